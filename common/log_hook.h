@@ -1,0 +1,36 @@
+#pragma once
+// Logging and debug-signal hooks. The foundation library logs through a hook
+// that each program installs (the issue server routes it to its message log,
+// event log and start-up log); until then entries of kind 1 and 2 go to stderr.
+
+#include <cstdint>
+
+// Log kinds as the programs' logs show them.
+enum NBLogKind : int32_t {
+    kLogSevereError = 1,
+    kLogError = 2,
+    kLogWarning = 3,
+    kLogUnusualActivity = 4,
+    kLogInformation = 5,
+    kLogInformation2 = 7,
+};
+
+// dbDir and userName may be null.
+using NBLogHook = void (*)(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
+                           const char* userName);
+
+// Installs the program's logger; null restores the default. Returns the previous hook.
+NBLogHook SetLogServerMessageHook(NBLogHook hook);
+
+void LogServerMessage(int32_t kind, const char* text, int32_t errorNumber = 0,
+                      const char* dbDir = nullptr, const char* userName = nullptr);
+
+// Logs "An unexpected error occurred in <place>"; never throws.
+void LogUnexpectedError(int32_t kind, const char* place, int32_t errorNumber = 0,
+                        const char* dbDir = nullptr, const char* userName = nullptr);
+
+// Complaints about misuse of a container (a change to a locked array, a missing
+// comparator). The default does nothing; tests and debug builds install one.
+using NBDebugSignalHook = void (*)(const char* text);
+NBDebugSignalHook SetDebugSignalHook(NBDebugSignalHook hook);
+void DebugSignal(const char* text);
