@@ -1,5 +1,6 @@
 #include "common/req_buffer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
 #include "common/nb_util.h"
+#include "common/time/date_time.h"
 
 namespace {
 
@@ -43,12 +45,17 @@ int32_t NextRequestSequence() {
 
 CNBReqBuffer::CNBReqBuffer() {
     Allocate(kFirstBlock);
+    m_nHighWater = kFirstBlock;
     Reset();
 }
 
 void CNBReqBuffer::Reset() {
     EnsureHeaderBlock();
-    CNBBuffer::Reset();
+    // Bytes past the high-water mark were never written by this buffer; a
+    // reused large buffer need not wipe its whole block.
+    int32_t wipe = std::max(m_nHighWater, m_nUsedLength);
+    std::memset(m_pData, 0, static_cast<size_t>(std::min(std::max(wipe, kHeaderSize), m_nSize)));
+    m_nHighWater = kHeaderSize;
     m_pData[0] = kMarker;
     m_nPosition = kHeaderSize;
     m_nUsedLength = kHeaderSize;
@@ -108,11 +115,6 @@ uint8_t* CNBReqBuffer::Reserve(int32_t n, int32_t extra) {
     return m_pData + m_nPosition;
 }
 
-void CNBReqBuffer::Advance(int32_t n) {
-    m_nPosition += n;
-    m_nUsedLength = m_nPosition;
-}
-
 void CNBReqBuffer::AppendBytes(const void* bytes, int32_t n) {
     if (n <= 0) {
         return;
@@ -124,28 +126,6 @@ void CNBReqBuffer::AppendBytes(const void* bytes, int32_t n) {
         std::memset(p, 0, static_cast<size_t>(n));
     }
     Advance(n);
-}
-
-void CNBReqBuffer::WriteByte(uint8_t v) {
-    *Reserve(1) = v;
-    Advance(1);
-}
-
-void CNBReqBuffer::WriteShort(int16_t v) {
-    PutLE(Reserve(2), v);
-    Advance(2);
-}
-
-void CNBReqBuffer::WriteLong(int32_t v) {
-    PutLE(Reserve(4), v);
-    Advance(4);
-}
-
-void CNBReqBuffer::WriteDouble(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    PutLE(Reserve(8), bits);
-    Advance(8);
 }
 
 void CNBReqBuffer::AppendCounted(const void* bytes, int32_t n) {
@@ -170,6 +150,14 @@ void CNBReqBuffer::WriteString(const char* text) {
 
 void CNBReqBuffer::WriteNBString(const CNBString& s) {
     AppendCounted(s.GetText(), s.GetLength());
+}
+
+void CNBReqBuffer::WriteDateTime(const CHVBaseDateTime& value) {
+    value.WriteToReqBuffer(*this);
+}
+
+bool CNBReqBuffer::ReadDateTime(CHVBaseDateTime& value) {
+    return value.ReadFromReqBuffer(*this);
 }
 
 void CNBReqBuffer::WriteDropdownData(const CNBDropdownData* data) {
@@ -218,33 +206,6 @@ int32_t CNBReqBuffer::ReadBytes(void* target, int32_t n) {
     }
     m_nPosition += n;
     return n;
-}
-
-uint8_t CNBReqBuffer::ReadByte() {
-    uint8_t v = 0;
-    ReadBytes(&v, 1);
-    return v;
-}
-
-int16_t CNBReqBuffer::ReadShort() {
-    uint8_t b[2];
-    return ReadBytes(b, 2) ? GetLE<int16_t>(b) : 0;
-}
-
-int32_t CNBReqBuffer::ReadLong() {
-    uint8_t b[4];
-    return ReadBytes(b, 4) ? GetLE<int32_t>(b) : 0;
-}
-
-double CNBReqBuffer::ReadDouble() {
-    uint8_t b[8];
-    if (!ReadBytes(b, 8)) {
-        return 0.0;
-    }
-    uint64_t bits = GetLE<uint64_t>(b);
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
 }
 
 void CNBReqBuffer::ReadString(CNBString& s) {
@@ -304,6 +265,7 @@ int32_t CNBReqBuffer::LoadReceived(const void* bytes, int32_t n) {
     std::memcpy(m_pData, bytes, static_cast<size_t>(n));
     m_pData[n] = 0;
     m_nUsedLength = n;
+    m_nHighWater = m_nSize;
     m_nPosition = kHeaderSize;
     return m_pData[0] == kMarker ? n : 0;
 }

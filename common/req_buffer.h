@@ -5,11 +5,14 @@
 // yields 0 and empty texts and leaves the position, so a short message is
 // handled with zero values rather than an error.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "common/nb_buffer.h"
 
 class CNBString;
+class CHVBaseDateTime;
 class CNBDropdownData;
 class CNBListboxData;
 
@@ -41,7 +44,7 @@ public:
 
     // The used length, header included.
     virtual int32_t GetLength() const { return m_nUsedLength; }
-    // Zero-filled block, marker "g", type 0; position and length 11.
+    // Marker "g", type 0, every byte the buffer has held zeroed; position and length 11.
     void Reset() override;
 
     void SetHeaderMarker(char marker);
@@ -56,24 +59,26 @@ public:
 
     // Each write advances the position and cuts the message there.
     void AppendBytes(const void* bytes, int32_t n);
-    void WriteByte(uint8_t v);
-    void WriteShort(int16_t v);
-    void WriteLong(int32_t v);
-    void WriteDouble(double v);
+    void WriteByte(uint8_t v) { WriteFixed(v); }
+    void WriteShort(int16_t v) { WriteFixed(v); }
+    void WriteLong(int32_t v) { WriteFixed(v); }
+    void WriteDouble(double v) { WriteFixed(v); }
     void AppendCounted(const void* bytes, int32_t n);
     // A missing text is written as count 0.
     void WriteString(const char* text);
     void WriteNBString(const CNBString& s);
+    void WriteDateTime(const CHVBaseDateTime& value);
     void WriteDropdownData(const CNBDropdownData* data);
     void WriteListboxData(const CNBListboxData* data);
 
     // Short reads give zeros and leave the position; ReadBytes then answers 0.
     int32_t ReadBytes(void* target, int32_t n);
-    uint8_t ReadByte();
-    int16_t ReadShort();
-    int32_t ReadLong();
-    double ReadDouble();
+    uint8_t ReadByte() { return ReadFixed<uint8_t>(); }
+    int16_t ReadShort() { return ReadFixed<int16_t>(); }
+    int32_t ReadLong() { return ReadFixed<int32_t>(); }
+    double ReadDouble() { return ReadFixed<double>(); }
     void ReadString(CNBString& s);
+    bool ReadDateTime(CHVBaseDateTime& value);
     bool ReadDropdownData(CNBDropdownData& data);
     bool ReadListboxData(CNBListboxData& data);
     // Create the object and let it read itself; on failure none is stored.
@@ -88,9 +93,14 @@ public:
     bool IsEqual(const CNBReqBuffer& other) const;
 
     int32_t GetPosition() const { return m_nPosition; }
-    void SetPosition(int32_t position) { m_nPosition = position; }
+    // Kept within the message.
+    void SetPosition(int32_t position) {
+        // A write after moving back cuts the message: remember how far it went.
+        m_nHighWater = m_nUsedLength > m_nHighWater ? m_nUsedLength : m_nHighWater;
+        m_nPosition = position < 0 ? 0 : (position > m_nUsedLength ? m_nUsedLength : position);
+    }
     // Back to the first body byte, for reading what was written.
-    void RewindToBody() { m_nPosition = kHeaderSize; }
+    void RewindToBody() { SetPosition(kHeaderSize); }
     int32_t GetRemaining() const;
     // Whether the rest of the message can hold count items of at least
     // bytesEach bytes; counts read from a message are checked with it before
@@ -101,16 +111,47 @@ public:
     void SetThrowOnShortRead(bool on) { m_bThrowOnShortRead = on; }
 
 private:
+    // Numbers are stored in the machine's order, which is the wire's.
+    static_assert(std::endian::native == std::endian::little);
+
+    // Inline: messages are written and read a field at a time.
+    template <class T>
+    void WriteFixed(T v) {
+        if (m_nPosition >= m_nSize - static_cast<int32_t>(sizeof(T))) {
+            Reserve(sizeof(T));
+        }
+        std::memcpy(m_pData + m_nPosition, &v, sizeof(T));
+        Advance(sizeof(T));
+    }
+    template <class T>
+    T ReadFixed() {
+        T v{};
+        if (m_nUsedLength - m_nPosition >= static_cast<int32_t>(sizeof(T))) {
+            std::memcpy(&v, m_pData + m_nPosition, sizeof(T));
+            m_nPosition += sizeof(T);
+        } else {
+            ShortRead();
+        }
+        return v;
+    }
+
     // Makes room for n more bytes at the position; `extra` more must stay free.
     uint8_t* Reserve(int32_t n, int32_t extra = 0);
-    void Advance(int32_t n);
+    void Advance(int32_t n) {
+        m_nPosition += n;
+        m_nUsedLength = m_nPosition;
+    }
     void ShortRead() const;
     void EnsureHeaderBlock();
 
     bool m_bThrowOnShortRead = false;
     int32_t m_nPosition = kHeaderSize;
-    int32_t m_nUsedLength = kHeaderSize;
+    // Kept apart from the position: side by side, the compiler merges their
+    // stores into one vector store, which stalls the next field's load.
     int32_t m_nGrowthStep = 1024;
+    int32_t m_nUsedLength = kHeaderSize;
+    // The most bytes written since the last reset: what Reset must wipe.
+    int32_t m_nHighWater = kHeaderSize;
 };
 
 // A process-wide sequence counter starting at 1, for senders that do not

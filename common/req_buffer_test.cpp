@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/nb_string.h"
+#include "common/time/date_time.h"
 
 namespace {
 
@@ -69,6 +70,18 @@ TEST(CNBReqBufferTest, FieldEncodings) {
     EXPECT_EQ(b.GetRemaining(), 0);
 }
 
+TEST(CNBReqBufferTest, DateTimesTravelAsSetByteAndDouble) {
+    CNBReqBuffer b;
+    CHVDateTime when;
+    ASSERT_TRUE(when.SetDateTime(1, 1, 1, 0, 0, 0));  // 31622400 seconds
+    b.WriteDateTime(when);
+    EXPECT_EQ(Body(b), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0x50, 0x28, 0x7E, 0x41}));
+    b.RewindToBody();
+    CHVDateTime back;
+    EXPECT_TRUE(b.ReadDateTime(back));
+    EXPECT_EQ(back.GetValue(), 31622400.0);
+}
+
 TEST(CNBReqBufferTest, WritingAfterRewindCutsTheRest) {
     CNBReqBuffer b;
     b.WriteLong(1);
@@ -76,6 +89,17 @@ TEST(CNBReqBufferTest, WritingAfterRewindCutsTheRest) {
     b.SetPosition(11);
     b.WriteShort(7);
     EXPECT_EQ(b.GetLength(), 13);
+}
+
+TEST(CNBReqBufferTest, ResetWipesEverythingTheMessageHeld) {
+    CNBReqBuffer b;
+    std::vector<uint8_t> ones(5000, 1);
+    b.AppendBytes(ones.data(), 5000);
+    b.RewindToBody();
+    b.WriteLong(-1);  // cuts the message to 15 bytes
+    b.Reset();
+    EXPECT_EQ(b.GetLength(), 11);
+    EXPECT_TRUE(std::all_of(b.GetData() + 1, b.GetData() + 5011, [](uint8_t v) { return v == 0; }));
 }
 
 TEST(CNBReqBufferTest, GrowthKeepsSmallStepsAndGoesGeometricForLargeMessages) {
