@@ -94,8 +94,21 @@ struct NaturalToken {
     bool digits = false;
 };
 
+// Built once: the natural-order walk looks at every character.
+struct NaturalTables {
+    unsigned char lower[256];
+    bool letter[256];
+    NaturalTables() {
+        for (int c = 0; c < 256; ++c) {
+            lower[c] = Cp1252ToLower(static_cast<unsigned char>(c));
+            letter[c] = IsCp1252Letter(static_cast<unsigned char>(c));
+        }
+    }
+};
+const NaturalTables kNatural;
+
 bool IsLetter(unsigned char c) {
-    return IsCp1252Letter(c);
+    return kNatural.letter[c];
 }
 
 void SkipBlanks(const unsigned char*& p) {
@@ -178,9 +191,7 @@ int32_t CompareTokens(NaturalToken a, NaturalToken b) {
         return Sign(a.length != 0, b.length != 0);
     }
     // A letter against a letter or a digit run: the first characters decide.
-    unsigned char x = Cp1252ToLower(*a.begin);
-    unsigned char y = Cp1252ToLower(*b.begin);
-    return Sign(x, y);
+    return Sign(kNatural.lower[*a.begin], kNatural.lower[*b.begin]);
 }
 
 }  // namespace
@@ -190,6 +201,11 @@ int32_t CompareNatural(const char* a, const char* b) {
     const auto* pa = reinterpret_cast<const unsigned char*>(a ? a : kEmpty);
     const auto* pb = reinterpret_cast<const unsigned char*>(b ? b : kEmpty);
     for (;;) {
+        // Equal bytes outside digit runs make equal tokens: step over them.
+        while (*pa == *pb && *pa != '\0' && !IsAsciiDigit(*pa)) {
+            ++pa;
+            ++pb;
+        }
         SkipBlanks(pa);
         SkipBlanks(pb);
         if (*pa == '\0' && *pb == '\0') {

@@ -53,27 +53,48 @@ void USortedList::SetValueAt(ArrayIndexT index, ListValue value) {
     SetItem(index, value);
 }
 
+namespace {
+
+// Shell sort over a plain array of values; gaps 1, 4, 13, ... from the largest
+// not above the count, equal values never moved.
+template <class Get, class Put>
+void ShellSortValues(uint32_t count, Get get, Put put, SortCompareFn compare, void* userData) {
+    uint32_t h = 1;
+    while (3 * h + 1 <= count) {
+        h = 3 * h + 1;
+    }
+    for (; h > 0; h /= 3) {
+        for (ArrayIndexT i = h + 1; i <= count; ++i) {
+            ListValue held = get(i);
+            ArrayIndexT j = i;
+            while (j > h && compare(get(j - h), held, userData) >= 1) {
+                put(j, get(j - h));
+                j -= h;
+            }
+            put(j, held);
+        }
+    }
+}
+
+}  // namespace
+
 void USortedList::SortBy(SortCompareFn compare, void* userData) {
     uint32_t count = GetCount();
     if (count < 2 || compare == nullptr) {
         return;
     }
-    uint32_t h = 1;
-    while (3 * h + 1 <= count) {
-        h = 3 * h + 1;
-    }
     LArrayLock lock(*this);
-    for (; h > 0; h /= 3) {
-        for (ArrayIndexT i = h + 1; i <= count; ++i) {
-            ListValue held = ValueAt(i);
-            ArrayIndexT j = i;
-            while (j > h && compare(ValueAt(j - h), held, userData) >= 1) {
-                EncodeValue(ValueAt(j - h), ItemAddress(j));
-                j -= h;
-            }
-            EncodeValue(held, ItemAddress(j));
-        }
+    if (m_nItemSize == sizeof(ListValue)) {
+        // Pointer lists, the common case: work on the block directly.
+        ListValue* a = reinterpret_cast<ListValue*>(m_pStorage);
+        ShellSortValues(
+            count, [a](ArrayIndexT i) { return a[i - 1]; },
+            [a](ArrayIndexT i, ListValue v) { a[i - 1] = v; }, compare, userData);
+        return;
     }
+    ShellSortValues(
+        count, [this](ArrayIndexT i) { return ValueAt(i); },
+        [this](ArrayIndexT i, ListValue v) { EncodeValue(v, ItemAddress(i)); }, compare, userData);
 }
 
 void USortedList::Sort() {
