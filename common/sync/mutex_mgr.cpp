@@ -1,0 +1,89 @@
+#include "common/sync/mutex_mgr.h"
+
+#include <chrono>
+
+#include "common/log_hook.h"
+
+bool CNBMutex::Lock(int32_t timeoutMs) {
+    if (timeoutMs < 0) {
+        m_mutex.lock();
+    } else if (!m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs))) {
+        return false;
+    }
+    if (m_nDepth++ == 0) {
+        m_owner.store(std::this_thread::get_id());
+    }
+    return true;
+}
+
+bool CNBMutex::Unlock() {
+    if (!IsHeldByCurrentThread()) {
+        return false;
+    }
+    if (--m_nDepth == 0) {
+        m_owner.store(std::thread::id());
+    }
+    m_mutex.unlock();
+    return true;
+}
+
+bool CNBMutexMgr::GetLock(int32_t timeoutMs) {
+    if (m_pSyncObject == nullptr || m_bHeld) {
+        return m_bHeld;
+    }
+    try {
+        m_bHeld = m_pSyncObject->Lock(timeoutMs);
+    } catch (...) {
+        m_bHeld = false;
+        if (m_bLogFailures) {
+            LogUnexpectedError(kLogError, "CNBMutexMgr::GetLock");
+        }
+    }
+    return m_bHeld;
+}
+
+void CNBMutexMgr::Unlock() {
+    if (m_bHeld) {
+        m_bHeld = false;
+        m_pSyncObject->Unlock();
+    }
+}
+
+void CNBMutexMgr::SetSyncObject(CNBSyncObject* syncObject) {
+    if (syncObject != m_pSyncObject) {
+        Unlock();
+        m_pSyncObject = syncObject;
+    }
+}
+
+NBWaitResult CNBConditionMutex::Wait(int32_t timeoutMs) {
+    std::unique_lock<std::mutex> event(m_eventLock);
+    if (m_bPending) {
+        m_bPending = false;
+        return NBWaitResult::kSignalled;
+    }
+    // Released with m_eventLock held, so a Signal given after the release
+    // either finds this thread waiting or leaves the flag set for it.
+    Unlock();
+    auto signalled = [this] { return m_bPending; };
+    if (timeoutMs < 0) {
+        m_event.wait(event, signalled);
+    } else {
+        m_event.wait_for(event, std::chrono::milliseconds(timeoutMs), signalled);
+    }
+    const bool got = m_bPending;
+    m_bPending = false;
+    // The mutex is never taken with m_eventLock held: its holder may be
+    // about to Signal.
+    event.unlock();
+    Lock(-1);
+    return got ? NBWaitResult::kSignalled : NBWaitResult::kTimedOut;
+}
+
+void CNBConditionMutex::Signal() {
+    {
+        std::lock_guard<std::mutex> event(m_eventLock);
+        m_bPending = true;
+    }
+    m_event.notify_one();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Test support for the key store and its users: a temporary folder per test,
+// whole-file reads and writes that do not go through the code under test,
+// and environment variables set for the length of a scope.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+
+class NBRegTempFolder {
+public:
+    NBRegTempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nbreg_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_strRoot = pattern;
+        }
+    }
+    ~NBRegTempFolder() {
+        std::error_code ignored;
+        if (!m_strRoot.empty()) {
+            std::filesystem::remove_all(m_strRoot, ignored);
+        }
+    }
+    NBRegTempFolder(const NBRegTempFolder&) = delete;
+    NBRegTempFolder& operator=(const NBRegTempFolder&) = delete;
+
+    bool Ok() const { return !m_strRoot.empty(); }
+    const std::string& Root() const { return m_strRoot; }
+    std::string Path(const std::string& name) const { return m_strRoot + "/" + name; }
+
+private:
+    std::string m_strRoot;
+};
+
+inline void NBRegWriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string NBRegReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline mode_t NBRegPermissions(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+
+// Every path below the folder, relative to it.
+inline std::set<std::string> NBRegListTree(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        names.insert(std::filesystem::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+// Sets (or, with no value, unsets) a variable and restores it at the end of
+// the scope.
+class NBRegScopedEnv {
+public:
+    NBRegScopedEnv(const char* name, std::optional<std::string> value) : m_strName(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        Apply(value);
+    }
+    ~NBRegScopedEnv() { Apply(m_old); }
+    NBRegScopedEnv(const NBRegScopedEnv&) = delete;
+    NBRegScopedEnv& operator=(const NBRegScopedEnv&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(m_strName.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(m_strName.c_str());
+        }
+    }
+
+    std::string m_strName;
+    std::optional<std::string> m_old;
+};
+
+inline bool NBRegPathExists(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
