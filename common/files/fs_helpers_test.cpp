@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/files/files_test_util.h"
 #include "common/log_hook.h"
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/files/files_test_util.h"
 #include "common/time/date_time.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/archive.h"
-#include "common/files/files_test_util.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "common/files/files_test_util.h"
 #include "common/files/mem_file.h"
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/l_array.h"
 #include "common/log_hook.h"
 #include "common/registry/program_keys.h"
-#include "platform/registry/registry_test_util.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
     void TearDown() override { SetLogServerMessageHook(m_previousHook); }
 
     std::string HiveFile() const { return m_folder.Path("machine.reg"); }
-    void WriteHive(const std::string& text) const { NBRegWriteFile(HiveFile(), text); }
+    void WriteHive(const std::string& text) const { WriteWholeFile(HiveFile(), text); }
     CNBKeyStore Store() const { return CNBKeyStore(NBRegHive::kMachine, m_folder.Root()); }
     CNBRegistry Registry(bool readGateways = true) const {
         return CNBRegistry(kKey.c_str(), Store(), readGateways);
@@ -83,7 +83,7 @@ protected:
         return value;
     }
 
-    NBRegTempFolder m_folder;
+    NBTempFolder m_folder;
     NBLogHook m_previousHook = nullptr;
 };
 
@@ -279,7 +279,7 @@ TEST_F(CNBRegistryTest, ANewNameMakesATextValueAndItsKey) {
     CNBString value;
     ASSERT_TRUE(registry.GetValue("V.3", value, 0));
     EXPECT_EQ(Text(value), "gw");
-    EXPECT_EQ(NBRegReadFile(HiveFile()),
+    EXPECT_EQ(ReadWholeFile(HiveFile()),
               "Nimbra Registry 1\n"
               "\n"
               "[Software]\n"
@@ -296,7 +296,7 @@ TEST_F(CNBRegistryTest, ANewNameMakesATextValueAndItsKey) {
               "[Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server\\nbcgi\\3]\n"
               "\"V\"=\"gw\"\n"
               "\n");
-    EXPECT_EQ(NBRegPermissions(HiveFile()), 0600u);
+    EXPECT_EQ(PermissionBits(HiveFile()), 0600u);
 
     // The next start sees the values.
     CNBRegistry next = Registry();
@@ -334,7 +334,7 @@ TEST_F(CNBRegistryTest, AnEmptyNameIsRefused) {
     EXPECT_EQ(Text(registry.GetErrorText()), "Unable to set property with key .\n");
     EXPECT_FALSE(registry.SetValue("", "x", 3));
     EXPECT_EQ(registry.GetCache().GetCount(), 0u);
-    EXPECT_FALSE(NBRegPathExists(HiveFile()));
+    EXPECT_FALSE(PathExists(HiveFile()));
 }
 
 TEST_F(CNBRegistryTest, OtherTypesAreNotWritten) {
@@ -345,7 +345,7 @@ TEST_F(CNBRegistryTest, OtherTypesAreNotWritten) {
               "Invalid registry value data type: " + kKey + "  Paths");
     CNBString value;
     EXPECT_FALSE(registry->GetValue("Paths", value, 0));
-    EXPECT_EQ(NBRegReadFile(HiveFile()), kServerHive);
+    EXPECT_EQ(ReadWholeFile(HiveFile()), kServerHive);
 }
 
 TEST_F(CNBRegistryTest, FailedWritesSayWhatFailedAndLeaveTheCache) {
@@ -353,7 +353,7 @@ TEST_F(CNBRegistryTest, FailedWritesSayWhatFailedAndLeaveTheCache) {
     // The temporary file's name is taken by a folder that cannot be removed,
     // so every write fails after the hive was read.
     ASSERT_EQ(::mkdir((HiveFile() + ".tmp").c_str(), 0700), 0);
-    NBRegWriteFile(HiveFile() + ".tmp/keep", "x");
+    WriteWholeFile(HiveFile() + ".tmp/keep", "x");
     struct Case {
         const char* name;
         int32_t gateway;
@@ -375,7 +375,7 @@ TEST_F(CNBRegistryTest, FailedWritesSayWhatFailedAndLeaveTheCache) {
         EXPECT_FALSE(registry->GetValue(c.name, value, c.gateway)) << c.name;
     }
     EXPECT_EQ(g_logged.size(), 5u);
-    EXPECT_EQ(NBRegReadFile(HiveFile()), kServerHive);
+    EXPECT_EQ(ReadWholeFile(HiveFile()), kServerHive);
 }
 
 TEST_F(CNBRegistryTest, TextsThatWouldNotLoadAgainAreRefused) {
@@ -535,8 +535,8 @@ TEST_F(CNBRegistryTest, EachProgramHasItsKeyAndHive) {
         {NBProgram::kAddIns, "SOFTWARE\\Halvorn Software\\DevStudio Add-In", NBRegHive::kUser,
          true},
     };
-    NBRegScopedEnv machine(kNBRegistryMachineEnv, m_folder.Path("m"));
-    NBRegScopedEnv user(kNBRegistryUserEnv, m_folder.Path("u"));
+    NBScopedEnv machine(kNBRegistryMachineEnv, m_folder.Path("m"));
+    NBScopedEnv user(kNBRegistryUserEnv, m_folder.Path("u"));
     for (const Case& c : cases) {
         EXPECT_STREQ(GetProgramKeyPath(c.program), c.path);
         EXPECT_EQ(GetProgramKey(c.program).m_hive, c.hive);
@@ -548,8 +548,8 @@ TEST_F(CNBRegistryTest, EachProgramHasItsKeyAndHive) {
     }
     CNBRegistry admin(NBProgram::kAccountServerAdmin);
     ASSERT_TRUE(admin.SetValue("TotalConnection", "1", 0));
-    EXPECT_TRUE(NBRegPathExists(m_folder.Path("u/user.reg")));
-    EXPECT_FALSE(NBRegPathExists(m_folder.Path("m")));
+    EXPECT_TRUE(PathExists(m_folder.Path("u/user.reg")));
+    EXPECT_FALSE(PathExists(m_folder.Path("m")));
 }
 
 TEST(CNBRegistryNamesTest, TheStoreFoldsCaseAsTheCodePageDoes) {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/registry/registry_test_util.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     CNBKeyStore Store() const { return CNBKeyStore(NBRegHive::kMachine, Folder()); }
     std::string HiveFile() const { return Folder() + "/machine.reg"; }
 
-    NBRegTempFolder m_folder;
+    NBTempFolder m_folder;
 };
 
 TEST_F(KeyStoreTest, KeysAndValuesThroughTheGenericCalls) {
@@ -102,7 +102,7 @@ TEST_F(KeyStoreTest, WritesTheExactFileOwnerOnly) {
     ASSERT_TRUE(
         store.SetText("SOFTWARE\\halvorn software\\Nimbra Pro\\Nimbra Server", "serverport", "x"));
 
-    EXPECT_EQ(NBRegReadFile(HiveFile()),
+    EXPECT_EQ(ReadWholeFile(HiveFile()),
               "Nimbra Registry 1\n"
               "\n"
               "[Software]\n"
@@ -120,16 +120,16 @@ TEST_F(KeyStoreTest, WritesTheExactFileOwnerOnly) {
               "[Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server\\nbcgi\\2]\n"
               "\"UseSSL\"=hex:01\n"
               "\n");
-    EXPECT_EQ(NBRegPermissions(HiveFile()), 0600u);
-    EXPECT_EQ(NBRegPermissions(Folder() + "/machine.lock"), 0600u);
-    EXPECT_EQ(NBRegPermissions(Folder()), 0700u);
-    EXPECT_EQ(NBRegListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
+    EXPECT_EQ(PermissionBits(HiveFile()), 0600u);
+    EXPECT_EQ(PermissionBits(Folder() + "/machine.lock"), 0600u);
+    EXPECT_EQ(PermissionBits(Folder()), 0700u);
+    EXPECT_EQ(ListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
     EXPECT_EQ(store.GetWriteCount(), 4u);
 }
 
 TEST_F(KeyStoreTest, ReadsAHandWrittenHiveFile) {
     ::mkdir(Folder().c_str(), 0700);
-    NBRegWriteFile(HiveFile(),
+    WriteWholeFile(HiveFile(),
                    "Nimbra Registry 1\r\n"
                    "\r\n"
                    "; kept by hand\r\n"
@@ -150,7 +150,7 @@ TEST_F(KeyStoreTest, ReadsAHandWrittenHiveFile) {
     EXPECT_EQ(bytes, std::string("\x00\x01", 2));
     // Reading wrote nothing.
     EXPECT_EQ(store.GetWriteCount(), 0u);
-    EXPECT_FALSE(NBRegListTree(Folder()).count("machine.lock"));
+    EXPECT_FALSE(ListTree(Folder()).count("machine.lock"));
 }
 
 TEST_F(KeyStoreTest, AMissingHiveIsEmptyAndReadingMakesNothing) {
@@ -161,7 +161,7 @@ TEST_F(KeyStoreTest, AMissingHiveIsEmptyAndReadingMakesNothing) {
     std::vector<std::string> names;
     EXPECT_TRUE(store.GetSubkeyNames("", names));
     EXPECT_TRUE(names.empty());
-    EXPECT_FALSE(NBRegListTree(m_folder.Root()).count("registry"));
+    EXPECT_FALSE(ListTree(m_folder.Root()).count("registry"));
 
     CNBKeyStore nowhere(NBRegHive::kUser, "");
     EXPECT_FALSE(nowhere.KeyExists(""));
@@ -224,7 +224,7 @@ TEST_F(KeyStoreTest, UpdateValueSeesTheCurrentValue) {
 TEST_F(KeyStoreTest, ADamagedFileIsNeitherReadNorOverwritten) {
     ::mkdir(Folder().c_str(), 0700);
     const std::string damaged = "Nimbra Registry 1\n[K]\n\"V\"=dword:1\n\"W\"=\"cut off\n";
-    NBRegWriteFile(HiveFile(), damaged);
+    WriteWholeFile(HiveFile(), damaged);
     CNBKeyStore store = Store();
     EXPECT_FALSE(store.KeyExists("K"));
     EXPECT_EQ(store.GetStatus(), NBRegStatus::kCorrupt);
@@ -235,34 +235,34 @@ TEST_F(KeyStoreTest, ADamagedFileIsNeitherReadNorOverwritten) {
     EXPECT_FALSE(store.CreateKey("Other"));
     EXPECT_FALSE(store.DeleteKey("K"));
     EXPECT_FALSE(store.DeleteValue("K", "V"));
-    EXPECT_EQ(NBRegReadFile(HiveFile()), damaged);
+    EXPECT_EQ(ReadWholeFile(HiveFile()), damaged);
     EXPECT_EQ(store.GetWriteCount(), 0u);
 }
 
 TEST_F(KeyStoreTest, AFailedWriteLeavesTheFileAsItWas) {
     CNBKeyStore store = Store();
     ASSERT_TRUE(store.SetDword("K", "V", 1));
-    const std::string before = NBRegReadFile(HiveFile());
+    const std::string before = ReadWholeFile(HiveFile());
     // The temporary file's name is taken by a folder that cannot be removed.
     ASSERT_EQ(::mkdir((HiveFile() + ".tmp").c_str(), 0700), 0);
-    NBRegWriteFile(HiveFile() + ".tmp/keep", "x");
+    WriteWholeFile(HiveFile() + ".tmp/keep", "x");
     EXPECT_FALSE(store.SetDword("K", "V", 2));
     EXPECT_EQ(store.GetStatus(), NBRegStatus::kIoError);
     EXPECT_EQ(store.GetErrorText().rfind("Unable to write the registry file " + HiveFile(), 0), 0u);
-    EXPECT_EQ(NBRegReadFile(HiveFile()), before);
+    EXPECT_EQ(ReadWholeFile(HiveFile()), before);
     uint32_t number = 0;
     ASSERT_TRUE(store.GetDword("K", "V", number));
     EXPECT_EQ(number, 1u);
 
     // A crashed writer's plain temporary file is simply replaced.
     std::filesystem::remove_all(HiveFile() + ".tmp");
-    NBRegWriteFile(HiveFile() + ".tmp", "half a hive");
+    WriteWholeFile(HiveFile() + ".tmp", "half a hive");
     ASSERT_TRUE(store.SetDword("K", "V", 3));
-    EXPECT_EQ(NBRegListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
+    EXPECT_EQ(ListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
 }
 
 TEST_F(KeyStoreTest, HostileNamesStayNamesInsideTheHiveFile) {
-    std::set<std::string> outside = NBRegListTree(m_folder.Root());
+    std::set<std::string> outside = ListTree(m_folder.Root());
     CNBKeyStore store = Store();
     const char* keys[] = {"..", "..\\..\\..\\etc", "/etc/passwd", "a/../../b", ".", "registry"};
     for (const char* key : keys) {
@@ -277,9 +277,9 @@ TEST_F(KeyStoreTest, HostileNamesStayNamesInsideTheHiveFile) {
     std::vector<std::string> names;
     ASSERT_TRUE(store.GetSubkeyNames("", names));
     EXPECT_EQ(names.size(), 5u);  // ".." is also the parent of "..\\..\\..\\etc"
-    EXPECT_EQ(NBRegListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
+    EXPECT_EQ(ListTree(Folder()), (std::set<std::string>{"machine.reg", "machine.lock"}));
     outside.insert({"registry", "registry/machine.reg", "registry/machine.lock"});
-    EXPECT_EQ(NBRegListTree(m_folder.Root()), outside);
+    EXPECT_EQ(ListTree(m_folder.Root()), outside);
 }
 
 TEST_F(KeyStoreTest, InvalidNamesAreRefusedAndNothingIsWritten) {
@@ -322,7 +322,7 @@ TEST_F(KeyStoreTest, AHeldLockTimesOut) {
 // ---------------------------------------------------------------- locations
 
 TEST(KeyStoreLocationTest, HiveFoldersComeFromTheEnvironment) {
-    NBRegScopedEnv home("HOME", "/home/ann");
+    NBScopedEnv home("HOME", "/home/ann");
     struct Case {
         NBRegHive hive;
         std::optional<std::string> override;
@@ -345,9 +345,9 @@ TEST(KeyStoreLocationTest, HiveFoldersComeFromTheEnvironment) {
     for (const Case& c : cases) {
         const char* overrideName =
             c.hive == NBRegHive::kMachine ? kNBRegistryMachineEnv : kNBRegistryUserEnv;
-        NBRegScopedEnv override(overrideName, c.override);
-        NBRegScopedEnv nimbraHome("NIMBRA_HOME", c.nimbraHome);
-        NBRegScopedEnv xdg("XDG_CONFIG_HOME", c.xdgConfig);
+        NBScopedEnv override(overrideName, c.override);
+        NBScopedEnv nimbraHome("NIMBRA_HOME", c.nimbraHome);
+        NBScopedEnv xdg("XDG_CONFIG_HOME", c.xdgConfig);
         EXPECT_EQ(NBRegHiveFolder(c.hive), c.folder) << c.folder;
         CNBKeyStore store(c.hive);
         EXPECT_EQ(store.GetFolder(), c.folder);
@@ -394,7 +394,7 @@ void ExpectNothingLost(const std::string& folder, const std::string& writers) {
 }
 
 TEST(KeyStoreConcurrencyTest, TwoProcessesLoseNothing) {
-    NBRegTempFolder folder;
+    NBTempFolder folder;
     ASSERT_TRUE(folder.Ok());
     std::vector<pid_t> children;
     for (char name : std::string("AB")) {
@@ -414,7 +414,7 @@ TEST(KeyStoreConcurrencyTest, TwoProcessesLoseNothing) {
 }
 
 TEST(KeyStoreConcurrencyTest, TwoThreadsWithTheirOwnObjectsLoseNothing) {
-    NBRegTempFolder folder;
+    NBTempFolder folder;
     ASSERT_TRUE(folder.Ok());
     bool okA = false;
     bool okB = false;

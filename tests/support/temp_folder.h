@@ -1,8 +1,10 @@
 #pragma once
-// Test support for the file layer: a temporary folder per test (mkdtemp) that
-// is removed with everything in it, and whole-file reads and writes that do
-// not go through the code under test.
+// Test support shared by every folder's tests: a temporary folder per test
+// (mkdtemp) removed with everything in it, whole-file reads and writes that do
+// not go through the code under test, and environment variables set for the
+// length of a scope. Header-only, so tests at any layer can use it.
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 
 class NBTempFolder {
 public:
     NBTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nbfiles_XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "nbtest_XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             m_strRoot = pattern;
         }
@@ -59,3 +63,40 @@ inline mode_t PermissionBits(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
 }
+
+// Every path below the folder, relative to it.
+inline std::set<std::string> ListTree(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        names.insert(std::filesystem::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+// Sets (or, with no value, unsets) a variable and restores it at the end of
+// the scope.
+class NBScopedEnv {
+public:
+    NBScopedEnv(const char* name, std::optional<std::string> value) : m_strName(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        Apply(value);
+    }
+    ~NBScopedEnv() { Apply(m_old); }
+    NBScopedEnv(const NBScopedEnv&) = delete;
+    NBScopedEnv& operator=(const NBScopedEnv&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(m_strName.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(m_strName.c_str());
+        }
+    }
+
+    std::string m_strName;
+    std::optional<std::string> m_old;
+};
