@@ -13,21 +13,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/nb_buffer.h"
 #include "common/wire/crypt.h"
 
 namespace {
 
 constexpr size_t kTotalBytes = 64u << 20;
-
-std::vector<uint8_t> RandomBytes(size_t n) {
-    std::mt19937 random(42);
-    std::vector<uint8_t> bytes(n);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
 
 void BM_CryptChunks(benchmark::State& state) {
     std::vector<uint8_t> data = RandomBytes(kTotalBytes);

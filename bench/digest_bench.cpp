@@ -15,19 +15,11 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/crypto/base64.h"
 #include "common/crypto/md5.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n) {
-    std::mt19937 random(42);
-    std::vector<uint8_t> bytes(n);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(random());
-    }
-    return bytes;
-}
 
 const uint8_t kKey[16] = {0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b,
                           0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b};
