@@ -125,16 +125,6 @@ void CNBString::ReserveForAppend(int64_t needed) {
     GrowTo(std::clamp<int64_t>(AppendCapacity(needed), needed, INT32_MAX));
 }
 
-void CNBString::PrepareText(int32_t n, bool keep) {
-    n = std::max(n, 0);
-    if (keep) {
-        ReserveForAppend(n + kFrameBytes);
-    } else {
-        ReserveExact(n + kFrameBytes, false);
-    }
-    SetLengthFields(n);
-}
-
 void CNBString::SetLengthFields(int32_t n) {
     m_nLength = n;
     if (m_pData) {

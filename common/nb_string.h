@@ -143,9 +143,6 @@ protected:
     // adds its step.
     virtual int64_t AppendCapacity(int64_t needed) const;
 
-    // Makes sure of a block for a text of n characters, keeping the text when
-    // asked, and sets the length and its byte.
-    void PrepareText(int32_t n, bool keep);
     // Sets the length, its byte and the terminating NUL.
     void SetLengthFields(int32_t n);
     char* TextPtr() const { return reinterpret_cast<char*>(m_pData + 1); }
