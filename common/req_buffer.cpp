@@ -270,6 +270,26 @@ int32_t CNBReqBuffer::LoadReceived(const void* bytes, int32_t n) {
     return m_pData[0] == kMarker ? n : 0;
 }
 
+uint8_t* CNBReqBuffer::PrepareReceive(int32_t n) {
+    try {
+        if (n <= 0 || !Allocate(n)) {
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_nUsedLength = 0;
+    m_nHighWater = m_nSize;
+    m_nPosition = 0;
+    return m_pData;
+}
+
+void CNBReqBuffer::CommitReceived(int32_t n) {
+    m_nUsedLength = n < 0 ? 0 : (n > m_nSize ? m_nSize : n);
+    m_nHighWater = m_nSize;
+    m_nPosition = m_nUsedLength < kHeaderSize ? m_nUsedLength : kHeaderSize;
+}
+
 int32_t CNBReqBuffer::CountOddBytes() const {
     const uint8_t* p = m_pData;
     int32_t n = m_nUsedLength < m_nSize ? m_nUsedLength : m_nSize;

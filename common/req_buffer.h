@@ -88,6 +88,11 @@ public:
     // Takes a received message; 0 for 10 bytes or fewer, and for a marker
     // other than "g" (the bytes are kept then).
     int32_t LoadReceived(const void* bytes, int32_t n);
+    // A block of exactly n bytes for a received body to be read into; null
+    // when none can be had. CommitReceived(n) then makes them the message,
+    // whatever their marker.
+    uint8_t* PrepareReceive(int32_t n);
+    void CommitReceived(int32_t n);
     // Used bytes whose lowest bit is 1: the frame checksum.
     int32_t CountOddBytes() const;
     bool IsEqual(const CNBReqBuffer& other) const;

@@ -102,6 +102,10 @@ void CNBFileTransferData::SetPath(const char* path) {
     m_bPathFromPeer = false;
 }
 
+void CNBFileTransferData::BlankPath() {
+    m_strPath.Empty();
+}
+
 CNBFile* CNBFileTransferData::FileForPath() {
     if (m_pFile) {
         m_strPath = m_pFile->GetPathText();

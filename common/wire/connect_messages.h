@@ -187,6 +187,8 @@ public:
     const CNBString& GetPath() const { return m_strPath; }
     // A local path; forgets an attached file.
     void SetPath(const char* path);
+    // Zeroes the path's bytes and keeps the file, after a failed receive.
+    void BlankPath();
     // A path read from a message is the peer's: nothing here opens it.
     bool IsPathFromPeer() const { return m_bPathFromPeer; }
     int32_t GetByteCount() const { return m_nByteCount; }

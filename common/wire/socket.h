@@ -1,0 +1,67 @@
+#pragma once
+// CNBSocket: the connection's transport over a TCP socket. Every call is
+// non-blocking underneath and waits with poll() on the time left, so a
+// time-out holds whatever blocking mode the owner chose.
+//
+//     CNBSocket listener;
+//     listener.Create(0, SOCK_STREAM, 0, "127.0.0.1");
+//     listener.Listen();
+//     CNBSocket connection(&factory);
+//     listener.Accept(connection);
+
+#include <cstdint>
+
+#include "common/wire/socket_ind.h"
+
+// How long Connect waits for the peer.
+constexpr int32_t kConnectTimeout = 20;
+
+class CNBSocket : public CNBSocketInd {
+public:
+    explicit CNBSocket(const CNBMessageFactory* factory = nullptr);
+    ~CNBSocket() override;
+
+    bool Create(int32_t port, int32_t type, int32_t ignored, const char* address) override;
+    bool Connect(const char* host, int32_t port) override;
+    bool Open(const char* host, int32_t port) override;
+    void Close() override;
+    // The bytes in within the time-out without progress; 0 when the peer
+    // closed first, -1 on failure (error recorded).
+    int64_t Receive(void* bytes, int64_t n, int32_t flags, int32_t timeout) override;
+    int32_t ReceiveSome(void* bytes, int32_t n, int32_t flags) override;
+    // n, or -1 with the error recorded.
+    int64_t Send(const void* bytes, int64_t n, int32_t flags) override;
+    bool Accept(CNBSocketInd& other) override;
+    bool GetPeerAddress(sockaddr_in* address) override;
+    bool GetLocalAddress(sockaddr_in* address) override;
+    int32_t Detach() override;
+    bool IsOpen() const override { return m_nHandle != -1; }
+    bool SetBlocking(bool blocking) override;
+    int32_t BytesAvailable() override;
+    int32_t DiscardAvailable() override;
+    bool SetSendBufferSize(int32_t n) override;
+    bool SetReceiveBufferSize(int32_t n) override;
+
+    bool ConnectAddress(const sockaddr_in* address, int32_t length);
+    bool BindAddress(const sockaddr_in* address, int32_t length);
+    // Null binds to any address.
+    bool Bind(int32_t port, const char* address);
+    // Accepted connections wait in a backlog of 5; the owner accepts them.
+    bool Listen();
+    // Takes an open descriptor (an accepted or paired socket) as connected.
+    void Attach(int32_t handle);
+    int32_t GetHandle() const { return m_nHandle; }
+    // The bound port, 0 when closed.
+    int32_t GetLocalPort();
+
+private:
+    bool CreateHandle(int32_t type);
+    bool SetBufferSize(int option, int32_t n);
+    // Records error 1 for the thread's last socket error.
+    void RecordSocketError(const char* prefix = nullptr);
+    // Waits for the events until the deadline; false on time-out.
+    bool WaitFor(short events, std::chrono::steady_clock::time_point deadline);
+    bool WaitForMorePeeked(std::chrono::steady_clock::time_point deadline);
+
+    int32_t m_nHandle = -1;
+};
