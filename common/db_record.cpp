@@ -99,7 +99,11 @@ bool CItemWithDBRecordIdList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
         if (!item) {
             continue;
         }
-        item->ReadMembersFromReqBuffer(buffer);
+        if (!item->ReadMembersFromReqBuffer(buffer)) {
+            // A refused record leaves the rest of the message out of step.
+            RemoveAll();
+            return false;
+        }
         if (AddItem(item.get())) {
             item.release();
         }

@@ -85,6 +85,40 @@ TEST(CItemWithDBRecordIdListTest, CountsTheMessageCannotHoldAreRefused) {
     EXPECT_EQ(list.GetStorageSize(), 0u);
 }
 
+// A record that refuses a count its message cannot hold.
+class CCountedRecord : public CItemWithDBRecordId {
+public:
+    template <class Ar>
+    void Members(Ar& ar) {
+        CItemWithDBRecordId::Members(ar);
+        ar.Count(m_nCount, 4);
+    }
+    NB_MEMBERS_IO
+
+private:
+    int32_t m_nCount = 0;
+};
+
+class CCountedList : public CItemWithDBRecordIdList {
+public:
+    CItemWithDBRecordId* CreateItem() const override { return new CCountedRecord; }
+};
+
+TEST(CItemWithDBRecordIdListTest, ARefusedRecordRefusesTheWholeList) {
+    CNBReqBuffer b;
+    b.WriteLong(2);
+    for (int32_t count : {0, 5000}) {  // the second record's count is impossible
+        b.WriteLong(7);
+        b.WriteByte(0);
+        b.WriteByte(0);
+        b.WriteLong(count);
+    }
+    b.RewindToBody();
+    CCountedList list;
+    EXPECT_FALSE(list.ReadFromReqBuffer(b));
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
 TEST(CItemWithDBRecordIdListTest, DeletingNewRecordsDestroysThemStoredOnesAreMarked) {
     CItemWithDBRecordIdList list;
     CItemWithDBRecordId* fresh = new CItemWithDBRecordId;

@@ -1,0 +1,253 @@
+#include "model/fields/field_item_name.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/compare.h"
+#include "common/req_buffer.h"
+#include "model/items/wire_copy.h"
+
+namespace {
+
+int32_t CompareItemNamesNoCase(ListValue a, ListValue b, void* userData) {
+    const bool descending = userData != nullptr;
+    int32_t result = CompareStringsNoCase(&reinterpret_cast<const CFieldItemName*>(a)->GetName(),
+                                          &reinterpret_cast<const CFieldItemName*>(b)->GetName());
+    return descending ? -result : result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- items
+
+CFieldItemName::CFieldItemName(const char* name, int32_t order, int32_t recordId)
+    : m_strName(name), m_nOrder(order) {
+    m_nRecordId = recordId;
+}
+
+void CFieldItemName::Clear() {
+    CItemWithDBRecordId::Reset();
+    m_strName.Empty();
+    m_nOrder = 0;
+}
+
+const char* CFieldItemName::GetDisplayName(CNBString& text) const {
+    text.AssignString(m_strName);
+    return text.GetText();
+}
+
+std::unique_ptr<CItemToZaziz> CFieldItemName::Clone() const {
+    return NBCopyThroughWire(*this);
+}
+
+bool CFieldItemName::CopyItemNamePart(const CFieldItemName& other) {
+    CNBReqBuffer buffer;
+    NBWriteMembers(static_cast<const CFieldItemName&>(other), buffer);
+    buffer.RewindToBody();
+    return NBReadMembers(static_cast<CFieldItemName&>(*this), buffer);
+}
+
+bool CFieldItemName::CopyFrom(const CFieldItemName& other) {
+    Clear();
+    return CopyItemNamePart(other);
+}
+
+void CFieldItemNameEditObj::Clear() {
+    CFieldItemName::Clear();
+    m_bInUse = false;
+    m_nReassignTo = 0;
+}
+
+std::unique_ptr<CItemToZaziz> CFieldItemNameEditObj::Clone() const {
+    return NBCopyThroughWire(*this);
+}
+
+bool CFieldItemNameEditObj::CopyFrom(const CFieldItemName& other) {
+    Clear();
+    if (const auto* edit = dynamic_cast<const CFieldItemNameEditObj*>(&other)) {
+        CNBReqBuffer buffer;
+        edit->WriteMembersToReqBuffer(buffer);
+        buffer.RewindToBody();
+        return ReadMembersFromReqBuffer(buffer);
+    }
+    return CopyItemNamePart(other);
+}
+
+// ---------------------------------------------------------------- list
+
+CFieldItemNameList::CFieldItemNameList(int32_t itemKind, int32_t ownerValue)
+    : CItemToZazizList(itemKind, ownerValue) {
+    m_nPrimarySortField = 0;
+}
+
+int32_t CFieldItemNameList::CompareValues(ListValue a, ListValue b) const {
+    const uint32_t orderA =
+        static_cast<uint32_t>(reinterpret_cast<const CFieldItemName*>(a)->GetOrder());
+    const uint32_t orderB =
+        static_cast<uint32_t>(reinterpret_cast<const CFieldItemName*>(b)->GetOrder());
+    return orderA < orderB ? -1 : (orderA > orderB ? 1 : 0);
+}
+
+CItemToZaziz* CFieldItemNameList::CreateItem() const {
+    return new CFieldItemName;
+}
+
+std::unique_ptr<CItemToZazizList> CFieldItemNameList::CreateEmptyList() const {
+    return std::make_unique<CFieldItemNameList>(m_nItemKind, m_nOwnerValue);
+}
+
+CFieldItemName* CFieldItemNameList::AddNewItem(const char* name, int32_t order, int32_t recordId) {
+    auto item = std::make_unique<CFieldItemName>(name, order, recordId);
+    if (!AddItem(item.get())) {
+        return nullptr;
+    }
+    return item.release();
+}
+
+CFieldItemName* CFieldItemNameList::FindByOrder(int32_t order, ArrayIndexT* index) const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemName* item = GetItemNameAt(i);
+        if (item && !item->IsDeleted() && item->GetOrder() == order) {
+            if (index) {
+                *index = i;
+            }
+            return item;
+        }
+    }
+    if (index) {
+        *index = 0;
+    }
+    return nullptr;
+}
+
+bool CFieldItemNameList::HasNewItems() const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CFieldItemName* item = GetItemNameAt(i);
+        if (item && item->IsNew()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFieldItemNameList::CopyItemsTo(CFieldItemNameList& target, bool includeDeleted) const {
+    target.SetPrimarySortField(m_nPrimarySortField);
+    target.SetPrimarySortDirection(m_nPrimarySortDirection);
+    target.SetOwnerValue(m_nOwnerValue);
+    target.RemoveAll();
+    // The copies are new records: the target owns them.
+    target.SetOwnsItems(true);
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CFieldItemName* item = GetItemNameAt(i);
+        if (!item || (item->IsDeleted() && !includeDeleted)) {
+            continue;
+        }
+        // The target's own class, so its wire form stays whole.
+        std::unique_ptr<CItemToZaziz> created(target.CreateItem());
+        auto* copy = dynamic_cast<CFieldItemName*>(created.get());
+        if (!copy || !copy->CopyFrom(*item)) {
+            continue;
+        }
+        if (target.AppendItem(reinterpret_cast<ListValue>(copy))) {
+            created.release();
+        }
+    }
+}
+
+void CFieldItemNameList::CopyTo(CFieldItemNameList& target, bool includeDeleted) const {
+    if (&target != this) {
+        CopyItemsTo(target, includeDeleted);
+    }
+}
+
+// ---------------------------------------------------------------- edit list
+
+CItemToZaziz* CFieldItemNameEditObjList::CreateItem() const {
+    return new CFieldItemNameEditObj;
+}
+
+std::unique_ptr<CItemToZazizList> CFieldItemNameEditObjList::CreateEmptyList() const {
+    return std::make_unique<CFieldItemNameEditObjList>(m_nItemKind, m_nOwnerValue);
+}
+
+bool CFieldItemNameEditObjList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    buffer.WriteByte(m_nOption);
+    return CFieldItemNameList::WriteToReqBuffer(buffer);
+}
+
+bool CFieldItemNameEditObjList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    const int32_t start = buffer.GetPosition();
+    const uint8_t option = buffer.ReadByte();
+    if (!CFieldItemNameList::ReadFromReqBuffer(buffer)) {
+        buffer.SetPosition(start);
+        return false;
+    }
+    m_nOption = option;
+    return true;
+}
+
+void CFieldItemNameEditObjList::CopyTo(CFieldItemNameList& target, bool includeDeleted) const {
+    auto* editTarget = dynamic_cast<CFieldItemNameEditObjList*>(&target);
+    if (!editTarget || editTarget == this) {
+        return;
+    }
+    editTarget->m_nOption = m_nOption;
+    CopyItemsTo(target, includeDeleted);
+}
+
+ArrayIndexT CFieldItemNameEditObjList::AddSorted(CFieldItemNameEditObj* item) {
+    return item ? AddItem(item) : 0;
+}
+
+bool CFieldItemNameEditObjList::IsNameUsedElsewhere(const char* name, ArrayIndexT index) const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CFieldItemName* item = GetItemNameAt(i);
+        if (i != index && item && !item->IsDeleted() && item->GetName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFieldItemNameEditObjList::RenumberOrders() {
+    std::vector<std::pair<int32_t, int32_t>> newOrderOf;
+    newOrderOf.reserve(GetCount());
+    int32_t next = 1;
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemName* item = GetItemNameAt(i);
+        if (item && !item->IsDeleted()) {
+            newOrderOf.emplace_back(item->GetOrder(), next);
+            item->SetOrder(next++);
+        }
+    }
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        // Only a positive reassignment names a value: 0, -3 and -4 are codes
+        // whose rewriting would move or clear records' values.
+        if (!item || !item->IsDeleted() || item->GetReassignTo() <= 0) {
+            continue;
+        }
+        int32_t mapped = 0;
+        for (const auto& [oldOrder, newOrder] : newOrderOf) {
+            if (oldOrder == item->GetReassignTo()) {
+                mapped = newOrder;
+                break;
+            }
+        }
+        item->SetReassignTo(mapped);
+    }
+}
+
+void CFieldItemNameEditObjList::SortByName(bool descending) {
+    SortBy(CompareItemNamesNoCase, descending ? this : nullptr);
+    RenumberOrders();
+}
+
+void CFieldItemNameEditObjList::ReplaceReassignTarget(int32_t oldOrder, int32_t newOrder) {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (item && item->IsDeleted() && item->GetReassignTo() == oldOrder) {
+            item->SetReassignTo(newOrder);
+        }
+    }
+}

@@ -1,0 +1,222 @@
+#include "model/fields/field_item_name.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/req_buffer.h"
+#include "model/fields/fields_wire_test_support.h"
+#include "model/items/wire_test_builder.h"
+
+namespace {
+
+CFieldItemNameEditObj* EditItem(const char* name, int32_t order, int32_t id, bool deleted = false,
+                                int32_t reassignTo = 0) {
+    auto* item = new CFieldItemNameEditObj;
+    item->SetName(name);
+    item->SetOrder(order);
+    item->SetRecordID(id);
+    item->SetDeleted(deleted);
+    item->SetReassignTo(reassignTo);
+    return item;
+}
+
+std::vector<std::string> Names(const CFieldItemNameList& list) {
+    std::vector<std::string> out;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        out.emplace_back(list.GetItemNameAt(i)->GetName().GetText());
+    }
+    return out;
+}
+
+std::vector<int32_t> Orders(const CFieldItemNameList& list) {
+    std::vector<int32_t> out;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        out.push_back(list.GetItemNameAt(i)->GetOrder());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CFieldItemNameListTest, GoldenBytesOfPlainAndEditLists) {
+    const int32_t kPrio = NBKindCode("prio");
+    CFieldItemNameList plain(kPrio, 4);
+    plain.AddNewItem("High", 2, 11);
+    plain.AddNewItem("Low", 1, 10);
+    CNBReqBuffer b;
+    plain.WriteToReqBuffer(b);
+    NBWireBuilder expected;
+    AddItemListHeader(expected, 2, kPrio, 4)
+        .RecordPart(10, false, false)
+        .Long(1)
+        .Text("Low")
+        .RecordPart(11, false, false)
+        .Long(2)
+        .Text("High");
+    EXPECT_EQ(NBBodyBytes(b), expected.Bytes());
+
+    CFieldItemNameEditObjList edit(0, 0);
+    edit.SetOption(7);
+    edit.AddSorted(EditItem("Gone", 3, 12, true, 1));
+    edit.GetEditObjAt(1)->SetInUse(true);
+    CNBReqBuffer e;
+    edit.WriteToReqBuffer(e);
+    NBWireBuilder editExpected;
+    AddItemListHeader(editExpected.Byte(7), 1)
+        .RecordPart(12, false, true)
+        .Long(3)
+        .Text("Gone")
+        .Byte(1)
+        .Long(1);
+    EXPECT_EQ(NBBodyBytes(e), editExpected.Bytes());
+
+    CFieldItemNameEditObjList back(0, 0);
+    CNBReqBuffer in;
+    editExpected.LoadInto(in);
+    ASSERT_TRUE(back.ReadFromReqBuffer(in));
+    EXPECT_EQ(back.GetOption(), 7);
+    ASSERT_EQ(back.GetCount(), 1u);
+    EXPECT_TRUE(back.GetEditObjAt(1)->IsInUse());
+    EXPECT_EQ(back.GetEditObjAt(1)->GetReassignTo(), 1);
+}
+
+TEST(CFieldItemNameListTest, ReceivedListIsInOrderAndBadCountsAreRefused) {
+    NBWireBuilder w;
+    AddItemListHeader(w, 3)
+        .RecordPart(1, false, false)
+        .Long(5)
+        .Text("five")
+        .RecordPart(2, false, false)
+        .Long(-1)  // compared unsigned: after every other order
+        .Text("last")
+        .RecordPart(3, false, false)
+        .Long(2)
+        .Text("two");
+    CNBReqBuffer b;
+    w.LoadInto(b);
+    CFieldItemNameList list(0, 0);
+    ASSERT_TRUE(list.ReadFromReqBuffer(b));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"two", "five", "last"}));
+
+    for (int32_t count : {-2, 1000000}) {
+        CNBReqBuffer bad;
+        NBWireBuilder header;
+        AddItemListHeader(header, count).LoadInto(bad);
+        CFieldItemNameEditObjList edit(0, 0);
+        edit.SetOption(3);
+        EXPECT_FALSE(edit.ReadFromReqBuffer(bad)) << count;
+        EXPECT_EQ(edit.GetCount(), 0u);
+        EXPECT_EQ(edit.GetOption(), 3);
+    }
+}
+
+TEST(CFieldItemNameEditObjListTest, RenumberOrdersFollowsReassignments) {
+    CFieldItemNameEditObjList list(0, 0);
+    list.AddSorted(EditItem("a", 1, 1));
+    list.AddSorted(EditItem("gone", 3, 2, true, 7));
+    list.AddSorted(EditItem("b", 7, 3));
+    list.AddSorted(EditItem("none", 4, 4, true, 0));
+    list.AddSorted(EditItem("leave", 5, 5, true, -3));
+    list.AddSorted(EditItem("kept", 6, 6, true, kReassignNone));
+    list.AddSorted(EditItem("lost", 8, 7, true, 9));
+    list.RenumberOrders();
+
+    struct Expect {
+        int32_t id;
+        int32_t order;
+        int32_t reassign;
+    } expected[] = {
+        {1, 1, 0},
+        {3, 2, 0},
+        {2, 3, 2},  // followed the value it named
+        {4, 4, 0},
+        {5, 5, -3},  // codes, not orders: untouched
+        {6, 6, kReassignNone},
+        {7, 8, 0},  // named an order no live value had
+    };
+    for (const Expect& e : expected) {
+        auto* item = static_cast<CFieldItemNameEditObj*>(list.FindItemByRecordID(e.id));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetOrder(), e.order) << e.id;
+        EXPECT_EQ(item->GetReassignTo(), e.reassign) << e.id;
+    }
+
+    list.ReplaceReassignTarget(2, 1);
+    EXPECT_EQ(static_cast<CFieldItemNameEditObj*>(list.FindItemByRecordID(2))->GetReassignTo(), 1);
+    EXPECT_EQ(static_cast<CFieldItemNameEditObj*>(list.FindItemByRecordID(4))->GetReassignTo(), 0);
+}
+
+TEST(CFieldItemNameEditObjListTest, SortByNameAndNameChecks) {
+    CFieldItemNameEditObjList list(0, 0);
+    list.AddSorted(EditItem("beta", 1, 1));
+    list.AddSorted(EditItem("Alpha", 2, 2));
+    list.AddSorted(EditItem("gamma", 3, 3));
+    list.SortByName(false);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(Orders(list), (std::vector<int32_t>{1, 2, 3}));
+    list.SortByName(true);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"gamma", "beta", "Alpha"}));
+    EXPECT_EQ(Orders(list), (std::vector<int32_t>{1, 2, 3}));
+
+    EXPECT_TRUE(list.IsNameUsedElsewhere("beta", 1));
+    EXPECT_FALSE(list.IsNameUsedElsewhere("beta", 2));
+    EXPECT_FALSE(list.IsNameUsedElsewhere("BETA", 1));
+    list.GetEditObjAt(2)->SetDeleted();
+    EXPECT_FALSE(list.IsNameUsedElsewhere("beta", 1));
+    EXPECT_EQ(list.AddSorted(nullptr), 0u);
+}
+
+TEST(CFieldItemNameListTest, FindByOrderCopyToAndHasNewItems) {
+    CFieldItemNameEditObjList list(NBKindCode("sevr"), 9);
+    list.SetOption(0);
+    list.AddSorted(EditItem("one", 1, 1));
+    list.AddSorted(EditItem("old two", 2, 2, true));
+    list.AddSorted(EditItem("two", 2, 3));
+    ArrayIndexT index = 0;
+    CFieldItemName* found = list.FindByOrder(2, &index);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetRecordID(), 3);
+    EXPECT_EQ(index, 3u);
+    EXPECT_EQ(list.FindByOrder(4, &index), nullptr);
+    EXPECT_EQ(index, 0u);
+    EXPECT_FALSE(list.HasNewItems());
+
+    CFieldItemNameEditObjList copy(0, 0);
+    copy.AddSorted(EditItem("stale", 1, 99));
+    list.CopyTo(copy, false);
+    EXPECT_EQ(Names(copy), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(copy.GetOwnerValue(), 9);
+    EXPECT_EQ(copy.GetOption(), 0);
+    list.CopyTo(copy, true);
+    EXPECT_EQ(copy.GetCount(), 3u);
+    EXPECT_TRUE(copy.GetEditObjAt(2)->IsDeleted());
+
+    // The edit list copies only into edit lists; a plain list copies into
+    // either, as records of the target's class.
+    CFieldItemNameList plain(0, 0);
+    plain.AddNewItem("keep", 1, -1);
+    list.CopyTo(plain, true);
+    EXPECT_EQ(Names(plain), (std::vector<std::string>{"keep"}));
+    EXPECT_TRUE(plain.HasNewItems());
+    CFieldItemNameEditObjList fromPlain(0, 0);
+    plain.CopyTo(fromPlain, false);
+    ASSERT_EQ(fromPlain.GetCount(), 1u);
+    EXPECT_NE(dynamic_cast<CFieldItemNameEditObj*>(fromPlain.GetItemAt(1)), nullptr);
+    CNBReqBuffer b;
+    fromPlain.WriteToReqBuffer(b);
+    b.RewindToBody();
+    CFieldItemNameEditObjList back(0, 0);
+    EXPECT_TRUE(back.ReadFromReqBuffer(b));
+    EXPECT_EQ(Names(back), (std::vector<std::string>{"keep"}));
+
+    CFieldItemName item("x", 4, 8);
+    CNBString text;
+    EXPECT_STREQ(item.GetDisplayName(text), "x");
+    item.Clear();
+    EXPECT_EQ(item.GetRecordID(), -1);
+    EXPECT_EQ(item.GetOrder(), 0);
+    EXPECT_TRUE(item.GetName().IsEmpty());
+}

@@ -1,0 +1,204 @@
+#include "model/users/user_base.h"
+
+#include <cstring>
+
+#include "common/compare.h"
+#include "common/req_buffer.h"
+#include "model/fields/hv_lookup.h"
+#include "model/items/wire_copy.h"
+
+namespace {
+
+constexpr int32_t kMaxNamePart = 32;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- record
+
+void CUserBase::ResetUserBaseMembers() {
+    m_nGroupId = 0;
+    m_strFirstName.Empty();
+    m_strLastName.Empty();
+    m_strLoginName.Empty();
+    m_bCustomer = false;
+    m_strCompany.Empty();
+    m_bEnabled = true;
+    m_bGlobal = false;
+    m_bBetaSite = false;
+    m_bCanChangePassword = true;
+    m_bActive = true;
+    m_bStoredCanReceiveEmail = false;
+}
+
+void CUserBase::GetFullNameFirstLast(CNBString& text) const {
+    text.AssignString(m_strFirstName);
+    if (!m_strFirstName.IsEmpty() && !m_strLastName.IsEmpty()) {
+        text.AppendChar(' ');
+    }
+    text.AppendString(m_strLastName);
+}
+
+void CUserBase::GetFullNameLastFirst(CNBString& text) const {
+    text.AssignString(m_strLastName);
+    if (!m_strFirstName.IsEmpty() && !m_strLastName.IsEmpty()) {
+        text.Append(", ");
+    }
+    text.AppendString(m_strFirstName);
+}
+
+void CUserBase::GetFullName(CNBString& text, int16_t order) const {
+    if (order == kNameOrderFirstLast) {
+        GetFullNameFirstLast(text);
+    } else {
+        GetFullNameLastFirst(text);
+    }
+}
+
+const char* CUserBase::GetDisplayName(CNBString& text) const {
+    GetFullName(text, kNameOrderFirstLast);
+    return text.IsEmpty() ? nullptr : text.GetText();
+}
+
+const char* CUserBase::GetDisplayNameForSettings(CNBString& text, CHVLookup* lookup) const {
+    GetFullName(text, lookup ? lookup->GetNameFormat() : kNameOrderFirstLast);
+    return text.IsEmpty() ? nullptr : text.GetText();
+}
+
+bool CUserBase::CanReceiveEmail(bool) const {
+    return m_bStoredCanReceiveEmail;
+}
+
+std::unique_ptr<CUserBase> CUserBase::CreateCopy() const {
+    return NBCopyThroughWire(*this);
+}
+
+// ---------------------------------------------------------------- list
+
+CUserBaseList::CUserBaseList(int32_t ownerValue)
+    : CNBItemToZazizList(kItemKindUserBase, ownerValue) {
+    m_nPrimarySortField = 1;
+}
+
+CItemToZaziz* CUserBaseList::CreateItem() const {
+    return new CUserBase;
+}
+
+std::unique_ptr<CItemToZazizList> CUserBaseList::CreateEmptyList() const {
+    return std::make_unique<CUserBaseList>(m_nOwnerValue);
+}
+
+int32_t CUserBaseList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
+                                           const CItemToZaziz* b) const {
+    const auto* x = static_cast<const CUserBase*>(a);
+    const auto* y = static_cast<const CUserBase*>(b);
+    switch (field) {
+        case 1: {
+            const int16_t order = m_pLookup ? m_pLookup->GetNameFormat() : kNameOrderLastFirst;
+            CNBString nameX;
+            CNBString nameY;
+            x->GetFullName(nameX, order);
+            y->GetFullName(nameY, order);
+            return CompareStringsNoCase(&nameX, &nameY);
+        }
+        case 2: {
+            if (!m_pLookup) {
+                return 0;
+            }
+            CNBString nameX;
+            CNBString nameY;
+            CNBFieldValue value;
+            value.m_nValue = x->GetGroupId();
+            m_pLookup->GetItemText(nameX, value, kItemKindUserGroup, false);
+            value.m_nValue = y->GetGroupId();
+            m_pLookup->GetItemText(nameY, value, kItemKindUserGroup, false);
+            return CompareStringsNoCase(&nameX, &nameY);
+        }
+        case 5:
+            return CompareStringsNoCase(&x->GetCompany(), &y->GetCompany());
+        case kSortByRecordId:
+            return CompareLongs(x->GetRecordID(), y->GetRecordID());
+        default:
+            return 0;
+    }
+}
+
+int32_t CUserBaseList::CompareValues(ListValue a, ListValue b) const {
+    const auto* x = reinterpret_cast<const CItemToZaziz*>(a);
+    const auto* y = reinterpret_cast<const CItemToZaziz*>(b);
+    if (!x || !y) {
+        return (x != nullptr) - (y != nullptr);
+    }
+    int32_t result = CompareByField(m_nPrimarySortField, m_nPrimarySortDirection, x, y);
+    if (result != 0) {
+        return result;
+    }
+    if (m_nSecondarySortField != -1) {
+        return CompareByField(m_nSecondarySortField, m_nSecondarySortDirection, x, y);
+    }
+    if (m_nPrimarySortField != 1) {
+        return CompareByField(1, m_nPrimarySortDirection, x, y);
+    }
+    return 0;
+}
+
+CUserBase* CUserBaseList::FindUserByLoginName(const char* text) const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CUserBase* user = GetRecordAt<CUserBase>(i);
+        if (user && CompareTextsNoCase(user->GetLoginName().GetText(), text ? text : "") == 0) {
+            return user;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- names
+
+bool SplitPersonName(const char* text, CNBString& first, CNBString& last) {
+    first.Empty();
+    last.Empty();
+    if (!text) {
+        return false;
+    }
+    while (IsBlank(*text)) {
+        ++text;
+    }
+    CNBString rest(text);
+    rest.TrimRight();
+    if (rest.IsEmpty() || rest.Compare("Unknown", true) == 0) {
+        return false;
+    }
+    const char* p = rest.GetText();
+    const int32_t n = rest.GetLength();
+    const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(n)));
+    if (comma && comma != p) {
+        // The whole part before the comma is the last name: "Van Dyke, Dick"
+        // keeps "Van Dyke".
+        const int32_t lastLength = static_cast<int32_t>(comma - p);
+        last.AssignBytes(p, lastLength < kMaxNamePart ? lastLength : kMaxNamePart);
+        const char* after = comma + 1;
+        while (IsBlank(*after)) {
+            ++after;
+        }
+        const int32_t afterLength = static_cast<int32_t>(p + n - after);
+        first.AssignBytes(after, afterLength < kMaxNamePart ? afterLength : kMaxNamePart);
+    } else {
+        int32_t blank = 0;
+        while (blank < n && !IsBlank(p[blank])) {
+            ++blank;
+        }
+        first.AssignBytes(p, blank < kMaxNamePart ? blank : kMaxNamePart);
+        const char* after = p + blank;
+        while (IsBlank(*after)) {
+            ++after;
+        }
+        const int32_t afterLength = static_cast<int32_t>(p + n - after);
+        last.AssignBytes(after, afterLength < kMaxNamePart ? afterLength : kMaxNamePart);
+    }
+    first.Trim();
+    last.Trim();
+    return true;
+}
