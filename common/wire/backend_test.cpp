@@ -406,6 +406,7 @@ TEST(BackendConnect, KeepsTheSameHostAndPortAndReconnectsOtherwise) {
         ASSERT_TRUE(backend.Connect("localhost", second.GetPort()));
         EXPECT_EQ(backend.GetPort(), second.GetPort());
         ASSERT_TRUE(backend.TransactDefault(&check, response));
+        ASSERT_TRUE(first.WaitForSeen(2));
         EXPECT_EQ(first.SeenTypes(), (std::vector<int16_t>{263, kMsgTypeDisconnect}));
         EXPECT_EQ(second.SeenTypes(), std::vector<int16_t>{263});
     }

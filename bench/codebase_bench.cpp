@@ -1,0 +1,421 @@
+// The native table engine against SQLite doing the same work on the same
+// records, in one run: 100,000 rows of an issue-like layout with two numeric
+// indexes (the unique record id and the issue number). Append in bulk, seek
+// each row by key in random order, scan in issue-number order, update 10,000
+// rows in place. SQLite runs with journal_mode=WAL and synchronous=NORMAL, the
+// inserts and updates in one transaction, every statement prepared once.
+//
+// Each benchmark runs twice: bigcache:0 with both engines' default caches
+// (native: 1 MiB per data file, 2 MiB per index file; SQLite: 2 MiB per
+// connection), bigcache:1 with 32 MiB for each table file and for SQLite,
+// where all rows fit in memory and the CPU path is compared.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codebase/nbcb.h"
+
+namespace {
+
+using namespace nbcb;
+
+constexpr int kRows = 100000;
+constexpr int kUpdates = 10000;
+constexpr size_t kBigCache = size_t{32} << 20;
+
+const FIELD4INFO kFields[] = {{"idRecord", 'N', 10, 0, 0},  {"DefectNum", 'N', 10, 0, 0},
+                              {"Summary", 'C', 80, 0, 0},   {"Status", 'C', 20, 0, 0},
+                              {"EnteredBy", 'C', 30, 0, 0}, {"Notes", 'M', 10, 0, 0},
+                              {"DateEnter", 'T', 8, 0, 0},  {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
+                          {"tDefectNum", "DefectNum", nullptr, 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+// The rows both engines store: ids in order, issue numbers shuffled.
+struct CRows {
+    std::vector<int32_t> numbers;
+    std::vector<int32_t> seekOrder;
+    std::vector<int32_t> updateIds;
+    std::vector<std::string> summaries;
+    std::string notes = std::string(120, 'n');
+
+    CRows() {
+        std::mt19937 random(42);
+        numbers.resize(kRows);
+        std::iota(numbers.begin(), numbers.end(), 1000);
+        std::shuffle(numbers.begin(), numbers.end(), random);
+        seekOrder.resize(kRows);
+        std::iota(seekOrder.begin(), seekOrder.end(), 1);
+        std::shuffle(seekOrder.begin(), seekOrder.end(), random);
+        updateIds.assign(seekOrder.begin(), seekOrder.begin() + kUpdates);
+        for (int i = 0; i < kRows; ++i) {
+            summaries.push_back(std::string("Crash when saving issue ").append(std::to_string(i)));
+        }
+    }
+};
+
+const CRows& Rows() {
+    static const CRows rows;
+    return rows;
+}
+
+std::string TempDir(const char* what) {
+    std::string pattern = (std::filesystem::temp_directory_path() / what).string() + "_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        abort();
+    }
+    return pattern;
+}
+
+// --- Native ---
+
+struct CNative {
+    std::string dir = TempDir("nbcb_bench");
+    Code4 c4;
+    DATA4* data = nullptr;
+
+    explicit CNative(bool bigCache) {
+        code4initLow(&c4, kInterfaceVersion);
+        c4.m_nAccessMode = kAccessDenyReadWrite;
+        c4.m_bSafety = false;
+        c4.m_nTableCacheBytes = bigCache ? kBigCache : 0;
+    }
+    ~CNative() {
+        code4initUndo(&c4);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Path(const char* ext) const { return dir + "/DEFECTS" + ext; }
+
+    void Fill() {
+        data = d4create(&c4, Path(".NBT").c_str(), kFields, nullptr);
+        if (data == nullptr || i4create(data, Path(".NBI").c_str(), kTags) == nullptr) {
+            abort();
+        }
+        const CRows& rows = Rows();
+        Field4 id(data, "idRecord");
+        Field4 num(data, "DefectNum");
+        Field4 summary(data, "Summary");
+        Field4 status(data, "Status");
+        Field4 by(data, "EnteredBy");
+        Field4memo notes(data, "Notes");
+        Field4 entered(data, "DateEnter");
+        for (int i = 0; i < kRows; ++i) {
+            d4appendStart(data, 0);
+            d4blank(data);
+            id.AssignLong(i + 1);
+            num.AssignLong(rows.numbers[i]);
+            summary.Assign(rows.summaries[i].c_str());
+            status.Assign("Open");
+            by.Assign("someone");
+            notes.Assign(rows.notes.data(), static_cast<uint32_t>(rows.notes.size()));
+            entered.AssignDateTime("2024051710:30:00");
+            if (d4append(data) != kOk) {
+                abort();
+            }
+        }
+    }
+    void Close() {
+        if (d4close(data) != kOk) {
+            abort();
+        }
+        data = nullptr;
+    }
+    void Open() {
+        data = d4open(&c4, Path(".NBT").c_str());
+        if (data == nullptr || i4open(data, Path(".NBI").c_str()) == nullptr) {
+            abort();
+        }
+    }
+};
+
+// --- SQLite ---
+
+void Check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        abort();
+    }
+}
+
+struct CSqlite {
+    std::string dir = TempDir("sqlite_bench");
+    sqlite3* db = nullptr;
+    bool bigCache;
+
+    explicit CSqlite(bool big) : bigCache(big) {}
+
+    ~CSqlite() {
+        Close();
+        std::filesystem::remove_all(dir);
+    }
+    void Exec(const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
+        return stmt;
+    }
+    void Open() {
+        Check(sqlite3_open((dir + "/defects.db").c_str(), &db), db);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        if (bigCache) {
+            Exec((std::string("PRAGMA cache_size=-").append(std::to_string(kBigCache >> 10)))
+                     .c_str());
+        }
+    }
+    void Close() {
+        if (db != nullptr) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+    void Fill() {
+        Open();
+        Exec(
+            "CREATE TABLE defects(idRecord INTEGER, defectNum INTEGER, summary TEXT, "
+            "status TEXT, enteredBy TEXT, notes BLOB, dateEnter TEXT)");
+        Exec("CREATE UNIQUE INDEX tRecordId ON defects(idRecord)");
+        Exec("CREATE INDEX tDefectNum ON defects(defectNum)");
+        const CRows& rows = Rows();
+        sqlite3_stmt* insert = Prepare("INSERT INTO defects VALUES(?, ?, ?, ?, ?, ?, ?)");
+        Exec("BEGIN");
+        for (int i = 0; i < kRows; ++i) {
+            sqlite3_bind_int(insert, 1, i + 1);
+            sqlite3_bind_int(insert, 2, rows.numbers[i]);
+            sqlite3_bind_text(insert, 3, rows.summaries[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 4, "Open", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, "someone", -1, SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 6, rows.notes.data(), static_cast<int>(rows.notes.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(insert, 7, "2024051710:30:00", -1, SQLITE_STATIC);
+            Check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+        }
+        Exec("COMMIT");
+        sqlite3_finalize(insert);
+    }
+};
+
+// Tables filled once per cache setting for the read and update benchmarks;
+// removed at exit.
+CNative& SharedNative(bool bigCache) {
+    static CNative natives[2] = {CNative(false), CNative(true)};
+    static bool filled[2] = {false, false};
+    CNative& native = natives[bigCache];
+    if (!filled[bigCache]) {
+        native.Fill();
+        native.Close();
+        native.Open();
+        filled[bigCache] = true;
+    }
+    return native;
+}
+
+CSqlite& SharedSqlite(bool bigCache) {
+    static CSqlite sqlites[2] = {CSqlite(false), CSqlite(true)};
+    static bool filled[2] = {false, false};
+    CSqlite& sqlite = sqlites[bigCache];
+    if (!filled[bigCache]) {
+        sqlite.Fill();
+        sqlite.Close();
+        sqlite.Open();
+        filled[bigCache] = true;
+    }
+    return sqlite;
+}
+
+void SetRows(benchmark::State& state, int64_t rows) {
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// --- Append 100k rows, then close (files written and synced) ---
+
+void BM_Append_Native(benchmark::State& state) {
+    for (auto _ : state) {
+        CNative native(state.range(0) != 0);
+        native.Fill();
+        native.Close();
+    }
+    SetRows(state, kRows);
+}
+
+void BM_Append_Sqlite(benchmark::State& state) {
+    for (auto _ : state) {
+        CSqlite sqlite(state.range(0) != 0);
+        sqlite.Fill();
+        sqlite.Close();
+    }
+    SetRows(state, kRows);
+}
+
+// --- Seek each row by record id, random order, reading two fields ---
+
+void BM_SeekEach_Native(benchmark::State& state) {
+    CNative& native = SharedNative(state.range(0) != 0);
+    DATA4* data = native.data;
+    d4tagSelect(data, d4tag(data, "tRecordId"));
+    FIELD4* num = d4field(data, "DefectNum");
+    Field4 summary(data, "Summary");
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (int32_t id : Rows().seekOrder) {
+            if (d4seekDouble(data, id) != kSeekFound) {
+                abort();
+            }
+            sum += f4long(num) + summary.Ptr()[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    SetRows(state, kRows);
+}
+
+void BM_SeekEach_Sqlite(benchmark::State& state) {
+    CSqlite& sqlite = SharedSqlite(state.range(0) != 0);
+    sqlite3_stmt* select =
+        sqlite.Prepare("SELECT defectNum, summary FROM defects WHERE idRecord = ?");
+    for (auto _ : state) {
+        int64_t sum = 0;
+        sqlite.Exec("BEGIN");  // one read transaction, not one per lookup
+        for (int32_t id : Rows().seekOrder) {
+            sqlite3_bind_int(select, 1, id);
+            if (sqlite3_step(select) != SQLITE_ROW) {
+                abort();
+            }
+            sum += sqlite3_column_int(select, 0) + sqlite3_column_text(select, 1)[0];
+            sqlite3_reset(select);
+        }
+        sqlite.Exec("COMMIT");
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(select);
+    SetRows(state, kRows);
+}
+
+// --- Full scan in issue-number order ---
+
+void BM_ScanTagOrder_Native(benchmark::State& state) {
+    CNative& native = SharedNative(state.range(0) != 0);
+    DATA4* data = native.data;
+    d4tagSelect(data, d4tag(data, "tDefectNum"));
+    FIELD4* num = d4field(data, "DefectNum");
+    Field4 summary(data, "Summary");
+    for (auto _ : state) {
+        int64_t sum = 0;
+        int rows = 0;
+        for (int32_t rc = d4top(data); rc == kOk; rc = d4skip(data, 1)) {
+            sum += f4long(num) + summary.Ptr()[0];
+            ++rows;
+        }
+        if (rows != kRows) {
+            abort();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    SetRows(state, kRows);
+}
+
+void BM_ScanTagOrder_Sqlite(benchmark::State& state) {
+    CSqlite& sqlite = SharedSqlite(state.range(0) != 0);
+    sqlite3_stmt* scan =
+        sqlite.Prepare("SELECT defectNum, summary FROM defects ORDER BY defectNum");
+    for (auto _ : state) {
+        int64_t sum = 0;
+        int rows = 0;
+        while (sqlite3_step(scan) == SQLITE_ROW) {
+            sum += sqlite3_column_int(scan, 0) + sqlite3_column_text(scan, 1)[0];
+            ++rows;
+        }
+        sqlite3_reset(scan);
+        if (rows != kRows) {
+            abort();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(scan);
+    SetRows(state, kRows);
+}
+
+// --- Update 10k rows in place (two text fields), then flush / commit ---
+
+void BM_Update10k_Native(benchmark::State& state) {
+    CNative& native = SharedNative(state.range(0) != 0);
+    DATA4* data = native.data;
+    d4tagSelect(data, d4tag(data, "tRecordId"));
+    Field4 summary(data, "Summary");
+    Field4 status(data, "Status");
+    int round = 0;
+    for (auto _ : state) {
+        std::string text = std::string("Updated in round ").append(std::to_string(++round));
+        for (int32_t id : Rows().updateIds) {
+            if (d4seekDouble(data, id) != kSeekFound) {
+                abort();
+            }
+            summary.Assign(text.c_str());
+            status.Assign(round % 2 ? "Fixed" : "Open");
+        }
+        if (d4flush(data) != kOk) {
+            abort();
+        }
+    }
+    SetRows(state, kUpdates);
+}
+
+void BM_Update10k_Sqlite(benchmark::State& state) {
+    CSqlite& sqlite = SharedSqlite(state.range(0) != 0);
+    sqlite3_stmt* update =
+        sqlite.Prepare("UPDATE defects SET summary = ?, status = ? WHERE idRecord = ?");
+    int round = 0;
+    for (auto _ : state) {
+        std::string text = std::string("Updated in round ").append(std::to_string(++round));
+        sqlite.Exec("BEGIN");
+        for (int32_t id : Rows().updateIds) {
+            sqlite3_bind_text(update, 1, text.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(update, 2, round % 2 ? "Fixed" : "Open", -1, SQLITE_STATIC);
+            sqlite3_bind_int(update, 3, id);
+            Check(sqlite3_step(update), sqlite.db);
+            sqlite3_reset(update);
+        }
+        sqlite.Exec("COMMIT");
+    }
+    sqlite3_finalize(update);
+    SetRows(state, kUpdates);
+}
+
+BENCHMARK(BM_Append_Native)
+    ->ArgName("bigcache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Append_Sqlite)
+    ->ArgName("bigcache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_SeekEach_Native)->ArgName("bigcache")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekEach_Sqlite)->ArgName("bigcache")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanTagOrder_Native)
+    ->ArgName("bigcache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanTagOrder_Sqlite)
+    ->ArgName("bigcache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update10k_Native)->ArgName("bigcache")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update10k_Sqlite)->ArgName("bigcache")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,426 @@
+#include "platform/codebase/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace nbcb {
+
+namespace {
+
+class CNBPosixFile final : public CNBFile {
+public:
+    CNBPosixFile(int fd, std::string path) : m_fd(fd), m_strPath(std::move(path)) {}
+    ~CNBPosixFile() override { ::close(m_fd); }
+
+    int64_t ReadAt(uint64_t offset, void* data, size_t size) override {
+        char* out = static_cast<char*>(data);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t got = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return kErrRead;
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    int32_t WriteAt(uint64_t offset, const void* data, size_t size) override {
+        const char* in = static_cast<const char*>(data);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t put = ::pwrite(m_fd, in + done, size - done, static_cast<off_t>(offset + done));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return kErrWrite;
+            }
+            if (put == 0) {
+                return kErrWrite;
+            }
+            done += static_cast<size_t>(put);
+        }
+        return kOk;
+    }
+
+    int64_t Size() override {
+        struct stat status;
+        if (::fstat(m_fd, &status) != 0) {
+            return kErrRead;
+        }
+        return static_cast<int64_t>(status.st_size);
+    }
+
+    int32_t Truncate(uint64_t size) override {
+        while (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+            if (errno != EINTR) {
+                return kErrTruncate;
+            }
+        }
+        return kOk;
+    }
+
+    int32_t Sync() override {
+        while (::fdatasync(m_fd) != 0) {
+            if (errno != EINTR) {
+                return kErrSync;
+            }
+        }
+        return kOk;
+    }
+
+    int32_t TryLock(NBLockKind kind) override {
+        const int operation = (kind == NBLockKind::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        while (::flock(m_fd, operation) != 0) {
+            if (errno == EWOULDBLOCK) {
+                return kErrInUse;
+            }
+            if (errno != EINTR) {
+                return kErrOpen;
+            }
+        }
+        return kOk;
+    }
+
+    int32_t Unlock() override { return ::flock(m_fd, LOCK_UN) == 0 ? kOk : kErrOpen; }
+
+    const std::string& Path() const override { return m_strPath; }
+
+private:
+    int m_fd;
+    std::string m_strPath;
+};
+
+class CNBPosixFileSystem final : public CNBFileSystem {
+public:
+    int32_t Open(const std::string& path, NBOpenMode mode,
+                 std::unique_ptr<CNBFile>& file) override {
+        file.reset();
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case NBOpenMode::kRead:
+                flags |= O_RDONLY;
+                break;
+            case NBOpenMode::kReadWrite:
+                flags |= O_RDWR;
+                break;
+            case NBOpenMode::kCreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
+            case NBOpenMode::kCreateTruncate:
+                flags |= O_RDWR | O_CREAT | O_TRUNC;
+                break;
+        }
+        int fd;
+        do {
+            fd = ::open(path.c_str(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                return kErrFileNotFound;
+            }
+            return errno == EEXIST ? kErrFileExists : kErrOpen;
+        }
+        // A directory opens read-only without complaint; it is not a table file.
+        struct stat status;
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return kErrOpen;
+        }
+        file = std::make_unique<CNBPosixFile>(fd, path);
+        return kOk;
+    }
+
+    int32_t Rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) == 0) {
+            return kOk;
+        }
+        return errno == ENOENT ? kErrFileNotFound : kErrRename;
+    }
+
+    int32_t Remove(const std::string& path) override {
+        if (::unlink(path.c_str()) == 0) {
+            return kOk;
+        }
+        return errno == ENOENT ? kErrFileNotFound : kErrRemove;
+    }
+
+    bool Exists(const std::string& path) override {
+        struct stat status;
+        return ::stat(path.c_str(), &status) == 0;
+    }
+
+    int32_t SyncDirectory(const std::string& directory) override {
+        int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return errno == ENOENT ? kErrFileNotFound : kErrSync;
+        }
+        int rc;
+        do {
+            rc = ::fsync(fd);
+        } while (rc != 0 && errno == EINTR);
+        ::close(fd);
+        return rc == 0 ? kOk : kErrSync;
+    }
+
+    int32_t ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+        names.clear();
+        DIR* dir = ::opendir(directory.c_str());
+        if (dir == nullptr) {
+            return errno == ENOENT ? kErrFileNotFound : kErrOpen;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        return kOk;
+    }
+};
+
+}  // namespace
+
+CNBFileSystem& DefaultFileSystem() {
+    static CNBPosixFileSystem s_fs;
+    return s_fs;
+}
+
+int32_t CreateFileWithHeader(CNBFileSystem& fs, const std::string& path, bool failIfExists,
+                             const void* bytes, size_t n, std::unique_ptr<CNBFile>& file) {
+    int32_t rc =
+        fs.Open(path, failIfExists ? NBOpenMode::kCreateNew : NBOpenMode::kCreateTruncate, file);
+    if (rc != kOk) {
+        return rc;
+    }
+    rc = file->WriteAt(0, bytes, n);
+    if (rc == kOk) {
+        rc = file->Sync();
+    }
+    if (rc == kOk) {
+        rc = fs.SyncDirectory(DirectoryOf(path));
+    }
+    if (rc != kOk) {
+        file.reset();
+        fs.Remove(path);
+    }
+    return rc;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// --- process-wide budget ---------------------------------------------------
+
+std::atomic<int64_t> CNBCacheBudget::s_nBytes{0};
+std::atomic<size_t> CNBCacheBudget::s_nCap{size_t{256} << 20};
+
+void CNBCacheBudget::SetProcessCap(size_t bytes) {
+    s_nCap.store(bytes, std::memory_order_relaxed);
+}
+size_t CNBCacheBudget::ProcessCap() {
+    return s_nCap.load(std::memory_order_relaxed);
+}
+size_t CNBCacheBudget::ProcessBytes() {
+    return static_cast<size_t>(std::max<int64_t>(0, s_nBytes.load(std::memory_order_relaxed)));
+}
+void CNBCacheBudget::Add(int64_t bytes) {
+    s_nBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+// --- block cache -------------------------------------------------------------
+
+CNBBlockCache::CNBBlockCache(CNBFile& file, uint64_t base, size_t blockSize, size_t budgetBytes)
+    : m_file(file),
+      m_nBase(base),
+      m_nBlockSize(std::max<size_t>(blockSize, 1)),
+      m_nBudget(budgetBytes) {
+    const int64_t size = m_file.Size();
+    m_nEnd = size > 0 ? static_cast<uint64_t>(size) : 0;
+}
+
+CNBBlockCache::~CNBBlockCache() {
+    Clear();
+}
+
+void CNBBlockCache::Clear() {
+    CNBCacheBudget::Add(-static_cast<int64_t>(m_nCached));
+    m_nCached = 0;
+    m_blocks.clear();
+    m_lru.clear();
+    m_nLastIndex = UINT64_MAX;
+    m_pLast = nullptr;
+}
+
+int32_t CNBBlockCache::Fetch(uint64_t index, CBlock*& block) {
+    if (index == m_nLastIndex) {
+        block = m_pLast;
+        return kOk;
+    }
+    auto found = m_blocks.find(index);
+    if (found != m_blocks.end()) {
+        block = &found->second;
+        m_lru.splice(m_lru.begin(), m_lru, block->m_lru);
+    } else {
+        const int32_t rc = EvictIfOver();
+        if (rc != kOk) {
+            return rc;
+        }
+        CBlock fresh;
+        fresh.m_data.resize(m_nBlockSize);
+        const uint64_t start = m_nBase + index * m_nBlockSize;
+        if (start < m_nEnd) {
+            const int64_t got = m_file.ReadAt(start, fresh.m_data.data(), m_nBlockSize);
+            if (got < 0) {
+                return static_cast<int32_t>(got);
+            }
+            fresh.m_nValid = static_cast<size_t>(got);
+        }
+        m_lru.push_front(index);
+        fresh.m_lru = m_lru.begin();
+        block = &m_blocks.emplace(index, std::move(fresh)).first->second;
+        m_nCached += m_nBlockSize;
+        CNBCacheBudget::Add(static_cast<int64_t>(m_nBlockSize));
+    }
+    m_nLastIndex = index;
+    m_pLast = block;
+    return kOk;
+}
+
+int32_t CNBBlockCache::WriteBack(uint64_t index, CBlock& block) {
+    if (block.m_nDirtyFrom >= block.m_nDirtyTo) {
+        return kOk;
+    }
+    const int32_t rc = m_file.WriteAt(m_nBase + index * m_nBlockSize + block.m_nDirtyFrom,
+                                      block.m_data.data() + block.m_nDirtyFrom,
+                                      block.m_nDirtyTo - block.m_nDirtyFrom);
+    if (rc == kOk) {
+        block.m_nDirtyFrom = block.m_nDirtyTo = 0;
+    }
+    return rc;
+}
+
+int32_t CNBBlockCache::EvictIfOver() {
+    // Called before a block is added, so the block in use is never the victim.
+    while (!m_lru.empty() &&
+           (m_nCached + m_nBlockSize > m_nBudget ||
+            CNBCacheBudget::ProcessBytes() + m_nBlockSize > CNBCacheBudget::ProcessCap())) {
+        const uint64_t victim = m_lru.back();
+        auto found = m_blocks.find(victim);
+        const int32_t rc = WriteBack(victim, found->second);
+        if (rc != kOk) {
+            return rc;
+        }
+        m_lru.pop_back();
+        m_blocks.erase(found);
+        m_nCached -= m_nBlockSize;
+        CNBCacheBudget::Add(-static_cast<int64_t>(m_nBlockSize));
+        if (victim == m_nLastIndex) {
+            m_nLastIndex = UINT64_MAX;
+            m_pLast = nullptr;
+        }
+    }
+    return kOk;
+}
+
+int32_t CNBBlockCache::Read(uint64_t offset, void* data, size_t size) {
+    if (offset < m_nBase || offset + size > m_nEnd || offset + size < offset) {
+        return kErrRead;
+    }
+    char* out = static_cast<char*>(data);
+    while (size > 0) {
+        const uint64_t index = (offset - m_nBase) / m_nBlockSize;
+        const size_t within = static_cast<size_t>((offset - m_nBase) % m_nBlockSize);
+        const size_t take = std::min(size, m_nBlockSize - within);
+        CBlock* block = nullptr;
+        const int32_t rc = Fetch(index, block);
+        if (rc != kOk) {
+            return rc;
+        }
+        if (within + take > block->m_nValid) {
+            return kErrRead;  // the file is shorter than it was
+        }
+        std::memcpy(out, block->m_data.data() + within, take);
+        out += take;
+        offset += take;
+        size -= take;
+    }
+    return kOk;
+}
+
+int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
+    if (offset < m_nBase || offset + size < offset) {
+        return kErrWrite;
+    }
+    const char* in = static_cast<const char*>(data);
+    while (size > 0) {
+        const uint64_t index = (offset - m_nBase) / m_nBlockSize;
+        const size_t within = static_cast<size_t>((offset - m_nBase) % m_nBlockSize);
+        const size_t take = std::min(size, m_nBlockSize - within);
+        CBlock* block = nullptr;
+        const int32_t rc = Fetch(index, block);
+        if (rc != kOk) {
+            return rc;
+        }
+        if (within > block->m_nValid) {
+            // A gap would be written as zero bytes; the data and memo files
+            // only ever write at or before their end.
+            std::memset(block->m_data.data() + block->m_nValid, 0, within - block->m_nValid);
+        }
+        std::memcpy(block->m_data.data() + within, in, take);
+        if (block->m_nDirtyFrom >= block->m_nDirtyTo) {
+            block->m_nDirtyFrom = within;
+            block->m_nDirtyTo = within + take;
+        } else {
+            block->m_nDirtyFrom = std::min(block->m_nDirtyFrom, within);
+            block->m_nDirtyTo = std::max(block->m_nDirtyTo, within + take);
+        }
+        if (within > block->m_nValid) {
+            block->m_nDirtyFrom = std::min(block->m_nDirtyFrom, block->m_nValid);
+        }
+        block->m_nValid = std::max(block->m_nValid, within + take);
+        in += take;
+        offset += take;
+        size -= take;
+        m_nEnd = std::max(m_nEnd, offset);
+    }
+    return kOk;
+}
+
+int32_t CNBBlockCache::Flush() {
+    std::vector<uint64_t> dirty;
+    for (auto& [index, block] : m_blocks) {
+        if (block.m_nDirtyFrom < block.m_nDirtyTo) {
+            dirty.push_back(index);
+        }
+    }
+    std::sort(dirty.begin(), dirty.end());
+    for (uint64_t index : dirty) {
+        const int32_t rc = WriteBack(index, m_blocks.find(index)->second);
+        if (rc != kOk) {
+            return rc;
+        }
+    }
+    return kOk;
+}
+
+}  // namespace nbcb
