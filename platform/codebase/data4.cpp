@@ -1,14 +1,6 @@
-// Data files behind the d4 calls: cursor in record and tag order, seeks,
-// deferred record writes with unique checks, appends, pack.
-//
-// Invariants:
-// - m_stored is the current record as the file holds it; m_record is the
-//   buffer the caller changes. They differ only while m_bChanged (or a memo
-//   field's m_bMemoChanged) is set or an append is open.
-// - Every tag of every open index holds one entry per record, deleted ones
-//   included, so a tag's entry count equals the record count.
-// - StoreCurrent is the one place where an existing record is rewritten and
-//   d4append the one place where one is added: the seams for the log.
+// Data files behind the d4 calls: open, create and close, the cursor in
+// record and tag order, seeks, the record buffer with its deferred writes,
+// appends.
 
 #include <strings.h>
 
@@ -17,66 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/codebase/btree_index.h"
-#include "platform/codebase/data_file.h"
-#include "platform/codebase/field_codec.h"
-#include "platform/codebase/file_system.h"
-#include "platform/codebase/memo_file.h"
-#include "platform/codebase/nbcb.h"
+#include "platform/codebase/data4_internal.h"
 
 namespace nbcb {
 
-struct TAG4 {
-    INDEX4* m_pIndex = nullptr;
-    int m_nTag = 0;
-    const FIELD4* m_pField = nullptr;  // the key field
-    CNBIndexCursor m_cursor;
-};
-
-struct INDEX4 {
-    DATA4* m_pData = nullptr;
-    std::string m_strPath;
-    std::unique_ptr<CNBIndexFile> m_file;
-    std::vector<std::unique_ptr<TAG4>> m_tags;
-};
-
-struct DATA4 {
-    Code4* m_pCode = nullptr;
-    std::string m_strPath;
-    std::unique_ptr<CNBDataFile> m_file;
-    std::unique_ptr<CNBMemoFile> m_memo;
-    NBLockKind m_lockKind = NBLockKind::kShared;
-    std::vector<std::unique_ptr<FIELD4>> m_fields;
-    std::vector<FIELD4*> m_memoFields;
-    std::vector<std::unique_ptr<INDEX4>> m_indexes;
-    TAG4* m_pSelected = nullptr;
-
-    std::vector<char> m_record;
-    std::vector<char> m_stored;
-    std::vector<char> m_scratch;  // unique checks read other records here
-    uint32_t m_nRecNo = 0;        // 0: not positioned yet
-    bool m_bEof = false;
-    bool m_bBof = false;
-    bool m_bChanged = false;
-    bool m_bAppending = false;
-    bool m_bCursorSynced = false;  // the selected tag's cursor is on the current record
-    uint64_t m_nGeneration = 1;
-};
-
-namespace {
-
-int32_t Fail(Code4* c4, int32_t rc) {
-    if (c4 != nullptr && rc != kOk) {
-        c4->m_nErrorCode = rc;
-    }
-    return rc;
-}
-
-int32_t Fail(DATA4* d, int32_t rc) {
-    return Fail(d->m_pCode, rc);
-}
-
-// The path with its extension replaced ("X.NBT" -> "X.FPT").
 std::string SiblingPath(const std::string& path, const char* extension) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
@@ -86,40 +22,7 @@ std::string SiblingPath(const std::string& path, const char* extension) {
     return path.substr(0, dot) + extension;
 }
 
-bool ReadOnly(const DATA4* d) {
-    return d->m_pCode->m_bReadOnly || d->m_file->ReadOnly();
-}
-
-uint32_t Count(const DATA4* d) {
-    return d->m_file->RecordCount();
-}
-
-bool OnRecord(const DATA4* d) {
-    return !d->m_bEof && d->m_nRecNo >= 1 && d->m_nRecNo <= Count(d);
-}
-
-template <typename Fn>
-void ForEachTag(DATA4* d, Fn fn) {
-    for (auto& index : d->m_indexes) {
-        for (auto& tag : index->m_tags) {
-            fn(*tag);
-        }
-    }
-}
-
-const CNBIndexTagInfo& Info(const TAG4& tag) {
-    return tag.m_pIndex->m_file->TagInfo(tag.m_nTag);
-}
-
-void TagKey(const TAG4& tag, const char* record, uint8_t* key) {
-    const CNBFieldDesc& desc = tag.m_pField->m_desc;
-    const CNBIndexTagInfo& info = Info(tag);
-    if (info.m_cKeyType == 'N') {
-        NBIndexKeyFromDouble(ReadDouble(desc, record + desc.m_nOffset), key);
-    } else {
-        std::memcpy(key, record + desc.m_nOffset, info.m_nKeyLen);
-    }
-}
+namespace {
 
 bool KeysDiffer(const TAG4& tag, const char* a, const char* b) {
     uint8_t ka[kIndexMaxKeyBytes];
@@ -127,30 +30,6 @@ bool KeysDiffer(const TAG4& tag, const char* a, const char* b) {
     TagKey(tag, a, ka);
     TagKey(tag, b, kb);
     return std::memcmp(ka, kb, Info(tag).m_nKeyLen) != 0;
-}
-
-// A unique tag counts only live records: the id of a deleted record may be
-// taken again by a new record.
-bool RecordIsLive(void* ctx, int32_t recno) {
-    DATA4* d = static_cast<DATA4*>(ctx);
-    if (d->m_file->ReadRecord(static_cast<uint32_t>(recno), d->m_scratch.data()) != kOk) {
-        return true;
-    }
-    return d->m_scratch[0] != kRecordDeleted;
-}
-
-// kErrUnique when a unique tag already holds the record's key for another
-// live record.
-int32_t CheckUnique(DATA4* d, const TAG4& tag, const char* record, uint32_t except) {
-    uint8_t key[kIndexMaxKeyBytes];
-    TagKey(tag, record, key);
-    int32_t found = 0;
-    int32_t rc = tag.m_pIndex->m_file->FindOther(tag.m_nTag, key, static_cast<int32_t>(except),
-                                                 found, RecordIsLive, d);
-    if (rc != kOk) {
-        return rc;
-    }
-    return found != 0 ? kErrUnique : kOk;
 }
 
 void ForgetMemos(DATA4* d) {
@@ -207,6 +86,8 @@ int32_t StoreMemos(DATA4* d) {
     }
     return kOk;
 }
+
+}  // namespace
 
 // Writes the buffered change of the current record: unique checks first (a
 // refused change leaves the stored record as it was), then memos, the record
@@ -289,6 +170,8 @@ void MoveTo(DATA4* d) {
     ++d->m_nGeneration;
     ForgetMemos(d);
 }
+
+namespace {
 
 int32_t GoRecord(DATA4* d, uint32_t recno) {
     if (recno < 1 || recno > Count(d)) {
@@ -465,363 +348,6 @@ int32_t SeekResult(DATA4* d, TAG4& tag, int32_t rc, const uint8_t* key) {
     return exact ? kSeekFound : kSeekAfter;
 }
 
-// --- Index files ---
-
-int32_t TagInfoFor(DATA4* d, const TAG4INFO& tag, CNBIndexTagInfo& info) {
-    if (tag.name[0] == '\0' || std::strlen(tag.name) > kIndexMaxNameBytes ||
-        tag.expression == nullptr || (tag.filter != nullptr && tag.filter[0] != '\0')) {
-        return kErrLayout;
-    }
-    std::string field = tag.expression;
-    field.erase(0, field.find_first_not_of(' '));
-    field.erase(field.find_last_not_of(' ') + 1);
-    int index = d->m_file->FieldIndex(field.c_str());
-    if (index < 0) {
-        return kErrLayout;
-    }
-    const CNBFieldDesc& desc = d->m_file->Fields()[index];
-    info.m_strName = tag.name;
-    info.m_strField = desc.m_szName;
-    info.m_bUnique = tag.unique != 0;
-    info.m_bDescending = tag.descending != 0;
-    if (desc.m_cType == 'N' || desc.m_cType == 'F') {
-        info.m_cKeyType = 'N';
-        info.m_nKeyLen = kIndexDoubleKeyBytes;
-    } else if (desc.m_cType == 'C') {
-        info.m_cKeyType = 'C';
-        info.m_nKeyLen = desc.m_nWidth;
-    } else {
-        return kErrLayout;
-    }
-    return kOk;
-}
-
-// The key field of a stored tag, or null when the data file has no field
-// that gives keys of that form.
-const FIELD4* KeyField(DATA4* d, const CNBIndexTagInfo& info) {
-    int index = d->m_file->FieldIndex(info.m_strField.c_str());
-    if (index < 0) {
-        return nullptr;
-    }
-    const FIELD4* field = d->m_fields[index].get();
-    char type = field->m_desc.m_cType;
-    bool numeric = type == 'N' || type == 'F';
-    if (info.m_cKeyType == 'N' ? !numeric || info.m_nKeyLen != kIndexDoubleKeyBytes
-                               : type != 'C' || info.m_nKeyLen != field->m_desc.m_nWidth) {
-        return nullptr;
-    }
-    return field;
-}
-
-bool TagNameTaken(DATA4* d, const std::string& name) {
-    bool taken = false;
-    ForEachTag(d, [&](TAG4& tag) {
-        taken = taken || strcasecmp(Info(tag).m_strName.c_str(), name.c_str()) == 0;
-    });
-    return taken;
-}
-
-// Fills every tag of `file` from the data file's records.
-int32_t BuildTags(DATA4* d, CNBIndexFile& file, CNBDataFile& data) {
-    std::vector<CNBIndexRun> runs;
-    std::vector<const FIELD4*> fields;
-    for (int t = 0; t < file.TagCount(); ++t) {
-        runs.emplace_back(file.TagInfo(t).m_nKeyLen);
-        runs.back().Reserve(data.RecordCount());
-        fields.push_back(KeyField(d, file.TagInfo(t)));
-        if (fields.back() == nullptr) {
-            return kErrLayout;
-        }
-    }
-    std::vector<char> record(data.RecordLength());
-    uint8_t key[kIndexMaxKeyBytes];
-    for (uint32_t r = 1; r <= data.RecordCount(); ++r) {
-        int32_t rc = data.ReadRecord(r, record.data());
-        if (rc != kOk) {
-            return rc;
-        }
-        for (int t = 0; t < file.TagCount(); ++t) {
-            const CNBFieldDesc& desc = fields[t]->m_desc;
-            if (file.TagInfo(t).m_cKeyType == 'N') {
-                NBIndexKeyFromDouble(ReadDouble(desc, record.data() + desc.m_nOffset), key);
-            } else {
-                std::memcpy(key, record.data() + desc.m_nOffset, desc.m_nWidth);
-            }
-            runs[t].Add(key, static_cast<int32_t>(r));
-        }
-    }
-    for (int t = 0; t < file.TagCount(); ++t) {
-        int32_t rc = file.Rebuild(t, runs[t]);
-        if (rc != kOk) {
-            return rc;
-        }
-    }
-    return kOk;
-}
-
-void ApplyCacheBudget(DATA4* d, CNBIndexFile& file) {
-    if (d->m_pCode->m_nTableCacheBytes != 0) {
-        file.SetCacheBudget(d->m_pCode->m_nTableCacheBytes / kIndexPageSize);
-    }
-}
-
-INDEX4* AttachIndex(DATA4* d, const std::string& path, std::unique_ptr<CNBIndexFile> file) {
-    ApplyCacheBudget(d, *file);
-    auto index = std::make_unique<INDEX4>();
-    index->m_pData = d;
-    index->m_strPath = path;
-    index->m_file = std::move(file);
-    for (int t = 0; t < index->m_file->TagCount(); ++t) {
-        auto tag = std::make_unique<TAG4>();
-        tag->m_pIndex = index.get();
-        tag->m_nTag = t;
-        tag->m_pField = KeyField(d, index->m_file->TagInfo(t));
-        tag->m_cursor.Bind(index->m_file.get(), t);
-        index->m_tags.push_back(std::move(tag));
-    }
-    d->m_indexes.push_back(std::move(index));
-    return d->m_indexes.back().get();
-}
-
-// A foreign, stale or out-of-date index file: rebuilt from the data file
-// with the tags the caller expects, in place or (read-only) in memory.
-int32_t RebuildIndex(DATA4* d, const std::string& path, const TAG4INFO* tags,
-                     std::unique_ptr<CNBIndexFile>& out) {
-    std::vector<CNBIndexTagInfo> infos;
-    for (const TAG4INFO* tag = tags; tag->name != nullptr; ++tag) {
-        infos.emplace_back();
-        int32_t rc = TagInfoFor(d, *tag, infos.back());
-        if (rc != kOk) {
-            return rc;
-        }
-    }
-    out.reset();
-    if (ReadOnly(d)) {
-        int32_t rc = CNBIndexFile::CreateInMemory(d->m_file->FileId(), infos, out);
-        return rc == kOk ? BuildTags(d, *out, *d->m_file) : rc;
-    }
-    // Built beside the old file and renamed over it, so that a crash leaves
-    // the old index or the new one, never half of one.
-    CNBFileSystem& fs = *d->m_pCode->m_pFileSystem;
-    const std::string temp = path + ".rebuild";
-    int32_t rc = CNBIndexFile::Create(fs, temp, d->m_file->FileId(), infos, false, out);
-    if (rc == kOk) {
-        rc = BuildTags(d, *out, *d->m_file);
-    }
-    if (rc == kOk) {
-        rc = out->Flush(true);
-    }
-    if (rc == kOk) {
-        rc = fs.Rename(temp, path);
-    }
-    if (rc == kOk) {
-        rc = fs.SyncDirectory(DirectoryOf(path));
-    }
-    if (rc != kOk) {
-        out.reset();
-        fs.Remove(temp);
-    }
-    return rc;
-}
-
-// True when the opened index describes this data file as the caller expects.
-bool IndexMatches(DATA4* d, CNBIndexFile& file, const TAG4INFO* expected) {
-    for (int t = 0; t < file.TagCount(); ++t) {
-        if (KeyField(d, file.TagInfo(t)) == nullptr ||
-            static_cast<uint32_t>(file.EntryCount(t)) != Count(d)) {
-            return false;
-        }
-    }
-    if (expected == nullptr) {
-        return true;
-    }
-    for (const TAG4INFO* tag = expected; tag->name != nullptr; ++tag) {
-        CNBIndexTagInfo want;
-        if (TagInfoFor(d, *tag, want) != kOk) {
-            return false;
-        }
-        int t = file.FindTag(want.m_strName);
-        if (t < 0) {
-            return false;
-        }
-        const CNBIndexTagInfo& have = file.TagInfo(t);
-        if (strcasecmp(have.m_strField.c_str(), want.m_strField.c_str()) != 0 ||
-            have.m_cKeyType != want.m_cKeyType || have.m_nKeyLen != want.m_nKeyLen ||
-            have.m_bUnique != want.m_bUnique || have.m_bDescending != want.m_bDescending) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool NamesFree(DATA4* d, const CNBIndexFile& file) {
-    for (int t = 0; t < file.TagCount(); ++t) {
-        if (TagNameTaken(d, file.TagInfo(t).m_strName)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// --- Pack ---
-
-struct CTempFiles {
-    CNBFileSystem& fs;
-    std::vector<std::string> paths;
-    bool bKeep = false;
-    ~CTempFiles() {
-        if (!bKeep) {
-            for (const std::string& path : paths) {
-                fs.Remove(path);
-            }
-        }
-    }
-};
-
-// Rewrites the table into temporary files (dropping deleted records when
-// `dropDeleted`), copying only the memos its records use, rebuilds every
-// tag, and renames the new files over the old ones.
-int32_t RewriteTable(DATA4* d, bool dropDeleted) {
-    if (ReadOnly(d)) {
-        return kErrReadOnly;
-    }
-    for (auto& index : d->m_indexes) {
-        if (index->m_file->IsInMemory()) {
-            return kErrReadOnly;
-        }
-    }
-    int32_t rc = Settle(d);
-    if (rc != kOk) {
-        return rc;
-    }
-    CNBFileSystem& fs = *d->m_pCode->m_pFileSystem;
-    CTempFiles temp{fs, {}};
-    const std::string dataTemp = d->m_strPath + ".pack";
-    const std::string memoPath = SiblingPath(d->m_strPath, ".FPT");
-    const std::string memoTemp = memoPath + ".pack";
-
-    std::unique_ptr<CNBDataFile> data;
-    temp.paths.push_back(dataTemp);
-    rc = CNBDataFile::Create(fs, dataTemp, d->m_file->Fields(), false, data);
-    if (rc == kOk) {
-        rc = data->Lock(d->m_lockKind);
-    }
-    std::unique_ptr<CNBMemoFile> memo;
-    if (rc == kOk && d->m_memo) {
-        temp.paths.push_back(memoTemp);
-        rc = CNBMemoFile::Create(fs, memoTemp, false, memo);
-    }
-    if (rc != kOk) {
-        return rc;
-    }
-
-    std::vector<char> record(d->m_file->RecordLength());
-    std::string bytes;
-    for (uint32_t r = 1; r <= Count(d); ++r) {
-        rc = d->m_file->ReadRecord(r, record.data());
-        if (rc != kOk) {
-            return rc;
-        }
-        if (dropDeleted && record[0] == kRecordDeleted) {
-            continue;
-        }
-        for (FIELD4* field : d->m_memoFields) {
-            char* text = record.data() + field->m_desc.m_nOffset;
-            uint32_t block = 0;
-            if (!ReadMemoBlock(field->m_desc, text, block)) {
-                return kErrData;
-            }
-            if (block == 0) {
-                continue;
-            }
-            rc = d->m_memo->Read(block, bytes);
-            uint32_t moved = 0;
-            if (rc == kOk) {
-                rc = memo->Write(moved, bytes.data(), bytes.size());
-            }
-            if (rc != kOk) {
-                return rc;
-            }
-            WriteMemoBlock(field->m_desc, text, moved);
-        }
-        uint32_t recno = 0;
-        rc = data->AppendRecord(record.data(), recno);
-        if (rc != kOk) {
-            return rc;
-        }
-    }
-    rc = data->Flush();
-    if (rc == kOk) {
-        rc = data->Sync();
-    }
-    if (rc == kOk && memo) {
-        rc = memo->Flush();
-        if (rc == kOk) {
-            rc = memo->Sync();
-        }
-    }
-    if (rc != kOk) {
-        return rc;
-    }
-
-    std::vector<std::unique_ptr<CNBIndexFile>> indexes;
-    for (auto& index : d->m_indexes) {
-        std::vector<CNBIndexTagInfo> infos;
-        for (int t = 0; t < index->m_file->TagCount(); ++t) {
-            infos.push_back(index->m_file->TagInfo(t));
-        }
-        const std::string indexTemp = index->m_strPath + ".pack";
-        temp.paths.push_back(indexTemp);
-        indexes.emplace_back();
-        rc = CNBIndexFile::Create(fs, indexTemp, data->FileId(), infos, false, indexes.back());
-        if (rc == kOk) {
-            rc = BuildTags(d, *indexes.back(), *data);
-        }
-        if (rc == kOk) {
-            rc = indexes.back()->Flush(true);
-        }
-        if (rc != kOk) {
-            return rc;
-        }
-    }
-
-    // From here on the new files replace the old ones.
-    temp.bKeep = true;
-    if (memo) {
-        rc = fs.Rename(memoTemp, memoPath);
-    }
-    if (rc == kOk) {
-        rc = fs.Rename(dataTemp, d->m_strPath);
-    }
-    for (size_t i = 0; rc == kOk && i < indexes.size(); ++i) {
-        rc = fs.Rename(d->m_indexes[i]->m_strPath + ".pack", d->m_indexes[i]->m_strPath);
-    }
-    int32_t synced = fs.SyncDirectory(DirectoryOf(d->m_strPath));
-    if (rc != kOk) {
-        return rc;
-    }
-    d->m_file = std::move(data);
-    if (d->m_pCode->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
-    }
-    d->m_memo = std::move(memo);
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        INDEX4& index = *d->m_indexes[i];
-        index.m_file = std::move(indexes[i]);
-        ApplyCacheBudget(d, *index.m_file);
-        for (auto& tag : index.m_tags) {
-            tag->m_cursor.Bind(index.m_file.get(), tag->m_nTag);
-        }
-    }
-    MoveTo(d);
-    d->m_file->BlankRecord(d->m_record.data());
-    d->m_stored = d->m_record;
-    d->m_nRecNo = 0;
-    d->m_bEof = false;
-    d->m_bBof = false;
-    return synced;
-}
-
 DATA4* MakeData(Code4* c4, const std::string& path, std::unique_ptr<CNBDataFile> file,
                 std::unique_ptr<CNBMemoFile> memo, NBLockKind lock) {
     auto d = std::make_unique<DATA4>();
@@ -856,21 +382,6 @@ bool Usable(Code4* c4) {
 
 NBLockKind LockFor(const Code4* c4) {
     return c4->m_nAccessMode == kAccessDenyNone ? NBLockKind::kShared : NBLockKind::kExclusive;
-}
-
-int32_t CloseIndex(DATA4* d, INDEX4* index) {
-    if (d->m_pSelected != nullptr && d->m_pSelected->m_pIndex == index) {
-        d->m_pSelected = nullptr;
-        d->m_bCursorSynced = false;
-    }
-    int32_t rc = index->m_file->IsInMemory() ? kOk : index->m_file->Close();
-    for (auto it = d->m_indexes.begin(); it != d->m_indexes.end(); ++it) {
-        if (it->get() == index) {
-            d->m_indexes.erase(it);
-            break;
-        }
-    }
-    return rc;
 }
 
 }  // namespace
@@ -1078,23 +589,6 @@ int32_t d4flush(DATA4* d) {
         return kErrParam;
     }
     return Fail(d, internal::FlushData(d, false));
-}
-
-int32_t d4pack(DATA4* d) {
-    if (d == nullptr) {
-        return kErrParam;
-    }
-    return Fail(d, RewriteTable(d, true));
-}
-
-int32_t d4memoCompress(DATA4* d) {
-    if (d == nullptr) {
-        return kErrParam;
-    }
-    if (!d->m_memo) {
-        return kOk;
-    }
-    return Fail(d, RewriteTable(d, false));
 }
 
 FIELD4* d4field(DATA4* d, const char* name) {
@@ -1367,81 +861,6 @@ int32_t d4recall(DATA4* d) {
     }
     d->m_record[0] = kRecordLive;
     return kOk;
-}
-
-// --- Index files ---
-
-INDEX4* i4create(DATA4* d, const char* path, const TAG4INFO* tags) {
-    if (d == nullptr || tags == nullptr) {
-        return nullptr;
-    }
-    if (ReadOnly(d)) {
-        Fail(d, kErrReadOnly);
-        return nullptr;
-    }
-    int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
-    std::vector<CNBIndexTagInfo> infos;
-    for (const TAG4INFO* tag = tags; rc == kOk && tag->name != nullptr; ++tag) {
-        infos.emplace_back();
-        rc = TagInfoFor(d, *tag, infos.back());
-        if (rc == kOk && TagNameTaken(d, tag->name)) {
-            rc = kErrLayout;
-        }
-    }
-    const std::string indexPath = path ? path : SiblingPath(d->m_strPath, ".NBI");
-    std::unique_ptr<CNBIndexFile> file;
-    if (rc == kOk) {
-        rc = CNBIndexFile::Create(*d->m_pCode->m_pFileSystem, indexPath, d->m_file->FileId(), infos,
-                                  d->m_pCode->m_bSafety, file);
-    }
-    if (rc == kOk && Count(d) > 0) {
-        rc = BuildTags(d, *file, *d->m_file);
-    }
-    if (rc == kOk) {
-        rc = file->Flush(true);
-    }
-    if (rc != kOk) {
-        Fail(d, rc);
-        return nullptr;
-    }
-    return AttachIndex(d, indexPath, std::move(file));
-}
-
-INDEX4* i4open(DATA4* d, const char* path, const TAG4INFO* expectedTags) {
-    if (d == nullptr) {
-        return nullptr;
-    }
-    const std::string indexPath = path ? path : SiblingPath(d->m_strPath, ".NBI");
-    int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
-    std::unique_ptr<CNBIndexFile> file;
-    if (rc == kOk) {
-        rc = CNBIndexFile::Open(*d->m_pCode->m_pFileSystem, indexPath, ReadOnly(d),
-                                d->m_file->FileId(), file);
-    }
-    if (rc == kOk && !IndexMatches(d, *file, expectedTags)) {
-        rc = kErrIndexStale;
-    }
-    if (rc == kErrIndexStale) {
-        rc = expectedTags != nullptr ? RebuildIndex(d, indexPath, expectedTags, file) : kErrData;
-    }
-    if (rc == kOk && !NamesFree(d, *file)) {
-        rc = kErrLayout;
-    }
-    if (rc != kOk) {
-        Fail(d, rc);
-        return nullptr;
-    }
-    return AttachIndex(d, indexPath, std::move(file));
-}
-
-int32_t i4close(INDEX4* index) {
-    if (index == nullptr) {
-        return kErrParam;
-    }
-    DATA4* d = index->m_pData;
-    int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
-    int32_t closed = CloseIndex(d, index);
-    return Fail(d, rc == kOk ? closed : rc);
 }
 
 }  // namespace nbcb

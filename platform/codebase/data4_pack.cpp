@@ -1,0 +1,190 @@
+// Pack and memo compression: the table rewritten into new files that
+// replace the old ones.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/codebase/data4_internal.h"
+
+namespace nbcb {
+
+namespace {
+
+struct CTempFiles {
+    CNBFileSystem& fs;
+    std::vector<std::string> paths;
+    bool bKeep = false;
+    ~CTempFiles() {
+        if (!bKeep) {
+            for (const std::string& path : paths) {
+                fs.Remove(path);
+            }
+        }
+    }
+};
+
+// Rewrites the table into temporary files (dropping deleted records when
+// `dropDeleted`), copying only the memos its records use, rebuilds every
+// tag, and renames the new files over the old ones.
+int32_t RewriteTable(DATA4* d, bool dropDeleted) {
+    if (ReadOnly(d)) {
+        return kErrReadOnly;
+    }
+    for (auto& index : d->m_indexes) {
+        if (index->m_file->IsInMemory()) {
+            return kErrReadOnly;
+        }
+    }
+    int32_t rc = Settle(d);
+    if (rc != kOk) {
+        return rc;
+    }
+    CNBFileSystem& fs = *d->m_pCode->m_pFileSystem;
+    CTempFiles temp{fs, {}};
+    const std::string dataTemp = d->m_strPath + ".pack";
+    const std::string memoPath = SiblingPath(d->m_strPath, ".FPT");
+    const std::string memoTemp = memoPath + ".pack";
+
+    std::unique_ptr<CNBDataFile> data;
+    temp.paths.push_back(dataTemp);
+    rc = CNBDataFile::Create(fs, dataTemp, d->m_file->Fields(), false, data);
+    if (rc == kOk) {
+        rc = data->Lock(d->m_lockKind);
+    }
+    std::unique_ptr<CNBMemoFile> memo;
+    if (rc == kOk && d->m_memo) {
+        temp.paths.push_back(memoTemp);
+        rc = CNBMemoFile::Create(fs, memoTemp, false, memo);
+    }
+    if (rc != kOk) {
+        return rc;
+    }
+
+    std::vector<char> record(d->m_file->RecordLength());
+    std::string bytes;
+    for (uint32_t r = 1; r <= Count(d); ++r) {
+        rc = d->m_file->ReadRecord(r, record.data());
+        if (rc != kOk) {
+            return rc;
+        }
+        if (dropDeleted && record[0] == kRecordDeleted) {
+            continue;
+        }
+        for (FIELD4* field : d->m_memoFields) {
+            char* text = record.data() + field->m_desc.m_nOffset;
+            uint32_t block = 0;
+            if (!ReadMemoBlock(field->m_desc, text, block)) {
+                return kErrData;
+            }
+            if (block == 0) {
+                continue;
+            }
+            rc = d->m_memo->Read(block, bytes);
+            uint32_t moved = 0;
+            if (rc == kOk) {
+                rc = memo->Write(moved, bytes.data(), bytes.size());
+            }
+            if (rc != kOk) {
+                return rc;
+            }
+            WriteMemoBlock(field->m_desc, text, moved);
+        }
+        uint32_t recno = 0;
+        rc = data->AppendRecord(record.data(), recno);
+        if (rc != kOk) {
+            return rc;
+        }
+    }
+    rc = data->Flush();
+    if (rc == kOk) {
+        rc = data->Sync();
+    }
+    if (rc == kOk && memo) {
+        rc = memo->Flush();
+        if (rc == kOk) {
+            rc = memo->Sync();
+        }
+    }
+    if (rc != kOk) {
+        return rc;
+    }
+
+    std::vector<std::unique_ptr<CNBIndexFile>> indexes;
+    for (auto& index : d->m_indexes) {
+        std::vector<CNBIndexTagInfo> infos;
+        for (int t = 0; t < index->m_file->TagCount(); ++t) {
+            infos.push_back(index->m_file->TagInfo(t));
+        }
+        const std::string indexTemp = index->m_strPath + ".pack";
+        temp.paths.push_back(indexTemp);
+        indexes.emplace_back();
+        rc = CNBIndexFile::Create(fs, indexTemp, data->FileId(), infos, false, indexes.back());
+        if (rc == kOk) {
+            rc = BuildTags(d, *indexes.back(), *data);
+        }
+        if (rc == kOk) {
+            rc = indexes.back()->Flush(true);
+        }
+        if (rc != kOk) {
+            return rc;
+        }
+    }
+
+    // From here on the new files replace the old ones.
+    temp.bKeep = true;
+    if (memo) {
+        rc = fs.Rename(memoTemp, memoPath);
+    }
+    if (rc == kOk) {
+        rc = fs.Rename(dataTemp, d->m_strPath);
+    }
+    for (size_t i = 0; rc == kOk && i < indexes.size(); ++i) {
+        rc = fs.Rename(d->m_indexes[i]->m_strPath + ".pack", d->m_indexes[i]->m_strPath);
+    }
+    int32_t synced = fs.SyncDirectory(DirectoryOf(d->m_strPath));
+    if (rc != kOk) {
+        return rc;
+    }
+    d->m_file = std::move(data);
+    if (d->m_pCode->m_nTableCacheBytes != 0) {
+        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
+    }
+    d->m_memo = std::move(memo);
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        INDEX4& index = *d->m_indexes[i];
+        index.m_file = std::move(indexes[i]);
+        ApplyCacheBudget(d, *index.m_file);
+        for (auto& tag : index.m_tags) {
+            tag->m_cursor.Bind(index.m_file.get(), tag->m_nTag);
+        }
+    }
+    MoveTo(d);
+    d->m_file->BlankRecord(d->m_record.data());
+    d->m_stored = d->m_record;
+    d->m_nRecNo = 0;
+    d->m_bEof = false;
+    d->m_bBof = false;
+    return synced;
+}
+
+}  // namespace
+
+int32_t d4pack(DATA4* d) {
+    if (d == nullptr) {
+        return kErrParam;
+    }
+    return Fail(d, RewriteTable(d, true));
+}
+
+int32_t d4memoCompress(DATA4* d) {
+    if (d == nullptr) {
+        return kErrParam;
+    }
+    if (!d->m_memo) {
+        return kOk;
+    }
+    return Fail(d, RewriteTable(d, false));
+}
+
+}  // namespace nbcb
