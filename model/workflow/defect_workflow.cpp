@@ -1,0 +1,28 @@
+#include "model/workflow/defect_workflow.h"
+
+std::unique_ptr<CWorkflowDefinition> CDefectStateDefinitionList::CreateDefinition() const {
+    auto state = std::make_unique<CDefectStateDefinition>();
+    state->SetRecordType(GetRecordType());
+    return state;
+}
+
+std::unique_ptr<CWorkflowDefinition> CDefectEventDefinitionList::CreateDefinition() const {
+    auto event = std::make_unique<CDefectEventDefinition>();
+    event->SetRecordType(GetRecordType());
+    return event;
+}
+
+CDefectWorkflow::CDefectWorkflow() {
+    SetRecordType(kWorkflowRecordTypeDefect);
+    CreateLists();
+}
+
+bool CDefectWorkflow::CreateLists() {
+    m_pStates = std::make_unique<CDefectStateDefinitionList>();
+    m_pEvents = std::make_unique<CDefectEventDefinitionList>();
+    m_pTransitions = std::make_unique<CTransitionList>();
+    m_pStates->SetRecordType(m_nRecordType);
+    m_pEvents->SetRecordType(m_nRecordType);
+    m_pTransitions->SetRecordType(m_nRecordType);
+    return true;
+}
