@@ -1,5 +1,7 @@
 #include "model/users/system.h"
 
+#include "model/users/list_helpers.h"
+
 #include "common/compare.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
@@ -57,21 +59,6 @@ const SystemTextField* FindField(int32_t field) {
 
 bool IsDeviceField(int32_t field) {
     return field >= kFirstDeviceField && field < kFirstDeviceField + CSystem::kDeviceCount;
-}
-
-// A list cell: longer than a width above 3, the first width - 3 bytes and "...".
-void WriteListText(CNBReqBuffer& buffer, const CNBString& text, int32_t maxLength) {
-    if (maxLength > 3 && text.GetLength() > maxLength) {
-        buffer.WriteLong(maxLength);
-        buffer.AppendBytes(text.GetText(), maxLength - 3);
-        buffer.AppendBytes("...", 3);
-        return;
-    }
-    buffer.WriteNBString(text);
-}
-
-bool FirstCharIsOne(const CNBString& text) {
-    return text.GetAt(0) == '1';
 }
 
 // A project label, or the new project's text when the project has none.
@@ -189,7 +176,7 @@ bool CSystem::WriteFieldValueToReqBuffer(int32_t field, CNBReqBuffer& buffer, in
     }
     valueKind = GetFieldValueKind(field);
     buffer.WriteByte(1);
-    WriteListText(buffer, *text, maxLength);
+    NBWriteListText(buffer, *text, maxLength);
     return true;
 }
 
@@ -224,13 +211,7 @@ bool CSystem::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
 }
 
 bool CSystem::GetFieldValueAsString(int32_t field, CNBString& text, CHVLookup* lookup) const {
-    text.Empty();
-    CNBFieldValue value;
-    int32_t kind = kFieldValueKindNone;
-    if (!GetFieldValue(field, value, kind, lookup)) {
-        return false;
-    }
-    return lookup != nullptr && lookup->GetItemText(text, value, kind, false);
+    return NBFieldTextThroughLookup(*this, field, text, lookup);
 }
 
 int32_t CSystem::SetFieldFromImportCode(int32_t code, const CNBString& text) {
@@ -240,7 +221,7 @@ int32_t CSystem::SetFieldFromImportCode(int32_t code, const CNBString& text) {
             continue;
         }
         if (entry.m_nField == kMultipleMonitorsField) {
-            m_bMultipleMonitors = FirstCharIsOne(text);
+            m_bMultipleMonitors = NBImportFlag(text);
         } else {
             GetFieldText(entry.m_nField)->AssignString(text);
         }
@@ -248,7 +229,7 @@ int32_t CSystem::SetFieldFromImportCode(int32_t code, const CNBString& text) {
     }
     for (int32_t i = 0; i < kDeviceCount; ++i) {
         if (kDeviceFlagCodes[i] == code) {
-            m_bHasDevice[i] = FirstCharIsOne(text);
+            m_bHasDevice[i] = NBImportFlag(text);
             return answer;
         }
     }
@@ -398,25 +379,11 @@ int32_t CSystemList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
 }
 
 bool CSystemList::WriteAsBaseList(const CSystemList* list, CNBReqBuffer& buffer) {
-    if (!list) {
-        buffer.WriteLong(-1);
-        return true;
-    }
-    // The header goes from a scratch copy so this list keeps its kind.
-    CSystemList header(list->m_nOwnerValue);
-    header.m_nPrimarySortDirection = list->m_nPrimarySortDirection;
-    header.m_nPrimarySortField = list->m_nPrimarySortField;
-    header.m_nSecondarySortField = list->m_nSecondarySortField;
-    header.m_nItemKind = kItemKindSystemBase;
-    header.m_bOwnsItems = list->m_bOwnsItems;
-    header.m_nSecondarySortDirection = list->m_nSecondarySortDirection;
-    buffer.WriteLong(static_cast<int32_t>(list->GetCount()));
-    CNBArchiveWriter writer(buffer);
-    header.HeaderMembers(writer);
-    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
-        list->GetRecordAt<CSystem>(i)->CSystemBase::WriteMembersToReqBuffer(buffer);
-    }
-    return true;
+    CSystemBaseList header(list ? list->GetOwnerValue() : 0);
+    return NBWriteAsBaseList<CSystem>(list, header, buffer,
+                                      [](const CSystem& system, CNBReqBuffer& out) {
+                                          system.CSystemBase::WriteMembersToReqBuffer(out);
+                                      });
 }
 
 CSystemBaseList::CSystemBaseList(int32_t ownerValue)
