@@ -1,0 +1,283 @@
+#include "model/links/link_manager.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "common/req_buffer.h"
+#include "model/links/link_definition.h"
+
+CLinkManager::CLinkManager() = default;
+
+CLinkManager::~CLinkManager() = default;
+
+void CLinkManager::Clear() {
+    m_linkById.clear();
+    m_index.DeleteAll();
+    m_links.RemoveAll();
+}
+
+void CLinkManager::RebuildLinkMap() {
+    m_linkById.clear();
+    m_linkById.reserve(m_links.GetCount());
+    for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
+        CLink* link = m_links.GetLinkAt(i);
+        m_linkById.emplace(link->GetRecordID(), link);
+    }
+}
+
+bool CLinkManager::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    return m_index.WriteToReqBuffer(buffer) && m_links.WriteToReqBuffer(buffer);
+}
+
+bool CLinkManager::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    Clear();
+    if (!m_index.ReadFromReqBuffer(buffer) || !m_links.ReadFromReqBuffer(buffer)) {
+        Clear();
+        return false;
+    }
+    RebuildLinkMap();
+    return true;
+}
+
+CLink* CLinkManager::FindLink(int32_t linkId) const {
+    auto found = m_linkById.find(linkId);
+    return found == m_linkById.end() ? nullptr : found->second;
+}
+
+CLinkedItemInfo* CLinkManager::FindItemInfo(int32_t itemType, int32_t itemId) const {
+    return m_index.FindItem(itemType, itemId);
+}
+
+bool CLinkManager::AppendEntry(std::unique_ptr<CLinkedItemInfo> entry) {
+    if (FindItemInfo(entry->GetItemType(), entry->GetItemID())) {
+        return false;
+    }
+    return m_index.Append(std::move(entry));
+}
+
+CLinkedItemInfo* CLinkManager::EnsureEntry(int32_t itemType, int32_t itemId) {
+    if (CLinkedItemInfo* entry = FindItemInfo(itemType, itemId)) {
+        return entry;
+    }
+    auto entry = std::make_unique<CLinkedItemInfo>(itemType, itemId);
+    CLinkedItemInfo* raw = entry.get();
+    return AppendEntry(std::move(entry)) ? raw : nullptr;
+}
+
+bool CLinkManager::HoldLink(std::unique_ptr<CLink> link) {
+    if (!link || m_linkById.count(link->GetRecordID()) != 0) {
+        return false;
+    }
+    CLink* raw = link.get();
+    if (m_links.AddItem(raw) == 0) {
+        return false;
+    }
+    link.release();
+    m_linkById.emplace(raw->GetRecordID(), raw);
+    return true;
+}
+
+bool CLinkManager::AddLink(std::unique_ptr<CLink> link) {
+    CLink* raw = link.get();
+    if (!HoldLink(std::move(link))) {
+        return false;
+    }
+    if (const CLinkedItem* parent = raw->GetParent()) {
+        if (CLinkedItemInfo* entry = EnsureEntry(parent->GetItemType(), parent->GetItemID())) {
+            entry->AddLinkID(*raw);
+        }
+    }
+    const CLinkedItemList& children = raw->GetChildren();
+    for (ArrayIndexT i = 1; i <= children.GetCount(); ++i) {
+        const CLinkedItem* child = children.GetLinkedItemAt(i);
+        if (CLinkedItemInfo* entry = EnsureEntry(child->GetItemType(), child->GetItemID())) {
+            entry->AddLinkID(*raw);
+            if (raw->HasParent()) {
+                entry->m_bIsChild = true;
+            }
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<CLink> CLinkManager::RemoveLink(int32_t linkId) {
+    CLink* link = FindLink(linkId);
+    if (!link) {
+        return nullptr;
+    }
+    // Every entry, not only the link's items: the held link may have been
+    // changed since it was added.
+    m_index.RemoveLinkFromItems(linkId);
+    m_linkById.erase(linkId);
+    m_links.RemoveItems(1, m_links.IndexOfItem(link));
+    return std::unique_ptr<CLink>(link);
+}
+
+std::unique_ptr<CLink> CLinkManager::ReplaceLink(std::unique_ptr<CLink> link) {
+    if (!link) {
+        return nullptr;
+    }
+    std::unique_ptr<CLink> old = RemoveLink(link->GetRecordID());
+    if (link->HasParent() || link->GetChildren().GetCount() > 0) {
+        HoldLink(std::move(link));
+    }
+    return old;
+}
+
+void CLinkManager::RemoveLinkedItemInfo(int32_t itemType, int32_t itemId) {
+    m_index.RemoveItem(itemType, itemId);
+}
+
+void CLinkManager::MarkLinksOfMissingItem(const CLinkedItemInfo& entry) {
+    if (!entry.m_bMissing) {
+        return;
+    }
+    for (int32_t i = 1; i <= entry.GetLinkIDCount(); ++i) {
+        CLink* link = FindLink(entry.GetLinkIDAt(i));
+        if (!link) {
+            continue;
+        }
+        link->SetBroken(true);
+        if (CLinkedItemInfo* parent = FindEntry(link->GetParent())) {
+            parent->m_bInBrokenLink = true;
+        }
+        const CLinkedItemList& children = link->GetChildren();
+        for (ArrayIndexT k = 1; k <= children.GetCount(); ++k) {
+            if (CLinkedItemInfo* child = FindEntry(children.GetLinkedItemAt(k))) {
+                child->m_bInBrokenLink = true;
+            }
+        }
+    }
+}
+
+std::unique_ptr<CLinkAttributesList> CLinkManager::GetLinkAttributesForItem(
+    const CLinkedItemInfo& entry) const {
+    if (entry.GetLinkIDCount() == 0) {
+        return nullptr;
+    }
+    auto list = std::make_unique<CLinkAttributesList>();
+    for (int32_t i = 1; i <= entry.GetLinkIDCount(); ++i) {
+        const CLink* link = FindLink(entry.GetLinkIDAt(i));
+        if (!link) {
+            continue;
+        }
+        CLinkAttributes* attributes = list->FindById(link->GetDefinitionID());
+        if (!attributes) {
+            auto added = std::make_unique<CLinkAttributes>(link->GetDefinitionID());
+            attributes = added.get();
+            list->Add(std::move(added));
+        }
+        attributes->m_bBroken = attributes->m_bBroken || link->IsBroken();
+        attributes->m_bIsParent =
+            attributes->m_bIsParent || link->IsParent(entry.GetItemType(), entry.GetItemID());
+        attributes->m_bIsChild =
+            attributes->m_bIsChild ||
+            link->IsChildInParentChildLink(entry.GetItemType(), entry.GetItemID());
+    }
+    return list;
+}
+
+std::unique_ptr<CLinkedItemInfoList> CLinkManager::GetItemsOfLink(int32_t linkId) const {
+    const CLink* link = FindLink(linkId);
+    if (!link) {
+        return nullptr;
+    }
+    auto items = std::make_unique<CLinkedItemInfoList>();
+    if (const CLinkedItemInfo* parent = FindEntry(link->GetParent())) {
+        items->Append(parent->Clone());
+    }
+    const CLinkedItemList& children = link->GetChildren();
+    for (ArrayIndexT k = 1; k <= children.GetCount(); ++k) {
+        if (const CLinkedItemInfo* child = FindEntry(children.GetLinkedItemAt(k))) {
+            items->Append(child->Clone());
+        }
+    }
+    return items;
+}
+
+std::unique_ptr<CLinkManager> CLinkManager::CreateManagerForItem(int32_t itemType,
+                                                                 int32_t itemId) const {
+    const CLinkedItemInfo* center = FindItemInfo(itemType, itemId);
+    if (!center) {
+        return nullptr;
+    }
+    auto cut = std::make_unique<CLinkManager>();
+    std::vector<std::pair<int32_t, int32_t>> items;
+    std::set<std::pair<int32_t, int32_t>> collected;
+    auto collect = [&](const CLinkedItem* item) {
+        if (item && collected.emplace(item->GetItemType(), item->GetItemID()).second) {
+            items.emplace_back(item->GetItemType(), item->GetItemID());
+        }
+    };
+    for (int32_t i = 1; i <= center->GetLinkIDCount(); ++i) {
+        const CLink* link = FindLink(center->GetLinkIDAt(i));
+        if (!link) {
+            continue;
+        }
+        if (!cut->FindLink(link->GetRecordID())) {
+            cut->HoldLink(link->CloneLink());
+        }
+        collect(link->GetParent());
+        const CLinkedItemList& children = link->GetChildren();
+        for (ArrayIndexT k = 1; k <= children.GetCount(); ++k) {
+            collect(children.GetLinkedItemAt(k));
+        }
+    }
+    for (const auto& [type, id] : items) {
+        if (const CLinkedItemInfo* entry = FindItemInfo(type, id)) {
+            if (!cut->FindItemInfo(type, id)) {
+                cut->AppendEntry(entry->Clone());
+            }
+        }
+    }
+    return cut;
+}
+
+int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) {
+    for (int32_t i = 1; i <= m_index.GetEntryCount(); ++i) {
+        CLinkedItemInfo* entry = m_index.GetEntryAt(i);
+        entry->m_bIsParent = false;
+        entry->m_bIsChild = false;
+        entry->m_bInBrokenLink = false;
+        entry->m_bMayReopen = true;
+        entry->m_bMayClose = true;
+        entry->m_bMissing = entry->m_nNumber == kLinkedItemNotFound;
+    }
+    for (int32_t i = 1; i <= m_index.GetEntryCount(); ++i) {
+        MarkLinksOfMissingItem(*m_index.GetEntryAt(i));
+    }
+    for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
+        CLink* link = m_links.GetLinkAt(i);
+        const CLinkDefinition* definition = definitions.FindDefinition(link->GetDefinitionID());
+        const bool parentChild = definition && definition->HasParent();
+        link->SetParentChild(parentChild);
+        bool lostParent = false;
+        if (link->HasParent()) {
+            if (CLinkedItemInfo* parent = FindEntry(link->GetParent())) {
+                // OR, so a later peer link never clears what an earlier
+                // parent-child link set.
+                parent->m_bIsParent = parent->m_bIsParent || parentChild;
+                lostParent = parent->m_nNumber == kLinkedItemNotFound;
+            }
+        } else if (parentChild) {
+            link->SetBroken(true);
+            lostParent = true;
+        }
+        const CLinkedItemList& children = link->GetChildren();
+        for (ArrayIndexT k = 1; k <= children.GetCount(); ++k) {
+            if (CLinkedItemInfo* child = FindEntry(children.GetLinkedItemAt(k))) {
+                child->m_bIsChild = child->m_bIsChild || parentChild;
+                child->m_bInBrokenLink = child->m_bInBrokenLink || lostParent;
+            }
+        }
+    }
+    for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
+        const CLink* link = m_links.GetLinkAt(i);
+        const CLinkDefinition* definition = definitions.FindDefinition(link->GetDefinitionID());
+        if (definition && !definition->IsDeleted()) {
+            definition->UpdateLinkState(*link, m_index);
+        }
+    }
+    return static_cast<int32_t>(m_links.GetCount());
+}
