@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codepage.h"
 #include "common/nb_string.h"
 #include "model/workflow/workflow_test_fixture.h"
 #include "platform/graphviz/dot_runner.h"
@@ -122,12 +123,12 @@ TEST(BuildDotGraph, RendersWithRealDotAndHostileNamesStayInTheirLabels) {
 
     CNBDotRunner runner;
     std::string jpeg;
-    ASSERT_EQ(runner.RenderJpeg(Text(dot), jpeg), CNBDotRunner::Status::Ok)
+    ASSERT_EQ(runner.RenderJpeg(Cp1252ToUtf8(Text(dot)), jpeg), CNBDotRunner::Status::Ok)
         << runner.GetErrorText();
     EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
 
     std::string canon;
-    ASSERT_EQ(runner.Render(Text(dot), CNBDotRunner::Format::Canon, canon),
+    ASSERT_EQ(runner.Render(Cp1252ToUtf8(Text(dot)), CNBDotRunner::Format::Canon, canon),
               CNBDotRunner::Status::Ok);
     EXPECT_NE(canon.find("\"x\\\" ];\\nimage=\\\"any file\""), std::string::npos) << canon;
     EXPECT_EQ(canon.find("image=\"any"), std::string::npos) << canon;

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Unicode code points of 0x80..0x9F; the unused five keep their own value.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -57,28 +51,6 @@ void SetLimit(int resource, rlim_t value) {
 }
 
 }  // namespace
-
-std::string DotCp1252ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (unsigned char c : text) {
-        uint32_t code = c;
-        if (c >= 0x80 && c < 0xA0) {
-            code = kCp1252High[c - 0x80];
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
 
 const char* CNBDotRunner::GetStatusText(Status status) {
     switch (status) {
@@ -205,10 +177,10 @@ CNBDotRunner::Status CNBDotRunner::Run(const std::string& directory, char* const
     return m_nExitCode == 0 ? Status::Ok : Status::Failed;
 }
 
-CNBDotRunner::Status CNBDotRunner::Render(std::string_view cp1252Text, Format format,
+CNBDotRunner::Status CNBDotRunner::Render(std::string_view utf8Text, Format format,
                                           std::string& output) {
     output.clear();
-    if (cp1252Text.size() > m_settings.m_nMaxTextBytes) {
+    if (utf8Text.size() > m_settings.m_nMaxTextBytes) {
         return Status::TextTooLarge;
     }
     const std::string directory = MakeDirectory();
@@ -219,7 +191,7 @@ CNBDotRunner::Status CNBDotRunner::Render(std::string_view cp1252Text, Format fo
     const bool isJpeg = format == Format::Jpeg;
     const std::string picturePath = textPath + (isJpeg ? ".jpg" : ".gv");
     int fd = open(textPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && WriteAll(fd, DotCp1252ToUtf8(cp1252Text));
+    const bool written = fd >= 0 && WriteAll(fd, std::string(utf8Text));
     if (fd >= 0 && close(fd) != 0) {
         fd = -1;
     }

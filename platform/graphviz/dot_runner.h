@@ -49,11 +49,11 @@ public:
     // dot understood.
     enum class Format { Jpeg, Canon };
 
-    // The text is Windows-1252 and is written to dot as UTF-8. The output is
+    // The text is UTF-8 (records convert theirs with Cp1252ToUtf8). The output is
     // written next to the text, at its path + ".jpg" (".gv" for Canon).
-    Status Render(std::string_view cp1252Text, Format format, std::string& output);
-    Status RenderJpeg(std::string_view cp1252Text, std::string& jpeg) {
-        return Render(cp1252Text, Format::Jpeg, jpeg);
+    Status Render(std::string_view utf8Text, Format format, std::string& output);
+    Status RenderJpeg(std::string_view utf8Text, std::string& jpeg) {
+        return Render(utf8Text, Format::Jpeg, jpeg);
     }
     // Whether dot lists "jpg" among its output formats.
     bool HasJpegOutput();
@@ -72,7 +72,3 @@ private:
     std::string m_strError;
     int m_nExitCode = -1;
 };
-
-// Each Windows-1252 byte as its Unicode character in UTF-8; the five unused
-// bytes keep their C1 code points.
-std::string DotCp1252ToUtf8(std::string_view text);

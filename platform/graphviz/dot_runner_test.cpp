@@ -121,7 +121,7 @@ TEST_F(DotRunnerTest, RunsWithArgumentVectorPrivateDirectoryAndMinimalEnvironmen
     CNBDotRunner runner(settings);
     std::string picture;
     const CNBDotRunner::Status status =
-        runner.RenderJpeg("digraph g { \"caf\xe9 \x80\" }", picture);
+        runner.RenderJpeg("digraph g { \"caf\xc3\xa9 \xe2\x82\xac\" }", picture);
     unsetenv("GV_FILE_PATH");
     ASSERT_EQ(status, CNBDotRunner::Status::Ok);
     EXPECT_EQ(picture, "JPEG");
@@ -208,13 +208,6 @@ TEST_F(DotRunnerTest, RefusesWhatIsOverTheLimits) {
     std::string picture;
     EXPECT_EQ(runner.RenderJpeg("g", picture), CNBDotRunner::Status::SpawnFailed);
     EXPECT_FALSE(runner.HasJpegOutput());
-}
-
-TEST(DotCp1252ToUtf8, MapsEveryRange) {
-    EXPECT_EQ(DotCp1252ToUtf8("plain"), "plain");
-    EXPECT_EQ(DotCp1252ToUtf8("\x80\x9f"), "\xe2\x82\xac\xc5\xb8");
-    EXPECT_EQ(DotCp1252ToUtf8("\x81\x8d"), "\xc2\x81\xc2\x8d");
-    EXPECT_EQ(DotCp1252ToUtf8("\xa0\xe9\xff"), "\xc2\xa0\xc3\xa9\xc3\xbf");
 }
 
 }  // namespace
