@@ -83,7 +83,11 @@ public:
     int16_t Short(int16_t& v) { return v = m_buffer.ReadShort(); }
     int32_t Long(int32_t& v) { return v = m_buffer.ReadLong(); }
     double Double(double& v) { return v = m_buffer.ReadDouble(); }
-    void Text(CNBString& s) { m_buffer.ReadString(s); }
+    void Text(CNBString& s) {
+        if (!m_buffer.ReadString(s)) {
+            m_bOk = false;
+        }
+    }
     template <class T>
     void Record(T& item) {
         if (!item.ReadMembersFromReqBuffer(m_buffer)) {

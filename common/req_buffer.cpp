@@ -208,28 +208,29 @@ int32_t CNBReqBuffer::ReadBytes(void* target, int32_t n) {
     return n;
 }
 
-void CNBReqBuffer::ReadString(CNBString& s) {
+bool CNBReqBuffer::ReadString(CNBString& s) {
     if (GetRemaining() < 4) {
         ShortRead();
         s.Empty();
-        return;
+        return true;
     }
     uint32_t count = static_cast<uint32_t>(GetLE<int32_t>(m_pData + m_nPosition));
     m_nPosition += 4;
     if (count > static_cast<uint32_t>(GetRemaining())) {
         s.Empty();
         ShortRead();
-        return;
+        return false;
     }
     if (count == 0) {
         if (!s.IsEmpty()) {
             s.Clear(1);
         }
-        return;
+        return true;
     }
     s.AssignBytes(reinterpret_cast<const char*>(m_pData + m_nPosition),
                   static_cast<int32_t>(count));
     m_nPosition += static_cast<int32_t>(count);
+    return true;
 }
 
 bool CNBReqBuffer::ReadDropdownData(CNBDropdownData& data) {

@@ -77,7 +77,9 @@ public:
     int16_t ReadShort() { return ReadFixed<int16_t>(); }
     int32_t ReadLong() { return ReadFixed<int32_t>(); }
     double ReadDouble() { return ReadFixed<double>(); }
-    void ReadString(CNBString& s);
+    // False (text empty) for a count the rest of the message cannot hold;
+    // a message that ends before the count reads as an empty text.
+    bool ReadString(CNBString& s);
     bool ReadDateTime(CHVBaseDateTime& value);
     bool ReadDropdownData(CNBDropdownData& data);
     bool ReadListboxData(CNBListboxData& data);

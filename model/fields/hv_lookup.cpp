@@ -238,8 +238,69 @@ bool CHVLookup::GetItemText(CNBString& text, const CNBFieldValue&, int32_t, bool
     return false;
 }
 
+void CHVLookup::ResetStatusList() {}
+
+bool CHVLookup::GetFieldValueText(CNBString& text, const CNBFieldValue&, int32_t) const {
+    text.Empty();
+    return false;
+}
+
+bool CHVLookup::GetUserName(CNBString& text, int32_t) const {
+    text.Empty();
+    return false;
+}
+
+bool CHVLookup::GetUserGroupName(CNBString& text, int32_t) const {
+    text.Empty();
+    return false;
+}
+
+CItemToZaziz* CHVLookup::FindItem(int32_t, int32_t) const {
+    return nullptr;
+}
+
+bool CHVLookup::GetFieldName(int32_t, int32_t, CNBString& text, bool) const {
+    text.Empty();
+    return false;
+}
+
+int32_t CHVLookup::GetFieldCount(int32_t) const {
+    return 0;
+}
+
+bool CHVLookup::GetFieldByIndex(const CNBFieldDefinitionList*, int32_t, uint32_t, CNBString& text,
+                                int32_t&) const {
+    text.Empty();
+    return false;
+}
+
 CItemToZazizList* CHVLookup::GetListByCode(int32_t) const {
     return nullptr;
+}
+
+void CHVLookup::FillItemDropdown(int32_t, CNBDropdownData&, int32_t, bool, bool, int32_t) const {}
+
+void CHVLookup::FillFieldGroupListbox(CNBListboxData&, int32_t, const CWorkflow*) const {}
+
+void CHVLookup::FillFieldGroupDropdown(CNBDropdownData&, const CWorkflow*, bool) const {}
+
+void CHVLookup::FillItemListbox(CNBListboxData&, int32_t, const CAdvDynamicArray*, bool,
+                                bool) const {}
+
+int32_t CHVLookup::GetFieldIdOfListCode(int32_t) const {
+    return 0;
+}
+
+void CHVLookup::FillFieldValueDropdown(CNBDropdownData&, int32_t, bool) const {}
+
+void CHVLookup::FillPopupFieldDropdown(CNBDropdownData&, bool, bool) const {}
+
+int32_t CHVLookup::CountPopupFields() const {
+    return 0;
+}
+
+const char* CHVLookup::GetLabelText(int32_t) const {
+    return "???";
 }
 
 bool CHVLookup::GetFieldLabelText(int32_t, CNBString&) const {

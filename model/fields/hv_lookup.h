@@ -20,6 +20,7 @@
 
 class CAdvDynamicArray;
 class CHVBaseDateTime;
+class CItemToZaziz;
 class CItemToZazizList;
 class CNBDropdownData;
 class CNBFieldDefinition;
@@ -29,6 +30,7 @@ class CNBReqBuffer;
 class CFieldDisplayNameList;
 class CFieldDisplayNameLookupList;
 class CRelationalFieldRecordList;
+class CWorkflow;
 struct CNBFieldValue;
 
 // An id for a fixed-choice filler that selects nothing.
@@ -61,7 +63,7 @@ public:
     void SetRelationalFieldRecords(CRelationalFieldRecordList* relations, bool owned);
     // Forgets every borrowed list so that a session can refill the lookup
     // without touching the cache's lists.
-    void ReleaseBorrowedLists();
+    virtual void ReleaseBorrowedLists();
     const CFieldDisplayNameList* GetLabels() const { return m_pLabels; }
     const CNBFieldDefinitionList* GetFieldDefinitions() const { return m_pFieldDefinitions; }
     const CRelationalFieldRecordList* GetRelationalFieldRecords() const { return m_pRelations; }
@@ -79,17 +81,46 @@ public:
     // The session's option for entered dates: 0 local, 1 no conversion.
     void SetDisplayTimeOption(const int16_t* option) { m_pDisplayTimeOption = option; }
 
-    // ---- operations the project lookup gives their meaning
+    // ---- operations the project lookup gives their meaning; the base
+    // answers false, null, 0 or nothing unless said otherwise
+    virtual void ResetStatusList();
     // The display text of a value of a kind; the base knows none (false, empty).
     virtual bool GetItemText(CNBString& text, const CNBFieldValue& value, int32_t valueKind,
                              bool withTime) const;
+    virtual bool GetFieldValueText(CNBString& text, const CNBFieldValue& value,
+                                   int32_t valueKind) const;
+    virtual bool GetUserName(CNBString& text, int32_t userId) const;
+    virtual bool GetUserGroupName(CNBString& text, int32_t groupId) const;
+    virtual CItemToZaziz* FindItem(int32_t code, int32_t recordId) const;
+    virtual bool GetFieldName(int32_t recordKind, int32_t fieldKey, CNBString& text,
+                              bool shortNameOnly) const;
+    virtual int32_t GetFieldCount(int32_t kind) const;
+    virtual bool GetFieldByIndex(const CNBFieldDefinitionList* definitions, int32_t kind,
+                                 uint32_t index, CNBString& text, int32_t& key) const;
     virtual CItemToZazizList* GetListByCode(int32_t code) const;
     virtual bool GetFieldLabelText(int32_t fieldKey, CNBString& text) const;
+    virtual void FillItemDropdown(int32_t code, CNBDropdownData& dropdown, int32_t selectedId,
+                                  bool addNotSet, bool addDoNotChange, int32_t styleKind) const;
+    virtual void FillFieldGroupListbox(CNBListboxData& listbox, int32_t group,
+                                       const CWorkflow* workflow) const;
+    virtual void FillFieldGroupDropdown(CNBDropdownData& dropdown, const CWorkflow* workflow,
+                                        bool includeLinkFields) const;
     // "%CODE% --- name" for every field of the kind that has a code, sorted,
     // with the definition's record id as id.
     virtual void FillPlaceholderDropdown(int32_t kind, CNBDropdownData& dropdown) const;
+    virtual void FillItemListbox(CNBListboxData& listbox, int32_t code,
+                                 const CAdvDynamicArray* selection, bool addSpecials,
+                                 bool includeCustomers) const;
+    virtual int32_t GetFieldIdOfListCode(int32_t code) const;
+    virtual void FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldKey,
+                                        bool addNotSet) const;
+    virtual void FillPopupFieldDropdown(CNBDropdownData& dropdown, bool fixedOnly,
+                                        bool includeEventFields) const;
+    virtual int32_t CountPopupFields() const;
     virtual void ReplaceLabelMacrosInDropdown(CNBDropdownData& dropdown) const;
     virtual void ReplaceLabelMacros(CNBString& text) const;
+    // The base gives "???".
+    virtual const char* GetLabelText(int32_t labelId) const;
     // Built from the label list (every data it needs is here).
     virtual void BuildFieldLabelTokens(CFieldDisplayNameLookupList& tokens) const;
 

@@ -1,0 +1,115 @@
+// Filling a pop-up with user names in sorted order, the way the lookup's user
+// pop-ups do, against sorting once:
+// - BM_DropdownAddItemSorted: CNBDropdownData::AddItemSorted of every name in
+//   random order (bisection, then an insertion that moves the later items);
+// - BM_BaselineVectorSort: the same names appended to a vector and put in
+//   order by one std::stable_sort with the same case-blind compare (the floor);
+// - BM_BaselineSortThenAppend: that sort, then every item appended to a
+//   CNBDropdownData, which gives the same pop-up as the first.
+// Sizes 1k, 10k and 40k show how each grows; the ratio at 10k is the figure.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/compare.h"
+#include "common/dropdown_data.h"
+
+namespace {
+
+using Names = std::vector<std::pair<int32_t, std::string>>;
+
+// "Lastname, Firstname" from syllables, shuffled; the same list in every run.
+const Names& GetNames(int32_t count) {
+    static std::vector<std::pair<int32_t, Names>> cache;
+    for (const auto& entry : cache) {
+        if (entry.first == count) {
+            return entry.second;
+        }
+    }
+    static const char* const kSyllables[] = {"an", "ber", "cor", "da",  "el", "fin", "gar",
+                                             "ho", "ist", "jo",  "kal", "li", "mor", "nu",
+                                             "os", "pe",  "qui", "ra",  "sa", "tor", "ul"};
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> syllable(0, 20);
+    std::uniform_int_distribution<int> length(2, 4);
+    auto word = [&] {
+        std::string w;
+        for (int i = length(rng); i > 0; --i) {
+            w += kSyllables[syllable(rng)];
+        }
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        return w;
+    };
+    Names names;
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        names.emplace_back(i + 1, word() + ", " + word());
+    }
+    std::shuffle(names.begin(), names.end(), rng);
+    cache.emplace_back(count, std::move(names));
+    return cache.back().second;
+}
+
+bool LessNoCase(const std::pair<int32_t, std::string>& a,
+                const std::pair<int32_t, std::string>& b) {
+    return CompareTextsNoCase(a.second.c_str(), b.second.c_str()) < 0;
+}
+
+void BM_DropdownAddItemSorted(benchmark::State& state) {
+    const Names& names = GetNames(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        CNBDropdownData dropdown;
+        for (const auto& [id, text] : names) {
+            dropdown.AddItemSorted(id, text.c_str());
+        }
+        benchmark::DoNotOptimize(dropdown.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_BaselineVectorSort(benchmark::State& state) {
+    const Names& names = GetNames(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        Names sorted;
+        for (const auto& entry : names) {
+            sorted.push_back(entry);
+        }
+        std::stable_sort(sorted.begin(), sorted.end(), LessNoCase);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_BaselineSortThenAppend(benchmark::State& state) {
+    const Names& names = GetNames(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<const std::pair<int32_t, std::string>*> order;
+        order.reserve(names.size());
+        for (const auto& entry : names) {
+            order.push_back(&entry);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto* a, const auto* b) { return LessNoCase(*a, *b); });
+        CNBDropdownData dropdown;
+        for (const auto* entry : order) {
+            dropdown.InsertItem(-1, entry->first, entry->second.c_str());
+        }
+        benchmark::DoNotOptimize(dropdown.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DropdownAddItemSorted)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();
+BENCHMARK(BM_BaselineVectorSort)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();
+BENCHMARK(BM_BaselineSortThenAppend)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();

@@ -1,0 +1,104 @@
+#include "model/mail/email_template.h"
+
+#include "common/dropdown_data.h"
+#include "common/req_buffer.h"
+
+namespace {
+
+// An empty group block may carry no item size; the ids must stay addable.
+template <class T>
+bool ReadTemplateMembers(T& item, CNBReqBuffer& buffer) {
+    CNBArchiveReader reader(buffer);
+    const bool groups = item.Members(reader);
+    if (!groups || !reader.Ok()) {
+        return false;
+    }
+    CAdvDynamicArray& ids = item.GetGroups();
+    if (ids.GetItemSize() != 4 && ids.GetCount() == 0) {
+        CAdvDynamicArray empty(4);
+        ids.CopyFrom(empty);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CEmailTemplateBase::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
+    return WriteBaseToReqBuffer(buffer);
+}
+
+bool CEmailTemplateBase::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
+    return ReadTemplateMembers(*this, buffer);
+}
+
+bool CEmailTemplateBase::WriteBaseToReqBuffer(CNBReqBuffer& buffer) const {
+    CNBArchiveWriter writer(buffer);
+    return const_cast<CEmailTemplateBase&>(*this).CEmailTemplateBase::Members(writer);
+}
+
+bool CEmailTemplate::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
+    CNBArchiveWriter writer(buffer);
+    return const_cast<CEmailTemplate&>(*this).Members(writer);
+}
+
+bool CEmailTemplate::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
+    return ReadTemplateMembers(*this, buffer);
+}
+
+bool CEmailTemplate::ContainsToken(const char* token) const {
+    if (!token || !*token) {
+        return false;
+    }
+    int32_t position = -1;
+    return m_subject.Find(token, position, false) || m_body.Find(token, position, false);
+}
+
+void CEmailTemplateBaseList::AppendToDropdown(int32_t groupId, CNBDropdownData& dropdown,
+                                              bool showAll, bool sorted, bool byPosition) const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CEmailTemplateBase* item = GetTemplateAt(i);
+        if (!item || item->IsDeleted() || (!showAll && !item->IsOfferedTo(groupId))) {
+            continue;
+        }
+        const int32_t id = byPosition ? static_cast<int32_t>(i) : item->GetRecordID();
+        if (sorted) {
+            dropdown.AddItemSorted(id, item->GetName().GetText());
+        } else {
+            dropdown.InsertItem(-1, id, item->GetName().GetText());
+        }
+    }
+}
+
+int32_t CEmailTemplateBaseList::CountTemplatesUsing(int32_t groupId) const {
+    int32_t count = 0;
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CEmailTemplateBase* item = GetTemplateAt(i);
+        if (item && !item->IsDeleted() && item->HasGroup(groupId)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool CEmailTemplateBaseList::WriteEmailTemplateList(CNBReqBuffer& buffer) const {
+    int32_t count = 0;
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        count += GetTemplateAt(i) != nullptr ? 1 : 0;
+    }
+    buffer.WriteLong(count);
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        if (const CEmailTemplateBase* item = GetTemplateAt(i)) {
+            item->WriteBaseToReqBuffer(buffer);
+        }
+    }
+    return true;
+}
+
+bool CEmailTemplateBaseList::WriteEmailTemplateList(const CEmailTemplateBaseList* list,
+                                                    CNBReqBuffer& buffer) {
+    if (!list) {
+        buffer.WriteLong(-1);
+        return true;
+    }
+    return list->WriteEmailTemplateList(buffer);
+}

@@ -1,0 +1,712 @@
+#include "model/reports/record_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/archive.h"
+#include "common/req_buffer.h"
+#include "model/items/tracked_item.h"
+
+namespace {
+
+// The fewest bytes a row or a cell takes on the wire, for checking counts.
+constexpr int32_t kMinRowWireBytes = 5 * 4;
+constexpr int32_t kMinCellWireBytes = 1;
+constexpr int32_t kColumnWireBytes = 2 * 4;
+// A received number may be shorter than the field: kind byte and count.
+constexpr int32_t kPhoneEntryWireBytes = 1 + 4;
+
+// What the size estimate counts a text at most.
+constexpr int32_t kEstimatedTextBytes = 30;
+
+// A counted text read whole; false for a count the message cannot hold
+// (CNBReqBuffer::ReadString would give an empty text and read on).
+bool ReadWholeText(CNBReqBuffer& buffer, CNBString& text) {
+    if (!buffer.CanHold(1, 4)) {
+        return false;
+    }
+    const int32_t count = buffer.ReadLong();
+    if (!buffer.CanHold(count, 1)) {
+        return false;
+    }
+    if (count == 0) {
+        text.Empty();
+        return true;
+    }
+    text.AssignBytes(reinterpret_cast<const char*>(buffer.GetData() + buffer.GetPosition()), count);
+    buffer.ReadBytes(nullptr, count);
+    return true;
+}
+
+// Whether the text count `offset` bytes ahead, and the text, lie within the
+// message; for records whose member list reads the text itself.
+bool TextAheadFits(const CNBReqBuffer& buffer, int32_t offset) {
+    if (!buffer.CanHold(1, offset + 4)) {
+        return false;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, buffer.GetData() + buffer.GetPosition() + offset, sizeof(count));
+    return count >= 0 && count <= buffer.GetRemaining() - offset - 4;
+}
+
+}  // namespace
+
+// --- CHVPhoneList ------------------------------------------------------------
+
+const CHVPhoneList::Entry* CHVPhoneList::GetEntry(int32_t index) const {
+    if (index < 1 || index > GetCount()) {
+        return nullptr;
+    }
+    return &m_entries[static_cast<size_t>(index - 1)];
+}
+
+CNBString CHVPhoneList::GetNumber(int32_t index) const {
+    const Entry* entry = GetEntry(index);
+    if (!entry) {
+        return CNBString();
+    }
+    const void* end = std::memchr(entry->number, 0, kNumberBytes);
+    const auto length =
+        end ? static_cast<int32_t>(static_cast<const char*>(end) - entry->number) : kNumberBytes;
+    return CNBString(entry->number, length);
+}
+
+void CHVPhoneList::Add(uint8_t kind, const char* number, int32_t length) {
+    Entry entry;
+    entry.kind = kind;
+    if (number) {
+        const size_t n = length < 0 ? std::strlen(number) : static_cast<size_t>(length);
+        std::memcpy(entry.number, number, std::min<size_t>(n, kNumberBytes));
+    }
+    m_entries.push_back(entry);
+}
+
+bool CHVPhoneList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    buffer.WriteLong(GetCount());
+    for (const Entry& entry : m_entries) {
+        buffer.WriteByte(entry.kind);
+        buffer.AppendCounted(entry.number, kNumberBytes);
+    }
+    return true;
+}
+
+bool CHVPhoneList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    m_entries.clear();
+    const int32_t count = buffer.ReadLong();
+    if (!buffer.CanHold(count, kPhoneEntryWireBytes)) {
+        return false;
+    }
+    m_entries.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t kind = buffer.ReadByte();
+        const int32_t length = buffer.ReadLong();
+        if (!buffer.CanHold(length, 1)) {
+            m_entries.clear();
+            return false;
+        }
+        Entry entry;
+        entry.kind = kind;
+        const int32_t kept = std::min(length, kNumberBytes);
+        buffer.ReadBytes(entry.number, kept);
+        buffer.ReadBytes(nullptr, length - kept);
+        m_entries.push_back(entry);
+    }
+    return true;
+}
+
+// --- CNBDefectStatusColumn and CNBCustomFieldColumn -------------------------
+
+bool CNBDefectStatusColumn::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    CNBArchiveWriter writer(buffer);
+    // Members() is shared with the reader, so it cannot be const.
+    return const_cast<CNBDefectStatusColumn&>(*this).Members(writer);
+}
+
+bool CNBDefectStatusColumn::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    if (!buffer.CanHold(1, 4)) {
+        return false;
+    }
+    CNBArchiveReader reader(buffer);
+    return Members(reader) && reader.Ok();
+}
+
+bool CNBCustomFieldColumn::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    CNBArchiveWriter writer(buffer);
+    return const_cast<CNBCustomFieldColumn&>(*this).Members(writer);
+}
+
+bool CNBCustomFieldColumn::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    // The record type and field key come before the text.
+    if (!TextAheadFits(buffer, 8)) {
+        return false;
+    }
+    CNBArchiveReader reader(buffer);
+    return Members(reader) && reader.Ok();
+}
+
+// --- cells -------------------------------------------------------------------
+
+NBCellForm NBCellFormOfKind(int32_t valueKind) {
+    switch (valueKind) {
+        case 2:
+        case 13:
+        case 14:
+        case 15:
+        case 21:
+        case 33:
+            return NBCellForm::kText;
+        case 4:
+            return NBCellForm::kDouble;
+        case 7:
+        case 28:
+            return NBCellForm::kPhone;
+        case 16:
+            return NBCellForm::kStatus;
+        case 25:
+            return NBCellForm::kDate;
+        case 26:
+            return NBCellForm::kDateTime;
+        case 29:
+        case 30:
+        case 31:
+        case 32:
+            return NBCellForm::kPhoneList;
+        case 42:
+            return NBCellForm::kIdArray;
+        case 43:
+            return NBCellForm::kCustomField;
+        default:
+            return NBCellForm::kValue;
+    }
+}
+
+CNBRecordListCell CNBRecordListCell::FromValue(int32_t value) {
+    CNBRecordListCell cell;
+    cell.m_content.emplace<int32_t>(value);
+    return cell;
+}
+
+CNBRecordListCell CNBRecordListCell::FromDouble(double value) {
+    CNBRecordListCell cell;
+    cell.m_content.emplace<double>(value);
+    return cell;
+}
+
+CNBRecordListCell CNBRecordListCell::FromDate(const CHVDate& value) {
+    CNBRecordListCell cell;
+    cell.m_content.emplace<CHVDate>(value);
+    return cell;
+}
+
+CNBRecordListCell CNBRecordListCell::FromDateTime(const CHVDateTime& value) {
+    CNBRecordListCell cell;
+    cell.m_content.emplace<CHVDateTime>(value);
+    return cell;
+}
+
+int32_t CNBRecordListCell::GetValue() const {
+    const auto* value = std::get_if<int32_t>(&m_content);
+    return value ? *value : 0;
+}
+
+double CNBRecordListCell::GetDouble() const {
+    const auto* value = std::get_if<double>(&m_content);
+    return value ? *value : 0.0;
+}
+
+bool CNBRecordListCell::IsBorrowed() const {
+    return std::visit(
+        [](const auto& held) {
+            if constexpr (requires { held.IsOwned(); }) {
+                return !held.IsOwned();
+            } else {
+                return false;
+            }
+        },
+        m_content);
+}
+
+bool CNBRecordListCell::Fits(NBCellForm form) const {
+    if (form == NBCellForm::kValue) {
+        return IsValue();
+    }
+    if (IsEmpty()) {
+        return true;
+    }
+    switch (form) {
+        case NBCellForm::kText:
+            return GetObject<CNBString>() != nullptr;
+        case NBCellForm::kDouble:
+            return std::holds_alternative<double>(m_content);
+        case NBCellForm::kPhone:
+            return GetObject<CPhoneNumber>() != nullptr;
+        case NBCellForm::kStatus:
+            return GetObject<CNBDefectStatusColumn>() != nullptr;
+        case NBCellForm::kDate:
+            return GetDate() != nullptr;
+        case NBCellForm::kDateTime:
+            return GetDateTime() != nullptr;
+        case NBCellForm::kPhoneList:
+            return GetObject<CHVPhoneList>() != nullptr;
+        case NBCellForm::kIdArray:
+            return GetObject<CAdvDynamicArray>() != nullptr;
+        case NBCellForm::kCustomField:
+            return GetObject<CNBCustomFieldColumn>() != nullptr;
+        case NBCellForm::kValue:
+            break;
+    }
+    return false;
+}
+
+// --- columns and rows ------------------------------------------------------
+
+void CNBRecordList::AddColumn(int32_t fieldKey, int32_t valueKind) {
+    for (const CNBRecordListColDef& column : m_columns) {
+        if (column.m_nFieldKey == fieldKey) {
+            return;
+        }
+    }
+    AppendColumn(fieldKey, valueKind);
+}
+
+void CNBRecordList::AppendColumn(int32_t fieldKey, int32_t valueKind) {
+    m_columns.emplace_back(fieldKey, valueKind);
+}
+
+int32_t CNBRecordList::GetColumnKey(int32_t column) const {
+    if (column < 1 || column > GetColumnCount()) {
+        return 0;
+    }
+    return m_columns[static_cast<size_t>(column - 1)].m_nFieldKey;
+}
+
+int32_t CNBRecordList::GetColumnType(int32_t column) const {
+    if (column < 1 || column > GetColumnCount()) {
+        return 0;
+    }
+    return m_columns[static_cast<size_t>(column - 1)].m_nValueKind;
+}
+
+void CNBRecordList::SetColumnType(int32_t column, int32_t type) {
+    if (column >= 1 && column <= GetColumnCount()) {
+        m_columns[static_cast<size_t>(column - 1)].m_nValueKind = type;
+    }
+}
+
+bool CNBRecordList::CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
+                                        bool ownsCells) const {
+    if (!cell.IsBorrowed()) {
+        return false;
+    }
+    if (ownsCells) {
+        return true;
+    }
+    // The issue and task classes make these objects for the query alone.
+    const bool madeForQuery = m_nRecordType == kItemKindDefect || m_nRecordType == kItemKindTask;
+    return madeForQuery &&
+           (valueKind == 16 || valueKind == 21 || valueKind == 42 || valueKind == 43);
+}
+
+bool CNBRecordList::AddRow(int32_t recordId, int32_t rowValue,
+                           std::unique_ptr<CNBRecordListCells> cells, bool ownsCells,
+                           int32_t value1, int32_t value2) {
+    if (cells) {
+        if (cells->size() > m_columns.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < cells->size(); ++i) {
+            const int32_t kind = m_columns[i].m_nValueKind;
+            const CNBRecordListCell& cell = (*cells)[i];
+            if (!cell.Fits(NBCellFormOfKind(kind)) || CellBreaksOwnership(cell, kind, ownsCells)) {
+                return false;
+            }
+        }
+    }
+    CNBRecordListRow row;
+    row.m_bOwnsCells = ownsCells;
+    row.m_nRecordId = recordId;
+    row.m_nRowValue = rowValue;
+    if (cells) {
+        row.m_cells.emplace(std::move(*cells));
+    }
+    row.m_nValue1 = value1;
+    row.m_nValue2 = value2;
+    try {
+        m_rows.push_back(std::move(row));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CNBRecordList::ReserveRows(int32_t count) {
+    if (count < 0) {
+        return false;
+    }
+    try {
+        m_rows.reserve(static_cast<size_t>(count));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool CNBRecordList::GetRowInfo(int32_t row, int32_t* recordId, int32_t* rowValue,
+                               const CNBRecordListCells** cells, int32_t* value1,
+                               int32_t* value2) const {
+    if (row < 1 || row > GetRowCount()) {
+        return false;
+    }
+    const CNBRecordListRow& r = m_rows[static_cast<size_t>(row - 1)];
+    if (recordId) {
+        *recordId = r.m_nRecordId;
+    }
+    if (rowValue) {
+        *rowValue = r.m_nRowValue;
+    }
+    if (cells) {
+        *cells = r.m_cells ? &*r.m_cells : nullptr;
+    }
+    if (value1) {
+        *value1 = r.m_nValue1;
+    }
+    if (value2) {
+        *value2 = r.m_nValue2;
+    }
+    return true;
+}
+
+bool CNBRecordList::GetCell(int32_t row, int32_t column, const CNBRecordListCell** cell,
+                            int32_t* valueKind) const {
+    const CNBRecordListCells* cells = nullptr;
+    if (!GetRowInfo(row, nullptr, nullptr, &cells, nullptr, nullptr) || !cells || column < 1 ||
+        column > GetColumnCount() || static_cast<size_t>(column) > cells->size()) {
+        return false;
+    }
+    if (cell) {
+        *cell = &(*cells)[static_cast<size_t>(column - 1)];
+    }
+    if (valueKind) {
+        *valueKind = m_columns[static_cast<size_t>(column - 1)].m_nValueKind;
+    }
+    return true;
+}
+
+bool CNBRecordList::RowOwnsCells(int32_t row) const {
+    return row >= 1 && row <= GetRowCount() && m_rows[static_cast<size_t>(row - 1)].m_bOwnsCells;
+}
+
+void CNBRecordList::Empty() {
+    // Rows go first: their cells may point at nothing else, but they are
+    // described by the columns.
+    m_rows.clear();
+    m_columns.clear();
+    m_nRecordType = 0;
+    m_nSortOrder = 1;
+    m_nPrimarySortField = 0;
+    m_nSecondarySortField = -1;
+}
+
+// --- wire form ---------------------------------------------------------------
+
+int32_t CNBRecordList::LimitedTextLength() const {
+    return m_nMaxTextLength > 3 ? m_nMaxTextLength : 0;
+}
+
+void CNBRecordList::WriteText(const CNBString& text, CNBReqBuffer& buffer) const {
+    const int32_t limit = LimitedTextLength();
+    const int32_t length = text.GetLength();
+    if (limit == 0 || length <= limit) {
+        buffer.WriteNBString(text);
+        return;
+    }
+    buffer.WriteLong(limit);
+    buffer.AppendBytes(text.GetText(), limit - 3);
+    buffer.AppendBytes("...", 3);
+}
+
+bool CNBRecordList::WriteCell(const CNBRecordListCell& cell, int32_t valueKind,
+                              CNBReqBuffer& buffer) const {
+    const NBCellForm form = NBCellFormOfKind(valueKind);
+    if (form == NBCellForm::kValue) {
+        buffer.WriteLong(cell.GetValue());
+        return cell.IsValue();
+    }
+    if (cell.IsEmpty() || !cell.Fits(form)) {
+        buffer.WriteByte(0);
+        return cell.IsEmpty();
+    }
+    buffer.WriteByte(1);
+    switch (form) {
+        case NBCellForm::kText:
+            WriteText(*cell.GetObject<CNBString>(), buffer);
+            break;
+        case NBCellForm::kDouble:
+            buffer.WriteDouble(cell.GetDouble());
+            break;
+        case NBCellForm::kPhone:
+            cell.GetObject<CPhoneNumber>()->WriteMembersToReqBuffer(buffer);
+            break;
+        case NBCellForm::kStatus:
+            cell.GetObject<CNBDefectStatusColumn>()->WriteToReqBuffer(buffer);
+            break;
+        case NBCellForm::kDate:
+            buffer.WriteDateTime(*cell.GetDate());
+            break;
+        case NBCellForm::kDateTime:
+            buffer.WriteDateTime(*cell.GetDateTime());
+            break;
+        case NBCellForm::kPhoneList:
+            cell.GetObject<CHVPhoneList>()->WriteToReqBuffer(buffer);
+            break;
+        case NBCellForm::kIdArray:
+            cell.GetObject<CAdvDynamicArray>()->WriteToReqBuffer(buffer);
+            break;
+        case NBCellForm::kCustomField:
+            cell.GetObject<CNBCustomFieldColumn>()->WriteToReqBuffer(buffer);
+            break;
+        case NBCellForm::kValue:
+            break;
+    }
+    return true;
+}
+
+bool CNBRecordList::WriteToReqBuffer(const CNBRecordList* list, CNBReqBuffer& buffer) {
+    if (!list) {
+        buffer.WriteLong(-1);
+        return true;
+    }
+    return list->WriteToReqBuffer(buffer);
+}
+
+bool CNBRecordList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
+    buffer.WriteLong(GetColumnCount());
+    for (const CNBRecordListColDef& column : m_columns) {
+        buffer.WriteLong(column.m_nFieldKey);
+        buffer.WriteLong(column.m_nValueKind);
+    }
+    buffer.WriteLong(m_nRecordType);
+    buffer.WriteShort(m_nSortOrder);
+    buffer.WriteLong(m_nPrimarySortField);
+    buffer.WriteLong(m_nSecondarySortField);
+    buffer.WriteLong(GetRowCount());
+    bool ok = true;
+    for (const CNBRecordListRow& row : m_rows) {
+        buffer.WriteLong(row.m_nRecordId);
+        buffer.WriteLong(row.m_nRowValue);
+        buffer.WriteLong(row.m_nValue1);
+        buffer.WriteLong(row.m_nValue2);
+        if (!row.m_cells) {
+            buffer.WriteLong(0);
+            continue;
+        }
+        // AddRow keeps cells within the columns; the test stays for safety.
+        const size_t count = std::min(row.m_cells->size(), m_columns.size());
+        buffer.WriteLong(static_cast<int32_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            ok = WriteCell((*row.m_cells)[i], m_columns[i].m_nValueKind, buffer) && ok;
+        }
+    }
+    return ok;
+}
+
+bool CNBRecordList::ReadCell(CNBReqBuffer& buffer, int32_t valueKind, CNBRecordListCell& cell) {
+    const NBCellForm form = NBCellFormOfKind(valueKind);
+    if (form == NBCellForm::kValue) {
+        if (!buffer.CanHold(1, 4)) {
+            return false;
+        }
+        cell = CNBRecordListCell::FromValue(buffer.ReadLong());
+        return true;
+    }
+    if (!buffer.CanHold(1, 1)) {
+        return false;
+    }
+    if (buffer.ReadByte() == 0) {
+        cell = CNBRecordListCell();
+        return true;
+    }
+    switch (form) {
+        case NBCellForm::kText: {
+            auto text = std::make_unique<CNBString>();
+            if (!ReadWholeText(buffer, *text)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(text));
+            return true;
+        }
+        case NBCellForm::kDouble:
+            if (!buffer.CanHold(1, 8)) {
+                return false;
+            }
+            cell = CNBRecordListCell::FromDouble(buffer.ReadDouble());
+            return true;
+        case NBCellForm::kPhone: {
+            // The text is the number's last member.
+            if (!TextAheadFits(buffer, CPhoneNumber::kMinWireBytes - 4)) {
+                return false;
+            }
+            auto phone = std::make_unique<CPhoneNumber>();
+            if (!phone->ReadMembersFromReqBuffer(buffer)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(phone));
+            return true;
+        }
+        case NBCellForm::kStatus: {
+            auto status = std::make_unique<CNBDefectStatusColumn>();
+            if (!status->ReadFromReqBuffer(buffer)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(status));
+            return true;
+        }
+        case NBCellForm::kDate: {
+            CHVDate date;
+            if (!buffer.ReadDateTime(date)) {
+                return false;
+            }
+            cell = CNBRecordListCell::FromDate(date);
+            return true;
+        }
+        case NBCellForm::kDateTime: {
+            CHVDateTime when;
+            if (!buffer.ReadDateTime(when)) {
+                return false;
+            }
+            cell = CNBRecordListCell::FromDateTime(when);
+            return true;
+        }
+        case NBCellForm::kPhoneList: {
+            auto phones = std::make_unique<CHVPhoneList>();
+            if (!phones->ReadFromReqBuffer(buffer)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(phones));
+            return true;
+        }
+        case NBCellForm::kIdArray: {
+            auto ids = std::make_unique<CAdvDynamicArray>(4);
+            if (!ids->ReadFromReqBuffer(buffer)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(ids));
+            return true;
+        }
+        case NBCellForm::kCustomField: {
+            auto custom = std::make_unique<CNBCustomFieldColumn>();
+            if (!custom->ReadFromReqBuffer(buffer)) {
+                return false;
+            }
+            cell = CNBRecordListCell::Own(std::move(custom));
+            return true;
+        }
+        case NBCellForm::kValue:
+            break;
+    }
+    return false;
+}
+
+bool CNBRecordList::ReadRows(CNBReqBuffer& buffer) {
+    if (!buffer.CanHold(1, 4 + 2 + 4 + 4 + 4)) {
+        return false;
+    }
+    m_nRecordType = buffer.ReadLong();
+    m_nSortOrder = buffer.ReadShort();
+    m_nPrimarySortField = buffer.ReadLong();
+    m_nSecondarySortField = buffer.ReadLong();
+    const int32_t rowCount = buffer.ReadLong();
+    if (!buffer.CanHold(rowCount, kMinRowWireBytes)) {
+        return false;
+    }
+    m_rows.reserve(static_cast<size_t>(rowCount));
+    for (int32_t r = 0; r < rowCount; ++r) {
+        if (!buffer.CanHold(1, kMinRowWireBytes)) {
+            return false;
+        }
+        CNBRecordListRow row;
+        row.m_bOwnsCells = true;
+        row.m_nRecordId = buffer.ReadLong();
+        row.m_nRowValue = buffer.ReadLong();
+        row.m_nValue1 = buffer.ReadLong();
+        row.m_nValue2 = buffer.ReadLong();
+        const int32_t cellCount = buffer.ReadLong();
+        if (!buffer.CanHold(cellCount, kMinCellWireBytes) ||
+            static_cast<size_t>(cellCount) > m_columns.size()) {
+            return false;
+        }
+        row.m_cells.emplace(static_cast<size_t>(cellCount));
+        for (int32_t c = 0; c < cellCount; ++c) {
+            if (!ReadCell(buffer, m_columns[static_cast<size_t>(c)].m_nValueKind,
+                          (*row.m_cells)[static_cast<size_t>(c)])) {
+                return false;
+            }
+        }
+        m_rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+bool CNBRecordList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
+    // A list read into one in use would give the new cells the old columns' kinds.
+    Empty();
+    const int32_t columnCount = buffer.GetRemaining() >= 4 ? buffer.ReadLong() : -1;
+    if (!buffer.CanHold(columnCount, kColumnWireBytes)) {
+        return false;
+    }
+    m_columns.reserve(static_cast<size_t>(columnCount));
+    for (int32_t i = 0; i < columnCount; ++i) {
+        const int32_t key = buffer.ReadLong();
+        AppendColumn(key, buffer.ReadLong());
+    }
+    if (!ReadRows(buffer)) {
+        Empty();
+        return false;
+    }
+    return true;
+}
+
+int32_t CNBRecordList::EstimateWireSize() const {
+    const int64_t text = std::clamp<int64_t>(m_nMaxTextLength, 0, kEstimatedTextBytes);
+    int64_t perRow = 12;
+    for (const CNBRecordListColDef& column : m_columns) {
+        switch (column.m_nValueKind) {
+            case 2:
+            case 13:
+            case 14:
+            case 15:
+            case 21:
+            case 33:
+                perRow += text;
+                break;
+            case 4:
+            case 16:
+                perRow += 9;
+                break;
+            case 5:
+            case 40:
+                perRow += 2;
+                break;
+            case 7:
+            case 28:
+            case 30:
+            case 31:
+            case 32:
+                perRow += 36;
+                break;
+            case 25:
+            case 26:
+                perRow += 10;
+                break;
+            case 43:
+                perRow += text + 8;
+                break;
+            default:
+                perRow += 4;
+                break;
+        }
+    }
+    const int64_t total = m_rows.empty() ? perRow : perRow * static_cast<int64_t>(m_rows.size());
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
