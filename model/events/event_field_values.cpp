@@ -628,11 +628,12 @@ int32_t CHVEvent::SetFieldFromText(int32_t fieldKey, const char* text, const CHV
             break;
         case kFieldControlDate:
             if (field->GetFieldOpts() == kFieldValueDateTime) {
+                // Entered in the user's time; stored as the are.
                 CHVDateTime parsed;
                 if (parsed.ParseLocaleText(text)) {
-                    CHVDateTime shown;
-                    lookup->ConvertToUserTime(parsed, shown);
-                    if (!shown.GetStorageText(stored)) {
+                    CHVDateTime converted;
+                    lookup->ConvertEnteredTime(parsed, converted);
+                    if (!converted.IsSet() || !converted.GetStorageText(stored)) {
                         stored.Empty();
                     }
                 }

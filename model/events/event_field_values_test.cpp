@@ -7,6 +7,7 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/time/time_zone_test_support.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
@@ -396,9 +397,19 @@ TEST(EventFieldFromText, FixedAndCustomFields) {
             << c.number << " " << c.text;
         EXPECT_EQ(value(c.rid), c.stored) << c.number << " " << c.text;
     }
-    project.p.lookup.SetTimeZone(CHVLookup::kTimeModeNone, 0);
-    event.SetFieldFromText(Key(kResolve, 306), "2/3/2001 4:05 PM", lookup);
-    EXPECT_EQ(value(kSeenRid), "2001020316:05:00");
+    // An entered date-time is the user's; it is stored as GMT unless the
+    // display option says times are shown unconverted.
+    {
+        CNBScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+        int16_t option = 0;
+        project.p.lookup.SetDisplayTimeOption(&option);
+        event.SetFieldFromText(Key(kResolve, 306), "2/3/2001 4:05 PM", lookup);
+        EXPECT_EQ(value(kSeenRid), "2001020321:05:00");
+        option = 1;
+        event.SetFieldFromText(Key(kResolve, 306), "2/3/2001 4:05 PM", lookup);
+        EXPECT_EQ(value(kSeenRid), "2001020316:05:00");
+        project.p.lookup.SetDisplayTimeOption(nullptr);
+    }
 
     // Another definition's key changes nothing, but still answers for the text.
     EXPECT_EQ(event.SetFieldFromText(Key(kAssign, 3), "other", lookup), 0);
