@@ -7,6 +7,7 @@
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_copy.h"
+#include "model/lookup/nb_lookup.h"
 
 namespace {
 
@@ -261,7 +262,8 @@ bool CSystem::Validate(CNBString& message, int32_t, int32_t, int32_t) const {
 }
 
 void CSystem::WriteHTMLSummary(CNBFile* file, CHVLookup* lookup, int32_t, void*) const {
-    if (!file || !lookup) {
+    // Other lookups lack the project's labels and lists.
+    if (!file || !dynamic_cast<CNBLookup*>(lookup)) {
         return;
     }
     CSummaryWriter out(*file);

@@ -10,6 +10,7 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
+#include "model/lookup/nb_lookup.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ TEST(CSystemListTest, BaseListFormCarriesNamesOnly) {
 
 // A lookup whose label macros come from its label list, as the project
 // lookup's do.
-class CLabelLookup : public CHVLookup {
+class CLabelLookup : public CNBLookup {
 public:
     void ReplaceLabelMacros(CNBString& text) const override {
         CFieldDisplayNameLookupList tokens;
@@ -439,6 +440,9 @@ TEST(CSystemTest, HtmlSummary) {
     EXPECT_NE(plain.find("<TD><B>Printer:</B> None</TD>"), std::string::npos);
 
     EXPECT_EQ(Summary(*sys, nullptr), "");
+    // Only a project lookup has the words a summary needs.
+    CHVLookup base;
+    EXPECT_EQ(Summary(*sys, &base), "");
     sys->WriteHTMLSummary(nullptr, &lookup, 0, nullptr);
 }
 

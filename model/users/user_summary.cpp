@@ -6,6 +6,7 @@
 
 #include "common/files/nb_file.h"
 #include "model/fields/hv_lookup.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 
 namespace {
@@ -77,7 +78,8 @@ CNBString CountText(int32_t count, int32_t total) {
 
 void CUser::WriteHTMLSummary(CNBFile* file, CHVLookup* lookup, int32_t option,
                              void* userData) const {
-    if (!file || !lookup) {
+    // Other lookups lack the project's labels and lists.
+    if (!file || !dynamic_cast<CNBLookup*>(lookup)) {
         return;
     }
     CUserSummaryWriter out(*file, *lookup);

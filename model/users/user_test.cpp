@@ -12,6 +12,7 @@
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
+#include "model/lookup/nb_lookup.h"
 
 namespace {
 
@@ -548,7 +549,7 @@ TEST(UserListTest, SortsByFieldThenName) {
 namespace {
 
 // A lookup with the few texts a summary asks for.
-class CSummaryLookup : public CHVLookup {
+class CSummaryLookup : public CNBLookup {
 public:
     bool GetItemText(CNBString& text, const CNBFieldValue& value, int32_t valueKind,
                      bool) const override {
@@ -628,6 +629,8 @@ TEST(UserTest, HtmlSummaryOfAUser) {
     }
     EXPECT_EQ(from, html.size());
     EXPECT_EQ(Summary(user, nullptr), "");
+    CHVLookup base;
+    EXPECT_EQ(Summary(user, &base), "");
 }
 
 TEST(UserTest, HtmlSummaryOfACustomer) {
