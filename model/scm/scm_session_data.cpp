@@ -39,6 +39,25 @@ PresentFlag ReadPresentFlag(CNBReqBuffer& buffer) {
     }
 }
 
+// A member behind a present flag, read by `read` into the held (or a new)
+// object; an absent member is dropped.
+template <class T, class Read>
+bool ReadOptionalMember(CNBReqBuffer& buffer, std::unique_ptr<T>& member, Read read) {
+    switch (ReadPresentFlag(buffer)) {
+        case PresentFlag::kAbsent:
+            member.reset();
+            return true;
+        case PresentFlag::kPresent:
+            if (!member) {
+                member = std::make_unique<T>();
+            }
+            return read(*member);
+        case PresentFlag::kRefused:
+            break;
+    }
+    return false;
+}
+
 // A string list count: -1 (a missing list) and 0.. that the rest of the
 // message can hold pass; the position is left where it was.
 bool StringListCountFits(CNBReqBuffer& buffer) {
@@ -446,50 +465,14 @@ bool CSCMNBProDefectEvent::ReadMembers(CNBReqBuffer& buffer) {
     if (!buffer.ReadString(m_strEventName)) {
         return false;
     }
-    switch (ReadPresentFlag(buffer)) {
-        case PresentFlag::kAbsent:
-            m_pEvent.reset();
-            break;
-        case PresentFlag::kPresent:
-            if (!m_pEvent) {
-                m_pEvent = std::make_unique<CDefectEvent>();
-            }
-            if (!m_pEvent->ReadMembersFromReqBuffer(buffer)) {
-                return false;
-            }
-            break;
-        case PresentFlag::kRefused:
-            return false;
-    }
-    switch (ReadPresentFlag(buffer)) {
-        case PresentFlag::kAbsent:
-            m_pEventFields.reset();
-            break;
-        case PresentFlag::kPresent:
-            if (!m_pEventFields) {
-                m_pEventFields = std::make_unique<CNBFieldDefinitionList>();
-            }
-            if (!m_pEventFields->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            break;
-        case PresentFlag::kRefused:
-            return false;
-    }
-    switch (ReadPresentFlag(buffer)) {
-        case PresentFlag::kAbsent:
-            m_pFieldSecurity.reset();
-            break;
-        case PresentFlag::kPresent:
-            if (!m_pFieldSecurity) {
-                m_pFieldSecurity = std::make_unique<CFieldSecurityList>();
-            }
-            if (!m_pFieldSecurity->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            break;
-        case PresentFlag::kRefused:
-            return false;
+    if (!ReadOptionalMember(buffer, m_pEvent,
+                            [&](CDefectEvent& e) { return e.ReadMembersFromReqBuffer(buffer); }) ||
+        !ReadOptionalMember(
+            buffer, m_pEventFields,
+            [&](CNBFieldDefinitionList& l) { return l.ReadFromReqBuffer(buffer); }) ||
+        !ReadOptionalMember(buffer, m_pFieldSecurity,
+                            [&](CFieldSecurityList& l) { return l.ReadFromReqBuffer(buffer); })) {
+        return false;
     }
     if (!m_users.ReadFromReqBuffer(buffer)) {
         return false;
