@@ -5,65 +5,12 @@
 #include <initializer_list>
 
 #include "common/files/nb_file.h"
+#include "model/fields/html_cell_writer.h"
 #include "model/fields/hv_lookup.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 
 namespace {
-
-constexpr int32_t kLineRoom = 512;
-
-class CUserSummaryWriter {
-public:
-    CUserSummaryWriter(CNBFile& file, const CHVLookup& lookup) : m_file(file), m_lookup(lookup) {}
-
-    void Put(const char* text) {
-        const auto n = static_cast<int32_t>(std::strlen(text));
-        if (n > 0) {
-            m_file.Write(text, n);
-        }
-    }
-    void Put(const CNBString& text) { Put(text.GetText()); }
-    // Each %s of the pattern gets the next value, HTML-encoded; label macros
-    // are expanded in the pattern's own text only, so a value or a label can
-    // never act as a format.
-    void Cell(const char* pattern, std::initializer_list<const CNBString*> values) {
-        CNBString line;
-        const CNBString* const* value = values.begin();
-        const char* p = pattern;
-        while (const char* at = std::strstr(p, "%s")) {
-            AppendLiteral(line, p, at);
-            if (value != values.end()) {
-                CNBString encoded(**value++);
-                encoded.EncodeHtmlChars();
-                line.AppendString(encoded);
-            }
-            p = at + 2;
-        }
-        AppendLiteral(line, p, p + std::strlen(p));
-        line.Truncate(kLineRoom - 1);
-        Put(line);
-    }
-    void Cell(const char* pattern, const CNBString& value) { Cell(pattern, {&value}); }
-    void NewRow() { Put("</TR>\n<TR BGCOLOR=#FFFFFF>"); }
-
-    CNBString Label(const char* macro) const {
-        CNBString text(macro);
-        m_lookup.ReplaceLabelMacros(text);
-        return text;
-    }
-
-private:
-    void AppendLiteral(CNBString& line, const char* from, const char* to) const {
-        CNBString piece;
-        piece.AssignBytes(from, static_cast<int32_t>(to - from));
-        m_lookup.ReplaceLabelMacros(piece);
-        line.AppendString(piece);
-    }
-
-    CNBFile& m_file;
-    const CHVLookup& m_lookup;
-};
 
 // "count (percent%)" of the project's total; the percentage is 0 when the
 // project has no issues.
@@ -82,7 +29,7 @@ void CUser::WriteHTMLSummary(CNBFile* file, CHVLookup* lookup, int32_t option,
     if (!file || !dynamic_cast<CNBLookup*>(lookup)) {
         return;
     }
-    CUserSummaryWriter out(*file, *lookup);
+    CNBHtmlCellWriter out(*file, *lookup);
     const CUserStats& stats = m_stats;
     CNBString text;
 
