@@ -172,7 +172,7 @@ public:
     void PrependRestriction(std::unique_ptr<CFieldRestriction> restriction, bool wrap);
     bool HasOrConnector() const;
     // Appends each row's field key the list lacks.
-    void CollectFieldKeys(CAdvDynamicArray& keys) const;
+    void CollectFieldKeys(CAdvDynamicArray& keys) const override;
     // The rows as "([1]&![2])|[3]".
     void BuildExpression(CNBString& text) const;
     void BuildDescription(CNBString& text, CHVLookup* lookup) const;

@@ -95,6 +95,8 @@ bool CItemToZaziz::IsTaskItem() const {
     return false;
 }
 
+void CItemToZaziz::CollectFieldKeys(CAdvDynamicArray&) const {}
+
 // ---------------------------------------------------------------- list
 
 CItemToZazizList::CItemToZazizList(int32_t itemKind, int32_t ownerValue)

@@ -26,6 +26,7 @@
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
 
+class CAdvDynamicArray;
 class CNBReqBuffer;
 class CNBFile;
 class CHVLookup;
@@ -148,6 +149,10 @@ public:
                                              CNBString& text, const CRecordForm* form) const;
     // True only for tasks.
     virtual bool IsTaskItem() const;
+    // Appends each field key the record shows or restricts on that the list
+    // lacks (filters, report definitions), so the fields can be marked in use.
+    // The base shows none.
+    virtual void CollectFieldKeys(CAdvDynamicArray& keys) const;
 
     template <class Ar>
     void Members(Ar& ar) {

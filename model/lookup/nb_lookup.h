@@ -139,6 +139,11 @@ public:
     CSystemBase* FindTestConfig(int32_t recordId) const;
     CFilterBase* FindFilter(int32_t recordId) const;
     CLinkDefinition* FindLinkDefinition(int32_t recordId) const;
+    // The target is emptied and made non-owning, then holds the definitions
+    // of the record type owned by the record (an event's fields, say), in
+    // list order; nothing without a definition list.
+    void GetFieldDefinitionsOfOwner(CNBFieldDefinitionList& target, int32_t recordType,
+                                    int32_t owner) const;
     // The record id of the item named so; for 'vrsn' the first exact match.
     // -1 when absent, 0 when the code has no list.
     int32_t FindItemIdByName(int32_t code, const char* name) const;

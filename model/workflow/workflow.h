@@ -103,6 +103,19 @@ public:
     // in its state or reach a state whose attribute is not the restriction.
     bool IsEventAllowedForLinkRestriction(const CEventDefinition* event, int32_t restriction) const;
 
+    // ---- keeping a transition's resulting-state priorities in step with the
+    // events it allows; in every id list 0 stands for the transition's own state.
+    // Adds or removes the events; priorities follow: removing keeps a state
+    // another still-allowed event reaches. False for no transition.
+    bool ChangeAllowedEvents(CTransition* transition, const CAdvDynamicArray& eventIds, bool add);
+    // Appends each state id the priorities lack; nothing for no transition.
+    void AddPriorityStates(CTransition* transition, const CAdvDynamicArray& stateIds) const;
+    // For every live transition allowing the event: an informational event is
+    // dropped from it; the priorities are trimmed to what the allowed events
+    // still reach; a non-informational event's resulting states are added.
+    // False for no event.
+    bool SyncPrioritiesForEvent(const CEventDefinition* event);
+
     // ---- pop-up fillers
     // Active states in list order; "<No State Change>" (0) first when asked.
     void FillActiveStateDropdown(CNBDropdownData& dropdown, bool addNoStateChange) const;

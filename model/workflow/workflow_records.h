@@ -418,8 +418,9 @@ public:
 protected:
     // With atItsOrder, before the first element whose order is not lower;
     // otherwise appended. Then renumbered when asked. False for null.
-    bool AddDefinitionItem(std::unique_ptr<CWorkflowDefinition> definition, bool renumber,
-                           bool atItsOrder);
+    // Editing copies give new records their temporary ids here.
+    virtual bool AddDefinitionItem(std::unique_ptr<CWorkflowDefinition> definition, bool renumber,
+                                   bool atItsOrder);
 
     int32_t m_nRecordType = kWorkflowRecordTypeDefect;
 };
