@@ -19,6 +19,7 @@
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
 #include "model/items/security.h"
+#include "model/items/wire_copy.h"
 #include "model/links/link.h"
 #include "model/users/user_base.h"
 #include "model/workflow/workflow.h"
@@ -46,17 +47,7 @@ CDefect::~CDefect() {
 }
 
 std::unique_ptr<CDefect> CDefect::CreateCopy() const {
-    std::unique_ptr<CDefect> copy(new (std::nothrow) CDefect);
-    if (!copy) {
-        return nullptr;
-    }
-    CNBReqBuffer buffer;
-    WriteMembersToReqBuffer(buffer);
-    buffer.RewindToBody();
-    if (!copy->ReadMembersFromReqBuffer(buffer)) {
-        return nullptr;
-    }
-    return copy;
+    return NBCopyThroughWire(*this);
 }
 
 std::unique_ptr<CItemToZaziz> CDefect::Clone() const {

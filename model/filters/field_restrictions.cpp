@@ -599,6 +599,7 @@ void CDoubleRangeRestriction::AppendDescription(CNBString& text, CHVLookup* look
 CItemsRestriction::CItemsRestriction() : m_pItems(std::make_unique<CAdvDynamicArray>(4u)) {}
 
 bool CItemsRestriction::CItemsWire::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
+    m_bSortedIdsValid = false;
     auto items = std::make_unique<CAdvDynamicArray>(4u);
     const bool ok = items->ReadFromReqBuffer(buffer);
     m_pItems = ok ? std::move(items) : std::make_unique<CAdvDynamicArray>(4u);
@@ -612,6 +613,7 @@ void CItemsRestriction::SetAttribute(int32_t code, const CNBString& text) {
         auto items = std::make_unique<CAdvDynamicArray>(4u);
         items->ParseCommaList(text.GetText());
         m_pItems = std::move(items);
+        m_bSortedIdsValid = false;
         return;
     }
     SetExclude(*this, code, text);
@@ -623,6 +625,23 @@ int32_t CItemsRestriction::Validate() const {
 
 void CItemsRestriction::SetItemList(std::unique_ptr<CAdvDynamicArray> items) {
     m_pItems = items ? std::move(items) : std::make_unique<CAdvDynamicArray>(4u);
+    m_bSortedIdsValid = false;
+}
+
+bool CItemsRestriction::Prepare(time_t now) {
+    m_sortedIds.clear();
+    // Item size 0 holds nothing, so the empty copy answers as the list does.
+    const uint32_t size = m_pItems->GetItemSize();
+    m_bSortedIdsShort = size == 2;
+    if (size == 2 || size == 4) {
+        m_sortedIds.reserve(m_pItems->GetCount());
+        for (ArrayIndexT i = 1; i <= m_pItems->GetCount(); ++i) {
+            m_sortedIds.push_back(m_pItems->GetValue(i));
+        }
+        std::sort(m_sortedIds.begin(), m_sortedIds.end());
+    }
+    m_bSortedIdsValid = true;
+    return CFieldRestriction::Prepare(now);
 }
 
 // ---- kind 10 ---------------------------------------------------------------

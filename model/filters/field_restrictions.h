@@ -14,9 +14,11 @@
 // Evaluate, GetItemType, Clone and (for dates) IsDateOnly come from the
 // issue classes, so every class here is abstract.
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "common/time/date_time.h"
@@ -281,7 +283,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CFieldRestriction::Members(ar);
-        CItemsWire items{m_pItems};
+        CItemsWire items{m_pItems, m_bSortedIdsValid};
         ar.Record(items);
     }
 
@@ -292,7 +294,17 @@ public:
 
     // An empty list never holds the value.
     bool TestItem(int32_t id) const { return NBFinishFieldTest(*this, HoldsItem(id)); }
-    bool HoldsItem(int32_t id) const { return m_pItems->FindValue(id) != 0; }
+    // Bisects the copy Prepare made; before Prepare, and after the list
+    // changed, walks the list.
+    bool HoldsItem(int32_t id) const {
+        if (!m_bSortedIdsValid) {
+            return m_pItems->FindValue(id) != 0;
+        }
+        // 16-bit lists compare the id cut to 16 bits, as the list does.
+        const int32_t key = m_bSortedIdsShort ? static_cast<int16_t>(id) : id;
+        return std::binary_search(m_sortedIds.begin(), m_sortedIds.end(), key);
+    }
+    bool Prepare(time_t now) override;
 
     const CAdvDynamicArray& GetItemList() const { return *m_pItems; }
     // Takes the list and deletes the one held; null gives an empty list.
@@ -303,6 +315,7 @@ protected:
     // list that cannot be read leaves an empty one and fails the read.
     struct CItemsWire {
         std::unique_ptr<CAdvDynamicArray>& m_pItems;
+        bool& m_bSortedIdsValid;
         bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
             return m_pItems->WriteToReqBuffer(buffer);
         }
@@ -315,6 +328,10 @@ protected:
 
     // Never null.
     std::unique_ptr<CAdvDynamicArray> m_pItems;
+    // Made by Prepare from the list; not sent.
+    std::vector<int32_t> m_sortedIds;
+    bool m_bSortedIdsValid = false;
+    bool m_bSortedIdsShort = false;
 };
 
 // Kind 10: a yes/no value. The negate byte holds the selected state (0 the

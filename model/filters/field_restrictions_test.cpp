@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -661,6 +662,62 @@ TEST(FieldRestrictionValues, ItemsAndYesNo) {
         EXPECT_EQ(yesNo.TestState(c.value), c.matched)
             << c.state << " " << c.notFlag << " " << c.value;
     }
+}
+
+// Prepare keeps a sorted copy of the ids; every answer must stay the one the
+// list itself gives, for 32- and 16-bit lists (ids cut to 16 bits), lists
+// read from a message and lists changed after Prepare.
+TEST(FieldRestrictionValues, PreparedItemsAnswerAsTheList) {
+    const int32_t probes[] = {-70000, -65532, -2, -1, 0, 1, 4, 5, 7, 9, 4464, 70000, 65535};
+    const auto sameAnswers = [&](const Items& items, const char* what) {
+        for (int32_t id : probes) {
+            EXPECT_EQ(items.HoldsItem(id), items.GetItemList().FindValue(id) != 0)
+                << what << ", id " << id;
+        }
+    };
+    const NBWireBuilder lists[] = {
+        Head(9, false, 6, false)
+            .Long(4)
+            .Long(6)
+            .Long(7)
+            .Long(-2)
+            .Long(4)
+            .Long(0)
+            .Long(7)
+            .Long(70000),
+        Head(9, false, 6, false).Long(2).Long(4).Short(4).Short(-1).Short(4464).Short(9),
+        Head(9, false, 6, false).Long(0).Long(0),
+        Head(9, false, 6, false).Long(4).Long(0),
+    };
+    for (const NBWireBuilder& bytes : lists) {
+        Items items;
+        ASSERT_TRUE(ReadBack(bytes, items));
+        const std::string what = "item size " + std::to_string(items.GetItemList().GetItemSize());
+        // The 16-bit list holds 70000 as 4464 and -65532 as 4.
+        Items walked;
+        ASSERT_TRUE(ReadBack(bytes, walked));
+        ASSERT_TRUE(items.Prepare(0));
+        for (int32_t id : probes) {
+            EXPECT_EQ(items.HoldsItem(id), walked.HoldsItem(id)) << what << ", id " << id;
+        }
+    }
+
+    Items items;
+    Set(items, "LIST", "3,1");
+    ASSERT_TRUE(items.Prepare(0));
+    EXPECT_TRUE(items.HoldsItem(3));
+    Set(items, "LIST", "5");
+    EXPECT_FALSE(items.HoldsItem(3));
+    EXPECT_TRUE(items.HoldsItem(5));
+    ASSERT_TRUE(items.Prepare(0));
+    auto replaced = std::make_unique<CAdvDynamicArray>(4u);
+    replaced->ParseCommaList("9");
+    items.SetItemList(std::move(replaced));
+    EXPECT_FALSE(items.HoldsItem(5));
+    EXPECT_TRUE(items.HoldsItem(9));
+    ASSERT_TRUE(items.Prepare(0));
+    ASSERT_TRUE(ReadBack(lists[1], items));
+    sameAnswers(items, "read after Prepare");
 }
 
 // ---- descriptions -----------------------------------------------------------------

@@ -634,6 +634,24 @@ bool CFilter::Matches(const CItemToZaziz& record, int32_t currentUserId, CHVLook
     return !tree || tree->Evaluate(record, currentUserId, lookup);
 }
 
+CFilterScan CFilter::BeginScan(int32_t currentUserId, CHVLookup* lookup) {
+    CFilterScan scan;
+    scan.m_bReady = CurrentTree(scan.m_pTree);
+    scan.m_nCurrentUserId = currentUserId;
+    scan.m_pLookup = lookup;
+    return scan;
+}
+
+int32_t CFilterScan::SelectFrom(const CItemToZazizList& records, LList& matching) const {
+    return ForEachMatch(records, [&matching](const CItemToZaziz& record) {
+        const uint32_t count = matching.GetCount();
+        if (matching.GetStorageSize() < (count + 1) * matching.GetItemSize()) {
+            matching.Reserve(count < 16 ? 16 : count);
+        }
+        matching.AppendItem(reinterpret_cast<ListValue>(&record));
+    });
+}
+
 std::shared_ptr<const CRestriction> CFilter::GetRestrictionTree() const {
     std::unique_lock<std::timed_mutex> lock(m_treeGuard, std::defer_lock);
     if (!lock.try_lock_for(kTreeGuardWait)) {

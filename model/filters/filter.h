@@ -18,6 +18,12 @@
 // moved on since the tree was prepared and the tree holds relative dates.
 //
 //     filter.Matches(issue, userId, lookup);   // builds the tree on first use
+//
+// A pass over many records takes the guard, the day check and the tree once
+// (CFilterScan) instead of once per record:
+//
+//     CFilterScan scan = filter.BeginScan(userId, lookup);
+//     scan.SelectFrom(issues, matching);       // or scan.Matches(issue)
 
 #include <cstdint>
 #include <ctime>
@@ -32,6 +38,7 @@
 class CHVLookup;
 class CNBReqBuffer;
 class CAdvDynamicArray;
+class LList;
 
 // Filter field numbers.
 inline constexpr int32_t kFilterFieldName = 1;
@@ -126,6 +133,80 @@ protected:
     int16_t m_nAccessStat = kFilterSharedWithEveryone;
 };
 
+// One pass of a filter over many records, with the answers Matches gives.
+// It keeps the tree it took when it began, so neither a rebuild meanwhile
+// nor a local midnight during the pass changes its answers. Used on one
+// thread (the tree by any number); the list must not change during a pass.
+class CFilterScan {
+public:
+    // A scan that matches nothing.
+    CFilterScan() = default;
+
+    // False when the filter's guard could not be had; then nothing matches.
+    bool IsReady() const { return m_bReady; }
+    bool Matches(const CItemToZaziz& record) const {
+        return m_bReady && (!m_pTree || m_pTree->Evaluate(record, m_nCurrentUserId, m_pLookup));
+    }
+    // Calls onMatch(record) for each matching record of the list, in list
+    // order; stops at the first position that holds no record. Answers how
+    // many matched.
+    template <class Fn>
+    int32_t ForEachMatch(const CItemToZazizList& records, Fn&& onMatch) const;
+    // Appends the matching records to the list (not owned), in list order.
+    int32_t SelectFrom(const CItemToZazizList& records, LList& matching) const;
+
+private:
+    friend class CFilter;
+    // Records are large and scattered in memory: asking for the one this
+    // far ahead lets its cache misses overlap the evaluation of this one.
+    static constexpr uint32_t kPrefetchDistance = 8;
+    static constexpr uint32_t kPrefetchBytes = 256;
+
+    static void Prefetch(const void* record) {
+        for (uint32_t offset = 0; offset < kPrefetchBytes; offset += 64) {
+            __builtin_prefetch(static_cast<const char*>(record) + offset);
+        }
+    }
+
+    std::shared_ptr<const CRestriction> m_pTree;
+    int32_t m_nCurrentUserId = 0;
+    CHVLookup* m_pLookup = nullptr;
+    bool m_bReady = false;
+};
+
+template <class Fn>
+int32_t CFilterScan::ForEachMatch(const CItemToZazizList& records, Fn&& onMatch) const {
+    if (!m_bReady) {
+        return 0;
+    }
+    const uint32_t count = records.GetCount();
+    int32_t matched = 0;
+    // The slots are one contiguous block of pointers; read it directly
+    // rather than through the out-of-line per-index access.
+    const auto* slots = count > 0 && records.GetItemSize() == sizeof(ListValue)
+                            ? static_cast<const ListValue*>(records.GetItemAddress(1))
+                            : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const CItemToZaziz* record;
+        if (slots) {
+            if (i + kPrefetchDistance < count && slots[i + kPrefetchDistance] != 0) {
+                Prefetch(reinterpret_cast<const void*>(slots[i + kPrefetchDistance]));
+            }
+            record = reinterpret_cast<const CItemToZaziz*>(slots[i]);
+        } else {
+            record = records.GetItemAt(i + 1);
+        }
+        if (!record) {
+            break;
+        }
+        if (Matches(*record)) {
+            ++matched;
+            onMatch(*record);
+        }
+    }
+    return matched;
+}
+
 class CFilter : public CFilterBase {
 public:
     CFilter() = default;
@@ -179,6 +260,9 @@ public:
 
     // Builds the tree when there is none; true for a filter without rows.
     bool Matches(const CItemToZaziz& record, int32_t currentUserId, CHVLookup* lookup);
+    // Builds the tree when there is none, as Matches does, once for the
+    // whole scan.
+    [[nodiscard]] CFilterScan BeginScan(int32_t currentUserId, CHVLookup* lookup);
     // The current tree (null before a build and for a filter without rows).
     std::shared_ptr<const CRestriction> GetRestrictionTree() const;
 

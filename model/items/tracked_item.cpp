@@ -219,10 +219,23 @@ bool CItemToZazizList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
     buffer.WriteLong(static_cast<int32_t>(GetCount()));
     CNBArchiveWriter writer(buffer);
     const_cast<CItemToZazizList*>(this)->HeaderMembers(writer);
+    bool ok = true;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        GetItemAt(i)->WriteMembersToReqBuffer(buffer);
+        ok = WriteItemToReqBuffer(*GetItemAt(i), buffer) && ok;
     }
-    return true;
+    return ok;
+}
+
+bool CItemToZazizList::WriteItemToReqBuffer(const CItemToZaziz& item, CNBReqBuffer& buffer) const {
+    return item.WriteMembersToReqBuffer(buffer);
+}
+
+std::unique_ptr<CItemToZaziz> CItemToZazizList::ReadItemFromReqBuffer(CNBReqBuffer& buffer) const {
+    std::unique_ptr<CItemToZaziz> item(CreateItem());
+    if (!item || !item->ReadMembersFromReqBuffer(buffer)) {
+        return nullptr;
+    }
+    return item;
 }
 
 bool CItemToZazizList::WriteToReqBuffer(const CItemToZazizList* list, CNBReqBuffer& buffer) {
@@ -253,8 +266,8 @@ bool CItemToZazizList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     std::vector<std::unique_ptr<CItemToZaziz>> items;
     items.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CItemToZaziz> item(CreateItem());
-        if (!item || !item->ReadMembersFromReqBuffer(buffer)) {
+        std::unique_ptr<CItemToZaziz> item = ReadItemFromReqBuffer(buffer);
+        if (!item) {
             buffer.SetPosition(start);
             return false;
         }

@@ -200,6 +200,11 @@ public:
     virtual bool ReadFromReqBuffer(CNBReqBuffer& buffer);
     // A missing list is written as the count -1 alone.
     static bool WriteToReqBuffer(const CItemToZazizList* list, CNBReqBuffer& buffer);
+    // One record of the list form; lists whose records carry their kind in
+    // front override both.
+    virtual bool WriteItemToReqBuffer(const CItemToZaziz& item, CNBReqBuffer& buffer) const;
+    // Null when the record is refused.
+    virtual std::unique_ptr<CItemToZaziz> ReadItemFromReqBuffer(CNBReqBuffer& buffer) const;
     // The fewest wire bytes one record takes, for checking a received count.
     virtual int32_t GetMinItemWireBytes() const { return CItemWithDBRecordId::kMinWireBytes; }
 

@@ -4,6 +4,7 @@
 
 #include "common/files/fs_helpers.h"
 #include "common/req_buffer.h"
+#include "model/items/wire_copy.h"
 
 namespace {
 
@@ -57,17 +58,7 @@ std::unique_ptr<CItemToZaziz> CStyleSheet::Clone() const {
 }
 
 std::unique_ptr<CStyleSheet> CStyleSheet::CloneSheet() const {
-    std::unique_ptr<CStyleSheet> copy(new (std::nothrow) CStyleSheet);
-    if (!copy) {
-        return nullptr;
-    }
-    CNBReqBuffer buffer;
-    WriteMembersToReqBuffer(buffer);
-    buffer.RewindToBody();
-    if (!copy->ReadMembersFromReqBuffer(buffer)) {
-        return nullptr;
-    }
-    return copy;
+    return NBCopyThroughWire(*this);
 }
 
 void CStyleSheet::CopyFrom(const CStyleSheet& other) {
