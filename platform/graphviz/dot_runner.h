@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class CNBDotRunner {
 public:
@@ -63,10 +64,9 @@ public:
     static const char* GetStatusText(Status status);
 
 private:
-    // Runs dot with the arguments in `directory`; exit status 0 is Ok.
-    Status Run(const std::string& directory, char* const* arguments);
-    // A new private directory; empty when none could be made.
-    std::string MakeDirectory() const;
+    // Runs dot with the arguments (after dot's own path) in `directory`;
+    // exit status 0 is Ok.
+    Status Run(const std::string& directory, std::vector<std::string> arguments);
 
     Settings m_settings;
     std::string m_strError;

@@ -1,0 +1,331 @@
+#include "platform/plotwright/plotwright.h"
+
+#include <cairo.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const char kXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<HalvornReport><Name>Open by product</Name><Title>Open &amp; closed</Title>
+<Report><TableHeader><ColHeading ID="1"/><ColHeading ID="2"><Label>Open</Label></ColHeading>
+<ColHeading ID="3"><Label>Closed</Label></ColHeading><ColHeading ID="4"><Label>Totals</Label></ColHeading></TableHeader>
+<DataRows>
+<Row ID="1"><RowHeading ID="1"><Label>Alpha</Label></RowHeading><Col ID="1"><DataType>String</DataType><Data>3</Data></Col><Col ID="2"><DataType>String</DataType><Data>1</Data></Col><Subtotal><Data>4</Data></Subtotal></Row>
+<Row ID="2"><RowHeading ID="2"><Label>Beta</Label></RowHeading><Col ID="1"><DataType>String</DataType><Data>5</Data></Col><Col ID="2"><DataType>String</DataType><Data>2</Data></Col><Subtotal><Data>7</Data></Subtotal></Row>
+</DataRows>
+<TableFooter><RowHeading><Label>Totals</Label></RowHeading><Subtotal ID="1"><DataType>String</DataType><Data>8</Data></Subtotal><Subtotal ID="2"><DataType>String</DataType><Data>3</Data></Subtotal><Subtotal ID="3"><DataType>String</DataType><Data></Data></Subtotal></TableFooter>
+</Report>
+<Chart><ChartTitle><Title>By product</Title><TitleSize>large</TitleSize><TitleColor>0</TitleColor></ChartTitle>
+<ChartType>Bar</ChartType><ImageType>PNG</ImageType>
+<DataProvider><Base>col</Base><ID>1</ID></DataProvider><DataProvider><Base>col</Base><ID>2</ID></DataProvider>
+<ChartWidth>320</ChartWidth><ChartHeight>200</ChartHeight><BackgroundColor>16777215</BackgroundColor>
+<Graph><ShowGrid>1</ShowGrid><ShowXAxis>1</ShowXAxis><ShowYAxis>1</ShowYAxis><GridColor>12632256</GridColor></Graph></Chart>
+<Chart><ChartType>3D Pie</ChartType><ImageType>PNG</ImageType><DataProvider><Base>row</Base><ID>2</ID></DataProvider>
+<ChartWidth>240</ChartWidth><ChartHeight>260</ChartHeight><BackgroundColor>16777215</BackgroundColor>
+<Pie><ChartLabel><ShowLabel>1</ShowLabel><LabelSize>small</LabelSize><Percents>1</Percents><Position>0</Position><Spacing>0</Spacing><Density>0</Density><LabelColor>0</LabelColor></ChartLabel></Pie></Chart>
+</HalvornReport>
+)";
+
+const char kSheet[] =
+    R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:param name="ChartImagePrefix"/>
+<xsl:output method="html"/>
+<xsl:template match="/HalvornReport">
+<html><body><h1><xsl:value-of select="Title"/></h1>
+<xsl:for-each select="Chart"><img src="{$ChartImagePrefix}{position()}.png"/></xsl:for-each>
+<img src="logo.png"/><img src="../secret.png"/><img src="http://example.invalid/x.png"/>
+</body></html>
+</xsl:template>
+</xsl:stylesheet>
+)";
+
+std::string Sheet(const std::string& body, const std::string& extra = "") {
+    return R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" )"
+           R"(xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl")" +
+           extra + ">" + body + "</xsl:stylesheet>";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlotwrightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nimbra-plotwright-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_strRoot = pattern;
+        m_strRun = m_strRoot + "/run";
+        m_strImages = m_strRoot + "/images";
+        ASSERT_EQ(mkdir(m_strRun.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_strImages.c_str(), 0700), 0);
+        Write(m_strRun + "/report.xml", kXml);
+        Write(m_strImages + "/logo.png", "png");
+        m_settings.m_sandbox.m_strHelperPath = NIMBRA_XSLT_HELPER_PATH;
+        m_settings.m_sandbox.m_nTimeoutMs = 30000;
+        m_settings.m_sandbox.m_nMemoryBytes = 512ull << 20;
+        m_settings.m_strServerImagesFolder = m_strImages;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + m_strRoot + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::set<std::string> RunFiles() const {
+        std::set<std::string> names;
+        if (DIR* dir = opendir(m_strRun.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                if (entry->d_name[0] != '.') {
+                    names.insert(entry->d_name);
+                }
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+    uint8_t Run(const std::string& sheet, bool hasCharts, CPlotwright& plotwright) {
+        Write(m_strRun + "/sheet.xslt", sheet);
+        return plotwright.GenerateReport(m_strRun + "/report.xml", m_strRun + "/sheet.xslt",
+                                         m_strRun + "/NBf1", hasCharts);
+    }
+
+    std::string m_strRoot, m_strRun, m_strImages;
+    CPlotwright::Settings m_settings;
+};
+
+TEST_F(PlotwrightTest, PageAndChartsAreMadeAndListed) {
+    CPlotwright plotwright(m_settings);
+    ASSERT_EQ(Run(kSheet, true, plotwright), 0) << plotwright.GetErrorText();
+
+    ASSERT_EQ(plotwright.GetNumberOfHTMLFiles(), 1);
+    EXPECT_EQ(plotwright.GetHTMLFilenames()[0], m_strRun + "/NBf1.html");
+    const std::string html = ReadAll(m_strRun + "/NBf1.html");
+    EXPECT_NE(html.find("Open &amp; closed"), std::string::npos);
+    EXPECT_NE(html.find("src=\"NBf1_chart1.png\""), std::string::npos);
+    EXPECT_NE(html.find("src=\"NBf1_chart2.png\""), std::string::npos);
+
+    ASSERT_EQ(plotwright.GetNumberOfGraphs(), 2);
+    const struct { int width, height; } sizes[] = {{320, 200}, {240, 260}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = m_strRun + "/NBf1_chart" + std::to_string(i + 1) + ".png";
+        EXPECT_EQ(plotwright.GetGraphFilenames()[i], path);
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+        EXPECT_EQ(cairo_image_surface_get_width(image), sizes[i].width);
+        EXPECT_EQ(cairo_image_surface_get_height(image), sizes[i].height);
+        // Something other than the white background is drawn in the middle.
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        int drawn = 0;
+        for (int y = sizes[i].height / 4; y < sizes[i].height * 3 / 4; ++y) {
+            for (int x = sizes[i].width / 4; x < sizes[i].width * 3 / 4; ++x) {
+                uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                drawn += (pixel & 0xFFFFFF) != 0xFFFFFF;
+            }
+        }
+        EXPECT_GT(drawn, 100) << path;
+        cairo_surface_destroy(image);
+    }
+    // Only the linked image that lies in the images folder.
+    ASSERT_EQ(plotwright.GetNumberOfServerImages(), 1);
+    EXPECT_EQ(plotwright.GetServerImageFilenames()[0], m_strImages + "/logo.png");
+    EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt", "NBf1.html",
+                                                 "NBf1_chart1.png", "NBf1_chart2.png"}));
+}
+
+TEST_F(PlotwrightTest, WithoutChartsOnlyThePageIsMade) {
+    CPlotwright plotwright(m_settings);
+    ASSERT_EQ(Run(kSheet, false, plotwright), 0) << plotwright.GetErrorText();
+    EXPECT_EQ(plotwright.GetNumberOfHTMLFiles(), 1);
+    EXPECT_EQ(plotwright.GetNumberOfGraphs(), 0);
+    EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt", "NBf1.html"}));
+}
+
+TEST_F(PlotwrightTest, SheetsInTheRunAndStyleSheetsFoldersMayBeRead) {
+    const std::string shared = m_strRoot + "/StyleSheets";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    Write(shared + "/common.xsl",
+          Sheet("<xsl:template name='banner'><b>shared</b></xsl:template>"));
+    Write(m_strRun + "/extra.xml", "<extra>local</extra>");
+    m_settings.m_strStyleSheetsFolder = shared;
+    CPlotwright plotwright(m_settings);
+    ASSERT_EQ(Run(Sheet("<xsl:include href='" + shared +
+                        "/common.xsl'/><xsl:template match='/'><p><xsl:call-template "
+                        "name='banner'/><xsl:value-of select=\"document('extra.xml')\"/></p>"
+                        "</xsl:template>"),
+                  false, plotwright),
+              0)
+        << plotwright.GetErrorText();
+    const std::string html = ReadAll(m_strRun + "/NBf1.html");
+    EXPECT_NE(html.find("<b>shared</b>local"), std::string::npos) << html;
+}
+
+// Whether the memory or the time limit stops it first depends on the build.
+constexpr uint8_t kAnyFailure = 0;
+
+struct CHostileCase {
+    const char* m_szName;
+    std::string m_strSheet;
+    uint8_t m_nResult;
+    const char* m_szErrorPart;
+    int32_t m_nTimeoutMs = 30000;
+    uint64_t m_nMaxOutput = 1 << 20;
+};
+
+// Doubles its output n times: 2^n elements.
+const char kDoubling[] =
+    "<xsl:template match='/'><html><xsl:call-template name='d'><xsl:with-param name='n' "
+    "select='%N%'/></xsl:call-template></html></xsl:template>"
+    "<xsl:template name='d'><xsl:param name='n'/><xsl:choose><xsl:when test='$n = "
+    "0'><i>0123456789</i>"
+    "</xsl:when><xsl:otherwise><xsl:call-template name='d'><xsl:with-param name='n' select='$n - "
+    "1'/>"
+    "</xsl:call-template><xsl:call-template name='d'><xsl:with-param name='n' select='$n - 1'/>"
+    "</xsl:call-template></xsl:otherwise></xsl:choose></xsl:template>";
+
+std::string Doubling(int n) {
+    std::string text = kDoubling;
+    text.replace(text.find("%N%"), 3, std::to_string(n));
+    return Sheet(text);
+}
+
+TEST_F(PlotwrightTest, HostileSheetsFailWithoutLeavingFiles) {
+    const std::string outside = m_strRoot + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+    Write(outside + "/evil.xsl", Sheet("<xsl:template name='x'>evil</xsl:template>"));
+    const std::string written = m_strRun + "/written.txt";
+    const std::vector<CHostileCase> cases = {
+        {"document() of /etc/passwd",
+         Sheet("<xsl:template match='/'><p><xsl:value-of "
+               "select=\"document('file:///etc/passwd')\"/></p></xsl:template>"),
+         2, "not allowed"},
+        {"document() of a file outside the folders",
+         Sheet("<xsl:template match='/'><p><xsl:value-of select=\"document('" + outside +
+               "/evil.xsl')\"/></p></xsl:template>"),
+         2, "not allowed"},
+        {"document() over the network",
+         Sheet("<xsl:template match='/'><p><xsl:value-of "
+               "select=\"document('http://127.0.0.1:9/x.xml')\"/></p></xsl:template>"),
+         2, "not allowed"},
+        {"include from outside the folders",
+         Sheet("<xsl:include href='" + outside +
+               "/evil.xsl'/><xsl:template match='/'><p/></xsl:template>"),
+         2, "not allowed"},
+        {"exsl:document writes a file",
+         Sheet("<xsl:template match='/'><exsl:document href='" + written +
+               "'>x</exsl:document><p/></xsl:template>"),
+         2, "not allowed"},
+        {"xsl:document writes a file",
+         R"(<xsl:stylesheet version="1.1" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+         "<xsl:template match='/'><xsl:document href='" +
+             written + "'>x</xsl:document><p/></xsl:template></xsl:stylesheet>",
+         2, "not allowed"},
+        {"endless recursion",
+         Sheet("<xsl:template match='/'><xsl:call-template name='r'/></xsl:template>"
+               "<xsl:template name='r'><a><xsl:call-template name='r'/></a></xsl:template>"),
+         2, "failed"},
+        {"not a style sheet", "<xsl:stylesheet", 2, "invalid"},
+        {"output over the cap", Doubling(17), 2, "too large"},
+        {"output bomb", Doubling(60), kAnyFailure, "style sheet"},
+    };
+    for (const CHostileCase& hostile : cases) {
+        SCOPED_TRACE(hostile.m_szName);
+        CPlotwright::Settings settings = m_settings;
+        settings.m_sandbox.m_nTimeoutMs = hostile.m_nTimeoutMs;
+        settings.m_sandbox.m_nMaxOutputBytes = hostile.m_nMaxOutput;
+        CPlotwright plotwright(settings);
+        const uint8_t result = Run(hostile.m_strSheet, true, plotwright);
+        if (hostile.m_nResult == kAnyFailure) {
+            EXPECT_NE(result, 0);
+        } else {
+            EXPECT_EQ(result, hostile.m_nResult);
+        }
+        EXPECT_NE(std::string(plotwright.GetErrorText()).find(hostile.m_szErrorPart),
+                  std::string::npos)
+            << plotwright.GetErrorText();
+        EXPECT_EQ(plotwright.GetNumberOfHTMLFiles(), 0);
+        EXPECT_EQ(plotwright.GetNumberOfGraphs(), 0);
+        EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt"}));
+    }
+}
+
+// Every call doubles and the depth stays low, so only the clock stops it.
+TEST_F(PlotwrightTest, HangingSheetIsKilledAtTheTimeLimit) {
+    const std::string sheet = Sheet(
+        "<xsl:template match='/'><p><xsl:call-template name='h'><xsl:with-param name='n' "
+        "select='200'/></xsl:call-template></p></xsl:template>"
+        "<xsl:template name='h'><xsl:param name='n'/><xsl:if test='$n &gt; 0'>"
+        "<xsl:call-template name='h'><xsl:with-param name='n' select='$n - 1'/></xsl:call-template>"
+        "<xsl:call-template name='h'><xsl:with-param name='n' select='$n - 1'/></xsl:call-template>"
+        "</xsl:if></xsl:template>");
+    m_settings.m_sandbox.m_nTimeoutMs = 1500;
+    CPlotwright plotwright(m_settings);
+    EXPECT_EQ(Run(sheet, false, plotwright), 255);
+    EXPECT_NE(std::string(plotwright.GetErrorText()).find("did not finish in time"),
+              std::string::npos)
+        << plotwright.GetErrorText();
+    EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt"}));
+}
+
+TEST_F(PlotwrightTest, MissingInputsAreNamedInTheError) {
+    Write(m_strRun + "/sheet.xslt", kSheet);
+    const std::string xml = m_strRun + "/report.xml";
+    const std::string sheet = m_strRun + "/sheet.xslt";
+    const struct {
+        std::string m_strXml, m_strSheet, m_strOutput, m_strNamed;
+    } cases[] = {
+        {m_strRun + "/none.xml", sheet, m_strRun + "/NBf1", m_strRun + "/none.xml"},
+        {xml, m_strRun + "/none.xslt", m_strRun + "/NBf1", m_strRun + "/none.xslt"},
+        {xml, sheet, m_strRoot + "/no/such/NBf1", m_strRoot + "/no/such/NBf1"},
+        {xml, sheet, m_strRun + "/", m_strRun + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_strNamed);
+        CPlotwright plotwright(m_settings);
+        EXPECT_EQ(plotwright.GenerateReport(c.m_strXml, c.m_strSheet, c.m_strOutput, true), 1);
+        EXPECT_NE(std::string(plotwright.GetErrorText()).find(c.m_strNamed), std::string::npos)
+            << plotwright.GetErrorText();
+        EXPECT_EQ(plotwright.GetNumberOfHTMLFiles(), 0);
+    }
+
+    m_settings.m_sandbox.m_strHelperPath = m_strRoot + "/no-helper";
+    CPlotwright plotwright(m_settings);
+    EXPECT_EQ(plotwright.GenerateReport(xml, sheet, m_strRun + "/NBf1", false), 255);
+    EXPECT_NE(std::string(plotwright.GetErrorText()).find("nimbra-xslt is missing"),
+              std::string::npos);
+}
+
+TEST_F(PlotwrightTest, MalformedReportXmlFails) {
+    Write(m_strRun + "/report.xml", "<HalvornReport><Title>cut");
+    CPlotwright plotwright(m_settings);
+    EXPECT_EQ(Run(kSheet, true, plotwright), 2);
+    EXPECT_NE(std::string(plotwright.GetErrorText()).find("report XML"), std::string::npos);
+    EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt"}));
+}
+
+TEST_F(PlotwrightTest, UnknownChartTypeRemovesThePage) {
+    std::string xml = kXml;
+    xml.replace(xml.find("<ChartType>Bar"), 14, "<ChartType>Radar");
+    Write(m_strRun + "/report.xml", xml);
+    CPlotwright plotwright(m_settings);
+    EXPECT_EQ(Run(kSheet, true, plotwright), 3);
+    EXPECT_NE(std::string(plotwright.GetErrorText()).find("Radar"), std::string::npos);
+    EXPECT_EQ(plotwright.GetNumberOfHTMLFiles(), 0);
+    EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt"}));
+}
+
+}  // namespace
