@@ -60,25 +60,18 @@ bool CBulkDateSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     return true;
 }
 
-bool CBulkIdListSlot::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
-    return ids->WriteToReqBuffer(buffer);
-}
-
+template <>
 bool CBulkIdListSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     CAdvDynamicArray received(4);
     if (!received.ReadFromReqBuffer(buffer)) {
         return RefuseRest(buffer);
     }
     // Whatever item size arrived, the ids are kept as 4-byte values.
-    ids->RemoveAllItems();
+    list->RemoveAllItems();
     for (ArrayIndexT i = 1; i <= static_cast<ArrayIndexT>(received.GetCount()); ++i) {
-        ids->AppendItem(received.GetValue(i));
+        list->AppendItem(received.GetValue(i));
     }
     return true;
-}
-
-bool CBulkCustomValuesSlot::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
-    return values->WriteToReqBuffer(buffer);
 }
 
 namespace {
@@ -100,17 +93,15 @@ bool ReadReplacingList(CNBReqBuffer& buffer, List& list, Empty empty) {
 
 }  // namespace
 
+template <>
 bool CBulkCustomValuesSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
-    return ReadReplacingList(buffer, *values,
-                             [](CCustomValueList& list) { list.EmptyListAndDeleteContents(); });
+    return ReadReplacingList(buffer, *list,
+                             [](CCustomValueList& held) { held.EmptyListAndDeleteContents(); });
 }
 
-bool CBulkDropdownSlot::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
-    return items->WriteToReqBuffer(buffer);
-}
-
+template <>
 bool CBulkDropdownSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
-    return ReadReplacingList(buffer, *items, [](CNBDropdownData& list) { list.RemoveAll(); });
+    return ReadReplacingList(buffer, *list, [](CNBDropdownData& held) { held.RemoveAll(); });
 }
 
 // ---------------------------------------------------------------- records

@@ -132,38 +132,31 @@ struct CBulkDateSlot {
     }
 };
 
-// 4-byte ids; the array read replaces the held ids.
-struct CBulkIdListSlot {
-    CAdvDynamicArray* ids;
-    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const;
+// A list member; the list read replaces the held one. Ids are kept as 4-byte
+// values; for custom values and pop-up items the count -1 reads as none.
+template <class List>
+struct CBulkListSlot {
+    List* list;
+    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
+        return list->WriteToReqBuffer(buffer);
+    }
     bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
     template <class Ar>
     void Members(Ar& ar) {
-        ar.List(ids);
+        ar.List(list);
     }
 };
 
-// The values read replace the held ones; the count -1 reads as none.
-struct CBulkCustomValuesSlot {
-    CCustomValueList* values;
-    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const;
-    bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
-    template <class Ar>
-    void Members(Ar& ar) {
-        ar.List(values);
-    }
-};
+using CBulkIdListSlot = CBulkListSlot<CAdvDynamicArray>;
+using CBulkCustomValuesSlot = CBulkListSlot<CCustomValueList>;
+using CBulkDropdownSlot = CBulkListSlot<CNBDropdownData>;
 
-// The items read replace the held ones; the count -1 reads as none.
-struct CBulkDropdownSlot {
-    CNBDropdownData* items;
-    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const;
-    bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
-    template <class Ar>
-    void Members(Ar& ar) {
-        ar.List(items);
-    }
-};
+template <>
+bool CBulkIdListSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
+template <>
+bool CBulkCustomValuesSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
+template <>
+bool CBulkDropdownSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer);
 
 // ---------------------------------------------------------------- records
 
