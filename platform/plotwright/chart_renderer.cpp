@@ -372,7 +372,10 @@ void DrawOnePie(cairo_t* pCr, const CPlotChart& chart, const CPlotChartSeries& s
         if (chart.m_bPiePercents) {
             char szPct[32];
             std::snprintf(szPct, sizeof szPct, "%.0f%%", 100 * (slice.a1 - slice.a0) / (2 * M_PI));
-            str += (str.empty() ? "" : " ") + std::string(szPct);
+            if (!str.empty()) {
+                str += ' ';
+            }
+            str += szPct;
         }
         const double dR = bOutside ? dRadius + 4 : dRadius * 0.6;
         const double lx = cx + std::cos(dMid) * dR;

@@ -7,8 +7,15 @@
 // the run. Documents are parsed without network, DTD loading or entity
 // substitution. The serialized result is capped at --max-output bytes.
 //
+// A sheet the server received as text runs from a copy in the run's folder,
+// so its imports of the shared sheets ("../NonDetailCommon.xslt") point
+// nowhere. An xsl:import or xsl:include that cannot be read where it points
+// therefore takes the file of the same plain name in the --sheets folder;
+// that file must still be readable. document() is never redirected.
+//
 //   nimbra-xslt --sheet S --xml X --out O --max-output N [--read DIR]...
-//               [--max-depth N] [--max-vars N] [--param NAME VALUE]...
+//               [--sheets DIR] [--max-depth N] [--max-vars N]
+//               [--param NAME VALUE]...
 //
 // Exit status: 0 done, 2 bad arguments or unreadable input, 3 style sheet
 // refused or failed, 4 forbidden access, 5 output over the cap.
@@ -39,8 +46,16 @@ namespace {
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
 
+// A sheet in the sheets folder that imports a missing file of its own name
+// would otherwise be redirected to itself without end.
+constexpr int kMaxRedirects = 64;
+
 std::vector<std::string> g_vstrReadFolders;
+std::string g_strSheetsFolder;
 bool g_bForbidden = false;
+// While the sheet is compiled every read is an xsl:import or xsl:include.
+bool g_bLoadingSheet = false;
+int g_nRedirects = 0;
 
 // Whether path names an existing file inside one of the readable folders.
 bool IsReadable(const char* path) {
@@ -62,6 +77,32 @@ bool IsReadable(const char* path) {
     return false;
 }
 
+// Letters, digits, '.', '_' and '-' only, and no way up.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where an xsl:import or xsl:include of an unreadable path is read instead:
+// the file of its plain name in the sheets folder. Empty when path is
+// readable or its name is not plain.
+std::string SheetRedirect(const std::string& path) {
+    if (g_strSheetsFolder.empty() || IsReadable(path.c_str())) {
+        return std::string();
+    }
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return IsPlainName(name) ? g_strSheetsFolder + "/" + name : std::string();
+}
+
 void Refuse(xsltTransformContextPtr ctxt, const char* what, const char* target) {
     g_bForbidden = true;
     std::fprintf(stderr, "The style sheet tried to %s %s, which is not allowed.\n", what,
@@ -75,7 +116,16 @@ int CheckRead(xsltSecurityPrefsPtr, xsltTransformContextPtr ctxt, const char* va
     if (IsReadable(value)) {
         return 1;
     }
+    const std::string redirect =
+        g_bLoadingSheet && value != nullptr ? SheetRedirect(value) : std::string();
+    if (!redirect.empty() && IsReadable(redirect.c_str())) {
+        return 1;
+    }
     Refuse(ctxt, "read", value);
+    if (!redirect.empty()) {
+        std::fprintf(stderr, "Nor is %s a readable file in the style sheets folder.\n",
+                     redirect.c_str());
+    }
     return 0;
 }
 
@@ -112,6 +162,19 @@ xmlDocPtr LoadDocument(const xmlChar* uri, xmlDictPtr dict, int, void* ctxt, xsl
     if (!local) {
         ForbidNetwork(nullptr, transform, reinterpret_cast<const char*>(uri));
         return nullptr;
+    }
+    if (type == XSLT_LOAD_STYLESHEET) {
+        const std::string redirect = SheetRedirect(strPath);
+        if (!redirect.empty()) {
+            if (++g_nRedirects > kMaxRedirects) {
+                std::fprintf(stderr,
+                             "The style sheet imports more than %d sheets from the style sheets "
+                             "folder in place of missing ones.\n",
+                             kMaxRedirects);
+                return nullptr;
+            }
+            strPath = redirect;
+        }
     }
     if (!IsReadable(strPath.c_str())) {
         Refuse(transform, "read", strPath.c_str());
@@ -202,6 +265,11 @@ bool ParseArguments(int argc, char** argv, CArguments& args) {
             if (realpath(argv[++i], resolved) != nullptr) {
                 g_vstrReadFolders.emplace_back(resolved);
             }
+        } else if (flag == "--sheets") {
+            char resolved[PATH_MAX];
+            if (realpath(argv[++i], resolved) != nullptr) {
+                g_strSheetsFolder = resolved;
+            }
         } else {
             return false;
         }
@@ -237,7 +305,9 @@ int Transform(const CArguments& args) {
         std::fprintf(stderr, "The style sheet is not well-formed XML.\n");
         return 3;
     }
+    g_bLoadingSheet = true;
     xsltStylesheetPtr sheet = xsltParseStylesheetDoc(sheetDoc);
+    g_bLoadingSheet = false;
     if (sheet == nullptr || sheet->errors != 0) {
         if (sheet != nullptr) {
             xsltFreeStylesheet(sheet);
@@ -319,7 +389,8 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, args)) {
         std::fprintf(stderr,
                      "usage: nimbra-xslt --sheet S --xml X --out O --max-output N "
-                     "[--read DIR]... [--max-depth N] [--max-vars N] [--param NAME VALUE]...\n");
+                     "[--read DIR]... [--sheets DIR] [--max-depth N] [--max-vars N] "
+                     "[--param NAME VALUE]...\n");
         return 2;
     }
     xmlInitParser();

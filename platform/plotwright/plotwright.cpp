@@ -54,7 +54,10 @@ std::string Summary(const std::string& messages) {
             end = messages.size();
         }
         if (end > start) {
-            text += (text.empty() ? "" : " ") + messages.substr(start, end - start);
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text.append(messages, start, end - start);
         }
         start = end + 1;
     }
@@ -144,9 +147,10 @@ uint8_t CPlotwright::Generate(const std::string& xmlPath, const std::string& sty
 
     std::vector<std::string> readFolders = {Resolved(FolderOf(xmlPath)),
                                             Resolved(FolderOf(styleSheetPath))};
-    if (!m_settings.m_strStyleSheetsFolder.empty()) {
-        readFolders.push_back(Resolved(m_settings.m_strStyleSheetsFolder));
-    }
+    const std::string sheetsFolder = m_settings.m_strStyleSheetsFolder.empty()
+                                         ? std::string()
+                                         : Resolved(m_settings.m_strStyleSheetsFolder);
+    readFolders.push_back(sheetsFolder);
     readFolders.erase(std::remove(readFolders.begin(), readFolders.end(), std::string()),
                       readFolders.end());
     const std::string baseName = FileOf(outputName);
@@ -155,7 +159,7 @@ uint8_t CPlotwright::Generate(const std::string& xmlPath, const std::string& sty
     const std::string htmlPath = outputName + ".html";
     CNBXsltSandbox sandbox(m_settings.m_sandbox);
     const CNBXsltSandbox::Status status =
-        sandbox.Transform(styleSheetPath, xmlPath, readFolders, params, htmlPath);
+        sandbox.Transform(styleSheetPath, xmlPath, readFolders, sheetsFolder, params, htmlPath);
     if (status != CNBXsltSandbox::Status::Ok) {
         std::string error = std::string("Unable to transform the report XML because ") +
                             CNBXsltSandbox::GetStatusText(status) + ".";

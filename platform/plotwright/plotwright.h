@@ -39,7 +39,10 @@ public:
 
     struct Settings {
         CNBXsltSandbox::Settings m_sandbox;
-        // The server's "StyleSheets" folder, readable by every sheet; may be empty.
+        // The server's "StyleSheets" folder, readable by every sheet; may be
+        // empty. A sheet's xsl:import or xsl:include that cannot be read where
+        // it points takes the file of that plain name here, so a copy of a
+        // default sheet still finds "../NonDetailCommon.xslt".
         std::string m_strStyleSheetsFolder;
         // The server's "images" folder that pages link to; may be empty.
         std::string m_strServerImagesFolder;

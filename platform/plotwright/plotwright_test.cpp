@@ -174,6 +174,96 @@ TEST_F(PlotwrightTest, SheetsInTheRunAndStyleSheetsFoldersMayBeRead) {
     EXPECT_NE(html.find("<b>shared</b>local"), std::string::npos) << html;
 }
 
+// The server runs a sheet sent as text from a copy in the run's folder, so its
+// relative imports of the shared sheets point beside that copy.
+class PlotwrightSharedSheetTest : public PlotwrightTest {
+protected:
+    void SetUp() override {
+        PlotwrightTest::SetUp();
+        m_strShared = m_strRoot + "/StyleSheets";
+        m_strOutside = m_strRoot + "/outside";
+        ASSERT_EQ(mkdir(m_strShared.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_strOutside.c_str(), 0700), 0);
+        for (const char* name :
+             {"common.xsl", "x..common.xsl", "sub\\common.xsl", "com mon.xsl", "dup.xsl"}) {
+            Write(m_strShared + "/" + name, Banner("shared"));
+        }
+        Write(m_strOutside + "/dup.xsl", Banner("outside"));
+        Write(m_strOutside + "/evil.xsl", Banner("evil"));
+        ASSERT_EQ(
+            symlink((m_strOutside + "/evil.xsl").c_str(), (m_strShared + "/link.xsl").c_str()), 0);
+        // Imports a missing file of its own name: redirected to itself.
+        Write(m_strShared + "/loop.xsl", Sheet("<xsl:import href='gone/loop.xsl'/>"));
+        m_settings.m_strStyleSheetsFolder = m_strShared;
+    }
+    static std::string Banner(const std::string& text) {
+        return Sheet("<xsl:template name='banner'><b>" + text + "</b></xsl:template>");
+    }
+    static std::string Importing(const std::string& element, const std::string& href) {
+        return Sheet("<xsl:" + element + " href='" + href +
+                     "'/><xsl:template match='/'><p><xsl:call-template "
+                     "name='banner'/></p></xsl:template>");
+    }
+
+    std::string m_strShared, m_strOutside;
+};
+
+TEST_F(PlotwrightSharedSheetTest, ImportsThatPointNowhereTakeTheSharedSheet) {
+    const struct {
+        const char* m_szElement;
+        const char* m_szHref;
+    } cases[] = {
+        {"import", "../common.xsl"},
+        {"include", "../common.xsl"},
+        {"import", "../../deeper/common.xsl"},
+        // Exists, but outside the readable folders.
+        {"import", "../outside/dup.xsl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.m_szElement) + " " + c.m_szHref);
+        CPlotwright plotwright(m_settings);
+        ASSERT_EQ(Run(Importing(c.m_szElement, c.m_szHref), false, plotwright), 0)
+            << plotwright.GetErrorText();
+        EXPECT_NE(ReadAll(m_strRun + "/NBf1.html").find("<p><b>shared</b></p>"), std::string::npos);
+    }
+}
+
+TEST_F(PlotwrightSharedSheetTest, OtherReadsAreNotRedirected) {
+    const struct {
+        const char* m_szName;
+        std::string m_strSheet;
+        const char* m_szNamed;
+    } cases[] = {
+        {"name not in the folder", Importing("import", "../missing.xsl"), "missing.xsl"},
+        {"'..' in the name", Importing("import", "../x..common.xsl"), "x..common.xsl"},
+        {"separator in the name", Importing("import", "../sub%5Ccommon.xsl"), "common.xsl"},
+        {"space in the name", Importing("include", "../com%20mon.xsl"), "mon.xsl"},
+        {"link out of the folder", Importing("import", "../link.xsl"), "link.xsl"},
+        {"document()",
+         Sheet("<xsl:template match='/'><p><xsl:value-of "
+               "select=\"document('../common.xsl')\"/></p></xsl:template>"),
+         "common.xsl"},
+        {"sheet redirected to itself", Importing("import", "../loop.xsl"), "more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        CPlotwright plotwright(m_settings);
+        EXPECT_EQ(Run(c.m_strSheet, false, plotwright), 2);
+        EXPECT_NE(std::string(plotwright.GetErrorText()).find(c.m_szNamed), std::string::npos)
+            << plotwright.GetErrorText();
+        EXPECT_EQ(RunFiles(), (std::set<std::string>{"report.xml", "sheet.xslt"}));
+    }
+}
+
+// Without a StyleSheets folder nothing is redirected.
+TEST_F(PlotwrightSharedSheetTest, NoFolderNoRedirect) {
+    m_settings.m_strStyleSheetsFolder.clear();
+    CPlotwright plotwright(m_settings);
+    EXPECT_EQ(Run(Importing("import", "../common.xsl"), false, plotwright), 2);
+    EXPECT_NE(std::string(plotwright.GetErrorText()).find("not allowed"), std::string::npos)
+        << plotwright.GetErrorText();
+}
+
 // Whether the memory or the time limit stops it first depends on the build.
 constexpr uint8_t kAnyFailure = 0;
 

@@ -163,7 +163,7 @@ CNBXsltSandbox::Status CNBXsltSandbox::Run(const std::string& directory,
 
 CNBXsltSandbox::Status CNBXsltSandbox::Transform(
     const std::string& sheetPath, const std::string& xmlPath,
-    const std::vector<std::string>& readFolders,
+    const std::vector<std::string>& readFolders, const std::string& sheetsFolder,
     const std::vector<std::pair<std::string, std::string>>& params, const std::string& outputPath) {
     m_strError.clear();
     const std::string helper =
@@ -192,6 +192,9 @@ CNBXsltSandbox::Status CNBXsltSandbox::Transform(
                                           std::to_string(m_settings.m_nMaxVariables)};
     for (const std::string& folder : readFolders) {
         arguments.insert(arguments.end(), {"--read", folder});
+    }
+    if (!sheetsFolder.empty()) {
+        arguments.insert(arguments.end(), {"--sheets", sheetsFolder});
     }
     for (const auto& [name, value] : params) {
         arguments.insert(arguments.end(), {"--param", name, value});

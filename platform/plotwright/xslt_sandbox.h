@@ -56,9 +56,12 @@ public:
 
     // Applies the sheet to the XML and writes the result to outputPath
     // (replacing a file there). The sheet may read only files inside
-    // readFolders; params reach it as string parameters.
+    // readFolders; params reach it as string parameters. An xsl:import or
+    // xsl:include that cannot be read where it points takes the file of the
+    // same plain name in sheetsFolder (may be empty), which must itself lie
+    // in readFolders.
     Status Transform(const std::string& sheetPath, const std::string& xmlPath,
-                     const std::vector<std::string>& readFolders,
+                     const std::vector<std::string>& readFolders, const std::string& sheetsFolder,
                      const std::vector<std::pair<std::string, std::string>>& params,
                      const std::string& outputPath);
 
