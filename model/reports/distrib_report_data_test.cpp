@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,49 @@ TEST_F(DistribReportDataTest, RowsHoldOnlyWhatTheUserMaySee) {
     // Carla sees only what she found.
     ASSERT_TRUE(Prepare(3));
     EXPECT_EQ(RowsOf(*m_data), (std::vector<Row>{{"Carla Diaz", {2}, 2}}));
+}
+
+TEST_F(DistribReportDataTest, ByEventUserChecksTheEventDate) {
+    // Assign By (event 1, field 1) is dated by the Assign event: Ada assigned
+    // 102 on 13 January and 103 on 3 February, Bob 106 on 2 March. Closed By
+    // is dated by the closing event: Bob closed 103 on 10 February. An issue
+    // without the event is in no row of the event's field; one never closed
+    // is "Unknown" by Closed By until dates ask for a closing event.
+    CNBFieldDefinitionList& fields = ReplaceFieldDefinitions();
+    nb_lookup_test::AddTestField(fields, 9100, 1, kEventFieldBy, "EBY", "By", "Assign By",
+                                 kFieldControlPopup, kFieldValueInteger, 1);
+    const int32_t assignBy = MakeFieldKey(1, kEventFieldBy);
+    const struct {
+        int32_t field;
+        CHVDate from;
+        CHVDate thru;
+        std::vector<Row> rows;
+    } cases[] = {
+        {assignBy, {}, {}, {{"Ada Lovelace", {2}, 2}, {"Bob Stone", {1}, 1}}},
+        // By the date found, Bob's 106 (found 1 March) would count instead of 103
+        // and Ada's 102 (found 12 January) in the last Assign By case.
+        {assignBy, CHVDate(2026, 2, 3), CHVDate(2026, 3, 1), {{"Ada Lovelace", {1}, 1}}},
+        {assignBy, CHVDate(2026, 3, 2), {}, {{"Bob Stone", {1}, 1}}},
+        {assignBy, {}, CHVDate(2026, 1, 12), {}},
+        {104, {}, {}, {{"Bob Stone", {1}, 1}, {"Unknown", {4}, 4}}},
+        {104, CHVDate(2026, 2, 10), CHVDate(2026, 2, 10), {{"Bob Stone", {1}, 1}}},
+        {104, CHVDate(2026, 2, 11), {}, {}},
+    };
+    m_pReport->SetReportOn(1);
+    m_pReport->SetHideEmptyRows(true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        m_pReport->SetUserAction(c.field);
+        m_pReport->GetDateFrom() = c.from;
+        m_pReport->GetDateThru() = c.thru;
+        ASSERT_TRUE(Prepare());
+        EXPECT_EQ(RowsOf(*m_data), c.rows) << "case " << i;
+    }
+    m_pReport->SetUserAction(assignBy);
+    m_pReport->GetDateFrom() = CHVDate();
+    m_pReport->GetDateThru() = CHVDate();
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(ColumnsOf(*m_data), (std::vector<Column>{{"Assign By", assignBy, 3}}));
 }
 
 // ---------------------------------------------------------------- kind 2

@@ -22,7 +22,9 @@
 //            105 #5 "Old duplicate"            Closed   High Core  Ada   2026-01-20 deleted
 //            106 #6 "Printer jam"              Assigned High Web   Carla 2026-03-01
 //            type: 1 Bug for 101, 103, 104, 105; 2 Feature for 102, 106.
-//            Events (Assign = 1 to state 2, Close = 2 to state 3):
+//            Events (Assign = 1 to state 2, Close = 2 to state 3, which
+//            clears the assignment) give each issue its state, closed flag,
+//            assignment and event summary, as a stored issue has them:
 //            102 Assign by Ada 2026-01-13 (to Ada);
 //            103 Assign by Ada 2026-02-03 (to Bob), Close by Bob 2026-02-10;
 //            105 Close by Ada 2026-01-21;
@@ -123,18 +125,28 @@ public:
         AddFilter(kGroupFilterId, "High Priority", 5, "1");
         AddFilter(kClosedFilterId, "Closed", 6, "3");
 
-        AddIssue(101, 1, "Crash on save", 1, 1, 1, 1, 1, CHVDate(2026, 1, 5));
-        CDefect* slow = AddIssue(102, 2, "Slow search", 2, 2, 2, 1, 2, CHVDate(2026, 1, 12));
+        AddIssue(101, 1, "Crash on save", 1, 1, 1, 1, CHVDate(2026, 1, 5));
+        CDefect* slow = AddIssue(102, 2, "Slow search", 2, 2, 1, 2, CHVDate(2026, 1, 12));
         AddAssign(*slow, 1021, 1, CHVDate(2026, 1, 13), 1);
-        CDefect* total = AddIssue(103, 3, "Wrong total", 3, 1, 1, 2, 3, CHVDate(2026, 2, 2));
+        CDefect* total = AddIssue(103, 3, "Wrong total", 1, 1, 2, 3, CHVDate(2026, 2, 2));
         AddAssign(*total, 1031, 1, CHVDate(2026, 2, 3), 2);
         AddClose(*total, 1032, 2, CHVDate(2026, 2, 10));
-        AddIssue(104, 4, "Label <b> & \"quote\"", 1, 2, 1, 2, 2, CHVDate(2026, 2, 20));
-        CDefect* old = AddIssue(105, 5, "Old duplicate", 3, 1, 1, 1, 1, CHVDate(2026, 1, 20));
+        AddIssue(104, 4, "Label <b> & \"quote\"", 2, 1, 2, 2, CHVDate(2026, 2, 20));
+        CDefect* old = AddIssue(105, 5, "Old duplicate", 1, 1, 1, 1, CHVDate(2026, 1, 20));
         AddClose(*old, 1051, 1, CHVDate(2026, 1, 21));
         old->SetDeleted(true);
-        CDefect* jam = AddIssue(106, 6, "Printer jam", 2, 1, 2, 2, 3, CHVDate(2026, 3, 1));
+        CDefect* jam = AddIssue(106, 6, "Printer jam", 1, 2, 2, 3, CHVDate(2026, 3, 1));
         AddAssign(*jam, 1061, 2, CHVDate(2026, 3, 2), 2);
+
+        // As a stored issue is: state, closed flag, assignment and the event
+        // summary (event fields, closing event) from its events. Closing
+        // clears the assignment, so closed issues are assigned to nobody.
+        const CWorkflow& workflow = base.workflow.Workflow();
+        workflow.FindEventDefinition(2)->SetAssignmentEffect(kAssignEffectClears);
+        const CHVDate today(2026, 3, 31);
+        for (ArrayIndexT i = 1; i <= defects->GetCount(); ++i) {
+            static_cast<CDefect*>(defects->GetItemAt(i))->UpdateStateFromEvents(&workflow, &today);
+        }
     }
 
     CDefectList& GetDefectList() override { return *defects; }
@@ -199,16 +211,14 @@ private:
         filters->AddItem(filter);
     }
 
-    CDefect* AddIssue(int32_t id, int32_t number, const char* summary, int32_t state,
-                      int32_t priority, int32_t type, int32_t product, int32_t foundBy,
-                      const CHVDate& found) {
+    // The state comes from the events (see the constructor).
+    CDefect* AddIssue(int32_t id, int32_t number, const char* summary, int32_t priority,
+                      int32_t type, int32_t product, int32_t foundBy, const CHVDate& found) {
         auto* issue = new CDefect;
         issue->SetRecordID(id);
         issue->SetDefectNum(number);
         issue->SetSummary(summary);
         issue->SetInitialStateID(1);
-        issue->SetCurrentState(state);
-        issue->SetClosed(state == 3);
         issue->SetTypeID(type);
         issue->SetPriorityID(priority);
         issue->SetProductID(product);
@@ -238,17 +248,12 @@ private:
                                                static_cast<int16_t>(issue.GetEventCount() + 1));
         event->AddAssignedUser(assignee);
         issue.AddEvent(std::move(event), false, nullptr);
-        CAdvDynamicArray assigned(4);
-        assigned.AddUnique(assignee);
-        issue.SetAssignedUsers(assigned);
     }
 
     static void AddClose(CDefect& issue, int32_t id, int32_t user, const CHVDate& date) {
         issue.AddEvent(nb_defect_test::MakeEvent(id, 2, user, date, 3, -1,
                                                  static_cast<int16_t>(issue.GetEventCount() + 1)),
                        false, nullptr);
-        CAdvDynamicArray none(4);
-        issue.SetAssignedUsers(none);
     }
 };
 

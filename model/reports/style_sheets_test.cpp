@@ -278,6 +278,22 @@ TEST_F(StyleSheetsTest, TabularPagesShowTotalsAndLinkEveryChart) {
     }
 }
 
+// A sheet sent as text runs from a copy in the run's folder; its import of
+// "../NonDetailCommon.xslt" must still find the shared sheet.
+TEST_F(StyleSheetsTest, CopyOfListSheetInTheRunFolderRendersTheSamePage) {
+    CPlotwright plotwright(m_settings);
+    const std::string original =
+        Render(ListDocument(3, 2), "List/NonDetailReport.xslt", false, plotwright, "copied");
+    ASSERT_NE(Body(original).find("row3 "), std::string::npos);
+    const std::string copy = m_strRun + "/NBs1.xslt";
+    std::filesystem::copy_file(kSheetsDir + "/List/NonDetailReport.xslt", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string base = m_strRun + "/copied";
+    ASSERT_EQ(plotwright.GenerateReport(base + ".xml", copy, base, false), 0)
+        << plotwright.GetErrorText();
+    EXPECT_EQ(ReadAll(base + ".html"), original);
+}
+
 TEST_F(StyleSheetsTest, FormatValuesThatAreNotCssAreLeftOut) {
     std::string xml = ListDocument(1, 0);
     const std::string from = "<FontColor>Red</FontColor>";
