@@ -5,10 +5,14 @@
 //   id) the way a list window sorts it, from keys built once per sort:
 //   6 status (state order, then the assigned users' names), 5 priority (item
 //   order) and 2 summary (without case).
-// - BM_DefectListSortPerPair/<key>: the list's own sort with the per-pair
-//   comparison (CDefectList::CompareValues, lookups in every comparison),
-//   the way the list sorted before the keys; same order, so the ratio is
-//   what the keys save.
+// - BM_DefectListSortTwoFields/<key>/<then>: the same with a secondary
+//   field, as a report sorts: 1/2 number (never ties) then summary, 5/2
+//   priority (always ties) then summary.
+// - BM_DefectListSortPerPair/<key>, BM_DefectListSortPerPairTwoFields/<key>/
+//   <then>: the list's own sort with the per-pair comparison
+//   (CDefectList::CompareValues, lookups in every comparison), the way the
+//   list sorted before the keys; same order, so the ratio is what the keys
+//   save.
 // - BM_Baseline_StableSort/<key>: the same pointers in the same starting
 //   order sorted by std::stable_sort with the very same comparison, so the
 //   ratio is what the list's own sort costs over a library merge sort.
@@ -85,10 +89,10 @@ struct Project {
     }
 
     // A non-owning list of the issues in the starting order.
-    void Fill(CDefectList& list, int32_t key) const {
+    void Fill(CDefectList& list, int32_t key, int32_t then) const {
         list.SetOwnsItems(false);
         list.SetPrimarySortField(key);
-        list.SetSecondarySortField(-1);
+        list.SetSecondarySortField(then);
         list.Reserve(kIssues);
         for (CItemToZaziz* issue : order) {
             list.AppendItem(reinterpret_cast<ListValue>(issue));
@@ -101,13 +105,12 @@ Project& TheProject() {
     return project;
 }
 
-void BM_DefectListSort(benchmark::State& state) {
+void SortKeyed(benchmark::State& state, int32_t key, int32_t then) {
     Project& data = TheProject();
-    const auto key = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         CDefectList list;
-        data.Fill(list, key);
+        data.Fill(list, key, then);
         state.ResumeTiming();
         list.SortWithLookup(&data.project.lookup);
         benchmark::DoNotOptimize(list.GetItemAt(1));
@@ -122,13 +125,12 @@ int32_t ComparePerPair(ListValue a, ListValue b, void* list) {
     return static_cast<const CDefectList*>(list)->CompareValues(a, b);
 }
 
-void BM_DefectListSortPerPair(benchmark::State& state) {
+void SortPerPair(benchmark::State& state, int32_t key, int32_t then) {
     Project& data = TheProject();
-    const auto key = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         CDefectList list;
-        data.Fill(list, key);
+        data.Fill(list, key, then);
         list.SetLookup(&data.project.lookup);
         state.ResumeTiming();
         list.SortBy(&ComparePerPair, &list);
@@ -138,6 +140,22 @@ void BM_DefectListSortPerPair(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kIssues);
+}
+
+void BM_DefectListSort(benchmark::State& state) {
+    SortKeyed(state, static_cast<int32_t>(state.range(0)), -1);
+}
+
+void BM_DefectListSortPerPair(benchmark::State& state) {
+    SortPerPair(state, static_cast<int32_t>(state.range(0)), -1);
+}
+
+void BM_DefectListSortTwoFields(benchmark::State& state) {
+    SortKeyed(state, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+}
+
+void BM_DefectListSortPerPairTwoFields(benchmark::State& state) {
+    SortPerPair(state, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
 }
 
 void BM_Baseline_StableSort(benchmark::State& state) {
@@ -202,6 +220,11 @@ void BM_Baseline_FlatCopy(benchmark::State& state) {
 
 BENCHMARK(BM_DefectListSort)->Arg(6)->Arg(5)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefectListSortPerPair)->Arg(6)->Arg(5)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefectListSortTwoFields)->Args({1, 2})->Args({5, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefectListSortPerPairTwoFields)
+    ->Args({1, 2})
+    ->Args({5, 2})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_StableSort)->Arg(6)->Arg(5)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefectListWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_FlatCopy)->Unit(benchmark::kMillisecond);

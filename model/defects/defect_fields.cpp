@@ -312,7 +312,6 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         return false;
     }
     valueKind = info->kind;
-    const CReportedByRecord* first = GetReportedByRecord(1);
     switch (field) {
         case 1:
             value.m_nValue = m_nDefectNum;
@@ -337,7 +336,7 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
             break;
         }
         case 8:
-            if (first) {
+            if (const CReportedByRecord* first = GetReportedByRecord(1)) {
                 value.m_date = first->GetDateFound();
             }
             break;
@@ -346,15 +345,19 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         case 44:
             value.m_nValue = m_nFoundBy;
             break;
-        case 11:
+        case 11: {
+            const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetReproducedID() : 0;
             break;
+        }
         case 12:
             value.m_strText.AssignString(m_strVersionFound);
             break;
-        case 13:
+        case 13: {
+            const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetConfigID() : 0;
             break;
+        }
         case 24:
             value.m_nValue = m_nComponent;
             break;

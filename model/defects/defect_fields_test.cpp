@@ -102,10 +102,13 @@ TEST(DefectFieldsTest, DateFoundCellComesFromTheFirstReport) {
     CDefect issue;
     AddReport(issue, 2, CHVDate(2023, 1, 2), 1);
     AddReport(issue, 1, CHVDate(2022, 6, 7));
+    issue.GetReportedByRecord(1)->SetReproducedID(3);
+    issue.GetReportedByRecord(2)->SetReproducedID(4);
     bool written = false;
     EXPECT_EQ(Cell(issue, 8, 0, written),
               NBWireBuilder().Byte(1).Date(true, CHVDate(2023, 1, 2).GetValue()).Bytes());
     EXPECT_EQ(Cell(issue, 13, 0, written), NBWireBuilder().Long(1).Bytes());
+    EXPECT_EQ(Cell(issue, 11, 0, written), NBWireBuilder().Long(3).Bytes());
     EXPECT_EQ(Cell(issue, 26, 0, written), NBWireBuilder().Long(2).Bytes());
 }
 

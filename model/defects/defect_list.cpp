@@ -401,6 +401,9 @@ public:
     void Build(const CDefect& issue, FieldKey& key, int64_t& number) {
         auto* mutableLookup = const_cast<CNBLookup*>(m_pLookup);
         switch (m_nField) {
+            case kFieldNumber:
+                number = issue.GetDefectNum();
+                return;
             case 2:
                 return SetNoCaseText(key, issue.GetSummary());
             case 25:
@@ -482,6 +485,8 @@ private:
             return KeyKind::kPerPair;
         }
         switch (field) {
+            case kFieldNumber:
+                return KeyKind::kNumber;
             case 2:
             case 25:
             case 54:
@@ -558,19 +563,29 @@ private:
     std::unordered_map<int32_t, int64_t> m_orders;
 };
 
+struct KeyedSort;
+void BuildSecondaryKeys(KeyedSort& sort);
+
 // The sort's view of the list while its values are positions in issues.
 struct KeyedSort {
     SortOrder order{};
     const CNBLookup* lookup = nullptr;
     std::vector<const CDefect*> issues;
     FieldKeys primaryKeys;
+    // Built at the first tie on the primary field, for the tied issues
+    // only: a primary field without ties never pays for them.
     FieldKeys secondaryKeys;
+    bool secondaryBuilt = false;
     std::vector<uint32_t> ids;
 
-    int32_t Compare(size_t a, size_t b) const {
+    int32_t Compare(size_t a, size_t b) {
         return CompareInListOrder(
             issues[a] != nullptr, issues[b] != nullptr, order,
             [&](bool primary) {
+                if (!primary && !secondaryBuilt) {
+                    BuildSecondaryKeys(*this);
+                    secondaryBuilt = true;
+                }
                 const FieldKeys& keys = primary ? primaryKeys : secondaryKeys;
                 if (keys.kind == KeyKind::kPerPair) {
                     return CDefectList::CompareDefectsByField(
@@ -583,7 +598,7 @@ struct KeyedSort {
     }
 
     static int32_t CompareFn(ListValue a, ListValue b, void* userData) {
-        return static_cast<const KeyedSort*>(userData)->Compare(a, b);
+        return static_cast<KeyedSort*>(userData)->Compare(a, b);
     }
 };
 
@@ -612,8 +627,10 @@ void RankTexts(FieldKeys& field) {
     }
 }
 
-void BuildKeys(const KeyedSort& sort, int32_t fieldKey, FieldKeys& field) {
-    FieldKeyBuilder builder(fieldKey, sort.lookup);
+// Keys for the issues at the positions only marks (all without it); the
+// others are left empty, as no comparison reads them.
+void BuildKeys(const KeyedSort& sort, FieldKeyBuilder& builder, FieldKeys& field,
+               const std::vector<char>* only = nullptr) {
     field.kind = builder.GetKind();
     if (field.kind == KeyKind::kPerPair) {
         return;
@@ -621,7 +638,7 @@ void BuildKeys(const KeyedSort& sort, int32_t fieldKey, FieldKeys& field) {
     field.keys.resize(sort.issues.size());
     field.numbers.resize(sort.issues.size());
     for (size_t i = 0; i < sort.issues.size(); ++i) {
-        if (sort.issues[i]) {
+        if (sort.issues[i] && (!only || (*only)[i])) {
             builder.Build(*sort.issues[i], field.keys[i], field.numbers[i]);
         }
     }
@@ -630,6 +647,54 @@ void BuildKeys(const KeyedSort& sort, int32_t fieldKey, FieldKeys& field) {
         field.keys.clear();
         field.keys.shrink_to_fit();
     }
+}
+
+// The issues that may tie with another on the primary field: those sharing
+// its number (for a number, then text key, a superset) or its text rank;
+// every issue when the keys do not tell.
+std::vector<char> TiedOnPrimary(const KeyedSort& sort) {
+    const FieldKeys& keys = sort.primaryKeys;
+    const size_t n = sort.issues.size();
+    std::vector<char> tied(n, 0);
+    if (keys.kind == KeyKind::kText) {
+        std::vector<uint32_t> counts;
+        for (size_t i = 0; i < n; ++i) {
+            if (sort.issues[i]) {
+                if (keys.ranks[i] >= counts.size()) {
+                    counts.resize(keys.ranks[i] + 1, 0);
+                }
+                ++counts[keys.ranks[i]];
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            tied[i] = sort.issues[i] && counts[keys.ranks[i]] > 1;
+        }
+    } else if (keys.kind == KeyKind::kNumber || keys.kind == KeyKind::kNumberThenText) {
+        std::unordered_map<int64_t, uint32_t> counts;
+        for (size_t i = 0; i < n; ++i) {
+            if (sort.issues[i]) {
+                ++counts[keys.numbers[i]];
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            tied[i] = sort.issues[i] && counts[keys.numbers[i]] > 1;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            tied[i] = sort.issues[i] != nullptr;
+        }
+    }
+    return tied;
+}
+
+void BuildSecondaryKeys(KeyedSort& sort) {
+    FieldKeyBuilder builder(sort.order.secondaryField, sort.lookup);
+    if (builder.GetKind() == KeyKind::kPerPair) {
+        sort.secondaryKeys.kind = KeyKind::kPerPair;
+        return;
+    }
+    const std::vector<char> tied = TiedOnPrimary(sort);
+    BuildKeys(sort, builder, sort.secondaryKeys, &tied);
 }
 
 }  // namespace
@@ -706,10 +771,8 @@ void CDefectList::Sort() {
         sort.issues[i - 1] = issue;
         sort.ids[i - 1] = issue ? static_cast<uint32_t>(issue->GetRecordID()) : 0;
     }
-    BuildKeys(sort, m_nPrimarySortField, sort.primaryKeys);
-    if (m_nSecondarySortField != -1) {
-        BuildKeys(sort, m_nSecondarySortField, sort.secondaryKeys);
-    }
+    FieldKeyBuilder primary(m_nPrimarySortField, sort.lookup);
+    BuildKeys(sort, primary, sort.primaryKeys);
     // The same sort over positions moves them exactly as it would move the
     // issues, so the order (ties included) is the per-pair comparison's.
     for (ArrayIndexT i = 1; i <= count; ++i) {

@@ -45,7 +45,8 @@ public:
     // the record ids under the primary direction.
     int32_t CompareValues(ListValue a, ListValue b) const override;
     // The order CompareValues gives, from keys built once per issue (item
-    // orders, user names, folded texts) instead of per comparison.
+    // orders, user names, folded texts) instead of per comparison; the
+    // secondary field's keys only for issues that tie on the primary one.
     void Sort() override;
 
     // The issues, in list order, for which test answers true and that the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -185,10 +186,14 @@ protected:
         }
     }
 
-    void Fill(CDefectList& list) const {
+    void Fill(CDefectList& list, bool withNulls = false) const {
         list.SetOwnsItems(false);
-        for (const auto& issue : m_issues) {
-            list.AppendItem(reinterpret_cast<ListValue>(static_cast<CItemToZaziz*>(issue.get())));
+        for (size_t i = 0; i < m_issues.size(); ++i) {
+            if (withNulls && i % 100 == 0) {
+                list.AppendItem(0);
+            }
+            list.AppendItem(
+                reinterpret_cast<ListValue>(static_cast<CItemToZaziz*>(m_issues[i].get())));
         }
     }
 
@@ -204,18 +209,47 @@ protected:
         return static_cast<const CDefectList*>(list)->CompareValues(a, b);
     }
 
-    NBTestProject m_project;
-    std::vector<std::unique_ptr<CDefect>> m_issues;
-};
-
-TEST_F(DefectKeyedSortTest, GivesThePerPairOrder) {
     struct Case {
         int32_t primary;
         int16_t primaryDirection;
         int32_t secondary;
         int16_t secondaryDirection;
     };
-    const Case cases[] = {
+
+    // The keyed sort against the same sort over the per-pair comparison,
+    // with and without a lookup; nulls are put among the issues when asked.
+    void ExpectPerPairOrder(const std::vector<Case>& cases, bool withNulls) {
+        for (const bool withLookup : {true, false}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << "field " << c.primary << (c.primaryDirection ? " down" : "")
+                             << " then " << c.secondary << (c.secondaryDirection ? " down" : "")
+                             << (withLookup ? "" : " without lookup"));
+                CDefectList keyed;
+                CDefectList perPair;
+                for (CDefectList* list : {&keyed, &perPair}) {
+                    Fill(*list, withNulls);
+                    list->SetPrimarySortField(c.primary);
+                    list->SetPrimarySortDirection(c.primaryDirection);
+                    list->SetSecondarySortField(c.secondary);
+                    list->SetSecondarySortDirection(c.secondaryDirection);
+                    list->SetLookup(withLookup ? &m_project.lookup : nullptr);
+                }
+                keyed.Sort();
+                perPair.SortBy(&PerPair, &perPair);
+                EXPECT_EQ(Values(keyed), Values(perPair));
+                keyed.RemoveAll();
+                perPair.RemoveAll();
+            }
+        }
+    }
+
+    NBTestProject m_project;
+    std::vector<std::unique_ptr<CDefect>> m_issues;
+};
+
+TEST_F(DefectKeyedSortTest, GivesThePerPairOrder) {
+    const std::vector<Case> cases = {
         {6, kSortAscending, -1, kSortAscending},     // state order, assigned names
         {5, kSortAscending, -1, kSortAscending},     // pop-up item order
         {5, kSortDescending, 6, kSortDescending},    //
@@ -227,29 +261,47 @@ TEST_F(DefectKeyedSortTest, GivesThePerPairOrder) {
         {101, kSortDescending, -1, kSortAscending},  // assigned users
         {24, kSortAscending, 1, kSortAscending},     // component, unknown items
         {1, kSortAscending, -1, kSortAscending},     // number: ties stay ties
+        {1, kSortDescending, -1, kSortAscending},    //
         {1, kSortAscending, 4, kSortAscending},      // the list's default
+        {1, kSortDescending, 2, kSortAscending},     // number, then each kind of key
+        {1, kSortAscending, 6, kSortDescending},     //
+        {1, kSortAscending, 101, kSortAscending},    //
+        {1, kSortDescending, 301, kSortDescending},  //
+        {1, kSortAscending, 27, kSortAscending},     //
+        {1, kSortAscending, 1, kSortDescending},     //
     };
-    for (const bool withLookup : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "field " << c.primary << " then " << c.secondary
-                                            << (withLookup ? "" : " without lookup"));
-            CDefectList keyed;
-            CDefectList perPair;
-            for (CDefectList* list : {&keyed, &perPair}) {
-                Fill(*list);
-                list->SetPrimarySortField(c.primary);
-                list->SetPrimarySortDirection(c.primaryDirection);
-                list->SetSecondarySortField(c.secondary);
-                list->SetSecondarySortDirection(c.secondaryDirection);
-                list->SetLookup(withLookup ? &m_project.lookup : nullptr);
-            }
-            keyed.Sort();
-            perPair.SortBy(&PerPair, &perPair);
-            EXPECT_EQ(Values(keyed), Values(perPair));
-            keyed.RemoveAll();
-            perPair.RemoveAll();
+    ExpectPerPairOrder(cases, false);
+}
+
+// Mostly distinct numbers and summaries, so only a few issues tie on the
+// primary field and the secondary one decides among those alone; nulls in
+// the list sort first.
+TEST_F(DefectKeyedSortTest, GivesThePerPairOrderWhenFewTie) {
+    for (size_t i = 0; i < m_issues.size(); ++i) {
+        const bool tied = i % 37 == 0;
+        m_issues[i]->SetDefectNum(tied ? 5 : static_cast<int32_t>(1000 - i));
+        if (!tied) {
+            m_issues[i]->SetSummary(("issue " + std::to_string(i)).c_str());
         }
     }
+    m_issues[3]->SetDefectNum(-2);
+    m_issues[4]->SetDefectNum(INT32_MIN);
+    m_issues[11]->SetDefectNum(m_issues[10]->GetDefectNum());  // ties of two
+    m_issues[21]->SetSummary("ISSUE 20");
+    const std::vector<Case> cases = {
+        {1, kSortAscending, 2, kSortAscending},     //
+        {1, kSortDescending, 2, kSortDescending},   //
+        {1, kSortAscending, 28, kSortDescending},   //
+        {1, kSortDescending, 6, kSortAscending},    //
+        {1, kSortAscending, 101, kSortAscending},   //
+        {1, kSortAscending, 5, kSortDescending},    //
+        {1, kSortAscending, -1, kSortAscending},    //
+        {2, kSortAscending, 301, kSortAscending},   //
+        {2, kSortDescending, 1, kSortAscending},    //
+        {2, kSortAscending, 101, kSortDescending},  //
+        {5, kSortAscending, 2, kSortAscending},     // many ties
+    };
+    ExpectPerPairOrder(cases, true);
 }
 
 TEST(DefectListTest, FieldComparisons) {

@@ -1,7 +1,10 @@
 #include "model/reports/distrib_report_data.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -59,6 +62,7 @@ constexpr int32_t kFieldTestConfig = 13;
 constexpr int32_t kFieldComponent = 24;
 constexpr int32_t kFieldSeverity = 33;
 constexpr int32_t kFieldDisposition = 43;
+constexpr int32_t kFieldCreationMethod = 52;
 constexpr int32_t kFieldHours = 90;
 constexpr int32_t kFieldAssignedTo = 101;
 constexpr int32_t kFieldAssignedBy = 102;
@@ -159,7 +163,7 @@ public:
     CFieldRestriction* SetRowCondition(std::unique_ptr<CFieldRestriction> condition) {
         m_pRowCondition = condition.get();
         if (condition) {
-            AddRow(std::move(condition));
+            AddRow(m_filter, std::move(condition));
         }
         return m_pRowCondition;
     }
@@ -171,8 +175,12 @@ public:
         auto dates = std::make_unique<CDefectFilterDateRangeRestriction>();
         dates->SetFieldKey(dateField);
         dates->SetRange(from, thru);
-        AddRow(std::move(dates));
+        AddRow(m_dateFilter, dates->Clone());
+        AddRow(m_filter, std::move(dates));
     }
+    // False: every row is selected on its own (the reference for the one
+    // pass).
+    void SetOnePass(bool onePass) { m_bOnePass = onePass; }
     void SetItemId(int32_t id) {
         if (auto* items = dynamic_cast<CItemsRestriction*>(m_pRowCondition)) {
             items->SetItemList(SingleId(id));
@@ -196,20 +204,145 @@ public:
         }
         return issues;
     }
+    // One list per id, each what SetItemId(id) and Select would give. When
+    // the row condition compares a single value with the row's id, one pass
+    // over the issues hands each to the rows of its value.
+    std::vector<std::unique_ptr<LList>> SelectEach(const std::vector<int32_t>& ids,
+                                                   const CFilterScan* reportScan) {
+        std::vector<std::unique_ptr<LList>> lists;
+        lists.reserve(ids.size());
+        const IssueValueFn valueOf = m_bOnePass ? SingleValueOfCondition() : nullptr;
+        if (!valueOf) {
+            for (const int32_t id : ids) {
+                SetItemId(id);
+                lists.push_back(Select(reportScan));
+            }
+            return lists;
+        }
+        // Ids may repeat; each of their rows gets the issue.
+        RowsById rowsById;
+        rowsById.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            rowsById.emplace_back(ids[i], i);
+        }
+        std::sort(rowsById.begin(), rowsById.end());
+        std::unique_ptr<LList> issues = SelectWithoutRowCondition(reportScan);
+        // The rows' sizes first, so each list is allocated once.
+        std::vector<int32_t> values;
+        values.reserve(issues->GetCount());
+        std::vector<uint32_t> sizes(ids.size(), 0);
+        for (ArrayIndexT i = 1; i <= issues->GetCount(); ++i) {
+            values.push_back(valueOf(*static_cast<const CDefect*>(issues->PtrAt<CItemToZaziz>(i))));
+            auto [first, last] = RowsOfValue(rowsById, values.back());
+            for (auto it = first; it != last; ++it) {
+                ++sizes[it->second];
+            }
+        }
+        for (const uint32_t size : sizes) {
+            lists.push_back(std::make_unique<LList>(sizeof(ListValue), size));
+        }
+        for (ArrayIndexT i = 1; i <= issues->GetCount(); ++i) {
+            auto [first, last] = RowsOfValue(rowsById, values[i - 1]);
+            for (auto it = first; it != last; ++it) {
+                if (!lists[it->second]->AppendItem(issues->ValueAt(i))) {
+                    throw std::bad_alloc();
+                }
+            }
+        }
+        return lists;
+    }
 
 private:
-    void AddRow(std::unique_ptr<CFieldRestriction> restriction) {
+    using IssueValueFn = int32_t (*)(const CDefect&);
+
+    using RowsById = std::vector<std::pair<int32_t, size_t>>;
+
+    // The rows (sorted by id) whose id is the value.
+    static std::pair<RowsById::const_iterator, RowsById::const_iterator> RowsOfValue(
+        const RowsById& rows, int32_t value) {
+        struct Comparer {
+            bool operator()(const std::pair<int32_t, size_t>& row, int32_t id) const {
+                return row.first < id;
+            }
+            bool operator()(int32_t id, const std::pair<int32_t, size_t>& row) const {
+                return id < row.first;
+            }
+        };
+        return std::equal_range(rows.begin(), rows.end(), value, Comparer{});
+    }
+
+    // The issue's value the row condition tests against the row's single
+    // id; null when it is not a plain membership test of one value (user
+    // fields map unknown ids to 0, reported-by records and assigned users
+    // hold several values, custom fields depend on their definition).
+    IssueValueFn SingleValueOfCondition() const {
+        const CFieldRestriction* condition = m_pRowCondition;
+        if (!condition || typeid(*condition) != typeid(CDefectItemsRestriction) ||
+            condition->GetNegateFlag() || condition->GetNotFlag()) {
+            return nullptr;
+        }
+        switch (condition->GetFieldKey()) {
+            case kFieldProduct:
+                return [](const CDefect& issue) { return issue.GetProductID(); };
+            case kFieldType:
+                return [](const CDefect& issue) { return issue.GetTypeID(); };
+            case kFieldPriority:
+                return [](const CDefect& issue) { return issue.GetPriorityID(); };
+            case kFieldStatus:
+                return [](const CDefect& issue) { return issue.GetCurrentState(); };
+            case kFieldComponent:
+                return [](const CDefect& issue) { return issue.GetComponentID(); };
+            case kFieldSeverity:
+                return [](const CDefect& issue) { return issue.GetSeverityID(); };
+            case kFieldDisposition:
+                return [](const CDefect& issue) { return issue.GetDispositionID(); };
+            case kFieldCreationMethod:
+                return [](const CDefect& issue) {
+                    return static_cast<int32_t>(issue.GetCreationMethod());
+                };
+            default:
+                return nullptr;
+        }
+    }
+
+    // The visible issues that pass the date condition and reportScan.
+    std::unique_ptr<LList> SelectWithoutRowCondition(const CFilterScan* reportScan) {
+        CFilterScan dateScan;
+        const CFilterScan* dateScanPtr = nullptr;
+        if (m_dateFilter.GetRowCount() > 0) {
+            if (!m_dateFilter.BuildRestrictionTree(true)) {
+                Fail();
+            }
+            dateScan = m_dateFilter.BeginScan(m_nUserId, m_pLookup);
+            if (!dateScan.IsReady()) {
+                Fail();
+            }
+            dateScanPtr = &dateScan;
+        }
+        CDistribScans scans{dateScanPtr, reportScan};
+        std::unique_ptr<LList> issues = m_project.GetDefectList().SelectDefectsVisibleToUser(
+            &CNBItemDistribReportData::MatchesFilterCallback, &scans, m_nUserId, m_pLookup);
+        if (!issues) {
+            Fail();
+        }
+        return issues;
+    }
+
+    static void AddRow(CDefectFilter& filter, std::unique_ptr<CFieldRestriction> restriction) {
         auto row = std::make_unique<CFilterRow>();
         row->m_pRestriction = std::move(restriction);
         row->m_nConnector = kFilterConnectorAnd;
-        m_filter.InsertRow(m_filter.GetRowCount() + 1, std::move(row));
+        filter.InsertRow(filter.GetRowCount() + 1, std::move(row));
     }
 
     int32_t m_nUserId;
     CNBReportProject& m_project;
     CNBLookup* m_pLookup;
     CDefectFilter m_filter;
+    // The date condition alone, for the one pass.
+    CDefectFilter m_dateFilter;
     CFieldRestriction* m_pRowCondition = nullptr;
+    bool m_bOnePass = true;
 };
 
 // The definition filter's scan for one pass; null without a filter.
@@ -563,6 +696,8 @@ bool CNBItemDistribReportData::PrepareReportOnUserAction(CPrepareContext& contex
         lookup->ReplaceLabelMacros(label);
         AppendColumn(*m_pColumns, label.GetText(), columnId);
 
+        // Rows stay selected one by one: a user field maps ids the lookup
+        // lacks to "Unknown", and found-by and assigned users hold several.
         CRowSelector selector(context.m_nUserId, *context.m_pProject, lookup);
         auto condition = std::make_unique<CDefectItemsRestriction>();
         condition->SetFieldKey(conditionField);
@@ -665,6 +800,7 @@ bool CNBItemDistribReportData::PrepareReportOnReportedBy(CPrepareContext& contex
         }
 
         CRowSelector selector(context.m_nUserId, *context.m_pProject, lookup);
+        selector.SetOnePass(m_bOnePassSelection);
         auto condition = std::make_unique<CDefectItemsRestriction>();
         condition->SetFieldKey(definition->GetFieldKey());
         selector.SetRowCondition(std::move(condition));
@@ -673,19 +809,23 @@ bool CNBItemDistribReportData::PrepareReportOnReportedBy(CPrepareContext& contex
         const CFilterScan* reportScanPtr =
             BeginReportScan(context.m_pReportFilter.get(), context.m_nUserId, lookup, reportScan);
 
+        // The value rows, then "Unknown" (id 0) last.
+        std::vector<int32_t> ids;
+        std::vector<const CNBString*> labels;
         for (int32_t i = 1; i <= values.GetCount(); ++i) {
-            const int32_t id = values.GetItemId(i);
-            if (id == 0) {
-                continue;
+            if (const int32_t id = values.GetItemId(i); id != 0) {
+                ids.push_back(id);
+                labels.push_back(values.GetItemTextPtr(i));
             }
-            const CNBString* text = values.GetItemTextPtr(i);
-            auto row = MakeRow(text ? text->GetText() : "", 1);
-            selector.SetItemId(id);
-            row->m_pItemList = selector.Select(reportScanPtr);
+        }
+        ids.push_back(0);
+        std::vector<std::unique_ptr<LList>> lists = selector.SelectEach(ids, reportScanPtr);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            auto row = MakeRow(labels[i] ? labels[i]->GetText() : "", 1);
+            row->m_pItemList = std::move(lists[i]);
             AppendRow(*m_pRows, std::move(row));
         }
-        selector.SetItemId(0);
-        std::unique_ptr<LList> unknown = selector.Select(reportScanPtr);
+        std::unique_ptr<LList> unknown = std::move(lists.back());
         if (unknown->GetCount() > 0) {
             auto row = MakeRow("Unknown", 1);
             row->m_pItemList = std::move(unknown);
@@ -727,6 +867,7 @@ bool CNBItemDistribReportData::PrepareReportOnStatusBy(CPrepareContext& context)
         const int16_t columnCount = static_cast<int16_t>(m_pColumns->GetCount());
 
         CRowSelector selector(context.m_nUserId, *context.m_pProject, lookup);
+        selector.SetOnePass(m_bOnePassSelection);
         auto condition = std::make_unique<CDefectItemsRestriction>();
         condition->SetFieldKey(kFieldStatus);
         selector.SetRowCondition(std::move(condition));
@@ -737,16 +878,24 @@ bool CNBItemDistribReportData::PrepareReportOnStatusBy(CPrepareContext& context)
 
         const CWorkflow* workflow = lookup->GetWorkflow();
         const CStateDefinitionList* states = workflow ? workflow->GetStateList() : nullptr;
-        // Rows of inactive states go when they count nothing.
-        std::vector<bool> inactive;
+        std::vector<const CStateDefinition*> rowStates;
+        std::vector<int32_t> ids;
         for (int32_t s = 1; states && s <= static_cast<int32_t>(states->GetCount()); ++s) {
             const CStateDefinition* state = states->GetAt(s);
-            if (!state || state->IsDeleted()) {
-                continue;
+            if (state && !state->IsDeleted()) {
+                rowStates.push_back(state);
+                ids.push_back(state->GetRecordID());
             }
+        }
+        // A row keeps the issues the definition's filter refuses; they are
+        // only left out of the counts.
+        std::vector<std::unique_ptr<LList>> lists = selector.SelectEach(ids, nullptr);
+        // Rows of inactive states go when they count nothing.
+        std::vector<bool> inactive;
+        for (size_t s = 0; s < rowStates.size(); ++s) {
+            const CStateDefinition* state = rowStates[s];
             auto row = MakeRow(state->GetName().GetText(), columnCount);
-            selector.SetItemId(state->GetRecordID());
-            row->m_pItemList = selector.Select(nullptr);
+            row->m_pItemList = std::move(lists[s]);
             const LList& issues = *row->m_pItemList;
             for (ArrayIndexT i = 1; validColumnKind && i <= issues.GetCount(); ++i) {
                 const CDefect* issue = IssueAt(issues, i);
@@ -794,6 +943,7 @@ bool CNBItemDistribReportData::PrepareReportOnNewDefectEventField(CPrepareContex
         const int32_t columnField = report.GetYAxisField();
 
         CRowSelector selector(context.m_nUserId, *context.m_pProject, lookup);
+        selector.SetOnePass(m_bOnePassSelection);
         std::unique_ptr<CFieldRestriction> condition =
             CDefectFilter().CreateRestrictionForField(rowField, lookup);
         if (condition) {
@@ -832,16 +982,25 @@ bool CNBItemDistribReportData::PrepareReportOnNewDefectEventField(CPrepareContex
         FillValueDropdown(rowValues, rowField, lookup, includeInactive);
         const bool hoursColumns = columnField == kFieldHours;
         const bool hoursRows = rowField == kFieldHours;
+        auto* range = dynamic_cast<CStringRangeRestriction*>(rowCondition);
+        std::vector<std::unique_ptr<LList>> lists;
+        if (!range) {
+            std::vector<int32_t> ids;
+            for (int32_t r = 1; r <= rowValues.GetCount(); ++r) {
+                ids.push_back(rowValues.GetItemId(r));
+            }
+            lists = selector.SelectEach(ids, nullptr);
+        }
         for (int32_t r = 1; r <= rowValues.GetCount(); ++r) {
             const CNBString* text = rowValues.GetItemTextPtr(r);
             const CNBString label(text ? text->GetText() : "");
-            if (auto* range = dynamic_cast<CStringRangeRestriction*>(rowCondition)) {
-                range->SetRange(label, label);
-            } else {
-                selector.SetItemId(rowValues.GetItemId(r));
-            }
             auto row = MakeRow(label.GetText(), columnCount);
-            row->m_pItemList = selector.Select(nullptr);
+            if (range) {
+                range->SetRange(label, label);
+                row->m_pItemList = selector.Select(nullptr);
+            } else {
+                row->m_pItemList = std::move(lists[r - 1]);
+            }
             const LList& issues = *row->m_pItemList;
             for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
                 const CDefect* issue = IssueAt(issues, i);

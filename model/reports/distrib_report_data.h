@@ -63,6 +63,11 @@ public:
     static bool MatchesFilterCallback(CDefect* issue, void* userData, int32_t userId,
                                       CHVLookup* lookup);
 
+    // Rows whose condition is "the field's value is the row's id" come from
+    // one pass over the issues; false selects each row on its own, the
+    // reference the one pass is checked against.
+    void SetOnePassSelection(bool onePass) { m_bOnePassSelection = onePass; }
+
     const CNBString& GetRowHeadingTitle() const { return m_strRowHeadingTitle; }
     CNBReportDataRowInfoList* GetRowList() const { return m_pRows.get(); }
     CNBReportDataColumnInfoList* GetColumnList() const { return m_pColumns.get(); }
@@ -92,4 +97,5 @@ private:
     CNBString m_strRowHeadingTitle;
     std::unique_ptr<CNBReportDataRowInfoList> m_pRows;
     std::unique_ptr<CNBReportDataColumnInfoList> m_pColumns;
+    bool m_bOnePassSelection = true;
 };

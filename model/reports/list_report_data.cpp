@@ -1,6 +1,7 @@
 #include "model/reports/list_report_data.h"
 
 #include <utility>
+#include <vector>
 
 #include "common/files/nb_file.h"
 #include "common/log_hook.h"
@@ -322,7 +323,9 @@ CNBRecordListCell CNBItemListReportData::MakeCell(CNBFieldValue& value, int32_t 
         case NBCellForm::kStatus: {
             auto status = std::make_unique<CNBDefectStatusColumn>();
             status->SetStateId(value.m_nValue);
-            status->GetAssignedTo().CopyFrom(*IdsOfValue(value));
+            if (const auto* held = dynamic_cast<const CNBIdListValue*>(value.m_pObject.get())) {
+                status->GetAssignedTo().CopyFrom(held->m_ids);
+            }
             return CNBRecordListCell::Own(std::move(status));
         }
         case NBCellForm::kDate:
@@ -637,6 +640,11 @@ void CNBItemListReportData::WriteListDataRows(CNBFile* file, CNBLookup* lookup) 
     WriteStartTag(file, "DataRows");
     const int32_t rows = m_pRecordList ? m_pRecordList->GetRowCount() : 0;
     const int32_t columns = m_pRecordList ? m_pRecordList->GetColumnCount() : 0;
+    std::vector<CColumnFormatElements> formats(static_cast<size_t>(columns));
+    for (int32_t column = 1; column <= columns; ++column) {
+        ResolveColumnFormat(kReportSectionDataCells, m_pRecordList->GetColumnKey(column),
+                            formats[static_cast<size_t>(column - 1)]);
+    }
     CNBString id;
     CNBString text;
     CNBFieldValue value;
@@ -657,8 +665,7 @@ void CNBItemListReportData::WriteListDataRows(CNBFile* file, CNBLookup* lookup) 
                 text.EncodeHtmlChars();
                 WriteTextElement(file, "DataType", "String");
                 WriteEscapedElement(file, "Data", text);
-                WriteColumnFormat(file, kReportSectionDataCells,
-                                  m_pRecordList->GetColumnKey(column));
+                WriteColumnFormat(file, formats[static_cast<size_t>(column - 1)]);
             }
             WriteEndTag(file, "Col");
         }

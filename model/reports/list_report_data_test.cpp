@@ -141,6 +141,28 @@ TEST_F(ListReportDataTest, CellsHoldEachFieldInItsKindSortedByTheFirstColumns) {
     EXPECT_EQ(CellText(*list, 4, 4, lookup), found.GetText());
 }
 
+TEST_F(ListReportDataTest, StatusCellsHoldTheStateAndTheAssignedUsers) {
+    // By number: 102 is assigned to Ada, 106 to Bob; closing 103 cleared its
+    // assignment.
+    CNBRecordList* list = Prepare(kReportShowDefects, {1, 6}, 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(RowIds(*list), (std::vector<int32_t>{101, 102, 103, 104, 106}));
+    const std::vector<int32_t> assigned[] = {{}, {1}, {}, {}, {2}};
+    for (int32_t row = 1; row <= 5; ++row) {
+        const CNBRecordListCell* cell = nullptr;
+        int32_t kind = 0;
+        ASSERT_TRUE(list->GetCell(row, 2, &cell, &kind));
+        const auto* status = cell->GetObject<CNBDefectStatusColumn>();
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->GetStateId(), project.Issue(RowIds(*list)[row - 1])->GetCurrentState());
+        std::vector<int32_t> ids;
+        for (ArrayIndexT i = 1; i <= status->GetAssignedTo().GetCount(); ++i) {
+            ids.push_back(status->GetAssignedTo().GetValue(i));
+        }
+        EXPECT_EQ(ids, assigned[row - 1]) << "row " << row;
+    }
+}
+
 TEST_F(ListReportDataTest, TheReportSortingReplacesTheColumnOrder) {
     auto report = MakeListReport(kReportShowDefects, {2, 5});
     report->GetSorting()->SetPrimaryField(1);
@@ -405,6 +427,48 @@ TEST_F(ListOutputTest, HtmlBodyBytes) {
     ASSERT_GE(html.size(), body.size());
     EXPECT_EQ(html.substr(html.size() - body.size()), body);
     EXPECT_EQ(html.rfind("<TABLE BORDER=0 CELLSPACING=4 BGCOLOR=#6699CC >\n", 0), 0u);
+}
+
+TEST_F(ListOutputTest, DataCellsCarryTheirColumnsResolvedFormats) {
+    // The section's Width is 50; the Summary column sets Width 80 and Height 9.
+    struct Case {
+        bool section;
+        bool column;
+        std::string number;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {false, false, "", ""},
+        {true, false, "<Width>50</Width>", "<Width>50</Width>"},
+        {false, true, "", "<Width>80</Width><Height>9</Height>"},
+        {true, true, "<Width>50</Width>", "<Width>80</Width><Height>9</Height>"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(Prepare(kReportShowDefects, {1, 2}, 1), nullptr);
+        CReportColumnFormatList& formats = *data->GetReport()->GetColumnFormatList();
+        // Only the formats of the case, none the definition made.
+        formats.EmptyListAndDeleteContents();
+        if (c.section) {
+            ASSERT_TRUE(formats.EnsureSectionFormat(kReportSectionDataCells));
+            formats.FindFormat(kReportSectionDataCells)->SetWidth(50);
+        }
+        if (c.column) {
+            ASSERT_TRUE(formats.AddColumnFormats(2));
+            formats.FindFormat(kReportSectionDataCells + 2)->SetWidth(80);
+            formats.FindFormat(kReportSectionDataCells + 2)->SetHeight(9);
+        }
+        const std::string xml = Xml();
+        // What follows the data of each cell, by column.
+        std::vector<std::string> after[2];
+        for (size_t at = xml.find("<Col ID=\""); at != std::string::npos;
+             at = xml.find("<Col ID=\"", at + 1)) {
+            const size_t data = xml.find("</Data>", at) + std::strlen("</Data>");
+            const size_t end = xml.find("</Col>", at);
+            after[xml[at + 9] - '1'].push_back(xml.substr(data, end - data));
+        }
+        EXPECT_EQ(after[0], std::vector<std::string>(5, c.number)) << c.section << c.column;
+        EXPECT_EQ(after[1], std::vector<std::string>(5, c.summary)) << c.section << c.column;
+    }
 }
 
 TEST_F(ListOutputTest, NoRecordListWritesNoHtml) {

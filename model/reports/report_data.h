@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "common/sorted_list.h"
@@ -272,6 +274,14 @@ protected:
     // sections are those of report_column_format.h)
     void WriteTableFormat(CNBFile* file, int16_t section);
     void WriteColumnFormat(CNBFile* file, int16_t section, int32_t fieldKey);
+    // A column's format elements in one section, resolved once for all of
+    // its cells; empty when nothing is set.
+    struct CColumnFormatElements {
+        std::vector<std::pair<const char*, CNBString>> m_elements;
+    };
+    void ResolveColumnFormat(int16_t section, int32_t fieldKey,
+                             CColumnFormatElements& elements) const;
+    void WriteColumnFormat(CNBFile* file, const CColumnFormatElements& elements);
     void WriteReportHeader(CNBFile* file);
     void WriteReportFooter(CNBFile* file);
     void WriteShowGrid(CNBFile* file, int32_t flag);

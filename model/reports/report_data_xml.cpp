@@ -311,8 +311,19 @@ void CNBReportData::WriteTableFormat(CNBFile* file, int16_t section) {
 }
 
 void CNBReportData::WriteColumnFormat(CNBFile* file, int16_t section, int32_t fieldKey) {
+    CColumnFormatElements elements;
+    ResolveColumnFormat(section, fieldKey, elements);
+    WriteColumnFormat(file, elements);
+}
+
+void CNBReportData::ResolveColumnFormat(int16_t section, int32_t fieldKey,
+                                        CColumnFormatElements& elements) const {
+    elements.m_elements.clear();
     const CReportColumnFormatList* formats = m_pReport ? m_pReport->GetColumnFormatList() : nullptr;
-    if (!formats) {
+    // Every attribute resolves from these two formats: without both, all
+    // would be unset.
+    if (!formats || (!formats->FindFormat(section) &&
+                     (fieldKey == 0 || !formats->FindFormat(section + fieldKey)))) {
         return;
     }
     using Getter = void (CReportColumnFormatList::*)(int32_t, int32_t, CNBString&) const;
@@ -338,8 +349,14 @@ void CNBReportData::WriteColumnFormat(CNBFile* file, int16_t section, int32_t fi
             text = family;
         }
         if (!text.IsEmpty()) {
-            WriteEscapedElement(file, attribute.name, text);
+            elements.m_elements.emplace_back(attribute.name, std::move(text));
         }
+    }
+}
+
+void CNBReportData::WriteColumnFormat(CNBFile* file, const CColumnFormatElements& elements) {
+    for (const auto& [name, text] : elements.m_elements) {
+        WriteEscapedElement(file, name, text);
     }
 }
 
