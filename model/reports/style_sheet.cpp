@@ -1,6 +1,10 @@
 #include "model/reports/style_sheet.h"
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "common/files/fs_helpers.h"
 #include "common/req_buffer.h"
@@ -132,6 +136,63 @@ bool CStyleSheet::SetDataProviderFromText(const CNBString& text) {
         }
     }
     return false;
+}
+
+namespace {
+
+bool IsPlainFileName(const char* name) {
+    return name && *name && std::strpbrk(name, "/\\") == nullptr && std::strcmp(name, ".") != 0 &&
+           !HasParentReference(name);
+}
+
+// Whether path, with its links resolved, is a regular file directly inside
+// folder (also resolved).
+bool LiesInside(const char* folder, const char* path) {
+    char realFolder[PATH_MAX];
+    char realPath[PATH_MAX];
+    if (!::realpath(folder, realFolder) || !::realpath(path, realPath)) {
+        return false;
+    }
+    const size_t n = std::strlen(realFolder);
+    return std::strncmp(realFolder, realPath, n) == 0 && realPath[n] == '/' &&
+           std::strchr(realPath + n + 1, '/') == nullptr && IsRegularFile(realPath, 'r');
+}
+
+}  // namespace
+
+bool NBFindStyleSheetFile(const char* baseFolder, int16_t reportKind, const char* name,
+                          CNBString& path) {
+    path.Empty();
+    const char* kindFolder = CStyleSheet::GetKindFolderName(reportKind);
+    if (!baseFolder || !*kindFolder || !IsPlainFileName(name)) {
+        return false;
+    }
+    CNBString sheets;
+    CNBString folder;
+    if (JoinPath(baseFolder, "StyleSheets", sheets) == 0 ||
+        JoinPath(sheets.GetText(), kindFolder, folder) == 0) {
+        return false;
+    }
+    CNBString candidate;
+    JoinPath(folder.GetText(), name, candidate);
+    if (!IsRegularFile(candidate.GetText(), 'r')) {
+        candidate.Empty();
+        CNBString entry;
+        bool isFolder = false;
+        nb_scandirExtHandle* scan = ScanFolderOpen(folder.GetText(), entry, isFolder);
+        for (bool more = scan != nullptr; more; more = ScanFolderNext(scan, entry, isFolder)) {
+            if (!isFolder && CompareTextICmp(entry.GetText(), name) == 0) {
+                JoinPath(folder.GetText(), entry.GetText(), candidate);
+                break;
+            }
+        }
+        ScanFolderClose(scan);
+    }
+    if (candidate.GetLength() == 0 || !LiesInside(folder.GetText(), candidate.GetText())) {
+        return false;
+    }
+    path = candidate;
+    return true;
 }
 
 CStyleSheetList::CStyleSheetList(int32_t itemKind, int32_t ownerValue)

@@ -56,6 +56,16 @@ inline constexpr int16_t kStyleProviderFilters = 8;
 inline constexpr int16_t kStyleProviderReports = 9;
 inline constexpr int16_t kStyleProviderTasks = 10;
 
+// The file of a sheet kept by the server (scope 2) or the project (scope 3):
+// <base folder>/StyleSheets/<Detail|Distribution|List|Trend>/<name>. The name
+// must be a plain file name (no separator, no ".."); it is matched exactly
+// first, then without regard to case, as the sheets come from a system that
+// ignores case. False, with an empty path, when the name is not plain, the
+// report kind unknown, no such file exists, or the file resolves outside its
+// folder.
+bool NBFindStyleSheetFile(const char* baseFolder, int16_t reportKind, const char* name,
+                          CNBString& path);
+
 class CStyleSheet : public CItemToZaziz {
 public:
     // Two empty texts and three int16 values.

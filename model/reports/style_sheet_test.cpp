@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +229,51 @@ TEST_F(StyleSheetFileTest, DetectDataProviderReadsFolderAndName) {
     auto climbing = Sheet("../Cust.xslt", (m_dir + "/sub").c_str(), 1, 2, 9);
     EXPECT_FALSE(climbing->DetectDataProvider());
     EXPECT_EQ(climbing->GetDataProvider(), 9);
+}
+
+TEST(StyleSheetFind, PlainNamesInTheKindsFolderOnly) {
+    char pattern[] = "/tmp/nb_sheets_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path base = pattern;
+    const std::filesystem::path list = base / "StyleSheets" / "List";
+    std::filesystem::create_directories(list);
+    std::filesystem::create_directories(base / "StyleSheets" / "Trend");
+    std::ofstream(list / "NonDetailReport.xslt") << "<x/>";
+    std::ofstream(list / "Other.xslt") << "<x/>";
+    std::ofstream(base / "secret.txt") << "s";
+    std::filesystem::create_symlink(base / "secret.txt", list / "Escape.xslt");
+    std::filesystem::create_symlink(list / "Other.xslt", list / "Alias.xslt");
+    std::filesystem::create_directory(list / "Folder.xslt");
+
+    const struct {
+        int16_t kind;
+        const char* name;
+        const char* found;  // null: refused
+    } cases[] = {
+        {kStyleReportList, "NonDetailReport.xslt", "NonDetailReport.xslt"},
+        {kStyleReportList, "nondetailreport.XSLT", "NonDetailReport.xslt"},
+        {kStyleReportList, "Alias.xslt", "Alias.xslt"},
+        {kStyleReportTrend, "NonDetailReport.xslt", nullptr},
+        {kStyleReportList, "Missing.xslt", nullptr},
+        {kStyleReportList, "../../secret.txt", nullptr},
+        {kStyleReportList, "..", nullptr},
+        {kStyleReportList, ".", nullptr},
+        {kStyleReportList, "", nullptr},
+        {kStyleReportList, "sub/Other.xslt", nullptr},
+        {kStyleReportList, "sub\\Other.xslt", nullptr},
+        {kStyleReportList, "Escape.xslt", nullptr},
+        {kStyleReportList, "Folder.xslt", nullptr},
+        {7, "NonDetailReport.xslt", nullptr},
+    };
+    for (const auto& c : cases) {
+        CNBString path("stale");
+        const bool found = NBFindStyleSheetFile(base.c_str(), c.kind, c.name, path);
+        EXPECT_EQ(found, c.found != nullptr) << c.name;
+        EXPECT_EQ(Text(path), c.found ? (list / c.found).string() : std::string()) << c.name;
+    }
+    CNBString none;
+    EXPECT_FALSE(NBFindStyleSheetFile(nullptr, kStyleReportList, "Other.xslt", none));
+    std::filesystem::remove_all(base);
 }
 
 TEST(StyleSheetList, KindListsCarryTheirItemKindsAndCopy) {
