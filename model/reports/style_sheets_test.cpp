@@ -13,14 +13,14 @@
 #include "common/adv_dynamic_array.h"
 #include "common/files/mem_file.h"
 #include "common/nb_string.h"
-#include "model/reports/distrib_report_data.h"
-#include "model/reports/list_report_data.h"
+#include "model/reports/data/distrib_report_data.h"
+#include "model/reports/data/list_report_data.h"
+#include "model/reports/data/report_test_project.h"
+#include "model/reports/data/trend_report_data.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
-#include "model/reports/report_test_project.h"
 #include "model/reports/style_sheet.h"
-#include "model/reports/trend_report_data.h"
 #include "platform/plotwright/plotwright.h"
 
 namespace {

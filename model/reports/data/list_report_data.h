@@ -20,7 +20,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/filter.h"
-#include "model/reports/report_data.h"
+#include "model/reports/data/report_data.h"
 
 class CListReport;
 class CNBRecordList;

@@ -3,8 +3,8 @@
 // from users, so they are HTML-encoded on the way into the page.
 
 #include "common/files/nb_file.h"
+#include "model/reports/data/report_data.h"
 #include "model/reports/report.h"
-#include "model/reports/report_data.h"
 
 void CNBReportData::WriteHTMLText(CNBFile* file, const char* text) {
     file->WritePadded(text, 0);

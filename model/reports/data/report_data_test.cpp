@@ -1,4 +1,4 @@
-#include "model/reports/report_data.h"
+#include "model/reports/data/report_data.h"
 
 #include <gtest/gtest.h>
 

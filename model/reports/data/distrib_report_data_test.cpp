@@ -1,4 +1,4 @@
-#include "model/reports/distrib_report_data.h"
+#include "model/reports/data/distrib_report_data.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "model/fields/field_security.h"
 #include "model/items/custom_value.h"
 #include "model/items/reported_by.h"
+#include "model/reports/data/report_test_project.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
-#include "model/reports/report_test_project.h"
 
 namespace {
 

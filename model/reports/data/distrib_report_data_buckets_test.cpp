@@ -8,9 +8,9 @@
 
 #include "common/time/time_zone_test_support.h"
 #include "model/items/reported_by.h"
-#include "model/reports/distrib_report_data.h"
+#include "model/reports/data/distrib_report_data.h"
+#include "model/reports/data/report_test_project.h"
 #include "model/reports/report.h"
-#include "model/reports/report_test_project.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/reports/trend_report_data.h"
+#include "model/reports/data/trend_report_data.h"
 
 #include <functional>
 #include <unordered_map>
@@ -14,9 +14,9 @@
 #include "model/filters/defect_filter.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
-#include "model/reports/list_report_data.h"
+#include "model/reports/data/list_report_data.h"
+#include "model/reports/data/report_project.h"
 #include "model/reports/report.h"
-#include "model/reports/report_project.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "common/time/date_time.h"
-#include "model/reports/report_data.h"
+#include "model/reports/data/report_data.h"
 
 class CDefect;
 class CTrendReport;

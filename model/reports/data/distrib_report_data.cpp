@@ -1,4 +1,4 @@
-#include "model/reports/distrib_report_data.h"
+#include "model/reports/data/distrib_report_data.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,10 +19,10 @@
 #include "model/items/reported_by.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
+#include "model/reports/data/report_project.h"
+#include "model/reports/data/trend_report_data.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
-#include "model/reports/report_project.h"
-#include "model/reports/trend_report_data.h"
 #include "model/users/user.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"

@@ -48,7 +48,7 @@
 #include "model/filters/field_restrictions.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
-#include "model/reports/report_project.h"
+#include "model/reports/data/report_project.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"

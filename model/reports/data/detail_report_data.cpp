@@ -1,4 +1,4 @@
-#include "model/reports/detail_report_data.h"
+#include "model/reports/data/detail_report_data.h"
 
 #include <utility>
 
@@ -9,9 +9,9 @@
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
 #include "model/lookup/nb_lookup.h"
-#include "model/reports/list_report_data.h"
+#include "model/reports/data/list_report_data.h"
+#include "model/reports/data/report_project.h"
 #include "model/reports/report.h"
-#include "model/reports/report_project.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"

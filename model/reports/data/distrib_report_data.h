@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/reports/report_data.h"
+#include "model/reports/data/report_data.h"
 
 class CDefect;
 class CDefectFilter;

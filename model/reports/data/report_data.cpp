@@ -1,7 +1,7 @@
 // The report data base: definition, wire form, row and column tables, row
 // sorting and the field values that become columns or rows.
 
-#include "model/reports/report_data.h"
+#include "model/reports/data/report_data.h"
 
 #include <cstring>
 

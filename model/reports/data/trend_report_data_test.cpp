@@ -1,4 +1,4 @@
-#include "model/reports/trend_report_data.h"
+#include "model/reports/data/trend_report_data.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
+#include "model/reports/data/report_test_project.h"
 #include "model/reports/report.h"
-#include "model/reports/report_test_project.h"
 
 namespace {
 

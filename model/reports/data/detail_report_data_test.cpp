@@ -1,4 +1,4 @@
-#include "model/reports/detail_report_data.h"
+#include "model/reports/data/detail_report_data.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "common/req_buffer.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
+#include "model/reports/data/report_test_project.h"
 #include "model/reports/report.h"
-#include "model/reports/report_test_project.h"
 
 namespace {
 

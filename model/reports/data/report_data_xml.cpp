@@ -6,10 +6,10 @@
 #include "common/adv_dynamic_array.h"
 #include "common/files/nb_file.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/reports/data/report_data.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
-#include "model/reports/report_data.h"
 
 #include "common/files/fs_helpers.h"
 #include "model/users/user.h"

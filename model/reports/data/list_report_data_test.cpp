@@ -1,4 +1,4 @@
-#include "model/reports/list_report_data.h"
+#include "model/reports/data/list_report_data.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "common/req_buffer.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
+#include "model/reports/data/report_test_project.h"
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
 #include "model/reports/report_column_format.h"
-#include "model/reports/report_test_project.h"
 #include "model/users/display_settings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/reports/list_report_data.h"
+#include "model/reports/data/list_report_data.h"
 
 #include <utility>
 #include <vector>
@@ -9,10 +9,10 @@
 #include "model/fields/field_security.h"
 #include "model/filters/defect_filter.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/reports/data/report_project.h"
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
 #include "model/reports/report_column_format.h"
-#include "model/reports/report_project.h"
 #include "model/users/display_settings.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
