@@ -44,6 +44,46 @@ bool ReadListCount(CNBReqBuffer& buffer, int32_t& count) {
     return count >= 0 && buffer.CanHold(count, kEntryFlagBytes);
 }
 
+// The entries of a column or row list, each behind an int16 presence flag
+// (0: a missing entry).
+template <class List, class WriteEntry>
+void WriteFlaggedEntries(const List& list, CNBReqBuffer& buffer, WriteEntry writeEntry) {
+    buffer.WriteLong(static_cast<int32_t>(list.GetCount()));
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        const auto* entry = list.GetAt(i);
+        buffer.WriteShort(entry ? 1 : 0);
+        if (entry) {
+            writeEntry(*entry);
+        }
+    }
+}
+
+// Reads what WriteFlaggedEntries wrote; the list is emptied when an entry is
+// refused.
+template <class Entry, class List, class ReadEntry>
+bool ReadFlaggedEntries(List& list, CNBReqBuffer& buffer, ReadEntry readEntry) {
+    list.DeleteAll();
+    int32_t count = 0;
+    bool ok = ReadListCount(buffer, count);
+    for (int32_t i = 0; ok && i < count; ++i) {
+        if (buffer.GetRemaining() < kEntryFlagBytes) {
+            ok = false;
+            break;
+        }
+        const int16_t present = buffer.ReadShort();
+        if (present == 0) {
+            ok = list.Append(nullptr);
+            continue;
+        }
+        auto entry = std::make_unique<Entry>();
+        ok = present == 1 && readEntry(*entry) && list.Append(std::move(entry));
+    }
+    if (!ok) {
+        list.DeleteAll();
+    }
+    return ok;
+}
+
 }  // namespace
 
 // ---- rows and columns ----------------------------------------------------------
@@ -120,48 +160,25 @@ ArrayIndexT CNBReportDataColumnInfoList::FindColumnByLabel(const char* label) co
 }
 
 bool CNBReportDataColumnInfoList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
-    buffer.WriteLong(static_cast<int32_t>(GetCount()));
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        const CNBReportDataColumnInfo* column = GetAt(i);
-        if (!column) {
-            buffer.WriteShort(0);
-            continue;
-        }
-        buffer.WriteShort(1);
-        buffer.WriteNBString(column->m_strLabel);
-        buffer.WriteLong(column->m_nId);
-        buffer.WriteDouble(column->m_dTotal);
-    }
+    WriteFlaggedEntries(*this, buffer, [&buffer](const CNBReportDataColumnInfo& column) {
+        buffer.WriteNBString(column.m_strLabel);
+        buffer.WriteLong(column.m_nId);
+        buffer.WriteDouble(column.m_dTotal);
+    });
     return true;
 }
 
 bool CNBReportDataColumnInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    DeleteAll();
-    int32_t count = 0;
-    bool ok = ReadListCount(buffer, count);
-    for (int32_t i = 0; ok && i < count; ++i) {
-        if (buffer.GetRemaining() < kEntryFlagBytes) {
-            ok = false;
-            break;
-        }
-        const int16_t present = buffer.ReadShort();
-        if (present == 0) {
-            ok = Append(nullptr);
-            continue;
-        }
-        auto column = std::make_unique<CNBReportDataColumnInfo>();
-        ok = present == 1 && ReadCheckedString(buffer, column->m_strLabel) &&
-             buffer.GetRemaining() >= kColumnEntryBytes - 6;
-        if (ok) {
-            column->m_nId = buffer.ReadLong();
-            column->m_dTotal = buffer.ReadDouble();
-            ok = Append(std::move(column));
-        }
-    }
-    if (!ok) {
-        DeleteAll();
-    }
-    return ok;
+    return ReadFlaggedEntries<CNBReportDataColumnInfo>(
+        *this, buffer, [&buffer](CNBReportDataColumnInfo& column) {
+            if (!ReadCheckedString(buffer, column.m_strLabel) ||
+                buffer.GetRemaining() < kColumnEntryBytes - 6) {
+                return false;
+            }
+            column.m_nId = buffer.ReadLong();
+            column.m_dTotal = buffer.ReadDouble();
+            return true;
+        });
 }
 
 CNBReportDataRowInfoList::~CNBReportDataRowInfoList() {
@@ -228,54 +245,33 @@ int32_t CNBReportDataRowInfoList::CompareRows(const CNBReportDataRowInfo* a,
 }
 
 bool CNBReportDataRowInfoList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
-    buffer.WriteLong(static_cast<int32_t>(GetCount()));
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        const CNBReportDataRowInfo* row = GetAt(i);
-        if (!row) {
-            buffer.WriteShort(0);
-            continue;
+    WriteFlaggedEntries(*this, buffer, [&buffer](const CNBReportDataRowInfo& row) {
+        buffer.WriteNBString(row.m_strLabel);
+        buffer.WriteShort(row.m_nValueCount);
+        for (int16_t k = 0; k < row.m_nValueCount; ++k) {
+            buffer.WriteDouble(row.GetValue(k));
         }
-        buffer.WriteShort(1);
-        buffer.WriteNBString(row->m_strLabel);
-        buffer.WriteShort(row->m_nValueCount);
-        for (int16_t k = 0; k < row->m_nValueCount; ++k) {
-            buffer.WriteDouble(row->GetValue(k));
-        }
-    }
+    });
     return true;
 }
 
 bool CNBReportDataRowInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    DeleteAll();
-    int32_t count = 0;
-    bool ok = ReadListCount(buffer, count);
-    for (int32_t i = 0; ok && i < count; ++i) {
-        if (buffer.GetRemaining() < kEntryFlagBytes) {
-            ok = false;
-            break;
-        }
-        const int16_t present = buffer.ReadShort();
-        if (present == 0) {
-            ok = Append(nullptr);
-            continue;
-        }
-        auto row = std::make_unique<CNBReportDataRowInfo>();
-        ok = present == 1 && ReadCheckedString(buffer, row->m_strLabel) &&
-             buffer.GetRemaining() >= kRowEntryBytes - 6;
-        const int16_t values = ok ? buffer.ReadShort() : 0;
-        ok = ok && values >= 0 && buffer.CanHold(values, 8);
-        if (ok) {
-            row->SetValueCount(values);
-            for (int16_t k = 0; k < values; ++k) {
-                row->SetValue(k, buffer.ReadDouble());
+    return ReadFlaggedEntries<CNBReportDataRowInfo>(
+        *this, buffer, [&buffer](CNBReportDataRowInfo& row) {
+            if (!ReadCheckedString(buffer, row.m_strLabel) ||
+                buffer.GetRemaining() < kRowEntryBytes - 6) {
+                return false;
             }
-            ok = Append(std::move(row));
-        }
-    }
-    if (!ok) {
-        DeleteAll();
-    }
-    return ok;
+            const int16_t values = buffer.ReadShort();
+            if (values < 0 || !buffer.CanHold(values, 8)) {
+                return false;
+            }
+            row.SetValueCount(values);
+            for (int16_t k = 0; k < values; ++k) {
+                row.SetValue(k, buffer.ReadDouble());
+            }
+            return true;
+        });
 }
 
 // ---- the base ------------------------------------------------------------------
