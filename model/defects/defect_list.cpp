@@ -19,6 +19,7 @@
 #include "model/fields/field_item_name.h"
 #include "model/filters/filter.h"
 #include "model/items/reported_by.h"
+#include "model/lookup/lookup_filler_support.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/system.h"
 #include "model/users/user_base.h"
@@ -218,25 +219,9 @@ int32_t CompareCustomValues(const CNBLookup& lookup, int32_t field, const CDefec
     }
 }
 
+// Test configurations and versions sort by their own texts, not by a list.
 int32_t PopupListOfField(int32_t field) {
-    switch (field) {
-        case 3:
-            return NBKindCode("prod");
-        case 4:
-            return NBKindCode("type");
-        case 5:
-            return NBKindCode("prio");
-        case 11:
-            return NBKindCode("rpro");
-        case 24:
-            return NBKindCode("comp");
-        case 33:
-            return NBKindCode("sevr");
-        case 43:
-            return NBKindCode("usta");
-        default:
-            return 0;
-    }
+    return field == 12 || field == 13 ? 0 : nb_lookup_fill::ListCodeOfFixedField(field);
 }
 
 // The members the sort keys read most, without building a value.

@@ -25,6 +25,8 @@
 
 namespace {
 
+using nb_report_test::MakeIdArray;
+
 // The build may name the folder; otherwise it lies beside this source file.
 #if defined(NIMBRA_STYLE_SHEETS_DIR)
 const std::string kSheetsDir = NIMBRA_STYLE_SHEETS_DIR;
@@ -458,27 +460,19 @@ TEST_F(StyleSheetsTest, DetailSheetSkipsRecordsOfOtherKinds) {
 
 // ---- pages of documents the producers write over the report test project
 
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->AddUnique(id);
-    }
-    return array;
-}
-
 // A pie of the row totals and a bar of the column totals and one column.
 void AddCharts(CGraphingReport& report, int32_t columnId) {
     auto pie = std::make_unique<CReportChart>();
     pie->SetPosition(1);
     pie->SetChartType(kChartType3DPie);
     pie->SetTitle("Share");
-    pie->SetDataProviderList(Ids({400}));
+    pie->SetDataProviderList(MakeIdArray({400}));
     report.GetChartList().AddChart(std::move(pie));
     auto bar = std::make_unique<CReportChart>();
     bar->SetPosition(2);
     bar->SetChartType(kChartTypeBar);
     bar->SetTitle("Counts");
-    bar->SetDataProviderList(Ids({401, columnId}));
+    bar->SetDataProviderList(MakeIdArray({401, columnId}));
     report.GetChartList().AddChart(std::move(bar));
 }
 
@@ -518,7 +512,7 @@ TEST_F(StyleSheetsProducedTest, ListOfIssuesWithFormats) {
     report->SetTitle("Open & <new>");
     report->SetRecordsPerPage(4);
     report->SetTypeToShow(kReportShowDefects);
-    report->SetShowList(Ids({1, 2}));
+    report->SetShowList(MakeIdArray({1, 2}));
     report->SetGridLines(true);
     CReportColumnFormatList& formats = *report->GetColumnFormatList();
     ASSERT_TRUE(formats.EnsureSectionFormats(3));

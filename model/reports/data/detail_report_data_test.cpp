@@ -34,11 +34,7 @@ std::unique_ptr<CDetailReport> MakeDetailReport(int16_t contents, std::vector<in
     report->SetTypeToShow(contents);
     report->SetFilterId(filterId);
     report->SetPrintAll(ids.empty());
-    auto list = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        list->AddUnique(id);
-    }
-    report->SetShowList(std::move(list));
+    report->SetShowList(nb_report_test::MakeIdArray(ids));
     return report;
 }
 

@@ -37,11 +37,7 @@ std::unique_ptr<CListReport> MakeListReport(int16_t contents, std::vector<int32_
     report->SetTitle("Open & <new>");
     report->SetRecordsPerPage(25);
     report->SetTypeToShow(contents);
-    auto keys = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t key : columns) {
-        keys->AddUnique(key);
-    }
-    report->SetShowList(std::move(keys));
+    report->SetShowList(nb_report_test::MakeIdArray(columns));
     return report;
 }
 

@@ -10,6 +10,7 @@
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/filters/defect_filter.h"
+#include "model/lookup/lookup_filler_support.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
@@ -575,28 +576,11 @@ void FillDefinedFieldValues(CNBDropdownData& data, int32_t fieldKey, CNBLookup& 
 }  // namespace
 
 int32_t CNBReportData::GetValueListOfField(int32_t fieldId) {
-    switch (fieldId) {
-        case 3:
-            return NBKindCode("prod");
-        case 4:
-            return NBKindCode("type");
-        case 5:
-            return NBKindCode("prio");
-        case 11:
-            return NBKindCode("rpro");
-        case 13:
-            return NBKindCode("scfg");
-        case 24:
-            return NBKindCode("comp");
-        case 33:
-            return NBKindCode("sevr");
-        case 43:
-            return NBKindCode("usta");
-        case 44:
-            return NBKindCode("ugrp");
-        default:
-            return 0;
+    if (fieldId == 44) {
+        return NBKindCode("ugrp");
     }
+    // Field 12's values are the version list, filled with field 7's.
+    return fieldId == 12 ? 0 : nb_lookup_fill::ListCodeOfFixedField(fieldId);
 }
 
 void CNBReportData::FillValueDropdown(CNBDropdownData& data, int32_t fieldId, CNBLookup* lookup,

@@ -24,6 +24,8 @@
 
 namespace {
 
+using nb_report_test::MakeIdArray;
+
 class ReportSchema {
 public:
     explicit ReportSchema(const std::string& name) {
@@ -270,14 +272,6 @@ TEST(ReportSchemaTest, BrokenDocumentsFail) {
 
 // ---- documents the producers write over the test project
 
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->AddUnique(id);
-    }
-    return array;
-}
-
 // A pie on the row totals and a bar with both axis titles on the column
 // totals and one column, and an untitled line chart.
 void AddCharts(CGraphingReport& report, int32_t columnId) {
@@ -287,7 +281,7 @@ void AddCharts(CGraphingReport& report, int32_t columnId) {
     pie->SetTitle("Share");
     pie->SetTitleSize(4);
     pie->SetPieLabelSize(0);  // leaves LabelSize empty
-    pie->SetDataProviderList(Ids({400}));
+    pie->SetDataProviderList(MakeIdArray({400}));
     report.GetChartList().AddChart(std::move(pie));
 
     auto bar = std::make_unique<CReportChart>();
@@ -298,7 +292,7 @@ void AddCharts(CGraphingReport& report, int32_t columnId) {
     bar->SetBarXTitleSize(2);
     bar->SetBarYTitle("Issues");
     bar->SetBarYTitleSize(9);  // no such size: an empty TitleSize
-    bar->SetDataProviderList(Ids({401, columnId, 123456}));
+    bar->SetDataProviderList(MakeIdArray({401, columnId, 123456}));
     report.GetChartList().AddChart(std::move(bar));
 
     auto line = std::make_unique<CReportChart>();
@@ -431,7 +425,7 @@ TEST_F(ProducedDocumentTest, ListDocumentsAreValid) {
         report->SetTitle("Open & <new>");
         report->SetRecordsPerPage(25);
         report->SetTypeToShow(c.contents);
-        report->SetShowList(Ids({1, 2, 5}));
+        report->SetShowList(MakeIdArray({1, 2, 5}));
         report->SetGridLines(c.formats);
         if (c.contents == kReportShowDefects) {
             report->SetFilterId(nb_report_test::kGroupFilterId);
@@ -493,7 +487,7 @@ TEST_F(ProducedDocumentTest, DetailDocumentsOfEveryContentsKindAreValid) {
         report->SetTitle("Details & more");
         report->SetTypeToShow(c.contents);
         report->SetPrintAll(c.printAll);
-        report->SetShowList(Ids({101, 103}));
+        report->SetShowList(MakeIdArray({101, 103}));
         report->SetBreakAfterItem(c.contents % 2 == 0);
         CNBItemDetailReportData data(std::move(report));
         // Filters, reports and tasks arrive with their items; none here.

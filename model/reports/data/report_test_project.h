@@ -59,6 +59,15 @@ inline constexpr int32_t kGroupFilterId = 10;
 inline constexpr int32_t kClosedFilterId = 11;
 inline constexpr int32_t kRightSeeSecurityTabs = 13;
 
+// An id array for a report's selection, columns or chart data providers.
+inline std::unique_ptr<CAdvDynamicArray> MakeIdArray(const std::vector<int32_t>& ids) {
+    auto array = std::make_unique<CAdvDynamicArray>(4);
+    for (int32_t id : ids) {
+        array->AddUnique(id);
+    }
+    return array;
+}
+
 class NBFakeRecordWriter : public CNBReportRecordWriter {
 public:
     explicit NBFakeRecordWriter(std::vector<std::string>& calls) : m_calls(calls) {}
