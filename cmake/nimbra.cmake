@@ -3,6 +3,21 @@
 # executable registered with CTest.
 set(NIMBRA_WARNINGS -Wall -Wextra -Werror)
 
+# Unity builds: a library's sources compile in batches, which cuts the time
+# spent parsing the same headers again. File-local names must therefore be
+# unique within a folder's library.
+option(NIMBRA_UNITY "Compile each library's sources in unity batches" ON)
+set(NIMBRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (0: the whole library in one)")
+
+set(NIMBRA_TEST_SHARDS 4 CACHE STRING "CTest entries (GoogleTest shards) per test executable")
+
+function(nimbra_build_settings name)
+  target_compile_options(${name} PRIVATE ${NIMBRA_WARNINGS})
+  if(NIMBRA_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NIMBRA_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(nimbra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -17,7 +32,7 @@ function(nimbra_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_compile_options(${name} PRIVATE ${NIMBRA_WARNINGS})
+  nimbra_build_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -31,7 +46,18 @@ function(nimbra_tests name)
     return()
   endif()
   add_executable(${name} ${tests})
-  target_compile_options(${name} PRIVATE ${NIMBRA_WARNINGS})
+  nimbra_build_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  # A few CTest entries per executable, each running one GoogleTest shard of
+  # its cases: starting a sanitizer binary costs more than most cases, so one
+  # process per case would spend the test time on start-up. Brief output
+  # keeps what a failing case printed and its name.
+  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}_${shard}of${NIMBRA_TEST_SHARDS} COMMAND ${name} --gtest_brief=1
+             WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${name}_${shard}of${NIMBRA_TEST_SHARDS} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${NIMBRA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

@@ -9,6 +9,7 @@
 
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ void Fill(CAdvDynamicArray& a, std::initializer_list<int32_t> values) {
     for (int32_t v : values) {
         a.AppendItem(static_cast<uint32_t>(v));
     }
-}
-
-Bytes Body(const CNBReqBuffer& b) {
-    return Bytes(b.GetData() + CNBReqBuffer::kHeaderSize, b.GetData() + b.GetLength());
 }
 
 // A message whose body is the given bytes, positioned to read them.
@@ -55,7 +52,7 @@ TEST(CAdvDynamicArrayWire, GoldenBytesAndRoundTrip) {
         }
         CNBReqBuffer b;
         ASSERT_TRUE(a.WriteToReqBuffer(b));
-        EXPECT_EQ(Body(b), c.wire) << c.itemSize;
+        EXPECT_EQ(NBBodyBytes(b), c.wire) << c.itemSize;
 
         b.RewindToBody();
         CAdvDynamicArray back(b);
@@ -140,7 +137,7 @@ TEST(CAdvDynamicArraySizeless, EmptyBufferGivesAnArrayThatHoldsNothing) {
     // Its wire form reads back as the same sizeless array.
     CNBReqBuffer b;
     ASSERT_TRUE(a.WriteToReqBuffer(b));
-    EXPECT_EQ(Body(b), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(NBBodyBytes(b), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
     b.RewindToBody();
     CAdvDynamicArray back(4);
     ASSERT_TRUE(back.ReadFromReqBuffer(b));

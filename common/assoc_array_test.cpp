@@ -1,14 +1,11 @@
 #include "common/assoc_array.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 TEST(AssocArrayTest, DuplicateNamesResolveToTheLastAdded) {
     AssocArray a;

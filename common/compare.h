@@ -20,6 +20,9 @@ int32_t CompareTriState(uint8_t a, uint8_t b);
 int32_t CompareTextsNoCase(const char* a, const char* b);
 // A null string or one without a block counts as a null text.
 int32_t CompareStringsNoCase(const CNBString* a, const CNBString* b);
+inline int32_t CompareStringsNoCase(const CNBString& a, const CNBString& b) {
+    return CompareStringsNoCase(&a, &b);
+}
 // CompareStringsNoCase of two list values holding CNBString pointers, for SortBy.
 int32_t CompareStringsNoCaseAlt(ListValue a, ListValue b, void* userData);
 

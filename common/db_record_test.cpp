@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 
 namespace {
-
-std::vector<uint8_t> Body(const CNBReqBuffer& b) {
-    return std::vector<uint8_t>(b.GetData() + CNBReqBuffer::kHeaderSize,
-                                b.GetData() + b.GetLength());
-}
 
 CItemWithDBRecordId* Stored(int32_t id, bool deleted = false) {
     auto* r = new CItemWithDBRecordId;
@@ -39,7 +35,7 @@ std::vector<int32_t> Orders(const COrderedItemWithDBRecordIDList& list) {
 TEST(CItemWithDBRecordIdListTest, MissingListIsMinusOneAndReadsAsFalse) {
     CNBReqBuffer b;
     CItemWithDBRecordIdList::WriteToReqBuffer(nullptr, b);
-    EXPECT_EQ(Body(b), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(NBBodyBytes(b), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
     b.RewindToBody();
     CItemWithDBRecordIdList list;
     list.AddItem(Stored(1));
@@ -56,12 +52,12 @@ TEST(CItemWithDBRecordIdListTest, WireFormCarriesDeletedRecords) {
     list.AddItem(modified);
     CNBReqBuffer b;
     list.WriteToReqBuffer(b);
-    EXPECT_EQ(Body(b), (std::vector<uint8_t>{
-                           3, 0, 0, 0,        // count
-                           1, 0, 0, 0, 0, 0,  // id 1
-                           2, 0, 0, 0, 0, 1,  // id 2, deleted
-                           0, 1, 0, 0, 1, 0,  // id 256, modified
-                       }));
+    EXPECT_EQ(NBBodyBytes(b), (std::vector<uint8_t>{
+                                  3, 0, 0, 0,        // count
+                                  1, 0, 0, 0, 0, 0,  // id 1
+                                  2, 0, 0, 0, 0, 1,  // id 2, deleted
+                                  0, 1, 0, 0, 1, 0,  // id 256, modified
+                              }));
     b.RewindToBody();
     CItemWithDBRecordIdList copy;
     ASSERT_TRUE(copy.ReadFromReqBuffer(b));

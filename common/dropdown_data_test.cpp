@@ -10,16 +10,13 @@
 
 #include "common/archive.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Item = std::pair<int32_t, std::string>;
 using Row = std::tuple<int32_t, int16_t, std::string>;
-
-Bytes Body(const CNBReqBuffer& b) {
-    return Bytes(b.GetData() + CNBReqBuffer::kHeaderSize, b.GetData() + b.GetLength());
-}
 
 void Load(CNBReqBuffer& b, const Bytes& body) {
     if (!body.empty()) {
@@ -43,17 +40,13 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-
 std::vector<Item> Items(const CNBDropdownData& d) {
     std::vector<Item> items;
     for (int32_t i = 1; i <= d.GetCount(); ++i) {
         int32_t id = 0;
         CNBString text;
         EXPECT_TRUE(d.GetItem(i, &id, &text));
-        items.emplace_back(id, Str(text));
+        items.emplace_back(id, Text(text));
     }
     return items;
 }
@@ -65,7 +58,7 @@ std::vector<Row> Rows(const CNBListboxData& d) {
         int16_t kind = 0;
         CNBString text;
         EXPECT_TRUE(d.GetItem(i, &id, &kind, &text));
-        rows.emplace_back(id, kind, Str(text));
+        rows.emplace_back(id, kind, Text(text));
     }
     return rows;
 }
@@ -86,7 +79,7 @@ TEST(CNBDropdownDataWire, GoldenBytesBothWays) {
         0x61, 0x62,                                      // "ab"
         0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,  // id -2, empty text
     };
-    EXPECT_EQ(Body(b), golden);
+    EXPECT_EQ(NBBodyBytes(b), golden);
 
     CNBReqBuffer in;
     Load(in, golden);
@@ -120,7 +113,7 @@ TEST(CNBDropdownDataWire, RoundTripCloneAndCopyTo) {
     EXPECT_EQ(clone->GetSelection(), 3);
     // The copy owns its texts.
     d.SetItemText(1, "changed");
-    EXPECT_EQ(Str(*clone->GetItemTextPtr(1)), "first");
+    EXPECT_EQ(Text(*clone->GetItemTextPtr(1)), "first");
 
     CNBDropdownData target;
     target.InsertItem(-1, 99, "old");
@@ -149,7 +142,7 @@ TEST(CNBDropdownDataWire, MissingCarrierReadsOnlyItsCount) {
     CNBReqBuffer b;
     b.WriteDropdownData(nullptr);
     b.WriteLong(55);
-    EXPECT_EQ(Body(b), Cat({L(-1), L(55)}));
+    EXPECT_EQ(NBBodyBytes(b), Cat({L(-1), L(55)}));
     b.RewindToBody();
     CNBDropdownData d;
     d.InsertItem(-1, 1, "kept");
@@ -230,7 +223,7 @@ TEST(CNBDropdownDataItems, BadIndexesTouchNothing) {
         CNBString text("untouched");
         EXPECT_FALSE(d.GetItem(index, &id, &text));
         EXPECT_EQ(id, 77);
-        EXPECT_EQ(Str(text), "untouched");
+        EXPECT_EQ(Text(text), "untouched");
         EXPECT_EQ(d.GetItemId(index), 0);
         EXPECT_EQ(d.GetItemTextPtr(index), nullptr);
         EXPECT_FALSE(d.SetItemText(index, "x"));
@@ -239,7 +232,7 @@ TEST(CNBDropdownDataItems, BadIndexesTouchNothing) {
     EXPECT_EQ(Items(d), (std::vector<Item>{{1, "a"}, {2, "b"}}));
     EXPECT_TRUE(d.GetItem(2, nullptr, nullptr));
     EXPECT_TRUE(d.SetItemText(2, nullptr));
-    EXPECT_EQ(Str(*d.GetItemTextPtr(2)), "");
+    EXPECT_EQ(Text(*d.GetItemTextPtr(2)), "");
 }
 
 TEST(CNBDropdownDataItems, FindGivesTheLastMatch) {
@@ -257,7 +250,7 @@ TEST(CNBDropdownDataItems, FindGivesTheLastMatch) {
 
     CNBString text("untouched");
     EXPECT_TRUE(d.GetTextForId(5, text));
-    EXPECT_EQ(Str(text), "OPEN");
+    EXPECT_EQ(Text(text), "OPEN");
     EXPECT_FALSE(d.GetTextForId(7, text));
 }
 
@@ -267,7 +260,7 @@ TEST(CNBDropdownDataItems, CodeIdIsLookedUpByteReversed) {
     d.InsertItem(-1, 0x61626364, "plain");
     CNBString text;
     ASSERT_TRUE(d.GetTextForCodeId(0x61626364, text));
-    EXPECT_EQ(Str(text), "code");
+    EXPECT_EQ(Text(text), "code");
     EXPECT_FALSE(d.GetTextForCodeId(0x01020304, text));
 }
 
@@ -319,7 +312,7 @@ TEST(CNBDropdownDataListWire, GoldenBytesRoundTripAndMissingSlot) {
         0x7A,                                            // "z"
         0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,  // empty carrier
     };
-    EXPECT_EQ(Body(b), golden);
+    EXPECT_EQ(NBBodyBytes(b), golden);
 
     b.RewindToBody();
     CNBDropdownDataList read;
@@ -365,7 +358,7 @@ TEST(CNBListboxDataWire, GoldenBytesBothWays) {
         0x04, 0x03, 0x02, 0x01, 0x02, 0x01,  // id, kind 0x0102
         0x00, 0x00, 0x00, 0x00,              // empty text
     };
-    EXPECT_EQ(Body(b), golden);
+    EXPECT_EQ(NBBodyBytes(b), golden);
 
     CNBReqBuffer in;
     Load(in, golden);
@@ -467,7 +460,7 @@ TEST(CListOfFieldDropdownListWire, GoldenBytesBothWays) {
         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // id 1, text of 1 byte
         0x71,                                            // "q"
     };
-    EXPECT_EQ(Body(b), golden);
+    EXPECT_EQ(NBBodyBytes(b), golden);
     EXPECT_EQ(NBMemberSignature(*list.GetAt(1)), "int32 list");
 
     CNBReqBuffer in;

@@ -1,4 +1,5 @@
 #include "common/nb_string.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 // The raw block must always agree with the length field.
 void ExpectFramed(const CNBString& s) {

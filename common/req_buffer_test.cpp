@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "common/time/date_time.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(const CNBReqBuffer& b) {
     return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength());
-}
-
-std::vector<uint8_t> Body(const CNBReqBuffer& b) {
-    auto all = Bytes(b);
-    return std::vector<uint8_t>(all.begin() + CNBReqBuffer::kHeaderSize, all.end());
 }
 
 TEST(CNBReqBufferTest, NewBufferIsAnEmptyHeader) {
@@ -49,14 +45,14 @@ TEST(CNBReqBufferTest, FieldEncodings) {
     b.WriteShort(-1);
     b.WriteLong(-2);
     b.WriteDouble(1.0);
-    EXPECT_EQ(Body(b), (std::vector<uint8_t>{
-                           0x03, 0,    0,    0,    0x61, 0x62, 0x63,        // "abc"
-                           0,    0,    0,    0,                             // missing text
-                           0xAB,                                            // byte
-                           0xFF, 0xFF,                                      // int16 -1
-                           0xFE, 0xFF, 0xFF, 0xFF,                          // int32 -2
-                           0,    0,    0,    0,    0,    0,    0xF0, 0x3F,  // 1.0
-                       }));
+    EXPECT_EQ(NBBodyBytes(b), (std::vector<uint8_t>{
+                                  0x03, 0,    0,    0,    0x61, 0x62, 0x63,        // "abc"
+                                  0,    0,    0,    0,                             // missing text
+                                  0xAB,                                            // byte
+                                  0xFF, 0xFF,                                      // int16 -1
+                                  0xFE, 0xFF, 0xFF, 0xFF,                          // int32 -2
+                                  0,    0,    0,    0,    0,    0,    0xF0, 0x3F,  // 1.0
+                              }));
     b.RewindToBody();
     CNBString s;
     b.ReadString(s);
@@ -75,7 +71,7 @@ TEST(CNBReqBufferTest, DateTimesTravelAsSetByteAndDouble) {
     CHVDateTime when;
     ASSERT_TRUE(when.SetDateTime(1, 1, 1, 0, 0, 0));  // 31622400 seconds
     b.WriteDateTime(when);
-    EXPECT_EQ(Body(b), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0x50, 0x28, 0x7E, 0x41}));
+    EXPECT_EQ(NBBodyBytes(b), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0x50, 0x28, 0x7E, 0x41}));
     b.RewindToBody();
     CHVDateTime back;
     EXPECT_TRUE(b.ReadDateTime(back));

@@ -1,4 +1,5 @@
 #include "common/crypto/base62.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,6 @@
 #include <string>
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 // Values and digit sums worked out by hand (and with Python's int).
 struct Case {

@@ -9,12 +9,9 @@
 
 #include "common/crypto/scramble.h"
 #include "common/crypto/system_random.h"
+#include "common/test_support.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 const std::string kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 

@@ -1,4 +1,5 @@
 #include "common/crypto/scramble.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 // Puts the shipped key back when a test that changed it ends.
 class ShippedKeyAfterwards {

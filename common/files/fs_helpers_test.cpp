@@ -13,14 +13,11 @@
 
 #include "common/log_hook.h"
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "common/time/date_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 struct LoggedEntry {
     int32_t kind;

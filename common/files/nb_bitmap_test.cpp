@@ -9,20 +9,12 @@
 #include "common/archive.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-std::vector<uint8_t> Body(const CNBReqBuffer& b) {
-    return std::vector<uint8_t>(b.GetData() + CNBReqBuffer::kHeaderSize,
-                                b.GetData() + b.GetLength());
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-
-std::string Bytes(const CNBBitmap& image) {
+std::string ImageBytes(const CNBBitmap& image) {
     return image.GetData() ? std::string(reinterpret_cast<const char*>(image.GetData()),
                                          static_cast<size_t>(image.GetSize()))
                            : std::string();
@@ -46,14 +38,14 @@ TEST(CNBBitmap, WireFormIsNameSizeAndRawBytes) {
     const std::vector<uint8_t> golden = {5,    0,    0,   0, 'a', '.', 'b', 'm', 'p',  // name
                                          3,    0,    0,   0,                           // size
                                          0x01, 0x02, 0xFF};                            // bytes
-    EXPECT_EQ(Body(buffer), golden);
+    EXPECT_EQ(NBBodyBytes(buffer), golden);
 
     CNBReqBuffer incoming = Message(golden);
     CNBBitmap read;
     ASSERT_TRUE(read.ReadFromReqBuffer(incoming));
     EXPECT_EQ(Text(read.GetName()), "a.bmp");
     EXPECT_EQ(read.GetSize(), 3);
-    EXPECT_EQ(Bytes(read), "\x01\x02\xFF");
+    EXPECT_EQ(ImageBytes(read), "\x01\x02\xFF");
     EXPECT_EQ(incoming.GetRemaining(), 0);
     EXPECT_EQ(NBMemberSignature(read), "text int32");
 }
@@ -64,7 +56,7 @@ TEST(CNBBitmap, AnImageWithoutBytes) {
     CNBReqBuffer buffer;
     ASSERT_TRUE(image.WriteToReqBuffer(buffer));
     const std::vector<uint8_t> golden = {1, 0, 0, 0, 'e', 0, 0, 0, 0};
-    EXPECT_EQ(Body(buffer), golden);
+    EXPECT_EQ(NBBodyBytes(buffer), golden);
 
     CNBBitmap read;
     read.Allocate(8);
@@ -145,7 +137,7 @@ TEST(CNBBitmap, CopyFromTakesNameAndExactBytes) {
     copy.Allocate(50);
     ASSERT_TRUE(copy.CopyFrom(source));
     EXPECT_EQ(Text(copy.GetName()), "s.gif");
-    EXPECT_EQ(Bytes(copy), "GI");
+    EXPECT_EQ(ImageBytes(copy), "GI");
 
     CNBBitmap empty;
     ASSERT_TRUE(copy.CopyFrom(empty));

@@ -15,16 +15,13 @@
 
 #include "common/files/mem_file.h"
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "common/time/date_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 const int32_t kCheckCrc = static_cast<int32_t>(0xCBF43926u);
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 int CountOpenDescriptors() {
     int n = 0;

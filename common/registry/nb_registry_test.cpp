@@ -13,16 +13,13 @@
 #include "common/l_array.h"
 #include "common/log_hook.h"
 #include "common/registry/program_keys.h"
+#include "common/test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 const std::string kKey = "Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server";
 const std::string kGateways = kKey + "\\nbcgi";
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 // Written by hand, independently of the store's writer.
 const std::string kServerHive =
@@ -50,18 +47,18 @@ struct LoggedEntry {
     int32_t kind;
     std::string text;
 };
-std::vector<LoggedEntry> g_logged;
+std::vector<LoggedEntry> g_registryLogged;
 
-void CaptureLog(int32_t kind, const char* text, int32_t, const char*, const char*) {
-    g_logged.push_back({kind, text});
+void CaptureRegistryLog(int32_t kind, const char* text, int32_t, const char*, const char*) {
+    g_registryLogged.push_back({kind, text});
 }
 
 class CNBRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
-        g_logged.clear();
-        m_previousHook = SetLogServerMessageHook(&CaptureLog);
+        g_registryLogged.clear();
+        m_previousHook = SetLogServerMessageHook(&CaptureRegistryLog);
     }
     void TearDown() override { SetLogServerMessageHook(m_previousHook); }
 
@@ -131,7 +128,7 @@ TEST_F(CNBRegistryTest, LoadCachesEveryValueAsText) {
         gateways.GetItem(i, &numbers[i - 1]);
     }
     EXPECT_EQ(numbers, (std::vector<int32_t>{10, 3, 0}));
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(g_registryLogged.empty());
 }
 
 TEST_F(CNBRegistryTest, LoadAddsToTheCacheAndReplacesByName) {
@@ -164,7 +161,7 @@ TEST_F(CNBRegistryTest, AMissingKeyDoesNotLoad) {
     EXPECT_EQ(Text(registry.GetErrorText()), "Unable to open registry key: " + kKey);
     CNBString value;
     EXPECT_FALSE(registry.GetValue("ServerPort", value, 0));
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(g_registryLogged.empty());
 
     // A key without values loads nothing and is loaded all the same.
     CNBKeyStore store = Store();
@@ -179,10 +176,11 @@ TEST_F(CNBRegistryTest, ADamagedHiveIsLoggedWithItsReason) {
     EXPECT_EQ(registry.Load(), 0);
     EXPECT_FALSE(registry.IsLoaded());
     EXPECT_EQ(Text(registry.GetErrorText()), "Unable to open registry key: " + kKey);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0].kind, kLogError);
-    EXPECT_EQ(g_logged[0].text, "Unable to read the registry file " + HiveFile() +
-                                    " because line 20: a quoted text has no closing quote.");
+    ASSERT_EQ(g_registryLogged.size(), 1u);
+    EXPECT_EQ(g_registryLogged[0].kind, kLogError);
+    EXPECT_EQ(g_registryLogged[0].text,
+              "Unable to read the registry file " + HiveFile() +
+                  " because line 20: a quoted text has no closing quote.");
 }
 
 TEST_F(CNBRegistryTest, LoadSkipsNamesAndDataPastTheLimits) {
@@ -366,7 +364,7 @@ TEST_F(CNBRegistryTest, FailedWritesSayWhatFailedAndLeaveTheCache) {
         {"V", 9, "Unable to create registry key: " + kGateways + "\\9"},
     };
     auto registry = Loaded();
-    g_logged.clear();
+    g_registryLogged.clear();
     for (const Case& c : cases) {
         EXPECT_FALSE(registry->SetValue(c.name, "2", c.gateway)) << c.name;
         EXPECT_EQ(Text(registry->GetErrorText()), c.error);
@@ -374,7 +372,7 @@ TEST_F(CNBRegistryTest, FailedWritesSayWhatFailedAndLeaveTheCache) {
         CNBString value;
         EXPECT_FALSE(registry->GetValue(c.name, value, c.gateway)) << c.name;
     }
-    EXPECT_EQ(g_logged.size(), 5u);
+    EXPECT_EQ(g_registryLogged.size(), 5u);
     EXPECT_EQ(ReadWholeFile(HiveFile()), kServerHive);
 }
 

@@ -144,27 +144,27 @@ public:
     int m_nUnlocks = 0;
 };
 
-std::vector<std::string> g_logged;
+std::vector<std::string> g_mutexLogged;
 
-void CaptureLog(int32_t kind, const char* text, int32_t, const char*, const char*) {
-    g_logged.push_back(std::to_string(kind) + "|" + text);
+void CaptureMutexLog(int32_t kind, const char* text, int32_t, const char*, const char*) {
+    g_mutexLogged.push_back(std::to_string(kind) + "|" + text);
 }
 
 TEST(CNBMutexMgrTest, ExceptionWhileLockingIsLoggedOnlyWithTheFlag) {
-    NBLogHook previous = SetLogServerMessageHook(&CaptureLog);
-    g_logged.clear();
+    NBLogHook previous = SetLogServerMessageHook(&CaptureMutexLog);
+    g_mutexLogged.clear();
     ThrowingSyncObject object;
     {
         CNBMutexMgr quiet(&object, false);
         EXPECT_FALSE(quiet.GetLock(0));
-        EXPECT_TRUE(g_logged.empty());
+        EXPECT_TRUE(g_mutexLogged.empty());
         CNBMutexMgr logged(&object, true);
         EXPECT_FALSE(logged.GetLock(-1));
         EXPECT_FALSE(logged.IsLocked());
     }
     SetLogServerMessageHook(previous);
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_EQ(g_logged[0], "2|An unexpected error occurred in CNBMutexMgr::GetLock");
+    ASSERT_EQ(g_mutexLogged.size(), 1u);
+    EXPECT_EQ(g_mutexLogged[0], "2|An unexpected error occurred in CNBMutexMgr::GetLock");
     EXPECT_EQ(object.m_nUnlocks, 0);  // nothing was held, so nothing released
 }
 

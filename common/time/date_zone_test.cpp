@@ -35,20 +35,20 @@ protected:
     std::string m_strOldZone;
 };
 
-CHVDateTime At(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
+CHVDateTime ZoneAt(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
     CHVDateTime v;
     EXPECT_TRUE(v.SetDateTime(y, mo, d, h, mi, s));
     return v;
 }
 
-std::string Storage(const CHVBaseDateTime& v) {
+std::string ZoneStorage(const CHVBaseDateTime& v) {
     CNBString text;
     v.GetStorageText(text);
     return text.GetText();
 }
 
 time_t UnixTime(int16_t y, int16_t mo, int16_t d, int16_t h, int16_t mi = 0) {
-    return At(y, mo, d, h, mi).ToTimeT();
+    return ZoneAt(y, mo, d, h, mi).ToTimeT();
 }
 
 struct ZoneCase {
@@ -64,10 +64,10 @@ void ExpectConversions(const ZoneCase* cases, size_t n) {
         ASSERT_TRUE(utc.SetFromStorageText(cases[i].utc, true));
         CHVBaseDateTime local;
         utc.ToLocal(local);
-        EXPECT_EQ(Storage(local), cases[i].local) << cases[i].utc;
+        EXPECT_EQ(ZoneStorage(local), cases[i].local) << cases[i].utc;
         CHVDateTime back;
         back.FromLocal(local);
-        EXPECT_EQ(Storage(back) == cases[i].utc, cases[i].readsBack) << cases[i].local;
+        EXPECT_EQ(ZoneStorage(back) == cases[i].utc, cases[i].readsBack) << cases[i].local;
     }
 }
 
@@ -113,13 +113,13 @@ TEST_F(CHVDateTimeZoneTest, AmbiguousAndMissingLocalTimes) {
         ASSERT_TRUE(local.SetFromStorageText(c.local, true));
         CHVDateTime utc;
         utc.FromLocal(local);
-        EXPECT_EQ(Storage(utc), c.utc) << c.zone << " " << c.local;
+        EXPECT_EQ(ZoneStorage(utc), c.utc) << c.zone << " " << c.local;
     }
 }
 
 TEST_F(CHVDateTimeZoneTest, LocalPartsAndFormatting) {
     Zone("America/New_York");
-    CHVDateTime v = At(2004, 1, 5, 3, 4, 5);
+    CHVDateTime v = ZoneAt(2004, 1, 5, 3, 4, 5);
     EXPECT_EQ(v.GetLocalYear() * 10000 + v.GetLocalMonth() * 100 + v.GetLocalDay(), 20040104);
     EXPECT_EQ(v.GetLocalHour() * 10000 + v.GetLocalMinute() * 100 + v.GetLocalSecond(), 220405);
     CNBString text;
@@ -132,7 +132,7 @@ TEST_F(CHVDateTimeZoneTest, LocalPartsAndFormatting) {
 
     CHVDateTime mac;
     EXPECT_TRUE(mac.SetFromLocalMacSeconds(3156105600u));  // local 2004-01-05 00:00
-    EXPECT_EQ(Storage(mac), "2004010505:00:00");
+    EXPECT_EQ(ZoneStorage(mac), "2004010505:00:00");
     EXPECT_TRUE(mac.SetFromLocalMacSeconds(UINT32_MAX));
     EXPECT_FALSE(mac.IsSet());
 
@@ -145,16 +145,16 @@ TEST_F(CHVDateTimeZoneTest, LocalPartsAndFormatting) {
 TEST_F(CHVDateTimeZoneTest, EarlyDatesUseTheOffsetOfNowAndRangeHolds) {
     Zone("EST5");
     CHVBaseDateTime local;
-    At(1500, 7, 4, 12).ToLocal(local);
-    EXPECT_EQ(Storage(local), "1500070407:00:00");
+    ZoneAt(1500, 7, 4, 12).ToLocal(local);
+    EXPECT_EQ(ZoneStorage(local), "1500070407:00:00");
     CHVDateTime back;
     back.FromLocal(local);
-    EXPECT_EQ(Storage(back), "1500070412:00:00");
+    EXPECT_EQ(ZoneStorage(back), "1500070412:00:00");
     // Five hours before the first valid instant does not exist.
-    At(1, 1, 1, 4, 59, 59).ToLocal(local);
+    ZoneAt(1, 1, 1, 4, 59, 59).ToLocal(local);
     EXPECT_FALSE(local.IsSet());
     Zone("JST-9");
-    back.FromLocal(At(1, 1, 1, 8));
+    back.FromLocal(ZoneAt(1, 1, 1, 8));
     EXPECT_FALSE(back.IsSet());
 }
 
@@ -203,11 +203,11 @@ TEST_F(CHVDateTimeZoneTest, CalendarPointsOnTheLocalCalendar) {
         CHVDateTime t;
         EXPECT_TRUE(d.SetCalendarPoint(c.point, now));
         EXPECT_TRUE(t.SetCalendarPoint(c.point, now));
-        EXPECT_EQ(Storage(d), c.date);
-        EXPECT_EQ(Storage(t), c.dateTime);
+        EXPECT_EQ(ZoneStorage(d), c.date);
+        EXPECT_EQ(ZoneStorage(t), c.dateTime);
         CHVBaseDateTime local;
         t.ToLocal(local);
-        EXPECT_EQ(Storage(local).substr(0, 8), std::string(c.date).substr(0, 8));
+        EXPECT_EQ(ZoneStorage(local).substr(0, 8), std::string(c.date).substr(0, 8));
         EXPECT_TRUE(local.GetSecondsOfDay() == 0 || local.GetSecondsOfDay() == 86399);
     }
 }

@@ -16,7 +16,6 @@ namespace {
 std::atomic<bool> g_bSZLIBCompression{false};
 
 // Signature and int32 plain length.
-constexpr int32_t kSZLIBHeaderBytes = kCompressSignatureBytes + 4;
 
 const char* ErrorText(int32_t code, bool compressor) {
     switch (code) {

@@ -36,6 +36,8 @@ enum : int32_t {
 inline constexpr char kLzw12Signature[6] = {'L', 'Z', 'W', '1', '2', '\0'};
 inline constexpr char kSZLIBSignature[6] = {'S', 'Z', 'L', 'I', 'B', '\0'};
 inline constexpr int32_t kCompressSignatureBytes = 6;
+// The signature and the plain length before the deflated bytes.
+inline constexpr int32_t kSZLIBHeaderBytes = kCompressSignatureBytes + 4;
 
 // Off by default: sending SZLIB is a per-program choice.
 void SetSZLIBCompressionEnabled(bool on);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kSZLIBHeaderBytes = kCompressSignatureBytes + 4;
-
 int32_t ReadLittleLong(const uint8_t* bytes) {
     return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
                                 uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);

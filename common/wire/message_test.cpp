@@ -14,9 +14,9 @@ namespace {
 using Bytes = NBBytes;
 
 // A request with members of its own, and a switch for its check.
-class CNBTestRequest : public CNBRequest {
+class CNBSampleRequest : public CNBRequest {
 public:
-    explicit CNBTestRequest(int16_t type = 40) : CNBRequest(type) {}
+    explicit CNBSampleRequest(int16_t type = 40) : CNBRequest(type) {}
     bool Init() override {
         m_nValue = 0;
         return true;
@@ -37,7 +37,7 @@ public:
 };
 
 TEST(CNBRequestBase, NewRequestDefaultsAndWireForm) {
-    CNBTestRequest request;
+    CNBSampleRequest request;
     EXPECT_EQ(request.GetFlags(), 0);
     EXPECT_EQ(request.GetSequence(), 0);
     EXPECT_EQ(request.GetSessionId(), -1);
@@ -52,12 +52,12 @@ TEST(CNBRequestBase, NewRequestDefaultsAndWireForm) {
 }
 
 TEST(CNBRequestBase, ValidateSetsOrClearsTheCheckedBit) {
-    CNBTestRequest untyped(0);
+    CNBSampleRequest untyped(0);
     untyped.SetFlags(kMsgFlagValidated);
     EXPECT_FALSE(untyped.Validate());
     EXPECT_FALSE(untyped.HasFlag(kMsgFlagValidated));
 
-    CNBTestRequest request;
+    CNBSampleRequest request;
     EXPECT_TRUE(request.Validate());
     EXPECT_TRUE(request.HasFlag(kMsgFlagValidated));
     request.m_bValid = false;
@@ -66,7 +66,7 @@ TEST(CNBRequestBase, ValidateSetsOrClearsTheCheckedBit) {
 }
 
 TEST(CNBRequestBase, PreparedBytesAreSentUntilPreparedAgain) {
-    CNBTestRequest request;
+    CNBSampleRequest request;
     request.m_nValue = 1;
     request.PrepareBuffer();
     Bytes prepared = WireBytes(request);
@@ -85,7 +85,7 @@ TEST(CNBRequestBase, ReadFromBufferTakesHeaderAndSession) {
     CNBReqBuffer buffer;
     Load(buffer, Hex("67 09 00 00 00 28 00 02 00 00 00 0c 00 00 00 05 00 00 00"
                      " 01 00 00 00 78"));
-    CNBTestRequest request(0);
+    CNBSampleRequest request(0);
     EXPECT_EQ(request.ReadFromBuffer(buffer), 0);
     EXPECT_EQ(request.GetSequence(), 9);
     EXPECT_EQ(request.GetType(), 40);
@@ -98,7 +98,7 @@ TEST(CNBRequestBase, ReadFromBufferTakesHeaderAndSession) {
 TEST(CNBRequestBase, TruncatedBodyReadsZeros) {
     CNBReqBuffer buffer;
     Load(buffer, Hex("67 09 00 00 00 28 00 00 00 00 00 0c 00 00 00 05 00"));
-    CNBTestRequest request;
+    CNBSampleRequest request;
     request.m_nValue = 99;
     request.m_strName = "old";
     request.ReadFromBuffer(buffer);
@@ -108,7 +108,7 @@ TEST(CNBRequestBase, TruncatedBodyReadsZeros) {
 }
 
 TEST(CNBRequestResponse, BuiltFromRequestThenHeaderCopied) {
-    CNBTestRequest request(121);
+    CNBSampleRequest request(121);
     request.SetSequence(7);
     request.SetSessionId(5);
     CNBRequestResponse response(request);
@@ -126,7 +126,7 @@ TEST(CNBRequestResponse, BuiltFromRequestThenHeaderCopied) {
 }
 
 TEST(CNBRequestResponse, IsResponseTo) {
-    CNBTestRequest request(121);
+    CNBSampleRequest request(121);
     request.SetSequence(7);
     struct Case {
         const char* name;
@@ -182,7 +182,7 @@ TEST(CNBRequestResponse, SecondSessionIdStands) {
 }
 
 TEST(CNBRequestStatusResponse, GoldenBytes) {
-    CNBTestRequest request(121);
+    CNBSampleRequest request(121);
     request.SetSequence(9);
     CNBRequestStatusResponse progress(request);
     progress.SetSessionId(4);
@@ -204,8 +204,8 @@ TEST(CNBRequestBase, SubMessagesAreOneBased) {
     ASSERT_NE(response.GetSubResponseAt(2), nullptr);
     EXPECT_EQ(response.GetSubResponseAt(2)->GetType(), 52);
 
-    CNBTestRequest request;
-    request.AddSubRequest(std::make_unique<CNBTestRequest>(41));
+    CNBSampleRequest request;
+    request.AddSubRequest(std::make_unique<CNBSampleRequest>(41));
     ASSERT_NE(request.GetSubRequestAt(1), nullptr);
     EXPECT_EQ(request.GetSubRequestAt(1)->GetType(), 41);
     EXPECT_EQ(request.GetSubMessageCount(), 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/items/wire_copy.h"
 #include "model/items/wire_test_builder.h"
@@ -38,10 +39,6 @@ std::vector<int32_t> ChangedFields(const CBulkChange& change) {
         out.push_back(fields.GetValue(i));
     }
     return out;
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
 }
 
 // Every shorter prefix of a good message must be refused.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/reported_by.h"
@@ -18,11 +19,7 @@ using nb_lookup_test::NBTestProject;
 
 constexpr int32_t kDfct = NBKindCode("dfct");
 
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
-
-void AddReport(CDefect& issue, int32_t foundBy, const CHVDate& found, int32_t config = 0) {
+void AddFoundReport(CDefect& issue, int32_t foundBy, const CHVDate& found, int32_t config = 0) {
     auto record = std::make_unique<CReportedByRecord>();
     record->SetFoundByID(foundBy);
     record->SetDateFound(found);
@@ -100,8 +97,8 @@ TEST(DefectFieldsTest, ListCellsMatchTheirWireForms) {
 
 TEST(DefectFieldsTest, DateFoundCellComesFromTheFirstReport) {
     CDefect issue;
-    AddReport(issue, 2, CHVDate(2023, 1, 2), 1);
-    AddReport(issue, 1, CHVDate(2022, 6, 7));
+    AddFoundReport(issue, 2, CHVDate(2023, 1, 2), 1);
+    AddFoundReport(issue, 1, CHVDate(2022, 6, 7));
     issue.GetReportedByRecord(1)->SetReproducedID(3);
     issue.GetReportedByRecord(2)->SetReproducedID(4);
     bool written = false;
@@ -112,9 +109,9 @@ TEST(DefectFieldsTest, DateFoundCellComesFromTheFirstReport) {
     EXPECT_EQ(Cell(issue, 26, 0, written), NBWireBuilder().Long(2).Bytes());
 }
 
-std::unique_ptr<CDefectEvent> MakeEvent(int32_t id, int32_t definition, int32_t user,
-                                        const CHVDate& date, int32_t resultingState,
-                                        int32_t assignee) {
+std::unique_ptr<CDefectEvent> MakeAssigningEvent(int32_t id, int32_t definition, int32_t user,
+                                                 const CHVDate& date, int32_t resultingState,
+                                                 int32_t assignee) {
     auto event = std::make_unique<CDefectEvent>();
     event->SetRecordID(id);
     event->SetEventDefinitionID(definition);
@@ -138,8 +135,8 @@ TEST(DefectFieldsTest, AssignmentAndClosingFieldsComeFromTheEvents) {
     EXPECT_EQ(Cell(issue, 104, 0, written, &project.lookup), NBWireBuilder().Long(0).Bytes());
     EXPECT_EQ(Cell(issue, 103, 0, written, &project.lookup), NBWireBuilder().Byte(0).Bytes());
 
-    issue.AddEvent(MakeEvent(1, 1, 2, CHVDate(2024, 2, 1), 2, 1), true, workflow);
-    issue.AddEvent(MakeEvent(2, 2, 4, CHVDate(2024, 3, 1), 3, 0), true, workflow);
+    issue.AddEvent(MakeAssigningEvent(1, 1, 2, CHVDate(2024, 2, 1), 2, 1), true, workflow);
+    issue.AddEvent(MakeAssigningEvent(2, 2, 4, CHVDate(2024, 3, 1), 3, 0), true, workflow);
     issue.SetInitialStateID(1);
     ASSERT_TRUE(issue.UpdateStateFromEvents(workflow));
     ASSERT_TRUE(issue.IsClosed());
@@ -291,7 +288,7 @@ TEST(DefectFieldsTest, SetFieldFromText) {
     NBTestProject project;
     CDefect issue;
     issue.SetTypeID(1);
-    AddReport(issue, 1, CHVDate(2024, 1, 1));
+    AddFoundReport(issue, 1, CHVDate(2024, 1, 1));
     struct Case {
         const char* name;
         int32_t field;
@@ -330,7 +327,7 @@ TEST(DefectFieldsTest, SetFieldFromText) {
 TEST(DefectFieldsTest, TestConfigFromText) {
     NBTestProject project;
     CDefect issue;
-    AddReport(issue, 1, CHVDate(2024, 1, 1), 1);
+    AddFoundReport(issue, 1, CHVDate(2024, 1, 1), 1);
     CReportedByRecord* record = issue.GetReportedByRecord(1);
     struct Case {
         const char* text;
@@ -396,12 +393,12 @@ TEST(DefectFieldsTest, OpenAgeBuckets) {
         CDefect issue;
         CHVDate found = today;
         found.AddDays(-c.daysAgo);
-        AddReport(issue, 1, found);
+        AddFoundReport(issue, 1, found);
         EXPECT_EQ(issue.GetOpenAgeBucket(start, today), c.bucket) << c.daysAgo;
     }
     // Found after a later start: counted from the found date.
     CDefect issue;
-    AddReport(issue, 1, CHVDate(2024, 6, 1));
+    AddFoundReport(issue, 1, CHVDate(2024, 6, 1));
     EXPECT_EQ(issue.GetOpenAgeBucket(CHVDate(2024, 5, 1), today), 2);
     EXPECT_EQ(issue.GetOpenAgeBucket(CHVDate(2024, 6, 20), today), 1);
 }

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int32_t kFieldNumber = 1;
-constexpr int32_t kFieldType = 4;
+constexpr int32_t kSortFieldNumber = 1;
+constexpr int32_t kSortFieldType = 4;
 
 int32_t Sign(int32_t n) {
     return (n > 0) - (n < 0);
@@ -220,7 +220,7 @@ int32_t CompareCustomValues(const CNBLookup& lookup, int32_t field, const CDefec
 }
 
 // Test configurations and versions sort by their own texts, not by a list.
-int32_t PopupListOfField(int32_t field) {
+int32_t SortPopupListOfField(int32_t field) {
     return field == 12 || field == 13 ? 0 : nb_lookup_fill::ListCodeOfFixedField(field);
 }
 
@@ -285,7 +285,7 @@ int32_t CompareInListOrder(bool hasX, bool hasY, const SortOrder& order, Compare
         }
         return order.secondaryDirection == kSortDescending ? -r : r;
     }
-    if (order.primaryField == kFieldNumber) {
+    if (order.primaryField == kSortFieldNumber) {
         return 0;
     }
     r = compareIds();
@@ -386,7 +386,7 @@ public:
     void Build(const CDefect& issue, FieldKey& key, int64_t& number) {
         auto* mutableLookup = const_cast<CNBLookup*>(m_pLookup);
         switch (m_nField) {
-            case kFieldNumber:
+            case kSortFieldNumber:
                 number = issue.GetDefectNum();
                 return;
             case 2:
@@ -470,7 +470,7 @@ private:
             return KeyKind::kPerPair;
         }
         switch (field) {
-            case kFieldNumber:
+            case kSortFieldNumber:
                 return KeyKind::kNumber;
             case 2:
             case 25:
@@ -487,7 +487,7 @@ private:
         if (!lookup) {
             return KeyKind::kPerPair;
         }
-        if ((m_nPopupCode = PopupListOfField(field)) != 0) {
+        if ((m_nPopupCode = SortPopupListOfField(field)) != 0) {
             return KeyKind::kNumber;
         }
         switch (field) {
@@ -685,9 +685,9 @@ void BuildSecondaryKeys(KeyedSort& sort) {
 }  // namespace
 
 CDefectList::CDefectList(int32_t ownerValue) : CNBItemToZazizList(kItemKindDefect, ownerValue) {
-    m_nPrimarySortField = kFieldNumber;
+    m_nPrimarySortField = kSortFieldNumber;
     m_nPrimarySortDirection = kSortAscending;
-    m_nSecondarySortField = kFieldType;
+    m_nSecondarySortField = kSortFieldType;
 }
 
 CDefectList::~CDefectList() {
@@ -836,7 +836,7 @@ int32_t CDefectList::CompareDefectsByField(int32_t field, const CDefect& a, cons
     if (!lookup) {
         return 0;
     }
-    if (const int32_t code = PopupListOfField(field)) {
+    if (const int32_t code = SortPopupListOfField(field)) {
         return ComparePopupItems(*lookup, code, intValue(a), intValue(b));
     }
     switch (field) {

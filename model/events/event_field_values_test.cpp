@@ -7,6 +7,7 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_security.h"
@@ -89,10 +90,6 @@ struct History {
     }
     void Index(const CWorkflow* workflow) { list.RecalculateEventSummary(*workflow, 2); }
 };
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 std::string Written(CNBMemFile& file) {
     return std::string(reinterpret_cast<const char*>(file.GetBytes()),

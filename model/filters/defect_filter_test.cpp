@@ -10,6 +10,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -43,10 +44,6 @@ int32_t Code(const char* s) {
                                 (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16) |
                                 (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) |
                                 static_cast<uint32_t>(static_cast<uint8_t>(s[3])));
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
 }
 
 // The lookup project's own field list replaced by one that also holds the

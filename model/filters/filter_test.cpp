@@ -12,14 +12,11 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::atomic<int32_t> g_prepareCount{0};
 

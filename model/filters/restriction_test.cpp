@@ -17,12 +17,12 @@ namespace {
 std::vector<int32_t> g_evaluated;
 
 // A condition answering a fixed value at a fixed cost.
-class CFixedRestriction : public CFieldRestriction {
+class CStubRestriction : public CFieldRestriction {
 public:
     static constexpr int16_t kKind = 7;
 
-    CFixedRestriction() = default;
-    CFixedRestriction(int32_t key, bool value, uint16_t cost = 0) : m_bValue(value), m_nCost(cost) {
+    CStubRestriction() = default;
+    CStubRestriction(int32_t key, bool value, uint16_t cost = 0) : m_bValue(value), m_nCost(cost) {
         m_nFieldKey = key;
     }
 
@@ -52,8 +52,8 @@ public:
     time_t m_preparedAt = 0;
 };
 
-std::unique_ptr<CFixedRestriction> Fixed(int32_t key, bool value, uint16_t cost = 0) {
-    return std::make_unique<CFixedRestriction>(key, value, cost);
+std::unique_ptr<CStubRestriction> Stub(int32_t key, bool value, uint16_t cost = 0) {
+    return std::make_unique<CStubRestriction>(key, value, cost);
 }
 
 bool EvaluateNode(const CRestriction& node) {
@@ -95,7 +95,7 @@ TEST(RestrictionTest, TreeNodesEvaluateAsTheirKindSays) {
             node = std::make_unique<CComplexRestriction>();
         }
         for (bool value : c.children) {
-            node->AddChild(Fixed(1, value));
+            node->AddChild(Stub(1, value));
         }
         node->SetNotFlag(c.notFlag);
         EXPECT_EQ(node->GetRestrictionKind(), c.kind) << c.name;
@@ -105,17 +105,17 @@ TEST(RestrictionTest, TreeNodesEvaluateAsTheirKindSays) {
 
 TEST(RestrictionTest, AndAndOrStopAtTheDecidingChild) {
     CAndRestriction all;
-    all.AddChild(Fixed(1, true));
-    all.AddChild(Fixed(2, false));
-    all.AddChild(Fixed(3, true));
+    all.AddChild(Stub(1, true));
+    all.AddChild(Stub(2, false));
+    all.AddChild(Stub(3, true));
     g_evaluated.clear();
     EXPECT_FALSE(EvaluateNode(all));
     EXPECT_EQ(g_evaluated, (std::vector<int32_t>{1, 2}));
 
     COrRestriction some;
-    some.AddChild(Fixed(1, false));
-    some.AddChild(Fixed(2, true));
-    some.AddChild(Fixed(3, false));
+    some.AddChild(Stub(1, false));
+    some.AddChild(Stub(2, true));
+    some.AddChild(Stub(3, false));
     g_evaluated.clear();
     EXPECT_TRUE(EvaluateNode(some));
     EXPECT_EQ(g_evaluated, (std::vector<int32_t>{1, 2}));
@@ -124,7 +124,7 @@ TEST(RestrictionTest, AndAndOrStopAtTheDecidingChild) {
 std::vector<uint16_t> CostsAfterSort(const std::vector<uint16_t>& costs) {
     std::vector<std::unique_ptr<CRestriction>> items;
     for (uint16_t cost : costs) {
-        items.push_back(Fixed(1, true, cost));
+        items.push_back(Stub(1, true, cost));
     }
     NBSortRestrictionsByCost(items);
     std::vector<uint16_t> sorted;
@@ -136,9 +136,9 @@ std::vector<uint16_t> CostsAfterSort(const std::vector<uint16_t>& costs) {
 
 TEST(RestrictionTest, PrepareOrdersChildrenByUnsignedCost) {
     CAndRestriction node;
-    node.AddChild(Fixed(1, true, 9));
-    node.AddChild(Fixed(2, true, 6));
-    node.AddChild(Fixed(3, true, 13));
+    node.AddChild(Stub(1, true, 9));
+    node.AddChild(Stub(2, true, 6));
+    node.AddChild(Stub(3, true, 13));
     ASSERT_TRUE(node.Prepare(1000));
     g_evaluated.clear();
     EXPECT_TRUE(EvaluateNode(node));
@@ -156,11 +156,11 @@ TEST(RestrictionTest, PrepareOrdersChildrenByUnsignedCost) {
 
 TEST(RestrictionTest, ComplexNodePreparesEveryChildAndSumsCostsIn16Bits) {
     CAndRestriction node;
-    auto first = Fixed(1, true, 0xFFF0);
-    auto second = Fixed(2, true, 0x20);
+    auto first = Stub(1, true, 0xFFF0);
+    auto second = Stub(2, true, 0x20);
     second->m_bRefusePrepare = true;
-    CFixedRestriction* firstSeen = first.get();
-    CFixedRestriction* secondSeen = second.get();
+    CStubRestriction* firstSeen = first.get();
+    CStubRestriction* secondSeen = second.get();
     node.AddChild(std::move(first));
     node.AddChild(std::move(second));
     EXPECT_EQ(node.GetEvaluationCost(), 0x10);
@@ -172,7 +172,7 @@ TEST(RestrictionTest, ComplexNodePreparesEveryChildAndSumsCostsIn16Bits) {
 }
 
 TEST(RestrictionTest, FieldRestrictionWireFormAndClone) {
-    CFixedRestriction original(0x00020005, true);
+    CStubRestriction original(0x00020005, true);
     original.SetNotFlag(true);
     original.SetNegateFlag(true);
     CNBReqBuffer buffer;
@@ -187,7 +187,7 @@ TEST(RestrictionTest, FieldRestrictionWireFormAndClone) {
     EXPECT_EQ(copy->GetFieldKey(), 0x00020005);
     EXPECT_TRUE(copy->GetNotFlag());
     EXPECT_TRUE(copy->GetNegateFlag());
-    EXPECT_TRUE(static_cast<CFixedRestriction&>(*copy).m_bValue);
+    EXPECT_TRUE(static_cast<CStubRestriction&>(*copy).m_bValue);
 }
 
 TEST(RestrictionTest, TreeNodeWireFormIsKindZeroTypeAndNotFlag) {
@@ -198,7 +198,7 @@ TEST(RestrictionTest, TreeNodeWireFormIsKindZeroTypeAndNotFlag) {
     EXPECT_EQ(NBBodyBytes(buffer), NBWireBuilder().Short(3).Long(0).Byte(1).Bytes());
 }
 
-class CTodayRestriction : public CFixedRestriction {
+class CTodayRestriction : public CStubRestriction {
 public:
     bool DependsOnToday() const override { return true; }
 };
@@ -206,7 +206,7 @@ public:
 TEST(RestrictionTest, DependsOnTodayWhenAnyDescendantDoes) {
     CAndRestriction outer;
     auto inner = std::make_unique<COrRestriction>();
-    inner->AddChild(Fixed(1, true));
+    inner->AddChild(Stub(1, true));
     outer.AddChild(std::move(inner));
     EXPECT_FALSE(outer.DependsOnToday());
     auto deeper = std::make_unique<CComplexRestriction>();
@@ -216,13 +216,13 @@ TEST(RestrictionTest, DependsOnTodayWhenAnyDescendantDoes) {
 }
 
 time_t g_fixedNow = 0;
-time_t FixedNow() {
+time_t StubNow() {
     return g_fixedNow;
 }
 
 TEST(RestrictionTest, FilterClockCanBeReplacedAndRestored) {
     g_fixedNow = 86400 * 3 + 7;
-    NBSetFilterClock(&FixedNow);
+    NBSetFilterClock(&StubNow);
     EXPECT_EQ(NBFilterNow(), 86400 * 3 + 7);
     NBSetFilterClock(nullptr);
     EXPECT_NE(NBFilterNow(), 86400 * 3 + 7);

@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 constexpr double kCheckIn = 63240001234.0;
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 NBWireBuilder& Entry(NBWireBuilder& b, const std::string& file, std::initializer_list<int32_t> ids,
                      int32_t revision, const std::string& text) {
@@ -57,14 +54,14 @@ TEST(CAttachSCMFileToDefectList, GoldenBytesBothWays) {
     EXPECT_EQ(in.GetRemaining(), 0);
     ASSERT_EQ(read.GetEntryCount(), 2);
     const CAttachSCMFileToDefect* first = read.GetAt(1);
-    EXPECT_EQ(Str(first->GetFileName()), "a.c");
+    EXPECT_EQ(Text(first->GetFileName()), "a.c");
     ASSERT_EQ(first->GetIssueCount(), 3);
     EXPECT_EQ(first->GetIssueID(3), 3);
     EXPECT_TRUE(first->HasIssueID(2));
     EXPECT_EQ(first->GetRevision(), 4);
     EXPECT_EQ(first->GetDate().GetValue(), kCheckIn);
     EXPECT_EQ(read.GetAt(2)->GetIssueCount(), 0);
-    EXPECT_EQ(Str(read.GetAt(2)->GetText()), "x");
+    EXPECT_EQ(Text(read.GetAt(2)->GetText()), "x");
 }
 
 TEST(CAttachSCMFileToDefectList, MissingListAndAppending) {
@@ -120,7 +117,7 @@ TEST(CAttachSCMFileToDefectList, RefusesBadCountsAndAppendsNothing) {
         c.message.LoadInto(in);
         EXPECT_FALSE(list.ReadFromReqBuffer(in)) << c.what;
         ASSERT_EQ(list.GetEntryCount(), 1) << c.what;
-        EXPECT_EQ(Str(list.GetAt(1)->GetFileName()), "kept.c");
+        EXPECT_EQ(Text(list.GetAt(1)->GetFileName()), "kept.c");
     }
 }
 
@@ -139,7 +136,7 @@ TEST(CAttachSCMFileToDefect, RefusedEntryIsEmptyAndMinusOneIsNoIssues) {
     ASSERT_TRUE(entry.ReadMembersFromReqBuffer(none));
     EXPECT_EQ(entry.GetIssueCount(), 0);
     EXPECT_EQ(entry.GetRevision(), 3);
-    EXPECT_EQ(Str(entry.GetText()), "t");
+    EXPECT_EQ(Text(entry.GetText()), "t");
 }
 
 TEST(CAttachSCMFileToDefectList, EveryTruncationReadsSafely) {

@@ -5,14 +5,11 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 CAuditEvent Filled() {
     CAuditEvent event;
@@ -39,16 +36,16 @@ void ExpectSameButAutoReason(const CAuditEvent& a, const CAuditEvent& b) {
     EXPECT_EQ(a.GetRecordID(), b.GetRecordID());
     EXPECT_EQ(a.IsModified(), b.IsModified());
     EXPECT_EQ(a.GetDateTime().GetValue(), b.GetDateTime().GetValue());
-    EXPECT_EQ(Str(a.GetLoginName()), Str(b.GetLoginName()));
-    EXPECT_EQ(Str(a.GetFullName()), Str(b.GetFullName()));
+    EXPECT_EQ(Text(a.GetLoginName()), Text(b.GetLoginName()));
+    EXPECT_EQ(Text(a.GetFullName()), Text(b.GetFullName()));
     EXPECT_EQ(a.GetEntityType(), b.GetEntityType());
     EXPECT_EQ(a.GetEntityId(), b.GetEntityId());
-    EXPECT_EQ(Str(a.GetEntityIdentification()), Str(b.GetEntityIdentification()));
-    EXPECT_EQ(Str(a.GetModSource()), Str(b.GetModSource()));
-    EXPECT_EQ(Str(a.GetModType()), Str(b.GetModType()));
-    EXPECT_EQ(Str(a.GetManualReason()), Str(b.GetManualReason()));
-    EXPECT_EQ(Str(a.GetChanges()), Str(b.GetChanges()));
-    EXPECT_EQ(Str(a.GetHash()), Str(b.GetHash()));
+    EXPECT_EQ(Text(a.GetEntityIdentification()), Text(b.GetEntityIdentification()));
+    EXPECT_EQ(Text(a.GetModSource()), Text(b.GetModSource()));
+    EXPECT_EQ(Text(a.GetModType()), Text(b.GetModType()));
+    EXPECT_EQ(Text(a.GetManualReason()), Text(b.GetManualReason()));
+    EXPECT_EQ(Text(a.GetChanges()), Text(b.GetChanges()));
+    EXPECT_EQ(Text(a.GetHash()), Text(b.GetHash()));
 }
 
 TEST(CAuditEventWire, GoldenBytesLeaveOutTheAutomaticReason) {
@@ -78,7 +75,7 @@ TEST(CAuditEventWire, GoldenBytesLeaveOutTheAutomaticReason) {
     EXPECT_EQ(in.GetRemaining(), 0);
     ExpectSameButAutoReason(read, event);
     // Not on the wire, so the reader leaves it alone.
-    EXPECT_EQ(Str(read.GetAutoReason()), "stale");
+    EXPECT_EQ(Text(read.GetAutoReason()), "stale");
 }
 
 TEST(CAuditEventWire, SentAndReadBackHasNoAutomaticReason) {
@@ -97,7 +94,7 @@ TEST(CAuditEvent, CloneKeepsTheAutomaticReason) {
     std::unique_ptr<CAuditEvent> clone = event.Clone();
     ASSERT_NE(clone, nullptr);
     ExpectSameButAutoReason(*clone, event);
-    EXPECT_EQ(Str(clone->GetAutoReason()), "workflow rule");
+    EXPECT_EQ(Text(clone->GetAutoReason()), "workflow rule");
 }
 
 TEST(CAuditEvent, NewEvent) {

@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Body(const CNBReqBuffer& buffer) {
-    const uint8_t* data = buffer.GetData();
-    return Bytes(data + CNBReqBuffer::kHeaderSize, data + buffer.GetLength());
-}
 
 TEST(CustomValue, TextToNumberWrapsToThirtyTwoBits) {
     struct Case {
@@ -82,7 +78,7 @@ TEST(CustomValue, WireFormAndRepeatedFieldOnRead) {
     list.SetValue(301, "Y");
     CNBReqBuffer buffer;
     list.WriteToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer),
+    EXPECT_EQ(NBBodyBytes(buffer),
               NBWireBuilder().Long(1).RecordPart(-1, false, false).Long(301).Text("Y").Bytes());
 
     NBWireBuilder wire;
@@ -103,7 +99,7 @@ TEST(CustomValue, WireFormAndRepeatedFieldOnRead) {
 
     CNBReqBuffer missing;
     CCustomValueList::WriteToReqBuffer(nullptr, missing);
-    EXPECT_EQ(Body(missing), NBWireBuilder().Long(-1).Bytes());
+    EXPECT_EQ(NBBodyBytes(missing), NBWireBuilder().Long(-1).Bytes());
     missing.RewindToBody();
     EXPECT_FALSE(read.ReadFromReqBuffer(missing));
 }

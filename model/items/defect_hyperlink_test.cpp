@@ -9,6 +9,7 @@
 
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/tracked_item.h"
@@ -17,11 +18,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Body(const CNBReqBuffer& buffer) {
-    const uint8_t* data = buffer.GetData();
-    return Bytes(data + CNBReqBuffer::kHeaderSize, data + buffer.GetLength());
-}
 
 CHVDateTime At(int16_t year, int16_t month, int16_t day, int16_t hour = 0) {
     CHVDateTime date;
@@ -84,21 +80,21 @@ TEST(DefectHyperlink, WireFormOrderDiffersFromTheTable) {
     link.SetKeyTail("abcdefghij");
     CNBReqBuffer buffer;
     link.WriteMembersToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer), NBWireBuilder()
-                                .RecordPart(3, false, false)
-                                .Long(4)
-                                .Long(5)
-                                .Long(6)
-                                .Date(true, 63240000000.0)
-                                .NoDate()
-                                .Text("abcdefghij")
-                                .Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), NBWireBuilder()
+                                       .RecordPart(3, false, false)
+                                       .Long(4)
+                                       .Long(5)
+                                       .Long(6)
+                                       .Date(true, 63240000000.0)
+                                       .NoDate()
+                                       .Text("abcdefghij")
+                                       .Bytes());
 
     CDefectHyperlink copy;
     link.CopyTo(copy);
     CNBReqBuffer again;
     copy.WriteMembersToReqBuffer(again);
-    EXPECT_EQ(Body(again), Body(buffer));
+    EXPECT_EQ(NBBodyBytes(again), NBBodyBytes(buffer));
 
     CDefectHyperlink fresh;
     EXPECT_EQ(fresh.GetUserId(), -1);
@@ -275,12 +271,12 @@ TEST(DefectHistory, WireFormCloneAndNewestFirst) {
     event.SetText("Changed");
     CNBReqBuffer buffer;
     event.WriteMembersToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer),
+    EXPECT_EQ(NBBodyBytes(buffer),
               NBWireBuilder().RecordPart(2, false, false).Long(9).NoDate().Text("Changed").Bytes());
     std::unique_ptr<CDefectHistoryEvent> copy = event.Clone();
     CNBReqBuffer again;
     copy->WriteMembersToReqBuffer(again);
-    EXPECT_EQ(Body(again), Body(buffer));
+    EXPECT_EQ(NBBodyBytes(again), NBBodyBytes(buffer));
 
     CDefectHistoryList list;
     const CHVDateTime days[] = {At(2024, 5, 1, 8), At(2024, 5, 3, 8), At(2024, 5, 2, 8)};

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 CHVDateTime StorageTime(const char* text) {
     CHVDateTime when;
@@ -95,11 +92,11 @@ TEST(CElectronicSignatureList, TakeSignatureTakesTheFirstMatchOnly) {
 
     std::unique_ptr<CElectronicSignature> taken = list.TakeSignature("same");
     ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(Str(taken->GetMeaning()), "Approved");
+    EXPECT_EQ(Text(taken->GetMeaning()), "Approved");
     EXPECT_EQ(list.GetEntryCount(), 2);
     taken = list.TakeSignature("same");
     ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(Str(taken->GetMeaning()), "second");
+    EXPECT_EQ(Text(taken->GetMeaning()), "second");
     EXPECT_EQ(list.TakeSignature("same"), nullptr);
     // Byte for byte: neither case nor a prefix matches.
     EXPECT_EQ(list.TakeSignature("OTHER"), nullptr);
@@ -130,7 +127,7 @@ TEST(ElectronicSignatureText, IsAKeyedDigestOfLoginTimeAndNonce) {
         CNBString text;
         ASSERT_TRUE(nb_internal::SignatureTextFromNonce("server-secret", "ann", when, nonce,
                                                         sizeof(nonce), text));
-        EXPECT_EQ(Str(text), c.expected);
+        EXPECT_EQ(Text(text), c.expected);
     }
 }
 
@@ -144,7 +141,7 @@ TEST(ElectronicSignatureText, FreshEveryTimeAndNeedsASecret) {
         for (int32_t k = 0; k < text.GetLength(); ++k) {
             EXPECT_TRUE(std::string("0123456789abcdef").find(text.GetAt(k)) != std::string::npos);
         }
-        seen.insert(Str(text));
+        seen.insert(Text(text));
     }
     EXPECT_EQ(seen.size(), 8u);
 

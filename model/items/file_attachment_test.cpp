@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
@@ -18,10 +19,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr double kCreated = 63240000000.0;
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 // A fresh folder per test, removed afterwards.
 class AttachmentFiles : public ::testing::Test {
@@ -126,13 +123,13 @@ TEST(CFileAttachmentWire, GoldenBytesBothWays) {
     EXPECT_FALSE(read.IsDeleted());
     EXPECT_EQ(read.GetType(), CFileAttachment::kTypePlain);
     EXPECT_TRUE(read.IsCompressed());
-    EXPECT_EQ(Str(read.GetFileName()), "crash.log");
+    EXPECT_EQ(Text(read.GetFileName()), "crash.log");
     EXPECT_EQ(read.GetMacType(), 0x54455854);
     EXPECT_EQ(read.GetMacCreator(), CFileAttachment::kUnknownMacCode);
     EXPECT_EQ(read.GetDateCreated().GetValue(), kCreated);
     EXPECT_FALSE(read.GetDateModified().IsSet());
     EXPECT_EQ(read.GetFileSize(), 4294967294u);
-    EXPECT_EQ(Str(read.GetArchiveFile()), "A0001.arc");
+    EXPECT_EQ(Text(read.GetArchiveFile()), "A0001.arc");
     EXPECT_TRUE(read.IsInDatabase());
     // The sender's path means nothing here.
     EXPECT_TRUE(read.GetSourcePath().IsEmpty());
@@ -164,7 +161,7 @@ TEST_F(AttachmentFiles, MadeFromALocalFileIsAPlainFileOfItsSize) {
     CFileAttachment attachment(path.c_str());
     EXPECT_EQ(attachment.GetType(), CFileAttachment::kTypePlain);
     EXPECT_EQ(attachment.GetFileSize(), 1234u);
-    EXPECT_EQ(Str(attachment.GetSourcePath()), path);
+    EXPECT_EQ(Text(attachment.GetSourcePath()), path);
     EXPECT_TRUE(attachment.GetFileName().IsEmpty());
     EXPECT_FALSE(attachment.GetDateCreated().IsSet());
 }
@@ -184,8 +181,8 @@ TEST(CFileAttachment, SetLocalPathTakesTheNameAfterTheLastSeparator) {
     for (const auto& c : cases) {
         CFileAttachment attachment;
         attachment.SetLocalPath(c.path);
-        EXPECT_EQ(Str(attachment.GetFileName()), c.name) << c.path;
-        EXPECT_EQ(Str(attachment.GetLocalPathString()), c.path);
+        EXPECT_EQ(Text(attachment.GetFileName()), c.name) << c.path;
+        EXPECT_EQ(Text(attachment.GetLocalPathString()), c.path);
     }
 }
 
@@ -201,11 +198,11 @@ TEST(CFileAttachment, CreateCopyCopiesEveryMember) {
     EXPECT_EQ(copy->GetRecordID(), 77);
     EXPECT_TRUE(copy->IsDeleted());
     EXPECT_EQ(copy->GetType(), CFileAttachment::kTypePlain);
-    EXPECT_EQ(Str(copy->GetLocalPathString()), "/local/a.txt");
-    EXPECT_EQ(Str(copy->GetFileName()), "a.txt");
-    EXPECT_EQ(Str(copy->GetSourcePath()), "/src/path");
+    EXPECT_EQ(Text(copy->GetLocalPathString()), "/local/a.txt");
+    EXPECT_EQ(Text(copy->GetFileName()), "a.txt");
+    EXPECT_EQ(Text(copy->GetSourcePath()), "/src/path");
     EXPECT_EQ(copy->GetMacCreator(), 0x4D535744);
-    EXPECT_EQ(Str(copy->GetArchiveFile()), "arc");
+    EXPECT_EQ(Text(copy->GetArchiveFile()), "arc");
 }
 
 TEST_F(AttachmentFiles, WriteContentsToFile) {
@@ -296,7 +293,7 @@ TEST(CFileAttachmentList, RoundTripInOrder) {
     ASSERT_TRUE(read.ReadFromReqBuffer(buffer));
     ASSERT_EQ(read.GetEntryCount(), 2);
     EXPECT_EQ(read.GetAt(1)->GetRecordID(), 9);
-    EXPECT_EQ(Str(read.GetAt(2)->GetFileName()), "three");
+    EXPECT_EQ(Text(read.GetAt(2)->GetFileName()), "three");
     EXPECT_EQ(read.FindByRecordID(3), read.GetAt(2));
     EXPECT_EQ(read.GetAt(0), nullptr);
     EXPECT_EQ(read.GetAt(3), nullptr);

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Body(const CNBReqBuffer& buffer) {
-    const uint8_t* data = buffer.GetData();
-    return Bytes(data + CNBReqBuffer::kHeaderSize, data + buffer.GetLength());
-}
 
 TEST(RecordIdentifier, ListKeepsInsertionOrderAndOneOfEachPair) {
     CHalvornRecordIdentifierList list;
@@ -35,7 +31,7 @@ TEST(RecordIdentifier, WireFormRoundTripAndBadInput) {
     list.FindOrAddIdentifier(kItemKindTask, -1);
     CNBReqBuffer buffer;
     list.WriteToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer),
+    EXPECT_EQ(NBBodyBytes(buffer),
               NBWireBuilder().Long(2).Long(0x64666374).Long(7).Long(0x7461736B).Long(-1).Bytes());
     buffer.RewindToBody();
     CHalvornRecordIdentifierList read;

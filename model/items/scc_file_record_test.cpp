@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr double kFixed = 63240000000.0;
-
-Bytes Body(const CNBReqBuffer& buffer) {
-    const uint8_t* data = buffer.GetData();
-    return Bytes(data + CNBReqBuffer::kHeaderSize, data + buffer.GetLength());
-}
 
 CHVDateTime Fixed() {
     CHVDateTime date;
@@ -41,12 +37,12 @@ TEST(SccFileRecord, WireFormAndCopies) {
     record.SetDateFixed(Fixed());
     CNBReqBuffer buffer;
     record.WriteMembersToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer), NBWireBuilder()
-                                .RecordPart(4, false, false)
-                                .Text("src/a.c")
-                                .Text("1.2")
-                                .Date(true, kFixed)
-                                .Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), NBWireBuilder()
+                                       .RecordPart(4, false, false)
+                                       .Text("src/a.c")
+                                       .Text("1.2")
+                                       .Date(true, kFixed)
+                                       .Bytes());
 
     std::unique_ptr<SCCFileRecord> wireCopy = record.CreateCopy();
     EXPECT_EQ(wireCopy->GetRecordID(), 4);
@@ -117,7 +113,7 @@ TEST(SccProjectPath, RecordPartFollowsTheFlag) {
     record.SetProjectPath("$/proj");
     CNBReqBuffer with;
     record.WriteMembersToReqBuffer(with);
-    EXPECT_EQ(Body(with),
+    EXPECT_EQ(NBBodyBytes(with),
               NBWireBuilder().Byte(1).RecordPart(5, false, false).Text("$/proj").Bytes());
 
     // A reader whose own flag is 0 still takes the record part the wire carries.
@@ -136,7 +132,7 @@ TEST(SccProjectPath, RecordPartFollowsTheFlag) {
     list.SetWithRecordPart(false);
     CNBReqBuffer without;
     list.WriteToReqBuffer(without);
-    EXPECT_EQ(Body(without), NBWireBuilder().Long(1).Byte(0).Text("$/a").Bytes());
+    EXPECT_EQ(NBBodyBytes(without), NBWireBuilder().Long(1).Byte(0).Text("$/a").Bytes());
     EXPECT_TRUE(list.GetAt(1)->GetWithRecordPart());
 
     without.RewindToBody();
@@ -153,7 +149,7 @@ TEST(SccProjectPath, RecordPartFollowsTheFlag) {
 
     CNBReqBuffer missing;
     SCCIProjectPathRecordList::WriteToReqBuffer(nullptr, missing);
-    EXPECT_EQ(Body(missing), NBWireBuilder().Long(-1).Bytes());
+    EXPECT_EQ(NBBodyBytes(missing), NBWireBuilder().Long(-1).Bytes());
     missing.RewindToBody();
     EXPECT_FALSE(read.ReadFromReqBuffer(missing));
 
@@ -168,7 +164,7 @@ TEST(SccOptions, WireFormAndDefaults) {
     CNBSccSpecificDbOptions options;
     CNBReqBuffer buffer;
     options.WriteMembersToReqBuffer(buffer);
-    EXPECT_EQ(Body(buffer), NBWireBuilder().Text("").Byte(1).Byte(0).Long(0).Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), NBWireBuilder().Text("").Byte(1).Byte(0).Long(0).Bytes());
 
     CNBReqBuffer in;
     NBWireBuilder().Text("Fix %d").Byte(0).Byte(1).Long(77).LoadInto(in);

@@ -8,14 +8,11 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/hv_lookup.h"
 
 namespace {
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
     auto array = std::make_unique<CAdvDynamicArray>(4);
@@ -128,7 +125,7 @@ TEST(CSecurity, GlobalUserRights) {
         back->FormatCommaList(text);
         std::string expected = std::string(c.right1 ? "" : "1") +
                                (!c.right1 && !c.right2 ? "," : "") + (c.right2 ? "" : "2");
-        EXPECT_EQ(Str(text), expected) << c.what;
+        EXPECT_EQ(Text(text), expected) << c.what;
     }
 }
 
@@ -160,9 +157,9 @@ TEST(CSecurity, GetCommandName) {
     CSecurity rights;
     CNBString text("left over");
     EXPECT_TRUE(rights.GetCommandName(3, text, &lookup));
-    EXPECT_EQ(Str(text), "Edit Bugs");
+    EXPECT_EQ(Text(text), "Edit Bugs");
     EXPECT_TRUE(rights.GetCommandName(1, text, &lookup));
-    EXPECT_EQ(Str(text), "Add Items");
+    EXPECT_EQ(Text(text), "Add Items");
     // Outside the table, a number without a label, or no lookup.
     for (int32_t number : {0, 143, -1, 27, 2}) {
         text = "left over";
@@ -176,7 +173,7 @@ TEST(CSecurity, GetCommandName) {
     more->AddLabel(24927, "Spare Right");
     lookup.SetLabels(more.release(), true);
     EXPECT_TRUE(rights.GetCommandName(27, text, &lookup));
-    EXPECT_EQ(Str(text), "Spare Right");
+    EXPECT_EQ(Text(text), "Spare Right");
 }
 
 TEST(CSecurity, DefaultCommandNames) {

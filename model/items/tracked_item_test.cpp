@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Body(const CNBReqBuffer& buffer) {
-    const uint8_t* data = buffer.GetData();
-    return Bytes(data + CNBReqBuffer::kHeaderSize, data + buffer.GetLength());
-}
 
 // A record with one field of its own: a number (field 1) after the base part.
 class TestItem : public CItemToZaziz {
@@ -82,7 +78,7 @@ TEST(TrackedItemList, WireFormMatchesTheLayout) {
     NBWireBuilder expected;
     expected.Long(1).Short(1).Long(0).Long(3).Long(42).Long(0x74657374).Byte(1).Short(2);
     expected.RecordPart(5, false, false).Long(100);
-    EXPECT_EQ(Body(buffer), expected.Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), expected.Bytes());
 }
 
 TEST(TrackedItemList, EmptyAndMissingLists) {
@@ -91,11 +87,11 @@ TEST(TrackedItemList, EmptyAndMissingLists) {
     empty.WriteToReqBuffer(buffer);
     NBWireBuilder expected;
     expected.Long(0).Short(1).Long(0).Long(-1).Long(7).Long(0x74657374).Byte(1).Short(0);
-    EXPECT_EQ(Body(buffer), expected.Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), expected.Bytes());
 
     CNBReqBuffer missing;
     CItemToZazizList::WriteToReqBuffer(nullptr, missing);
-    EXPECT_EQ(Body(missing), NBWireBuilder().Long(-1).Bytes());
+    EXPECT_EQ(NBBodyBytes(missing), NBWireBuilder().Long(-1).Bytes());
     missing.RewindToBody();
     TestList target(9);
     EXPECT_FALSE(target.ReadFromReqBuffer(missing));

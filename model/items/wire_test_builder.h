@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 
 class NBWireBuilder {
 public:
@@ -71,9 +72,3 @@ private:
     }
     std::vector<uint8_t> m_bytes;
 };
-
-// The body of a written message.
-inline std::vector<uint8_t> NBBodyBytes(const CNBReqBuffer& buffer) {
-    return std::vector<uint8_t>(buffer.GetData() + CNBReqBuffer::kHeaderSize,
-                                buffer.GetData() + buffer.GetLength());
-}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
@@ -23,10 +24,6 @@ std::unique_ptr<CLinkedItem> Item(int32_t itemId, int32_t recordId = -1) {
     auto item = std::make_unique<CLinkedItem>(kDfct, itemId);
     item->SetRecordID(recordId);
     return item;
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
 }
 
 // A parent-child link with parent 10 and children 20, 30.

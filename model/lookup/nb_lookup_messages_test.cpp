@@ -31,14 +31,16 @@ std::vector<std::string> Texts(const CNBStringList& list) {
     return out;
 }
 
-struct Entry {
+struct DropdownEntry {
     int32_t id;
     std::string text;
-    bool operator==(const Entry& other) const { return id == other.id && text == other.text; }
+    bool operator==(const DropdownEntry& other) const {
+        return id == other.id && text == other.text;
+    }
 };
 
-std::vector<Entry> Entries(const CNBDropdownData& dropdown) {
-    std::vector<Entry> out;
+std::vector<DropdownEntry> DropdownEntries(const CNBDropdownData& dropdown) {
+    std::vector<DropdownEntry> out;
     for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
         int32_t id = 0;
         CNBString text;
@@ -48,7 +50,7 @@ std::vector<Entry> Entries(const CNBDropdownData& dropdown) {
     return out;
 }
 
-void PrintTo(const Entry& e, std::ostream* os) {
+void PrintTo(const DropdownEntry& e, std::ostream* os) {
     *os << "{" << e.id << ", \"" << e.text << "\"}";
 }
 
@@ -296,7 +298,8 @@ TEST(LookupMessagesNamesTest, SmallTexts) {
     CNBDropdownData dropdown;
     dropdown.InsertItem(-1, 4, "four");
     CNBLookup::AddNotFoundEntry(dropdown);
-    EXPECT_EQ(Entries(dropdown), (std::vector<Entry>{{4, "four"}, {-1, "<not found>"}}));
+    EXPECT_EQ(DropdownEntries(dropdown),
+              (std::vector<DropdownEntry>{{4, "four"}, {-1, "<not found>"}}));
 }
 
 // ---- mail reasons
@@ -393,23 +396,24 @@ TEST_F(LookupMessagesTest, NotifyChoicesWithRuleCounts) {
 
     CNBDropdownData dropdown;
     m_lookup.FillRuleManagerChoices(dropdown, &manager, 3);
-    EXPECT_EQ(Entries(dropdown), (std::vector<Entry>{
-                                     {8, "%DFUS_L% is assigned to me"},
-                                     {2, "%DFUS_L% is created [1 rules, 1 enabled]"},
-                                     {3, "%DFUS_L% is merged"},
-                                     {4, "%DFUS_L% is assigned a number"},
-                                     {5, "%DFUS_L% is renumbered"},
-                                     {6, "%DFUS_L% is changed"},
-                                     {7, "%DFUS_L% has action added, edited, or deleted"},
-                                     {100, "%DFUS_L% is changing state"},
-                                     {102, "%DFUS_L% enters Open state"},
-                                     {103, "%DFUS_L% enters Fixed state [2 rules, 1 enabled]"},
-                                 }));
+    EXPECT_EQ(DropdownEntries(dropdown),
+              (std::vector<DropdownEntry>{
+                  {8, "%DFUS_L% is assigned to me"},
+                  {2, "%DFUS_L% is created [1 rules, 1 enabled]"},
+                  {3, "%DFUS_L% is merged"},
+                  {4, "%DFUS_L% is assigned a number"},
+                  {5, "%DFUS_L% is renumbered"},
+                  {6, "%DFUS_L% is changed"},
+                  {7, "%DFUS_L% has action added, edited, or deleted"},
+                  {100, "%DFUS_L% is changing state"},
+                  {102, "%DFUS_L% enters Open state"},
+                  {103, "%DFUS_L% enters Fixed state [2 rules, 1 enabled]"},
+              }));
     EXPECT_EQ(dropdown.GetSelection(), 1);
 
     CNBDropdownData assigned;
     m_lookup.FillNotifyRuleChoices(assigned, 1);
-    EXPECT_EQ(Entries(assigned).front(), (Entry{8, "%DFUS_L% is assigned"}));
+    EXPECT_EQ(DropdownEntries(assigned).front(), (DropdownEntry{8, "%DFUS_L% is assigned"}));
 }
 
 TEST_F(LookupMessagesTest, AutoAssignChoicesAndCounts) {
@@ -423,8 +427,8 @@ TEST_F(LookupMessagesTest, AutoAssignChoicesAndCounts) {
     manager.AddRule(std::move(rule));
     CNBDropdownData dropdown;
     m_lookup.FillRuleManagerChoices(dropdown, &manager, 0);
-    EXPECT_EQ(Entries(dropdown),
-              (std::vector<Entry>{{1, "%DFUS_L% enters Open state [1 rules, 1 enabled]"}}));
+    EXPECT_EQ(DropdownEntries(dropdown),
+              (std::vector<DropdownEntry>{{1, "%DFUS_L% enters Open state [1 rules, 1 enabled]"}}));
 
     CFilterRulesManager plain;
     CNBDropdownData none;
@@ -449,15 +453,16 @@ TEST(LookupMessagesChoicesTest, NoAutoAssignStates) {
 TEST_F(LookupMessagesTest, LastEventUserChoicesByMode) {
     CNBDropdownData assign;
     m_lookup.AddLastEventUserChoices(assign, 1);
-    EXPECT_EQ(
-        Entries(assign),
-        (std::vector<Entry>{{10, "Assign to the last user(s) to enter a(n) Assign event"},
-                            {11, "Assign to the last user(s) to enter a(n) Fix event"},
-                            {13, "Assign to the last user(s) to enter a(n) Estimate event"}}));
+    EXPECT_EQ(DropdownEntries(assign),
+              (std::vector<DropdownEntry>{
+                  {10, "Assign to the last user(s) to enter a(n) Assign event"},
+                  {11, "Assign to the last user(s) to enter a(n) Fix event"},
+                  {13, "Assign to the last user(s) to enter a(n) Estimate event"}}));
     CNBDropdownData send;
     m_lookup.AddLastEventUserChoices(send, 2);
     ASSERT_EQ(send.GetCount(), 3);
-    EXPECT_EQ(Entries(send)[1], (Entry{11, "Send to the last user(s) to enter a(n) Fix event"}));
+    EXPECT_EQ(DropdownEntries(send)[1],
+              (DropdownEntry{11, "Send to the last user(s) to enter a(n) Fix event"}));
 }
 
 // ---- rule descriptions

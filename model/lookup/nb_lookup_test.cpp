@@ -29,7 +29,7 @@ std::string TextOf(const CNBLookup& lookup, int32_t kind, int32_t n) {
     return text.GetText();
 }
 
-std::unique_ptr<CNBIdListValue> Ids(std::initializer_list<int32_t> ids) {
+std::unique_ptr<CNBIdListValue> IdList(std::initializer_list<int32_t> ids) {
     auto list = std::make_unique<CNBIdListValue>();
     for (int32_t id : ids) {
         list->m_ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
@@ -383,7 +383,7 @@ TEST(NBLookupItemTextTest, TextAndDecimalKinds) {
 TEST(NBLookupItemTextTest, UserListsJoinWithSystemAndUnknown) {
     NBTestProject project;
     CNBFieldValue value;
-    value.m_pObject = Ids({1, -2, 99, 3});
+    value.m_pObject = IdList({1, -2, 99, 3});
     CNBString text;
     EXPECT_TRUE(project.lookup.GetItemText(text, value, 42, false));
     EXPECT_STREQ(text.GetText(), "Ada Lovelace; System; Unknown; Carla Diaz");
@@ -412,7 +412,7 @@ TEST(NBLookupItemTextTest, StatusWithAssignment) {
         CNBFieldValue value;
         value.m_nValue = c.state;
         if (c.assigned) {
-            value.m_pObject = Ids({2, -2});
+            value.m_pObject = IdList({2, -2});
         }
         CNBString text;
         EXPECT_TRUE(project.lookup.GetItemText(text, value, 16, false));

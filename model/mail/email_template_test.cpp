@@ -8,13 +8,10 @@
 
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 NBWireBuilder BaseBytes(int32_t id, const std::string& name, bool all,
                         std::initializer_list<int32_t> groups, bool deleted = false) {

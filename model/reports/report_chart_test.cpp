@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::vector<int32_t> Ids(const CReportChart& chart) {
     std::vector<int32_t> ids;

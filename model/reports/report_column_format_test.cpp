@@ -10,14 +10,11 @@
 #include "common/adv_dynamic_array.h"
 #include "common/l_array.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 // A format with a distinct value in every member.
 CReportColumnFormat SampleFormat() {

@@ -9,6 +9,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/fields/field_security.h"
 #include "model/fields/hv_lookup.h"
@@ -20,10 +21,6 @@ namespace {
 
 // 2026-01-05 00:00:00 as seconds since 0000-01-01.
 constexpr double kJan5th2026 = 62167219200.0 + 20458.0 * 86400.0;
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::vector<int32_t> Values(const CAdvDynamicArray& list) {
     std::vector<int32_t> values;

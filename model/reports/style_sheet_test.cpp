@@ -12,13 +12,10 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::unique_ptr<CStyleSheet> Sheet(const char* name, const char* dir, int16_t kind, int16_t scope,
                                    int16_t provider) {

@@ -9,15 +9,12 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 constexpr int32_t kAass = 1633776499;  // 'aass'
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 int32_t ReadingOrder(const char (&code)[5]) {
     int32_t id = 0;
@@ -117,7 +114,7 @@ TEST(CAutoAssignRule, ImportFromAttributeList) {
     attributes.InsertItem(-1, ReadingOrder("OIAC"), "");  // a mail code: ignored here
     CAutoAssignRule rule;
     rule.ImportFromAttributeList(attributes, 1);
-    EXPECT_EQ(Str(rule.GetName()), "Fix");
+    EXPECT_EQ(Text(rule.GetName()), "Fix");
     EXPECT_EQ(rule.GetEventId(), 14);
     EXPECT_EQ(rule.GetOrder(), 2);
     ASSERT_EQ(rule.GetActions().CountLiveItems(), 1);
@@ -205,7 +202,7 @@ TEST(CAutoAssignRulesManager, OrderZeroRuleBecomesDefaultRule) {
     EXPECT_EQ(list->GetRuleAt(2)->GetRecordID(), 8);
     EXPECT_EQ(list->GetDefaultRule().GetRecordID(), 30);
     EXPECT_EQ(list->GetDefaultRule().GetEventId(), 12);
-    EXPECT_EQ(Str(list->GetDefaultRule().GetName()), "To dev");
+    EXPECT_EQ(Text(list->GetDefaultRule().GetName()), "To dev");
 
     // An order-0 rule of a new state makes that state's list.
     std::unique_ptr<CAutoAssignRule> other = AssignRule(31, 0, 12);
@@ -234,7 +231,7 @@ TEST(CAutoAssignRulesManager, UpkeepReachesTheDefaultRule) {
     const CRuleAction* listed =
         list->GetDefaultRule().GetActions().FindByType(kRuleTargetListedUsers);
     ASSERT_NE(listed, nullptr);
-    EXPECT_EQ(Str(listed->GetOptionText()), "3");
+    EXPECT_EQ(Text(listed->GetOptionText()), "3");
     EXPECT_EQ(manager.ReplaceFilterID(8, -1), 2);
     EXPECT_EQ(list->GetDefaultRule().GetFilterId(), -1);
 }

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 #include "model/rules/auto_assign_rule.h"
 
 namespace {
-
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::unique_ptr<CConversionAssignRule> OldRule(int32_t order, int32_t mode, int32_t filter = 0) {
     auto rule = std::make_unique<CConversionAssignRule>();
@@ -61,7 +58,7 @@ TEST(CConversionAssignRuleWire, GoldenBytesBothWays) {
     EXPECT_EQ(read.GetRecordID(), 17);
     EXPECT_TRUE(read.IsModified());
     EXPECT_FALSE(read.IsDeleted());
-    EXPECT_EQ(Str(read.GetName()), "QA lead");
+    EXPECT_EQ(Text(read.GetName()), "QA lead");
     EXPECT_EQ(read.GetFilterId(), 42);
     EXPECT_EQ(read.GetUserId(), 9);
     EXPECT_TRUE(read.GetFlag());
@@ -93,7 +90,7 @@ TEST(CConversionAssignRuleList, DefaultRuleIsHeldApart) {
     CConversionAssignRule* built = list.BuildDefaultRule(5, 3);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(list.GetDefaultRule(), built);
-    EXPECT_EQ(Str(built->GetName()), "Default");
+    EXPECT_EQ(Text(built->GetName()), "Default");
     EXPECT_EQ(built->GetOrder(), -1);
     EXPECT_EQ(built->GetFilterId(), -1);
     EXPECT_EQ(built->GetUserId(), 0);
@@ -183,7 +180,7 @@ TEST(CConversionAssignRuleConvert, EachModeGivesItsAction) {
         rule.GetOrAddAction(1, kRuleTargetAssignedUsers, 0);  // replaced, not kept
         EXPECT_EQ(old->ConvertInto(rule, kTargets), c.kept) << c.mode;
         EXPECT_EQ(rule.GetRecordID(), 70);
-        EXPECT_EQ(Str(rule.GetName()), "rule 2");
+        EXPECT_EQ(Text(rule.GetName()), "rule 2");
         EXPECT_EQ(rule.GetOrder(), 2);
         EXPECT_EQ(rule.GetFilterId(), 33);
         EXPECT_EQ(rule.GetRuleType(), 1);
@@ -202,7 +199,7 @@ TEST(CConversionAssignRuleConvert, EachModeGivesItsAction) {
         if (c.listedUser) {
             ASSERT_EQ(action->GetUserIds().GetCount(), 1u);
             EXPECT_EQ(action->GetUserIds().GetValue(1), c.listedUser);
-            EXPECT_EQ(Str(action->GetOptionText()), "9");
+            EXPECT_EQ(Text(action->GetOptionText()), "9");
         } else {
             EXPECT_EQ(action->GetUserIds().GetCount(), 0u) << c.mode;
         }
@@ -239,7 +236,7 @@ TEST(CConversionAssignRuleConvert, ListBecomesAutoAssignList) {
     EXPECT_EQ(list.GetAutoAssignRuleAt(2)->GetOrder(), 2);
     const CAutoAssignRule& fallback = list.GetDefaultRule();
     EXPECT_EQ(fallback.GetOrder(), 0);
-    EXPECT_EQ(Str(fallback.GetName()), "Default");
+    EXPECT_EQ(Text(fallback.GetName()), "Default");
     EXPECT_EQ(fallback.GetFilterId(), kRuleFilterEveryIssue);
     EXPECT_EQ(fallback.GetEventId(), 11);
     EXPECT_EQ(fallback.GetTypeOption(), 4);

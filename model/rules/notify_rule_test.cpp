@@ -9,18 +9,15 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
 
 constexpr int32_t kNtfy = 1853122169;  // 'ntfy'
 
-std::string Str(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
-
 // An attribute id as the gateway sends it: the letters in reading order.
-int32_t ReadingOrder(const char (&code)[5]) {
+int32_t CodeInReadingOrder(const char (&code)[5]) {
     int32_t id = 0;
     std::memcpy(&id, code, 4);
     return id;
@@ -105,14 +102,14 @@ TEST(CNotifyRule, DefaultsAndCopy) {
 
 TEST(CNotifyRule, ImportFromAttributeList) {
     CNBDropdownData attributes;
-    attributes.InsertItem(-1, ReadingOrder("NAME"), "On create");
-    attributes.InsertItem(-1, ReadingOrder("FILT"), "15");
-    attributes.InsertItem(-1, ReadingOrder("EMTM"), "42");
-    attributes.InsertItem(-1, ReadingOrder("DNOC"), "");
-    attributes.InsertItem(-1, ReadingOrder("OIAC"), "");
+    attributes.InsertItem(-1, CodeInReadingOrder("NAME"), "On create");
+    attributes.InsertItem(-1, CodeInReadingOrder("FILT"), "15");
+    attributes.InsertItem(-1, CodeInReadingOrder("EMTM"), "42");
+    attributes.InsertItem(-1, CodeInReadingOrder("DNOC"), "");
+    attributes.InsertItem(-1, CodeInReadingOrder("OIAC"), "");
     CNotifyRule rule;
     rule.ImportFromAttributeList(attributes, 0);
-    EXPECT_EQ(Str(rule.GetName()), "On create");
+    EXPECT_EQ(Text(rule.GetName()), "On create");
     EXPECT_EQ(rule.GetFilterId(), 15);
     EXPECT_EQ(rule.GetEmailTemplateId(), 42);
     EXPECT_FALSE(rule.GetOwnChanges());
@@ -123,7 +120,7 @@ TEST(CNotifyRule, ImportFromAttributeList) {
 
     // Without the flag items the flags go back to their defaults.
     CNBDropdownData plain;
-    plain.InsertItem(-1, ReadingOrder("EMTM"), "7");
+    plain.InsertItem(-1, CodeInReadingOrder("EMTM"), "7");
     rule.ImportFromAttributeList(plain, 0);
     EXPECT_EQ(rule.GetEmailTemplateId(), 7);
     EXPECT_TRUE(rule.GetOwnChanges());
@@ -134,7 +131,7 @@ TEST(CNotifyRule, ImportCodesAreMostSignificantFirst) {
     CNotifyRule rule;
     EXPECT_TRUE(rule.SetFieldFromImportCode(0x454D544D, "12"));  // 'EMTM'
     EXPECT_EQ(rule.GetEmailTemplateId(), 12);
-    EXPECT_FALSE(rule.SetFieldFromImportCode(ReadingOrder("EMTM"), "13"));
+    EXPECT_FALSE(rule.SetFieldFromImportCode(CodeInReadingOrder("EMTM"), "13"));
     EXPECT_FALSE(rule.SetFieldFromImportCode(0x41534556, "5"));  // 'ASEV' is not a mail code
     EXPECT_EQ(rule.GetEmailTemplateId(), 12);
     EXPECT_TRUE(rule.SetFieldFromImportCode(0x4F524452, "3"));  // 'ORDR', the base's

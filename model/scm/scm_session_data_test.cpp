@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/fields/column_attribute.h"
@@ -29,10 +30,6 @@ std::vector<uint8_t> Written(const T& item) {
     CNBReqBuffer buffer;
     item.WriteMembersToReqBuffer(buffer);
     return NBBodyBytes(buffer);
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
 }
 
 std::vector<std::string> Texts(const CNBStringList& list) {

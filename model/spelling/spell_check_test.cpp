@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int16_t kAmerican = 'a' * 256 + 'm';
+constexpr int16_t kAmericanCode = 'a' * 256 + 'm';
 
 // The project cache's lexicons for American English: the main lexicon file
 // naming the installed en_US dictionary, as the lexicons directory holds it.
@@ -27,11 +27,12 @@ protected:
         const std::string path = m_dir + "/ssceam2.clx";
         std::ofstream(path) << "en_US\n";
         std::unique_ptr<nbspell::CNBSpellLexicon> dictionary;
-        ASSERT_EQ(nbspell::CNBSpellLexicon::OpenFile(path, kAmerican, dictionary), nbspell::kOk);
+        ASSERT_EQ(nbspell::CNBSpellLexicon::OpenFile(path, kAmericanCode, dictionary),
+                  nbspell::kOk);
         m_lexicons.AddLexicon(
             std::make_unique<CSpellLexicon>(std::move(dictionary), kLexiconKindCompressed));
 
-        m_user.SetLanguageId(kAmerican);
+        m_user.SetLanguageId(kAmericanCode);
         m_user.GetWords().AddWord("Nimbra");
         m_project.GetWords().AddWord("blorb");
         m_project.GetWords().AddWord(CLexiconWord("teh", "the", nbspell::kActionAutoChange));

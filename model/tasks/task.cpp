@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kKindText = 2;
 constexpr int32_t kKindTaskType = 11;
 constexpr int32_t kKindTaskStatus = 12;
 constexpr int32_t kKindDate = 25;
@@ -89,7 +88,7 @@ int32_t CTask::GetFieldValueKind(int32_t field) {
         case kFieldAssignedUsers:
             return kKindUserIds;
         default:
-            return kKindText;
+            return kValueKindText;
     }
 }
 

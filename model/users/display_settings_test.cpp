@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
@@ -19,10 +20,6 @@ int32_t Code(const char* letters) {
         v = v << 8 | static_cast<uint8_t>(letters[i]);
     }
     return static_cast<int32_t>(v);
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
 }
 
 const char* const kKinds[] = {"dfct", "cust", "user", "ugrp", "scfg", "rprt", "dflt", "task"};

@@ -28,10 +28,6 @@ void MoveEntries(CItemWithDBRecordIdList& from, CItemWithDBRecordIdList& to) {
     from.RemoveAllItems();
 }
 
-int32_t CompareNoCase(const CNBString& a, const CNBString& b) {
-    return CompareStringsNoCase(&a, &b);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- entries
@@ -218,13 +214,13 @@ int32_t CHVUserList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
     const auto* y = static_cast<const CHVUser*>(b);
     switch (field) {
         case 1:
-            return CompareNoCase(x->GetFirstName(), y->GetFirstName());
+            return CompareStringsNoCase(x->GetFirstName(), y->GetFirstName());
         case 2:
-            return CompareNoCase(x->GetLastName(), y->GetLastName());
+            return CompareStringsNoCase(x->GetLastName(), y->GetLastName());
         case kSortByLoginName:
-            return CompareNoCase(x->GetLoginName(), y->GetLoginName());
+            return CompareStringsNoCase(x->GetLoginName(), y->GetLoginName());
         case 4:
-            return CompareNoCase(x->GetCompany(), y->GetCompany());
+            return CompareStringsNoCase(x->GetCompany(), y->GetCompany());
         default:
             break;
     }
@@ -233,7 +229,7 @@ int32_t CHVUserList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
     CNBString nameY;
     x->GetFullName(nameX, order);
     y->GetFullName(nameY, order);
-    return CompareNoCase(nameX, nameY);
+    return CompareStringsNoCase(nameX, nameY);
 }
 
 bool CHVUserList::WriteUsers(CNBReqBuffer& buffer, bool forClient) const {
@@ -408,7 +404,7 @@ void CHVUserList::UpdateUsersFrom(const CHVUserList& source, const CHVDateTime* 
         ArrayIndexT at = 0;
         CHVUser* user = FindUserByRecordID(from->GetKey(), at);
         if (user) {
-            if (byLogin && CompareNoCase(user->GetLoginName(), from->GetLoginName()) != 0) {
+            if (byLogin && CompareStringsNoCase(user->GetLoginName(), from->GetLoginName()) != 0) {
                 RemoveItems(1, at);
                 renamed.push_back(user);
             }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
 
@@ -16,10 +17,6 @@ namespace {
 // 2004-02-29 12:30:00 UTC: the Unix epoch (62167219200 s after 0000-01-01)
 // plus 1078057800 s.
 constexpr double kLeapDaySeconds = 63245277000.0;
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 CHVDateTime LeapDay() {
     CHVDateTime when;
@@ -37,7 +34,7 @@ T* Entry(int32_t id, int32_t userId, int32_t type, const char* text) {
     return entry;
 }
 
-std::unique_ptr<CHVUser> FullUser(const char* password = "s3cret") {
+std::unique_ptr<CHVUser> FullHVUser(const char* password = "s3cret") {
     auto user = std::make_unique<CHVUser>();
     user->SetRecordID(77);
     user->SetFirstName("Ann");
@@ -126,7 +123,7 @@ std::vector<size_t> CountOffsets() {
 }
 
 TEST(CHVUserTest, WireFormInItsOwnOrder) {
-    std::unique_ptr<CHVUser> user = FullUser();
+    std::unique_ptr<CHVUser> user = FullHVUser();
     CNBReqBuffer buffer;
     ASSERT_TRUE(user->WriteMembersToReqBuffer(buffer));
     EXPECT_EQ(NBBodyBytes(buffer), FullUserBytes());
@@ -153,7 +150,7 @@ TEST(CHVUserTest, WireFormInItsOwnOrder) {
 }
 
 TEST(CHVUserTest, ReadingReplacesTheOwnedLists) {
-    std::unique_ptr<CHVUser> user = FullUser();
+    std::unique_ptr<CHVUser> user = FullHVUser();
     user->GetPhones().AddItem(Entry<CPhoneNumber>(21, 77, 2, "fax"));
     user->AddOldUsername("third");
     CNBReqBuffer buffer;
@@ -222,20 +219,20 @@ TEST(CHVUserTest, ShortMessageReadsAsZeros) {
 }
 
 TEST(CHVUserTest, ClientFormHidesPasswords) {
-    std::unique_ptr<CHVUser> user = FullUser();
+    std::unique_ptr<CHVUser> user = FullHVUser();
     CNBReqBuffer buffer;
     ASSERT_TRUE(user->WriteMembersForClient(buffer));
     EXPECT_EQ(NBBodyBytes(buffer), FullUserBytes(Text(PasswordPlaceholder), ""));
     EXPECT_EQ(PasswordPlaceholder.GetLength(), 8);
 
     // An empty password stays empty.
-    std::unique_ptr<CHVUser> open = FullUser("");
+    std::unique_ptr<CHVUser> open = FullHVUser("");
     CNBReqBuffer openBuffer;
     open->WriteMembersForClient(openBuffer);
     EXPECT_EQ(NBBodyBytes(openBuffer), FullUserBytes("", ""));
 
     CHVUserList list;
-    list.AddItem(FullUser().release());
+    list.AddItem(FullHVUser().release());
     CNBReqBuffer listBuffer;
     ASSERT_TRUE(list.WriteForClient(listBuffer));
     EXPECT_EQ(NBBodyBytes(listBuffer),
@@ -252,7 +249,7 @@ TEST(CHVUserTest, ClientAnswerKeepsStoredSecrets) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CHVUser> stored = FullUser();
+        std::unique_ptr<CHVUser> stored = FullHVUser();
         CNBReqBuffer b;
         NBWireBuilder().Append(FullUserBytes(c.sent, "forged")).LoadInto(b);
         ASSERT_TRUE(stored->ReadMembersFromClient(b));
@@ -261,7 +258,7 @@ TEST(CHVUserTest, ClientAnswerKeepsStoredSecrets) {
         EXPECT_EQ(Text(stored->GetOldPasswords().GetEntry(1)->GetPassword()), "hunter2");
     }
     // The server-to-server reader takes what it reads.
-    std::unique_ptr<CHVUser> stored = FullUser();
+    std::unique_ptr<CHVUser> stored = FullHVUser();
     CNBReqBuffer b;
     NBWireBuilder().Append(FullUserBytes(Text(PasswordPlaceholder), "x")).LoadInto(b);
     ASSERT_TRUE(stored->ReadMembersFromReqBuffer(b));
@@ -345,8 +342,8 @@ TEST(CHVUserTest, ContactEntriesAndSameData) {
     EXPECT_FALSE(AreContactEntriesEqual(work.get(), fax.get()));
     EXPECT_TRUE(AreContactEntriesEqual(work.get(), other.get()));
 
-    std::unique_ptr<CHVUser> a = FullUser();
-    std::unique_ptr<CHVUser> b = FullUser();
+    std::unique_ptr<CHVUser> a = FullHVUser();
+    std::unique_ptr<CHVUser> b = FullHVUser();
     EXPECT_TRUE(a->HasSameData(*b));
     // Fields outside the comparison do not count.
     b->SetPassword("other");
@@ -359,10 +356,10 @@ TEST(CHVUserTest, ContactEntriesAndSameData) {
     b->GetPhones().GetEntry(2)->SetText("1");
     EXPECT_FALSE(a->HasSameData(*b));
 
-    std::unique_ptr<CHVUser> c = FullUser();
+    std::unique_ptr<CHVUser> c = FullHVUser();
     c->SetAddress("1 MAIN ST");
     EXPECT_FALSE(a->HasSameData(*c));
-    std::unique_ptr<CHVUser> d = FullUser();
+    std::unique_ptr<CHVUser> d = FullHVUser();
     d->GetEmails().GetEntry(1)->SetType(2);
     EXPECT_FALSE(a->HasSameData(*d));
 
@@ -390,7 +387,7 @@ std::string Logins(const CHVUserList& list) {
 TEST(CHVUserListTest, WireFormHasNoHeader) {
     CHVUserList list(3);
     list.SetPrimarySortField(3);
-    list.AddItem(FullUser().release());
+    list.AddItem(FullHVUser().release());
     list.AddItem(Global(5, "bob"));
     CNBReqBuffer buffer;
     ASSERT_TRUE(list.WriteToReqBuffer(buffer));

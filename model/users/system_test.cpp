@@ -7,6 +7,7 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
@@ -15,16 +16,12 @@
 namespace {
 
 // A four-letter code packed test-side, first letter most significant.
-int32_t Code(const char* letters) {
+int32_t LetterCode(const char* letters) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
         v = v << 8 | static_cast<uint8_t>(letters[i]);
     }
     return static_cast<int32_t>(v);
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
 }
 
 // Every text distinct, so a member out of place shows in the bytes.
@@ -37,7 +34,7 @@ std::unique_ptr<CSystem> FullConfiguration() {
     const char* texts[] = {"Lab 1", "T42",   "Acme", "x86", "300",   "SCSI",    "2048", "64",
                            "1",     "Linux", "6.1",  "VGA", "CD-40", "Flatbed", "V.90", "Laser"};
     for (size_t i = 0; i < std::size(codes); ++i) {
-        EXPECT_EQ(sys->SetFieldFromImportCode(Code(codes[i]), texts[i]), 0) << codes[i];
+        EXPECT_EQ(sys->SetFieldFromImportCode(LetterCode(codes[i]), texts[i]), 0) << codes[i];
     }
     sys->SetLocation("Room 7");
     sys->SetOtherHardware("Dongle");
@@ -124,21 +121,21 @@ TEST(CSystemTest, ImportCodes) {
     for (const Case& c : cases) {
         CSystem sys;
         sys.SetHasDevice(CSystem::kPrinter, !c.printer);
-        EXPECT_EQ(sys.SetFieldFromImportCode(Code(c.code), c.text), c.answer) << c.text;
+        EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode(c.code), c.text), c.answer) << c.text;
         EXPECT_EQ(sys.HasDevice(CSystem::kPrinter), c.printer) << c.text;
     }
 
     CSystem sys;
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("MMON"), "1"), 0);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("MMON"), "1"), 0);
     EXPECT_TRUE(sys.HasMultipleMonitors());
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("HWSW"), "Tape"), 0);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("HWSW"), "Tape"), 0);
     EXPECT_EQ(Text(sys.GetOtherHardware()), "Tape");
     // An empty text still sets the value.
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("NAME"), "Old"), 0);
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("NAME"), ""), 3);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("NAME"), "Old"), 0);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("NAME"), ""), 3);
     EXPECT_TRUE(sys.GetName().IsEmpty());
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("LOCN"), "x"), 1);
-    EXPECT_EQ(sys.SetFieldFromImportCode(Code("UNAM"), "x"), 1);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("LOCN"), "x"), 1);
+    EXPECT_EQ(sys.SetFieldFromImportCode(LetterCode("UNAM"), "x"), 1);
 }
 
 TEST(CSystemTest, ImportCodesReachTheirFieldNumbers) {
@@ -200,7 +197,7 @@ TEST(CSystemTest, FieldValuesAndListCells) {
 
 TEST(CSystemTest, LongCellTextIsCutToTheWidth) {
     CSystem sys;
-    sys.SetFieldFromImportCode(Code("HDTP"), "Ultra Wide SCSI-3");  // 17 characters
+    sys.SetFieldFromImportCode(LetterCode("HDTP"), "Ultra Wide SCSI-3");  // 17 characters
     struct Case {
         int32_t width;
         std::string sent;
@@ -361,7 +358,7 @@ TEST(CSystemListTest, BaseListFormCarriesNamesOnly) {
     CNBReqBuffer buffer;
     ASSERT_TRUE(CSystemList::WriteAsBaseList(&list, buffer));
     NBWireBuilder b;
-    b.Long(2).Short(1).Long(1).Long(3).Long(42).Long(Code("scfb")).Byte(1).Short(2);
+    b.Long(2).Short(1).Long(1).Long(3).Long(42).Long(LetterCode("scfb")).Byte(1).Short(2);
     b.RecordPart(2).Text("Beta");
     b.RecordPart(0x01020304, true, false).Text("Lab 1");
     EXPECT_EQ(NBBodyBytes(buffer), b.Bytes());
@@ -403,7 +400,7 @@ std::string Summary(const CSystem& sys, CHVLookup* lookup) {
 
 TEST(CSystemTest, HtmlSummary) {
     std::unique_ptr<CSystem> sys = FullConfiguration();
-    sys->SetFieldFromImportCode(Code("OSVR"), "<script>");
+    sys->SetFieldFromImportCode(LetterCode("OSVR"), "<script>");
     CLabelLookup lookup;
     auto labels = std::make_unique<CFieldDisplayNameList>();
     labels->AddLabel(24700, "Oui");

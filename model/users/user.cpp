@@ -13,8 +13,6 @@ namespace {
 
 // Value kinds of the user fields (the lookup's kinds).
 constexpr int32_t kKindNumber = 0;
-constexpr int32_t kKindText = 2;
-constexpr int32_t kKindYesNo = 5;
 constexpr int32_t kKindEmailType = 6;
 constexpr int32_t kKindPhone = 7;
 constexpr int32_t kKindAddress = 13;
@@ -29,10 +27,6 @@ Entry* NewEntry() {
     auto* entry = new Entry;
     entry->SetType(1);
     return entry;
-}
-
-int32_t CompareNoCase(const CNBString& a, const CNBString& b) {
-    return CompareStringsNoCase(&a, &b);
 }
 
 }  // namespace
@@ -245,7 +239,7 @@ int32_t CUser::CompareByName(const CUser* a, const CUser* b, int16_t order) {
     CNBString y;
     a->GetFullName(x, order);
     b->GetFullName(y, order);
-    return CompareNoCase(x, y);
+    return CompareStringsNoCase(x, y);
 }
 
 // ---------------------------------------------------------------- entries
@@ -351,11 +345,11 @@ int32_t CUser::GetFieldValueKind(int32_t field) {
             return kKindPhone;
         case kFieldCompany:
         case kFieldEmailAddress:
-            return kKindText;
+            return kValueKindText;
         case kFieldAddress:
             return kKindAddress;
         case kFieldBetaSite:
-            return kKindYesNo;
+            return kValueKindYesNo;
         case kFieldEmailType:
             return kKindEmailType;
         case kFieldReported:
@@ -601,7 +595,7 @@ int32_t CUserList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
             m_pLookup->GetItemText(textX, value, kItemKindUserGroup, false);
             value.m_nValue = y->GetGroupId();
             m_pLookup->GetItemText(textY, value, kItemKindUserGroup, false);
-            return CompareNoCase(textX, textY);
+            return CompareStringsNoCase(textX, textY);
         }
         case CUser::kFieldPhone1:
         case CUser::kFieldPhone2:
@@ -611,17 +605,17 @@ int32_t CUserList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
             }
             x->GetFieldValueAsString(field, textX, m_pLookup);
             y->GetFieldValueAsString(field, textY, m_pLookup);
-            return CompareNoCase(textX, textY);
+            return CompareStringsNoCase(textX, textY);
         case CUser::kFieldCompany:
-            return CompareNoCase(x->GetCompany(), y->GetCompany());
+            return CompareStringsNoCase(x->GetCompany(), y->GetCompany());
         case CUser::kFieldAddress:
-            return CompareNoCase(x->GetAddress(), y->GetAddress());
+            return CompareStringsNoCase(x->GetAddress(), y->GetAddress());
         case CUser::kFieldBetaSite:
             return CompareTriState(x->IsBetaSite(), y->IsBetaSite());
         case CUser::kFieldEmailAddress:
             x->GetEmailAddress(textX);
             y->GetEmailAddress(textY);
-            return CompareNoCase(textX, textY);
+            return CompareStringsNoCase(textX, textY);
         case CUser::kFieldReported:
             return CompareLongs(x->GetStats().m_nReported, y->GetStats().m_nReported);
         case CUser::kFieldAssigned:

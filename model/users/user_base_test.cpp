@@ -6,14 +6,11 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::vector<uint8_t> UserBaseBytes(uint8_t canReceiveEmail) {
     NBWireBuilder b;

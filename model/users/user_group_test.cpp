@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 std::vector<int32_t> Values(const CAdvDynamicArray& array) {
     std::vector<int32_t> values;

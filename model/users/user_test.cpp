@@ -10,19 +10,12 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
 #include "model/lookup/nb_lookup.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
-
-std::vector<uint8_t> Body(const CNBReqBuffer& buffer) {
-    return NBBodyBytes(buffer);
-}
 
 std::unique_ptr<CUser> FullUser() {
     auto user = std::make_unique<CUser>();
@@ -69,7 +62,7 @@ std::vector<uint8_t> ExpectedBytes(const CUser& user, bool forClient) {
         user.CHVUser::WriteMembersToReqBuffer(part);
     }
     NBWireBuilder b;
-    b.Append(Body(part));
+    b.Append(NBBodyBytes(part));
     b.Byte(1).Long(0x0102).Byte(0);  // beta site, group, active
     // The test configuration: record part, name, 12 texts, a flag, four
     // devices, other hardware.
@@ -88,14 +81,14 @@ std::vector<uint8_t> ExpectedBytes(const CUser& user, bool forClient) {
     } else {
         user.GetDisplaySettings().WriteMembersToReqBuffer(settings);
     }
-    b.Append(Body(settings));
+    b.Append(NBBodyBytes(settings));
     b.Long(10).Long(4).Long(3).Long(2).Double(1.5).Long(6).Long(7).Long(8);
     // 2004-02-29 12:30:00 UTC, then the unset last-reported date.
     b.Date(true, 63245277000.0).NoDate();
     b.Long(41).Long(0);  // notification rules: owner, no lists
     CNBReqBuffer lexicon;
     user.GetLexiconInfo().WriteMembersToReqBuffer(lexicon);
-    b.Append(Body(lexicon));
+    b.Append(NBBodyBytes(lexicon));
     b.Byte(1);
     return b.Bytes();
 }
@@ -104,7 +97,7 @@ TEST(UserTest, WritesTheProjectMembersAfterTheGlobalUserForm) {
     std::unique_ptr<CUser> user = FullUser();
     CNBReqBuffer buffer;
     ASSERT_TRUE(user->WriteMembersToReqBuffer(buffer));
-    EXPECT_EQ(Body(buffer), ExpectedBytes(*user, false));
+    EXPECT_EQ(NBBodyBytes(buffer), ExpectedBytes(*user, false));
 }
 
 TEST(UserTest, ReadsItsFormBackIntoTheOwnedObjects) {
@@ -134,15 +127,15 @@ TEST(UserTest, ReadsItsFormBackIntoTheOwnedObjects) {
     ASSERT_TRUE(copy);
     CNBReqBuffer again;
     copy->WriteMembersToReqBuffer(again);
-    EXPECT_EQ(Body(again), ExpectedBytes(*user, false));
+    EXPECT_EQ(NBBodyBytes(again), ExpectedBytes(*user, false));
 }
 
 TEST(UserTest, ClientFormScrubsEverySecretAndAPlaceholderComesBackUnchanged) {
     std::unique_ptr<CUser> user = FullUser();
     CNBReqBuffer buffer;
     ASSERT_TRUE(user->WriteMembersForClient(buffer));
-    EXPECT_EQ(Body(buffer), ExpectedBytes(*user, true));
-    const std::vector<uint8_t> body = Body(buffer);
+    EXPECT_EQ(NBBodyBytes(buffer), ExpectedBytes(*user, true));
+    const std::vector<uint8_t> body = NBBodyBytes(buffer);
     for (const char* secret : {"s3cret", "hunter2", "scc-pw"}) {
         SCOPED_TRACE(secret);
         const std::string bytes(body.begin(), body.end());
@@ -175,15 +168,15 @@ TEST(UserTest, RefusedCountsLeaveTheUserAsNew) {
     CNBReqBuffer freshBytes;
     fresh.WriteMembersToReqBuffer(freshBytes);
     // Lists check received counts against this; a real user is never shorter.
-    EXPECT_GE(Body(freshBytes).size(), static_cast<size_t>(CUser::kMinWireBytes));
+    EXPECT_GE(NBBodyBytes(freshBytes).size(), static_cast<size_t>(CUser::kMinWireBytes));
 
     std::unique_ptr<CUser> user = FullUser();
     CNBReqBuffer lexicon;
     user->GetLexiconInfo().WriteMembersToReqBuffer(lexicon);
-    const size_t lexiconBytes = Body(lexicon).size();
+    const size_t lexiconBytes = NBBodyBytes(lexicon).size();
     CNBReqBuffer written;
     user->WriteMembersToReqBuffer(written);
-    const std::vector<uint8_t> good = Body(written);
+    const std::vector<uint8_t> good = NBBodyBytes(written);
     const size_t lexiconAt = good.size() - 1 - lexiconBytes;
     struct Case {
         const char* name;
@@ -211,7 +204,7 @@ TEST(UserTest, RefusedCountsLeaveTheUserAsNew) {
         CNBReqBuffer after;
         read.WriteMembersToReqBuffer(after);
         // Equal to a new user except for the password-changed time (now).
-        EXPECT_EQ(Body(after).size(), Body(freshBytes).size());
+        EXPECT_EQ(NBBodyBytes(after).size(), NBBodyBytes(freshBytes).size());
         EXPECT_EQ(read.GetLexiconInfo().GetWords().GetEntryCount(), 0);
     }
 }
@@ -381,13 +374,13 @@ TEST(UserTest, ListRowFields) {
         EXPECT_EQ(user.WriteFieldValueToReqBuffer(c.field, buffer, kind, nullptr, c.maxLength),
                   c.field != 14);
         EXPECT_EQ(kind, c.kind);
-        EXPECT_EQ(Body(buffer), c.bytes.Bytes());
+        EXPECT_EQ(NBBodyBytes(buffer), c.bytes.Bytes());
     }
     user.GetPhones().RemoveAll();
     CNBReqBuffer buffer;
     int32_t kind = 0;
     EXPECT_TRUE(user.WriteFieldValueToReqBuffer(CUser::kFieldPhone2, buffer, kind, nullptr, 0));
-    EXPECT_EQ(Body(buffer), NBWireBuilder().Byte(0).Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), NBWireBuilder().Byte(0).Bytes());
 }
 
 TEST(UserTest, SwapDisplaySettingsKeepsOrTakesTheBlocks) {
@@ -487,7 +480,7 @@ TEST(UserListTest, BaseListFormCarriesTheLightKindAndRecords) {
     expected.RecordPart(41).Text("Ann").Text("Lee").Text("");
     expected.Byte(0).Text("").Byte(1).Byte(0).Long(0);  // customer, company, enabled, global, group
     expected.Byte(0).Byte(1).Byte(0).Byte(1);  // beta, active, can receive e-mail, change password
-    EXPECT_EQ(Body(buffer), expected.Bytes());
+    EXPECT_EQ(NBBodyBytes(buffer), expected.Bytes());
 
     buffer.RewindToBody();
     CUserBaseList light;
@@ -501,7 +494,7 @@ TEST(UserListTest, ClientFormScrubsEveryUser) {
     list.AddItem(FullUser().release());
     CNBReqBuffer buffer;
     ASSERT_TRUE(list.WriteForClient(buffer));
-    const std::vector<uint8_t> body = Body(buffer);
+    const std::vector<uint8_t> body = NBBodyBytes(buffer);
     const std::string bytes(body.begin(), body.end());
     EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
     EXPECT_EQ(bytes.find("scc-pw"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/defects/defect_test_support.h"
@@ -24,10 +25,6 @@
 namespace {
 
 using namespace nb_event_test;
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), static_cast<size_t>(s.GetLength()));
-}
 
 CStateDefinitionEditObj* EditState(const CWorkflow& workflow, int32_t id) {
     return dynamic_cast<CStateDefinitionEditObj*>(workflow.FindStateDefinition(id));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/nb_string.h"
+#include "common/test_support.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ struct TextCase {
     const char* input;
     const char* expected;
 };
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 TEST(MakeDiagramNodeName, BreaksNearTheMiddleAndEscapes) {
     const TextCase cases[] = {

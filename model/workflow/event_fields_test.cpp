@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/test_support.h"
 #include "model/fields/field_definition.h"
 #include "model/workflow/defect_workflow_edit.h"
 #include "model/workflow/workflow_edit.h"
@@ -15,10 +16,6 @@ const char* const kReactivated = "Changing this option reactivates related field
 const char* const kInactivated =
     "Changing this option inactivates related field(s) that are used in reports, filters, or "
     "%DFLS_L% history.";
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText());
-}
 
 // A stored event (record id set) or a new one (temporary id).
 std::unique_ptr<CDefectEventDefinitionEditObj> MakeEvent(int32_t id, const char* name) {
@@ -495,8 +492,7 @@ TEST(EventFieldsSetters, SetTextsFixTheirTexts) {
 
 // ---------------------------------------------------------------- uniqueness
 
-namespace {
-
+// Outside the anonymous namespace: the test classes derive from it.
 class EventFieldsUniqueness : public ::testing::Test {
 protected:
     CEventDefinitionEditObj* AddEvent(int32_t id, const char* name) {
@@ -509,8 +505,6 @@ protected:
 
     CDefectWorkflowEditObj m_workflow;
 };
-
-}  // namespace
 
 TEST_F(EventFieldsUniqueness, GeneratedCodeClashingWithAnotherEvent) {
     CEventDefinitionEditObj* fix = AddEvent(1, "Fix");

@@ -6,14 +6,11 @@
 
 #include "common/codepage.h"
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "model/workflow/workflow_test_fixture.h"
 #include "platform/graphviz/dot_runner.h"
 
 namespace {
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
 
 constexpr const char* kHead = "digraph finite_state_machine {\r\n";
 constexpr const char* kBlueNodes =

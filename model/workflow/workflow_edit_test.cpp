@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Text(const CNBString& s) {
-    return s.GetText();
-}
-
 // A stored state (record id) with its stored transition.
 CStateDefinitionEditObj* AddStoredState(CWorkflowEditObj& workflow, int32_t id, const char* name,
                                         bool isDefault = false) {

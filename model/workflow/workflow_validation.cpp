@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kInvalidObjectText[] = "An attempt to save an invalid workflow object has occurred.";
+constexpr char kInvalidSaveText[] = "An attempt to save an invalid workflow object has occurred.";
 constexpr char kNotUniqueText[] =
     "The name you entered is not unique.  Please enter a unique name.";
 constexpr char kInvalidAttributeText[] = "Please choose a valid attribute for this state.";
@@ -129,7 +129,7 @@ bool NBCheckDefectWorkflow(const CWorkflow& workflow, CNBString& message) {
 bool CWorkflow::ValidateState(const CStateDefinition* state, CNBString& message) const {
     message.Empty();
     if (!state) {
-        message = kInvalidObjectText;
+        message = kInvalidSaveText;
         return false;
     }
     if (IsBadName(state->GetName())) {
@@ -157,7 +157,7 @@ bool CWorkflow::ValidateState(const CStateDefinition* state, CNBString& message)
 bool CWorkflow::ValidateEvent(const CEventDefinition* event, CNBString& message) const {
     message.Empty();
     if (!event) {
-        message = kInvalidObjectText;
+        message = kInvalidSaveText;
         return false;
     }
     if (IsBadName(event->GetName())) {

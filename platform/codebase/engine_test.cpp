@@ -19,23 +19,23 @@
 namespace nbcb {
 namespace {
 
-const FIELD4INFO kFields[] = {
+const FIELD4INFO kEngineFields[] = {
     {"idRecord", 'N', 10, 0, 0}, {"Num", 'N', 10, 0, 0},       {"Subject", 'C', 255, 0, 0},
     {"Flag", 'L', 1, 0, 0},      {"Stamp", 'T', 8, 0, 0},      {"Notes", 'M', 10, 0, 0},
     {"SortOrder", 'N', 1, 0, 0}, {"TimeSpent", 'F', 20, 2, 0}, {"OwnrTblID", 'N', 100, 0, 0},
     {"Title", 'C', 32, 0, 0},    {nullptr, 0, 0, 0, 0}};
 
-const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                          {"tNum", "Num", nullptr, 0, 0},
-                          {"tEntityTitle", "Title", nullptr, 0, 0},
-                          {nullptr, nullptr, nullptr, 0, 0}};
+const TAG4INFO kEngineTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
+                                {"tNum", "Num", nullptr, 0, 0},
+                                {"tEntityTitle", "Title", nullptr, 0, 0},
+                                {nullptr, nullptr, nullptr, 0, 0}};
 
-std::string ReadAll(const std::string& path) {
+std::string ReadEngineFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
+void WriteEngineFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -57,9 +57,9 @@ protected:
     }
 
     void Create() {
-        m_pData = d4create(&m_c4, m_strData.c_str(), kFields, nullptr);
+        m_pData = d4create(&m_c4, m_strData.c_str(), kEngineFields, nullptr);
         ASSERT_NE(m_pData, nullptr) << m_c4.m_nErrorCode;
-        m_pIndex = i4create(m_pData, m_strIndex.c_str(), kTags);
+        m_pIndex = i4create(m_pData, m_strIndex.c_str(), kEngineTags);
         ASSERT_NE(m_pIndex, nullptr) << m_c4.m_nErrorCode;
     }
     void Open(const TAG4INFO* expected = nullptr) {
@@ -113,7 +113,7 @@ protected:
         std::string text;
         Field4memo notes(F("Notes"));
         for (int32_t rc = d4top(m_pData); rc == kOk; rc = d4skip(m_pData, 1)) {
-            for (FIELD4INFO const* f = kFields; f->name; ++f) {
+            for (FIELD4INFO const* f = kEngineFields; f->name; ++f) {
                 text += Field4(F(f->name)).Str();
                 text += '|';
             }
@@ -523,15 +523,15 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
     Close();
     // Another table's index, and a file that is not an index at all.
     const std::string otherData = m_strDir + "/OTHER.NBT";
-    DATA4* other = d4create(&m_c4, otherData.c_str(), kFields, nullptr);
+    DATA4* other = d4create(&m_c4, otherData.c_str(), kEngineFields, nullptr);
     ASSERT_NE(other, nullptr);
-    ASSERT_NE(i4create(other, (m_strDir + "/OTHER.NBI").c_str(), kTags), nullptr);
+    ASSERT_NE(i4create(other, (m_strDir + "/OTHER.NBI").c_str(), kEngineTags), nullptr);
     d4close(other);
-    const std::string stale = ReadAll(m_strDir + "/OTHER.NBI");
+    const std::string stale = ReadEngineFile(m_strDir + "/OTHER.NBI");
     const std::string foreign(8192, 'Z');
     for (const std::string* bytes : {&stale, &foreign}) {
         SCOPED_TRACE(bytes == &stale ? "stale" : "foreign");
-        WriteAll(m_strIndex, *bytes);
+        WriteEngineFile(m_strIndex, *bytes);
         m_pData = d4open(&m_c4, m_strData.c_str());
         ASSERT_NE(m_pData, nullptr);
         EXPECT_EQ(i4open(m_pData, m_strIndex.c_str()), nullptr);  // no tags to rebuild with
@@ -541,17 +541,17 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
         // Read-only: rebuilt in memory, the file left alone.
         m_c4.m_bReadOnly = true;
         m_c4.m_nAccessMode = kAccessDenyNone;
-        Open(kTags);
+        Open(kEngineTags);
         Select("tNum");
         EXPECT_EQ(d4seekDouble(m_pData, 30), kSeekFound);
         EXPECT_EQ(Id(), 1);
         Close();
-        EXPECT_EQ(ReadAll(m_strIndex), *bytes);
+        EXPECT_EQ(ReadEngineFile(m_strIndex), *bytes);
 
         // Read-write: rebuilt in place, then opens without help.
         m_c4.m_bReadOnly = false;
         m_c4.m_nAccessMode = kAccessDenyReadWrite;
-        Open(kTags);
+        Open(kEngineTags);
         Close();
         Open();
         Select("tNum");
@@ -561,14 +561,14 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
         Close();
     }
     // An index that misses appended records is stale as well.
-    const std::string upToDate = ReadAll(m_strIndex);
+    const std::string upToDate = ReadEngineFile(m_strIndex);
     Open();
     ASSERT_EQ(Add(31, 0), kOk);
     Close();
-    WriteAll(m_strIndex, upToDate);
+    WriteEngineFile(m_strIndex, upToDate);
     m_pData = d4open(&m_c4, m_strData.c_str());
     EXPECT_EQ(i4open(m_pData, m_strIndex.c_str()), nullptr);
-    ASSERT_NE((m_pIndex = i4open(m_pData, m_strIndex.c_str(), kTags)), nullptr);
+    ASSERT_NE((m_pIndex = i4open(m_pData, m_strIndex.c_str(), kEngineTags)), nullptr);
     Select("tRecordId");
     EXPECT_EQ(d4seekDouble(m_pData, 31), kSeekFound);
 }
@@ -634,10 +634,10 @@ TEST_F(EngineTest, NamesAreCaseInsensitiveAndMissingFilesAnswer64) {
 TEST_F(EngineTest, CreateHonoursSafetyAndRefusesBadLayouts) {
     Create();
     Close();
-    EXPECT_EQ(d4create(&m_c4, m_strData.c_str(), kFields, nullptr), nullptr);
+    EXPECT_EQ(d4create(&m_c4, m_strData.c_str(), kEngineFields, nullptr), nullptr);
     EXPECT_EQ(m_c4.m_nErrorCode, kErrFileExists);
     m_c4.m_bSafety = false;
-    DATA4* replaced = d4create(&m_c4, m_strData.c_str(), kFields, kTags);
+    DATA4* replaced = d4create(&m_c4, m_strData.c_str(), kEngineFields, kEngineTags);
     ASSERT_NE(replaced, nullptr);
     EXPECT_NE(d4tag(replaced, "tNum"), nullptr);
     d4close(replaced);
@@ -661,7 +661,7 @@ TEST_F(EngineTest, DamagedDataHeaderAnswers200) {
     Create();
     ASSERT_EQ(Add(1, 1), kOk);
     Close();
-    const std::string good = ReadAll(m_strData);
+    const std::string good = ReadEngineFile(m_strData);
     struct Case {
         const char* label;
         size_t offset;
@@ -683,7 +683,7 @@ TEST_F(EngineTest, DamagedDataHeaderAnswers200) {
         } else {
             bytes[c.offset] = c.byte;
         }
-        WriteAll(m_strData, bytes);
+        WriteEngineFile(m_strData, bytes);
         error4set(&m_c4, 0);
         EXPECT_EQ(d4open(&m_c4, m_strData.c_str()), nullptr);
         EXPECT_EQ(m_c4.m_nErrorCode, kErrData);

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct CDocFree {
+struct CChartDocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
@@ -324,7 +324,7 @@ bool NBReadReportCharts(const std::string& strXmlPath, std::vector<CPlotChart>& 
     vCharts.clear();
     strError.clear();
     // No network, no DTD loading, no entity substitution.
-    std::unique_ptr<xmlDoc, CDocFree> doc(
+    std::unique_ptr<xmlDoc, CChartDocFree> doc(
         xmlReadFile(strXmlPath.c_str(), nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;

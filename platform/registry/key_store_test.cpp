@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kServerKey[] = "Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server";
+const char kStoreServerKey[] = "Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server";
 
 ino_t InodeOf(const std::string& path) {
     struct stat status;
@@ -96,9 +96,9 @@ TEST_F(KeyStoreTest, KeysAndValuesThroughTheGenericCalls) {
 
 TEST_F(KeyStoreTest, WritesTheExactFileOwnerOnly) {
     CNBKeyStore store = Store();
-    ASSERT_TRUE(store.SetDword(kServerKey, "ServerPort", 7777));
-    ASSERT_TRUE(store.SetText(kServerKey, "DatabaseDir", "/srv/nimbra \"main\""));
-    ASSERT_TRUE(store.SetBinary(std::string(kServerKey) + "\\nbcgi\\2", "UseSSL", "\x01"));
+    ASSERT_TRUE(store.SetDword(kStoreServerKey, "ServerPort", 7777));
+    ASSERT_TRUE(store.SetText(kStoreServerKey, "DatabaseDir", "/srv/nimbra \"main\""));
+    ASSERT_TRUE(store.SetBinary(std::string(kStoreServerKey) + "\\nbcgi\\2", "UseSSL", "\x01"));
     ASSERT_TRUE(
         store.SetText("SOFTWARE\\halvorn software\\Nimbra Pro\\Nimbra Server", "serverport", "x"));
 
@@ -156,7 +156,7 @@ TEST_F(KeyStoreTest, ReadsAHandWrittenHiveFile) {
 TEST_F(KeyStoreTest, AMissingHiveIsEmptyAndReadingMakesNothing) {
     CNBKeyStore store = Store();
     EXPECT_TRUE(store.KeyExists(""));
-    EXPECT_FALSE(store.KeyExists(kServerKey));
+    EXPECT_FALSE(store.KeyExists(kStoreServerKey));
     EXPECT_EQ(store.GetStatus(), NBRegStatus::kNotFound);
     std::vector<std::string> names;
     EXPECT_TRUE(store.GetSubkeyNames("", names));
@@ -365,11 +365,12 @@ bool RunWriter(const std::string& folder, char name) {
     CNBKeyStore store(NBRegHive::kMachine, folder);
     bool ok = true;
     for (int i = 0; i < kWritesPerWriter; ++i) {
-        ok &= store.SetDword(kServerKey, std::string(1, name) + std::to_string(i), i);
-        ok &= store.UpdateValue(kServerKey, "Counter", [](const CNBRegValue* v, CNBRegValue& next) {
-            next = CNBRegValue::Dword(v != nullptr ? v->GetDword() + 1 : 1);
-            return true;
-        });
+        ok &= store.SetDword(kStoreServerKey, std::string(1, name) + std::to_string(i), i);
+        ok &= store.UpdateValue(kStoreServerKey, "Counter",
+                                [](const CNBRegValue* v, CNBRegValue& next) {
+                                    next = CNBRegValue::Dword(v != nullptr ? v->GetDword() + 1 : 1);
+                                    return true;
+                                });
     }
     return ok;
 }
@@ -377,19 +378,19 @@ bool RunWriter(const std::string& folder, char name) {
 void ExpectNothingLost(const std::string& folder, const std::string& writers) {
     CNBKeyStore store(NBRegHive::kMachine, folder);
     std::vector<CNBRegNamedValue> values;
-    ASSERT_TRUE(store.GetValues(kServerKey, values)) << store.GetErrorText();
+    ASSERT_TRUE(store.GetValues(kStoreServerKey, values)) << store.GetErrorText();
     EXPECT_EQ(values.size(), writers.size() * kWritesPerWriter + 1);
     for (char name : writers) {
         for (int i = 0; i < kWritesPerWriter; ++i) {
             uint32_t number = 0;
             ASSERT_TRUE(
-                store.GetDword(kServerKey, std::string(1, name) + std::to_string(i), number))
+                store.GetDword(kStoreServerKey, std::string(1, name) + std::to_string(i), number))
                 << name << i;
             EXPECT_EQ(number, static_cast<uint32_t>(i));
         }
     }
     uint32_t counter = 0;
-    ASSERT_TRUE(store.GetDword(kServerKey, "Counter", counter));
+    ASSERT_TRUE(store.GetDword(kStoreServerKey, "Counter", counter));
     EXPECT_EQ(counter, writers.size() * kWritesPerWriter);
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int64_t kMaxHTMLBytes = 7000000;
 constexpr int32_t kHTMLSizeCheckRecords = 50;
 // "See Security Tabs": without it group records are written restricted.
 constexpr int32_t kRightSeeSecurityTabs = 13;

@@ -11,6 +11,7 @@
 #include "common/files/mem_file.h"
 #include "common/log_test_support.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
 #include "model/reports/data/report_test_project.h"
@@ -44,11 +45,6 @@ std::vector<int32_t> Ids(const CItemToZazizList* list) {
         ids.push_back(list->GetItemAt(i)->GetRecordID());
     }
     return ids;
-}
-
-std::string Text(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
 }
 
 class DetailReportDataTest : public ::testing::Test {

@@ -21,7 +21,6 @@
 namespace {
 
 // A list page stops growing once it passes this size, checked every so many rows.
-constexpr int64_t kMaxHTMLBytes = 7000000;
 constexpr int32_t kHTMLSizeCheckRows = 50;
 
 std::unique_ptr<CFilter> BuiltCopy(CNBReportProject& project, int32_t filterId) {

@@ -11,6 +11,7 @@
 #include "common/files/mem_file.h"
 #include "common/log_test_support.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
 #include "model/reports/data/report_test_project.h"
@@ -57,11 +58,6 @@ std::vector<int32_t> ColumnKeys(const CNBRecordList& list) {
         keys.push_back(list.GetColumnKey(column));
     }
     return keys;
-}
-
-std::string Text(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
 }
 
 std::string CellText(const CNBRecordList& list, int32_t row, int32_t column, CNBLookup& lookup) {

@@ -497,10 +497,10 @@ void CNBReportData::SortReportRows(const CNBReportDataColumnInfoList* columns,
 
 namespace {
 
-constexpr int32_t kNoSelection = -2;
+constexpr int32_t kFillNoSelection = -2;
 
 void FillList(CNBDropdownData& data, CNBLookup& lookup, int32_t code) {
-    lookup.FillItemDropdown(code, data, kNoSelection, false, false, -1);
+    lookup.FillItemDropdown(code, data, kFillNoSelection, false, false, -1);
 }
 
 // The lookup adds named lists sorted, so the customers are filled apart to
@@ -563,7 +563,8 @@ void FillDefinedFieldValues(CNBDropdownData& data, int32_t fieldKey, CNBLookup& 
             FillUsersThenCustomers(data, lookup);
             break;
         case 5:
-            lookup.FillStatusDropdownWithTotals(data, kNoSelection, includeInactive, false, false);
+            lookup.FillStatusDropdownWithTotals(data, kFillNoSelection, includeInactive, false,
+                                                false);
             break;
         case 7:
             FillList(data, lookup, NBKindCode("vrsn"));
@@ -594,7 +595,8 @@ void CNBReportData::FillValueDropdown(CNBDropdownData& data, int32_t fieldId, CN
     }
     switch (fieldId) {
         case 6:
-            lookup->FillStatusDropdownWithTotals(data, kNoSelection, includeInactive, false, false);
+            lookup->FillStatusDropdownWithTotals(data, kFillNoSelection, includeInactive, false,
+                                                 false);
             break;
         case 7:
         case 12:

@@ -155,6 +155,9 @@ public:
 
 class CNBReportData {
 public:
+    // The size past which an HTML report page stops adding rows.
+    static constexpr int64_t kMaxHTMLBytes = 7000000;
+
     CNBReportData();
     explicit CNBReportData(std::unique_ptr<CReport> report);
     virtual ~CNBReportData();

@@ -13,6 +13,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/files/mem_file.h"
+#include "common/test_support.h"
 #include "model/reports/data/detail_report_data.h"
 #include "model/reports/data/distrib_report_data.h"
 #include "model/reports/data/list_report_data.h"
@@ -84,11 +85,6 @@ const ReportSchema& NonDetailSchema() {
 const ReportSchema& DetailSchema() {
     static const ReportSchema schema("DetailReport.xsd");
     return schema;
-}
-
-std::string Text(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -17,6 +17,7 @@
 #include "model/reports/data/list_report_data.h"
 #include "model/reports/data/report_project.h"
 #include "model/reports/report.h"
+#include "model/users/system.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
 
@@ -25,13 +26,12 @@ namespace {
 constexpr const char* kPrepareFailedText =
     "Exception encountered in Trend report PrepareReportData";
 constexpr int32_t kMonthLabelBase = 20200;
-constexpr int32_t kFieldStatus = 6;
+constexpr int32_t kTrendFieldStatus = 6;
 constexpr int32_t kFieldActualHours = 19;
 constexpr int32_t kFieldEstimatedHours = 31;
 constexpr int32_t kFieldAge = 89;
 constexpr int32_t kAgeBucketCount = 7;
 // The value kinds kind 2 tells apart.
-constexpr int32_t kValueKindText = 2;
 constexpr int32_t kValueKindCheckBox = 5;
 constexpr int32_t kValueKindStatusColumn = 16;
 constexpr int32_t kValueKindIdArray = 42;
@@ -103,7 +103,7 @@ struct TrendContext {
     CNBReportDataRowInfo& Row(int32_t zeroBased) const { return *rows.GetAt(zeroBased + 1); }
 };
 
-void AppendColumn(CNBReportDataColumnInfoList& columns, const char* label, int32_t id) {
+void AppendTrendColumn(CNBReportDataColumnInfoList& columns, const char* label, int32_t id) {
     if (!columns.Append(std::make_unique<CNBReportDataColumnInfo>(label, id))) {
         throw TrendPrepareError{};
     }
@@ -226,7 +226,7 @@ void PrepareByState(const TrendContext& ctx) {
     }
     const bool openAtStart = ctx.report.GetIncludeOpenAtStart();
     if (openAtStart) {
-        AppendColumn(ctx.columns, "Open at Start", kTrendOpenAtStartColumnId);
+        AppendTrendColumn(ctx.columns, "Open at Start", kTrendOpenAtStartColumnId);
     }
     CNBString openText;
     CNBFieldValue openValue;
@@ -243,8 +243,8 @@ void PrepareByState(const TrendContext& ctx) {
         }
         const bool isOpen = state->GetName() == openText;
         stateColumns.emplace(state->GetRecordID(), static_cast<int32_t>(ctx.columns.GetCount()));
-        AppendColumn(ctx.columns, isOpen ? "Found" : state->GetName().GetText(),
-                     state->GetRecordID());
+        AppendTrendColumn(ctx.columns, isOpen ? "Found" : state->GetName().GetText(),
+                          state->GetRecordID());
     }
     SizeRowValues(ctx);
 
@@ -313,10 +313,10 @@ void PrepareByFieldValue(const TrendContext& ctx) {
         int32_t id = 0;
         CNBString text;
         values.GetItem(i, &id, &text);
-        AppendColumn(ctx.columns, text.GetText(), id);
+        AppendTrendColumn(ctx.columns, text.GetText(), id);
     }
     if (ctx.columns.GetCount() == 0) {
-        AppendColumn(ctx.columns, "", 0);
+        AppendTrendColumn(ctx.columns, "", 0);
     }
     SizeRowValues(ctx);
 
@@ -351,7 +351,7 @@ void PrepareByAge(const TrendContext& ctx) {
         int32_t id = 0;
         CNBString text;
         buckets.GetItem(i, &id, &text);
-        AppendColumn(ctx.columns, text.GetText(), id);
+        AppendTrendColumn(ctx.columns, text.GetText(), id);
     }
     SizeRowValues(ctx);
 
@@ -392,8 +392,8 @@ void PrepareByAge(const TrendContext& ctx) {
 // ---------------------------------------------------------------- kind 4
 
 void PrepareByHours(const TrendContext& ctx) {
-    AppendColumn(ctx.columns, "Actual Hours", kFieldActualHours);
-    AppendColumn(ctx.columns, "Estimated Hours", kFieldEstimatedHours);
+    AppendTrendColumn(ctx.columns, "Actual Hours", kFieldActualHours);
+    AppendTrendColumn(ctx.columns, "Estimated Hours", kFieldEstimatedHours);
     SizeRowValues(ctx);
 
     const CNBDbOptions& options = ctx.project.GetDbOptions();
@@ -541,12 +541,12 @@ bool CNBItemTrendReportData::CheckFieldSecurity(CFieldSecurityList* fieldSecurit
     switch (report->GetReportOn()) {
         case kTrendByState:
         case kTrendByAge:
-            if (fieldSecurity->IsFieldHidden(kFieldStatus)) {
+            if (fieldSecurity->IsFieldHidden(kTrendFieldStatus)) {
                 return false;
             }
             break;
         case kTrendByFieldValue:
-            if (fieldSecurity->IsFieldHidden(kFieldStatus) ||
+            if (fieldSecurity->IsFieldHidden(kTrendFieldStatus) ||
                 fieldSecurity->IsFieldHidden(report->GetSecondField())) {
                 return false;
             }
