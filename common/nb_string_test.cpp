@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 // The raw block must always agree with the length field.
@@ -709,22 +711,21 @@ TEST(CNBStringPassword, CheckLength) {
 // ---- files --------------------------------------------------------------------------
 
 TEST(CNBStringFile, LoadFromPathReadsWholeFile) {
-    char path[] = "/tmp/nb_string_test_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
+    NBTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const std::string path = temp.Path("whole");
     std::string contents(40000, 'q');
     contents[10] = '\0';
     contents += "end";
-    ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-    close(fd);
+    WriteWholeFile(path, contents);
 
     CNBString s("before");
-    EXPECT_TRUE(s.LoadFromPath(path));
+    EXPECT_TRUE(s.LoadFromPath(path.c_str()));
     EXPECT_EQ(Text(s), contents);
     ExpectFramed(s);
-    unlink(path);
+    unlink(path.c_str());
 
-    EXPECT_FALSE(s.LoadFromPath(path));
+    EXPECT_FALSE(s.LoadFromPath(path.c_str()));
     EXPECT_EQ(Text(s), contents);
     EXPECT_FALSE(s.LoadFromPath(nullptr));
 }

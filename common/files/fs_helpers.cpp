@@ -16,6 +16,7 @@
 #include "common/log_hook.h"
 #include "common/string_list.h"
 #include "common/time/date_time.h"
+#include "platform/process/temp_folder.h"
 
 namespace {
 
@@ -423,17 +424,11 @@ void GetContainingFolder(const char* path, CNBString& folder) {
 }
 
 void GetTempFolder(CNBString& folder) {
-    const char* candidates[] = {std::getenv("TMPDIR"), P_tmpdir};
-    for (const char* candidate : candidates) {
-        if (candidate && *candidate && IsFolder(candidate, 'w')) {
-            folder = candidate;
-            if (folder.GetLength() > 1 && EndsWithSlash(folder)) {
-                folder.Truncate(folder.GetLength() - 1);
-            }
-            return;
-        }
+    try {
+        folder = GetSystemTempFolder().c_str();
+    } catch (...) {
+        folder = ".";
     }
-    folder = ".";
 }
 
 uint32_t MakeTempFileName(CNBString& path, const char* folder) {

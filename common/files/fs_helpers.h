@@ -52,10 +52,11 @@ bool HasParentReference(const char* name);
 void GetContainingFolder(const char* path, CNBString& folder);
 // Creates a new empty file "NBf<8 hex digits>.tmp" (exclusively, mode 0600)
 // in the folder (one trailing separator dropped), else in the system's
-// temporary folder ($TMPDIR, /tmp), else in ".". Returns its unique number,
+// temporary folder (GetTempFolder). Returns its unique number,
 // 0 on failure.
 uint32_t MakeTempFileName(CNBString& path, const char* folder = nullptr);
-// The system's temporary folder without a trailing separator.
+// The system's temporary folder without a trailing separator: $TMPDIR when it
+// names a writable folder, else the C library's default, else ".".
 void GetTempFolder(CNBString& folder);
 bool GetCurrentFolder(int32_t size, char* buffer);
 

@@ -7,7 +7,10 @@
 //     CFileAttachment upload("/home/ann/crash.log");   // plain file, size read
 //     upload.SetLocalPath("/home/ann/crash.log");     // file name "crash.log"
 //     ...
-//     received.WriteContentsToFile("/tmp/out", bytes, n);   // 0 when written
+//     CNBString folder, out;
+//     GetTempFolder(folder);                              // common/files/fs_helpers.h
+//     JoinPath(folder.GetText(), "crash.log", out);
+//     received.WriteContentsToFile(out.GetText(), bytes, n);   // 0 when written
 
 #include <cstdint>
 #include <memory>

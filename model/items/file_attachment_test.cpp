@@ -13,6 +13,7 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -24,28 +25,18 @@ constexpr double kCreated = 63240000000.0;
 class AttachmentFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nb_attachXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_temp.Ok());
+        m_folder = m_temp.Root();
     }
-    void TearDown() override {
-        for (const std::string& path : m_made) {
-            std::remove(path.c_str());
-        }
-        rmdir(m_folder.c_str());
-    }
-    std::string Path(const char* name) {
-        m_made.push_back(m_folder + "/" + name);
-        return m_made.back();
-    }
+    std::string Path(const char* name) { return m_folder + "/" + name; }
     static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
     static Bytes ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    NBTempFolder m_temp;
     std::string m_folder;
-    std::vector<std::string> m_made;
 };
 
 // A MacBinary blob: 128-byte header with the big-endian fork lengths, then

@@ -16,6 +16,7 @@
 
 #include "common/log_test_support.h"
 #include "platform/plotwright/plotwright.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -166,9 +167,9 @@ TEST(CNBReportWorkerThreadTest, DestructorWaitsForARunningThread) {
 
 // The real renderer behind the worker: a page is made from a document and a sheet.
 TEST(CNBReportWorkerThreadTest, RealRendererMakesThePage) {
-    char pattern[] = "/tmp/nimbra-report-worker-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    NBTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const std::string root = temp.Root();
     std::ofstream(root + "/report.xml") << "<?xml version=\"1.0\"?><HalvornReport><Title>Weekly "
                                            "&amp; more</Title></HalvornReport>";
     std::ofstream(root + "/sheet.xslt")
@@ -193,8 +194,6 @@ TEST(CNBReportWorkerThreadTest, RealRendererMakesThePage) {
                              (root + "/sheet.xslt").c_str(), (root + "/NBf2").c_str(), false));
     ASSERT_TRUE(worker.WaitForFinish());
     EXPECT_EQ(worker.GetResult(), CPlotwright::kResultBadArguments);
-
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "model/items/wire_test_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -186,15 +187,8 @@ TEST(StyleSheet, DataProviderFromTextFirstNameInOrderWins) {
 class StyleSheetFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nb_style_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& path : m_files) {
-            std::remove(path.c_str());
-        }
-        rmdir(m_dir.c_str());
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Root();
     }
     void Write(const std::string& name, const std::string& text) {
         const std::string path = m_dir + "/" + name;
@@ -202,10 +196,9 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
-        m_files.push_back(path);
     }
+    NBTempFolder m_temp;
     std::string m_dir;
-    std::vector<std::string> m_files;
 };
 
 TEST_F(StyleSheetFileTest, DetectDataProviderReadsFolderAndName) {
@@ -229,9 +222,9 @@ TEST_F(StyleSheetFileTest, DetectDataProviderReadsFolderAndName) {
 }
 
 TEST(StyleSheetFind, PlainNamesInTheKindsFolderOnly) {
-    char pattern[] = "/tmp/nb_sheets_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path base = pattern;
+    NBTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const std::filesystem::path base = temp.Root();
     const std::filesystem::path list = base / "StyleSheets" / "List";
     std::filesystem::create_directories(list);
     std::filesystem::create_directories(base / "StyleSheets" / "Trend");
@@ -270,7 +263,6 @@ TEST(StyleSheetFind, PlainNamesInTheKindsFolderOnly) {
     }
     CNBString none;
     EXPECT_FALSE(NBFindStyleSheetFile(nullptr, kStyleReportList, "Other.xslt", none));
-    std::filesystem::remove_all(base);
 }
 
 TEST(StyleSheetList, KindListsCarryTheirItemKindsAndCopy) {

@@ -22,6 +22,7 @@
 #include "model/reports/report_column_format.h"
 #include "model/reports/style_sheet.h"
 #include "platform/plotwright/plotwright.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -169,11 +170,9 @@ protected:
         // scripts/report-screenshots keeps the pages in a folder of its own.
         if (const char* keep = std::getenv("NIMBRA_REPORT_SAMPLES_DIR"); keep && *keep) {
             m_strRun = keep;
-            m_bKeep = true;
         } else {
-            char pattern[] = "/tmp/nimbra-style-sheets-test-XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
-            m_strRun = pattern;
+            ASSERT_TRUE(m_temp.Ok());
+            m_strRun = m_temp.Root();
         }
 #if defined(NIMBRA_XSLT_HELPER_PATH)
         m_settings.m_sandbox.m_strHelperPath = NIMBRA_XSLT_HELPER_PATH;
@@ -182,13 +181,6 @@ protected:
         m_settings.m_sandbox.m_nMemoryBytes = 512ull << 20;
         m_settings.m_strStyleSheetsFolder = kSheetsDir;
     }
-    void TearDown() override {
-        if (!m_bKeep) {
-            std::error_code error;
-            std::filesystem::remove_all(m_strRun, error);
-        }
-    }
-
     // Renders the document with the sheet (relative to the StyleSheets
     // folder) into <name>.html and answers the page; fails the test on a
     // non-zero result.
@@ -202,8 +194,8 @@ protected:
         return ReadAll(base + ".html");
     }
 
+    NBTempFolder m_temp;
     std::string m_strRun;
-    bool m_bKeep = false;
     CPlotwright::Settings m_settings;
 };
 

@@ -11,6 +11,7 @@
 
 #include "common/log_hook.h"
 #include "model/spelling/lexicon.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ constexpr int16_t kBritish = 'b' * 256 + 'r';
 class LexiconDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nimbra_lexicons_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Root();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string Write(const std::string& name, const std::string& content) {
         const std::string path = m_dir + "/" + name;
@@ -54,6 +53,7 @@ protected:
         return lexicon;
     }
 
+    NBTempFolder m_temp;
     std::string m_dir;
 };
 

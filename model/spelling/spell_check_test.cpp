@@ -11,6 +11,7 @@
 #include "model/spelling/lexicon.h"
 #include "model/spelling/lexicon_list.h"
 #include "model/spelling/spell_results.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ constexpr int16_t kAmericanCode = 'a' * 256 + 'm';
 class SpellCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nimbra_spell_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Root();
         const std::string path = m_dir + "/ssceam2.clx";
         std::ofstream(path) << "en_US\n";
         std::unique_ptr<nbspell::CNBSpellLexicon> dictionary;
@@ -37,8 +37,8 @@ protected:
         m_project.GetWords().AddWord("blorb");
         m_project.GetWords().AddWord(CLexiconWord("teh", "the", nbspell::kActionAutoChange));
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
+    NBTempFolder m_temp;
     std::string m_dir;
     CLexiconList m_lexicons;
     CUserLexiconInfo m_user;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/codebase/file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace nbcb {
 namespace {
@@ -38,12 +39,10 @@ const uint8_t* Bytes(const std::string& s) {
 class IndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/nbi_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Root();
         m_path = m_dir + "/T.NBI";
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::unique_ptr<CNBIndexFile> Make(const std::vector<CNBIndexTagInfo>& tags) {
         std::unique_ptr<CNBIndexFile> idx;
@@ -59,6 +58,7 @@ protected:
         return CNBIndexFile::Open(DefaultFileSystem(), m_path, bReadOnly, kDataId, idx);
     }
 
+    NBTempFolder m_temp;
     std::string m_dir;
     std::string m_path;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/codebase/nbcb.h"
+#include "tests/support/temp_folder.h"
 
 namespace nbcb {
 namespace {
@@ -39,9 +40,8 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 class MutationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/nbcb_mutation_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_strDir = dir;
+        ASSERT_TRUE(m_temp.Ok());
+        m_strDir = m_temp.Root();
         m_paths[0] = m_strDir + "/T.NBT";
         m_paths[1] = m_strDir + "/T.FPT";
         m_paths[2] = m_strDir + "/T.NBI";
@@ -70,7 +70,6 @@ protected:
             m_good[i] = ReadAll(m_paths[i]);
         }
     }
-    void TearDown() override { std::filesystem::remove_all(m_strDir); }
 
     // Opens the (possibly damaged) table and reads everything it offers.
     // Answers false when a walk did not end.
@@ -149,6 +148,7 @@ protected:
         return ended;
     }
 
+    NBTempFolder m_temp;
     std::string m_strDir;
     std::string m_paths[3];
     std::string m_good[3];

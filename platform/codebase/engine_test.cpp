@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codebase/nbcb.h"
+#include "tests/support/temp_folder.h"
 
 namespace nbcb {
 namespace {
@@ -43,18 +44,14 @@ void WriteEngineFile(const std::string& path, const std::string& bytes) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/nbcb_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_strDir = dir;
+        ASSERT_TRUE(m_temp.Ok());
+        m_strDir = m_temp.Root();
         m_strData = m_strDir + "/DEFECTS.NBT";
         m_strIndex = m_strDir + "/DEFECTS.NBI";
         ASSERT_EQ(code4initLow(&m_c4, kInterfaceVersion), kOk);
         m_c4.m_nAccessMode = kAccessDenyReadWrite;
     }
-    void TearDown() override {
-        code4initUndo(&m_c4);
-        std::filesystem::remove_all(m_strDir);
-    }
+    void TearDown() override { code4initUndo(&m_c4); }
 
     void Create() {
         m_pData = d4create(&m_c4, m_strData.c_str(), kEngineFields, nullptr);
@@ -124,6 +121,7 @@ protected:
     }
 
     Code4 m_c4;
+    NBTempFolder m_temp;
     std::string m_strDir, m_strData, m_strIndex;
     DATA4* m_pData = nullptr;
     INDEX4* m_pIndex = nullptr;

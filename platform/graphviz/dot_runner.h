@@ -32,8 +32,9 @@ public:
 
     struct Settings {
         std::string m_strDotPath = "/usr/bin/dot";
-        // Where the private directory is made.
-        std::string m_strTempBase = "/tmp";
+        // Where the private directory is made; empty: the system's temporary
+        // folder ($TMPDIR) at each run.
+        std::string m_strTempBase;
         int32_t m_nTimeoutMs = 30000;
         uint32_t m_nCpuSeconds = 20;
         uint64_t m_nMemoryBytes = 1024ull * 1024 * 1024;

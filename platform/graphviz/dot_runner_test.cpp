@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,13 +28,8 @@ std::string ReadFile(const fs::path& path) {
 class DotRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nimbra-dot-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
+        ASSERT_TRUE(m_folder.Ok());
+        m_dir = m_folder.Root();
     }
 
     // A stand-in for dot: a shell script with the given body.
@@ -51,6 +48,7 @@ protected:
         }
     }
 
+    NBTempFolder m_folder;
     fs::path m_dir;
 };
 
@@ -115,6 +113,10 @@ TEST_F(DotRunnerTest, RunsWithArgumentVectorPrivateDirectoryAndMinimalEnvironmen
                                     (m_dir / "text").string() +
                                     "'\n"
                                     "printf 'JPEG' > \"$4\"\n");
+    // The private directory goes into $TMPDIR.
+    NBTempFolder systemTemp;
+    ASSERT_TRUE(systemTemp.Ok());
+    NBScopedEnv tmpdir("TMPDIR", systemTemp.Root());
     setenv("GV_FILE_PATH", "/", 1);
     CNBDotRunner::Settings settings;
     settings.m_strDotPath = dot;
@@ -140,7 +142,7 @@ TEST_F(DotRunnerTest, RunsWithArgumentVectorPrivateDirectoryAndMinimalEnvironmen
     EXPECT_EQ(format, "-Tjpg");
     EXPECT_EQ(flag, "-o");
     EXPECT_EQ(picturePath, textPath + ".jpg");
-    EXPECT_EQ(fs::path(textPath).parent_path().parent_path(), "/tmp");
+    EXPECT_EQ(fs::path(textPath).parent_path().parent_path(), systemTemp.Root());
     EXPECT_FALSE(fs::exists(fs::path(textPath).parent_path())) << "private directory left behind";
 
     EXPECT_EQ(ReadFile(m_dir / "mode"), "700\n");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,14 +139,10 @@ const ::testing::Environment* const g_pCairoCacheReset =
 class ChartRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szPattern[] = "/tmp/nimbra-chart-test-XXXXXX";
-        ASSERT_NE(mkdtemp(szPattern), nullptr);
-        m_dir = szPattern;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Root();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
+    NBTempFolder m_temp;
     fs::path m_dir;
 };
 

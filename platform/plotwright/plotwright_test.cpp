@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -63,9 +66,8 @@ std::string ReadAll(const std::string& path) {
 class PlotwrightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nimbra-plotwright-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strRoot = pattern;
+        ASSERT_TRUE(m_folder.Ok());
+        m_strRoot = m_folder.Root();
         m_strRun = m_strRoot + "/run";
         m_strImages = m_strRoot + "/images";
         ASSERT_EQ(mkdir(m_strRun.c_str(), 0700), 0);
@@ -76,10 +78,6 @@ protected:
         m_settings.m_sandbox.m_nTimeoutMs = 30000;
         m_settings.m_sandbox.m_nMemoryBytes = 512ull << 20;
         m_settings.m_strServerImagesFolder = m_strImages;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + m_strRoot + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -102,6 +100,7 @@ protected:
                                          m_strRun + "/NBf1", hasCharts);
     }
 
+    NBTempFolder m_folder;
     std::string m_strRoot, m_strRun, m_strImages;
     CPlotwright::Settings m_settings;
 };
@@ -397,6 +396,29 @@ TEST_F(PlotwrightTest, MissingInputsAreNamedInTheError) {
     EXPECT_EQ(plotwright.GenerateReport(xml, sheet, m_strRun + "/NBf1", false), 255);
     EXPECT_NE(std::string(plotwright.GetErrorText()).find("nimbra-xslt is missing"),
               std::string::npos);
+}
+
+// The stand-in helper records where it ran and writes a page.
+TEST_F(PlotwrightTest, SandboxRunsInsideTmpdir) {
+    NBTempFolder systemTemp;
+    ASSERT_TRUE(systemTemp.Ok());
+    NBScopedEnv tmpdir("TMPDIR", systemTemp.Root());
+    const std::string helper = m_strRoot + "/fake-xslt";
+    Write(helper,
+          "#!/bin/sh\nprintf %s \"$(pwd)\" > '" + m_strRoot + "/cwd'\nprintf page > \"$6\"\n");
+    ASSERT_EQ(chmod(helper.c_str(), 0700), 0);
+    Write(m_strRun + "/sheet.xslt", kSheet);
+    CNBXsltSandbox::Settings settings;
+    settings.m_strHelperPath = helper;
+    CNBXsltSandbox sandbox(settings);
+    ASSERT_EQ(sandbox.Transform(m_strRun + "/sheet.xslt", m_strRun + "/report.xml", {m_strRun}, "",
+                                {}, m_strRun + "/page.html"),
+              CNBXsltSandbox::Status::Ok)
+        << sandbox.GetErrorText();
+    EXPECT_EQ(ReadAll(m_strRun + "/page.html"), "page");
+    EXPECT_EQ(std::filesystem::path(ReadAll(m_strRoot + "/cwd")).parent_path(),
+              std::filesystem::canonical(systemTemp.Root()));
+    EXPECT_TRUE(ListTree(systemTemp.Root()).empty()) << "private directory left behind";
 }
 
 TEST_F(PlotwrightTest, MalformedReportXmlFails) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 // Two rows, two data columns; `totals` adds the row subtotals and the footer.
@@ -42,13 +44,9 @@ std::string Table(bool totals) {
 class ReportChartReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nimbra-chart-reader-XXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        m_strPath = pattern;
+        ASSERT_TRUE(m_temp.Ok());
+        m_strPath = m_temp.Path("report.xml");
     }
-    void TearDown() override { std::remove(m_strPath.c_str()); }
 
     bool Read(const std::string& body, std::vector<CPlotChart>& charts, std::string& error) {
         std::ofstream(m_strPath) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HalvornReport>"
@@ -56,6 +54,7 @@ protected:
         return NBReadReportCharts(m_strPath, charts, error);
     }
 
+    NBTempFolder m_temp;
     std::string m_strPath;
 };
 

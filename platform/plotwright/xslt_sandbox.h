@@ -39,7 +39,9 @@ public:
     struct Settings {
         // Empty: DefaultHelperPath().
         std::string m_strHelperPath;
-        std::string m_strTempBase = "/tmp";
+        // Where the private directory is made; empty: the system's temporary
+        // folder ($TMPDIR) at each run.
+        std::string m_strTempBase;
         int32_t m_nTimeoutMs = 60000;
         uint32_t m_nCpuSeconds = 60;
         uint64_t m_nMemoryBytes = 1024ull * 1024 * 1024;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/private_directory.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ChildProcessTest, AnswersExitStatusSignalAndStartFailure) {
          -1, SIGXFSZ},
     };
     CNBPrivateDirectory directory;
-    ASSERT_TRUE(directory.Create("/tmp", "nimbra-child-test"));
+    ASSERT_TRUE(directory.Create("", "nimbra-child-test"));
     for (const Case& c : cases) {
         CNBChildProcess::Options options = Shell(c.script);
         options.m_strDirectory = directory.GetPath();
@@ -68,7 +69,7 @@ TEST(ChildProcessTest, AnswersExitStatusSignalAndStartFailure) {
 
 TEST(ChildProcessTest, RunsWithOnlyTheGivenEnvironmentDirectoryAndDescriptors) {
     CNBPrivateDirectory directory;
-    ASSERT_TRUE(directory.Create("/tmp", "nimbra-child-test"));
+    ASSERT_TRUE(directory.Create("", "nimbra-child-test"));
     // Left open across exec on purpose.
     const int inherited = open("/dev/null", O_RDONLY);
     ASSERT_GE(inherited, 3);
@@ -146,7 +147,7 @@ TEST(ChildProcessTest, OutputIsCappedAndReadToTheEnd) {
 
 TEST(ChildProcessTest, TimeOutKillsTheProcessGroup) {
     CNBPrivateDirectory directory;
-    ASSERT_TRUE(directory.Create("/tmp", "nimbra-child-test"));
+    ASSERT_TRUE(directory.Create("", "nimbra-child-test"));
     const std::string pidFile = directory.GetPath() + "/pid";
     CNBChildProcess::Options options =
         Shell("sleep 300 & echo $! > '" + pidFile + "'; echo started >&2; sleep 300");
@@ -186,12 +187,16 @@ TEST(ChildProcessTest, UnknownEndIsNotASuccess) {
 }
 
 TEST(PrivateDirectoryTest, IsPrivateAndRemovedWithItsFiles) {
+    // No base: the directory goes into $TMPDIR.
+    NBTempFolder systemTemp;
+    ASSERT_TRUE(systemTemp.Ok());
+    NBScopedEnv tmpdir("TMPDIR", systemTemp.Root());
     std::string path;
     {
         CNBPrivateDirectory directory;
-        ASSERT_TRUE(directory.Create("/tmp", "nimbra-child-test"));
+        ASSERT_TRUE(directory.Create("", "nimbra-child-test"));
         path = directory.GetPath();
-        EXPECT_EQ(fs::path(path).parent_path(), "/tmp");
+        EXPECT_EQ(fs::path(path).parent_path(), systemTemp.Root());
         EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_all);
         std::ofstream(path + "/a") << "x";
         std::ofstream(path + "/b") << "y";

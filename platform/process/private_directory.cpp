@@ -8,9 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/process/temp_folder.h"
+
 bool CNBPrivateDirectory::Create(const std::string& base, const std::string& prefix) {
     Remove();
-    const std::string pattern = base + "/" + prefix + "-XXXXXX";
+    const std::string pattern =
+        (base.empty() ? GetSystemTempFolder() : base) + "/" + prefix + "-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
     // mkdtemp makes it with mode 0700.

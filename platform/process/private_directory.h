@@ -3,7 +3,7 @@
 // object goes. Files in it are expected to be flat: subfolders stay behind.
 //
 //     CNBPrivateDirectory directory;
-//     if (!directory.Create("/tmp", "nimbra-dot")) ...
+//     if (!directory.Create("", "nimbra-dot")) ...
 //     const std::string file = directory.GetPath() + "/graph.dot";
 
 #include <string>
@@ -15,7 +15,8 @@ public:
     CNBPrivateDirectory(const CNBPrivateDirectory&) = delete;
     CNBPrivateDirectory& operator=(const CNBPrivateDirectory&) = delete;
 
-    // Makes base/prefix-XXXXXX; false when it could not be made.
+    // Makes base/prefix-XXXXXX, an empty base meaning the system's temporary
+    // folder; false when it could not be made.
     [[nodiscard]] bool Create(const std::string& base, const std::string& prefix);
     // Empty until Create succeeded.
     const std::string& GetPath() const { return m_strPath; }

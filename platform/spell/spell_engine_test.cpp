@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace nbspell {
 namespace {
 
@@ -95,20 +97,13 @@ TEST_F(SpellEngineTest, EnglishTextReportsMisspellingsAtTheirOffsetsWithSuggesti
 class CTempDictionary {
 public:
     CTempDictionary(const std::string& set, const std::string& words) {
-        char dir[] = "/tmp/nbspellXXXXXX";
-        m_strDir = mkdtemp(dir) ? dir : "";
-        std::ofstream(m_strDir + "/test.aff", std::ios::binary) << "SET " << set << "\n";
-        std::ofstream(m_strDir + "/test.dic", std::ios::binary) << words;
+        std::ofstream(m_folder.Path("test.aff"), std::ios::binary) << "SET " << set << "\n";
+        std::ofstream(m_folder.Path("test.dic"), std::ios::binary) << words;
     }
-    ~CTempDictionary() {
-        std::remove((m_strDir + "/test.aff").c_str());
-        std::remove((m_strDir + "/test.dic").c_str());
-        rmdir(m_strDir.c_str());
-    }
-    std::string Base() const { return m_strDir + "/test"; }
+    std::string Base() const { return m_folder.Path("test"); }
 
 private:
-    std::string m_strDir;
+    NBTempFolder m_folder;
 };
 
 TEST_F(SpellEngineTest, AccentedWindows1252WordsKeepByteOffsets) {
@@ -211,8 +206,9 @@ TEST_F(SpellEngineTest, OptionBitsChooseWhatIsReported) {
 }
 
 TEST_F(SpellEngineTest, TextLexiconFileRoundTrip) {
-    char dir[] = "/tmp/nbspellXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const NBTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const std::string dir = temp.Root();
     const std::string path = std::string(dir) + "/sscetest.tlx";
     {
         std::ofstream out(path, std::ios::binary);
@@ -249,11 +245,6 @@ TEST_F(SpellEngineTest, TextLexiconFileRoundTrip) {
     ASSERT_EQ(CNBSpellLexicon::OpenFile(clx, kAmericanEnglish, main), kOk);
     EXPECT_EQ(main->Format(), kFormatDictionary);
     EXPECT_EQ(main->LanguageId(), kAmericanEnglish);
-
-    std::remove(path.c_str());
-    std::remove(copy.c_str());
-    std::remove(clx.c_str());
-    rmdir(dir);
 }
 
 TEST_F(SpellEngineTest, ErrorsAreTheEngineCodes) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/codebase/nbcb.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,13 +48,14 @@ void WriteAll(const std::string& path, const char* bytes, size_t size) {
 CTemplate& Template() {
     static CTemplate* made = [] {
         auto* t = new CTemplate;
-        char dir[] = "/tmp/nbcb_fuzz_XXXXXX";
-        if (mkdtemp(dir) == nullptr) {
+        // Removed when the fuzzer exits.
+        static NBTempFolder folder;
+        if (!folder.Ok()) {
             abort();
         }
-        t->m_paths[0] = std::string(dir) + "/T.NBT";
-        t->m_paths[1] = std::string(dir) + "/T.FPT";
-        t->m_paths[2] = std::string(dir) + "/T.NBI";
+        t->m_paths[0] = folder.Path("T.NBT");
+        t->m_paths[1] = folder.Path("T.FPT");
+        t->m_paths[2] = folder.Path("T.NBI");
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         DATA4* data = d4create(&c4, t->m_paths[0].c_str(), kFields, nullptr);
