@@ -28,13 +28,7 @@ namespace {
 
 using nb_report_test::MakeIdArray;
 
-// The build may name the folder; otherwise it lies beside this source file.
-#if defined(NIMBRA_STYLE_SHEETS_DIR)
 const std::string kSheetsDir = NIMBRA_STYLE_SHEETS_DIR;
-#else
-const std::string kSheetsDir =
-    std::filesystem::path(__FILE__).parent_path().string() + "/StyleSheets";
-#endif
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
