@@ -8,6 +8,10 @@
 // - BM_LinkManagerFind: an entry by item and a link by id; floor
 //   BM_UnorderedMapFind (the same finds in the maps).
 // Time per link should stay flat from 10,000 to 100,000 links.
+//
+// Each runs one untimed round first: the first round takes its memory from
+// the system, which on a virtual machine costs several times the work, and a
+// 100,000-link round that takes over half a second is timed only once.
 
 #include <benchmark/benchmark.h>
 
@@ -108,17 +112,19 @@ void BM_LinkManagerBuild(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
     CLinkDefinitionList definitions;
     MakeDefinitions(definitions);
+    auto build = [&definitions](std::vector<std::unique_ptr<CLink>> links) {
+        CLinkManager manager;
+        for (auto& link : links) {
+            manager.AddLink(std::move(link));
+        }
+        return manager.ComputeLinkStates(definitions);
+    };
+    build(MakeLinks(count));
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<CLink>> links = MakeLinks(count);
         state.ResumeTiming();
-        {
-            CLinkManager manager;
-            for (auto& link : links) {
-                manager.AddLink(std::move(link));
-            }
-            benchmark::DoNotOptimize(manager.ComputeLinkStates(definitions));
-        }
+        benchmark::DoNotOptimize(build(std::move(links)));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -126,17 +132,19 @@ BENCHMARK(BM_LinkManagerBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 void BM_UnorderedMapBuild(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
+    auto build = [](std::vector<std::unique_ptr<PlainLink>> links) {
+        PlainLinks plain;
+        for (auto& link : links) {
+            plain.Add(std::move(link));
+        }
+        return plain.entries.size();
+    };
+    build(MakePlainLinks(count));
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<PlainLink>> links = MakePlainLinks(count);
         state.ResumeTiming();
-        {
-            PlainLinks plain;
-            for (auto& link : links) {
-                plain.Add(std::move(link));
-            }
-            benchmark::DoNotOptimize(plain.entries.size());
-        }
+        benchmark::DoNotOptimize(build(std::move(links)));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -148,10 +156,14 @@ void BM_LinkManagerRead(benchmark::State& state) {
     BuildManager(source, count);
     CNBReqBuffer buffer;
     source.WriteToReqBuffer(buffer);
-    for (auto _ : state) {
+    auto read = [&buffer] {
         buffer.RewindToBody();
         CLinkManager manager;
-        benchmark::DoNotOptimize(manager.ReadFromReqBuffer(buffer));
+        return manager.ReadFromReqBuffer(buffer);
+    };
+    read();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -172,7 +184,7 @@ void BM_PlainLoopRead(benchmark::State& state) {
             buffer.WriteLong(child);
         }
     }
-    for (auto _ : state) {
+    auto read = [&buffer] {
         buffer.RewindToBody();
         PlainLinks plain;
         for (int32_t i = buffer.ReadLong(); i > 0; --i) {
@@ -186,7 +198,11 @@ void BM_PlainLoopRead(benchmark::State& state) {
             }
             plain.Add(std::move(link));
         }
-        benchmark::DoNotOptimize(plain.entries.size());
+        return plain.entries.size();
+    };
+    read();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
