@@ -1,12 +1,13 @@
 // Filling a pop-up with user names in sorted order, the way the lookup's user
 // pop-ups do, against sorting once:
-// - BM_DropdownAddItemSorted: CNBDropdownData::AddItemSorted of every name in
-//   random order (bisection, then an insertion that moves the later items);
-// - BM_BaselineVectorSort: the same names appended to a vector and put in
+// - BM_DropdownAddItemsSorted: every name gathered in a CNBSortedItems in
+//   random order, then CNBDropdownData::AddItemsSorted (one stable sort);
+// - BM_BaselineVectorSort: the same pairs appended to a vector and put in
 //   order by one std::stable_sort with the same case-blind compare (the floor);
-// - BM_BaselineSortThenAppend: that sort, then every item appended to a
-//   CNBDropdownData, which gives the same pop-up as the first.
-// Sizes 1k, 10k and 40k show how each grows; the ratio at 10k is the figure.
+// - BM_DropdownAddItemSorted: AddItemSorted of each name in turn (bisection,
+//   then an insertion that moves the later items), which grows with the
+//   square; run to 40k only.
+// Sizes 10k, 40k and 160k show how each grows.
 
 #include <benchmark/benchmark.h>
 
@@ -88,20 +89,15 @@ void BM_BaselineVectorSort(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_BaselineSortThenAppend(benchmark::State& state) {
+void BM_DropdownAddItemsSorted(benchmark::State& state) {
     const Names& names = GetNames(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        std::vector<const std::pair<int32_t, std::string>*> order;
-        order.reserve(names.size());
-        for (const auto& entry : names) {
-            order.push_back(&entry);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto* a, const auto* b) { return LessNoCase(*a, *b); });
         CNBDropdownData dropdown;
-        for (const auto* entry : order) {
-            dropdown.InsertItem(-1, entry->first, entry->second.c_str());
+        CNBSortedItems items;
+        for (const auto& [id, text] : names) {
+            items.Add(id, text.c_str());
         }
+        dropdown.AddItemsSorted(items);
         benchmark::DoNotOptimize(dropdown.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -110,6 +106,6 @@ void BM_BaselineSortThenAppend(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DropdownAddItemSorted)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();
-BENCHMARK(BM_BaselineVectorSort)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();
-BENCHMARK(BM_BaselineSortThenAppend)->Arg(1000)->Arg(10000)->Arg(40000)->Complexity();
+BENCHMARK(BM_DropdownAddItemsSorted)->Arg(10000)->Arg(40000)->Arg(160000)->Complexity();
+BENCHMARK(BM_BaselineVectorSort)->Arg(10000)->Arg(40000)->Arg(160000)->Complexity();
+BENCHMARK(BM_DropdownAddItemSorted)->Arg(10000)->Arg(40000)->Complexity();

@@ -1,7 +1,17 @@
-// Loading a project's links: the link manager built link by link, its link
-// states computed and its wire form read back, against the floor of the same
-// items put into plain hash maps. Time per link should stay flat from 10,000
-// to 100,000 links.
+// Loading a project's links, each against the floor of the same pairs in plain
+// hash maps (links by id, entries by item), in the same run:
+// - BM_LinkManagerBuild: the manager built link by link from links already
+//   made, its link states computed, then destroyed; floor BM_UnorderedMapBuild
+//   (the same pairs into the maps, then destroyed);
+// - BM_LinkManagerRead: the manager read from its wire form; floor
+//   BM_PlainLoopRead (a loop decoding the same pairs from a buffer into the maps);
+// - BM_LinkManagerFind: an entry by item and a link by id; floor
+//   BM_UnorderedMapFind (the same finds in the maps).
+// Time per link should stay flat from 10,000 to 100,000 links.
+//
+// Each runs one untimed round first: the first round takes its memory from
+// the system, which on a virtual machine costs several times the work, and a
+// 100,000-link round that takes over half a second is timed only once.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +41,15 @@ std::unique_ptr<CLink> MakeLink(int32_t i) {
     return link;
 }
 
+std::vector<std::unique_ptr<CLink>> MakeLinks(int32_t count) {
+    std::vector<std::unique_ptr<CLink>> links;
+    links.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        links.push_back(MakeLink(i));
+    }
+    return links;
+}
+
 void MakeDefinitions(CLinkDefinitionList& list) {
     auto* definition = new CLinkDefinition;
     definition->SetRecordID(kDefinitionId);
@@ -42,53 +61,12 @@ void MakeDefinitions(CLinkDefinitionList& list) {
 }
 
 void BuildManager(CLinkManager& manager, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        manager.AddLink(MakeLink(i));
+    for (auto& link : MakeLinks(count)) {
+        manager.AddLink(std::move(link));
     }
 }
 
-void BM_LinkManagerBuild(benchmark::State& state) {
-    const auto count = static_cast<int32_t>(state.range(0));
-    CLinkDefinitionList definitions;
-    MakeDefinitions(definitions);
-    for (auto _ : state) {
-        CLinkManager manager;
-        BuildManager(manager, count);
-        benchmark::DoNotOptimize(manager.ComputeLinkStates(definitions));
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_LinkManagerBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_LinkManagerRead(benchmark::State& state) {
-    const auto count = static_cast<int32_t>(state.range(0));
-    CLinkManager source;
-    BuildManager(source, count);
-    CNBReqBuffer buffer;
-    source.WriteToReqBuffer(buffer);
-    for (auto _ : state) {
-        buffer.RewindToBody();
-        CLinkManager manager;
-        benchmark::DoNotOptimize(manager.ReadFromReqBuffer(buffer));
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_LinkManagerRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_LinkManagerFind(benchmark::State& state) {
-    const auto count = static_cast<int32_t>(state.range(0));
-    CLinkManager manager;
-    BuildManager(manager, count);
-    int32_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(manager.FindItemInfo(kDfct, i));
-        benchmark::DoNotOptimize(manager.FindLink(i + 1));
-        i = (i + 7919) % count;
-    }
-}
-BENCHMARK(BM_LinkManagerFind)->Arg(100000);
-
-// Floor: the same links as plain structs in hash maps by id and by item.
+// The same links as plain structs in hash maps by id and by item.
 struct PlainLink {
     int32_t id;
     int32_t parent;
@@ -101,27 +79,164 @@ struct PlainEntry {
     bool isChild = false;
 };
 
+struct PlainLinks {
+    std::unordered_map<int32_t, std::unique_ptr<PlainLink>> links;
+    std::unordered_map<int64_t, PlainEntry> entries;
+
+    static int64_t Key(int32_t itemId) { return (int64_t{kDfct} << 32) | itemId; }
+
+    void Add(std::unique_ptr<PlainLink> link) {
+        PlainEntry& parent = entries[Key(link->parent)];
+        parent.links.push_back(link->id);
+        parent.isParent = true;
+        for (int32_t child : link->children) {
+            PlainEntry& entry = entries[Key(child)];
+            entry.links.push_back(link->id);
+            entry.isChild = true;
+        }
+        const int32_t id = link->id;
+        links.emplace(id, std::move(link));
+    }
+};
+
+std::vector<std::unique_ptr<PlainLink>> MakePlainLinks(int32_t count) {
+    std::vector<std::unique_ptr<PlainLink>> links;
+    links.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        links.push_back(std::make_unique<PlainLink>(PlainLink{i + 1, i, {i + 1, i + 2}}));
+    }
+    return links;
+}
+
+void BM_LinkManagerBuild(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    CLinkDefinitionList definitions;
+    MakeDefinitions(definitions);
+    auto build = [&definitions](std::vector<std::unique_ptr<CLink>> links) {
+        CLinkManager manager;
+        for (auto& link : links) {
+            manager.AddLink(std::move(link));
+        }
+        return manager.ComputeLinkStates(definitions);
+    };
+    build(MakeLinks(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<CLink>> links = MakeLinks(count);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(build(std::move(links)));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LinkManagerBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_UnorderedMapBuild(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
-        std::unordered_map<int32_t, std::unique_ptr<PlainLink>> links;
-        std::unordered_map<int64_t, PlainEntry> entries;
-        for (int32_t i = 0; i < count; ++i) {
-            auto link = std::make_unique<PlainLink>(PlainLink{i + 1, i, {i + 1, i + 2}});
-            PlainEntry& parent = entries[(int64_t{kDfct} << 32) | link->parent];
-            parent.links.push_back(link->id);
-            parent.isParent = true;
-            for (int32_t child : link->children) {
-                PlainEntry& entry = entries[(int64_t{kDfct} << 32) | child];
-                entry.links.push_back(link->id);
-                entry.isChild = true;
-            }
-            links.emplace(link->id, std::move(link));
+    auto build = [](std::vector<std::unique_ptr<PlainLink>> links) {
+        PlainLinks plain;
+        for (auto& link : links) {
+            plain.Add(std::move(link));
         }
-        benchmark::DoNotOptimize(entries.size());
+        return plain.entries.size();
+    };
+    build(MakePlainLinks(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<PlainLink>> links = MakePlainLinks(count);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(build(std::move(links)));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_UnorderedMapBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LinkManagerRead(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    CLinkManager source;
+    BuildManager(source, count);
+    CNBReqBuffer buffer;
+    source.WriteToReqBuffer(buffer);
+    auto read = [&buffer] {
+        buffer.RewindToBody();
+        CLinkManager manager;
+        return manager.ReadFromReqBuffer(buffer);
+    };
+    read();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LinkManagerRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Count, then per link its id, parent item, child count and children.
+void BM_PlainLoopRead(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    CNBReqBuffer buffer;
+    buffer.WriteLong(count);
+    for (const auto& link : MakePlainLinks(count)) {
+        buffer.WriteLong(link->id);
+        buffer.WriteLong(kDfct);
+        buffer.WriteLong(link->parent);
+        buffer.WriteLong(static_cast<int32_t>(link->children.size()));
+        for (int32_t child : link->children) {
+            buffer.WriteLong(kDfct);
+            buffer.WriteLong(child);
+        }
+    }
+    auto read = [&buffer] {
+        buffer.RewindToBody();
+        PlainLinks plain;
+        for (int32_t i = buffer.ReadLong(); i > 0; --i) {
+            auto link = std::make_unique<PlainLink>();
+            link->id = buffer.ReadLong();
+            buffer.ReadLong();
+            link->parent = buffer.ReadLong();
+            for (int32_t k = buffer.ReadLong(); k > 0; --k) {
+                buffer.ReadLong();
+                link->children.push_back(buffer.ReadLong());
+            }
+            plain.Add(std::move(link));
+        }
+        return plain.entries.size();
+    };
+    read();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PlainLoopRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Each iteration: an entry by item and a link by id, spread over the links.
+void BM_LinkManagerFind(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    CLinkManager manager;
+    BuildManager(manager, count);
+    int32_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(manager.FindItemInfo(kDfct, i));
+        benchmark::DoNotOptimize(manager.FindLink(i + 1));
+        i = (i + 7919) % count;
+    }
+}
+BENCHMARK(BM_LinkManagerFind)->Arg(10000)->Arg(100000);
+
+void BM_UnorderedMapFind(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    PlainLinks plain;
+    for (auto& link : MakePlainLinks(count)) {
+        plain.Add(std::move(link));
+    }
+    int32_t i = 0;
+    for (auto _ : state) {
+        auto entry = plain.entries.find(PlainLinks::Key(i));
+        benchmark::DoNotOptimize(entry == plain.entries.end() ? nullptr : &entry->second);
+        auto link = plain.links.find(i + 1);
+        benchmark::DoNotOptimize(link == plain.links.end() ? nullptr : link->second.get());
+        i = (i + 7919) % count;
+    }
+}
+BENCHMARK(BM_UnorderedMapFind)->Arg(10000)->Arg(100000);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/dropdown_data.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/archive.h"
@@ -158,6 +159,96 @@ bool ReadEntries(CNBReqBuffer& buffer, std::vector<std::unique_ptr<T>>& entries)
 
 }  // namespace
 
+// ---------------------------------------------------------------- CNBSortedItems
+
+void CNBSortedItems::Add(int32_t id, const char* text, int16_t kind) {
+    m_items.push_back({id, kind, CopyText(text)});
+}
+
+bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString>& texts,
+                                int32_t* selection) {
+    if (ids.IsLocked() || texts.IsLocked() || (kinds && kinds->IsLocked())) {
+        m_items.clear();
+        return false;
+    }
+    // `from` is a held item's index, 0 for one of the batch; the key is the
+    // text's characters, fetched once and not at every comparison.
+    struct Row {
+        const char* key;
+        CNBString* text;
+        ArrayIndexT from;
+        int32_t id;
+        int16_t kind;
+    };
+    const ArrayIndexT held = ids.GetCount();
+    std::vector<Row> rows;
+    rows.reserve(held + m_items.size());
+    for (ArrayIndexT i = 1; i <= held; ++i) {
+        CNBString* text = texts.GetAt(i);
+        rows.push_back(
+            {text->GetText(), text, i, LongAt(ids, i), kinds ? ShortAt(*kinds, i) : int16_t{0}});
+    }
+    for (const Item& item : m_items) {
+        rows.push_back({item.text->GetText(), item.text.get(), 0, item.id, item.kind});
+    }
+    // Room first: nothing below allocates, so nothing can fail half-way.
+    const auto added = static_cast<uint32_t>(m_items.size());
+    ids.Reserve(added);
+    texts.Reserve(added);
+    if (kinds) {
+        kinds->Reserve(added);
+    }
+    // Inserting each after the texts that do not sort after it is a stable
+    // sort of the batch merged after its equals among the held items. Held
+    // items out of order (put in by position) get what inserting each in turn
+    // gives instead: upper_bound probes as SortedTextIndex does.
+    auto before = [](const Row& a, const Row& b) { return CompareTextsNoCase(a.key, b.key) < 0; };
+    const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(held);
+    if (std::is_sorted(rows.begin(), middle, before)) {
+        std::stable_sort(middle, rows.end(), before);
+        std::inplace_merge(rows.begin(), middle, rows.end(), before);
+    } else {
+        for (auto next = middle; next != rows.end(); ++next) {
+            const Row row = *next;
+            auto at = std::upper_bound(rows.begin(), next, row, before);
+            std::move_backward(at, next, next + 1);
+            *at = row;
+        }
+    }
+    for (Item& item : m_items) {
+        item.text.release();
+    }
+    m_items.clear();
+    int32_t selected = selection ? *selection : -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const auto at = static_cast<ArrayIndexT>(i + 1);
+        const auto text = reinterpret_cast<ListValue>(row.text);
+        const auto id = static_cast<ListValue>(static_cast<uint32_t>(row.id));
+        const auto kind = static_cast<ListValue>(static_cast<uint16_t>(row.kind));
+        if (at <= held) {
+            ids.SetItem(at, id);
+            texts.SetItem(at, text);
+            if (kinds) {
+                kinds->SetItem(at, kind);
+            }
+        } else {
+            ids.AppendItem(id);
+            texts.AppendItem(text);
+            if (kinds) {
+                kinds->AppendItem(kind);
+            }
+        }
+        if (selection && row.from != 0 && static_cast<int32_t>(row.from) == *selection) {
+            selected = static_cast<int32_t>(at);
+        }
+    }
+    if (selection) {
+        *selection = selected;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- CNBDropdownData
 
 int32_t CNBDropdownData::InsertOwnedText(int32_t position, int32_t id,
@@ -194,6 +285,10 @@ int32_t CNBDropdownData::AppendItemString(int32_t id, const CNBString* text) {
 
 int32_t CNBDropdownData::AddItemSorted(int32_t id, const char* text) {
     return InsertItem(static_cast<int32_t>(SortedTextIndex(m_texts, text)), id, text);
+}
+
+bool CNBDropdownData::AddItemsSorted(CNBSortedItems& items) {
+    return items.PutInOrder(m_ids, nullptr, m_texts, &m_nSelection);
 }
 
 void CNBDropdownData::RemoveItem(int32_t index) {
@@ -402,6 +497,10 @@ int32_t CNBListboxData::AddTextItem(int32_t id, int16_t kind, const CNBString* t
 
 int32_t CNBListboxData::AddItemSorted(int32_t id, int16_t kind, const char* text) {
     return InsertItem(static_cast<int32_t>(SortedTextIndex(m_texts, text)), id, kind, text);
+}
+
+bool CNBListboxData::AddItemsSorted(CNBSortedItems& items) {
+    return items.PutInOrder(m_ids, &m_kinds, m_texts, nullptr);
 }
 
 bool CNBListboxData::GetItem(int32_t index, int32_t* id, int16_t* kind, CNBString* text) const {

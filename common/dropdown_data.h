@@ -15,10 +15,17 @@
 //     states.AddItemSorted(3, "closed");   // "closed" sorts before "Open"
 //     states.SetSelection(states.FindIndexById(7));
 //     buffer.WriteDropdownData(&states);
+//
+// A list filled from many records gathers them and sorts once:
+//
+//     CNBSortedItems users;
+//     for (...) users.Add(user->GetRecordID(), name.GetText());
+//     dropdown.AddItemsSorted(users);
 
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/l_array.h"
 #include "common/nb_string.h"
@@ -85,6 +92,31 @@ public:
     }
 };
 
+// Items for one sorted fill of a pop-up or list box: gathered here, then put
+// in order by one stable sort, so filling costs n log n and not n squared.
+class CNBSortedItems {
+public:
+    // Copies the text (empty for null); the kind is for list boxes only.
+    void Add(int32_t id, const char* text, int16_t kind = 0);
+    size_t GetCount() const { return m_items.size(); }
+
+private:
+    friend class CNBDropdownData;
+    friend class CNBListboxData;
+
+    // Merges the items into a carrier's lists (kinds null for a pop-up),
+    // which then own their texts, and moves the selection with its item;
+    // false (the items dropped) when a list is locked. Empties this batch.
+    bool PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString>& texts, int32_t* selection);
+
+    struct Item {
+        int32_t id;
+        int16_t kind;
+        std::unique_ptr<CNBString> text;
+    };
+    std::vector<Item> m_items;
+};
+
 class CNBDropdownData {
 public:
     CNBDropdownData() = default;
@@ -104,6 +136,10 @@ public:
     int32_t AppendItemString(int32_t id, const CNBString* text);
     // After every text that does not sort after it, without regard to case.
     int32_t AddItemSorted(int32_t id, const char* text);
+    // Takes the items into the very places AddItemSorted of each in turn
+    // would give them, held items being in that order; the selected item
+    // stays selected. False (and the items dropped) when the lists are locked.
+    bool AddItemsSorted(CNBSortedItems& items);
     // A selection on the item becomes -1; one after it moves with its item.
     void RemoveItem(int32_t index);
     void RemoveAll();
@@ -170,6 +206,8 @@ public:
     int32_t InsertItem(int32_t position, int32_t id, int16_t kind, const char* text);
     int32_t AddTextItem(int32_t id, int16_t kind, const CNBString* text);
     int32_t AddItemSorted(int32_t id, int16_t kind, const char* text);
+    // As for pop-up carriers.
+    bool AddItemsSorted(CNBSortedItems& items);
     // Each output may be null; false when there is no item.
     bool GetItem(int32_t index, int32_t* id, int16_t* kind, CNBString* text) const;
     void RemoveAll();

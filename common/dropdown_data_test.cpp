@@ -282,6 +282,68 @@ TEST(CNBDropdownDataItems, AddItemSortedIgnoresCaseAndPutsEqualsAfter) {
     EXPECT_EQ(d.AddItemSorted(1, nullptr), 1);  // a missing text sorts as empty
 }
 
+// A batch fill must give exactly the order AddItemSorted of each in turn
+// gives. Texts are Windows-1252: case folds only within the code page's pairs.
+struct SortedFillCase {
+    const char* name;
+    std::vector<const char*> held;   // put in first, at the end in this order
+    std::vector<const char*> added;  // then one batch; ids are 100 + position
+};
+
+const SortedFillCase kSortedFillCases[] = {
+    {"equal keys in every case keep their order",
+     {},
+     {"mango", "MANGO", "Mango", "apple", "APPLE"}},
+    {"a prefix sorts first", {}, {"abc", "ab", "a", "AB", "abcd", ""}},
+    {"underscore folds after the upper-case letters", {}, {"_x", "b", "B", "[", "a", "`"}},
+    {"code-page letters fold by their pairs",
+     {},
+     {"\xE9mile", "\xC9MILE", "emile", "\xFF", "\x9F", "\xE0", "\xC0", "z"}},
+    {"null and empty texts sort alike first", {}, {"b", nullptr, "", "a", nullptr}},
+    {"new items go after held equals", {"alpha", "Beta", "gamma"}, {"ALPHA", "beta", "a", "zeta"}},
+    {"held items out of order", {"zed", "Not set", "b", "m"}, {"n", "a", "z", "b", "Zed", "c"}},
+    {"nothing to add", {"b", "a"}, {}},
+};
+
+std::vector<Item> FilledOneByOne(const SortedFillCase& c, CNBDropdownData& d) {
+    for (size_t i = 0; i < c.added.size(); ++i) {
+        d.AddItemSorted(100 + static_cast<int32_t>(i), c.added[i]);
+    }
+    return Items(d);
+}
+
+TEST(CNBDropdownDataItems, BatchFillGivesTheOneByOneOrder) {
+    for (const SortedFillCase& c : kSortedFillCases) {
+        SCOPED_TRACE(c.name);
+        CNBDropdownData single;
+        CNBDropdownData batch;
+        CNBSortedItems items;
+        for (size_t i = 0; i < c.held.size(); ++i) {
+            single.InsertItem(-1, static_cast<int32_t>(i + 1), c.held[i]);
+            batch.InsertItem(-1, static_cast<int32_t>(i + 1), c.held[i]);
+        }
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            items.Add(100 + static_cast<int32_t>(i), c.added[i]);
+        }
+        EXPECT_TRUE(batch.AddItemsSorted(items));
+        EXPECT_EQ(items.GetCount(), 0u);
+        EXPECT_EQ(Items(batch), FilledOneByOne(c, single));
+    }
+}
+
+TEST(CNBDropdownDataItems, BatchFillKeepsTheSelectedItemSelected) {
+    CNBDropdownData d;
+    d.AddItemSorted(1, "m");
+    d.AddItemSorted(2, "x");
+    d.SetSelection(2);  // "x"
+    CNBSortedItems items;
+    items.Add(3, "a");
+    items.Add(4, "n");
+    ASSERT_TRUE(d.AddItemsSorted(items));
+    EXPECT_EQ(d.GetItemId(d.GetSelection()), 2);
+    EXPECT_EQ(d.GetSelection(), 4);
+}
+
 TEST(CNBDropdownDataItems, ReplaceInTextsEveryOccurrence) {
     CNBDropdownData d;
     d.InsertItem(-1, 1, "%u and %u");
@@ -414,6 +476,27 @@ TEST(CNBListboxDataItems, InsertSortedGetAndRemoveAll) {
     }
     d.RemoveAll();
     EXPECT_EQ(d.GetCount(), 0);
+}
+
+TEST(CNBListboxDataItems, BatchFillGivesTheOneByOneOrderWithKinds) {
+    for (const SortedFillCase& c : kSortedFillCases) {
+        SCOPED_TRACE(c.name);
+        CNBListboxData single;
+        CNBListboxData batch;
+        CNBSortedItems items;
+        for (size_t i = 0; i < c.held.size(); ++i) {
+            const auto id = static_cast<int32_t>(i + 1);
+            single.InsertItem(-1, id, static_cast<int16_t>(-id), c.held[i]);
+            batch.InsertItem(-1, id, static_cast<int16_t>(-id), c.held[i]);
+        }
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            const auto id = 100 + static_cast<int32_t>(i);
+            single.AddItemSorted(id, static_cast<int16_t>(id * 3), c.added[i]);
+            items.Add(id, c.added[i], static_cast<int16_t>(id * 3));
+        }
+        EXPECT_TRUE(batch.AddItemsSorted(items));
+        EXPECT_EQ(Rows(batch), Rows(single));
+    }
 }
 
 TEST(CNBListboxDataItems, ReplaceInTextsWholeTextOnly) {

@@ -17,6 +17,12 @@ int32_t USortedList::CompareValues(ListValue a, ListValue b) const {
 ArrayIndexT USortedList::AddSorted(ListValue value) {
     ArrayIndexT low = 0;
     ArrayIndexT high = GetCount() + 1;
+    // Records mostly arrive in order (by id from a table or a message): one
+    // comparison with the last value then places them without a search that
+    // touches values all over memory.
+    if (high > 1 && CompareValues(value, ValueAt(high - 1)) != -1) {
+        low = high - 1;
+    }
     while (low < high - 1) {
         ArrayIndexT middle = low + (high - low) / 2;
         if (CompareValues(value, ValueAt(middle)) == -1) {

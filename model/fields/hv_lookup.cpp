@@ -311,6 +311,7 @@ void CHVLookup::FillPlaceholderDropdown(int32_t kind, CNBDropdownData& dropdown)
     if (!m_pFieldDefinitions) {
         return;
     }
+    CNBSortedItems placeholders;
     for (ArrayIndexT i = 1; i <= m_pFieldDefinitions->GetCount(); ++i) {
         const auto* definition = m_pFieldDefinitions->GetRecordAt<CNBFieldDefinition>(i);
         if (!definition || definition->GetEntityType() != kind ||
@@ -329,8 +330,9 @@ void CHVLookup::FillPlaceholderDropdown(int32_t kind, CNBDropdownData& dropdown)
         CNBString name(definition->GetShortName());
         ReplaceLabelMacros(name);
         text += name;
-        dropdown.AddItemSorted(definition->GetRecordID(), text.GetText());
+        placeholders.Add(definition->GetRecordID(), text.GetText());
     }
+    dropdown.AddItemsSorted(placeholders);
 }
 
 void CHVLookup::ReplaceLabelMacrosInDropdown(CNBDropdownData&) const {}

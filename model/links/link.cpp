@@ -387,6 +387,10 @@ void CLinkedItemInfo::AddLinkID(const CLink& link) {
 
 void CLinkedItemInfo::AddLinkID(int32_t linkId) {
     if (!HasLinkID(linkId)) {
+        // Most items sit in a few links: room for four at once, not one by one.
+        if (m_linkIds.GetCount() == 0) {
+            m_linkIds.Reserve(4);
+        }
         m_linkIds.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(linkId)));
     }
 }
@@ -508,6 +512,8 @@ bool CLinkedItemInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     if (count < 0 || !buffer.CanHold(count, CLinkedItemInfo::kMinWireBytes)) {
         return false;
     }
+    Reserve(static_cast<uint32_t>(count));
+    m_byItem.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<CLinkedItemInfo>();
         if (!entry->ReadFromReqBuffer(buffer) || !Append(std::move(entry))) {

@@ -85,16 +85,20 @@ bool AnyChild(const CLinkStateView& view, bool open) {
 
 // ---------------------------------------------------------------- state view
 
-static CLinkStateEntry LookUp(const CLinkedItem& item, const CLinkedItemInfoList& index) {
-    CLinkStateEntry entry;
-    entry.pEntry = index.FindItem(item.GetItemType(), item.GetItemID());
-    if (entry.pEntry) {
-        entry.bInIndex = true;
-        entry.bOpen = entry.pEntry->IsOpen();
-        entry.bMayReOpen = entry.pEntry->MayReOpen();
-        entry.bMayClose = entry.pEntry->MayClose();
+CLinkStateEntry CLinkStateEntry::Of(CLinkedItemInfo* entry) {
+    CLinkStateEntry state;
+    state.pEntry = entry;
+    if (entry) {
+        state.bInIndex = true;
+        state.bOpen = entry->IsOpen();
+        state.bMayReOpen = entry->MayReOpen();
+        state.bMayClose = entry->MayClose();
     }
-    return entry;
+    return state;
+}
+
+static CLinkStateEntry LookUp(const CLinkedItem& item, const CLinkedItemInfoList& index) {
+    return CLinkStateEntry::Of(index.FindItem(item.GetItemType(), item.GetItemID()));
 }
 
 CLinkStateView CLinkStateView::FromLink(const CLink& link, const CLinkedItemInfoList& index) {

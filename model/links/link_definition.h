@@ -64,6 +64,9 @@ struct CLinkStateEntry {
     bool bOpen = true;
     bool bMayReOpen = true;
     bool bMayClose = true;
+
+    // The entry's flags as they are now; not in the index for null.
+    static CLinkStateEntry Of(CLinkedItemInfo* entry);
 };
 
 struct CLinkStateView {

@@ -60,21 +60,26 @@ CLinkedItemInfo* CLinkManager::EnsureEntry(int32_t itemType, int32_t itemId) {
     if (CLinkedItemInfo* entry = FindItemInfo(itemType, itemId)) {
         return entry;
     }
+    // Known absent, so no second look-up through AppendEntry.
     auto entry = std::make_unique<CLinkedItemInfo>(itemType, itemId);
     CLinkedItemInfo* raw = entry.get();
-    return AppendEntry(std::move(entry)) ? raw : nullptr;
+    return m_index.Append(std::move(entry)) ? raw : nullptr;
 }
 
 bool CLinkManager::HoldLink(std::unique_ptr<CLink> link) {
-    if (!link || m_linkById.count(link->GetRecordID()) != 0) {
+    if (!link) {
         return false;
     }
     CLink* raw = link.get();
+    auto [slot, added] = m_linkById.try_emplace(raw->GetRecordID(), raw);
+    if (!added) {
+        return false;
+    }
     if (m_links.AddItem(raw) == 0) {
+        m_linkById.erase(slot);
         return false;
     }
     link.release();
-    m_linkById.emplace(raw->GetRecordID(), raw);
     return true;
 }
 
@@ -247,14 +252,22 @@ int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) 
     for (int32_t i = 1; i <= m_index.GetEntryCount(); ++i) {
         MarkLinksOfMissingItem(*m_index.GetEntryAt(i));
     }
+    // One pass, each item found once: what a definition sees of a link is its
+    // entries' open and may-close / may-re-open flags, which the marking here
+    // never writes. The view is reused, so its child list keeps its room.
+    CLinkStateView view;
     for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
         CLink* link = m_links.GetLinkAt(i);
         const CLinkDefinition* definition = definitions.FindDefinition(link->GetDefinitionID());
         const bool parentChild = definition && definition->HasParent();
         link->SetParentChild(parentChild);
+        view.bHasParent = link->HasParent();
+        view.parent = CLinkStateEntry();
+        view.children.clear();
         bool lostParent = false;
         if (link->HasParent()) {
             if (CLinkedItemInfo* parent = FindEntry(link->GetParent())) {
+                view.parent = CLinkStateEntry::Of(parent);
                 // OR, so a later peer link never clears what an earlier
                 // parent-child link set.
                 parent->m_bIsParent = parent->m_bIsParent || parentChild;
@@ -266,17 +279,20 @@ int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) 
         }
         const CLinkedItemList& children = link->GetChildren();
         for (ArrayIndexT k = 1; k <= children.GetCount(); ++k) {
-            if (CLinkedItemInfo* child = FindEntry(children.GetLinkedItemAt(k))) {
+            const CLinkedItem* item = children.GetLinkedItemAt(k);
+            if (!item) {
+                continue;
+            }
+            CLinkedItemInfo* child = FindEntry(item);
+            view.children.push_back(CLinkStateEntry::Of(child));
+            if (child) {
                 child->m_bIsChild = child->m_bIsChild || parentChild;
                 child->m_bInBrokenLink = child->m_bInBrokenLink || lostParent;
             }
         }
-    }
-    for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
-        const CLink* link = m_links.GetLinkAt(i);
-        const CLinkDefinition* definition = definitions.FindDefinition(link->GetDefinitionID());
         if (definition && !definition->IsDeleted()) {
-            definition->UpdateLinkState(*link, m_index);
+            definition->UpdateLinkState(view);
+            view.ApplyToIndex();
         }
     }
     return static_cast<int32_t>(m_links.GetCount());

@@ -52,14 +52,16 @@ void CNBLookup::AddNotSetItem(CNBListboxData& listbox, int32_t position,
 void CNBLookup::FillItemDropdown(int32_t code, CNBDropdownData& dropdown, int32_t selectedId,
                                  bool addNotSet, bool addDoNotChange, int32_t styleKind) const {
     const bool sorted = IsNamedListCode(code);
+    CNBSortedItems sortedItems;
     ForEachListItem(code, false, code == kCodeCustomers, styleKind,
-                    [&dropdown, sorted](int32_t id, const CNBString& name) {
+                    [&dropdown, &sortedItems, sorted](int32_t id, const CNBString& name) {
                         if (sorted) {
-                            dropdown.AddItemSorted(id, name.GetText());
+                            sortedItems.Add(id, name.GetText());
                         } else {
                             dropdown.InsertItem(-1, id, name.GetText());
                         }
                     });
+    dropdown.AddItemsSorted(sortedItems);
     if (code == kCodeTestConfigs) {
         dropdown.InsertItem(1, kIdUserTestConfig, kTextUserTestConfig);
     }
@@ -84,14 +86,16 @@ void CNBLookup::FillItemListbox(CNBListboxData& listbox, int32_t code,
                                 const CAdvDynamicArray* selection, bool addSpecials,
                                 bool includeCustomers) const {
     const bool sorted = IsNamedListCode(code);
+    CNBSortedItems sortedItems;
     ForEachListItem(code, true, includeCustomers, -1, [&](int32_t id, const CNBString& name) {
         const int16_t kind = SelectionKind(selection, id);
         if (sorted) {
-            listbox.AddItemSorted(id, kind, name.GetText());
+            sortedItems.Add(id, name.GetText(), kind);
         } else {
             listbox.InsertItem(-1, id, kind, name.GetText());
         }
     });
+    listbox.AddItemsSorted(sortedItems);
     if (!addSpecials || code == kCodeStatus) {
         return;
     }

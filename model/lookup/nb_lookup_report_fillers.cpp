@@ -429,6 +429,7 @@ void CNBLookup::FillUserDropdown(CNBDropdownData& dropdown, bool includeCustomer
                                  bool includeUsers, bool byGroupSettings, int32_t selectedId,
                                  bool addNotSet, bool addDoNotChange, bool includeInactive) const {
     const CItemToZazizList* people = GetListByCode(kCodeUsers);
+    CNBSortedItems names;
     for (ArrayIndexT i = 1; people && i <= people->GetCount(); ++i) {
         const auto* person = people->GetRecordAt<CUserBase>(i);
         if (!person || !OffersPerson(*person, includeCustomers, includeUsers, byGroupSettings,
@@ -437,8 +438,9 @@ void CNBLookup::FillUserDropdown(CNBDropdownData& dropdown, bool includeCustomer
         }
         CNBString name;
         person->GetFullName(name, GetNameFormat());
-        dropdown.AddItemSorted(person->GetRecordID(), name.GetText());
+        names.Add(person->GetRecordID(), name.GetText());
     }
+    dropdown.AddItemsSorted(names);
     if (addNotSet) {
         AddNotSetItem(dropdown, 1);
     }
@@ -455,6 +457,8 @@ void CNBLookup::FillUserAndCustomerDropdowns(CNBDropdownData& users, bool includ
                                              bool byGroupSettings,
                                              const CAdvDynamicArray* chosen) const {
     const CItemToZazizList* people = GetListByCode(kCodeUsers);
+    CNBSortedItems userNames;
+    CNBSortedItems customerNames;
     for (ArrayIndexT i = 1; people && i <= people->GetCount(); ++i) {
         const auto* person = people->GetRecordAt<CUserBase>(i);
         if (!person ||
@@ -464,14 +468,17 @@ void CNBLookup::FillUserAndCustomerDropdowns(CNBDropdownData& users, bool includ
         }
         CNBString name;
         person->GetFullName(name, GetNameFormat());
-        (person->IsCustomer() ? customers : users)
-            .AddItemSorted(person->GetRecordID(), name.GetText());
+        (person->IsCustomer() ? customerNames : userNames)
+            .Add(person->GetRecordID(), name.GetText());
     }
+    users.AddItemsSorted(userNames);
+    customers.AddItemsSorted(customerNames);
 }
 
 void CNBLookup::FillFilterDropdown(CNBDropdownData& dropdown, int32_t userId, bool userIsCustomer,
                                    int32_t selectedId, bool addNotFiltered) const {
     const CItemToZazizList* filters = GetListByCode(kCodeFilters);
+    CNBSortedItems names;
     for (ArrayIndexT i = 1; filters && i <= filters->GetCount(); ++i) {
         const auto* filter = filters->GetRecordAt<CFilterBase>(i);
         if (!filter || filter->IsDeleted()) {
@@ -484,9 +491,10 @@ void CNBLookup::FillFilterDropdown(CNBDropdownData& dropdown, int32_t userId, bo
                              (sharing == kFilterSharedWithCustomers && userIsCustomer) ||
                              filter->GetRecordID() == selectedId;
         if (offered) {
-            dropdown.AddItemSorted(filter->GetRecordID(), filter->GetName().GetText());
+            names.Add(filter->GetRecordID(), filter->GetName().GetText());
         }
     }
+    dropdown.AddItemsSorted(names);
     if (selectedId == -2 || selectedId == -3) {
         dropdown.InsertItem(1, selectedId, "Find Results");
     }
@@ -618,12 +626,14 @@ void CNBLookup::FillStateDropdown(CNBDropdownData& dropdown, int32_t selectedId,
 void CNBLookup::FillEmailTemplateDropdown(CNBDropdownData& dropdown, int32_t groupId,
                                           int32_t selectedId, bool allGroups) const {
     const CEmailTemplateBaseList* templates = GetEmailTemplates();
+    CNBSortedItems names;
     for (ArrayIndexT i = 1; templates && i <= templates->GetCount(); ++i) {
         const CEmailTemplateBase* mail = templates->GetTemplateAt(i);
         if (mail && !mail->IsDeleted() && (allGroups || mail->IsOfferedTo(groupId))) {
-            dropdown.AddItemSorted(mail->GetRecordID(), mail->GetName().GetText());
+            names.Add(mail->GetRecordID(), mail->GetName().GetText());
         }
     }
+    dropdown.AddItemsSorted(names);
     int32_t selectedEntry = selectedId;
     if (dropdown.FindIndexById(selectedId) == 0) {
         const CEmailTemplateBase* selected = nullptr;

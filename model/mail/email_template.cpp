@@ -55,6 +55,7 @@ bool CEmailTemplate::ContainsToken(const char* token) const {
 
 void CEmailTemplateBaseList::AppendToDropdown(int32_t groupId, CNBDropdownData& dropdown,
                                               bool showAll, bool sorted, bool byPosition) const {
+    CNBSortedItems names;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         const CEmailTemplateBase* item = GetTemplateAt(i);
         if (!item || item->IsDeleted() || (!showAll && !item->IsOfferedTo(groupId))) {
@@ -62,11 +63,12 @@ void CEmailTemplateBaseList::AppendToDropdown(int32_t groupId, CNBDropdownData& 
         }
         const int32_t id = byPosition ? static_cast<int32_t>(i) : item->GetRecordID();
         if (sorted) {
-            dropdown.AddItemSorted(id, item->GetName().GetText());
+            names.Add(id, item->GetName().GetText());
         } else {
             dropdown.InsertItem(-1, id, item->GetName().GetText());
         }
     }
+    dropdown.AddItemsSorted(names);
 }
 
 int32_t CEmailTemplateBaseList::CountTemplatesUsing(int32_t groupId) const {
