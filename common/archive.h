@@ -94,9 +94,11 @@ public:
             m_bOk = false;
         }
     }
+    // A list sent as absent (the count -1) reads as absent, and the record
+    // reads on.
     template <class T>
     bool List(T* list) {
-        return list && list->ReadFromReqBuffer(m_buffer);
+        return list && NBReadListOrAbsent(*list, m_buffer);
     }
     // Reads a count and refuses one that the rest of the message cannot hold
     // at bytesEach bytes an item; false for -1 and for a refused count (then 0).

@@ -14,13 +14,6 @@ constexpr char16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t ByteToUnicode(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0) {
-        return kHigh[c - 0x80];
-    }
-    return c;
-}
-
 int UnicodeToByte(char32_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
         return static_cast<int>(u);
@@ -79,11 +72,18 @@ const CaseTables& Tables() {
 
 }  // namespace
 
+char32_t Cp1252ToUnicode(unsigned char c) {
+    if (c >= 0x80 && c < 0xA0) {
+        return kHigh[c - 0x80];
+    }
+    return c;
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
-        AppendUtf8(out, ByteToUnicode(static_cast<unsigned char>(ch)));
+        AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(ch)));
     }
     return out;
 }

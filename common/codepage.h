@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The Unicode character of a byte; the five bytes Windows-1252 leaves
+// undefined give the C1 control of the same value.
+char32_t Cp1252ToUnicode(unsigned char c);
+
 // Each byte becomes its Unicode character in UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 

@@ -148,8 +148,9 @@ bool ReadEntries(CNBReqBuffer& buffer, std::vector<std::unique_ptr<T>>& entries)
     }
     entries.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
+        // An absent carrier still holds its place, empty.
         auto entry = std::make_unique<T>();
-        if (!entry->ReadFromReqBuffer(buffer)) {
+        if (!NBReadListOrAbsent(*entry, buffer)) {
             return false;
         }
         entries.push_back(std::move(entry));

@@ -385,13 +385,24 @@ TEST(CNBDropdownDataListWire, GoldenBytesRoundTripAndMissingSlot) {
     EXPECT_EQ(read.GetAt(3)->GetCount(), 0);
 }
 
+// Peers write a carrier they hold none of as the count -1.
+TEST(CNBDropdownDataListWire, AbsentCarrierHoldsItsPlace) {
+    CNBReqBuffer b;
+    Load(b, Cat({L(2), L(-1), L(1), L(1), L(3), L(1), {'z'}}));
+    CNBDropdownDataList list;
+    ASSERT_TRUE(list.ReadFromReqBuffer(b));
+    EXPECT_EQ(b.GetRemaining(), 0);
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.GetAt(1)->GetCount(), 0);
+    EXPECT_EQ(Items(*list.GetAt(2)), (std::vector<Item>{{3, "z"}}));
+}
+
 TEST(CNBDropdownDataListWire, BadInputAddsNothing) {
     const Bytes good = Cat({L(0), L(-1)});
     const std::pair<const char*, Bytes> cases[] = {
         {"missing list", L(-1)},
         {"empty message", {}},
         {"count larger than message", Cat({L(3), good})},
-        {"missing carrier inside", Cat({L(2), good, L(-1)})},
         {"second carrier cut off", Cat({L(2), good, L(1), L(0), L(4)})},
     };
     for (const auto& [name, body] : cases) {
@@ -580,7 +591,7 @@ TEST(CListOfFieldDropdownListWire, BadInputAddsNothing) {
         {"missing list", L(-1)},
         {"empty message", {}},
         {"count larger than message", Cat({L(4), entry})},
-        {"entry without its carrier", Cat({L(2), entry, L(8), L(-1)})},
+        {"entry with a refused carrier", Cat({L(2), entry, L(8), L(5), L(-1)})},
         {"entry cut off after its field id", Cat({L(2), entry, L(8)})},
     };
     for (const auto& [name, body] : cases) {
@@ -598,9 +609,22 @@ TEST(CListOfFieldDropdownListWire, BadInputAddsNothing) {
 TEST(CListOfFieldDropdownListWire, FailedEntryReadKeepsFieldId) {
     CFieldDropdownList entry(6);
     CNBReqBuffer b;
-    Load(b, Cat({L(8), L(-1)}));
+    Load(b, Cat({L(8), L(5), L(-1)}));
     EXPECT_FALSE(entry.ReadFromReqBuffer(b));
     EXPECT_EQ(entry.GetFieldId(), 6);
+}
+
+// Peers write a carrier they hold none of as the count -1.
+TEST(CListOfFieldDropdownListWire, AbsentCarrierReadsEmpty) {
+    CListOfFieldDropdownList list;
+    CNBReqBuffer b;
+    Load(b, Cat({L(2), L(8), L(-1), L(3), L(0), L(-1)}));
+    ASSERT_TRUE(list.ReadFromReqBuffer(b));
+    EXPECT_EQ(b.GetRemaining(), 0);
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.GetAt(1)->GetFieldId(), 8);
+    EXPECT_EQ(list.GetAt(1)->GetDropdownData().GetCount(), 0);
+    EXPECT_EQ(list.GetAt(2)->GetFieldId(), 3);
 }
 
 TEST(CListOfFieldDropdownListEntries, AddOrReplaceKeepsOneEntryPerField) {

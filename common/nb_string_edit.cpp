@@ -226,8 +226,15 @@ CNBString& CNBString::EscapeXml() {
         } else if (c == '>') {
             result += "&gt;";
         } else if (c >= 128) {
-            result += "&#" + std::to_string(c) + ";";
-        } else if (c == 0 || c >= 32 || c == '\t' || c == '\n' || c == '\r') {
+            // A reference names the Unicode character; the bytes Windows-1252
+            // leaves undefined have none.
+            const char32_t u = Cp1252ToUnicode(c);
+            if (u < 0xA0) {
+                result += '?';
+            } else {
+                result += "&#" + std::to_string(static_cast<uint32_t>(u)) + ";";
+            }
+        } else if (c >= 32 || c == '\t' || c == '\n' || c == '\r') {
             result += ch;
         }
     }

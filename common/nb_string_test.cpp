@@ -620,10 +620,17 @@ TEST(CNBStringMarkup, EscapeXml) {
         {"\t\n\r", "\t\n\r"},
         {"\x08\x0B\x0C\x0E\x1F", ""},
         {" ~\x7F", " ~\x7F"},
-        {"\x80\xFF", "&#128;&#255;"},
+        {std::string("a\0b", 3), "ab"},
+        // Bytes above 127 name their Windows-1252 character.
+        {"\x80", "&#8364;"},
+        {"\x85\x8A\x9F", "&#8230;&#352;&#376;"},
+        {"\x91\x92\x93\x94", "&#8216;&#8217;&#8220;&#8221;"},
+        {"\x96\x97\x99", "&#8211;&#8212;&#8482;"},
+        {"\x81\x8D\x8F\x90\x9D", "?????"},
+        {"\xA0\xE9\xFF", "&#160;&#233;&#255;"},
     };
     for (const Case& c : cases) {
-        CNBString s(c.text.c_str());
+        CNBString s(c.text.data(), static_cast<int32_t>(c.text.size()));
         EXPECT_EQ(Text(s.EscapeXml()), c.result) << c.text;
     }
 

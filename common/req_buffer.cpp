@@ -184,6 +184,15 @@ bool CNBReqBuffer::CanHold(int64_t count, int32_t bytesEach) const {
     return count >= 0 && count * (bytesEach > 0 ? bytesEach : 1) <= GetRemaining();
 }
 
+bool CNBReqBuffer::IsAbsentListNext() const {
+    int32_t count = 0;
+    if (GetRemaining() < 4) {
+        return false;
+    }
+    std::memcpy(&count, m_pData + m_nPosition, sizeof(count));
+    return count == -1;
+}
+
 void CNBReqBuffer::ShortRead() const {
     if (m_bThrowOnShortRead) {
         throw CNBShortReadError{0};

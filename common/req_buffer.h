@@ -113,6 +113,9 @@ public:
     // bytesEach bytes; counts read from a message are checked with it before
     // anything is reserved or created.
     bool CanHold(int64_t count, int32_t bytesEach) const;
+    // Whether the next int32 is -1, the count of a list sent as absent; the
+    // position stays.
+    bool IsAbsentListNext() const;
     void SetGrowthStep(int32_t step) { m_nGrowthStep = step > 0 ? step : 1024; }
     int32_t GetGrowthStep() const { return m_nGrowthStep; }
     void SetThrowOnShortRead(bool on) { m_bThrowOnShortRead = on; }
@@ -164,3 +167,14 @@ private:
 // A process-wide sequence counter starting at 1, for senders that do not
 // number their messages themselves.
 int32_t NextRequestSequence();
+
+// Reads a list that a peer may send as absent: the count -1, which is also how
+// peers write an empty one. A list's reader answers false for -1 having read
+// the count alone; here that is an absent list and the caller reads on. Any
+// other refusal stays false.
+template <class List>
+bool NBReadListOrAbsent(List& list, CNBReqBuffer& buffer) {
+    const bool absent = buffer.IsAbsentListNext();
+    const int32_t start = buffer.GetPosition();
+    return list.ReadFromReqBuffer(buffer) || (absent && buffer.GetPosition() == start + 4);
+}

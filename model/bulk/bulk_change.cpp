@@ -83,12 +83,7 @@ bool ReadReplacingList(CNBReqBuffer& buffer, List& list, Empty empty) {
     if (!buffer.CanHold(1, 4)) {
         return RefuseRest(buffer);
     }
-    const int32_t start = buffer.GetPosition();
-    if (buffer.ReadLong() == -1) {
-        return true;
-    }
-    buffer.SetPosition(start);
-    return list.ReadFromReqBuffer(buffer) || RefuseRest(buffer);
+    return NBReadListOrAbsent(list, buffer) || RefuseRest(buffer);
 }
 
 }  // namespace

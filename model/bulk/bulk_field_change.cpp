@@ -193,20 +193,10 @@ bool CBulkEventChangesList::WriteToReqBuffer(const CBulkEventChangesList* list,
 }
 
 bool CBulkEventChangesList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    bool absent = false;
-    return ReadFromReqBuffer(buffer, absent);
-}
-
-bool CBulkEventChangesList::ReadFromReqBuffer(CNBReqBuffer& buffer, bool& absent) {
-    absent = false;
     if (!buffer.CanHold(1, 4)) {
         return false;
     }
     const int32_t count = buffer.ReadLong();
-    if (count == -1) {
-        absent = true;
-        return false;
-    }
     if (count < 0 || !buffer.CanHold(count, kMinChangeWireBytes)) {
         return false;
     }
@@ -256,8 +246,7 @@ bool CBulkEventChangesSlot::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const 
 }
 
 bool CBulkEventChangesSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
-    bool absent = false;
-    return list->ReadFromReqBuffer(buffer, absent) || absent;
+    return NBReadListOrAbsent(*list, buffer);
 }
 
 // ---------------------------------------------------------------- the change

@@ -89,8 +89,6 @@ public:
     // for the count -1, a count the message cannot hold and a change that
     // does not read; then nothing is added.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
-    // The same, telling the count -1 (absent, false) from a refused read.
-    bool ReadFromReqBuffer(CNBReqBuffer& buffer, bool& absent);
 
     // False for an empty list. The first call computes every change not
     // marked deleted, marks deleted those that change nothing and answers

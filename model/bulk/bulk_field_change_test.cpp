@@ -591,9 +591,9 @@ TEST(BulkEventChangesListTest, ReadAppendsChangesOfMessagesAndRefusesTheMissingL
     NBWireBuilder missing;
     missing.Long(-1);
     missing.LoadInto(buffer);
-    bool absent = false;
-    EXPECT_FALSE(list.ReadFromReqBuffer(buffer, absent));
-    EXPECT_TRUE(absent);
+    EXPECT_FALSE(list.ReadFromReqBuffer(buffer));
+    missing.LoadInto(buffer);
+    EXPECT_TRUE(NBReadListOrAbsent(list, buffer));
     EXPECT_EQ(list.GetEntryCount(), 2);
 
     // A second change that does not read: none of the two is added.
@@ -603,8 +603,7 @@ TEST(BulkEventChangesListTest, ReadAppendsChangesOfMessagesAndRefusesTheMissingL
     bad.Raw(w.Bytes().data() + 4, 20);
     bad.Raw(std::vector<uint8_t>(60, 0xFF).data(), 60);
     bad.LoadInto(buffer);
-    EXPECT_FALSE(list.ReadFromReqBuffer(buffer, absent));
-    EXPECT_FALSE(absent);
+    EXPECT_FALSE(NBReadListOrAbsent(list, buffer));
     EXPECT_EQ(list.GetEntryCount(), 2);
 }
 

@@ -23,18 +23,6 @@ constexpr int32_t kMinEventWireBytes = CItemWithDBRecordId::kMinWireBytes + 3 * 
 // Record part, user, date, text.
 constexpr int32_t kMinHistoryWireBytes = CItemWithDBRecordId::kMinWireBytes + 4 + 9 + 4;
 
-// Reads a list that peers send with the count -1 when they hold none: -1 is
-// a good empty list, any other refusal fails the read.
-template <class List>
-bool ReadOptionalList(List& list, CNBReqBuffer& buffer) {
-    const int32_t start = buffer.GetPosition();
-    if (buffer.GetRemaining() >= 4 && buffer.ReadLong() == -1) {
-        return true;
-    }
-    buffer.SetPosition(start);
-    return list.ReadFromReqBuffer(buffer);
-}
-
 }  // namespace
 
 // Each collection of the issue is one slot of the member list: the writer
@@ -209,14 +197,14 @@ bool CDefect::Members(Ar& ar) {
     slot([&] { return CDefectWireSlots::Notify(*this, ar); });
     slot([&] {
         if constexpr (Ar::kReading) {
-            return ReadOptionalList(m_customValues, ar.Buffer());
+            return NBReadListOrAbsent(m_customValues, ar.Buffer());
         } else {
             return m_customValues.WriteToReqBuffer(ar.Buffer());
         }
     });
     slot([&] {
         if constexpr (Ar::kReading) {
-            return ReadOptionalList(*m_pSccFiles, ar.Buffer());
+            return NBReadListOrAbsent(*m_pSccFiles, ar.Buffer());
         } else {
             return m_pSccFiles->WriteToReqBuffer(ar.Buffer());
         }

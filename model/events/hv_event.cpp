@@ -90,12 +90,7 @@ bool CHVEventCustomValuesSlot::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     if (buffer.GetRemaining() == 0) {
         return true;
     }
-    const int32_t start = buffer.GetPosition();
-    if (buffer.ReadLong() == -1) {
-        return true;
-    }
-    buffer.SetPosition(start);
-    return values->ReadFromReqBuffer(buffer);
+    return NBReadListOrAbsent(*values, buffer);
 }
 
 bool CHVEventAttachmentsSlot::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {

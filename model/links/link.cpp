@@ -152,16 +152,6 @@ CLink::CLink(const CLinkedItemInfoList& entries) {
     }
 }
 
-bool CLink::ReadMemberList(CNBReqBuffer& buffer, CItemWithDBRecordIdList& list) {
-    int32_t start = buffer.GetPosition();
-    if (buffer.ReadLong() == -1) {
-        list.RemoveAll();
-        return true;
-    }
-    buffer.SetPosition(start);
-    return list.ReadFromReqBuffer(buffer);
-}
-
 bool CLink::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     m_bReadFailed = false;
     bool ok = NBReadMembers(*this, buffer);

@@ -218,9 +218,6 @@ public:
     const CLinkHistoryItemList& GetHistory() const { return m_history; }
 
 private:
-    // A children or history list that is present but refused on reading.
-    static bool ReadMemberList(CNBReqBuffer& buffer, CItemWithDBRecordIdList& list);
-
     int32_t m_nDefinitionId = -1;
     bool m_bParentChild = false;
     CNBString m_strComment;
@@ -437,12 +434,12 @@ void CLink::Members(Ar& ar) {
     } else if constexpr (Ar::kReading) {
         m_pParent.reset();
     }
+    // Either list may come absent; one present but refused fails the read.
+    const bool children = ar.List(&m_children);
+    const bool history = ar.List(&m_history);
     if constexpr (Ar::kReading) {
-        if (!ReadMemberList(ar.Buffer(), m_children) || !ReadMemberList(ar.Buffer(), m_history)) {
+        if (!children || !history) {
             m_bReadFailed = true;
         }
-    } else {
-        ar.List(&m_children);
-        ar.List(&m_history);
     }
 }

@@ -127,11 +127,10 @@ bool ReadOwnPart(CNBReqBuffer& buffer, ReadLists& read) {
         if (buffer.GetRemaining() < 4) {
             return false;
         }
-        int32_t start = buffer.GetPosition();
-        if (buffer.ReadLong() == -1) {
+        if (buffer.IsAbsentListNext()) {
+            buffer.ReadLong();
             continue;
         }
-        buffer.SetPosition(start);
         read.lists[slot].reset(CreateListForSlot(slot));
         if (!read.lists[slot] || !read.lists[slot]->ReadFromReqBuffer(buffer)) {
             return false;

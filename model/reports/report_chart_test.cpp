@@ -194,18 +194,12 @@ TEST(ReportChartWire, BadChartIsRefusedAndLeftNew) {
     // The title's count, just after the record part, position and type.
     hostile[14] = 0xFF;
     hostile[15] = 0xFF;
-    NBWireBuilder missingList;
-    missingList.Append(std::vector<uint8_t>(good.begin(), good.end() - 12)).Long(-1).Long(0);
     NBWireBuilder badItemSize;
     badItemSize.Append(std::vector<uint8_t>(good.begin(), good.end() - 12)).Long(3).Long(1).Long(5);
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
-        {"cut in list", cutInList},
-        {"cut before list", cutBeforeList},
-        {"one byte short", cutOneByte},
-        {"title beyond message", hostile},
-        {"missing data list", missingList.Bytes()},
-        {"item size 3", badItemSize.Bytes()},
-        {"nothing", {}},
+        {"cut in list", cutInList},           {"cut before list", cutBeforeList},
+        {"one byte short", cutOneByte},       {"title beyond message", hostile},
+        {"item size 3", badItemSize.Bytes()}, {"nothing", {}},
     };
     for (const auto& [what, bytes] : cases) {
         CReportChart chart;
@@ -216,6 +210,21 @@ TEST(ReportChartWire, BadChartIsRefusedAndLeftNew) {
         EXPECT_FALSE(chart.ReadMembersFromReqBuffer(buffer)) << what;
         EXPECT_EQ(Written(chart), DefaultChartBytes(-1, 0, "", {}).Bytes()) << what;
     }
+}
+
+// Peers write a data list they hold none of as the count -1.
+TEST(ReportChartWire, AbsentDataListReadsEmpty) {
+    const std::vector<uint8_t> good = DefaultChartBytes(3, 1, "Title", {5}).Bytes();
+    NBWireBuilder bytes;
+    bytes.Append(std::vector<uint8_t>(good.begin(), good.end() - 12)).Long(-1);
+    CReportChart chart;
+    CNBReqBuffer buffer;
+    bytes.LoadInto(buffer);
+    ASSERT_TRUE(chart.ReadMembersFromReqBuffer(buffer));
+    EXPECT_EQ(buffer.GetRemaining(), 0);
+    EXPECT_EQ(chart.GetRecordID(), 3);
+    ASSERT_NE(chart.GetDataProviderList(), nullptr);
+    EXPECT_EQ(chart.GetDataProviderList()->GetCount(), 0u);
 }
 
 TEST(ReportChartImport, CodesAndAnswers) {

@@ -47,17 +47,16 @@ bool CAutoAssignRuleList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 }
 
 bool CAutoAssignRuleList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    int32_t start = buffer.GetPosition();
-    int32_t count = buffer.ReadLong();
-    buffer.SetPosition(start);
-    bool rulesRead = CFilterRuleList::ReadFromReqBuffer(buffer);
+    const bool absent = buffer.IsAbsentListNext();
+    const bool rulesRead = CFilterRuleList::ReadFromReqBuffer(buffer);
     m_defaultRule.Reset();
     m_defaultRule.SetRecordID(-1);
-    if (!rulesRead && count != -1) {
+    if (!rulesRead && !absent) {
         // A refused count or rule: what follows is out of step.
         return false;
     }
-    return m_defaultRule.ReadMembersFromReqBuffer(buffer) && rulesRead;
+    // Absent rules still leave the list its default rule.
+    return m_defaultRule.ReadMembersFromReqBuffer(buffer);
 }
 
 int32_t CAutoAssignRuleList::ReplaceFilterID(int32_t oldId, int32_t newId) {

@@ -63,8 +63,8 @@ public:
     CItemWithDBRecordId* CreateItem() const override { return new CAutoAssignRule; }
     int32_t GetMinItemWireBytes() const override { return CAutoAssignRule::kMinWireBytes; }
     bool WriteToReqBuffer(CNBReqBuffer& buffer) const override;
-    // After the count -1 the default rule is still read (and false answered);
-    // after a refused count nothing more is read.
+    // After the count -1 (absent rules) the default rule is still read and
+    // answers; after a refused count nothing more is read.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer) override;
     // The rules' own operations, and the default rule's.
     int32_t ReplaceFilterID(int32_t oldId, int32_t newId) override;

@@ -153,7 +153,8 @@ TEST(CAutoAssignRuleList, DefaultRuleIsReadAfterCountMinusOne) {
     bytes.LoadInto(in);
     CAutoAssignRuleList read;
     read.AppendRule(AssignRule(7, 1, 11));
-    EXPECT_FALSE(read.ReadFromReqBuffer(in));
+    // Absent rules: the list is still there, with its default rule.
+    EXPECT_TRUE(read.ReadFromReqBuffer(in));
     EXPECT_EQ(read.GetCount(), 0u);
     EXPECT_TRUE(read.HasKey(0, 0));  // no key after -1
     EXPECT_EQ(read.GetDefaultRule().GetTypeOption(), 4);
@@ -211,6 +212,22 @@ TEST(CAutoAssignRulesManager, OrderZeroRuleBecomesDefaultRule) {
     ASSERT_NE(manager.FindAutoAssignRuleList(1, 5), nullptr);
     EXPECT_EQ(manager.FindAutoAssignRuleList(1, 5)->GetCount(), 0u);
     EXPECT_EQ(manager.FindAutoAssignRuleList(1, 5)->GetDefaultRule().GetRecordID(), 31);
+}
+
+TEST(CAutoAssignRulesManager, ListWithAbsentRulesKeepsItsDefaultRule) {
+    NBWireBuilder bytes;
+    bytes.Long(0).Long(2).Long(-1).Cat(DefaultRuleBytes());
+    bytes.Long(1).Cat(AssignRuleBytes(7, 1, 11)).Long(1).Long(4).Cat(DefaultRuleBytes());
+    CNBReqBuffer in;
+    bytes.LoadInto(in);
+    CAutoAssignRulesManager manager;
+    ASSERT_TRUE(manager.ReadFromReqBuffer(in));
+    EXPECT_EQ(in.GetRemaining(), 0);
+    ASSERT_EQ(manager.GetListCount(), 2);
+    EXPECT_EQ(manager.GetListAt(1)->GetCount(), 0u);
+    CAutoAssignRuleList* list = manager.FindAutoAssignRuleList(1, 4);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetAutoAssignRuleAt(1)->GetEventId(), 11);
 }
 
 TEST(CAutoAssignRulesManager, UpkeepReachesTheDefaultRule) {

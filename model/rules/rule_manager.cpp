@@ -7,8 +7,8 @@
 
 namespace {
 
-// The fewest bytes one rule list takes: its count and its key.
-constexpr int32_t kMinListWireBytes = 4 + 8;
+// The fewest bytes one rule list takes: the count -1 of an absent one.
+constexpr int32_t kMinListWireBytes = 4;
 
 bool SameBody(const CNBReqBuffer& a, const CNBReqBuffer& b) {
     const int32_t n = a.GetLength();
@@ -57,7 +57,8 @@ bool CFilterRulesManager::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     }
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CFilterRuleList> list = CreateRuleList();
-        if (!list || !list->ReadFromReqBuffer(buffer)) {
+        // An absent list is kept empty, as the lists around it are kept.
+        if (!list || !NBReadListOrAbsent(*list, buffer)) {
             // The rest of the message is out of step: keep nothing of it.
             DeleteAllRuleLists();
             return false;

@@ -84,7 +84,6 @@ TEST(FilterRulesManagerWire, StopsAtTheFirstBadList) {
         {"negative list count", NBWireBuilder().Long(0).Long(-1)},
         {"list count beyond the message", NBWireBuilder().Long(0).Long(100).Cat(good)},
         {"second list cut off", NBWireBuilder().Long(0).Long(2).Cat(good).Long(1).Long(7)},
-        {"second list sent as missing", NBWireBuilder().Long(0).Long(2).Cat(good).Long(-1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +93,37 @@ TEST(FilterRulesManagerWire, StopsAtTheFirstBadList) {
         manager.AddRule(MakeRule(1, 9, "held"));
         EXPECT_FALSE(manager.ReadFromReqBuffer(in));
         EXPECT_FALSE(manager.HasRuleLists());
+    }
+}
+
+// Peers write a list they hold none of as the count -1.
+TEST(FilterRulesManagerWire, AbsentListReadsEmptyAndReadingGoesOn) {
+    NBWireBuilder good;
+    good.Long(1).Cat(RuleBytes(30, 1, "a", 1, 3)).Long(1).Long(3);
+    struct Case {
+        const char* name;
+        NBWireBuilder bytes;
+        int32_t lists;
+        bool ruleRead;
+    } cases[] = {
+        {"around a list", NBWireBuilder().Long(5).Long(3).Long(-1).Cat(good).Long(-1), 3, true},
+        {"the only list", NBWireBuilder().Long(5).Long(1).Long(-1), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBReqBuffer in;
+        c.bytes.LoadInto(in);
+        CFilterRulesManager manager;
+        ASSERT_TRUE(manager.ReadFromReqBuffer(in));
+        EXPECT_EQ(in.GetRemaining(), 0);
+        EXPECT_EQ(manager.GetOwnerId(), 5);
+        ASSERT_EQ(manager.GetListCount(), c.lists);
+        EXPECT_EQ(manager.GetListAt(1)->GetCount(), 0u);
+        const CFilterRuleList* list = manager.FindRuleList(1, 3);
+        ASSERT_EQ(list != nullptr, c.ruleRead);
+        if (list) {
+            EXPECT_EQ(list->GetRuleAt(1)->GetRecordID(), 30);
+        }
     }
 }
 

@@ -267,12 +267,8 @@ bool CSCMNBDefectColumnUserSettings::ReadMembersFromReqBuffer(CNBReqBuffer& buff
     const int16_t sortOrder = buffer.ReadShort();
     const int32_t before = m_columns.GetEntryCount();
     // A missing column list (-1) adds no columns; any other refusal fails.
-    const int32_t start = buffer.GetPosition();
-    if (buffer.ReadLong() != -1) {
-        buffer.SetPosition(start);
-        if (!m_columns.ReadFromReqBuffer(buffer)) {
-            return false;
-        }
+    if (!NBReadListOrAbsent(m_columns, buffer)) {
+        return false;
     }
     CNBString numberLabel;
     if (!buffer.ReadString(numberLabel)) {

@@ -137,12 +137,8 @@ bool CSpellingSuggestionSetList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     // A set is kept even when empty: words point at sets by position.
     const bool ok = ReadCountedEntries<CSpellingSuggestionSet>(
         buffer, CSpellingSuggestionSet::kMinWireBytes,
-        [&](CSpellingSuggestionSet& set) {
-            const int32_t start = buffer.GetPosition();
-            const bool read = set.ReadFromReqBuffer(buffer);
-            // A missing set (-1) still holds its place.
-            return read || (buffer.GetPosition() == start + 4);
-        },
+        // A missing set (-1) still holds its place.
+        [&](CSpellingSuggestionSet& set) { return NBReadListOrAbsent(set, buffer); },
         [&](std::unique_ptr<CSpellingSuggestionSet> set) { Append(std::move(set)); });
     if (!ok) {
         EmptyListAndDeleteContents();

@@ -92,19 +92,13 @@ TEST(MisspelledWordResultsTest, BadInputIsRefused) {
         const char* name;
         NBWireBuilder bytes;
     };
-    NBWireBuilder missingWords;
-    missingWords.Text("x").Long(-1).Long(0);
-    NBWireBuilder missingSets;
-    missingSets.Text("x").Long(0).Long(-1);
     NBWireBuilder hugeWords;
     hugeWords.Text("x").Long(0x10000000).Long(0);
     NBWireBuilder hugeNestedSet;
     hugeNestedSet.Text("x").Long(0).Long(1).Long(0x7FFFFFF0);
     NBWireBuilder negativeSets;
     negativeSets.Text("x").Long(0).Long(-5);
-    const Case cases[] = {{"missing words", missingWords},
-                          {"missing sets", missingSets},
-                          {"huge word count", hugeWords},
+    const Case cases[] = {{"huge word count", hugeWords},
                           {"huge nested set", hugeNestedSet},
                           {"negative set count", negativeSets}};
     for (const Case& c : cases) {
@@ -115,6 +109,28 @@ TEST(MisspelledWordResultsTest, BadInputIsRefused) {
         EXPECT_FALSE(results.ReadMembersFromReqBuffer(buffer));
         EXPECT_EQ(results.GetWords().GetEntryCount(), 0);
         EXPECT_EQ(results.GetSuggestionSets().GetEntryCount(), 0);
+    }
+}
+
+// Peers write a list they hold none of as the count -1.
+TEST(MisspelledWordResultsTest, AbsentListsReadEmpty) {
+    struct Case {
+        const char* name;
+        NBWireBuilder bytes;
+        int32_t sets;
+    } cases[] = {
+        {"absent words", NBWireBuilder().Text("x").Long(-1).Long(1).Long(1).Text("y").Short(0), 1},
+        {"absent sets", NBWireBuilder().Text("x").Long(0).Long(-1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBReqBuffer buffer;
+        c.bytes.LoadInto(buffer);
+        CMisspelledWordResults results;
+        ASSERT_TRUE(results.ReadMembersFromReqBuffer(buffer));
+        EXPECT_EQ(buffer.GetRemaining(), 0);
+        EXPECT_EQ(results.GetWords().GetEntryCount(), 0);
+        EXPECT_EQ(results.GetSuggestionSets().GetEntryCount(), c.sets);
     }
 }
 

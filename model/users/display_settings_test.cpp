@@ -371,6 +371,24 @@ TEST(UserDisplaySettings, ImportCodes) {
     EXPECT_EQ(plain.SetFieldFromImportCode(Code("MLAS"), "1"), 1);
 }
 
+// Settings whose first list window carries the given event ids and column
+// count (no columns follow), then the rest of the message.
+NBWireBuilder FirstWindowBytes(int32_t itemSize, const std::vector<int32_t>& events,
+                               int32_t eventCount, int32_t columnCount) {
+    NBWireBuilder b;
+    b.RecordPart(5);
+    b.Long(9).Long(9).Long(9).Short(9).Long(9);
+    b.Long(itemSize).Long(eventCount);
+    for (int32_t id : events) {
+        b.Long(id);
+    }
+    b.Long(columnCount);
+    for (int i = 1; i < 8; ++i) {
+        AddBlock(b, Block{});
+    }
+    return b.Append(std::vector<uint8_t>(64, 0));
+}
+
 // Bad blocks inside the first list window; the rest of the message follows
 // so that only the refusal can stop the read.
 TEST(UserDisplaySettings, RefusesCountsTheMessageCannotHold) {
@@ -385,27 +403,29 @@ TEST(UserDisplaySettings, RefusesCountsTheMessageCannotHold) {
         {"event item size 3", 3, 1, 0},
         {"column count past the end", 4, 0, 100000},
         {"negative column count", 4, 0, -2},
-        {"missing column list", 4, 0, -1},
         {"huge event count", 4, 0x7FFFFFFF, 0},
     };
     for (const Case& c : cases) {
-        NBWireBuilder b;
-        b.RecordPart(5);
-        b.Long(9).Long(9).Long(9).Short(9).Long(9);
-        b.Long(c.itemSize).Long(c.eventCount);
-        b.Long(c.columnCount);
-        for (int i = 1; i < 8; ++i) {
-            AddBlock(b, Block{});
-        }
-        b.Append(std::vector<uint8_t>(64, 0));
         CNBReqBuffer buffer;
-        b.LoadInto(buffer);
+        FirstWindowBytes(c.itemSize, {}, c.eventCount, c.columnCount).LoadInto(buffer);
         CUserDisplaySettings s;
         s.SetRecordsPerPage(3);
         s.SetSccPassword("kept?");
         EXPECT_FALSE(s.ReadMembersFromReqBuffer(buffer)) << c.name;
         ExpectDefaults(s);
     }
+}
+
+// Peers write a list they hold none of as the count -1.
+TEST(UserDisplaySettings, AbsentColumnListReadsEmpty) {
+    CNBReqBuffer buffer;
+    FirstWindowBytes(4, {77}, 1, -1).LoadInto(buffer);
+    CUserDisplaySettings s;
+    ASSERT_TRUE(s.ReadMembersFromReqBuffer(buffer));
+    EXPECT_EQ(s.GetRecordID(), 5);
+    EXPECT_EQ(s.GetListWindowAttribute(Code("dfct"))->GetFilterID(), 9);
+    ASSERT_EQ(s.GetEventList(Code("dfct"))->GetCount(), 1u);
+    EXPECT_EQ(s.GetColumnAttributeList(Code("dfct"))->GetCount(), 0u);
 }
 
 TEST(UserDisplaySettings, ShortMessageReadsAsZeros) {

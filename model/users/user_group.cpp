@@ -137,10 +137,8 @@ bool CUserGroup::ReadIdArray(CNBReqBuffer& buffer, std::unique_ptr<CAdvDynamicAr
         buffer.SetPosition(buffer.GetPosition() + buffer.GetRemaining());
         return true;
     }
-    const int32_t start = buffer.GetPosition();
-    if (!array->ReadFromReqBuffer(buffer)) {
-        // Only the missing-array marker is consumed when refused.
-        return buffer.GetPosition() != start;
+    if (!NBReadListOrAbsent(*array, buffer)) {
+        return false;
     }
     // An empty block may come with item size 0, which would refuse appends.
     if (array->GetCount() == 0 && array->GetItemSize() != 4) {

@@ -209,6 +209,35 @@ TEST(UserTest, RefusedCountsLeaveTheUserAsNew) {
     }
 }
 
+// A peer writes a notification rule list it holds none of as the count -1.
+TEST(UserTest, AbsentNotificationRuleListKeepsTheUser) {
+    std::unique_ptr<CUser> user = FullUser();
+    CNBReqBuffer lexicon;
+    user->GetLexiconInfo().WriteMembersToReqBuffer(lexicon);
+    CNBReqBuffer written;
+    user->WriteMembersToReqBuffer(written);
+    const std::vector<uint8_t> good = Body(written);
+    // The rules (owner, no lists) stand before the lexicon and its flag.
+    const size_t rulesAt = good.size() - 1 - Body(lexicon).size() - 8;
+    NBWireBuilder bytes;
+    bytes.Raw(good.data(), rulesAt);
+    bytes.Long(41).Long(1).Long(-1);
+    bytes.Raw(good.data() + rulesAt + 8, good.size() - rulesAt - 8);
+    CNBReqBuffer buffer;
+    bytes.LoadInto(buffer);
+
+    CUser read;
+    ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
+    EXPECT_EQ(buffer.GetRemaining(), 0);
+    EXPECT_EQ(read.GetRecordID(), 41);
+    EXPECT_EQ(Text(read.GetFirstName()), "Ann");
+    EXPECT_EQ(read.GetNotifyRules().GetOwnerId(), 41);
+    ASSERT_EQ(read.GetNotifyRules().GetListCount(), 1);
+    EXPECT_EQ(read.GetNotifyRules().GetListAt(1)->GetCount(), 0u);
+    EXPECT_EQ(read.GetLexiconInfo().GetWords().GetEntryCount(), 1);
+    EXPECT_TRUE(read.IsLexiconChanged());
+}
+
 TEST(UserTest, NewUserHasItsContactEntriesAndDefaults) {
     CUser user;
     EXPECT_EQ(user.GetPhones().GetCount(), 2u);
