@@ -216,9 +216,9 @@ TEST(UserTest, AbsentNotificationRuleListKeepsTheUser) {
     user->GetLexiconInfo().WriteMembersToReqBuffer(lexicon);
     CNBReqBuffer written;
     user->WriteMembersToReqBuffer(written);
-    const std::vector<uint8_t> good = Body(written);
+    const std::vector<uint8_t> good = NBBodyBytes(written);
     // The rules (owner, no lists) stand before the lexicon and its flag.
-    const size_t rulesAt = good.size() - 1 - Body(lexicon).size() - 8;
+    const size_t rulesAt = good.size() - 1 - NBBodyBytes(lexicon).size() - 8;
     NBWireBuilder bytes;
     bytes.Raw(good.data(), rulesAt);
     bytes.Long(41).Long(1).Long(-1);
