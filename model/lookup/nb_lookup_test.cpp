@@ -57,7 +57,7 @@ NBWireBuilder SmallLookupBytes() {
 
 }  // namespace
 
-TEST(NBLookupWireTest, WritesTheDocumentedLayout) {
+TEST(NBLookupWireTest, WritesTheWireLayout) {
     CNBLookup lookup;
     lookup.SetNameFormat(2);
     lookup.SetShowAssignmentInState(true);
@@ -70,7 +70,7 @@ TEST(NBLookupWireTest, WritesTheDocumentedLayout) {
     EXPECT_EQ(WriteBody(lookup), SmallLookupBytes().Bytes());
 }
 
-TEST(NBLookupWireTest, ReadsTheDocumentedLayoutOwningWhatItReads) {
+TEST(NBLookupWireTest, ReadsTheWireLayoutOwningWhatItReads) {
     CNBReqBuffer buffer;
     SmallLookupBytes().LoadInto(buffer);
     CNBLookup lookup;
