@@ -31,8 +31,10 @@ using nb_report_test::MakeIdArray;
 #if defined(NIMBRA_STYLE_SHEETS_DIR)
 const std::string kSheetsDir = NIMBRA_STYLE_SHEETS_DIR;
 #else
+// Absolute: the renderer's helper runs in a folder of its own.
 const std::string kSheetsDir =
-    std::filesystem::path(__FILE__).parent_path().string() + "/StyleSheets";
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path()).string() +
+    "/StyleSheets";
 #endif
 
 std::string ReadAll(const std::string& path) {
