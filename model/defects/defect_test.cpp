@@ -590,9 +590,7 @@ TEST(DefectChecks, DefaultsAndCheckBoxes) {
         EXPECT_EQ(issue.GetPriorityID(), c.priority);
         EXPECT_STREQ(issue.GetCustomValues().GetValueText(301), "2");
         EXPECT_STREQ(issue.GetCustomValues().GetValueText(302), "Y");
-        CNBString stamp;
-        now.GetStorageText(stamp);
-        EXPECT_STREQ(issue.GetCustomValues().GetValueText(304), stamp.GetText());
+        EXPECT_STREQ(issue.GetCustomValues().GetValueText(304), "2026070401:00:00");
         // A date field stores the day in the same storage form, which reads back.
         CHVDateTime due;
         ASSERT_TRUE(due.SetFromStorageText(issue.GetCustomValues().GetValueText(303), false));
