@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -79,18 +84,37 @@ TEST(CNBMutexMgrTest, TimeOutWhileAnotherThreadHoldsLeavesNothingHeld) {
     EXPECT_TRUE(guard.GetLock(0));
 }
 
+// The scheduler state of one of this process's threads ('S' while it sleeps
+// in a wait), '?' when it has ended.
+char ThreadState(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
 TEST(CNBMutexMgrTest, NoLimitWaitsForTheHolder) {
     CNBMutex mutex;
-    std::latch held(1);
     CNBMutexMgr first(&mutex);
     ASSERT_TRUE(first.GetLock(-1));
-    bool got = false;
+    std::atomic<pid_t> waiterTid{0};
+    std::atomic<bool> returned{false}, got{false};
+    std::latch started(1);
     std::thread waiter([&] {
-        held.count_down();
+        waiterTid = gettid();
+        started.count_down();
         CNBMutexMgr second(&mutex);
         got = second.GetLock(-1);
+        returned = true;
     });
-    held.wait();
+    started.wait();
+    // The holder lets go only once the waiter sleeps in GetLock (or gave up),
+    // so the lock the waiter gets comes from waiting.
+    while (!returned && ThreadState(waiterTid) != 'S') {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(returned) << "GetLock(-1) came back while another thread held the mutex";
+    EXPECT_FALSE(got);
     first.Unlock();
     waiter.join();
     EXPECT_TRUE(got);

@@ -107,7 +107,7 @@ TEST(BulkTextChange, RecordsApplyTheirOwnTexts) {
 
 // ---------------------------------------------------------------- changed fields
 
-TEST(BulkChangeFields, ComputedInTheDocumentedOrder) {
+TEST(BulkChangeFields, ComputedInFieldOrder) {
     struct Case {
         const char* name;
         std::function<std::unique_ptr<CBulkChange>()> make;

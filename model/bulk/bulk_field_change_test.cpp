@@ -54,7 +54,7 @@ bool ReadFrom(const NBWireBuilder& bytes, CBulkFieldChange& change) {
     return change.ReadMembersFromReqBuffer(buffer);
 }
 
-// ---- the documented record forms, built by hand
+// ---- the record forms in wire order, built by hand
 
 void MultiForm(NBWireBuilder& w, int32_t id = -1, bool all = false) {
     w.RecordPart(id).Byte(all ? 1 : 0).Byte(0).Text("").Text("").Text("").Long(-1).Short(1);
@@ -154,13 +154,13 @@ TEST(BulkFieldChangeWireTest, DefaultsAreThoseOfANewChange) {
     EXPECT_TRUE(change.GetCustomFieldChanges().IsEmpty());
 }
 
-TEST(BulkFieldChangeWireTest, WritesTheDocumentedBytes) {
+TEST(BulkFieldChangeWireTest, WritesTheWireBytes) {
     CBulkFieldChange change;
     BuildSmallChange(change);
     EXPECT_EQ(Written(change), SmallChangeBytes().Bytes());
 }
 
-TEST(BulkFieldChangeWireTest, ReadsTheDocumentedBytes) {
+TEST(BulkFieldChangeWireTest, ReadsTheWireBytes) {
     CBulkFieldChange change;
     ASSERT_TRUE(ReadFrom(SmallChangeBytes(), change));
     EXPECT_EQ(change.GetRecordID(), 9);

@@ -373,9 +373,7 @@ TEST(DefectListTest, FieldComparisons) {
         {"custom date unset first", 303,
          [](CDefect& x, CDefect& y) {
              x.GetCustomValueList()->SetValue(303, "");
-             CNBString stored;
-             CHVDate(2024, 1, 1).GetStorageText(stored);
-             y.GetCustomValueList()->SetValue(303, stored.GetText());
+             y.GetCustomValueList()->SetValue(303, "2024010100:00:00");
          },
          -1},
         {"number reported", 26,

@@ -254,8 +254,18 @@ TEST(DefectWire, CopyCarriesOnlyTheWireForm) {
 }
 
 TEST(DefectWire, RefusesBadCountsAndSurvivesTruncation) {
-    const std::vector<uint8_t> full = WireOf(*MakeFullDefect());
-    // Every cut point: never a crash, and a refusal leaves no collections.
+    const std::unique_ptr<CDefect> source = MakeFullDefect();
+    const std::vector<uint8_t> full = WireOf(*source);
+    auto memberBytes = [](const auto* record) {
+        CNBReqBuffer b;
+        record->WriteMembersToReqBuffer(b);
+        return NBBodyBytes(b);
+    };
+    // Every cut point: a refusal leaves no collections; a cut that is read
+    // (one in the optional members at the end, which a short message may
+    // leave out) holds every event and reported-by record whole. So a cut
+    // inside those records is refused.
+    int refused = 0;
     for (size_t cut = 0; cut < full.size(); cut += 7) {
         NBWireBuilder body;
         body.Raw(full.data(), cut);
@@ -263,10 +273,25 @@ TEST(DefectWire, RefusesBadCountsAndSurvivesTruncation) {
         body.LoadInto(buffer);
         CDefect issue;
         if (!issue.ReadMembersFromReqBuffer(buffer)) {
+            ++refused;
             EXPECT_EQ(issue.GetEventCount(), 0) << cut;
             EXPECT_EQ(issue.GetReportedByCount(), 0) << cut;
+            continue;
+        }
+        ASSERT_EQ(issue.GetEventCount(), source->GetEventCount()) << cut;
+        ASSERT_EQ(issue.GetReportedByCount(), source->GetReportedByCount()) << cut;
+        for (int32_t i = 1; i <= source->GetEventCount(); ++i) {
+            EXPECT_EQ(memberBytes(issue.GetEvent(i)), memberBytes(source->GetEvent(i))) << cut;
+        }
+        for (int32_t i = 1; i <= source->GetReportedByCount(); ++i) {
+            EXPECT_EQ(memberBytes(issue.GetReportedByRecord(i)),
+                      memberBytes(source->GetReportedByRecord(i)))
+                << cut;
         }
     }
+    ASSERT_GT(source->GetEventCount(), 0);
+    ASSERT_GT(source->GetReportedByCount(), 0);
+    EXPECT_GT(refused, 0);
 
     struct Case {
         const char* name;
@@ -565,9 +590,7 @@ TEST(DefectChecks, DefaultsAndCheckBoxes) {
         EXPECT_EQ(issue.GetPriorityID(), c.priority);
         EXPECT_STREQ(issue.GetCustomValues().GetValueText(301), "2");
         EXPECT_STREQ(issue.GetCustomValues().GetValueText(302), "Y");
-        CNBString stamp;
-        now.GetStorageText(stamp);
-        EXPECT_STREQ(issue.GetCustomValues().GetValueText(304), stamp.GetText());
+        EXPECT_STREQ(issue.GetCustomValues().GetValueText(304), "2026070401:00:00");
         // A date field stores the day in the same storage form, which reads back.
         CHVDateTime due;
         ASSERT_TRUE(due.SetFromStorageText(issue.GetCustomValues().GetValueText(303), false));

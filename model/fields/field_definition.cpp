@@ -63,10 +63,20 @@ void CollectInto(const CNBFieldDefinitionList& list, CNBFieldDefinitionList& tar
     }
 }
 
-// On a refused read the record is left as a new one.
+// On a refused read the record is left as a new one. A record the message
+// does not wholly hold is refused too: past the end the buffer answers zeros
+// and keeps its place, so the members after a cut one would take its bytes.
+// Such a read takes fewer bytes than the record's own wire form.
 template <class T>
 bool ReadOrReset(T& record, CNBReqBuffer& buffer) {
-    if (!NBReadMembers(record, buffer)) {
+    const int32_t start = buffer.GetPosition();
+    bool whole = NBReadMembers(record, buffer);
+    if (whole) {
+        CNBReqBuffer form;
+        NBWriteMembers(record, form);
+        whole = form.GetLength() - CNBReqBuffer::kHeaderSize == buffer.GetPosition() - start;
+    }
+    if (!whole) {
         record.Reset();
         return false;
     }

@@ -562,7 +562,10 @@ TEST(CNBFieldDefinitionTest, ReceivedItemListIsOwnedWhateverTheSenderSaid) {
     d.AddPopupItem(new CFieldItemName("freed with the definition", 1, 2));
 }
 
-// Every cut of a valid message reads without fault (the sanitizers watch).
+// A cut message holds no whole definition: once the count is there, every cut
+// is refused and leaves the list empty (before it, the message reads as an
+// empty list). A count the message cannot hold is refused before anything is
+// reserved.
 TEST(CNBFieldDefinitionListTest, EveryTruncationReadsSafely) {
     CNBFieldDefinitionList project;
     auto* source = new CNBFieldDefinition;
@@ -575,8 +578,20 @@ TEST(CNBFieldDefinitionListTest, EveryTruncationReadsSafely) {
     CNBReqBuffer full;
     list.WriteToReqBuffer(full);
     ForEachCut(NBBodyBytes(full), [](CNBReqBuffer& cut) {
+        const int32_t length = cut.GetLength() - CNBReqBuffer::kHeaderSize;
         CNBFieldDefinitionListEditObj back;
-        back.ReadFromReqBuffer(cut);
-        EXPECT_LE(back.GetCount(), 1u);
+        EXPECT_EQ(back.ReadFromReqBuffer(cut), length < 4) << length;
+        EXPECT_EQ(back.GetCount(), 0u) << length;
     });
+
+    for (const int32_t count : {0x7FFFFFFF, 0x01000000}) {
+        CNBReqBuffer huge;
+        NBWireBuilder w;
+        w.Long(count);
+        AddSampleScalars(w).Byte(0);
+        w.LoadInto(huge);
+        CNBFieldDefinitionList back;
+        EXPECT_FALSE(back.ReadFromReqBuffer(huge)) << count;
+        EXPECT_EQ(back.GetCount(), 0u) << count;
+    }
 }

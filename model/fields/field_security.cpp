@@ -3,6 +3,13 @@
 #include "common/archive.h"
 #include "common/req_buffer.h"
 
+namespace {
+
+// An entry's members: int32 field, int16 setting kind, int16 access level.
+constexpr int32_t kEntryWireBytes = 4 + 2 + 2;
+
+}  // namespace
+
 CFieldSecurityList::~CFieldSecurityList() {
     DeleteAll();
 }
@@ -72,8 +79,11 @@ bool CFieldSecurityList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     CFieldSecurityList read;
     read.m_entries.Reserve(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t present = buffer.ReadByte();
-        if (present > 1) {
+        // A slot the message does not wholly hold is refused: past the end the
+        // buffer answers zeros and keeps its place, so the next member would
+        // take the bytes of a cut one.
+        const uint8_t present = buffer.CanHold(1, 1) ? buffer.ReadByte() : 2;
+        if (present > 1 || (present && !buffer.CanHold(1, kEntryWireBytes))) {
             buffer.SetPosition(start);
             return false;
         }

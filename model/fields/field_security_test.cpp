@@ -88,6 +88,10 @@ TEST(CFieldSecurityListTest, BadInputChangesNothing) {
     }
 }
 
+// A cut message holds no whole list: once the count is there, every cut is
+// refused and leaves the list and the position as they were (before it, the
+// message reads as an empty list). A count the message cannot hold is
+// refused before anything is reserved.
 TEST(CFieldSecurityListTest, EveryTruncationReadsSafely) {
     CFieldSecurityList list;
     for (int32_t field = 1; field <= 4; ++field) {
@@ -96,8 +100,22 @@ TEST(CFieldSecurityListTest, EveryTruncationReadsSafely) {
     CNBReqBuffer full;
     list.WriteToReqBuffer(full);
     ForEachCut(NBBodyBytes(full), [](CNBReqBuffer& cut) {
+        const int32_t length = cut.GetLength() - CNBReqBuffer::kHeaderSize;
         CFieldSecurityList back;
-        back.ReadFromReqBuffer(cut);
-        EXPECT_LE(back.GetCount(), 4);
+        back.SetAccessLevel(9, kFieldSecurityEdit, kFieldAccessReadOnly);
+        EXPECT_EQ(back.ReadFromReqBuffer(cut), length < 4) << length;
+        ASSERT_EQ(back.GetCount(), 1) << length;
+        EXPECT_EQ(back.GetAccessLevel(9, kFieldSecurityEdit), kFieldAccessReadOnly) << length;
+        if (length >= 4) {
+            EXPECT_EQ(cut.GetPosition(), CNBReqBuffer::kHeaderSize) << length;
+        }
     });
+
+    for (const int32_t count : {0x7FFFFFFF, 0x10000000}) {
+        CNBReqBuffer huge;
+        NBWireBuilder().Long(count).Byte(1).Long(1).Short(2).Short(2).LoadInto(huge);
+        CFieldSecurityList back;
+        EXPECT_FALSE(back.ReadFromReqBuffer(huge)) << count;
+        EXPECT_EQ(back.GetCount(), 0) << count;
+    }
 }

@@ -277,7 +277,7 @@ TEST_F(DefectFilterEvalTest, EveryFieldFamilyFindsItsValue) {
         std::unique_ptr<CFieldRestriction> r = Build(c);
         EXPECT_EQ(Eval(*r, *m_issue), c.m_bExpected)
             << c.m_pWhat << " (kind " << c.m_nKind << ", key " << c.m_nKey << ")";
-        // The not flag inverts the result, except where the Part answers a
+        // The not flag inverts the result, except where evaluation answers a
         // plain false (an own field the kind does not handle, an unparseable
         // date, an empty list) and for Date Found, whose records are each
         // tested with both flags.

@@ -284,8 +284,11 @@ TEST(FieldRestrictionWire, CopyTestsTheSameAfterPrepare) {
     ASSERT_TRUE(copy.ReadMembersFromReqBuffer(buffer));
     EXPECT_FALSE(copy.GetLowerBound().IsSet());
     ASSERT_TRUE(copy.Prepare(now));
-    EXPECT_EQ(Stamp(copy.GetLowerBound()), Stamp(dates.GetLowerBound()));
-    EXPECT_EQ(Stamp(copy.GetUpperBound()), Stamp(dates.GetUpperBound()));
+    // Last month in New York, as UTC: February 2026 (UTC-5).
+    EXPECT_EQ(Stamp(dates.GetLowerBound()), "2026020105:00:00");
+    EXPECT_EQ(Stamp(dates.GetUpperBound()), "2026030104:59:59");
+    EXPECT_EQ(Stamp(copy.GetLowerBound()), "2026020105:00:00");
+    EXPECT_EQ(Stamp(copy.GetUpperBound()), "2026030104:59:59");
     CHVDateTime inside;
     inside.SetDateTime(2026, 2, 14, 12, 0, 0);
     EXPECT_TRUE(copy.TestDate(inside));

@@ -215,12 +215,8 @@ TEST(DefectHyperlinkList, FillListBoxTexts) {
     CNBDropdownData box;
     list.FillListBox(box, &lookup, 8);
     ASSERT_EQ(box.GetCount(), 2);
-    CNBString when;
-    created.FormatDateTime(when, false, false);
-    EXPECT_EQ(std::string(box.GetItemTextPtr(1)->GetText()),
-              std::string(when.GetText()) + " [amy First] [7] [0] [Never]");
-    EXPECT_EQ(std::string(box.GetItemTextPtr(2)->GetText()),
-              std::string(when.GetText()) + " [Zed Last] [8] [3] [day 1]");
+    EXPECT_STREQ(box.GetItemTextPtr(1)->GetText(), "1/2/2024 9:00 AM [amy First] [7] [0] [Never]");
+    EXPECT_STREQ(box.GetItemTextPtr(2)->GetText(), "1/2/2024 9:00 AM [Zed Last] [8] [3] [day 1]");
     EXPECT_EQ(box.GetItemId(2), 8);
     EXPECT_EQ(box.GetSelection(), 2);
 
@@ -228,10 +224,8 @@ TEST(DefectHyperlinkList, FillListBoxTexts) {
     list.FillListBox(other, nullptr, 99);
     EXPECT_EQ(other.GetSelection(), 1);
     EXPECT_NE(std::strstr(other.GetItemTextPtr(1)->GetText(), " [2] [7] "), nullptr);
-    CNBString lastDay;
-    used->GetLastLogon().FormatDate(lastDay);
     CNBString shown;
-    EXPECT_STREQ(used->GetLastLogonText(shown, nullptr), lastDay.GetText());
+    EXPECT_STREQ(used->GetLastLogonText(shown, nullptr), "2/1/2024");
 }
 
 TEST(DefectHyperlinkList, SortKinds) {

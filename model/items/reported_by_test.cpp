@@ -31,7 +31,7 @@ std::unique_ptr<CFileAttachment> Attachment(int32_t id, const char* name) {
     return attachment;
 }
 
-// An attachment's member form, from its documented layout.
+// An attachment's member form, in wire order.
 NBWireBuilder AttachmentBytes(int32_t id, const char* name) {
     NBWireBuilder b;
     b.RecordPart(id).Short(CFileAttachment::kTypePlain).Byte(0).Text(name);

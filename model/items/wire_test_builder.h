@@ -1,6 +1,6 @@
 #pragma once
-// Test-side builder of expected wire bytes, written field by field from the
-// documented layouts and independent of the records' own writers.
+// Test-side builder of expected wire bytes, written field by field in wire
+// order and independent of the records' own writers.
 
 #include <cstddef>
 #include <cstdint>

@@ -61,7 +61,7 @@ void FillGoldenDefinition(CLinkDefinition& definition) {
     ASSERT_TRUE(definition.GetBehaviors().AddBehavior(Behavior(12, true, 0, 7, 3, 5)));
 }
 
-TEST(LinkDefinitionWire, WritesTheDocumentedBytes) {
+TEST(LinkDefinitionWire, WritesTheWireBytes) {
     CLinkDefinition definition;
     FillGoldenDefinition(definition);
     CNBReqBuffer buffer;
@@ -69,7 +69,7 @@ TEST(LinkDefinitionWire, WritesTheDocumentedBytes) {
     EXPECT_EQ(NBBodyBytes(buffer), GoldenDefinition().Bytes());
 }
 
-TEST(LinkDefinitionWire, ReadsTheDocumentedBytes) {
+TEST(LinkDefinitionWire, ReadsTheWireBytes) {
     CNBReqBuffer buffer;
     GoldenDefinition().LoadInto(buffer);
     CLinkDefinition definition;

@@ -57,7 +57,7 @@ NBWireBuilder SmallLookupBytes() {
 
 }  // namespace
 
-TEST(NBLookupWireTest, WritesTheDocumentedLayout) {
+TEST(NBLookupWireTest, WritesTheWireLayout) {
     CNBLookup lookup;
     lookup.SetNameFormat(2);
     lookup.SetShowAssignmentInState(true);
@@ -70,7 +70,7 @@ TEST(NBLookupWireTest, WritesTheDocumentedLayout) {
     EXPECT_EQ(WriteBody(lookup), SmallLookupBytes().Bytes());
 }
 
-TEST(NBLookupWireTest, ReadsTheDocumentedLayoutOwningWhatItReads) {
+TEST(NBLookupWireTest, ReadsTheWireLayoutOwningWhatItReads) {
     CNBReqBuffer buffer;
     SmallLookupBytes().LoadInto(buffer);
     CNBLookup lookup;
@@ -474,23 +474,16 @@ TEST(NBLookupItemTextTest, DateTimesFollowTheTimeMode) {
     CNBFieldValue value;
     value.m_date = stored;
 
-    CHVDateTime shifted;
-    ASSERT_TRUE(shifted.SetDateTime(2024, 3, 5, 12, 0, 0));
-    CNBString expected;
-    shifted.FormatDateTime(expected, false, false);
-
     project.lookup.SetTimeZone(CHVLookup::kTimeModeFixedOffset, -18000);
     CNBString text;
     EXPECT_TRUE(project.lookup.GetItemText(text, value, 26, false));
-    EXPECT_STREQ(text.GetText(), expected.GetText());
+    EXPECT_STREQ(text.GetText(), "3/5/2024 12:00 PM");  // five hours behind
 
     // With the time flag the display option decides: 1 shows the value unconverted.
     const int16_t option = 1;
     project.lookup.SetDisplayTimeOption(&option);
-    CNBString unconverted;
-    stored.FormatDateTime(unconverted, false, false);
     EXPECT_TRUE(project.lookup.GetItemText(text, value, 26, true));
-    EXPECT_STREQ(text.GetText(), unconverted.GetText());
+    EXPECT_STREQ(text.GetText(), "3/5/2024 5:00 PM");
 }
 
 TEST(NBLookupItemTextTest, AgeBucketsAndFutureDates) {

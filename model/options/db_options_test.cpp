@@ -39,7 +39,7 @@ int32_t Set(CNBDbOptions& options, const char* code, const char* text) {
     return options.SetOptionFromCode(CodeOf(code), text);
 }
 
-// The wire form of a fresh object, member by member as documented.
+// The wire form of a fresh object, member by member in wire order.
 NBWireBuilder DefaultBytes() {
     NBWireBuilder b;
     b.Text("").Text("").NoDate();                             // 1-3
@@ -159,7 +159,7 @@ struct CDistinctOptions {
     }
 };
 
-TEST(CNBDbOptionsWire, FreshObjectMatchesDocumentedDefaults) {
+TEST(CNBDbOptionsWire, FreshObjectWritesTheDefaults) {
     CNBDbOptions options;
     EXPECT_EQ(Written(options), DefaultBytes().Bytes());
 }

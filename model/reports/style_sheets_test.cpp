@@ -51,6 +51,23 @@ std::string Body(const std::string& html) {
     return start == std::string::npos ? std::string() : html.substr(start);
 }
 
+// The cell texts of the table row headed `label`, in order; none when no
+// row has that heading.
+std::vector<std::string> RowCells(const std::string& body, const std::string& label) {
+    std::vector<std::string> cells;
+    size_t at = body.find("<th>" + label + "</th><td");
+    const size_t end = body.find("</tr>", at);
+    for (at = body.find("<td", at); at != std::string::npos && at < end;
+         at = body.find("<td", at)) {
+        const size_t open = body.find('>', at) + 1;
+        at = body.find("</td>", open);
+        cells.push_back(body.substr(open, at - open));
+    }
+    return cells;
+}
+
+using Cells = std::vector<std::string>;
+
 // "Trend/NonDetailReport.xslt" gives "Trend", "UserDetailReport.xslt" "User".
 std::string KindOf(const std::string& sheet) {
     const size_t slash = sheet.find('/');
@@ -473,12 +490,13 @@ protected:
                            static_cast<size_t>(file.GetLength()));
     }
 
-    // Renders with charts and checks that every chart has its image.
+    // Renders with charts and checks that the document has them all and every
+    // chart has its image.
     std::string RenderWithCharts(const std::string& xml, const std::string& sheet,
-                                 const std::string& name) {
+                                 const std::string& name, size_t charts) {
         CPlotwright plotwright(m_settings);
         const std::string body = Body(Render(xml, sheet, true, plotwright, name));
-        const size_t charts = CountOf(xml, "<Chart>");
+        EXPECT_EQ(CountOf(xml, "<Chart>"), charts);
         EXPECT_EQ(CountOf(body, "<img"), charts);
         EXPECT_EQ(static_cast<size_t>(plotwright.GetNumberOfGraphs()), charts);
         for (size_t i = 1; i <= charts; ++i) {
@@ -537,11 +555,22 @@ TEST_F(StyleSheetsProducedTest, TrendByStateWithCharts) {
     AddCharts(*report, 2);
     CNBItemTrendReportData data(std::move(report));
     const std::string body =
-        RenderWithCharts(Write(data), "Trend/NonDetailReport.xslt", "produced-trend");
-    EXPECT_NE(body.find("<th>Found</th>"), std::string::npos);
-    EXPECT_NE(body.find("<th>1/4/2026</th>"), std::string::npos);
-    EXPECT_NE(body.find("<tfoot>"), std::string::npos);
+        RenderWithCharts(Write(data), "Trend/NonDetailReport.xslt", "produced-trend", 2);
+    EXPECT_NE(body.find("<th>Found</th><th>Assigned</th><th>Closed</th><th>Totals</th>"),
+              std::string::npos);
     EXPECT_NE(body.find("from 1/4/2026 through 3/28/2026"), std::string::npos);
+    // Twelve weeks from Sunday 1/4; found, assigned, closed and the week's total
+    // of the live issues (105, deleted, found 1/20 and closed 1/21, counts nowhere).
+    EXPECT_EQ(CountOf(body, "<tr"), 1u + 12u + 1u);
+    EXPECT_EQ(RowCells(body, "1/4/2026"), (Cells{"1", "0", "0", "1"}));
+    EXPECT_EQ(RowCells(body, "1/11/2026"), (Cells{"1", "1", "0", "2"}));
+    EXPECT_EQ(RowCells(body, "1/18/2026"), (Cells{"0", "0", "0", "0"}));
+    EXPECT_EQ(RowCells(body, "2/1/2026"), (Cells{"1", "1", "0", "2"}));
+    EXPECT_EQ(RowCells(body, "2/8/2026"), (Cells{"0", "0", "1", "1"}));
+    EXPECT_EQ(RowCells(body, "2/15/2026"), (Cells{"1", "0", "0", "1"}));
+    EXPECT_EQ(RowCells(body, "3/1/2026"), (Cells{"1", "1", "0", "2"}));
+    EXPECT_EQ(RowCells(body, "3/22/2026"), (Cells{"0", "0", "0", "0"}));
+    EXPECT_EQ(RowCells(body, "Totals"), (Cells{"5", "3", "1", ""}));
 }
 
 TEST_F(StyleSheetsProducedTest, DistributionByPriorityWithCharts) {
@@ -554,11 +583,14 @@ TEST_F(StyleSheetsProducedTest, DistributionByPriorityWithCharts) {
     report->SetFilterId(nb_report_test::kClosedFilterId);
     AddCharts(*report, 98);
     CNBItemDistribReportData data(std::move(report));
-    const std::string body =
-        RenderWithCharts(Write(data), "Distribution/NonDetailReport.xslt", "produced-distribution");
+    const std::string body = RenderWithCharts(Write(data), "Distribution/NonDetailReport.xslt",
+                                              "produced-distribution", 2);
     EXPECT_NE(body.find("<h1>By 'kind'</h1>"), std::string::npos) << body;
     EXPECT_NE(body.find("Filter: Closed"), std::string::npos);
-    EXPECT_NE(body.find(">Totals</th>"), std::string::npos);
+    // The closed live issues by priority: only 103 (High; 105 is deleted).
+    EXPECT_EQ(CountOf(body, "<tr"), 3u);
+    EXPECT_EQ(RowCells(body, "High"), (Cells{"1", "1"}));
+    EXPECT_EQ(RowCells(body, "Totals"), (Cells{"1", ""}));
 }
 
 TEST(StyleSheetsProviderTest, EachDetailSheetNamesItsOwnProvider) {

@@ -49,7 +49,7 @@ CRuleAction* AddStoredAction(CFilterRule& rule, int32_t id, int32_t target, int3
     return raw;
 }
 
-// Expected bytes of an action, from the documented layout.
+// Expected bytes of an action, in wire order.
 NBWireBuilder ActionBytes(int32_t id, bool modified, int32_t table, int32_t ownerRule, int32_t type,
                           int32_t target, const std::string& text, int32_t option,
                           const std::vector<int32_t>& ids) {

@@ -47,7 +47,7 @@ std::unique_ptr<CNotifyRule> MailRule(int32_t id, int32_t order, int32_t templat
     return rule;
 }
 
-// MailRule's bytes, from the documented layout.
+// MailRule's bytes, in wire order.
 NBWireBuilder MailRuleBytes(int32_t id, int32_t order, int32_t templateId) {
     NBWireBuilder bytes;
     bytes.RecordPart(id).Long(order).Text("Mail QA").Long(12).Byte(0);

@@ -24,7 +24,7 @@ std::unique_ptr<CFilterRule> MakeRule(int32_t type, int32_t option, const char* 
     return rule;
 }
 
-// A rule with no actions, from the documented layout.
+// A rule with no actions, in wire order.
 NBWireBuilder RuleBytes(int32_t id, int32_t order, const std::string& name, int32_t type,
                         int32_t option) {
     NBWireBuilder b;

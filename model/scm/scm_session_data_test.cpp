@@ -42,7 +42,7 @@ std::vector<std::string> Texts(const CNBStringList& list) {
 
 // ---- issue rows
 
-TEST(SCMSessionRow, WritesTheDocumentedLayoutAndReadsItBackAppendingTexts) {
+TEST(SCMSessionRow, WritesTheWireLayoutAndReadsItBackAppendingTexts) {
     CSCMExpandedNBDefectRecord row;
     row.SetRecordID(71);
     row.SetDefectNumber(12);
@@ -301,7 +301,7 @@ TEST(SCMSessionFilters, OffersSharedFiltersAndTheUsersOwnInProjectOrder) {
 
 // ---- column settings
 
-TEST(SCMSessionColumns, WritesTheDocumentedLayoutAndReadsItBack) {
+TEST(SCMSessionColumns, WritesTheWireLayoutAndReadsItBack) {
     CSCMNBDefectColumnUserSettings settings;
     settings.SetSortColumnLabel("Summary");
     settings.SetSortOrder(2);

@@ -167,13 +167,13 @@ TEST(UserDisplaySettings, NewSettingsAreANewUsersDefaults) {
     ExpectDefaults(s);
 }
 
-TEST(UserDisplaySettings, WritesTheDocumentedLayout) {
+TEST(UserDisplaySettings, WritesTheWireLayout) {
     CUserDisplaySettings s;
     Fill(s, "hunter2");
     EXPECT_EQ(Written(s), FilledBytes("hunter2"));
 }
 
-TEST(UserDisplaySettings, ReadsTheDocumentedLayout) {
+TEST(UserDisplaySettings, ReadsTheWireLayout) {
     CNBReqBuffer buffer;
     NBWireBuilder b;
     b.Append(FilledBytes("hunter2"));

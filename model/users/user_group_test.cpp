@@ -65,13 +65,13 @@ NBWireBuilder FullGroupBytes() {
     return b;
 }
 
-TEST(UserGroupTest, WritesTheDocumentedLayout) {
+TEST(UserGroupTest, WritesTheWireLayout) {
     CNBReqBuffer buffer;
     ASSERT_TRUE(FullGroup()->WriteMembersToReqBuffer(buffer));
     EXPECT_EQ(NBBodyBytes(buffer), FullGroupBytes().Bytes());
 }
 
-TEST(UserGroupTest, ReadsTheDocumentedLayoutIntoFreshObjects) {
+TEST(UserGroupTest, ReadsTheWireLayoutIntoFreshObjects) {
     CUserGroup group;
     group.DenyCommand(50);
     group.GetFieldSecurityList().SetAccessLevel(9, kFieldSecurityAdd, kFieldAccessReadOnly);

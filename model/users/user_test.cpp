@@ -53,7 +53,7 @@ std::unique_ptr<CUser> FullUser() {
 
 // The user's form built part by part: the global-user form and the embedded
 // records come from their own (separately tested) writers, the members this
-// record adds from the documented order.
+// record adds in wire order.
 std::vector<uint8_t> ExpectedBytes(const CUser& user, bool forClient) {
     CNBReqBuffer part;
     if (forClient) {

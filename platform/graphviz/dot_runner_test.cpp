@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,38 @@ constexpr const char* kSmallWorkflow =
     "color=darkgoldenrod3];\r\n"
     "}";
 
+// Width and height from a JPEG's start-of-frame segment; 0 x 0 without one.
+std::pair<int, int> JpegSize(const std::string& jpeg) {
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(jpeg[at]); };
+    for (size_t at = 2; at + 9 <= jpeg.size() && byte(at) == 0xFF;
+         at += 2 + (byte(at + 2) << 8 | byte(at + 3))) {
+        const uint8_t marker = byte(at + 1);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            return {byte(at + 7) << 8 | byte(at + 8), byte(at + 5) << 8 | byte(at + 6)};
+        }
+    }
+    return {0, 0};
+}
+
+// The picture size dot gives a graph: its plain form's size in inches, plus
+// the 4-point pad on each side, at 96 dots an inch.
+std::pair<int, int> PictureSizeOf(const fs::path& graph) {
+    const std::string command = "/usr/bin/dot -Tplain '" + graph.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    double scale = 0, width = -1, height = -1;
+    if (pipe == nullptr || fscanf(pipe, "graph %lf %lf %lf", &scale, &width, &height) != 3) {
+        width = height = -1;
+    }
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    auto pixels = [](double inches) {
+        return static_cast<int>(std::lround((inches * 72 + 8) * 96 / 72));
+    };
+    return {pixels(width), pixels(height)};
+}
+
 TEST_F(DotRunnerTest, RendersWorkflowGraphToJpeg) {
     RequireJpegDot();
     CNBDotRunner runner;
@@ -70,6 +105,24 @@ TEST_F(DotRunnerTest, RendersWorkflowGraphToJpeg) {
         << runner.GetErrorText();
     ASSERT_GE(jpeg.size(), 3u);
     EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
+
+    // The picture is of this graph: two states side by side, as dot lays them out.
+    const fs::path graph = m_dir / "workflow.gv";
+    std::ofstream(graph, std::ios::binary) << kSmallWorkflow;
+    const auto [width, height] = JpegSize(jpeg);
+    const auto [wantWidth, wantHeight] = PictureSizeOf(graph);
+    ASSERT_GT(wantWidth, 0) << "dot -Tplain gave no graph size";
+    EXPECT_NEAR(width, wantWidth, 1);
+    EXPECT_NEAR(height, wantHeight, 1);
+    EXPECT_GT(width, 2 * height) << "left to right";
+
+    // Every state and transition label reached dot.
+    std::string canon;
+    ASSERT_EQ(runner.Render(kSmallWorkflow, CNBDotRunner::Format::Canon, canon),
+              CNBDotRunner::Status::Ok);
+    for (const char* label : {"Open", "Closed", "label=Fix", "label=\"Re-open "}) {
+        EXPECT_NE(canon.find(label), std::string::npos) << label << "\n" << canon;
+    }
 }
 
 // The image is a FIFO: had dot opened it, it would block until the time-out.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,24 +213,50 @@ TEST_F(SpellEngineTest, TextLexiconFileRoundTrip) {
     const std::string path = std::string(dir) + "/sscetest.tlx";
     {
         std::ofstream out(path, std::ios::binary);
-        out << "# personal words\r\nNimbra\r\nteh\ta\tthe\r\ncaf\xE9s\r\n";
+        // Written by hand: a comment, a blank line, each action form, CRLF
+        // and LF line ends, a Windows-1252 letter.
+        out << "# personal words\r\nNimbra\r\nteh\ta\tthe\r\n\r\ncaf\xE9s\r\n"
+               "recieve\tc\treceive\nalot\te\n";
     }
     std::unique_ptr<CNBSpellLexicon> lex;
     ASSERT_EQ(CNBSpellLexicon::OpenFile(path, kAmericanEnglish, lex), kOk);
     EXPECT_EQ(lex->FileName(), path);
-    EXPECT_EQ(lex->WordCount(), 3u);
+    EXPECT_EQ(lex->Format(), kFormatText);
+    EXPECT_EQ(lex->WordCount(), 5u);
+    struct Entry {
+        const char* word;
+        int16_t action;
+        const char* other;
+    };
+    for (const Entry& e :
+         {Entry{"Nimbra", kActionIgnore, ""}, Entry{"TEH", kActionAutoChange, "the"},
+          Entry{"caf\xE9s", kActionIgnore, ""},
+          Entry{"recieve", kActionConditionalChange, "receive"},
+          Entry{"alot", kActionExclude, ""}}) {
+        int16_t action = 0;
+        std::string other = "stale";
+        ASSERT_EQ(lex->FindWord(e.word, action, other), kOk) << e.word;
+        EXPECT_EQ(action, e.action) << e.word;
+        EXPECT_EQ(other, e.other) << e.word;
+    }
     int16_t action = 0;
     std::string other;
-    ASSERT_EQ(lex->FindWord("TEH", action, other), kOk);
-    EXPECT_EQ(action, kActionAutoChange);
-    EXPECT_EQ(other, "the");
-    EXPECT_EQ(lex->FindWord("caf\xE9s", action, other), kOk);
+    EXPECT_EQ(lex->FindWord("personal", action, other), kErrWordNotFound) << "a comment is no word";
 
+    // Saved in the same form: one entry a line, CRLF, the action and
+    // replacement only where they are not the plain accepted word.
     const std::string copy = std::string(dir) + "/copy.tlx";
     ASSERT_EQ(lex->SaveToFile(copy), kOk);
+    std::ifstream saved(copy, std::ios::binary);
+    std::multiset<std::string> lines;
+    for (std::string line; std::getline(saved, line);) {
+        lines.insert(line);
+    }
+    EXPECT_EQ(lines, (std::multiset<std::string>{"Nimbra\r", "teh\ta\tthe\r", "caf\xE9s\r",
+                                                 "recieve\tc\treceive\r", "alot\te\t\r"}));
     std::unique_ptr<CNBSpellLexicon> again;
     ASSERT_EQ(CNBSpellLexicon::OpenFile(copy, kAmericanEnglish, again), kOk);
-    EXPECT_EQ(again->WordCount(), 3u);
+    EXPECT_EQ(again->WordCount(), 5u);
     EXPECT_EQ(again->FindWord("teh", action, other), kOk);
     EXPECT_EQ(other, "the");
     EXPECT_EQ(again->DeleteWord("teh"), kOk);

@@ -12,6 +12,7 @@
 #include "common/log_test_support.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/time/time_zone_test_support.h"
 #include "model/fields/field_security.h"
 #include "model/items/wire_test_builder.h"
 #include "model/reports/data/report_test_project.h"
@@ -128,9 +129,7 @@ TEST_F(ListReportDataTest, CellsHoldEachFieldInItsKindSortedByTheFirstColumns) {
     EXPECT_EQ(CellText(*list, 2, 1, lookup), "Label <b> & \"quote\"");
     EXPECT_EQ(CellText(*list, 2, 2, lookup), "Low");
     EXPECT_EQ(CellText(*list, 4, 3, lookup), "Assigned");
-    CNBString found;
-    CHVDateTime(CHVDate(2026, 1, 12)).FormatDate(found);
-    EXPECT_EQ(CellText(*list, 4, 4, lookup), found.GetText());
+    EXPECT_EQ(CellText(*list, 4, 4, lookup), "1/12/2026");
 }
 
 TEST_F(ListReportDataTest, StatusCellsHoldTheStateAndTheAssignedUsers) {
@@ -359,11 +358,10 @@ TEST_F(ListOutputTest, CustomerDocumentBytes) {
     // Customers come from the user list and are labelled as customer fields
     // (users have no field 5).
     ASSERT_NE(Prepare(kReportShowCustomers, {1, 5}, 1), nullptr);
+    CNBScopedTimeZone zone("America/New_York");
     CHVDateTime day;
-    day.SetDateAndSeconds(2026, 3, 4, 3600);
+    day.SetDateAndSeconds(2026, 3, 4, 3600);  // 3/3 at 8 PM in New York
     data->SetReportDate(day);
-    CNBString date;
-    day.FormatLocal(date, true, false, false, false, false);
     auto row = [](int id, const char* name) {
         return std::string("<Row ID=\"") + std::to_string(id) +
                "\"><Col ID=\"1\"><DataType>String</DataType><Data>" + name +
@@ -379,8 +377,9 @@ TEST_F(ListOutputTest, CustomerDocumentBytes) {
         "<Report><TableHeader><ColHeading ID=\"1\"><Label>Name</Label></ColHeading>"
         "<ColHeading ID=\"2\"><Label>Company</Label></ColHeading></TableHeader><DataRows>" +
         row(1, "Carla Diaz") + row(2, "Eve Park") +
-        "</DataRows></Report><User>Lovelace, Ada</User><Date>" + date.GetText() +
-        "</Date><rows_per_page>25</rows_per_page><ReportHeader></ReportHeader>"
+        "</DataRows></Report><User>Lovelace, "
+        "Ada</User><Date>3/3/2026</Date><rows_per_page>25</rows_per_page><ReportHeader></"
+        "ReportHeader>"
         "<ReportFooter></ReportFooter></HalvornReport>";
     EXPECT_EQ(Xml(), expected);
     EXPECT_EQ(data->GetRecordList()->GetRecordType(), kItemKindCustomer);

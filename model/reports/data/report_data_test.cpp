@@ -11,6 +11,7 @@
 #include "common/dropdown_data.h"
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/time/time_zone_test_support.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/wire_test_builder.h"
@@ -92,12 +93,6 @@ struct TabularFixture {
     }
 };
 
-std::string ShortLocalDate(const CHVDateTime& date) {
-    CNBString text;
-    date.FormatLocal(text, true, false, false, false, false);
-    return text.GetText();
-}
-
 }  // namespace
 
 // ---- header and primitives -----------------------------------------------------
@@ -152,14 +147,15 @@ TEST(ReportDataXml, PrimitivesEscapeTextAndAttributesAndTrackDepth) {
 }
 
 TEST(ReportDataXml, DateAndReportPeriod) {
+    CNBScopedTimeZone zone("America/New_York");
     nb_lookup_test::NBTestProject project;
     TestReportData data;
     CHVDateTime day;
-    ASSERT_TRUE(day.SetDateTime(2024, 3, 5, 12, 0, 0));
+    ASSERT_TRUE(day.SetDateTime(2024, 3, 5, 2, 0, 0));  // the evening before in New York
     data.SetReportDate(day);
     CNBMemFile file;
     data.WriteDate(&file);
-    EXPECT_EQ(FileText(file), "<Date>" + ShortLocalDate(day) + "</Date>");
+    EXPECT_EQ(FileText(file), "<Date>3/4/2024</Date>");
 
     CNBString first("first %DFLS_L% found");
     CNBString last("last %DFLS_L% found");
@@ -447,8 +443,9 @@ TEST(ReportDataHtml, FrameAndTabularBodyWithMissingEntries) {
     report->SetTitle("Bugs & <More>");
     TestReportData data(kReportKindTrend);
     data.SetReport(std::move(report));
+    CNBScopedTimeZone zone("America/New_York");
     CHVDateTime day;
-    ASSERT_TRUE(day.SetDateTime(2024, 3, 5, 12, 0, 0));
+    ASSERT_TRUE(day.SetDateTime(2024, 3, 5, 2, 0, 0));
     data.SetReportDate(day);
 
     CNBMemFile file;
@@ -461,12 +458,11 @@ TEST(ReportDataHtml, FrameAndTabularBodyWithMissingEntries) {
               "<TR><TD><TABLE BORDER=0 CELLSPACING=0 WIDTH=100%>\n"
               "<TR><TD BGCOLOR=#6699CC ALIGN=CENTER><FONT SIZE=5>Bugs &amp; &lt;More&gt;"
               "</FONT></TD></TR>\n"
-              "<TR><TD BGCOLOR=#6699CC ALIGN=CENTER><FONT SIZE=4>" +
-                  ShortLocalDate(day) +
-                  "</FONT></TD></TR>\n"
-                  "</TABLE></TD></TR>\n"
-                  "<TR><TD><TABLE BORDER=0 CELLSPACING=0 CELLPADDING=4 WIDTH=100%>\n"
-                  "<TR BGCOLOR=#99CCFF><TD ALIGN=LEFT>&nbsp;" +
+              "<TR><TD BGCOLOR=#6699CC ALIGN=CENTER><FONT SIZE=4>3/4/2024"
+              "</FONT></TD></TR>\n"
+              "</TABLE></TD></TR>\n"
+              "<TR><TD><TABLE BORDER=0 CELLSPACING=0 CELLPADDING=4 WIDTH=100%>\n"
+              "<TR BGCOLOR=#99CCFF><TD ALIGN=LEFT>&nbsp;" +
                   cell + "<TD ALIGN=RIGHT>A" + cell + "<TD ALIGN=RIGHT>" + cell +
                   "<TD ALIGN=RIGHT>C&amp;D" + cell +
                   "</TR>\n"
