@@ -137,6 +137,7 @@ bool CAdvDynamicArray::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     m_pStorage = block.release();
     m_nStorageSize = bytes;
     SetCountFields(static_cast<uint32_t>(count));
+    NoteChange();
     m_bSorted = false;
     return true;
 }

@@ -1,12 +1,27 @@
 #include "common/db_record.h"
 
+#include <atomic>
 #include <memory>
 
 #include "common/compare.h"
 #include "common/req_buffer.h"
 
+namespace {
+
+std::atomic<uint64_t> g_recordIdEpoch{0};
+
+}  // namespace
+
+uint64_t CItemWithDBRecordId::GetRecordIdEpoch() {
+    return g_recordIdEpoch.load(std::memory_order_relaxed);
+}
+
+void CItemWithDBRecordId::NoteRecordIdChange() {
+    g_recordIdEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CItemWithDBRecordId::Reset() {
-    m_nRecordId = -1;
+    SetRecordID(-1);
     m_bModified = false;
     m_bDeleted = false;
 }

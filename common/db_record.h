@@ -35,12 +35,27 @@ public:
 
     template <class Ar>
     void Members(Ar& ar) {
-        ar.Long(m_nRecordId);
+        if constexpr (Ar::kReading) {
+            int32_t id = m_nRecordId;
+            ar.Long(id);
+            SetRecordID(id);
+        } else {
+            ar.Long(m_nRecordId);
+        }
         ar.Byte(m_bModified);
         ar.Byte(m_bDeleted);
     }
 
-    void SetRecordID(int32_t id) { m_nRecordId = id; }
+    // Every change of a record's id goes through here.
+    void SetRecordID(int32_t id) {
+        if (id != m_nRecordId) {
+            m_nRecordId = id;
+            NoteRecordIdChange();
+        }
+    }
+    // Moves whenever any record of the process takes another id, so an index
+    // by record id can tell that the ids it was built from may have changed.
+    static uint64_t GetRecordIdEpoch();
     bool IsModified() const { return m_bModified; }
     void SetModified(bool modified = true) { m_bModified = modified; }
     bool IsDeleted() const { return m_bDeleted; }
@@ -50,6 +65,9 @@ protected:
     int32_t m_nRecordId = -1;
     bool m_bModified = false;
     bool m_bDeleted = false;
+
+private:
+    static void NoteRecordIdChange();
 };
 
 class CItemWithDBRecordIdList : public USortedList {

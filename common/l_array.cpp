@@ -1,5 +1,6 @@
 #include "common/l_array.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,11 @@ namespace {
 
 // Arrays this large grow geometrically instead of one item at a time.
 constexpr uint32_t kArrayGeometricBytes = 4096;
+
+uint64_t NextArraySerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 }  // namespace
 
@@ -68,7 +74,9 @@ LLongComparator* LLongComparator::GetComparator() {
 // ---------------------------------------------------------------- LArray
 
 LArray::LArray(uint32_t itemSize, LComparator* comparator, bool keepSorted)
-    : m_nItemSize(itemSize == 0 ? 1 : itemSize), m_bKeepSorted(keepSorted) {
+    : m_nItemSize(itemSize == 0 ? 1 : itemSize),
+      m_bKeepSorted(keepSorted),
+      m_nSerial(NextArraySerial()) {
     if (comparator) {
         m_pComparator = comparator;
         m_bOwnsComparator = true;
@@ -357,6 +365,7 @@ ArrayIndexT LArray::InsertItems(uint32_t n, ArrayIndexT index, const void* item,
     }
     m_bSorted = m_bKeepSorted;
     StoreItems(n, index, item, size);
+    NoteChange();
     for (LArrayCursor* c = m_pFirstCursor; c; c = c->m_pNext) {
         c->ItemsInserted(index, n);
     }
@@ -384,6 +393,7 @@ void LArray::RemoveItems(uint32_t n, ArrayIndexT index) {
                   static_cast<size_t>(after) * m_nItemSize);
     }
     ResizeForCount(-static_cast<int64_t>(n));
+    NoteChange();
     for (LArrayCursor* c = m_pFirstCursor; c; c = c->m_pNext) {
         c->ItemsRemoved(index, n);
     }
@@ -413,6 +423,7 @@ void LArray::SetItems(uint32_t n, ArrayIndexT index, const void* item, uint32_t 
     }
     uint32_t last = m_nCount < index + n - 1 ? m_nCount : index + n - 1;
     StoreItems(last - index + 1, index, item, size);
+    NoteChange();
     m_bSorted = false;
 }
 
@@ -431,6 +442,7 @@ void LArray::Swap(ArrayIndexT a, ArrayIndexT b) {
     }
     if (a != b) {
         DoSwap(a, b);
+        NoteChange();
     }
     m_bSorted = false;
 }
@@ -455,6 +467,7 @@ void LArray::Move(ArrayIndexT from, ArrayIndexT to) {
         return;
     }
     DoMove(from, to);
+    NoteChange();
     m_bSorted = false;
 }
 
@@ -465,6 +478,7 @@ void LArray::ShellSort() {
     }
     TempBlock held(m_nItemSize);
     LArrayLock lock(*this);
+    NoteChange();
     for (; h > 0; h /= 3) {
         for (ArrayIndexT i = h + 1; i <= m_nCount; ++i) {
             std::memcpy(held.Get(), ItemAddress(i), m_nItemSize);

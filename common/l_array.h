@@ -88,7 +88,16 @@ public:
     bool IsLocked() const { return m_nLockCount > 0; }
     void RemoveAllItems() { RemoveItems(m_nCount, 1); }
 
+    // Together they name what the array holds, for an index built over it to
+    // tell that it is out of date: no two arrays of the process share a
+    // serial, and the change count moves with every insertion, removal,
+    // replacement or reordering of items (writes through ItemAddress aside).
+    uint64_t GetSerial() const { return m_nSerial; }
+    uint64_t GetChangeCount() const { return m_nChangeCount; }
+
 protected:
+    void NoteChange() { ++m_nChangeCount; }
+
     // Grows or shrinks the storage for a change of count and sets the count.
     virtual void ResizeForCount(int64_t delta);
     // Reallocates the block to exactly bytes (0 frees it).
@@ -124,6 +133,8 @@ protected:
 
 private:
     friend class LArrayCursor;
+    const uint64_t m_nSerial;
+    uint64_t m_nChangeCount = 0;
     void AttachCursor(LArrayCursor* cursor);
 };
 

@@ -171,6 +171,15 @@ CNBString& CNBString::AssignString(const CNBString& other) {
     return *this;
 }
 
+CNBString& CNBString::TakeString(CNBString& other) {
+    if (&other != this) {
+        TakeFrom(other);
+        m_nLength = other.m_nLength;
+        other.m_nLength = 0;
+    }
+    return *this;
+}
+
 CNBString& CNBString::AssignChar(char c) {
     SetBytes(&c, 1);
     return *this;

@@ -45,6 +45,8 @@ public:
     CNBString& AssignBytes(const char* bytes, int32_t n);
     // Copies the other's whole block and length; a missing string empties.
     CNBString& CopyBuffer(const CNBString* other);
+    // Takes the other's block and length, leaving it empty.
+    CNBString& TakeString(CNBString& other);
     CNBString& SetInt(int32_t v);
     CNBString& SetUnsigned(uint32_t v);
     CNBString& SetShort(int16_t v);

@@ -90,6 +90,7 @@ void USortedList::SortBy(SortCompareFn compare, void* userData) {
         return;
     }
     LArrayLock lock(*this);
+    NoteChange();
     if (m_nItemSize == sizeof(ListValue)) {
         // Pointer lists, the common case: work on the block directly.
         ListValue* a = reinterpret_cast<ListValue*>(m_pStorage);

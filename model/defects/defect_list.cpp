@@ -912,6 +912,9 @@ std::unique_ptr<LList> CDefectList::SelectDefectsVisibleToUser(DefectSelectFn te
         if (!issue) {
             break;
         }
+        if (const CDefect* ahead = GetDefectAt(i + CFilterScan::kPrefetchDistance)) {
+            CFilterScan::Prefetch(ahead);
+        }
         if (!test(issue, userData, userId, lookup)) {
             continue;
         }

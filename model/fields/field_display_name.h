@@ -51,9 +51,7 @@ public:
     static constexpr int32_t kMinWireBytes = CItemWithDBRecordId::kMinWireBytes + 4;
 
     CFieldDisplayName() = default;
-    CFieldDisplayName(int32_t labelId, const char* text) : m_strText(text) {
-        m_nRecordId = labelId;
-    }
+    CFieldDisplayName(int32_t labelId, const char* text) : m_strText(text) { SetRecordID(labelId); }
 
     template <class Ar>
     void Members(Ar& ar) {

@@ -22,7 +22,7 @@ int32_t CompareItemNamesNoCase(ListValue a, ListValue b, void* userData) {
 
 CFieldItemName::CFieldItemName(const char* name, int32_t order, int32_t recordId)
     : m_strName(name), m_nOrder(order) {
-    m_nRecordId = recordId;
+    SetRecordID(recordId);
 }
 
 void CFieldItemName::Clear() {

@@ -155,10 +155,9 @@ public:
     // Appends the matching records to the list (not owned), in list order.
     int32_t SelectFrom(const CItemToZazizList& records, LList& matching) const;
 
-private:
-    friend class CFilter;
     // Records are large and scattered in memory: asking for the one this
     // far ahead lets its cache misses overlap the evaluation of this one.
+    // Every walk that reads each record of a long list does the same.
     static constexpr uint32_t kPrefetchDistance = 8;
     static constexpr uint32_t kPrefetchBytes = 256;
 
@@ -167,6 +166,9 @@ private:
             __builtin_prefetch(static_cast<const char*>(record) + offset);
         }
     }
+
+private:
+    friend class CFilter;
 
     std::shared_ptr<const CRestriction> m_pTree;
     int32_t m_nCurrentUserId = 0;

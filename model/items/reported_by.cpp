@@ -89,7 +89,7 @@ bool CReportedByRecord::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
 
 std::unique_ptr<CReportedByRecord> CReportedByRecord::CreateCopy() const {
     auto copy = std::make_unique<CReportedByRecord>();
-    copy->m_nRecordId = m_nRecordId;
+    copy->SetRecordID(m_nRecordId);
     copy->m_bModified = m_bModified;
     copy->m_bDeleted = m_bDeleted;
     copy->m_nOrder = m_nOrder;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/record_id_index.h"
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
 #include "model/fields/field_definition.h"
@@ -240,7 +241,12 @@ constexpr NumberText kVerticalAlignments[] = {
 
 // ---------------------------------------------------------------- life
 
-CNBLookup::CNBLookup() = default;
+struct CNBLookup::CIdIndexes {
+    CRecordIdIndex<CItemToZaziz> m_lists[kListCount];
+    CRecordIdIndex<CItemWithDBRecordId> m_linkDefinitions;
+};
+
+CNBLookup::CNBLookup() : m_pIdIndexes(std::make_unique<CIdIndexes>()) {}
 
 CNBLookup::~CNBLookup() {
     FreeOwnedLists();
@@ -414,36 +420,34 @@ void CNBLookup::SetShowAssignmentInState(bool userSetting, const CFieldSecurityL
 
 // ---------------------------------------------------------------- records
 
+CItemToZaziz* CNBLookup::FindInSlot(int32_t slot, int32_t recordId) const {
+    return m_pIdIndexes->m_lists[slot].Find(m_pLists[slot], recordId);
+}
+
 CUserBase* CNBLookup::FindUser(int32_t recordId) const {
-    const CItemToZazizList* users = m_pLists[kListUsers];
-    return users ? dynamic_cast<CUserBase*>(users->FindItemByRecordID(recordId)) : nullptr;
+    return dynamic_cast<CUserBase*>(FindInSlot(kListUsers, recordId));
 }
 
 CUserGroupBase* CNBLookup::FindUserGroup(int32_t recordId) const {
-    const CItemToZazizList* groups = m_pLists[kListGroups];
-    return groups ? dynamic_cast<CUserGroupBase*>(groups->FindItemByRecordID(recordId)) : nullptr;
+    return dynamic_cast<CUserGroupBase*>(FindInSlot(kListGroups, recordId));
 }
 
 CSystemBase* CNBLookup::FindTestConfig(int32_t recordId) const {
-    const CItemToZazizList* configs = m_pLists[kListTestConfigs];
-    return configs ? dynamic_cast<CSystemBase*>(configs->FindItemByRecordID(recordId)) : nullptr;
+    return dynamic_cast<CSystemBase*>(FindInSlot(kListTestConfigs, recordId));
 }
 
 CFilterBase* CNBLookup::FindFilter(int32_t recordId) const {
-    const CItemToZazizList* filters = m_pLists[kListFilters];
-    return filters ? dynamic_cast<CFilterBase*>(filters->FindItemByRecordID(recordId)) : nullptr;
+    return dynamic_cast<CFilterBase*>(FindInSlot(kListFilters, recordId));
 }
 
 CLinkDefinition* CNBLookup::FindLinkDefinition(int32_t recordId) const {
-    return m_pLinkDefinitions ? m_pLinkDefinitions->FindDefinition(recordId) : nullptr;
+    return static_cast<CLinkDefinition*>(
+        m_pIdIndexes->m_linkDefinitions.Find(m_pLinkDefinitions, recordId));
 }
 
 CItemToZaziz* CNBLookup::FindItem(int32_t code, int32_t recordId) const {
-    int32_t slot = ListSlotOfCode(code);
-    if (!IsValueListSlot(slot) || !m_pLists[slot]) {
-        return nullptr;
-    }
-    return m_pLists[slot]->FindItemByRecordID(recordId);
+    const int32_t slot = ListSlotOfCode(code);
+    return IsValueListSlot(slot) ? FindInSlot(slot, recordId) : nullptr;
 }
 
 int32_t CNBLookup::FindItemIdByName(int32_t code, const char* name) const {

@@ -433,7 +433,12 @@ private:
     bool GetCustomValueText(CNBString& text, int32_t fieldKey, const CNBString& stored,
                             bool emptyWhenNotSet) const;
     void FreeOwnedLists();
+    CItemToZaziz* FindInSlot(int32_t slot, int32_t recordId) const;
 
+    // The finds by record id, one index per list, each checked against its
+    // list on every find.
+    struct CIdIndexes;
+    std::unique_ptr<CIdIndexes> m_pIdIndexes;
     CItemToZazizList* m_pLists[kListCount] = {};
     bool m_bOwnsList[kListCount] = {};
     CEmailTemplateBaseList* m_pEmailTemplates = nullptr;

@@ -521,3 +521,90 @@ TEST(NBLookupFlagsTest, AssignmentInStateNameIsOffWhenTheAssigneeFieldIsHidden) 
     lookup.SetShowAssignmentInState(false, nullptr);
     EXPECT_FALSE(lookup.ShowsAssignmentInState());
 }
+
+TEST(NBLookupFindTest, FindsByIdFollowABorrowedListThroughItsOwnersChanges) {
+    CUserList users;
+    nb_lookup_test::AddTestUser(users, 5, "Eve", "Borrowed", "eve", 1, false);
+    CNBLookup lookup;
+    lookup.SetList(kItemKindUser, &users, false);
+    ASSERT_EQ(lookup.FindUser(5), users.GetItemAt(1));
+    EXPECT_EQ(lookup.FindUser(6), nullptr);
+
+    CUser* added = nb_lookup_test::AddTestUser(users, 6, "Fay", "Added", "fay", 1, false);
+    EXPECT_EQ(lookup.FindUser(6), added);
+    added->SetRecordID(16);
+    EXPECT_EQ(lookup.FindUser(6), nullptr);
+    EXPECT_EQ(lookup.FindUser(16), added);
+    EXPECT_EQ(TextOf(lookup, kItemKindUser, 16), "Fay Added");
+    users.DeleteItem(added, false);
+    delete added;
+    EXPECT_EQ(lookup.FindUser(16), nullptr);
+    EXPECT_EQ(lookup.FindUser(5), users.GetItemAt(1));
+
+    CUserList others;
+    nb_lookup_test::AddTestUser(others, 7, "Gus", "Other", "gus", 1, false);
+    lookup.SetList(kItemKindUser, &others, false);
+    EXPECT_EQ(lookup.FindUser(5), nullptr);
+    EXPECT_EQ(lookup.FindUser(7), others.GetItemAt(1));
+    lookup.ReleaseBorrowedLists();
+    EXPECT_EQ(lookup.FindUser(7), nullptr);
+}
+
+TEST(NBLookupFindTest, EveryFindByIdAnswersFromTheListsItHoldsNow) {
+    NBTestProject project;
+    CNBLookup& lookup = project.lookup;
+    // Warm every index, then replace each list it was built over.
+    ASSERT_NE(lookup.FindUser(1), nullptr);
+    ASSERT_NE(lookup.FindUserGroup(2), nullptr);
+    ASSERT_NE(lookup.FindTestConfig(2), nullptr);
+    ASSERT_NE(lookup.FindFilter(2), nullptr);
+    ASSERT_NE(lookup.FindItem(NBKindCode("comp"), 2), nullptr);
+    ASSERT_NE(lookup.FindLinkDefinition(2001), nullptr);
+    EXPECT_EQ(lookup.FindUser(99), nullptr);
+    EXPECT_EQ(lookup.FindUserGroup(99), nullptr);
+    EXPECT_EQ(lookup.FindLinkDefinition(2002), nullptr);
+
+    std::unique_ptr<CNBLookup> copy = lookup.Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindUser(1), lookup.FindUser(1));
+    EXPECT_EQ(copy->FindUser(1), copy->GetListByCode(kItemKindUser)->FindItemByRecordID(1));
+
+    auto* users = new CUserList;
+    nb_lookup_test::AddTestUser(*users, 8, "Hal", "New", "hal", 1, false);
+    lookup.SetList(kItemKindUser, users, true);
+    EXPECT_EQ(lookup.FindUser(1), nullptr);
+    EXPECT_EQ(lookup.FindUser(8), users->GetItemAt(1));
+    auto* groups = new CUserGroupList;
+    lookup.SetList(NBKindCode("ugrp"), groups, true);
+    EXPECT_EQ(lookup.FindUserGroup(2), nullptr);
+    lookup.SetList(NBKindCode("scfg"), new CSystemList, true);
+    EXPECT_EQ(lookup.FindTestConfig(2), nullptr);
+    lookup.SetList(NBKindCode("dflt"), new CFilterBaseList, true);
+    EXPECT_EQ(lookup.FindFilter(2), nullptr);
+    lookup.SetList(NBKindCode("comp"), nb_lookup_test::MakeValueList(NBKindCode("comp"), {"UI"}),
+                   true);
+    EXPECT_EQ(lookup.FindItem(NBKindCode("comp"), 2), nullptr);
+    auto* links = new CLinkDefinitionList;
+    lookup.SetLinkDefinitions(links, true);
+    EXPECT_EQ(lookup.FindLinkDefinition(2001), nullptr);
+    auto* related = new CLinkDefinition;
+    related->SetRecordID(2002);
+    links->AddItem(related);
+    EXPECT_EQ(lookup.FindLinkDefinition(2002), related);
+
+    // The copy kept its own lists.
+    EXPECT_NE(copy->FindUser(1), nullptr);
+    EXPECT_EQ(copy->FindUser(8), nullptr);
+
+    // Reading again replaces every list, likely at the addresses just freed.
+    CNBReqBuffer buffer;
+    ASSERT_TRUE(copy->WriteToReqBuffer(buffer));
+    buffer.RewindToBody();
+    ASSERT_TRUE(lookup.ReadFromReqBuffer(buffer));
+    EXPECT_EQ(lookup.FindUser(8), nullptr);
+    ASSERT_NE(lookup.FindUser(1), nullptr);
+    EXPECT_EQ(lookup.FindUser(1), lookup.GetListByCode(kItemKindUser)->FindItemByRecordID(1));
+    EXPECT_NE(lookup.FindUserGroup(2), nullptr);
+    EXPECT_NE(lookup.FindLinkDefinition(2001), nullptr);
+    EXPECT_EQ(lookup.FindLinkDefinition(2002), nullptr);
+}

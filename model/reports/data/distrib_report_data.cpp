@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -88,10 +89,12 @@ struct CDistribError : std::exception {};
     throw CDistribError();
 }
 
-// The scans a row's issue must pass; a null scan passes.
+// The scans a row's issue must pass; a null scan passes. The one pass
+// reads what it needs of an issue as it passes, while the issue is at hand.
 struct CDistribScans {
     const CFilterScan* m_pRow = nullptr;
     const CFilterScan* m_pReport = nullptr;
+    const std::function<void(const CDefect&)>* m_pOnPass = nullptr;
 };
 
 bool InsideRange(const CHVDate& date, const CHVDate& from, const CHVDate& thru) {
@@ -152,6 +155,39 @@ CIssueHours HoursOf(const CDefect& issue, const CNBDbOptions& options, CHVLookup
     return hours;
 }
 
+CDefect* IssueAt(const LList& issues, ArrayIndexT index) {
+    return static_cast<CDefect*>(issues.PtrAt<CItemToZaziz>(index));
+}
+
+using IssueValueFn = int32_t (*)(const CDefect&);
+
+// The reader of an own field that holds one plain id, as GetFieldValue gives
+// it; null for other fields.
+IssueValueFn PlainIdOfField(int32_t fieldKey) {
+    switch (fieldKey) {
+        case kFieldProduct:
+            return [](const CDefect& issue) { return issue.GetProductID(); };
+        case kFieldType:
+            return [](const CDefect& issue) { return issue.GetTypeID(); };
+        case kFieldPriority:
+            return [](const CDefect& issue) { return issue.GetPriorityID(); };
+        case kFieldStatus:
+            return [](const CDefect& issue) { return issue.GetCurrentState(); };
+        case kFieldComponent:
+            return [](const CDefect& issue) { return issue.GetComponentID(); };
+        case kFieldSeverity:
+            return [](const CDefect& issue) { return issue.GetSeverityID(); };
+        case kFieldDisposition:
+            return [](const CDefect& issue) { return issue.GetDispositionID(); };
+        case kFieldCreationMethod:
+            return [](const CDefect& issue) {
+                return static_cast<int32_t>(issue.GetCreationMethod());
+            };
+        default:
+            return nullptr;
+    }
+}
+
 // The working filter of a row: the row's condition and the date condition,
 // joined by AND. The definition's filter is scanned beside it.
 class CRowSelector {
@@ -204,20 +240,32 @@ public:
         }
         return issues;
     }
-    // One list per id, each what SetItemId(id) and Select would give. When
-    // the row condition compares a single value with the row's id, one pass
-    // over the issues hands each to the rows of its value.
-    std::vector<std::unique_ptr<LList>> SelectEach(const std::vector<int32_t>& ids,
-                                                   const CFilterScan* reportScan) {
-        std::vector<std::unique_ptr<LList>> lists;
-        lists.reserve(ids.size());
+    // Per row, what SetItemId(id) and Select would give (one list per id),
+    // and with a tag function the tag of each of its issues, in list order.
+    // When the row condition compares a single value with the row's id, one
+    // pass over the issues hands each to the rows of its value, and its value
+    // and tag are read as it is selected: the issues lie scattered in memory,
+    // and every further pass over them costs about as much as the first.
+    struct CRows {
+        std::vector<std::unique_ptr<LList>> m_lists;
+        std::vector<std::vector<int32_t>> m_tags;
+    };
+    using IssueTagFn = std::function<int32_t(const CDefect&)>;
+    CRows SelectEach(const std::vector<int32_t>& ids, const CFilterScan* reportScan,
+                     const IssueTagFn& tagOf = nullptr) {
+        CRows rows;
+        rows.m_lists.reserve(ids.size());
+        rows.m_tags.resize(tagOf ? ids.size() : 0);
         const IssueValueFn valueOf = m_bOnePass ? SingleValueOfCondition() : nullptr;
         if (!valueOf) {
-            for (const int32_t id : ids) {
-                SetItemId(id);
-                lists.push_back(Select(reportScan));
+            for (size_t row = 0; row < ids.size(); ++row) {
+                SetItemId(ids[row]);
+                rows.m_lists.push_back(Select(reportScan));
+                for (ArrayIndexT i = 1; tagOf && i <= rows.m_lists.back()->GetCount(); ++i) {
+                    rows.m_tags[row].push_back(tagOf(*IssueAt(*rows.m_lists.back(), i)));
+                }
             }
-            return lists;
+            return rows;
         }
         // Ids may repeat; each of their rows gets the issue.
         RowsById rowsById;
@@ -226,35 +274,61 @@ public:
             rowsById.emplace_back(ids[i], i);
         }
         std::sort(rowsById.begin(), rowsById.end());
-        std::unique_ptr<LList> issues = SelectWithoutRowCondition(reportScan);
-        // The rows' sizes first, so each list is allocated once.
-        std::vector<int32_t> values;
-        values.reserve(issues->GetCount());
-        std::vector<uint32_t> sizes(ids.size(), 0);
+        // Every issue the scans pass, in list order; the visibility rules
+        // then drop some of them.
+        struct CPassed {
+            const CDefect* m_pIssue;
+            int32_t m_nValue;
+            int32_t m_nTag;
+        };
+        std::vector<CPassed> passed;
+        const std::function<void(const CDefect&)> onPass = [&](const CDefect& issue) {
+            passed.push_back({&issue, valueOf(issue), tagOf ? tagOf(issue) : 0});
+        };
+        std::unique_ptr<LList> issues = SelectWithoutRowCondition(reportScan, &onPass);
+        std::vector<const CPassed*> selected;
+        selected.reserve(issues->GetCount());
+        size_t next = 0;
         for (ArrayIndexT i = 1; i <= issues->GetCount(); ++i) {
-            values.push_back(valueOf(*static_cast<const CDefect*>(issues->PtrAt<CItemToZaziz>(i))));
-            auto [first, last] = RowsOfValue(rowsById, values.back());
+            const CDefect* issue = IssueAt(*issues, i);
+            while (next < passed.size() && passed[next].m_pIssue != issue) {
+                ++next;
+            }
+            if (next == passed.size()) {
+                Fail();
+            }
+            selected.push_back(&passed[next++]);
+        }
+        // The rows' sizes first, so each list is allocated once.
+        std::vector<uint32_t> sizes(ids.size(), 0);
+        for (const CPassed* issue : selected) {
+            auto [first, last] = RowsOfValue(rowsById, issue->m_nValue);
             for (auto it = first; it != last; ++it) {
                 ++sizes[it->second];
             }
         }
-        for (const uint32_t size : sizes) {
-            lists.push_back(std::make_unique<LList>(sizeof(ListValue), size));
+        for (size_t row = 0; row < ids.size(); ++row) {
+            rows.m_lists.push_back(std::make_unique<LList>(sizeof(ListValue), sizes[row]));
+            if (tagOf) {
+                rows.m_tags[row].reserve(sizes[row]);
+            }
         }
         for (ArrayIndexT i = 1; i <= issues->GetCount(); ++i) {
-            auto [first, last] = RowsOfValue(rowsById, values[i - 1]);
+            const CPassed* issue = selected[i - 1];
+            auto [first, last] = RowsOfValue(rowsById, issue->m_nValue);
             for (auto it = first; it != last; ++it) {
-                if (!lists[it->second]->AppendItem(issues->ValueAt(i))) {
+                if (!rows.m_lists[it->second]->AppendItem(issues->ValueAt(i))) {
                     throw std::bad_alloc();
+                }
+                if (tagOf) {
+                    rows.m_tags[it->second].push_back(issue->m_nTag);
                 }
             }
         }
-        return lists;
+        return rows;
     }
 
 private:
-    using IssueValueFn = int32_t (*)(const CDefect&);
-
     using RowsById = std::vector<std::pair<int32_t, size_t>>;
 
     // The rows (sorted by id) whose id is the value.
@@ -281,32 +355,13 @@ private:
             condition->GetNegateFlag() || condition->GetNotFlag()) {
             return nullptr;
         }
-        switch (condition->GetFieldKey()) {
-            case kFieldProduct:
-                return [](const CDefect& issue) { return issue.GetProductID(); };
-            case kFieldType:
-                return [](const CDefect& issue) { return issue.GetTypeID(); };
-            case kFieldPriority:
-                return [](const CDefect& issue) { return issue.GetPriorityID(); };
-            case kFieldStatus:
-                return [](const CDefect& issue) { return issue.GetCurrentState(); };
-            case kFieldComponent:
-                return [](const CDefect& issue) { return issue.GetComponentID(); };
-            case kFieldSeverity:
-                return [](const CDefect& issue) { return issue.GetSeverityID(); };
-            case kFieldDisposition:
-                return [](const CDefect& issue) { return issue.GetDispositionID(); };
-            case kFieldCreationMethod:
-                return [](const CDefect& issue) {
-                    return static_cast<int32_t>(issue.GetCreationMethod());
-                };
-            default:
-                return nullptr;
-        }
+        return PlainIdOfField(condition->GetFieldKey());
     }
 
-    // The visible issues that pass the date condition and reportScan.
-    std::unique_ptr<LList> SelectWithoutRowCondition(const CFilterScan* reportScan) {
+    // The visible issues that pass the date condition and reportScan; onPass
+    // sees each that passes the scans.
+    std::unique_ptr<LList> SelectWithoutRowCondition(
+        const CFilterScan* reportScan, const std::function<void(const CDefect&)>* onPass) {
         CFilterScan dateScan;
         const CFilterScan* dateScanPtr = nullptr;
         if (m_dateFilter.GetRowCount() > 0) {
@@ -319,7 +374,7 @@ private:
             }
             dateScanPtr = &dateScan;
         }
-        CDistribScans scans{dateScanPtr, reportScan};
+        CDistribScans scans{dateScanPtr, reportScan, onPass};
         std::unique_ptr<LList> issues = m_project.GetDefectList().SelectDefectsVisibleToUser(
             &CNBItemDistribReportData::MatchesFilterCallback, &scans, m_nUserId, m_pLookup);
         if (!issues) {
@@ -375,10 +430,6 @@ void AppendColumn(CNBReportDataColumnInfoList& columns, const char* label, int32
     if (!columns.Append(std::make_unique<CNBReportDataColumnInfo>(label, id))) {
         throw std::bad_alloc();
     }
-}
-
-CDefect* IssueAt(const LList& issues, ArrayIndexT index) {
-    return static_cast<CDefect*>(issues.PtrAt<CItemToZaziz>(index));
 }
 
 // Removes the rows the test picks, deleting them.
@@ -495,8 +546,14 @@ bool CNBItemDistribReportData::MatchesFilterCallback(CDefect* issue, void* userD
     if (!scans) {
         return true;
     }
-    return (!scans->m_pRow || scans->m_pRow->Matches(*issue)) &&
-           (!scans->m_pReport || scans->m_pReport->Matches(*issue));
+    if ((scans->m_pRow && !scans->m_pRow->Matches(*issue)) ||
+        (scans->m_pReport && !scans->m_pReport->Matches(*issue))) {
+        return false;
+    }
+    if (scans->m_pOnPass) {
+        (*scans->m_pOnPass)(*issue);
+    }
+    return true;
 }
 
 bool CNBItemDistribReportData::CheckFieldSecurity(CFieldSecurityList* fieldSecurity,
@@ -819,7 +876,8 @@ bool CNBItemDistribReportData::PrepareReportOnReportedBy(CPrepareContext& contex
             }
         }
         ids.push_back(0);
-        std::vector<std::unique_ptr<LList>> lists = selector.SelectEach(ids, reportScanPtr);
+        std::vector<std::unique_ptr<LList>> lists =
+            std::move(selector.SelectEach(ids, reportScanPtr).m_lists);
         for (size_t i = 0; i < labels.size(); ++i) {
             auto row = MakeRow(labels[i] ? labels[i]->GetText() : "", 1);
             row->m_pItemList = std::move(lists[i]);
@@ -888,27 +946,41 @@ bool CNBItemDistribReportData::PrepareReportOnStatusBy(CPrepareContext& context)
             }
         }
         // A row keeps the issues the definition's filter refuses; they are
-        // only left out of the counts.
-        std::vector<std::unique_ptr<LList>> lists = selector.SelectEach(ids, nullptr);
+        // only left out of the counts. An issue's tag is its column (1-based),
+        // 0 when it counts nowhere.
+        const IssueValueFn columnValue =
+            validColumnKind ? PlainIdOfField(kColumnFields[which - 1]) : nullptr;
+        // FindColumnById's answers, without its walk through the list per issue.
+        std::vector<std::pair<int32_t, int32_t>> columnOfId;
+        for (ArrayIndexT c = m_pColumns->GetCount(); c >= 1; --c) {
+            if (const CNBReportDataColumnInfo* column = m_pColumns->GetAt(c)) {
+                columnOfId.emplace_back(column->m_nId, static_cast<int32_t>(c));
+            }
+        }
+        std::reverse(columnOfId.begin(), columnOfId.end());
+        auto columnOf = [&](const CDefect& issue) -> int32_t {
+            if (reportScanPtr && !reportScanPtr->Matches(issue)) {
+                return 0;
+            }
+            const int32_t id = columnValue(issue);
+            for (const auto& [columnId, column] : columnOfId) {
+                if (columnId == id) {
+                    return column;
+                }
+            }
+            return 0;
+        };
+        CRowSelector::CRows selected = selector.SelectEach(
+            ids, nullptr, columnValue ? CRowSelector::IssueTagFn(columnOf) : nullptr);
         // Rows of inactive states go when they count nothing.
         std::vector<bool> inactive;
         for (size_t s = 0; s < rowStates.size(); ++s) {
             const CStateDefinition* state = rowStates[s];
             auto row = MakeRow(state->GetName().GetText(), columnCount);
-            row->m_pItemList = std::move(lists[s]);
-            const LList& issues = *row->m_pItemList;
-            for (ArrayIndexT i = 1; validColumnKind && i <= issues.GetCount(); ++i) {
-                const CDefect* issue = IssueAt(issues, i);
-                if (!issue || (reportScanPtr && !reportScanPtr->Matches(*issue))) {
-                    continue;
-                }
-                CNBFieldValue value;
-                int32_t kind = kFieldValueKindNone;
-                if (!issue->GetFieldValue(kColumnFields[which - 1], value, kind, lookup)) {
-                    continue;
-                }
-                if (const ArrayIndexT column = m_pColumns->FindColumnById(value.m_nValue)) {
-                    row->AddToValue(static_cast<int32_t>(column - 1), 1);
+            row->m_pItemList = std::move(selected.m_lists[s]);
+            for (size_t i = 0; columnValue && i < selected.m_tags[s].size(); ++i) {
+                if (const int32_t column = selected.m_tags[s][i]) {
+                    row->AddToValue(column - 1, 1);
                     row->m_dSubtotal += 1;
                 }
             }
@@ -989,7 +1061,7 @@ bool CNBItemDistribReportData::PrepareReportOnNewDefectEventField(CPrepareContex
             for (int32_t r = 1; r <= rowValues.GetCount(); ++r) {
                 ids.push_back(rowValues.GetItemId(r));
             }
-            lists = selector.SelectEach(ids, nullptr);
+            lists = std::move(selector.SelectEach(ids, nullptr).m_lists);
         }
         for (int32_t r = 1; r <= rowValues.GetCount(); ++r) {
             const CNBString* text = rowValues.GetItemTextPtr(r);

@@ -309,8 +309,11 @@ CNBRecordListCell CNBItemListReportData::MakeCell(CNBFieldValue& value, int32_t 
     switch (NBCellFormOfKind(valueKind)) {
         case NBCellForm::kValue:
             return CNBRecordListCell::FromValue(value.m_nValue);
-        case NBCellForm::kText:
-            return CNBRecordListCell::Own(std::make_unique<CNBString>(value.m_strText));
+        case NBCellForm::kText: {
+            auto text = std::make_unique<CNBString>();
+            text->TakeString(value.m_strText);
+            return CNBRecordListCell::Own(std::move(text));
+        }
         case NBCellForm::kDouble:
             return CNBRecordListCell::FromDouble(value.m_dValue);
         case NBCellForm::kPhone: {
@@ -546,12 +549,16 @@ bool CNBItemListReportData::BuildRecordList(CListReport& report, int32_t userId,
         }
         list->AddColumn(key, kRecordListKindText);
     }
+    CNBFieldValue value;
     for (ArrayIndexT i = 1; i <= working->GetCount(); ++i) {
         const CItemToZaziz* record = working->GetItemAt(i);
+        if (const CItemToZaziz* ahead = working->GetItemAt(i + CFilterScan::kPrefetchDistance)) {
+            CFilterScan::Prefetch(ahead);
+        }
         auto cells = std::make_unique<CNBRecordListCells>();
         cells->reserve(list->GetColumnCount());
         for (int32_t column = 1; column <= list->GetColumnCount(); ++column) {
-            CNBFieldValue value;
+            value.Clear();
             int32_t valueKind = kRecordListKindText;
             if (record->GetFieldValue(list->GetColumnKey(column), value, valueKind, lookup)) {
                 list->SetColumnType(column, valueKind);

@@ -1,0 +1,95 @@
+#pragma once
+// CRecordIdIndex: finds a record of a list by its record id in constant time
+// and answers exactly as a walk over the list would: the first record in list
+// order with that id, or null.
+//
+// It holds no hooks into the list. It is built on the first find and checked
+// on every find: another list, or the same list after any insertion, removal,
+// replacement or reordering (its serial and change count), builds it again;
+// a record anywhere in the process taking another id (the record-id epoch)
+// makes it compare the list's ids with the ones it was built from, one walk,
+// and build again only when they differ. So it cannot answer from a list that
+// is gone or changed, whoever changed it.
+//
+// T is the record class the list holds pointers to. Not for concurrent use:
+// one owner finds on one thread at a time, as with the list itself.
+//
+//     CRecordIdIndex<CItemToZaziz> index;
+//     CItemToZaziz* user = index.Find(&users, 12);
+
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "common/db_record.h"
+#include "common/l_array.h"
+
+template <class T>
+class CRecordIdIndex {
+public:
+    // Null without a list.
+    T* Find(const LList* list, int32_t id) {
+        if (!list) {
+            return nullptr;
+        }
+        if (!IsCurrent(*list)) {
+            Build(*list);
+        }
+        const auto found = m_firstById.find(id);
+        return found == m_firstById.end() ? nullptr : list->PtrAt<T>(found->second);
+    }
+
+private:
+    // The id of a null slot, which no find matches.
+    static constexpr int64_t kNoRecord = std::numeric_limits<int64_t>::min();
+
+    static int64_t IdAt(const LList& list, ArrayIndexT index) {
+        const T* record = list.PtrAt<T>(index);
+        return record ? record->GetRecordID() : kNoRecord;
+    }
+
+    bool IsCurrent(const LList& list) {
+        if (&list != m_pList || list.GetSerial() != m_nSerial ||
+            list.GetChangeCount() != m_nChangeCount) {
+            return false;
+        }
+        const uint64_t epoch = CItemWithDBRecordId::GetRecordIdEpoch();
+        if (epoch == m_nRecordIdEpoch) {
+            return true;
+        }
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            if (IdAt(list, i) != m_ids[i - 1]) {
+                return false;
+            }
+        }
+        m_nRecordIdEpoch = epoch;
+        return true;
+    }
+
+    void Build(const LList& list) {
+        // The epoch first: an id that changes while the list is read moves it again.
+        m_nRecordIdEpoch = CItemWithDBRecordId::GetRecordIdEpoch();
+        m_pList = &list;
+        m_nSerial = list.GetSerial();
+        m_nChangeCount = list.GetChangeCount();
+        m_ids.resize(list.GetCount());
+        m_firstById.clear();
+        m_firstById.reserve(list.GetCount());
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            m_ids[i - 1] = IdAt(list, i);
+            if (m_ids[i - 1] != kNoRecord) {
+                // emplace keeps the first of equal ids.
+                m_firstById.emplace(static_cast<int32_t>(m_ids[i - 1]), i);
+            }
+        }
+    }
+
+    const LList* m_pList = nullptr;
+    uint64_t m_nSerial = 0;
+    uint64_t m_nChangeCount = 0;
+    uint64_t m_nRecordIdEpoch = 0;
+    // The ids the index was built from, in list order.
+    std::vector<int64_t> m_ids;
+    std::unordered_map<int32_t, ArrayIndexT> m_firstById;
+};
