@@ -11,8 +11,10 @@
 // and build again only when they differ. So it cannot answer from a list that
 // is gone or changed, whoever changed it.
 //
-// T is the record class the list holds pointers to. Not for concurrent use:
-// one owner finds on one thread at a time, as with the list itself.
+// T is the record class the list holds pointers to. Finds may come from
+// several threads that read the same list (a lookup shared under a read
+// lock): the index guards itself, and a find that cannot take that guard in
+// time walks the list instead, as slow as before and as right.
 //
 //     CRecordIdIndex<CItemToZaziz> index;
 //     CItemToZaziz* user = index.Find(&users, 12);
@@ -24,6 +26,7 @@
 
 #include "common/db_record.h"
 #include "common/l_array.h"
+#include "common/sync/mutex_mgr.h"
 
 template <class T>
 class CRecordIdIndex {
@@ -33,6 +36,10 @@ public:
         if (!list) {
             return nullptr;
         }
+        CNBMutexMgr guard(&m_mutex);
+        if (!guard.GetLock(kLockTimeoutMs)) {
+            return Walk(*list, id);
+        }
         if (!IsCurrent(*list)) {
             Build(*list);
         }
@@ -41,6 +48,17 @@ public:
     }
 
 private:
+    static constexpr int32_t kLockTimeoutMs = 1000;
+
+    static T* Walk(const LList& list, int32_t id) {
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            if (IdAt(list, i) == id) {
+                return list.PtrAt<T>(i);
+            }
+        }
+        return nullptr;
+    }
+
     // The id of a null slot, which no find matches.
     static constexpr int64_t kNoRecord = std::numeric_limits<int64_t>::min();
 
@@ -85,6 +103,7 @@ private:
         }
     }
 
+    CNBMutex m_mutex;
     const LList* m_pList = nullptr;
     uint64_t m_nSerial = 0;
     uint64_t m_nChangeCount = 0;

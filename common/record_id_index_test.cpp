@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/req_buffer.h"
@@ -147,6 +148,32 @@ TEST(RecordIdIndexTest, AnIdChangeElsewhereKeepsTheIndexRight) {
     elsewhere.SetRecordID(40);
     EXPECT_EQ(index.Find(&list, 2), list.GetItemAt(2));
     EXPECT_EQ(index.Find(&list, 40), nullptr);
+}
+
+// Readers of two lists share one index, so nearly every find rebuilds it
+// while the other thread may be reading it.
+TEST(RecordIdIndexTest, FindsFromSeveralThreadsStayRight) {
+    CItemWithDBRecordIdList lists[2];
+    Fill(lists[0], {1, 2, 3, 4});
+    Fill(lists[1], {5, 6, 7, 8});
+    CRecordIdIndex<CItemWithDBRecordId> index;
+    int32_t wrong[2] = {0, 0};
+    std::vector<std::thread> readers;
+    for (int32_t t = 0; t < 2; ++t) {
+        readers.emplace_back([&, t] {
+            for (int32_t round = 0; round < 20000; ++round) {
+                const int32_t id = 4 * t + 1 + round % 4;
+                if (index.Find(&lists[t], id) != lists[t].GetItemAt(1 + round % 4)) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/nb_string.h"
+#include "common/time/date_test_support.h"
 #include "common/time/date_time.h"
 
 namespace {
@@ -36,12 +37,6 @@ protected:
         return s;
     }
 };
-
-CHVDateTime At(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
-    CHVDateTime v;
-    EXPECT_TRUE(v.SetDateTime(y, mo, d, h, mi, s));
-    return v;
-}
 
 std::string Show(const CHVBaseDateTime& v, bool date, bool time, bool longDate, bool seconds,
                  bool h24) {

@@ -14,14 +14,9 @@
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
 #include "common/sorted_list.h"
+#include "common/time/date_test_support.h"
 
 namespace {
-
-CHVDateTime At(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
-    CHVDateTime v;
-    EXPECT_TRUE(v.SetDateTime(y, mo, d, h, mi, s)) << y << "-" << mo << "-" << d;
-    return v;
-}
 
 std::string Storage(const CHVBaseDateTime& v) {
     CNBString text;

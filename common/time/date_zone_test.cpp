@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/nb_string.h"
+#include "common/time/date_test_support.h"
 #include "common/time/date_time.h"
 
 namespace {
@@ -35,12 +36,6 @@ protected:
     std::string m_strOldZone;
 };
 
-CHVDateTime ZoneAt(int16_t y, int16_t mo, int16_t d, int16_t h = 0, int16_t mi = 0, int16_t s = 0) {
-    CHVDateTime v;
-    EXPECT_TRUE(v.SetDateTime(y, mo, d, h, mi, s));
-    return v;
-}
-
 std::string ZoneStorage(const CHVBaseDateTime& v) {
     CNBString text;
     v.GetStorageText(text);
@@ -48,7 +43,7 @@ std::string ZoneStorage(const CHVBaseDateTime& v) {
 }
 
 time_t UnixTime(int16_t y, int16_t mo, int16_t d, int16_t h, int16_t mi = 0) {
-    return ZoneAt(y, mo, d, h, mi).ToTimeT();
+    return At(y, mo, d, h, mi).ToTimeT();
 }
 
 struct ZoneCase {
@@ -119,7 +114,7 @@ TEST_F(CHVDateTimeZoneTest, AmbiguousAndMissingLocalTimes) {
 
 TEST_F(CHVDateTimeZoneTest, LocalPartsAndFormatting) {
     Zone("America/New_York");
-    CHVDateTime v = ZoneAt(2004, 1, 5, 3, 4, 5);
+    CHVDateTime v = At(2004, 1, 5, 3, 4, 5);
     EXPECT_EQ(v.GetLocalYear() * 10000 + v.GetLocalMonth() * 100 + v.GetLocalDay(), 20040104);
     EXPECT_EQ(v.GetLocalHour() * 10000 + v.GetLocalMinute() * 100 + v.GetLocalSecond(), 220405);
     CNBString text;
@@ -145,16 +140,16 @@ TEST_F(CHVDateTimeZoneTest, LocalPartsAndFormatting) {
 TEST_F(CHVDateTimeZoneTest, EarlyDatesUseTheOffsetOfNowAndRangeHolds) {
     Zone("EST5");
     CHVBaseDateTime local;
-    ZoneAt(1500, 7, 4, 12).ToLocal(local);
+    At(1500, 7, 4, 12).ToLocal(local);
     EXPECT_EQ(ZoneStorage(local), "1500070407:00:00");
     CHVDateTime back;
     back.FromLocal(local);
     EXPECT_EQ(ZoneStorage(back), "1500070412:00:00");
     // Five hours before the first valid instant does not exist.
-    ZoneAt(1, 1, 1, 4, 59, 59).ToLocal(local);
+    At(1, 1, 1, 4, 59, 59).ToLocal(local);
     EXPECT_FALSE(local.IsSet());
     Zone("JST-9");
-    back.FromLocal(ZoneAt(1, 1, 1, 8));
+    back.FromLocal(At(1, 1, 1, 8));
     EXPECT_FALSE(back.IsSet());
 }
 
