@@ -138,6 +138,13 @@ std::string Utf8ToCp1252(std::string_view text) {
 unsigned char Cp1252ToUpper(unsigned char c) {
     return Tables().upper[c];
 }
+void Cp1252ToUpperBytes(const char* text, size_t n, char* out) {
+    const auto& upper = Tables().upper;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
+    }
+}
+
 unsigned char Cp1252ToLower(unsigned char c) {
     return Tables().lower[c];
 }

@@ -20,6 +20,8 @@ std::string Utf8ToCp1252(std::string_view text);
 
 unsigned char Cp1252ToUpper(unsigned char c);
 unsigned char Cp1252ToLower(unsigned char c);
+// Cp1252ToUpper of n bytes into out, which has room for them.
+void Cp1252ToUpperBytes(const char* text, size_t n, char* out);
 // ASCII letters and the Windows-1252 letters above 127.
 bool IsCp1252Letter(unsigned char c);
 

@@ -1,9 +1,11 @@
 #include "common/dropdown_data.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "common/archive.h"
+#include "common/codepage.h"
 #include "common/compare.h"
 #include "common/req_buffer.h"
 
@@ -172,8 +174,9 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
         m_items.clear();
         return false;
     }
-    // `from` is a held item's index, 0 for one of the batch; the key is the
-    // text's characters, fetched once and not at every comparison.
+    // `from` is a held item's index, 0 for one of the batch. The key is the
+    // text upper-cased up to its first NUL, made once: keys compared bytewise
+    // order as CompareTextsNoCase does, and they lie together in one block.
     struct Row {
         const char* key;
         CNBString* text;
@@ -182,15 +185,34 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
         int16_t kind;
     };
     const ArrayIndexT held = ids.GetCount();
-    std::vector<Row> rows;
-    rows.reserve(held + m_items.size());
+    std::vector<size_t> lengths;
+    lengths.reserve(held + m_items.size());
+    size_t keyBytes = 0;
     for (ArrayIndexT i = 1; i <= held; ++i) {
-        CNBString* text = texts.GetAt(i);
-        rows.push_back(
-            {text->GetText(), text, i, LongAt(ids, i), kinds ? ShortAt(*kinds, i) : int16_t{0}});
+        lengths.push_back(std::strlen(texts.GetAt(i)->GetText()));
+        keyBytes += lengths.back() + 1;
     }
     for (const Item& item : m_items) {
-        rows.push_back({item.text->GetText(), item.text.get(), 0, item.id, item.kind});
+        // Copied from a C text, so no NUL inside.
+        lengths.push_back(static_cast<size_t>(item.text->GetLength()));
+        keyBytes += lengths.back() + 1;
+    }
+    std::unique_ptr<char[]> keys(new char[keyBytes]);
+    std::vector<Row> rows;
+    rows.reserve(lengths.size());
+    char* key = keys.get();
+    auto addRow = [&](CNBString* text, ArrayIndexT from, int32_t id, int16_t kind) {
+        const size_t length = lengths[rows.size()];
+        Cp1252ToUpperBytes(text->GetText(), length, key);
+        key[length] = '\0';
+        rows.push_back({key, text, from, id, kind});
+        key += length + 1;
+    };
+    for (ArrayIndexT i = 1; i <= held; ++i) {
+        addRow(texts.GetAt(i), i, LongAt(ids, i), kinds ? ShortAt(*kinds, i) : int16_t{0});
+    }
+    for (const Item& item : m_items) {
+        addRow(item.text.get(), 0, item.id, item.kind);
     }
     // Room first: nothing below allocates, so nothing can fail half-way.
     const auto added = static_cast<uint32_t>(m_items.size());
@@ -203,7 +225,7 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
     // sort of the batch merged after its equals among the held items. Held
     // items out of order (put in by position) get what inserting each in turn
     // gives instead: upper_bound probes as SortedTextIndex does.
-    auto before = [](const Row& a, const Row& b) { return CompareTextsNoCase(a.key, b.key) < 0; };
+    auto before = [](const Row& a, const Row& b) { return std::strcmp(a.key, b.key) < 0; };
     const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(held);
     if (std::is_sorted(rows.begin(), middle, before)) {
         std::stable_sort(middle, rows.end(), before);
