@@ -174,45 +174,51 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
         m_items.clear();
         return false;
     }
-    // `from` is a held item's index, 0 for one of the batch. The key is the
-    // text upper-cased up to its first NUL, made once: keys compared bytewise
-    // order as CompareTextsNoCase does, and they lie together in one block.
+    // A row is a key and where its item is: held items first (0-based), then
+    // the batch. The key is the text upper-cased up to its first NUL, made
+    // once: keys compared bytewise order as CompareTextsNoCase does, and they
+    // lie together in one block.
     struct Row {
         const char* key;
-        CNBString* text;
-        ArrayIndexT from;
-        int32_t id;
-        int16_t kind;
+        size_t source;
     };
     const ArrayIndexT held = ids.GetCount();
-    std::vector<size_t> lengths;
-    lengths.reserve(held + m_items.size());
+    // Texts copied from C texts hold no NUL, so their length is the key's.
+    auto keyLength = [&](size_t source) {
+        return source < held
+                   ? std::strlen(texts.GetAt(static_cast<ArrayIndexT>(source + 1))->GetText())
+                   : static_cast<size_t>(m_items[source - held].text->GetLength());
+    };
+    auto keyText = [&](size_t source) {
+        return source < held ? texts.GetAt(static_cast<ArrayIndexT>(source + 1))->GetText()
+                             : m_items[source - held].text->GetText();
+    };
+    const size_t count = held + m_items.size();
     size_t keyBytes = 0;
-    for (ArrayIndexT i = 1; i <= held; ++i) {
-        lengths.push_back(std::strlen(texts.GetAt(i)->GetText()));
-        keyBytes += lengths.back() + 1;
-    }
-    for (const Item& item : m_items) {
-        // Copied from a C text, so no NUL inside.
-        lengths.push_back(static_cast<size_t>(item.text->GetLength()));
-        keyBytes += lengths.back() + 1;
+    for (size_t source = 0; source < count; ++source) {
+        keyBytes += keyLength(source) + 1;
     }
     std::unique_ptr<char[]> keys(new char[keyBytes]);
     std::vector<Row> rows;
-    rows.reserve(lengths.size());
+    rows.reserve(count);
     char* key = keys.get();
-    auto addRow = [&](CNBString* text, ArrayIndexT from, int32_t id, int16_t kind) {
-        const size_t length = lengths[rows.size()];
-        Cp1252ToUpperBytes(text->GetText(), length, key);
+    for (size_t source = 0; source < count; ++source) {
+        const size_t length = keyLength(source);
+        Cp1252ToUpperBytes(keyText(source), length, key);
         key[length] = '\0';
-        rows.push_back({key, text, from, id, kind});
+        rows.push_back({key, source});
         key += length + 1;
-    };
-    for (ArrayIndexT i = 1; i <= held; ++i) {
-        addRow(texts.GetAt(i), i, LongAt(ids, i), kinds ? ShortAt(*kinds, i) : int16_t{0});
     }
-    for (const Item& item : m_items) {
-        addRow(item.text.get(), 0, item.id, item.kind);
+    // Held items as they are now: their slots are written over below.
+    struct Held {
+        ListValue id;
+        ListValue text;
+        ListValue kind;
+    };
+    std::vector<Held> was;
+    was.reserve(held);
+    for (ArrayIndexT i = 1; i <= held; ++i) {
+        was.push_back({ids.ValueAt(i), texts.ValueAt(i), kinds ? kinds->ValueAt(i) : 0});
     }
     // Room first: nothing below allocates, so nothing can fail half-way.
     const auto added = static_cast<uint32_t>(m_items.size());
@@ -222,13 +228,18 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
         kinds->Reserve(added);
     }
     // Inserting each after the texts that do not sort after it is a stable
-    // sort of the batch merged after its equals among the held items. Held
-    // items out of order (put in by position) get what inserting each in turn
-    // gives instead: upper_bound probes as SortedTextIndex does.
+    // sort of the batch merged after its equals among the held items; equal
+    // keys keep their order by the source. Held items out of order (put in by
+    // position) get what inserting each in turn gives instead: upper_bound
+    // probes as SortedTextIndex does.
     auto before = [](const Row& a, const Row& b) { return std::strcmp(a.key, b.key) < 0; };
+    auto beforeOrEarlier = [](const Row& a, const Row& b) {
+        const int order = std::strcmp(a.key, b.key);
+        return order < 0 || (order == 0 && a.source < b.source);
+    };
     const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(held);
     if (std::is_sorted(rows.begin(), middle, before)) {
-        std::stable_sort(middle, rows.end(), before);
+        std::sort(middle, rows.end(), beforeOrEarlier);
         std::inplace_merge(rows.begin(), middle, rows.end(), before);
     } else {
         for (auto next = middle; next != rows.end(); ++next) {
@@ -238,34 +249,37 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
             *at = row;
         }
     }
-    for (Item& item : m_items) {
-        item.text.release();
-    }
-    m_items.clear();
     int32_t selected = selection ? *selection : -1;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
+        const size_t source = rows[i].source;
         const auto at = static_cast<ArrayIndexT>(i + 1);
-        const auto text = reinterpret_cast<ListValue>(row.text);
-        const auto id = static_cast<ListValue>(static_cast<uint32_t>(row.id));
-        const auto kind = static_cast<ListValue>(static_cast<uint16_t>(row.kind));
+        Held item{};
+        if (source < held) {
+            item = was[source];
+        } else {
+            Item& fresh = m_items[source - held];
+            item = {static_cast<ListValue>(static_cast<uint32_t>(fresh.id)),
+                    reinterpret_cast<ListValue>(fresh.text.release()),
+                    static_cast<ListValue>(static_cast<uint16_t>(fresh.kind))};
+        }
         if (at <= held) {
-            ids.SetItem(at, id);
-            texts.SetItem(at, text);
+            ids.SetItem(at, item.id);
+            texts.SetItem(at, item.text);
             if (kinds) {
-                kinds->SetItem(at, kind);
+                kinds->SetItem(at, item.kind);
             }
         } else {
-            ids.AppendItem(id);
-            texts.AppendItem(text);
+            ids.AppendItem(item.id);
+            texts.AppendItem(item.text);
             if (kinds) {
-                kinds->AppendItem(kind);
+                kinds->AppendItem(item.kind);
             }
         }
-        if (selection && row.from != 0 && static_cast<int32_t>(row.from) == *selection) {
+        if (selection && source < held && static_cast<int32_t>(source + 1) == *selection) {
             selected = static_cast<int32_t>(at);
         }
     }
+    m_items.clear();
     if (selection) {
         *selection = selected;
     }

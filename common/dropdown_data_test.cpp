@@ -308,30 +308,48 @@ const SortedFillCase kSortedFillCases[] = {
     {"nothing to add", {"b", "a"}, {}},
 };
 
-std::vector<Item> FilledOneByOne(const SortedFillCase& c, CNBDropdownData& d) {
+void PutHeld(const SortedFillCase& c, CNBDropdownData& d) {
+    for (size_t i = 0; i < c.held.size(); ++i) {
+        d.InsertItem(-1, static_cast<int32_t>(i + 1), c.held[i]);
+    }
+}
+
+std::vector<Item> FilledOneByOne(const SortedFillCase& c) {
+    CNBDropdownData d;
+    PutHeld(c, d);
     for (size_t i = 0; i < c.added.size(); ++i) {
         d.AddItemSorted(100 + static_cast<int32_t>(i), c.added[i]);
     }
     return Items(d);
 }
 
+std::vector<Item> FilledInOneBatch(const SortedFillCase& c) {
+    CNBDropdownData d;
+    PutHeld(c, d);
+    CNBSortedItems items;
+    for (size_t i = 0; i < c.added.size(); ++i) {
+        items.Add(100 + static_cast<int32_t>(i), c.added[i]);
+    }
+    EXPECT_TRUE(d.AddItemsSorted(items));
+    EXPECT_EQ(items.GetCount(), 0u);
+    return Items(d);
+}
+
 TEST(CNBDropdownDataItems, BatchFillGivesTheOneByOneOrder) {
     for (const SortedFillCase& c : kSortedFillCases) {
         SCOPED_TRACE(c.name);
-        CNBDropdownData single;
-        CNBDropdownData batch;
-        CNBSortedItems items;
-        for (size_t i = 0; i < c.held.size(); ++i) {
-            single.InsertItem(-1, static_cast<int32_t>(i + 1), c.held[i]);
-            batch.InsertItem(-1, static_cast<int32_t>(i + 1), c.held[i]);
-        }
-        for (size_t i = 0; i < c.added.size(); ++i) {
-            items.Add(100 + static_cast<int32_t>(i), c.added[i]);
-        }
-        EXPECT_TRUE(batch.AddItemsSorted(items));
-        EXPECT_EQ(items.GetCount(), 0u);
-        EXPECT_EQ(Items(batch), FilledOneByOne(c, single));
+        EXPECT_EQ(FilledInOneBatch(c), FilledOneByOne(c));
     }
+}
+
+// Enough equal keys that the sort does more than insertion on short runs.
+TEST(CNBDropdownDataItems, BatchFillKeepsManyEqualsInOrder) {
+    const char* const kTexts[] = {"b", "A", "a", "B", "\xE9", "\xC9", "c"};
+    SortedFillCase c{"many equals", {"a", "b"}, {}};
+    for (int i = 0; i < 300; ++i) {
+        c.added.push_back(kTexts[(i * 5) % 7]);
+    }
+    EXPECT_EQ(FilledInOneBatch(c), FilledOneByOne(c));
 }
 
 TEST(CNBDropdownDataItems, BatchFillKeepsTheSelectedItemSelected) {
