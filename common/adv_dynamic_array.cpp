@@ -150,9 +150,38 @@ void CAdvDynamicArray::CopyFrom(const CAdvDynamicArray& other) {
     AppendAll(other);
 }
 
+void CAdvDynamicArray::TakeFrom(CAdvDynamicArray& other) {
+    if (&other == this) {
+        return;
+    }
+    TakeItemSizeOf(other);
+    const bool movable = m_nItemSize == other.m_nItemSize && !IsLocked() && !other.IsLocked() &&
+                         !m_pFirstCursor && !other.m_pFirstCursor && !m_bKeepSorted &&
+                         !other.m_bKeepSorted;
+    if (!movable) {
+        CopyFrom(other);
+        other.RemoveAllItems();
+        return;
+    }
+    SetStorageSize(0);
+    m_pStorage = other.m_pStorage;
+    m_nStorageSize = other.m_nStorageSize;
+    SetCountFields(other.m_nCount);
+    m_bSorted = other.m_bSorted;
+    NoteChange();
+    other.m_pStorage = nullptr;
+    other.m_nStorageSize = 0;
+    other.SetCountFields(0);
+    other.NoteChange();
+}
+
 void CAdvDynamicArray::AppendAll(const CAdvDynamicArray& other) {
     TakeItemSizeOf(other);
     const uint32_t n = other.GetCount();
+    // One allocation for the lot rather than one per item.
+    if (HasUsableSize() && m_nStorageSize < (static_cast<uint64_t>(m_nCount) + n) * m_nItemSize) {
+        Reserve(n);
+    }
     for (ArrayIndexT i = 1; i <= n; ++i) {
         AppendItem(static_cast<uint32_t>(other.GetValue(i)));
     }

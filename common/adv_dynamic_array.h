@@ -42,6 +42,10 @@ public:
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
 
     void CopyFrom(const CAdvDynamicArray& other);
+    // CopyFrom, then the other is emptied. When both have one item size and
+    // neither is locked, walked or kept sorted, the other's storage itself
+    // moves over and nothing is copied.
+    void TakeFrom(CAdvDynamicArray& other);
     void AppendAll(const CAdvDynamicArray& other);
     // The new item's index, or 0 when an equal item is present (or none fits).
     ArrayIndexT AddUnique(int32_t value);

@@ -241,4 +241,66 @@ TEST(CAdvDynamicArraySets, CopyAndAppendKeepValuesAcrossSizes) {
     EXPECT_EQ(longs.GetItemSize(), 4u);
 }
 
+TEST(CAdvDynamicArraySets, TakeFromMovesTheStorageAndEmptiesTheOther) {
+    CAdvDynamicArray from(4);
+    Fill(from, {7, -3, 9});
+    const void* block = from.GetItemAddress(1);
+    CAdvDynamicArray to(4);
+    Fill(to, {1});
+
+    to.TakeFrom(from);
+    EXPECT_EQ(Values(to), (std::vector<int32_t>{7, -3, 9}));
+    EXPECT_EQ(to.GetItemAddress(1), block);
+    EXPECT_EQ(from.GetCount(), 0u);
+    EXPECT_EQ(from.GetItemAddress(1), nullptr);
+    // Both stay usable.
+    from.AppendItem(5);
+    to.AppendItem(6);
+    EXPECT_EQ(Values(from), (std::vector<int32_t>{5}));
+    EXPECT_EQ(Values(to), (std::vector<int32_t>{7, -3, 9, 6}));
+
+    to.TakeFrom(to);
+    EXPECT_EQ(Values(to), (std::vector<int32_t>{7, -3, 9, 6}));
+}
+
+TEST(CAdvDynamicArraySets, TakeFromGivesWhatCopyFromGives) {
+    struct Case {
+        const char* name;
+        uint32_t fromSize;
+        uint32_t toSize;
+        bool keepSorted;
+        std::vector<int32_t> expected;
+        uint32_t expectedSize;
+    };
+    // From an array of {5, -1, 3}.
+    const Case cases[] = {
+        {"wider items are sign-extended", 2, 4, false, {5, -1, 3}, 4},
+        {"a sizeless array takes the size", 2, 0, false, {5, -1, 3}, 2},
+        {"a kept-sorted array sorts what it takes", 4, 4, true, {-1, 3, 5}, 4},
+    };
+    for (const Case& c : cases) {
+        CAdvDynamicArray from(c.fromSize);
+        Fill(from, {5, -1, 3});
+        CAdvDynamicArray to(c.toSize);
+        to.SetAutoSort(c.keepSorted);
+        to.TakeFrom(from);
+        EXPECT_EQ(Values(to), c.expected) << c.name;
+        EXPECT_EQ(to.GetItemSize(), c.expectedSize) << c.name;
+        EXPECT_EQ(from.GetCount(), 0u) << c.name;
+    }
+
+    // A walk over the other sees it emptied.
+    CAdvDynamicArray from(4);
+    Fill(from, {8, 9});
+    CAdvDynamicArray to(4);
+    {
+        LArrayCursor walk(from);
+        uint32_t item = 0;
+        ASSERT_TRUE(walk.Next(&item));
+        to.TakeFrom(from);
+        EXPECT_FALSE(walk.Next(&item));
+    }
+    EXPECT_EQ(Values(to), (std::vector<int32_t>{8, 9}));
+}
+
 }  // namespace

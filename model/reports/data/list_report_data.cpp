@@ -59,17 +59,31 @@ int16_t ContentsOfRecordType(int32_t recordType, int16_t fallback) {
     }
 }
 
+// An issue's summary and assigned users sit in blocks of their own, and the
+// users' array lies past the start of the record that the scan asks for.
+// The record is asked for first; its blocks a few rows later, once the
+// pointers to them have arrived.
+constexpr uint32_t kBlockPrefetchDistance = CFilterScan::kPrefetchDistance / 2;
+
+void AskForIssueArrays(const CDefect& issue) {
+    __builtin_prefetch(&issue.GetAssignedUsers());
+}
+
+void AskForIssueBlocks(const CDefect& issue) {
+    __builtin_prefetch(issue.GetSummary().GetData());
+    __builtin_prefetch(issue.GetAssignedUsers().GetItemAddress(1));
+}
+
 CNBRecordListCell EmptyCellOfKind(int32_t valueKind) {
     return NBCellFormOfKind(valueKind) == NBCellForm::kValue ? CNBRecordListCell::FromValue(0)
                                                              : CNBRecordListCell();
 }
 
-std::unique_ptr<CAdvDynamicArray> IdsOfValue(const CNBFieldValue& value) {
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    if (const auto* held = dynamic_cast<const CNBIdListValue*>(value.m_pObject.get())) {
-        ids->CopyFrom(held->m_ids);
+// The ids a value holds, taken out of it.
+void TakeIdsOfValue(CNBFieldValue& value, CAdvDynamicArray& ids) {
+    if (auto* held = dynamic_cast<CNBIdListValue*>(value.m_pObject.get())) {
+        ids.TakeFrom(held->m_ids);
     }
-    return ids;
 }
 
 // An owned copy of a cell, so rows can move to another list.
@@ -325,9 +339,7 @@ CNBRecordListCell CNBItemListReportData::MakeCell(CNBFieldValue& value, int32_t 
         case NBCellForm::kStatus: {
             auto status = std::make_unique<CNBDefectStatusColumn>();
             status->SetStateId(value.m_nValue);
-            if (const auto* held = dynamic_cast<const CNBIdListValue*>(value.m_pObject.get())) {
-                status->GetAssignedTo().CopyFrom(held->m_ids);
-            }
+            TakeIdsOfValue(value, status->GetAssignedTo());
             return CNBRecordListCell::Own(std::move(status));
         }
         case NBCellForm::kDate:
@@ -336,8 +348,11 @@ CNBRecordListCell CNBItemListReportData::MakeCell(CNBFieldValue& value, int32_t 
             return CNBRecordListCell::FromDateTime(value.m_date);
         case NBCellForm::kPhoneList:
             return CNBRecordListCell::Own(std::make_unique<CHVPhoneList>());
-        case NBCellForm::kIdArray:
-            return CNBRecordListCell::Own(IdsOfValue(value));
+        case NBCellForm::kIdArray: {
+            auto ids = std::make_unique<CAdvDynamicArray>(4);
+            TakeIdsOfValue(value, *ids);
+            return CNBRecordListCell::Own(std::move(ids));
+        }
         case NBCellForm::kCustomField: {
             auto column = std::make_unique<CNBCustomFieldColumn>();
             column->SetRecordType(recordType);
@@ -549,11 +564,21 @@ bool CNBItemListReportData::BuildRecordList(CListReport& report, int32_t userId,
         }
         list->AddColumn(key, kRecordListKindText);
     }
+    const bool issues = contents == kReportShowDefects;
     CNBFieldValue value;
     for (ArrayIndexT i = 1; i <= working->GetCount(); ++i) {
         const CItemToZaziz* record = working->GetItemAt(i);
         if (const CItemToZaziz* ahead = working->GetItemAt(i + CFilterScan::kPrefetchDistance)) {
             CFilterScan::Prefetch(ahead);
+            if (issues) {
+                AskForIssueArrays(*static_cast<const CDefect*>(ahead));
+            }
+        }
+        if (issues) {
+            // Asked for a while ago, so reading its pointers does not stall.
+            if (const CItemToZaziz* near = working->GetItemAt(i + kBlockPrefetchDistance)) {
+                AskForIssueBlocks(*static_cast<const CDefect*>(near));
+            }
         }
         auto cells = std::make_unique<CNBRecordListCells>();
         cells->reserve(list->GetColumnCount());

@@ -137,8 +137,8 @@ public:
     void SetCarriedFlag(uint8_t flag) { m_nCarriedFlag = flag; }
 
     // The value GetFieldValue gave as the cell of its value kind (objects
-    // owned by the cell; a text is taken from the value, not copied), and
-    // back for the lookup's texts.
+    // owned by the cell; texts and ids are taken from the value, not
+    // copied), and back for the lookup's texts.
     static CNBRecordListCell MakeCell(CNBFieldValue& value, int32_t valueKind, int32_t recordType);
     static void CellToFieldValue(const CNBRecordListCell& cell, int32_t valueKind,
                                  CNBFieldValue& value);

@@ -152,6 +152,9 @@ TEST_F(ListReportDataTest, StatusCellsHoldTheStateAndTheAssignedUsers) {
         }
         EXPECT_EQ(ids, assigned[row - 1]) << "row " << row;
     }
+    // The cells took copies: the issues keep their users.
+    EXPECT_EQ(project.Issue(102)->GetAssignedUsers().GetValue(1), 1);
+    EXPECT_EQ(project.Issue(106)->GetAssignedUsers().GetValue(1), 2);
 }
 
 TEST_F(ListReportDataTest, TheReportSortingReplacesTheColumnOrder) {
