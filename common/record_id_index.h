@@ -19,14 +19,16 @@
 //     CRecordIdIndex<CItemToZaziz> index;
 //     CItemToZaziz* user = index.Find(&users, 12);
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "common/db_record.h"
 #include "common/l_array.h"
-#include "common/sync/mutex_mgr.h"
 
 template <class T>
 class CRecordIdIndex {
@@ -36,19 +38,33 @@ public:
         if (!list) {
             return nullptr;
         }
-        CNBMutexMgr guard(&m_mutex);
-        if (!guard.GetLock(kLockTimeoutMs)) {
+        {
+            // Readers of a current index share it.
+            std::shared_lock<std::shared_timed_mutex> reading(m_mutex, std::defer_lock);
+            if (!reading.try_lock_for(kLockTimeout)) {
+                return Walk(*list, id);
+            }
+            if (IsUnchanged(*list)) {
+                return Lookup(*list, id);
+            }
+        }
+        std::unique_lock<std::shared_timed_mutex> writing(m_mutex, std::defer_lock);
+        if (!writing.try_lock_for(kLockTimeout)) {
             return Walk(*list, id);
         }
         if (!IsCurrent(*list)) {
             Build(*list);
         }
-        const auto found = m_firstById.find(id);
-        return found == m_firstById.end() ? nullptr : list->PtrAt<T>(found->second);
+        return Lookup(*list, id);
     }
 
 private:
-    static constexpr int32_t kLockTimeoutMs = 1000;
+    static constexpr std::chrono::milliseconds kLockTimeout{1000};
+
+    T* Lookup(const LList& list, int32_t id) const {
+        const auto found = m_firstById.find(id);
+        return found == m_firstById.end() ? nullptr : list.PtrAt<T>(found->second);
+    }
 
     static T* Walk(const LList& list, int32_t id) {
         for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
@@ -67,6 +83,15 @@ private:
         return record ? record->GetRecordID() : kNoRecord;
     }
 
+    // The same list, unchanged, and no record id changed anywhere since the
+    // index was built or checked: the one test a shared reader may make.
+    bool IsUnchanged(const LList& list) const {
+        return &list == m_pList && list.GetSerial() == m_nSerial &&
+               list.GetChangeCount() == m_nChangeCount &&
+               CItemWithDBRecordId::GetRecordIdEpoch() == m_nRecordIdEpoch;
+    }
+
+    // Held alone: an id change elsewhere costs one comparison of the ids.
     bool IsCurrent(const LList& list) {
         if (&list != m_pList || list.GetSerial() != m_nSerial ||
             list.GetChangeCount() != m_nChangeCount) {
@@ -103,7 +128,7 @@ private:
         }
     }
 
-    CNBMutex m_mutex;
+    std::shared_timed_mutex m_mutex;
     const LList* m_pList = nullptr;
     uint64_t m_nSerial = 0;
     uint64_t m_nChangeCount = 0;
