@@ -83,18 +83,22 @@ private:
         return record ? record->GetRecordID() : kNoRecord;
     }
 
-    // The same list, unchanged, and no record id changed anywhere since the
-    // index was built or checked: the one test a shared reader may make.
-    bool IsUnchanged(const LList& list) const {
+    // The list the index was built from, with no item inserted, removed,
+    // replaced or moved since.
+    bool IsSameItems(const LList& list) const {
         return &list == m_pList && list.GetSerial() == m_nSerial &&
-               list.GetChangeCount() == m_nChangeCount &&
-               CItemWithDBRecordId::GetRecordIdEpoch() == m_nRecordIdEpoch;
+               list.GetChangeCount() == m_nChangeCount;
+    }
+
+    // The same items, and no record id changed anywhere since the index was
+    // built or checked: the one test a shared reader may make.
+    bool IsUnchanged(const LList& list) const {
+        return IsSameItems(list) && CItemWithDBRecordId::GetRecordIdEpoch() == m_nRecordIdEpoch;
     }
 
     // Held alone: an id change elsewhere costs one comparison of the ids.
     bool IsCurrent(const LList& list) {
-        if (&list != m_pList || list.GetSerial() != m_nSerial ||
-            list.GetChangeCount() != m_nChangeCount) {
+        if (!IsSameItems(list)) {
             return false;
         }
         const uint64_t epoch = CItemWithDBRecordId::GetRecordIdEpoch();

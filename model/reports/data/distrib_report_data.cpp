@@ -950,14 +950,14 @@ bool CNBItemDistribReportData::PrepareReportOnStatusBy(CPrepareContext& context)
         // 0 when it counts nowhere.
         const IssueValueFn columnValue =
             validColumnKind ? PlainIdOfField(kColumnFields[which - 1]) : nullptr;
-        // FindColumnById's answers, without its walk through the list per issue.
+        // FindColumnById's answers from a plain array of the columns' ids, not
+        // through the column records per issue.
         std::vector<std::pair<int32_t, int32_t>> columnOfId;
-        for (ArrayIndexT c = m_pColumns->GetCount(); c >= 1; --c) {
+        for (ArrayIndexT c = 1; c <= m_pColumns->GetCount(); ++c) {
             if (const CNBReportDataColumnInfo* column = m_pColumns->GetAt(c)) {
                 columnOfId.emplace_back(column->m_nId, static_cast<int32_t>(c));
             }
         }
-        std::reverse(columnOfId.begin(), columnOfId.end());
         auto columnOf = [&](const CDefect& issue) -> int32_t {
             if (reportScanPtr && !reportScanPtr->Matches(issue)) {
                 return 0;
