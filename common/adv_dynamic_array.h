@@ -14,7 +14,9 @@
 //     ids.FormatCommaList(text);         // "12,7,12"
 
 #include <cstdint>
+#include <memory>
 
+#include "common/archive.h"
 #include "common/l_array.h"
 
 class CNBString;
@@ -69,4 +71,10 @@ private:
     void SetItemSizeField(uint32_t itemSize);
     // An array without an item size takes the size of the one it receives from.
     void TakeItemSizeOf(const CAdvDynamicArray& other);
+};
+
+// A held array read from a message holds 4-byte numbers.
+template <>
+struct NBObjectMaker<CAdvDynamicArray> {
+    static std::unique_ptr<CAdvDynamicArray> Make() { return std::make_unique<CAdvDynamicArray>(4); }
 };

@@ -13,14 +13,97 @@
 // list: the writer writes each member, the reader reads it back in place (so
 // a later member can depend on an earlier one), and the signature printer
 // names the wire kinds for tests and tools.
+//
+// Beyond plain values, a list may hold
+//
+//     ar.Optional(m_lookup);                 // byte flag, then the object
+//     ar.Optional16(m_options);              // int16 flag, then the object
+//     ar.Kind(m_nKind, kItemKinds);          // a kind that chooses a class
+//     if (ar.Presence(m_item))               // a flag ...
+//         ar.Chosen(m_item, [&] { return MakeItem(m_nKind); });  // ... and the class
+//     ar.Secret(m_strPassword);              // a text no dump or log shows
+//
+// where each object sits in an NBHeld (common/held_object.h): writers write
+// what it holds, readers give it a new object it then owns. A reader refuses
+// (Ok() false) a presence flag other than 0 and 1 and a kind no class is
+// made for; an object a short message cuts off reads as zeros.
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "common/held_object.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
 
-class CNBArchiveWriter {
+// A record writes its members; a list or carrier its own list form.
+template <class T>
+bool NBWriteObject(const T& object, CNBReqBuffer& buffer) {
+    if constexpr (requires { object.WriteMembersToReqBuffer(buffer); }) {
+        return object.WriteMembersToReqBuffer(buffer);
+    } else {
+        return object.WriteToReqBuffer(buffer);
+    }
+}
+
+template <class T>
+bool NBReadObject(T& object, CNBReqBuffer& buffer) {
+    if constexpr (requires { object.ReadMembersFromReqBuffer(buffer); }) {
+        return object.ReadMembersFromReqBuffer(buffer);
+    } else {
+        return object.ReadFromReqBuffer(buffer);
+    }
+}
+
+// Whether T is written as a record (its members) or as a list form.
+template <class T>
+constexpr bool NBIsRecord() {
+    return requires(const T& object, CNBReqBuffer& buffer) {
+        object.WriteMembersToReqBuffer(buffer);
+    };
+}
+
+// The new object a reader reads a held member into; a class without a
+// default constructor specialises it beside its declaration.
+template <class T>
+struct NBObjectMaker {
+    static std::unique_ptr<T> Make() { return std::make_unique<T>(); }
+};
+
+// The kinds a kind member may name, for the tools that fill messages.
+using NBKinds = std::initializer_list<int32_t>;
+
+// What every archive shares: the composite members built on the primitives.
+template <class Ar>
+class CNBArchiveBase {
+public:
+    // Presence flag (byte), then the object when one is held or flagged.
+    template <class T>
+    bool Optional(NBHeld<T>& held) {
+        Ar& ar = static_cast<Ar&>(*this);
+        if (!ar.Presence(held)) {
+            return false;
+        }
+        ar.Object(held);
+        return true;
+    }
+    // The same with an int16 presence flag.
+    template <class T>
+    bool Optional16(NBHeld<T>& held) {
+        Ar& ar = static_cast<Ar&>(*this);
+        if (!ar.Presence16(held)) {
+            return false;
+        }
+        ar.Object(held);
+        return true;
+    }
+    int32_t Kind(int32_t& kind, NBKinds) { return static_cast<Ar&>(*this).Long(kind); }
+    int16_t Kind16(int16_t& kind, NBKinds) { return static_cast<Ar&>(*this).Short(kind); }
+    void Secret(CNBString& text) { static_cast<Ar&>(*this).Text(text); }
+};
+
+class CNBArchiveWriter : public CNBArchiveBase<CNBArchiveWriter> {
 public:
     static constexpr bool kReading = false;
     explicit CNBArchiveWriter(CNBReqBuffer& buffer) : m_buffer(buffer) {}
@@ -65,6 +148,30 @@ public:
         m_buffer.WriteLong(count);
         return count >= 0;
     }
+    // 1 when an object is held, else 0.
+    template <class T>
+    bool Presence(NBHeld<T>& held) {
+        m_buffer.WriteByte(held ? 1 : 0);
+        return held.IsHeld();
+    }
+    template <class T>
+    bool Presence16(NBHeld<T>& held) {
+        m_buffer.WriteShort(held ? 1 : 0);
+        return held.IsHeld();
+    }
+    // The held object in its own wire form; nothing when none is held.
+    template <class T>
+    void Object(NBHeld<T>& held) {
+        if (held) {
+            NBWriteObject(*held.Get(), m_buffer);
+        }
+    }
+    // An object of a class derived from T; the kind that chose it is
+    // written before, by the class.
+    template <class T, class Make>
+    void Chosen(NBHeld<T>& held, Make&&) {
+        Object(held);
+    }
 
     CNBReqBuffer& Buffer() { return m_buffer; }
     bool Ok() const { return true; }
@@ -73,7 +180,7 @@ private:
     CNBReqBuffer& m_buffer;
 };
 
-class CNBArchiveReader {
+class CNBArchiveReader : public CNBArchiveBase<CNBArchiveReader> {
 public:
     static constexpr bool kReading = true;
     explicit CNBArchiveReader(CNBReqBuffer& buffer) : m_buffer(buffer) {}
@@ -114,18 +221,67 @@ public:
         }
         return true;
     }
+    // A flag other than 0 and 1 refuses the message; 0 empties the holder.
+    template <class T>
+    bool Presence(NBHeld<T>& held) {
+        return Flag(m_buffer.ReadByte(), held);
+    }
+    template <class T>
+    bool Presence16(NBHeld<T>& held) {
+        return Flag(m_buffer.ReadShort(), held);
+    }
+    // A new object the holder owns, read in place.
+    template <class T>
+    void Object(NBHeld<T>& held) {
+        if (!NBReadObject(*held.Own(NBObjectMaker<T>::Make()), m_buffer)) {
+            m_bOk = false;
+        }
+    }
+    // make() gives the object of the class the kind read before names, or
+    // null for a kind without one, which refuses the message.
+    template <class T, class Make>
+    void Chosen(NBHeld<T>& held, Make&& make) {
+        std::unique_ptr<T> made = make();
+        if (!made) {
+            held.Reset();
+            m_bOk = false;
+            return;
+        }
+        if (!NBReadObject(*held.Own(std::move(made)), m_buffer)) {
+            m_bOk = false;
+        }
+    }
+    // Marks the message refused, for a check of the class's own.
+    void Refuse() { m_bOk = false; }
 
     CNBReqBuffer& Buffer() { return m_buffer; }
     bool Ok() const { return m_bOk; }
 
 private:
+    template <class T>
+    bool Flag(int32_t flag, NBHeld<T>& held) {
+        held.Reset();
+        if (flag != 0 && flag != 1) {
+            m_bOk = false;
+            return false;
+        }
+        return flag == 1;
+    }
+
     CNBReqBuffer& m_buffer;
     bool m_bOk = true;
 };
 
-// Names the wire kinds of a member list: "int32 byte byte int32".
-class CNBArchiveSignature {
+// Names the wire kinds of a member list: "int32 byte byte int32". Embedded
+// records are spelt out member by member; with namesRecords (the message
+// signatures) an embedded record is the one word "record", a presence flag
+// "flag" or "flag16", a held object "record" or "list", a chosen one
+// "object".
+class CNBArchiveSignature : public CNBArchiveBase<CNBArchiveSignature> {
 public:
+    CNBArchiveSignature() = default;
+    explicit CNBArchiveSignature(bool namesRecords) : m_bNamesRecords(namesRecords) {}
+
     static constexpr bool kReading = false;
 
     bool Byte(bool& v) {
@@ -151,7 +307,11 @@ public:
     void Text(CNBString&) { Add("text"); }
     template <class T>
     void Record(T& item) {
-        item.Members(*this);
+        if (m_bNamesRecords) {
+            Add("record");
+        } else {
+            item.Members(*this);
+        }
     }
     template <class T>
     bool List(T*) {
@@ -161,6 +321,25 @@ public:
     bool Count(int32_t& count, int32_t) {
         Add("count");
         return count >= 0;
+    }
+    // Flags name the branch they guard, so the words cover it whatever is held.
+    template <class T>
+    bool Presence(NBHeld<T>&) {
+        Add("flag");
+        return true;
+    }
+    template <class T>
+    bool Presence16(NBHeld<T>&) {
+        Add("flag16");
+        return true;
+    }
+    template <class T>
+    void Object(NBHeld<T>&) {
+        Add(NBIsRecord<T>() ? "record" : "list");
+    }
+    template <class T, class Make>
+    void Chosen(NBHeld<T>&, Make&&) {
+        Add("object");
     }
 
     const std::string& Kinds() const { return m_text; }
@@ -174,6 +353,7 @@ private:
         m_text += kind;
     }
     std::string m_text;
+    bool m_bNamesRecords = false;
 };
 
 template <class T>
@@ -195,6 +375,14 @@ template <class T>
 std::string NBMemberSignature(T& item) {
     CNBArchiveSignature signature;
     item.Members(signature);
+    return signature.Kinds();
+}
+
+// The words of a message's own members, embedded records as "record".
+template <class T>
+std::string NBMessageSignature(T& message) {
+    CNBArchiveSignature signature(true);
+    message.Members(signature);
     return signature.Kinds();
 }
 

@@ -70,6 +70,12 @@ class CNBScriptedServer {
 public:
     explicit CNBScriptedServer(NBScript script) : m_script(std::move(script)) {
         RegisterConnectionMessages(m_factory);
+        // The requests the tests send; unknown ones would read as type 0.
+        m_factory.RegisterRequest<CNBTestRequest<4>>(4);
+        m_factory.RegisterRequest<CNBTestRequest<7>>(7);
+        m_factory.RegisterRequest<CNBTestRequest<72>>(72);
+        m_factory.RegisterRequest<CNBTestRequest<263>>(263);
+        m_factory.RegisterRequest<CNBTestRequest<286>>(286);
         if (m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") && m_listener.Listen()) {
             m_nPort = m_listener.GetLocalPort();
         }

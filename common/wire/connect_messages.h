@@ -139,8 +139,8 @@ public:
 using CNBRequestDisconnect = CNBRequestWithoutMembers<kMsgTypeDisconnect>;
 using CNBRequestHandshake = CNBRequestWithoutMembers<kMsgTypeHandshake>;
 using CNBRequestGetAboutText = CNBRequestWithoutMembers<kMsgTypeGetAboutText>;
-// Stands in for a received request of a type the receiver does not know; it
-// keeps the received type id.
+// Stands in for a received request of a type the receiver does not know:
+// type, sequence and flags 0, and the session id the message carried.
 using CNBRequestUndefined = CNBRequestWithoutMembers<kMsgTypeUndefined>;
 
 class CNBRequestGetAboutTextResp : public CNBRequestResponse {

@@ -231,29 +231,43 @@ TEST(MessageFactory, RoundTripsEveryConnectionMessage) {
 
 TEST(MessageFactory, UnknownTypes) {
     CNBMessageFactory factory = MakeFactory();
-    struct Case {
-        const char* name;
-        const char* bytes;
-        bool object;
+    // An unknown request keeps nothing of its header but the session id.
+    CNBReqBuffer request;
+    Load(request, Hex("67 05 00 00 00 e7 03 44 00 00 00 2a 00 00 00 09 09"));
+    std::unique_ptr<CNBRequest> undefined = factory.CreateServerMessage(request);
+    ASSERT_NE(dynamic_cast<CNBRequestUndefined*>(undefined.get()), nullptr);
+    EXPECT_EQ(undefined->GetType(), 0);
+    EXPECT_EQ(undefined->GetSequence(), 0);
+    EXPECT_EQ(undefined->GetFlags(), 0);
+    EXPECT_EQ(undefined->GetSessionId(), 42);
+
+    // Unknown responses, and those with no class (disconnect, handshake),
+    // read as plain responses: status, the second session id, the text.
+    const char* responses[] = {
+        "67 01 00 00 00 e7 03 01 00 00 80 2a 00 00 00 07 2b 00 00 00 02 00 00 00 6e 6f",
+        "67 01 00 00 00 02 00 01 00 00 80 2a 00 00 00 07 2b 00 00 00 02 00 00 00 6e 6f",
+        "67 01 00 00 00 03 00 01 00 00 80 2a 00 00 00 07 2b 00 00 00 02 00 00 00 6e 6f",
     };
-    const Case cases[] = {
-        {"unknown request", "67 01 00 00 00 e7 03 00 00 00 00 2a 00 00 00 09 09", true},
-        {"unknown response", "67 01 00 00 00 e7 03 01 00 00 00 2a 00 00 00 00", false},
-        {"disconnect response", "67 01 00 00 00 02 00 01 00 00 00 2a 00 00 00 00", false},
-        {"handshake response", "67 01 00 00 00 03 00 01 00 00 00 2a 00 00 00 00", false},
-    };
-    for (const Case& c : cases) {
+    for (const char* bytes : responses) {
         CNBReqBuffer buffer;
-        Load(buffer, Hex(c.bytes));
-        std::unique_ptr<CNBRequest> message = factory.CreateServerMessage(buffer);
-        ASSERT_EQ(message != nullptr, c.object) << c.name;
-        if (message) {
-            EXPECT_NE(dynamic_cast<CNBRequestUndefined*>(message.get()), nullptr);
-            EXPECT_EQ(message->GetType(), 999);
-            EXPECT_EQ(message->GetSessionId(), 42);
-            EXPECT_EQ(buffer.GetPosition(), 15);
-        }
+        Load(buffer, Hex(bytes));
+        int32_t answer = -1;
+        std::unique_ptr<CNBRequest> message = factory.CreateServerMessage(buffer, &answer);
+        ASSERT_NE(message, nullptr) << bytes;
+        EXPECT_EQ(typeid(*message), typeid(CNBRequestResponse));
+        auto* plain = static_cast<CNBRequestResponse*>(message.get());
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(plain->GetStatus(), 7);
+        EXPECT_EQ(plain->GetSessionId(), 43);
+        EXPECT_STREQ(plain->GetMessageText().GetText(), "no");
+        EXPECT_EQ(plain->GetType(), buffer.GetHeaderType());
     }
+
+    // A program that wants to see unknown responses as such gets none.
+    factory.SetPlainResponseFallback(false);
+    CNBReqBuffer unknown;
+    Load(unknown, Hex(responses[0]));
+    EXPECT_EQ(factory.CreateServerMessage(unknown), nullptr);
     EXPECT_EQ(factory.Create(999, false), nullptr);
 }
 

@@ -32,7 +32,18 @@ std::unique_ptr<CNBRequest> CNBMessageFactory::CreateServerMessage(CNBReqBuffer&
     bool response = (buffer.GetHeaderFlags() & kMsgFlagResponse) != 0;
     std::unique_ptr<CNBRequest> message = Create(buffer.GetHeaderType(), response);
     if (!message && !response) {
-        message = std::make_unique<CNBRequestUndefined>();
+        // Type, sequence and flags stay 0, so dispatchers see it for what it
+        // is; only the session id is read, the body is left alone.
+        auto undefined = std::make_unique<CNBRequestUndefined>();
+        buffer.SetPosition(CNBReqBuffer::kHeaderSize);
+        undefined->SetSessionId(buffer.ReadLong());
+        if (readAnswer) {
+            *readAnswer = 0;
+        }
+        return undefined;
+    }
+    if (!message && m_bPlainResponses) {
+        message = std::make_unique<CNBRequestResponse>();
     }
     if (!message) {
         return nullptr;

@@ -40,16 +40,21 @@ public:
 
     // For a buffer whose header is loaded: the class for its type id (a
     // response class when the response bit is set), read from the buffer.
-    // Null for an unknown response type; a CNBRequestUndefined holding only
-    // the session id for an unknown request type. The answer of the member
-    // reading goes to readAnswer when given.
+    // An unknown response type reads as a plain CNBRequestResponse (null
+    // when plain responses are turned off); an unknown request type gives a
+    // CNBRequestUndefined holding only the session id. The answer of the
+    // member reading goes to readAnswer when given.
     std::unique_ptr<CNBRequest> CreateServerMessage(CNBReqBuffer& buffer,
                                                     int32_t* readAnswer = nullptr) const;
+
+    // Whether an unknown response type reads as a plain response; on by default.
+    void SetPlainResponseFallback(bool on) { m_bPlainResponses = on; }
 
 private:
     static int32_t Key(int16_t type, bool response);
 
     std::unordered_map<int32_t, Maker> m_makers;
+    bool m_bPlainResponses = true;
 };
 
 // Connect and its response, disconnect, handshake, the about-text request and

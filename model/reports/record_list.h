@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/held_object.h"
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
@@ -134,23 +135,6 @@ private:
     CNBString m_strValue;
 };
 
-// An object a cell holds, owned or borrowed.
-template <class T>
-class NBCellObject {
-public:
-    explicit NBCellObject(std::unique_ptr<T> owned) : m_pOwned(std::move(owned)) {
-        m_pObject = m_pOwned.get();
-    }
-    explicit NBCellObject(const T* borrowed) : m_pObject(borrowed) {}
-
-    const T* Get() const { return m_pObject; }
-    bool IsOwned() const { return m_pOwned != nullptr; }
-
-private:
-    std::unique_ptr<T> m_pOwned;
-    const T* m_pObject = nullptr;
-};
-
 // What the cell of a column holds, by the column's value kind:
 enum class NBCellForm : int32_t {
     kValue,        // any kind not below: the int32 value
@@ -183,7 +167,7 @@ public:
     static CNBRecordListCell Own(std::unique_ptr<T> object) {
         CNBRecordListCell cell;
         if (object) {
-            cell.m_content.template emplace<NBCellObject<T>>(std::move(object));
+            cell.m_content.template emplace<NBHeld<T>>(std::move(object));
         }
         return cell;
     }
@@ -191,7 +175,7 @@ public:
     static CNBRecordListCell Borrow(const T* object) {
         CNBRecordListCell cell;
         if (object) {
-            cell.m_content.template emplace<NBCellObject<T>>(object);
+            cell.m_content.template emplace<NBHeld<T>>(object);
         }
         return cell;
     }
@@ -207,7 +191,7 @@ public:
     const CHVDateTime* GetDateTime() const { return std::get_if<CHVDateTime>(&m_content); }
     template <class T>
     const T* GetObject() const {
-        const auto* held = std::get_if<NBCellObject<T>>(&m_content);
+        const auto* held = std::get_if<NBHeld<T>>(&m_content);
         return held ? held->Get() : nullptr;
     }
     // True for a borrowed object only; values, doubles and dates are the
@@ -218,10 +202,10 @@ public:
     bool Fits(NBCellForm form) const;
 
 private:
-    std::variant<std::monostate, int32_t, double, CHVDate, CHVDateTime, NBCellObject<CNBString>,
-                 NBCellObject<CPhoneNumber>, NBCellObject<CNBDefectStatusColumn>,
-                 NBCellObject<CHVPhoneList>, NBCellObject<CAdvDynamicArray>,
-                 NBCellObject<CNBCustomFieldColumn>>
+    std::variant<std::monostate, int32_t, double, CHVDate, CHVDateTime, NBHeld<CNBString>,
+                 NBHeld<CPhoneNumber>, NBHeld<CNBDefectStatusColumn>,
+                 NBHeld<CHVPhoneList>, NBHeld<CAdvDynamicArray>,
+                 NBHeld<CNBCustomFieldColumn>>
         m_content;
 };
 
