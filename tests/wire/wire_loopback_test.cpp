@@ -100,9 +100,12 @@ protected:
         std::unique_ptr<CNBRequest> response;
         EXPECT_TRUE(socket.ReceiveRequest(response, kWait, true, callback))
             << socket.GetErrorText().GetText();
+        // The server knows an unknown request only as type 0 of sequence 0,
+        // and answers it so.
+        const bool known = request.GetType() != kUnknownType;
         if (response) {
-            EXPECT_EQ(response->GetSequence(), request.GetSequence());
-            EXPECT_EQ(response->GetType(), request.GetType());
+            EXPECT_EQ(response->GetSequence(), known ? request.GetSequence() : 0);
+            EXPECT_EQ(response->GetType(), known ? request.GetType() : 0);
         }
         return response;
     }
