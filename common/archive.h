@@ -101,6 +101,9 @@ public:
     int32_t Kind(int32_t& kind, NBKinds) { return static_cast<Ar&>(*this).Long(kind); }
     int16_t Kind16(int16_t& kind, NBKinds) { return static_cast<Ar&>(*this).Short(kind); }
     void Secret(CNBString& text) { static_cast<Ar&>(*this).Text(text); }
+    // Runs only when writing a buffer: for sizing it before the members.
+    template <class F>
+    void Writing(F&&) {}
 };
 
 class CNBArchiveWriter : public CNBArchiveBase<CNBArchiveWriter> {
@@ -147,6 +150,10 @@ public:
     bool Count(int32_t& count, int32_t) {
         m_buffer.WriteLong(count);
         return count >= 0;
+    }
+    template <class F>
+    void Writing(F&& f) {
+        f(m_buffer);
     }
     // 1 when an object is held, else 0.
     template <class T>

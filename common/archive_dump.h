@@ -20,6 +20,11 @@ public:
     static constexpr bool kReading = false;
     static constexpr size_t kTextShown = 40;
 
+    CNBArchiveDump() = default;
+    // Shallow: embedded records and held objects as the words "record" and
+    // "list", for a message's own values (its defaults).
+    explicit CNBArchiveDump(bool shallow) : m_bShallow(shallow) {}
+
     bool Byte(bool& v) {
         Add("byte " + std::to_string(v ? 1 : 0));
         return v;
@@ -94,6 +99,10 @@ public:
 private:
     template <class T>
     void Nested(T& item) {
+        if (m_bShallow) {
+            Add(NBIsRecord<T>() ? "record" : "list");
+            return;
+        }
         if constexpr (requires { item.Members(*this); }) {
             Add("{");
             m_bOpen = true;
@@ -115,13 +124,14 @@ private:
 
     std::string m_text;
     bool m_bOpen = false;
+    bool m_bShallow = false;
     CNBReqBuffer m_scratch;
 };
 
 // One line of a message's or record's values.
 template <class T>
-std::string NBDumpMembers(T& item) {
-    CNBArchiveDump dump;
+std::string NBDumpMembers(T& item, bool shallow = false) {
+    CNBArchiveDump dump(shallow);
     item.Members(dump);
     return dump.Text();
 }

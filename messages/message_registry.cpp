@@ -2,8 +2,9 @@
 
 #include <type_traits>
 
-#include "common/wire/connect_messages.h"
+#include "common/wire/message.h"
 #include "common/wire/message_factory.h"
+#include "messages/message_headers.inc"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "common/wire/message.h"
 
+#include <cassert>
 #include <utility>
 
 #include "common/req_buffer.h"
@@ -26,6 +27,14 @@ int32_t CNBRequest::GetReqBuffer(std::unique_ptr<CNBReqBuffer>* out) {
         *out = std::move(m_pPreparedBuffer);
         return 0;
     }
+    // Written now, a borrowed object may be changing under another thread.
+    assert(!BorrowsObjects() && "prepare the buffer while the cache is locked");
+    int32_t answer = 0;
+    *out = BuildBuffer(answer);
+    return answer;
+}
+
+std::unique_ptr<CNBReqBuffer> CNBRequest::BuildBuffer(int32_t& answer) {
     auto buffer = std::make_unique<CNBReqBuffer>();
     buffer->Reset();
     buffer->SetHeaderSequence(m_nSequence);
@@ -33,16 +42,14 @@ int32_t CNBRequest::GetReqBuffer(std::unique_ptr<CNBReqBuffer>* out) {
     buffer->SetHeaderFlags(m_nFlags);
     buffer->SetPosition(CNBReqBuffer::kHeaderSize);
     buffer->WriteLong(m_nSessionId);
-    int32_t answer = WriteMembers(*buffer);
-    *out = std::move(buffer);
-    return answer;
+    answer = WriteMembers(*buffer);
+    return buffer;
 }
 
 void CNBRequest::PrepareBuffer() {
     m_pPreparedBuffer.reset();
-    std::unique_ptr<CNBReqBuffer> buffer;
-    GetReqBuffer(&buffer);
-    m_pPreparedBuffer = std::move(buffer);
+    int32_t answer = 0;
+    m_pPreparedBuffer = BuildBuffer(answer);
 }
 
 int32_t CNBRequest::ReadFromBuffer(CNBReqBuffer& buffer) {

@@ -65,6 +65,9 @@ public:
     int32_t GetReqBuffer(std::unique_ptr<CNBReqBuffer>* out);
     // Fixes the bytes now; a later GetReqBuffer sends these, not later changes.
     void PrepareBuffer();
+    // True while the message points at objects it borrows from a cache: its
+    // bytes must be fixed (PrepareBuffer) while the cache is still locked.
+    virtual bool BorrowsObjects() const { return false; }
     bool HasPreparedBuffer() const { return m_pPreparedBuffer != nullptr; }
     // Header values, session id, then ReadMembers; its answer.
     int32_t ReadFromBuffer(CNBReqBuffer& buffer);
@@ -91,6 +94,7 @@ public:
 
 protected:
     void SetType(int16_t type) { m_nType = type; }
+    std::unique_ptr<CNBReqBuffer> BuildBuffer(int32_t& answer);
     void AddSubMessage(std::unique_ptr<CNBRequest> message);
 
     int32_t m_nFlags = 0;
