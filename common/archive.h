@@ -98,6 +98,22 @@ public:
         ar.Object(held);
         return true;
     }
+    // Presence flag (byte), then the object in its client form (secrets as
+    // placeholders) when written; read as Object.
+    template <class T>
+    bool OptionalForClient(NBHeld<T>& held) {
+        Ar& ar = static_cast<Ar&>(*this);
+        if (!ar.Presence(held)) {
+            return false;
+        }
+        ar.ClientObject(held);
+        return true;
+    }
+    // Only the writer writes a client form; every other archive sees Object.
+    template <class T>
+    void ClientObject(NBHeld<T>& held) {
+        static_cast<Ar&>(*this).Object(held);
+    }
     int32_t Kind(int32_t& kind, NBKinds) { return static_cast<Ar&>(*this).Long(kind); }
     int16_t Kind16(int16_t& kind, NBKinds) { return static_cast<Ar&>(*this).Short(kind); }
     void Secret(CNBString& text) { static_cast<Ar&>(*this).Text(text); }
@@ -170,6 +186,18 @@ public:
     template <class T>
     void Object(NBHeld<T>& held) {
         if (held) {
+            NBWriteObject(*held.Get(), m_buffer);
+        }
+    }
+    // The client form where the class has one (secrets as placeholders).
+    template <class T>
+    void ClientObject(NBHeld<T>& held) {
+        if (!held) {
+            return;
+        }
+        if constexpr (requires { held.Get()->WriteMembersForClient(m_buffer); }) {
+            held.Get()->WriteMembersForClient(m_buffer);
+        } else {
             NBWriteObject(*held.Get(), m_buffer);
         }
     }
