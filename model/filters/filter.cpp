@@ -7,11 +7,11 @@
 #include "common/compare.h"
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
+#include "model/fields/value_kinds.h"
 #include "model/users/list_helpers.h"
 
 namespace {
 
-constexpr int32_t kValueKindText = 2;
 constexpr int32_t kValueKindAccess = 8;
 constexpr int32_t kMaxNameLength = 32;
 constexpr int32_t kMaxDescriptionLength = 255;

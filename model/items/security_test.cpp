@@ -14,14 +14,6 @@
 
 namespace {
 
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->AppendItem(static_cast<uint32_t>(id));
-    }
-    return array;
-}
-
 // Expands label macros as the project lookup does, from the lookup's labels.
 class CExpandingLookup : public CHVLookup {
 public:
@@ -65,7 +57,7 @@ TEST(CSecurity, SetDeniedCommands) {
         EXPECT_EQ(rights.IsCommandEnabled(number), 1) << number;
     }
 
-    rights.SetDeniedCommands(Ids({3, 142, 500, -4}).get());
+    rights.SetDeniedCommands(NBIdArray({3, 142, 500, -4}).get());
     for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
         EXPECT_EQ(rights.IsCommandEnabled(number), number == 3 || number == 142 ? 0 : 1) << number;
     }
@@ -85,7 +77,7 @@ TEST(CSecurity, SetDeniedEventsKeepsACopy) {
     rights.SetDeniedEvents(&empty);
     EXPECT_TRUE(rights.IsEventAllowed(1));
 
-    std::unique_ptr<CAdvDynamicArray> denied = Ids({5, 9});
+    std::unique_ptr<CAdvDynamicArray> denied = NBIdArray({5, 9});
     rights.SetDeniedEvents(denied.get());
     denied.reset();
     EXPECT_FALSE(rights.IsEventAllowed(5));
@@ -110,7 +102,7 @@ TEST(CSecurity, GlobalUserRights) {
     };
     for (const auto& c : cases) {
         CSecurity rights;
-        std::unique_ptr<CAdvDynamicArray> denied = Ids(c.denied);
+        std::unique_ptr<CAdvDynamicArray> denied = NBIdArray(c.denied);
         rights.SetDeniedGlobalUserRights(c.null ? nullptr : denied.get());
         EXPECT_EQ(rights.HasGlobalUserRight(1), c.right1) << c.what;
         EXPECT_EQ(rights.HasGlobalUserRight(2), c.right2) << c.what;
@@ -119,7 +111,7 @@ TEST(CSecurity, GlobalUserRights) {
         EXPECT_EQ(rights.HasGlobalUserRight(0), 0) << c.what;
         EXPECT_EQ(rights.HasGlobalUserRight(3), 0) << c.what;
 
-        std::unique_ptr<CAdvDynamicArray> back = Ids({77});
+        std::unique_ptr<CAdvDynamicArray> back = NBIdArray({77});
         rights.GetDeniedGlobalUserRights(*back);
         CNBString text;
         back->FormatCommaList(text);

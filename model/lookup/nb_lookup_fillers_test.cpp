@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/test_support.h"
 #include "common/dropdown_data.h"
 #include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
@@ -52,14 +53,6 @@ ListboxEntries EntriesOf(const CNBListboxData& listbox) {
 
 int32_t SelectedId(const CNBDropdownData& dropdown) {
     return dropdown.GetSelection() > 0 ? dropdown.GetItemId(dropdown.GetSelection()) : -999;
-}
-
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->AddUnique(id);
-    }
-    return array;
 }
 
 constexpr int32_t kScfg = NBKindCode("scfg");
@@ -164,7 +157,7 @@ TEST_F(LookupFillersTest, ItemListboxSpecialsAndSelectionKinds) {
         {kStat, true, false, {{1, 0, "New"}}},
         {kPrio, true, false, {{0, 0, "<not set>"}, {1, 0, "High"}, {2, 1, "Low"}}},
     };
-    const auto selection = Ids({2, -2});
+    const auto selection = NBIdArray({2, -2});
     for (const Case& c : cases) {
         CNBListboxData listbox;
         lookup.FillItemListbox(listbox, c.code, selection.get(), c.specials, c.customers);
@@ -586,7 +579,7 @@ TEST_F(LookupFillersTest, TotalsPlacesPerFiller) {
                                           {3, "Closed"}}));
     EXPECT_EQ(SelectedId(status), 2);
 
-    const auto selection = Ids({401, 2});
+    const auto selection = NBIdArray({401, 2});
     CNBListboxData listbox;
     lookup.FillDistributionFieldListbox(listbox, 5, selection.get(), true, false);
     EXPECT_EQ(
@@ -696,7 +689,7 @@ TEST_F(LookupFillersTest, UserDropdownKindsGroupsAndSpecials) {
 
     CNBDropdownData users;
     CNBDropdownData customers;
-    const auto chosen = Ids({4});
+    const auto chosen = NBIdArray({4});
     lookup.FillUserAndCustomerDropdowns(users, true, customers, true, false, chosen.get());
     EXPECT_EQ(EntriesOf(users), (Entries{{1, "Ada Lovelace"}, {2, "Bob Stone"}, {4, "Dan Quiet"}}));
     EXPECT_EQ(EntriesOf(customers), (Entries{{3, "Carla Diaz"}}));
@@ -799,7 +792,7 @@ TEST_F(LookupFillersTest, SharingChoices) {
 
 TEST_F(LookupFillersTest, RecordKindsByRights) {
     CSecurity rights;
-    const auto denied = Ids({57, 10});
+    const auto denied = NBIdArray({57, 10});
     rights.SetDeniedCommands(denied.get());
     CNBDropdownData dropdown;
     lookup.FillRecordKindDropdownByRights(&rights, dropdown, 3);

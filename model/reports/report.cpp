@@ -8,13 +8,13 @@
 #include "common/compare.h"
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
+#include "model/fields/value_kinds.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
 #include "model/users/list_helpers.h"
 
 namespace {
 
-constexpr int32_t kValueKindText = 2;
 constexpr int32_t kMaxNameLength = 32;
 constexpr int32_t kMaxTitleLength = 255;
 constexpr int32_t kMaxRecordsPerPage = 999;

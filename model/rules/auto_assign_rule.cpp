@@ -6,13 +6,6 @@
 #include "model/items/tracked_item.h"
 #include "model/rules/rule_import.h"
 
-namespace {
-
-// The action type of an assignment.
-constexpr int32_t kAssignActionType = 1;
-
-}  // namespace
-
 void CAutoAssignRule::Reset() {
     CFilterRule::Reset();
     m_nEventId = 0;

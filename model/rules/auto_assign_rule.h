@@ -21,6 +21,9 @@
 #include "model/rules/filter_rule.h"
 #include "model/rules/rule_manager.h"
 
+// The action type of an auto-assignment rule's assign action.
+inline constexpr int32_t kAssignActionType = 1;
+
 class CAutoAssignRule : public CFilterRule {
 public:
     static constexpr int32_t kMinWireBytes = CFilterRule::kMinWireBytes + 4;

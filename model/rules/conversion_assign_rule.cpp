@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kAssignActionType = 1;
 
 // The old format wrote 0 (and its default rules -1) for "no filter". The new
 // rules' "no filter" applies the rule to every issue, which is what the old

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/wire_test_builder.h"
@@ -18,14 +19,6 @@ const CHVDate kToday(2026, 1, 20);
 int32_t CodeOf(const char* text) {
     char code[5] = {text[0], text[1], text[2], text[3], 0};
     return NBKindCode(code);
-}
-
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->InsertItems(1, array->GetCount() + 1, &id);
-    }
-    return array;
 }
 
 std::unique_ptr<CTask> FullTask() {
@@ -41,7 +34,7 @@ std::unique_ptr<CTask> FullTask() {
     task->SetAssignedByID(1);
     task->SetLinkCode(5);
     task->SetLinkedIssueID(88);
-    task->SetAssignedUsers(*Ids({2, 1}));
+    task->SetAssignedUsers(*NBIdArray({2, 1}));
     return task;
 }
 
@@ -173,7 +166,7 @@ TEST(TaskFields, TextsThroughTheProjectLookup) {
     nb_lookup_test::NBTestProject project;
     auto task = FullTask();
     task->SetType(CTask::kTypeIssue);
-    task->SetAssignedUsers(*Ids({1}));
+    task->SetAssignedUsers(*NBIdArray({1}));
     CNBString ada;
     project.lookup.GetUserName(ada, 1);
     struct Case {
@@ -268,7 +261,7 @@ TEST(TaskValidate, EmptySummaryMessageByType) {
 
 TEST(Task, AssignedUserHelpersAndInitFromDefect) {
     CTask task(kToday);
-    task.SetAssignedUsers(*Ids({4, 5}));
+    task.SetAssignedUsers(*NBIdArray({4, 5}));
     task.SetAssignedToUserID(3);
     ASSERT_EQ(task.GetAssignedUsers().GetCount(), 1u);
     EXPECT_EQ(task.GetAssignedToUserID(), 3);
@@ -276,7 +269,7 @@ TEST(Task, AssignedUserHelpersAndInitFromDefect) {
     CDefect defect;
     defect.SetRecordID(501);
     defect.SetPriorityID(2);
-    defect.SetAssignedUsers(*Ids({2, 1, 4}));
+    defect.SetAssignedUsers(*NBIdArray({2, 1, 4}));
     task.InitFromDefect(&defect);
     EXPECT_EQ(task.GetLinkedIssueID(), 501);
     EXPECT_EQ(task.GetPriorityID(), 2);

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "common/nb_string.h"
+#include "model/fields/value_kinds.h"
 #include "model/items/tracked_item.h"
 
 class CNBReqBuffer;
@@ -29,8 +30,6 @@ class CNBFile;
 class CHVLookup;
 
 // Value kinds of the configuration fields (the lookup's kinds).
-inline constexpr int32_t kValueKindText = 2;
-inline constexpr int32_t kValueKindYesNo = 5;
 inline constexpr int32_t kValueKindCpuSpeed = 14;
 inline constexpr int32_t kValueKindMemorySize = 15;
 

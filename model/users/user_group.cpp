@@ -7,13 +7,12 @@
 #include "common/compare.h"
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
+#include "model/fields/value_kinds.h"
 #include "model/items/wire_copy.h"
 #include "model/users/list_helpers.h"
 
 namespace {
 
-constexpr int32_t kValueKindText = 2;
-constexpr int32_t kValueKindYesNo = 5;
 
 struct KindCommands {
     int32_t nKind;

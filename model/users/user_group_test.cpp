@@ -20,14 +20,6 @@ std::vector<int32_t> Values(const CAdvDynamicArray& array) {
     return values;
 }
 
-std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
-    auto array = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t id : ids) {
-        array->InsertItems(1, kArrayLastIndex, &id, sizeof(id));
-    }
-    return array;
-}
-
 std::unique_ptr<CUserGroup> FullGroup() {
     auto group = std::make_unique<CUserGroup>();
     group->SetRecordID(8);
@@ -36,12 +28,12 @@ std::unique_ptr<CUserGroup> FullGroup() {
     group->SetInCustomerPopups(true);
     group->SetDescription("QA team");
     group->SetNotes("night");
-    group->SetMemberIds(Ids({31, 30}));
-    group->SetDeniedCommands(Ids({4, 9}));
+    group->SetMemberIds(NBIdArray({31, 30}));
+    group->SetDeniedCommands(NBIdArray({4, 9}));
     group->SetDefaultFilterId(77);
     group->SetOnlyMyAdded(true);
     group->GetFieldSecurityList().SetAccessLevel(5, kFieldSecurityEdit, kFieldAccessHidden);
-    group->SetDeniedEvents(Ids({1001}));
+    group->SetDeniedEvents(NBIdArray({1001}));
     return group;
 }
 
@@ -208,7 +200,7 @@ TEST(UserGroupTest, ImportOfFieldSecurityTriplesAndAllowedEvents) {
     EXPECT_EQ(security.GetAccessLevel(9, kFieldSecurityAdd), 2);
     EXPECT_EQ(security.GetAccessLevel(9, kFieldSecurityEdit), 0);
 
-    group.SetDeniedEvents(Ids({1001, 1002, 1003}));
+    group.SetDeniedEvents(NBIdArray({1001, 1002, 1003}));
     EXPECT_EQ(group.SetFieldFromImportCode(NBKindCode("ESCD"), CNBString("1003,1001,5")), 0);
     EXPECT_EQ(Values(group.GetDeniedEvents()), (std::vector<int32_t>{1002}));
 }
@@ -235,10 +227,10 @@ TEST(UserGroupTest, CommandAndEventEditing) {
     group.NormalizeDeniedCommands();
     EXPECT_EQ(Values(group.GetDeniedCommands()), (std::vector<int32_t>{1, 3, 9}));
 
-    EXPECT_EQ(group.DenyEvents(*Ids({5, 6, 5})), 2);
-    EXPECT_EQ(group.DenyEvents(*Ids({6, 7})), 1);
+    EXPECT_EQ(group.DenyEvents(*NBIdArray({5, 6, 5})), 2);
+    EXPECT_EQ(group.DenyEvents(*NBIdArray({6, 7})), 1);
     EXPECT_FALSE(group.AllowEvent(8));
-    EXPECT_TRUE(group.AllowEvents(*Ids({8, 6})));
+    EXPECT_TRUE(group.AllowEvents(*NBIdArray({8, 6})));
     EXPECT_EQ(Values(group.GetDeniedEvents()), (std::vector<int32_t>{5, 7}));
 
     group.AddUserID(1);
@@ -253,12 +245,12 @@ TEST(UserGroupTest, AllowEventsInAllGroupsSkipsDeletedGroups) {
         auto* group = new CUserGroup;
         group->SetRecordID(id);
         group->SetName(id == 1 ? "a" : id == 2 ? "b" : "c");
-        group->SetDeniedEvents(Ids({1001}));
+        group->SetDeniedEvents(NBIdArray({1001}));
         list.AddItem(group);
     }
     list.GetGroupAt(2)->SetDeleted();
     CAdvDynamicArray touched(4);
-    list.AllowEventsInAllGroups(*Ids({1001}), &touched);
+    list.AllowEventsInAllGroups(*NBIdArray({1001}), &touched);
     EXPECT_EQ(Values(touched), (std::vector<int32_t>{1, 3}));
     EXPECT_FALSE(list.GetGroupAt(1)->IsEventDenied(1001));
     EXPECT_TRUE(list.GetGroupAt(2)->IsEventDenied(1001));

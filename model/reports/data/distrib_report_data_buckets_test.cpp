@@ -17,15 +17,15 @@ namespace {
 using nb_report_test::NBReportTestProject;
 
 // A row as the report shows it, with the issues it holds.
-struct Row {
+struct BucketRow {
     std::string label;
     std::vector<double> values;
     double subtotal;
     std::vector<int32_t> issueIds;
-    bool operator==(const Row&) const = default;
+    bool operator==(const BucketRow&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Row& row) {
+std::ostream& operator<<(std::ostream& out, const BucketRow& row) {
     out << row.label << " [";
     for (double v : row.values) {
         out << v << ' ';
@@ -38,13 +38,13 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 }
 
 struct Table {
-    std::vector<Row> rows;
+    std::vector<BucketRow> rows;
     std::vector<std::pair<int32_t, double>> columns;
     bool operator==(const Table&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Table& table) {
-    for (const Row& row : table.rows) {
+    for (const BucketRow& row : table.rows) {
         out << row << '\n';
     }
     for (const auto& [id, total] : table.columns) {
@@ -58,7 +58,7 @@ Table TableOf(const CNBItemDistribReportData& data) {
     const CNBReportDataRowInfoList* rows = data.GetRowList();
     for (ArrayIndexT i = 1; rows && i <= rows->GetCount(); ++i) {
         const CNBReportDataRowInfo* row = rows->GetAt(i);
-        Row copy{row->m_strLabel.GetText(), {}, row->m_dSubtotal, {}};
+        BucketRow copy{row->m_strLabel.GetText(), {}, row->m_dSubtotal, {}};
         for (int32_t v = 0; v < row->GetValueCount(); ++v) {
             copy.values.push_back(row->GetValue(v));
         }
@@ -172,7 +172,7 @@ TEST_F(DistribBucketsTest, OnePassMatchesRowByRowSelection) {
                                  std::to_string(period.from.IsSet()));
                     const Table expected = Prepare(definition, user, false);
                     EXPECT_EQ(Prepare(definition, user, true), expected);
-                    for (const Row& row : expected.rows) {
+                    for (const BucketRow& row : expected.rows) {
                         nonEmpty += row.issueIds.empty() ? 0 : 1;
                     }
                 }
