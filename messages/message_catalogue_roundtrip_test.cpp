@@ -50,7 +50,7 @@ TEST(MessageRoundTrip, EveryFilledClassReadsBackAsItselfToTheSameBytes) {
             EXPECT_EQ(read->GetType(), c.id);
             std::unique_ptr<CNBReqBuffer> again;
             read->GetReqBuffer(&again);
-            EXPECT_TRUE(again->IsEqual(*sent));
+            EXPECT_TRUE(again->IsEqual(*sent)) << c.dump(*read);
         }
     }
 }

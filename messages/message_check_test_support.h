@@ -28,6 +28,8 @@ struct NBCatalogueClass {
     const std::type_info* type = nullptr;
     std::function<std::string()> signature;  // the words of a new object
     std::function<std::string()> defaults;   // the shallow dump of a new object
+    // The values of a message of this class, for failure reports.
+    std::function<std::string(CNBRequest&)> dump;
     // A filled object's bytes under the row's id; variant picks the values
     // and the kinds, absent turns every presence flag off.
     std::function<std::unique_ptr<CNBReqBuffer>(int variant, bool absent)> populated;
@@ -52,6 +54,10 @@ void AddClass(std::vector<NBCatalogueClass>& out, int16_t id, bool response, con
         c.defaults = [] {
             T object;
             return NBDumpMembers(object, true);
+        };
+        c.dump = [](CNBRequest& message) {
+            T* object = dynamic_cast<T*>(&message);
+            return object ? NBDumpMembers(*object) : std::string("another class");
         };
         c.populated = [id, response](int variant, bool absent) {
             T object;

@@ -160,7 +160,9 @@ private:
 CNBMessageFactory MakeClientFactory() {
     CNBMessageFactory factory;
     RegisterConnectionMessages(factory);
-    for (int16_t type : {3, 4, 7, 72, 263, 286}) {
+    // Handshake answers have no class of their own: they read as plain
+    // responses through the factory's fallback.
+    for (int16_t type : {4, 7, 72, 263, 286}) {
         factory.RegisterResponse(type, [] { return std::make_unique<CNBRequestResponse>(); });
     }
     return factory;
@@ -392,6 +394,18 @@ TEST_F(BackendTest, KeepAliveSendsOneHandshakeWhenIdle) {
     ASSERT_TRUE(unconnected.Init(true));
     EXPECT_FALSE(unconnected.KeepAlive());
     EXPECT_EQ(unconnected.GetStatus(), kBackendStatusNotConnected);
+}
+
+TEST_F(BackendTest, KeepAliveReportsAHandshakeTheServerRefuses) {
+    Start([](const CNBRequest& request) {
+        return Replies(Reply(request, request.GetType() == kMsgTypeHandshake ? 16 : 0, "no"));
+    });
+    std::unique_ptr<CNBRequest> response;
+    CNBTestRequest<263> check;
+    ASSERT_TRUE(m_backend.TransactDefault(&check, response));
+    m_backend.GetSocket()->SetLastActivityTime(std::chrono::steady_clock::now() - 11s);
+    EXPECT_FALSE(m_backend.KeepAlive());
+    EXPECT_STREQ(m_backend.GetErrorText().GetText(), "no");
 }
 
 TEST(BackendConnect, KeepsTheSameHostAndPortAndReconnectsOtherwise) {
