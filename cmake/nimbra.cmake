@@ -2,6 +2,11 @@
 # of it (topic subfolders included). Its tests (*_test.cpp) go into one
 # executable registered with CTest.
 set(NIMBRA_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # gcc is the compiler the build is held to; clang builds the fuzz targets
+  # and its extra warnings are shown, not fatal.
+  list(APPEND NIMBRA_WARNINGS -Wno-error)
+endif()
 
 # Unity builds: a library's sources compile in batches, which cuts the time
 # spent parsing the same headers again. File-local names must therefore be
