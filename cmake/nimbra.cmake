@@ -66,3 +66,20 @@ function(nimbra_tests name)
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${NIMBRA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
+
+# A libFuzzer program (clang, -DNIMBRA_FUZZ=ON) from one source, linked to
+# LIBS; the libraries named in COVER are built with coverage so the fuzzer
+# sees which branches of theirs an input reached.
+function(nimbra_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "" "LIBS;COVER" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NIMBRA_FUZZ needs clang (libFuzzer)")
+  endif()
+  foreach(library ${ARG_COVER})
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  endforeach()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE ${NIMBRA_WARNINGS} -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

@@ -237,10 +237,18 @@ public:
         }
     }
     // A list sent as absent (the count -1) reads as absent, and the record
-    // reads on.
+    // reads on; a list its own reader refuses (a count the message cannot
+    // hold) refuses the message.
     template <class T>
     bool List(T* list) {
-        return list && NBReadListOrAbsent(*list, m_buffer);
+        if (!list) {
+            return false;
+        }
+        if (!NBReadListOrAbsent(*list, m_buffer)) {
+            m_bOk = false;
+            return false;
+        }
+        return true;
     }
     // Reads a count and refuses one that the rest of the message cannot hold
     // at bytesEach bytes an item; false for -1 and for a refused count (then 0).
