@@ -136,6 +136,27 @@ public:
     NB_MESSAGE_IO
 };
 
+// A request whose one member is an int32, 0 by default.
+template <int16_t kType>
+class CNBRequestWithLong : public CNBRequest {
+public:
+    CNBRequestWithLong() : CNBRequest(kType) {}
+    bool Init() override {
+        m_nValue = 0;
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Long(m_nValue);
+    }
+
+    int32_t m_nValue = 0;
+};
+
 using CNBRequestDisconnect = CNBRequestWithoutMembers<kMsgTypeDisconnect>;
 using CNBRequestHandshake = CNBRequestWithoutMembers<kMsgTypeHandshake>;
 using CNBRequestGetAboutText = CNBRequestWithoutMembers<kMsgTypeGetAboutText>;
@@ -143,22 +164,31 @@ using CNBRequestGetAboutText = CNBRequestWithoutMembers<kMsgTypeGetAboutText>;
 // type, sequence and flags 0, and the session id the message carried.
 using CNBRequestUndefined = CNBRequestWithoutMembers<kMsgTypeUndefined>;
 
-class CNBRequestGetAboutTextResp : public CNBRequestResponse {
+// The common response body and one text: the about text, a user's logon
+// name, the file of a workflow graph or a link diagram.
+class CNBRequestOneTextResp : public CNBRequestResponse {
 public:
-    CNBRequestGetAboutTextResp() : CNBRequestResponse(kMsgTypeGetAboutText) {}
-    explicit CNBRequestGetAboutTextResp(const CNBRequest& request) : CNBRequestResponse(request) {}
-
-    CNBString& GetAboutText() { return m_strAboutText; }
+    explicit CNBRequestOneTextResp(int16_t type) : CNBRequestResponse(type) {}
+    explicit CNBRequestOneTextResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequestResponse::Members(ar);
-        ar.Text(m_strAboutText);
+        ar.Text(m_strText);
     }
     NB_MESSAGE_IO
 
-private:
-    CNBString m_strAboutText;
+protected:
+    CNBString m_strText;
+};
+
+class CNBRequestGetAboutTextResp : public CNBRequestOneTextResp {
+public:
+    CNBRequestGetAboutTextResp() : CNBRequestOneTextResp(kMsgTypeGetAboutText) {}
+    explicit CNBRequestGetAboutTextResp(const CNBRequest& request)
+        : CNBRequestOneTextResp(request) {}
+
+    CNBString& GetAboutText() { return m_strText; }
 };
 
 // What a file-transfer request and response share: the wire members and the

@@ -1,0 +1,61 @@
+#pragma once
+// Expected-byte helpers of the message tests: the header and session id as
+// NBWireBuilder bytes, a record's member bytes (or a list's list form) from its own writer (for the
+// records a message embeds, which their own tests cover), and hex text so
+// a failure shows where two byte strings part; the server factory's read.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/archive.h"
+#include "common/req_buffer.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/message_test_support.h"
+#include "messages/message_registry.h"
+#include "model/items/wire_test_builder.h"
+
+inline NBWireBuilder NBMessageHead(int16_t type, int32_t flags, int32_t sequence, int32_t session) {
+    NBWireBuilder b;
+    b.Byte('g').Long(sequence).Short(type).Long(flags).Long(session);
+    return b;
+}
+
+template <class T>
+NBBytes NBRecordBytes(const T& record) {
+    CNBReqBuffer buffer;
+    NBWriteObject(record, buffer);
+    return NBBytes(buffer.GetData() + CNBReqBuffer::kHeaderSize,
+                   buffer.GetData() + buffer.GetLength());
+}
+
+inline std::string NBHexText(const NBBytes& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+        text += ' ';
+    }
+    return text;
+}
+
+inline bool NBHasBytes(const NBBytes& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// The bytes as the issue server receives them, built by its factory.
+inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const uint8_t* bytes, int32_t n,
+                                                              int32_t* answer) {
+    CNBMessageFactory factory;
+    RegisterServerMessages(factory);
+    CNBReqBuffer received;
+    received.LoadReceived(bytes, n);
+    return factory.CreateServerMessage(received, answer);
+}
+
+inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const NBBytes& bytes,
+                                                              int32_t* answer) {
+    return NBReadThroughServerFactory(bytes.data(), static_cast<int32_t>(bytes.size()), answer);
+}
