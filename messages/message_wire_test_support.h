@@ -50,3 +50,11 @@ inline std::unique_ptr<CNBRequest> NBReadBack(CNBRequest& sent, int32_t* answer 
     wire.Append(WireBytes(sent));
     return NBReadServerMessage(wire, answer);
 }
+
+// The factory makes the message of the bytes and its read refuses them.
+inline void NBExpectRefused(const NBWireBuilder& wire, const char* name) {
+    int32_t answer = -1;
+    std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire, &answer);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_EQ(answer, kMessageReadRefused) << name;
+}

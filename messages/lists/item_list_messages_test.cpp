@@ -238,10 +238,7 @@ TEST(ItemListMessages, RefuseBadFlagsAndCountsTheMessageCannotHold) {
          }()},
     };
     for (const auto& c : cases) {
-        int32_t answer = -1;
-        std::unique_ptr<CNBRequest> read = NBReadServerMessage(c.wire, &answer);
-        ASSERT_NE(read, nullptr) << c.name;
-        EXPECT_EQ(answer, kMessageReadRefused) << c.name;
+        NBExpectRefused(c.wire, c.name);
     }
 }
 
