@@ -122,11 +122,13 @@ public:
                  NBKindCode("type"), NBKindCode("usta"), kItemKindCustomer, kItemKindUser,
                  kItemKindDefect, kItemKindDefectFilter, kItemKindReport, kItemKindSystem,
                  kItemKindTask, kItemKindUserGroup});
+        if constexpr (Ar::kReading) {
+            m_list.Reset();
+        }
         if (!NBGuardedBy(ar, m_nKind)) {
             return;
         }
         if constexpr (Ar::kReading) {
-            m_list.Reset();
             // Another kind's list is left unread, not refused.
             std::unique_ptr<CItemToZazizList> made = MakeItemListForKind(m_nKind);
             if (!made) {

@@ -93,6 +93,13 @@ TEST(ItemListResponse, NoListForKindZeroOrAKindWithoutAClass) {
         EXPECT_EQ(back.GetKind(), kind);
         EXPECT_EQ(back.GetList(), nullptr);
         EXPECT_EQ(back.GetStatus(), 3);
+        // A response read again drops the list it read before.
+        CNBRequestGetItemToZazizListResp reused;
+        reused.OwnList(kPrio, PriorityValues());
+        CNBReqBuffer buffer;
+        Load(buffer, wire.Bytes());
+        EXPECT_EQ(reused.ReadFromBuffer(buffer), 0);
+        EXPECT_EQ(reused.GetList(), nullptr) << kind;
     }
     CNBRequestGetItemToZazizListResp none;
     none.LendList(kItemKindDefect, nullptr);
