@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/archive.h"
 #include "common/nb_string.h"
 #include "model/items/tracked_item.h"
 
@@ -145,4 +146,12 @@ public:
 
 private:
     uint8_t m_nOption = 1;
+};
+
+// A held edit list read from a message; the list form carries its kind.
+template <>
+struct NBObjectMaker<CFieldItemNameEditObjList> {
+    static std::unique_ptr<CFieldItemNameEditObjList> Make() {
+        return std::make_unique<CFieldItemNameEditObjList>(0, 0);
+    }
 };
