@@ -68,9 +68,7 @@ public:
 // the value).
 class CNBRequestAddEventAttachment : public CNBRequestFileTransfer {
 public:
-    CNBRequestAddEventAttachment() : CNBRequestFileTransfer(kMsgTypeAddEventAttachment) {
-        Init();
-    }
+    CNBRequestAddEventAttachment() : CNBRequestFileTransfer(kMsgTypeAddEventAttachment) { Init(); }
 
     bool Init() override;
     NB_MESSAGE_IO

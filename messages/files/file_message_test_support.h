@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "common/req_buffer.h"
 #include "common/wire/message.h"
@@ -62,6 +63,30 @@ std::unique_ptr<T> ReadAs(const NBBytes& bytes, int32_t* answer = nullptr) {
     }
     message.release();
     return std::unique_ptr<T>(typed);
+}
+
+// A response body after the common one, and whether the reader refuses it.
+struct TailCase {
+    const char* name;
+    NBBytes tail;
+    bool refused;
+};
+
+// Reads each tail as a response of type T; an accepted one must hold
+// nothing (holds(read) false), as a flag 0 or a message cut before it says.
+template <class T, class Holds>
+void ExpectTailsRead(int16_t type, const std::vector<TailCase>& cases, Holds holds) {
+    for (const TailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NBBytes bytes = ResponseHead(0, type, kMsgFlagResponse, 4).Append(c.tail).Bytes();
+        int32_t answer = -1;
+        std::unique_ptr<T> read = ReadAs<T>(bytes, &answer);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(answer, c.refused ? kMessageReadRefused : 0);
+        if (!c.refused) {
+            EXPECT_FALSE(holds(*read));
+        }
+    }
 }
 
 }  // namespace nb_file_msg_test

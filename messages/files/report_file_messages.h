@@ -98,8 +98,7 @@ std::unique_ptr<CNBReportData> MakeReportDataOfKind(int16_t kind);
 class CNBRequestGetReportDataResp : public CNBRequestResponse {
 public:
     CNBRequestGetReportDataResp() : CNBRequestResponse(kMsgTypeGetReportData) {}
-    explicit CNBRequestGetReportDataResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestGetReportDataResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
