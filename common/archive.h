@@ -237,15 +237,17 @@ public:
         }
     }
     // A list sent as absent (the count -1) reads as absent, and the record
-    // reads on; a list its own reader refuses (a count the message cannot
-    // hold) refuses the message.
+    // reads on; so does a message that ends before the list's count. A list
+    // its own reader refuses (a count the message cannot hold) refuses the
+    // message.
     template <class T>
     bool List(T* list) {
         if (!list) {
             return false;
         }
+        const bool cut = m_buffer.GetRemaining() < 4;
         if (!NBReadListOrAbsent(*list, m_buffer)) {
-            m_bOk = false;
+            m_bOk = m_bOk && cut;
             return false;
         }
         return true;

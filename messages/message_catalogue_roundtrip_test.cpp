@@ -14,7 +14,7 @@
 
 #include "common/archive_dump.h"
 #include "messages/message_check_test_support.h"
-#include "messages/message_samples.inc"
+#include "messages/message_samples_test_support.h"
 
 namespace {
 

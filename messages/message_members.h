@@ -2,7 +2,6 @@
 // Member forms that several message classes share, built on the archive
 // vocabulary (common/archive.h):
 //
-//     NBListMember(ar, m_ids);            // an embedded list that must read
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
 
@@ -12,21 +11,6 @@
 #include "common/held_object.h"
 #include "common/req_buffer.h"
 
-// An embedded list in its own list form. A list the rest of the message
-// cannot hold refuses the message; a message that ends before the list
-// leaves it as it is (the short-read rule) and an absent one (-1) reads on.
-template <class Ar, class T>
-void NBListMember(Ar& ar, T& list) {
-    if constexpr (Ar::kReading) {
-        const bool cut = ar.Buffer().GetRemaining() < 4;
-        if (!ar.List(&list) && !cut) {
-            ar.Refuse();
-        }
-    } else {
-        ar.List(&list);
-    }
-}
-
 // A list the message owns or borrows, in its own list form, the count -1
 // when none is held. The reader makes one and drops it again when the count
 // is -1, so an absent list reads as absent.
@@ -34,7 +18,7 @@ template <class Ar, class T>
 void NBHeldList(Ar& ar, NBHeld<T>& held) {
     if constexpr (Ar::kReading) {
         const bool absent = ar.Buffer().IsAbsentListNext();
-        NBListMember(ar, *held.Own(NBObjectMaker<T>::Make()));
+        ar.List(held.Own(NBObjectMaker<T>::Make()));
         if (absent) {
             held.Reset();
         }

@@ -112,9 +112,10 @@ public:
         NBItemOfKindMembers(ar, m_nRecordKind, m_item, true);
         ar.Optional(m_recordLock);
         if constexpr (Ar::kReading) {
+            const bool absent = ar.Buffer().IsAbsentListNext();
             m_pRecordList = std::make_unique<CNBRecordList>();
-            if (!ar.List(m_pRecordList.get())) {
-                m_pRecordList.reset();  // sent absent
+            if (!ar.List(m_pRecordList.get()) || absent) {
+                m_pRecordList.reset();  // sent absent, or cut off
             }
         } else {
             ar.List(m_pRecordList.get());

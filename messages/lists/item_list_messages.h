@@ -52,7 +52,7 @@ public:
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
         ar.Long(m_nKind);
-        NBListMember(ar, m_ids);
+        ar.List(&m_ids);
         ar.Optional(m_signature);
     }
 
@@ -85,7 +85,7 @@ public:
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
         ar.Long(m_nKind);
-        NBListMember(ar, m_ids);
+        ar.List(&m_ids);
     }
 
 private:

@@ -11,35 +11,12 @@
 #include "common/adv_dynamic_array.h"
 #include "common/archive_test_support.h"
 #include "common/dropdown_data.h"
+#include "messages/common_samples_test_support.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
 #include "model/items/tracked_item.h"
 #include "model/reports/report.h"
-
-inline void NBSampleFill(CAdvDynamicArray& array, CNBArchivePopulator& fill) {
-    int32_t value = 0;
-    for (int i = 0; i < 2; ++i) {
-        array.AppendItem(static_cast<uint32_t>(fill.Long(value)));
-    }
-}
-
-inline void NBSampleFill(CNBDropdownData& data, CNBArchivePopulator& fill) {
-    int32_t id = 0;
-    CNBString text;
-    for (int i = 0; i < 2; ++i) {
-        fill.Long(id);
-        fill.Text(text);
-        data.InsertItem(-1, id, text.GetText());
-    }
-    data.SetSelection(fill.Variant() % 3 - 1);
-}
-
-inline void NBSampleFill(CFieldSecurityList& list, CNBArchivePopulator& fill) {
-    int32_t field = 0;
-    list.SetAccessLevel(fill.Long(field), kFieldSecurityAdd, kFieldAccessReadOnly);
-    list.SetAccessLevel(fill.Long(field), kFieldSecurityEdit, kFieldAccessHidden);
-}
 
 inline void NBSampleFill(CChangeNotificationList& list, CNBArchivePopulator& fill) {
     int32_t id = 0;

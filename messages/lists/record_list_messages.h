@@ -22,6 +22,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/held_object.h"
+#include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "model/fields/column_attribute.h"
 #include "model/fields/field_display_name.h"
@@ -422,26 +423,8 @@ public:
 
 // ---- types 20 and 21 ----------------------------------------------------------
 
-// A request of one int32: 20 the issue list's filter id, 21 a list kind.
-template <int16_t kType>
-class CNBRequestWithLong : public CNBRequest {
-public:
-    CNBRequestWithLong() : CNBRequest(kType) {}
-    bool Init() override {
-        m_nValue = 0;
-        return true;
-    }
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        ar.Long(m_nValue);
-    }
-
-    int32_t m_nValue = 0;
-};
-
+// A request of one int32 (CNBRequestWithLong): 20 the issue list's filter id,
+// 21 a list kind.
 using CNBRequestUseFilter = CNBRequestWithLong<kMsgTypeUseFilter>;
 using CNBRequestLoadEditColumnHeadings = CNBRequestWithLong<kMsgTypeLoadEditColumnHeadings>;
 

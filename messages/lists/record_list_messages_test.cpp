@@ -12,7 +12,7 @@
 #include "common/req_buffer.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
-#include "messages/lists/record_list_samples_test_support.h"
+#include "messages/message_samples_test_support.h"
 #include "messages/message_registry.h"
 #include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"

@@ -13,7 +13,7 @@
 #include "common/wire/message_test_support.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_registry.h"
-#include "messages/session/logon_samples_test_support.h"
+#include "messages/message_samples_test_support.h"
 #include "model/items/wire_test_builder.h"
 
 namespace {

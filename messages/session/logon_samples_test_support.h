@@ -57,16 +57,6 @@ inline void NBSampleFill(SCCIProjectPathRecordList& paths, CNBArchivePopulator&)
     paths.AddRecord(std::move(path));
 }
 
-inline void NBSampleFill(CNBRecordList& list, CNBArchivePopulator&) {
-    list.SetRecordType(kItemKindDefect);
-    list.AddColumn(1, 1);
-    list.AddColumn(2, kRecordListKindText);
-    auto cells = std::make_unique<CNBRecordListCells>();
-    cells->push_back(CNBRecordListCell::FromValue(7));
-    cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("Crash on save")));
-    list.AddRow(42, 0, std::move(cells), true, 0, 0);
-}
-
 inline void NBSampleFill(CLinkManager& manager, CNBArchivePopulator&) {
     CLinkManager sample;
     sample.AddLink(nb_link_test::ParentLink(9, 2001, 42, {43, 44}));

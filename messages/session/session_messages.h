@@ -182,8 +182,8 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        NBListMember(ar, m_webSessionIds);
-        NBListMember(ar, m_otherSessionIds);
+        ar.List(&m_webSessionIds);
+        ar.List(&m_otherSessionIds);
     }
 
 private:

@@ -1,0 +1,92 @@
+#pragma once
+// Test helpers of the file and lookup messages: the header and session id
+// every golden message starts with, and bytes read back through the issue
+// server's factory as a received message is.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "common/req_buffer.h"
+#include "common/wire/message.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/message_test_support.h"
+#include "messages/message_registry.h"
+#include "model/items/wire_test_builder.h"
+
+namespace nb_file_msg_test {
+
+// 'g', int32 sequence, int16 type, int32 flags, then the int32 session id.
+inline NBWireBuilder MessageHead(int32_t sequence, int16_t type, int32_t flags, int32_t session) {
+    NBWireBuilder bytes;
+    bytes.Byte('g').Long(sequence).Short(type).Long(flags).Long(session);
+    return bytes;
+}
+
+// The common response body after the head: status, session id, text.
+inline NBWireBuilder ResponseHead(int32_t sequence, int16_t type, int32_t flags, int32_t session,
+                                  uint8_t status = 0, const char* text = "") {
+    NBWireBuilder bytes = MessageHead(sequence, type, flags, session);
+    bytes.Byte(status).Long(session).Text(text);
+    return bytes;
+}
+
+inline const CNBMessageFactory& ServerFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterServerMessages(made);
+        return made;
+    }();
+    return factory;
+}
+
+// The message the server's factory makes of the bytes; the read answer in
+// answer when given.
+inline std::unique_ptr<CNBRequest> ReadAsServer(const NBBytes& bytes, int32_t* answer = nullptr) {
+    CNBReqBuffer buffer;
+    EXPECT_EQ(buffer.LoadReceived(bytes.data(), static_cast<int32_t>(bytes.size())),
+              static_cast<int32_t>(bytes.size()));
+    return ServerFactory().CreateServerMessage(buffer, answer);
+}
+
+// Read as the server reads it; null (and a failure) unless the class is T.
+template <class T>
+std::unique_ptr<T> ReadAs(const NBBytes& bytes, int32_t* answer = nullptr) {
+    std::unique_ptr<CNBRequest> message = ReadAsServer(bytes, answer);
+    T* typed = dynamic_cast<T*>(message.get());
+    EXPECT_NE(typed, nullptr) << "read as " << (message ? typeid(*message).name() : "nothing");
+    if (!typed) {
+        return nullptr;
+    }
+    message.release();
+    return std::unique_ptr<T>(typed);
+}
+
+// A response body after the common one, and whether the reader refuses it.
+struct TailCase {
+    const char* name;
+    NBBytes tail;
+    bool refused;
+};
+
+// Reads each tail as a response of type T; an accepted one must hold
+// nothing (holds(read) false), as a flag 0 or a message cut before it says.
+template <class T, class Holds>
+void ExpectTailsRead(int16_t type, const std::vector<TailCase>& cases, Holds holds) {
+    for (const TailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NBBytes bytes = ResponseHead(0, type, kMsgFlagResponse, 4).Append(c.tail).Bytes();
+        int32_t answer = -1;
+        std::unique_ptr<T> read = ReadAs<T>(bytes, &answer);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(answer, c.refused ? kMessageReadRefused : 0);
+        if (!c.refused) {
+            EXPECT_FALSE(holds(*read));
+        }
+    }
+}
+
+}  // namespace nb_file_msg_test

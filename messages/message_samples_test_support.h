@@ -1,0 +1,10 @@
+#pragma once
+// Every sample filler of the classes that messages carry without a member
+// list of their own. Tests that fill messages include this one header, so
+// every test program sees the same fillers.
+#include "common/archive_test_support.h"
+#include "messages/common_samples_test_support.h"
+#include "messages/files/file_samples_test_support.h"
+#include "messages/lists/item_list_samples_test_support.h"
+#include "messages/lists/record_list_samples_test_support.h"
+#include "messages/session/logon_samples_test_support.h"
