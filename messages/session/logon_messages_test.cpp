@@ -185,6 +185,10 @@ TEST(LogonResponse, SecretsGoInTheClientForm) {
     CNBRequestSoapInfoResp soap;
     soap.m_displaySettings.Make().SetSccPassword("vault-key");
     EXPECT_FALSE(NBHasBytes(WireBytes(soap), "vault-key"));
+
+    // Nor does a dump for a log or a failure show a secret of a nested record.
+    EXPECT_EQ(NBDumpMembers(response).find("vault-key"), std::string::npos);
+    EXPECT_NE(NBDumpMembers(response).find("text ***"), std::string::npos);
 }
 
 TEST(LogonResponse, LogonAndSoapRaiseTheGrowthStep) {

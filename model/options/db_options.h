@@ -309,7 +309,11 @@ private:
                 return;
             }
         }
-        ar.Text(s);
+        if (info.bSecret) {
+            ar.Secret(s);
+        } else {
+            ar.Text(s);
+        }
     }
     template <class Ar>
     static void MemberIo(Ar& ar, Walk&, const CNBDbOptionInfo&, bool& v) {

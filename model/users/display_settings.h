@@ -201,10 +201,10 @@ public:
                 CNBString shown(m_strSccPassword.IsEmpty() ? CNBString() : PasswordPlaceholder);
                 ar.Text(shown);
             } else {
-                ar.Text(m_strSccPassword);
+                ar.Secret(m_strSccPassword);
             }
         } else {
-            ar.Text(m_strSccPassword);
+            ar.Secret(m_strSccPassword);
         }
         ar.Text(m_strSccProjectName);
         ar.Text(m_strSccDatabasePath);

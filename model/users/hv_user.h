@@ -89,10 +89,10 @@ public:
                 CNBString blank;
                 ar.Text(blank);
             } else {
-                ar.Text(m_strPassword);
+                ar.Secret(m_strPassword);
             }
         } else {
-            ar.Text(m_strPassword);
+            ar.Secret(m_strPassword);
         }
         NBDateMember(ar, m_lastUsed);
     }
@@ -172,10 +172,10 @@ public:
                 CNBString shown(m_strPassword.IsEmpty() ? CNBString() : PasswordPlaceholder);
                 ar.Text(shown);
             } else {
-                ar.Text(m_strPassword);
+                ar.Secret(m_strPassword);
             }
         } else {
-            ar.Text(m_strPassword);
+            ar.Secret(m_strPassword);
         }
         ar.Text(m_strNotes);
         ar.Byte(m_bCustomer);
