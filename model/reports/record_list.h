@@ -213,8 +213,8 @@ private:
         m_content;
 };
 
-// Polymorphic so that the rows of a read list can keep their cells in one
-// block of the list's; a list made with the default allocator is the usual.
+// Polymorphic so that a read list keeps all its rows' cells in one block of
+// its own; cells a caller builds use the default allocator.
 using CNBRecordListCells = std::pmr::vector<CNBRecordListCell>;
 
 class CNBRecordListColDef {
@@ -313,8 +313,8 @@ private:
     bool ReadRows(CNBReqBuffer& buffer);
 
     std::vector<CNBRecordListColDef> m_columns;
-    // The cell lists of rows read from a message: a few large blocks rather
-    // than one a row. Declared before the rows, which must go first.
+    // The cell lists of rows read from a message: one block rather than one
+    // a row. Declared before the rows, which must go first.
     std::optional<std::pmr::monotonic_buffer_resource> m_readCells;
     std::vector<CNBRecordListRow> m_rows;
     int32_t m_nRecordType = 0;
