@@ -1,4 +1,4 @@
-// A list window's record list of 100,000 rows by 10 columns (id, summary,
+// A list window's record list of 10,000 and 100,000 rows by 10 columns (id, summary,
 // status, state code, hours, two dates, assigned ids, custom value, flag)
 // through the wire form:
 // - BM_RecordListWrite: written into a fresh CNBReqBuffer with the list
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -53,10 +54,9 @@ void operator delete(void* p, size_t) noexcept {
 
 namespace {
 
-constexpr int32_t kRows = 100000;
 constexpr int16_t kMaxTextLength = 60;
 
-std::unique_ptr<CNBRecordList> MakeList() {
+std::unique_ptr<CNBRecordList> MakeList(int32_t rows) {
     auto list = std::make_unique<CNBRecordList>();
     list->SetRecordType(kItemKindDefect);
     list->SetMaxTextLength(kMaxTextLength);
@@ -70,11 +70,11 @@ std::unique_ptr<CNBRecordList> MakeList() {
     list->AddColumn(60, kRecordListKindIdArray);
     list->AddColumn(301, kRecordListKindCustom);
     list->AddColumn(30, kRecordListKindFlag);
-    list->ReserveRows(kRows);
+    list->ReserveRows(rows);
     CHVDate date(2024, 3, 5);
     CHVDateTime when;
     when.SetDateTime(2024, 3, 5, 13, 4, 5);
-    for (int32_t id = 1; id <= kRows; ++id) {
+    for (int32_t id = 1; id <= rows; ++id) {
         auto cells = std::make_unique<CNBRecordListCells>();
         cells->reserve(10);
         cells->push_back(CNBRecordListCell::FromValue(id));
@@ -104,8 +104,13 @@ std::unique_ptr<CNBRecordList> MakeList() {
     return list;
 }
 
-const CNBRecordList& SharedList() {
-    static const std::unique_ptr<CNBRecordList> list = MakeList();
+// One list and one message per row count, made on first use.
+const CNBRecordList& SharedList(int32_t rows) {
+    static std::map<int32_t, std::unique_ptr<CNBRecordList>> lists;
+    auto& list = lists[rows];
+    if (!list) {
+        list = MakeList(rows);
+    }
     return *list;
 }
 
@@ -115,45 +120,58 @@ void WriteList(const CNBRecordList& list, CNBReqBuffer& buffer) {
     list.WriteToReqBuffer(buffer);
 }
 
-const CNBReqBuffer& SharedMessage() {
-    static const std::unique_ptr<CNBReqBuffer> buffer = [] {
-        auto b = std::make_unique<CNBReqBuffer>();
-        WriteList(SharedList(), *b);
-        return b;
-    }();
+const CNBReqBuffer& SharedMessage(int32_t rows) {
+    static std::map<int32_t, std::unique_ptr<CNBReqBuffer>> messages;
+    auto& buffer = messages[rows];
+    if (!buffer) {
+        buffer = std::make_unique<CNBReqBuffer>();
+        WriteList(SharedList(rows), *buffer);
+    }
     return *buffer;
 }
 
-int64_t BodyBytes() {
-    return SharedMessage().GetLength() - CNBReqBuffer::kHeaderSize;
+int64_t BodyBytes(int32_t rows) {
+    return SharedMessage(rows).GetLength() - CNBReqBuffer::kHeaderSize;
 }
 
-void Report(benchmark::State& state, int64_t bytesEach, int64_t allocationsBefore) {
-    state.SetBytesProcessed(state.iterations() * bytesEach);
+int32_t Rows(const benchmark::State& state) {
+    return static_cast<int32_t>(state.range(0));
+}
+
+void Report(benchmark::State& state, int64_t allocationsBefore) {
+    const int32_t rows = Rows(state);
+    state.SetBytesProcessed(state.iterations() * BodyBytes(rows));
     const int64_t allocations = g_nAllocations.load() - allocationsBefore;
     state.counters["allocs_per_row"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations() * kRows);
-    state.counters["body_MB"] = static_cast<double>(BodyBytes()) / 1e6;
-    state.counters["estimate_MB"] = static_cast<double>(SharedList().EstimateWireSize()) / 1e6;
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * rows);
+    state.counters["body_MB"] = static_cast<double>(BodyBytes(rows)) / 1e6;
+    state.counters["estimate_MB"] = static_cast<double>(SharedList(rows).EstimateWireSize()) / 1e6;
+}
+
+// A list window's list and a large one. Warmed up first: a 100,000-row
+// list's first pass faults in some 80 MB of fresh pages, which would be the
+// only pass timed and would measure the machine's page faults, not the code.
+void RowCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 }
 
 void BM_RecordListWrite(benchmark::State& state) {
-    const CNBRecordList& list = SharedList();
+    const CNBRecordList& list = SharedList(Rows(state));
     const int64_t allocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
         CNBReqBuffer buffer;
         WriteList(list, buffer);
         benchmark::DoNotOptimize(buffer.GetData());
     }
-    Report(state, BodyBytes(), allocationsBefore);
+    Report(state, allocationsBefore);
 }
-BENCHMARK(BM_RecordListWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordListWrite)->Apply(RowCounts);
 
 void BM_RecordListRead(benchmark::State& state) {
     CNBReqBuffer buffer;
-    const CNBReqBuffer& message = SharedMessage();
+    const CNBReqBuffer& message = SharedMessage(Rows(state));
     buffer.AppendBytes(message.GetData() + CNBReqBuffer::kHeaderSize,
-                       static_cast<int32_t>(BodyBytes()));
+                       static_cast<int32_t>(BodyBytes(Rows(state))));
     const int64_t allocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
         buffer.RewindToBody();
@@ -164,12 +182,12 @@ void BM_RecordListRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(list.GetRowCount());
     }
-    Report(state, BodyBytes(), allocationsBefore);
+    Report(state, allocationsBefore);
 }
-BENCHMARK(BM_RecordListRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordListRead)->Apply(RowCounts);
 
 void BM_RecordListRoundTrip(benchmark::State& state) {
-    const CNBRecordList& list = SharedList();
+    const CNBRecordList& list = SharedList(Rows(state));
     const int64_t allocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
         CNBReqBuffer buffer;
@@ -179,12 +197,12 @@ void BM_RecordListRoundTrip(benchmark::State& state) {
         copy.ReadFromReqBuffer(buffer);
         benchmark::DoNotOptimize(copy.GetRowCount());
     }
-    Report(state, BodyBytes(), allocationsBefore);
+    Report(state, allocationsBefore);
 }
-BENCHMARK(BM_RecordListRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordListRoundTrip)->Apply(RowCounts);
 
 void BM_Baseline_FlatCopy(benchmark::State& state) {
-    const CNBReqBuffer& message = SharedMessage();
+    const CNBReqBuffer& message = SharedMessage(Rows(state));
     const auto n = static_cast<size_t>(message.GetLength());
     const int64_t allocationsBefore = g_nAllocations.load();
     for (auto _ : state) {
@@ -193,14 +211,15 @@ void BM_Baseline_FlatCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(block.get());
         benchmark::ClobberMemory();
     }
-    Report(state, BodyBytes(), allocationsBefore);
+    Report(state, allocationsBefore);
 }
-BENCHMARK(BM_Baseline_FlatCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_FlatCopy)->Apply(RowCounts);
 
 void BM_Baseline_SameAllocations(benchmark::State& state) {
-    const CNBReqBuffer& message = SharedMessage();
+    const CNBReqBuffer& message = SharedMessage(Rows(state));
     const uint8_t* bytes = message.GetData() + CNBReqBuffer::kHeaderSize;
-    const auto bodyBytes = static_cast<size_t>(BodyBytes());
+    const int32_t rows = Rows(state);
+    const auto bodyBytes = static_cast<size_t>(BodyBytes(rows));
     // new: text, status, id array, custom value; malloc: the text's bytes,
     // the two arrays' items and the custom value's bytes.
     const size_t newSizes[] = {sizeof(CNBString), sizeof(CNBDefectStatusColumn),
@@ -210,10 +229,10 @@ void BM_Baseline_SameAllocations(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::unique_ptr<uint8_t[]>> blocks;
         std::vector<void*> raw;
-        blocks.reserve(kRows * 4);
-        raw.reserve(kRows * 4);
+        blocks.reserve(static_cast<size_t>(rows) * 4);
+        raw.reserve(static_cast<size_t>(rows) * 4);
         size_t at = 0;
-        for (int32_t row = 0; row < kRows; ++row) {
+        for (int32_t row = 0; row < rows; ++row) {
             for (size_t n : newSizes) {
                 blocks.emplace_back(new uint8_t[n]);
                 const size_t take = std::min(n, bodyBytes - at);
@@ -231,8 +250,8 @@ void BM_Baseline_SameAllocations(benchmark::State& state) {
             std::free(p);
         }
     }
-    Report(state, BodyBytes(), allocationsBefore);
+    Report(state, allocationsBefore);
 }
-BENCHMARK(BM_Baseline_SameAllocations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_SameAllocations)->Apply(RowCounts);
 
 }  // namespace

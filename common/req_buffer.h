@@ -77,6 +77,17 @@ public:
     int16_t ReadShort() { return ReadFixed<int16_t>(); }
     int32_t ReadLong() { return ReadFixed<int32_t>(); }
     double ReadDouble() { return ReadFixed<double>(); }
+    // The next n bytes, moving past them; null, and the position left, when
+    // fewer remain. A reader checks a run of fixed fields once with it and
+    // takes them with NBLoadWire.
+    const uint8_t* ReadSpan(int32_t n) {
+        if (n < 0 || m_nUsedLength - m_nPosition < n) {
+            return nullptr;
+        }
+        const uint8_t* span = m_pData + m_nPosition;
+        m_nPosition += n;
+        return span;
+    }
     // False (text empty) for a count the rest of the message cannot hold;
     // a message that ends before the count reads as an empty text.
     bool ReadString(CNBString& s);
@@ -163,6 +174,14 @@ private:
     // The most bytes written since the last reset: what Reset must wipe.
     int32_t m_nHighWater = kHeaderSize;
 };
+
+// A number at p in the wire's order, which is the machine's.
+template <class T>
+T NBLoadWire(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
 
 // A process-wide sequence counter starting at 1, for senders that do not
 // number their messages themselves.

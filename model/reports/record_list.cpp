@@ -23,19 +23,17 @@ constexpr int32_t kEstimatedTextBytes = 30;
 // A counted text read whole; false for a count the message cannot hold
 // (CNBReqBuffer::ReadString would give an empty text and read on).
 bool ReadWholeText(CNBReqBuffer& buffer, CNBString& text) {
-    if (!buffer.CanHold(1, 4)) {
-        return false;
-    }
-    const int32_t count = buffer.ReadLong();
-    if (!buffer.CanHold(count, 1)) {
+    const uint8_t* head = buffer.ReadSpan(4);
+    const int32_t count = head ? NBLoadWire<int32_t>(head) : -1;
+    const uint8_t* bytes = buffer.ReadSpan(count);
+    if (!bytes) {
         return false;
     }
     if (count == 0) {
         text.Empty();
         return true;
     }
-    text.AssignBytes(reinterpret_cast<const char*>(buffer.GetData() + buffer.GetPosition()), count);
-    buffer.ReadBytes(nullptr, count);
+    text.AssignBytes(reinterpret_cast<const char*>(bytes), count);
     return true;
 }
 
@@ -45,8 +43,7 @@ bool TextAheadFits(const CNBReqBuffer& buffer, int32_t offset) {
     if (!buffer.CanHold(1, offset + 4)) {
         return false;
     }
-    int32_t count = 0;
-    std::memcpy(&count, buffer.GetData() + buffer.GetPosition() + offset, sizeof(count));
+    const int32_t count = NBLoadWire<int32_t>(buffer.GetData() + buffer.GetPosition() + offset);
     return count >= 0 && count <= buffer.GetRemaining() - offset - 4;
 }
 
@@ -99,18 +96,17 @@ bool CHVPhoneList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     }
     m_entries.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t kind = buffer.ReadByte();
-        const int32_t length = buffer.ReadLong();
-        if (!buffer.CanHold(length, 1)) {
+        // A long number may leave too few bytes for the entries after it.
+        const uint8_t* head = buffer.ReadSpan(kPhoneEntryWireBytes);
+        const int32_t length = head ? NBLoadWire<int32_t>(head + 1) : -1;
+        const uint8_t* number = buffer.ReadSpan(length);
+        if (!number) {
             m_entries.clear();
             return false;
         }
-        Entry entry;
-        entry.kind = kind;
-        const int32_t kept = std::min(length, kNumberBytes);
-        buffer.ReadBytes(entry.number, kept);
-        buffer.ReadBytes(nullptr, length - kept);
-        m_entries.push_back(entry);
+        Entry& entry = m_entries.emplace_back();
+        entry.kind = head[0];
+        std::memcpy(entry.number, number, static_cast<size_t>(std::min(length, kNumberBytes)));
     }
     return true;
 }
@@ -401,6 +397,7 @@ void CNBRecordList::Empty() {
     // Rows go first: their cells may point at nothing else, but they are
     // described by the columns.
     m_rows.clear();
+    m_readCells.reset();
     m_columns.clear();
     m_nRecordType = 0;
     m_nSortOrder = 1;
@@ -511,97 +508,55 @@ bool CNBRecordList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
     return ok;
 }
 
-bool CNBRecordList::ReadCell(CNBReqBuffer& buffer, int32_t valueKind, CNBRecordListCell& cell) {
-    const NBCellForm form = NBCellFormOfKind(valueKind);
+bool CNBRecordList::ReadCell(CNBReqBuffer& buffer, NBCellForm form, CNBRecordListCells& cells) {
     if (form == NBCellForm::kValue) {
-        if (!buffer.CanHold(1, 4)) {
+        const uint8_t* value = buffer.ReadSpan(4);
+        if (!value) {
             return false;
         }
-        cell = CNBRecordListCell::FromValue(buffer.ReadLong());
+        cells.emplace_back().m_content.emplace<int32_t>(NBLoadWire<int32_t>(value));
         return true;
     }
-    if (!buffer.CanHold(1, 1)) {
+    const uint8_t* flag = buffer.ReadSpan(1);
+    if (!flag) {
         return false;
     }
-    if (buffer.ReadByte() == 0) {
-        cell = CNBRecordListCell();
+    auto& content = cells.emplace_back().m_content;
+    if (*flag == 0) {
         return true;
     }
+    // Each object is made where the cell keeps it; a refused read empties the
+    // whole list, so a half-read object goes with it.
+    auto make = [&content]<class T, class... Args>(std::in_place_type_t<T>, Args... args) -> T& {
+        return content.template emplace<NBHeld<T>>().Make(args...);
+    };
     switch (form) {
-        case NBCellForm::kText: {
-            auto text = std::make_unique<CNBString>();
-            if (!ReadWholeText(buffer, *text)) {
+        case NBCellForm::kText:
+            return ReadWholeText(buffer, make(std::in_place_type<CNBString>));
+        case NBCellForm::kDouble: {
+            const uint8_t* value = buffer.ReadSpan(8);
+            if (!value) {
                 return false;
             }
-            cell = CNBRecordListCell::Own(std::move(text));
+            content.emplace<double>(NBLoadWire<double>(value));
             return true;
         }
-        case NBCellForm::kDouble:
-            if (!buffer.CanHold(1, 8)) {
-                return false;
-            }
-            cell = CNBRecordListCell::FromDouble(buffer.ReadDouble());
-            return true;
-        case NBCellForm::kPhone: {
+        case NBCellForm::kPhone:
             // The text is the number's last member.
-            if (!TextAheadFits(buffer, CPhoneNumber::kMinWireBytes - 4)) {
-                return false;
-            }
-            auto phone = std::make_unique<CPhoneNumber>();
-            if (!phone->ReadMembersFromReqBuffer(buffer)) {
-                return false;
-            }
-            cell = CNBRecordListCell::Own(std::move(phone));
-            return true;
-        }
-        case NBCellForm::kStatus: {
-            auto status = std::make_unique<CNBDefectStatusColumn>();
-            if (!status->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            cell = CNBRecordListCell::Own(std::move(status));
-            return true;
-        }
-        case NBCellForm::kDate: {
-            CHVDate date;
-            if (!buffer.ReadDateTime(date)) {
-                return false;
-            }
-            cell = CNBRecordListCell::FromDate(date);
-            return true;
-        }
-        case NBCellForm::kDateTime: {
-            CHVDateTime when;
-            if (!buffer.ReadDateTime(when)) {
-                return false;
-            }
-            cell = CNBRecordListCell::FromDateTime(when);
-            return true;
-        }
-        case NBCellForm::kPhoneList: {
-            auto phones = std::make_unique<CHVPhoneList>();
-            if (!phones->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            cell = CNBRecordListCell::Own(std::move(phones));
-            return true;
-        }
-        case NBCellForm::kIdArray: {
-            auto ids = std::make_unique<CAdvDynamicArray>(4);
-            if (!ids->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            cell = CNBRecordListCell::Own(std::move(ids));
-            return true;
-        }
-        case NBCellForm::kCustomField: {
-            auto custom = std::make_unique<CNBCustomFieldColumn>();
-            if (!custom->ReadFromReqBuffer(buffer)) {
-                return false;
-            }
-            cell = CNBRecordListCell::Own(std::move(custom));
-            return true;
-        }
+            return TextAheadFits(buffer, CPhoneNumber::kMinWireBytes - 4) &&
+                   make(std::in_place_type<CPhoneNumber>).ReadMembersFromReqBuffer(buffer);
+        case NBCellForm::kStatus:
+            return make(std::in_place_type<CNBDefectStatusColumn>).ReadFromReqBuffer(buffer);
+        case NBCellForm::kDate:
+            return content.emplace<CHVDate>().ReadFromReqBuffer(buffer);
+        case NBCellForm::kDateTime:
+            return content.emplace<CHVDateTime>().ReadFromReqBuffer(buffer);
+        case NBCellForm::kPhoneList:
+            return make(std::in_place_type<CHVPhoneList>).ReadFromReqBuffer(buffer);
+        case NBCellForm::kIdArray:
+            return make(std::in_place_type<CAdvDynamicArray>, 4u).ReadFromReqBuffer(buffer);
+        case NBCellForm::kCustomField:
+            return make(std::in_place_type<CNBCustomFieldColumn>).ReadFromReqBuffer(buffer);
         case NBCellForm::kValue:
             break;
     }
@@ -609,41 +564,56 @@ bool CNBRecordList::ReadCell(CNBReqBuffer& buffer, int32_t valueKind, CNBRecordL
 }
 
 bool CNBRecordList::ReadRows(CNBReqBuffer& buffer) {
-    if (!buffer.CanHold(1, 4 + 2 + 4 + 4 + 4)) {
+    const uint8_t* head = buffer.ReadSpan(4 + 2 + 4 + 4 + 4);
+    if (!head) {
         return false;
     }
-    m_nRecordType = buffer.ReadLong();
-    m_nSortOrder = buffer.ReadShort();
-    m_nPrimarySortField = buffer.ReadLong();
-    m_nSecondarySortField = buffer.ReadLong();
-    const int32_t rowCount = buffer.ReadLong();
+    m_nRecordType = NBLoadWire<int32_t>(head);
+    m_nSortOrder = NBLoadWire<int16_t>(head + 4);
+    m_nPrimarySortField = NBLoadWire<int32_t>(head + 6);
+    m_nSecondarySortField = NBLoadWire<int32_t>(head + 10);
+    const int32_t rowCount = NBLoadWire<int32_t>(head + 14);
     if (!buffer.CanHold(rowCount, kMinRowWireBytes)) {
         return false;
     }
+    // The columns' cell forms, looked up once for all rows.
+    std::vector<NBCellForm> forms;
+    forms.reserve(m_columns.size());
+    for (const CNBRecordListColDef& column : m_columns) {
+        forms.push_back(NBCellFormOfKind(column.m_nValueKind));
+    }
     m_rows.reserve(static_cast<size_t>(rowCount));
+    // Room for every row's cells at once: each cell takes a byte on the wire
+    // at least, so the block stays in proportion to what the message holds.
+    const int64_t cellBound =
+        std::min(static_cast<int64_t>(rowCount) * static_cast<int64_t>(m_columns.size()),
+                 static_cast<int64_t>(buffer.GetRemaining()) -
+                     static_cast<int64_t>(rowCount) * kMinRowWireBytes);
+    m_readCells.emplace(static_cast<size_t>(std::max<int64_t>(cellBound, 1)) *
+                        sizeof(CNBRecordListCell));
     for (int32_t r = 0; r < rowCount; ++r) {
-        if (!buffer.CanHold(1, kMinRowWireBytes)) {
+        const uint8_t* fields = buffer.ReadSpan(kMinRowWireBytes);
+        if (!fields) {
             return false;
         }
-        CNBRecordListRow row;
-        row.m_bOwnsCells = true;
-        row.m_nRecordId = buffer.ReadLong();
-        row.m_nRowValue = buffer.ReadLong();
-        row.m_nValue1 = buffer.ReadLong();
-        row.m_nValue2 = buffer.ReadLong();
-        const int32_t cellCount = buffer.ReadLong();
+        const int32_t cellCount = NBLoadWire<int32_t>(fields + 16);
         if (!buffer.CanHold(cellCount, kMinCellWireBytes) ||
             static_cast<size_t>(cellCount) > m_columns.size()) {
             return false;
         }
-        row.m_cells.emplace(static_cast<size_t>(cellCount));
+        CNBRecordListRow& row = m_rows.emplace_back();
+        row.m_bOwnsCells = true;
+        row.m_nRecordId = NBLoadWire<int32_t>(fields);
+        row.m_nRowValue = NBLoadWire<int32_t>(fields + 4);
+        row.m_nValue1 = NBLoadWire<int32_t>(fields + 8);
+        row.m_nValue2 = NBLoadWire<int32_t>(fields + 12);
+        CNBRecordListCells& cells = row.m_cells.emplace(&*m_readCells);
+        cells.reserve(static_cast<size_t>(cellCount));
         for (int32_t c = 0; c < cellCount; ++c) {
-            if (!ReadCell(buffer, m_columns[static_cast<size_t>(c)].m_nValueKind,
-                          (*row.m_cells)[static_cast<size_t>(c)])) {
+            if (!ReadCell(buffer, forms[static_cast<size_t>(c)], cells)) {
                 return false;
             }
         }
-        m_rows.push_back(std::move(row));
     }
     return true;
 }
@@ -655,10 +625,11 @@ bool CNBRecordList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     if (!buffer.CanHold(columnCount, kColumnWireBytes)) {
         return false;
     }
+    const uint8_t* columns = buffer.ReadSpan(columnCount * kColumnWireBytes);
     m_columns.reserve(static_cast<size_t>(columnCount));
     for (int32_t i = 0; i < columnCount; ++i) {
-        const int32_t key = buffer.ReadLong();
-        AppendColumn(key, buffer.ReadLong());
+        const uint8_t* column = columns + i * kColumnWireBytes;
+        AppendColumn(NBLoadWire<int32_t>(column), NBLoadWire<int32_t>(column + 4));
     }
     if (!ReadRows(buffer)) {
         Empty();

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -202,6 +203,9 @@ public:
     bool Fits(NBCellForm form) const;
 
 private:
+    // The reader makes each cell's content in place.
+    friend class CNBRecordList;
+
     std::variant<std::monostate, int32_t, double, CHVDate, CHVDateTime, NBHeld<CNBString>,
                  NBHeld<CPhoneNumber>, NBHeld<CNBDefectStatusColumn>,
                  NBHeld<CHVPhoneList>, NBHeld<CAdvDynamicArray>,
@@ -209,7 +213,9 @@ private:
         m_content;
 };
 
-using CNBRecordListCells = std::vector<CNBRecordListCell>;
+// Polymorphic so that a read list keeps all its rows' cells in one block of
+// its own; cells a caller builds use the default allocator.
+using CNBRecordListCells = std::pmr::vector<CNBRecordListCell>;
 
 class CNBRecordListColDef {
 public:
@@ -302,10 +308,14 @@ private:
                              bool ownsCells) const;
     bool WriteCell(const CNBRecordListCell& cell, int32_t valueKind, CNBReqBuffer& buffer) const;
     void WriteText(const CNBString& text, CNBReqBuffer& buffer) const;
-    static bool ReadCell(CNBReqBuffer& buffer, int32_t valueKind, CNBRecordListCell& cell);
+    // Appends the cell read to the row's cells.
+    static bool ReadCell(CNBReqBuffer& buffer, NBCellForm form, CNBRecordListCells& cells);
     bool ReadRows(CNBReqBuffer& buffer);
 
     std::vector<CNBRecordListColDef> m_columns;
+    // The cell lists of rows read from a message: one block rather than one
+    // a row. Declared before the rows, which must go first.
+    std::optional<std::pmr::monotonic_buffer_resource> m_readCells;
     std::vector<CNBRecordListRow> m_rows;
     int32_t m_nRecordType = 0;
     int16_t m_nSortOrder = 1;

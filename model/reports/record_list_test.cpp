@@ -577,6 +577,9 @@ TEST(RecordListBadInput, HostileCountsAreRefused) {
     const Case objects[] = {
         {"phone list count", objectRow(29).Long(0x01000000)},
         {"phone number block", objectRow(29).Long(1).Byte(1).Long(500).Raw("1", 1)},
+        // The count fits five bytes an entry, but the first number takes them all.
+        {"phone list cut after its first entry",
+         objectRow(29).Long(2).Byte(1).Long(5).Raw("12345", 5)},
         {"custom value text", objectRow(43).Long(0).Long(1).Long(99).Raw("a", 1)},
         {"phone text", objectRow(7).RecordPart(1).Long(1).Long(1).Long(99).Raw("a", 1)},
         {"status id count", objectRow(16).Long(1).Long(4).Long(1000)},
