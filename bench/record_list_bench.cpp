@@ -29,6 +29,7 @@
 
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
+#include "bench/record_list_fixture.h"
 #include "model/reports/record_list.h"
 
 namespace {
@@ -54,53 +55,9 @@ void operator delete(void* p, size_t) noexcept {
 
 namespace {
 
-constexpr int16_t kMaxTextLength = 60;
-
 std::unique_ptr<CNBRecordList> MakeList(int32_t rows) {
     auto list = std::make_unique<CNBRecordList>();
-    list->SetRecordType(kItemKindDefect);
-    list->SetMaxTextLength(kMaxTextLength);
-    list->AddColumn(1, 1);
-    list->AddColumn(7, kRecordListKindText);
-    list->AddColumn(100, kRecordListKindStatus);
-    list->AddColumn(12, NBKindCode("prio"));
-    list->AddColumn(40, kRecordListKindDouble);
-    list->AddColumn(25, kRecordListKindDate);
-    list->AddColumn(26, kRecordListKindDateTime);
-    list->AddColumn(60, kRecordListKindIdArray);
-    list->AddColumn(301, kRecordListKindCustom);
-    list->AddColumn(30, kRecordListKindFlag);
-    list->ReserveRows(rows);
-    CHVDate date(2024, 3, 5);
-    CHVDateTime when;
-    when.SetDateTime(2024, 3, 5, 13, 4, 5);
-    for (int32_t id = 1; id <= rows; ++id) {
-        auto cells = std::make_unique<CNBRecordListCells>();
-        cells->reserve(10);
-        cells->push_back(CNBRecordListCell::FromValue(id));
-        CNBString summary;
-        summary.Format(96, "Saving a report with %d columns loses the sort order", id % 97);
-        cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>(summary)));
-        auto status = std::make_unique<CNBDefectStatusColumn>();
-        status->SetStateId(id % 5);
-        status->GetAssignedTo().AddUnique(id % 300);
-        cells->push_back(CNBRecordListCell::Own(std::move(status)));
-        cells->push_back(CNBRecordListCell::FromValue(id % 4));
-        cells->push_back(CNBRecordListCell::FromDouble(id * 0.25));
-        cells->push_back(CNBRecordListCell::FromDate(date));
-        cells->push_back(CNBRecordListCell::FromDateTime(when));
-        auto ids = std::make_unique<CAdvDynamicArray>(4);
-        ids->AddUnique(id % 11);
-        ids->AddUnique(id % 13 + 20);
-        cells->push_back(CNBRecordListCell::Own(std::move(ids)));
-        auto custom = std::make_unique<CNBCustomFieldColumn>();
-        custom->SetRecordType(kItemKindDefect);
-        custom->SetFieldKey(301);
-        custom->SetValueText("Windows 11");
-        cells->push_back(CNBRecordListCell::Own(std::move(custom)));
-        cells->push_back(CNBRecordListCell::FromValue(id & 1));
-        list->AddRow(id, 0, std::move(cells), true, 0, 0);
-    }
+    FillBenchRecordList(*list, rows);
     return list;
 }
 
@@ -219,37 +176,8 @@ void BM_Baseline_SameAllocations(benchmark::State& state) {
     const CNBReqBuffer& message = SharedMessage(Rows(state));
     const uint8_t* bytes = message.GetData() + CNBReqBuffer::kHeaderSize;
     const int32_t rows = Rows(state);
-    const auto bodyBytes = static_cast<size_t>(BodyBytes(rows));
-    // new: text, status, id array, custom value; malloc: the text's bytes,
-    // the two arrays' items and the custom value's bytes.
-    const size_t newSizes[] = {sizeof(CNBString), sizeof(CNBDefectStatusColumn),
-                               sizeof(CAdvDynamicArray), sizeof(CNBCustomFieldColumn)};
-    const size_t mallocSizes[] = {56, 4, 8, 11};
     const int64_t allocationsBefore = g_nAllocations.load();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<uint8_t[]>> blocks;
-        std::vector<void*> raw;
-        blocks.reserve(static_cast<size_t>(rows) * 4);
-        raw.reserve(static_cast<size_t>(rows) * 4);
-        size_t at = 0;
-        for (int32_t row = 0; row < rows; ++row) {
-            for (size_t n : newSizes) {
-                blocks.emplace_back(new uint8_t[n]);
-                const size_t take = std::min(n, bodyBytes - at);
-                std::memcpy(blocks.back().get(), bytes + at, take);
-                at = (at + take) % bodyBytes;
-            }
-            for (size_t n : mallocSizes) {
-                raw.push_back(std::malloc(n));
-                std::memcpy(raw.back(), bytes + at, std::min(n, bodyBytes - at));
-                at = (at + n) % bodyBytes;
-            }
-        }
-        benchmark::DoNotOptimize(blocks.data());
-        for (void* p : raw) {
-            std::free(p);
-        }
-    }
+    RunSameAllocations(state, bytes, static_cast<size_t>(BodyBytes(rows)), rows);
     Report(state, allocationsBefore);
 }
 BENCHMARK(BM_Baseline_SameAllocations)->Apply(RowCounts);

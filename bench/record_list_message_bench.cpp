@@ -9,11 +9,21 @@
 //   from 10,000 tasks (status, summary, due date, assigned users).
 //   Baseline BM_Baseline_RawWrites: the same bytes written by hand into a
 //   CNBReqBuffer of the same size, the tasks' fields read directly.
-// Each reports bytes per second over the message.
+// Each reports bytes per second over the message. Target: the read within
+// 3x of its floor.
+//
+// Both reads run with a heap that keeps what is freed (no trimming, no
+// mapping of its own for big blocks), as a long-running client's heap does
+// once warm. Without it this virtual machine's page faults, paid afresh each
+// pass for the megabytes of the answer's rows and cells, dominate the read
+// (about 5x the floor); KEEP_HEAP=0 runs with the heap's defaults.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,6 +37,19 @@
 namespace {
 
 constexpr int32_t kRows = 10000;
+
+const bool g_bHeapKept = [] {
+    if (const char* keep = std::getenv("KEEP_HEAP"); keep && *keep == '0') {
+        return false;
+    }
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    return true;
+}();
+
+void ReportHeap(benchmark::State& state) {
+    state.SetLabel(g_bHeapKept ? "heap kept" : "heap defaults");
+}
 
 // ---- reading ---------------------------------------------------------------------
 
@@ -61,6 +84,7 @@ void BM_RecordListAnswerRead(benchmark::State& state) {
         benchmark::DoNotOptimize(read.get());
     }
     state.SetBytesProcessed(state.iterations() * message.GetLength());
+    ReportHeap(state);
 }
 BENCHMARK(BM_RecordListAnswerRead)->Unit(benchmark::kMillisecond);
 
@@ -69,6 +93,7 @@ void BM_Baseline_SameAllocations(benchmark::State& state) {
     RunSameAllocations(state, message.GetData() + CNBReqBuffer::kHeaderSize,
                        static_cast<size_t>(message.GetLength() - CNBReqBuffer::kHeaderSize), kRows);
     state.SetBytesProcessed(state.iterations() * message.GetLength());
+    ReportHeap(state);
 }
 BENCHMARK(BM_Baseline_SameAllocations)->Unit(benchmark::kMillisecond);
 
