@@ -45,14 +45,29 @@ inline bool NBHasBytes(const NBBytes& bytes, const std::string& text) {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
+// A response's head and its common body: status, session id, text.
+inline NBWireBuilder NBResponseHead(int16_t type, int32_t flags, int32_t sequence, int32_t session,
+                                    uint8_t status = 0, const std::string& text = "") {
+    NBWireBuilder b = NBMessageHead(type, flags, sequence, session);
+    b.Byte(status).Long(session).Text(text);
+    return b;
+}
+
+inline const CNBMessageFactory& NBServerFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterServerMessages(made);
+        return made;
+    }();
+    return factory;
+}
+
 // The bytes as the issue server receives them, built by its factory.
 inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const uint8_t* bytes, int32_t n,
                                                               int32_t* answer) {
-    CNBMessageFactory factory;
-    RegisterServerMessages(factory);
     CNBReqBuffer received;
-    received.LoadReceived(bytes, n);
-    return factory.CreateServerMessage(received, answer);
+    EXPECT_EQ(received.LoadReceived(bytes, n), n);
+    return NBServerFactory().CreateServerMessage(received, answer);
 }
 
 inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const NBBytes& bytes,

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/archive_dump.h"
+#include "messages/message_bytes_test_support.h"
 #include "messages/message_check_test_support.h"
 #include "messages/message_samples_test_support.h"
 
@@ -22,21 +23,12 @@ namespace {
 // longest kind list with a class of its own.
 constexpr int kVariants = 9;
 
-const CNBMessageFactory& ServerFactory() {
-    static const CNBMessageFactory* factory = [] {
-        auto* made = new CNBMessageFactory();
-        RegisterServerMessages(*made);
-        return made;
-    }();
-    return *factory;
-}
-
 std::string Describe(const NBCatalogueClass& c) {
     return c.name + " (" + std::to_string(c.id) + (c.response ? " response)" : " request)");
 }
 
 TEST(MessageRoundTrip, EveryFilledClassReadsBackAsItselfToTheSameBytes) {
-    const CNBMessageFactory& factory = ServerFactory();
+    const CNBMessageFactory& factory = NBServerFactory();
     for (const NBCatalogueClass& c : NBBuiltClasses()) {
         for (int variant = 0; variant <= kVariants; ++variant) {
             const bool absent = variant == kVariants;
@@ -67,7 +59,7 @@ std::vector<size_t> CutPoints(size_t length) {
 }
 
 TEST(MessageRoundTrip, EveryPrefixReadsSafely) {
-    const CNBMessageFactory& factory = ServerFactory();
+    const CNBMessageFactory& factory = NBServerFactory();
     for (const NBCatalogueClass& c : NBBuiltClasses()) {
         for (bool absent : {false, true}) {
             SCOPED_TRACE(Describe(c) + (absent ? " all absent" : " filled"));
@@ -82,7 +74,7 @@ TEST(MessageRoundTrip, EveryPrefixReadsSafely) {
 }
 
 TEST(MessageRoundTrip, SeededMutationsReadSafely) {
-    const CNBMessageFactory& factory = ServerFactory();
+    const CNBMessageFactory& factory = NBServerFactory();
     for (const NBCatalogueClass& c : NBBuiltClasses()) {
         SCOPED_TRACE(Describe(c));
         std::mt19937 random(static_cast<uint32_t>(c.id * 2 + (c.response ? 1 : 0)));

@@ -12,6 +12,7 @@
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
 #include "messages/message_registry.h"
+#include "messages/message_bytes_test_support.h"
 #include "model/items/wire_test_builder.h"
 
 inline constexpr int32_t kWireResponseFlag = 1;
@@ -19,29 +20,21 @@ inline constexpr int32_t kWireResponseFlag = 1;
 // 'g', sequence, type, flags, then the session id.
 inline NBWireBuilder NBMessageWire(int16_t type, int32_t flags, int32_t sessionId,
                                    int32_t sequence = 0) {
-    NBWireBuilder wire;
-    wire.Byte('g').Long(sequence).Short(type).Long(flags).Long(sessionId);
-    return wire;
+    return NBMessageHead(type, flags, sequence, sessionId);
 }
 
 // A response's header and its common body: status, session id, text.
 inline NBWireBuilder NBResponseWire(int16_t type, int32_t sessionId, uint8_t status = 0,
                                     const std::string& text = "",
                                     int32_t flags = kWireResponseFlag) {
-    NBWireBuilder wire = NBMessageWire(type, flags, sessionId);
-    wire.Byte(status).Long(sessionId).Text(text);
-    return wire;
+    return NBResponseHead(type, flags, 0, sessionId, status, text);
 }
 
 // The message the issue server's factory makes of the bytes; the answer of
 // its member read goes to answer.
 inline std::unique_ptr<CNBRequest> NBReadServerMessage(const NBWireBuilder& wire,
                                                        int32_t* answer = nullptr) {
-    CNBMessageFactory factory;
-    RegisterServerMessages(factory);
-    CNBReqBuffer buffer;
-    Load(buffer, wire.Bytes());
-    return factory.CreateServerMessage(buffer, answer);
+    return NBReadThroughServerFactory(wire.Bytes(), answer);
 }
 
 // A sent message read back through the factory.

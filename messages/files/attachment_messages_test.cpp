@@ -20,7 +20,6 @@ namespace {
 using nb_file_msg_test::MessageHead;
 using nb_file_msg_test::ReadAs;
 using nb_file_msg_test::ResponseHead;
-using nb_file_msg_test::ServerFactory;
 
 constexpr int32_t kResponseAndFile = kMsgFlagResponse | kMsgFlagFileFollows;
 
@@ -216,8 +215,8 @@ protected:
     }
 
     NBTempFolder m_folder;
-    CNBSocket m_sender{&ServerFactory()};
-    CNBSocket m_receiver{&ServerFactory()};
+    CNBSocket m_sender{&NBServerFactory()};
+    CNBSocket m_receiver{&NBServerFactory()};
 };
 
 TEST_F(FileMessagesOverSockets, AddAttachmentWithoutAFileGoesWithoutOne) {

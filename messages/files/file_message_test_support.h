@@ -14,6 +14,7 @@
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
+#include "messages/message_bytes_test_support.h"
 #include "messages/message_registry.h"
 #include "model/items/wire_test_builder.h"
 
@@ -21,35 +22,19 @@ namespace nb_file_msg_test {
 
 // 'g', int32 sequence, int16 type, int32 flags, then the int32 session id.
 inline NBWireBuilder MessageHead(int32_t sequence, int16_t type, int32_t flags, int32_t session) {
-    NBWireBuilder bytes;
-    bytes.Byte('g').Long(sequence).Short(type).Long(flags).Long(session);
-    return bytes;
+    return NBMessageHead(type, flags, sequence, session);
 }
 
 // The common response body after the head: status, session id, text.
 inline NBWireBuilder ResponseHead(int32_t sequence, int16_t type, int32_t flags, int32_t session,
                                   uint8_t status = 0, const char* text = "") {
-    NBWireBuilder bytes = MessageHead(sequence, type, flags, session);
-    bytes.Byte(status).Long(session).Text(text);
-    return bytes;
-}
-
-inline const CNBMessageFactory& ServerFactory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory made;
-        RegisterServerMessages(made);
-        return made;
-    }();
-    return factory;
+    return NBResponseHead(type, flags, sequence, session, status, text);
 }
 
 // The message the server's factory makes of the bytes; the read answer in
 // answer when given.
 inline std::unique_ptr<CNBRequest> ReadAsServer(const NBBytes& bytes, int32_t* answer = nullptr) {
-    CNBReqBuffer buffer;
-    EXPECT_EQ(buffer.LoadReceived(bytes.data(), static_cast<int32_t>(bytes.size())),
-              static_cast<int32_t>(bytes.size()));
-    return ServerFactory().CreateServerMessage(buffer, answer);
+    return NBReadThroughServerFactory(bytes, answer);
 }
 
 // Read as the server reads it; null (and a failure) unless the class is T.

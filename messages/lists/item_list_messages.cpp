@@ -2,13 +2,8 @@
 
 #include <utility>
 
-#include "model/defects/defect_list.h"
-#include "model/filters/defect_filter.h"
-#include "model/reports/report.h"
-#include "model/tasks/task.h"
-#include "model/users/system.h"
-#include "model/users/user.h"
-#include "model/users/user_group.h"
+#include "model/fields/field_item_name.h"
+#include "model/reports/data/detail_report_data.h"
 
 std::unique_ptr<CItemToZazizList> MakeItemListForKind(int32_t kind) {
     switch (kind) {
@@ -23,23 +18,9 @@ std::unique_ptr<CItemToZazizList> MakeItemListForKind(int32_t kind) {
         case NBKindCode("type"):
         case NBKindCode("usta"):
             return std::make_unique<CFieldItemNameList>(kind, 0);
-        case kItemKindCustomer:
-        case kItemKindUser:
-            return std::make_unique<CUserList>();
-        case kItemKindDefect:
-            return std::make_unique<CDefectList>();
-        case kItemKindDefectFilter:
-            return std::make_unique<CDefectFilterList>();
-        case kItemKindReport:
-            return std::make_unique<CReportList>();
-        case kItemKindSystem:
-            return std::make_unique<CSystemList>();
-        case kItemKindTask:
-            return std::make_unique<CTaskList>();
-        case kItemKindUserGroup:
-            return std::make_unique<CUserGroupList>();
         default:
-            return nullptr;
+            // The record kinds: the lists a detail report reads too.
+            return CNBItemDetailReportData::CreateListForItemKind(kind);
     }
 }
 
