@@ -21,7 +21,7 @@ namespace {
 
 // Each class is filled this many ways: enough to reach every kind of the
 // longest kind list with a class of its own.
-constexpr int kVariants = 9;
+constexpr int kVariants = 18;
 
 std::string Describe(const NBCatalogueClass& c) {
     return c.name + " (" + std::to_string(c.id) + (c.response ? " response)" : " request)");
