@@ -27,23 +27,31 @@ std::string Describe(const NBCatalogueClass& c) {
     return c.name + " (" + std::to_string(c.id) + (c.response ? " response)" : " request)");
 }
 
-TEST(MessageRoundTrip, EveryFilledClassReadsBackAsItselfToTheSameBytes) {
+// One case per built class, so a failure names it and shards share the work.
+class MessageRoundTrip : public ::testing::TestWithParam<NBCatalogueClass> {};
+
+std::string CaseName(const ::testing::TestParamInfo<NBCatalogueClass>& info) {
+    const NBCatalogueClass& c = info.param;
+    return c.name + "_" + (c.id < 0 ? "m" + std::to_string(-c.id) : std::to_string(c.id)) +
+           (c.response ? "_response" : "_request");
+}
+
+TEST_P(MessageRoundTrip, FilledReadsBackAsItselfToTheSameBytes) {
+    const NBCatalogueClass& c = GetParam();
     const CNBMessageFactory& factory = NBServerFactory();
-    for (const NBCatalogueClass& c : NBBuiltClasses()) {
-        for (int variant = 0; variant <= kVariants; ++variant) {
-            const bool absent = variant == kVariants;
-            SCOPED_TRACE(Describe(c) + (absent ? " all absent" : " variant " + std::to_string(variant)));
-            std::unique_ptr<CNBReqBuffer> sent = c.populated(absent ? 0 : variant, absent);
-            int32_t answer = -1;
-            std::unique_ptr<CNBRequest> read = factory.CreateServerMessage(*sent, &answer);
-            ASSERT_NE(read, nullptr);
-            EXPECT_EQ(answer, 0);
-            EXPECT_EQ(typeid(*read), *c.type);
-            EXPECT_EQ(read->GetType(), c.id);
-            std::unique_ptr<CNBReqBuffer> again;
-            read->GetReqBuffer(&again);
-            EXPECT_TRUE(again->IsEqual(*sent)) << c.dump(*read);
-        }
+    for (int variant = 0; variant <= kVariants; ++variant) {
+        const bool absent = variant == kVariants;
+        SCOPED_TRACE(absent ? "all absent" : "variant " + std::to_string(variant));
+        std::unique_ptr<CNBReqBuffer> sent = c.populated(absent ? 0 : variant, absent);
+        int32_t answer = -1;
+        std::unique_ptr<CNBRequest> read = factory.CreateServerMessage(*sent, &answer);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(typeid(*read), *c.type);
+        EXPECT_EQ(read->GetType(), c.id);
+        std::unique_ptr<CNBReqBuffer> again;
+        read->GetReqBuffer(&again);
+        EXPECT_TRUE(again->IsEqual(*sent)) << c.dump(*read);
     }
 }
 
@@ -58,46 +66,46 @@ std::vector<size_t> CutPoints(size_t length) {
     return cuts;
 }
 
-TEST(MessageRoundTrip, EveryPrefixReadsSafely) {
+TEST_P(MessageRoundTrip, EveryPrefixReadsSafely) {
+    const NBCatalogueClass& c = GetParam();
     const CNBMessageFactory& factory = NBServerFactory();
-    for (const NBCatalogueClass& c : NBBuiltClasses()) {
-        for (bool absent : {false, true}) {
-            SCOPED_TRACE(Describe(c) + (absent ? " all absent" : " filled"));
-            const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(0, absent));
-            for (size_t cut : CutPoints(bytes.size())) {
-                const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + cut);
-                const std::string fault = NBCheckMessageBytes(factory, prefix);
-                ASSERT_EQ(fault, "") << "cut at " << cut << " of " << bytes.size();
-            }
+    for (bool absent : {false, true}) {
+        SCOPED_TRACE(absent ? "all absent" : "filled");
+        const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(0, absent));
+        for (size_t cut : CutPoints(bytes.size())) {
+            const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + cut);
+            const std::string fault = NBCheckMessageBytes(factory, prefix);
+            ASSERT_EQ(fault, "") << "cut at " << cut << " of " << bytes.size();
         }
     }
 }
 
-TEST(MessageRoundTrip, SeededMutationsReadSafely) {
+TEST_P(MessageRoundTrip, SeededMutationsReadSafely) {
+    const NBCatalogueClass& c = GetParam();
     const CNBMessageFactory& factory = NBServerFactory();
-    for (const NBCatalogueClass& c : NBBuiltClasses()) {
-        SCOPED_TRACE(Describe(c));
-        std::mt19937 random(static_cast<uint32_t>(c.id * 2 + (c.response ? 1 : 0)));
-        const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(1, false));
-        if (bytes.size() <= CNBReqBuffer::kHeaderSize) {
-            continue;
+    std::mt19937 random(static_cast<uint32_t>(c.id * 2 + (c.response ? 1 : 0)));
+    const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(1, false));
+    if (bytes.size() <= CNBReqBuffer::kHeaderSize) {
+        return;
+    }
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> mutated = bytes;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            // The header stays, so the same reader meets the damage.
+            const size_t at = CNBReqBuffer::kHeaderSize +
+                              random() % (mutated.size() - CNBReqBuffer::kHeaderSize);
+            const uint32_t how = random() % 4;
+            mutated[at] = how == 0 ? 0xFF : how == 1 ? 0x00 : how == 2 ? 0x7F
+                                                           : static_cast<uint8_t>(random());
         }
-        for (int round = 0; round < 200; ++round) {
-            std::vector<uint8_t> mutated = bytes;
-            const int changes = 1 + static_cast<int>(random() % 4);
-            for (int i = 0; i < changes; ++i) {
-                // The header stays, so the same reader meets the damage.
-                const size_t at = CNBReqBuffer::kHeaderSize +
-                                  random() % (mutated.size() - CNBReqBuffer::kHeaderSize);
-                const uint32_t how = random() % 4;
-                mutated[at] = how == 0 ? 0xFF : how == 1 ? 0x00 : how == 2 ? 0x7F
-                                                               : static_cast<uint8_t>(random());
-            }
-            const std::string fault = NBCheckMessageBytes(factory, mutated);
-            ASSERT_EQ(fault, "") << "round " << round;
-        }
+        const std::string fault = NBCheckMessageBytes(factory, mutated);
+        ASSERT_EQ(fault, "") << "round " << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltClasses, MessageRoundTrip, ::testing::ValuesIn(NBBuiltClasses()),
+                         CaseName);
 
 struct NBSignatureRow {
     std::string words;
