@@ -56,10 +56,9 @@ bool CNBRequestLoadEditDefectResp::BorrowsObjects() const {
             return true;
         }
     }
-    return NBAnyLent(m_fieldDefinitions, m_defect, m_usersToNotify, m_notifiedUsers,
-                     m_eventHistory, m_fieldSecurity, m_field12Values, m_history,
-                     m_relationshipData, m_deniedEvents, m_workflow, m_linkDefinitions,
-                     m_linkManager);
+    return NBAnyLent(m_fieldDefinitions, m_defect, m_usersToNotify, m_notifiedUsers, m_eventHistory,
+                     m_fieldSecurity, m_field12Values, m_history, m_relationshipData,
+                     m_deniedEvents, m_workflow, m_linkDefinitions, m_linkManager);
 }
 
 bool CNBRequestUpdateEditCopy::Init() {

@@ -38,8 +38,8 @@ bool CNBRequestLoadAddDefectActionResp::Init() {
 }
 
 bool CNBRequestLoadAddDefectActionResp::BorrowsObjects() const {
-    return NBAnyLent(m_event, m_users, m_customers, m_versions, m_fieldSecurity,
-                     m_fieldDefinitions, m_workflow, m_relationshipData);
+    return NBAnyLent(m_event, m_users, m_customers, m_versions, m_fieldSecurity, m_fieldDefinitions,
+                     m_workflow, m_relationshipData);
 }
 
 bool CNBRequestEditDefectAction::Init() {
@@ -64,8 +64,8 @@ bool CNBRequestEditDefectActionResp::Init() {
 }
 
 bool CNBRequestEditDefectActionResp::BorrowsObjects() const {
-    return NBAnyLent(m_event, m_users, m_customers, m_versions, m_fieldSecurity,
-                     m_fieldDefinitions, m_workflow, m_relationshipData);
+    return NBAnyLent(m_event, m_users, m_customers, m_versions, m_fieldSecurity, m_fieldDefinitions,
+                     m_workflow, m_relationshipData);
 }
 
 bool CNBRequestSaveDefectAction::Init() {
