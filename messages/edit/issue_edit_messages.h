@@ -16,6 +16,7 @@
 #include "common/nb_string.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
+#include "messages/edit/item_window.h"
 #include "messages/message_members.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
@@ -35,13 +36,6 @@ enum : int16_t {
     kMsgTypeCancelEditRecord = 16,
     kMsgTypeSaveEditRecord = 17,
     kMsgTypeHasDefectEditRecordChanged = 355,
-};
-
-// How an item window opens a record (issue load and event loads).
-enum : uint8_t {
-    kItemWindowAdd = 0,
-    kItemWindowEdit = 1,
-    kItemWindowView = 2,
 };
 
 // Lock state of a loaded record: another session holds its lock.

@@ -15,7 +15,7 @@
 #include "common/held_object.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
-#include "messages/edit/issue_edit_messages.h"
+#include "messages/edit/item_window.h"
 #include "messages/message_members.h"
 #include "messages/session/session_messages.h"
 #include "model/events/defect_event.h"
