@@ -4,6 +4,7 @@
 // every test program sees the same fillers.
 #include "common/archive_test_support.h"
 #include "messages/common_samples_test_support.h"
+#include "messages/edit/edit_samples_test_support.h"
 #include "messages/files/file_samples_test_support.h"
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"

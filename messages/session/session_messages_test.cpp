@@ -8,6 +8,7 @@
 #include "common/test_support.h"
 #include "common/wire/message_test_support.h"
 #include "messages/message_wire_test_support.h"
+#include "model/items/tracked_item.h"
 
 namespace {
 
