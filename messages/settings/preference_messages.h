@@ -71,8 +71,7 @@ public:
 class CNBRequestLoadEditPrefsResp : public CNBRequestResponse {
 public:
     CNBRequestLoadEditPrefsResp() : CNBRequestResponse(kMsgTypeLoadEditPrefs) {}
-    explicit CNBRequestLoadEditPrefsResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestLoadEditPrefsResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
@@ -304,8 +303,7 @@ public:
     static constexpr int kTaskPopup = 6;
 
     CNBRequestLoadEditToDoResp() : CNBRequestResponse(kMsgTypeLoadEditToDo) {}
-    explicit CNBRequestLoadEditToDoResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestLoadEditToDoResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
