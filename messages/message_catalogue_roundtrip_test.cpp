@@ -30,6 +30,14 @@ std::string Describe(const NBCatalogueClass& c) {
 // One case per built class, so a failure names it and shards share the work.
 class MessageRoundTrip : public ::testing::TestWithParam<NBCatalogueClass> {};
 
+}  // namespace
+
+void PrintTo(const NBCatalogueClass& c, std::ostream* out) {
+    *out << c.name << " (" << c.id << (c.response ? " response)" : " request)");
+}
+
+namespace {
+
 std::string CaseName(const ::testing::TestParamInfo<NBCatalogueClass>& info) {
     const NBCatalogueClass& c = info.param;
     return c.name + "_" + (c.id < 0 ? "m" + std::to_string(-c.id) : std::to_string(c.id)) +

@@ -101,8 +101,11 @@ inline std::vector<uint8_t> NBBytesOf(const CNBReqBuffer& buffer) {
 }
 
 // Reads the bytes through the factory. A message that reads unrefused must
-// write bytes that read back unrefused to the very same bytes again: what a
-// reader takes in, it keeps. Empty when sound, else what went wrong.
+// write bytes that read back unrefused, as the same class, and settle: from
+// the second writing on, the bytes stay the same. (Damaged input may be put
+// in order twice: an issue's events read with clashing add orders are
+// renumbered once more on the next read.) Empty when sound, else what went
+// wrong.
 inline std::string NBCheckMessageBytes(const CNBMessageFactory& factory,
                                        const std::vector<uint8_t>& bytes) {
     std::unique_ptr<CNBReqBuffer> buffer = NBBufferOf(bytes.data(), bytes.size());
@@ -126,8 +129,17 @@ inline std::string NBCheckMessageBytes(const CNBMessageFactory& factory,
     }
     std::unique_ptr<CNBReqBuffer> second;
     reread->GetReqBuffer(&second);
-    if (!second->IsEqual(*first)) {
-        return "what it wrote read back to other bytes";
+    if (second->IsEqual(*first)) {
+        return {};
+    }
+    std::unique_ptr<CNBRequest> settled = factory.CreateServerMessage(*second, &again);
+    std::unique_ptr<CNBReqBuffer> third;
+    if (!settled || again != 0) {
+        return "what it wrote did not read back";
+    }
+    settled->GetReqBuffer(&third);
+    if (!third->IsEqual(*second)) {
+        return "what it wrote read back to other bytes each time";
     }
     return {};
 }

@@ -9,4 +9,3 @@
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"
-#include "messages/settings/preference_samples_test_support.h"
