@@ -157,6 +157,27 @@ public:
     int32_t m_nValue = 0;
 };
 
+// A request whose one member is a string, empty by default.
+template <int16_t kType>
+class CNBRequestWithText : public CNBRequest {
+public:
+    CNBRequestWithText() : CNBRequest(kType) {}
+    bool Init() override {
+        m_strText.Empty();
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Text(m_strText);
+    }
+
+    CNBString m_strText;
+};
+
 using CNBRequestDisconnect = CNBRequestWithoutMembers<kMsgTypeDisconnect>;
 using CNBRequestHandshake = CNBRequestWithoutMembers<kMsgTypeHandshake>;
 using CNBRequestGetAboutText = CNBRequestWithoutMembers<kMsgTypeGetAboutText>;
