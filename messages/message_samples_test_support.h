@@ -7,4 +7,5 @@
 #include "messages/files/file_samples_test_support.h"
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"
+#include "messages/reports/report_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"

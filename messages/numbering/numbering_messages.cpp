@@ -1,5 +1,7 @@
 #include "messages/numbering/numbering_messages.h"
 
+#include "common/files/fs_helpers.h"
+
 bool CNBIssueIdsSignedRequest::Init() {
     m_ids.RemoveAllItems();
     m_signature.Reset();
@@ -35,6 +37,12 @@ bool CNBRequestReportBug::Init() {
     return true;
 }
 
+int32_t CNBRequestReportBug::WireId(int32_t id) {
+    uint32_t value = static_cast<uint32_t>(id);
+    SwapBytes32(value);
+    return static_cast<int32_t>(value);
+}
+
 bool CNBRequestReportBugScreenResp::Init() {
     m_strPage.Empty();
     for (NBHeld<CNBDropdownData>& list : m_fieldLists) {
@@ -56,8 +64,8 @@ bool CNBRequestReportBugScreenResp::BorrowsObjects() const {
             return true;
         }
     }
-    for (const NBHeld<CNBDropdownData>* list : {&m_versionsFound, &m_fieldRelations,
-                                                 &m_dispositions}) {
+    for (const NBHeld<CNBDropdownData>* list :
+         {&m_versionsFound, &m_fieldRelations, &m_dispositions}) {
         if (*list && !list->IsOwned()) {
             return true;
         }

@@ -68,8 +68,7 @@ public:
 class CNBRequestMergeDefectsResp : public CNBRequestResponse {
 public:
     CNBRequestMergeDefectsResp() : CNBRequestResponse(kMsgTypeMergeDefects) {}
-    explicit CNBRequestMergeDefectsResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestMergeDefectsResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
@@ -97,8 +96,7 @@ using CNBRequestLoadRenumber = CNBRequestWithoutMembers<kMsgTypeLoadRenumber>;
 class CNBRequestLoadRenumberResp : public CNBRequestResponse {
 public:
     CNBRequestLoadRenumberResp() : CNBRequestResponse(kMsgTypeLoadRenumber) {}
-    explicit CNBRequestLoadRenumberResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestLoadRenumberResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
@@ -161,6 +159,18 @@ public:
         ar.Long(m_nProjectId);
         nb_lists::FreshList(ar, m_fieldValues);
         nb_lists::FreshList(ar, m_contact);
+    }
+
+    // An id as the lists carry it: its four bytes reversed, so that the
+    // wire spells a code (first letter in the high byte, NBKindCode) in
+    // reading order and a field number big-endian. Reversing again gives
+    // the id back.
+    static int32_t WireId(int32_t id);
+    void AddFieldValue(int32_t field, const char* value) {
+        m_fieldValues.InsertItem(-1, WireId(field), value);
+    }
+    void AddContactDatum(int32_t code, const char* value) {
+        m_contact.InsertItem(-1, WireId(code), value);
     }
 
     // The project's id in the server's project list.

@@ -33,9 +33,9 @@ inline constexpr NBReportChoice kReportChartSizes[] = {
 
 // The id is the colour as 0xRRGGBB.
 inline constexpr NBReportChoice kReportColours[] = {
-    {0x000000, "Black"},  {0x000080, "Navy"},   {0x0000FF, "Blue"},    {0x008000, "Green"},
-    {0x008080, "Teal"},   {0x00FF00, "Lime"},   {0x00FFFF, "Aqua"},    {0x800000, "Maroon"},
-    {0x800080, "Purple"}, {0x808000, "Olive"},  {0x808080, "Gray"},    {0xC0C0C0, "Silver"},
+    {0x000000, "Black"},  {0x000080, "Navy"},    {0x0000FF, "Blue"},   {0x008000, "Green"},
+    {0x008080, "Teal"},   {0x00FF00, "Lime"},    {0x00FFFF, "Aqua"},   {0x800000, "Maroon"},
+    {0x800080, "Purple"}, {0x808000, "Olive"},   {0x808080, "Gray"},   {0xC0C0C0, "Silver"},
     {0xFF0000, "Red"},    {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Yellow"}, {0xFFFFFF, "White"},
 };
 
@@ -52,11 +52,17 @@ inline constexpr NBReportChoice kReportFontWeights[] = {
 };
 
 inline constexpr NBReportChoice kReportHorizontalAlignments[] = {
-    {0, "Left"}, {1, "Center"}, {2, "Right"}, {3, "Justify"},
+    {0, "Left"},
+    {1, "Center"},
+    {2, "Right"},
+    {3, "Justify"},
 };
 
 inline constexpr NBReportChoice kReportVerticalAlignments[] = {
-    {0, "Top"}, {1, "Middle"}, {2, "Bottom"}, {3, "Baseline"},
+    {0, "Top"},
+    {1, "Middle"},
+    {2, "Bottom"},
+    {3, "Baseline"},
 };
 
 // A list report's format elements; a column's sub-element adds its field
@@ -75,10 +81,7 @@ struct NBReportOnChoice {
 };
 
 inline constexpr NBReportOnChoice kReportOnChoices[] = {
-    {0, nullptr, 2},
-    {4, "Customers", 57},
-    {1, "Users", 6},
-    {2, "Security Groups", 10},
+    {0, nullptr, 2},         {4, "Customers", 57}, {1, "Users", 6}, {2, "Security Groups", 10},
     {3, "Test Configs", 15},
 };
 

@@ -254,8 +254,7 @@ public:
 class CNBRequestRunReportHTMLResp : public CNBRequestResponse {
 public:
     CNBRequestRunReportHTMLResp() : CNBRequestResponse(kMsgTypeRunReportHTML) {}
-    explicit CNBRequestRunReportHTMLResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+    explicit CNBRequestRunReportHTMLResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
