@@ -180,7 +180,7 @@ TEST(ReportBugMessages, ListIdsSpellTheirBytesInReadingOrder) {
     EXPECT_TRUE(read->GetTransfer().IsPathFromPeer());
 }
 
-TEST(ReportBugMessages, ContactCodesAreTheDocumentedOnes) {
+TEST(ReportBugMessages, ContactCodesInPageOrder) {
     std::string codes;
     for (const NBReportBugContactCode& c : kReportBugContactCodes) {
         codes += c.code;

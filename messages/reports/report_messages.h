@@ -121,7 +121,7 @@ public:
     CNBListboxData m_fields;
     // A list report's columns.
     CNBListboxData m_columns;
-    // In the order of kChoice...
+    // By position: kChoiceDistribUserFields ... kChoiceChartSeries.
     CNBDropdownData m_choices[kChoiceLists];
     // A list report's format elements with a sub-element per column.
     CNBListboxData m_formatElements;

@@ -279,7 +279,7 @@ std::string Joined(const NBReportChoice* begin, const NBReportChoice* end) {
 }
 #define NB_JOINED(table) Joined(std::begin(table), std::end(table))
 
-TEST(ReportChoices, FixedListsAreTheDocumentedOnes) {
+TEST(ReportChoices, FixedListsHoldTheirChoicesInOrder) {
     EXPECT_EQ(NB_JOINED(kReportSharingChoices),
               "3 Private;1 Shared With Everyone;4 Shared With Users;5 Shared With Customers;");
     EXPECT_EQ(NB_JOINED(kReportPeriodUnits), "1 Days;2 Weeks;3 Months;");
