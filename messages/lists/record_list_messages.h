@@ -22,6 +22,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/held_object.h"
+#include "common/string_list.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "model/fields/column_attribute.h"
@@ -55,6 +56,12 @@ inline void ClearForRead(CNBDropdownData& list) {
 }
 inline void ClearForRead(CFieldDisplayNameLookupList& list) {
     list.EmptyListAndDeleteContents();
+}
+inline void ClearForRead(CNBListboxData& list) {
+    list.RemoveAll();
+}
+inline void ClearForRead(CNBStringList& list) {
+    list.DeleteAll();
 }
 
 template <class Ar, class List>
