@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "common/archive.h"
 #include "common/req_buffer.h"
@@ -73,4 +74,17 @@ inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const uint8_t* byt
 inline std::unique_ptr<CNBRequest> NBReadThroughServerFactory(const NBBytes& bytes,
                                                               int32_t* answer) {
     return NBReadThroughServerFactory(bytes.data(), static_cast<int32_t>(bytes.size()), answer);
+}
+
+// Read as the server reads it; null (and a failure) unless the class is T.
+template <class T>
+std::unique_ptr<T> NBReadAs(const NBBytes& bytes, int32_t* answer = nullptr) {
+    std::unique_ptr<CNBRequest> message = NBReadThroughServerFactory(bytes, answer);
+    T* typed = dynamic_cast<T*>(message.get());
+    EXPECT_NE(typed, nullptr) << "read as " << (message ? typeid(*message).name() : "nothing");
+    if (!typed) {
+        return nullptr;
+    }
+    message.release();
+    return std::unique_ptr<T>(typed);
 }

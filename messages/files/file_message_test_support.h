@@ -37,17 +37,10 @@ inline std::unique_ptr<CNBRequest> ReadAsServer(const NBBytes& bytes, int32_t* a
     return NBReadThroughServerFactory(bytes, answer);
 }
 
-// Read as the server reads it; null (and a failure) unless the class is T.
+// The name the file message tests know it by.
 template <class T>
 std::unique_ptr<T> ReadAs(const NBBytes& bytes, int32_t* answer = nullptr) {
-    std::unique_ptr<CNBRequest> message = ReadAsServer(bytes, answer);
-    T* typed = dynamic_cast<T*>(message.get());
-    EXPECT_NE(typed, nullptr) << "read as " << (message ? typeid(*message).name() : "nothing");
-    if (!typed) {
-        return nullptr;
-    }
-    message.release();
-    return std::unique_ptr<T>(typed);
+    return NBReadAs<T>(bytes, answer);
 }
 
 // A response body after the common one, and whether the reader refuses it.

@@ -32,17 +32,6 @@ void AppendDropdown(NBWireBuilder& b, int32_t selection,
     }
 }
 
-template <class T>
-std::unique_ptr<T> ReadAs(const NBBytes& bytes, int32_t* answer = nullptr) {
-    std::unique_ptr<CNBRequest> read = NBReadThroughServerFactory(bytes, answer);
-    auto* typed = dynamic_cast<T*>(read.get());
-    if (!typed) {
-        return nullptr;
-    }
-    read.release();
-    return std::unique_ptr<T>(typed);
-}
-
 TEST(TimeZones, TableMatchesTheTranscribedList) {
     std::ifstream in(NIMBRA_MESSAGES_TESTDATA_DIR "/time_zones.txt");
     ASSERT_TRUE(in) << "time_zones.txt";
@@ -124,7 +113,7 @@ TEST(LoadEditPrefsResponse, GoldenBytesAndDefaults) {
     // Without right 111 the zones go as an absent list and read back absent.
     response.m_timeZones.Reset();
     std::unique_ptr<CNBRequestLoadEditPrefsResp> read =
-        ReadAs<CNBRequestLoadEditPrefsResp>(WireBytes(response));
+        NBReadAs<CNBRequestLoadEditPrefsResp>(WireBytes(response));
     ASSERT_NE(read, nullptr);
     EXPECT_FALSE(read->m_timeZones);
     EXPECT_EQ(read->m_notificationRules.GetSelection(), 1);
@@ -157,7 +146,7 @@ TEST(EditPrefsUpdate, UpdateAndSaveShareTheLayoutAndMaskThePassword) {
     // The save reads back as itself, values and the trailing bool; Init
     // resets both the update's members and its own.
     std::unique_ptr<CNBRequestSaveEditPrefs> read =
-        ReadAs<CNBRequestSaveEditPrefs>(body(36).Byte(1).Bytes());
+        NBReadAs<CNBRequestSaveEditPrefs>(body(36).Byte(1).Bytes());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetType(), 36);
     EXPECT_STREQ(read->m_strPassword.GetText(), "s3cret");
@@ -191,7 +180,7 @@ TEST(DisplaySettings, FetchSendsTheClientFormAndStoreReadsPlainly) {
         EXPECT_EQ(NBHexText(bytes), NBHexText(expected.Bytes()));
     }
     std::unique_ptr<CNBRequestGetDisplaySettingsResp> read =
-        ReadAs<CNBRequestGetDisplaySettingsResp>(bytes);
+        NBReadAs<CNBRequestGetDisplaySettingsResp>(bytes);
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(read->m_displaySettings.IsOwned() && read->m_recordLock.IsOwned());
     EXPECT_EQ(read->m_displaySettings->GetSccPassword(), PasswordPlaceholder);
@@ -208,7 +197,7 @@ TEST(DisplaySettings, FetchSendsTheClientFormAndStoreReadsPlainly) {
     sent.Long(kDflt).Byte(0).Byte(1).Append(NBRecordBytes(*save.m_displaySettings.Get()));
     EXPECT_EQ(NBHexText(WireBytes(save)), NBHexText(sent.Bytes()));
     std::unique_ptr<CNBRequestSaveDisplaySettings> stored58 =
-        ReadAs<CNBRequestSaveDisplaySettings>(sent.Bytes());
+        NBReadAs<CNBRequestSaveDisplaySettings>(sent.Bytes());
     ASSERT_NE(stored58, nullptr);
     EXPECT_EQ(stored58->m_nRecordKind, kDflt);
     EXPECT_FALSE(stored58->m_listWindow);
@@ -227,7 +216,7 @@ TEST(DisplaySettings, StoreOfOneListWindowCarriesOnlyItsAttributes) {
 
     int32_t answer = -1;
     std::unique_ptr<CNBRequestSaveDisplaySettings> read =
-        ReadAs<CNBRequestSaveDisplaySettings>(expected.Bytes(), &answer);
+        NBReadAs<CNBRequestSaveDisplaySettings>(expected.Bytes(), &answer);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(read->m_listWindow.IsOwned());
@@ -317,7 +306,7 @@ TEST(LoadEditToDoResponse, TaskEntryGoldenBytesWithTheWorkflowSummary) {
     const NBBytes bytes = WireBytes(response);
     EXPECT_EQ(NBHexText(bytes), NBHexText(expected.Bytes()));
 
-    std::unique_ptr<CNBRequestLoadEditToDoResp> read = ReadAs<CNBRequestLoadEditToDoResp>(bytes);
+    std::unique_ptr<CNBRequestLoadEditToDoResp> read = NBReadAs<CNBRequestLoadEditToDoResp>(bytes);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->m_task.IsOwned());
     EXPECT_FALSE(read->m_defect);
@@ -351,7 +340,7 @@ TEST(LoadEditToDoResponse, IssueEntryLendsWhenFilledAndOwnsWhenRead) {
     EXPECT_EQ(server.task.GetRecordID(), 5);
     EXPECT_EQ(server.defect.GetRecordID(), 42);
 
-    std::unique_ptr<CNBRequestLoadEditToDoResp> read = ReadAs<CNBRequestLoadEditToDoResp>(bytes);
+    std::unique_ptr<CNBRequestLoadEditToDoResp> read = NBReadAs<CNBRequestLoadEditToDoResp>(bytes);
     ASSERT_NE(read, nullptr);
     EXPECT_FALSE(read->BorrowsObjects());
     EXPECT_TRUE(read->m_task.IsOwned() && read->m_defect.IsOwned());
