@@ -11,6 +11,8 @@
 #include "messages/find/filter_texts.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_wire_test_support.h"
+#include "model/fields/hv_lookup.h"
+#include "model/lookup/nb_lookup.h"
 
 namespace {
 
@@ -219,31 +221,42 @@ TEST(AdvancedFindRequest, ASenderKeepsItsFilterAndAReaderOwnsOne) {
     EXPECT_EQ(taken->GetRecordID(), 5);
 }
 
-TEST(FilterTexts, FixedChoicesAreThoseTheWindowsOffer) {
+// The choices the filter windows carry come from the lookups' fills.
+TEST(FilterChoices, AreTheListsTheWindowsOffer) {
     using Entries = std::vector<std::pair<int32_t, std::string>>;
-    auto entries = [](const auto& choices) {
+    auto entries = [](auto fill) {
+        CNBDropdownData dropdown;
+        fill(dropdown);
         Entries out;
-        for (const auto& choice : choices) {
-            out.emplace_back(choice.m_nId, choice.m_pszText);
+        for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
+            int32_t id = 0;
+            CNBString text;
+            dropdown.GetItem(i, &id, &text);
+            out.emplace_back(id, text.GetText());
         }
         return out;
     };
-    EXPECT_EQ(entries(nb_filter_texts::kSharingChoices), (Entries{{3, "Private"},
-                                                                  {1, "Shared With Everyone"},
-                                                                  {4, "Shared With Users"},
-                                                                  {5, "Shared With Customers"}}));
-    EXPECT_EQ(entries(nb_filter_texts::kDatePeriods), (Entries{{1, "Today"},
-                                                               {2, "This Week"},
-                                                               {3, "This Month"},
-                                                               {4, "This Year"},
-                                                               {5, "Yesterday"},
-                                                               {6, "Last Week"},
-                                                               {7, "Last Week to Date"},
-                                                               {8, "Last Month"},
-                                                               {9, "Last Month to Date"},
-                                                               {10, "Last Year"},
-                                                               {11, "Last Year to Date"}}));
-    EXPECT_EQ(entries(nb_filter_texts::kDateUnits),
+    EXPECT_EQ(entries([](CNBDropdownData& d) { CNBLookup::FillSharingDropdown(d, true, 3); }),
+              (Entries{{3, "Private"},
+                       {1, "Shared With Everyone"},
+                       {4, "Shared With Users"},
+                       {5, "Shared With Customers"}}));
+    // Without the right to change it: private and the filter's own sharing.
+    EXPECT_EQ(entries([](CNBDropdownData& d) { CNBLookup::FillSharingDropdown(d, false, 4); }),
+              (Entries{{3, "Private"}, {4, "Shared With Users"}}));
+    EXPECT_EQ(entries([](CNBDropdownData& d) { CHVLookup::FillDateRangeDropdown(d); }),
+              (Entries{{1, "Today"},
+                       {2, "This Week"},
+                       {3, "This Month"},
+                       {4, "This Year"},
+                       {5, "Yesterday"},
+                       {6, "Last Week"},
+                       {7, "Last Week to Date"},
+                       {8, "Last Month"},
+                       {9, "Last Month to Date"},
+                       {10, "Last Year"},
+                       {11, "Last Year to Date"}}));
+    EXPECT_EQ(entries([](CNBDropdownData& d) { CHVLookup::FillPeriodUnitDropdown(d); }),
               (Entries{{1, "Days"}, {2, "Weeks"}, {3, "Months"}, {4, "Years"}}));
 }
 

@@ -1,47 +1,11 @@
 #pragma once
-// Fixed choices and texts of the filter windows, byte for byte as clients
-// show them. Field-label macros (%DFUS_L%) are replaced by the client.
+// Fixed texts of the filter windows, byte for byte as clients show them;
+// the client replaces the field-label macros (%DFUS_L%). The sharing, period
+// and unit choices are the lookups' fills.
 
-#include <array>
-
-#include "model/filters/filter.h"
-#include "model/lookup/lookup_filler_support.h"
+#include <cstdint>
 
 namespace nb_filter_texts {
-
-using nb_lookup_fill::CFixedChoice;
-
-// The sharing choices of a filter, in the order offered; the three shared
-// ones only to a user who may change the sharing.
-inline constexpr std::array<CFixedChoice, 4> kSharingChoices = {{
-    {kFilterPrivate, "Private"},
-    {kFilterSharedWithEveryone, "Shared With Everyone"},
-    {kFilterSharedWithUsers, "Shared With Users"},
-    {kFilterSharedWithCustomers, "Shared With Customers"},
-}};
-
-// The named periods of a date range.
-inline constexpr std::array<CFixedChoice, 11> kDatePeriods = {{
-    {1, "Today"},
-    {2, "This Week"},
-    {3, "This Month"},
-    {4, "This Year"},
-    {5, "Yesterday"},
-    {6, "Last Week"},
-    {7, "Last Week to Date"},
-    {8, "Last Month"},
-    {9, "Last Month to Date"},
-    {10, "Last Year"},
-    {11, "Last Year to Date"},
-}};
-
-// The units of "the last n units".
-inline constexpr std::array<CFixedChoice, 4> kDateUnits = {{
-    {1, "Days"},
-    {2, "Weeks"},
-    {3, "Months"},
-    {4, "Years"},
-}};
 
 // The lock state of a filter opened read-only for its hidden fields.
 inline constexpr uint8_t kLockStateHiddenFields = 72;
