@@ -111,13 +111,6 @@ bool CNBRequestAddRemoveNotifyUser::Init() {
     return true;
 }
 
-bool CNBRequestAddRemoveReportedBy::Init() {
-    m_bRemove = false;
-    m_nDefectId = 0;
-    m_nReportedBy = 0;
-    return true;
-}
-
 bool CNBRequestAddRemoveReportedByResp::Init() {
     m_nShowNext = 0;
     return true;

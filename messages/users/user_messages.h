@@ -22,6 +22,7 @@
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
 #include "common/wire/message.h"
+#include "messages/items/item_messages.h"
 #include "messages/message_members.h"
 #include "model/fields/column_attribute.h"
 #include "model/fields/field_display_name.h"
@@ -365,26 +366,19 @@ public:
     CNBString m_strUserIds;
 };
 
-// The reported-by number is 1-based.
-class CNBRequestAddRemoveReportedBy : public CNBRequest {
+// Adds a new empty reported-by record to the issue, or removes one by its
+// 1-based number.
+class CNBRequestAddRemoveReportedBy : public CNBRequestFlagAndTwoNumbers {
 public:
-    CNBRequestAddRemoveReportedBy() : CNBRequest(kMsgTypeAddRemoveReportedBy) {}
+    CNBRequestAddRemoveReportedBy() : CNBRequestFlagAndTwoNumbers(kMsgTypeAddRemoveReportedBy) {}
 
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Byte(m_bRemove);
-        ar.Long(m_nDefectId);
-        ar.Long(m_nReportedBy);
-    }
-
-    bool m_bRemove = false;
-    int32_t m_nDefectId = 0;
-    int32_t m_nReportedBy = 0;
+    bool GetRemove() const { return m_bFlag; }
+    void SetRemove(bool remove) { m_bFlag = remove; }
+    // The issue's record id: the edit copy's.
+    int32_t GetDefectId() const { return m_nFirst; }
+    void SetDefectId(int32_t id) { m_nFirst = id; }
+    int32_t GetReportedBy() const { return m_nSecond; }
+    void SetReportedBy(int32_t number) { m_nSecond = number; }
 };
 
 class CNBRequestAddRemoveReportedByResp : public CNBRequestResponse {

@@ -230,9 +230,9 @@ TEST(UserMessages, RequestsWriteTheirMembersInOrder) {
         {"24 removing the second reported-by record",
          [] {
              auto r = std::make_unique<CNBRequestAddRemoveReportedBy>();
-             r->m_bRemove = true;
-             r->m_nDefectId = 12;
-             r->m_nReportedBy = 2;
+             r->SetRemove(true);
+             r->SetDefectId(12);
+             r->SetReportedBy(2);
              return r;
          },
          NBMessageWire(kMsgTypeAddRemoveReportedBy, 0, -1).Byte(1).Long(12).Long(2)},
