@@ -148,11 +148,11 @@ private:
 using CNBFilterRowTextList = CNBFilterRowList<CNBFilterRowText>;
 using CNBFilterRowLayoutList = CNBFilterRowList<CNBFilterRowLayout>;
 
-// The field a quick find searches.
+// The issue field a quick find searches, by its find kind.
 enum : int32_t {
-    kFindKindSummary = 1,  // issue field 2
-    kFindKindField54 = 2,  // issue field 54
-    kFindKindField87 = 3,  // issue field 87
+    kFindKindField2 = 1,
+    kFindKindField54 = 2,
+    kFindKindField87 = 3,
 };
 
 class CNBRequestFindDefects : public CNBRequest {

@@ -147,7 +147,7 @@ TEST(SaveFilterRestrictionRequest, TheFieldKeyCodeTravelsInReadingOrder) {
 
 TEST(FilterMessages, RequestsAndTheRestrictionEditorWriteInOrder) {
     CNBRequestFindDefects find;
-    find.m_nFindKind = kFindKindSummary;
+    find.m_nFindKind = kFindKindField2;
     find.m_strText = "crash";
     find.m_bAddToCurrentFilter = true;
     EXPECT_EQ(
