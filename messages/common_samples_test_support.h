@@ -20,6 +20,11 @@ inline void NBSampleFill(CNBDropdownData& data, CNBArchivePopulator&) {
     data.SetSelection(2);
 }
 
+inline void NBSampleFill(CNBListboxData& data, CNBArchivePopulator&) {
+    data.InsertItem(-1, 1, 1, "Ada");
+    data.InsertItem(-1, 2, 0, "");
+}
+
 inline void NBSampleFill(CFieldDisplayNameLookupList& names, CNBArchivePopulator&) {
     names.Add("%DFUS_L%", "Issue", 1);
     names.Add("%dfus_l%", "issue", 0);

@@ -30,10 +30,10 @@ std::unique_ptr<CItemToZaziz> NBMakeItemOfKind(int32_t kind, int16_t reportKind)
     }
 }
 
-bool CNBRequestGetItemToZaziz::Init() {
-    m_bLock = false;
-    m_nRecordId = 0;
-    m_nRecordKind = 0;
+bool CNBRequestFlagAndTwoNumbers::Init() {
+    m_bFlag = false;
+    m_nFirst = 0;
+    m_nSecond = 0;
     return true;
 }
 

@@ -68,9 +68,10 @@ void NBItemOfKindMembers(Ar& ar, int32_t& kind, NBHeld<CItemToZaziz>& item, bool
     ar.Chosen(item, [&] { return NBMakeItemOfKind(kind, reportKind); });
 }
 
-class CNBRequestGetItemToZaziz : public CNBRequest {
+// A flag and two int32; the classes that have this form name them.
+class CNBRequestFlagAndTwoNumbers : public CNBRequest {
 public:
-    CNBRequestGetItemToZaziz() : CNBRequest(kMsgTypeGetItemToZaziz) {}
+    explicit CNBRequestFlagAndTwoNumbers(int16_t type) : CNBRequest(type) {}
 
     bool Init() override;
     bool IsValid() override { return true; }
@@ -79,15 +80,28 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        ar.Byte(m_bLock);
-        ar.Long(m_nRecordId);
-        ar.Long(m_nRecordKind);
+        ar.Byte(m_bFlag);
+        ar.Long(m_nFirst);
+        ar.Long(m_nSecond);
     }
 
+protected:
+    bool m_bFlag = false;
+    int32_t m_nFirst = 0;
+    int32_t m_nSecond = 0;
+};
+
+class CNBRequestGetItemToZaziz : public CNBRequestFlagAndTwoNumbers {
+public:
+    CNBRequestGetItemToZaziz() : CNBRequestFlagAndTwoNumbers(kMsgTypeGetItemToZaziz) {}
+
     // The client opens the item for editing: the server locks it.
-    bool m_bLock = false;
-    int32_t m_nRecordId = 0;
-    int32_t m_nRecordKind = 0;
+    bool GetLock() const { return m_bFlag; }
+    void SetLock(bool lock) { m_bFlag = lock; }
+    int32_t GetRecordId() const { return m_nFirst; }
+    void SetRecordId(int32_t id) { m_nFirst = id; }
+    int32_t GetRecordKind() const { return m_nSecond; }
+    void SetRecordKind(int32_t kind) { m_nSecond = kind; }
 };
 
 class CNBRequestGetItemToZazizResp : public CNBRequestResponse {
