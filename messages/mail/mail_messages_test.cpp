@@ -191,9 +191,7 @@ TEST(EmailTemplates, LentTemplatesOutliveTheResponseAndReadOnesAreOwned) {
     ASSERT_EQ(project->GetCount(), 1u);
     EXPECT_EQ(Text(project->GetFullTemplateAt(1)->GetName()), "Closed");
 
-    NBWireBuilder wire;
-    wire.Append(bytes);
-    std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire);
+    std::unique_ptr<CNBRequest> read = NBReadThroughServerFactory(bytes, nullptr);
     auto& back = As<CNBRequestGetEmailTemplateListResp>(read);
     EXPECT_FALSE(back.BorrowsObjects());
     ASSERT_NE(back.GetTemplates(), nullptr);
