@@ -1,5 +1,7 @@
 #include "messages/bulk/bulk_messages.h"
 
+#include <memory>
+
 bool CNBRequestLoadEditBulkFieldChanges::Init() {
     m_nFirst = 0;
     m_nSecond = 0;
@@ -45,6 +47,16 @@ bool CNBRequestSaveEditBulkFieldChanges::Init() {
     m_bulkChange.Reset();
     m_signature.Reset();
     return true;
+}
+
+std::unique_ptr<CNBRequestStatusResponse> MakeBulkSaveProgress(const CNBRequest& request,
+                                                               int32_t done, int32_t total) {
+    auto progress = std::make_unique<CNBRequestStatusResponse>(request);
+    const double percent = total > 0 ? 100.0 * done / total : 100.0;
+    CNBString text;
+    text.Format(64, "Processing Bulk Field Changes ... %3.0f%% complete", percent);
+    progress->SetMessageText(text.GetText());
+    return progress;
 }
 
 bool CNBRequestFindTaskBySummary::Init() {

@@ -236,6 +236,14 @@ private:
     NBHeld<CElectronicSignature> m_signature;
 };
 
+// A bulk save reports progress after every this many issues.
+inline constexpr int32_t kBulkSaveProgressStep = 5;
+
+// The progress message of a save that has changed done of total issues
+// (header flags 5, status 0); the client shows the text and waits on.
+std::unique_ptr<CNBRequestStatusResponse> MakeBulkSaveProgress(const CNBRequest& request,
+                                                               int32_t done, int32_t total);
+
 using CNBRequestCancelEditBulkFieldChanges =
     CNBRequestWithoutMembers<kMsgTypeCancelEditBulkFieldChanges>;
 

@@ -163,6 +163,28 @@ TEST(BulkChangeSave, ReadChangeAndSignatureAreOwnedAndHandedOver) {
     NBExpectRefused(bad, "signature flag 2");
 }
 
+// Twelve issues: progress after the 5th and the 10th.
+TEST(BulkChangeSave, ProgressMessages) {
+    CNBRequestSaveEditBulkFieldChanges request;
+    request.SetSequence(31);
+    const struct {
+        int32_t done;
+        const char* text;
+    } cases[] = {
+        {5, "Processing Bulk Field Changes ...  42% complete"},
+        {10, "Processing Bulk Field Changes ...  83% complete"},
+        {12, "Processing Bulk Field Changes ... 100% complete"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CNBRequestStatusResponse> progress =
+            MakeBulkSaveProgress(request, c.done, 12);
+        EXPECT_EQ(Text(progress->GetMessageText()), c.text);
+        EXPECT_EQ(progress->GetFlags(), kMsgFlagResponse | kMsgFlagProgress);
+        EXPECT_EQ(progress->GetStatus(), 0);
+        EXPECT_EQ(progress->GetSequence(), 31);
+    }
+}
+
 TEST(FindMessages, RequestGoldenBytes) {
     CNBRequestFindTaskBySummary task;
     task.SetSessionId(1);
