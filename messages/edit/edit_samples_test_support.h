@@ -34,11 +34,6 @@ inline void NBSampleFill(CLinkDefinitionList& definitions, CNBArchivePopulator&)
     NBFillThroughWire(definitions, sample);
 }
 
-inline void NBSampleFill(CNBListboxData& users, CNBArchivePopulator&) {
-    users.InsertItem(-1, 1, 0, "Ada Lovelace");
-    users.InsertItem(-1, 4, 1, "");
-}
-
 inline void NBSampleFill(CFieldAllowedValuesList& values, CNBArchivePopulator&) {
     auto allowed = std::make_unique<CFieldAllowedValues>(0x00010005);
     allowed->GetValues().ParseCommaList("3,9");

@@ -8,6 +8,7 @@
 #include "common/archive_dump.h"
 #include "common/files/fs_helpers.h"
 #include "common/wire/message_test_support.h"
+#include "messages/message_check_test_support.h"
 #include "messages/message_wire_test_support.h"
 
 namespace {
