@@ -132,7 +132,7 @@ public:
     int16_t m_nAfterAdd = 0;
     int16_t m_nTimeZoneChoice = 0;
     int32_t m_nTimeOffset = 0;
-    // The zones of NBFillTimeZones, none selected.
+    // The zones of CHVLookup::FillTimeZoneDropdown, none selected.
     NBHeld<CNBDropdownData> m_timeZones;
     CFieldDisplayNameLookupList m_fieldDisplayNames;
     // The current choice selected.

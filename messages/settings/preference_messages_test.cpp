@@ -14,7 +14,7 @@
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_samples_test_support.h"
 #include "messages/message_wire_test_support.h"
-#include "messages/settings/time_zones.h"
+#include "model/fields/hv_lookup.h"
 #include "model/items/wire_test_builder.h"
 #include "model/workflow/workflow_test_fixture.h"
 
@@ -45,17 +45,13 @@ TEST(TimeZones, TableMatchesTheTranscribedList) {
         ASSERT_NE(tab, std::string::npos) << line;
         expected.emplace_back(std::stoi(line.substr(0, tab)), line.substr(tab + 1));
     }
-    ASSERT_EQ(expected.size(), static_cast<size_t>(kTimeZoneCount));
+    ASSERT_EQ(expected.size(), 30u);
     EXPECT_EQ(expected.front().first, -43200);
     EXPECT_EQ(expected.back().first, 43200);
-    for (int i = 0; i < kTimeZoneCount; ++i) {
-        EXPECT_EQ(kTimeZones[i].nOffsetSeconds, expected[i].first) << i;
-        EXPECT_EQ(std::string(kTimeZones[i].pszName), expected[i].second) << i;
-    }
 
     // The list the load response carries: table order, nothing selected.
     CNBDropdownData zones;
-    NBFillTimeZones(zones);
+    CHVLookup::FillTimeZoneDropdown(zones);
     NBWireBuilder wire;
     AppendDropdown(wire, -1, expected);
     CNBReqBuffer buffer;
