@@ -1,4 +1,5 @@
 #include "messages/bulk/bulk_messages.h"
+#include "messages/message_texts.h"
 
 #include <memory>
 
@@ -54,7 +55,7 @@ std::unique_ptr<CNBRequestStatusResponse> MakeBulkSaveProgress(const CNBRequest&
     auto progress = std::make_unique<CNBRequestStatusResponse>(request);
     const double percent = total > 0 ? 100.0 * done / total : 100.0;
     CNBString text;
-    text.Format(64, "Processing Bulk Field Changes ... %3.0f%% complete", percent);
+    text.Format(64, kBulkSaveProgressFormat, percent);
     progress->SetMessageText(text.GetText());
     return progress;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/wire/message_test_support.h"
-#include "messages/find/filter_texts.h"
+#include "messages/message_texts.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_wire_test_support.h"
 #include "model/fields/hv_lookup.h"

@@ -348,10 +348,3 @@ public:
     bool m_bQuoting = true;
 };
 
-// Texts of the numbering, bug-report and import handlers.
-inline constexpr const char kMergeConflictsText[] = "Conflicts during merge.";
-inline constexpr const char kRenumberInUseText[] = "Renumber values already in use.";
-inline constexpr const char kProjectLockedByAdminText[] =
-    "The selected project is currently locked by an administrator.";
-inline constexpr const char kReportBugPageDisabledText[] = "Postrill not enabled.";
-inline constexpr const char kImportEmptyRecordText[] = "Empty record.";

@@ -101,16 +101,6 @@ inline constexpr const char kReportColumnIndent[] = "&nbsp;&nbsp;&nbsp;&nbsp;";
 
 // The most columns a report may take; the text gets kReportMaxColumns.
 inline constexpr int32_t kReportMaxColumns = 363;
-inline constexpr const char kReportTooManyItemsText[] =
-    "The maximum number of items that a detail report may contain is %d.";
-inline constexpr const char kReportHiddenFieldsText[] = "Contains hidden field(s)";
-
-// Progress texts of a report run.
-inline constexpr const char kReportPreparingText[] = "Preparing report data.";
-inline constexpr const char kReportGeneratingXmlText[] = "Generating XML.";
-inline constexpr const char kReportTransformingText[] = "Transforming XML....";
-inline constexpr const char kReportTransformingBlankText[] = "Transforming XML    ";
-
 // A chart's address in a web-gateway page: command page, this, the cookie,
 // kReportChartFileArgument, the chart's file name.
 inline constexpr const char kReportChartCommand[] = "?command=GetGraphicFile&Cookie=";

@@ -8,6 +8,7 @@
 
 #include "messages/files/file_message_test_support.h"
 #include "messages/message_samples_test_support.h"
+#include "messages/message_texts.h"
 #include "messages/message_wire_test_support.h"
 #include "messages/reports/report_choices.h"
 #include "model/reports/data/detail_report_data.h"
