@@ -14,8 +14,8 @@
 #include "common/req_buffer.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
+#include "common/wire_test_builder.h"
 #include "messages/message_registry.h"
-#include "model/items/wire_test_builder.h"
 
 inline NBWireBuilder NBMessageHead(int16_t type, int32_t flags, int32_t sequence, int32_t session) {
     NBWireBuilder b;

@@ -7,8 +7,8 @@
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
+#include "common/wire_test_builder.h"
 #include "messages/message_registry.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/wire/message_test_support.h"
 #include "messages/message_registry.h"
 #include "messages/message_bytes_test_support.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 inline constexpr int32_t kWireResponseFlag = 1;
 

@@ -14,7 +14,7 @@
 #include "common/wire/message_test_support.h"
 #include "messages/message_samples_test_support.h"
 #include "messages/message_registry.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"

@@ -11,10 +11,10 @@
 #include "common/req_buffer.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
+#include "common/wire_test_builder.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_registry.h"
 #include "messages/message_samples_test_support.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

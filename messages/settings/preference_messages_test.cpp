@@ -11,11 +11,11 @@
 #include "common/archive_dump.h"
 #include "common/req_buffer.h"
 #include "common/wire/message_test_support.h"
+#include "common/wire_test_builder.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_samples_test_support.h"
 #include "messages/message_wire_test_support.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 #include "model/workflow/workflow_test_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/items/wire_copy.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"
 #include "model/items/security.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/reported_by.h"
-#include "model/items/wire_test_builder.h"
 #include "model/links/link.h"
 #include "model/lookup/lookup_test_support.h"
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/l_array.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_test_support.h"
 #include "model/fields/field_item_name.h"
 #include "model/filters/filter.h"
 #include "model/filters/restriction.h"
 #include "model/items/reported_by.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 namespace {

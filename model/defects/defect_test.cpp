@@ -7,11 +7,11 @@
 
 #include "common/req_buffer.h"
 #include "common/string_list.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect_test_support.h"
 #include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/security.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 namespace {

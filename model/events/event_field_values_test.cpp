@@ -9,9 +9,9 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_security.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/reports/record_list.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/events/defect_event.h"
 #include "model/events/event_test_support.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

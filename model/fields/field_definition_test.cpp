@@ -7,9 +7,9 @@
 
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/fields_wire_test_support.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/fields_wire_test_support.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

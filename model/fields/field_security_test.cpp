@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/fields_wire_test_support.h"
-#include "model/items/wire_test_builder.h"
 
 TEST(CFieldSecurityListTest, LevelsAndRemoval) {
     CFieldSecurityList list;

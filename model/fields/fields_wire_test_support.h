@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 // The tracked-item list header as the pop-up value fixtures expect it: the
 // count, primary direction 1 over field 0, no secondary field, the owner

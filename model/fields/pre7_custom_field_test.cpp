@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/fields_wire_test_support.h"
-#include "model/items/wire_test_builder.h"
 
 TEST(CPre7CustomFieldDefinitionTest, NewDefinitionAndWireForms) {
     CPre7CustomFieldDefinitionEditObj d;

@@ -12,6 +12,7 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/defects/defect_test_support.h"
@@ -19,7 +20,6 @@
 #include "model/fields/field_security.h"
 #include "model/fields/fixed_issue_fields.h"
 #include "model/items/reported_by.h"
-#include "model/items/wire_test_builder.h"
 #include "model/links/link.h"
 #include "model/lookup/lookup_test_support.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/string_list.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/tracked_item.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

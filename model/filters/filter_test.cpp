@@ -13,8 +13,8 @@
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

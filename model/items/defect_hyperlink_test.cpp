@@ -10,10 +10,10 @@
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/tracked_item.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/fields/fixed_issue_fields.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/items/tracked_item.h"
-#include "model/items/wire_test_builder.h"
 #include "model/links/link.h"
 
 namespace {

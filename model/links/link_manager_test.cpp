@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/req_buffer.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager_test_support.h"
 

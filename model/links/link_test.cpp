@@ -7,7 +7,7 @@
 
 #include "common/req_buffer.h"
 #include "common/test_support.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 namespace {
 

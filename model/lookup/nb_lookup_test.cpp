@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_security.h"
 #include "model/fields/fields_wire_test_support.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 using nb_lookup_test::NBTestProject;

@@ -11,8 +11,8 @@
 #include "common/l_array.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/items/tracked_item.h"
-#include "model/items/wire_test_builder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_security.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
 

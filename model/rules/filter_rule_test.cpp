@@ -9,7 +9,7 @@
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/fields/column_attribute.h"
@@ -16,7 +17,6 @@
 #include "model/fields/field_security.h"
 #include "model/filters/filter.h"
 #include "model/items/reported_by.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"

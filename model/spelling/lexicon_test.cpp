@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/req_buffer.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 namespace {
 

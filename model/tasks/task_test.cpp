@@ -7,9 +7,9 @@
 
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_item_name.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/lookup_test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 #include "model/lookup/nb_lookup.h"
 
 namespace {

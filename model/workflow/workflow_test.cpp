@@ -10,9 +10,9 @@
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/hv_lookup.h"
-#include "model/items/wire_test_builder.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_wire_test_support.h"
 

@@ -11,7 +11,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
-#include "model/items/wire_test_builder.h"
+#include "common/wire_test_builder.h"
 
 inline constexpr int32_t kTestDfct = 0x64666374;
 

@@ -9,9 +9,9 @@
 #include "common/log_test_support.h"
 #include "common/req_buffer.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire_test_builder.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
-#include "model/items/wire_test_builder.h"
 #include "model/reports/data/report_test_project.h"
 #include "model/reports/report.h"
 
