@@ -156,7 +156,11 @@ std::map<std::string, NBSignatureRow> SignatureTable() {
 
 TEST(MessageSignatures, EveryBuiltClassMatchesTheTranscribedTable) {
     const std::map<std::string, NBSignatureRow> table = SignatureTable();
-    for (const NBCatalogueClass& c : NBBuiltClasses()) {
+    std::vector<NBCatalogueClass> classes = NBBuiltClasses();
+    for (NBCatalogueClass& c : NBSendOnlyClasses()) {
+        classes.push_back(std::move(c));
+    }
+    for (const NBCatalogueClass& c : classes) {
         if (c.name == "CNBRequestResponse") {
             continue;  // the plain answer: the base of every response
         }

@@ -28,6 +28,7 @@ std::vector<NBCatalogueRow> CatalogueRows() {
     rows.push_back({id, #request, #response, true, client, addin, admin});
 #define NB_MESSAGE_PENDING(id, request, response, client, addin, admin) \
     rows.push_back({id, #request, #response, false, client, addin, admin});
+#define NB_SEND_ONLY(id, response)
 #include "messages/message_catalogue.inc"
     return rows;
 }

@@ -86,6 +86,18 @@ inline std::vector<NBCatalogueClass> NBBuiltClasses() {
     nb_catalogue_test::AddClass<request>(out, id, false, #request);       \
     nb_catalogue_test::AddClass<response>(out, id, true, #response);
 #define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
+#define NB_SEND_ONLY(id, response)
+#include "messages/message_catalogue.inc"
+    return out;
+}
+
+// The classes the server only sends: no factory reads them, so only their
+// member words and defaults are checked.
+inline std::vector<NBCatalogueClass> NBSendOnlyClasses() {
+    std::vector<NBCatalogueClass> out;
+#define NB_MESSAGE(id, request, response, client, addin, admin)
+#define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
+#define NB_SEND_ONLY(id, response) nb_catalogue_test::AddClass<response>(out, id, true, #response);
 #include "messages/message_catalogue.inc"
     return out;
 }

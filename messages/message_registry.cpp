@@ -27,5 +27,6 @@ void RegisterServerMessages(CNBMessageFactory& factory) {
 #define NB_MESSAGE(id, request, response, client, addin, admin) \
     RegisterRow<request, response>(factory, id);
 #define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
+#define NB_SEND_ONLY(id, response)
 #include "messages/message_catalogue.inc"
 }
