@@ -192,6 +192,10 @@ public:
     explicit CNBRequestOneTextResp(int16_t type) : CNBRequestResponse(type) {}
     explicit CNBRequestOneTextResp(const CNBRequest& request) : CNBRequestResponse(request) {}
 
+    bool Init() override {
+        m_strText.Empty();
+        return true;
+    }
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequestResponse::Members(ar);
@@ -201,6 +205,32 @@ public:
 
 protected:
     CNBString m_strText;
+};
+
+// The common response body and one int32, which starts at the class's
+// default (0 unless it says otherwise).
+class CNBRequestOneLongResp : public CNBRequestResponse {
+public:
+    explicit CNBRequestOneLongResp(int16_t type, int32_t initial = 0)
+        : CNBRequestResponse(type), m_nValue(initial), m_nInitial(initial) {}
+    CNBRequestOneLongResp(const CNBRequest& request, int32_t initial)
+        : CNBRequestResponse(request), m_nValue(initial), m_nInitial(initial) {}
+
+    bool Init() override {
+        m_nValue = m_nInitial;
+        return true;
+    }
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Long(m_nValue);
+    }
+    NB_MESSAGE_IO
+
+    int32_t m_nValue;
+
+private:
+    int32_t m_nInitial;
 };
 
 class CNBRequestGetAboutTextResp : public CNBRequestOneTextResp {

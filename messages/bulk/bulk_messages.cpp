@@ -60,11 +60,6 @@ std::unique_ptr<CNBRequestStatusResponse> MakeBulkSaveProgress(const CNBRequest&
     return progress;
 }
 
-bool CNBRequestFindTaskBySummary::Init() {
-    m_strSummary = "";
-    return true;
-}
-
 bool CNBRequestFindTaskBySummaryResp::Init() {
     m_bSeveral = false;
     m_task.Reset();

@@ -249,24 +249,9 @@ using CNBRequestCancelEditBulkFieldChanges =
 
 // ---- type 181 ---------------------------------------------------------------
 
-class CNBRequestFindTaskBySummary : public CNBRequest {
+class CNBRequestFindTaskBySummary : public CNBRequestWithText<kMsgTypeFindTaskBySummary> {
 public:
-    CNBRequestFindTaskBySummary() : CNBRequest(kMsgTypeFindTaskBySummary) {}
-
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    CNBString& GetSummary() { return m_strSummary; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strSummary);
-    }
-
-private:
-    CNBString m_strSummary;
+    CNBString& GetSummary() { return m_strText; }
 };
 
 // A copy of the one matching task; none when none or several match (then

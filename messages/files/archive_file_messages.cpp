@@ -20,12 +20,3 @@ bool IsArchiveFileName(const CNBString& name) {
     return true;
 }
 
-bool CNBRequestArchiveFileResp::Init() {
-    m_strArchiveName.Empty();
-    return true;
-}
-
-bool CNBRequestRetrieveArchivedFile::Init() {
-    m_strArchiveName.Empty();
-    return true;
-}

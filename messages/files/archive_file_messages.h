@@ -27,45 +27,18 @@ public:
     CNBRequestArchiveFile() : CNBRequestFileTransfer(kMsgTypeArchiveFile) {}
 };
 
-class CNBRequestArchiveFileResp : public CNBRequestResponse {
+class CNBRequestArchiveFileResp : public CNBRequestOneTextResp {
 public:
-    CNBRequestArchiveFileResp() : CNBRequestResponse(kMsgTypeArchiveFile) {}
-    explicit CNBRequestArchiveFileResp(const CNBRequest& request) : CNBRequestResponse(request) {}
-
-    bool Init() override;
-    NB_MESSAGE_IO
+    CNBRequestArchiveFileResp() : CNBRequestOneTextResp(kMsgTypeArchiveFile) {}
+    explicit CNBRequestArchiveFileResp(const CNBRequest& request) : CNBRequestOneTextResp(request) {}
 
     // The name under which the server stored the file.
-    CNBString& GetArchiveName() { return m_strArchiveName; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequestResponse::Members(ar);
-        ar.Text(m_strArchiveName);
-    }
-
-private:
-    CNBString m_strArchiveName;
+    CNBString& GetArchiveName() { return m_strText; }
 };
 
-class CNBRequestRetrieveArchivedFile : public CNBRequest {
+class CNBRequestRetrieveArchivedFile : public CNBRequestWithText<kMsgTypeRetrieveArchivedFile> {
 public:
-    CNBRequestRetrieveArchivedFile() : CNBRequest(kMsgTypeRetrieveArchivedFile) {}
-
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    CNBString& GetArchiveName() { return m_strArchiveName; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strArchiveName);
-    }
-
-private:
-    CNBString m_strArchiveName;
+    CNBString& GetArchiveName() { return m_strText; }
 };
 
 class CNBRequestRetrieveArchivedFileResp : public CNBDownloadFileResponse {

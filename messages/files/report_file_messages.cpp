@@ -12,11 +12,6 @@ bool CNBRequestReportResultFile::Init() {
     return true;
 }
 
-bool CNBRequestGetGraphicFile::Init() {
-    m_strName.Empty();
-    return true;
-}
-
 std::unique_ptr<CNBReportData> MakeReportDataOfKind(int16_t kind) {
     switch (kind) {
         case kReportKindDetail:

@@ -7,6 +7,7 @@
 
 #include "common/held_object.h"
 #include "common/nb_string.h"
+#include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/files/download_response.h"
 #include "messages/files/id_requests.h"
@@ -51,24 +52,9 @@ public:
 };
 
 // The name of an image a report's style sheet refers to (IsPlainImageName).
-class CNBRequestGetGraphicFile : public CNBRequest {
+class CNBRequestGetGraphicFile : public CNBRequestWithText<kMsgTypeGetGraphicFile> {
 public:
-    CNBRequestGetGraphicFile() : CNBRequest(kMsgTypeGetGraphicFile) {}
-
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    CNBString& GetName() { return m_strName; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strName);
-    }
-
-private:
-    CNBString m_strName;
+    CNBString& GetName() { return m_strText; }
 };
 
 class CNBRequestGetGraphicFileResp : public CNBDownloadFileResponse {

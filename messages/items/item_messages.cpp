@@ -68,11 +68,6 @@ bool CNBRequestValidateEditingFilter::Init() {
     return true;
 }
 
-bool CNBRequestValidateEditingFilterResp::Init() {
-    m_nResult = kFilterCheckValid;
-    return true;
-}
-
 bool CNBRequestGetAllowedReportTypesResp::Init() {
     m_nFeatureFlags = 0;
     m_reportKinds.RemoveAll();

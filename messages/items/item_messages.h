@@ -229,22 +229,13 @@ enum : int32_t {
     kFilterCheckNameEmpty = 6,
 };
 
-class CNBRequestValidateEditingFilterResp : public CNBRequestResponse {
+// m_nValue: the check's result; the layout of 44's response.
+class CNBRequestValidateEditingFilterResp : public CNBRequestOneLongResp {
 public:
-    CNBRequestValidateEditingFilterResp() : CNBRequestResponse(kMsgTypeValidateEditingFilter) {}
+    CNBRequestValidateEditingFilterResp()
+        : CNBRequestOneLongResp(kMsgTypeValidateEditingFilter, kFilterCheckValid) {}
     explicit CNBRequestValidateEditingFilterResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
-
-    bool Init() override;
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequestResponse::Members(ar);
-        ar.Long(m_nResult);
-    }
-
-    int32_t m_nResult = kFilterCheckValid;
+        : CNBRequestOneLongResp(request, kFilterCheckValid) {}
 };
 
 using CNBRequestGetAllowedReportTypes = CNBRequestWithoutMembers<kMsgTypeGetAllowedReportTypes>;

@@ -53,11 +53,6 @@ void CNBRequestGetItemToZazizListResp::OwnList(int32_t kind,
     m_list.Own(std::move(list));
 }
 
-bool CNBRequestGetFieldItemNameEditObjList::Init() {
-    m_nCode = 0;
-    return true;
-}
-
 void CNBEditValueList::SetList(int32_t code, std::unique_ptr<CFieldItemNameEditObjList> list) {
     m_nCode = list ? code : 0;
     m_list.Own(std::move(list));

@@ -12,6 +12,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/held_object.h"
+#include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/message_members.h"
 #include "model/fields/field_item_name.h"
@@ -145,25 +146,11 @@ private:
     NBHeld<CItemToZazizList> m_list;
 };
 
-class CNBRequestGetFieldItemNameEditObjList : public CNBRequest {
+class CNBRequestGetFieldItemNameEditObjList
+    : public CNBRequestWithLong<kMsgTypeGetFieldItemNameEditObjList> {
 public:
-    CNBRequestGetFieldItemNameEditObjList() : CNBRequest(kMsgTypeGetFieldItemNameEditObjList) {}
-
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    int32_t GetCode() const { return m_nCode; }
-    void SetCode(int32_t code) { m_nCode = code; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Long(m_nCode);
-    }
-
-private:
-    int32_t m_nCode = 0;
+    int32_t GetCode() const { return m_nValue; }
+    void SetCode(int32_t code) { m_nValue = code; }
 };
 
 // A value-list code and, when not 0, the editable values of that list.

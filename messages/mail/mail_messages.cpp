@@ -33,11 +33,6 @@ bool CNBRequestGetNextPrevSelected::Init() {
     return true;
 }
 
-bool CNBRequestGetNextPrevSelectedResp::Init() {
-    m_nRecordId = 0;
-    return true;
-}
-
 bool CNBRequestDynamicReportHTML::Init() {
     m_nKind = 0;
     m_nReportKind = 0;

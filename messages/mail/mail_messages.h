@@ -203,26 +203,14 @@ private:
 };
 
 // The record id; 0 (with status 6) when there is no such record.
-class CNBRequestGetNextPrevSelectedResp : public CNBRequestResponse {
+class CNBRequestGetNextPrevSelectedResp : public CNBRequestOneLongResp {
 public:
-    CNBRequestGetNextPrevSelectedResp() : CNBRequestResponse(kMsgTypeGetNextPrevSelected) {}
+    CNBRequestGetNextPrevSelectedResp() : CNBRequestOneLongResp(kMsgTypeGetNextPrevSelected) {}
     explicit CNBRequestGetNextPrevSelectedResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+        : CNBRequestOneLongResp(request, 0) {}
 
-    bool Init() override;
-    NB_MESSAGE_IO
-
-    int32_t GetRecordId() const { return m_nRecordId; }
-    void SetRecordId(int32_t id) { m_nRecordId = id; }
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequestResponse::Members(ar);
-        ar.Long(m_nRecordId);
-    }
-
-private:
-    int32_t m_nRecordId = 0;
+    int32_t GetRecordId() const { return m_nValue; }
+    void SetRecordId(int32_t id) { m_nValue = id; }
 };
 
 // ---- type 108 ---------------------------------------------------------------

@@ -8,11 +8,6 @@ bool CNBIssueIdsSignedRequest::Init() {
     return true;
 }
 
-bool CNBRequestMergeDefectsResp::Init() {
-    m_nMergedInto = -1;
-    return true;
-}
-
 bool CNBRequestLoadRenumberResp::Init() {
     m_nFeatureFlags = 0;
     m_nNextNumber = 0;

@@ -65,21 +65,13 @@ public:
 };
 
 // The issue the others were merged into; -1 when none was merged.
-class CNBRequestMergeDefectsResp : public CNBRequestResponse {
+// m_nValue: the issue the others were merged into, -1 before; the layout of
+// 114's response.
+class CNBRequestMergeDefectsResp : public CNBRequestOneLongResp {
 public:
-    CNBRequestMergeDefectsResp() : CNBRequestResponse(kMsgTypeMergeDefects) {}
-    explicit CNBRequestMergeDefectsResp(const CNBRequest& request) : CNBRequestResponse(request) {}
-
-    bool Init() override;
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequestResponse::Members(ar);
-        ar.Long(m_nMergedInto);
-    }
-
-    int32_t m_nMergedInto = -1;
+    CNBRequestMergeDefectsResp() : CNBRequestOneLongResp(kMsgTypeMergeDefects, -1) {}
+    explicit CNBRequestMergeDefectsResp(const CNBRequest& request)
+        : CNBRequestOneLongResp(request, -1) {}
 };
 
 // Gives the listed issues without a number the next numbers, in list order;

@@ -114,7 +114,7 @@ TEST(NumberingMessages, ResponsesGoldenBytes) {
     EXPECT_EQ(WireBytes(merged), mergedBytes);
     auto readMerged = ReadAs<CNBRequestMergeDefectsResp>(mergedBytes);
     ASSERT_NE(readMerged, nullptr);
-    EXPECT_EQ(readMerged->m_nMergedInto, -1);
+    EXPECT_EQ(readMerged->m_nValue, -1);
 
     for (const bool withNames : {false, true}) {
         SCOPED_TRACE(withNames);

@@ -74,11 +74,6 @@ bool CNBRequestRunReportHTMLFilesResp::Init() {
     return true;
 }
 
-bool CNBRequestRunWorkflowGraph::Init() {
-    m_strGraph.Empty();
-    return true;
-}
-
 bool CNBRequestGenerateLinkDiagram::Init() {
     m_nStyle = 0;
     m_nRecordKind = 0;

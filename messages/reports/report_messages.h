@@ -327,21 +327,9 @@ public:
 };
 
 // Empty: the project's issue workflow (or the workflow editor's copy).
-class CNBRequestRunWorkflowGraph : public CNBRequest {
+class CNBRequestRunWorkflowGraph : public CNBRequestWithText<kMsgTypeRunWorkflowGraph> {
 public:
-    CNBRequestRunWorkflowGraph() : CNBRequest(kMsgTypeRunWorkflowGraph) {}
-
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strGraph);
-    }
-
-    CNBString m_strGraph;
+    CNBString& GetGraph() { return m_strText; }
 };
 
 // The image's full path, or its file name for a web-gateway session.

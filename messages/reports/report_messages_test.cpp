@@ -84,7 +84,7 @@ TEST(ReportMessages, RequestsGoldenBytes) {
 
     CNBRequestRunWorkflowGraph graph;
     graph.SetSessionId(4);
-    graph.m_strGraph = "digraph G { a -> b; }";
+    graph.GetGraph() = "digraph G { a -> b; }";
     EXPECT_EQ(WireBytes(graph), MessageHead(0, 260, 0, 4).Text("digraph G { a -> b; }").Bytes());
 
     // No item unless one is named.

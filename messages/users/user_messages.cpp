@@ -111,11 +111,6 @@ bool CNBRequestAddRemoveNotifyUser::Init() {
     return true;
 }
 
-bool CNBRequestAddRemoveReportedByResp::Init() {
-    m_nShowNext = 0;
-    return true;
-}
-
 bool CNBReqGetGotoDefectInfo::Init() {
     m_nDefectNumber = 0;
     m_nRecordId = -1;

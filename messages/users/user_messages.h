@@ -381,23 +381,12 @@ public:
     void SetReportedBy(int32_t number) { m_nSecond = number; }
 };
 
-class CNBRequestAddRemoveReportedByResp : public CNBRequestResponse {
+// m_nValue: the reported-by record the window shows next.
+class CNBRequestAddRemoveReportedByResp : public CNBRequestOneLongResp {
 public:
-    CNBRequestAddRemoveReportedByResp() : CNBRequestResponse(kMsgTypeAddRemoveReportedBy) {}
+    CNBRequestAddRemoveReportedByResp() : CNBRequestOneLongResp(kMsgTypeAddRemoveReportedBy) {}
     explicit CNBRequestAddRemoveReportedByResp(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
-
-    bool Init() override;
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequestResponse::Members(ar);
-        ar.Long(m_nShowNext);
-    }
-
-    // The reported-by record the window shows next.
-    int32_t m_nShowNext = 0;
+        : CNBRequestOneLongResp(request, 0) {}
 };
 
 class CNBReqGetGotoDefectInfo : public CNBRequest {

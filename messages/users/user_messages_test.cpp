@@ -277,7 +277,7 @@ TEST(UserMessages, RequestsWriteTheirMembersInOrder) {
 
 TEST(UserMessages, SmallResponsesFollowTheCommonBody) {
     CNBRequestAddRemoveReportedByResp reportedBy;
-    reportedBy.m_nShowNext = 1;
+    reportedBy.m_nValue = 1;
     EXPECT_EQ(NBHexText(WireBytes(reportedBy)),
               NBHexText(NBResponseWire(kMsgTypeAddRemoveReportedBy, -1).Long(1).Bytes()));
     CNBReqGetGotoDefectInfoResp gotoInfo;
