@@ -9,6 +9,7 @@
 #include "common/req_buffer.h"
 #include "common/wire/message_test_support.h"
 #include "common/wire_test_builder.h"
+#include "messages/fields/field_messages_test_support.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_samples_test_support.h"
 #include "messages/message_texts.h"
@@ -212,12 +213,7 @@ TEST(PopupItemRequests, GoldenBytesInWireOrder) {
         {&check, NBMessageWire(158, 0, -1).Long(prio).Long(0).Long(0).Long(3)},
     };
     for (const auto& c : cases) {
-        const NBBytes bytes = WireBytes(*c.request);
-        EXPECT_EQ(NBHexText(bytes), NBHexText(c.expected.Bytes())) << c.request->GetType();
-        std::unique_ptr<CNBRequest> back = NBReadBack(*c.request);
-        ASSERT_NE(back, nullptr);
-        EXPECT_EQ(typeid(*back), typeid(*c.request));
-        EXPECT_EQ(WireBytes(*back), bytes) << c.request->GetType();
+        NBExpectFieldRequestWire(*c.request, c.expected);
     }
     // -4 comes through as given.
     auto removeBack = NBReadAs<CNBRequestDeleteEditPopupList>(WireBytes(remove));
