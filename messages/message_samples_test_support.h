@@ -6,6 +6,7 @@
 #include "messages/bulk/bulk_samples_test_support.h"
 #include "messages/common_samples_test_support.h"
 #include "messages/edit/edit_samples_test_support.h"
+#include "messages/fields/fields_samples_test_support.h"
 #include "messages/files/file_samples_test_support.h"
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"

@@ -93,3 +93,29 @@ inline constexpr const char kReportTransformingBlankText[] = "Transforming XML  
 // A bulk change's progress: the share of issues done.
 inline constexpr const char kBulkSaveProgressFormat[] =
     "Processing Bulk Field Changes ... %3.0f%% complete";
+
+// Custom fields, field defaults and pop-up lists. 133's field groups are
+// nb_user_texts::kFieldGroups (less "Link Fields") and kEventFieldGroup.
+namespace nb_field_texts {
+
+// A field position (166, 168, 240, 241) or editing object that is not there.
+inline constexpr const char* kObjectNotFound =
+    "The object that this action was requested on was not found on the server.";
+// 166, 168 and 241 answer it with status 12, 240 with status 7.
+inline constexpr uint8_t kFieldNotFoundStatus = 12;
+inline constexpr uint8_t kEditFieldNotFoundStatus = 7;
+// 163's one item, valued 0, when the owner has no custom fields.
+inline constexpr const char* kNoneDefined = "<None Defined>";
+
+// 151's titles of the fixed lists; 'sevr' and 'stat' have none.
+inline constexpr const char* kTitleComponents = "%COMP_L% Names";
+inline constexpr const char* kTitleFixedResolutions = "Fixed Resolutions";
+inline constexpr const char* kTitlePriorities = "%DFUS_L% Priorities";
+inline constexpr const char* kTitleProducts = "%PROD_L% Names";
+inline constexpr const char* kTitleClosedResolutions = "Closed Resolutions";
+inline constexpr const char* kTitleReproducibility = "%REPR_L% Levels";
+inline constexpr const char* kTitleTypes = "%DFUS_L% Types";
+inline constexpr const char* kTitleDispositions = "%DISP_L% Names";
+inline constexpr const char* kTitleVersions = "%VERS_L% Names";
+
+}  // namespace nb_field_texts
