@@ -12,6 +12,7 @@
 
 #include "common/test_support.h"
 #include "common/wire/message_test_support.h"
+#include "messages/message_texts.h"
 #include "messages/message_wire_test_support.h"
 
 namespace {
