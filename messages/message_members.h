@@ -4,6 +4,7 @@
 //
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
+//     NBFreshList(ar, m_values);          // a carrier emptied before it is read
 
 #include <type_traits>
 
@@ -37,4 +38,18 @@ bool NBGuardedBy(Ar&, int32_t value) {
     } else {
         return value != 0;
     }
+}
+
+// A carrier embedded in a message, in its list form. The landed carriers'
+// readers append, so a reader empties it first.
+template <class Ar, class T>
+void NBFreshList(Ar& ar, T& list) {
+    if constexpr (Ar::kReading) {
+        if constexpr (requires { list.RemoveAll(); }) {
+            list.RemoveAll();
+        } else {
+            list.EmptyListAndDeleteContents();
+        }
+    }
+    ar.List(&list);
 }

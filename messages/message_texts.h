@@ -94,13 +94,69 @@ inline constexpr const char kReportTransformingBlankText[] = "Transforming XML  
 inline constexpr const char kBulkSaveProgressFormat[] =
     "Processing Bulk Field Changes ... %3.0f%% complete";
 
+// A request no handler answers (status 16), or a type id without a handler
+// (status 15).
+inline constexpr const char kUnhandledRequestText[] = "Unhandled Request!.";
+// A page request (or a field position) names an object that is not there.
+inline constexpr const char kObjectNotFoundText[] =
+    "The object that this action was requested on was not found on the server.";
+
+namespace nb_rule_texts {
+
+inline constexpr const char* kServerBusy = "Unable to setup the rule because the server was busy.";
+// HTML-encoded by the handler before it is sent.
+inline constexpr const char* kNoAutoAssignStates =
+    "Auto-assignment rules cannot be configured because no states are in transition with an "
+    "active event that results in a new assignment and only allows <No State Change> as the "
+    "resulting state.";
+// The problems of a rule that does not validate follow the header, joined by
+// the separator.
+inline constexpr const char* kProblemsHeader =
+    "The following problem(s) were found with this rule configuration:<br><br>&nbsp;&nbsp;*"
+    "&nbsp;";
+inline constexpr const char* kProblemSeparator = "<br>&nbsp;&nbsp;*&nbsp;";
+
+// The first entry of an event choice list.
+inline constexpr const char* kNotSet = "<not set>";
+// One last-user choice per workflow event: prefix, the event's name, suffix.
+inline constexpr const char* kAssignToLastUser = "Assign to the last user(s) to enter a(n) ";
+inline constexpr const char* kSendToLastUser = "Send to the last user(s) to enter a(n) ";
+inline constexpr const char* kLastUserSuffix = " event";
+
+// A rule's entry on the list page: its name, the bracketed descriptions,
+// then these.
+inline constexpr const char* kRuleActive = "[Active]";
+inline constexpr const char* kRuleInactive = "[Inactive]";
+inline constexpr const char* kRuleInvalid = "  [invalid]";
+// The title of a state-change list whose state is gone.
+inline constexpr const char* kUnknownState = "Unknown";
+
+}  // namespace nb_rule_texts
+
+namespace nb_link_texts {
+
+// "\n" a line feed.
+inline constexpr const char* kOnlyAddAndReorder =
+    "You can only add and re-order link definitions while other users are logged into Nimbra "
+    "Pro.\nOther users must logout if you want to edit, delete, or inactivate link definitions.";
+inline constexpr const char* kNameBlank = "The link definition name cannot be blank.";
+inline constexpr const char* kNameNotUnique = "The link definition name is not unique.";
+inline constexpr const char* kParentRestrictsNeedsRestriction =
+    "Choosing 'Parent restricts workflow' requires selecting at least one workflow restriction.";
+inline constexpr const char* kChildRestrictsNeedsRestriction =
+    "Choosing 'Child restricts workflow' requires selecting at least one workflow restriction.";
+
+// A definition's entry on the list page: name, " [", description, "][",
+// then one of these.
+inline constexpr const char* kDefinitionActive = "Active]";
+inline constexpr const char* kDefinitionInactive = "Inactive]";
+
+}  // namespace nb_link_texts
+
 // Custom fields, field defaults and pop-up lists. 133's field groups are
 // nb_user_texts::kFieldGroups (less "Link Fields") and kEventFieldGroup.
 namespace nb_field_texts {
 
-// A field position (166, 168, 240, 241) or editing object that is not there.
-inline constexpr const char* kObjectNotFound =
-    "The object that this action was requested on was not found on the server.";
 // 166, 168 and 241 answer it with status 12, 240 with status 7.
 inline constexpr uint8_t kFieldNotFoundStatus = 12;
 inline constexpr uint8_t kEditFieldNotFoundStatus = 7;

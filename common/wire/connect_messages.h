@@ -157,6 +157,27 @@ public:
     int32_t m_nValue = 0;
 };
 
+// A request whose one member is a bool, false by default.
+template <int16_t kType>
+class CNBRequestWithFlag : public CNBRequest {
+public:
+    CNBRequestWithFlag() : CNBRequest(kType) {}
+    bool Init() override {
+        m_bFlag = false;
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Byte(m_bFlag);
+    }
+
+    bool m_bFlag = false;
+};
+
 // A request whose one member is a string, empty by default.
 template <int16_t kType>
 class CNBRequestWithText : public CNBRequest {

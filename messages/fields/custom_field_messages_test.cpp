@@ -252,7 +252,7 @@ TEST(EditCustomField, SentDefinitionStaysWithTheEditCopyReadOneIsOwned) {
     // Without a definition the flag is 0 and nothing of one follows.
     CNBReqEditCustomFieldResp missing;
     missing.SetStatus(nb_field_texts::kEditFieldNotFoundStatus);
-    missing.SetMessageText(nb_field_texts::kObjectNotFound);
+    missing.SetMessageText(kObjectNotFoundText);
     back = NBReadAs<CNBReqEditCustomFieldResp>(WireBytes(missing));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->m_definition);
