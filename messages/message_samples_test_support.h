@@ -10,4 +10,5 @@
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"
 #include "messages/peer/peer_samples_test_support.h"
+#include "messages/relations/relation_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"
