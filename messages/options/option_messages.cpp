@@ -22,7 +22,9 @@ bool CNBRequestGetNBDbOptionsResp::Init() {
     return true;
 }
 
-bool CNBRequestGetNBDbOptionsResp::BorrowsObjects() const { return NBAnyLent(m_options); }
+bool CNBRequestGetNBDbOptionsResp::BorrowsObjects() const {
+    return NBAnyLent(m_options);
+}
 
 bool CNBRequestSaveNBDbOptions::Init() {
     m_options.Reset();
@@ -54,7 +56,9 @@ bool CNBRequestLoadEditNBDbOptionsResp::Init() {
     return true;
 }
 
-bool CNBRequestLoadEditNBDbOptionsResp::BorrowsObjects() const { return NBAnyLent(m_options); }
+bool CNBRequestLoadEditNBDbOptionsResp::BorrowsObjects() const {
+    return NBAnyLent(m_options);
+}
 
 bool CNBRequestUpdateEditNBDbOptions::Init() {
     m_nOptionGroup = 0;

@@ -14,8 +14,8 @@
 //     response.m_options.Lend(&cache.GetOptions());
 //     response.PrepareBuffer();   // under the cache lock
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "common/adv_dynamic_array.h"
@@ -55,7 +55,8 @@ enum : int16_t {
 inline constexpr int32_t kLockTypeProjectOptions = NBKindCode("dbop");
 
 // Appends the choices in their order.
-void NBAddChoices(CNBDropdownData& dropdown, std::span<const nb_option_texts::NBChoiceText> choices);
+void NBAddChoices(CNBDropdownData& dropdown,
+                  std::span<const nb_option_texts::NBChoiceText> choices);
 
 class CNBRequestGetNBDbOptions : public CNBRequest {
 public:
@@ -221,10 +222,18 @@ public:
 
 private:
     std::array<CNBDropdownData*, 12> Dropdowns() {
-        return {&m_personKinds,          &m_mailImportIntervals,  &m_fenlarkImportIntervals,
-                &m_fenlarkAfterImport,   &m_styleSheetIntervals,  &m_actualHoursFields,
-                &m_estimatedHoursFields, &m_fenlarkAckTemplates,  &m_postrillAckTemplates,
-                &m_mailImportAckTemplates, &m_closeTemplates,     &m_changeTemplates};
+        return {&m_personKinds,
+                &m_mailImportIntervals,
+                &m_fenlarkImportIntervals,
+                &m_fenlarkAfterImport,
+                &m_styleSheetIntervals,
+                &m_actualHoursFields,
+                &m_estimatedHoursFields,
+                &m_fenlarkAckTemplates,
+                &m_postrillAckTemplates,
+                &m_mailImportAckTemplates,
+                &m_closeTemplates,
+                &m_changeTemplates};
     }
 };
 
@@ -286,7 +295,8 @@ public:
 // requested id are filled, with status 0.
 class CNBRequestLoadEditEmailTemplatesResp : public CNBConfigPageResponse {
 public:
-    CNBRequestLoadEditEmailTemplatesResp() : CNBConfigPageResponse(kMsgTypeLoadEditEmailTemplates) {}
+    CNBRequestLoadEditEmailTemplatesResp()
+        : CNBConfigPageResponse(kMsgTypeLoadEditEmailTemplates) {}
     explicit CNBRequestLoadEditEmailTemplatesResp(const CNBRequest& request)
         : CNBConfigPageResponse(request) {}
 

@@ -270,8 +270,7 @@ public:
 // its header's type. Answered with a plain response.
 class CNBRequestUpdateFieldValueRelationships : public CNBRequest {
 public:
-    CNBRequestUpdateFieldValueRelationships()
-        : CNBRequest(kMsgTypeUpdateFieldValueRelationships) {}
+    CNBRequestUpdateFieldValueRelationships() : CNBRequest(kMsgTypeUpdateFieldValueRelationships) {}
 
     bool Init() override;
     bool IsValid() override { return true; }
