@@ -12,5 +12,6 @@
 #include "messages/lists/item_list_samples_test_support.h"
 #include "messages/lists/record_list_samples_test_support.h"
 #include "messages/peer/peer_samples_test_support.h"
+#include "messages/relations/relation_samples_test_support.h"
 #include "messages/rules/rule_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"

@@ -100,6 +100,8 @@ inline constexpr const char kUnhandledRequestText[] = "Unhandled Request!.";
 // A page request (or a field position) names an object that is not there.
 inline constexpr const char kObjectNotFoundText[] =
     "The object that this action was requested on was not found on the server.";
+// The first entry of a choice list that may be left empty.
+inline constexpr const char kNotSetText[] = "<not set>";
 
 namespace nb_rule_texts {
 
@@ -116,8 +118,6 @@ inline constexpr const char* kProblemsHeader =
     "&nbsp;";
 inline constexpr const char* kProblemSeparator = "<br>&nbsp;&nbsp;*&nbsp;";
 
-// The first entry of an event choice list.
-inline constexpr const char* kNotSet = "<not set>";
 // One last-user choice per workflow event: prefix, the event's name, suffix.
 inline constexpr const char* kAssignToLastUser = "Assign to the last user(s) to enter a(n) ";
 inline constexpr const char* kSendToLastUser = "Send to the last user(s) to enter a(n) ";
@@ -175,3 +175,62 @@ inline constexpr const char* kTitleDispositions = "%DISP_L% Names";
 inline constexpr const char* kTitleVersions = "%VERS_L% Names";
 
 }  // namespace nb_field_texts
+
+// The project options dialog and the release notes.
+namespace nb_option_texts {
+
+// One item of a fixed choice list: its id and its text.
+struct NBChoiceText {
+    int32_t nId;
+    const char* pszText;
+};
+
+// The lock holder's text follows.
+inline constexpr const char* kRecordLockedBy = "Record locked by: ";
+
+inline constexpr std::array<NBChoiceText, 3> kPersonKinds = {
+    {{1, "User"}, {2, "Customer"}, {3, "User or Customer"}}};
+inline constexpr std::array<NBChoiceText, 10> kMailImportIntervals = {{{10, "Never"},
+                                                                       {1, "5 minutes"},
+                                                                       {2, "10 minutes"},
+                                                                       {3, "30 minutes"},
+                                                                       {4, "1 hour"},
+                                                                       {5, "2 hours"},
+                                                                       {6, "4 hours"},
+                                                                       {7, "6 hours"},
+                                                                       {8, "8 hours"},
+                                                                       {9, "12 hours"}}};
+// Item 2 is what the options make of it: 30 seconds.
+inline constexpr std::array<NBChoiceText, 9> kFenlarkImportIntervals = {{{9, "Never"},
+                                                                          {1, "10 seconds"},
+                                                                          {2, "30 seconds"},
+                                                                          {3, "1 minute"},
+                                                                          {4, "2 minutes"},
+                                                                          {5, "5 minutes"},
+                                                                          {6, "10 minutes"},
+                                                                          {7, "30 minutes"},
+                                                                          {8, "1 hour"}}};
+inline constexpr std::array<NBChoiceText, 3> kFenlarkAfterImport = {
+    {{1, "leave files in directory"}, {2, "move files to another directory"}, {3, "delete files"}}};
+inline constexpr std::array<NBChoiceText, 5> kStyleSheetIntervals = {
+    {{1, "10 seconds"}, {2, "5 minutes"}, {3, "10 minutes"}, {4, "30 minutes"}, {5, "1 hour"}}};
+
+inline constexpr const char* kNoReleaseNoteIssues =
+    "No %DFLP_L% were selected to generate release notes for.";
+// Before the notes of each new version; the version follows.
+inline constexpr const char* kReleaseNoteVersion = "version ";
+
+}  // namespace nb_option_texts
+
+// The web pages of the field relationships.
+namespace nb_relation_texts {
+
+// Between the parent and the child label of a relationship's title.
+inline constexpr const char* kTitleArrow = "&nbsp;-&gt;&nbsp;";
+inline constexpr const char* kRulesTableHeading = "Current Field Relationships";
+// The header row of a relationship's rules: parent label, child label.
+inline constexpr const char* kRulesHeaderStart = "<tr><td>'";
+inline constexpr const char* kRulesHeaderMiddle = "' Field Value</td><td>Valid '";
+inline constexpr const char* kRulesHeaderEnd = "' Field Value</td></tr>";
+
+}  // namespace nb_relation_texts

@@ -51,13 +51,10 @@ bool CNBRequestLoadEditFieldDefaultList::Init() {
 }
 
 bool CNBResponseLoadEditFieldDefaultList::Init() {
-    m_nFeatureFlags = 0;
-    m_nLocked = 0;
-    m_strLockText.Empty();
     m_nUnused = 0;
     m_fieldGroups.Reset();
     m_definitions.Reset();
-    return true;
+    return CNBConfigPageResponse::Init();
 }
 
 bool CNBRequestUpdateFieldDefaultList::Init() {

@@ -23,6 +23,7 @@
 #include "common/nb_string.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
+#include "messages/config_page_response.h"
 #include "messages/fields/custom_field_messages.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
@@ -116,11 +117,11 @@ public:
     int32_t m_nRecordType = kRecordKindDefect;
 };
 
-class CNBResponseLoadEditFieldDefaultList : public CNBRequestResponse {
+class CNBResponseLoadEditFieldDefaultList : public CNBConfigPageResponse {
 public:
-    CNBResponseLoadEditFieldDefaultList() : CNBRequestResponse(kMsgTypeLoadEditFieldDefaultList) {}
+    CNBResponseLoadEditFieldDefaultList() : CNBConfigPageResponse(kMsgTypeLoadEditFieldDefaultList) {}
     explicit CNBResponseLoadEditFieldDefaultList(const CNBRequest& request)
-        : CNBRequestResponse(request) {}
+        : CNBConfigPageResponse(request) {}
 
     bool Init() override;
     NB_MESSAGE_IO
@@ -128,19 +129,12 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         ar.Writing([](CNBReqBuffer& b) { b.EnsureSize(2048, true); });
-        CNBRequestResponse::Members(ar);
-        ar.Short(m_nFeatureFlags);
-        ar.Byte(m_nLocked);
-        ar.Text(m_strLockText);
+        CNBConfigPageResponse::Members(ar);
         ar.Short(m_nUnused);
         ar.Optional(m_fieldGroups);
         ar.Optional(m_definitions);
     }
 
-    int16_t m_nFeatureFlags = 0;
-    // 'Y' while another session holds the 'fldd' lock.
-    uint8_t m_nLocked = 0;
-    CNBString m_strLockText;
     int16_t m_nUnused = 0;
     // The field groups, valued by group number.
     NBHeld<CNBDropdownData> m_fieldGroups;

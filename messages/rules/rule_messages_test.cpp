@@ -298,7 +298,7 @@ TEST(RuleMessages, GoldenBytesOfTheListPage) {
     page.GetTitle() = "Open";
     page.SetSomeRuleInvalid(true);
     page.LendDefaultRule(&list.GetDefaultRule());
-    page.GetChoices(kRuleListEvents).InsertItem(-1, 0, nb_rule_texts::kNotSet);
+    page.GetChoices(kRuleListEvents).InsertItem(-1, 0, kNotSetText);
     page.SetEditMode(kRuleEditModeChange);
 
     NBWireBuilder wire = NBResponseWire(kMsgTypeWebDispSetupFilterRuleListPage, 3);
