@@ -11,3 +11,4 @@
 #include "messages/lists/record_list_samples_test_support.h"
 #include "messages/peer/peer_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"
+#include "messages/workflow/workflow_samples_test_support.h"

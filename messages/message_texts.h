@@ -93,3 +93,33 @@ inline constexpr const char kReportTransformingBlankText[] = "Transforming XML  
 // A bulk change's progress: the share of issues done.
 inline constexpr const char kBulkSaveProgressFormat[] =
     "Processing Bulk Field Changes ... %3.0f%% complete";
+
+// Workflow editing and the global users.
+inline constexpr const char kAddGlobalUsersProgressFormat[] =
+    "Adding global users... %3.0f%% complete.";
+inline constexpr const char kAddGlobalUsersStoppedFormat[] =
+    "Adding global users stopped at %3.0f%% complete because the client connection was closed.";
+
+// The web gateway's workflow pages. The model gives the texts of a refused
+// reset (ResetToDefaultState) and of the informational-event warning
+// (GetInformationalEventNotice); an event without an icon shows
+// nb_lookup_fill::kTextLiteralNotSet.
+inline constexpr const char kWorkflowObjectNotFoundText[] =
+    "The object that this action was requested on was not found on the server.";
+inline constexpr const char kWorkflowEditObjectMissingText[] =
+    "The workflow editing object was unable to be retrieved";
+// The spelling is the one clients match.
+inline constexpr const char kEventDefinitionNotFoundText[] =
+    "The event defintion was not found on the server.";
+inline constexpr const char kUnhandledRequestText[] = "Unhandled Request!.";
+inline constexpr const char kNoneDefinedItemText[] = "<None Defined>";
+inline constexpr const char kWorkflowOthersLoggedInText[] =
+    "You cannot configure the workflow because other users are logged in to Nimbra Pro.";
+inline constexpr const char kWorkflowNoPotentialIssuesText[] =
+    "The customized workflow does not contain any potential issues.";
+inline constexpr const char kTransitionTooManyEventsText[] =
+    "The maximum number of allowed events is %d.";
+inline constexpr const char kAssignRuleNeedsFirstUserText[] =
+    "If only assigned users are allowed to enter an event when the %DFLS_L% is in this state is "
+    "not selected, then the only valid multi-user assignment rule option is to use the state "
+    "entered by the first user to respond.";
