@@ -94,7 +94,9 @@ inline constexpr const char kReportTransformingBlankText[] = "Transforming XML  
 inline constexpr const char kBulkSaveProgressFormat[] =
     "Processing Bulk Field Changes ... %3.0f%% complete";
 
-// Workflow editing and the global users.
+// Workflow editing and the global users. The first item of a promote list.
+inline constexpr const char kNewGlobalUserItemText[] = "<New Global User>";
+inline constexpr const char kNewGlobalCustomerItemText[] = "<New Global Customer>";
 inline constexpr const char kAddGlobalUsersProgressFormat[] =
     "Adding global users... %3.0f%% complete.";
 inline constexpr const char kAddGlobalUsersStoppedFormat[] =

@@ -47,6 +47,10 @@ bool CNBRequestDefectWorkflowDefinitionResp::BorrowsObjects() const {
     return NBAnyLent(m_workflow);
 }
 
+const char* NewGlobalUserItemText(int32_t recordType) {
+    return recordType == NBKindCode("cust") ? kNewGlobalCustomerItemText : kNewGlobalUserItemText;
+}
+
 bool CNBRequestPromoteUser::Init() {
     m_nUserId = -1;
     m_nGlobalUserId = kNewGlobalUserId;

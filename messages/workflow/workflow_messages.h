@@ -192,6 +192,9 @@ public:
 // The first item of 209's list: a new global account for the user.
 inline constexpr int32_t kNewGlobalUserId = -1;
 
+// The text of kNewGlobalUserId's item for a user or, for 'cust', a customer.
+const char* NewGlobalUserItemText(int32_t recordType);
+
 // Answered with a plain response.
 class CNBRequestPromoteUser : public CNBRequest {
 public:

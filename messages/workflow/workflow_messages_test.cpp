@@ -184,6 +184,12 @@ TEST(GlobalUserResponses, StartWithTheirMembers) {
                             .Bytes()));
 }
 
+TEST(GlobalUserResponses, PromoteListStartsWithANewUserOrCustomer) {
+    EXPECT_STREQ(NewGlobalUserItemText(NBKindCode("cust")), "<New Global Customer>");
+    EXPECT_STREQ(NewGlobalUserItemText(NBKindCode("user")), "<New Global User>");
+    EXPECT_STREQ(NewGlobalUserItemText(0), "<New Global User>");
+}
+
 TEST(GlobalUserRequests, CarryTheirIdsInOrder) {
     CNBRequestPromoteUser promote;
     promote.m_nUserId = 9;
