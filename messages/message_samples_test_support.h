@@ -15,3 +15,4 @@
 #include "messages/relations/relation_samples_test_support.h"
 #include "messages/rules/rule_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"
+#include "messages/workflow/workflow_samples_test_support.h"

@@ -100,8 +100,6 @@ inline constexpr const char kUnhandledRequestText[] = "Unhandled Request!.";
 // A page request (or a field position) names an object that is not there.
 inline constexpr const char kObjectNotFoundText[] =
     "The object that this action was requested on was not found on the server.";
-// The first entry of a choice list that may be left empty.
-inline constexpr const char kNotSetText[] = "<not set>";
 
 namespace nb_rule_texts {
 
@@ -160,8 +158,6 @@ namespace nb_field_texts {
 // 166, 168 and 241 answer it with status 12, 240 with status 7.
 inline constexpr uint8_t kFieldNotFoundStatus = 12;
 inline constexpr uint8_t kEditFieldNotFoundStatus = 7;
-// 163's one item, valued 0, when the owner has no custom fields.
-inline constexpr const char* kNoneDefined = "<None Defined>";
 
 // 151's titles of the fixed lists; 'sevr' and 'stat' have none.
 inline constexpr const char* kTitleComponents = "%COMP_L% Names";
@@ -234,3 +230,32 @@ inline constexpr const char* kRulesHeaderMiddle = "' Field Value</td><td>Valid '
 inline constexpr const char* kRulesHeaderEnd = "' Field Value</td></tr>";
 
 }  // namespace nb_relation_texts
+
+// Workflow editing and the global users. The first item of a promote list.
+inline constexpr const char kNewGlobalUserItemText[] = "<New Global User>";
+inline constexpr const char kNewGlobalCustomerItemText[] = "<New Global Customer>";
+inline constexpr const char kAddGlobalUsersProgressFormat[] =
+    "Adding global users... %3.0f%% complete.";
+inline constexpr const char kAddGlobalUsersStoppedFormat[] =
+    "Adding global users stopped at %3.0f%% complete because the client connection was closed.";
+
+// The web gateway's workflow pages. The model gives the texts of a refused
+// reset (ResetToDefaultState) and of the informational-event warning
+// (GetInformationalEventNotice); an event without an icon shows
+// nb_lookup_fill::kTextLiteralNotSet.
+inline constexpr const char kWorkflowEditObjectMissingText[] =
+    "The workflow editing object was unable to be retrieved";
+// The spelling is the one clients match.
+inline constexpr const char kEventDefinitionNotFoundText[] =
+    "The event defintion was not found on the server.";
+inline constexpr const char kNoneDefinedItemText[] = "<None Defined>";
+inline constexpr const char kWorkflowOthersLoggedInText[] =
+    "You cannot configure the workflow because other users are logged in to Nimbra Pro.";
+inline constexpr const char kWorkflowNoPotentialIssuesText[] =
+    "The customized workflow does not contain any potential issues.";
+inline constexpr const char kTransitionTooManyEventsText[] =
+    "The maximum number of allowed events is %d.";
+inline constexpr const char kAssignRuleNeedsFirstUserText[] =
+    "If only assigned users are allowed to enter an event when the %DFLS_L% is in this state is "
+    "not selected, then the only valid multi-user assignment rule option is to use the state "
+    "entered by the first user to respond.";

@@ -1,5 +1,6 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/message_texts.h"
+#include "messages/progress_messages.h"
 
 #include <memory>
 
@@ -52,12 +53,7 @@ bool CNBRequestSaveEditBulkFieldChanges::Init() {
 
 std::unique_ptr<CNBRequestStatusResponse> MakeBulkSaveProgress(const CNBRequest& request,
                                                                int32_t done, int32_t total) {
-    auto progress = std::make_unique<CNBRequestStatusResponse>(request);
-    const double percent = total > 0 ? 100.0 * done / total : 100.0;
-    CNBString text;
-    text.Format(64, kBulkSaveProgressFormat, percent);
-    progress->SetMessageText(text.GetText());
-    return progress;
+    return NBMakePercentProgress(request, kBulkSaveProgressFormat, done, total);
 }
 
 bool CNBRequestFindTaskBySummaryResp::Init() {

@@ -122,7 +122,7 @@ TEST(LoadEditCustomFields, GoldenBytesOfTheAnswerWithItsFieldDropdown) {
 
     // An owner without custom fields.
     CNBResponseLoadEditCustomFields none;
-    none.m_fields.InsertItem(-1, 0, nb_field_texts::kNoneDefined);
+    none.m_fields.InsertItem(-1, 0, kNoneDefinedItemText);
     NBWireBuilder noneWire = NBResponseWire(kMsgTypeLoadEditCustomFields, -1);
     noneWire.Long(0).Long(0).Text("").Byte(0).Byte(0).Text("").Short(0).Long(0);
     CustomFieldDropdown(noneWire, -1, {{0, "<None Defined>"}}).Long(1);

@@ -204,7 +204,7 @@ public:
     // relationships of the bug-report page.
     CNBListboxData m_hiddenFieldRelationFields;
     CNBDropdownData m_styleSheetIntervals;
-    // kNotSetText (0), then the hours fields of events that track time.
+    // "<not set>" (0), then the hours fields of events that track time.
     CNBDropdownData m_actualHoursFields;
     CNBDropdownData m_estimatedHoursFields;
     // The templates, each list with its option's template selected.
@@ -216,7 +216,7 @@ public:
     CFieldDisplayNameLookupList m_fieldDisplayNames;
     // The spelling engine's key of the project's dictionary.
     int16_t m_nDictionary = 0;
-    // kNotSetText (0), then the dictionaries the project can use.
+    // "<not set>" (0), then the dictionaries the project can use.
     CNBDropdownData m_dictionaries;
     bool m_bRelationalDatabase = false;
 

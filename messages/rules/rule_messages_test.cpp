@@ -14,6 +14,7 @@
 #include "common/wire/message_test_support.h"
 #include "messages/message_texts.h"
 #include "messages/message_wire_test_support.h"
+#include "model/lookup/lookup_filler_support.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ TEST(RuleMessages, GoldenBytesOfTheListPage) {
     page.GetTitle() = "Open";
     page.SetSomeRuleInvalid(true);
     page.LendDefaultRule(&list.GetDefaultRule());
-    page.GetChoices(kRuleListEvents).InsertItem(-1, 0, kNotSetText);
+    page.GetChoices(kRuleListEvents).InsertItem(-1, 0, nb_lookup_fill::kTextLiteralNotSet);
     page.SetEditMode(kRuleEditModeChange);
 
     NBWireBuilder wire = NBResponseWire(kMsgTypeWebDispSetupFilterRuleListPage, 3);
