@@ -6,11 +6,15 @@
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
 //     NBFreshList(ar, m_values);          // a carrier emptied before it is read
 
+#include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "common/archive.h"
 #include "common/held_object.h"
 #include "common/req_buffer.h"
+#include "common/wire/message.h"
+#include "messages/lent_objects.h"
 
 // A list the message owns or borrows, in its own list form, the count -1
 // when none is held. The reader makes one and drops it again when the count
@@ -53,3 +57,41 @@ void NBFreshList(Ar& ar, T& list) {
     }
     ar.List(&list);
 }
+
+// Whether the members that one value of a choice member guards follow. The
+// signature names every choice's members.
+template <class Ar>
+bool NBGuardedByValue(Ar&, int32_t value, int32_t chosen) {
+    if constexpr (std::is_same_v<Ar, CNBArchiveSignature>) {
+        return true;
+    } else {
+        return value == chosen;
+    }
+}
+
+// The common response body and one object behind a presence byte: lent by a
+// server that keeps it, owned when made for the answer or read, and handed
+// over by Take (null when lent or absent).
+template <class T>
+class CNBOptionalObjectResponse : public CNBRequestResponse {
+public:
+    explicit CNBOptionalObjectResponse(int16_t type) : CNBRequestResponse(type) {}
+    explicit CNBOptionalObjectResponse(const CNBRequest& request) : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_object.Reset();
+        return true;
+    }
+    bool BorrowsObjects() const override { return NBAnyLent(m_object); }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Optional(m_object);
+    }
+
+    std::unique_ptr<T> Take() { return m_object.Release(); }
+
+    NBHeld<T> m_object;
+};

@@ -16,3 +16,7 @@
 #include "messages/rules/rule_samples_test_support.h"
 #include "messages/session/logon_samples_test_support.h"
 #include "messages/workflow/workflow_samples_test_support.h"
+#include "messages/hyperlinks/hyperlink_samples_test_support.h"
+#include "messages/links/link_samples_test_support.h"
+#include "messages/projects/project_samples_test_support.h"
+#include "messages/spelling/spelling_samples_test_support.h"

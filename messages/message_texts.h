@@ -259,3 +259,38 @@ inline constexpr const char kAssignRuleNeedsFirstUserText[] =
     "If only assigned users are allowed to enter an event when the %DFLS_L% is in this state is "
     "not selected, then the only valid multi-user assignment rule option is to use the state "
     "entered by the first user to respond.";
+
+namespace nb_link_texts {
+
+inline constexpr const char* kLinkDefinitionMissing =
+    "The link definition object is missing from the link.";
+inline constexpr const char* kLinkNeedsDefinition = "The link must have a valid definition.";
+// 342's refusals of a search the current filter cannot take are the quick
+// find's: nb_filter_texts::kFindHiddenFields, kFindTooManyRows and
+// kFindNeedsParentheses.
+
+}  // namespace nb_link_texts
+
+namespace nb_hyperlink_texts {
+
+inline constexpr const char* kHyperlinkCacheLockFailed =
+    "Server was unable to lock down the cache in order to make hyperlink list copy for editing.";
+// Followed by the reason; the arguments are the client's address and the user.
+inline constexpr const char* kHyperlinkLogonFailedFormat =
+    "Hyperlink login failed for client at %s and for user %s because ";
+inline constexpr const char* kHyperlinkDeleteFailedFormat =
+    "Hyperlink login failed to delete hyperlink after logon for client at %s.";
+inline constexpr const char* kHyperlinkUpdateFailedFormat =
+    "Hyperlink login failed to update hyperlink after logon for client at %s.";
+
+}  // namespace nb_hyperlink_texts
+
+namespace nb_project_texts {
+
+inline constexpr const char* kSignatureAttemptsExceededFormat =
+    "User %s exceeded the maximum number of electronic signature attempts.";
+// Marks after a project's name in the project list.
+inline constexpr const char* kProjectWaitingMark = " (Waiting...)";
+inline constexpr const char* kProjectLoadingMark = " (Loading...)";
+
+}  // namespace nb_project_texts

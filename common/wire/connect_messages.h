@@ -136,6 +136,17 @@ public:
     NB_MESSAGE_IO
 };
 
+// A response of its own type with the common body alone.
+template <int16_t kType>
+class CNBResponseWithoutMembers : public CNBRequestResponse {
+public:
+    CNBResponseWithoutMembers() : CNBRequestResponse(kType) {}
+    explicit CNBResponseWithoutMembers(const CNBRequest& request) : CNBRequestResponse(request) {}
+
+    bool Init() override { return true; }
+    NB_MESSAGE_IO
+};
+
 // A request whose one member is an int32, 0 by default.
 template <int16_t kType>
 class CNBRequestWithLong : public CNBRequest {

@@ -44,6 +44,8 @@ enum : int16_t {
 class CNBRequestLogon : public CNBRequest {
 public:
     CNBRequestLogon() : CNBRequest(kMsgTypeLogon) { Init(); }
+    // For the logons that carry more after these members.
+    explicit CNBRequestLogon(int16_t type) : CNBRequest(type) { CNBRequestLogon::Init(); }
 
     bool Init() override;
     bool IsValid() override { return true; }

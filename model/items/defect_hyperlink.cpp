@@ -74,6 +74,12 @@ void CopyLastTenChars(const char* text, CNBString& out) {
 
 // ---------------------------------------------------------------- hyperlink
 
+bool CDefectHyperlink::WriteMembersForClient(CNBReqBuffer& buffer) const {
+    CNBArchiveWriter writer(buffer);
+    const_cast<CDefectHyperlink*>(this)->Members(writer, true);
+    return writer.Ok();
+}
+
 void CDefectHyperlink::CopyTo(CDefectHyperlink& other) const {
     if (&other == this) {
         return;
@@ -163,6 +169,14 @@ int32_t CDefectHyperlinkList::CompareValues(ListValue a, ListValue b) const {
             break;
     }
     return m_nSortDirection == 2 ? -result : result;
+}
+
+bool CDefectHyperlinkList::WriteForClient(CNBReqBuffer& buffer) const {
+    buffer.WriteLong(static_cast<int32_t>(GetCount()));
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        GetHyperlinkAt(i)->WriteMembersForClient(buffer);
+    }
+    return true;
 }
 
 void CDefectHyperlinkList::SortWithLookup(const CHVLookup* lookup) {

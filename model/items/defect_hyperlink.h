@@ -55,16 +55,26 @@ public:
     CDefectHyperlink() = default;
 
     NB_MEMBERS_IO
+    // For a client the key tail goes empty: it is the secret part of the
+    // link's token. Clients list and delete hyperlinks by record id.
     template <class Ar>
-    void Members(Ar& ar) {
+    void Members(Ar& ar, bool forClient = false) {
         CItemWithDBRecordId::Members(ar);
         ar.Long(m_nUserId);
         ar.Long(m_nDefectId);
         ar.Long(m_nTimesUsed);
         NBDateMember(ar, m_created);
         NBDateMember(ar, m_lastLogon);
+        if constexpr (!Ar::kReading) {
+            if (forClient) {
+                CNBString empty;
+                ar.Text(empty);
+                return;
+            }
+        }
         ar.Text(m_strKeyTail);
     }
+    bool WriteMembersForClient(CNBReqBuffer& buffer) const;
 
     // The other becomes a copy through the wire form.
     void CopyTo(CDefectHyperlink& other) const;
@@ -116,6 +126,8 @@ public:
     CDefectHyperlinkList() = default;
 
     CItemWithDBRecordId* CreateItem() const override { return new CDefectHyperlink; }
+    // The list form with every key tail empty.
+    bool WriteForClient(CNBReqBuffer& buffer) const;
     int32_t GetMinItemWireBytes() const override { return CDefectHyperlink::kMinWireBytes; }
     // By the sort kind; negated when the direction is 2.
     int32_t CompareValues(ListValue a, ListValue b) const override;

@@ -101,6 +101,33 @@ TEST(DefectHyperlink, WireFormOrderDiffersFromTheTable) {
     EXPECT_EQ(fresh.GetDefectId(), -1);
 }
 
+TEST(DefectHyperlinkList, ClientFormSendsEveryTailEmptyAndKeepsTheLayout) {
+    CDefectHyperlinkList list;
+    for (int32_t id : {3, 8}) {
+        CDefectHyperlink* link = NewLink(id, 4, CHVDateTime(), 2);
+        link->SetDefectId(5);
+        link->SetKeyTail("abcdefghij");
+        list.AddItem(link);
+    }
+    CNBReqBuffer client;
+    ASSERT_TRUE(list.WriteForClient(client));
+    NBWireBuilder expected;
+    expected.Long(2);
+    for (int32_t id : {3, 8}) {
+        expected.RecordPart(id, false, false).Long(4).Long(5).Long(2).NoDate().NoDate().Text("");
+    }
+    EXPECT_EQ(NBBodyBytes(client), expected.Bytes());
+
+    // Read back as any list form; the stored records keep their tails.
+    client.RewindToBody();
+    CDefectHyperlinkList read;
+    ASSERT_TRUE(read.ReadFromReqBuffer(client));
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetHyperlinkAt(2)->GetRecordID(), 8);
+    EXPECT_TRUE(read.GetHyperlinkAt(1)->GetKeyTail().IsEmpty());
+    EXPECT_STREQ(list.GetHyperlinkAt(1)->GetKeyTail().GetText(), "abcdefghij");
+}
+
 TEST(DefectHyperlink, TokenTailIsRandomAndCheckedWholly) {
     CNBString token;
     ASSERT_NE(MakeHyperlinkKeyText(12, 3456, 78, token), nullptr);
