@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "common/req_buffer.h"
@@ -35,6 +36,14 @@ public:
     }
     // The unset date: flag 0, value 0.
     NBWireBuilder& NoDate() { return Date(false, 0.0); }
+    // An id array in its own form: item size 4, count, the ids.
+    NBWireBuilder& IdArray(std::initializer_list<int32_t> ids) {
+        Long(4).Long(static_cast<int32_t>(ids.size()));
+        for (int32_t id : ids) {
+            Long(id);
+        }
+        return *this;
+    }
     // An id, modified and deleted flags.
     NBWireBuilder& RecordPart(int32_t id, bool modified = false, bool deleted = false) {
         Long(id);

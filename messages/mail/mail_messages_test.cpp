@@ -12,14 +12,6 @@
 
 namespace {
 
-// An id array's own form: item size 4, count, the ids.
-NBWireBuilder& Ids(NBWireBuilder& wire, std::initializer_list<int32_t> ids) {
-    wire.Long(4).Long(static_cast<int32_t>(ids.size()));
-    for (int32_t id : ids) {
-        wire.Long(id);
-    }
-    return wire;
-}
 
 template <class T>
 T& As(std::unique_ptr<CNBRequest>& read) {
@@ -47,7 +39,7 @@ TEST(MailRequests, GoldenBytesOfThePlainRequests) {
              return m;
          },
          [](NBWireBuilder& w) {
-             Ids(w, {7, 9}).Text("Hi").Text("Body");
+             w.IdArray({7, 9}).Text("Hi").Text("Body");
          },
          [](CNBRequest& r) {
              auto& m = static_cast<CNBRequestSendEmail&>(r);
@@ -62,7 +54,7 @@ TEST(MailRequests, GoldenBytesOfThePlainRequests) {
              return m;
          },
          [](NBWireBuilder& w) {
-             Ids(w.Long(kItemKindTask).Byte(2), {-5, -6});
+             w.Long(kItemKindTask).Byte(2).IdArray({-5, -6});
          },
          [](CNBRequest& r) {
              auto& m = static_cast<CNBRequestSaveSelectedList&>(r);
@@ -91,7 +83,7 @@ TEST(MailRequests, GoldenBytesOfThePlainRequests) {
              return m;
          },
          [](NBWireBuilder& w) {
-             Ids(w.Long(kItemKindUser).Short(3).Text("c=1").Text("http://gw/"), {});
+             w.Long(kItemKindUser).Short(3).Text("c=1").Text("http://gw/").IdArray({});
          },
          [](CNBRequest& r) {
              auto& m = static_cast<CNBRequestDynamicReportHTML&>(r);
@@ -107,7 +99,7 @@ TEST(MailRequests, GoldenBytesOfThePlainRequests) {
              return m;
          },
          [](NBWireBuilder& w) {
-             Ids(Ids(w.Long(kItemKindCustomer).Long(0).Short(1), {1, 2}), {30});
+             w.Long(kItemKindCustomer).Long(0).Short(1).IdArray({1, 2}).IdArray({30});
          },
          [](CNBRequest& r) {
              auto& m = static_cast<CNBRequestGetExportRecordList&>(r);

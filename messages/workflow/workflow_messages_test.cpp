@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kDfct = NBKindCode("dfct");
+constexpr int32_t kWorkflowKindDfct = NBKindCode("dfct");
 
 NBBytes ClientBytesOf(const CUser& user) {
     CNBReqBuffer buffer;
@@ -31,7 +31,7 @@ TEST(WorkflowLoadResponse, LendsTheEditCopyAndOwnsTheLockWhenRead) {
     {
         CNBRequestLoadEditWorkflowResp response;
         response.SetSessionId(6);
-        response.m_nRecordType = kDfct;
+        response.m_nRecordType = kWorkflowKindDfct;
         response.m_workflow.Lend(&copy);
         response.m_lock.Make(1, NBKindCode("wflw"), 8, 2).GetLockTime() = CHVDateTime();
         EXPECT_TRUE(response.BorrowsObjects());
@@ -42,7 +42,7 @@ TEST(WorkflowLoadResponse, LendsTheEditCopyAndOwnsTheLockWhenRead) {
     EXPECT_EQ(copy.GetEventList()->GetCount(), 1);
 
     const NBBytes expected = NBResponseHead(kMsgTypeLoadEditWorkflow, 1, 0, 6)
-                                 .Long(kDfct)
+                                 .Long(kWorkflowKindDfct)
                                  .Byte(0)
                                  .Byte(1)
                                  .Append(NBRecordBytes(copy))
@@ -75,18 +75,18 @@ TEST(WorkflowMessages, RefuseAWorkflowFlagForAnotherRecordType) {
         NBWireBuilder wire;
         bool refused;
     } cases[] = {
-        {"203 dfct", NBResponseWire(203, 1).Long(kDfct).Byte(1).Byte(1).Append(workflow).Byte(0),
+        {"203 dfct", NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(1).Byte(1).Append(workflow).Byte(0),
          false},
         {"203 user",
          NBResponseWire(203, 1).Long(NBKindCode("user")).Byte(1).Byte(1).Append(workflow).Byte(0),
          true},
         {"203 type 0, no workflow", NBResponseWire(203, 1).Long(0).Byte(0).Byte(0).Byte(0), false},
-        {"203 flag 2", NBResponseWire(203, 1).Long(kDfct).Byte(0).Byte(2).Append(workflow).Byte(0),
+        {"203 flag 2", NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(0).Byte(2).Append(workflow).Byte(0),
          true},
-        {"205 request dfct", NBMessageWire(205, 0, 1).Long(kDfct).Byte(1).Append(workflow), false},
+        {"205 request dfct", NBMessageWire(205, 0, 1).Long(kWorkflowKindDfct).Byte(1).Append(workflow), false},
         {"205 request cust",
          NBMessageWire(205, 0, 1).Long(NBKindCode("cust")).Byte(1).Append(workflow), true},
-        {"205 response dfct", NBResponseWire(205, 1).Long(kDfct).Byte(1).Append(plain), false},
+        {"205 response dfct", NBResponseWire(205, 1).Long(kWorkflowKindDfct).Byte(1).Append(plain), false},
         {"205 response 0", NBResponseWire(205, 1).Long(0).Byte(1).Append(plain), true},
     };
     for (const Case& c : cases) {
