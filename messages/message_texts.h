@@ -294,3 +294,31 @@ inline constexpr const char* kProjectWaitingMark = " (Waiting...)";
 inline constexpr const char* kProjectLoadingMark = " (Loading...)";
 
 }  // namespace nb_project_texts
+
+// The server log and the project definitions of the administration program.
+inline constexpr const char kAdminInvalidDateText[] = "Invalid Date";
+inline constexpr const char kAdminProjectNameExistsText[] =
+    "A project with the specified name already exists on the server.";
+inline constexpr const char kAdminTemplateNotFoundText[] =
+    "The specified project template record was not found.";
+inline constexpr const char kAdminTemplateNeedsUpgradeText[] =
+    "The selected project must be upgraded before it can be used as a template.";
+inline constexpr const char kAdminRDBMSFromNativeTemplateText[] =
+    "You cannot create an RDBMS project from a non-RDBMS project template.";
+inline constexpr const char kAdminNativeFromRDBMSTemplateText[] =
+    "You cannot create a native project from a non-native project template.";
+
+// The log kinds and filter modes of the filtered log page, by id.
+inline constexpr std::array<const char*, 5> kAdminLogKindTexts = {
+    "Severe Error", "Error", "Warning", "Unusual Activity", "Information"};
+inline constexpr std::array<const char*, 3> kAdminLogFilterModeTexts = {"and More Severe",
+                                                                         "and Less Severe", "Only"};
+
+// RDBMS connection definitions.
+inline constexpr const char kAdminConnectionIsServerDbText[] =
+    "The server database is already configured to use the specified connection information.  "
+    "You cannot create an RDBMS connection to the same RDBMS as the server database.";
+inline constexpr const char kAdminConnectionExistsText[] =
+    "An RDMBS connection already exists with the specified connection information.  RDBMS "
+    "connections must be unique.";
+inline constexpr const char kAdminConnectionSucceededText[] = "The RDBMS connection was successful.\r\n";
