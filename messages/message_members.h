@@ -4,11 +4,14 @@
 //
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
+//     NBTextForLog(m_strClientAddress)    // a peer's text fit for one log line
 
+#include <cstdint>
 #include <type_traits>
 
 #include "common/archive.h"
 #include "common/held_object.h"
+#include "common/nb_string.h"
 #include "common/req_buffer.h"
 
 // A list the message owns or borrows, in its own list form, the count -1
@@ -37,4 +40,18 @@ bool NBGuardedBy(Ar&, int32_t value) {
     } else {
         return value != 0;
     }
+}
+
+// A text a peer sent, as a log line or a session name may show it: CR, LF
+// and every other control byte dropped, so a peer cannot forge log lines.
+inline CNBString NBTextForLog(const CNBString& text) {
+    CNBString cleaned;
+    const char* bytes = text.GetText();
+    for (int32_t i = 0; bytes && i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != 0x7f) {
+            cleaned.AppendChar(static_cast<char>(c));
+        }
+    }
+    return cleaned;
 }

@@ -3,6 +3,7 @@
 // list of their own. Tests that fill messages include this one header, so
 // every test program sees the same fillers.
 #include "common/archive_test_support.h"
+#include "messages/admin/admin_samples_test_support.h"
 #include "messages/bulk/bulk_samples_test_support.h"
 #include "messages/common_samples_test_support.h"
 #include "messages/edit/edit_samples_test_support.h"

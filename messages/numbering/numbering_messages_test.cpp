@@ -26,7 +26,7 @@ std::unique_ptr<CElectronicSignature> Signature() {
 }
 
 // The id array: item size 4, count, the ids.
-NBWireBuilder& Ids(NBWireBuilder& b, std::initializer_list<int32_t> ids) {
+NBWireBuilder& NumberingIds(NBWireBuilder& b, std::initializer_list<int32_t> ids) {
     b.Long(4).Long(static_cast<int32_t>(ids.size()));
     for (int32_t id : ids) {
         b.Long(id);
@@ -55,7 +55,7 @@ TEST(NumberingMessages, IdsAndSignatureGoldenBytesBothWays) {
             renumber.m_signature.Own(Signature());
         }
         NBWireBuilder tail;
-        Ids(tail, {12, 7}).Byte(withSignature ? 1 : 0);
+        NumberingIds(tail, {12, 7}).Byte(withSignature ? 1 : 0);
         if (withSignature) {
             tail.Append(signature);
         }
@@ -247,7 +247,7 @@ TEST(ImportMessages, DefaultsAndMemberOrderGoldenBytes) {
     line.m_strLine = "Crash\tBug";
     const NBBytes lineBytes = [] {
         NBWireBuilder b = MessageHead(0, 102, 0, 6);
-        Ids(b, {2, 4}).Text("Crash\tBug").Byte(9).Byte(1).Byte(0);
+        NumberingIds(b, {2, 4}).Text("Crash\tBug").Byte(9).Byte(1).Byte(0);
         return b.Bytes();
     }();
     EXPECT_EQ(NBHexText(WireBytes(line)), NBHexText(lineBytes));
@@ -303,7 +303,7 @@ TEST(ImportMessages, BugFileRequestPutsItsOwnMembersFirst) {
 
 TEST(NumberingMessages, RefusesBadFlagsAndHostileCounts) {
     NBWireBuilder badFlag = NBMessageWire(44, 0, 3);
-    Ids(badFlag, {1}).Byte(2);
+    NumberingIds(badFlag, {1}).Byte(2);
     NBExpectRefused(badFlag, "signature flag 2");
     NBExpectRefused(NBMessageWire(45, 0, 3).Long(4).Long(0x7FFFFFFF).Long(1), "hostile id count");
     NBExpectRefused(NBMessageWire(102, 0, 3).Long(4).Long(0).Text("x").Byte(9).Byte(1).Byte(7),
