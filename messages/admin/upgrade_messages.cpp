@@ -50,3 +50,41 @@ bool CNBWebAdminGetUserConflictResponse::Init() {
     m_conflict.CopyFrom(CNBUserConflict());
     return true;
 }
+
+bool CNBUpgradeNBProjectRequest::Init() {
+    m_sources.RemoveAll();
+    m_bRefuseProjectsInUse = false;
+    return true;
+}
+
+bool CNBConfirmUpgradeNBProjectRequest::Init() {
+    m_sources.RemoveAll();
+    m_destinations.RemoveAll();
+    m_bUsersMove = false;
+    m_bResolveAutomatically = false;
+    m_nUserDataRule = 0;
+    m_bConvert = false;
+    m_bAttachmentsInDatabase = false;
+    m_nAttachmentSizeLimit = kDefaultAttachmentSizeLimit;
+    return true;
+}
+
+bool CNBContinueUpgradeNBProjectRequest::Init() {
+    m_sources.RemoveAll();
+    m_destinations.RemoveAll();
+    m_conflicts.EmptyListAndDeleteContents();
+    m_nUserDataRule = 0;
+    m_bConvert = false;
+    m_bAttachmentsInDatabase = false;
+    m_nAttachmentSizeLimit = kDefaultAttachmentSizeLimit;
+    return true;
+}
+
+bool CNBAdminCreateTablesForProjectDBResponse::Init() {
+    m_bLeading = false;
+    m_bOlderThanVersion6 = false;
+    m_bConversion = false;
+    m_bNativeToRDBMS = false;
+    m_nProjectCount = 0;
+    return true;
+}

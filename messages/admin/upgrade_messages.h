@@ -18,6 +18,8 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/web/web_page_messages.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
 #include "model/users/user_conflict.h"
 
 enum : int16_t {
@@ -95,13 +97,14 @@ void IdArray(Ar& ar, CAdvDynamicArray& ids) {
     ar.List(&ids);
 }
 
-// An embedded conflict list, in the client form when written.
-template <class Ar>
-void ConflictsForClient(Ar& ar, CNBUserConflictList& conflicts) {
+// An embedded list (conflicts, projects, connections), in its client form
+// when written.
+template <class Ar, class List>
+void ListForClient(Ar& ar, List& list) {
     if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-        conflicts.WriteForClient(ar.Buffer());
+        list.WriteForClient(ar.Buffer());
     } else {
-        ar.List(&conflicts);
+        ar.List(&list);
     }
 }
 
@@ -337,7 +340,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequestResponse::Members(ar);
-        nb_upgrade::ConflictsForClient(ar, m_conflicts);
+        nb_upgrade::ListForClient(ar, m_conflicts);
     }
 
     // With the resolutions entered so far.
@@ -408,4 +411,328 @@ public:
     explicit CNBAdminRunAnalyzeReportHTMLResponse(const CNBRequest& request)
         : CNBRequestOneTextResp(request) {}
     CNBString& GetHTML() { return m_strText; }
+};
+
+// The administration program's upgrade: the chosen projects are checked and
+// marked as being upgraded.
+class CNBUpgradeNBProjectRequest : public CNBRequest {
+public:
+    CNBUpgradeNBProjectRequest() : CNBRequest(kMsgTypeUpgradeNBProject) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.List(&m_sources);
+        ar.Byte(m_bRefuseProjectsInUse);
+    }
+
+    CNBDbProjectList m_sources;
+    // Status 212 when users are logged on to a listed project.
+    bool m_bRefuseProjectsInUse = false;
+};
+
+class CNBUpgradeNBProjectResponse : public CNBRequestResponse {
+public:
+    CNBUpgradeNBProjectResponse() : CNBRequestResponse(kMsgTypeUpgradeNBProject) {}
+    explicit CNBUpgradeNBProjectResponse(const CNBRequest& request) : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_bChooseDestinations = false;
+        m_bOlderThanVersion6 = false;
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Byte(m_bChooseDestinations);
+        ar.Byte(m_bOlderThanVersion6);
+    }
+
+    // The server sends it false.
+    bool m_bChooseDestinations = false;
+    // Users then move to the account server and conflicts can arise.
+    bool m_bOlderThanVersion6 = false;
+};
+
+// Sources and their destinations (one per source, same position).
+class CNBConfirmUpgradeNBProjectRequest : public CNBRequest {
+public:
+    CNBConfirmUpgradeNBProjectRequest() : CNBRequest(kMsgTypeConfirmUpgradeNBProject) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.List(&m_sources);
+        ar.List(&m_destinations);
+        ar.Byte(m_bUsersMove);
+        ar.Byte(m_bResolveAutomatically);
+        ar.Long(m_nUserDataRule);
+        ar.Byte(m_bConvert);
+        ar.Byte(m_bAttachmentsInDatabase);
+        ar.Long(m_nAttachmentSizeLimit);
+    }
+
+    CNBDbProjectList m_sources;
+    CNBDbProjectList m_destinations;
+    bool m_bUsersMove = false;
+    // By the rule, noting the changes.
+    bool m_bResolveAutomatically = false;
+    int32_t m_nUserDataRule = 0;
+    bool m_bConvert = false;
+    bool m_bAttachmentsInDatabase = false;
+    int32_t m_nAttachmentSizeLimit = kDefaultAttachmentSizeLimit;
+};
+
+// The conflicts found when the administrator resolves them, and the rule.
+class CNBConfirmUpgradeNBProjectResponse : public CNBRequestResponse {
+public:
+    CNBConfirmUpgradeNBProjectResponse() : CNBRequestResponse(kMsgTypeConfirmUpgradeNBProject) {}
+    explicit CNBConfirmUpgradeNBProjectResponse(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_conflicts.EmptyListAndDeleteContents();
+        m_nUserDataRule = 0;
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        nb_upgrade::ListForClient(ar, m_conflicts);
+        ar.Long(m_nUserDataRule);
+    }
+
+    CNBUserConflictList m_conflicts;
+    // The request's, echoed.
+    int32_t m_nUserDataRule = 0;
+};
+
+using CNBContinueUpgradeNBProjectResponse =
+    CNBResponseWithoutMembers<kMsgTypeContinueUpgradeNBProject>;
+
+// Starts the worker with the administrator's resolutions.
+class CNBContinueUpgradeNBProjectRequest : public CNBRequest {
+public:
+    CNBContinueUpgradeNBProjectRequest() : CNBRequest(kMsgTypeContinueUpgradeNBProject) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.List(&m_sources);
+        ar.List(&m_destinations);
+        ar.List(&m_conflicts);
+        ar.Long(m_nUserDataRule);
+        ar.Byte(m_bConvert);
+        ar.Byte(m_bAttachmentsInDatabase);
+        ar.Long(m_nAttachmentSizeLimit);
+    }
+
+    CNBDbProjectList m_sources;
+    CNBDbProjectList m_destinations;
+    // The server takes only the resolutions from them.
+    CNBUserConflictList m_conflicts;
+    int32_t m_nUserDataRule = 0;
+    bool m_bConvert = false;
+    bool m_bAttachmentsInDatabase = false;
+    int32_t m_nAttachmentSizeLimit = kDefaultAttachmentSizeLimit;
+};
+
+// Whether a connection's database holds this version's project tables.
+class CNBAdminVerifyTablesExistForRDBMSConnRequest : public CNBRequest {
+public:
+    CNBAdminVerifyTablesExistForRDBMSConnRequest()
+        : CNBRequest(kMsgTypeAdminVerifyTablesExistForRDBMSConn) {}
+
+    bool Init() override {
+        m_connection.CopyFrom(CNBDbRDBMSConnection());
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_connection);
+    }
+
+    CNBDbRDBMSConnection m_connection;
+};
+
+class CNBAdminVerifyTablesExistForRDBMSConnResponse : public CNBRequestResponse {
+public:
+    CNBAdminVerifyTablesExistForRDBMSConnResponse()
+        : CNBRequestResponse(kMsgTypeAdminVerifyTablesExistForRDBMSConn) {}
+    explicit CNBAdminVerifyTablesExistForRDBMSConnResponse(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_bTablesExist = false;
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Byte(m_bTablesExist);
+    }
+
+    // False with status 0: none of them, so they can be made.
+    bool m_bTablesExist = false;
+};
+
+// Makes the project tables in a connection's database.
+class CNBAdminCreateTablesForProjectDBRequest : public CNBRequest {
+public:
+    CNBAdminCreateTablesForProjectDBRequest() : CNBRequest(kMsgTypeAdminCreateTablesForProjectDB) {}
+
+    bool Init() override {
+        m_connection.CopyFrom(CNBDbRDBMSConnection());
+        m_nVendor = 0;
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_connection);
+        ar.Short(m_nVendor);
+    }
+
+    CNBDbRDBMSConnection m_connection;
+    int16_t m_nVendor = 0;
+};
+
+// The four trailing members describe a web upgrade under way.
+class CNBAdminCreateTablesForProjectDBResponse : public CNBRequestResponse {
+public:
+    CNBAdminCreateTablesForProjectDBResponse()
+        : CNBRequestResponse(kMsgTypeAdminCreateTablesForProjectDB) {}
+    explicit CNBAdminCreateTablesForProjectDBResponse(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Byte(m_bLeading);
+        ar.Byte(m_bOlderThanVersion6);
+        ar.Byte(m_bConversion);
+        ar.Byte(m_bNativeToRDBMS);
+        ar.Long(m_nProjectCount);
+    }
+
+    // The server sends it false.
+    bool m_bLeading = false;
+    bool m_bOlderThanVersion6 = false;
+    bool m_bConversion = false;
+    bool m_bNativeToRDBMS = false;
+    int32_t m_nProjectCount = 0;
+};
+
+using CNBWebAdminGetProjectInfoForDestinationRequest =
+    CNBRequestWithoutMembers<kMsgTypeWebAdminGetProjectInfoForDestination>;
+
+// The connections no destination uses go before the two bools.
+class CNBWebAdminGetProjectInfoForDestinationResponse : public CNBRequestResponse {
+public:
+    CNBWebAdminGetProjectInfoForDestinationResponse()
+        : CNBRequestResponse(kMsgTypeWebAdminGetProjectInfoForDestination) {}
+    explicit CNBWebAdminGetProjectInfoForDestinationResponse(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_bSeveralProjects = false;
+        m_bNativeDestination = false;
+        m_connections.RemoveAll();
+        m_strProjectName.Empty();
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        nb_upgrade::ListForClient(ar, m_connections);
+        ar.Byte(m_bSeveralProjects);
+        ar.Byte(m_bNativeDestination);
+        ar.Text(m_strProjectName);
+    }
+
+    // One destination setting serves them all.
+    bool m_bSeveralProjects = false;
+    bool m_bNativeDestination = false;
+    CNBDbRDBMSConnectionList m_connections;
+    // The project whose destination is asked next.
+    CNBString m_strProjectName;
+};
+
+// Checks (or, with make unique, adjusts) the destinations' names and
+// directories.
+class CNBAdminVerifyProjectNameAndDirAreUniqueRequest : public CNBRequest {
+public:
+    CNBAdminVerifyProjectNameAndDirAreUniqueRequest()
+        : CNBRequest(kMsgTypeAdminVerifyProjectNameAndDirAreUnique) {}
+
+    bool Init() override {
+        m_destinations.RemoveAll();
+        m_bMakeUnique = false;
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.List(&m_destinations);
+        ar.Byte(m_bMakeUnique);
+    }
+
+    CNBDbProjectList m_destinations;
+    bool m_bMakeUnique = false;
+};
+
+// The adjusted destinations; empty after a check without make unique.
+class CNBAdminVerifyProjectNameAndDirAreUniqueResponse : public CNBRequestResponse {
+public:
+    CNBAdminVerifyProjectNameAndDirAreUniqueResponse()
+        : CNBRequestResponse(kMsgTypeAdminVerifyProjectNameAndDirAreUnique) {}
+    explicit CNBAdminVerifyProjectNameAndDirAreUniqueResponse(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override {
+        m_projects.RemoveAll();
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        nb_upgrade::ListForClient(ar, m_projects);
+    }
+
+    CNBDbProjectList m_projects;
 };

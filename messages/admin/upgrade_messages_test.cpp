@@ -8,6 +8,8 @@
 #include "common/test_support.h"
 #include "common/wire/message_test_support.h"
 #include "messages/message_wire_test_support.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
 #include "model/users/user_conflict.h"
 
 namespace {
@@ -21,6 +23,31 @@ std::unique_ptr<CNBUserConflict> UpgradeConflict() {
     conflict->GetGlobalUser().SetLoginName("kim");
     conflict->GetGlobalUser().SetPassword("global-pw-hash");
     return conflict;
+}
+
+std::unique_ptr<CNBDbRDBMSConnection> StoredConnection(int32_t id) {
+    auto connection = std::make_unique<CNBDbRDBMSConnection>();
+    connection->SetRecordID(id);
+    connection->m_strDataSource = "issues";
+    connection->m_strUserName = "nb";
+    connection->m_strPassword = "db-secret";
+    return connection;
+}
+
+std::unique_ptr<CNBDbProject> RDBMSProject(int32_t id, const char* directory) {
+    auto project = std::make_unique<CNBDbProject>();
+    project->SetRecordID(id);
+    project->m_strDirectory = directory;
+    project->m_nProjectType = CNBDbProject::kRDBMSProject;
+    project->m_connection.CopyFrom(*StoredConnection(4));
+    return project;
+}
+
+template <class List>
+NBBytes ListClientBytes(const List& list) {
+    CNBReqBuffer buffer;
+    list.WriteForClient(buffer);
+    return NBBodyBytes(buffer);
 }
 
 NBBytes ConflictClientBytes(const CNBUserConflict& conflict) {
@@ -187,6 +214,123 @@ TEST(UpgradeSmallMessages, ActivateStatusAndTheAnalyzeReport) {
                                        kWireResponseFlag | static_cast<int32_t>(0x80000000u))
                             .Text("")
                             .Bytes()));
+}
+
+TEST(ProjectUpgrade, ListsThenTheirOptionsInTheirOrder) {
+    CNBConfirmUpgradeNBProjectRequest confirm;
+    confirm.m_sources.AddItem(RDBMSProject(1, "Alpha").release());
+    confirm.m_destinations.AddItem(RDBMSProject(-1, "Alpha_1").release());
+    confirm.m_bUsersMove = true;
+    confirm.m_nUserDataRule = kUserDataRuleReplace;
+    confirm.m_bAttachmentsInDatabase = true;
+    const NBWireBuilder wire = NBMessageWire(kMsgTypeConfirmUpgradeNBProject, 0, -1)
+                                   .Append(NBRecordBytes(confirm.m_sources))
+                                   .Append(NBRecordBytes(confirm.m_destinations))
+                                   .Byte(1)
+                                   .Byte(0)
+                                   .Long(3)
+                                   .Byte(0)
+                                   .Byte(1)
+                                   .Long(10);
+    EXPECT_EQ(NBHexText(WireBytes(confirm)), NBHexText(wire.Bytes()));
+    auto read = NBReadAs<CNBConfirmUpgradeNBProjectRequest>(wire.Bytes());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->m_destinations.GetCount(), 1u);
+    EXPECT_STREQ(read->m_destinations.GetProjectAt(1)->m_strDirectory.GetText(), "Alpha_1");
+
+    // The conflicts go out with their passwords hidden, the rule echoed.
+    CNBConfirmUpgradeNBProjectResponse answer;
+    answer.m_conflicts.AddConflict(UpgradeConflict());
+    answer.m_nUserDataRule = kUserDataRuleReplace;
+    const NBBytes written = WireBytes(answer);
+    EXPECT_EQ(NBHexText(written), NBHexText(NBResponseWire(kMsgTypeConfirmUpgradeNBProject, -1)
+                                                .Append(ListClientBytes(answer.m_conflicts))
+                                                .Long(3)
+                                                .Bytes()));
+    EXPECT_FALSE(NBHasBytes(written, "global-pw-hash"));
+
+    CNBContinueUpgradeNBProjectRequest next;
+    next.m_conflicts.AddConflict(UpgradeConflict());
+    next.m_nUserDataRule = kUserDataRuleKeep;
+    EXPECT_EQ(NBHexText(WireBytes(next)),
+              NBHexText(NBMessageWire(kMsgTypeContinueUpgradeNBProject, 0, -1)
+                            .Long(0)
+                            .Long(0)
+                            .Append(NBRecordBytes(next.m_conflicts))
+                            .Long(1)
+                            .Byte(0)
+                            .Byte(0)
+                            .Long(10)
+                            .Bytes()));
+
+    CNBUpgradeNBProjectRequest upgrade;
+    upgrade.m_bRefuseProjectsInUse = true;
+    EXPECT_EQ(NBHexText(WireBytes(upgrade)),
+              NBHexText(NBMessageWire(kMsgTypeUpgradeNBProject, 0, -1).Long(0).Byte(1).Bytes()));
+    NBExpectRefused(NBMessageWire(kMsgTypeUpgradeNBProject, 0, -1).Long(0x7FFFFFFF).Byte(0),
+                    "324 project count beyond the message");
+}
+
+TEST(ProjectUpgrade, AnswersWithConnectionsSendThePlaceholder) {
+    CNBWebAdminGetProjectInfoForDestinationResponse info;
+    info.m_connections.AddItem(StoredConnection(4).release());
+    info.m_bSeveralProjects = true;
+    info.m_strProjectName = "Alpha";
+    const NBBytes written = WireBytes(info);
+    EXPECT_EQ(NBHexText(written),
+              NBHexText(NBResponseWire(kMsgTypeWebAdminGetProjectInfoForDestination, -1)
+                            .Append(ListClientBytes(info.m_connections))
+                            .Byte(1)
+                            .Byte(0)
+                            .Text("Alpha")
+                            .Bytes()));
+    EXPECT_FALSE(NBHasBytes(written, "db-secret"));
+    EXPECT_TRUE(NBHasBytes(written, PasswordPlaceholder.GetText()));
+
+    CNBAdminVerifyProjectNameAndDirAreUniqueResponse unique;
+    unique.m_projects.AddItem(RDBMSProject(-1, "Alpha_1").release());
+    const NBBytes uniqueWritten = WireBytes(unique);
+    EXPECT_EQ(NBHexText(uniqueWritten),
+              NBHexText(NBResponseWire(kMsgTypeAdminVerifyProjectNameAndDirAreUnique, -1)
+                            .Append(ListClientBytes(unique.m_projects))
+                            .Bytes()));
+    EXPECT_FALSE(NBHasBytes(uniqueWritten, "db-secret"));
+
+    CNBAdminVerifyProjectNameAndDirAreUniqueRequest check;
+    check.m_bMakeUnique = true;
+    EXPECT_EQ(NBHexText(WireBytes(check)),
+              NBHexText(NBMessageWire(kMsgTypeAdminVerifyProjectNameAndDirAreUnique, 0, -1)
+                            .Long(0)
+                            .Byte(1)
+                            .Bytes()));
+}
+
+TEST(ProjectUpgrade, ConnectionChecksCarryTheRecordThenTheVendor) {
+    CNBAdminCreateTablesForProjectDBRequest create;
+    create.m_connection.CopyFrom(*StoredConnection(6));
+    create.m_nVendor = kRDBMSVendorSQLServer;
+    EXPECT_EQ(NBHexText(WireBytes(create)),
+              NBHexText(NBMessageWire(kMsgTypeAdminCreateTablesForProjectDB, 0, -1)
+                            .Append(NBRecordBytes(create.m_connection))
+                            .Short(2)
+                            .Bytes()));
+    CNBAdminCreateTablesForProjectDBResponse made;
+    made.m_bNativeToRDBMS = true;
+    made.m_nProjectCount = 3;
+    EXPECT_EQ(NBHexText(WireBytes(made)),
+              NBHexText(NBResponseWire(kMsgTypeAdminCreateTablesForProjectDB, -1)
+                            .Byte(0)
+                            .Byte(0)
+                            .Byte(0)
+                            .Byte(1)
+                            .Long(3)
+                            .Bytes()));
+    auto verify = NBReadAs<CNBAdminVerifyTablesExistForRDBMSConnRequest>(
+        NBMessageWire(kMsgTypeAdminVerifyTablesExistForRDBMSConn, 0, -1)
+            .Append(NBRecordBytes(*StoredConnection(6)))
+            .Bytes());
+    ASSERT_NE(verify, nullptr);
+    EXPECT_EQ(verify->m_connection.GetRecordID(), 6);
 }
 
 }  // namespace
