@@ -5,6 +5,7 @@
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
 //     NBFreshList(ar, m_values);          // a carrier emptied before it is read
+//     NBTextForLog(m_strClientAddress)    // a peer's text fit for one log line
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "common/archive.h"
 #include "common/held_object.h"
+#include "common/nb_string.h"
 #include "common/req_buffer.h"
 #include "common/wire/message.h"
 #include "messages/lent_objects.h"
@@ -95,3 +97,17 @@ public:
 
     NBHeld<T> m_object;
 };
+
+// A text a peer sent, as a log line or a session name may show it: CR, LF
+// and every other control byte dropped, so a peer cannot forge log lines.
+inline CNBString NBTextForLog(const CNBString& text) {
+    CNBString cleaned;
+    const char* bytes = text.GetText();
+    for (int32_t i = 0; bytes && i < text.GetLength(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != 0x7f) {
+            cleaned.AppendChar(static_cast<char>(c));
+        }
+    }
+    return cleaned;
+}

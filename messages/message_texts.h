@@ -322,3 +322,24 @@ inline constexpr const char kAdminConnectionExistsText[] =
     "An RDMBS connection already exists with the specified connection information.  RDBMS "
     "connections must be unique.";
 inline constexpr const char kAdminConnectionSucceededText[] = "The RDBMS connection was successful.\r\n";
+
+namespace nb_upgrade_texts {
+
+// Checking an RDBMS connection for a project's tables; the missing tables'
+// names follow.
+inline constexpr const char kTablesMissing[] =
+    "The specified connection is not valid, the following tables are missing: ";
+// Making a project's tables: the statement files of the vendor's folder
+// inside the server's own directory.
+inline constexpr const char kOracleFolder[] = "Oracle\\";
+inline constexpr const char kSQLServerFolder[] = "SQLServer\\";
+inline constexpr const char kProjectTablesScript[] = "NBProjDB.sql";
+inline constexpr const char kProjectTablesRollbackScript[] = "NBProjDBRollback.sql";
+// A destination directory with a forbidden character; the placeholder lists
+// the forbidden characters separated by blanks.
+inline constexpr const char kDirectoryNameCharacters[] =
+    "A directory name cannot contain any of the following characters:<BR>&nbsp;&nbsp;&nbsp;%s";
+inline constexpr const char kPathNameCharacters[] =
+    "A path name cannot contain any of the following characters:<BR>&nbsp;&nbsp;&nbsp;%s";
+
+}  // namespace nb_upgrade_texts

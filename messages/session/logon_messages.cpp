@@ -1,6 +1,7 @@
 #include "messages/session/logon_messages.h"
 
 #include "messages/lent_objects.h"
+#include "messages/message_members.h"
 
 bool CNBRequestLogon::Init() {
     m_nProjectId = 0;
@@ -14,15 +15,7 @@ bool CNBRequestLogon::Init() {
 }
 
 CNBString CNBRequestLogon::GetClientAddressForLog() const {
-    CNBString cleaned;
-    const char* text = m_strClientAddress.GetText();
-    for (int32_t i = 0; text && i < m_strClientAddress.GetLength(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != 0x7f) {
-            cleaned.AppendChar(static_cast<char>(c));
-        }
-    }
-    return cleaned;
+    return NBTextForLog(m_strClientAddress);
 }
 
 bool CNBSessionDataMembers::BorrowsSessionData() const {

@@ -92,7 +92,8 @@ std::vector<uint8_t> Written(const CItemWithDBRecordId& item) {
     return NBBodyBytes(buffer);
 }
 
-std::unique_ptr<CReportChart> Chart(int32_t position, const char* title, int32_t recordId = -1) {
+std::unique_ptr<CReportChart> ChartWithData(int32_t position, const char* title,
+                                            int32_t recordId = -1) {
     auto chart = std::make_unique<CReportChart>();
     chart->SetPosition(position);
     chart->SetTitle(CNBString(title));
@@ -209,8 +210,8 @@ TEST(ReportWire, GraphingReportsCarryTheirChartsThroughClone) {
     for (int16_t kind : {kReportKindDistrib, kReportKindTrend}) {
         std::unique_ptr<CReport> report = CReportList::CreateReport(kind);
         auto* graphing = static_cast<CGraphingReport*>(report.get());
-        graphing->GetChartList().AddChart(Chart(1, "Chart_1", 40));
-        graphing->GetChartList().AddChart(Chart(2, "Chart_2"));
+        graphing->GetChartList().AddChart(ChartWithData(1, "Chart_1", 40));
+        graphing->GetChartList().AddChart(ChartWithData(2, "Chart_2"));
         graphing->SetSelectedChartPosition(2);
         std::unique_ptr<CReport> copy = report->CloneReport();
         ASSERT_NE(copy, nullptr);
@@ -224,7 +225,7 @@ TEST(ReportWire, GraphingReportsCarryTheirChartsThroughClone) {
 
 TEST(ReportWire, ReadingAgainReplacesChartsAndLists) {
     CDistribReport report;
-    report.GetChartList().AddChart(Chart(1, "A"));
+    report.GetChartList().AddChart(ChartWithData(1, "A"));
     report.SetExcludedColumns(Numbers({1, 2}));
     CNBReqBuffer buffer;
     ASSERT_TRUE(report.WriteMembersToReqBuffer(buffer));
@@ -239,7 +240,9 @@ TEST(ReportWire, EveryKindRefusesAnyCutOfItsMessage) {
         std::unique_ptr<CReport> report = CReportList::CreateReport(kind);
         report->SetName("Name");
         if (kind == kReportKindDistrib || kind == kReportKindTrend) {
-            static_cast<CGraphingReport*>(report.get())->GetChartList().AddChart(Chart(1, "A"));
+            static_cast<CGraphingReport*>(report.get())
+                ->GetChartList()
+                .AddChart(ChartWithData(1, "A"));
         }
         const std::vector<uint8_t> bytes = Written(*report);
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
@@ -361,7 +364,7 @@ TEST(ReportListWire, CorruptBytesNeverCrashTheReader) {
     listReport->AddColumn(3);
     list.AddItem(listReport.release());
     auto distrib = std::make_unique<CDistribReport>();
-    distrib->GetChartList().AddChart(Chart(1, "A"));
+    distrib->GetChartList().AddChart(ChartWithData(1, "A"));
     list.AddItem(distrib.release());
     CNBReqBuffer written;
     ASSERT_TRUE(list.WriteToReqBuffer(written));
@@ -580,8 +583,8 @@ TEST(ReportImportCodes, ListReportCodesGoToTheSelectedColumnFormat) {
 
 TEST(ReportImportCodes, ChartCodesActOnTheSelectedChartAndReportOnEmptiesDataLists) {
     CDistribReport report;
-    report.GetChartList().AddChart(Chart(1, "A"));
-    report.GetChartList().AddChart(Chart(2, "B"));
+    report.GetChartList().AddChart(ChartWithData(1, "A"));
+    report.GetChartList().AddChart(ChartWithData(2, "B"));
     report.SetSelectedChartPosition(2);
     CReportChart* first = report.GetChartList().FindChartAtPosition(1);
     CReportChart* second = report.GetChartList().FindChartAtPosition(2);
@@ -597,7 +600,7 @@ TEST(ReportImportCodes, ChartCodesActOnTheSelectedChartAndReportOnEmptiesDataLis
     EXPECT_EQ(second->GetDataProviderList()->GetCount(), 0u);
 
     CTrendReport trend;
-    trend.GetChartList().AddChart(Chart(1, "A"));
+    trend.GetChartList().AddChart(ChartWithData(1, "A"));
     EXPECT_EQ(Import(trend, "RPON", "2"), 0);
     EXPECT_EQ(trend.GetChartList().GetAt(1)->GetDataProviderList()->GetCount(), 0u);
 }
@@ -697,7 +700,7 @@ TEST(ReportFieldGroups, ClearFieldGroupByKindAndGroup) {
     EXPECT_FALSE(list.GetGridLines());
 
     CDistribReport distrib;
-    distrib.GetChartList().AddChart(Chart(1, "A"));
+    distrib.GetChartList().AddChart(ChartWithData(1, "A"));
     distrib.SetSelectedChartPosition(1);
     distrib.ClearFieldGroup(2);
     EXPECT_FALSE(distrib.GetIncludeTotals());
@@ -823,8 +826,8 @@ TEST(ReportDeletion, StoredFormatsAndChartsTravelMarkedUntilSaved) {
     EXPECT_EQ(formats->FindFormat(5008), nullptr);
 
     CTrendReport trend;
-    trend.GetChartList().AddChart(Chart(1, "stored", 70));
-    trend.GetChartList().AddChart(Chart(2, "new"));
+    trend.GetChartList().AddChart(ChartWithData(1, "stored", 70));
+    trend.GetChartList().AddChart(ChartWithData(2, "new"));
     trend.GetChartList().DeleteChart(trend.GetChartList().GetAt(1));
     trend.GetChartList().DeleteChart(trend.GetChartList().GetAt(2));
     std::unique_ptr<CReport> trendCopy = trend.CloneReport();
@@ -837,7 +840,7 @@ TEST(ReportDeletion, StoredFormatsAndChartsTravelMarkedUntilSaved) {
 TEST(GraphingReport, MoveChartExchangesPositions) {
     CDistribReport report;
     for (int32_t position = 1; position <= 3; ++position) {
-        report.GetChartList().AddChart(Chart(position, std::to_string(position).c_str()));
+        report.GetChartList().AddChart(ChartWithData(position, std::to_string(position).c_str()));
     }
     report.SetSelectedChartPosition(1);
     EXPECT_EQ(report.MoveChart(0), 0);

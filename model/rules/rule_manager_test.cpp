@@ -9,6 +9,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
+#include "common/test_support.h"
 #include "common/wire_test_builder.h"
 
 namespace {
@@ -31,14 +32,6 @@ NBWireBuilder RuleBytes(int32_t id, int32_t order, const std::string& name, int3
     b.RecordPart(id).Long(order).Text(name).Long(0).Byte(0);
     b.Long(0).Long(0).Long(0);  // action list: two values, no actions
     return b.Long(type).Long(option);
-}
-
-std::unique_ptr<CAdvDynamicArray> IdArray(std::initializer_list<int32_t> values) {
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t v : values) {
-        ids->InsertItems(1, kArrayLastIndex, &v, sizeof(v));
-    }
-    return ids;
 }
 
 }  // namespace
@@ -188,7 +181,7 @@ TEST(FilterRulesManager, UpkeepAcrossLists) {
         auto rule = MakeRule(type, option, "r", id);
         rule->SetFilterId(filter);
         rule->GetOrAddAction(2, kRuleTargetEventUsers, event);
-        rule->GetOrAddAction(2, kRuleTargetListedUsers, 0, IdArray({user, 99}).get());
+        rule->GetOrAddAction(2, kRuleTargetListedUsers, 0, NBIdArray({user, 99}).get());
         return rule;
     };
     manager.AddRule(withEvent(1, 3, 10, 7, 5, 4));
@@ -198,12 +191,12 @@ TEST(FilterRulesManager, UpkeepAcrossLists) {
     // A deleted rule still counts as held by its list.
     manager.FindRuleList(1, 3)->GetRuleAt(2)->SetDeleted();
 
-    EXPECT_EQ(manager.ReplaceFilterIDs(*IdArray({7, 8}), -1), 3);
-    EXPECT_EQ(manager.ReplaceEventIDs(*IdArray({5, 6}), -1), 3);
+    EXPECT_EQ(manager.ReplaceFilterIDs(*NBIdArray({7, 8}), -1), 3);
+    EXPECT_EQ(manager.ReplaceEventIDs(*NBIdArray({5, 6}), -1), 3);
     EXPECT_EQ(manager.RemoveUserFromActions(4), 2);
     EXPECT_EQ(manager.RemoveUserFromActions(4), 0);
 
-    EXPECT_EQ(manager.DeleteRuleListsForStates(*IdArray({3, 42, 8})), 3);
+    EXPECT_EQ(manager.DeleteRuleListsForStates(*NBIdArray({3, 42, 8})), 3);
     EXPECT_EQ(manager.GetListCount(), 1);
     EXPECT_NE(manager.FindRuleList(6, 0), nullptr);
 }

@@ -32,7 +32,7 @@ std::vector<uint8_t> Written(const T& item) {
     return NBBodyBytes(buffer);
 }
 
-std::vector<std::string> Texts(const CNBStringList& list) {
+std::vector<std::string> ScmTexts(const CNBStringList& list) {
     std::vector<std::string> out;
     for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
         out.push_back(Text(*list.GetAt(i)));
@@ -70,7 +70,7 @@ TEST(SCMSessionRow, WritesTheWireLayoutAndReadsItBackAppendingTexts) {
     ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(read.GetRecordID(), 71);
     EXPECT_EQ(read.GetDefectNumber(), 12);
-    EXPECT_EQ(Texts(read.GetValueTexts()), (std::vector<std::string>{"held", "Open", "High"}));
+    EXPECT_EQ(ScmTexts(read.GetValueTexts()), (std::vector<std::string>{"held", "Open", "High"}));
     EXPECT_EQ(Text(read.GetSummary()), "Crash on save");
     EXPECT_EQ(Text(read.GetDescription()), "Steps");
     EXPECT_TRUE(read.IsLocked());
@@ -164,7 +164,7 @@ TEST(SCMSessionRow, TextsAreTheIssuesFieldTexts) {
     RowFixture f;
     f.Columns({2, 5, 4});
     auto row = f.Row();
-    EXPECT_EQ(Texts(row->GetValueTexts()),
+    EXPECT_EQ(ScmTexts(row->GetValueTexts()),
               (std::vector<std::string>{"Crash on save", "High", "Feature"}));
 }
 
@@ -177,7 +177,7 @@ TEST(SCMSessionRow, FieldsHiddenFromTheUserAreSentEmptyInTheirPlace) {
     // Hidden only when adding: still shown in an existing issue.
     security.SetAccessLevel(2, kFieldSecurityAdd, kFieldAccessHidden);
     auto row = f.Row(&security);
-    EXPECT_EQ(Texts(row->GetValueTexts()),
+    EXPECT_EQ(ScmTexts(row->GetValueTexts()),
               (std::vector<std::string>{"", "Crash on save", "Feature"}));
     EXPECT_EQ(row->GetSummaryColumn(), 2);
 
@@ -186,7 +186,7 @@ TEST(SCMSessionRow, FieldsHiddenFromTheUserAreSentEmptyInTheirPlace) {
     security.SetAccessLevel(2, kFieldSecurityEdit, kFieldAccessHidden);
     security.SetAccessLevel(54, kFieldSecurityEdit, kFieldAccessHidden);
     row = f.Row(&security);
-    EXPECT_EQ(Texts(row->GetValueTexts()), (std::vector<std::string>{""}));
+    EXPECT_EQ(ScmTexts(row->GetValueTexts()), (std::vector<std::string>{""}));
     EXPECT_EQ(row->GetSummaryColumn(), 0);
     EXPECT_TRUE(row->GetSummary().IsEmpty());
     EXPECT_TRUE(row->GetDescription().IsEmpty());

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<int32_t> Values(const CAdvDynamicArray& array) {
+std::vector<int32_t> ArrayValues(const CAdvDynamicArray& array) {
     std::vector<int32_t> values;
     for (ArrayIndexT i = 1; i <= array.GetCount(); ++i) {
         values.push_back(array.GetValue(i));
@@ -74,15 +74,15 @@ TEST(UserGroupTest, ReadsTheWireLayoutIntoFreshObjects) {
     EXPECT_FALSE(group.IsInUserPopups());
     EXPECT_TRUE(group.IsInCustomerPopups());
     EXPECT_EQ(Text(group.GetDescription()), "QA team");
-    EXPECT_EQ(Values(group.GetMemberIds()), (std::vector<int32_t>{31, 30}));
+    EXPECT_EQ(ArrayValues(group.GetMemberIds()), (std::vector<int32_t>{31, 30}));
     // The old objects are replaced, not appended to.
-    EXPECT_EQ(Values(group.GetDeniedCommands()), (std::vector<int32_t>{4, 9}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedCommands()), (std::vector<int32_t>{4, 9}));
     EXPECT_EQ(group.GetFieldSecurityList().GetCount(), 1);
     EXPECT_EQ(group.GetFieldSecurityList().GetAccessLevel(9, kFieldSecurityAdd), 0);
     EXPECT_EQ(group.GetFieldSecurityList().GetAccessLevel(5, kFieldSecurityEdit), 2);
     EXPECT_EQ(group.GetDefaultFilterId(), 77);
     EXPECT_TRUE(group.IsOnlyMyAdded());
-    EXPECT_EQ(Values(group.GetDeniedEvents()), (std::vector<int32_t>{1001}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedEvents()), (std::vector<int32_t>{1001}));
     std::unique_ptr<CUserGroup> copy = group.CreateCopy();
     ASSERT_TRUE(copy);
     CNBReqBuffer again;
@@ -164,7 +164,7 @@ TEST(UserGroupTest, ImportOfAllowedCommandsDeniesTheRestInOrder) {
             expected.push_back(n);
         }
     }
-    EXPECT_EQ(Values(group.GetDeniedCommands()), expected);
+    EXPECT_EQ(ArrayValues(group.GetDeniedCommands()), expected);
 }
 
 TEST(UserGroupTest, ImportCodes) {
@@ -202,7 +202,7 @@ TEST(UserGroupTest, ImportOfFieldSecurityTriplesAndAllowedEvents) {
 
     group.SetDeniedEvents(NBIdArray({1001, 1002, 1003}));
     EXPECT_EQ(group.SetFieldFromImportCode(NBKindCode("ESCD"), CNBString("1003,1001,5")), 0);
-    EXPECT_EQ(Values(group.GetDeniedEvents()), (std::vector<int32_t>{1002}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedEvents()), (std::vector<int32_t>{1002}));
 }
 
 TEST(UserGroupTest, ItemKindAccessNeedsOneAllowedCommand) {
@@ -223,20 +223,20 @@ TEST(UserGroupTest, CommandAndEventEditing) {
         group.DenyCommand(n);
     }
     group.AllowCommand(9);
-    EXPECT_EQ(Values(group.GetDeniedCommands()), (std::vector<int32_t>{3, 9, 1, 3}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedCommands()), (std::vector<int32_t>{3, 9, 1, 3}));
     group.NormalizeDeniedCommands();
-    EXPECT_EQ(Values(group.GetDeniedCommands()), (std::vector<int32_t>{1, 3, 9}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedCommands()), (std::vector<int32_t>{1, 3, 9}));
 
     EXPECT_EQ(group.DenyEvents(*NBIdArray({5, 6, 5})), 2);
     EXPECT_EQ(group.DenyEvents(*NBIdArray({6, 7})), 1);
     EXPECT_FALSE(group.AllowEvent(8));
     EXPECT_TRUE(group.AllowEvents(*NBIdArray({8, 6})));
-    EXPECT_EQ(Values(group.GetDeniedEvents()), (std::vector<int32_t>{5, 7}));
+    EXPECT_EQ(ArrayValues(group.GetDeniedEvents()), (std::vector<int32_t>{5, 7}));
 
     group.AddUserID(1);
     group.AddUserID(2);
     group.AddUserID(1);
-    EXPECT_EQ(Values(group.GetMemberIds()), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(ArrayValues(group.GetMemberIds()), (std::vector<int32_t>{2, 1}));
 }
 
 TEST(UserGroupTest, AllowEventsInAllGroupsSkipsDeletedGroups) {
@@ -251,7 +251,7 @@ TEST(UserGroupTest, AllowEventsInAllGroupsSkipsDeletedGroups) {
     list.GetGroupAt(2)->SetDeleted();
     CAdvDynamicArray touched(4);
     list.AllowEventsInAllGroups(*NBIdArray({1001}), &touched);
-    EXPECT_EQ(Values(touched), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(ArrayValues(touched), (std::vector<int32_t>{1, 3}));
     EXPECT_FALSE(list.GetGroupAt(1)->IsEventDenied(1001));
     EXPECT_TRUE(list.GetGroupAt(2)->IsEventDenied(1001));
 }

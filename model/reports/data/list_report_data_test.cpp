@@ -28,7 +28,7 @@ using nb_report_test::NBReportTestProject;
 using nb_log_test::LogCapture;
 
 // A project whose issue list cannot be read.
-class ThrowingProject : public NBReportTestProject {
+class ThrowingIssuesProject : public NBReportTestProject {
 public:
     CDefectList& GetDefectList() override { throw std::runtime_error("gone"); }
 };
@@ -213,7 +213,7 @@ TEST_F(ListReportDataTest, MissingPiecesAnswerFalse) {
 
 TEST_F(ListReportDataTest, AnExceptionIsLoggedAndAnswersFalse) {
     LogCapture log;
-    ThrowingProject broken;
+    ThrowingIssuesProject broken;
     CNBItemListReportData list(MakeListReport(kReportShowDefects, {1}));
     EXPECT_FALSE(list.PrepareReportData(1, &broken, &broken.Lookup(), nullptr, nullptr));
     EXPECT_EQ(
