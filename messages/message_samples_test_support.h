@@ -2,6 +2,7 @@
 // Every sample filler of the classes that messages carry without a member
 // list of their own. Tests that fill messages include this one header, so
 // every test program sees the same fillers.
+#include "accountserver/protocol/account_samples_test_support.h"
 #include "common/archive_test_support.h"
 #include "messages/bulk/bulk_samples_test_support.h"
 #include "messages/common_samples_test_support.h"
