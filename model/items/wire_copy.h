@@ -10,17 +10,20 @@
 
 #include "common/req_buffer.h"
 
+// The other record reads what this one writes; false when it refuses.
 template <class T>
-std::unique_ptr<T> NBCopyThroughWire(const T& item) {
-    std::unique_ptr<T> copy(new (std::nothrow) T);
-    if (!copy) {
-        return nullptr;
-    }
+bool NBCopyIntoThroughWire(const T& item, T& into) {
     CNBReqBuffer buffer;
     // Qualified, so a derived record's extra members never reach T's reader.
     item.T::WriteMembersToReqBuffer(buffer);
     buffer.RewindToBody();
-    if (!copy->T::ReadMembersFromReqBuffer(buffer)) {
+    return into.T::ReadMembersFromReqBuffer(buffer);
+}
+
+template <class T>
+std::unique_ptr<T> NBCopyThroughWire(const T& item) {
+    std::unique_ptr<T> copy(new (std::nothrow) T);
+    if (!copy || !NBCopyIntoThroughWire(item, *copy)) {
         return nullptr;
     }
     return copy;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kInvalidObjectText = "The object was invalid.";
+constexpr const char* kEditInvalidObjectText = "The object was invalid.";
 constexpr const char* kNotAddedText =
     "The object was not added to the workflow.  There may be internal corruption.";
 // The int16 temporary ids are used up; saving gives the new records their
@@ -350,7 +350,7 @@ bool CWorkflowEditObj::UpdateEvent(const CEventDefinition* event, CNBString* mes
     CNBString local;
     CNBString& text = message ? *message : local;
     if (!event) {
-        text = kInvalidObjectText;
+        text = kEditInvalidObjectText;
         return false;
     }
     return ValidateEvent(event, text);
@@ -360,7 +360,7 @@ bool CWorkflowEditObj::UpdateState(const CStateDefinition* state, CNBString* mes
     CNBString local;
     CNBString& text = message ? *message : local;
     if (!state) {
-        text = kInvalidObjectText;
+        text = kEditInvalidObjectText;
         return false;
     }
     return ValidateState(state, text);
@@ -370,7 +370,7 @@ bool CWorkflowEditObj::DeleteState(CStateDefinition* state, CNBString* message) 
     CNBString local;
     CNBString& text = message ? *message : local;
     if (!state || !m_pStates || !m_pTransitions) {
-        text = kInvalidObjectText;
+        text = kEditInvalidObjectText;
         return false;
     }
     if (!CanDeleteState(state, &text)) {
@@ -390,7 +390,7 @@ bool CWorkflowEditObj::DeleteEvent(CEventDefinition* event, CNBString* message) 
     CNBString local;
     CNBString& text = message ? *message : local;
     if (!event || !m_pEvents) {
-        text = kInvalidObjectText;
+        text = kEditInvalidObjectText;
         return false;
     }
     if (!CanDeleteEvent(event, &text)) {
@@ -405,7 +405,7 @@ bool CWorkflowEditObj::DeactivateState(CStateDefinition* state, CNBString* messa
     CNBString local;
     CNBString& text = message ? *message : local;
     if (!state) {
-        text = kInvalidObjectText;
+        text = kEditInvalidObjectText;
         return false;
     }
     if (!CanDeactivateState(state, &text)) {
@@ -419,7 +419,7 @@ bool CWorkflowEditObj::DeactivateState(CStateDefinition* state, CNBString* messa
 bool CWorkflowEditObj::DeactivateEvent(CEventDefinition* event, CNBString* message) {
     if (!event) {
         if (message) {
-            *message = kInvalidObjectText;
+            *message = kEditInvalidObjectText;
         }
         return false;
     }
@@ -437,7 +437,7 @@ bool CWorkflowEditObj::ResetToDefaultState(CNBString* message) {
     }
     if (!m_pStates || !m_pEvents || !m_pTransitions) {
         if (message) {
-            *message = kInvalidObjectText;
+            *message = kEditInvalidObjectText;
         }
         return false;
     }

@@ -1,0 +1,109 @@
+#pragma once
+// CNBDbProject: one project definition of the server database (a row of
+// NBDBS) with the project's load state and a copy of its RDBMS connection,
+// which the server fills when it reads the list. CNBDbProjectList owns its
+// projects and keeps them in list order.
+//
+// Wire form: record part; texts description, directory; int16 list order;
+// bytes active, web login, other logins, compact always, compact once;
+// int16 project type (1 native, 2 RDBMS); int32 RDBMS connection id; texts
+// project name, UUID, version, notes; byte needs upgrade; int32 load status;
+// text load status; int32 session count; the connection in its own form.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "common/db_record.h"
+#include "common/nb_string.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "model/serverdb/secret_form.h"
+
+class CNBDbProject : public CItemWithDBRecordId {
+public:
+    static constexpr int32_t kMinWireBytes = CItemWithDBRecordId::kMinWireBytes + 2 * 4 + 2 + 5 +
+                                             2 + 4 + 4 * 4 + 1 + 4 + 4 + 4 +
+                                             CNBDbRDBMSConnection::kMinWireBytes;
+
+    CNBDbProject() = default;
+
+    NB_MEMBERS_IO
+    // The connection's password as the placeholder.
+    bool WriteMembersForClient(CNBReqBuffer& buffer) const;
+    // A placeholder that comes back keeps the stored password.
+    bool ReadMembersFromClient(CNBReqBuffer& buffer);
+    std::array<CNBString*, 1> Secrets() { return m_connection.Secrets(); }
+
+    template <class Ar>
+    void Members(Ar& ar, NBSecretForm form = NBSecretForm::kServer) {
+        CItemWithDBRecordId::Members(ar);
+        ar.Text(m_strDescription);
+        ar.Text(m_strDirectory);
+        ar.Short(m_nListOrder);
+        ar.Byte(m_bActive);
+        ar.Byte(m_bWebLogin);
+        ar.Byte(m_bOtherLogins);
+        ar.Byte(m_bCompactAlways);
+        ar.Byte(m_bCompactOnce);
+        ar.Short(m_nProjectType);
+        ar.Long(m_nConnectionId);
+        ar.Text(m_strProjectName);
+        ar.Text(m_strProjectUUID);
+        ar.Text(m_strProjectVersion);
+        ar.Text(m_strNotes);
+        ar.Byte(m_bNeedsUpgrade);
+        ar.Long(m_nLoadStatus);
+        ar.Text(m_strLoadStatusText);
+        ar.Long(m_nSessionCount);
+        if (form == NBSecretForm::kServer) {
+            ar.Record(m_connection);
+        } else {
+            m_connection.Members(ar, form);
+        }
+    }
+
+    [[nodiscard]] std::unique_ptr<CNBDbProject> Clone() const;
+
+    enum : int16_t { kNativeProject = 1, kRDBMSProject = 2 };
+
+    CNBString m_strDescription;
+    CNBString m_strDirectory;
+    int16_t m_nListOrder = 0;
+    bool m_bActive = true;
+    bool m_bWebLogin = true;
+    bool m_bOtherLogins = true;
+    bool m_bCompactAlways = false;
+    bool m_bCompactOnce = false;
+    int16_t m_nProjectType = kNativeProject;
+    // 0 or -1 when the project has none.
+    int32_t m_nConnectionId = 0;
+    CNBDbRDBMSConnection m_connection;
+    CNBString m_strProjectName;
+    CNBString m_strProjectUUID;
+    CNBString m_strProjectVersion;
+    CNBString m_strNotes;
+    int32_t m_nSessionCount = 0;
+    bool m_bNeedsUpgrade = false;
+    int32_t m_nLoadStatus = 0;
+    CNBString m_strLoadStatusText;
+};
+
+class CNBDbProjectList : public CItemWithDBRecordIdList {
+public:
+    CNBDbProjectList() = default;
+
+    CItemWithDBRecordId* CreateItem() const override { return new CNBDbProject; }
+    int32_t GetMinItemWireBytes() const override { return CNBDbProject::kMinWireBytes; }
+    // In list order: behind the last project whose list order is not above
+    // the new one's, so equal orders keep the order of adding.
+    bool AddItem(CItemWithDBRecordId* item) override;
+    bool AddInListOrder(CNBDbProject* project) { return AddItem(project); }
+    bool WriteForClient(CNBReqBuffer& buffer) const;
+    // Empties this list, then takes copies of the other's projects.
+    bool CopyFrom(const CNBDbProjectList& other);
+
+    CNBDbProject* GetProjectAt(ArrayIndexT index) const { return GetRecordAt<CNBDbProject>(index); }
+    CNBDbProject* FindProject(int32_t id) const {
+        return static_cast<CNBDbProject*>(FindByRecordId(id));
+    }
+};

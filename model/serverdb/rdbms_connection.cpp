@@ -1,0 +1,40 @@
+#include "model/serverdb/rdbms_connection.h"
+
+#include "common/req_buffer.h"
+#include "model/items/wire_copy.h"
+
+bool CNBDbRDBMSConnection::WriteMembersForClient(CNBReqBuffer& buffer) const {
+    return NBWriteWithSecretsAs(*this, buffer, NBSecretForm::kPlaceholder);
+}
+
+bool CNBDbRDBMSConnection::WriteMembersMasked(CNBReqBuffer& buffer) const {
+    return NBWriteWithSecretsAs(*this, buffer, NBSecretForm::kMask);
+}
+
+std::unique_ptr<CNBDbRDBMSConnection> CNBDbRDBMSConnection::Clone() const {
+    return NBCopyThroughWire(*this);
+}
+
+bool CNBDbRDBMSConnection::CopyFrom(const CNBDbRDBMSConnection& other) {
+    return NBCopyIntoThroughWire(other, *this);
+}
+
+bool CNBDbRDBMSConnectionList::WriteForClient(CNBReqBuffer& buffer) const {
+    return NBWriteListForClient<CNBDbRDBMSConnection>(*this, buffer);
+}
+
+bool CNBDbRDBMSConnectionList::CopyFrom(const CNBDbRDBMSConnectionList& other) {
+    return NBCopyListThroughWire(other, *this);
+}
+
+bool NBCopyListThroughWire(const CItemWithDBRecordIdList& from, CItemWithDBRecordIdList& to) {
+    to.RemoveAll();
+    CNBReqBuffer buffer;
+    from.WriteToReqBuffer(buffer);
+    buffer.RewindToBody();
+    return to.ReadFromReqBuffer(buffer);
+}
+
+bool CNBDbRDBMSConnection::ReadMembersFromClient(CNBReqBuffer& buffer) {
+    return NBReadKeepingSecrets(*this, buffer);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// CServerDbLocation: where a server database lives, a native directory or
+// an RDBMS reached through ODBC or Oracle.
+//
+// Wire form: int16 connection type (1 native, 2 ODBC, 3 Oracle); texts data
+// source (the service name for Oracle), user name, password, connection
+// options, database directory; int16 RDBMS vendor (0 none, 1 Oracle, 2 SQL
+// Server); texts host name, port. The password is held in clear; the
+// administration program gets it as the placeholder (WriteMembersForClient).
+
+#include <array>
+#include <cstdint>
+
+#include "common/archive.h"
+#include "common/nb_string.h"
+#include "model/serverdb/secret_form.h"
+
+class CNBReqBuffer;
+
+class CServerDbLocation {
+public:
+    enum : int16_t { kNoType = 0, kNative = 1, kODBC = 2, kOracle = 3 };
+    enum : int16_t { kNoVendor = 0, kVendorOracle = 1, kVendorSQLServer = 2 };
+
+    CServerDbLocation() = default;
+    virtual ~CServerDbLocation() = default;
+    CServerDbLocation(const CServerDbLocation&) = delete;
+    CServerDbLocation& operator=(const CServerDbLocation&) = delete;
+
+    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
+        return NBWriteMembers(*this, buffer);
+    }
+    bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer) { return NBReadMembers(*this, buffer); }
+    bool WriteMembersForClient(CNBReqBuffer& buffer) const;
+    // A placeholder that comes back keeps the stored password.
+    bool ReadMembersFromClient(CNBReqBuffer& buffer);
+    std::array<CNBString*, 1> Secrets() { return {&m_strPassword}; }
+
+    template <class Ar>
+    void Members(Ar& ar, NBSecretForm form = NBSecretForm::kServer) {
+        ar.Short(m_nType);
+        ar.Text(m_strDataSource);
+        ar.Text(m_strUserName);
+        NBSecretMember(ar, m_strPassword, form);
+        ar.Text(m_strOptions);
+        ar.Text(m_strDirectory);
+        ar.Short(m_nVendor);
+        ar.Text(m_strHostName);
+        ar.Text(m_strPort);
+    }
+
+    // Type and vendor 0, every text empty.
+    void Clear();
+    // Through the wire: the other location reads what this one writes.
+    bool CopyTo(CServerDbLocation& other) const;
+    bool IsRDBMS() const { return m_nType == kODBC || m_nType == kOracle; }
+
+    int16_t m_nType = kNoType;
+    CNBString m_strDataSource;
+    CNBString m_strUserName;
+    CNBString m_strPassword;
+    CNBString m_strOptions;
+    CNBString m_strDirectory;
+    int16_t m_nVendor = kNoVendor;
+    CNBString m_strHostName;
+    CNBString m_strPort;
+    // In memory only; cleared with the rest.
+    int32_t m_nReserved = 0;
+};
