@@ -4,6 +4,8 @@
 //
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
+//     NBRecordForClient(ar, m_location);  // stored passwords as placeholders
+//     NBListForClient(ar, m_connections);
 
 #include <type_traits>
 
@@ -36,5 +38,26 @@ bool NBGuardedBy(Ar&, int32_t value) {
         return true;
     } else {
         return value != 0;
+    }
+}
+
+// An embedded record that the writer writes in its client form (stored
+// passwords as placeholders); every other archive sees Record.
+template <class Ar, class T>
+void NBRecordForClient(Ar& ar, T& record) {
+    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+        record.WriteMembersForClient(ar.Buffer());
+    } else {
+        ar.Record(record);
+    }
+}
+
+// The same for an embedded list in its list form (WriteForClient).
+template <class Ar, class T>
+void NBListForClient(Ar& ar, T& list) {
+    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+        list.WriteForClient(ar.Buffer());
+    } else {
+        ar.List(&list);
     }
 }

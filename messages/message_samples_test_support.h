@@ -4,6 +4,7 @@
 // every test program sees the same fillers.
 #include "accountserver/protocol/account_samples_test_support.h"
 #include "common/archive_test_support.h"
+#include "messages/admin/server_samples_test_support.h"
 #include "messages/bulk/bulk_samples_test_support.h"
 #include "messages/common_samples_test_support.h"
 #include "messages/edit/edit_samples_test_support.h"

@@ -58,14 +58,6 @@ void KHMarkedTimeStampMembers(Ar& ar, CHVBaseDateTime& stamp) {
     }
 }
 
-// An answer with the common response body only.
-template <int16_t kType>
-class CKHResponseWithoutMembers : public CNBRequestResponse {
-public:
-    CKHResponseWithoutMembers() : CNBRequestResponse(kType) {}
-    explicit CKHResponseWithoutMembers(const CNBRequest& request) : CNBRequestResponse(request) {}
-};
-
 // A request whose one member is an int16 product kind, 0 by default.
 template <int16_t kType>
 class CKHRequestWithProductKind : public CNBRequest {
@@ -157,7 +149,7 @@ public:
     CNBString m_strPassword;
     CNBString m_strClientAddress;
 };
-using CKHRequestNBAdminLogonResp = CKHResponseWithoutMembers<kMsgTypeKHNBAdminLogon>;
+using CKHRequestNBAdminLogonResp = CNBResponseWithoutMembers<kMsgTypeKHNBAdminLogon>;
 
 // The first message of a product-server connection after Connect.
 class CKHRequestServerLogon : public CNBRequest {
@@ -175,10 +167,10 @@ public:
 
     CNBString m_strConnectionPassword;
 };
-using CKHRequestServerLogonResp = CKHResponseWithoutMembers<kMsgTypeKHServerLogon>;
+using CKHRequestServerLogonResp = CNBResponseWithoutMembers<kMsgTypeKHServerLogon>;
 
-using CKHRequestUserLogonResp = CKHResponseWithoutMembers<kMsgTypeKHUserLogon>;
-using CKHRequestUserLogoffResp = CKHResponseWithoutMembers<kMsgTypeKHUserLogoff>;
+using CKHRequestUserLogonResp = CNBResponseWithoutMembers<kMsgTypeKHUserLogon>;
+using CKHRequestUserLogoffResp = CNBResponseWithoutMembers<kMsgTypeKHUserLogoff>;
 
 // Is a login name free for a new global user: the answer's status says.
 using CKHRequestCheckUserName = CNBRequestWithText<kMsgTypeKHCheckUserName>;
@@ -390,4 +382,4 @@ public:
     CHVUserList m_users;
 };
 using CKHRequestBatchUserUpdateForDBConversionResp =
-    CKHResponseWithoutMembers<kMsgTypeKHBatchUserUpdateForDBConversion>;
+    CNBResponseWithoutMembers<kMsgTypeKHBatchUserUpdateForDBConversion>;

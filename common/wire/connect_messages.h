@@ -136,6 +136,14 @@ public:
     NB_MESSAGE_IO
 };
 
+// A response with the common body only, under its own type.
+template <int16_t kType>
+class CNBResponseWithoutMembers : public CNBRequestResponse {
+public:
+    CNBResponseWithoutMembers() : CNBRequestResponse(kType) {}
+    explicit CNBResponseWithoutMembers(const CNBRequest& request) : CNBRequestResponse(request) {}
+};
+
 // A request whose one member is an int32, 0 by default.
 template <int16_t kType>
 class CNBRequestWithLong : public CNBRequest {

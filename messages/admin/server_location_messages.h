@@ -14,6 +14,8 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/find/filter_messages.h"
+#include "messages/message_members.h"
+#include "model/serverdb/server_db_location.h"
 
 enum : int16_t {
     kMsgTypeAdminWebDispServerDbLocationPage = 302,
@@ -173,3 +175,205 @@ using CNBReqAdminBeginServDbConvDestConfig =
     CNBRequestWithoutMembers<kMsgTypeAdminBeginServDbConvDestConfig>;
 using CNBReqAdminWebDispServerDbConvDestPage =
     CNBRequestWithoutMembers<kMsgTypeAdminWebDispServerDbConvDestPage>;
+
+// The common body, a location in its client form and the ODBC system
+// data-source names of the server's machine.
+class CNBLocationAnswer : public CNBRequestResponse {
+public:
+    explicit CNBLocationAnswer(int16_t type) : CNBRequestResponse(type) {}
+    explicit CNBLocationAnswer(const CNBRequest& request) : CNBRequestResponse(request) {}
+
+    bool Init() override;
+
+    CServerDbLocation m_location;
+    CNBStringList m_dataSources;
+
+protected:
+    template <class Ar>
+    void LocationMembers(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        NBRecordForClient(ar, m_location);
+        if constexpr (Ar::kReading) {
+            m_dataSources.DeleteAll();  // the list's reader appends
+        }
+        ar.List(&m_dataSources);
+    }
+};
+
+// The web session's working location.
+class CNBReqAdminWebDispServerDbLocationPageResp : public CNBLocationAnswer {
+public:
+    CNBReqAdminWebDispServerDbLocationPageResp()
+        : CNBLocationAnswer(kMsgTypeAdminWebDispServerDbLocationPage) {}
+    explicit CNBReqAdminWebDispServerDbLocationPageResp(const CNBRequest& request)
+        : CNBLocationAnswer(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        LocationMembers(ar);
+        ar.Short(m_nUnused);
+    }
+
+    // 1 as the server sends it; carries nothing.
+    int16_t m_nUnused = 1;
+};
+
+// Creates the server-database tables in an RDBMS location.
+class CNBRequestAdminCreateServerDbTablesOnRDBMS : public CNBRequest {
+public:
+    CNBRequestAdminCreateServerDbTablesOnRDBMS()
+        : CNBRequest(kMsgTypeAdminCreateServerDbTablesOnRDBMS) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_location);
+        ar.Byte(m_bInsertDefaultRecords);
+        ar.Long(m_nWorkingLocation);
+    }
+
+    // A web session uses its working copy and takes only the vendor.
+    CServerDbLocation m_location;
+    bool m_bInsertDefaultRecords = true;
+    // A web session's: 0 the location being edited, 1 the conversion
+    // destination.
+    int32_t m_nWorkingLocation = 0;
+};
+
+// The location in use, and whether another location is stored for the
+// next start.
+class CNBReqGetCurServDbLocationForEditResp : public CNBLocationAnswer {
+public:
+    CNBReqGetCurServDbLocationForEditResp()
+        : CNBLocationAnswer(kMsgTypeGetCurServDbLocationForEdit) {}
+    explicit CNBReqGetCurServDbLocationForEditResp(const CNBRequest& request)
+        : CNBLocationAnswer(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        LocationMembers(ar);
+        ar.Byte(m_bOtherLocationStored);
+    }
+
+    bool m_bOtherLocationStored = false;
+};
+
+// Stores a location for the next start; answered with a plain response.
+class CNBReqSaveServerDbLocation : public CNBRequest {
+public:
+    CNBReqSaveServerDbLocation() : CNBRequest(kMsgTypeSaveServerDbLocation) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_location);
+        ar.Byte(m_bUnused);
+    }
+
+    CServerDbLocation m_location;
+    // Carries nothing; the issue server does not use it.
+    bool m_bUnused = false;
+};
+
+// The conversion destination and the data-source names behind presence
+// bytes, the connection type of the location in use, and an int16 that is 1.
+// A destination the server puts in is the session's working copy, lent.
+class CNBReqAdminWebDispServerDbConvDestPageResp : public CNBRequestResponse {
+public:
+    CNBReqAdminWebDispServerDbConvDestPageResp()
+        : CNBRequestResponse(kMsgTypeAdminWebDispServerDbConvDestPage) {}
+    explicit CNBReqAdminWebDispServerDbConvDestPageResp(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+    bool BorrowsObjects() const override {
+        return (m_destination && !m_destination.IsOwned()) ||
+               (m_dataSources && !m_dataSources.IsOwned());
+    }
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.OptionalForClient(m_destination);
+        ar.Optional(m_dataSources);
+        ar.Short(m_nCurrentConnectionType);
+        ar.Short(m_nUnused);
+    }
+
+    NBHeld<CServerDbLocation> m_destination;
+    NBHeld<CNBStringList> m_dataSources;
+    int16_t m_nCurrentConnectionType = 0;
+    // 1 as the server sends it; carries nothing.
+    int16_t m_nUnused = 1;
+
+protected:
+    explicit CNBReqAdminWebDispServerDbConvDestPageResp(int16_t type) : CNBRequestResponse(type) {}
+};
+
+// As 323's answer: a web session gets its new destination and the
+// data-source names, the administration program neither.
+class CNBReqAdminBeginServDbConvDestConfigResp : public CNBReqAdminWebDispServerDbConvDestPageResp {
+public:
+    CNBReqAdminBeginServDbConvDestConfigResp()
+        : CNBReqAdminWebDispServerDbConvDestPageResp(kMsgTypeAdminBeginServDbConvDestConfig) {}
+    explicit CNBReqAdminBeginServDbConvDestConfigResp(const CNBRequest& request)
+        : CNBReqAdminWebDispServerDbConvDestPageResp(request) {}
+};
+
+// Starts the conversion to a destination (a web session uses its working
+// one).
+class CNBReqAdminConvertServerDb : public CNBRequest {
+public:
+    CNBReqAdminConvertServerDb() : CNBRequest(kMsgTypeAdminConvertServerDb) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_destination);
+    }
+
+    CServerDbLocation m_destination;
+};
+
+// Ends a conversion: keep the converted database for the next start, or
+// give up and release the server-database administrator lock.
+class CNBReqAdminEndServDbConvProcess : public CNBRequest {
+public:
+    CNBReqAdminEndServDbConvProcess() : CNBRequest(kMsgTypeAdminEndServDbConvProcess) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Byte(m_bUseConverted);
+        ar.Record(m_destination);
+    }
+
+    bool m_bUseConverted = false;
+    CServerDbLocation m_destination;
+};
+
+using CNBReqAdminEndServDbConvProcessResp =
+    CNBResponseWithoutMembers<kMsgTypeAdminEndServDbConvProcess>;

@@ -54,3 +54,53 @@ bool CNBRequestAdminFindKeyholmsResp::Init() {
     m_servers.EmptyListAndDeleteContents();
     return true;
 }
+
+bool CNBServerOptionsAnswer::Init() {
+    m_options.Reset();
+    m_mapiProfiles.Reset();
+    m_nServerPort = kDefaultServerPort;
+    m_bServerFlag = false;
+    m_nServerPlatform = kServerPlatformOther;
+    m_nMapiStatus = kMapiProfilesFound;
+    m_nAccountServerPort = kDefaultAccountServerPort;
+    m_strAccountServerAddress = kDefaultAccountServerAddress;
+    m_connections.RemoveAll();
+    m_nextLocation.Clear();
+    m_nServerKind = kServerKindIssueServer;
+    m_strUnused.Empty();
+    return true;
+}
+
+bool CNBRequestServerDbOptionsResp::Init() {
+    CNBServerOptionsAnswer::Init();
+    m_dataSources.DeleteAll();
+    m_currentLocation.Clear();
+    return true;
+}
+
+bool CNBRequestSaveServerDbOptions::Init() {
+    m_options.Reset();
+    m_nServerPort = kDefaultServerPort;
+    m_nAccountServerPort = kDefaultAccountServerPort;
+    m_strAccountServerAddress = kDefaultAccountServerAddress;
+    m_connections.RemoveAll();
+    m_nextLocation.Clear();
+    return true;
+}
+
+bool CNBRequestAdminLoadEditServerDbOptionsResp::Init() {
+    CNBServerOptionsAnswer::Init();
+    m_logLevels.RemoveAll();
+    m_mailKinds.RemoveAll();
+    m_intervals.RemoveAll();
+    m_bLocalAdministrator = false;
+    m_bLocationChangePending = false;
+    return true;
+}
+
+bool CNBRequestValidateServerDBLocationChanges::Init() {
+    m_location.Clear();
+    m_bSkipInUseCheck = false;
+    m_bUnused = true;
+    return true;
+}

@@ -16,9 +16,14 @@
 #include "common/dropdown_data.h"
 #include "common/held_object.h"
 #include "common/nb_string.h"
+#include "common/string_list.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/find/filter_messages.h"
+#include "messages/message_members.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "model/serverdb/server_db_location.h"
+#include "model/serverdb/server_db_options.h"
 
 enum : int16_t {
     kMsgTypeServerDbOptions = 87,
@@ -222,4 +227,203 @@ public:
     }
 
     CKHRespondingServerList m_servers;
+};
+
+// The options and settings both answers carry (87, 144): the options and
+// the MAPI profiles behind int16 flags, the listening port and the
+// platform; the account server's port and address with the RDBMS
+// connections; a server kind and an unused text at the end. Stored
+// passwords go out as placeholders.
+class CNBServerOptionsAnswer : public CNBRequestResponse {
+public:
+    explicit CNBServerOptionsAnswer(int16_t type) : CNBRequestResponse(type) {}
+    explicit CNBServerOptionsAnswer(const CNBRequest& request) : CNBRequestResponse(request) {}
+
+    bool Init() override;
+    bool BorrowsObjects() const override {
+        return (m_options && !m_options.IsOwned()) || (m_mapiProfiles && !m_mapiProfiles.IsOwned());
+    }
+
+    NBHeld<CServerDbOptions> m_options;
+    NBHeld<CNBDropdownData> m_mapiProfiles;
+    int16_t m_nServerPort = kDefaultServerPort;
+    // Always true from this server.
+    bool m_bServerFlag = false;
+    int16_t m_nServerPlatform = kServerPlatformOther;
+    int16_t m_nMapiStatus = kMapiProfilesFound;
+    int16_t m_nAccountServerPort = kDefaultAccountServerPort;
+    CNBString m_strAccountServerAddress{kDefaultAccountServerAddress};
+    CNBDbRDBMSConnectionList m_connections;
+    // As configured for the next start.
+    CServerDbLocation m_nextLocation;
+    int16_t m_nServerKind = kServerKindIssueServer;
+    CNBString m_strUnused;
+
+protected:
+    template <class Ar>
+    void HeadMembers(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        if (ar.Presence16(m_options)) {
+            ar.ClientObject(m_options);
+        }
+        ar.Optional16(m_mapiProfiles);
+        ar.Short(m_nServerPort);
+        ar.Byte(m_bServerFlag);
+        ar.Short(m_nServerPlatform);
+        ar.Short(m_nMapiStatus);
+    }
+    template <class Ar>
+    void AccountServerMembers(Ar& ar) {
+        ar.Short(m_nAccountServerPort);
+        ar.Text(m_strAccountServerAddress);
+        if constexpr (Ar::kReading) {
+            m_connections.RemoveAll();  // the list's reader appends
+        }
+        NBListForClient(ar, m_connections);
+    }
+    template <class Ar>
+    void TailMembers(Ar& ar) {
+        ar.Short(m_nServerKind);
+        ar.Text(m_strUnused);
+    }
+};
+
+using CNBRequestServerDbOptions = CNBRequestWithoutMembers<kMsgTypeServerDbOptions>;
+
+// Everything the server options sheet shows.
+class CNBRequestServerDbOptionsResp : public CNBServerOptionsAnswer {
+public:
+    CNBRequestServerDbOptionsResp() : CNBServerOptionsAnswer(kMsgTypeServerDbOptions) {}
+    explicit CNBRequestServerDbOptionsResp(const CNBRequest& request)
+        : CNBServerOptionsAnswer(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        HeadMembers(ar);
+        AccountServerMembers(ar);
+        if constexpr (Ar::kReading) {
+            m_dataSources.DeleteAll();  // the list's reader appends
+        }
+        ar.List(&m_dataSources);
+        NBRecordForClient(ar, m_nextLocation);
+        NBRecordForClient(ar, m_currentLocation);
+        TailMembers(ar);
+    }
+
+    // The ODBC system data sources of the server's machine, in ODBC's order.
+    CNBStringList m_dataSources;
+    // The location the server runs on now.
+    CServerDbLocation m_currentLocation;
+};
+
+// Saves every setting at once; answered with a plain response.
+class CNBRequestSaveServerDbOptions : public CNBRequest {
+public:
+    CNBRequestSaveServerDbOptions() : CNBRequest(kMsgTypeSaveServerDbOptions) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Optional16(m_options);
+        ar.Short(m_nServerPort);
+        ar.Short(m_nAccountServerPort);
+        ar.Text(m_strAccountServerAddress);
+        if constexpr (Ar::kReading) {
+            m_connections.RemoveAll();  // the list's reader appends
+        }
+        ar.List(&m_connections);
+        ar.Record(m_nextLocation);
+    }
+
+    NBHeld<CServerDbOptions> m_options;
+    int16_t m_nServerPort = kDefaultServerPort;
+    int16_t m_nAccountServerPort = kDefaultAccountServerPort;
+    CNBString m_strAccountServerAddress{kDefaultAccountServerAddress};
+    CNBDbRDBMSConnectionList m_connections;
+    CServerDbLocation m_nextLocation;
+};
+
+// Starts or continues the session's edit; the server does not read the
+// number.
+using CNBRequestAdminLoadEditServerDbOptions =
+    CNBRequestWithLong<kMsgTypeAdminLoadEditServerDbOptions>;
+
+// The session's editing copy, with the choices of the option pages.
+class CNBRequestAdminLoadEditServerDbOptionsResp : public CNBServerOptionsAnswer {
+public:
+    CNBRequestAdminLoadEditServerDbOptionsResp()
+        : CNBServerOptionsAnswer(kMsgTypeAdminLoadEditServerDbOptions) {}
+    explicit CNBRequestAdminLoadEditServerDbOptionsResp(const CNBRequest& request)
+        : CNBServerOptionsAnswer(request) {}
+
+    bool Init() override;
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        HeadMembers(ar);
+        if constexpr (Ar::kReading) {
+            m_logLevels.RemoveAll();  // the carriers' readers append
+            m_mailKinds.RemoveAll();
+            m_intervals.RemoveAll();
+        }
+        ar.List(&m_logLevels);
+        ar.List(&m_mailKinds);
+        ar.List(&m_intervals);
+        ar.Byte(m_bLocalAdministrator);
+        AccountServerMembers(ar);
+        NBRecordForClient(ar, m_nextLocation);
+        ar.Byte(m_bLocationChangePending);
+        TailMembers(ar);
+    }
+
+    CNBDropdownData m_logLevels;
+    CNBDropdownData m_mailKinds;
+    CNBDropdownData m_intervals;
+    // The session was opened with the local administrator password.
+    bool m_bLocalAdministrator = false;
+    // The configured location differs from the one the server runs on.
+    bool m_bLocationChangePending = false;
+};
+
+// Checks a proposed server-database location.
+class CNBRequestValidateServerDBLocationChanges : public CNBRequest {
+public:
+    CNBRequestValidateServerDBLocationChanges()
+        : CNBRequest(kMsgTypeValidateServerDBLocationChanges) {}
+
+    bool Init() override;
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_location);
+        ar.Byte(m_bSkipInUseCheck);
+        ar.Byte(m_bUnused);
+    }
+
+    CServerDbLocation m_location;
+    // When false the check also refuses a database another issue server uses.
+    bool m_bSkipInUseCheck = false;
+    // Not read by the server.
+    bool m_bUnused = true;
+};
+
+// The check's result: 0 usable, 1 the location's own check failed, else the
+// validator's code (3: another server uses the database).
+class CNBRequestValidateServerDBLocationChangesResp : public CNBRequestOneShortResp {
+public:
+    CNBRequestValidateServerDBLocationChangesResp()
+        : CNBRequestOneShortResp(kMsgTypeValidateServerDBLocationChanges) {}
+    explicit CNBRequestValidateServerDBLocationChangesResp(const CNBRequest& request)
+        : CNBRequestOneShortResp(request) {}
 };

@@ -11,6 +11,7 @@
 #include "common/wire_test_builder.h"
 #include "messages/message_bytes_test_support.h"
 #include "messages/message_wire_test_support.h"
+#include "model/serverdb/rdbms_connection.h"
 
 namespace {
 
@@ -137,6 +138,80 @@ TEST(ServerOptionMessages, FoundAccountServersTravelEmbedded) {
     EXPECT_EQ(typed->m_servers.GetCount(), 0);
 
     NBExpectRefused(NBResponseWire(242, -1).Long(0x7FFFFFFF), "hostile count");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServerOptionMessages, OptionsAnswerFlagsAndDefaults) {
+    CNBRequestServerDbOptionsResp answer;
+    NBWireBuilder location;
+    location.Short(0).Text("").Text("").Text("").Text("").Text("").Short(0).Text("").Text("");
+    NBWireBuilder expected = NBResponseWire(87, -1);
+    expected.Short(0).Short(0).Short(99).Byte(0).Short(0).Short(0).Short(5100).Text("localhost");
+    expected.Long(0).Long(0).Cat(location).Cat(location).Short(1).Text("");
+    EXPECT_EQ(WireBytes(answer), expected.Bytes());
+}
+
+TEST(ServerOptionMessages, StoredPasswordsLeaveAsThePlaceholder) {
+    CServerDbOptions stored;
+    stored.m_strSmtpPassword = "smtp-secret";
+    stored.m_strLocalAdminPassword = "admin-hash";
+    CNBDbRDBMSConnectionList connections;
+    auto* connection = new CNBDbRDBMSConnection;
+    connection->m_strPassword = "rdbms-secret";
+    connections.AddItem(connection);
+
+    CNBRequestAdminLoadEditServerDbOptionsResp answer;
+    answer.m_options.Lend(&stored);
+    answer.m_connections.CopyFrom(connections);
+    answer.m_nextLocation.m_strPassword = "location-secret";
+    FillServerLogLevels(answer.m_logLevels);
+    answer.PrepareBuffer();
+    const NBBytes bytes = WireBytes(answer);
+    for (const char* secret : {"smtp-secret", "admin-hash", "rdbms-secret", "location-secret"}) {
+        EXPECT_FALSE(NBHasBytes(bytes, secret)) << secret;
+    }
+    EXPECT_TRUE(NBHasBytes(bytes, "********"));
+    // The int16 flag of the options comes straight after the common body.
+    EXPECT_EQ(NBBytes(bytes.begin() + NBResponseWire(144, -1).Bytes().size(),
+                      bytes.begin() + NBResponseWire(144, -1).Bytes().size() + 2),
+              NBWireBuilder().Short(1).Bytes());
+
+    // What the program sends back keeps the placeholder for the handler.
+    auto read = NBReadServerMessage(NBWireBuilder().Append(bytes));
+    auto* loaded = dynamic_cast<CNBRequestAdminLoadEditServerDbOptionsResp*>(read.get());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->m_options.IsOwned());
+    EXPECT_EQ(loaded->m_options->m_strSmtpPassword, PasswordPlaceholder);
+    EXPECT_EQ(loaded->m_logLevels.GetCount(), 6);
+    EXPECT_EQ(stored.m_strSmtpPassword, "smtp-secret");
+}
+
+TEST(ServerOptionMessages, SaveAndLocationCheckRequests) {
+    CNBRequestSaveServerDbOptions save;
+    NBWireBuilder location;
+    location.Short(1).Text("").Text("").Text("").Text("").Text("/srv/nb").Short(0).Text("").Text(
+        "");
+    save.m_nextLocation.m_nType = CServerDbLocation::kNative;
+    save.m_nextLocation.m_strDirectory = "/srv/nb";
+    EXPECT_EQ(WireBytes(save), NBMessageWire(90, 0, -1)
+                                   .Short(0)
+                                   .Short(99)
+                                   .Short(5100)
+                                   .Text("localhost")
+                                   .Long(0)
+                                   .Cat(location)
+                                   .Bytes());
+
+    CNBRequestValidateServerDBLocationChanges check;
+    check.m_location.m_nType = CServerDbLocation::kNative;
+    check.m_location.m_strDirectory = "/srv/nb";
+    EXPECT_EQ(WireBytes(check), NBMessageWire(313, 0, -1).Cat(location).Byte(0).Byte(1).Bytes());
+    CNBRequestValidateServerDBLocationChangesResp result;
+    result.m_nValue = 3;
+    EXPECT_EQ(WireBytes(result), NBResponseWire(313, -1).Short(3).Bytes());
 }
 
 }  // namespace
