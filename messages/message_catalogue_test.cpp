@@ -77,11 +77,9 @@ TEST(MessageCatalogue, MatchesTheTypeIdTableRowByRow) {
         EXPECT_EQ(TableName(row.request, false), found->second.request);
         EXPECT_EQ(TableName(row.response, true), found->second.response);
     }
+    // The account server's ids (2048 and up) included.
     for (const auto& [id, row] : table) {
-        // The account server's ids come with its own protocol's catalogue.
-        if (id < 2048) {
-            EXPECT_TRUE(seen.count(id)) << "no catalogue row for " << id;
-        }
+        EXPECT_TRUE(seen.count(id)) << "no catalogue row for " << id;
     }
 }
 

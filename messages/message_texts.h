@@ -343,3 +343,33 @@ inline constexpr const char kPathNameCharacters[] =
     "A path name cannot contain any of the following characters:<BR>&nbsp;&nbsp;&nbsp;%s";
 
 }  // namespace nb_upgrade_texts
+
+// Server options, the server-database location and its conversion.
+namespace nb_server_admin_texts {
+
+inline constexpr const char* kSaveOptionsFailed =
+    "An error occurred on the server while saving the server options.";
+inline constexpr const char* kSaveConnectionsFailed =
+    "An error occurred on the server while saving the RDBMS connections.";
+// Logged as unusual activity, with the session's user name.
+inline constexpr const char* kTestConnectionFailed =
+    "Nimbra Pro server could not establish a test connection with the keyholm.";
+// Precedes the validator's explanation of a refused location.
+inline constexpr const char* kLocationProblem =
+    "There is a problem with the server database configuration.";
+inline constexpr const char* kCreateTablesFailed =
+    "There was an error in creating the server database tables on the configured RDBMS.";
+inline constexpr const char* kConvertWhileLoggedIn =
+    "You cannot convert the server database while other users are logged in.";
+inline constexpr const char* kConvertSessionLockFailed =
+    "The server was unable to get the user session manager lock for validation related to "
+    "conversion.";
+
+// The choices of the options pages, by id.
+inline constexpr std::array<const char*, 6> kLogLevels = {
+    "No Logging", "Severe Error", "Error", "Warning", "Unusual Activity", "Information"};
+inline constexpr std::array<const char*, 2> kMailKinds = {"Internet", "MAPI"};
+inline constexpr std::array<const char*, 5> kIntervals = {"1 minute", "5 minutes", "10 minutes",
+                                                          "30 minutes", "1 hour"};
+
+}  // namespace nb_server_admin_texts

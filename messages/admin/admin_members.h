@@ -1,8 +1,8 @@
 #pragma once
-// Member helpers of the administration messages: records and record lists
-// that reach the administration program with their stored passwords hidden
-// (NBSecretForm). Only the writer of a buffer hides them; readers, dumps and
-// signatures see the plain record or list.
+// Member helpers of the administration messages: records that reach the
+// administration program with their stored passwords hidden (NBSecretForm;
+// lists go through NBListForClient). Only the writer of a buffer hides them;
+// readers, dumps and signatures see the plain record or list.
 
 #include <cstdint>
 #include <type_traits>
@@ -11,6 +11,7 @@
 #include "common/held_object.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
+#include "messages/message_members.h"
 #include "model/items/wire_copy.h"
 #include "model/serverdb/secret_form.h"
 
@@ -27,19 +28,6 @@ void NBRecordShownAs(Ar& ar, T& record, NBSecretForm form) {
         NBWriteWithSecretsAs(record, ar.Buffer(), form);
     } else {
         ar.Record(record);
-    }
-}
-
-// A record list in its list form, each record in its client form.
-template <class Ar, class List>
-void NBClientList(Ar& ar, List& list) {
-    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-        list.WriteForClient(ar.Buffer());
-    } else {
-        if constexpr (Ar::kReading) {
-            list.RemoveAll();
-        }
-        ar.List(&list);
     }
 }
 

@@ -294,7 +294,7 @@ protected:
         CNBRequestResponse::Members(ar);
         NBRecordShownAs(ar, m_project, NBSecretForm::kPlaceholder);
         ar.Byte(m_bProjectPathsAllowed);
-        NBClientList(ar, m_connections);
+        NBListForClient(ar, m_connections);
         if (destroyable) {
             ar.Byte(*destroyable);
         }

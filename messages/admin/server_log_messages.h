@@ -106,7 +106,7 @@ public:
         ar.Byte(m_bProjectPathsAllowed);
         ar.Byte(m_bRDBMSProjectsDestroyable);
         ar.Byte(m_bProjectsLoading);
-        NBClientList(ar, m_connections);
+        NBListForClient(ar, m_connections);
         ar.Short(m_nServerKind);
         ar.Text(m_strUnused);
     }

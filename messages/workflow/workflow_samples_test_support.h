@@ -20,18 +20,3 @@ inline void NBSampleFill(CDefectWorkflowEditObj& workflow, CNBArchivePopulator&)
     sample.Transition(1, {1}, true);
     workflow.BuildWorkflowEditObj(sample.Workflow(), nullptr, nullptr, nullptr, nullptr, false);
 }
-
-// Two global users, one with a password (sent as the placeholder).
-inline void NBSampleFill(CHVUserList& users, CNBArchivePopulator&) {
-    const char* logins[] = {"alee", "bob"};
-    for (int32_t id = 1; id <= 2; ++id) {
-        auto user = std::make_unique<CHVUser>();
-        user->SetRecordID(id);
-        user->SetLoginName(logins[id - 1]);
-        user->SetGlobal(true);
-        if (id == 1) {
-            user->SetPassword("sample-secret");
-        }
-        users.AddItem(user.release());
-    }
-}
