@@ -112,6 +112,8 @@ inline CNBString NBTextForLog(const CNBString& text) {
         }
     }
     return cleaned;
+}
+
 // An embedded record that the writer writes in its client form (stored
 // passwords as placeholders); every other archive sees Record.
 template <class Ar, class T>
