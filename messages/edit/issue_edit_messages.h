@@ -23,6 +23,7 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/electronic_signature.h"
+#include "model/items/tracked_item.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
 #include "model/reports/record_list.h"
@@ -230,20 +231,12 @@ public:
 };
 
 // Answered with a plain response. Item ids are import codes with their first
-// letter in the lowest byte (NBImportCode), so the bytes spell the code.
+// letter in the lowest byte (NBWireOrderCode), so the bytes spell the code.
 class CNBRequestUpdateRecord : public CNBRequestUpdateEditCopy {
 public:
     CNBRequestUpdateRecord() : CNBRequestUpdateEditCopy(kMsgTypeUpdateRecord) {}
 };
 
-// A four-letter import code as an update's item id: the first letter in the
-// lowest byte. SwapBytes32 of it gives the record-kind order (NBKindCode).
-constexpr int32_t NBImportCode(const char (&code)[5]) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(code[0])) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24);
-}
 
 // Answered with a plain response; the server reads neither member.
 class CNBRequestCancelEditDefect : public CNBRequest {

@@ -178,7 +178,7 @@ TEST(UpdateEditCopy, GoldenBytesAndImportCodesInReadingOrder) {
     update.m_bExisting = true;
     update.m_nOwner = kItemKindUser;
     update.m_nPage = 1;
-    FillValues(update.m_values, {{NBImportCode("UNAM"), "ada"}, {NBImportCode("ADDR"), "x@y"}});
+    FillValues(update.m_values, {{NBWireOrderCode("UNAM"), "ada"}, {NBWireOrderCode("ADDR"), "x@y"}});
     NBWireBuilder expected = NBMessageWire(kMsgTypeUpdateRecord, 0, -1);
     expected.Long(12).Byte(1).Long(kItemKindUser).Short(1).Append(NBRecordBytes(update.m_values));
     const NBBytes bytes = WireBytes(update);
@@ -186,7 +186,7 @@ TEST(UpdateEditCopy, GoldenBytesAndImportCodesInReadingOrder) {
     EXPECT_TRUE(NBHasBytes(bytes, "UNAM"));
     EXPECT_TRUE(NBHasBytes(bytes, "ADDR"));
 
-    uint32_t swapped = static_cast<uint32_t>(NBImportCode("PWD2"));
+    uint32_t swapped = static_cast<uint32_t>(NBWireOrderCode("PWD2"));
     SwapBytes32(swapped);
     EXPECT_EQ(static_cast<int32_t>(swapped), NBKindCode("PWD2"));
 

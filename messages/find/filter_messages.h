@@ -24,6 +24,7 @@
 #include "messages/message_members.h"
 #include "model/fields/field_display_name.h"
 #include "model/filters/defect_filter.h"
+#include "model/items/tracked_item.h"
 #include "model/reports/record_list.h"
 
 enum : int16_t {
@@ -35,14 +36,6 @@ enum : int16_t {
     kMsgTypeAdvancedFindDefects = 118,
 };
 
-// A four-letter code as the item id of a pop-up carrier: the first letter in
-// the lowest byte, so that the bytes travel in reading order.
-constexpr int32_t NBWireOrderCode(const char (&code)[5]) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(code[0])) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24);
-}
 
 // The first attribute of a stored restriction: the field key as decimal text.
 inline constexpr int32_t kRestrictionAttributeFieldKey = NBWireOrderCode("RSBY");

@@ -64,10 +64,10 @@ inline constexpr int32_t kLinkDefinitionCmdOk = 1;
 
 // The value codes of the definition page, in reading order on the wire
 // (first letter in the lowest byte).
-inline constexpr int32_t kLinkValueName = NBImportCode("NAME");
-inline constexpr int32_t kLinkValueDescription = NBImportCode("DESC");
-inline constexpr int32_t kLinkValueHasParent = NBImportCode("BPAR");
-inline constexpr int32_t kLinkValueRestriction = NBImportCode("BRAD");
+inline constexpr int32_t kLinkValueName = NBWireOrderCode("NAME");
+inline constexpr int32_t kLinkValueDescription = NBWireOrderCode("DESC");
+inline constexpr int32_t kLinkValueHasParent = NBWireOrderCode("BPAR");
+inline constexpr int32_t kLinkValueRestriction = NBWireOrderCode("BRAD");
 
 // 'BRAD': which side restricts the workflow.
 enum : int32_t {
@@ -82,12 +82,12 @@ struct NBLinkBehaviorCode {
     int32_t nWorkflowType;
 };
 inline constexpr NBLinkBehaviorCode kLinkBehaviorCodes[] = {
-    {NBImportCode("PPFC"), kLinkRelationParentRestricts, kLinkChildrenClosedBeforeParent},
-    {NBImportCode("PCFR"), kLinkRelationParentRestricts, kLinkChildrenStayClosedWithParent},
-    {NBImportCode("PCFC"), kLinkRelationChildrenRestrict, kLinkParentClosedBeforeChildren},
-    {NBImportCode("PPFR"), kLinkRelationChildrenRestrict, kLinkParentStaysClosedWithChild},
-    {NBImportCode("CLIO"), kLinkRelationChildOrder, kLinkChildrenClosedInOrder},
-    {NBImportCode("RPIO"), kLinkRelationChildOrder, kLinkChildrenReopenedInReverse},
+    {NBWireOrderCode("PPFC"), kLinkRelationParentRestricts, kLinkChildrenClosedBeforeParent},
+    {NBWireOrderCode("PCFR"), kLinkRelationParentRestricts, kLinkChildrenStayClosedWithParent},
+    {NBWireOrderCode("PCFC"), kLinkRelationChildrenRestrict, kLinkParentClosedBeforeChildren},
+    {NBWireOrderCode("PPFR"), kLinkRelationChildrenRestrict, kLinkParentStaysClosedWithChild},
+    {NBWireOrderCode("CLIO"), kLinkRelationChildOrder, kLinkChildrenClosedInOrder},
+    {NBWireOrderCode("RPIO"), kLinkRelationChildOrder, kLinkChildrenReopenedInReverse},
 };
 
 namespace nb_links {

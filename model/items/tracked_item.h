@@ -47,6 +47,15 @@ constexpr int32_t NBKindCode(const char (&code)[5]) {
                                 static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
 }
 
+// The same letters in reading order on the wire: the first letter in the
+// least significant byte, as the web forms' value codes travel.
+constexpr int32_t NBWireOrderCode(const char (&code)[5]) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(code[0])) |
+                                static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24);
+}
+
 // Item kinds of the tracked-item lists.
 inline constexpr int32_t kItemKindDefect = NBKindCode("dfct");
 inline constexpr int32_t kItemKindDefectEventLoad = NBKindCode("devt");

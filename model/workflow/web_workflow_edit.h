@@ -23,33 +23,26 @@
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
 #include "common/sorted_list.h"
+#include "model/items/tracked_item.h"
 #include "model/workflow/defect_workflow_edit.h"
 
 class CNBDropdownData;
 
 // ---------------------------------------------------------------- web form keys
 
-// A form key as it arrives: the four letters in reading order from the
-// lowest byte up, so "name" is the wire bytes 6E 61 6D 65.
-constexpr int32_t MakeWebFormKey(const char (&name)[5]) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(name[0])) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 8 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 16 |
-                                static_cast<uint32_t>(static_cast<uint8_t>(name[3])) << 24);
-}
 
-inline constexpr int32_t kWebFormKeyName = MakeWebFormKey("name");
-inline constexpr int32_t kWebFormKeyDescription = MakeWebFormKey("desc");
-inline constexpr int32_t kWebFormKeyAssignEffect = MakeWebFormKey("aeff");
-inline constexpr int32_t kWebFormKeyTimeTrackingOption = MakeWebFormKey("ttot");
-inline constexpr int32_t kWebFormKeyResultingStates = MakeWebFormKey("rsst");
-inline constexpr int32_t kWebFormKeyQuickLinkIcon = MakeWebFormKey("wbfl");
-inline constexpr int32_t kWebFormKeyInformational = MakeWebFormKey("info");
-inline constexpr int32_t kWebFormKeyAllowAttachments = MakeWebFormKey("atch");
-inline constexpr int32_t kWebFormKeyTimeTracking = MakeWebFormKey("dttf");
-inline constexpr int32_t kWebFormKeyReleaseNotes = MakeWebFormKey("irel");
-inline constexpr int32_t kWebFormKeyIncludeIcon = MakeWebFormKey("inic");
-inline constexpr int32_t kWebFormKeyEnableForAllGroups = MakeWebFormKey("enfg");
+inline constexpr int32_t kWebFormKeyName = NBWireOrderCode("name");
+inline constexpr int32_t kWebFormKeyDescription = NBWireOrderCode("desc");
+inline constexpr int32_t kWebFormKeyAssignEffect = NBWireOrderCode("aeff");
+inline constexpr int32_t kWebFormKeyTimeTrackingOption = NBWireOrderCode("ttot");
+inline constexpr int32_t kWebFormKeyResultingStates = NBWireOrderCode("rsst");
+inline constexpr int32_t kWebFormKeyQuickLinkIcon = NBWireOrderCode("wbfl");
+inline constexpr int32_t kWebFormKeyInformational = NBWireOrderCode("info");
+inline constexpr int32_t kWebFormKeyAllowAttachments = NBWireOrderCode("atch");
+inline constexpr int32_t kWebFormKeyTimeTracking = NBWireOrderCode("dttf");
+inline constexpr int32_t kWebFormKeyReleaseNotes = NBWireOrderCode("irel");
+inline constexpr int32_t kWebFormKeyIncludeIcon = NBWireOrderCode("inic");
+inline constexpr int32_t kWebFormKeyEnableForAllGroups = NBWireOrderCode("enfg");
 
 // Web form modes: the dialog tab being posted.
 inline constexpr int32_t kWebFormModeGeneral = 0;
