@@ -119,7 +119,8 @@ public:
 
 class CNBResponseLoadEditFieldDefaultList : public CNBConfigPageResponse {
 public:
-    CNBResponseLoadEditFieldDefaultList() : CNBConfigPageResponse(kMsgTypeLoadEditFieldDefaultList) {}
+    CNBResponseLoadEditFieldDefaultList()
+        : CNBConfigPageResponse(kMsgTypeLoadEditFieldDefaultList) {}
     explicit CNBResponseLoadEditFieldDefaultList(const CNBRequest& request)
         : CNBConfigPageResponse(request) {}
 

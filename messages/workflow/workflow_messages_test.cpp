@@ -75,18 +75,22 @@ TEST(WorkflowMessages, RefuseAWorkflowFlagForAnotherRecordType) {
         NBWireBuilder wire;
         bool refused;
     } cases[] = {
-        {"203 dfct", NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(1).Byte(1).Append(workflow).Byte(0),
+        {"203 dfct",
+         NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(1).Byte(1).Append(workflow).Byte(0),
          false},
         {"203 user",
          NBResponseWire(203, 1).Long(NBKindCode("user")).Byte(1).Byte(1).Append(workflow).Byte(0),
          true},
         {"203 type 0, no workflow", NBResponseWire(203, 1).Long(0).Byte(0).Byte(0).Byte(0), false},
-        {"203 flag 2", NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(0).Byte(2).Append(workflow).Byte(0),
+        {"203 flag 2",
+         NBResponseWire(203, 1).Long(kWorkflowKindDfct).Byte(0).Byte(2).Append(workflow).Byte(0),
          true},
-        {"205 request dfct", NBMessageWire(205, 0, 1).Long(kWorkflowKindDfct).Byte(1).Append(workflow), false},
+        {"205 request dfct",
+         NBMessageWire(205, 0, 1).Long(kWorkflowKindDfct).Byte(1).Append(workflow), false},
         {"205 request cust",
          NBMessageWire(205, 0, 1).Long(NBKindCode("cust")).Byte(1).Append(workflow), true},
-        {"205 response dfct", NBResponseWire(205, 1).Long(kWorkflowKindDfct).Byte(1).Append(plain), false},
+        {"205 response dfct", NBResponseWire(205, 1).Long(kWorkflowKindDfct).Byte(1).Append(plain),
+         false},
         {"205 response 0", NBResponseWire(205, 1).Long(0).Byte(1).Append(plain), true},
     };
     for (const Case& c : cases) {
