@@ -129,7 +129,7 @@ TEST(AccountMessages, PasswordsAreMaskedInDumps) {
     EXPECT_EQ(NBDumpMembers(change, true).find("n3w"), std::string::npos);
 }
 
-// The same two strings as the issue server's own password change (161),
+// The same two strings as 161's request (new field relationships),
 // whose line is transcribed here: the two classes share no code.
 TEST(AccountMessages, PasswordChangeHasTheIssueServersTwoStringSignature) {
     const std::string transcribed161 = "text text";

@@ -3,7 +3,9 @@
 #include "messages/message_texts.h"
 
 bool IsServerOptionPasswordCode(int32_t code) {
-    return code == kServerOptionCodeAdminPassword || code == kServerOptionCodeAdminPasswordConfirm;
+    return code == kServerOptionCodeAdminPassword || code == kServerOptionCodeAdminPasswordConfirm ||
+           code == kServerOptionCodeSmtpPassword || code == kServerOptionCodeMapiPassword ||
+           code == kServerOptionCodeAccountServerPassword;
 }
 
 namespace {

@@ -78,6 +78,10 @@ inline constexpr int32_t kServerOptionCodeAccountServerPort = NBWireOrderCode("K
 inline constexpr int32_t kServerOptionCodeAccountServerAddress = NBWireOrderCode("KHAD");
 inline constexpr int32_t kServerOptionCodeAdminPassword = NBWireOrderCode("SUPW");
 inline constexpr int32_t kServerOptionCodeAdminPasswordConfirm = NBWireOrderCode("CSPW");
+// Stored passwords that other codes of a page may set.
+inline constexpr int32_t kServerOptionCodeSmtpPassword = NBWireOrderCode("SPWD");
+inline constexpr int32_t kServerOptionCodeMapiPassword = NBWireOrderCode("MPWD");
+inline constexpr int32_t kServerOptionCodeAccountServerPassword = NBWireOrderCode("KHPW");
 inline constexpr int32_t kServerOptionCheckBoxesLogging[] = {NBWireOrderCode("SLOG"),
                                                              NBWireOrderCode("SWRN")};
 inline constexpr int32_t kServerOptionCheckBoxesMail[] = {

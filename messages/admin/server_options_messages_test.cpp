@@ -69,8 +69,19 @@ TEST(ServerOptionMessages, CheckBoxCodesOfEachPage) {
     EXPECT_EQ(passwords, (std::vector<std::string>{"UTEN"}));
     EXPECT_EQ(spelt(kServerOptionCodeAccountServerPort), "KHPT");
     EXPECT_EQ(spelt(kServerOptionCodeAccountServerAddress), "KHAD");
-    EXPECT_TRUE(IsServerOptionPasswordCode(kServerOptionCodeAdminPasswordConfirm));
+    const int32_t passwordCodes[] = {
+        kServerOptionCodeAdminPassword, kServerOptionCodeAdminPasswordConfirm,
+        kServerOptionCodeSmtpPassword, kServerOptionCodeMapiPassword,
+        kServerOptionCodeAccountServerPassword};
+    std::vector<std::string> spelledPasswords;
+    for (int32_t code : passwordCodes) {
+        spelledPasswords.push_back(spelt(code));
+        EXPECT_TRUE(IsServerOptionPasswordCode(code)) << spelt(code);
+    }
+    EXPECT_EQ(spelledPasswords,
+              (std::vector<std::string>{"SUPW", "CSPW", "SPWD", "MPWD", "KHPW"}));
     EXPECT_FALSE(IsServerOptionPasswordCode(kServerOptionCodePort));
+    EXPECT_FALSE(IsServerOptionPasswordCode(NBWireOrderCode("SMTP")));
 }
 
 TEST(ServerOptionMessages, OptionPageChoices) {

@@ -3,7 +3,11 @@
 bool CNBRequestTestingResp::Init() {
     m_nValue = 0;
     m_strText.Empty();
-    m_dropdown.Reset();
+    // A held carrier stays, emptied (a lent one is left to its owner): it
+    // still goes out, with no items.
+    if (m_dropdown) {
+        m_dropdown.Make();
+    }
     return true;
 }
 

@@ -71,7 +71,8 @@ TEST(ServerChecks, TestingEchoAndTheServerDatabaseState) {
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->m_dropdown.IsOwned());
     read->Init();
-    EXPECT_FALSE(read->m_dropdown.IsHeld());
+    ASSERT_TRUE(read->m_dropdown.IsHeld());
+    EXPECT_EQ(read->m_dropdown->GetCount(), 0);
 
     CNBRequestVerifyServerDbInitedResp state;
     EXPECT_EQ(NBHexText(WireBytes(state)),
