@@ -79,6 +79,18 @@ public:
     CNBMailRecipient* GetRecipientAt(ArrayIndexT index) const {
         return GetRecordAt<CNBMailRecipient>(index);
     }
+
+    // What the sender does with the recipients: drop those the transport
+    // refused, drop all but Internet addresses (SMTP), move them all or the
+    // first one into another list, which then owns them.
+    void RemoveRefused();
+    void RemoveNonInternet();
+    void MoveAllTo(CNBMailRecipientList& other);
+    bool MoveFirstTo(CNBMailRecipientList& other);
+
+private:
+    template <class Drop>
+    void RemoveWhere(Drop drop);
 };
 
 class CNBMailMessage : public CItemWithDBRecordId {
@@ -104,10 +116,16 @@ public:
 
     // Every member, the recipients included.
     [[nodiscard]] std::unique_ptr<CNBMailMessage> Clone() const;
+    // Every member of the other message but its recipients, which this one
+    // is left without: the notification builder adds them per user.
     void CopyFrom(const CNBMailMessage& other);
-    // Every member into the target, which is then left without recipients:
-    // the notification builder adds them per user.
-    void CopyTo(CNBMailMessage& target) const;
+
+    // Every occurrence of the token in the subject and the body.
+    void ReplaceToken(const char* token, const char* value);
+    // A failed attempt: one more try, the last one now.
+    void CountAttempt();
+    // CR LF, then every LF, become CR in the subject and the body.
+    void NormalizeLineEnds();
 
     // A new recipient that has not been refused, appended.
     CNBMailRecipient* AddRecipient(const char* name, const char* address, int16_t addrType,

@@ -79,7 +79,7 @@ TEST(MailMessage, GoldenBytesWithItsRecipientsLast) {
     EXPECT_STREQ(back.GetBody().GetText(), "<b>changed</b>");
 }
 
-TEST(MailMessage, CopiesGoThroughTheWireAndCopyToDropsRecipients) {
+TEST(MailMessage, CloneKeepsRecipientsAndCopyFromDropsThem) {
     auto message = QueuedMessage(QueuedAt());
     std::unique_ptr<CNBMailMessage> clone = message->Clone();
     ASSERT_NE(clone, nullptr);
@@ -90,15 +90,61 @@ TEST(MailMessage, CopiesGoThroughTheWireAndCopyToDropsRecipients) {
     EXPECT_EQ(NBBodyBytes(a), NBBodyBytes(b));
 
     CNBMailMessage copy;
+    copy.AddRecipient("stale", "x", 1, 1);
     copy.CopyFrom(*message);
-    EXPECT_EQ(copy.GetRecipientCount(), 2);
-
-    CNBMailMessage target;
-    message->CopyTo(target);
-    EXPECT_EQ(target.GetRecipientCount(), 0);
-    EXPECT_STREQ(target.GetSubject().GetText(), "Issue 7");
-    EXPECT_EQ(target.GetRecordID(), 40);
+    EXPECT_EQ(copy.GetRecipientCount(), 0);
+    EXPECT_STREQ(copy.GetSubject().GetText(), "Issue 7");
+    EXPECT_EQ(copy.GetRecordID(), 40);
     EXPECT_EQ(message->GetRecipientCount(), 2);
+}
+
+TEST(MailMessage, TokensLineEndsAndAttempts) {
+    CNBMailMessage message;
+    message.SetSubject("Issue %ID% moved");
+    message.SetBody("Issue %ID%\r\nnow %STATE%\nend\r");
+    message.ReplaceToken("%ID%", "7");
+    message.ReplaceToken("%STATE%", "Closed");
+    message.NormalizeLineEnds();
+    EXPECT_STREQ(message.GetSubject().GetText(), "Issue 7 moved");
+    EXPECT_STREQ(message.GetBody().GetText(), "Issue 7\rnow Closed\rend\r");
+
+    EXPECT_FALSE(message.GetLastTry().IsSet());
+    message.CountAttempt();
+    message.CountAttempt();
+    EXPECT_EQ(message.GetNumOfTries(), 2);
+    EXPECT_TRUE(message.GetLastTry().IsSet());
+}
+
+TEST(MailRecipientList, SenderDropsAndMovesRecipients) {
+    CNBMailMessage message;
+    message.AddRecipient("a", "a@x", kMailAddressInternet, 1);
+    message.AddRecipient("b", "b", kMailAddressMAPI, 1)->SetCouldNotSend(true);
+    message.AddRecipient("c", "c", kMailAddressOther, 1);
+    message.AddRecipient("d", "d@x", kMailAddressInternet, 1)->SetCouldNotSend(true);
+    auto names = [](const CNBMailRecipientList& list) {
+        std::string joined;
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            joined += list.GetRecipientAt(i)->GetName().GetText();
+        }
+        return joined;
+    };
+
+    CNBMailRecipientList& recipients = message.GetRecipients();
+    recipients.RemoveRefused();
+    EXPECT_EQ(names(recipients), "ac");
+    recipients.RemoveNonInternet();
+    EXPECT_EQ(names(recipients), "a");
+
+    message.AddRecipient("e", "e@x", kMailAddressInternet, 1);
+    CNBMailRecipientList side;
+    recipients.MoveAllTo(side);
+    EXPECT_EQ(names(recipients), "");
+    EXPECT_EQ(names(side), "ae");
+    EXPECT_TRUE(side.MoveFirstTo(recipients));
+    EXPECT_EQ(names(recipients), "a");
+    EXPECT_EQ(names(side), "e");
+    CNBMailRecipientList empty;
+    EXPECT_FALSE(empty.MoveFirstTo(side));
 }
 
 TEST(MailMessageList, RefusesHostileCountsAndTheWholeListForOneBadMessage) {
