@@ -32,6 +32,7 @@
 #include "model/filters/defect_filter.h"
 #include "model/items/record_identifier.h"
 #include "model/links/link.h"
+#include "model/items/tracked_item.h"
 #include "model/links/link_manager.h"
 
 enum : int16_t {
@@ -65,6 +66,9 @@ enum : int16_t {
 
 // The issue fields (field ids) that 342's search fields 1 to 3 stand for.
 inline constexpr int32_t kLinkSearchFieldIds[] = {2, 54, 87};
+
+// A link is edited under its own record lock.
+inline constexpr int32_t kLockTypeLink = NBKindCode("link");
 
 // 343's modes.
 enum : uint8_t {

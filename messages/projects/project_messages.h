@@ -22,6 +22,7 @@
 #include "model/fields/relational_field_record.h"
 #include "model/items/electronic_signature.h"
 #include "model/items/record_lock.h"
+#include "model/items/tracked_item.h"
 #include "model/workflow/web_workflow_edit.h"
 
 enum : int16_t {
@@ -55,6 +56,7 @@ enum : int32_t {
 
 // 280 locks the event pop-up fields as this one record.
 inline constexpr int32_t kEventDropdownLockRecordId = 1;
+inline constexpr int32_t kLockTypeEventDropdowns = NBKindCode("eddi");
 
 // 354: the project list is read under its mutex, waited for this long.
 inline constexpr int32_t kProjectListWaitMs = 25000;

@@ -48,6 +48,8 @@ enum : int16_t {
 
 // The one record type that has a workflow.
 inline constexpr int32_t kWorkflowRecordType = NBKindCode("dfct");
+// The record lock the workflow is edited under.
+inline constexpr int32_t kLockTypeWorkflow = NBKindCode("wflw");
 
 // A workflow after its presence flag. Only issues have one: a reader that
 // meets the flag set for another record type refuses the message rather than
