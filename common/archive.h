@@ -439,3 +439,17 @@ std::string NBMessageSignature(T& message) {
     bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer) override {      \
         return NBReadMembers(*this, buffer);                            \
     }
+
+// An embedded list or carrier in its list form. The list readers append,
+// so a reader empties it first.
+template <class Ar, class T>
+void NBFreshList(Ar& ar, T& list) {
+    if constexpr (Ar::kReading) {
+        if constexpr (requires { list.EmptyListAndDeleteContents(); }) {
+            list.EmptyListAndDeleteContents();
+        } else {
+            list.RemoveAll();
+        }
+    }
+    ar.List(&list);
+}

@@ -4,7 +4,6 @@
 //
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
-//     NBFreshList(ar, m_values);          // a carrier emptied before it is read
 //     NBTextForLog(m_strClientAddress)    // a peer's text fit for one log line
 //     NBRecordForClient(ar, m_location);  // stored passwords as placeholders
 //     NBListForClient(ar, m_connections);
@@ -46,20 +45,6 @@ bool NBGuardedBy(Ar&, int32_t value) {
     } else {
         return value != 0;
     }
-}
-
-// A carrier embedded in a message, in its list form. The landed carriers'
-// readers append, so a reader empties it first.
-template <class Ar, class T>
-void NBFreshList(Ar& ar, T& list) {
-    if constexpr (Ar::kReading) {
-        if constexpr (requires { list.RemoveAll(); }) {
-            list.RemoveAll();
-        } else {
-            list.EmptyListAndDeleteContents();
-        }
-    }
-    ar.List(&list);
 }
 
 // Whether the members that one value of a choice member guards follow. The
@@ -132,9 +117,6 @@ void NBListForClient(Ar& ar, T& list) {
     if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
         list.WriteForClient(ar.Buffer());
     } else {
-        if constexpr (Ar::kReading) {
-            list.RemoveAll();
-        }
-        ar.List(&list);
+        NBFreshList(ar, list);
     }
 }

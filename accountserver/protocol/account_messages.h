@@ -254,10 +254,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_loginNames.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_loginNames);
+        NBFreshList(ar, m_loginNames);
     }
 
     CNBDropdownData m_loginNames;
@@ -373,10 +370,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_users.EmptyListAndDeleteContents();  // the list's reader appends
-        }
-        ar.List(&m_users);
+        NBFreshList(ar, m_users);
     }
 
     CHVUserList m_users;

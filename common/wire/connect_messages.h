@@ -109,10 +109,7 @@ public:
         ar.Text(m_strWelcome);
         ar.Text(m_strProjectName);
         ar.Text(m_strUserName);
-        if constexpr (Ar::kReading) {
-            m_list.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_list);
+        NBFreshList(ar, m_list);
         ar.Long(m_nKeyExchangeValue);
         ar.Record(m_block);
     }

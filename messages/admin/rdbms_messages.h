@@ -227,10 +227,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequestResponse::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_projects.RemoveAll();
-        }
-        ar.List(&m_projects);
+        NBFreshList(ar, m_projects);
     }
 
     CNBDropdownData m_projects;

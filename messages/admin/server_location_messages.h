@@ -61,10 +61,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_fields.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_fields);
+        NBFreshList(ar, m_fields);
     }
 
     CNBDropdownData m_fields;

@@ -172,10 +172,7 @@ public:
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
         ar.Long(m_nPage);
-        if constexpr (Ar::kReading) {
-            m_values.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_values);
+        NBFreshList(ar, m_values);
     }
 
     int32_t m_nPage = 0;
@@ -336,10 +333,7 @@ public:
         ar.Short(m_nServerPort);
         ar.Short(m_nAccountServerPort);
         ar.Text(m_strAccountServerAddress);
-        if constexpr (Ar::kReading) {
-            m_connections.RemoveAll();  // the list's reader appends
-        }
-        ar.List(&m_connections);
+        NBFreshList(ar, m_connections);
         ar.Record(m_nextLocation);
     }
 

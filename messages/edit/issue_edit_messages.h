@@ -156,10 +156,7 @@ void CNBRequestLoadEditDefectResp::Members(Ar& ar) {
     }
     ar.Byte(m_nLockState);
     ar.Text(m_strLockHolder);
-    if constexpr (Ar::kReading) {
-        m_fieldDisplayNames.EmptyListAndDeleteContents();  // its reader appends
-    }
-    ar.List(&m_fieldDisplayNames);
+    NBFreshList(ar, m_fieldDisplayNames);
     ar.Long(m_nIssueRights);
     ar.Long(m_nUserId);
     ar.Optional(m_fieldDefinitions);
@@ -208,10 +205,7 @@ public:
         ar.Byte(m_bExisting);
         ar.Long(m_nOwner);
         ar.Short(m_nPage);
-        if constexpr (Ar::kReading) {
-            m_values.RemoveAll();  // its reader appends
-        }
-        ar.List(&m_values);
+        NBFreshList(ar, m_values);
     }
 
     int32_t m_nRecordId = 0;

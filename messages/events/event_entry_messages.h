@@ -121,10 +121,7 @@ public:
         CNBRequestResponse::Members(ar);
         ar.Short(m_nItemWindowFlags);
         ar.List(&m_issueIds);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();  // its reader appends
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
         ar.Long(m_nEventDefinitionId);
         ar.Optional(m_event);
         EventWindowLists(ar);
@@ -200,10 +197,7 @@ public:
         ar.Long(m_nEventDefinitionId);
         ar.Optional(m_event);
         EventWindowLists(ar);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();  // its reader appends
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
         ar.Optional(m_fieldDefinitions);
         ar.Optional(m_workflow);
         NBHeldList(ar, m_relationshipData);
@@ -241,10 +235,7 @@ public:
         ar.Long(m_nEventNumber);
         ar.Byte(m_bUnused);
         ar.Byte(m_bSecondUnused);
-        if constexpr (Ar::kReading) {
-            m_fieldValues.RemoveAll();  // its reader appends
-        }
-        ar.List(&m_fieldValues);
+        NBFreshList(ar, m_fieldValues);
         ar.Optional(m_event);
         ar.Optional(m_signature);
         ar.Byte(m_bValidateSignature);

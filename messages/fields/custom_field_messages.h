@@ -148,10 +148,7 @@ public:
         ar.Text(m_strLockText);
         ar.Short(m_nMainWindowCount);
         ar.Long(m_nUnused3);
-        if constexpr (Ar::kReading) {
-            m_fields.RemoveAll();  // the reader appends
-        }
-        ar.List(&m_fields);
+        NBFreshList(ar, m_fields);
         ar.Long(m_nEditMode);
     }
 
@@ -341,10 +338,7 @@ public:
         CNBRequestResponse::Members(ar);
         ar.Optional(m_definition);
         ar.Short(m_nFeatureFlags);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();  // the reader appends
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
         ar.Byte(m_bHoldsConfiguration);
         ar.Long(m_nEditMode);
     }

@@ -81,10 +81,7 @@ public:
     void Members(Ar& ar) {
         CNBRequestFileTransfer::Members(ar);
         ar.Long(m_nUnused);
-        if constexpr (Ar::kReading) {
-            m_fieldValues.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_fieldValues);
+        NBFreshList(ar, m_fieldValues);
     }
 
 private:

@@ -387,10 +387,7 @@ public:
         ar.Optional(m_twoStates);
         ar.Optional(m_periods);
         ar.Optional(m_units);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
     }
 
     int32_t m_nRestrictionKind = 0;
@@ -431,10 +428,7 @@ public:
         ar.Byte(m_bFindResults);
         ar.Long(m_nRowNumber);
         ar.Long(m_nFieldKey);
-        if constexpr (Ar::kReading) {
-            m_attributes.RemoveAll();
-        }
-        ar.List(&m_attributes);
+        NBFreshList(ar, m_attributes);
     }
 
     int32_t m_nFilterId = 0;

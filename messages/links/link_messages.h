@@ -97,10 +97,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_identifiers.EmptyListAndDeleteContents();  // its reader appends
-        }
-        ar.List(&m_identifiers);
+        NBFreshList(ar, m_identifiers);
     }
 
     CHalvornRecordIdentifierList m_identifiers;

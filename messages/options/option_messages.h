@@ -250,10 +250,7 @@ public:
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
         ar.Short(m_nOptionGroup);
-        if constexpr (Ar::kReading) {
-            m_values.RemoveAll();
-        }
-        ar.List(&m_values);
+        NBFreshList(ar, m_values);
         ar.Short(m_nUnused);
     }
 
@@ -383,10 +380,7 @@ public:
         ar.Optional(m_filters);
         ar.Optional(m_products);
         ar.Optional(m_fieldSecurity);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
     }
 
     // The filters the user may use.

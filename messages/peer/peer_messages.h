@@ -111,10 +111,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
-        if constexpr (Ar::kReading) {
-            m_files.EmptyListAndDeleteContents();  // the list's reader appends
-        }
-        ar.List(&m_files);
+        NBFreshList(ar, m_files);
     }
 
     CAttachSCMFileToDefectList m_files;
@@ -345,10 +342,7 @@ public:
         CNBRequest::Members(ar);
         ar.Long(m_nTicketId);
         ar.Long(m_nUnused);
-        if constexpr (Ar::kReading) {
-            m_fieldValues.RemoveAll();  // the carrier's reader appends
-        }
-        ar.List(&m_fieldValues);
+        NBFreshList(ar, m_fieldValues);
     }
 
     // Becomes the new issue's ticket id.

@@ -322,10 +322,7 @@ public:
         ar.Text(m_strLockHolder);
         ar.Long(m_nUserId);
         ar.Optional(m_fieldDefinitions);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
         ar.Optional(m_task);
         ar.Optional(m_defect);
         ar.Text(m_strStatusText);

@@ -243,10 +243,7 @@ public:
         NBHeldList(ar, m_fieldGroups);
         NBHeldList(ar, m_fields);
         NBHeldList(ar, m_accessLevels);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
         NBHeldList(ar, m_events);
         ar.Byte(m_bSpellCheckOff);
         ar.Byte(m_bHasRight134);
@@ -309,10 +306,7 @@ public:
         ar.Byte(m_nLockState);
         ar.Text(m_strLockHolder);
         ar.Optional(m_system);
-        if constexpr (Ar::kReading) {
-            m_fieldDisplayNames.EmptyListAndDeleteContents();
-        }
-        ar.List(&m_fieldDisplayNames);
+        NBFreshList(ar, m_fieldDisplayNames);
     }
 
     int16_t m_nItemWindowFlags = 0;

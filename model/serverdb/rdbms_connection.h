@@ -47,10 +47,7 @@ public:
         ar.Long(m_nMinConnections);
         ar.Text(m_strPort);
         ar.Text(m_strOptions);
-        if constexpr (Ar::kReading) {
-            m_choices.RemoveAll();
-        }
-        ar.List(&m_choices);
+        NBFreshList(ar, m_choices);
     }
 
     [[nodiscard]] std::unique_ptr<CNBDbRDBMSConnection> Clone() const;
