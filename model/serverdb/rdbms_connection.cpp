@@ -19,6 +19,25 @@ bool CNBDbRDBMSConnection::CopyFrom(const CNBDbRDBMSConnection& other) {
     return NBCopyIntoThroughWire(other, *this);
 }
 
+int16_t CNBDbRDBMSConnection::GetConnectionKind() const {
+    switch (m_nType) {
+    case kStoredODBC:
+        return 2;
+    case kStoredOracle:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void CNBDbRDBMSConnection::SetConnectionKind(int16_t kind) {
+    if (kind == 2) {
+        m_nType = kStoredODBC;
+    } else if (kind == 3) {
+        m_nType = kStoredOracle;
+    }
+}
+
 bool CNBDbRDBMSConnectionList::WriteForClient(CNBReqBuffer& buffer) const {
     return NBWriteListForClient<CNBDbRDBMSConnection>(*this, buffer);
 }

@@ -53,7 +53,14 @@ public:
     [[nodiscard]] std::unique_ptr<CNBDbRDBMSConnection> Clone() const;
     bool CopyFrom(const CNBDbRDBMSConnection& other);
 
-    int16_t m_nType = 0;
+    enum : int16_t { kStoredODBC = 0, kStoredOracle = 1 };
+    // The database layer's connection type of the stored kind: ODBC gives 2,
+    // Oracle 3, anything else 0.
+    int16_t GetConnectionKind() const;
+    // 2 stores ODBC, 3 Oracle; another kind leaves the type as it is.
+    void SetConnectionKind(int16_t kind);
+
+    int16_t m_nType = kStoredODBC;
     CNBString m_strHostName;
     CNBString m_strDataSource;
     CNBString m_strUserName;
