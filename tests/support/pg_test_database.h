@@ -102,7 +102,8 @@ inline bool NBRunPsql(const std::string& database, const std::string& sql,
                                           "-c",
                                           sql};
     std::vector<std::string> environment = {"PGPASSWORD=" + cluster->m_strPassword,
-                                            "PGCONNECT_TIMEOUT=15", "PATH=/usr/bin:/bin"};
+                                            "PGCONNECT_TIMEOUT=15", "PATH=/usr/bin:/bin",
+                                            "PGOPTIONS=-c client_min_messages=warning"};
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
