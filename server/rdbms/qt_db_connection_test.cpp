@@ -24,6 +24,15 @@ const char* const kOptionsSchema =
     "INSERT INTO RDBMSOPTNS VALUES (1, 'Vendor', 'PostgreSQL'), (2, 'Forward Only', 'N'), "
     "(3, 'ConnUUID', '')";
 
+// The connection reaches the database as its superuser.
+void ConfigureFor(CQtDbConnection& connection, const NBPgTestDatabase& database, const char* name) {
+    connection.SetDriverName("QODBC");
+    connection.SetDataSource(database.DataSource().c_str());
+    connection.SetUserName(database.User().c_str());
+    connection.SetPassword(database.Password().c_str());
+    connection.SetConnectionName(name, 0);
+}
+
 // A database with RDBMSOPTNS (vendor PostgreSQL, no UUID yet).
 class QtDbConnectionTest : public ::testing::Test {
 protected:
@@ -33,11 +42,7 @@ protected:
     }
 
     void Configure(CQtDbConnection& connection, const char* name = "TestConnection") {
-        connection.SetDriverName("QODBC");
-        connection.SetDataSource(m_database.DataSource().c_str());
-        connection.SetUserName(m_database.User().c_str());
-        connection.SetPassword(m_database.Password().c_str());
-        connection.SetConnectionName(name, 0);
+        ConfigureFor(connection, m_database, name);
     }
 
     std::string StoredUUID() const {
@@ -186,11 +191,7 @@ TEST_F(QtDbConnectionTest, OptionsAreReadOrRefused) {
             ASSERT_TRUE(database.Exec(c.setup));
         }
         CQtDbConnection connection;
-        connection.SetDriverName("QODBC");
-        connection.SetDataSource(database.DataSource().c_str());
-        connection.SetUserName(database.User().c_str());
-        connection.SetPassword(database.Password().c_str());
-        connection.SetConnectionName("Options", 0);
+        ConfigureFor(connection, database, "Options");
         nb_log_test::LogCapture log;
         const bool opened = connection.Initialize(true, false);
         EXPECT_TRUE(log.Lines().empty());
@@ -323,6 +324,135 @@ TEST_F(QtDbConnectionTest, StatementFilesRunInOrderAndReportEachFailure) {
               std::vector<std::string>{"Unable to load the sql statement file: " + absent});
 }
 
+TEST_F(QtDbConnectionTest, DataSourcesThatAreConnectionStringsAreRefused) {
+    NBTempFolder registry;
+    NBScopedEnv machine(kNBRegistryMachineEnv, registry.Path("m"));
+    const std::string port = NBPgCluster::Get()->m_strPort;
+    const std::string direct = "DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=" + port +
+                               ";Database=" + m_database.Name();
+    const std::string hostile[] = {
+        direct,
+        m_database.DataSource() + ";DRIVER=/tmp/evil.so",
+        "driver=/tmp/evil.so",
+        "FileDsn=/tmp/evil",
+        "evil.DSN",
+        "a{b",
+        "a}b",
+    };
+    for (const std::string& dataSource : hostile) {
+        SCOPED_TRACE(dataSource);
+        CQtDbConnection connection;
+        Configure(connection);
+        connection.SetDataSource(dataSource.c_str());
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(connection.Initialize());
+        EXPECT_FALSE(connection.IsOpen());
+        const std::string refused =
+            "Unable to open the database connection because the data source name holds ';', "
+            "'{', '}', \"DRIVER=\", \"FILEDSN=\" or \".dsn\", and the server setting "
+            "AllowRDBMSConnectionStrings does not allow connection strings.";
+        EXPECT_EQ(Text(connection.GetErrorText()), refused);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 " + refused});
+    }
+    CNBRegistry settings(NBProgram::kIssueServer);
+    ASSERT_TRUE(settings.SetValue("AllowRDBMSConnectionStrings", "1", 0));
+    CQtDbConnection allowed;
+    Configure(allowed);
+    allowed.SetDataSource(direct.c_str());
+    nb_log_test::LogCapture log;
+    ASSERT_TRUE(allowed.Initialize()) << Text(allowed.GetErrorText());
+    // Texts name a connection string without its content.
+    ASSERT_TRUE(m_database.Exec("DROP TABLE RDBMSOPTNS"));
+    EXPECT_FALSE(allowed.TestConnection());
+    EXPECT_EQ(Text(allowed.GetErrorText()).find(direct), std::string::npos);
+    EXPECT_NE(Text(allowed.GetErrorText()).find("(connection string)"), std::string::npos);
+}
+
+TEST_F(QtDbConnectionTest, UserNamesAndPasswordsStayOneValue) {
+    // A role of the test's own whose password holds what would end a value.
+    const std::string role = m_database.Name() + "_role";
+    const std::string password = "p}w;PORT=1;x";
+    ASSERT_TRUE(
+        m_database.Exec("CREATE ROLE " + role + " LOGIN SUPERUSER PASSWORD 'p}w;PORT=1;x'"));
+    {
+        CQtDbConnection connection;
+        Configure(connection);
+        connection.SetUserName(role.c_str());
+        connection.SetPassword(password.c_str());
+        EXPECT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    }
+    struct Case {
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"x;DRIVER=/tmp/evil.so", "whatever"},
+        {"x;Port=1", "whatever"},
+        {"x}; Servername=10.255.255.1", "whatever"},
+        {nullptr, "x;Port=1"},
+        {nullptr, "x};Port=1;PWD={y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user != nullptr ? c.user : c.password);
+        CQtDbConnection connection;
+        Configure(connection);
+        if (c.user != nullptr) {
+            connection.SetUserName(c.user);
+        }
+        connection.SetPassword(c.password);
+        EXPECT_FALSE(connection.Initialize(true, false));
+        // The server this data source names refused the login: no other
+        // library, port or host took part.
+        const std::string error = Text(connection.GetErrorText());
+        EXPECT_NE(error.find("port " + NBPgCluster::Get()->m_strPort +
+                             " failed: FATAL:  password authentication failed"),
+                  std::string::npos)
+            << error;
+    }
+    ASSERT_TRUE(NBRunPsql("postgres", "DROP ROLE " + role));
+}
+
+TEST_F(QtDbConnectionTest, AWrongPasswordIsNeitherShownNorLogged) {
+    const std::string password = "Wr0ng-Secret-4711";
+    CQtDbConnection connection;
+    Configure(connection);
+    connection.SetPassword(password.c_str());
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(connection.Initialize());
+    EXPECT_FALSE(connection.IsOpen());
+    const std::string error = Text(connection.GetErrorText());
+    EXPECT_EQ(error.rfind("Opening the database connection failed. ", 0), 0u) << error;
+    EXPECT_EQ(error.find(password), std::string::npos);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "2 " + error);
+    // The failed open left no Qt connection behind.
+    EXPECT_FALSE(QSqlDatabase::contains(connection.GetConnectionName().GetText()));
+}
+
+TEST(QtDbConnectionDriverTest, AMissingDriverIsNamed) {
+    struct Case {
+        const char* driver;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"QOCI", "Oracle Native"}, Case{"QOCI8", "Oracle Native"}, Case{"QNONE", "ODBC"}}) {
+        if (QSqlDatabase::drivers().contains(c.driver)) {
+            continue;
+        }
+        CQtDbConnection connection;
+        connection.SetDriverName(c.driver);
+        connection.SetDataSource("any");
+        connection.SetConnectionName("Driver", 0);
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(connection.Initialize());
+        EXPECT_EQ(Text(connection.GetErrorText()),
+                  std::string("Unable to locate the database driver ") + c.shown +
+                      ". The plugin library may be missing or unsupported.  Make sure that the "
+                      "RDBMS client libraries have been correctly installed.");
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
 TEST(QtDbConnectionCharsetTest, PostgreSQLNeedsAUTF8Database) {
     struct Case {
         const char* encoding;
@@ -333,11 +463,7 @@ TEST(QtDbConnectionCharsetTest, PostgreSQLNeedsAUTF8Database) {
         NBPgTestDatabase database(c.encoding);
         ASSERT_TRUE(database.Ok()) << database.Error();
         CQtDbConnection connection;
-        connection.SetDriverName("QODBC");
-        connection.SetDataSource(database.DataSource().c_str());
-        connection.SetUserName(database.User().c_str());
-        connection.SetPassword(database.Password().c_str());
-        connection.SetConnectionName("Charset", 0);
+        ConfigureFor(connection, database, "Charset");
         ASSERT_TRUE(connection.Initialize(false, false)) << Text(connection.GetErrorText());
         EXPECT_EQ(connection.IsUnicodeCharset(kVendorPostgreSQL), c.unicode);
         EXPECT_TRUE(connection.IsUnicodeCharset(kVendorSQLServer));
