@@ -67,6 +67,27 @@ function(nimbra_tests name)
   endforeach()
 endfunction()
 
+# The folder of the shared PostgreSQL test cluster (tests/support).
+set(NIMBRA_PG_FIXTURE_DIR "${CMAKE_BINARY_DIR}/pg_fixture")
+
+# Every CTest shard of the test executable runs after the PostgreSQL cluster
+# started and finds it, the ODBC driver and the leak suppressions of the
+# ODBC libraries through its environment.
+function(nimbra_needs_postgres name)
+  if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
+    set(test ${name}_${shard}of${NIMBRA_TEST_SHARDS})
+    set_property(TEST ${test} PROPERTY FIXTURES_REQUIRED nimbra_postgres)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "NIMBRA_PG_FIXTURE=${NIMBRA_PG_FIXTURE_DIR}"
+      "ODBCSYSINI=${NIMBRA_PG_FIXTURE_DIR}"
+      "ODBCINI=${NIMBRA_PG_FIXTURE_DIR}/odbc.ini"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
+  endforeach()
+endfunction()
+
 # A libFuzzer program (clang, -DNIMBRA_FUZZ=ON) from one source, linked to
 # LIBS; the libraries named in COVER are built with coverage so the fuzzer
 # sees which branches of theirs an input reached.

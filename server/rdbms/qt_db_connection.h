@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/nb_string.h"
 #include "server/tables/db_connection.h"
@@ -103,6 +104,13 @@ public:
     QSqlDatabase* GetDatabase();
 
 private:
+    // The data source as texts may name it: never a connection string.
+    std::string DisplayName() const;
+    // The data-source name and the quoted login as the ODBC driver takes
+    // them; false with the reason in the error text for a refused name.
+    bool BuildDatabaseName(std::string& databaseName);
+    bool RunTransactionStep(bool (QSqlDatabase::*step)(), const char* failure);
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     CNBString m_strUserName;

@@ -1,0 +1,213 @@
+#pragma once
+// A fresh PostgreSQL database per test case on the cluster that the test run
+// shares (tests/support/pg_fixture_main.cpp), reached through an ODBC data
+// source of its own. The CMake call nimbra_needs_postgres(<tests target>)
+// makes CTest start the cluster first and tells the tests where it is.
+//
+//     NBPgTestDatabase database;                 // or NBPgTestDatabase("LATIN1")
+//     ASSERT_TRUE(database.Ok()) << database.Error();
+//     database.Exec("CREATE TABLE T (A INT)");
+//     connection.SetDataSource(database.DataSource().c_str());
+//     connection.SetUserName(database.User().c_str());
+//     connection.SetPassword(database.Password().c_str());
+//
+// Each database gets its own odbc.ini, selected through ODBCINI for as long
+// as the object lives, so parallel test processes never write the same file
+// and the driver manager never reads a file that changed under it. SQL for
+// setting up and checking runs through psql, apart from the code under test.
+// Run a test binary by hand with the cluster started and NIMBRA_PG_FIXTURE
+// naming its folder.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+// What the fixture wrote about the running cluster.
+struct NBPgCluster {
+    std::string m_strFolder;
+    std::string m_strHost;
+    std::string m_strPort;
+    std::string m_strUser;
+    std::string m_strPassword;
+    std::string m_strBin;
+
+    static const NBPgCluster* Get() {
+        static const NBPgCluster* cluster = Load();
+        return cluster;
+    }
+
+private:
+    static const NBPgCluster* Load() {
+        const char* folder = std::getenv("NIMBRA_PG_FIXTURE");
+        if (folder == nullptr || *folder == '\0') {
+            return nullptr;
+        }
+        std::map<std::string, std::string> values;
+        std::ifstream in(std::string(folder) + "/fixture.env");
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) {
+                values[line.substr(0, equals)] = line.substr(equals + 1);
+            }
+        }
+        if (values["port"].empty()) {
+            return nullptr;
+        }
+        auto* cluster = new NBPgCluster;
+        cluster->m_strFolder = folder;
+        cluster->m_strHost = values["host"];
+        cluster->m_strPort = values["port"];
+        cluster->m_strUser = values["user"];
+        cluster->m_strPassword = ReadWholeFile(values["password_file"]);
+        cluster->m_strBin = values["bin"];
+        return cluster;
+    }
+};
+
+// Runs psql as the superuser on the database; output: what it printed
+// (unaligned, tuples only). True when psql exited with 0.
+inline bool NBRunPsql(const std::string& database, const std::string& sql,
+                      std::string* output = nullptr) {
+    const NBPgCluster* cluster = NBPgCluster::Get();
+    if (cluster == nullptr) {
+        return false;
+    }
+    std::vector<std::string> arguments = {cluster->m_strBin + "/psql",
+                                          "-X",
+                                          "-q",
+                                          "-A",
+                                          "-t",
+                                          "-v",
+                                          "ON_ERROR_STOP=1",
+                                          "-h",
+                                          cluster->m_strHost,
+                                          "-p",
+                                          cluster->m_strPort,
+                                          "-U",
+                                          cluster->m_strUser,
+                                          "-d",
+                                          database,
+                                          "-c",
+                                          sql};
+    std::vector<std::string> environment = {"PGPASSWORD=" + cluster->m_strPassword,
+                                            "PGCONNECT_TIMEOUT=15", "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = ::read(pipeEnds[0], buffer, sizeof(buffer))) != 0;) {
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class NBPgTestDatabase {
+public:
+    explicit NBPgTestDatabase(const char* encoding = "UTF8") {
+        const NBPgCluster* cluster = NBPgCluster::Get();
+        if (cluster == nullptr) {
+            m_strError =
+                "No PostgreSQL test cluster: run through ctest, or start "
+                "nimbra_pg_fixture and set NIMBRA_PG_FIXTURE to its folder.";
+            return;
+        }
+        if (!m_folder.Ok()) {
+            m_strError = "No temporary folder for the data source.";
+            return;
+        }
+        static std::atomic<int> counter{0};
+        m_strName = "nbt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        if (!NBRunPsql("postgres", "CREATE DATABASE " + m_strName + " ENCODING '" + encoding +
+                                       "' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")) {
+            m_strError = "CREATE DATABASE " + m_strName + " failed.";
+            m_strName.clear();
+            return;
+        }
+        const std::string ini = m_folder.Path("odbc.ini");
+        WriteWholeFile(ini, "[" + m_strName +
+                                "]\nDriver=PostgreSQL Unicode\nServername=" + cluster->m_strHost +
+                                "\nPort=" + cluster->m_strPort + "\nDatabase=" + m_strName + "\n");
+        m_odbcIni.emplace("ODBCINI", ini.c_str());
+        if (std::getenv("ODBCSYSINI") == nullptr) {
+            m_odbcSysIni.emplace("ODBCSYSINI", cluster->m_strFolder.c_str());
+        }
+    }
+    ~NBPgTestDatabase() {
+        if (!m_strName.empty()) {
+            NBRunPsql("postgres", "DROP DATABASE IF EXISTS " + m_strName + " WITH (FORCE)");
+        }
+    }
+    NBPgTestDatabase(const NBPgTestDatabase&) = delete;
+    NBPgTestDatabase& operator=(const NBPgTestDatabase&) = delete;
+
+    bool Ok() const { return !m_strName.empty(); }
+    const std::string& Error() const { return m_strError; }
+    // The database's name, which is its data source's name too.
+    const std::string& Name() const { return m_strName; }
+    const std::string& DataSource() const { return m_strName; }
+    const std::string& User() const { return NBPgCluster::Get()->m_strUser; }
+    const std::string& Password() const { return NBPgCluster::Get()->m_strPassword; }
+
+    bool Exec(const std::string& sql) const { return NBRunPsql(m_strName, sql); }
+    // The rows psql printed, one a line, columns joined by "|"; empty when
+    // the statement failed.
+    std::string Query(const std::string& sql) const {
+        std::string output;
+        return NBRunPsql(m_strName, sql, &output) ? output : std::string();
+    }
+
+private:
+    NBTempFolder m_folder;
+    std::string m_strName;
+    std::string m_strError;
+    std::optional<NBScopedEnv> m_odbcIni;
+    std::optional<NBScopedEnv> m_odbcSysIni;
+};
