@@ -11,8 +11,8 @@ CDBConnectionSmartPtr::~CDBConnectionSmartPtr() {
 }
 
 bool CDBConnectionSmartPtr::GetRDBMSConnectionFromPool(CCurrentDBConnectionMgr* manager,
-                                                       int16_t connectionType,
-                                                       int32_t definitionId, uint8_t& status) {
+                                                       int16_t connectionType, int32_t definitionId,
+                                                       uint8_t& status) {
     try {
         if (m_pManager != nullptr) {
             return true;
@@ -46,8 +46,8 @@ bool CDBConnectionSmartPtr::GetRDBMSConnectionFromPool(CCurrentDBConnectionMgr* 
         status = kDbStatusFailure;
         return false;
     } catch (...) {
-        LogServerMessage(kLogError,
-                         "Exception occurred in CDBConnectionSmartPtr::GetRDBMSConnectionFromPool.");
+        LogServerMessage(
+            kLogError, "Exception occurred in CDBConnectionSmartPtr::GetRDBMSConnectionFromPool.");
         status = kDbStatusFailure;
         return false;
     }

@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string Line(int32_t kind, const std::string& text) {
-    return std::to_string(kind) + " " + text;
-}
-
 // A native database's permanent connection; the holder must leave it alone.
 class CPermanentConnection : public CDbConnection {
 public:
@@ -74,7 +70,7 @@ TEST(DBConnectionSmartPtr, RefusalsGiveStatus16) {
         EXPECT_FALSE(holder.GetRDBMSConnectionFromPool(&manager, c.type, 31999, status));
         EXPECT_EQ(status, kDbStatusFailure) << c.type;
         if (c.sentence != nullptr) {
-            EXPECT_EQ(log.Lines(), std::vector<std::string>{Line(kLogError, c.sentence)});
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{PoolLogLine(kLogError, c.sentence)});
         }
         EXPECT_EQ(holder.GetConnectionStatus(), kDbStatusFailure);
     }
@@ -94,16 +90,17 @@ protected:
         ASSERT_TRUE(m_database.Ok()) << m_database.Error();
         ASSERT_TRUE(m_database.Exec(kPoolOptionsSchema));
         ASSERT_TRUE(m_database.Exec("CREATE TABLE T (A INTEGER)"));
-        ASSERT_TRUE(
-            GetDBConnectionPool().AddRDBMSConnection(PoolDefinition(m_database, kDefinitionId, 1, 5)));
+        ASSERT_TRUE(GetDBConnectionPool().AddRDBMSConnection(
+            *PoolDefinition(m_database, kDefinitionId, 1, 5)));
     }
     void TearDown() override { GetDBConnectionPool().RemoveRDBMSConnection(kDefinitionId); }
 
     bool Borrow(CDBConnectionSmartPtr& holder, CCurrentDBConnectionMgr& manager) {
-        uint8_t status = kDbStatusFailure;
-        const bool ok = holder.GetRDBMSConnectionFromPool(&manager, kConnectionTypeODBC,
-                                                          kDefinitionId, status);
-        return ok && status == kDbStatusSuccess;
+        // A holder that joins an outer one's connection leaves the status alone.
+        uint8_t status = kDbStatusSuccess;
+        return holder.GetRDBMSConnectionFromPool(&manager, kConnectionTypeODBC, kDefinitionId,
+                                                 status) &&
+               status == kDbStatusSuccess;
     }
     static bool Insert(CCurrentDBConnectionMgr& manager, int value) {
         auto* connection = static_cast<CQtDbConnection*>(manager.GetDBConnection());
@@ -160,9 +157,10 @@ TEST_F(HolderTest, NestedRollbackMakesTheOuterCommitRollBack) {
     }
     EXPECT_FALSE(outer.CommitTransaction());
     EXPECT_EQ(Rows(), "");
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{Line(
-                               kLogWarning, "An outermost db transaction was rolled back on commit "
-                                            "because a child transaction had called rollback.")});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               PoolLogLine(kLogWarning,
+                                           "An outermost db transaction was rolled back on commit "
+                                           "because a child transaction had called rollback.")});
 
     // A plain outer commit reaches the server.
     ASSERT_TRUE(outer.StartTransaction());
@@ -173,7 +171,8 @@ TEST_F(HolderTest, NestedRollbackMakesTheOuterCommitRollBack) {
 
 TEST_F(HolderTest, ReleaseWithOpenTransactionRollsBackAndLogs) {
     // One connection, so the next borrower gets the same one.
-    ASSERT_TRUE(GetDBConnectionPool().AddRDBMSConnection(PoolDefinition(m_database, kDefinitionId, 1, 1)));
+    ASSERT_TRUE(
+        GetDBConnectionPool().AddRDBMSConnection(*PoolDefinition(m_database, kDefinitionId, 1, 1)));
     CCurrentDBConnectionMgr manager;
     nb_log_test::LogCapture log;
     {
@@ -182,9 +181,10 @@ TEST_F(HolderTest, ReleaseWithOpenTransactionRollsBackAndLogs) {
         ASSERT_TRUE(holder.StartTransaction());
         ASSERT_TRUE(Insert(manager, 7));
     }
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{Line(
-                               kLogError, "A db connection was release without completing a "
-                                          "transaction.")});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               PoolLogLine(kLogError,
+                                           "A db connection was release without completing a "
+                                           "transaction.")});
     EXPECT_FALSE(manager.IsTransactionOpen());
     EXPECT_EQ(Rows(), "");
 

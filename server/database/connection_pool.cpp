@@ -102,10 +102,10 @@ void CDBConnectionList::DeleteAll() {
 
 int32_t CDBConnectionListComparator::CompareConnections(const CDbConnection* a,
                                                         const CDbConnection* b) {
-    const CHVDateTime* stampA = a != nullptr && a->GetTimeStamp().IsSet() ? &a->GetTimeStamp()
-                                                                           : nullptr;
-    const CHVDateTime* stampB = b != nullptr && b->GetTimeStamp().IsSet() ? &b->GetTimeStamp()
-                                                                           : nullptr;
+    const CHVDateTime* stampA =
+        a != nullptr && a->GetTimeStamp().IsSet() ? &a->GetTimeStamp() : nullptr;
+    const CHVDateTime* stampB =
+        b != nullptr && b->GetTimeStamp().IsSet() ? &b->GetTimeStamp() : nullptr;
     if (stampA == nullptr || stampB == nullptr) {
         return stampA == stampB ? 0 : (stampA == nullptr ? -1 : 1);
     }
@@ -269,8 +269,7 @@ CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
         connection->SetDataSource(definition.m_strDataSource);
         connection->SetHostName(definition.m_strHostName);
         connection->SetPort(definition.m_strPort);
-        connection->SetDriverName(
-            GetQtDriverNameForConnectionType(definition.GetConnectionKind()));
+        connection->SetDriverName(GetQtDriverNameForConnectionType(definition.GetConnectionKind()));
         connection->SetExpectedConnUUID(m_strConnUUID);
         CNBString name(definition.m_strDataSource);
         name.AppendInt(definition.GetRecordID());
@@ -439,7 +438,8 @@ CDBConnectionPool::~CDBConnectionPool() = default;
 bool CDBConnectionPool::AddRDBMSConnection(const CNBDbRDBMSConnection& definition) {
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
-        LogServerMessage(kLogError, "Unable to obtain RDBMS Connection pool lock in AddRDBMSConnection.");
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in AddRDBMSConnection.");
         return false;
     }
     const int32_t updated = m_managers.UpdateManager(definition);
@@ -462,8 +462,9 @@ bool CDBConnectionPool::RemoveRDBMSConnection(int32_t definitionId) {
 bool CDBConnectionPool::FreeResourcesForConnection(int32_t definitionId) {
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
-        LogServerMessage(kLogUnusualActivity,
-                         "Unable to obtain RDBMS Connection pool lock in FreeResourcesForConnection.");
+        LogServerMessage(
+            kLogUnusualActivity,
+            "Unable to obtain RDBMS Connection pool lock in FreeResourcesForConnection.");
         return false;
     }
     CDBConnectionManager* manager = m_managers.FindManager(definitionId);
@@ -496,7 +497,8 @@ bool CDBConnectionPool::IsConnUUIDUnique(const char* connUUID, int32_t definitio
 CDbConnection* CDBConnectionPool::GetDBConnection(int32_t definitionId, uint8_t& status) {
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
-        LogServerMessage(kLogError, "Unable to obtain RDBMS Connection pool lock in GetDBConnection.");
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in GetDBConnection.");
         status = kDbStatusPoolBusy;
         return nullptr;
     }
@@ -522,7 +524,8 @@ bool CDBConnectionPool::ReturnDBConnection(CDbConnection* connection) {
     const auto start = std::chrono::steady_clock::now();
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(-1)) {
-        LogServerMessage(kLogError, "Unable to obtain RDBMS Connection pool lock in ReturnDBConnection.");
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in ReturnDBConnection.");
         return false;
     }
     const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -24,10 +24,6 @@ size_t CountLines(const nb_log_test::LogCapture& log, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-std::string Line(int32_t kind, const std::string& text) {
-    return std::to_string(kind) + " " + text;
-}
-
 CHVDateTime MinutesAgo(double minutes) {
     CHVDateTime stamp;
     stamp.SetNow();
@@ -98,24 +94,27 @@ TEST(DBConnectionPool, BusyLockGives217AndReturnWaitsItOut) {
         EXPECT_TRUE(pool.IsConnUUIDUnique("{X}", 4));
         pool.ValidateConnections(5);
     }
-    EXPECT_EQ(CountLines(log, Line(kLogError, "Unable to obtain RDBMS Connection pool lock in "
-                                              "GetDBConnection.")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogError,
+                                          "Unable to obtain RDBMS Connection pool lock in "
+                                          "GetDBConnection.")),
               1u);
-    EXPECT_EQ(CountLines(log, Line(kLogError, "Unable to obtain RDBMS Connection pool lock in "
-                                              "AddRDBMSConnection.")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogError,
+                                          "Unable to obtain RDBMS Connection pool lock in "
+                                          "AddRDBMSConnection.")),
               1u);
-    EXPECT_EQ(CountLines(log, Line(kLogUnusualActivity,
-                                   "Unable to obtain RDBMS Connection pool lock in "
-                                   "FreeResourcesForConnection.")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogUnusualActivity,
+                                          "Unable to obtain RDBMS Connection pool lock in "
+                                          "FreeResourcesForConnection.")),
               1u);
-    EXPECT_EQ(CountLines(log, Line(kLogUnusualActivity,
-                                   "Unable to obtain RDBMS Connection pool lock in "
-                                   "IsConnUUIDUnique.")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogUnusualActivity,
+                                          "Unable to obtain RDBMS Connection pool lock in "
+                                          "IsConnUUIDUnique.")),
               1u);
-    EXPECT_EQ(CountLines(log, Line(kLogUnusualActivity,
-                                   "Unable to validate the connection pool because the connection "
-                                   "pool was busy.")),
-              1u);
+    EXPECT_EQ(
+        CountLines(log, PoolLogLine(kLogUnusualActivity,
+                                    "Unable to validate the connection pool because the connection "
+                                    "pool was busy.")),
+        1u);
 
     // Returning outlasts the timed wait instead of giving up.
     CQtDbConnection stray;
@@ -158,7 +157,11 @@ TEST(DBConnectionManager, DefinitionDiffersIgnoresCaseAndSizes) {
     const Case cases[] = {
         {"same", [](CNBDbRDBMSConnection&) {}, false},
         {"case", [](CNBDbRDBMSConnection& d) { d.m_strDataSource.Assign("NIMBRA"); }, false},
-        {"sizes", [](CNBDbRDBMSConnection& d) { d.m_nMaxConnections = 2; d.m_nMinConnections = 2; },
+        {"sizes",
+         [](CNBDbRDBMSConnection& d) {
+             d.m_nMaxConnections = 2;
+             d.m_nMinConnections = 2;
+         },
          false},
         {"type", [](CNBDbRDBMSConnection& d) { d.m_nType = CNBDbRDBMSConnection::kStoredOracle; },
          true},
@@ -187,7 +190,9 @@ protected:
         ASSERT_TRUE(m_database.Exec(kPoolOptionsSchema));
     }
 
-    CDBConnectionManager* Manager(int32_t id) { return CDBConnectionPoolTestPeer::Find(m_pool, id); }
+    CDBConnectionManager* Manager(int32_t id) {
+        return CDBConnectionPoolTestPeer::Find(m_pool, id);
+    }
     std::string NameOf(CDbConnection* connection) {
         return static_cast<CQtDbConnection*>(connection)->GetConnectionName().GetText();
     }
@@ -198,7 +203,7 @@ protected:
 };
 
 TEST_F(PoolTest, FirstLendingOpensTheMinimumAndLendsTheFirst) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 7, 3, 999)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 7, 3, 999)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* first = m_pool.GetDBConnection(7, status);
     ASSERT_NE(first, nullptr);
@@ -218,7 +223,7 @@ TEST_F(PoolTest, FirstLendingOpensTheMinimumAndLendsTheFirst) {
 }
 
 TEST_F(PoolTest, MaximumLentGives216AndLogs) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 2, 1, 2)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 2, 1, 2)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* a = m_pool.GetDBConnection(2, status);
     CDbConnection* b = m_pool.GetDBConnection(2, status);
@@ -228,13 +233,14 @@ TEST_F(PoolTest, MaximumLentGives216AndLogs) {
     EXPECT_EQ(m_pool.GetDBConnection(2, status), nullptr);
     EXPECT_EQ(status, kDbStatusNoConnection);
     EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{Line(kLogError, "Unable to retrieve a database connection "
-                                                       "from the pool for datasource: " +
-                                                           m_database.DataSource() + ".")});
+              std::vector<std::string>{PoolLogLine(kLogError,
+                                                   "Unable to retrieve a database connection "
+                                                   "from the pool for datasource: " +
+                                                       m_database.DataSource() + ".")});
     // Lent connections keep a changed login from taking effect.
-    CNBDbRDBMSConnection changed = PoolDefinition(m_database, 2, 1, 2);
-    changed.m_strUserName.Assign("someone");
-    EXPECT_FALSE(m_pool.AddRDBMSConnection(changed));
+    auto changed = PoolDefinition(m_database, 2, 1, 2);
+    changed->m_strUserName.Assign("someone");
+    EXPECT_FALSE(m_pool.AddRDBMSConnection(*changed));
     EXPECT_TRUE(m_pool.ReturnDBConnection(a));
     EXPECT_TRUE(m_pool.ReturnDBConnection(b));
     EXPECT_TRUE(m_pool.FreeResourcesForConnection(2));
@@ -243,14 +249,14 @@ TEST_F(PoolTest, MaximumLentGives216AndLogs) {
 }
 
 TEST_F(PoolTest, LoweredMaximumClosesIdleAndReturnedConnections) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 5, 3, 3)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 5, 3, 3)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* lent[3];
     for (CDbConnection*& connection : lent) {
         connection = m_pool.GetDBConnection(5, status);
         ASSERT_NE(connection, nullptr);
     }
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 5, 1, 1)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 5, 1, 1)));
     EXPECT_EQ(Manager(5)->GetMaximum(), 1);
     // Over the maximum: returned connections are closed, not kept.
     ASSERT_TRUE(m_pool.ReturnDBConnection(lent[0]));
@@ -260,7 +266,7 @@ TEST_F(PoolTest, LoweredMaximumClosesIdleAndReturnedConnections) {
     ASSERT_TRUE(m_pool.ReturnDBConnection(lent[2]));
 
     // The next lending closes idle ones down to the maximum.
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 5, 1, 3)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 5, 1, 3)));
     for (int i = 0; i < 3; ++i) {
         lent[i] = m_pool.GetDBConnection(5, status);
     }
@@ -268,7 +274,7 @@ TEST_F(PoolTest, LoweredMaximumClosesIdleAndReturnedConnections) {
         ASSERT_TRUE(m_pool.ReturnDBConnection(connection));
     }
     ASSERT_EQ(Manager(5)->GetAvailable().GetCount(), 3u);
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 5, 1, 1)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 5, 1, 1)));
     CDbConnection* last = m_pool.GetDBConnection(5, status);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(Manager(5)->GetTotalCount(), 1);
@@ -276,8 +282,8 @@ TEST_F(PoolTest, LoweredMaximumClosesIdleAndReturnedConnections) {
 }
 
 TEST_F(PoolTest, SameDatabaseThroughSecondDefinitionIsRefusedAndLoggedOnce) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 1, 1, 5)));
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 2, 1, 5)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 1, 1, 5)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 2, 1, 5)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* first = m_pool.GetDBConnection(1, status);
     ASSERT_NE(first, nullptr);
@@ -287,10 +293,10 @@ TEST_F(PoolTest, SameDatabaseThroughSecondDefinitionIsRefusedAndLoggedOnce) {
         EXPECT_EQ(m_pool.GetDBConnection(2, status), nullptr);
         EXPECT_EQ(status, kDbStatusUnreachable);
     }
-    const std::string inUse = Line(kLogError, "The backend database for datasource " +
-                                                  m_database.DataSource() +
-                                                  " is currently in use by another RDBMS "
-                                                  "connection.");
+    const std::string inUse =
+        PoolLogLine(kLogError, "The backend database for datasource " + m_database.DataSource() +
+                                   " is currently in use by another RDBMS "
+                                   "connection.");
     EXPECT_EQ(CountLines(log, inUse), 1u);
     EXPECT_EQ(Manager(2)->GetTotalCount(), 0);
 
@@ -304,7 +310,7 @@ TEST_F(PoolTest, SameDatabaseThroughSecondDefinitionIsRefusedAndLoggedOnce) {
 }
 
 TEST_F(PoolTest, InvalidConnectionIsReopenedAtHandOut) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 3, 1, 1)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 3, 1, 1)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* connection = m_pool.GetDBConnection(3, status);
     ASSERT_NE(connection, nullptr);
@@ -323,7 +329,7 @@ TEST_F(PoolTest, InvalidConnectionIsReopenedAtHandOut) {
 }
 
 TEST_F(PoolTest, ConnectionsThatCannotReopenAreDeletedWith215) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 8, 2, 2)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 8, 2, 2)));
     uint8_t status = kDbStatusFailure;
     CDbConnection* connection = m_pool.GetDBConnection(8, status);
     ASSERT_NE(connection, nullptr);
@@ -337,12 +343,14 @@ TEST_F(PoolTest, ConnectionsThatCannotReopenAreDeletedWith215) {
     EXPECT_EQ(m_pool.GetDBConnection(8, status), nullptr);
     EXPECT_EQ(status, kDbStatusUnreachable);
     EXPECT_EQ(Manager(8)->GetTotalCount(), 0);
-    EXPECT_EQ(CountLines(log, Line(kLogError, "Unable to reinitialize invalid DB connection for "
-                                              "RDBMS definition ID 8.")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogError,
+                                          "Unable to reinitialize invalid DB connection for "
+                                          "RDBMS definition ID 8.")),
               2u);
-    EXPECT_EQ(CountLines(log, Line(kLogError, "Unable to retrieve a database connection from the "
-                                              "pool for datasource: " +
-                                                  m_database.DataSource() + ".")),
+    EXPECT_EQ(CountLines(log, PoolLogLine(kLogError,
+                                          "Unable to retrieve a database connection from the "
+                                          "pool for datasource: " +
+                                              m_database.DataSource() + ".")),
               1u);
 }
 
@@ -360,7 +368,7 @@ void WarmUp(CDBConnectionPool& pool, int32_t id, int count) {
 }
 
 TEST_F(PoolTest, ValidationTestsOnlyOldConnectionsAndReopensFromTheFailure) {
-    ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, 6, 3, 3)));
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 6, 3, 3)));
     WarmUp(m_pool, 6, 3);
     const CDBConnectionList& available = Manager(6)->GetAvailable();
     CDbConnection* recent = available.GetAt(3);
@@ -411,7 +419,7 @@ TEST_F(PoolTest, ValidationClosesTimedOutConnectionsDownToTheMinimum) {
             ASSERT_TRUE(settings.SetValue("TimeOutPooledConnectionMinutes", c.timeOut, 0));
         }
         ++id;
-        ASSERT_TRUE(m_pool.AddRDBMSConnection(PoolDefinition(m_database, id, c.minimum, 999)));
+        ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, id, c.minimum, 999)));
         WarmUp(m_pool, id, 3);
         const CDBConnectionList& available = Manager(id)->GetAvailable();
         CDbConnection* fresh = available.GetAt(1);

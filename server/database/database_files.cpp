@@ -51,7 +51,8 @@ bool MoveDatabaseFile(const char* fileName, bool mustExist, const char* sourceFo
         return true;
     }
     if (CheckPathAccess(source, 'r')) {
-        LogDatabaseBuildMessageWithText(kLogError, "Unable to move database file:\r\n\t", source, 0);
+        LogDatabaseBuildMessageWithText(kLogError, "Unable to move database file:\r\n\t", source,
+                                        0);
         return false;
     }
     if (!mustExist) {

@@ -3,6 +3,7 @@
 // connection reads when it opens, definitions that reach it, and a peer that
 // reaches the pool's lock and managers.
 
+#include <memory>
 #include <string>
 
 #include "model/serverdb/rdbms_connection.h"
@@ -22,9 +23,11 @@ struct CDBConnectionPoolTestPeer {
     }
 };
 
-inline CNBDbRDBMSConnection PoolDefinition(const NBPgTestDatabase& database, int32_t id,
-                                           int32_t minimum, int32_t maximum) {
-    CNBDbRDBMSConnection definition;
+inline std::unique_ptr<CNBDbRDBMSConnection> PoolDefinition(const NBPgTestDatabase& database,
+                                                            int32_t id, int32_t minimum,
+                                                            int32_t maximum) {
+    auto owned = std::make_unique<CNBDbRDBMSConnection>();
+    CNBDbRDBMSConnection& definition = *owned;
     definition.SetRecordID(id);
     definition.m_nType = CNBDbRDBMSConnection::kStoredODBC;
     definition.m_strDataSource.Assign(database.DataSource().c_str());
@@ -32,5 +35,10 @@ inline CNBDbRDBMSConnection PoolDefinition(const NBPgTestDatabase& database, int
     definition.m_strPassword.Assign(database.Password().c_str());
     definition.m_nMinConnections = minimum;
     definition.m_nMaxConnections = maximum;
-    return definition;
+    return owned;
+}
+
+// A log line as nb_log_test::LogCapture keeps it.
+inline std::string PoolLogLine(int32_t kind, const std::string& text) {
+    return std::to_string(kind) + " " + text;
 }
