@@ -1,0 +1,577 @@
+#include "server/database/connection_pool.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/log_hook.h"
+#include "common/registry/nb_registry.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "server/rdbms/qt_db_connection.h"
+#include "server/tables/connection_types.h"
+#include "server/tables/db_connection.h"
+
+namespace {
+
+// The pool's formatted sentences are cut to their buffer (with terminator).
+constexpr size_t kLogRoom = 256;
+constexpr size_t kReinitLogRoom = 100;
+
+__attribute__((format(printf, 3, 4))) void LogFormatted(int32_t kind, size_t room,
+                                                        const char* format, ...) {
+    char text[kLogRoom];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, room < sizeof text ? room : sizeof text, format, args);
+    va_end(args);
+    LogServerMessage(kind, text);
+}
+
+CHVDateTime MinutesAgo(int32_t minutes) {
+    CHVDateTime cutOff;
+    cutOff.SetNow();
+    cutOff.AddMinutes(-static_cast<double>(minutes));
+    return cutOff;
+}
+
+void CloseAndDelete(std::unique_ptr<CDbConnection> connection) {
+    if (connection) {
+        connection->Uninitialize();
+    }
+}
+
+int32_t ReadPositiveServerSetting(const char* name) {
+    CNBRegistry settings(NBProgram::kIssueServer);
+    settings.Load();
+    CNBString value;
+    if (!settings.GetValue(name, value, 0)) {
+        return 0;
+    }
+    const int32_t number = value.ParseLong();
+    return number > 0 ? number : 0;
+}
+
+}  // namespace
+
+// ---- CDBConnectionList ----------------------------------------------------
+
+bool CDBConnectionList::Append(std::unique_ptr<CDbConnection> connection) {
+    if (!connection || !AppendItem(reinterpret_cast<ListValue>(connection.get()))) {
+        return false;
+    }
+    connection.release();
+    return true;
+}
+
+std::unique_ptr<CDbConnection> CDBConnectionList::TakeFirst() {
+    if (GetCount() == 0) {
+        return nullptr;
+    }
+    std::unique_ptr<CDbConnection> first(GetAt(1));
+    RemoveItems(1, 1);
+    return first;
+}
+
+std::unique_ptr<CDbConnection> CDBConnectionList::Take(CDbConnection* connection) {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        if (GetAt(i) == connection) {
+            RemoveItems(1, i);
+            return std::unique_ptr<CDbConnection>(connection);
+        }
+    }
+    return nullptr;
+}
+
+void CDBConnectionList::DeleteAt(ArrayIndexT index) {
+    std::unique_ptr<CDbConnection> connection(GetAt(index));
+    if (connection) {
+        RemoveItems(1, index);
+    }
+}
+
+void CDBConnectionList::DeleteAll() {
+    for (ArrayIndexT i = GetCount(); i >= 1; --i) {
+        delete GetAt(i);
+    }
+    RemoveAllItems();
+}
+
+// ---- CDBConnectionListComparator -------------------------------------------
+
+int32_t CDBConnectionListComparator::CompareConnections(const CDbConnection* a,
+                                                        const CDbConnection* b) {
+    const CHVDateTime* stampA =
+        a != nullptr && a->GetTimeStamp().IsSet() ? &a->GetTimeStamp() : nullptr;
+    const CHVDateTime* stampB =
+        b != nullptr && b->GetTimeStamp().IsSet() ? &b->GetTimeStamp() : nullptr;
+    if (stampA == nullptr || stampB == nullptr) {
+        return stampA == stampB ? 0 : (stampA == nullptr ? -1 : 1);
+    }
+    // The later first.
+    return -CompareDateTimes(stampA, stampB, true);
+}
+
+int32_t CDBConnectionListComparator::Compare(const void* a, const void* b, uint32_t,
+                                             uint32_t) const {
+    return CompareConnections(*static_cast<CDbConnection* const*>(a),
+                              *static_cast<CDbConnection* const*>(b));
+}
+
+// ---- CDBConnectionManager --------------------------------------------------
+
+CDBConnectionManager::CDBConnectionManager(CDBConnectionPool* pool,
+                                           const CNBDbRDBMSConnection* definition)
+    : m_pPool(pool) {
+    if (definition != nullptr) {
+        SetDefinition(*definition);
+    }
+}
+
+CDBConnectionManager::~CDBConnectionManager() = default;
+
+int32_t CDBConnectionManager::GetDefinitionID() const {
+    return m_pDefinition ? m_pDefinition->GetRecordID() : -1;
+}
+
+int32_t CDBConnectionManager::GetTotalCount() const {
+    return static_cast<int32_t>(m_inUse.GetCount() + m_available.GetCount());
+}
+
+int32_t CDBConnectionManager::GetMinimum() const {
+    return m_pDefinition ? m_pDefinition->m_nMinConnections : 0;
+}
+
+int32_t CDBConnectionManager::GetMaximum() const {
+    return m_pDefinition ? m_pDefinition->m_nMaxConnections : 0;
+}
+
+const char* CDBConnectionManager::GetDataSourceText() const {
+    return m_pDefinition ? m_pDefinition->m_strDataSource.GetText() : "";
+}
+
+bool CDBConnectionManager::DefinitionDiffers(const CNBDbRDBMSConnection& definition) const {
+    if (!m_pDefinition) {
+        return true;
+    }
+    const CNBDbRDBMSConnection& held = *m_pDefinition;
+    return held.GetConnectionKind() != definition.GetConnectionKind() ||
+           held.m_strDataSource.CompareString(definition.m_strDataSource, true) != 0 ||
+           held.m_strHostName.CompareString(definition.m_strHostName, true) != 0 ||
+           held.m_strPort.CompareString(definition.m_strPort, true) != 0 ||
+           held.m_strUserName.CompareString(definition.m_strUserName, true) != 0 ||
+           held.m_strPassword.CompareString(definition.m_strPassword, true) != 0 ||
+           held.m_strOptions.CompareString(definition.m_strOptions, true) != 0;
+}
+
+bool CDBConnectionManager::SetDefinition(const CNBDbRDBMSConnection& definition) {
+    if (!FreeResources()) {
+        return false;
+    }
+    std::unique_ptr<CNBDbRDBMSConnection> copy = definition.Clone();
+    if (!copy) {
+        return false;
+    }
+    m_pDefinition = std::move(copy);
+    m_bLogFailures = true;
+    return true;
+}
+
+bool CDBConnectionManager::FreeResources() {
+    if (m_inUse.GetCount() > 0) {
+        return false;
+    }
+    m_available.DeleteAll();
+    m_strConnUUID.Empty();
+    m_nNameCounter = 0;
+    return true;
+}
+
+void CDBConnectionManager::TrimToMaximum() {
+    while (GetTotalCount() > GetMaximum() && m_available.GetCount() > 0) {
+        CloseAndDelete(m_available.TakeFirst());
+    }
+}
+
+CDbConnection* CDBConnectionManager::GetDBConnection(uint8_t& status) {
+    status = kDbStatusNoConnection;
+    if (GetTotalCount() < GetMinimum()) {
+        for (int32_t n = GetMinimum() - GetTotalCount(); n > 0; --n) {
+            if (CreateNewAvailDBConnection() == nullptr) {
+                break;
+            }
+        }
+    } else if (GetTotalCount() > GetMaximum()) {
+        TrimToMaximum();
+    }
+
+    while (m_available.GetCount() > 0) {
+        std::unique_ptr<CDbConnection> connection = m_available.TakeFirst();
+        if (!connection->IsOpen() || connection->IsInvalid()) {
+            if (!connection->Initialize()) {
+                LogFormatted(kLogError, kReinitLogRoom,
+                             "Unable to reinitialize invalid DB connection for RDBMS definition "
+                             "ID %d.",
+                             static_cast<int>(connection->GetDefinitionID()));
+                status = kDbStatusUnreachable;
+                continue;
+            }
+            connection->SetInvalid(false);
+            connection->SetTimeStampNow();
+        }
+        CDbConnection* lent = connection.get();
+        if (!m_inUse.Append(std::move(connection))) {
+            continue;
+        }
+        status = kDbStatusSuccess;
+        return lent;
+    }
+
+    if (GetTotalCount() < GetMaximum()) {
+        if (CreateNewAvailDBConnection() == nullptr) {
+            status = kDbStatusUnreachable;
+            return nullptr;
+        }
+        std::unique_ptr<CDbConnection> connection = m_available.TakeFirst();
+        CDbConnection* lent = connection.get();
+        if (lent != nullptr && m_inUse.Append(std::move(connection))) {
+            status = kDbStatusSuccess;
+            return lent;
+        }
+    }
+    return nullptr;
+}
+
+bool CDBConnectionManager::ReturnDBConnection(CDbConnection* connection) {
+    std::unique_ptr<CDbConnection> returned = m_inUse.Take(connection);
+    if (!returned) {
+        return false;
+    }
+    if (GetTotalCount() > GetMaximum()) {
+        CloseAndDelete(std::move(returned));
+        return true;
+    }
+    return m_available.Append(std::move(returned));
+}
+
+CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
+    CDbConnection* result = nullptr;
+    try {
+        if (!m_pDefinition) {
+            return nullptr;
+        }
+        const CNBDbRDBMSConnection& definition = *m_pDefinition;
+        auto connection = std::make_unique<CQtDbConnection>();
+        connection->SetDefinitionID(definition.GetRecordID());
+        connection->SetUserName(definition.m_strUserName);
+        connection->SetPassword(definition.m_strPassword);
+        connection->SetDataSource(definition.m_strDataSource);
+        connection->SetHostName(definition.m_strHostName);
+        connection->SetPort(definition.m_strPort);
+        connection->SetDriverName(GetQtDriverNameForConnectionType(definition.GetConnectionKind()));
+        connection->SetExpectedConnUUID(m_strConnUUID);
+        CNBString name(definition.m_strDataSource);
+        name.AppendInt(definition.GetRecordID());
+        connection->SetConnectionName(name, m_nNameCounter++);
+
+        bool usable = connection->Initialize(true, m_bLogFailures) && connection->TestConnection();
+        if (usable && m_strConnUUID.IsEmpty()) {
+            if (m_pPool->IsConnUUIDUnique(connection->GetConnUUID(), definition.GetRecordID())) {
+                m_strConnUUID.AssignString(connection->GetConnUUID());
+            } else {
+                if (m_bLogFailures) {
+                    LogFormatted(kLogError, kLogRoom,
+                                 "The backend database for datasource %s is currently in use by "
+                                 "another RDBMS connection.",
+                                 GetDataSourceText());
+                }
+                usable = false;
+            }
+        }
+        if (usable) {
+            CDbConnection* opened = connection.get();
+            if (m_available.Append(std::move(connection))) {
+                result = opened;
+            } else {
+                LogFormatted(kLogError, kLogRoom,
+                             "Unable to add a database connection to the pool for datasource: %s.",
+                             GetDataSourceText());
+            }
+        }
+        m_bLogFailures = result != nullptr;
+        return result;
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CDBConnectionManager::CreateNewAvailDBConnection");
+        return nullptr;
+    }
+}
+
+void CDBConnectionManager::ValidateConnections(int32_t intervalMinutes) {
+    try {
+        const CHVDateTime cutOff = MinutesAgo(intervalMinutes);
+        std::vector<CDbConnection*> sorted;
+        sorted.reserve(m_available.GetCount());
+        {
+            LList copy;
+            for (ArrayIndexT i = 1; i <= m_available.GetCount(); ++i) {
+                copy.AppendItem(m_available.ValueAt(i));
+            }
+            copy.SetComparator(new CDBConnectionListComparator);
+            copy.Sort();
+            for (ArrayIndexT i = 1; i <= copy.GetCount(); ++i) {
+                sorted.push_back(copy.PtrAt<CDbConnection>(i));
+            }
+        }
+
+        // Untested ones newer than the cut-off are passed over; the walk stops
+        // at the first invalid or failing connection.
+        size_t stop = sorted.size();
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            CDbConnection* connection = sorted[i];
+            if (connection->IsInvalid()) {
+                stop = i;
+                break;
+            }
+            if (connection->GetTimeStamp().IsLater(cutOff)) {
+                continue;
+            }
+            if (!connection->TestConnection()) {
+                stop = i;
+                break;
+            }
+        }
+        // Everything from the stop on is as old or older: re-open it, the
+        // oldest first.
+        for (size_t i = sorted.size(); i-- > stop;) {
+            CDbConnection* connection = sorted[i];
+            if (connection->Initialize() && connection->TestConnection()) {
+                continue;
+            }
+            CloseAndDelete(m_available.Take(connection));
+            sorted.erase(sorted.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+
+        // The available list takes the sorted order; it owns the same set.
+        m_available.RemoveAllItems();
+        for (CDbConnection* connection : sorted) {
+            m_available.AppendItem(reinterpret_cast<ListValue>(connection));
+        }
+
+        if (GetTotalCount() > GetMinimum()) {
+            const int32_t timeOutMinutes = ReadTimeOutPooledConnectionMinutes();
+            if (timeOutMinutes > 0) {
+                const CHVDateTime idleCutOff = MinutesAgo(timeOutMinutes);
+                for (ArrayIndexT i = m_available.GetCount();
+                     i >= 1 && GetTotalCount() > GetMinimum(); --i) {
+                    CDbConnection* connection = m_available.GetAt(i);
+                    if (connection->GetTimeStamp().IsEarlier(idleCutOff)) {
+                        CloseAndDelete(m_available.Take(connection));
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CDBConnectionManager::ValidateConnections");
+    }
+}
+
+// ---- CDBConnectionManagerList ----------------------------------------------
+
+bool CDBConnectionManagerList::Append(std::unique_ptr<CDBConnectionManager> manager) {
+    if (!manager || !AppendItem(reinterpret_cast<ListValue>(manager.get()))) {
+        return false;
+    }
+    manager.release();
+    return true;
+}
+
+CDBConnectionManager* CDBConnectionManagerList::FindManager(int32_t definitionId) const {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CDBConnectionManager* manager = GetAt(i);
+        if (manager->GetDefinitionID() == definitionId) {
+            return manager;
+        }
+    }
+    return nullptr;
+}
+
+bool CDBConnectionManagerList::RemoveManager(int32_t definitionId) {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        std::unique_ptr<CDBConnectionManager> manager(GetAt(i));
+        if (manager->GetDefinitionID() == definitionId) {
+            RemoveItems(1, i);
+            return true;
+        }
+        manager.release();
+    }
+    return false;
+}
+
+int32_t CDBConnectionManagerList::UpdateManager(const CNBDbRDBMSConnection& definition) {
+    CDBConnectionManager* manager = FindManager(definition.GetRecordID());
+    if (manager == nullptr) {
+        return -1;
+    }
+    CNBDbRDBMSConnection* held = manager->GetDefinition();
+    held->m_nMaxConnections = definition.m_nMaxConnections;
+    held->m_nMinConnections = definition.m_nMinConnections;
+    if (manager->DefinitionDiffers(definition)) {
+        return manager->SetDefinition(definition) ? 1 : 0;
+    }
+    return 1;
+}
+
+void CDBConnectionManagerList::DeleteAll() {
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        delete GetAt(i);
+    }
+    RemoveAllItems();
+}
+
+// ---- CDBConnectionPool -----------------------------------------------------
+
+CDBConnectionPool::CDBConnectionPool(int32_t lockWaitMs) : m_nLockWaitMs(lockWaitMs) {}
+
+CDBConnectionPool::~CDBConnectionPool() = default;
+
+bool CDBConnectionPool::AddRDBMSConnection(const CNBDbRDBMSConnection& definition) {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(m_nLockWaitMs)) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in AddRDBMSConnection.");
+        return false;
+    }
+    const int32_t updated = m_managers.UpdateManager(definition);
+    if (updated >= 0) {
+        return updated == 1;
+    }
+    return m_managers.Append(std::make_unique<CDBConnectionManager>(this, &definition));
+}
+
+bool CDBConnectionPool::RemoveRDBMSConnection(int32_t definitionId) {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(-1)) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in RemoveRDBMSConnection.");
+        return false;
+    }
+    return m_managers.RemoveManager(definitionId);
+}
+
+bool CDBConnectionPool::FreeResourcesForConnection(int32_t definitionId) {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(m_nLockWaitMs)) {
+        LogServerMessage(
+            kLogUnusualActivity,
+            "Unable to obtain RDBMS Connection pool lock in FreeResourcesForConnection.");
+        return false;
+    }
+    CDBConnectionManager* manager = m_managers.FindManager(definitionId);
+    return manager != nullptr && manager->FreeResources();
+}
+
+bool CDBConnectionPool::IsConnUUIDUnique(const char* connUUID, int32_t definitionId) {
+    if (connUUID == nullptr) {
+        return false;
+    }
+    if (*connUUID == '\0') {
+        return true;
+    }
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(m_nLockWaitMs)) {
+        LogServerMessage(kLogUnusualActivity,
+                         "Unable to obtain RDBMS Connection pool lock in IsConnUUIDUnique.");
+        return true;
+    }
+    for (ArrayIndexT i = 1; i <= m_managers.GetCount(); ++i) {
+        const CDBConnectionManager* manager = m_managers.GetAt(i);
+        if (manager->GetDefinitionID() != definitionId &&
+            std::strcmp(manager->GetConnUUID().GetText(), connUUID) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CDbConnection* CDBConnectionPool::GetDBConnection(int32_t definitionId, uint8_t& status) {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(m_nLockWaitMs)) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in GetDBConnection.");
+        status = kDbStatusPoolBusy;
+        return nullptr;
+    }
+    CDBConnectionManager* manager = m_managers.FindManager(definitionId);
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    CDbConnection* connection = manager->GetDBConnection(status);
+    if (connection == nullptr) {
+        LogFormatted(kLogError, kLogRoom,
+                     "Unable to retrieve a database connection from the pool for datasource: %s.",
+                     manager->GetDefinition()->m_strDataSource.GetText());
+    }
+    return connection;
+}
+
+bool CDBConnectionPool::ReturnDBConnection(CDbConnection* connection) {
+    if (connection == nullptr) {
+        return false;
+    }
+    // A timed wait here would leave the connection counted as lent for good;
+    // the pool lock is innermost, so waiting cannot deadlock.
+    const auto start = std::chrono::steady_clock::now();
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(-1)) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in ReturnDBConnection.");
+        return false;
+    }
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    if (waitedMs > kReturnWaitWarnMs) {
+        LogFormatted(kLogWarning, kLogRoom,
+                     "Returning a database connection waited %lld seconds for the RDBMS "
+                     "Connection pool lock.",
+                     static_cast<long long>(waitedMs / 1000));
+    }
+    CDBConnectionManager* manager = m_managers.FindManager(connection->GetDefinitionID());
+    return manager != nullptr && manager->ReturnDBConnection(connection);
+}
+
+void CDBConnectionPool::ValidateConnections(int32_t intervalMinutes) {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(m_nLockWaitMs)) {
+        LogServerMessage(kLogUnusualActivity,
+                         "Unable to validate the connection pool because the connection pool was "
+                         "busy.");
+        return;
+    }
+    for (ArrayIndexT i = 1; i <= m_managers.GetCount(); ++i) {
+        m_managers.GetAt(i)->ValidateConnections(intervalMinutes);
+    }
+}
+
+void CDBConnectionPool::RemoveAllConnections() {
+    CNBMutexMgr guard(&m_lock, true);
+    if (!guard.GetLock(-1)) {
+        return;
+    }
+    m_managers.DeleteAll();
+}
+
+CDBConnectionPool& GetDBConnectionPool() {
+    static CDBConnectionPool pool;
+    return pool;
+}
+
+int32_t ReadValidatePooledConnectionMinutes() {
+    const int32_t minutes = ReadPositiveServerSetting("ValidatePooledConnectionMinutes");
+    return minutes > 0 ? minutes : 5;
+}
+
+int32_t ReadTimeOutPooledConnectionMinutes() {
+    return ReadPositiveServerSetting("TimeOutPooledConnectionMinutes");
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Test helpers for the pool: a database with the RDBMSOPTNS rows a
+// connection reads when it opens, definitions that reach it, and a peer that
+// reaches the pool's lock and managers.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "model/serverdb/rdbms_connection.h"
+#include "server/database/connection_pool.h"
+#include "tests/support/pg_test_database.h"
+#include "tests/support/temp_folder.h"
+
+inline constexpr char kPoolOptionsSchema[] =
+    "CREATE TABLE RDBMSOPTNS (IDRECORD INTEGER PRIMARY KEY, OptDesc VARCHAR(63), "
+    "OptValue VARCHAR(255));"
+    "INSERT INTO RDBMSOPTNS VALUES (1, 'Vendor', 'PostgreSQL'), (2, 'Forward Only', 'N'), "
+    "(3, 'ConnUUID', '')";
+
+struct CDBConnectionPoolTestPeer {
+    static CNBMutex& Lock(CDBConnectionPool& pool) { return pool.m_lock; }
+    static CDBConnectionManager* Find(CDBConnectionPool& pool, int32_t id) {
+        return pool.m_managers.FindManager(id);
+    }
+};
+
+inline std::unique_ptr<CNBDbRDBMSConnection> PoolDefinition(const NBPgTestDatabase& database,
+                                                            int32_t id, int32_t minimum,
+                                                            int32_t maximum) {
+    auto owned = std::make_unique<CNBDbRDBMSConnection>();
+    CNBDbRDBMSConnection& definition = *owned;
+    definition.SetRecordID(id);
+    definition.m_nType = CNBDbRDBMSConnection::kStoredODBC;
+    definition.m_strDataSource.Assign(database.DataSource().c_str());
+    definition.m_strUserName.Assign(database.User().c_str());
+    definition.m_strPassword.Assign(database.Password().c_str());
+    definition.m_nMinConnections = minimum;
+    definition.m_nMaxConnections = maximum;
+    return owned;
+}
+
+// A log line as nb_log_test::LogCapture keeps it.
+inline std::string PoolLogLine(int32_t kind, const std::string& text) {
+    return std::to_string(kind) + " " + text;
+}
+
+#ifdef NIMBRA_PG_FIXTURE_PROGRAM
+// Runs the fixture program ("start" or "stop") on the folder.
+inline bool NBRunPgFixture(const char* verb, const std::string& folder) {
+    std::string program = NIMBRA_PG_FIXTURE_PROGRAM;
+    std::string verbText = verb;
+    std::string folderText = folder;
+    char* argv[] = {program.data(), verbText.data(), folderText.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A cluster of the caller's own, through the fixture program; it runs until
+// the object goes, and a stopped postmaster is woken first.
+class NBOwnPgCluster {
+public:
+    NBOwnPgCluster() : m_strFolder(m_temp.Path("pg")) {
+        // The server's own account (under root) must reach the folder.
+        std::filesystem::permissions(m_temp.Root(), std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+        m_bStarted = NBRunPgFixture("start", m_strFolder);
+    }
+    ~NBOwnPgCluster() {
+        Continue();
+        if (m_bStarted) {
+            NBRunPgFixture("stop", m_strFolder);
+        }
+    }
+    bool Started() const { return m_bStarted; }
+    std::string Value(const std::string& name) const {
+        const std::string text = ReadWholeFile(m_strFolder + "/fixture.env");
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos && line.substr(0, equals) == name) {
+                return line.substr(equals + 1);
+            }
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return std::string();
+    }
+    bool Stop() {
+        m_nPostmaster = std::atoi(ReadWholeFile(m_strFolder + "/data/postmaster.pid").c_str());
+        return m_nPostmaster > 0 && ::kill(m_nPostmaster, SIGSTOP) == 0;
+    }
+    void Continue() {
+        if (m_nPostmaster > 0) {
+            ::kill(m_nPostmaster, SIGCONT);
+            m_nPostmaster = 0;
+        }
+    }
+    const std::string& Folder() const { return m_strFolder; }
+    std::string OdbcIniPath() const { return m_temp.Path("odbc.ini"); }
+
+private:
+    NBTempFolder m_temp;
+    std::string m_strFolder;
+    bool m_bStarted = false;
+    pid_t m_nPostmaster = 0;
+};
+#endif
