@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,38 +268,54 @@ TEST(CrashTablesTest, FixRunsOnceOnDamageThenTheTablesAreReadAgain) {
 
 // --- the kill loop ---
 
+// Two tables; unit n appends record n to A (odd n) or B (even n).
 class KillLoopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The tables, empty, in a new folder below the test's own.
+    void Prepare(const std::string& folder) {
         ASSERT_TRUE(m_folder.Ok());
+        m_loop.m_strDir = m_folder.Path(folder);
+        std::filesystem::create_directories(m_loop.m_strDir);
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
-        DATA4* data = d4create(&c4, m_folder.Path("T.NBT").c_str(), kPlainFields, kIdTag);
-        ASSERT_NE(data, nullptr);
-        ASSERT_EQ(d4close(data), kOk);
-        m_loop.m_strDir = m_folder.Root();
-        m_loop.m_reopen.m_tables = {{"T.NBT", "T.NBI", kPlainFields, kIdTag}};
+        for (const char* name : {"/A.NBT", "/B.NBT"}) {
+            DATA4* data = d4create(&c4, (m_loop.m_strDir + name).c_str(), kPlainFields, kIdTag);
+            ASSERT_NE(data, nullptr);
+            ASSERT_EQ(d4close(data), kOk);
+        }
+        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", kPlainFields, kIdTag},
+                                    {"B.NBT", "B.NBI", kPlainFields, kIdTag}};
         m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
-            states.Add("T.NBT", CrashRow({std::to_string(n), Name(static_cast<int>(n))}));
+            states.Add(TableOf(n) + std::string(".NBT"),
+                       CrashRow({std::to_string(n), Name(static_cast<int>(n))}));
         };
     }
+
+    static const char* TableOf(uint32_t n) { return n % 2 == 1 ? "A" : "B"; }
 
     NBTempFolder m_folder;
     CNBKillLoop m_loop;
 };
 
-// Today's unit: one append and d4flush, whose writes outlive the process.
-int AppendAndFlush(const std::string& dir, uint32_t first,
-                   const std::function<void(uint32_t)>& ack) {
+// Today's units: an append, then d4flush of its table or code4flush of the
+// context; their writes outlive the process.
+int AppendAndFlush(const std::string& dir, uint32_t first, const std::function<void(uint32_t)>& ack,
+                   bool wholeContext) {
     Code4 c4;
     code4initLow(&c4, kInterfaceVersion);
     c4.m_nAccessMode = kAccessDenyReadWrite;
-    DATA4* data = d4open(&c4, (dir + "/T.NBT").c_str());
-    if (data == nullptr || i4open(data, (dir + "/T.NBI").c_str(), kIdTag) == nullptr) {
-        return 2;
+    DATA4* tables[2] = {};
+    for (int t = 0; t < 2; ++t) {
+        const std::string path = dir + "/" + (t == 0 ? "A" : "B");
+        tables[t] = d4open(&c4, (path + ".NBT").c_str());
+        if (tables[t] == nullptr || i4open(tables[t], (path + ".NBI").c_str(), kIdTag) == nullptr) {
+            return 2;
+        }
     }
     for (uint32_t n = first; n < first + 100000; ++n) {
-        if (!Append(data, static_cast<int>(n), false) || d4flush(data) != kOk) {
+        DATA4* data = tables[n % 2 == 1 ? 0 : 1];
+        if (!Append(data, static_cast<int>(n), false) ||
+            (wholeContext ? code4flush(&c4) : d4flush(data)) != kOk) {
             return 4;
         }
         ack(n);
@@ -306,17 +324,25 @@ int AppendAndFlush(const std::string& dir, uint32_t first,
 }
 
 TEST_F(KillLoopTest, AcknowledgedAppendsOutliveSigkill) {
-    m_loop.m_child = AppendAndFlush;
-    m_loop.m_nSeed = 29;
-    CNBCrashStates states;
-    const CNBKillLoopResult result = RunKillLoop(m_loop, states);
-    EXPECT_EQ(result.m_strError, "");
-    EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
-    EXPECT_GT(result.m_nAcked, 0u);
-    EXPECT_GE(result.m_nUnits, result.m_nAcked);
+    for (const bool wholeContext : {false, true}) {
+        SCOPED_TRACE(wholeContext ? "code4flush" : "d4flush");
+        Prepare(wholeContext ? "context" : "table");
+        m_loop.m_child = [wholeContext](const std::string& dir, uint32_t first,
+                                        const std::function<void(uint32_t)>& ack) {
+            return AppendAndFlush(dir, first, ack, wholeContext);
+        };
+        m_loop.m_nSeed = 29;
+        CNBCrashStates states;
+        const CNBKillLoopResult result = RunKillLoop(m_loop, states);
+        EXPECT_EQ(result.m_strError, "");
+        EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
+        EXPECT_GT(result.m_nAcked, 0u);
+        EXPECT_GE(result.m_nUnits, result.m_nAcked);
+    }
 }
 
 TEST_F(KillLoopTest, UnitAcknowledgedButNeverWrittenIsCaught) {
+    Prepare("lying");
     m_loop.m_child = [](const std::string&, uint32_t first,
                         const std::function<void(uint32_t)>& ack) {
         ack(first);
