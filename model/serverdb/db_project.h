@@ -19,6 +19,8 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/secret_form.h"
 
+class CNBProjectInfo;
+
 class CNBDbProject : public CItemWithDBRecordId {
 public:
     static constexpr int32_t kMinWireBytes = CItemWithDBRecordId::kMinWireBytes + 2 * 4 + 2 + 5 +
@@ -63,6 +65,8 @@ public:
     }
 
     [[nodiscard]] std::unique_ptr<CNBDbProject> Clone() const;
+    // Without its trailing dots and blanks; null changes nothing.
+    void SetDbPath(const char* path);
 
     enum : int16_t { kNativeProject = 1, kRDBMSProject = 2 };
 
@@ -106,4 +110,21 @@ public:
     CNBDbProject* FindProject(int32_t id) const {
         return static_cast<CNBDbProject*>(FindByRecordId(id));
     }
+    void EmptyListAndDeleteContents() { RemoveAll(); }
+
+    // Projects not marked deleted that use the connection definition.
+    int32_t CountProjectsUsingRDBMSConnection(int32_t connectionId) const;
+    int32_t CountActiveProjectsUsingRDBMSConnection(int32_t connectionId) const;
+    // Inactive ones that still have sessions.
+    int32_t CountInactiveProjectsInUseOnRDBMSConnection(int32_t connectionId) const;
+    // The UUID compared byte for byte.
+    bool ContainsProjectUUID(const CNBProjectInfo& info) const;
+    // False when another project has the same directory, or, for a project in
+    // an RDBMS, the same project name (whatever the other's type), both
+    // compared byte for byte.
+    bool IsProjectUnique(const CNBDbProject& project) const;
+
+private:
+    template <class Test>
+    int32_t CountOnConnection(int32_t connectionId, Test test) const;
 };

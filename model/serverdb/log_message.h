@@ -36,12 +36,20 @@ public:
         ar.Text(m_strUserName);
     }
 
+    // Null when there is no text, as the relational writer stores it.
+    const char* GetMessageText() const { return TextOrNull(m_strMessage); }
+    const char* GetUserNameText() const { return TextOrNull(m_strUserName); }
+
     CHVDateTime m_logDate;
     int16_t m_nLogLevel = 0;
     CNBString m_strMessage;
     int32_t m_nErrorNumber = 0;
     CNBString m_strDatabaseName;
     CNBString m_strUserName;
+
+    static const char* TextOrNull(const CNBString& text) {
+        return text.IsEmpty() ? nullptr : text.GetText();
+    }
 };
 
 class CNBLogMessageList : public CItemWithDBRecordIdList {
@@ -54,6 +62,8 @@ public:
     CNBLogMessage* GetMessageAt(ArrayIndexT index) const {
         return GetRecordAt<CNBLogMessage>(index);
     }
+    // Deletes the entries only while the list owns them (m_bOwnsItems).
+    void EmptyListAndDeleteContents() { RemoveAll(); }
 };
 
 class CNBLogMessageFilteredList : public CNBLogMessageList {
@@ -73,6 +83,15 @@ public:
 
     int32_t GetSortColumn() const { return m_nSortColumn; }
     bool IsAscending() const { return m_bAscending; }
+
+    // -1 or 1 by the sort column, ties (and no column) by record id as
+    // unsigned numbers, so no two entries are ever equal; turned round when
+    // descending.
+    int32_t CompareItems(const CNBLogMessage& first, const CNBLogMessage& second) const;
+    int32_t CompareValues(ListValue a, ListValue b) const override;
+    // The same column the other way round only reverses the list; another
+    // column sorts it, except column 0, which keeps the order as it is.
+    void SetSortColumn(int32_t column, bool ascending);
 
 protected:
     int32_t m_nSortColumn = kSortNone;

@@ -38,6 +38,31 @@ void CNBDbRDBMSConnection::SetConnectionKind(int16_t kind) {
     }
 }
 
+namespace {
+
+bool SameText(const CNBString& mine, const char* other, bool ignoreCase) {
+    return mine.Compare(other ? other : "", ignoreCase) == 0;
+}
+
+}  // namespace
+
+bool CNBDbRDBMSConnection::Matches(int16_t type, const char* dataSource, const char* userName,
+                                   const char* hostName, const char* port) const {
+    if (type != m_nType || !SameText(m_strDataSource, dataSource, true)) {
+        return false;
+    }
+    if (m_nType != kStoredOracle) {
+        return true;
+    }
+    return SameText(m_strUserName, userName, true) && SameText(m_strHostName, hostName, true) &&
+           SameText(m_strPort, port, false);
+}
+
+bool CNBDbRDBMSConnection::IsSameDataSource(const CNBDbRDBMSConnection& other) const {
+    return Matches(other.m_nType, other.m_strDataSource, other.m_strUserName, other.m_strHostName,
+                   other.m_strPort);
+}
+
 bool CNBDbRDBMSConnectionList::WriteForClient(CNBReqBuffer& buffer) const {
     return NBWriteListForClient<CNBDbRDBMSConnection>(*this, buffer);
 }

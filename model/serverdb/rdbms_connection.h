@@ -59,6 +59,12 @@ public:
     int16_t GetConnectionKind() const;
     // 2 stores ODBC, 3 Oracle; another kind leaves the type as it is.
     void SetConnectionKind(int16_t kind);
+    // The same stored type and data source (ignoring case); for Oracle also
+    // the same user and host (ignoring case) and exactly the same port. Texts
+    // of different length differ; a null text counts as empty.
+    bool Matches(int16_t type, const char* dataSource, const char* userName, const char* hostName,
+                 const char* port) const;
+    bool IsSameDataSource(const CNBDbRDBMSConnection& other) const;
 
     int16_t m_nType = kStoredODBC;
     CNBString m_strHostName;
@@ -90,6 +96,7 @@ public:
     CNBDbRDBMSConnection* FindConnection(int32_t id) const {
         return static_cast<CNBDbRDBMSConnection*>(FindByRecordId(id));
     }
+    void EmptyListAndDeleteContents() { RemoveAll(); }
 };
 
 // The list form of a record list whose records write their client form.

@@ -77,6 +77,17 @@ public:
     // Through the wire: the other record reads what this one writes.
     bool CopyTo(CServerDbOptions& other) const;
 
+    // The user-cache refresh choice in seconds: 1 a minute, 3 ten minutes,
+    // 4 half an hour, 5 an hour, anything else five minutes.
+    int32_t GetUserCacheRefreshSeconds() const;
+
+    enum : int32_t { kOptionSet = 0, kOptionUnknownKey = 1, kOptionEmptyValue = 3 };
+    // Applies one option by its four-letter key (first letter in the highest
+    // byte). An empty value is applied too and answers kOptionEmptyValue; an
+    // unknown key changes nothing. The flags other than 'UTEN' are only ever
+    // set here: the editing handler clears a page's flags before it applies it.
+    int32_t SetOptionFromKey(int32_t key, const char* value);
+
     int16_t m_nWebTimeout = 15;
     int16_t m_nServerDbLogLevel = 0;
     int16_t m_nSystemLogLevel = 0;
@@ -101,5 +112,6 @@ public:
     bool m_bUseCipher = false;
     CNBString m_strAccountServerPassword;
     int16_t m_nUserCacheRefresh = 2;
+    // The stored form (a salted hash), never the clear text.
     CNBString m_strLocalAdminPassword;
 };

@@ -9,10 +9,12 @@
 #include "common/wire_test_builder.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/log_message.h"
+#include "model/serverdb/project_info.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/secret_form.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_options.h"
+#include "model/serverdb/server_user.h"
 
 namespace {
 
@@ -165,6 +167,22 @@ TEST(ServerDbRecordsTest, WireFormsInTheirOwnOrder) {
     log.RecordPart(3).Date(true, kServerDbLeapDay).Short(5).Text("started").Long(-2);
     log.Text("Server Database").Text("admin");
     EXPECT_EQ(ServerDbBytes(entry), log.Bytes());
+
+    CNBServerUser user;
+    user.SetRecordID(9);
+    user.SetModified();
+    user.m_strUserName = "ann";
+    user.m_strPassword = "stored";
+    EXPECT_EQ(ServerDbBytes(user),
+              NBWireBuilder().RecordPart(9, true).Text("ann").Text("stored").Bytes());
+
+    // The identification travels as its record part alone.
+    CNBProjectInfo info;
+    info.SetRecordID(4);
+    info.m_nProjectId = 8;
+    info.m_strName = "TRK";
+    info.m_strUUID = "{u}";
+    EXPECT_EQ(ServerDbBytes(info), NBWireBuilder().RecordPart(4).Bytes());
 }
 
 TEST(ServerDbRecordsTest, Defaults) {
@@ -377,6 +395,12 @@ TEST(ServerDbRecordsTest, ListsRefuseHostileCountsAndBrokenRecords) {
         c.bytes.LoadInto(buffer);
         EXPECT_FALSE(log.ReadFromReqBuffer(buffer));
         EXPECT_EQ(log.GetCount(), 0u);
+
+        CNBServerUserList users;
+        users.AddItem(new CNBServerUser);
+        c.bytes.LoadInto(buffer);
+        EXPECT_FALSE(users.ReadFromReqBuffer(buffer));
+        EXPECT_EQ(users.GetCount(), 0u);
     }
 }
 
@@ -424,4 +448,356 @@ TEST(ServerDbRecordsTest, SignaturesSpellTheWireForms) {
               "byte text byte byte int16 int16 byte text int16 text");
     CNBLogMessage entry;
     EXPECT_EQ(NBMemberSignature(entry), "int32 byte byte byte double int16 text int32 text text");
+}
+
+TEST(ServerDbRecordsTest, ServerUserPasswordReachesTheProgramAsThePlaceholder) {
+    const std::string shown = Text(PasswordPlaceholder);
+    CNBServerUserList users;
+    auto* user = new CNBServerUser;
+    user->SetRecordID(3);
+    user->m_strUserName = "ann";
+    user->m_strPassword = "stored";
+    users.AddItem(user);
+    users.AddItem(new CNBServerUser);
+
+    CNBReqBuffer client;
+    users.WriteForClient(client);
+    NBWireBuilder expected;
+    expected.Long(2).RecordPart(3).Text("ann").Text(shown).RecordPart(-1).Text("").Text("");
+    EXPECT_EQ(NBBodyBytes(client), expected.Bytes());
+
+    CNBReqBuffer back;
+    NBWireBuilder().RecordPart(3).Text("ann2").Text(shown).LoadInto(back);
+    ASSERT_TRUE(user->ReadMembersFromClient(back));
+    EXPECT_EQ(Text(user->m_strUserName), "ann2");
+    EXPECT_EQ(Text(user->m_strPassword), "stored");
+
+    CNBReqBuffer server;
+    users.WriteToReqBuffer(server);
+    server.RewindToBody();
+    CNBServerUserList read;
+    ASSERT_TRUE(read.ReadFromReqBuffer(server));
+    ASSERT_EQ(read.GetCount(), 2u);
+    EXPECT_EQ(Text(read.GetUserAt(1)->m_strPassword), "stored");
+    read.EmptyListAndDeleteContents();
+    EXPECT_EQ(read.GetCount(), 0u);
+}
+
+TEST(ServerDbRecordsTest, ProjectInfoIsNewUntilItHasAProjectId) {
+    CNBProjectInfo info;
+    info.SetRecordID(5);
+    EXPECT_TRUE(info.IsNew());
+    EXPECT_EQ(info.m_nServerDbId, -1);
+    info.m_nProjectId = 2;
+    info.SetRecordID(-1);
+    EXPECT_FALSE(info.IsNew());
+}
+
+namespace {
+
+// The key as the administration program sends it: the first letter highest.
+int32_t OptionKey(const char* letters) {
+    uint32_t key = 0;
+    for (int i = 0; i < 4; ++i) {
+        key = key << 8 | static_cast<uint8_t>(letters[i]);
+    }
+    return static_cast<int32_t>(key);
+}
+
+using OptionSeen = std::string (*)(const CServerDbOptions&);
+
+}  // namespace
+
+TEST(ServerDbRecordsTest, SetOptionFromKeyAppliesEachKindOfOption) {
+    const OptionSeen web = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_nWebTimeout);
+    };
+    const OptionSeen soap = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_nSoapTimeout);
+    };
+    const OptionSeen smtp = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_bSmtpEnabled);
+    };
+    const OptionSeen warn = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_bWarnIfNotService);
+    };
+    const OptionSeen cipher = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_bUseCipher);
+    };
+    const OptionSeen address = [](const CServerDbOptions& o) {
+        return Text(o.m_strLogEmailAddress);
+    };
+    const OptionSeen account = [](const CServerDbOptions& o) {
+        return Text(o.m_strAccountServerPassword);
+    };
+    const OptionSeen level = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_nServerDbLogLevel);
+    };
+    const OptionSeen refresh = [](const CServerDbOptions& o) {
+        return std::to_string(o.m_nUserCacheRefresh);
+    };
+    struct Case {
+        const char* key;
+        const char* value;
+        int32_t status;
+        OptionSeen seen;  // null: nothing may change
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WTIM", "3", 0, web, "5"},
+        {"WTIM", "5", 0, web, "5"},
+        {"WTIM", "5000", 0, web, "1440"},
+        {"WTIM", "", 3, web, "5"},
+        {"STIM", "0", 0, soap, "2"},
+        {"STIM", "7", 0, soap, "7"},
+        {"STIM", "1441", 0, soap, "1440"},
+        {"SMTP", "0", 0, smtp, "0"},
+        {"SMTP", "1", 0, smtp, "1"},
+        {"SWRN", "0", 0, warn, "1"},
+        {"UTEN", "0", 0, cipher, "0"},
+        {"UTEN", "1", 0, cipher, "1"},
+        {"EMAD", "", 3, address, ""},
+        {"EMAD", nullptr, 3, address, ""},
+        {"EMAD", "ops@x", 0, address, "ops@x"},
+        {"KHPW", "kh", 0, account, "kh"},
+        {"SDLL", "65539", 0, level, "3"},
+        {"KHUC", "", 3, refresh, "0"},
+        {"SUPW", "x", 0, nullptr, ""},
+        {"XXXX", "1", 1, nullptr, ""},
+        {"wtim", "30", 1, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + (c.value ? c.value : "(null)"));
+        CServerDbOptions options;
+        options.m_strLogEmailAddress = "old@x";
+        options.m_bUseCipher = true;
+        CServerDbOptions before;
+        ASSERT_TRUE(options.CopyTo(before));
+        EXPECT_EQ(options.SetOptionFromKey(OptionKey(c.key), c.value), c.status);
+        if (c.seen) {
+            EXPECT_EQ(c.seen(options), c.expected);
+        } else {
+            EXPECT_EQ(ServerDbBytes(options), ServerDbBytes(before));
+        }
+    }
+}
+
+TEST(ServerDbRecordsTest, UserCacheRefreshSeconds) {
+    const std::pair<int16_t, int32_t> cases[] = {{1, 60},   {2, 300}, {3, 600}, {4, 1800},
+                                                 {5, 3600}, {0, 300}, {6, 300}, {-1, 300}};
+    for (const auto& [choice, seconds] : cases) {
+        CServerDbOptions options;
+        options.m_nUserCacheRefresh = choice;
+        EXPECT_EQ(options.GetUserCacheRefreshSeconds(), seconds) << choice;
+    }
+}
+
+TEST(ServerDbRecordsTest, SetDbPathDropsTrailingDotsAndBlanks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x. .", "x"}, {"sales", "sales"}, {"/srv/a b", "/srv/a b"}, {". . ", ""}, {".x", ".x"}};
+    for (const auto& [given, kept] : cases) {
+        CNBDbProject project;
+        project.SetDbPath(given);
+        EXPECT_EQ(Text(project.m_strDirectory), kept) << given;
+    }
+    CNBDbProject project;
+    project.SetDbPath("kept");
+    project.SetDbPath(nullptr);
+    EXPECT_EQ(Text(project.m_strDirectory), "kept");
+}
+
+namespace {
+
+CNBDbProject* NewProject(int32_t id, const char* directory, const char* name, int16_t type) {
+    auto* p = new CNBDbProject;
+    p->SetRecordID(id);
+    p->m_strDirectory = directory;
+    p->m_strProjectName = name;
+    p->m_nProjectType = type;
+    return p;
+}
+
+}  // namespace
+
+TEST(ServerDbRecordsTest, ProjectUniquenessByDirectoryAndRdbmsName) {
+    CNBDbProjectList list;
+    CNBDbProject* sales = NewProject(1, "/srv/sales", "Sales", CNBDbProject::kNativeProject);
+    list.AddInListOrder(sales);
+    list.AddInListOrder(NewProject(2, "/srv/db", "Shared", CNBDbProject::kRDBMSProject));
+    struct Case {
+        const char* directory;
+        const char* name;
+        int16_t type;
+        bool unique;
+    };
+    const Case cases[] = {
+        {"/srv/other", "Sales", CNBDbProject::kNativeProject, true},
+        {"/srv/other", "Sales", CNBDbProject::kRDBMSProject, false},
+        {"/srv/other", "Shared", CNBDbProject::kRDBMSProject, false},
+        {"/srv/other", "shared", CNBDbProject::kRDBMSProject, true},
+        {"/srv/sales", "New", CNBDbProject::kNativeProject, false},
+        {"/srv/Sales", "New", CNBDbProject::kNativeProject, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.directory) + " " + c.name);
+        std::unique_ptr<CNBDbProject> candidate(NewProject(-1, c.directory, c.name, c.type));
+        EXPECT_EQ(list.IsProjectUnique(*candidate), c.unique);
+    }
+    // A project is not its own duplicate, and an empty list has none.
+    EXPECT_TRUE(list.IsProjectUnique(*sales));
+    CNBDbProjectList empty;
+    EXPECT_TRUE(empty.IsProjectUnique(*sales));
+}
+
+TEST(ServerDbRecordsTest, ProjectsCountedByConnectionAndFoundByUUID) {
+    CNBDbProjectList list;
+    struct Row {
+        int32_t connection;
+        bool active;
+        bool deleted;
+        int32_t sessions;
+    };
+    const Row rows[] = {{7, true, false, 0}, {7, false, false, 2}, {7, false, false, 0},
+                        {7, false, true, 5}, {7, true, true, 0},   {8, false, false, 1}};
+    int32_t id = 1;
+    for (const Row& r : rows) {
+        CNBDbProject* p = NewProject(id, "", "", CNBDbProject::kRDBMSProject);
+        p->m_strProjectUUID = ("{U" + std::to_string(id++) + "}").c_str();
+        p->m_nConnectionId = r.connection;
+        p->m_bActive = r.active;
+        p->SetDeleted(r.deleted);
+        p->m_nSessionCount = r.sessions;
+        list.AddInListOrder(p);
+    }
+    EXPECT_EQ(list.CountProjectsUsingRDBMSConnection(7), 3);
+    EXPECT_EQ(list.CountActiveProjectsUsingRDBMSConnection(7), 1);
+    EXPECT_EQ(list.CountInactiveProjectsInUseOnRDBMSConnection(7), 1);
+    EXPECT_EQ(list.CountInactiveProjectsInUseOnRDBMSConnection(8), 1);
+    EXPECT_EQ(list.CountProjectsUsingRDBMSConnection(9), 0);
+
+    CNBProjectInfo info;
+    info.m_strUUID = "{U4}";
+    EXPECT_TRUE(list.ContainsProjectUUID(info));
+    info.m_strUUID = "{u4}";
+    EXPECT_FALSE(list.ContainsProjectUUID(info));
+    info.m_strUUID = "{U4";
+    EXPECT_FALSE(list.ContainsProjectUUID(info));
+    EXPECT_EQ(list.FindProject(3)->m_nSessionCount, 0);
+    EXPECT_EQ(list.FindProject(30), nullptr);
+}
+
+TEST(ServerDbRecordsTest, ConnectionMatchesByKind) {
+    CNBDbRDBMSConnection odbc;
+    odbc.m_nType = CNBDbRDBMSConnection::kStoredODBC;
+    odbc.m_strDataSource = "Tracker";
+    odbc.m_strUserName = "u";
+    odbc.m_strHostName = "h";
+    odbc.m_strPort = "1";
+    CNBDbRDBMSConnection oracle;
+    FillConnection(oracle);  // Oracle ORCL, scott at db.example:1521
+    struct Case {
+        const CNBDbRDBMSConnection* stored;
+        int16_t type;
+        const char* dataSource;
+        const char* user;
+        const char* host;
+        const char* port;
+        bool match;
+    };
+    const Case cases[] = {
+        {&odbc, 0, "TRACKER", "other", "elsewhere", "99", true},
+        {&odbc, 0, "Tracker ", "u", "h", "1", false},
+        {&odbc, 0, "Track", "u", "h", "1", false},
+        {&odbc, 1, "Tracker", "u", "h", "1", false},
+        {&odbc, 0, nullptr, "u", "h", "1", false},
+        {&oracle, 1, "orcl", "SCOTT", "DB.example", "1521", true},
+        {&oracle, 1, "ORCL", "scott", "db.example", "1521 ", false},
+        {&oracle, 1, "ORCL", "scot", "db.example", "1521", false},
+        {&oracle, 1, "ORCL", "scott", "db", "1521", false},
+        {&oracle, 0, "ORCL", "scott", "db.example", "1521", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dataSource ? c.dataSource : "(null)") + "/" + c.port);
+        EXPECT_EQ(c.stored->Matches(c.type, c.dataSource, c.user, c.host, c.port), c.match);
+    }
+    CNBDbRDBMSConnection other;
+    ASSERT_TRUE(other.CopyFrom(oracle));
+    EXPECT_TRUE(oracle.IsSameDataSource(other));
+    other.m_strPort = "1522";
+    EXPECT_FALSE(oracle.IsSameDataSource(other));
+    other.m_nType = CNBDbRDBMSConnection::kStoredODBC;
+    odbc.m_strDataSource = "orcl";
+    EXPECT_TRUE(odbc.IsSameDataSource(other));
+}
+
+namespace {
+
+CNBLogMessage* NewEntry(int32_t id, int16_t level, const char* message = "") {
+    auto* e = new CNBLogMessage;
+    e->SetRecordID(id);
+    e->m_nLogLevel = level;
+    e->m_strMessage = message;
+    return e;
+}
+
+std::vector<int32_t> Ids(const CNBLogMessageList& list) {
+    std::vector<int32_t> ids;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        ids.push_back(list.GetMessageAt(i)->GetRecordID());
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST(ServerDbRecordsTest, FilteredLogSortsByColumnWithTiesByRecordId) {
+    CNBLogMessageFilteredList page;
+    page.AddItem(NewEntry(4, 2, "beta"));
+    page.AddItem(NewEntry(-1, 2, "Alpha"));  // 0xFFFFFFFF: the highest id
+    page.AddItem(NewEntry(9, 5, ""));
+    page.AddItem(NewEntry(2, 2, "alpha"));
+    page.AddItem(NewEntry(7, 1, "gamma"));
+
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortLogLevel, false);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{9, -1, 4, 2, 7}));
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortLogLevel, true);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{7, 2, 4, -1, 9}));
+
+    // The other direction only reverses: an entry changed meanwhile stays put.
+    page.GetMessageAt(1)->m_nLogLevel = 9;
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortLogLevel, false);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{9, -1, 4, 2, 7}));
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortLogLevel, false);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{9, -1, 4, 2, 7}));
+
+    // Texts ignore case, an empty one first; equal texts by id.
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortMessage, true);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{9, 2, -1, 4, 7}));
+
+    // Column 0 keeps the order; sorting by it would have gone by id.
+    page.SetSortColumn(CNBLogMessageFilteredList::kSortNone, true);
+    EXPECT_EQ(Ids(page), (std::vector<int32_t>{9, 2, -1, 4, 7}));
+    EXPECT_EQ(page.CompareItems(*page.GetMessageAt(1), *page.GetMessageAt(2)), 1);
+    EXPECT_EQ(page.CompareItems(*page.GetMessageAt(1), *page.GetMessageAt(1)), -1);
+}
+
+TEST(ServerDbRecordsTest, LogListDeletesOnlyWhatItOwns) {
+    CNBLogMessage held;
+    EXPECT_EQ(held.GetMessageText(), nullptr);
+    EXPECT_EQ(held.GetUserNameText(), nullptr);
+    held.m_strMessage = "m";
+    held.m_strUserName = "u";
+    EXPECT_STREQ(held.GetMessageText(), "m");
+    EXPECT_STREQ(held.GetUserNameText(), "u");
+
+    CNBLogMessageList borrowed;
+    borrowed.m_bOwnsItems = false;
+    borrowed.AddItem(&held);
+    borrowed.EmptyListAndDeleteContents();  // the sanitizer fails a delete here
+    EXPECT_EQ(borrowed.GetCount(), 0u);
+
+    CNBLogMessageList owning;
+    owning.AddItem(NewEntry(1, 1));
+    owning.EmptyListAndDeleteContents();  // and a leak here
+    EXPECT_EQ(owning.GetCount(), 0u);
 }
