@@ -569,7 +569,7 @@ struct CNBKillLoop {
     std::function<void(CNBCrashStates& states, uint32_t n)> m_describe;
     uint32_t m_nSeed = 1;
     int m_nRounds = 8;
-    uint32_t m_nMinDelayMicros = 0;  // the kill comes this long after the fork at the earliest
+    uint32_t m_nMinDelayMicros = 0;  // the kill comes this long after the first acknowledgement at the earliest
     uint32_t m_nMaxDelayMicros = 30000;
 };
 
@@ -610,14 +610,30 @@ inline CNBKillLoopResult RunKillLoop(const CNBKillLoop& loop, CNBCrashStates& st
             result.m_strError = where + "Unable to fork";
             break;
         }
+        // The delay runs from the child's first acknowledgement, so a slow
+        // start (a loaded machine, sanitizers) cannot eat the whole round.
+        std::vector<uint32_t> early;
+        pollfd ready{fds[0], POLLIN, 0};
+        uint32_t n = 0;
+        if (::poll(&ready, 1, 20000) > 0 &&
+            ::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+            early.push_back(n);
+        }
         ::usleep(delay(random));
         ::kill(pid, SIGKILL);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         size_t acked = result.m_nUnits;
-        uint32_t n = 0;
-        while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+        auto next = [&](uint32_t& unit) {
+            if (!early.empty()) {
+                unit = early.back();
+                early.pop_back();
+                return true;
+            }
+            return ::read(fds[0], &unit, sizeof unit) == static_cast<ssize_t>(sizeof unit);
+        };
+        while (next(n)) {
             if (n != acked + 1) {
                 result.m_strError = where + "unit " + std::to_string(n) + " acknowledged after " +
                                     std::to_string(acked);
