@@ -1,8 +1,8 @@
 // The engine context: start and end, error code, flush and close of every
 // file the context opened.
 
-#include "platform/codebase/file_system.h"
 #include "platform/codebase/data4_internal.h"
+#include "platform/codebase/file_system.h"
 #include "platform/codebase/nbcb.h"
 
 namespace nbcb {

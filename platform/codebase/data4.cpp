@@ -123,8 +123,8 @@ int32_t StoreCurrent(DATA4* d) {
     }
     if (rc != kOk) {
         // A change the transaction lost fails the whole transaction.
-        if (InTransaction(d)) {
-            d->m_pCode->m_pLog->m_bTranFailed = true;
+        if (InTransaction(d) && d->m_pCode->m_pLog->m_nTranError == kOk) {
+            d->m_pCode->m_pLog->m_nTranError = rc;
         }
         Discard(d);
         return rc;
@@ -648,8 +648,8 @@ DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG
     }
     std::unique_ptr<CNBMemoFile> memo;
     if (rc == kOk && hasMemo) {
-        rc = CNBMemoFile::Create(fs, SiblingPath(path, ".FPT"), c4->m_bSafety, memo,
-                                 file->FileId());
+        rc =
+            CNBMemoFile::Create(fs, SiblingPath(path, ".FPT"), c4->m_bSafety, memo, file->FileId());
         if (rc != kOk) {
             file.reset();
             fs.Remove(path);

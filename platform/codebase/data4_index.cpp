@@ -306,8 +306,8 @@ INDEX4* i4open(DATA4* d, const char* path, const TAG4INFO* expectedTags) {
     int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
     std::unique_ptr<CNBIndexFile> file;
     if (rc == kOk) {
-        rc = CNBIndexFile::Open(TableFs(d->m_pCode), indexPath, ReadOnly(d),
-                                d->m_file->FileId(), file);
+        rc = CNBIndexFile::Open(TableFs(d->m_pCode), indexPath, ReadOnly(d), d->m_file->FileId(),
+                                file);
     }
     if (rc == kOk && !IndexMatches(d, *file, expectedTags)) {
         rc = kErrIndexStale;

@@ -40,7 +40,7 @@ int32_t code4tranStart(Code4* c4) {
         }
     }
     log->m_bTranActive = true;
-    log->m_bTranFailed = false;
+    log->m_nTranError = kOk;
     return kOk;
 }
 
@@ -59,7 +59,7 @@ int32_t RollbackTran(Code4* c4) {
         rc = rc == kOk ? reloaded : rc;
     }
     log->m_bTranActive = false;
-    log->m_bTranFailed = false;
+    log->m_nTranError = kOk;
     return rc;
 }
 
@@ -73,23 +73,18 @@ int32_t code4tranCommit(Code4* c4) {
     }
     // Every table's buffered record and cached bytes into the views first.
     int32_t rc = kOk;
-    int32_t refused = kOk;
     for (DATA4* d : c4->m_vecOpenData) {
         if (d->m_bOutside) {
             continue;
         }
         int32_t stored = d->m_bAppending ? kOk : StoreCurrent(d);
-        if (stored == kErrUnique) {
-            refused = stored;
-        } else if (rc == kOk) {
-            rc = stored;
+        if (stored == kOk) {
+            stored = FlushCaches(d);
         }
-        if (rc == kOk) {
-            rc = FlushCaches(d);
-        }
+        rc = rc == kOk ? stored : rc;
     }
-    if (rc == kOk && log->m_bTranFailed) {
-        rc = refused != kOk ? refused : kErrTran;
+    if (log->m_nTranError != kOk) {
+        rc = log->m_nTranError;
     }
     if (rc == kOk) {
         log->m_bTranActive = false;

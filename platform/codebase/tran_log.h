@@ -131,8 +131,8 @@ public:
     std::string LoggedPath(const std::string& path) const;
 
     bool m_bTranActive = false;
-    bool m_bTranFailed = false;
-    bool m_bBroken = false;  // a log sync failed: writes refused until started again
+    int32_t m_nTranError = kOk;  // a change the open transaction lost: its commit fails
+    bool m_bBroken = false;      // a log sync failed: writes refused until started again
     bool m_bNeedsRecovery = false;
     uint64_t m_nLimit = 64ull << 20;  // checkpoint past this size at a commit boundary
     size_t m_nCommittedBound = 8u << 20;
