@@ -11,6 +11,7 @@
 
 #include "platform/codebase/file_system.h"
 #include "platform/codebase/nbcb.h"
+#include "platform/codebase/tran_log.h"
 #include "tests/support/temp_folder.h"
 
 namespace nbcb {
@@ -411,6 +412,83 @@ TEST_F(TranTest, ReplayingTwiceEndsTheSame) {
          {"DEFECTS.NBT", "DEFECTS.FPT", "DEFECTS.NBI", "EVENTS.NBT", "EVENTS.NBI", "EVENTS.FPT"}) {
         EXPECT_EQ(ReadWholeFile(m_strDir + "/" + name), ReadWholeFile(copy + "/" + name)) << name;
     }
+}
+
+// Past its limit the log is checkpointed and restarted at a commit
+// boundary; what was committed before and after survives a crash.
+TEST_F(TranTest, LogRestartsPastItsLimitAndKeepsEveryCommit) {
+    pid_t child = fork();
+    if (child == 0) {
+        CDb db(m_strDir);
+        if (db.CreateLog() != kOk) {
+            _exit(2);
+        }
+        db.m_c4.m_pLog->m_nLimit = 16 << 10;
+        DATA4* a = db.Table("DEFECTS");
+        for (int t = 1; t <= 200; ++t) {
+            code4tranStart(&db.m_c4);
+            Append(a, t, "a" + std::to_string(t), std::string(500, 'm'));
+            if (code4tranCommit(&db.m_c4) != kOk) {
+                _exit(3);
+            }
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string log = m_strDir + "/Log/NBACTIVE.LOG";
+    EXPECT_LT(std::filesystem::file_size(log), 64u << 10);
+    ASSERT_EQ(Fix(log), 0);
+    CDb db(m_strDir);
+    ASSERT_EQ(db.CreateLog(), kOk);
+    DATA4* a = db.Table("DEFECTS");
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> rows = Rows(a);
+    ASSERT_EQ(rows.size(), 200u);
+    EXPECT_EQ(rows.back(), "200|a200|" + std::string(500, 'm') + "|");
+}
+
+// Frames written before a pack name the old files: recovery applies only
+// those written to the packed ones.
+TEST_F(TranTest, PackUnderTheLogThenCrashKeepsThePackedTableAndLaterCommits) {
+    pid_t child = fork();
+    if (child == 0) {
+        CDb db(m_strDir);
+        if (db.CreateLog() != kOk) {
+            _exit(2);
+        }
+        DATA4* a = db.Table("DEFECTS");
+        for (int i = 1; i <= 10; ++i) {
+            Append(a, i, "a" + std::to_string(i), "m" + std::to_string(i));
+        }
+        for (int i : {2, 5, 9}) {
+            Seek(a, i);
+            d4delete(a);
+        }
+        if (d4pack(a) != kOk) {
+            _exit(3);
+        }
+        code4tranStart(&db.m_c4);
+        Append(a, 11, "a11", "m11");
+        Seek(a, 1);
+        Field4(a, "Subject").Assign("first");
+        if (code4tranCommit(&db.m_c4) != kOk) {
+            _exit(4);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(Fix(m_strDir + "/Log/NBACTIVE.LOG"), 0);
+    CDb db(m_strDir);
+    ASSERT_EQ(db.CreateLog(), kOk);
+    DATA4* a = db.Table("DEFECTS");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Rows(a),
+              (std::vector<std::string>{"1|first|m1|", "3|a3|m3|", "4|a4|m4|", "6|a6|m6|",
+                                        "7|a7|m7|", "8|a8|m8|", "10|a10|m10|", "11|a11|m11|"}));
 }
 
 TEST_F(TranTest, FixAnswersItsErrorCodes) {
