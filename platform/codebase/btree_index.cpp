@@ -468,6 +468,27 @@ int32_t CNBIndexFile::Open(CNBFileSystem& fs, const std::string& strPath, bool b
     if (rc != kOk) {
         return rc;
     }
+    idx->m_bReadOnly = bReadOnly;
+    rc = idx->LoadHeader(nDataFileId);
+    if (rc != kOk) {
+        return rc;
+    }
+    idx->m_bClosed = false;
+    out = std::move(idx);
+    return kOk;
+}
+
+int32_t CNBIndexFile::Reload() {
+    if (m_bClosed || !m_pFile) {
+        return kErrParam;
+    }
+    m_pImpl->Drop();
+    m_bHeaderDirty = false;
+    return LoadHeader(m_nDataFileId);
+}
+
+int32_t CNBIndexFile::LoadHeader(uint64_t nDataFileId) {
+    CNBIndexFile* idx = this;
     uint8_t h[kIndexPageSize];
     int64_t got = idx->m_pFile->ReadAt(0, h, sizeof h);
     if (got < 0) {
@@ -520,13 +541,14 @@ int32_t CNBIndexFile::Open(CNBFileSystem& fs, const std::string& strPath, bool b
     if (CheckTags(infos) != kOk) {
         return kErrData;
     }
+    // Stamps move on, so that cursors of the old tree notice the change.
+    for (size_t i = 0; i < tags.size() && i < idx->m_tags.size(); ++i) {
+        tags[i].m_nStamp = idx->m_tags[i].m_nStamp + 1;
+    }
     idx->m_tags = std::move(tags);
     idx->m_nDataFileId = nId;
-    idx->m_bReadOnly = bReadOnly;
     idx->m_pImpl->m_nPageCount = nPages;
     idx->m_pImpl->m_nFreeHead = nFree;
-    idx->m_bClosed = false;
-    out = std::move(idx);
     return kOk;
 }
 

@@ -106,6 +106,9 @@ public:
     int32_t Flush(bool bSync);
     // Flush(true), then releases the file. Later calls answer kErrParam.
     int32_t Close();
+    // Forgets every cached page, changed ones included, and reads the header
+    // again (the file's bytes after a rollback).
+    int32_t Reload();
 
     int TagCount() const { return static_cast<int>(m_tags.size()); }
     const CNBIndexTagInfo& TagInfo(int nTag) const { return m_tags[nTag].m_info; }
@@ -146,6 +149,7 @@ private:
         uint32_t m_nStamp = 0;  // changes on every modification (cursor revalidation)
     };
     CNBIndexFile();
+    int32_t LoadHeader(uint64_t nDataFileId);
 
     std::unique_ptr<CNBFile> m_pFile;  // null: in memory
     std::unique_ptr<Impl> m_pImpl;

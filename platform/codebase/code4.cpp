@@ -1,6 +1,7 @@
 // The engine context: start and end, error code, flush and close of every
 // file the context opened.
 
+#include "platform/codebase/data4_internal.h"
 #include "platform/codebase/file_system.h"
 #include "platform/codebase/nbcb.h"
 
@@ -21,7 +22,7 @@ int32_t code4initLow(Code4* c4, int32_t version) {
         return kErrVersion;
     }
     if (c4->m_bInitialised) {
-        code4close(c4);
+        code4initUndo(c4);
     }
     if (c4->m_pFileSystem == nullptr) {
         c4->m_pFileSystem = &DefaultFileSystem();
@@ -36,6 +37,11 @@ int32_t code4initUndo(Code4* c4) {
         return kErrParam;
     }
     int32_t rc = code4close(c4);
+    if (c4->m_pLog) {
+        int32_t closed = c4->m_pLog->Close();
+        rc = rc == kOk ? closed : rc;
+        c4->m_pLog.reset();
+    }
     c4->m_bInitialised = false;
     return rc;
 }
@@ -50,6 +56,9 @@ int32_t code4flush(Code4* c4) {
         int32_t flushed = internal::FlushData(data, true);
         rc = rc == kOk ? flushed : rc;
     }
+    if (rc == kOk && c4->m_pLog) {
+        rc = c4->m_pLog->Checkpoint();
+    }
     if (rc != kOk) {
         c4->m_nErrorCode = rc;
     }
@@ -61,9 +70,16 @@ int32_t code4close(Code4* c4) {
         return kErrParam;
     }
     int32_t rc = kOk;
+    if (c4->m_pLog && c4->m_pLog->m_bTranActive) {
+        rc = RollbackTran(c4);
+    }
     while (!c4->m_vecOpenData.empty()) {
         int32_t closed = d4close(c4->m_vecOpenData.back());
         rc = rc == kOk ? closed : rc;
+    }
+    if (c4->m_pLog && !c4->m_pLog->m_bBroken) {
+        int32_t checkpointed = c4->m_pLog->Checkpoint();
+        rc = rc == kOk ? checkpointed : rc;
     }
     return rc;
 }

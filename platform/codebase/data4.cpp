@@ -100,9 +100,9 @@ int32_t StoreCurrent(DATA4* d) {
         Discard(d);
         return kOk;
     }
-    if (ReadOnly(d)) {
+    if (int32_t refused = WriteRefused(d); refused != kOk) {
         Discard(d);
-        return kErrReadOnly;
+        return refused;
     }
     const char* now = d->m_record.data();
     const char* before = d->m_stored.data();
@@ -118,12 +118,14 @@ int32_t StoreCurrent(DATA4* d) {
     if (rc == kOk) {
         rc = StoreMemos(d);
     }
-    if (rc != kOk) {
-        Discard(d);
-        return rc;
+    if (rc == kOk) {
+        rc = d->m_file->WriteRecord(d->m_nRecNo, d->m_record.data());
     }
-    rc = d->m_file->WriteRecord(d->m_nRecNo, d->m_record.data());
     if (rc != kOk) {
+        // A change the transaction lost fails the whole transaction.
+        if (InTransaction(d) && d->m_pCode->m_pLog->m_nTranError == kOk) {
+            d->m_pCode->m_pLog->m_nTranError = rc;
+        }
         Discard(d);
         return rc;
     }
@@ -151,7 +153,8 @@ int32_t StoreCurrent(DATA4* d) {
     d->m_stored = d->m_record;
     d->m_bChanged = false;
     ClearMemoChanges(d);
-    return rc;
+    int32_t unit = EndUnit(d);
+    return rc == kOk ? unit : rc;
 }
 
 // Before every reposition: an open append is dropped, a changed record written.
@@ -399,8 +402,8 @@ uint64_t RecordGeneration(DATA4* data) {
 }
 
 int32_t BeginFieldWrite(DATA4* data) {
-    if (ReadOnly(data)) {
-        return kErrReadOnly;
+    if (int32_t refused = WriteRefused(data); refused != kOk) {
+        return refused;
     }
     if (data->m_bAppending) {
         return kOk;
@@ -455,25 +458,123 @@ int32_t FlushData(DATA4* d, bool bSync) {
     if (ReadOnly(d)) {
         return rc;
     }
-    keep(d->m_file->Flush());
+    keep(FlushCaches(d));
+    if (CNBLog* log = d->m_pCode->m_pLog.get()) {
+        // The log first, durable up to the table's last change; then the
+        // table's committed bytes.
+        const std::vector<CNBFileState*> states = TableStates(d);
+        if (!InTransaction(d)) {
+            keep(log->Commit(states, false));
+        }
+        keep(log->WriteThrough(states, bSync));
+        return rc;
+    }
     if (bSync) {
         keep(d->m_file->Sync());
-    }
-    if (d->m_memo) {
-        keep(d->m_memo->Flush());
-        if (bSync) {
+        if (d->m_memo) {
             keep(d->m_memo->Sync());
         }
-    }
-    for (auto& index : d->m_indexes) {
-        if (!index->m_file->IsInMemory()) {
-            keep(index->m_file->Flush(bSync));
+        for (auto& index : d->m_indexes) {
+            if (!index->m_file->IsInMemory()) {
+                keep(index->m_file->Flush(true));
+            }
         }
     }
     return rc;
 }
 
 }  // namespace internal
+
+int32_t FlushCaches(DATA4* d) {
+    if (ReadOnly(d)) {
+        return kOk;
+    }
+    int32_t rc = d->m_file->Flush();
+    if (rc == kOk && d->m_memo) {
+        rc = d->m_memo->Flush();
+    }
+    for (auto& index : d->m_indexes) {
+        if (rc == kOk && !index->m_file->IsInMemory()) {
+            rc = index->m_file->Flush(false);
+        }
+    }
+    return rc;
+}
+
+std::vector<CNBFileState*> TableStates(DATA4* d) {
+    std::vector<CNBFileState*> out;
+    CNBLog* log = d->m_pCode->m_pLog.get();
+    if (log == nullptr) {
+        return out;
+    }
+    auto add = [&](const std::string& path) {
+        if (CNBFileState* state = log->Find(path)) {
+            out.push_back(state);
+        }
+    };
+    add(d->m_strPath);
+    if (d->m_memo) {
+        add(d->m_memo->Path());
+    }
+    for (auto& index : d->m_indexes) {
+        if (!index->m_file->IsInMemory()) {
+            add(index->m_strPath);
+        }
+    }
+    return out;
+}
+
+int32_t EndUnit(DATA4* d) {
+    CNBLog* log = d->m_pCode->m_pLog.get();
+    if (log == nullptr) {
+        return kOk;
+    }
+    if (InTransaction(d)) {
+        d->m_bTouched = true;
+        return kOk;
+    }
+    const std::vector<CNBFileState*> states = TableStates(d);
+    int32_t rc = FlushCaches(d);
+    if (rc == kOk) {
+        rc = log->Commit(states, false);
+    }
+    if (rc != kOk) {
+        for (CNBFileState* state : states) {
+            state->DropPending();
+        }
+        ReloadTable(d);
+    }
+    return rc;
+}
+
+int32_t ReloadTable(DATA4* d) {
+    const uint32_t recno = d->m_bEof ? 0 : d->m_nRecNo;
+    MoveTo(d);
+    int32_t rc = d->m_file->Reload();
+    if (rc == kOk && d->m_pCode->m_nTableCacheBytes != 0) {
+        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
+    }
+    if (rc == kOk && d->m_memo) {
+        rc = d->m_memo->Reload();
+    }
+    for (auto& index : d->m_indexes) {
+        if (rc == kOk && !index->m_file->IsInMemory()) {
+            rc = index->m_file->Reload();
+        }
+        for (auto& tag : index->m_tags) {
+            tag->m_cursor.Bind(index->m_file.get(), tag->m_nTag);
+        }
+    }
+    d->m_bTouched = false;
+    if (rc != kOk) {
+        return rc;
+    }
+    if (recno >= 1 && recno <= Count(d)) {
+        return GoRecord(d, recno);
+    }
+    GoEof(d);
+    return kOk;
+}
 
 // --- Data files ---
 
@@ -482,7 +583,11 @@ DATA4* d4open(Code4* c4, const char* path) {
         Fail(c4, kErrParam);
         return nullptr;
     }
-    CNBFileSystem& fs = *c4->m_pFileSystem;
+    if (NeedsRecovery(c4)) {
+        Fail(c4, kErrData);
+        return nullptr;
+    }
+    CNBFileSystem& fs = TableFs(c4);
     std::unique_ptr<CNBDataFile> file;
     int32_t rc = CNBDataFile::Open(fs, path, c4->m_bReadOnly, file);
     NBLockKind lock = LockFor(c4);
@@ -494,6 +599,9 @@ DATA4* d4open(Code4* c4, const char* path) {
         rc = CNBMemoFile::Open(fs, SiblingPath(path, ".FPT"), c4->m_bReadOnly, memo);
         if (rc == kErrFileNotFound) {
             rc = kErrData;  // the table is incomplete
+        }
+        if (rc == kOk && memo->DataFileId() != 0 && memo->DataFileId() != file->FileId()) {
+            rc = kErrData;  // the memo file of another data file (a crash mid-pack)
         }
     }
     if (rc == kOk) {
@@ -531,7 +639,7 @@ DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG
                                       static_cast<uint8_t>(f->dec)));
         hasMemo = hasMemo || f->type == 'M';
     }
-    CNBFileSystem& fs = *c4->m_pFileSystem;
+    CNBFileSystem& fs = TableFs(c4);
     std::unique_ptr<CNBDataFile> file;
     int32_t rc = CNBDataFile::Create(fs, path, descs, c4->m_bSafety, file);
     NBLockKind lock = LockFor(c4);
@@ -540,7 +648,8 @@ DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG
     }
     std::unique_ptr<CNBMemoFile> memo;
     if (rc == kOk && hasMemo) {
-        rc = CNBMemoFile::Create(fs, SiblingPath(path, ".FPT"), c4->m_bSafety, memo);
+        rc =
+            CNBMemoFile::Create(fs, SiblingPath(path, ".FPT"), c4->m_bSafety, memo, file->FileId());
         if (rc != kOk) {
             file.reset();
             fs.Remove(path);
@@ -557,12 +666,18 @@ DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG
         Fail(c4, err);
         return nullptr;
     }
+    if (c4->m_pLog) {
+        c4->m_pLog->EndDirect();
+    }
     return d;
 }
 
 int32_t d4close(DATA4* d) {
     if (d == nullptr) {
         return kErrParam;
+    }
+    if (InTransaction(d)) {
+        RollbackTran(d->m_pCode);
     }
     if (d->m_bAppending) {
         Discard(d);
@@ -743,8 +858,8 @@ int32_t d4appendStart(DATA4* d, int32_t useMemoEntries) {
     if (d == nullptr) {
         return kErrParam;
     }
-    if (ReadOnly(d)) {
-        return Fail(d, kErrReadOnly);
+    if (int32_t refused = WriteRefused(d); refused != kOk) {
+        return Fail(d, refused);
     }
     int32_t rc = Settle(d);
     if (rc != kOk) {
@@ -797,9 +912,9 @@ int32_t d4append(DATA4* d) {
     if (!d->m_bAppending) {
         return Fail(d, kErrParam);
     }
-    if (ReadOnly(d)) {
+    if (int32_t refused = WriteRefused(d); refused != kOk) {
         Discard(d);
-        return Fail(d, kErrReadOnly);
+        return Fail(d, refused);
     }
     const char* record = d->m_record.data();
     int32_t rc = kOk;
@@ -836,7 +951,8 @@ int32_t d4append(DATA4* d) {
     d->m_bBof = false;
     d->m_bCursorSynced = false;
     ClearMemoChanges(d);
-    return Fail(d, rc);
+    int32_t unit = EndUnit(d);
+    return Fail(d, rc == kOk ? unit : rc);
 }
 
 int32_t d4delete(DATA4* d) {
@@ -848,6 +964,14 @@ int32_t d4delete(DATA4* d) {
         return Fail(d, rc);
     }
     d->m_record[0] = kRecordDeleted;
+    return kOk;
+}
+
+int32_t d4outsideTran(DATA4* d, int32_t on) {
+    if (d == nullptr) {
+        return kErrParam;
+    }
+    d->m_bOutside = on != 0;
     return kOk;
 }
 

@@ -181,7 +181,7 @@ int32_t RebuildIndex(DATA4* d, const std::string& path, const TAG4INFO* tags,
     }
     // Built beside the old file and renamed over it, so that a crash leaves
     // the old index or the new one, never half of one.
-    CNBFileSystem& fs = *d->m_pCode->m_pFileSystem;
+    CNBFileSystem& fs = TableFs(d->m_pCode);
     const std::string temp = path + ".rebuild";
     int32_t rc = CNBIndexFile::Create(fs, temp, d->m_file->FileId(), infos, false, out);
     if (rc == kOk) {
@@ -279,7 +279,7 @@ INDEX4* i4create(DATA4* d, const char* path, const TAG4INFO* tags) {
     const std::string indexPath = path ? path : SiblingPath(d->m_strPath, ".NBI");
     std::unique_ptr<CNBIndexFile> file;
     if (rc == kOk) {
-        rc = CNBIndexFile::Create(*d->m_pCode->m_pFileSystem, indexPath, d->m_file->FileId(), infos,
+        rc = CNBIndexFile::Create(TableFs(d->m_pCode), indexPath, d->m_file->FileId(), infos,
                                   d->m_pCode->m_bSafety, file);
     }
     if (rc == kOk && Count(d) > 0) {
@@ -287,6 +287,9 @@ INDEX4* i4create(DATA4* d, const char* path, const TAG4INFO* tags) {
     }
     if (rc == kOk) {
         rc = file->Flush(true);
+    }
+    if (d->m_pCode->m_pLog) {
+        d->m_pCode->m_pLog->EndDirect();
     }
     if (rc != kOk) {
         Fail(d, rc);
@@ -303,8 +306,8 @@ INDEX4* i4open(DATA4* d, const char* path, const TAG4INFO* expectedTags) {
     int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
     std::unique_ptr<CNBIndexFile> file;
     if (rc == kOk) {
-        rc = CNBIndexFile::Open(*d->m_pCode->m_pFileSystem, indexPath, ReadOnly(d),
-                                d->m_file->FileId(), file);
+        rc = CNBIndexFile::Open(TableFs(d->m_pCode), indexPath, ReadOnly(d), d->m_file->FileId(),
+                                file);
     }
     if (rc == kOk && !IndexMatches(d, *file, expectedTags)) {
         rc = kErrIndexStale;
@@ -314,6 +317,9 @@ INDEX4* i4open(DATA4* d, const char* path, const TAG4INFO* expectedTags) {
     }
     if (rc == kOk && !NamesFree(d, *file)) {
         rc = kErrLayout;
+    }
+    if (d->m_pCode->m_pLog) {
+        d->m_pCode->m_pLog->EndDirect();
     }
     if (rc != kOk) {
         Fail(d, rc);

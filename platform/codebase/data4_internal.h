@@ -23,8 +23,12 @@
 #include "platform/codebase/file_system.h"
 #include "platform/codebase/memo_file.h"
 #include "platform/codebase/nbcb.h"
+#include "platform/codebase/tran_log.h"
 
 namespace nbcb {
+
+using internal::CNBFileState;
+using internal::CNBLog;
 
 struct TAG4 {
     INDEX4* m_pIndex = nullptr;
@@ -60,6 +64,8 @@ struct DATA4 {
     bool m_bChanged = false;
     bool m_bAppending = false;
     bool m_bCursorSynced = false;  // the selected tag's cursor is on the current record
+    bool m_bOutside = false;       // writes are units of their own (d4outsideTran)
+    bool m_bTouched = false;       // written in the open transaction
     uint64_t m_nGeneration = 1;
 };
 
@@ -76,6 +82,27 @@ inline int32_t Fail(DATA4* d, int32_t rc) {
 
 inline bool ReadOnly(const DATA4* d) {
     return d->m_pCode->m_bReadOnly || d->m_file->ReadOnly();
+}
+
+// The file system table files are opened through: the log's views when the
+// context has a log.
+inline CNBFileSystem& TableFs(Code4* c4) {
+    return c4->m_pLog ? c4->m_pLog->Fs() : *c4->m_pFileSystem;
+}
+
+// kErrReadOnly, kErrSync after a failed log sync, else kOk.
+inline int32_t WriteRefused(const DATA4* d) {
+    if (ReadOnly(d)) {
+        return kErrReadOnly;
+    }
+    const internal::CNBLog* log = d->m_pCode->m_pLog.get();
+    return log != nullptr && log->m_bBroken ? kErrSync : kOk;
+}
+
+// Inside the context's open transaction (and not marked outside it).
+inline bool InTransaction(const DATA4* d) {
+    const internal::CNBLog* log = d->m_pCode->m_pLog.get();
+    return log != nullptr && log->m_bTranActive && !d->m_bOutside;
 }
 
 inline uint32_t Count(const DATA4* d) {
@@ -115,6 +142,19 @@ std::string SiblingPath(const std::string& path, const char* extension);
 int32_t StoreCurrent(DATA4* d);
 int32_t Settle(DATA4* d);
 void MoveTo(DATA4* d);
+// Dirty cached bytes of the table's files handed to the files (the log's
+// views when there is a log). No sync.
+int32_t FlushCaches(DATA4* d);
+// The log's views of the table's files.
+std::vector<internal::CNBFileState*> TableStates(DATA4* d);
+// After a write outside a transaction: the table's changes committed as one unit.
+int32_t EndUnit(DATA4* d);
+// Forgets every cached byte and reads the files again (after a rollback).
+int32_t ReloadTable(DATA4* d);
+// Defined in tran4.cpp.
+int32_t RollbackTran(Code4* c4);
+// -200 while a log of the context's folder waits for _mainLog4Fix.
+bool NeedsRecovery(Code4* c4);
 
 // Defined in data4_index.cpp: unique checks and tag upkeep.
 int32_t CheckUnique(DATA4* d, const TAG4& tag, const char* record, uint32_t except);

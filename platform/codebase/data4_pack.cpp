@@ -36,11 +36,17 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
             return kErrReadOnly;
         }
     }
+    if (NeedsRecovery(d->m_pCode)) {
+        return kErrData;
+    }
+    if (d->m_pCode->m_pLog && d->m_pCode->m_pLog->m_bTranActive) {
+        return kErrTran;
+    }
     int32_t rc = Settle(d);
     if (rc != kOk) {
         return rc;
     }
-    CNBFileSystem& fs = *d->m_pCode->m_pFileSystem;
+    CNBFileSystem& fs = TableFs(d->m_pCode);
     CTempFiles temp{fs, {}};
     const std::string dataTemp = d->m_strPath + ".pack";
     const std::string memoPath = SiblingPath(d->m_strPath, ".FPT");
@@ -55,7 +61,7 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
     std::unique_ptr<CNBMemoFile> memo;
     if (rc == kOk && d->m_memo) {
         temp.paths.push_back(memoTemp);
-        rc = CNBMemoFile::Create(fs, memoTemp, false, memo);
+        rc = CNBMemoFile::Create(fs, memoTemp, false, memo, data->FileId());
     }
     if (rc != kOk) {
         return rc;
@@ -143,6 +149,9 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
         rc = fs.Rename(d->m_indexes[i]->m_strPath + ".pack", d->m_indexes[i]->m_strPath);
     }
     int32_t synced = fs.SyncDirectory(DirectoryOf(d->m_strPath));
+    if (d->m_pCode->m_pLog) {
+        d->m_pCode->m_pLog->EndDirect();
+    }
     if (rc != kOk) {
         return rc;
     }

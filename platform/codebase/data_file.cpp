@@ -236,6 +236,12 @@ int32_t CNBDataFile::Load() {
     return kOk;
 }
 
+int32_t CNBDataFile::Reload() {
+    m_cache.reset();
+    m_bHeaderDirty = false;
+    return Load();
+}
+
 int32_t CNBDataFile::Lock(NBLockKind kind) {
     return m_file->TryLock(kind);
 }

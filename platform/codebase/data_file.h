@@ -117,6 +117,10 @@ public:
     // stop matching a fresh random id; written with the header at Flush.
     int32_t AssignNewFileId();
 
+    // Forgets every cached byte, changed ones included, and reads the header
+    // again (the file's bytes after a rollback).
+    int32_t Reload();
+
     void SetCacheBudget(size_t bytes) { m_cache->SetBudget(bytes); }
     size_t CachedBytes() const { return m_cache->CachedBytes(); }
 

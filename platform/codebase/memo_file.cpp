@@ -26,12 +26,15 @@ void StoreBe32(char* p, uint32_t value) {
 }  // namespace
 
 int32_t CNBMemoFile::Create(CNBFileSystem& fs, const std::string& path, bool failIfExists,
-                            std::unique_ptr<CNBMemoFile>& memo) {
+                            std::unique_ptr<CNBMemoFile>& memo, uint64_t dataFileId) {
     memo.reset();
     char header[kMemoHeaderSize] = {};
     StoreBe32(header, kMemoHeaderSize / kMemoBlockSize);
     header[6] = static_cast<char>(kMemoBlockSize >> 8);
     header[7] = static_cast<char>(kMemoBlockSize & 0xFF);
+    for (int i = 0; i < 8; ++i) {
+        header[16 + i] = static_cast<char>(dataFileId >> (8 * i));
+    }
     std::unique_ptr<CNBFile> file;
     int32_t rc = CreateFileWithHeader(fs, path, failIfExists, header, sizeof header, file);
     if (rc != kOk) {
@@ -80,7 +83,7 @@ int32_t CNBMemoFile::Load() {
     if (size < 0) {
         return static_cast<int32_t>(size);
     }
-    char header[8];
+    char header[24];
     if (static_cast<uint64_t>(size) < kMemoHeaderSize) {
         return kErrData;
     }
@@ -105,9 +108,19 @@ int32_t CNBMemoFile::Load() {
         return kErrData;
     }
     m_nNextFree = nextFree;
+    m_nDataFileId = 0;
+    for (int i = 7; i >= 0; --i) {
+        m_nDataFileId = m_nDataFileId << 8 | static_cast<unsigned char>(header[16 + i]);
+    }
     m_cache = std::make_unique<CNBBlockCache>(*m_file, kMemoHeaderSize, kCacheBlockBytes,
                                               kDefaultCacheBudget);
     return kOk;
+}
+
+int32_t CNBMemoFile::Reload() {
+    m_cache.reset();
+    m_bHeaderDirty = false;
+    return Load();
 }
 
 int32_t CNBMemoFile::ReadEntryHeader(uint32_t block, uint32_t& length) {

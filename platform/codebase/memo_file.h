@@ -3,6 +3,7 @@
 //
 //   0    u32 BE  next free block
 //   6    u16 BE  block size (64)
+//   16   u64 LE  id of the data file it belongs to (0: not known)
 //   ...  zero up to 512 bytes (the header takes blocks 0..7)
 //   a memo at block b (offset b × 64):
 //        u32 BE type (1 = text), u32 BE length, then the bytes, padded to whole blocks
@@ -46,7 +47,7 @@ public:
 
     // As CNBDataFile::Create: the file, its header, synced with its directory.
     static int32_t Create(CNBFileSystem& fs, const std::string& path, bool failIfExists,
-                          std::unique_ptr<CNBMemoFile>& memo);
+                          std::unique_ptr<CNBMemoFile>& memo, uint64_t dataFileId = 0);
     // kErrFileNotFound, kErrOpen, kErrRead, or kErrData for a damaged header
     // (block size 0, next free block before the header or past the file's end).
     // Block sizes other than 64 written by other programs are read.
@@ -60,6 +61,9 @@ public:
     const std::string& Path() const { return m_strPath; }
     uint32_t NextFreeBlock() const { return m_nNextFree; }
     uint16_t BlockSize() const { return m_nBlockSize; }
+    uint64_t DataFileId() const { return m_nDataFileId; }
+    // Forgets every cached byte, changed ones included, and reads the header again.
+    int32_t Reload();
 
     // The memo at `block`; block 0 gives an empty memo. kErrData when the
     // block lies in the header or past the next free block, or the length
@@ -97,6 +101,7 @@ private:
     bool m_bHeaderDirty = false;
     uint32_t m_nNextFree = 0;
     uint16_t m_nBlockSize = kMemoBlockSize;
+    uint64_t m_nDataFileId = 0;
 };
 
 }  // namespace nbcb

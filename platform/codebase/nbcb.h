@@ -33,6 +33,22 @@
 // reposition (seek, top, bottom, skip, append start), d4flush or d4close. A
 // change that would give a unique tag a duplicate key is refused there: the
 // stored record stays as it was and the call answers -340.
+//
+// Durability: a context with a log (code4logCreate) keeps every change of
+// its tables in memory until it is committed to the log; nothing uncommitted
+// reaches a table file. Inside code4tranStart .. code4tranCommit the changes
+// of all tables commit as one unit with one log sync, and code4tranRollback
+// undoes them all (records, memos, index entries, counts). Outside a
+// transaction each record write is a unit of its own, durable at the next
+// d4flush, code4flush or close. A -340 met by a deferred write inside a
+// transaction fails it: the commit rolls back and answers -340. After a crash
+// the next context's d4open answers -200 until _mainLog4Fix has replayed the
+// crashed run's log.
+//
+//   nbcb::code4logCreate(&c4, "/db/Log/NBACTIVE.LOG", nullptr);
+//   nbcb::code4tranStart(&c4);
+//   ... appends and updates in several tables ...
+//   if (nbcb::code4tranCommit(&c4) != 0) { ... rolled back ... }
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +61,9 @@
 namespace nbcb {
 
 class CNBFileSystem;
+namespace internal {
+class CNBLog;
+}
 
 // One field of a layout; an array of them ends with a null name. type is the
 // letter: C (text, width <= 255), N and F (ASCII numbers, width <= 100),
@@ -103,6 +122,7 @@ public:
     bool m_bInitialised = false;
     CNBFileSystem* m_pFileSystem = nullptr;  // all storage I/O; the process default unless set
     std::vector<DATA4*> m_vecOpenData;
+    std::unique_ptr<internal::CNBLog> m_pLog;  // null: no log, no transactions
 };
 
 // Context.
@@ -113,11 +133,29 @@ int32_t code4close(Code4* c4);                     // d4close of every open data
 int32_t error4set(Code4* c4, int32_t code);        // sets the error code, answers the old one
 int32_t error4code(const Code4* c4);
 
+// The transaction log, held locked for the context's life (a second context
+// or process is refused with kErrInUse). Must come before the first d4open.
+// With m_bSafety an existing file is refused; otherwise it is replaced, a
+// crashed run's log at that path being replayed first. Any other unfinished
+// log in its folder makes d4open and d4pack answer -200 until it is fixed.
+int32_t code4logCreate(Code4* c4, const char* path, const char* userId);
+// kErrTran without a log, inside a transaction, or (commit, rollback) outside one.
+int32_t code4tranStart(Code4* c4);
+int32_t code4tranCommit(Code4* c4);  // non-zero: rolled back
+int32_t code4tranRollback(Code4* c4);
+int32_t code4tranStatus(const Code4* c4);  // kTranActive inside a transaction, else 0
+// Repairs the tables from the unfinished logs of the folder of argv[2]
+// (argv: "main", "-log", path), oldest first: 0 done, 1 bad arguments, 2 the
+// log is missing or unreadable, 3 its header is foreign or damaged, 4 an I/O
+// error (run it again). fs: the process default unless given.
+int32_t _mainLog4Fix(int32_t argc, const char* const* argv, int32_t reserved,
+                     CNBFileSystem* fs = nullptr);
+
 // Data files. d4open answers null with the error in the context: -64 missing,
 // -200 not a valid data file, kErrInUse locked by another opener.
 DATA4* d4open(Code4* c4, const char* path);
 DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG4INFO* tags);
-int32_t d4close(DATA4* data);
+int32_t d4close(DATA4* data);  // inside a transaction: rolls it back first
 int32_t d4flush(DATA4* data);
 int32_t d4pack(DATA4* data);
 int32_t d4memoCompress(DATA4* data);
@@ -139,6 +177,9 @@ int32_t d4blank(DATA4* data);
 int32_t d4append(DATA4* data);
 int32_t d4delete(DATA4* data);
 int32_t d4recall(DATA4* data);
+// Marks the table's writes as units of their own even inside a transaction,
+// so that a rollback keeps them (a message log that explains the failure).
+int32_t d4outsideTran(DATA4* data, int32_t on);
 
 // Index files. i4open rebuilds a foreign or stale index from the data file
 // with the expected tags (in place, or in memory on a read-only context);

@@ -1,0 +1,214 @@
+// Recovery: the committed frames of unfinished logs replayed onto their
+// files. Replaying writes after-images only, so a recovery that stops half
+// way and runs again ends the same.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/codebase/nbcb.h"
+#include "platform/codebase/tran_log.h"
+
+namespace nbcb {
+
+namespace internal {
+
+namespace {
+
+std::string Resolve(const std::string& logPath, const std::string& logged) {
+    if (!logged.empty() && logged[0] == '/') {
+        return logged;
+    }
+    return DirectoryOf(logPath) + "/" + logged;
+}
+
+struct CTarget {
+    std::unique_ptr<CNBFile> m_file;  // null: missing or another file now
+    bool m_bTouched = false;
+};
+
+// Opens every file the log names, before anything is written, so that a
+// file that cannot be opened leaves all of them as they were.
+int32_t OpenTargets(CNBFileSystem& fs, const std::string& logPath,
+                    const std::map<uint32_t, CNBFrame>& files,
+                    std::map<uint32_t, CTarget>& targets) {
+    for (const auto& [no, frame] : files) {
+        CTarget& target = targets[no];
+        int32_t rc =
+            fs.Open(Resolve(logPath, frame.m_strBytes), NBOpenMode::kReadWrite, target.m_file);
+        if (rc == kErrFileNotFound) {
+            continue;
+        }
+        if (rc != kOk) {
+            return rc;
+        }
+        char id[8] = {};
+        int64_t got = target.m_file->ReadAt(kFileIdAt, id, sizeof id);
+        if (got < 0) {
+            return static_cast<int32_t>(got);
+        }
+        const uint64_t onDisk = got == static_cast<int64_t>(sizeof id) ? GetLe(id, 8) : 0;
+        if (frame.m_nValue != 0 && onDisk != 0 && onDisk != frame.m_nValue) {
+            target.m_file.reset();  // recreated or packed since: not these frames' file
+        }
+    }
+    return kOk;
+}
+
+}  // namespace
+
+int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
+    CNBLogHeader header;
+    int32_t rc = ReadLogHeader(log, header);
+    if (rc != kOk) {
+        return rc;
+    }
+    std::map<uint32_t, CNBFrame> files;
+    std::set<uint64_t> committed;
+    {
+        CNBLogReader reader(log);
+        CNBFrame frame;
+        while ((rc = reader.Next(frame)) == 1) {
+            if (frame.m_type == NBFrameType::kFile) {
+                files[frame.m_nFileNo] = frame;
+            } else if (frame.m_type == NBFrameType::kCommit) {
+                committed.insert(frame.m_nTran);
+            }
+        }
+        if (rc < 0) {
+            return rc;
+        }
+    }
+    std::map<uint32_t, CTarget> targets;
+    rc = OpenTargets(fs, path, files, targets);
+    if (rc != kOk) {
+        return rc;
+    }
+    CNBLogReader reader(log);
+    CNBFrame frame;
+    while ((rc = reader.Next(frame)) == 1) {
+        if ((frame.m_type != NBFrameType::kWrite && frame.m_type != NBFrameType::kTruncate) ||
+            committed.count(frame.m_nTran) == 0) {
+            continue;
+        }
+        auto it = targets.find(frame.m_nFileNo);
+        if (it == targets.end() || !it->second.m_file) {
+            continue;
+        }
+        CNBFile& file = *it->second.m_file;
+        it->second.m_bTouched = true;
+        int32_t applied =
+            frame.m_type == NBFrameType::kWrite
+                ? file.WriteAt(frame.m_nValue, frame.m_strBytes.data(), frame.m_strBytes.size())
+                : file.Truncate(frame.m_nValue);
+        if (applied != kOk) {
+            return applied;
+        }
+    }
+    if (rc < 0) {
+        return rc;
+    }
+    for (auto& [no, target] : targets) {
+        if (target.m_bTouched) {
+            rc = target.m_file->Sync();
+            if (rc != kOk) {
+                return rc;
+            }
+        }
+    }
+    return WriteLogState(log, NBLogState::kRecovered);
+}
+
+namespace {
+
+struct CUnfinished {
+    std::string m_strPath;
+    uint64_t m_nCreated = 0;
+};
+
+// The open logs of a folder that no live context holds, oldest first.
+std::vector<CUnfinished> UnfinishedLogs(CNBFileSystem& fs, const std::string& folder) {
+    std::vector<CUnfinished> out;
+    std::vector<std::string> names;
+    if (fs.ListDirectory(folder, names) != kOk) {
+        return out;
+    }
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        std::unique_ptr<CNBFile> file;
+        CNBLogHeader header;
+        if (fs.Open(path, NBOpenMode::kRead, file) != kOk || ReadLogHeader(*file, header) != kOk ||
+            header.m_state != NBLogState::kOpen || file->TryLock(NBLockKind::kExclusive) != kOk) {
+            continue;
+        }
+        out.push_back({path, header.m_nCreated});
+    }
+    std::sort(out.begin(), out.end(), [](const CUnfinished& a, const CUnfinished& b) {
+        return a.m_nCreated != b.m_nCreated ? a.m_nCreated < b.m_nCreated
+                                            : a.m_strPath < b.m_strPath;
+    });
+    return out;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool FolderNeedsRecovery(CNBFileSystem& fs, const std::string& folder, const std::string& except) {
+    for (const CUnfinished& log : UnfinishedLogs(fs, folder)) {
+        if (BaseName(log.m_strPath) != BaseName(except)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace internal
+
+int32_t _mainLog4Fix(int32_t argc, const char* const* argv, int32_t, CNBFileSystem* fs) {
+    if (argc != 3 || argv == nullptr || argv[1] == nullptr || argv[2] == nullptr ||
+        std::strcmp(argv[1], "-log") != 0 || argv[2][0] == '\0') {
+        return 1;
+    }
+    CNBFileSystem& files = fs != nullptr ? *fs : DefaultFileSystem();
+    const std::string path = argv[2];
+    {
+        std::unique_ptr<CNBFile> named;
+        if (files.Open(path, NBOpenMode::kRead, named) != kOk) {
+            return 2;
+        }
+        internal::CNBLogHeader header;
+        int32_t rc = internal::ReadLogHeader(*named, header);
+        if (rc == kErrRead) {
+            return 2;
+        }
+        if (rc != kOk) {
+            return 3;
+        }
+    }
+    for (const auto& log : internal::UnfinishedLogs(files, DirectoryOf(path))) {
+        std::unique_ptr<CNBFile> file;
+        int32_t rc = files.Open(log.m_strPath, NBOpenMode::kReadWrite, file);
+        if (rc == kOk) {
+            rc = file->TryLock(NBLockKind::kExclusive);
+        }
+        if (rc == kErrInUse) {
+            continue;  // taken up by a live context meanwhile
+        }
+        if (rc == kOk) {
+            rc = internal::ReplayLog(files, log.m_strPath, *file);
+        }
+        if (rc != kOk) {
+            return 4;
+        }
+    }
+    return 0;
+}
+
+}  // namespace nbcb

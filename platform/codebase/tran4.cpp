@@ -1,0 +1,128 @@
+// The context's log and transactions: code4logCreate, code4tran*.
+
+#include "platform/codebase/data4_internal.h"
+
+namespace nbcb {
+
+int32_t code4logCreate(Code4* c4, const char* path, const char*) {
+    if (c4 == nullptr || !c4->m_bInitialised || path == nullptr || path[0] == '\0' || c4->m_pLog ||
+        !c4->m_vecOpenData.empty()) {
+        return Fail(c4, kErrParam);
+    }
+    if (c4->m_bReadOnly) {
+        return Fail(c4, kErrReadOnly);
+    }
+    return Fail(c4, CNBLog::Create(*c4->m_pFileSystem, path, c4->m_bSafety, c4->m_pLog));
+}
+
+int32_t code4tranStart(Code4* c4) {
+    if (c4 == nullptr) {
+        return kErrParam;
+    }
+    CNBLog* log = c4->m_pLog.get();
+    if (log == nullptr || log->m_bTranActive) {
+        return Fail(c4, kErrTran);
+    }
+    if (log->m_bBroken) {
+        return Fail(c4, kErrSync);
+    }
+    // Changes made before the transaction are units of their own.
+    for (DATA4* d : c4->m_vecOpenData) {
+        int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
+        if (rc == kOk) {
+            rc = FlushCaches(d);
+        }
+        if (rc == kOk) {
+            rc = log->Commit(TableStates(d), false);
+        }
+        if (rc != kOk) {
+            return Fail(c4, rc);
+        }
+    }
+    log->m_bTranActive = true;
+    log->m_nTranError = kOk;
+    return kOk;
+}
+
+int32_t RollbackTran(Code4* c4) {
+    CNBLog* log = c4->m_pLog.get();
+    if (log == nullptr) {
+        return kErrTran;
+    }
+    log->Rollback();
+    int32_t rc = kOk;
+    for (DATA4* d : c4->m_vecOpenData) {
+        if (d->m_bOutside) {
+            continue;
+        }
+        int32_t reloaded = ReloadTable(d);
+        rc = rc == kOk ? reloaded : rc;
+    }
+    log->m_bTranActive = false;
+    log->m_nTranError = kOk;
+    return rc;
+}
+
+int32_t code4tranCommit(Code4* c4) {
+    if (c4 == nullptr) {
+        return kErrParam;
+    }
+    CNBLog* log = c4->m_pLog.get();
+    if (log == nullptr || !log->m_bTranActive) {
+        return Fail(c4, kErrTran);
+    }
+    // Every table's buffered record and cached bytes into the views first.
+    int32_t rc = kOk;
+    for (DATA4* d : c4->m_vecOpenData) {
+        if (d->m_bOutside) {
+            continue;
+        }
+        int32_t stored = d->m_bAppending ? kOk : StoreCurrent(d);
+        if (stored == kOk) {
+            stored = FlushCaches(d);
+        }
+        rc = rc == kOk ? stored : rc;
+    }
+    if (log->m_nTranError != kOk) {
+        rc = log->m_nTranError;
+    }
+    if (rc == kOk) {
+        log->m_bTranActive = false;
+        rc = log->Commit(log->Changed(false), true);
+    }
+    if (rc != kOk) {
+        RollbackTran(c4);
+        return Fail(c4, rc);
+    }
+    for (DATA4* d : c4->m_vecOpenData) {
+        d->m_bTouched = false;
+    }
+    return kOk;
+}
+
+int32_t code4tranRollback(Code4* c4) {
+    if (c4 == nullptr) {
+        return kErrParam;
+    }
+    if (c4->m_pLog == nullptr || !c4->m_pLog->m_bTranActive) {
+        return Fail(c4, kErrTran);
+    }
+    return Fail(c4, RollbackTran(c4));
+}
+
+int32_t code4tranStatus(const Code4* c4) {
+    return c4 != nullptr && c4->m_pLog && c4->m_pLog->m_bTranActive ? kTranActive : 0;
+}
+
+bool NeedsRecovery(Code4* c4) {
+    CNBLog* log = c4->m_pLog.get();
+    if (log == nullptr || !log->m_bNeedsRecovery) {
+        return false;
+    }
+    // The fix may have run since.
+    log->m_bNeedsRecovery =
+        internal::FolderNeedsRecovery(log->Base(), DirectoryOf(log->Path()), log->Path());
+    return log->m_bNeedsRecovery;
+}
+
+}  // namespace nbcb

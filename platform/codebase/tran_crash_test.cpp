@@ -1,0 +1,120 @@
+// Transactions under the crash harness: every power loss, torn write and
+// failing call of a run with two-table commits and a rollback leaves a folder
+// that reopens (replaying the log) with every acknowledged commit whole.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/codebase/crash_scenario_test_support.h"
+#include "platform/codebase/nbcb.h"
+
+namespace nbcb::crash {
+namespace tran_crash_test {
+
+const FIELD4INFO kFields[] = {{"idRecord", 'N', 10, 0, 0},
+                              {"Name", 'C', 20, 0, 0},
+                              {"Notes", 'M', 10, 0, 0},
+                              {nullptr, 0, 0, 0, 0}};
+const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
+                          {"tName", "Name", nullptr, 0, 0},
+                          {nullptr, nullptr, nullptr, 0, 0}};
+
+bool Put(DATA4* data, int id) {
+    if (d4appendStart(data, 0) != kOk || d4blank(data) != kOk) {
+        return false;
+    }
+    Field4(data, "idRecord").AssignLong(id);
+    Field4(data, "Name").Assign(("r" + std::to_string(id)).c_str());
+    Field4memo(data, "Notes").Assign(std::string(static_cast<size_t>(id) * 30, 'n').c_str());
+    return d4append(data) == kOk;
+}
+
+std::string Row(int id) {
+    return CrashRow({std::to_string(id), "r" + std::to_string(id),
+                     std::string(static_cast<size_t>(id) * 30, 'n')});
+}
+
+TEST(TranCrashTest, TwoTableCommitsAndARollbackSurviveEveryCrashPoint) {
+    CNBCrashScenario scenario;
+    scenario.m_setup = [](const std::string& dir) {
+        Code4 c4;
+        code4initLow(&c4, kInterfaceVersion);
+        for (const char* name : {"/T.NBT", "/U.NBT"}) {
+            DATA4* data = d4create(&c4, (dir + name).c_str(), kFields, kTags);
+            ASSERT_NE(data, nullptr);
+            for (int id = 1; id <= 3; ++id) {
+                ASSERT_TRUE(Put(data, id));
+            }
+            ASSERT_EQ(d4close(data), kOk);
+        }
+    };
+    scenario.m_action = [](CNBRecordingFileSystem& fs, const std::string& dir, CNBCrashAck& ack) {
+        Code4 c4;
+        c4.m_pFileSystem = &fs;
+        code4initLow(&c4, kInterfaceVersion);
+        c4.m_nAccessMode = kAccessDenyReadWrite;
+        c4.m_bSafety = false;
+        if (code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) != kOk) {
+            return;
+        }
+        DATA4* t = d4open(&c4, (dir + "/T.NBT").c_str());
+        DATA4* u = d4open(&c4, (dir + "/U.NBT").c_str());
+        if (t == nullptr || u == nullptr || i4open(t, nullptr, kTags) == nullptr ||
+            i4open(u, nullptr, kTags) == nullptr) {
+            return;
+        }
+        auto unit = [&](int id, bool commit) {
+            if (code4tranStart(&c4) != kOk) {
+                return false;
+            }
+            bool ok = Put(t, id) && Put(u, id);
+            return commit ? ok && code4tranCommit(&c4) == kOk
+                          : code4tranRollback(&c4) == kOk && false;
+        };
+        if (!unit(4, true)) {
+            return;
+        }
+        ack.Acknowledge();
+        unit(5, false);
+        if (!unit(6, true)) {
+            return;
+        }
+        ack.Acknowledge();
+        code4initUndo(&c4);
+    };
+    CNBCrashReopen reopen;
+    reopen.m_tables = {{"T.NBT", "T.NBI", kFields, kTags}, {"U.NBT", "U.NBI", kFields, kTags}};
+    reopen.m_prepare = [](Code4& c4, const std::string& dir) {
+        c4.m_bSafety = false;
+        return code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr);
+    };
+    reopen.m_fix = [](const std::string& dir) {
+        const std::string log = dir + "/NBACTIVE.LOG";
+        const char* argv[] = {"main", "-log", log.c_str()};
+        return _mainLog4Fix(3, argv, 0);
+    };
+    CNBCrashStates states;
+    for (const char* table : {"T.NBT", "U.NBT"}) {
+        for (int id = 1; id <= 3; ++id) {
+            states.Add(table, Row(id));
+        }
+    }
+    for (int id : {4, 6}) {
+        states.NextUnit();
+        states.Add("T.NBT", Row(id));
+        states.Add("U.NBT", Row(id));
+    }
+    scenario.m_check = [&](const std::string& dir, const CNBCrashPoint& point) {
+        return CheckCrashImage(dir, reopen, states, point.m_nAcked);
+    };
+    scenario.m_nMaxPoints = 200;
+    const CNBCrashRunResult result = RunCrashScenario(scenario);
+    ASSERT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nAcked, 2u);
+    EXPECT_GT(result.m_nPoints, 20u);
+    EXPECT_EQ(result.Failures(), "");
+}
+
+}  // namespace tran_crash_test
+}  // namespace nbcb::crash

@@ -1,0 +1,761 @@
+// The file views under the log (pending and committed layers over the disk),
+// the file system that hands them out, and the log writer.
+
+#include "platform/codebase/tran_log.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/codebase/data_file.h"
+
+namespace nbcb::internal {
+
+namespace {
+
+// A view handed to the table file objects; several may share one state.
+class CNBLoggedFile : public CNBFile {
+public:
+    explicit CNBLoggedFile(std::shared_ptr<CNBFileState> state) : m_state(std::move(state)) {}
+    ~CNBLoggedFile() override { Unlock(); }
+
+    int64_t ReadAt(uint64_t offset, void* data, size_t size) override {
+        return m_state->ReadAt(offset, data, size);
+    }
+    int32_t WriteAt(uint64_t offset, const void* data, size_t size) override {
+        return m_state->WriteAt(offset, data, size);
+    }
+    int64_t Size() override { return m_state->Size(); }
+    int32_t Truncate(uint64_t size) override { return m_state->Truncate(size); }
+    int32_t Sync() override { return m_state->Sync(); }
+    // One flock per state: a second opener in this context is refused as a
+    // second open file would be.
+    int32_t TryLock(NBLockKind kind) override {
+        if (m_state->m_pLockOwner != nullptr && m_state->m_pLockOwner != this) {
+            return kErrInUse;
+        }
+        int32_t rc = m_state->m_file->TryLock(kind);
+        if (rc == kOk) {
+            m_state->m_pLockOwner = this;
+        }
+        return rc;
+    }
+    int32_t Unlock() override {
+        if (m_state->m_pLockOwner != this) {
+            return kOk;
+        }
+        m_state->m_pLockOwner = nullptr;
+        return m_state->m_file->Unlock();
+    }
+    const std::string& Path() const override { return m_state->m_strPath; }
+
+private:
+    std::shared_ptr<CNBFileState> m_state;
+};
+
+class CNBLogFileSystem : public CNBFileSystem {
+public:
+    explicit CNBLogFileSystem(CNBLog& log) : m_log(log) {}
+
+    int32_t Open(const std::string& path, NBOpenMode mode,
+                 std::unique_ptr<CNBFile>& file) override {
+        if (mode == NBOpenMode::kRead) {
+            return m_log.Base().Open(path, mode, file);
+        }
+        if (mode == NBOpenMode::kReadWrite) {
+            if (CNBFileState* state = m_log.Find(path)) {
+                file = std::make_unique<CNBLoggedFile>(state->shared_from_this());
+                return kOk;
+            }
+        } else {
+            m_log.Orphan(path);
+        }
+        std::unique_ptr<CNBFile> raw;
+        int32_t rc = m_log.Base().Open(path, mode, raw);
+        if (rc != kOk) {
+            return rc;
+        }
+        auto state = std::make_shared<CNBFileState>(m_log, path, std::move(raw),
+                                                    mode != NBOpenMode::kReadWrite);
+        file = std::make_unique<CNBLoggedFile>(std::move(state));
+        return kOk;
+    }
+    int32_t Rename(const std::string& from, const std::string& to) override {
+        int32_t rc = m_log.Base().Rename(from, to);
+        if (rc == kOk) {
+            m_log.Orphan(to);
+            m_log.Rekey(from, to);
+        }
+        return rc;
+    }
+    int32_t Remove(const std::string& path) override {
+        int32_t rc = m_log.Base().Remove(path);
+        if (rc == kOk) {
+            m_log.Orphan(path);
+        }
+        return rc;
+    }
+    bool Exists(const std::string& path) override { return m_log.Base().Exists(path); }
+    int32_t SyncDirectory(const std::string& directory) override {
+        return m_log.Base().SyncDirectory(directory);
+    }
+    int32_t ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+        return m_log.Base().ListDirectory(directory, names);
+    }
+
+private:
+    CNBLog& m_log;
+};
+
+uint64_t PageOf(uint64_t offset) {
+    return offset / kViewPage;
+}
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char cwd[4096];
+        full = std::string(::getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t next = full.find('/', pos);
+        if (next == std::string::npos) {
+            next = full.size();
+        }
+        std::string part = full.substr(pos, next - pos);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    return parts;
+}
+
+uint64_t NowMicros() {
+    timeval tv{};
+    ::gettimeofday(&tv, nullptr);
+    return static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec);
+}
+
+}  // namespace
+
+// --- CNBFileState ---
+
+CNBFileState::CNBFileState(CNBLog& log, std::string path, std::unique_ptr<CNBFile> file,
+                           bool direct)
+    : m_log(log), m_strPath(std::move(path)), m_file(std::move(file)), m_bDirect(direct) {
+    m_log.Register(this);
+}
+
+CNBFileState::~CNBFileState() {
+    if (!m_bOrphan && (m_committed.m_bChanged || m_bUnsynced)) {
+        // Callers flush before closing; this keeps committed bytes from being lost.
+        if (m_log.SyncLog() == kOk) {
+            WriteThrough(true);
+        }
+    }
+    m_log.Unregister(this);
+}
+
+uint64_t CNBFileState::SizeAt(int level) {
+    if (level >= 2 && m_pending.m_bChanged) {
+        return m_pending.m_nSize;
+    }
+    if (level >= 1 && m_committed.m_bChanged) {
+        return m_committed.m_nSize;
+    }
+    if (m_nDiskSize < 0) {
+        m_nDiskSize = m_file->Size();
+    }
+    return m_nDiskSize < 0 ? 0 : static_cast<uint64_t>(m_nDiskSize);
+}
+
+// The page as seen at `level`: the highest layer that holds it, with the
+// truncations of the layers above that one applied.
+int32_t CNBFileState::Compose(int level, uint64_t page, char* out) {
+    int source = 0;
+    for (int l = level; l >= 1; --l) {
+        auto it = Layer(l).m_pages.find(page);
+        if (it != Layer(l).m_pages.end()) {
+            std::memcpy(out, it->second.m_bytes.data(), kViewPage);
+            source = l;
+            break;
+        }
+    }
+    if (source == 0) {
+        std::memset(out, 0, kViewPage);
+        int64_t got = m_file->ReadAt(page * kViewPage, out, kViewPage);
+        if (got < 0) {
+            return static_cast<int32_t>(got);
+        }
+    }
+    uint64_t cut = UINT64_MAX;
+    for (int l = source + 1; l <= level; ++l) {
+        cut = std::min(cut, Layer(l).m_nCut);
+    }
+    const uint64_t start = page * kViewPage;
+    if (cut < start + kViewPage) {
+        const uint64_t from = cut > start ? cut - start : 0;
+        std::memset(out + from, 0, kViewPage - from);
+    }
+    return kOk;
+}
+
+int64_t CNBFileState::ReadAt(uint64_t offset, void* data, size_t size) {
+    if (m_bDirect || (!m_pending.m_bChanged && !m_committed.m_bChanged)) {
+        return m_file->ReadAt(offset, data, size);
+    }
+    const uint64_t end = SizeAt(2);
+    if (offset >= end) {
+        return 0;
+    }
+    size = static_cast<size_t>(std::min<uint64_t>(size, end - offset));
+    auto* out = static_cast<char*>(data);
+    std::vector<char> page(kViewPage);
+    size_t done = 0;
+    while (done < size) {
+        const uint64_t at = offset + done;
+        const size_t in = static_cast<size_t>(at % kViewPage);
+        const size_t n = std::min(size - done, kViewPage - in);
+        int32_t rc = Compose(2, PageOf(at), page.data());
+        if (rc != kOk) {
+            return rc;
+        }
+        std::memcpy(out + done, page.data() + in, n);
+        done += n;
+    }
+    return static_cast<int64_t>(size);
+}
+
+int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (m_bOrphan) {
+        return kOk;
+    }
+    if (m_bDirect) {
+        m_nDiskSize = -1;
+        return m_file->WriteAt(offset, data, size);
+    }
+    if (!m_pending.m_bChanged) {
+        m_pending.m_nSize = SizeAt(1);
+        m_pending.m_nBaseSize = m_pending.m_nSize;
+        m_pending.m_bChanged = true;
+    }
+    const auto* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const uint64_t at = offset + done;
+        const uint64_t p = PageOf(at);
+        const size_t from = static_cast<size_t>(at % kViewPage);
+        const size_t n = std::min(size - done, kViewPage - from);
+        auto it = m_pending.m_pages.find(p);
+        if (it == m_pending.m_pages.end()) {
+            CPage page;
+            int32_t rc = Compose(2, p, page.m_bytes.data());
+            if (rc != kOk) {
+                return rc;
+            }
+            it = m_pending.m_pages.emplace(p, std::move(page)).first;
+        }
+        // Only the bytes that really change go to the log.
+        CPage& page = it->second;
+        size_t first = 0;
+        while (first < n && page.m_bytes[from + first] == in[done + first]) {
+            ++first;
+        }
+        if (first < n) {
+            size_t last = n;
+            while (last > first && page.m_bytes[from + last - 1] == in[done + last - 1]) {
+                --last;
+            }
+            std::memcpy(page.m_bytes.data() + from + first, in + done + first, last - first);
+            page.m_nFrom = std::min<uint32_t>(page.m_nFrom, static_cast<uint32_t>(from + first));
+            page.m_nTo = std::max<uint32_t>(page.m_nTo, static_cast<uint32_t>(from + last));
+        }
+        done += n;
+    }
+    m_pending.m_nSize = std::max<uint64_t>(m_pending.m_nSize, offset + size);
+    return kOk;
+}
+
+int64_t CNBFileState::Size() {
+    if (m_bDirect) {
+        return m_file->Size();
+    }
+    return static_cast<int64_t>(SizeAt(2));
+}
+
+void CNBFileState::CutLayer(CLayer& layer, uint64_t size) {
+    layer.m_nCut = std::min(layer.m_nCut, size);
+    layer.m_nSize = size;
+    for (auto it = layer.m_pages.lower_bound(PageOf(size)); it != layer.m_pages.end();) {
+        const uint64_t start = it->first * kViewPage;
+        if (start >= size) {
+            it = layer.m_pages.erase(it);
+            continue;
+        }
+        const size_t keep = static_cast<size_t>(size - start);
+        std::memset(it->second.m_bytes.data() + keep, 0, kViewPage - keep);
+        it->second.m_nTo = std::min<uint32_t>(it->second.m_nTo, static_cast<uint32_t>(keep));
+        ++it;
+    }
+}
+
+int32_t CNBFileState::Truncate(uint64_t size) {
+    if (m_bOrphan) {
+        return kOk;
+    }
+    if (m_bDirect) {
+        m_nDiskSize = -1;
+        return m_file->Truncate(size);
+    }
+    if (!m_pending.m_bChanged) {
+        m_pending.m_nSize = SizeAt(1);
+        m_pending.m_nBaseSize = m_pending.m_nSize;
+        m_pending.m_bChanged = true;
+    }
+    if (size < m_pending.m_nSize) {
+        CutLayer(m_pending, size);
+    }
+    m_pending.m_nSize = size;
+    return kOk;
+}
+
+int32_t CNBFileState::Sync() {
+    return m_bDirect ? m_file->Sync() : kOk;
+}
+
+uint64_t CNBFileState::FileId() {
+    char id[8] = {};
+    if (ReadAt(kFileIdAt, id, sizeof id) != static_cast<int64_t>(sizeof id)) {
+        return 0;
+    }
+    return GetLe(id, 8);
+}
+
+void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
+    if (!m_pending.m_bChanged) {
+        return;
+    }
+    if (m_nFileNo == 0) {
+        m_nFileNo = m_log.NextFileNo();
+        CNBFrame file;
+        file.m_type = NBFrameType::kFile;
+        file.m_nFileNo = m_nFileNo;
+        file.m_nValue = FileId();
+        file.m_strBytes = m_log.LoggedPath(m_strPath);
+        frames.push_back(std::move(file));
+    }
+    auto truncate = [&](uint64_t size) {
+        CNBFrame frame;
+        frame.m_type = NBFrameType::kTruncate;
+        frame.m_nTran = tran;
+        frame.m_nFileNo = m_nFileNo;
+        frame.m_nValue = size;
+        frames.push_back(std::move(frame));
+    };
+    if (m_pending.m_nCut != UINT64_MAX) {
+        truncate(m_pending.m_nCut);
+    }
+    // Ranges that run on across page ends go into one frame.
+    CNBFrame* open = nullptr;
+    uint64_t openEnd = 0;
+    for (auto& [p, page] : m_pending.m_pages) {
+        if (page.m_nFrom >= page.m_nTo) {
+            continue;
+        }
+        const uint64_t start = p * kViewPage + page.m_nFrom;
+        const size_t n = page.m_nTo - page.m_nFrom;
+        if (open != nullptr && openEnd == start && open->m_strBytes.size() + n <= kFrameMaxBody) {
+            open->m_strBytes.append(page.m_bytes.data() + page.m_nFrom, n);
+        } else {
+            CNBFrame frame;
+            frame.m_type = NBFrameType::kWrite;
+            frame.m_nTran = tran;
+            frame.m_nFileNo = m_nFileNo;
+            frame.m_nValue = start;
+            frame.m_strBytes.assign(page.m_bytes.data() + page.m_nFrom, n);
+            frames.push_back(std::move(frame));
+            open = &frames.back();
+        }
+        openEnd = start + n;
+        if (page.m_nTo < kViewPage) {
+            open = nullptr;
+        }
+    }
+    if (m_pending.m_nCut != UINT64_MAX || m_pending.m_nSize != m_pending.m_nBaseSize) {
+        truncate(m_pending.m_nSize);
+    }
+}
+
+void CNBFileState::MergePending() {
+    if (!m_pending.m_bChanged) {
+        return;
+    }
+    if (!m_committed.m_bChanged) {
+        m_committed.m_nSize = SizeAt(1);
+        m_committed.m_bChanged = true;
+    }
+    if (m_pending.m_nCut != UINT64_MAX) {
+        CutLayer(m_committed, m_pending.m_nCut);
+    }
+    for (auto& [p, page] : m_pending.m_pages) {
+        auto it = m_committed.m_pages.find(p);
+        if (it == m_committed.m_pages.end()) {
+            m_committed.m_pages.emplace(p, std::move(page));
+            continue;
+        }
+        it->second.m_bytes = std::move(page.m_bytes);
+        it->second.m_nFrom = std::min(it->second.m_nFrom, page.m_nFrom);
+        it->second.m_nTo = std::max(it->second.m_nTo, page.m_nTo);
+    }
+    m_committed.m_nSize = m_pending.m_nSize;
+    m_pending.Clear();
+}
+
+void CNBFileState::DropPending() {
+    m_pending.Clear();
+}
+
+void CNBFileState::Orphan() {
+    m_pending.Clear();
+    m_committed.Clear();
+    m_bOrphan = true;
+    m_bUnsynced = false;
+}
+
+int32_t CNBFileState::WriteThrough(bool bSync) {
+    if (m_bOrphan) {
+        m_committed.Clear();
+        return kOk;
+    }
+    if (m_committed.m_bChanged) {
+        int32_t rc = kOk;
+        if (m_committed.m_nCut != UINT64_MAX) {
+            rc = m_file->Truncate(m_committed.m_nCut);
+        }
+        for (auto& [p, page] : m_committed.m_pages) {
+            if (rc == kOk && page.m_nFrom < page.m_nTo) {
+                rc = m_file->WriteAt(p * kViewPage + page.m_nFrom,
+                                     page.m_bytes.data() + page.m_nFrom, page.m_nTo - page.m_nFrom);
+            }
+        }
+        int64_t size = rc == kOk ? m_file->Size() : rc;
+        if (size < 0) {
+            return static_cast<int32_t>(size);
+        }
+        if (static_cast<uint64_t>(size) != m_committed.m_nSize) {
+            rc = m_file->Truncate(m_committed.m_nSize);
+        }
+        if (rc != kOk) {
+            return rc;
+        }
+        m_committed.Clear();
+        m_nDiskSize = -1;
+        m_bUnsynced = true;
+    }
+    if (!bSync || !m_bUnsynced) {
+        return kOk;
+    }
+    int32_t rc = m_file->Sync();
+    if (rc == kOk) {
+        m_bUnsynced = false;
+    }
+    return rc;
+}
+
+// --- CNBLog ---
+
+CNBLog::CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file)
+    : m_base(fs), m_strPath(std::move(path)), m_file(std::move(file)) {
+    m_fs = std::make_unique<CNBLogFileSystem>(*this);
+}
+
+CNBLog::~CNBLog() {
+    if (m_file) {
+        Close();
+    }
+}
+
+int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
+                       std::unique_ptr<CNBLog>& out) {
+    out.reset();
+    CNBLogHeader header;
+    header.m_nDirectoryId = NewFileId();
+    header.m_nCreated = NowMicros();
+    const std::string bytes = EncodeLogHeader(header);
+    std::unique_ptr<CNBFile> file;
+    int32_t rc = kOk;
+    if (fs.Exists(path)) {
+        if (safety) {
+            return kErrFileExists;
+        }
+        rc = fs.Open(path, NBOpenMode::kReadWrite, file);
+        if (rc == kOk) {
+            rc = file->TryLock(NBLockKind::kExclusive);
+        }
+        CNBLogHeader old;
+        if (rc == kOk && ReadLogHeader(*file, old) == kOk && old.m_state == NBLogState::kOpen) {
+            // A crashed run's log: its commits reach the tables before it goes.
+            rc = ReplayLog(fs, path, *file);
+        }
+        if (rc == kOk) {
+            rc = file->Truncate(0);
+        }
+        if (rc == kOk) {
+            rc = file->WriteAt(0, bytes.data(), bytes.size());
+        }
+        if (rc == kOk) {
+            rc = file->Sync();
+        }
+    } else {
+        rc = CreateFileWithHeader(fs, path, true, bytes.data(), bytes.size(), file);
+        if (rc == kOk) {
+            rc = file->TryLock(NBLockKind::kExclusive);
+        }
+    }
+    if (rc != kOk) {
+        return rc;
+    }
+    out.reset(new CNBLog(fs, path, std::move(file)));
+    out->m_bNeedsRecovery = FolderNeedsRecovery(fs, DirectoryOf(path), path);
+    return kOk;
+}
+
+CNBFileSystem& CNBLog::Fs() {
+    return *m_fs;
+}
+
+CNBFileState* CNBLog::Find(const std::string& path) {
+    auto it = m_states.find(path);
+    return it == m_states.end() ? nullptr : it->second;
+}
+
+void CNBLog::Register(CNBFileState* state) {
+    m_states[state->m_strPath] = state;
+}
+
+void CNBLog::Unregister(CNBFileState* state) {
+    auto it = m_states.find(state->m_strPath);
+    if (it != m_states.end() && it->second == state) {
+        m_states.erase(it);
+    }
+}
+
+void CNBLog::Orphan(const std::string& path) {
+    auto it = m_states.find(path);
+    if (it == m_states.end()) {
+        return;
+    }
+    CNBFileState* state = it->second;
+    m_states.erase(it);
+    state->Orphan();
+}
+
+void CNBLog::Rekey(const std::string& from, const std::string& to) {
+    auto it = m_states.find(from);
+    if (it == m_states.end()) {
+        return;
+    }
+    CNBFileState* state = it->second;
+    m_states.erase(it);
+    state->m_strPath = to;
+    state->m_nFileNo = 0;
+    m_states[to] = state;
+}
+
+void CNBLog::EndDirect() {
+    for (auto& [path, state] : m_states) {
+        if (state->m_bDirect) {
+            state->m_bDirect = false;
+        }
+    }
+}
+
+std::string CNBLog::LoggedPath(const std::string& path) const {
+    // Relative to the log's folder, so a database moved whole keeps its log.
+    const std::vector<std::string> file = PathParts(path);
+    const std::vector<std::string> folder = PathParts(DirectoryOf(m_strPath));
+    size_t common = 0;
+    while (common < file.size() - 1 && common < folder.size() && file[common] == folder[common]) {
+        ++common;
+    }
+    std::string out;
+    for (size_t i = common; i < folder.size(); ++i) {
+        out += "../";
+    }
+    for (size_t i = common; i < file.size(); ++i) {
+        out += file[i];
+        if (i + 1 < file.size()) {
+            out += '/';
+        }
+    }
+    return out;
+}
+
+std::vector<CNBFileState*> CNBLog::Changed(bool committed) {
+    std::vector<CNBFileState*> out;
+    for (auto& [path, state] : m_states) {
+        if (committed ? state->HasCommitted() : state->HasPending()) {
+            out.push_back(state);
+        }
+    }
+    return out;
+}
+
+int32_t CNBLog::Append(const std::vector<CNBFrame>& frames) {
+    std::string bytes;
+    uint64_t lsn = m_nLsn;
+    for (const CNBFrame& frame : frames) {
+        bytes += EncodeFrame(++lsn, frame);
+    }
+    int32_t rc = m_file->WriteAt(m_nEnd, bytes.data(), bytes.size());
+    if (rc != kOk) {
+        // A partial write must not stay behind as a tail a reader could take up.
+        if (m_file->Truncate(m_nEnd) != kOk) {
+            m_bBroken = true;
+        }
+        return rc;
+    }
+    m_nLsn = lsn;
+    m_nEnd += bytes.size();
+    return kOk;
+}
+
+int32_t CNBLog::SyncLog() {
+    if (m_nSyncedEnd == m_nEnd) {
+        return kOk;
+    }
+    int32_t rc = m_file->Sync();
+    if (rc != kOk) {
+        // The kernel may have dropped the unsynced pages: nothing after this is trusted.
+        m_bBroken = true;
+        return rc;
+    }
+    m_nSyncedEnd = m_nEnd;
+    return kOk;
+}
+
+int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
+    if (m_bBroken) {
+        return kErrSync;
+    }
+    std::vector<CNBFileState*> list;
+    for (CNBFileState* state : states) {
+        if (state->HasPending()) {
+            list.push_back(state);
+        }
+    }
+    if (list.empty()) {
+        return bSync ? SyncLog() : kOk;
+    }
+    const uint64_t tran = ++m_nTran;
+    std::vector<CNBFrame> frames;
+    std::vector<CNBFileState*> named;
+    for (CNBFileState* state : list) {
+        if (state->m_nFileNo == 0) {
+            named.push_back(state);
+        }
+        state->AppendFrames(tran, frames);
+    }
+    CNBFrame commit;
+    commit.m_type = NBFrameType::kCommit;
+    commit.m_nTran = tran;
+    frames.push_back(commit);
+    int32_t rc = Append(frames);
+    if (rc == kOk && bSync) {
+        rc = SyncLog();
+    }
+    if (rc != kOk) {
+        for (CNBFileState* state : named) {
+            state->m_nFileNo = 0;
+        }
+        return rc;
+    }
+    for (CNBFileState* state : list) {
+        state->MergePending();
+    }
+    size_t committed = 0;
+    for (CNBFileState* state : Changed(true)) {
+        committed += state->CommittedBytes();
+    }
+    if (committed > m_nCommittedBound) {
+        rc = WriteThrough(All(), false);
+    }
+    if (rc == kOk && !m_bTranActive && m_nEnd > m_nLimit) {
+        rc = Checkpoint();
+    }
+    return rc;
+}
+
+void CNBLog::Rollback() {
+    for (auto& [path, state] : m_states) {
+        state->DropPending();
+    }
+}
+
+int32_t CNBLog::WriteThrough(const std::vector<CNBFileState*>& states, bool bSync) {
+    int32_t rc = SyncLog();  // the write-ahead rule
+    if (rc != kOk) {
+        return rc;
+    }
+    for (CNBFileState* state : states) {
+        int32_t written = state->WriteThrough(bSync);
+        rc = rc == kOk ? written : rc;
+    }
+    return rc;
+}
+
+int32_t CNBLog::Restart() {
+    int32_t rc = m_file->Truncate(kLogHeaderSize);
+    m_nEnd = kLogHeaderSize;
+    m_nSyncedEnd = 0;  // the truncation itself must be synced
+    for (auto& [path, state] : m_states) {
+        state->m_nFileNo = 0;
+    }
+    if (rc == kOk) {
+        CNBFrame checkpoint;
+        checkpoint.m_type = NBFrameType::kCheckpoint;
+        rc = Append({checkpoint});
+    }
+    if (rc == kOk) {
+        rc = SyncLog();
+    }
+    if (rc != kOk) {
+        m_bBroken = true;
+    }
+    return rc;
+}
+
+std::vector<CNBFileState*> CNBLog::All() {
+    std::vector<CNBFileState*> out;
+    for (auto& [path, state] : m_states) {
+        out.push_back(state);
+    }
+    return out;
+}
+
+int32_t CNBLog::Checkpoint() {
+    int32_t rc = WriteThrough(All(), true);
+    if (rc != kOk || m_bTranActive || !Changed(false).empty()) {
+        return rc;
+    }
+    return Restart();
+}
+
+int32_t CNBLog::Close() {
+    if (!m_file) {
+        return kOk;
+    }
+    int32_t rc = m_bBroken ? kErrSync : Checkpoint();
+    if (rc == kOk) {
+        rc = WriteLogState(*m_file, NBLogState::kClean);
+    }
+    m_file.reset();
+    return rc;
+}
+
+}  // namespace nbcb::internal

@@ -1,0 +1,165 @@
+#pragma once
+// The context's transaction log and the file view behind it. Private to the
+// engine.
+//
+// With a log, every table file of the context is opened through the log's
+// file system, which hands out views (CNBFileState) of the file: the bytes
+// on disk, the committed changes not written there yet, and the open
+// transaction's changes over both. Nothing uncommitted ever reaches a table
+// file (no-steal); a commit writes the transaction's changed byte ranges to
+// the log as frames, then COMMIT, then syncs the log once; the committed
+// changes are written to the table files later (flush, close, checkpoint, or
+// when they pass the memory bound), each time after the log is durable up to
+// them. A rollback drops the open changes.
+//
+// Files being created or rewritten whole (create, index rebuild, pack) are
+// written directly and synced by their own code; EndDirect puts them under
+// the log once they are complete.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/codebase/file_system.h"
+#include "platform/codebase/log_format.h"
+
+namespace nbcb::internal {
+
+class CNBLog;
+
+inline constexpr size_t kViewPage = 4096;
+
+class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
+public:
+    CNBFileState(CNBLog& log, std::string path, std::unique_ptr<CNBFile> file, bool direct);
+    ~CNBFileState();
+
+    int64_t ReadAt(uint64_t offset, void* data, size_t size);
+    int32_t WriteAt(uint64_t offset, const void* data, size_t size);
+    int64_t Size();
+    int32_t Truncate(uint64_t size);
+    int32_t Sync();
+
+    bool HasPending() const { return m_pending.m_bChanged; }
+    bool HasCommitted() const { return m_committed.m_bChanged; }
+    size_t CommittedBytes() const { return m_committed.m_pages.size() * kViewPage; }
+
+    // The frames of the pending changes (FILE first when the log has not
+    // named this file since it restarted).
+    void AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames);
+    void MergePending();  // the pending changes become committed
+    void DropPending();
+    // Renamed over or removed: forgets every change, later writes go nowhere.
+    void Orphan();
+    // Writes the committed changes to the file (the log must be durable up to
+    // them); bSync adds fdatasync.
+    int32_t WriteThrough(bool bSync);
+
+    struct CPage {
+        std::vector<char> m_bytes = std::vector<char>(kViewPage);
+        uint32_t m_nFrom = kViewPage;  // changed range [from, to)
+        uint32_t m_nTo = 0;
+    };
+    struct CLayer {
+        std::map<uint64_t, CPage> m_pages;
+        uint64_t m_nSize = 0;
+        uint64_t m_nBaseSize = 0;      // the size below when the layer started
+        uint64_t m_nCut = UINT64_MAX;  // lowest size it was truncated to
+        bool m_bChanged = false;
+        void Clear() { *this = CLayer{}; }
+    };
+
+    CNBLog& m_log;
+    std::string m_strPath;
+    std::unique_ptr<CNBFile> m_file;
+    bool m_bDirect;
+    bool m_bOrphan = false;  // renamed over or removed: writes go nowhere
+    uint32_t m_nFileNo = 0;  // number in the log since it restarted; 0: not named yet
+    const void* m_pLockOwner = nullptr;
+
+private:
+    // Layers: 0 the disk, 1 committed, 2 pending.
+    CLayer& Layer(int level) { return level == 1 ? m_committed : m_pending; }
+    uint64_t SizeAt(int level);
+    int32_t Compose(int level, uint64_t page, char* out);
+    void CutLayer(CLayer& layer, uint64_t size);
+    uint64_t FileId();
+
+    CLayer m_committed;
+    CLayer m_pending;
+    int64_t m_nDiskSize = -1;
+    bool m_bUnsynced = false;  // written through since the last sync
+};
+
+class CNBLog {
+public:
+    // Opens or creates the log at `path` (see code4logCreate).
+    static int32_t Create(CNBFileSystem& fs, const std::string& path, bool safety,
+                          std::unique_ptr<CNBLog>& out);
+    ~CNBLog();
+
+    CNBFileSystem& Fs();
+    CNBFileSystem& Base() { return m_base; }
+    const std::string& Path() const { return m_strPath; }
+
+    // Writes the pending changes of these files as one committed unit; bSync
+    // makes it durable before answering.
+    int32_t Commit(const std::vector<CNBFileState*>& states, bool bSync);
+    // The log durable up to its last frame.
+    int32_t SyncLog();
+    void Rollback();
+    // The committed changes of these files written to them (synced when bSync).
+    int32_t WriteThrough(const std::vector<CNBFileState*>& states, bool bSync);
+    // Committed changes written and synced everywhere, then the log restarted;
+    // only between transactions.
+    int32_t Checkpoint();
+    // Checkpoint and state clean; the log is released.
+    int32_t Close();
+    void EndDirect();
+    // The states of a table's files (data, memo, indexes) by path.
+    CNBFileState* Find(const std::string& path);
+    std::vector<CNBFileState*> Changed(bool committed);
+    std::vector<CNBFileState*> All();
+
+    void Register(CNBFileState* state);
+    void Unregister(CNBFileState* state);
+    void Orphan(const std::string& path);
+    void Rekey(const std::string& from, const std::string& to);
+    uint32_t NextFileNo() { return ++m_nLastFileNo; }
+    std::string LoggedPath(const std::string& path) const;
+
+    bool m_bTranActive = false;
+    int32_t m_nTranError = kOk;  // a change the open transaction lost: its commit fails
+    bool m_bBroken = false;      // a log sync failed: writes refused until started again
+    bool m_bNeedsRecovery = false;
+    uint64_t m_nLimit = 64ull << 20;  // checkpoint past this size at a commit boundary
+    size_t m_nCommittedBound = 8u << 20;
+
+private:
+    CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file);
+    int32_t Append(const std::vector<CNBFrame>& frames);
+    int32_t Restart();
+
+    CNBFileSystem& m_base;
+    std::string m_strPath;
+    std::unique_ptr<CNBFile> m_file;
+    std::unique_ptr<CNBFileSystem> m_fs;
+    std::map<std::string, CNBFileState*> m_states;
+    uint64_t m_nEnd = kLogHeaderSize;
+    uint64_t m_nLsn = 0;
+    uint64_t m_nSyncedEnd = kLogHeaderSize;
+    uint64_t m_nTran = 0;
+    uint32_t m_nLastFileNo = 0;
+};
+
+// Replays one log (opened and locked by the caller) onto its files and marks
+// it recovered. kErrData: foreign or damaged header; I/O codes otherwise.
+int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log);
+
+// True when a log of the folder other than `except` is open and not held by
+// a live context.
+bool FolderNeedsRecovery(CNBFileSystem& fs, const std::string& folder, const std::string& except);
+
+}  // namespace nbcb::internal
