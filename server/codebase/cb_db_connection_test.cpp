@@ -446,4 +446,21 @@ TEST_F(CbDbConnectionTest, CrashedRunIsRepairedFromTheLastLogAndOpensWithItsComm
     EXPECT_NE(OpenTable(conn, "DEFECTS"), nullptr) << error4code(&conn.GetCode4());
 }
 
+// A last log that was never rotated keeps its name, so the crashed run's log
+// stays at the active path: creating this run's log replays it first.
+TEST_F(CbDbConnectionTest, CrashedRunBesideAnUnrotatedLastLogKeepsItsCommits) {
+    CrashedRun(m_strDir);
+    const std::string lastBytes = FinishedLog("NB");
+    WriteWholeFile(LogPath("NBLAST.LOG"), lastBytes);
+
+    CCbDbConnection conn;
+    ASSERT_TRUE(conn.Initialize(m_strDir.c_str(), false));
+    EXPECT_EQ(ReadWholeFile(LogPath("NBLAST.LOG")), lastBytes);
+    DATA4* a = OpenTable(conn, "DEFECTS");
+    DATA4* b = OpenTable(conn, "EVENTS");
+    ASSERT_TRUE(a && b) << error4code(&conn.GetCode4());
+    EXPECT_EQ(Rows(a), (std::vector<std::string>{"1 a1", "2 a2", "3 a3"}));
+    EXPECT_EQ(Rows(b), (std::vector<std::string>{"1 b1", "2 b2", "3 b3"}));
+}
+
 }  // namespace
