@@ -531,7 +531,7 @@ int32_t EndUnit(DATA4* d) {
     }
     if (InTransaction(d)) {
         d->m_bTouched = true;
-        return kOk;
+        return SpillTran(d->m_pCode);
     }
     const std::vector<CNBFileState*> states = TableStates(d);
     int32_t rc = FlushCaches(d);
