@@ -846,6 +846,23 @@ int32_t CNBLog::SpillIfLarge(const std::vector<CNBFileState*>& states) {
     return kOk;
 }
 
+int32_t CNBLog::AppendPack(const std::vector<CNBPackFile>& files) {
+    if (m_bBroken) {
+        return kErrSync;
+    }
+    std::vector<CNBPackFile> logged = files;
+    for (CNBPackFile& file : logged) {
+        file.m_strTemp = LoggedPath(file.m_strTemp);
+        file.m_strTarget = LoggedPath(file.m_strTarget);
+    }
+    CNBFrame pack;
+    pack.m_type = NBFrameType::kPack;
+    pack.m_nTran = ++m_nTran;
+    pack.m_strBytes = EncodePackRecord(logged);
+    int32_t rc = Append({pack});
+    return rc == kOk ? SyncLog() : rc;
+}
+
 int32_t CNBLog::ReadSpilled(uint64_t at, char* out, size_t size) {
     const int64_t got = m_file->ReadAt(at, out, size);
     if (got < 0) {

@@ -36,6 +36,15 @@ namespace nbcb::internal {
 
 class CNBLog;
 
+// One file a pack replaces: its new contents under a temporary name, and
+// what the new file is when whole.
+struct CNBPackFile {
+    std::string m_strTemp;
+    std::string m_strTarget;
+    uint64_t m_nSize = 0;
+    uint64_t m_nId = 0;  // bytes kFileIdAt..+8 of the new file
+};
+
 inline constexpr size_t kViewPage = 4096;
 
 class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
@@ -148,6 +157,8 @@ public:
     // Checkpoint and state clean; the log is released.
     int32_t Close();
     void EndDirect();
+    // A pack record, durable before answering.
+    int32_t AppendPack(const std::vector<CNBPackFile>& files);
     // The states of a table's files (data, memo, indexes) by path.
     CNBFileState* Find(const std::string& path);
     std::vector<CNBFileState*> Changed(bool committed);
@@ -186,6 +197,20 @@ private:
     uint64_t m_nSpillTran = 0;  // the open transaction's id once it has spilled
     uint32_t m_nLastFileNo = 0;
 };
+
+std::string EncodePackRecord(const std::vector<CNBPackFile>& files);
+bool DecodePackRecord(const std::string& bytes, std::vector<CNBPackFile>& files);
+// The size and id of a file as a pack record names them.
+int32_t PackFileOf(CNBFileSystem& fs, const std::string& path, uint64_t& size, uint64_t& id);
+// Finishes the packs of these records, in order: a record whose present new
+// files are all whole has them renamed over the old ones (a missing one was
+// renamed already); then every new file still there is removed, since its
+// pack never reached its record.
+int32_t FinishPacks(CNBFileSystem& fs, const std::vector<std::vector<CNBPackFile>>& records);
+// The intent file beside a table packed without a log.
+std::string PackIntentPath(const std::string& dataPath);
+// Finishes a pack without a log whose intent file is there; kOk when none is.
+int32_t FinishPackIntent(CNBFileSystem& fs, const std::string& dataPath);
 
 // Replays one log (opened and locked by the caller) onto its files and marks
 // it recovered. kErrData: foreign or damaged header; I/O codes otherwise.

@@ -493,6 +493,10 @@ TEST_F(TranTest, CrashedRunAnswers200UntilFixedThenShowsExactlyTheCommits) {
     ASSERT_EQ(db.CreateLog(), kOk);
     EXPECT_EQ(d4open(&db.m_c4, (m_strDir + "/DEFECTS.NBT").c_str()), nullptr);
     EXPECT_EQ(db.m_c4.m_nErrorCode, kErrData);
+    // Replacing a table would drop the commits the crashed log holds for it.
+    error4set(&db.m_c4, 0);
+    EXPECT_EQ(d4create(&db.m_c4, (m_strDir + "/DEFECTS.NBT").c_str(), kFields, kTags), nullptr);
+    EXPECT_EQ(db.m_c4.m_nErrorCode, kErrData);
     code4initUndo(&db.m_c4);
 
     EXPECT_EQ(Fix(db.Log("NBLAST.LOG")), 0);
