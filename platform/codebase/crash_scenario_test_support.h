@@ -68,6 +68,20 @@ struct CNBCrashReopen {
     std::function<int32_t(const std::string& dir)> m_fix;
 };
 
+// A reopen as the server's: the context's log at dir/`log` (replacing a
+// crashed run's after replaying it), and the fix on -200.
+inline void UseLog(CNBCrashReopen& reopen, const std::string& log = "NBACTIVE.LOG") {
+    reopen.m_prepare = [log](Code4& c4, const std::string& dir) {
+        c4.m_bSafety = false;
+        return code4logCreate(&c4, (dir + "/" + log).c_str(), nullptr);
+    };
+    reopen.m_fix = [log](const std::string& dir) {
+        const std::string path = dir + "/" + log;
+        const char* argv[] = {"main", "-log", path.c_str()};
+        return _mainLog4Fix(3, argv, 0);
+    };
+}
+
 // Each table's records in record order, rendered by CrashRow.
 using CNBCrashObserved = std::map<std::string, std::vector<std::string>>;
 

@@ -531,7 +531,7 @@ int32_t EndUnit(DATA4* d) {
     }
     if (InTransaction(d)) {
         d->m_bTouched = true;
-        return kOk;
+        return SpillTran(d->m_pCode);
     }
     const std::vector<CNBFileState*> states = TableStates(d);
     int32_t rc = FlushCaches(d);
@@ -588,8 +588,15 @@ DATA4* d4open(Code4* c4, const char* path) {
         return nullptr;
     }
     CNBFileSystem& fs = TableFs(c4);
+    // A pack without a log that stopped half way is finished first.
+    int32_t rc = kOk;
+    if (fs.Exists(internal::PackIntentPath(path))) {
+        rc = c4->m_bReadOnly ? kErrData : internal::FinishPackIntent(fs, path);
+    }
     std::unique_ptr<CNBDataFile> file;
-    int32_t rc = CNBDataFile::Open(fs, path, c4->m_bReadOnly, file);
+    if (rc == kOk) {
+        rc = CNBDataFile::Open(fs, path, c4->m_bReadOnly, file);
+    }
     NBLockKind lock = LockFor(c4);
     if (rc == kOk) {
         rc = file->Lock(lock);
@@ -625,6 +632,11 @@ DATA4* d4create(Code4* c4, const char* path, const FIELD4INFO* fields, const TAG
     }
     if (c4->m_bReadOnly) {
         Fail(c4, kErrReadOnly);
+        return nullptr;
+    }
+    // A crashed run's log may still hold commits of the file this replaces.
+    if (NeedsRecovery(c4)) {
+        Fail(c4, kErrData);
         return nullptr;
     }
     std::vector<CNBFieldDesc> descs;

@@ -153,6 +153,9 @@ int32_t EndUnit(DATA4* d);
 int32_t ReloadTable(DATA4* d);
 // Defined in tran4.cpp.
 int32_t RollbackTran(Code4* c4);
+// After a record write inside the transaction: spills its changes to the log
+// when they pass the pending bound; a failure fails the transaction.
+int32_t SpillTran(Code4* c4);
 // -200 while a log of the context's folder waits for _mainLog4Fix.
 bool NeedsRecovery(Code4* c4);
 

@@ -9,6 +9,14 @@
 
 namespace nbcb {
 
+using internal::CNBPackFile;
+using internal::Crc32;
+using internal::EncodePackRecord;
+using internal::FinishPacks;
+using internal::PackFileOf;
+using internal::PackIntentPath;
+using internal::PutLe;
+
 namespace {
 
 struct CTempFiles {
@@ -23,6 +31,20 @@ struct CTempFiles {
         }
     }
 };
+
+// The intent file of a pack without a log: the record framed by its length
+// and CRC, synced with its name.
+int32_t WriteIntent(CNBFileSystem& fs, const std::string& dataPath,
+                    const std::vector<CNBPackFile>& record) {
+    const std::string body = EncodePackRecord(record);
+    std::string bytes;
+    PutLe(bytes, body.size(), 4);
+    PutLe(bytes, Crc32(body.data(), body.size()), 4);
+    bytes += body;
+    std::unique_ptr<CNBFile> file;
+    return CreateFileWithHeader(fs, PackIntentPath(dataPath), false, bytes.data(), bytes.size(),
+                                file);
+}
 
 // Rewrites the table into temporary files (dropping deleted records when
 // `dropDeleted`), copying only the memos its records use, rebuilds every
@@ -137,23 +159,48 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
         }
     }
 
-    // From here on the new files replace the old ones.
-    temp.bKeep = true;
+    // The new files named in a durable record before the first rename, so
+    // that a crash leaves the old files or, finished by recovery or the next
+    // open, the new ones.
+    std::vector<CNBPackFile> packed;
     if (memo) {
-        rc = fs.Rename(memoTemp, memoPath);
+        packed.push_back({memoTemp, memoPath});
     }
+    packed.push_back({dataTemp, d->m_strPath});
+    for (auto& index : d->m_indexes) {
+        packed.push_back({index->m_strPath + ".pack", index->m_strPath});
+    }
+    for (CNBPackFile& file : packed) {
+        if (rc == kOk) {
+            rc = PackFileOf(fs, file.m_strTemp, file.m_nSize, file.m_nId);
+        }
+    }
+    const std::string folder = DirectoryOf(d->m_strPath);
     if (rc == kOk) {
-        rc = fs.Rename(dataTemp, d->m_strPath);
+        rc = fs.SyncDirectory(folder);
     }
-    for (size_t i = 0; rc == kOk && i < indexes.size(); ++i) {
-        rc = fs.Rename(d->m_indexes[i]->m_strPath + ".pack", d->m_indexes[i]->m_strPath);
-    }
-    int32_t synced = fs.SyncDirectory(DirectoryOf(d->m_strPath));
-    if (d->m_pCode->m_pLog) {
-        d->m_pCode->m_pLog->EndDirect();
+    CNBLog* log = d->m_pCode->m_pLog.get();
+    if (rc == kOk) {
+        rc = log != nullptr ? log->AppendPack(packed) : WriteIntent(fs, d->m_strPath, packed);
     }
     if (rc != kOk) {
         return rc;
+    }
+    temp.bKeep = true;
+    rc = FinishPacks(fs, {packed});
+    if (rc == kOk && log == nullptr) {
+        rc = fs.Remove(PackIntentPath(d->m_strPath));
+        if (rc == kOk) {
+            rc = fs.SyncDirectory(folder);
+        }
+    }
+    if (log != nullptr) {
+        log->EndDirect();
+        // Left open, the log's record has recovery finish the renames.
+        log->m_bBroken = log->m_bBroken || rc != kOk;
+    }
+    if (rc != kOk) {
+        return rc;  // the next open or recovery finishes the files on disk
     }
     d->m_file = std::move(data);
     if (d->m_pCode->m_nTableCacheBytes != 0) {
@@ -174,7 +221,7 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
     d->m_nRecNo = 0;
     d->m_bEof = false;
     d->m_bBof = false;
-    return synced;
+    return kOk;
 }
 
 }  // namespace

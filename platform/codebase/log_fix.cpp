@@ -60,6 +60,140 @@ int32_t OpenTargets(CNBFileSystem& fs, const std::string& logPath,
 
 }  // namespace
 
+std::string EncodePackRecord(const std::vector<CNBPackFile>& files) {
+    std::string out;
+    for (const CNBPackFile& file : files) {
+        PutLe(out, file.m_strTemp.size(), 4);
+        out += file.m_strTemp;
+        PutLe(out, file.m_strTarget.size(), 4);
+        out += file.m_strTarget;
+        PutLe(out, file.m_nSize, 8);
+        PutLe(out, file.m_nId, 8);
+    }
+    return out;
+}
+
+bool DecodePackRecord(const std::string& bytes, std::vector<CNBPackFile>& files) {
+    files.clear();
+    size_t pos = 0;
+    auto text = [&](std::string& out) {
+        if (bytes.size() - pos < 4) {
+            return false;
+        }
+        const uint64_t n = GetLe(bytes.data() + pos, 4);
+        pos += 4;
+        if (bytes.size() - pos < n) {
+            return false;
+        }
+        out.assign(bytes, pos, n);
+        pos += n;
+        return true;
+    };
+    while (pos < bytes.size()) {
+        CNBPackFile file;
+        if (!text(file.m_strTemp) || !text(file.m_strTarget) || bytes.size() - pos < 16) {
+            return false;
+        }
+        file.m_nSize = GetLe(bytes.data() + pos, 8);
+        file.m_nId = GetLe(bytes.data() + pos + 8, 8);
+        pos += 16;
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+int32_t PackFileOf(CNBFileSystem& fs, const std::string& path, uint64_t& size, uint64_t& id) {
+    std::unique_ptr<CNBFile> file;
+    int32_t rc = fs.Open(path, NBOpenMode::kRead, file);
+    if (rc != kOk) {
+        return rc;
+    }
+    const int64_t bytes = file->Size();
+    char raw[8] = {};
+    const int64_t got = bytes < 0 ? bytes : file->ReadAt(kFileIdAt, raw, sizeof raw);
+    if (got < 0) {
+        return static_cast<int32_t>(got);
+    }
+    size = static_cast<uint64_t>(bytes);
+    id = got == static_cast<int64_t>(sizeof raw) ? GetLe(raw, 8) : 0;
+    return kOk;
+}
+
+int32_t FinishPacks(CNBFileSystem& fs, const std::vector<std::vector<CNBPackFile>>& records) {
+    std::set<std::string> folders;
+    for (const std::vector<CNBPackFile>& record : records) {
+        bool whole = true;
+        for (const CNBPackFile& file : record) {
+            folders.insert(DirectoryOf(file.m_strTarget));
+            uint64_t size = 0;
+            uint64_t id = 0;
+            if (fs.Exists(file.m_strTemp) && (PackFileOf(fs, file.m_strTemp, size, id) != kOk ||
+                                              size != file.m_nSize || id != file.m_nId)) {
+                whole = false;  // a later pack's file, or this one's never finished
+            }
+        }
+        for (const CNBPackFile& file : record) {
+            if (whole && fs.Exists(file.m_strTemp)) {
+                int32_t rc = fs.Rename(file.m_strTemp, file.m_strTarget);
+                if (rc != kOk) {
+                    return rc;
+                }
+            }
+        }
+    }
+    for (const std::vector<CNBPackFile>& record : records) {
+        for (const CNBPackFile& file : record) {
+            if (fs.Exists(file.m_strTemp)) {
+                int32_t rc = fs.Remove(file.m_strTemp);
+                if (rc != kOk) {
+                    return rc;
+                }
+            }
+        }
+    }
+    for (const std::string& folder : folders) {
+        int32_t rc = fs.SyncDirectory(folder);
+        if (rc != kOk) {
+            return rc;
+        }
+    }
+    return kOk;
+}
+
+std::string PackIntentPath(const std::string& dataPath) {
+    return dataPath + ".packing";
+}
+
+int32_t FinishPackIntent(CNBFileSystem& fs, const std::string& dataPath) {
+    const std::string path = PackIntentPath(dataPath);
+    if (!fs.Exists(path)) {
+        return kOk;
+    }
+    std::unique_ptr<CNBFile> file;
+    int32_t rc = fs.Open(path, NBOpenMode::kRead, file);
+    const int64_t size = rc == kOk ? file->Size() : rc;
+    if (size < 0) {
+        return static_cast<int32_t>(size);
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (file->ReadAt(0, bytes.data(), bytes.size()) != size) {
+        return kErrRead;
+    }
+    file.reset();
+    // A torn intent was never synced: no rename had started.
+    std::vector<CNBPackFile> record;
+    if (bytes.size() < 8 || GetLe(bytes.data(), 4) != bytes.size() - 8 ||
+        GetLe(bytes.data() + 4, 4) != Crc32(bytes.data() + 8, bytes.size() - 8) ||
+        !DecodePackRecord(bytes.substr(8), record)) {
+        record.clear();
+    }
+    rc = FinishPacks(fs, {record});
+    if (rc == kOk) {
+        rc = fs.Remove(path);
+    }
+    return rc == kOk ? fs.SyncDirectory(DirectoryOf(path)) : rc;
+}
+
 int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     CNBLogHeader header;
     int32_t rc = ReadLogHeader(log, header);
@@ -68,6 +202,7 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     }
     std::map<uint32_t, CNBFrame> files;
     std::set<uint64_t> committed;
+    std::vector<std::vector<CNBPackFile>> packs;
     {
         CNBLogReader reader(log);
         CNBFrame frame;
@@ -76,11 +211,26 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
                 files[frame.m_nFileNo] = frame;
             } else if (frame.m_type == NBFrameType::kCommit) {
                 committed.insert(frame.m_nTran);
+            } else if (frame.m_type == NBFrameType::kPack) {
+                packs.emplace_back();
+                if (!DecodePackRecord(frame.m_strBytes, packs.back())) {
+                    return kErrData;
+                }
+                for (CNBPackFile& file : packs.back()) {
+                    file.m_strTemp = Resolve(path, file.m_strTemp);
+                    file.m_strTarget = Resolve(path, file.m_strTarget);
+                }
             }
         }
         if (rc < 0) {
             return rc;
         }
+    }
+    // The packed files first: frames written before a pack name the old
+    // files by id and so pass the new ones by.
+    rc = FinishPacks(fs, packs);
+    if (rc != kOk) {
+        return rc;
     }
     std::map<uint32_t, CTarget> targets;
     rc = OpenTargets(fs, path, files, targets);

@@ -63,6 +63,22 @@ int32_t RollbackTran(Code4* c4) {
     return rc;
 }
 
+int32_t SpillTran(Code4* c4) {
+    CNBLog* log = c4->m_pLog.get();
+    std::vector<CNBFileState*> states;
+    for (DATA4* d : c4->m_vecOpenData) {
+        if (!d->m_bOutside) {
+            const std::vector<CNBFileState*> table = TableStates(d);
+            states.insert(states.end(), table.begin(), table.end());
+        }
+    }
+    int32_t rc = log->SpillIfLarge(states);
+    if (rc != kOk && log->m_nTranError == kOk) {
+        log->m_nTranError = rc;
+    }
+    return rc;
+}
+
 int32_t code4tranCommit(Code4* c4) {
     if (c4 == nullptr) {
         return kErrParam;

@@ -85,15 +85,7 @@ TEST(TranCrashTest, TwoTableCommitsAndARollbackSurviveEveryCrashPoint) {
     };
     CNBCrashReopen reopen;
     reopen.m_tables = {{"T.NBT", "T.NBI", kFields, kTags}, {"U.NBT", "U.NBI", kFields, kTags}};
-    reopen.m_prepare = [](Code4& c4, const std::string& dir) {
-        c4.m_bSafety = false;
-        return code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr);
-    };
-    reopen.m_fix = [](const std::string& dir) {
-        const std::string log = dir + "/NBACTIVE.LOG";
-        const char* argv[] = {"main", "-log", log.c_str()};
-        return _mainLog4Fix(3, argv, 0);
-    };
+    UseLog(reopen);
     CNBCrashStates states;
     for (const char* table : {"T.NBT", "U.NBT"}) {
         for (int id = 1; id <= 3; ++id) {

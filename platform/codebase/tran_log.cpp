@@ -162,8 +162,11 @@ CNBFileState::~CNBFileState() {
 }
 
 uint64_t CNBFileState::SizeAt(int level) {
-    if (level >= 2 && m_pending.m_bChanged) {
+    if (level >= 3 && m_pending.m_bChanged) {
         return m_pending.m_nSize;
+    }
+    if (level >= 2 && m_spilled.m_bChanged) {
+        return m_spilled.m_nSize;
     }
     if (level >= 1 && m_committed.m_bChanged) {
         return m_committed.m_nSize;
@@ -175,16 +178,34 @@ uint64_t CNBFileState::SizeAt(int level) {
 }
 
 // The page as seen at `level`: the highest layer that holds it, with the
-// truncations of the layers above that one applied.
+// truncations of the layers above that one applied. A spilled page is its
+// changed range from the log over the page as the committed layer sees it.
 int32_t CNBFileState::Compose(int level, uint64_t page, char* out) {
     int source = 0;
     for (int l = level; l >= 1; --l) {
         auto it = Layer(l).m_pages.find(page);
-        if (it != Layer(l).m_pages.end()) {
-            std::memcpy(out, it->second.m_bytes.data(), kViewPage);
-            source = l;
+        if (it == Layer(l).m_pages.end()) {
+            continue;
+        }
+        source = l;
+        const CPage& found = it->second;
+        if (l != 2) {
+            std::memcpy(out, found.m_bytes.data(), kViewPage);
             break;
         }
+        int32_t rc = Compose(1, page, out);
+        const uint64_t start = page * kViewPage;
+        if (rc == kOk && m_spilled.m_nCut < start + kViewPage) {
+            const uint64_t from = m_spilled.m_nCut > start ? m_spilled.m_nCut - start : 0;
+            std::memset(out + from, 0, kViewPage - from);
+        }
+        if (rc == kOk && found.m_nFrom < found.m_nTo) {
+            rc = m_log.ReadSpilled(found.m_nAt, out + found.m_nFrom, found.m_nTo - found.m_nFrom);
+        }
+        if (rc != kOk) {
+            return rc;
+        }
+        break;
     }
     if (source == 0) {
         std::memset(out, 0, kViewPage);
@@ -206,10 +227,10 @@ int32_t CNBFileState::Compose(int level, uint64_t page, char* out) {
 }
 
 int64_t CNBFileState::ReadAt(uint64_t offset, void* data, size_t size) {
-    if (m_bDirect || (!m_pending.m_bChanged && !m_committed.m_bChanged)) {
+    if (m_bDirect || (!HasPending() && !m_committed.m_bChanged)) {
         return m_file->ReadAt(offset, data, size);
     }
-    const uint64_t end = SizeAt(2);
+    const uint64_t end = SizeAt(3);
     if (offset >= end) {
         return 0;
     }
@@ -221,7 +242,7 @@ int64_t CNBFileState::ReadAt(uint64_t offset, void* data, size_t size) {
         const uint64_t at = offset + done;
         const size_t in = static_cast<size_t>(at % kViewPage);
         const size_t n = std::min(size - done, kViewPage - in);
-        int32_t rc = Compose(2, PageOf(at), page.data());
+        int32_t rc = Compose(3, PageOf(at), page.data());
         if (rc != kOk) {
             return rc;
         }
@@ -240,7 +261,7 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         return m_file->WriteAt(offset, data, size);
     }
     if (!m_pending.m_bChanged) {
-        m_pending.m_nSize = SizeAt(1);
+        m_pending.m_nSize = SizeAt(2);
         m_pending.m_nBaseSize = m_pending.m_nSize;
         m_pending.m_bChanged = true;
     }
@@ -254,7 +275,7 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         auto it = m_pending.m_pages.find(p);
         if (it == m_pending.m_pages.end()) {
             CPage page;
-            int32_t rc = Compose(2, p, page.m_bytes.data());
+            int32_t rc = Compose(3, p, page.m_bytes.data());
             if (rc != kOk) {
                 return rc;
             }
@@ -285,7 +306,7 @@ int64_t CNBFileState::Size() {
     if (m_bDirect) {
         return m_file->Size();
     }
-    return static_cast<int64_t>(SizeAt(2));
+    return static_cast<int64_t>(SizeAt(3));
 }
 
 void CNBFileState::CutLayer(CLayer& layer, uint64_t size) {
@@ -298,7 +319,9 @@ void CNBFileState::CutLayer(CLayer& layer, uint64_t size) {
             continue;
         }
         const size_t keep = static_cast<size_t>(size - start);
-        std::memset(it->second.m_bytes.data() + keep, 0, kViewPage - keep);
+        if (!it->second.m_bytes.empty()) {
+            std::memset(it->second.m_bytes.data() + keep, 0, kViewPage - keep);
+        }
         it->second.m_nTo = std::min<uint32_t>(it->second.m_nTo, static_cast<uint32_t>(keep));
         ++it;
     }
@@ -313,7 +336,7 @@ int32_t CNBFileState::Truncate(uint64_t size) {
         return m_file->Truncate(size);
     }
     if (!m_pending.m_bChanged) {
-        m_pending.m_nSize = SizeAt(1);
+        m_pending.m_nSize = SizeAt(2);
         m_pending.m_nBaseSize = m_pending.m_nSize;
         m_pending.m_bChanged = true;
     }
@@ -418,49 +441,117 @@ void CNBFileState::MergePending() {
 
 void CNBFileState::DropPending() {
     m_pending.Clear();
+    m_spilled.Clear();
+}
+
+void CNBFileState::PrepareSpill() {
+    if (!m_pending.m_bChanged) {
+        return;
+    }
+    if (m_pending.m_nCut != UINT64_MAX) {
+        CutLayer(m_spilled, m_pending.m_nCut);
+    }
+    for (auto& [p, page] : m_pending.m_pages) {
+        auto it = m_spilled.m_pages.find(p);
+        if (it != m_spilled.m_pages.end() && it->second.m_nFrom < it->second.m_nTo) {
+            page.m_nFrom = std::min(page.m_nFrom, it->second.m_nFrom);
+            page.m_nTo = std::max(page.m_nTo, it->second.m_nTo);
+        }
+    }
+}
+
+void CNBFileState::MergeSpill(const CNBFrame* frames, const uint64_t* dataAt, size_t count) {
+    if (!m_pending.m_bChanged) {
+        return;
+    }
+    size_t f = 0;
+    for (auto& [p, page] : m_pending.m_pages) {
+        if (page.m_nFrom >= page.m_nTo) {
+            continue;
+        }
+        const uint64_t start = p * kViewPage + page.m_nFrom;
+        while (f < count && (frames[f].m_type != NBFrameType::kWrite ||
+                             frames[f].m_nValue + frames[f].m_strBytes.size() <= start)) {
+            ++f;
+        }
+        if (f == count) {
+            break;  // AppendFrames gave a frame for every changed range
+        }
+        CPage spilled{std::vector<char>(), page.m_nFrom, page.m_nTo, 0};
+        spilled.m_nAt = dataAt[f] + (start - frames[f].m_nValue);
+        m_spilled.m_pages[p] = std::move(spilled);
+    }
+    m_spilled.m_nSize = m_pending.m_nSize;
+    m_spilled.m_bChanged = true;
+    m_pending.Clear();
 }
 
 void CNBFileState::Orphan() {
     m_pending.Clear();
+    m_spilled.Clear();
     m_committed.Clear();
     m_bOrphan = true;
     m_bUnsynced = false;
 }
 
-int32_t CNBFileState::WriteThrough(bool bSync) {
-    if (m_bOrphan) {
-        m_committed.Clear();
+int32_t CNBFileState::WriteLayer(
+    CLayer& layer, const std::function<int32_t(uint64_t, const CPage&, const char*&)>& bytes) {
+    if (m_bOrphan || !layer.m_bChanged) {
+        layer.Clear();
         return kOk;
     }
-    if (m_committed.m_bChanged) {
-        int32_t rc = kOk;
-        if (m_committed.m_nCut != UINT64_MAX) {
-            rc = m_file->Truncate(m_committed.m_nCut);
+    int32_t rc = kOk;
+    if (layer.m_nCut != UINT64_MAX) {
+        rc = m_file->Truncate(layer.m_nCut);
+    }
+    for (auto& [p, page] : layer.m_pages) {
+        const char* changed = nullptr;
+        if (rc == kOk && page.m_nFrom < page.m_nTo) {
+            rc = bytes(p, page, changed);
         }
-        for (auto& [p, page] : m_committed.m_pages) {
-            if (rc == kOk && page.m_nFrom < page.m_nTo) {
-                rc = m_file->WriteAt(p * kViewPage + page.m_nFrom,
-                                     page.m_bytes.data() + page.m_nFrom, page.m_nTo - page.m_nFrom);
-            }
+        if (rc == kOk && changed != nullptr) {
+            rc = m_file->WriteAt(p * kViewPage + page.m_nFrom, changed, page.m_nTo - page.m_nFrom);
         }
-        int64_t size = rc == kOk ? m_file->Size() : rc;
-        if (size < 0) {
-            return static_cast<int32_t>(size);
-        }
-        if (static_cast<uint64_t>(size) != m_committed.m_nSize) {
-            rc = m_file->Truncate(m_committed.m_nSize);
-        }
-        if (rc != kOk) {
-            return rc;
-        }
-        m_committed.Clear();
-        m_nDiskSize = -1;
-        m_bUnsynced = true;
+    }
+    int64_t size = rc == kOk ? m_file->Size() : rc;
+    if (size < 0) {
+        return static_cast<int32_t>(size);
+    }
+    if (static_cast<uint64_t>(size) != layer.m_nSize) {
+        rc = m_file->Truncate(layer.m_nSize);
+    }
+    if (rc != kOk) {
+        return rc;
+    }
+    layer.Clear();
+    m_nDiskSize = -1;
+    m_bUnsynced = true;
+    return kOk;
+}
+
+int32_t CNBFileState::WriteSpilled() {
+    int32_t rc = WriteThrough(false);
+    std::vector<char> buffer;
+    return rc != kOk ? rc
+                     : WriteLayer(m_spilled, [&](uint64_t, const CPage& page, const char*& out) {
+                           buffer.resize(page.m_nTo - page.m_nFrom);
+                           out = buffer.data();
+                           return m_log.ReadSpilled(page.m_nAt, buffer.data(), buffer.size());
+                       });
+}
+
+int32_t CNBFileState::WriteThrough(bool bSync) {
+    int32_t rc = WriteLayer(m_committed, [](uint64_t, const CPage& page, const char*& out) {
+        out = page.m_bytes.data() + page.m_nFrom;
+        return kOk;
+    });
+    if (rc != kOk) {
+        return rc;
     }
     if (!bSync || !m_bUnsynced) {
         return kOk;
     }
-    int32_t rc = m_file->Sync();
+    rc = m_file->Sync();
     if (rc == kOk) {
         m_bUnsynced = false;
     }
@@ -606,11 +697,14 @@ std::vector<CNBFileState*> CNBLog::Changed(bool committed) {
     return out;
 }
 
-int32_t CNBLog::Append(const std::vector<CNBFrame>& frames) {
+int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt) {
     std::string bytes;
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
         bytes += EncodeFrame(++lsn, frame);
+        if (dataAt != nullptr) {
+            dataAt->push_back(m_nEnd + bytes.size() - frame.m_strBytes.size());
+        }
     }
     int32_t rc = m_file->WriteAt(m_nEnd, bytes.data(), bytes.size());
     if (rc != kOk) {
@@ -652,13 +746,20 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
     if (list.empty()) {
         return bSync ? SyncLog() : kOk;
     }
-    const uint64_t tran = ++m_nTran;
+    // A unit of a table outside the open transaction must not commit its spill.
+    uint64_t tran = ++m_nTran;
+    if (!m_bTranActive && m_nSpillTran != 0) {
+        tran = m_nSpillTran;
+        m_nSpillTran = 0;
+    }
+    bool spilled = false;
     std::vector<CNBFrame> frames;
     std::vector<CNBFileState*> named;
     for (CNBFileState* state : list) {
         if (state->m_nFileNo == 0) {
             named.push_back(state);
         }
+        spilled = spilled || state->HasSpilled();
         state->AppendFrames(tran, frames);
     }
     CNBFrame commit;
@@ -666,7 +767,7 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
     commit.m_nTran = tran;
     frames.push_back(commit);
     int32_t rc = Append(frames);
-    if (rc == kOk && bSync) {
+    if (rc == kOk && (bSync || spilled)) {
         rc = SyncLog();
     }
     if (rc != kOk) {
@@ -676,6 +777,11 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
         return rc;
     }
     for (CNBFileState* state : list) {
+        if (state->HasSpilled() && (rc = state->WriteSpilled()) != kOk) {
+            // Durable in the log but half applied: only recovery puts it right.
+            m_bBroken = true;
+            return rc;
+        }
         state->MergePending();
     }
     size_t committed = 0;
@@ -692,9 +798,77 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
 }
 
 void CNBLog::Rollback() {
+    // Spilled frames stay in the log without COMMIT, so recovery skips them.
     for (auto& [path, state] : m_states) {
         state->DropPending();
     }
+    m_nSpillTran = 0;
+}
+
+int32_t CNBLog::SpillIfLarge(const std::vector<CNBFileState*>& states) {
+    size_t pending = 0;
+    for (CNBFileState* state : states) {
+        pending += state->PendingBytes();
+    }
+    if (pending <= m_nPendingBound) {
+        return kOk;
+    }
+    if (m_bBroken) {
+        return kErrSync;
+    }
+    if (m_nSpillTran == 0) {
+        m_nSpillTran = ++m_nTran;
+    }
+    std::vector<CNBFrame> frames;
+    std::vector<size_t> firsts;
+    std::vector<CNBFileState*> named;
+    for (CNBFileState* state : states) {
+        if (state->m_nFileNo == 0 && state->PendingBytes() != 0) {
+            named.push_back(state);
+        }
+        state->PrepareSpill();
+        firsts.push_back(frames.size());
+        state->AppendFrames(m_nSpillTran, frames);
+    }
+    firsts.push_back(frames.size());
+    std::vector<uint64_t> dataAt;
+    int32_t rc = Append(frames, &dataAt);
+    if (rc != kOk) {
+        for (CNBFileState* state : named) {
+            state->m_nFileNo = 0;
+        }
+        return rc;
+    }
+    for (size_t i = 0; i < states.size(); ++i) {
+        states[i]->MergeSpill(frames.data() + firsts[i], dataAt.data() + firsts[i],
+                              firsts[i + 1] - firsts[i]);
+    }
+    return kOk;
+}
+
+int32_t CNBLog::AppendPack(const std::vector<CNBPackFile>& files) {
+    if (m_bBroken) {
+        return kErrSync;
+    }
+    std::vector<CNBPackFile> logged = files;
+    for (CNBPackFile& file : logged) {
+        file.m_strTemp = LoggedPath(file.m_strTemp);
+        file.m_strTarget = LoggedPath(file.m_strTarget);
+    }
+    CNBFrame pack;
+    pack.m_type = NBFrameType::kPack;
+    pack.m_nTran = ++m_nTran;
+    pack.m_strBytes = EncodePackRecord(logged);
+    int32_t rc = Append({pack});
+    return rc == kOk ? SyncLog() : rc;
+}
+
+int32_t CNBLog::ReadSpilled(uint64_t at, char* out, size_t size) {
+    const int64_t got = m_file->ReadAt(at, out, size);
+    if (got < 0) {
+        return static_cast<int32_t>(got);
+    }
+    return got == static_cast<int64_t>(size) ? kOk : kErrRead;
 }
 
 int32_t CNBLog::WriteThrough(const std::vector<CNBFileState*>& states, bool bSync) {

@@ -12,10 +12,17 @@
 // when they pass the memory bound), each time after the log is durable up to
 // them. A rollback drops the open changes.
 //
+// A transaction whose changes outgrow the pending bound spills them: they go
+// to the log as WRITE frames of its transaction id, without COMMIT, and are
+// read back from there. Recovery takes only committed transactions, so a
+// spilled transaction that never commits is as if it never ran; at its
+// commit the spilled bytes go from the log to the table files.
+//
 // Files being created or rewritten whole (create, index rebuild, pack) are
 // written directly and synced by their own code; EndDirect puts them under
 // the log once they are complete.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +35,15 @@
 namespace nbcb::internal {
 
 class CNBLog;
+
+// One file a pack replaces: its new contents under a temporary name, and
+// what the new file is when whole.
+struct CNBPackFile {
+    std::string m_strTemp;
+    std::string m_strTarget;
+    uint64_t m_nSize = 0;
+    uint64_t m_nId = 0;  // bytes kFileIdAt..+8 of the new file
+};
 
 inline constexpr size_t kViewPage = 4096;
 
@@ -42,7 +58,9 @@ public:
     int32_t Truncate(uint64_t size);
     int32_t Sync();
 
-    bool HasPending() const { return m_pending.m_bChanged; }
+    bool HasPending() const { return m_pending.m_bChanged || m_spilled.m_bChanged; }
+    bool HasSpilled() const { return m_spilled.m_bChanged; }
+    size_t PendingBytes() const { return m_pending.m_pages.size() * kViewPage; }
     bool HasCommitted() const { return m_committed.m_bChanged; }
     size_t CommittedBytes() const { return m_committed.m_pages.size() * kViewPage; }
 
@@ -50,7 +68,16 @@ public:
     // named this file since it restarted).
     void AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames);
     void MergePending();  // the pending changes become committed
-    void DropPending();
+    void DropPending();   // the spilled ones too
+    // Before the frames of a spill: the spilled ranges the pending pages
+    // cover join theirs, so each spilled page is one range in the log.
+    void PrepareSpill();
+    // The pending changes now live in the log: `frames` are the ones
+    // AppendFrames gave, their bytes at `dataAt` in the log.
+    void MergeSpill(const CNBFrame* frames, const uint64_t* dataAt, size_t count);
+    // The committed, then the spilled changes written to the file (the log
+    // holds the transaction's COMMIT, durable).
+    int32_t WriteSpilled();
     // Renamed over or removed: forgets every change, later writes go nowhere.
     void Orphan();
     // Writes the committed changes to the file (the log must be durable up to
@@ -61,6 +88,7 @@ public:
         std::vector<char> m_bytes = std::vector<char>(kViewPage);
         uint32_t m_nFrom = kViewPage;  // changed range [from, to)
         uint32_t m_nTo = 0;
+        uint64_t m_nAt = 0;  // spilled: where the changed range lies in the log
     };
     struct CLayer {
         std::map<uint64_t, CPage> m_pages;
@@ -80,14 +108,20 @@ public:
     const void* m_pLockOwner = nullptr;
 
 private:
-    // Layers: 0 the disk, 1 committed, 2 pending.
-    CLayer& Layer(int level) { return level == 1 ? m_committed : m_pending; }
+    // Layers: 0 the disk, 1 committed, 2 spilled, 3 pending.
+    CLayer& Layer(int level) {
+        return level == 1 ? m_committed : level == 2 ? m_spilled : m_pending;
+    }
     uint64_t SizeAt(int level);
     int32_t Compose(int level, uint64_t page, char* out);
     void CutLayer(CLayer& layer, uint64_t size);
+    // Writes a layer to the file; `bytes` gives a page's changed range.
+    int32_t WriteLayer(CLayer& layer,
+                       const std::function<int32_t(uint64_t, const CPage&, const char*&)>& bytes);
     uint64_t FileId();
 
     CLayer m_committed;
+    CLayer m_spilled;  // pages without bytes: their changed range is in the log
     CLayer m_pending;
     int64_t m_nDiskSize = -1;
     bool m_bUnsynced = false;  // written through since the last sync
@@ -110,6 +144,11 @@ public:
     // The log durable up to its last frame.
     int32_t SyncLog();
     void Rollback();
+    // The open transaction's pending changes of these files to the log
+    // (without COMMIT) when they pass m_nPendingBound.
+    int32_t SpillIfLarge(const std::vector<CNBFileState*>& states);
+    // Bytes of a spilled range.
+    int32_t ReadSpilled(uint64_t at, char* out, size_t size);
     // The committed changes of these files written to them (synced when bSync).
     int32_t WriteThrough(const std::vector<CNBFileState*>& states, bool bSync);
     // Committed changes written and synced everywhere, then the log restarted;
@@ -118,6 +157,8 @@ public:
     // Checkpoint and state clean; the log is released.
     int32_t Close();
     void EndDirect();
+    // A pack record, durable before answering.
+    int32_t AppendPack(const std::vector<CNBPackFile>& files);
     // The states of a table's files (data, memo, indexes) by path.
     CNBFileState* Find(const std::string& path);
     std::vector<CNBFileState*> Changed(bool committed);
@@ -136,10 +177,12 @@ public:
     bool m_bNeedsRecovery = false;
     uint64_t m_nLimit = 64ull << 20;  // checkpoint past this size at a commit boundary
     size_t m_nCommittedBound = 8u << 20;
+    size_t m_nPendingBound = 4u << 20;  // a transaction's changes kept in memory
 
 private:
     CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file);
-    int32_t Append(const std::vector<CNBFrame>& frames);
+    // dataAt: where each frame's bytes land in the log.
+    int32_t Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt = nullptr);
     int32_t Restart();
 
     CNBFileSystem& m_base;
@@ -151,8 +194,23 @@ private:
     uint64_t m_nLsn = 0;
     uint64_t m_nSyncedEnd = kLogHeaderSize;
     uint64_t m_nTran = 0;
+    uint64_t m_nSpillTran = 0;  // the open transaction's id once it has spilled
     uint32_t m_nLastFileNo = 0;
 };
+
+std::string EncodePackRecord(const std::vector<CNBPackFile>& files);
+bool DecodePackRecord(const std::string& bytes, std::vector<CNBPackFile>& files);
+// The size and id of a file as a pack record names them.
+int32_t PackFileOf(CNBFileSystem& fs, const std::string& path, uint64_t& size, uint64_t& id);
+// Finishes the packs of these records, in order: a record whose present new
+// files are all whole has them renamed over the old ones (a missing one was
+// renamed already); then every new file still there is removed, since its
+// pack never reached its record.
+int32_t FinishPacks(CNBFileSystem& fs, const std::vector<std::vector<CNBPackFile>>& records);
+// The intent file beside a table packed without a log.
+std::string PackIntentPath(const std::string& dataPath);
+// Finishes a pack without a log whose intent file is there; kOk when none is.
+int32_t FinishPackIntent(CNBFileSystem& fs, const std::string& dataPath);
 
 // Replays one log (opened and locked by the caller) onto its files and marks
 // it recovered. kErrData: foreign or damaged header; I/O codes otherwise.

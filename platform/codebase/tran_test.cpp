@@ -185,6 +185,125 @@ TEST_F(TranTest, CrossTableCommitAndRollbackCoverEveryChange) {
     }
 }
 
+size_t PendingBytes(Code4& c4) {
+    size_t bytes = 0;
+    for (internal::CNBFileState* state : c4.m_pLog->All()) {
+        bytes += state->PendingBytes();
+    }
+    return bytes;
+}
+
+// A transaction far past the pending bound keeps only about the bound in
+// memory, reads its spilled changes back (updates of spilled records
+// included), and commits or rolls back whole.
+TEST_F(TranTest, SpilledTransactionReadsBackThenCommitsOrRollsBackWhole) {
+    for (bool commit : {false, true}) {
+        NBTempFolder folder;
+        const std::string dir = folder.Root() + "/db";
+        std::vector<std::string> base, expected;
+        {
+            CDb db(dir);
+            ASSERT_EQ(db.CreateLog(), kOk);
+            db.m_c4.m_pLog->m_nPendingBound = 32u << 10;
+            db.m_c4.m_nTableCacheBytes = 16u << 10;
+            DATA4* a = db.Table("DEFECTS");
+            DATA4* b = db.Table("EVENTS");
+            ASSERT_TRUE(a && b);
+            for (int i = 1; i <= 10; ++i) {
+                ASSERT_EQ(Append(a, i, "a" + std::to_string(i), "base"), kOk);
+            }
+            ASSERT_EQ(d4flush(a), kOk);
+            base = Rows(a);
+            const uintmax_t logBefore = std::filesystem::file_size(db.Log());
+            size_t most = 0;
+            ASSERT_EQ(code4tranStart(&db.m_c4), kOk);
+            for (int i = 11; i <= 300; ++i) {
+                ASSERT_EQ(Append(a, i, "a" + std::to_string(i), std::string(3000, 'm')), kOk);
+                ASSERT_EQ(Append(b, i, "b" + std::to_string(i), "n"), kOk);
+                most = std::max(most, PendingBytes(db.m_c4));
+            }
+            EXPECT_LE(most, (32u << 10) + (64u << 10));
+            EXPECT_GT(std::filesystem::file_size(db.Log()), logBefore + 400000u);
+            for (int id : {2, 20, 150}) {
+                ASSERT_TRUE(Seek(a, id));
+                Field4(a, "Subject").Assign(("changed" + std::to_string(id)).c_str());
+            }
+            ASSERT_TRUE(Seek(a, 200));
+            ASSERT_EQ(d4delete(a), kOk);
+            expected = Rows(a);
+            ASSERT_EQ(expected.size(), 300u);
+            EXPECT_EQ(expected[149], "150|changed150|" + std::string(3000, 'm') + "|");
+            EXPECT_EQ(expected[199], "200|a200|" + std::string(3000, 'm') + "|*");
+            if (commit) {
+                ASSERT_EQ(code4tranCommit(&db.m_c4), kOk);
+            } else {
+                ASSERT_EQ(code4tranRollback(&db.m_c4), kOk);
+                expected = base;
+            }
+            EXPECT_EQ(Rows(a), expected);
+            EXPECT_EQ(d4recCountDo2(b, 0), commit ? 290 : 0);
+        }
+        CDb db(dir);
+        ASSERT_EQ(db.CreateLog(), kOk);
+        DATA4* a = db.Table("DEFECTS");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(Rows(a), expected) << (commit ? "committed" : "rolled back");
+    }
+}
+
+// A table outside the transaction commits its own units while the
+// transaction spills: a crash before COMMIT keeps those units and none of the
+// spilled changes.
+TEST_F(TranTest, CrashBeforeASpilledCommitKeepsOnlyTheOutsideUnits) {
+    pid_t child = fork();
+    if (child == 0) {
+        CDb db(m_strDir);
+        if (db.CreateLog() != kOk) {
+            _exit(2);
+        }
+        db.m_c4.m_pLog->m_nPendingBound = 16u << 10;
+        db.m_c4.m_nTableCacheBytes = 16u << 10;
+        DATA4* a = db.Table("DEFECTS");
+        DATA4* m = db.Table("MSGLOG");
+        if (a == nullptr || m == nullptr || Append(a, 1, "a1", "base") != kOk ||
+            d4flush(a) != kOk || d4outsideTran(m, 1) != kOk || code4tranStart(&db.m_c4) != kOk) {
+            _exit(3);
+        }
+        for (int i = 2; i <= 1000; ++i) {
+            if (Append(a, i, "a" + std::to_string(i), std::string(400, 's')) != kOk ||
+                (i % 100 == 0 && Append(m, i, "m" + std::to_string(i), "") != kOk)) {
+                _exit(4);
+            }
+        }
+        if (std::filesystem::file_size(db.Log()) < 200000u) {
+            _exit(6);  // nothing spilled
+        }
+        _exit(d4flush(m) == kOk ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // No page of the open transaction reached a table file, and the fix
+    // applies none of its frames.
+    std::vector<std::string> before;
+    for (const char* name : {"/DEFECTS.NBT", "/DEFECTS.FPT", "/DEFECTS.NBI"}) {
+        before.push_back(ReadWholeFile(m_strDir + name));
+    }
+    ASSERT_EQ(Fix(m_strDir + "/Log/NBACTIVE.LOG"), 0);
+    std::vector<std::string> after;
+    for (const char* name : {"/DEFECTS.NBT", "/DEFECTS.FPT", "/DEFECTS.NBI"}) {
+        after.push_back(ReadWholeFile(m_strDir + name));
+    }
+    EXPECT_TRUE(before == after);
+    CDb db(m_strDir);
+    ASSERT_EQ(db.CreateLog(), kOk);
+    DATA4* a = db.Table("DEFECTS");
+    DATA4* m = db.Table("MSGLOG");
+    ASSERT_TRUE(a && m);
+    EXPECT_EQ(Rows(a), std::vector<std::string>{"1|a1|base|"});
+    EXPECT_EQ(d4recCountDo2(m, 0), 10);
+}
+
 TEST_F(TranTest, DeferredDuplicateFailsTheCommitAndRollsBackEveryTable) {
     CDb db(m_strDir);
     ASSERT_EQ(db.CreateLog(), kOk);
@@ -373,6 +492,10 @@ TEST_F(TranTest, CrashedRunAnswers200UntilFixedThenShowsExactlyTheCommits) {
     std::filesystem::rename(db.Log(), db.Log("NBLAST.LOG"));
     ASSERT_EQ(db.CreateLog(), kOk);
     EXPECT_EQ(d4open(&db.m_c4, (m_strDir + "/DEFECTS.NBT").c_str()), nullptr);
+    EXPECT_EQ(db.m_c4.m_nErrorCode, kErrData);
+    // Replacing a table would drop the commits the crashed log holds for it.
+    error4set(&db.m_c4, 0);
+    EXPECT_EQ(d4create(&db.m_c4, (m_strDir + "/DEFECTS.NBT").c_str(), kFields, kTags), nullptr);
     EXPECT_EQ(db.m_c4.m_nErrorCode, kErrData);
     code4initUndo(&db.m_c4);
 
