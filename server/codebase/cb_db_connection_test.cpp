@@ -414,15 +414,14 @@ TEST_F(CbDbConnectionTest, CrashedRunIsRepairedFromTheLastLogAndOpensWithItsComm
     DATA4* d = nullptr;
     EXPECT_FALSE(conn.OpenDataFile(d, path, CCbDbConnection::kKeepAccessMode));
     EXPECT_EQ(error4code(&conn.GetCode4()), kErrData);
-    // Compaction opens deny-write first, and pack itself refuses too.
+    // Compaction opens deny-write first; a new table would replace one whose
+    // commits are still in the crashed log.
     EXPECT_FALSE(conn.OpenDataFile(d, path, kAccessDenyWrite));
     EXPECT_EQ(error4code(&conn.GetCode4()), kErrData);
     error4set(&conn.GetCode4(), 0);
     conn.BuildDataFilePath(path, "SCRATCH");
-    DATA4* scratch = d4create(&conn.GetCode4(), path, kFields, nullptr);
-    ASSERT_NE(scratch, nullptr);
-    EXPECT_EQ(d4pack(scratch), kErrData);
-    d4close(scratch);
+    EXPECT_EQ(d4create(&conn.GetCode4(), path, kFields, nullptr), nullptr);
+    EXPECT_EQ(error4code(&conn.GetCode4()), kErrData);
 
     CNBString lastLog;
     conn.GetLastLogFilePath(lastLog);
