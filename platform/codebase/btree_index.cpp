@@ -633,7 +633,22 @@ void CNBIndexFile::SetDataFileId(uint64_t nId) {
 }
 
 void CNBIndexFile::SetCacheBudget(size_t nPages) {
-    m_pImpl->m_nBudget = std::max(nPages, kMinFrames);
+    const size_t bytes = std::max(nPages, kMinFrames) * kIndexPageSize;
+    if (!m_pImpl->m_ownPool) {
+        auto own = std::make_unique<CNBCachePool>(bytes);
+        m_pImpl->MoveTo(*own);
+        m_pImpl->m_ownPool = std::move(own);
+    }
+    m_pImpl->m_ownPool->SetBudget(bytes);
+    m_pImpl->Trim();
+}
+
+void CNBIndexFile::SetCachePool(CNBCachePool& pool) {
+    if (IsInMemory()) {
+        return;  // its pages have nowhere to go
+    }
+    m_pImpl->MoveTo(pool);
+    m_pImpl->m_ownPool.reset();
     m_pImpl->Trim();
 }
 
@@ -682,14 +697,18 @@ int32_t CNBIndexFile::FindOther(int nTag, const uint8_t* key, int32_t nExceptRec
         return kErrParam;
     }
     CNBIndexCursor cur(this, nTag);
+    // pfnCounts reads records, and the pool may ask for room meanwhile
+    ++m_pImpl->m_nBusy;
     int32_t rc = cur.Seek(key, 0);
     while (rc == kOk && cur.KeyEquals(key)) {
         if (cur.RecNo() != nExceptRecNo && (!pfnCounts || pfnCounts(pCtx, cur.RecNo()))) {
             nFoundRecNo = cur.RecNo();
-            return kOk;
+            break;
         }
         rc = cur.Next();
     }
+    --m_pImpl->m_nBusy;
+    m_pImpl->Trim();
     return rc == kIndexEnd ? kOk : rc;
 }
 

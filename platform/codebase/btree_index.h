@@ -43,6 +43,7 @@ namespace nbcb {
 
 class CNBFileSystem;
 class CNBFile;
+class CNBCachePool;
 
 inline constexpr uint32_t kIndexPageSize = 4096;
 inline constexpr int kIndexMaxTags = 32;
@@ -136,6 +137,9 @@ public:
     // count against the process-wide CNBCacheBudget (file_system.h); over
     // either, the cache evicts its own least recently used unpinned pages.
     void SetCacheBudget(size_t nPages);
+    // Shares the pool of a context instead (it must outlive the file); an
+    // in-memory index keeps its own.
+    void SetCachePool(CNBCachePool& pool);
 
     struct Impl;  // page cache and tree code (btree_index.cpp)
 

@@ -359,9 +359,7 @@ DATA4* MakeData(Code4* c4, const std::string& path, std::unique_ptr<CNBDataFile>
     d->m_file = std::move(file);
     d->m_memo = std::move(memo);
     d->m_lockKind = lock;
-    if (c4->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(c4->m_nTableCacheBytes);
-    }
+    ApplyCacheBudget(d.get());
     for (const CNBFieldDesc& desc : d->m_file->Fields()) {
         auto field = std::make_unique<FIELD4>();
         field->m_desc = desc;
@@ -551,9 +549,6 @@ int32_t ReloadTable(DATA4* d) {
     const uint32_t recno = d->m_bEof ? 0 : d->m_nRecNo;
     MoveTo(d);
     int32_t rc = d->m_file->Reload();
-    if (rc == kOk && d->m_pCode->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
-    }
     if (rc == kOk && d->m_memo) {
         rc = d->m_memo->Reload();
     }
@@ -569,6 +564,7 @@ int32_t ReloadTable(DATA4* d) {
     if (rc != kOk) {
         return rc;
     }
+    ApplyCacheBudget(d);
     if (recno >= 1 && recno <= Count(d)) {
         return GoRecord(d, recno);
     }

@@ -122,6 +122,7 @@ public:
     int32_t Reload();
 
     void SetCacheBudget(size_t bytes) { m_cache->SetBudget(bytes); }
+    void SetCachePool(CNBCachePool& pool) { m_cache->SetPool(pool); }
     size_t CachedBytes() const { return m_cache->CachedBytes(); }
 
     // The header as it would be written now (for tests and the next issue's log).
