@@ -30,7 +30,7 @@ bool CNBIndexCursor::Usable() const {
 int32_t CNBIndexCursor::LoadCurrent() {
     CNBIndexFile::Impl& impl = *m_pFile->m_pImpl;
     const CShape s = impl.Shape(m_nTag);
-    uint8_t* data;
+    uint8_t* data = nullptr;
     int32_t rc = impl.Get(m_path[m_nDepth - 1].m_nPage, data);
     if (rc != kOk) {
         return rc;
@@ -106,7 +106,7 @@ int32_t CNBIndexCursor::Step(bool bForward) {
     CNBIndexFile::Impl& impl = *m_pFile->m_pImpl;
     const CShape s = impl.Shape(m_nTag);
     for (;;) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         CLevel& leaf = m_path[m_nDepth - 1];
         int32_t rc = impl.Get(leaf.m_nPage, data);
         if (rc != kOk) {

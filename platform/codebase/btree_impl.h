@@ -169,7 +169,7 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     }
 
     int32_t Release(uint32_t nPage) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = GetDirty(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -214,7 +214,7 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     }
 
     int32_t RootLevel(uint32_t nRoot, int& nLevel) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Get(nRoot, data);
         if (rc != kOk) {
             return rc;

@@ -71,7 +71,7 @@ int32_t CNBIndexFile::Impl::Insert(int nTag, const uint8_t* key, uint32_t nRecNo
     CTag& tag = m_owner.m_tags[nTag];
     if (tag.m_nRoot == 0) {
         uint32_t nPage;
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Allocate(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -241,7 +241,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
     }
     // A root branch with one child hands the root down.
     for (;;) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         rc = Get(tag.m_nRoot, data);
         if (rc != kOk) {
             return rc;
@@ -321,7 +321,7 @@ int32_t CNBIndexFile::Impl::Build(int nTag, const uint8_t* entries,
     std::vector<CChild> level;
     for (size_t i = 0; i < order.size();) {
         uint32_t nPage;
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Allocate(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -348,7 +348,7 @@ int32_t CNBIndexFile::Impl::Build(int nTag, const uint8_t* entries,
         std::vector<CChild> upper;
         for (size_t i = 0; i < level.size();) {
             uint32_t nPage;
-            uint8_t* data;
+            uint8_t* data = nullptr;
             int32_t rc = Allocate(nPage, data);
             if (rc != kOk) {
                 return rc;
