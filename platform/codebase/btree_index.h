@@ -188,6 +188,10 @@ public:
     const uint8_t* Key() const { return m_key; }
     int32_t RecNo() const { return m_nRecNo; }
     bool KeyEquals(const uint8_t* key) const;
+    // The leaf the cursor is on (0 when unpositioned or out of date) and the
+    // record numbers of all its entries, for reading their records ahead.
+    uint32_t LeafPage() const;
+    int32_t LeafRecNos(std::vector<uint32_t>& out);
 
 private:
     struct CLevel {

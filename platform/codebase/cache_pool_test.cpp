@@ -154,6 +154,56 @@ TEST_F(CachePoolTest, EvictsLeastRecentlyUsedAcrossTables) {
     ExpectRecord(cold, 1, 5);
 }
 
+// A walk in tag order reads each leaf's records ahead from the file; the
+// changes not yet flushed, in cached blocks, must win over the file's bytes.
+TEST_F(CachePoolTest, TagWalkReadsAheadAndKeepsUnflushedChanges) {
+    constexpr int kRecords = 1500;
+    static const TAG4INFO kByNum[] = {{"tNum", "Num", nullptr, 0, 0},
+                                      {nullptr, nullptr, nullptr, 0, 0}};
+    static const FIELD4INFO kFields[] = {
+        {"Num", 'N', 10, 0, 0}, {"Subject", 'C', 200, 0, 0}, {nullptr, 0, 0, 0, 0}};
+    m_c4.m_nCacheBytes = 96 << 10;  // a fraction of the records
+    DATA4* data = d4create(&m_c4, (m_temp.Root() + "/WALK.NBT").c_str(), kFields, nullptr);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(i4create(data, (m_temp.Root() + "/WALK.NBI").c_str(), kByNum), nullptr);
+    std::vector<int> nums(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        nums[i] = i;
+    }
+    std::shuffle(nums.begin(), nums.end(), std::mt19937(3));
+    Field4 num(data, "Num");
+    Field4 subject(data, "Subject");
+    for (int i = 0; i < kRecords; ++i) {
+        d4appendStart(data, 0);
+        d4blank(data);
+        num.AssignLong(nums[i]);
+        subject.Assign(("first " + std::to_string(nums[i])).c_str());
+        ASSERT_EQ(d4append(data), kOk);
+    }
+    ASSERT_EQ(d4flush(data), kOk);
+    d4tagSelect(data, nullptr);
+    for (int recno = 1; recno <= kRecords; recno += 7) {
+        ASSERT_EQ(recno == 1 ? d4top(data) : d4skip(data, 7), kOk);
+        subject.Assign(("second " + std::to_string(num.Long())).c_str());
+    }
+    d4tagSelect(data, d4tag(data, "tNum"));
+    for (int pass = 0; pass < 2; ++pass) {
+        int expected = pass == 0 ? 0 : kRecords - 1;
+        int32_t rc = pass == 0 ? d4top(data) : d4bottom(data);
+        for (; rc == kOk; rc = d4skip(data, pass == 0 ? 1 : -1)) {
+            ASSERT_EQ(num.Long(), expected);
+            const uint32_t recno = static_cast<uint32_t>(
+                std::find(nums.begin(), nums.end(), expected) - nums.begin() + 1);
+            const std::string want =
+                ((recno - 1) % 7 == 0 ? "second " : "first ") + std::to_string(expected);
+            ASSERT_EQ(std::string(subject.Ptr(), want.size()), want) << recno;
+            expected += pass == 0 ? 1 : -1;
+        }
+        EXPECT_EQ(expected, pass == 0 ? kRecords : -1);
+    }
+    ExpectWithinBudget();
+}
+
 TEST_F(CachePoolTest, TableCacheBytesGivesEachFileItsOwnBudget) {
     m_c4.m_nCacheBytes = 64 << 10;
     m_c4.m_nTableCacheBytes = 2 << 20;

@@ -211,6 +211,20 @@ int32_t GoEmpty(DATA4* d) {
     return kNoRecord;
 }
 
+// A walk entering another leaf reads that leaf's records ahead: their blocks
+// in file order, instead of one read per record in key order.
+void ReadAhead(DATA4* d, TAG4& tag) {
+    const uint32_t leaf = tag.m_cursor.LeafPage();
+    if (leaf == 0 || leaf == tag.m_nReadAheadLeaf) {
+        return;
+    }
+    tag.m_nReadAheadLeaf = leaf;
+    std::vector<uint32_t> recnos;
+    if (tag.m_cursor.LeafRecNos(recnos) == kOk) {
+        d->m_file->Prefetch(recnos);  // a failed read shows in the record's own read
+    }
+}
+
 int32_t GoCursor(DATA4* d, TAG4& tag) {
     int32_t rc = GoRecord(d, static_cast<uint32_t>(tag.m_cursor.RecNo()));
     d->m_bCursorSynced = rc == kOk;
@@ -255,6 +269,7 @@ int32_t Edge(DATA4* d, bool bottom) {
     if (rc != kOk) {
         return Fail(d, rc);
     }
+    ReadAhead(d, *tag);
     return Fail(d, GoCursor(d, *tag));
 }
 
@@ -322,6 +337,7 @@ int32_t SkipTagOrder(DATA4* d, TAG4& tag, int32_t count) {
     if (rc != kOk) {
         return Fail(d, rc);
     }
+    ReadAhead(d, tag);
     return Fail(d, GoCursor(d, tag));
 }
 

@@ -35,6 +35,7 @@ struct TAG4 {
     int m_nTag = 0;
     const FIELD4* m_pField = nullptr;  // the key field
     CNBIndexCursor m_cursor;
+    uint32_t m_nReadAheadLeaf = 0;  // the leaf whose records were last read ahead
 };
 
 struct INDEX4 {

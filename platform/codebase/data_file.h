@@ -107,6 +107,10 @@ public:
     // kErrTooLarge when the count would pass UINT32_MAX.
     int32_t AppendRecord(const char* record, uint32_t& recno);
 
+    // Loads the blocks of these records (any order, out of range ignored)
+    // that are not cached, in file order, neighbours with one read.
+    int32_t Prefetch(std::vector<uint32_t>& recnos);
+
     // Writes dirty blocks, then the header (count, date) and the end marker
     // when the count changed. No sync.
     int32_t Flush();

@@ -416,6 +416,15 @@ int32_t CNBBlockCache::Prefetch(const std::vector<uint64_t>& offsets) {
             ++j;
         }
         const size_t n = j - i;
+        if (n == 1) {
+            CBlock* block = nullptr;
+            const int32_t rc = Fetch(wanted[i], block);
+            if (rc != kOk) {
+                return rc;
+            }
+            i = j;
+            continue;
+        }
         m_pPool->MakeRoom(n * m_nBlockSize);
         run.resize(n * m_nBlockSize);
         const int64_t got =
