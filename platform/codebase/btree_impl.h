@@ -37,7 +37,8 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     std::unique_ptr<CNBCachePool> m_ownPool =
         std::make_unique<CNBCachePool>(kDefaultFrames * kIndexPageSize);
     CNBCachePool* m_pPool = m_ownPool.get();
-    int m_nBusy = 0;  // inside a call that runs the caller's code (FindOther)
+    int m_nBusy = 0;                // inside a call that runs the caller's code (FindOther)
+    std::vector<uint32_t> m_dirty;  // pages made dirty since the last write-out, repeats allowed
     uint32_t m_nPageCount = 1;
     uint32_t m_nFreeHead = 0;
 
@@ -46,6 +47,16 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
             m_pPool->Remove(frame->m_entry);
         }
         m_frames.clear();
+        m_dirty.clear();
+    }
+
+    // A flush looks at these pages only, not at every cached one.
+    void MarkDirty(uint32_t nPage) {
+        CFrame& frame = *m_frames[nPage];
+        if (!frame.m_bDirty) {
+            frame.m_bDirty = true;
+            m_dirty.push_back(nPage);
+        }
     }
 
     CFrame& AddFrame(uint32_t nPage) {
@@ -112,7 +123,7 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     int32_t GetDirty(uint32_t nPage, uint8_t*& data) {
         int32_t rc = Get(nPage, data);
         if (rc == kOk) {
-            m_frames[nPage]->m_bDirty = true;
+            MarkDirty(nPage);
         }
         return rc;
     }
@@ -161,8 +172,8 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
             }
             nPage = m_nPageCount++;
             CFrame& frame = AddFrame(nPage);
-            frame.m_bDirty = true;
             data = frame.m_data.get();
+            MarkDirty(nPage);
         }
         m_owner.m_bHeaderDirty = true;
         return kOk;
@@ -190,21 +201,21 @@ struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     }
 
     int32_t WriteDirty() {
-        std::vector<uint32_t> dirty;
-        for (auto& [nPage, frame] : m_frames) {
-            if (frame->m_bDirty) {
-                dirty.push_back(nPage);
+        std::sort(m_dirty.begin(), m_dirty.end());
+        m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+        for (size_t i = 0; i < m_dirty.size(); ++i) {
+            auto it = m_frames.find(m_dirty[i]);
+            if (it == m_frames.end() || !it->second->m_bDirty) {
+                continue;  // written back by eviction meanwhile
             }
-        }
-        std::sort(dirty.begin(), dirty.end());
-        for (uint32_t nPage : dirty) {
-            CFrame& frame = *m_frames[nPage];
-            int32_t rc = WritePage(nPage, frame.m_data.get());
+            int32_t rc = WritePage(m_dirty[i], it->second->m_data.get());
             if (rc != kOk) {
+                m_dirty.erase(m_dirty.begin(), m_dirty.begin() + static_cast<std::ptrdiff_t>(i));
                 return rc;
             }
-            frame.m_bDirty = false;
+            it->second->m_bDirty = false;
         }
+        m_dirty.clear();
         return kOk;
     }
 

@@ -120,7 +120,7 @@ int32_t CNBIndexFile::Impl::Insert(int nTag, const uint8_t* key, uint32_t nRecNo
         }
     }
     for (int d = nDepth - 1; d >= 0 && d >= nDepth - 1 - nSplits; --d) {
-        m_frames[path[d].m_nPage]->m_bDirty = true;
+        MarkDirty(path[d].m_nPage);
     }
 
     // The entry to place at this level: a leaf entry, then (separator, child).
@@ -203,7 +203,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
     if (pos >= leaf.Count() || s.Compare(leaf.Entry(s.LeafBytes(), pos), key, nRecNo) != 0) {
         return kIndexEnd;
     }
-    m_frames[path[nDepth - 1].m_nPage]->m_bDirty = true;
+    MarkDirty(path[nDepth - 1].m_nPage);
     uint8_t* at = leaf.Entry(s.LeafBytes(), pos);
     std::memmove(at, at + s.LeafBytes(), (leaf.Count() - pos - 1) * s.LeafBytes());
     leaf.SetCount(static_cast<uint16_t>(leaf.Count() - 1));
@@ -222,7 +222,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
         }
         --d;
         CPage parent{path[d].m_data};
-        m_frames[path[d].m_nPage]->m_bDirty = true;
+        MarkDirty(path[d].m_nPage);
         size_t slot = path[d].m_nSlot;
         size_t nBytes = s.BranchBytes();
         size_t nCount = parent.Count();

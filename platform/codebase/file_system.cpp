@@ -303,6 +303,7 @@ void CNBBlockCache::Clear() {
     }
     m_nCached = 0;
     m_blocks.clear();
+    m_dirty.clear();
     m_nLastIndex = UINT64_MAX;
     m_pLast = nullptr;
 }
@@ -505,6 +506,7 @@ int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
         }
         std::memcpy(block->m_data.get() + within, in, take);
         if (block->m_nDirtyFrom >= block->m_nDirtyTo) {
+            m_dirty.push_back(index);
             block->m_nDirtyFrom = within;
             block->m_nDirtyTo = within + take;
         } else {
@@ -524,19 +526,20 @@ int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
 }
 
 int32_t CNBBlockCache::Flush() {
-    std::vector<uint64_t> dirty;
-    for (auto& [index, block] : m_blocks) {
-        if (block.m_nDirtyFrom < block.m_nDirtyTo) {
-            dirty.push_back(index);
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    for (size_t i = 0; i < m_dirty.size(); ++i) {
+        auto found = m_blocks.find(m_dirty[i]);
+        if (found == m_blocks.end()) {
+            continue;  // written back by eviction meanwhile
         }
-    }
-    std::sort(dirty.begin(), dirty.end());
-    for (uint64_t index : dirty) {
-        const int32_t rc = WriteBack(index, m_blocks.find(index)->second);
+        const int32_t rc = WriteBack(m_dirty[i], found->second);
         if (rc != kOk) {
+            m_dirty.erase(m_dirty.begin(), m_dirty.begin() + static_cast<std::ptrdiff_t>(i));
             return rc;
         }
     }
+    m_dirty.clear();
     return kOk;
 }
 

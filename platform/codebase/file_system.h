@@ -218,6 +218,7 @@ private:
     size_t m_nCached = 0;
     uint64_t m_nEnd = 0;
     std::unordered_map<uint64_t, CBlock> m_blocks;
+    std::vector<uint64_t> m_dirty;    // blocks made dirty since the last Flush, repeats allowed
     std::unique_ptr<char[]> m_spare;  // an evicted block's buffer, for the next miss
     uint64_t m_nLastIndex = UINT64_MAX;
     CBlock* m_pLast = nullptr;
