@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -637,6 +638,12 @@ size_t ResidentBytes() {
     return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Heap bytes in use: unlike the resident size, not hidden by memory that an
+// earlier benchmark freed and this one reuses.
+size_t HeapBytes() {
+    return mallinfo2().uordblks;
+}
+
 size_t OpenDescriptors() {
     size_t n = 0;
     for ([[maybe_unused]] const auto& entry :
@@ -704,6 +711,7 @@ void BM_OpenProjects_Native(benchmark::State& state) {
     ProjectDir();
     for (auto _ : state) {
         const size_t rss = ResidentBytes();
+        const size_t heap = HeapBytes();
         const size_t fds = OpenDescriptors();
         std::vector<std::unique_ptr<Code4>> open;
         for (int c = 0; c < contexts; ++c) {
@@ -712,9 +720,10 @@ void BM_OpenProjects_Native(benchmark::State& state) {
             OpenProject(*open.back());
         }
         state.counters["rss_MiB"] = static_cast<double>(ResidentBytes() - rss) / (1 << 20);
+        state.counters["heap_MiB"] = static_cast<double>(HeapBytes() - heap) / (1 << 20);
+        state.counters["heap_KiB_per_context"] =
+            static_cast<double>(HeapBytes() - heap) / 1024 / contexts;
         state.counters["fds"] = static_cast<double>(OpenDescriptors() - fds);
-        state.counters["rss_KiB_per_context"] =
-            static_cast<double>(ResidentBytes() - rss) / 1024 / contexts;
     }
 }
 
@@ -740,6 +749,7 @@ void BM_OpenProjects_Sqlite(benchmark::State& state) {
     }
     for (auto _ : state) {
         const size_t rss = ResidentBytes();
+        const size_t heap = HeapBytes();
         sqlite3* db = nullptr;
         Check(sqlite3_open((dir + "/project.db").c_str(), &db), db);
         for (int t = 0; t < kProjectTables; ++t) {
@@ -757,6 +767,7 @@ void BM_OpenProjects_Sqlite(benchmark::State& state) {
             sqlite3_finalize(select);
         }
         state.counters["rss_MiB"] = static_cast<double>(ResidentBytes() - rss) / (1 << 20);
+        state.counters["heap_MiB"] = static_cast<double>(HeapBytes() - heap) / (1 << 20);
         sqlite3_close(db);
     }
     std::filesystem::remove_all(dir);
