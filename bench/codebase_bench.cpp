@@ -487,12 +487,21 @@ struct CLogged {
     }
 };
 
-// The disk's ceiling: 4 KiB appended and fdatasync'd, each thread on its own file.
+// The disk's ceiling: 4 KiB appended and fdatasync'd, each thread on its own
+// file. rewrite:1 writes over bytes the file already holds (a log reused in
+// place), where the sync has no size change to record.
 void BM_RawAppendSync(benchmark::State& state) {
     const std::string dir = TempDir("raw_sync", state.range(0) != 0);
     const int fd = ::open((dir + "/RAW.BIN").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         abort();
+    }
+    constexpr off_t kRewriteSpan = off_t{16} << 20;
+    if (state.range(1) != 0) {
+        const std::vector<char> zeros(kRewriteSpan);
+        if (::pwrite(fd, zeros.data(), zeros.size(), 0) != kRewriteSpan || ::fsync(fd) != 0) {
+            abort();
+        }
     }
     std::vector<char> page(4096, 'r');
     off_t at = 0;
@@ -502,6 +511,9 @@ void BM_RawAppendSync(benchmark::State& state) {
             abort();
         }
         at += static_cast<off_t>(page.size());
+        if (state.range(1) != 0 && at == kRewriteSpan) {
+            at = 0;
+        }
     }
     ::close(fd);
     std::filesystem::remove_all(dir);
@@ -773,8 +785,19 @@ void BM_OpenProjects_Sqlite(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_RawAppendSync)->ArgName("tmpfs")->Arg(0)->Arg(1)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_RawAppendSync)->ArgName("tmpfs")->Arg(0)->Threads(8)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_RawAppendSync)
+    ->ArgNames({"tmpfs", "rewrite"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_RawAppendSync)
+    ->ArgNames({"tmpfs", "rewrite"})
+    ->Args({0, 0})
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(BM_Commit_Sqlite)->ArgName("tmpfs")->Arg(0)->Arg(1)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Commit_Native)->ArgName("tmpfs")->Arg(0)->Arg(1)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Commit_Native)->ArgName("tmpfs")->Arg(0)->Threads(8)->UseRealTime()->MinTime(2);
