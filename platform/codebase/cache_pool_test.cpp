@@ -80,6 +80,8 @@ protected:
         EXPECT_LE(CNBCacheBudget::ProcessBytes() - m_nBase, m_c4.m_nCacheBytes);
     }
 
+    void WalkWithUnflushedChanges(const std::string& name);
+
     NBTempFolder m_temp;
     Code4 m_c4;
     size_t m_nBase = 0;
@@ -155,17 +157,26 @@ TEST_F(CachePoolTest, EvictsLeastRecentlyUsedAcrossTables) {
 }
 
 // A walk in tag order reads each leaf's records ahead from the file; the
-// changes not yet flushed, in cached blocks, must win over the file's bytes.
+// changes not yet flushed, in cached blocks, must win over the file's bytes,
+// whether the pool holds all the records or a fraction of them.
 TEST_F(CachePoolTest, TagWalkReadsAheadAndKeepsUnflushedChanges) {
+    for (size_t budget : {size_t{96} << 10, size_t{1} << 20}) {
+        SCOPED_TRACE(budget);
+        m_c4.m_nCacheBytes = budget;
+        WalkWithUnflushedChanges("WALK" + std::to_string(budget));
+        code4close(&m_c4);
+    }
+}
+
+void CachePoolTest::WalkWithUnflushedChanges(const std::string& name) {
     constexpr int kRecords = 1500;
     static const TAG4INFO kByNum[] = {{"tNum", "Num", nullptr, 0, 0},
                                       {nullptr, nullptr, nullptr, 0, 0}};
     static const FIELD4INFO kFields[] = {
         {"Num", 'N', 10, 0, 0}, {"Subject", 'C', 200, 0, 0}, {nullptr, 0, 0, 0, 0}};
-    m_c4.m_nCacheBytes = 96 << 10;  // a fraction of the records
-    DATA4* data = d4create(&m_c4, (m_temp.Root() + "/WALK.NBT").c_str(), kFields, nullptr);
+    DATA4* data = d4create(&m_c4, (m_temp.Root() + "/" + name + ".NBT").c_str(), kFields, nullptr);
     ASSERT_NE(data, nullptr);
-    ASSERT_NE(i4create(data, (m_temp.Root() + "/WALK.NBI").c_str(), kByNum), nullptr);
+    ASSERT_NE(i4create(data, (m_temp.Root() + "/" + name + ".NBI").c_str(), kByNum), nullptr);
     std::vector<int> nums(kRecords);
     for (int i = 0; i < kRecords; ++i) {
         nums[i] = i;
