@@ -26,11 +26,40 @@ bool CNBIndexCursor::Usable() const {
     return m_pFile && !m_pFile->m_bClosed && m_nTag >= 0 && m_nTag < m_pFile->TagCount();
 }
 
+uint32_t CNBIndexCursor::LeafPage() const {
+    if (!m_bPositioned || !Usable() || m_nStamp != m_pFile->m_tags[m_nTag].m_nStamp ||
+        m_nDepth == 0) {
+        return 0;
+    }
+    return m_path[m_nDepth - 1].m_nPage;
+}
+
+int32_t CNBIndexCursor::LeafRecNos(std::vector<uint32_t>& out) {
+    out.clear();
+    const uint32_t nLeaf = LeafPage();
+    if (nLeaf == 0) {
+        return kErrParam;
+    }
+    CNBIndexFile::Impl& impl = *m_pFile->m_pImpl;
+    const CShape s = impl.Shape(m_nTag);
+    uint8_t* data = nullptr;
+    int32_t rc = impl.Get(nLeaf, data);
+    if (rc == kOk) {
+        const CPage page{data};
+        out.reserve(page.Count());
+        for (uint16_t i = 0; i < page.Count(); ++i) {
+            out.push_back(Get32(page.Entry(s.LeafBytes(), i) + s.m_nKeyLen));
+        }
+    }
+    impl.Trim();
+    return rc;
+}
+
 // Loads the path's leaf entry into m_key / m_nRecNo; the path is fresh.
 int32_t CNBIndexCursor::LoadCurrent() {
     CNBIndexFile::Impl& impl = *m_pFile->m_pImpl;
     const CShape s = impl.Shape(m_nTag);
-    uint8_t* data;
+    uint8_t* data = nullptr;
     int32_t rc = impl.Get(m_path[m_nDepth - 1].m_nPage, data);
     if (rc != kOk) {
         return rc;
@@ -106,7 +135,7 @@ int32_t CNBIndexCursor::Step(bool bForward) {
     CNBIndexFile::Impl& impl = *m_pFile->m_pImpl;
     const CShape s = impl.Shape(m_nTag);
     for (;;) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         CLevel& leaf = m_path[m_nDepth - 1];
         int32_t rc = impl.Get(leaf.m_nPage, data);
         if (rc != kOk) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,13 +19,14 @@ namespace nbcb {
 inline constexpr size_t kMinFrames = 16;
 inline constexpr size_t kDefaultFrames = 512;  // 2 MiB
 
-// The page cache and the tree algorithms. Frames are only evicted by Trim at
-// the end of a public call, so a page pointer stays valid for the whole call.
-struct CNBIndexFile::Impl {
+// The page cache and the tree algorithms. Frames are only evicted at the end
+// of a public call (Trim here, or another cache of the pool making room while
+// this file is idle), so a page pointer stays valid for the whole call.
+struct CNBIndexFile::Impl final : CNBCachePool::CUser {
     struct CFrame {
         std::unique_ptr<uint8_t[]> m_data;
         bool m_bDirty = false;
-        std::list<uint32_t>::iterator m_lru;
+        CNBCachePool::Handle m_entry;
     };
 
     explicit Impl(CNBIndexFile& owner) : m_owner(owner) {}
@@ -34,24 +34,60 @@ struct CNBIndexFile::Impl {
 
     CNBIndexFile& m_owner;
     std::unordered_map<uint32_t, std::unique_ptr<CFrame>> m_frames;
-    std::list<uint32_t> m_lru;  // most recent first
-    size_t m_nBudget = kDefaultFrames;
+    std::unique_ptr<CNBCachePool> m_ownPool =
+        std::make_unique<CNBCachePool>(kDefaultFrames * kIndexPageSize);
+    CNBCachePool* m_pPool = m_ownPool.get();
+    int m_nBusy = 0;                // inside a call that runs the caller's code (FindOther)
+    std::vector<uint32_t> m_dirty;  // pages made dirty since the last write-out, repeats allowed
     uint32_t m_nPageCount = 1;
     uint32_t m_nFreeHead = 0;
 
     void Drop() {
-        CNBCacheBudget::Add(-static_cast<int64_t>(m_frames.size() * kIndexPageSize));
+        for (auto& [nPage, frame] : m_frames) {
+            m_pPool->Remove(frame->m_entry);
+        }
         m_frames.clear();
-        m_lru.clear();
+        m_dirty.clear();
+    }
+
+    // A flush looks at these pages only, not at every cached one.
+    void MarkDirty(uint32_t nPage) {
+        CFrame& frame = *m_frames[nPage];
+        if (!frame.m_bDirty) {
+            frame.m_bDirty = true;
+            m_dirty.push_back(nPage);
+        }
     }
 
     CFrame& AddFrame(uint32_t nPage) {
         auto frame = std::make_unique<CFrame>();
         frame->m_data = std::make_unique<uint8_t[]>(kIndexPageSize);
-        m_lru.push_front(nPage);
-        frame->m_lru = m_lru.begin();
-        CNBCacheBudget::Add(kIndexPageSize);
+        frame->m_entry = m_pPool->Add(this, nPage, kIndexPageSize);
         return *m_frames.emplace(nPage, std::move(frame)).first->second;
+    }
+
+    void MoveTo(CNBCachePool& pool) {
+        if (&pool == m_pPool) {
+            return;
+        }
+        for (auto& [nPage, frame] : m_frames) {
+            m_pPool->Remove(frame->m_entry);
+            frame->m_entry = pool.Add(this, nPage, kIndexPageSize);
+        }
+        m_pPool = &pool;
+    }
+
+    bool EvictFromPool(uint64_t key) override {
+        auto it = m_frames.find(static_cast<uint32_t>(key));
+        if (m_nBusy > 0 || !m_owner.m_pFile || it == m_frames.end()) {
+            return false;
+        }
+        // a page that cannot be written stays dirty; Flush retries it and reports
+        if (it->second->m_bDirty && WritePage(it->first, it->second->m_data.get()) != kOk) {
+            return false;
+        }
+        Forget(it->first);
+        return true;
     }
 
     // Every page write of the file passes here.
@@ -66,7 +102,7 @@ struct CNBIndexFile::Impl {
         }
         auto it = m_frames.find(nPage);
         if (it != m_frames.end()) {
-            m_lru.splice(m_lru.begin(), m_lru, it->second->m_lru);
+            m_pPool->Touch(it->second->m_entry);
             data = it->second->m_data.get();
             return kOk;
         }
@@ -87,7 +123,7 @@ struct CNBIndexFile::Impl {
     int32_t GetDirty(uint32_t nPage, uint8_t*& data) {
         int32_t rc = Get(nPage, data);
         if (rc == kOk) {
-            m_frames[nPage]->m_bDirty = true;
+            MarkDirty(nPage);
         }
         return rc;
     }
@@ -114,9 +150,8 @@ struct CNBIndexFile::Impl {
         if (it == m_frames.end()) {
             return;
         }
-        m_lru.erase(it->second->m_lru);
+        m_pPool->Remove(it->second->m_entry);
         m_frames.erase(it);
-        CNBCacheBudget::Add(-static_cast<int64_t>(kIndexPageSize));
     }
 
     int32_t Allocate(uint32_t& nPage, uint8_t*& data) {
@@ -137,15 +172,15 @@ struct CNBIndexFile::Impl {
             }
             nPage = m_nPageCount++;
             CFrame& frame = AddFrame(nPage);
-            frame.m_bDirty = true;
             data = frame.m_data.get();
+            MarkDirty(nPage);
         }
         m_owner.m_bHeaderDirty = true;
         return kOk;
     }
 
     int32_t Release(uint32_t nPage) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = GetDirty(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -160,48 +195,27 @@ struct CNBIndexFile::Impl {
 
     // Writes back and drops the least recently used pages over the budgets.
     void Trim() {
-        if (!m_owner.m_pFile) {
-            return;
-        }
-        auto over = [this] {
-            if (m_frames.size() > m_nBudget) {
-                return true;
-            }
-            return m_frames.size() > kMinFrames &&
-                   CNBCacheBudget::ProcessBytes() > CNBCacheBudget::ProcessCap();
-        };
-        auto it = m_lru.end();
-        while (over() && it != m_lru.begin()) {
-            --it;
-            uint32_t nPage = *it;
-            CFrame& frame = *m_frames[nPage];
-            if (frame.m_bDirty) {
-                // a page that cannot be written stays dirty; Flush retries it and reports
-                if (WritePage(nPage, frame.m_data.get()) != kOk) {
-                    continue;
-                }
-            }
-            it = std::next(it);
-            Forget(nPage);
+        if (m_owner.m_pFile) {
+            m_pPool->MakeRoom(0);
         }
     }
 
     int32_t WriteDirty() {
-        std::vector<uint32_t> dirty;
-        for (auto& [nPage, frame] : m_frames) {
-            if (frame->m_bDirty) {
-                dirty.push_back(nPage);
+        std::sort(m_dirty.begin(), m_dirty.end());
+        m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+        for (size_t i = 0; i < m_dirty.size(); ++i) {
+            auto it = m_frames.find(m_dirty[i]);
+            if (it == m_frames.end() || !it->second->m_bDirty) {
+                continue;  // written back by eviction meanwhile
             }
-        }
-        std::sort(dirty.begin(), dirty.end());
-        for (uint32_t nPage : dirty) {
-            CFrame& frame = *m_frames[nPage];
-            int32_t rc = WritePage(nPage, frame.m_data.get());
+            int32_t rc = WritePage(m_dirty[i], it->second->m_data.get());
             if (rc != kOk) {
+                m_dirty.erase(m_dirty.begin(), m_dirty.begin() + static_cast<std::ptrdiff_t>(i));
                 return rc;
             }
-            frame.m_bDirty = false;
+            it->second->m_bDirty = false;
         }
+        m_dirty.clear();
         return kOk;
     }
 
@@ -211,7 +225,7 @@ struct CNBIndexFile::Impl {
     }
 
     int32_t RootLevel(uint32_t nRoot, int& nLevel) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Get(nRoot, data);
         if (rc != kOk) {
             return rc;

@@ -71,7 +71,7 @@ int32_t CNBIndexFile::Impl::Insert(int nTag, const uint8_t* key, uint32_t nRecNo
     CTag& tag = m_owner.m_tags[nTag];
     if (tag.m_nRoot == 0) {
         uint32_t nPage;
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Allocate(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -120,7 +120,7 @@ int32_t CNBIndexFile::Impl::Insert(int nTag, const uint8_t* key, uint32_t nRecNo
         }
     }
     for (int d = nDepth - 1; d >= 0 && d >= nDepth - 1 - nSplits; --d) {
-        m_frames[path[d].m_nPage]->m_bDirty = true;
+        MarkDirty(path[d].m_nPage);
     }
 
     // The entry to place at this level: a leaf entry, then (separator, child).
@@ -203,7 +203,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
     if (pos >= leaf.Count() || s.Compare(leaf.Entry(s.LeafBytes(), pos), key, nRecNo) != 0) {
         return kIndexEnd;
     }
-    m_frames[path[nDepth - 1].m_nPage]->m_bDirty = true;
+    MarkDirty(path[nDepth - 1].m_nPage);
     uint8_t* at = leaf.Entry(s.LeafBytes(), pos);
     std::memmove(at, at + s.LeafBytes(), (leaf.Count() - pos - 1) * s.LeafBytes());
     leaf.SetCount(static_cast<uint16_t>(leaf.Count() - 1));
@@ -222,7 +222,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
         }
         --d;
         CPage parent{path[d].m_data};
-        m_frames[path[d].m_nPage]->m_bDirty = true;
+        MarkDirty(path[d].m_nPage);
         size_t slot = path[d].m_nSlot;
         size_t nBytes = s.BranchBytes();
         size_t nCount = parent.Count();
@@ -241,7 +241,7 @@ int32_t CNBIndexFile::Impl::Remove(int nTag, const uint8_t* key, uint32_t nRecNo
     }
     // A root branch with one child hands the root down.
     for (;;) {
-        uint8_t* data;
+        uint8_t* data = nullptr;
         rc = Get(tag.m_nRoot, data);
         if (rc != kOk) {
             return rc;
@@ -321,7 +321,7 @@ int32_t CNBIndexFile::Impl::Build(int nTag, const uint8_t* entries,
     std::vector<CChild> level;
     for (size_t i = 0; i < order.size();) {
         uint32_t nPage;
-        uint8_t* data;
+        uint8_t* data = nullptr;
         int32_t rc = Allocate(nPage, data);
         if (rc != kOk) {
             return rc;
@@ -348,7 +348,7 @@ int32_t CNBIndexFile::Impl::Build(int nTag, const uint8_t* entries,
         std::vector<CChild> upper;
         for (size_t i = 0; i < level.size();) {
             uint32_t nPage;
-            uint8_t* data;
+            uint8_t* data = nullptr;
             int32_t rc = Allocate(nPage, data);
             if (rc != kOk) {
                 return rc;
@@ -633,7 +633,22 @@ void CNBIndexFile::SetDataFileId(uint64_t nId) {
 }
 
 void CNBIndexFile::SetCacheBudget(size_t nPages) {
-    m_pImpl->m_nBudget = std::max(nPages, kMinFrames);
+    const size_t bytes = std::max(nPages, kMinFrames) * kIndexPageSize;
+    if (!m_pImpl->m_ownPool) {
+        auto own = std::make_unique<CNBCachePool>(bytes);
+        m_pImpl->MoveTo(*own);
+        m_pImpl->m_ownPool = std::move(own);
+    }
+    m_pImpl->m_ownPool->SetBudget(bytes);
+    m_pImpl->Trim();
+}
+
+void CNBIndexFile::SetCachePool(CNBCachePool& pool) {
+    if (IsInMemory()) {
+        return;  // its pages have nowhere to go
+    }
+    m_pImpl->MoveTo(pool);
+    m_pImpl->m_ownPool.reset();
     m_pImpl->Trim();
 }
 
@@ -682,14 +697,18 @@ int32_t CNBIndexFile::FindOther(int nTag, const uint8_t* key, int32_t nExceptRec
         return kErrParam;
     }
     CNBIndexCursor cur(this, nTag);
+    // pfnCounts reads records, and the pool may ask for room meanwhile
+    ++m_pImpl->m_nBusy;
     int32_t rc = cur.Seek(key, 0);
     while (rc == kOk && cur.KeyEquals(key)) {
         if (cur.RecNo() != nExceptRecNo && (!pfnCounts || pfnCounts(pCtx, cur.RecNo()))) {
             nFoundRecNo = cur.RecNo();
-            return kOk;
+            break;
         }
         rc = cur.Next();
     }
+    --m_pImpl->m_nBusy;
+    m_pImpl->Trim();
     return rc == kIndexEnd ? kOk : rc;
 }
 

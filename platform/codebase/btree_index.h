@@ -43,6 +43,7 @@ namespace nbcb {
 
 class CNBFileSystem;
 class CNBFile;
+class CNBCachePool;
 
 inline constexpr uint32_t kIndexPageSize = 4096;
 inline constexpr int kIndexMaxTags = 32;
@@ -136,6 +137,9 @@ public:
     // count against the process-wide CNBCacheBudget (file_system.h); over
     // either, the cache evicts its own least recently used unpinned pages.
     void SetCacheBudget(size_t nPages);
+    // Shares the pool of a context instead (it must outlive the file); an
+    // in-memory index keeps its own.
+    void SetCachePool(CNBCachePool& pool);
 
     struct Impl;  // page cache and tree code (btree_index.cpp)
 
@@ -184,6 +188,10 @@ public:
     const uint8_t* Key() const { return m_key; }
     int32_t RecNo() const { return m_nRecNo; }
     bool KeyEquals(const uint8_t* key) const;
+    // The leaf the cursor is on (0 when unpositioned or out of date) and the
+    // record numbers of all its entries, for reading their records ahead.
+    uint32_t LeafPage() const;
+    int32_t LeafRecNos(std::vector<uint32_t>& out);
 
 private:
     struct CLevel {

@@ -211,6 +211,20 @@ int32_t GoEmpty(DATA4* d) {
     return kNoRecord;
 }
 
+// A walk entering another leaf reads that leaf's records ahead: their blocks
+// in file order, instead of one read per record in key order.
+void ReadAhead(DATA4* d, TAG4& tag) {
+    const uint32_t leaf = tag.m_cursor.LeafPage();
+    if (leaf == 0 || leaf == tag.m_nReadAheadLeaf) {
+        return;
+    }
+    tag.m_nReadAheadLeaf = leaf;
+    std::vector<uint32_t> recnos;
+    if (tag.m_cursor.LeafRecNos(recnos) == kOk) {
+        d->m_file->Prefetch(recnos);  // a failed read shows in the record's own read
+    }
+}
+
 int32_t GoCursor(DATA4* d, TAG4& tag) {
     int32_t rc = GoRecord(d, static_cast<uint32_t>(tag.m_cursor.RecNo()));
     d->m_bCursorSynced = rc == kOk;
@@ -255,6 +269,7 @@ int32_t Edge(DATA4* d, bool bottom) {
     if (rc != kOk) {
         return Fail(d, rc);
     }
+    ReadAhead(d, *tag);
     return Fail(d, GoCursor(d, *tag));
 }
 
@@ -322,6 +337,7 @@ int32_t SkipTagOrder(DATA4* d, TAG4& tag, int32_t count) {
     if (rc != kOk) {
         return Fail(d, rc);
     }
+    ReadAhead(d, tag);
     return Fail(d, GoCursor(d, tag));
 }
 
@@ -359,9 +375,7 @@ DATA4* MakeData(Code4* c4, const std::string& path, std::unique_ptr<CNBDataFile>
     d->m_file = std::move(file);
     d->m_memo = std::move(memo);
     d->m_lockKind = lock;
-    if (c4->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(c4->m_nTableCacheBytes);
-    }
+    ApplyCacheBudget(d.get());
     for (const CNBFieldDesc& desc : d->m_file->Fields()) {
         auto field = std::make_unique<FIELD4>();
         field->m_desc = desc;
@@ -551,9 +565,6 @@ int32_t ReloadTable(DATA4* d) {
     const uint32_t recno = d->m_bEof ? 0 : d->m_nRecNo;
     MoveTo(d);
     int32_t rc = d->m_file->Reload();
-    if (rc == kOk && d->m_pCode->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
-    }
     if (rc == kOk && d->m_memo) {
         rc = d->m_memo->Reload();
     }
@@ -569,6 +580,7 @@ int32_t ReloadTable(DATA4* d) {
     if (rc != kOk) {
         return rc;
     }
+    ApplyCacheBudget(d);
     if (recno >= 1 && recno <= Count(d)) {
         return GoRecord(d, recno);
     }

@@ -136,16 +136,33 @@ int32_t BuildTags(DATA4* d, CNBIndexFile& file, CNBDataFile& data) {
     return kOk;
 }
 
-void ApplyCacheBudget(DATA4* d, CNBIndexFile& file) {
-    if (d->m_pCode->m_nTableCacheBytes != 0) {
-        file.SetCacheBudget(d->m_pCode->m_nTableCacheBytes / kIndexPageSize);
+void ApplyCacheBudget(DATA4* d) {
+    Code4* c4 = d->m_pCode;
+    const size_t own = c4->m_nTableCacheBytes;
+    if (own != 0) {
+        d->m_file->SetCacheBudget(own);
+        for (auto& index : d->m_indexes) {
+            index->m_file->SetCacheBudget(own / kIndexPageSize);
+        }
+        return;
+    }
+    if (!c4->m_pCachePool) {
+        c4->m_pCachePool = std::make_unique<CNBCachePool>(c4->m_nCacheBytes);
+    }
+    CNBCachePool& pool = *c4->m_pCachePool;
+    pool.SetBudget(c4->m_nCacheBytes);
+    d->m_file->SetCachePool(pool);
+    if (d->m_memo) {
+        d->m_memo->SetCachePool(pool);
+    }
+    for (auto& index : d->m_indexes) {
+        index->m_file->SetCachePool(pool);
     }
 }
 
 namespace {
 
 INDEX4* AttachIndex(DATA4* d, const std::string& path, std::unique_ptr<CNBIndexFile> file) {
-    ApplyCacheBudget(d, *file);
     auto index = std::make_unique<INDEX4>();
     index->m_pData = d;
     index->m_strPath = path;
@@ -159,6 +176,7 @@ INDEX4* AttachIndex(DATA4* d, const std::string& path, std::unique_ptr<CNBIndexF
         index->m_tags.push_back(std::move(tag));
     }
     d->m_indexes.push_back(std::move(index));
+    ApplyCacheBudget(d);
     return d->m_indexes.back().get();
 }
 

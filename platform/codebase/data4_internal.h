@@ -35,6 +35,7 @@ struct TAG4 {
     int m_nTag = 0;
     const FIELD4* m_pField = nullptr;  // the key field
     CNBIndexCursor m_cursor;
+    uint32_t m_nReadAheadLeaf = 0;  // the leaf whose records were last read ahead
 };
 
 struct INDEX4 {
@@ -162,7 +163,9 @@ bool NeedsRecovery(Code4* c4);
 // Defined in data4_index.cpp: unique checks and tag upkeep.
 int32_t CheckUnique(DATA4* d, const TAG4& tag, const char* record, uint32_t except);
 int32_t BuildTags(DATA4* d, CNBIndexFile& file, CNBDataFile& data);
-void ApplyCacheBudget(DATA4* d, CNBIndexFile& file);
+// The context's pool (or, with m_nTableCacheBytes, budgets of their own) for
+// every file of the table; after each open, reload or pack.
+void ApplyCacheBudget(DATA4* d);
 int32_t CloseIndex(DATA4* d, INDEX4* index);
 
 }  // namespace nbcb

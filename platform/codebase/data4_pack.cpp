@@ -203,18 +203,15 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
         return rc;  // the next open or recovery finishes the files on disk
     }
     d->m_file = std::move(data);
-    if (d->m_pCode->m_nTableCacheBytes != 0) {
-        d->m_file->SetCacheBudget(d->m_pCode->m_nTableCacheBytes);
-    }
     d->m_memo = std::move(memo);
     for (size_t i = 0; i < indexes.size(); ++i) {
         INDEX4& index = *d->m_indexes[i];
         index.m_file = std::move(indexes[i]);
-        ApplyCacheBudget(d, *index.m_file);
         for (auto& tag : index.m_tags) {
             tag->m_cursor.Bind(index.m_file.get(), tag->m_nTag);
         }
     }
+    ApplyCacheBudget(d);
     MoveTo(d);
     d->m_file->BlankRecord(d->m_record.data());
     d->m_stored = d->m_record;

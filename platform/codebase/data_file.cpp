@@ -302,6 +302,18 @@ int32_t CNBDataFile::AppendRecord(const char* record, uint32_t& recno) {
     return kOk;
 }
 
+int32_t CNBDataFile::Prefetch(std::vector<uint32_t>& recnos) {
+    std::sort(recnos.begin(), recnos.end());
+    std::vector<uint64_t> offsets;
+    offsets.reserve(recnos.size());
+    for (uint32_t recno : recnos) {
+        if (recno >= 1 && recno <= m_nRecordCount) {
+            offsets.push_back(RecordOffset(recno));
+        }
+    }
+    return m_cache->Prefetch(offsets);
+}
+
 void CNBDataFile::EncodeHeader(char* header32) const {
     std::memcpy(header32, m_header, kDataHeaderSize);
     StampToday(header32);

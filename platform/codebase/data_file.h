@@ -107,6 +107,10 @@ public:
     // kErrTooLarge when the count would pass UINT32_MAX.
     int32_t AppendRecord(const char* record, uint32_t& recno);
 
+    // Loads the blocks of these records (any order, out of range ignored)
+    // that are not cached, in file order, neighbours with one read.
+    int32_t Prefetch(std::vector<uint32_t>& recnos);
+
     // Writes dirty blocks, then the header (count, date) and the end marker
     // when the count changed. No sync.
     int32_t Flush();
@@ -122,6 +126,7 @@ public:
     int32_t Reload();
 
     void SetCacheBudget(size_t bytes) { m_cache->SetBudget(bytes); }
+    void SetCachePool(CNBCachePool& pool) { m_cache->SetPool(pool); }
     size_t CachedBytes() const { return m_cache->CachedBytes(); }
 
     // The header as it would be written now (for tests and the next issue's log).

@@ -247,13 +247,48 @@ void CNBCacheBudget::Add(int64_t bytes) {
     s_nBytes.fetch_add(bytes, std::memory_order_relaxed);
 }
 
+// --- pools ------------------------------------------------------------------
+
+CNBCachePool::~CNBCachePool() {
+    CNBCacheBudget::Add(-static_cast<int64_t>(m_nBytes));
+}
+
+CNBCachePool::Handle CNBCachePool::Add(CUser* user, uint64_t key, size_t bytes) {
+    m_lru.push_front({user, key, bytes});
+    m_nBytes += bytes;
+    CNBCacheBudget::Add(static_cast<int64_t>(bytes));
+    return m_lru.begin();
+}
+
+void CNBCachePool::Remove(Handle entry) {
+    m_nBytes -= entry->m_nBytes;
+    CNBCacheBudget::Add(-static_cast<int64_t>(entry->m_nBytes));
+    m_lru.erase(entry);
+}
+
+void CNBCachePool::MakeRoom(size_t incoming) {
+    auto over = [&] {
+        return m_nBytes + incoming > m_nBudget ||
+               CNBCacheBudget::ProcessBytes() + incoming > CNBCacheBudget::ProcessCap();
+    };
+    // A successful eviction erases only the victim, so `next` stays valid.
+    auto next = m_lru.end();
+    while (next != m_lru.begin() && over()) {
+        const auto victim = std::prev(next);
+        if (!victim->m_pUser->EvictFromPool(victim->m_nKey)) {
+            next = victim;
+        }
+    }
+}
+
 // --- block cache -------------------------------------------------------------
 
 CNBBlockCache::CNBBlockCache(CNBFile& file, uint64_t base, size_t blockSize, size_t budgetBytes)
     : m_file(file),
       m_nBase(base),
       m_nBlockSize(std::max<size_t>(blockSize, 1)),
-      m_nBudget(budgetBytes) {
+      m_ownPool(std::make_unique<CNBCachePool>(budgetBytes)),
+      m_pPool(m_ownPool.get()) {
     const int64_t size = m_file.Size();
     m_nEnd = size > 0 ? static_cast<uint64_t>(size) : 0;
 }
@@ -263,12 +298,68 @@ CNBBlockCache::~CNBBlockCache() {
 }
 
 void CNBBlockCache::Clear() {
-    CNBCacheBudget::Add(-static_cast<int64_t>(m_nCached));
+    for (auto& [index, block] : m_blocks) {
+        m_pPool->Remove(block.m_entry);
+    }
     m_nCached = 0;
     m_blocks.clear();
-    m_lru.clear();
+    m_dirty.clear();
     m_nLastIndex = UINT64_MAX;
     m_pLast = nullptr;
+}
+
+void CNBBlockCache::MoveTo(CNBCachePool& pool) {
+    if (&pool == m_pPool) {
+        return;
+    }
+    for (auto& [index, block] : m_blocks) {
+        m_pPool->Remove(block.m_entry);
+        block.m_entry = pool.Add(this, index, m_nBlockSize);
+    }
+    m_pPool = &pool;
+    m_pPool->MakeRoom(0);
+}
+
+void CNBBlockCache::SetBudget(size_t bytes) {
+    if (m_ownPool) {
+        m_ownPool->SetBudget(bytes);
+        m_ownPool->MakeRoom(0);
+        return;
+    }
+    auto own = std::make_unique<CNBCachePool>(bytes);
+    MoveTo(*own);
+    m_ownPool = std::move(own);
+}
+
+void CNBBlockCache::SetPool(CNBCachePool& pool) {
+    MoveTo(pool);
+    m_ownPool.reset();
+}
+
+bool CNBBlockCache::EvictFromPool(uint64_t index) {
+    auto found = m_blocks.find(index);
+    if (found == m_blocks.end() || WriteBack(index, found->second) != kOk) {
+        return false;
+    }
+    m_pPool->Remove(found->second.m_entry);
+    m_spare = std::move(found->second.m_data);
+    m_blocks.erase(found);
+    m_nCached -= m_nBlockSize;
+    if (index == m_nLastIndex) {
+        m_nLastIndex = UINT64_MAX;
+        m_pLast = nullptr;
+    }
+    return true;
+}
+
+CNBBlockCache::CBlock& CNBBlockCache::Insert(uint64_t index, std::unique_ptr<char[]> bytes,
+                                             size_t valid) {
+    CBlock& block = m_blocks[index];
+    block.m_data = std::move(bytes);
+    block.m_nValid = valid;
+    block.m_entry = m_pPool->Add(this, index, m_nBlockSize);
+    m_nCached += m_nBlockSize;
+    return block;
 }
 
 int32_t CNBBlockCache::Fetch(uint64_t index, CBlock*& block) {
@@ -279,30 +370,80 @@ int32_t CNBBlockCache::Fetch(uint64_t index, CBlock*& block) {
     auto found = m_blocks.find(index);
     if (found != m_blocks.end()) {
         block = &found->second;
-        m_lru.splice(m_lru.begin(), m_lru, block->m_lru);
+        m_pPool->Touch(block->m_entry);
     } else {
-        const int32_t rc = EvictIfOver();
-        if (rc != kOk) {
-            return rc;
-        }
-        CBlock fresh;
-        fresh.m_data.resize(m_nBlockSize);
+        // Made before the block is added, so the block in use is never the victim.
+        m_pPool->MakeRoom(m_nBlockSize);
+        std::unique_ptr<char[]> bytes =
+            m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
+        size_t valid = 0;
         const uint64_t start = m_nBase + index * m_nBlockSize;
         if (start < m_nEnd) {
-            const int64_t got = m_file.ReadAt(start, fresh.m_data.data(), m_nBlockSize);
+            const int64_t got = m_file.ReadAt(start, bytes.get(), m_nBlockSize);
             if (got < 0) {
+                m_spare = std::move(bytes);
                 return static_cast<int32_t>(got);
             }
-            fresh.m_nValid = static_cast<size_t>(got);
+            valid = static_cast<size_t>(got);
         }
-        m_lru.push_front(index);
-        fresh.m_lru = m_lru.begin();
-        block = &m_blocks.emplace(index, std::move(fresh)).first->second;
-        m_nCached += m_nBlockSize;
-        CNBCacheBudget::Add(static_cast<int64_t>(m_nBlockSize));
+        block = &Insert(index, std::move(bytes), valid);
     }
     m_nLastIndex = index;
     m_pLast = block;
+    return kOk;
+}
+
+int32_t CNBBlockCache::Prefetch(const std::vector<uint64_t>& offsets) {
+    // Blocks wanted and missing, in file order, no more than the pool keeps
+    // beside what it already holds of other blocks.
+    std::vector<uint64_t> wanted;
+    const size_t room = m_pPool->Budget() / 2 / m_nBlockSize;
+    for (uint64_t offset : offsets) {
+        if (offset < m_nBase || offset >= m_nEnd) {
+            continue;
+        }
+        const uint64_t index = (offset - m_nBase) / m_nBlockSize;
+        if ((wanted.empty() || wanted.back() != index) && !m_blocks.contains(index)) {
+            if (wanted.size() == room) {
+                break;
+            }
+            wanted.push_back(index);
+        }
+    }
+    std::vector<char> run;
+    for (size_t i = 0; i < wanted.size();) {
+        size_t j = i + 1;
+        while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1) {
+            ++j;
+        }
+        const size_t n = j - i;
+        if (n == 1) {
+            CBlock* block = nullptr;
+            const int32_t rc = Fetch(wanted[i], block);
+            if (rc != kOk) {
+                return rc;
+            }
+            i = j;
+            continue;
+        }
+        m_pPool->MakeRoom(n * m_nBlockSize);
+        run.resize(n * m_nBlockSize);
+        const int64_t got =
+            m_file.ReadAt(m_nBase + wanted[i] * m_nBlockSize, run.data(), run.size());
+        if (got < 0) {
+            return static_cast<int32_t>(got);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const size_t from = k * m_nBlockSize;
+            const size_t valid = static_cast<size_t>(std::clamp<int64_t>(
+                got - static_cast<int64_t>(from), 0, static_cast<int64_t>(m_nBlockSize)));
+            auto bytes =
+                m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
+            std::memcpy(bytes.get(), run.data() + from, valid);
+            Insert(wanted[i + k], std::move(bytes), valid);
+        }
+        i = j;
+    }
     return kOk;
 }
 
@@ -311,35 +452,12 @@ int32_t CNBBlockCache::WriteBack(uint64_t index, CBlock& block) {
         return kOk;
     }
     const int32_t rc = m_file.WriteAt(m_nBase + index * m_nBlockSize + block.m_nDirtyFrom,
-                                      block.m_data.data() + block.m_nDirtyFrom,
+                                      block.m_data.get() + block.m_nDirtyFrom,
                                       block.m_nDirtyTo - block.m_nDirtyFrom);
     if (rc == kOk) {
         block.m_nDirtyFrom = block.m_nDirtyTo = 0;
     }
     return rc;
-}
-
-int32_t CNBBlockCache::EvictIfOver() {
-    // Called before a block is added, so the block in use is never the victim.
-    while (!m_lru.empty() &&
-           (m_nCached + m_nBlockSize > m_nBudget ||
-            CNBCacheBudget::ProcessBytes() + m_nBlockSize > CNBCacheBudget::ProcessCap())) {
-        const uint64_t victim = m_lru.back();
-        auto found = m_blocks.find(victim);
-        const int32_t rc = WriteBack(victim, found->second);
-        if (rc != kOk) {
-            return rc;
-        }
-        m_lru.pop_back();
-        m_blocks.erase(found);
-        m_nCached -= m_nBlockSize;
-        CNBCacheBudget::Add(-static_cast<int64_t>(m_nBlockSize));
-        if (victim == m_nLastIndex) {
-            m_nLastIndex = UINT64_MAX;
-            m_pLast = nullptr;
-        }
-    }
-    return kOk;
 }
 
 int32_t CNBBlockCache::Read(uint64_t offset, void* data, size_t size) {
@@ -359,7 +477,7 @@ int32_t CNBBlockCache::Read(uint64_t offset, void* data, size_t size) {
         if (within + take > block->m_nValid) {
             return kErrRead;  // the file is shorter than it was
         }
-        std::memcpy(out, block->m_data.data() + within, take);
+        std::memcpy(out, block->m_data.get() + within, take);
         out += take;
         offset += take;
         size -= take;
@@ -384,10 +502,11 @@ int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
         if (within > block->m_nValid) {
             // A gap would be written as zero bytes; the data and memo files
             // only ever write at or before their end.
-            std::memset(block->m_data.data() + block->m_nValid, 0, within - block->m_nValid);
+            std::memset(block->m_data.get() + block->m_nValid, 0, within - block->m_nValid);
         }
-        std::memcpy(block->m_data.data() + within, in, take);
+        std::memcpy(block->m_data.get() + within, in, take);
         if (block->m_nDirtyFrom >= block->m_nDirtyTo) {
+            m_dirty.push_back(index);
             block->m_nDirtyFrom = within;
             block->m_nDirtyTo = within + take;
         } else {
@@ -407,19 +526,20 @@ int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
 }
 
 int32_t CNBBlockCache::Flush() {
-    std::vector<uint64_t> dirty;
-    for (auto& [index, block] : m_blocks) {
-        if (block.m_nDirtyFrom < block.m_nDirtyTo) {
-            dirty.push_back(index);
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    for (size_t i = 0; i < m_dirty.size(); ++i) {
+        auto found = m_blocks.find(m_dirty[i]);
+        if (found == m_blocks.end()) {
+            continue;  // written back by eviction meanwhile
         }
-    }
-    std::sort(dirty.begin(), dirty.end());
-    for (uint64_t index : dirty) {
-        const int32_t rc = WriteBack(index, m_blocks.find(index)->second);
+        const int32_t rc = WriteBack(m_dirty[i], found->second);
         if (rc != kOk) {
+            m_dirty.erase(m_dirty.begin(), m_dirty.begin() + static_cast<std::ptrdiff_t>(i));
             return rc;
         }
     }
+    m_dirty.clear();
     return kOk;
 }
 

@@ -97,8 +97,8 @@ int32_t CreateFileWithHeader(CNBFileSystem& fs, const std::string& path, bool fa
                              const void* bytes, size_t n, std::unique_ptr<CNBFile>& file);
 
 // Process-wide budget for cached blocks of every open file of every context.
-// A cache over its own budget or over the process cap evicts its own least
-// recently used blocks; it always keeps the block in use.
+// A pool over its own budget or over the process cap evicts its least
+// recently used entries.
 class CNBCacheBudget {
 public:
     static void SetProcessCap(size_t bytes);
@@ -112,6 +112,52 @@ private:
     static std::atomic<size_t> s_nCap;
 };
 
+// One budget over the caches of several files (a context's tables), with one
+// least-recently-used order across them, so that a busy table takes the room
+// an idle one does not use. A pool and its caches are used by one thread at a
+// time; only the process count is shared.
+class CNBCachePool {
+public:
+    // A cache whose entries the pool may ask back.
+    class CUser {
+    public:
+        // Writes the entry back and drops it; false when it cannot go now (in
+        // use, or the write failed: it stays and its owner's flush reports).
+        virtual bool EvictFromPool(uint64_t key) = 0;
+
+    protected:
+        ~CUser() = default;
+    };
+    struct CEntry {
+        CUser* m_pUser;
+        uint64_t m_nKey;
+        size_t m_nBytes;
+    };
+    using Handle = std::list<CEntry>::iterator;
+
+    explicit CNBCachePool(size_t budgetBytes) : m_nBudget(budgetBytes) {}
+    ~CNBCachePool();
+    CNBCachePool(const CNBCachePool&) = delete;
+    CNBCachePool& operator=(const CNBCachePool&) = delete;
+
+    void SetBudget(size_t bytes) { m_nBudget = bytes; }
+    size_t Budget() const { return m_nBudget; }
+    size_t Bytes() const { return m_nBytes; }
+
+    // Internal to the caches.
+    Handle Add(CUser* user, uint64_t key, size_t bytes);
+    void Touch(Handle entry) { m_lru.splice(m_lru.begin(), m_lru, entry); }
+    void Remove(Handle entry);
+    // Evicts the least recently used entries until `incoming` more bytes fit
+    // the budget and the process cap, or nothing more can go.
+    void MakeRoom(size_t incoming);
+
+private:
+    size_t m_nBudget;
+    size_t m_nBytes = 0;
+    std::list<CEntry> m_lru;  // most recent first
+};
+
 // A write-back cache of fixed-size blocks over one file. Block i covers the
 // bytes [base + i * blockSize, base + (i + 1) * blockSize). Written blocks
 // stay dirty in memory until Flush (or until evicted, when they are written
@@ -122,8 +168,9 @@ private:
 //     cache.Read(offset, buffer, recordLength);
 //     cache.Write(offset, buffer, recordLength);   // no syscall
 //     cache.Flush();                              // dirty blocks in file order
-class CNBBlockCache {
+class CNBBlockCache final : private CNBCachePool::CUser {
 public:
+    // budgetBytes: the cache's own pool, until SetPool shares one.
     CNBBlockCache(CNBFile& file, uint64_t base, size_t blockSize, size_t budgetBytes);
     ~CNBBlockCache();
     CNBBlockCache(const CNBBlockCache&) = delete;
@@ -131,6 +178,10 @@ public:
 
     int32_t Read(uint64_t offset, void* data, size_t size);
     int32_t Write(uint64_t offset, const void* data, size_t size);
+    // Loads the blocks holding these offsets (ascending) that are not cached,
+    // each run of neighbouring blocks with one read. Stops short of what the
+    // pool could keep.
+    int32_t Prefetch(const std::vector<uint64_t>& offsets);
     // Writes every dirty block (dirty bytes only), lowest offset first.
     int32_t Flush();
     // Forgets every block, dirty ones included (after Flush, or to drop changes).
@@ -138,30 +189,37 @@ public:
     // The logical end: the larger of the file's size at construction and the
     // end of the furthest write.
     uint64_t End() const { return m_nEnd; }
-    void SetBudget(size_t bytes) { m_nBudget = bytes; }
+    // A pool of its own with this budget.
+    void SetBudget(size_t bytes);
+    // Shares `pool` (which must outlive the cache).
+    void SetPool(CNBCachePool& pool);
     size_t CachedBytes() const { return m_nCached; }
 
 private:
     struct CBlock {
-        std::vector<char> m_data;
+        std::unique_ptr<char[]> m_data;
         size_t m_nValid = 0;  // bytes from the block's start that hold file or written data
         size_t m_nDirtyFrom = 0;
         size_t m_nDirtyTo = 0;  // empty range: clean
-        std::list<uint64_t>::iterator m_lru;
+        CNBCachePool::Handle m_entry;
     };
 
+    bool EvictFromPool(uint64_t index) override;
     int32_t Fetch(uint64_t index, CBlock*& block);
+    CBlock& Insert(uint64_t index, std::unique_ptr<char[]> bytes, size_t valid);
     int32_t WriteBack(uint64_t index, CBlock& block);
-    int32_t EvictIfOver();
+    void MoveTo(CNBCachePool& pool);
 
     CNBFile& m_file;
     uint64_t m_nBase;
     size_t m_nBlockSize;
-    size_t m_nBudget;
+    std::unique_ptr<CNBCachePool> m_ownPool;
+    CNBCachePool* m_pPool;
     size_t m_nCached = 0;
     uint64_t m_nEnd = 0;
     std::unordered_map<uint64_t, CBlock> m_blocks;
-    std::list<uint64_t> m_lru;  // most recent first
+    std::vector<uint64_t> m_dirty;    // blocks made dirty since the last Flush, repeats allowed
+    std::unique_ptr<char[]> m_spare;  // an evicted block's buffer, for the next miss
     uint64_t m_nLastIndex = UINT64_MAX;
     CBlock* m_pLast = nullptr;
 };

@@ -81,6 +81,7 @@ public:
     int32_t Flush();
     int32_t Sync();
     void SetCacheBudget(size_t bytes) { m_cache->SetBudget(bytes); }
+    void SetCachePool(CNBCachePool& pool) { m_cache->SetPool(pool); }
 
 private:
     CNBMemoFile() = default;

@@ -61,6 +61,7 @@
 namespace nbcb {
 
 class CNBFileSystem;
+class CNBCachePool;
 namespace internal {
 class CNBLog;
 }
@@ -107,9 +108,12 @@ public:
     bool m_bReadOnly = false;  // open files read-only; an index is rebuilt in memory only
     bool m_bSafety = true;     // d4create/i4create refuse an existing file
     int32_t m_nErrorCode = 0;  // last error; error4set(c4, 0) clears it
-    // Cache budget of each data file and each index file opened or created
-    // later, in bytes; 0 keeps the engine's small defaults. All caches also
-    // count against the process-wide cap (CNBCacheBudget).
+    // One cache budget, in bytes, for the data, memo and index files of all
+    // the context's tables, least recently used across them; it also counts
+    // against the process-wide cap (CNBCacheBudget). Read at every open.
+    size_t m_nCacheBytes = size_t{4} << 20;
+    // When not 0: each data and index file opened or created later gets a
+    // budget of its own of this many bytes instead of sharing m_nCacheBytes.
     size_t m_nTableCacheBytes = 0;
     // Accepted.
     int16_t m_nCompatibility = 0;
@@ -120,7 +124,8 @@ public:
 
     // Engine-internal state.
     bool m_bInitialised = false;
-    CNBFileSystem* m_pFileSystem = nullptr;  // all storage I/O; the process default unless set
+    CNBFileSystem* m_pFileSystem = nullptr;      // all storage I/O; the process default unless set
+    std::unique_ptr<CNBCachePool> m_pCachePool;  // made at the first open
     std::vector<DATA4*> m_vecOpenData;
     std::unique_ptr<internal::CNBLog> m_pLog;  // null: no log, no transactions
 };
