@@ -26,15 +26,17 @@ namespace {
 // A bound for a hang, not a measure of speed: the login time-out is 15 s.
 constexpr auto kHangBound = std::chrono::seconds(120);
 
-// The data source "stalled" on a cluster of the test's own.
+// A data source on a cluster of the test's own, named after its port: the
+// driver manager keeps what it read of an earlier test's odbc.ini.
 class PoolStallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_cluster.Started());
-        WriteWholeFile(
-            m_cluster.OdbcIniPath(),
-            "[stalled]\nDriver=PostgreSQL Unicode\nServername=" + m_cluster.Value("host") +
-                "\nPort=" + m_cluster.Value("port") + "\nDatabase=postgres\n");
+        m_strDataSource = "stalled" + m_cluster.Value("port");
+        WriteWholeFile(m_cluster.OdbcIniPath(),
+                       "[" + m_strDataSource +
+                           "]\nDriver=PostgreSQL Unicode\nServername=" + m_cluster.Value("host") +
+                           "\nPort=" + m_cluster.Value("port") + "\nDatabase=postgres\n");
         m_odbcIni = std::make_unique<NBScopedEnv>("ODBCINI", m_cluster.OdbcIniPath());
         m_odbcSysIni = std::make_unique<NBScopedEnv>("ODBCSYSINI", m_cluster.Folder());
     }
@@ -43,7 +45,7 @@ protected:
         auto owned = std::make_unique<CNBDbRDBMSConnection>();
         CNBDbRDBMSConnection& definition = *owned;
         definition.SetRecordID(1);
-        definition.m_strDataSource.Assign("stalled");
+        definition.m_strDataSource.Assign(m_strDataSource.c_str());
         definition.m_strUserName.Assign(m_cluster.Value("user").c_str());
         definition.m_strPassword.Assign(ReadWholeFile(m_cluster.Value("password_file")).c_str());
         definition.m_nMinConnections = minimum;
@@ -87,6 +89,7 @@ protected:
     }
 
     NBOwnPgCluster m_cluster;
+    std::string m_strDataSource;
     std::unique_ptr<NBScopedEnv> m_odbcIni;
     std::unique_ptr<NBScopedEnv> m_odbcSysIni;
 };
