@@ -25,6 +25,16 @@ bool CNBDbProjectList::AddItem(CItemWithDBRecordId* item) {
     return InsertItems(1, at + 1, &slot, sizeof(slot)) != 0;
 }
 
+bool CNBDbProjectList::AddInListOrder(CNBDbProject* project) {
+    // AddItem leaves a refused record to its caller, as the list readers
+    // expect.
+    if (AddItem(project)) {
+        return true;
+    }
+    delete project;
+    return false;
+}
+
 bool CNBDbProjectList::WriteForClient(CNBReqBuffer& buffer) const {
     return NBWriteListForClient<CNBDbProject>(*this, buffer);
 }

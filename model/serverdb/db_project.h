@@ -101,7 +101,8 @@ public:
     // In list order: behind the last project whose list order is not above
     // the new one's, so equal orders keep the order of adding.
     bool AddItem(CItemWithDBRecordId* item) override;
-    bool AddInListOrder(CNBDbProject* project) { return AddItem(project); }
+    // Ownership passes to the list: a project that cannot be added is deleted.
+    bool AddInListOrder(CNBDbProject* project);
     bool WriteForClient(CNBReqBuffer& buffer) const;
     // Empties this list, then takes copies of the other's projects.
     bool CopyFrom(const CNBDbProjectList& other);

@@ -649,6 +649,23 @@ TEST(ServerDbRecordsTest, ProjectUniquenessByDirectoryAndRdbmsName) {
     EXPECT_TRUE(empty.IsProjectUnique(*sales));
 }
 
+TEST(ServerDbRecordsTest, AProjectTheListCannotTakeIsDeleted) {
+    struct CountedProject : CNBDbProject {
+        explicit CountedProject(bool* deleted) : m_pDeleted(deleted) {}
+        ~CountedProject() override { *m_pDeleted = true; }
+        bool* m_pDeleted;
+    };
+    CNBDbProjectList list;
+    bool deleted = false;
+    {
+        // A locked list refuses to insert.
+        LArrayLock lock(list);
+        EXPECT_FALSE(list.AddInListOrder(new CountedProject(&deleted)));
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
 TEST(ServerDbRecordsTest, ProjectsCountedByConnectionAndFoundByUUID) {
     CNBDbProjectList list;
     struct Row {

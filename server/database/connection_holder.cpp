@@ -105,14 +105,21 @@ void CDBConnectionSmartPtr::ReleaseDBConnection() {
         if (m_bStartedTransaction) {
             LogServerMessage(kLogError,
                              "A db connection was release without completing a transaction.");
-            // The next borrower, and this database object, must not find it open.
-            m_bStartedTransaction = false;
-            if (m_pManager != nullptr) {
-                m_pManager->RollbackTransaction();
+        }
+        const bool returning = m_pManager != nullptr && m_bBorrowed &&
+                               IsRDBMSConnectionType(m_pManager->GetConnectionType());
+        // A joined holder leaves the outer one's transaction alone; a borrowed
+        // connection never goes back with one open, whoever opened it.
+        if (m_pManager != nullptr && m_pManager->IsTransactionOpen() &&
+            (m_bStartedTransaction || returning) && !m_pManager->RollbackTransaction()) {
+            CDbConnection* connection = m_pManager->GetDBConnection();
+            if (connection != nullptr && IsRDBMSConnectionType(m_pManager->GetConnectionType())) {
+                // Its state is unknown: the pool re-opens it before lending it again.
+                connection->SetInvalid(true);
             }
         }
-        if (m_pManager != nullptr && m_bBorrowed &&
-            IsRDBMSConnectionType(m_pManager->GetConnectionType())) {
+        m_bStartedTransaction = false;
+        if (returning) {
             CDbConnection* connection = m_pManager->GetDBConnection();
             // The tables release their cursors as the manager lets go of it.
             m_pManager->SetDBConnection(nullptr, kConnectionTypeNone);

@@ -16,7 +16,9 @@
 // Only the holder that started the transaction commits or rolls it back; a
 // nested holder joins, and its rollback makes the outermost commit roll
 // everything back. A holder released with its transaction still open logs
-// that and rolls it back, so the next borrower never works inside it.
+// that and rolls it back, and a borrowed connection goes back to the pool
+// with no transaction open (one whose rollback failed is marked invalid), so
+// the next borrower never works inside a stranger's transaction.
 
 #include <cstdint>
 

@@ -108,6 +108,11 @@ protected:
         return query.exec(QString("INSERT INTO T VALUES (%1)").arg(value));
     }
     std::string Rows() const { return m_database.Query("SELECT A FROM T ORDER BY A"); }
+    // One connection, so the next borrower gets the same one.
+    void UseOneConnection() {
+        ASSERT_TRUE(GetDBConnectionPool().AddRDBMSConnection(
+            *PoolDefinition(m_database, kDefinitionId, 1, 1)));
+    }
     CDBConnectionManager* PoolManager() {
         return CDBConnectionPoolTestPeer::Find(GetDBConnectionPool(), kDefinitionId);
     }
@@ -170,9 +175,7 @@ TEST_F(HolderTest, NestedRollbackMakesTheOuterCommitRollBack) {
 }
 
 TEST_F(HolderTest, ReleaseWithOpenTransactionRollsBackAndLogs) {
-    // One connection, so the next borrower gets the same one.
-    ASSERT_TRUE(
-        GetDBConnectionPool().AddRDBMSConnection(*PoolDefinition(m_database, kDefinitionId, 1, 1)));
+    UseOneConnection();
     CCurrentDBConnectionMgr manager;
     nb_log_test::LogCapture log;
     {
@@ -195,6 +198,59 @@ TEST_F(HolderTest, ReleaseWithOpenTransactionRollsBackAndLogs) {
     // Outside any transaction the row is written at once.
     ASSERT_TRUE(Insert(next, 8));
     EXPECT_EQ(Rows(), "8");
+}
+
+TEST_F(HolderTest, ABorrowedConnectionNeverGoesBackWithATransactionOpen) {
+    UseOneConnection();
+    CCurrentDBConnectionMgr manager;
+    nb_log_test::LogCapture log;
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Borrow(holder, manager));
+        // Opened on the manager by someone other than the holder.
+        ASSERT_TRUE(manager.StartTransaction());
+        ASSERT_TRUE(Insert(manager, 5));
+        {
+            CDBConnectionSmartPtr joined;
+            ASSERT_TRUE(Borrow(joined, manager));
+        }
+        EXPECT_TRUE(manager.IsTransactionOpen());
+    }
+    // The holder did not start it: nothing to say.
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(manager.IsTransactionOpen());
+
+    CCurrentDBConnectionMgr next;
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(Borrow(holder, next));
+    ASSERT_TRUE(Insert(next, 8));
+    EXPECT_EQ(Rows(), "8");
+}
+
+TEST_F(HolderTest, AConnectionWhoseRollbackFailedIsReopenedBeforeItIsLentAgain) {
+    UseOneConnection();
+    CCurrentDBConnectionMgr manager;
+    CDbConnection* borrowed = nullptr;
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Borrow(holder, manager));
+        borrowed = manager.GetDBConnection();
+        ASSERT_TRUE(holder.StartTransaction());
+        QSqlQuery query(*static_cast<CQtDbConnection*>(borrowed)->GetDatabase());
+        ASSERT_TRUE(query.exec("SELECT pg_backend_pid()") && query.next());
+        // The server ends the session under the open transaction.
+        ASSERT_TRUE(NBRunPsql(
+            "postgres",
+            "SELECT pg_terminate_backend(" + query.value(0).toString().toStdString() + ", 30000)"));
+    }
+    ASSERT_EQ(PoolManager()->GetAvailable().GetAt(1), borrowed);
+    EXPECT_TRUE(borrowed->IsInvalid());
+
+    CCurrentDBConnectionMgr next;
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(Borrow(holder, next));
+    ASSERT_TRUE(Insert(next, 9));
+    EXPECT_EQ(Rows(), "9");
 }
 
 TEST_F(HolderTest, InvalidConnectionReportsUnreachable) {

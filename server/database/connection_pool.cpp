@@ -1,5 +1,6 @@
 #include "server/database/connection_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -84,6 +85,15 @@ std::unique_ptr<CDbConnection> CDBConnectionList::Take(CDbConnection* connection
     return nullptr;
 }
 
+bool CDBConnectionList::InsertAt(ArrayIndexT index, std::unique_ptr<CDbConnection> connection) {
+    ListValue slot = reinterpret_cast<ListValue>(connection.get());
+    if (!connection || InsertItems(1, index, &slot, sizeof slot) == 0) {
+        return false;
+    }
+    connection.release();
+    return true;
+}
+
 void CDBConnectionList::DeleteAt(ArrayIndexT index) {
     std::unique_ptr<CDbConnection> connection(GetAt(index));
     if (connection) {
@@ -136,7 +146,7 @@ int32_t CDBConnectionManager::GetDefinitionID() const {
 }
 
 int32_t CDBConnectionManager::GetTotalCount() const {
-    return static_cast<int32_t>(m_inUse.GetCount() + m_available.GetCount());
+    return static_cast<int32_t>(m_inUse.GetCount() + m_available.GetCount()) + m_nValidating;
 }
 
 int32_t CDBConnectionManager::GetMinimum() const {
@@ -147,8 +157,9 @@ int32_t CDBConnectionManager::GetMaximum() const {
     return m_pDefinition ? m_pDefinition->m_nMaxConnections : 0;
 }
 
-const char* CDBConnectionManager::GetDataSourceText() const {
-    return m_pDefinition ? m_pDefinition->m_strDataSource.GetText() : "";
+std::string CDBConnectionManager::DisplayedDataSource() const {
+    return RDBMSDataSourceDisplayName(m_pDefinition ? m_pDefinition->m_strDataSource.GetText()
+                                                    : "");
 }
 
 bool CDBConnectionManager::DefinitionDiffers(const CNBDbRDBMSConnection& definition) const {
@@ -185,6 +196,8 @@ bool CDBConnectionManager::FreeResources() {
     m_available.DeleteAll();
     m_strConnUUID.Empty();
     m_nNameCounter = 0;
+    m_nValidationBatch = 0;
+    m_nValidating = 0;
     return true;
 }
 
@@ -274,6 +287,9 @@ CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
         CNBString name(definition.m_strDataSource);
         name.AppendInt(definition.GetRecordID());
         connection->SetConnectionName(name, m_nNameCounter++);
+        if (m_pPool != nullptr) {
+            m_pPool->NoteNetworkWork();
+        }
 
         bool usable = connection->Initialize(true, m_bLogFailures) && connection->TestConnection();
         if (usable && m_strConnUUID.IsEmpty()) {
@@ -284,7 +300,7 @@ CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
                     LogFormatted(kLogError, kLogRoom,
                                  "The backend database for datasource %s is currently in use by "
                                  "another RDBMS connection.",
-                                 GetDataSourceText());
+                                 DisplayedDataSource().c_str());
                 }
                 usable = false;
             }
@@ -296,7 +312,7 @@ CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
             } else {
                 LogFormatted(kLogError, kLogRoom,
                              "Unable to add a database connection to the pool for datasource: %s.",
-                             GetDataSourceText());
+                             DisplayedDataSource().c_str());
             }
         }
         m_bLogFailures = result != nullptr;
@@ -307,28 +323,32 @@ CDbConnection* CDBConnectionManager::CreateNewAvailDBConnection() {
     }
 }
 
-void CDBConnectionManager::ValidateConnections(int32_t intervalMinutes) {
+bool CDBConnectionManager::TakeForValidation(uint64_t batchId, CDBConnectionBatch& batch) {
+    if (m_nValidationBatch != 0 || batchId == 0) {
+        return false;
+    }
+    batch.clear();
+    batch.reserve(m_available.GetCount());
+    while (m_available.GetCount() > 0) {
+        batch.push_back(m_available.TakeFirst());
+    }
+    m_nValidationBatch = batchId;
+    m_nValidating = static_cast<int32_t>(batch.size());
+    return true;
+}
+
+void CDBConnectionManager::CheckConnections(CDBConnectionBatch& batch, int32_t intervalMinutes) {
     try {
         const CHVDateTime cutOff = MinutesAgo(intervalMinutes);
-        std::vector<CDbConnection*> sorted;
-        sorted.reserve(m_available.GetCount());
-        {
-            LList copy;
-            for (ArrayIndexT i = 1; i <= m_available.GetCount(); ++i) {
-                copy.AppendItem(m_available.ValueAt(i));
-            }
-            copy.SetComparator(new CDBConnectionListComparator);
-            copy.Sort();
-            for (ArrayIndexT i = 1; i <= copy.GetCount(); ++i) {
-                sorted.push_back(copy.PtrAt<CDbConnection>(i));
-            }
-        }
+        std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+            return CDBConnectionListComparator::CompareConnections(a.get(), b.get()) < 0;
+        });
 
         // Untested ones newer than the cut-off are passed over; the walk stops
         // at the first invalid or failing connection.
-        size_t stop = sorted.size();
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            CDbConnection* connection = sorted[i];
+        size_t stop = batch.size();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            CDbConnection* connection = batch[i].get();
             if (connection->IsInvalid()) {
                 stop = i;
                 break;
@@ -343,36 +363,56 @@ void CDBConnectionManager::ValidateConnections(int32_t intervalMinutes) {
         }
         // Everything from the stop on is as old or older: re-open it, the
         // oldest first.
-        for (size_t i = sorted.size(); i-- > stop;) {
-            CDbConnection* connection = sorted[i];
+        for (size_t i = batch.size(); i-- > stop;) {
+            CDbConnection* connection = batch[i].get();
             if (connection->Initialize() && connection->TestConnection()) {
                 continue;
             }
-            CloseAndDelete(m_available.Take(connection));
-            sorted.erase(sorted.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-
-        // The available list takes the sorted order; it owns the same set.
-        m_available.RemoveAllItems();
-        for (CDbConnection* connection : sorted) {
-            m_available.AppendItem(reinterpret_cast<ListValue>(connection));
-        }
-
-        if (GetTotalCount() > GetMinimum()) {
-            const int32_t timeOutMinutes = ReadTimeOutPooledConnectionMinutes();
-            if (timeOutMinutes > 0) {
-                const CHVDateTime idleCutOff = MinutesAgo(timeOutMinutes);
-                for (ArrayIndexT i = m_available.GetCount();
-                     i >= 1 && GetTotalCount() > GetMinimum(); --i) {
-                    CDbConnection* connection = m_available.GetAt(i);
-                    if (connection->GetTimeStamp().IsEarlier(idleCutOff)) {
-                        CloseAndDelete(m_available.Take(connection));
-                    }
-                }
-            }
+            CloseAndDelete(std::move(batch[i]));
+            batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(i));
         }
     } catch (...) {
         LogUnexpectedError(kLogError, "CDBConnectionManager::ValidateConnections");
+    }
+}
+
+void CDBConnectionManager::PutBackValidated(CDBConnectionBatch& batch) {
+    try {
+        m_nValidationBatch = 0;
+        m_nValidating = 0;
+        ArrayIndexT at = 1;
+        for (std::unique_ptr<CDbConnection>& connection : batch) {
+            if (connection && m_available.InsertAt(at, std::move(connection))) {
+                ++at;
+            }
+        }
+        batch.clear();
+        CloseTimedOutConnections();
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CDBConnectionManager::ValidateConnections");
+    }
+}
+
+void CDBConnectionManager::CloseTimedOutConnections() {
+    if (GetTotalCount() <= GetMinimum()) {
+        return;
+    }
+    const int32_t timeOutMinutes = ReadTimeOutPooledConnectionMinutes();
+    if (timeOutMinutes <= 0) {
+        return;
+    }
+    const CHVDateTime idleCutOff = MinutesAgo(timeOutMinutes);
+    for (ArrayIndexT i = m_available.GetCount(); i >= 1 && GetTotalCount() > GetMinimum(); --i) {
+        CDbConnection* connection = m_available.GetAt(i);
+        if (connection->GetTimeStamp().IsEarlier(idleCutOff)) {
+            CloseAndDelete(m_available.Take(connection));
+        }
+    }
+}
+
+void CDBConnectionManager::HandOverLentConnections(CDBConnectionList& target) {
+    while (m_inUse.GetCount() > 0) {
+        target.Append(m_inUse.TakeFirst());
     }
 }
 
@@ -456,6 +496,13 @@ bool CDBConnectionPool::RemoveRDBMSConnection(int32_t definitionId) {
                          "Unable to obtain RDBMS Connection pool lock in RemoveRDBMSConnection.");
         return false;
     }
+    CDBConnectionManager* manager = m_managers.FindManager(definitionId);
+    if (manager == nullptr) {
+        return false;
+    }
+    // Their holders still give them back; deleting them here would leave the
+    // holders with freed connections.
+    manager->HandOverLentConnections(m_orphans);
     return m_managers.RemoveManager(definitionId);
 }
 
@@ -510,7 +557,7 @@ CDbConnection* CDBConnectionPool::GetDBConnection(int32_t definitionId, uint8_t&
     if (connection == nullptr) {
         LogFormatted(kLogError, kLogRoom,
                      "Unable to retrieve a database connection from the pool for datasource: %s.",
-                     manager->GetDefinition()->m_strDataSource.GetText());
+                     manager->DisplayedDataSource().c_str());
     }
     return connection;
 }
@@ -537,20 +584,56 @@ bool CDBConnectionPool::ReturnDBConnection(CDbConnection* connection) {
                      "Connection pool lock.",
                      static_cast<long long>(waitedMs / 1000));
     }
+    if (std::unique_ptr<CDbConnection> orphan = m_orphans.Take(connection)) {
+        CloseAndDelete(std::move(orphan));
+        return true;
+    }
     CDBConnectionManager* manager = m_managers.FindManager(connection->GetDefinitionID());
     return manager != nullptr && manager->ReturnDBConnection(connection);
 }
 
 void CDBConnectionPool::ValidateConnections(int32_t intervalMinutes) {
+    struct Batch {
+        uint64_t id;
+        CDBConnectionBatch connections;
+    };
+    // Declared before the guards: connections whose manager went meanwhile
+    // are closed after the lock is let go.
+    std::vector<Batch> batches;
+    {
+        CNBMutexMgr guard(&m_lock, true);
+        if (!guard.GetLock(m_nLockWaitMs)) {
+            LogServerMessage(kLogUnusualActivity,
+                             "Unable to validate the connection pool because the connection pool "
+                             "was busy.");
+            return;
+        }
+        for (ArrayIndexT i = 1; i <= m_managers.GetCount(); ++i) {
+            Batch batch{++m_nLastValidationBatch, {}};
+            if (m_managers.GetAt(i)->TakeForValidation(batch.id, batch.connections)) {
+                batches.push_back(std::move(batch));
+            }
+        }
+    }
+    NoteNetworkWork();
+    for (Batch& batch : batches) {
+        CDBConnectionManager::CheckConnections(batch.connections, intervalMinutes);
+    }
+    // Like returning: the connections must not stay out of their manager.
     CNBMutexMgr guard(&m_lock, true);
-    if (!guard.GetLock(m_nLockWaitMs)) {
-        LogServerMessage(kLogUnusualActivity,
-                         "Unable to validate the connection pool because the connection pool was "
-                         "busy.");
+    if (!guard.GetLock(-1)) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain RDBMS Connection pool lock in ValidateConnections.");
         return;
     }
-    for (ArrayIndexT i = 1; i <= m_managers.GetCount(); ++i) {
-        m_managers.GetAt(i)->ValidateConnections(intervalMinutes);
+    for (Batch& batch : batches) {
+        for (ArrayIndexT i = 1; i <= m_managers.GetCount(); ++i) {
+            CDBConnectionManager* manager = m_managers.GetAt(i);
+            if (manager->IsValidating(batch.id)) {
+                manager->PutBackValidated(batch.connections);
+                break;
+            }
+        }
     }
 }
 
@@ -560,6 +643,7 @@ void CDBConnectionPool::RemoveAllConnections() {
         return;
     }
     m_managers.DeleteAll();
+    m_orphans.DeleteAll();
 }
 
 CDBConnectionPool& GetDBConnectionPool() {

@@ -14,11 +14,16 @@
 // Every operation on managers and lists runs under the one pool lock. It is
 // the innermost lock of the database layer: while it is held the pool takes
 // no other lock but itself again (opening a connection asks whether its UUID
-// is unique under the lock it already holds). Opening and testing happen
-// under the lock, bounded by the connections' network time-outs.
+// is unique under the lock it already holds). Opening a connection happens
+// under the lock, bounded by the login time-out; validation tests and
+// re-opens its connections outside it, since a query on an open connection
+// to a server that stopped answering has no bound.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/l_array.h"
 #include "common/nb_string.h"
@@ -43,6 +48,8 @@ public:
     std::unique_ptr<CDbConnection> TakeFirst();
     // The connection leaves the list undeleted; null when it is not there.
     std::unique_ptr<CDbConnection> Take(CDbConnection* connection);
+    // False (and the connection deleted) when it could not be inserted.
+    bool InsertAt(ArrayIndexT index, std::unique_ptr<CDbConnection> connection);
     void DeleteAt(ArrayIndexT index);
     void DeleteAll();
 };
@@ -58,7 +65,11 @@ public:
     static int32_t CompareConnections(const CDbConnection* a, const CDbConnection* b);
 };
 
-// The connections of one definition. Used only under the pool lock.
+// Connections a validation holds outside the pool lock.
+using CDBConnectionBatch = std::vector<std::unique_ptr<CDbConnection>>;
+
+// The connections of one definition. Used only under the pool lock, except
+// CheckConnections, which works on a batch taken out of a manager.
 class CDBConnectionManager {
 public:
     explicit CDBConnectionManager(CDBConnectionPool* pool,
@@ -74,7 +85,8 @@ public:
     // one (texts compared ignoring case); the sizes do not count.
     bool DefinitionDiffers(const CNBDbRDBMSConnection& definition) const;
     // False while connections are lent out; otherwise back to the state after
-    // creation, the definition kept.
+    // creation, the definition kept. A batch out for validation is forgotten
+    // and closed when it comes back.
     bool FreeResources();
     // A connection moved to the in-use list, or null with status 215 or 216.
     CDbConnection* GetDBConnection(uint8_t& status);
@@ -82,7 +94,24 @@ public:
     bool ReturnDBConnection(CDbConnection* connection);
     // A new open connection at the end of the available list, or null.
     CDbConnection* CreateNewAvailDBConnection();
-    void ValidateConnections(int32_t intervalMinutes);
+
+    // Validation in three steps, so that the network work runs without the
+    // pool lock. The available connections move into the batch and still
+    // count in the total, so nobody lends them and the sizes hold; false
+    // when this manager is being validated already.
+    bool TakeForValidation(uint64_t batchId, CDBConnectionBatch& batch);
+    // Tests the batch's connections older than the interval, re-opens from
+    // the first failure on, drops what fails and leaves the rest sorted,
+    // the latest first.
+    static void CheckConnections(CDBConnectionBatch& batch, int32_t intervalMinutes);
+    // The survivors go to the front of the available list in their order,
+    // ahead of connections returned meanwhile; then idle connections time out.
+    void PutBackValidated(CDBConnectionBatch& batch);
+    bool IsValidating(uint64_t batchId) const {
+        return batchId != 0 && m_nValidationBatch == batchId;
+    }
+    // The lent connections leave the manager undeleted.
+    void HandOverLentConnections(CDBConnectionList& target);
 
     int32_t GetDefinitionID() const;
     const CNBDbRDBMSConnection* GetDefinition() const { return m_pDefinition.get(); }
@@ -95,10 +124,13 @@ public:
     const CDBConnectionList& GetInUse() const { return m_inUse; }
 
 private:
-    const char* GetDataSourceText() const;
+    friend class CDBConnectionPool;
+    // The data source as the log may show it.
+    std::string DisplayedDataSource() const;
     // Closes and deletes available connections from the front while the
     // total exceeds the maximum.
     void TrimToMaximum();
+    void CloseTimedOutConnections();
 
     CDBConnectionPool* m_pPool;
     CDBConnectionList m_available;
@@ -108,6 +140,9 @@ private:
     // Of a run of failures to open only the first is logged.
     bool m_bLogFailures = true;
     CNBString m_strConnUUID;
+    // The batch out for validation (0: none) and its size.
+    uint64_t m_nValidationBatch = 0;
+    int32_t m_nValidating = 0;
 };
 
 // Owned managers in the order they were added.
@@ -160,11 +195,25 @@ public:
     void RemoveAllConnections();
 
 private:
+    friend class CDBConnectionManager;
     friend struct CDBConnectionPoolTestPeer;
 
+    void NoteNetworkWork() const {
+        if (m_fnNetworkWorkHook) {
+            m_fnNetworkWorkHook();
+        }
+    }
+
     CDBConnectionManagerList m_managers;
+    // Connections lent when their definition was removed; deleted as they
+    // come back.
+    CDBConnectionList m_orphans;
     CNBMutex m_lock;
     const int32_t m_nLockWaitMs;
+    uint64_t m_nLastValidationBatch = 0;
+    // Tests order their threads on it: called as opening a connection or
+    // validating starts its network work.
+    std::function<void()> m_fnNetworkWorkHook;
 };
 
 // The process's pool; emptied with RemoveAllConnections at program exit.

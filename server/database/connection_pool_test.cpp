@@ -24,13 +24,6 @@ size_t CountLines(const nb_log_test::LogCapture& log, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-CHVDateTime MinutesAgo(double minutes) {
-    CHVDateTime stamp;
-    stamp.SetNow();
-    stamp.AddMinutes(-minutes);
-    return stamp;
-}
-
 // Holds the pool lock on another thread until released.
 class LockHolder {
 public:
@@ -139,6 +132,24 @@ TEST(DBConnectionPool, UUIDUniquenessAndUnknownDefinitions) {
     CQtDbConnection stray;
     stray.SetDefinitionID(9);
     EXPECT_FALSE(pool.ReturnDBConnection(&stray));
+}
+
+TEST(DBConnectionPool, LogsShowAConnectionStringWithoutItsText) {
+    CDBConnectionPool pool;
+    CNBDbRDBMSConnection definition;
+    definition.SetRecordID(12);
+    definition.m_strDataSource.Assign("DRIVER={PostgreSQL Unicode};UID=admin;PWD=secret");
+    // Nothing may be opened, so the lending fails and says for what.
+    definition.m_nMinConnections = 0;
+    definition.m_nMaxConnections = 0;
+    ASSERT_TRUE(pool.AddRDBMSConnection(definition));
+    nb_log_test::LogCapture log;
+    uint8_t status = kDbStatusSuccess;
+    EXPECT_EQ(pool.GetDBConnection(12, status), nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{PoolLogLine(
+                               kLogError,
+                               "Unable to retrieve a database connection from the pool for "
+                               "datasource: (connection string).")});
 }
 
 TEST(DBConnectionManager, DefinitionDiffersIgnoresCaseAndSizes) {
@@ -307,6 +318,21 @@ TEST_F(PoolTest, SameDatabaseThroughSecondDefinitionIsRefusedAndLoggedOnce) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Manager(2)->GetConnUUID(), static_cast<CQtDbConnection*>(second)->GetConnUUID());
     EXPECT_TRUE(m_pool.ReturnDBConnection(second));
+}
+
+TEST_F(PoolTest, RemovingADefinitionKeepsItsLentConnectionsUntilReturned) {
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 9, 2, 2)));
+    uint8_t status = kDbStatusFailure;
+    CDbConnection* lent = m_pool.GetDBConnection(9, status);
+    ASSERT_NE(lent, nullptr);
+    ASSERT_TRUE(m_pool.RemoveRDBMSConnection(9));
+    EXPECT_EQ(Manager(9), nullptr);
+    // Its holder still works on it, then gives it back.
+    EXPECT_TRUE(lent->TestConnection());
+    // A new definition of the same id does not take it in.
+    ASSERT_TRUE(m_pool.AddRDBMSConnection(*PoolDefinition(m_database, 9, 1, 1)));
+    EXPECT_TRUE(m_pool.ReturnDBConnection(lent));
+    EXPECT_EQ(Manager(9)->GetTotalCount(), 0);
 }
 
 TEST_F(PoolTest, InvalidConnectionIsReopenedAtHandOut) {

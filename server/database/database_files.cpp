@@ -43,6 +43,13 @@ bool CreateUniqueNumberedFolder(const char* parentFolder, const char* folderName
 
 bool MoveDatabaseFile(const char* fileName, bool mustExist, const char* sourceFolder,
                       const char* destinationFolder) {
+    if (HasParentReference(fileName)) {
+        LogDatabaseBuildMessageWithText(kLogError,
+                                        "Unable to move database file because its name leaves its "
+                                        "folder:\r\n\t",
+                                        fileName, 0);
+        return false;
+    }
     CNBString source;
     CNBString destination;
     BuildPath(sourceFolder, fileName, source);

@@ -88,6 +88,23 @@ TEST(MoveDatabaseFile, ExistingSourceThatCannotMoveIsAnError) {
                                   folder.Path("from/USERS.NBT"));
 }
 
+TEST(MoveDatabaseFile, ANameThatLeavesItsFolderIsRefused) {
+    NBTempFolder folder;
+    ASSERT_TRUE(MakeDir(folder.Path("from")));
+    ASSERT_TRUE(MakeDir(folder.Path("to")));
+    ASSERT_TRUE(MakeDir(folder.Path("to/deep")));
+    WriteWholeFile(folder.Path("USERS.NBT"), "rows");
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(MoveDatabaseFile("../USERS.NBT", true, folder.Path("from").c_str(),
+                                  folder.Path("to/deep").c_str()));
+    EXPECT_TRUE(PathExists(folder.Path("USERS.NBT")));
+    EXPECT_FALSE(PathExists(folder.Path("to/USERS.NBT")));
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{std::to_string(kLogError) +
+                                       " Unable to move database file because its name leaves its "
+                                       "folder:\r\n\t../USERS.NBT"});
+}
+
 TEST(LogDatabaseBuildMessageWithText, AppendsTheText) {
     nb_log_test::LogCapture log;
     LogDatabaseBuildMessageWithText(kLogWarning, "Unable to build table: ", "USERS", 5);

@@ -7,10 +7,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <dirent.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/time/date_time.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "server/database/connection_pool.h"
 #include "tests/support/pg_test_database.h"
@@ -27,6 +34,22 @@ struct CDBConnectionPoolTestPeer {
     static CDBConnectionManager* Find(CDBConnectionPool& pool, int32_t id) {
         return pool.m_managers.FindManager(id);
     }
+    static void SetNetworkWorkHook(CDBConnectionPool& pool, std::function<void()> hook) {
+        pool.m_fnNetworkWorkHook = std::move(hook);
+    }
+};
+
+// Runs its action when it goes out of scope.
+template <class F>
+class NBScopeExit {
+public:
+    explicit NBScopeExit(F action) : m_action(std::move(action)) {}
+    ~NBScopeExit() { m_action(); }
+    NBScopeExit(const NBScopeExit&) = delete;
+    NBScopeExit& operator=(const NBScopeExit&) = delete;
+
+private:
+    F m_action;
 };
 
 inline std::unique_ptr<CNBDbRDBMSConnection> PoolDefinition(const NBPgTestDatabase& database,
@@ -42,6 +65,14 @@ inline std::unique_ptr<CNBDbRDBMSConnection> PoolDefinition(const NBPgTestDataba
     definition.m_nMinConnections = minimum;
     definition.m_nMaxConnections = maximum;
     return owned;
+}
+
+// A time stamp so many minutes back.
+inline CHVDateTime MinutesAgo(double minutes) {
+    CHVDateTime stamp;
+    stamp.SetNow();
+    stamp.AddMinutes(-minutes);
+    return stamp;
 }
 
 // A log line as nb_log_test::LogCapture keeps it.
@@ -66,8 +97,34 @@ inline bool NBRunPgFixture(const char* verb, const std::string& folder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The processes whose parent is the given one.
+inline std::vector<pid_t> NBChildProcesses(pid_t parent) {
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return children;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold blanks and ')'.
+        const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        int ppid = 0;
+        if (close != std::string::npos &&
+            std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) {
+            children.push_back(pid);
+        }
+    }
+    ::closedir(proc);
+    return children;
+}
+
 // A cluster of the caller's own, through the fixture program; it runs until
-// the object goes, and a stopped postmaster is woken first.
+// the object goes, and a stopped server is woken first.
 class NBOwnPgCluster {
 public:
     NBOwnPgCluster() : m_strFolder(m_temp.Path("pg")) {
@@ -97,11 +154,24 @@ public:
         }
         return std::string();
     }
+    // Stops the postmaster and its backends, so that neither a new login nor
+    // a query on an open connection is answered.
     bool Stop() {
         m_nPostmaster = std::atoi(ReadWholeFile(m_strFolder + "/data/postmaster.pid").c_str());
-        return m_nPostmaster > 0 && ::kill(m_nPostmaster, SIGSTOP) == 0;
+        if (m_nPostmaster <= 0 || ::kill(m_nPostmaster, SIGSTOP) != 0) {
+            return false;
+        }
+        m_stopped = NBChildProcesses(m_nPostmaster);
+        for (const pid_t child : m_stopped) {
+            ::kill(child, SIGSTOP);
+        }
+        return true;
     }
     void Continue() {
+        for (const pid_t child : m_stopped) {
+            ::kill(child, SIGCONT);
+        }
+        m_stopped.clear();
         if (m_nPostmaster > 0) {
             ::kill(m_nPostmaster, SIGCONT);
             m_nPostmaster = 0;
@@ -115,5 +185,6 @@ private:
     std::string m_strFolder;
     bool m_bStarted = false;
     pid_t m_nPostmaster = 0;
+    std::vector<pid_t> m_stopped;
 };
 #endif

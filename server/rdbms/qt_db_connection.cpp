@@ -151,10 +151,13 @@ QSqlDatabase* CQtDbConnection::GetDatabase() {
     return m_pImpl->m_bHeld ? &m_pImpl->m_database : nullptr;
 }
 
+std::string RDBMSDataSourceDisplayName(const char* dataSource) {
+    const char* text = dataSource != nullptr ? dataSource : "";
+    return IsConnectionString(text) ? std::string("(connection string)") : std::string(text);
+}
+
 std::string CQtDbConnection::DisplayName() const {
-    // A connection string may hold a password: its text is never shown.
-    return IsConnectionString(m_strDataSource.GetText()) ? std::string("(connection string)")
-                                                         : std::string(m_strDataSource.GetText());
+    return RDBMSDataSourceDisplayName(m_strDataSource.GetText());
 }
 
 bool CQtDbConnection::BuildDatabaseName(std::string& databaseName) {
@@ -183,16 +186,18 @@ bool CQtDbConnection::BuildDatabaseName(std::string& databaseName) {
         databaseName = dataSource + credentials;
         return true;
     }
-    // The driver would read a ".dsn" anywhere in the text as a file data
-    // source, and a "DRIVER=" or "SERVER=" as a whole connection string
-    // without the "DSN=" it otherwise puts first.
+    // Qt's ODBC driver reads a "DRIVER=" or "SERVER=" as a whole connection
+    // string without the "DSN=" it otherwise puts first.
     // The name holds no ';', '{' or '}' and goes as it is: the driver looks
     // a quoted name up with its braces.
     const std::string quoted = dataSource + credentials;
+    // Qt's ODBC driver opens any text holding ".dsn" as a file data source,
+    // quoted or not, so such a login cannot be passed on safely.
     if (ContainsNoCase(quoted, ".dsn")) {
         m_strErrorText.Assign(
             "Unable to open the database connection because the user name or password holds "
-            "\".dsn\", which the ODBC driver would read as a file data source.");
+            "\".dsn\": Qt's ODBC driver would open the whole connection text as a file data "
+            "source instead of the data source named.");
         return false;
     }
     databaseName = ContainsNoCase(quoted, "DRIVER=") || ContainsNoCase(quoted, "SERVER=")
@@ -301,6 +306,8 @@ bool CQtDbConnection::Initialize(bool checkUUID, bool logFailure) {
         }
         m_strErrorText.Assign(WithName(kChangedOnOpen, DisplayName()).c_str());
         LogServerMessage(kLogSevereError, m_strErrorText);
+        // Another database behind the name: nothing may work on it.
+        Uninitialize();
         return false;
     } catch (...) {
         LogUnexpectedError(kLogError, "CQtDbConnection::ProtectedInitialize");
@@ -551,45 +558,50 @@ bool CQtDbConnection::FindMissingTables(const char* const* names, int32_t count,
 
 bool CQtDbConnection::ExecuteSQLStatementFile(const char* path, bool stopAtFirstFailure,
                                               CNBStringList& messages) {
-    QFile file(ToQt(path));
-    if (path == nullptr || !file.open(QIODevice::ReadOnly)) {
-        CNBString text("Unable to load the sql statement file: ");
-        text.Append(path != nullptr ? path : "");
-        messages.AddText(text);
-        return false;
-    }
-    std::string text = Utf8ToCp1252(file.readAll().toStdString());
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
+    try {
+        QFile file(ToQt(path));
+        if (path == nullptr || !file.open(QIODevice::ReadOnly)) {
+            CNBString text("Unable to load the sql statement file: ");
+            text.Append(path != nullptr ? path : "");
+            messages.AddText(text);
+            return false;
         }
-    }
-    bool allRan = true;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string statement = text.substr(start, end - start);
-        start = end + 1;
-        while (!statement.empty() && statement.back() == ' ') {
-            statement.pop_back();
-        }
-        if (statement.find_first_not_of(' ') == std::string::npos) {
-            continue;
-        }
-        QSqlQuery query(m_pImpl->m_bHeld ? m_pImpl->m_database : QSqlDatabase());
-        if (!query.exec(ToQt(statement.c_str()))) {
-            std::string failure = "The following SQL command: '" + statement +
-                                  "' returned the following error: '" +
-                                  ErrorText(query.lastError()) + "'\r\n";
-            messages.AddText(failure.c_str());
-            allRan = false;
-            if (stopAtFirstFailure) {
-                break;
+        std::string text = Utf8ToCp1252(file.readAll().toStdString());
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') {
+                c = ' ';
             }
         }
+        bool allRan = true;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(';', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string statement = text.substr(start, end - start);
+            start = end + 1;
+            while (!statement.empty() && statement.back() == ' ') {
+                statement.pop_back();
+            }
+            if (statement.find_first_not_of(' ') == std::string::npos) {
+                continue;
+            }
+            QSqlQuery query(m_pImpl->m_bHeld ? m_pImpl->m_database : QSqlDatabase());
+            if (!query.exec(ToQt(statement.c_str()))) {
+                std::string failure = "The following SQL command: '" + statement +
+                                      "' returned the following error: '" +
+                                      ErrorText(query.lastError()) + "'\r\n";
+                messages.AddText(failure.c_str());
+                allRan = false;
+                if (stopAtFirstFailure) {
+                    break;
+                }
+            }
+        }
+        return allRan;
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CQtDbConnection::ExecuteSQLStatementFile");
+        return false;
     }
-    return allRan;
 }

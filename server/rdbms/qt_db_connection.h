@@ -35,6 +35,10 @@ enum : int16_t {
     kVendorPostgreSQL = 3,
 };
 
+// A data source as texts and the log may show it: a connection string (which
+// may hold a password) is never shown.
+std::string RDBMSDataSourceDisplayName(const char* dataSource);
+
 // What RDBMSOPTNS says about the database.
 struct CRDBMSOptions {
     int16_t m_nVendor = kVendorUnknown;

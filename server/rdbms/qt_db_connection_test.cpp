@@ -133,6 +133,7 @@ TEST_F(QtDbConnectionTest, AStoredUUIDIsTakenAsItIsAndComparedExactly) {
     Configure(upper);
     upper.SetExpectedConnUUID("{1B4E28BA-2FA1-11D2-883F-B9A761BDE3FB}");
     EXPECT_FALSE(upper.Initialize());
+    EXPECT_FALSE(upper.IsOpen());
     const std::string refused = "The server failed to initialize a connection for " +
                                 m_database.DataSource() +
                                 ". The destination RDBMS database was changed in the ODBC manager.";
@@ -410,6 +411,24 @@ TEST_F(QtDbConnectionTest, UserNamesAndPasswordsStayOneValue) {
             << error;
     }
     ASSERT_TRUE(NBRunPsql("postgres", "DROP ROLE " + role));
+}
+
+TEST_F(QtDbConnectionTest, ALoginHoldingDsnIsRefused) {
+    const char* const logins[][2] = {{"x.DSN", "whatever"}, {nullptr, "p.dsn"}};
+    for (const auto& login : logins) {
+        CQtDbConnection connection;
+        Configure(connection);
+        if (login[0] != nullptr) {
+            connection.SetUserName(login[0]);
+        }
+        connection.SetPassword(login[1]);
+        EXPECT_FALSE(connection.Initialize(true, false));
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_EQ(Text(connection.GetErrorText()),
+                  "Unable to open the database connection because the user name or password "
+                  "holds \".dsn\": Qt's ODBC driver would open the whole connection text as a "
+                  "file data source instead of the data source named.");
+    }
 }
 
 TEST_F(QtDbConnectionTest, AWrongPasswordIsNeitherShownNorLogged) {

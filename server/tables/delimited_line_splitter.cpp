@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/log_hook.h"
+
 void CDelimitedLineSplitter::Clear() {
     m_pLine.reset();
     m_nLength = 0;
@@ -11,18 +13,23 @@ void CDelimitedLineSplitter::Clear() {
 }
 
 void CDelimitedLineSplitter::SetText(const char* text, int32_t length, bool honourQuotes) {
-    Clear();
-    if (text == nullptr || length < 0) {
-        return;
+    try {
+        Clear();
+        if (text == nullptr || length < 0) {
+            return;
+        }
+        m_pLine.reset(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
+        if (!m_pLine) {
+            return;
+        }
+        std::memcpy(m_pLine.get(), text, static_cast<size_t>(length));
+        m_pLine[length] = '\0';
+        m_nLength = length;
+        Split(honourQuotes);
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CDelimitedLineSplitter::SetText");
+        Clear();
     }
-    m_pLine.reset(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
-    if (!m_pLine) {
-        return;
-    }
-    std::memcpy(m_pLine.get(), text, static_cast<size_t>(length));
-    m_pLine[length] = '\0';
-    m_nLength = length;
-    Split(honourQuotes);
 }
 
 void CDelimitedLineSplitter::Split(bool honourQuotes) {

@@ -83,6 +83,11 @@ void BuildProjectDirectoryPath(const char* serverDirectory, const char* projectN
                                CNBString& target) {
     CNBString name(projectName ? projectName : "");
     name.Trim();
+    // ".." would lead into or above the server's folder.
+    if (HasParentReference(name)) {
+        target.Empty();
+        return;
+    }
     if (IsPathText(projectName)) {
         target.AssignString(name);
     } else {

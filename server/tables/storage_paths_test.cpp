@@ -57,6 +57,12 @@ TEST(StoragePathsTest, ProjectDirectories) {
         {"", "Sales", "NBDbs/Sales/"},
         {"/srv/", "", "/srv/NBDbs/"},
         {nullptr, "  ", "NBDbs/"},
+        // A parent reference would leave the projects' folder.
+        {"/srv/", "..", ""},
+        {"/srv/", " .. ", ""},
+        {"/srv/", "../Sales", ""},
+        {"/srv/", "/data/../Sales", ""},
+        {"/srv/", "a..b", "/srv/NBDbs/a..b/"},
     };
     for (const Case& c : cases) {
         CNBString target("old");
