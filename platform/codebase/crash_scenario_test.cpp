@@ -18,18 +18,6 @@
 namespace nbcb::crash {
 namespace {
 
-const FIELD4INFO kFields[] = {{"idRecord", 'N', 10, 0, 0},
-                              {"Name", 'C', 20, 0, 0},
-                              {"Notes", 'M', 10, 0, 0},
-                              {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                          {"tName", "Name", nullptr, 0, 0},
-                          {nullptr, nullptr, nullptr, 0, 0}};
-const FIELD4INFO kPlainFields[] = {
-    {"idRecord", 'N', 10, 0, 0}, {"Name", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kIdTag[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                           {nullptr, nullptr, nullptr, 0, 0}};
-
 std::string Name(int id) {
     return "r" + std::to_string(id);
 }
@@ -38,15 +26,7 @@ std::string Notes(int id) {
 }
 
 bool Append(DATA4* data, int id, bool memo = true) {
-    if (d4appendStart(data, 0) != kOk || d4blank(data) != kOk) {
-        return false;
-    }
-    Field4(data, "idRecord").AssignLong(id);
-    Field4(data, "Name").Assign(Name(id).c_str());
-    if (memo) {
-        Field4memo(data, "Notes").Assign(Notes(id).c_str());
-    }
-    return d4append(data) == kOk;
+    return AppendCrashRecord(data, id, Name(id), memo ? Notes(id).c_str() : nullptr);
 }
 
 std::string Row(int id) {
@@ -60,7 +40,7 @@ protected:
         m_scenario.m_setup = [](const std::string& dir) {
             Code4 c4;
             code4initLow(&c4, kInterfaceVersion);
-            DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kFields, kTags);
+            DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashFields, kCrashTags);
             ASSERT_NE(data, nullptr);
             for (int id = 1; id <= 3; ++id) {
                 ASSERT_TRUE(Append(data, id));
@@ -75,28 +55,36 @@ protected:
             Code4 c4;
             c4.m_pFileSystem = &fs;
             code4initLow(&c4, kInterfaceVersion);
+            c4.m_bSafety = false;
+            if (m_bLog && code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) != kOk) {
+                return;
+            }
             DATA4* data = d4open(&c4, (dir + "/T.NBT").c_str());
             if (data == nullptr) {
                 return;
             }
-            bool ok = i4open(data, (dir + "/T.NBI").c_str(), kTags) != nullptr;
+            bool ok = i4open(data, (dir + "/T.NBI").c_str(), kCrashTags) != nullptr;
             ok = ok && Append(data, 4) && Append(data, 5);
             if (d4close(data) != kOk || !ok) {
                 return;
             }
-            ack.Acknowledge();
+            // With a log each record write is a unit of its own.
+            for (int unit = 0; unit < (m_bLog ? 2 : 1); ++unit) {
+                ack.Acknowledge();
+            }
             // A second unit without a memo: its record is whole once the data
             // file is synced, and a stale index is rebuilt on open.
             data = d4open(&c4, (dir + "/T.NBT").c_str());
             if (data == nullptr) {
                 return;
             }
-            ok = i4open(data, (dir + "/T.NBI").c_str(), kTags) != nullptr && Append(data, 6, false);
+            ok = i4open(data, (dir + "/T.NBI").c_str(), kCrashTags) != nullptr &&
+                 Append(data, 6, false);
             if (d4close(data) == kOk && ok) {
                 ack.Acknowledge();
             }
         };
-        m_reopen.m_tables = {{"T.NBT", "T.NBI", kFields, kTags}};
+        m_reopen.m_tables = {{"T.NBT", "T.NBI", kCrashFields, kCrashTags}};
         for (int id = 1; id <= 3; ++id) {
             m_states.Add("T.NBT", Row(id));
         }
@@ -131,6 +119,7 @@ protected:
     CNBCrashReopen m_reopen;
     CNBCrashStates m_states;
     std::optional<std::string> m_optLoseSyncs;
+    bool m_bLog = false;
 };
 
 TEST_F(AppendAndCloseTest, AcknowledgedUnitSurvivesEveryLaterCrash) {
@@ -154,6 +143,30 @@ TEST_F(AppendAndCloseTest, AcknowledgedUnitSurvivesEveryLaterCrash) {
             EXPECT_EQ(o.m_strError, "") << CNBCrashRunResult::Describe(o.m_point);
         }
     }
+}
+
+// Without a log the headers are rewritten in place before the records are
+// synced, and d4close syncs the data file before the memo file; with one the
+// table files are written only under durable frames, so every point holds,
+// tears and failing calls included.
+TEST_F(AppendAndCloseTest, WithALogEveryCrashPointKeepsTheAcknowledgedRecordsAndMemos) {
+    m_bLog = true;
+    UseLog(m_reopen);
+    m_states = CNBCrashStates();
+    for (int id = 1; id <= 3; ++id) {
+        m_states.Add("T.NBT", Row(id));
+    }
+    for (int id = 4; id <= 5; ++id) {
+        m_states.NextUnit();
+        m_states.Add("T.NBT", Row(id));
+    }
+    m_states.NextUnit();
+    m_states.Add("T.NBT", CrashRow({"6", Name(6), ""}));
+    m_scenario.m_nMaxPoints = 1000;
+    const CNBCrashRunResult result = RunCrashScenario(m_scenario);
+    ASSERT_EQ(result.m_strError, "");
+    ASSERT_EQ(result.m_nAcked, 3u);
+    EXPECT_EQ(result.Failures(), "");
 }
 
 TEST_F(AppendAndCloseTest, CheckerCatchesALostSync) {
@@ -219,13 +232,13 @@ TEST(CrashTablesTest, TagWalkThatDisagreesWithTheScanIsReported) {
     ASSERT_TRUE(folder.Ok());
     Code4 c4;
     code4initLow(&c4, kInterfaceVersion);
-    DATA4* data = d4create(&c4, folder.Path("T.NBT").c_str(), kFields, kTags);
+    DATA4* data = d4create(&c4, folder.Path("T.NBT").c_str(), kCrashFields, kCrashTags);
     ASSERT_NE(data, nullptr);
     for (int id = 1; id <= 3; ++id) {
         ASSERT_TRUE(Append(data, id));
     }
     ASSERT_EQ(d4close(data), kOk);
-    const CNBCrashReopen reopen{{{"T.NBT", "T.NBI", kFields, kTags}}, nullptr, nullptr};
+    const CNBCrashReopen reopen{{{"T.NBT", "T.NBI", kCrashFields, kCrashTags}}, nullptr, nullptr};
     CNBCrashObserved observed;
     ASSERT_EQ(ReadCrashTables(folder.Root(), reopen, observed), "");
     ASSERT_EQ(observed["T.NBT"].size(), 3u);
@@ -233,7 +246,7 @@ TEST(CrashTablesTest, TagWalkThatDisagreesWithTheScanIsReported) {
 
     const std::string oldIndex = ReadWholeFile(folder.Path("T.NBI"));
     data = d4open(&c4, folder.Path("T.NBT").c_str());
-    ASSERT_NE(i4open(data, folder.Path("T.NBI").c_str(), kTags), nullptr);
+    ASSERT_NE(i4open(data, folder.Path("T.NBI").c_str(), kCrashTags), nullptr);
     ASSERT_EQ(d4top(data), kOk);
     Field4(data, "Name").Assign("zz");
     ASSERT_EQ(d4close(data), kOk);
@@ -247,13 +260,13 @@ TEST(CrashTablesTest, FixRunsOnceOnDamageThenTheTablesAreReadAgain) {
     ASSERT_TRUE(folder.Ok());
     WriteWholeFile(folder.Path("T.NBT"), "not a table");
     int fixes = 0;
-    CNBCrashReopen reopen{{{"T.NBT", "", kPlainFields, nullptr}}, nullptr, nullptr};
+    CNBCrashReopen reopen{{{"T.NBT", "", kCrashPlainFields, nullptr}}, nullptr, nullptr};
     reopen.m_fix = [&](const std::string& dir) {
         ++fixes;
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         c4.m_bSafety = false;
-        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kPlainFields, nullptr);
+        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashPlainFields, nullptr);
         return data != nullptr && Append(data, 7, false) ? d4close(data) : kErrWrite;
     };
     CNBCrashObserved observed;
@@ -279,12 +292,13 @@ protected:
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         for (const char* name : {"/A.NBT", "/B.NBT"}) {
-            DATA4* data = d4create(&c4, (m_loop.m_strDir + name).c_str(), kPlainFields, kIdTag);
+            DATA4* data =
+                d4create(&c4, (m_loop.m_strDir + name).c_str(), kCrashPlainFields, kCrashIdTag);
             ASSERT_NE(data, nullptr);
             ASSERT_EQ(d4close(data), kOk);
         }
-        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", kPlainFields, kIdTag},
-                                    {"B.NBT", "B.NBI", kPlainFields, kIdTag}};
+        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", kCrashPlainFields, kCrashIdTag},
+                                    {"B.NBT", "B.NBI", kCrashPlainFields, kCrashIdTag}};
         m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
             states.Add(TableOf(n) + std::string(".NBT"),
                        CrashRow({std::to_string(n), Name(static_cast<int>(n))}));
@@ -308,7 +322,8 @@ int AppendAndFlush(const std::string& dir, uint32_t first, const std::function<v
     for (int t = 0; t < 2; ++t) {
         const std::string path = dir + "/" + (t == 0 ? "A" : "B");
         tables[t] = d4open(&c4, (path + ".NBT").c_str());
-        if (tables[t] == nullptr || i4open(tables[t], (path + ".NBI").c_str(), kIdTag) == nullptr) {
+        if (tables[t] == nullptr ||
+            i4open(tables[t], (path + ".NBI").c_str(), kCrashIdTag) == nullptr) {
             return 2;
         }
     }
