@@ -1,6 +1,7 @@
-// Crash scenarios over today's engine, the checker's rule, and the kill loop.
-// The engine makes a unit durable at d4close and code4flush, so the rule is
-// asserted from the point the unit was acknowledged on.
+// Crash scenarios of record writes outside transactions, the checker's rule,
+// and the kill loop. Without a log the engine makes a unit durable at d4close
+// and code4flush, so the rule is asserted from the point the unit was
+// acknowledged on; with one it holds at every point.
 
 #include "platform/codebase/crash_scenario_test_support.h"
 
@@ -285,20 +286,20 @@ TEST(CrashTablesTest, FixRunsOnceOnDamageThenTheTablesAreReadAgain) {
 class KillLoopTest : public ::testing::Test {
 protected:
     // The tables, empty, in a new folder below the test's own.
-    void Prepare(const std::string& folder) {
+    void Prepare(const std::string& folder, const FIELD4INFO* fields = kCrashPlainFields,
+                 const TAG4INFO* tags = kCrashIdTag) {
         ASSERT_TRUE(m_folder.Ok());
         m_loop.m_strDir = m_folder.Path(folder);
         std::filesystem::create_directories(m_loop.m_strDir);
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         for (const char* name : {"/A.NBT", "/B.NBT"}) {
-            DATA4* data =
-                d4create(&c4, (m_loop.m_strDir + name).c_str(), kCrashPlainFields, kCrashIdTag);
+            DATA4* data = d4create(&c4, (m_loop.m_strDir + name).c_str(), fields, tags);
             ASSERT_NE(data, nullptr);
             ASSERT_EQ(d4close(data), kOk);
         }
-        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", kCrashPlainFields, kCrashIdTag},
-                                    {"B.NBT", "B.NBI", kCrashPlainFields, kCrashIdTag}};
+        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", fields, tags},
+                                    {"B.NBT", "B.NBI", fields, tags}};
         m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
             states.Add(TableOf(n) + std::string(".NBT"),
                        CrashRow({std::to_string(n), Name(static_cast<int>(n))}));
@@ -354,6 +355,81 @@ TEST_F(KillLoopTest, AcknowledgedAppendsOutliveSigkill) {
         EXPECT_GT(result.m_nAcked, 0u);
         EXPECT_GE(result.m_nUnits, result.m_nAcked);
     }
+}
+
+std::string LoggedRow(uint32_t n, const std::string& name) {
+    return CrashRow({std::to_string(n), name, "m" + std::to_string(n)});
+}
+std::string Renamed(uint32_t n) {
+    return "u" + std::to_string(n);
+}
+
+// Logged units, one transaction each: unit n appends record n to A (odd n),
+// or appends it to B and renames A's record n - 1 (even n).
+int CommitTransactions(const std::string& dir, uint32_t first,
+                       const std::function<void(uint32_t)>& ack) {
+    Code4 c4;
+    code4initLow(&c4, kInterfaceVersion);
+    c4.m_nAccessMode = kAccessDenyReadWrite;
+    c4.m_bSafety = false;
+    if (code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) != kOk) {
+        return 2;
+    }
+    DATA4* a = d4open(&c4, (dir + "/A.NBT").c_str());
+    DATA4* b = d4open(&c4, (dir + "/B.NBT").c_str());
+    if (a == nullptr || b == nullptr || i4open(a, nullptr, kCrashTags) == nullptr ||
+        i4open(b, nullptr, kCrashTags) == nullptr) {
+        return 3;
+    }
+    d4tagSelect(a, d4tag(a, "tRecordId"));
+    for (uint32_t n = first; n < first + 100000; ++n) {
+        if (code4tranStart(&c4) != kOk) {
+            return 4;
+        }
+        const int id = static_cast<int>(n);
+        const std::string memo = "m" + std::to_string(n);
+        bool ok = AppendCrashRecord(n % 2 == 1 ? a : b, id, Name(id), memo.c_str());
+        if (ok && n % 2 == 0) {
+            ok = d4seekDouble(a, id - 1) == kSeekFound &&
+                 Field4(a, "Name").Assign(Renamed(n - 1).c_str()) == kOk;
+        }
+        if (!ok || code4tranCommit(&c4) != kOk) {
+            return 5;
+        }
+        ack(n);
+    }
+    return 0;
+}
+
+TEST_F(KillLoopTest, AcknowledgedTransactionsOutliveSigkillWholeThroughTheFix) {
+    Prepare("logged", kCrashFields, kCrashTags);
+    // A log of its own, so that the killed child's one answers -200 and the fix replays it.
+    UseLog(m_loop.m_reopen, "NBCHECK.LOG");
+    int fixes = 0;
+    const auto fix = m_loop.m_reopen.m_fix;
+    m_loop.m_reopen.m_fix = [&fixes, fix](const std::string& dir) {
+        ++fixes;
+        return fix(dir);
+    };
+    m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
+        const int id = static_cast<int>(n);
+        if (n % 2 == 1) {
+            states.Add("A.NBT", LoggedRow(n, Name(id)));
+        } else {
+            states.Add("B.NBT", LoggedRow(n, Name(id)));
+            states.Update("A.NBT", LoggedRow(n - 1, Name(id - 1)),
+                          LoggedRow(n - 1, Renamed(n - 1)));
+        }
+    };
+    m_loop.m_child = CommitTransactions;
+    m_loop.m_nSeed = 31;
+    CNBCrashStates states;
+    const CNBKillLoopResult result = RunKillLoop(m_loop, states);
+    EXPECT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
+    EXPECT_GT(result.m_nAcked, 0u);
+    EXPECT_GE(result.m_nUnits, result.m_nAcked);
+    EXPECT_EQ(fixes, m_loop.m_nRounds);
 }
 
 TEST_F(KillLoopTest, UnitAcknowledgedButNeverWrittenIsCaught) {
