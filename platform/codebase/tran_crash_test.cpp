@@ -241,6 +241,45 @@ TEST(TranCrashTest, SpilledCommitAndSpilledRollbackSurviveEveryCrashPoint) {
     EXPECT_TRUE(spilled);
 }
 
+// Record writes outside transactions are units of their own, logged in the
+// order they were stored, whatever the table; code4flush makes them durable
+// together. A crash leaves a prefix of them, never a later table's write
+// without an earlier one's.
+TEST(TranCrashTest, Code4flushKeepsTheOrderOfWritesAcrossTables) {
+    CNBCrashScenario scenario;
+    scenario.m_setup = [](const std::string& dir) { MakeTables(dir); };
+    scenario.m_action = [](CNBRecordingFileSystem& fs, const std::string& dir, CNBCrashAck& ack) {
+        CLogged db;
+        if (!db.Open(&fs, dir)) {
+            return;
+        }
+        d4tagSelect(db.m_u, d4tag(db.m_u, "tRecordId"));
+        const bool ok = d4seekDouble(db.m_u, 2) == kSeekFound &&
+                        Field4(db.m_u, "Name").Assign("u2") == kOk && d4top(db.m_u) == kOk &&
+                        Put(db.m_t, 4) && Put(db.m_u, 4);
+        if (!ok || code4flush(&db.m_c4) != kOk) {
+            return;
+        }
+        for (int unit = 0; unit < 3; ++unit) {
+            ack.Acknowledge();
+        }
+        if (Put(db.m_t, 5) && code4close(&db.m_c4) == kOk) {
+            ack.Acknowledge();
+        }
+    };
+    CNBCrashStates states = BaseStates();
+    states.NextUnit();
+    states.Update("U.NBT", Row(2), Row(2, "u2"));
+    states.NextUnit();
+    states.Add("T.NBT", Row(4));
+    states.NextUnit();
+    states.Add("U.NBT", Row(4));
+    states.NextUnit();
+    states.Add("T.NBT", Row(5));
+    scenario.m_nMaxPoints = 200;
+    EXPECT_EQ(RunScenario(scenario, LoggedReopen(), states, 4), "");
+}
+
 // How the log of a scenario starts.
 enum class NBLogStart {
     kFresh,    // none there; the run restarts it at every commit
