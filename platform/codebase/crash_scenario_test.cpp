@@ -1,6 +1,7 @@
-// Crash scenarios over today's engine, the checker's rule, and the kill loop.
-// The engine makes a unit durable at d4close and code4flush, so the rule is
-// asserted from the point the unit was acknowledged on.
+// Crash scenarios of record writes outside transactions, the checker's rule,
+// and the kill loop. Without a log the engine makes a unit durable at d4close
+// and code4flush, so the rule is asserted from the point the unit was
+// acknowledged on; with one it holds at every point.
 
 #include "platform/codebase/crash_scenario_test_support.h"
 
@@ -18,18 +19,6 @@
 namespace nbcb::crash {
 namespace {
 
-const FIELD4INFO kFields[] = {{"idRecord", 'N', 10, 0, 0},
-                              {"Name", 'C', 20, 0, 0},
-                              {"Notes", 'M', 10, 0, 0},
-                              {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                          {"tName", "Name", nullptr, 0, 0},
-                          {nullptr, nullptr, nullptr, 0, 0}};
-const FIELD4INFO kPlainFields[] = {
-    {"idRecord", 'N', 10, 0, 0}, {"Name", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kIdTag[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                           {nullptr, nullptr, nullptr, 0, 0}};
-
 std::string Name(int id) {
     return "r" + std::to_string(id);
 }
@@ -38,15 +27,7 @@ std::string Notes(int id) {
 }
 
 bool Append(DATA4* data, int id, bool memo = true) {
-    if (d4appendStart(data, 0) != kOk || d4blank(data) != kOk) {
-        return false;
-    }
-    Field4(data, "idRecord").AssignLong(id);
-    Field4(data, "Name").Assign(Name(id).c_str());
-    if (memo) {
-        Field4memo(data, "Notes").Assign(Notes(id).c_str());
-    }
-    return d4append(data) == kOk;
+    return AppendCrashRecord(data, id, Name(id), memo ? Notes(id).c_str() : nullptr);
 }
 
 std::string Row(int id) {
@@ -60,7 +41,7 @@ protected:
         m_scenario.m_setup = [](const std::string& dir) {
             Code4 c4;
             code4initLow(&c4, kInterfaceVersion);
-            DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kFields, kTags);
+            DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashFields, kCrashTags);
             ASSERT_NE(data, nullptr);
             for (int id = 1; id <= 3; ++id) {
                 ASSERT_TRUE(Append(data, id));
@@ -75,28 +56,36 @@ protected:
             Code4 c4;
             c4.m_pFileSystem = &fs;
             code4initLow(&c4, kInterfaceVersion);
+            c4.m_bSafety = false;
+            if (m_bLog && code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) != kOk) {
+                return;
+            }
             DATA4* data = d4open(&c4, (dir + "/T.NBT").c_str());
             if (data == nullptr) {
                 return;
             }
-            bool ok = i4open(data, (dir + "/T.NBI").c_str(), kTags) != nullptr;
+            bool ok = i4open(data, (dir + "/T.NBI").c_str(), kCrashTags) != nullptr;
             ok = ok && Append(data, 4) && Append(data, 5);
             if (d4close(data) != kOk || !ok) {
                 return;
             }
-            ack.Acknowledge();
+            // With a log each record write is a unit of its own.
+            for (int unit = 0; unit < (m_bLog ? 2 : 1); ++unit) {
+                ack.Acknowledge();
+            }
             // A second unit without a memo: its record is whole once the data
             // file is synced, and a stale index is rebuilt on open.
             data = d4open(&c4, (dir + "/T.NBT").c_str());
             if (data == nullptr) {
                 return;
             }
-            ok = i4open(data, (dir + "/T.NBI").c_str(), kTags) != nullptr && Append(data, 6, false);
+            ok = i4open(data, (dir + "/T.NBI").c_str(), kCrashTags) != nullptr &&
+                 Append(data, 6, false);
             if (d4close(data) == kOk && ok) {
                 ack.Acknowledge();
             }
         };
-        m_reopen.m_tables = {{"T.NBT", "T.NBI", kFields, kTags}};
+        m_reopen.m_tables = {{"T.NBT", "T.NBI", kCrashFields, kCrashTags}};
         for (int id = 1; id <= 3; ++id) {
             m_states.Add("T.NBT", Row(id));
         }
@@ -131,6 +120,7 @@ protected:
     CNBCrashReopen m_reopen;
     CNBCrashStates m_states;
     std::optional<std::string> m_optLoseSyncs;
+    bool m_bLog = false;
 };
 
 TEST_F(AppendAndCloseTest, AcknowledgedUnitSurvivesEveryLaterCrash) {
@@ -154,6 +144,30 @@ TEST_F(AppendAndCloseTest, AcknowledgedUnitSurvivesEveryLaterCrash) {
             EXPECT_EQ(o.m_strError, "") << CNBCrashRunResult::Describe(o.m_point);
         }
     }
+}
+
+// Without a log the headers are rewritten in place before the records are
+// synced, and d4close syncs the data file before the memo file; with one the
+// table files are written only under durable frames, so every point holds,
+// tears and failing calls included.
+TEST_F(AppendAndCloseTest, WithALogEveryCrashPointKeepsTheAcknowledgedRecordsAndMemos) {
+    m_bLog = true;
+    UseLog(m_reopen);
+    m_states = CNBCrashStates();
+    for (int id = 1; id <= 3; ++id) {
+        m_states.Add("T.NBT", Row(id));
+    }
+    for (int id = 4; id <= 5; ++id) {
+        m_states.NextUnit();
+        m_states.Add("T.NBT", Row(id));
+    }
+    m_states.NextUnit();
+    m_states.Add("T.NBT", CrashRow({"6", Name(6), ""}));
+    m_scenario.m_nMaxPoints = 1000;
+    const CNBCrashRunResult result = RunCrashScenario(m_scenario);
+    ASSERT_EQ(result.m_strError, "");
+    ASSERT_EQ(result.m_nAcked, 3u);
+    EXPECT_EQ(result.Failures(), "");
 }
 
 TEST_F(AppendAndCloseTest, CheckerCatchesALostSync) {
@@ -219,13 +233,13 @@ TEST(CrashTablesTest, TagWalkThatDisagreesWithTheScanIsReported) {
     ASSERT_TRUE(folder.Ok());
     Code4 c4;
     code4initLow(&c4, kInterfaceVersion);
-    DATA4* data = d4create(&c4, folder.Path("T.NBT").c_str(), kFields, kTags);
+    DATA4* data = d4create(&c4, folder.Path("T.NBT").c_str(), kCrashFields, kCrashTags);
     ASSERT_NE(data, nullptr);
     for (int id = 1; id <= 3; ++id) {
         ASSERT_TRUE(Append(data, id));
     }
     ASSERT_EQ(d4close(data), kOk);
-    const CNBCrashReopen reopen{{{"T.NBT", "T.NBI", kFields, kTags}}, nullptr, nullptr};
+    const CNBCrashReopen reopen{{{"T.NBT", "T.NBI", kCrashFields, kCrashTags}}, nullptr, nullptr};
     CNBCrashObserved observed;
     ASSERT_EQ(ReadCrashTables(folder.Root(), reopen, observed), "");
     ASSERT_EQ(observed["T.NBT"].size(), 3u);
@@ -233,7 +247,7 @@ TEST(CrashTablesTest, TagWalkThatDisagreesWithTheScanIsReported) {
 
     const std::string oldIndex = ReadWholeFile(folder.Path("T.NBI"));
     data = d4open(&c4, folder.Path("T.NBT").c_str());
-    ASSERT_NE(i4open(data, folder.Path("T.NBI").c_str(), kTags), nullptr);
+    ASSERT_NE(i4open(data, folder.Path("T.NBI").c_str(), kCrashTags), nullptr);
     ASSERT_EQ(d4top(data), kOk);
     Field4(data, "Name").Assign("zz");
     ASSERT_EQ(d4close(data), kOk);
@@ -247,13 +261,13 @@ TEST(CrashTablesTest, FixRunsOnceOnDamageThenTheTablesAreReadAgain) {
     ASSERT_TRUE(folder.Ok());
     WriteWholeFile(folder.Path("T.NBT"), "not a table");
     int fixes = 0;
-    CNBCrashReopen reopen{{{"T.NBT", "", kPlainFields, nullptr}}, nullptr, nullptr};
+    CNBCrashReopen reopen{{{"T.NBT", "", kCrashPlainFields, nullptr}}, nullptr, nullptr};
     reopen.m_fix = [&](const std::string& dir) {
         ++fixes;
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         c4.m_bSafety = false;
-        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kPlainFields, nullptr);
+        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashPlainFields, nullptr);
         return data != nullptr && Append(data, 7, false) ? d4close(data) : kErrWrite;
     };
     CNBCrashObserved observed;
@@ -272,19 +286,20 @@ TEST(CrashTablesTest, FixRunsOnceOnDamageThenTheTablesAreReadAgain) {
 class KillLoopTest : public ::testing::Test {
 protected:
     // The tables, empty, in a new folder below the test's own.
-    void Prepare(const std::string& folder) {
+    void Prepare(const std::string& folder, const FIELD4INFO* fields = kCrashPlainFields,
+                 const TAG4INFO* tags = kCrashIdTag) {
         ASSERT_TRUE(m_folder.Ok());
         m_loop.m_strDir = m_folder.Path(folder);
         std::filesystem::create_directories(m_loop.m_strDir);
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
         for (const char* name : {"/A.NBT", "/B.NBT"}) {
-            DATA4* data = d4create(&c4, (m_loop.m_strDir + name).c_str(), kPlainFields, kIdTag);
+            DATA4* data = d4create(&c4, (m_loop.m_strDir + name).c_str(), fields, tags);
             ASSERT_NE(data, nullptr);
             ASSERT_EQ(d4close(data), kOk);
         }
-        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", kPlainFields, kIdTag},
-                                    {"B.NBT", "B.NBI", kPlainFields, kIdTag}};
+        m_loop.m_reopen.m_tables = {{"A.NBT", "A.NBI", fields, tags},
+                                    {"B.NBT", "B.NBI", fields, tags}};
         m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
             states.Add(TableOf(n) + std::string(".NBT"),
                        CrashRow({std::to_string(n), Name(static_cast<int>(n))}));
@@ -308,7 +323,8 @@ int AppendAndFlush(const std::string& dir, uint32_t first, const std::function<v
     for (int t = 0; t < 2; ++t) {
         const std::string path = dir + "/" + (t == 0 ? "A" : "B");
         tables[t] = d4open(&c4, (path + ".NBT").c_str());
-        if (tables[t] == nullptr || i4open(tables[t], (path + ".NBI").c_str(), kIdTag) == nullptr) {
+        if (tables[t] == nullptr ||
+            i4open(tables[t], (path + ".NBI").c_str(), kCrashIdTag) == nullptr) {
             return 2;
         }
     }
@@ -339,6 +355,81 @@ TEST_F(KillLoopTest, AcknowledgedAppendsOutliveSigkill) {
         EXPECT_GT(result.m_nAcked, 0u);
         EXPECT_GE(result.m_nUnits, result.m_nAcked);
     }
+}
+
+std::string LoggedRow(uint32_t n, const std::string& name) {
+    return CrashRow({std::to_string(n), name, "m" + std::to_string(n)});
+}
+std::string Renamed(uint32_t n) {
+    return "u" + std::to_string(n);
+}
+
+// Logged units, one transaction each: unit n appends record n to A (odd n),
+// or appends it to B and renames A's record n - 1 (even n).
+int CommitTransactions(const std::string& dir, uint32_t first,
+                       const std::function<void(uint32_t)>& ack) {
+    Code4 c4;
+    code4initLow(&c4, kInterfaceVersion);
+    c4.m_nAccessMode = kAccessDenyReadWrite;
+    c4.m_bSafety = false;
+    if (code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) != kOk) {
+        return 2;
+    }
+    DATA4* a = d4open(&c4, (dir + "/A.NBT").c_str());
+    DATA4* b = d4open(&c4, (dir + "/B.NBT").c_str());
+    if (a == nullptr || b == nullptr || i4open(a, nullptr, kCrashTags) == nullptr ||
+        i4open(b, nullptr, kCrashTags) == nullptr) {
+        return 3;
+    }
+    d4tagSelect(a, d4tag(a, "tRecordId"));
+    for (uint32_t n = first; n < first + 100000; ++n) {
+        if (code4tranStart(&c4) != kOk) {
+            return 4;
+        }
+        const int id = static_cast<int>(n);
+        const std::string memo = "m" + std::to_string(n);
+        bool ok = AppendCrashRecord(n % 2 == 1 ? a : b, id, Name(id), memo.c_str());
+        if (ok && n % 2 == 0) {
+            ok = d4seekDouble(a, id - 1) == kSeekFound &&
+                 Field4(a, "Name").Assign(Renamed(n - 1).c_str()) == kOk;
+        }
+        if (!ok || code4tranCommit(&c4) != kOk) {
+            return 5;
+        }
+        ack(n);
+    }
+    return 0;
+}
+
+TEST_F(KillLoopTest, AcknowledgedTransactionsOutliveSigkillWholeThroughTheFix) {
+    Prepare("logged", kCrashFields, kCrashTags);
+    // A log of its own, so that the killed child's one answers -200 and the fix replays it.
+    UseLog(m_loop.m_reopen, "NBCHECK.LOG");
+    int fixes = 0;
+    const auto fix = m_loop.m_reopen.m_fix;
+    m_loop.m_reopen.m_fix = [&fixes, fix](const std::string& dir) {
+        ++fixes;
+        return fix(dir);
+    };
+    m_loop.m_describe = [](CNBCrashStates& states, uint32_t n) {
+        const int id = static_cast<int>(n);
+        if (n % 2 == 1) {
+            states.Add("A.NBT", LoggedRow(n, Name(id)));
+        } else {
+            states.Add("B.NBT", LoggedRow(n, Name(id)));
+            states.Update("A.NBT", LoggedRow(n - 1, Name(id - 1)),
+                          LoggedRow(n - 1, Renamed(n - 1)));
+        }
+    };
+    m_loop.m_child = CommitTransactions;
+    m_loop.m_nSeed = 31;
+    CNBCrashStates states;
+    const CNBKillLoopResult result = RunKillLoop(m_loop, states);
+    EXPECT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
+    EXPECT_GT(result.m_nAcked, 0u);
+    EXPECT_GE(result.m_nUnits, result.m_nAcked);
+    EXPECT_EQ(fixes, m_loop.m_nRounds);
 }
 
 TEST_F(KillLoopTest, UnitAcknowledgedButNeverWrittenIsCaught) {

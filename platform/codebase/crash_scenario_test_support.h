@@ -48,6 +48,37 @@
 
 namespace nbcb::crash {
 
+// --- the test tables ----------------------------------------------------------
+
+// The scenarios' table: a unique id, a name under a tag that allows
+// duplicates, and a memo.
+inline constexpr FIELD4INFO kCrashFields[] = {{"idRecord", 'N', 10, 0, 0},
+                                              {"Name", 'C', 20, 0, 0},
+                                              {"Notes", 'M', 10, 0, 0},
+                                              {nullptr, 0, 0, 0, 0}};
+inline constexpr TAG4INFO kCrashTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
+                                          {"tName", "Name", nullptr, 0, 0},
+                                          {nullptr, nullptr, nullptr, 0, 0}};
+// Without the memo, and with the id tag only.
+inline constexpr FIELD4INFO kCrashPlainFields[] = {
+    {"idRecord", 'N', 10, 0, 0}, {"Name", 'C', 20, 0, 0}, {nullptr, 0, 0, 0, 0}};
+inline constexpr TAG4INFO kCrashIdTag[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
+                                           {nullptr, nullptr, nullptr, 0, 0}};
+
+// Appends a record of these layouts; a null `notes` leaves the memo empty.
+inline bool AppendCrashRecord(DATA4* data, int id, const std::string& name,
+                              const char* notes = nullptr) {
+    if (d4appendStart(data, 0) != kOk || d4blank(data) != kOk) {
+        return false;
+    }
+    Field4(data, "idRecord").AssignLong(id);
+    Field4(data, "Name").Assign(name.c_str());
+    if (notes != nullptr) {
+        Field4memo(data, "Notes").Assign(notes);
+    }
+    return d4append(data) == kOk;
+}
+
 // --- reading a folder back ----------------------------------------------------
 
 // A table of a scenario: paths relative to the folder, the layout it was made with.

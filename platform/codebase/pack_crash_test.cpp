@@ -12,14 +12,6 @@
 namespace nbcb::crash {
 namespace pack_crash_test {
 
-const FIELD4INFO kFields[] = {{"idRecord", 'N', 10, 0, 0},
-                              {"Name", 'C', 20, 0, 0},
-                              {"Notes", 'M', 10, 0, 0},
-                              {nullptr, 0, 0, 0, 0}};
-const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
-                          {"tName", "Name", nullptr, 0, 0},
-                          {nullptr, nullptr, nullptr, 0, 0}};
-
 std::string Notes(int id) {
     return std::string(static_cast<size_t>(id) * 40, static_cast<char>('a' + id % 26));
 }
@@ -41,15 +33,10 @@ TEST_P(PackCrashTest, EveryCrashPointLeavesTheOldFilesOrTheNewOnes) {
     scenario.m_setup = [](const std::string& dir) {
         Code4 c4;
         code4initLow(&c4, kInterfaceVersion);
-        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kFields, kTags);
+        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashFields, kCrashTags);
         ASSERT_NE(data, nullptr);
         for (int id = 1; id <= 8; ++id) {
-            ASSERT_EQ(d4appendStart(data, 0), kOk);
-            d4blank(data);
-            Field4(data, "idRecord").AssignLong(id);
-            Field4(data, "Name").Assign(("r" + std::to_string(id)).c_str());
-            Field4memo(data, "Notes").Assign(Notes(id).c_str());
-            ASSERT_EQ(d4append(data), kOk);
+            ASSERT_TRUE(AppendCrashRecord(data, id, "r" + std::to_string(id), Notes(id).c_str()));
         }
         // Old memos left behind by rewrites: memo compression has work to do.
         for (int id : {2, 5}) {
@@ -70,7 +57,7 @@ TEST_P(PackCrashTest, EveryCrashPointLeavesTheOldFilesOrTheNewOnes) {
             return;
         }
         DATA4* t = d4open(&c4, (dir + "/T.NBT").c_str());
-        if (t == nullptr || i4open(t, nullptr, kTags) == nullptr) {
+        if (t == nullptr || i4open(t, nullptr, kCrashTags) == nullptr) {
             return;
         }
         if ((c.m_bPack ? d4pack(t) : d4memoCompress(t)) == kOk) {
@@ -79,7 +66,7 @@ TEST_P(PackCrashTest, EveryCrashPointLeavesTheOldFilesOrTheNewOnes) {
         code4initUndo(&c4);
     };
     CNBCrashReopen reopen;
-    reopen.m_tables = {{"T.NBT", "T.NBI", kFields, kTags}};
+    reopen.m_tables = {{"T.NBT", "T.NBI", kCrashFields, kCrashTags}};
     if (c.m_bLog) {
         UseLog(reopen);
     }
