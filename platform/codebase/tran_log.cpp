@@ -135,6 +135,11 @@ std::vector<std::string> PathParts(const std::string& path) {
     return parts;
 }
 
+// What a restart keeps of the file: never less than the header.
+uint64_t KeepBytesOf(uint64_t keep, uint64_t limit) {
+    return std::max<uint64_t>(std::min(keep, limit), kLogHeaderSize);
+}
+
 uint64_t NowMicros() {
     timeval tv{};
     ::gettimeofday(&tv, nullptr);
@@ -577,9 +582,11 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
     CNBLogHeader header;
     header.m_nDirectoryId = NewFileId();
     header.m_nCreated = NowMicros();
+    header.m_nSalt = NewFileId();
     const std::string bytes = EncodeLogHeader(header);
     std::unique_ptr<CNBFile> file;
     int32_t rc = kOk;
+    int64_t size = static_cast<int64_t>(bytes.size());
     if (fs.Exists(path)) {
         if (safety) {
             return kErrFileExists;
@@ -589,18 +596,25 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
             rc = file->TryLock(NBLockKind::kExclusive);
         }
         CNBLogHeader old;
-        if (rc == kOk && ReadLogHeader(*file, old) == kOk && old.m_state == NBLogState::kOpen) {
+        const bool ours = rc == kOk && ReadLogHeader(*file, old) == kOk;
+        if (ours && old.m_state == NBLogState::kOpen) {
             // A crashed run's log: its commits reach the tables before it goes.
             rc = ReplayLog(fs, path, *file);
         }
-        if (rc == kOk) {
-            rc = file->Truncate(0);
+        // A log of ours is written again in place, its old frames left behind
+        // the new salt; anything else starts empty.
+        const uint64_t keep = ours ? KeepBytesOf(kLogKeepBytes, kLogLimit) : 0;
+        size = rc == kOk ? file->Size() : rc;
+        if (size >= 0 && static_cast<uint64_t>(size) > keep) {
+            rc = file->Truncate(keep);
+            size = static_cast<int64_t>(keep);
         }
-        if (rc == kOk) {
+        if (rc == kOk && size >= 0) {
             rc = file->WriteAt(0, bytes.data(), bytes.size());
+            size = std::max<int64_t>(size, static_cast<int64_t>(bytes.size()));
         }
         if (rc == kOk) {
-            rc = file->Sync();
+            rc = size < 0 ? static_cast<int32_t>(size) : file->Sync();
         }
     } else {
         rc = CreateFileWithHeader(fs, path, true, bytes.data(), bytes.size(), file);
@@ -612,6 +626,9 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
         return rc;
     }
     out.reset(new CNBLog(fs, path, std::move(file)));
+    out->m_nSalt = header.m_nSalt;
+    out->m_nSeed = FrameSeed(header.m_nSalt);
+    out->m_nAllocated = static_cast<uint64_t>(size);
     out->m_bNeedsRecovery = FolderNeedsRecovery(fs, DirectoryOf(path), path);
     return kOk;
 }
@@ -701,22 +718,38 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     std::string bytes;
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
-        bytes += EncodeFrame(++lsn, frame);
+        AppendFrame(bytes, m_nSeed, ++lsn, frame);
         if (dataAt != nullptr) {
             dataAt->push_back(m_nEnd + bytes.size() - frame.m_strBytes.size());
         }
     }
     int32_t rc = m_file->WriteAt(m_nEnd, bytes.data(), bytes.size());
+    if (rc == kOk) {
+        rc = Grow(m_nEnd + bytes.size());
+    }
     if (rc != kOk) {
         // A partial write must not stay behind as a tail a reader could take up.
         if (m_file->Truncate(m_nEnd) != kOk) {
             m_bBroken = true;
         }
+        m_nAllocated = std::min(m_nAllocated, m_nEnd);
         return rc;
     }
     m_nLsn = lsn;
     m_nEnd += bytes.size();
     return kOk;
+}
+
+int32_t CNBLog::Grow(uint64_t end) {
+    if (end <= m_nAllocated) {
+        return kOk;
+    }
+    const uint64_t step = std::max<uint64_t>(m_nGrowBytes, 1);
+    const uint64_t to = (end + step - 1) / step * step;
+    const std::vector<char> zeros(to - end);
+    int32_t rc = zeros.empty() ? kOk : m_file->WriteAt(end, zeros.data(), zeros.size());
+    m_nAllocated = rc == kOk ? to : end;
+    return rc;
 }
 
 int32_t CNBLog::SyncLog() {
@@ -884,9 +917,22 @@ int32_t CNBLog::WriteThrough(const std::vector<CNBFileState*>& states, bool bSyn
 }
 
 int32_t CNBLog::Restart() {
-    int32_t rc = m_file->Truncate(kLogHeaderSize);
+    // The file stays: the next round writes over it from the start.
+    const uint64_t keep = KeepBytesOf(m_nKeepBytes, m_nLimit);
+    int32_t rc = kOk;
+    if (m_nAllocated > keep) {
+        rc = m_file->Truncate(keep);
+        m_nAllocated = keep;
+    }
+    m_nSalt = NewFileId();
+    m_nSeed = FrameSeed(m_nSalt);
+    if (rc == kOk) {
+        std::string salt;
+        PutLe(salt, m_nSalt, 8);
+        rc = m_file->WriteAt(kLogSaltAt, salt.data(), salt.size());
+    }
     m_nEnd = kLogHeaderSize;
-    m_nSyncedEnd = 0;  // the truncation itself must be synced
+    m_nSyncedEnd = 0;  // the new salt itself must be synced
     for (auto& [path, state] : m_states) {
         state->m_nFileNo = 0;
     }
