@@ -109,6 +109,34 @@ private:
     CNBLog& m_log;
 };
 
+// Index and pages are rewritten whole for a few changed bytes: the scans
+// compare a block at a time (memcmp is vectorised) before narrowing down.
+constexpr size_t kCompareBlock = 64;
+
+size_t FirstDifference(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    while (i + kCompareBlock <= n && std::memcmp(a + i, b + i, kCompareBlock) == 0) {
+        i += kCompareBlock;
+    }
+    while (i < n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// One past the last byte of [from, n) where a and b differ; a[from] != b[from].
+size_t EndOfDifference(const char* a, const char* b, size_t from, size_t n) {
+    size_t end = n;
+    while (end >= from + kCompareBlock &&
+           std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0) {
+        end -= kCompareBlock;
+    }
+    while (end > from && a[end - 1] == b[end - 1]) {
+        --end;
+    }
+    return end;
+}
+
 uint64_t PageOf(uint64_t offset) {
     return offset / kViewPage;
 }
@@ -288,15 +316,10 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         }
         // Only the bytes that really change go to the log.
         CPage& page = it->second;
-        size_t first = 0;
-        while (first < n && page.m_bytes[from + first] == in[done + first]) {
-            ++first;
-        }
+        const char* had = page.m_bytes.data() + from;
+        const size_t first = FirstDifference(had, in + done, n);
         if (first < n) {
-            size_t last = n;
-            while (last > first && page.m_bytes[from + last - 1] == in[done + last - 1]) {
-                --last;
-            }
+            const size_t last = EndOfDifference(had, in + done, first, n);
             std::memcpy(page.m_bytes.data() + from + first, in + done + first, last - first);
             page.m_nFrom = std::min<uint32_t>(page.m_nFrom, static_cast<uint32_t>(from + first));
             page.m_nTo = std::max<uint32_t>(page.m_nTo, static_cast<uint32_t>(from + last));
