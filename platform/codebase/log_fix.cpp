@@ -204,7 +204,7 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     std::set<uint64_t> committed;
     std::vector<std::vector<CNBPackFile>> packs;
     {
-        CNBLogReader reader(log);
+        CNBLogReader reader(log, header.m_nSalt);
         CNBFrame frame;
         while ((rc = reader.Next(frame)) == 1) {
             if (frame.m_type == NBFrameType::kFile) {
@@ -237,7 +237,7 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     if (rc != kOk) {
         return rc;
     }
-    CNBLogReader reader(log);
+    CNBLogReader reader(log, header.m_nSalt);
     CNBFrame frame;
     while ((rc = reader.Next(frame)) == 1) {
         if ((frame.m_type != NBFrameType::kWrite && frame.m_type != NBFrameType::kTruncate) ||

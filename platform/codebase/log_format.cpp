@@ -10,17 +10,32 @@ namespace nbcb::internal {
 namespace {
 
 constexpr size_t kHeaderCrcAt = 56;
+constexpr size_t kHeaderCrcCovers = 32;
 
-std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
+// Slicing by eight: table k gives a byte's remainder k bytes further on.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeCrcTables() {
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) {
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         }
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (uint32_t i = 0; i < 256; ++i) {
+        for (size_t k = 1; k < 8; ++k) {
+            const uint32_t prev = tables[k - 1][i];
+            tables[k][i] = (prev >> 8) ^ tables[0][prev & 0xFF];
+        }
+    }
+    return tables;
+}
+
+uint32_t Load32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 bool KnownType(uint8_t type) {
@@ -49,11 +64,17 @@ size_t FixedBytes(NBFrameType type) {
 }  // namespace
 
 uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
-    static const std::array<uint32_t, 256> table = MakeCrcTable();
+    static const CrcTables t = MakeCrcTables();
     const auto* p = static_cast<const unsigned char*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; p += 8, size -= 8) {
+        const uint32_t lo = crc ^ Load32(p);
+        const uint32_t hi = Load32(p + 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; size > 0; ++p, --size) {
+        crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     }
     return ~crc;
 }
@@ -64,8 +85,9 @@ std::string EncodeLogHeader(const CNBLogHeader& header) {
     PutLe(out, kLogHeaderSize, 4);
     PutLe(out, header.m_nDirectoryId, 8);
     PutLe(out, header.m_nCreated, 8);
+    PutLe(out, header.m_nSalt, 8);
     out.resize(kHeaderCrcAt, '\0');
-    PutLe(out, Crc32(out.data(), kHeaderCrcAt), 4);
+    PutLe(out, Crc32(out.data(), kHeaderCrcCovers), 4);
     out.resize(kLogHeaderSize, '\0');
     out[kLogStateAt] = static_cast<char>(header.m_state);
     return out;
@@ -74,7 +96,7 @@ std::string EncodeLogHeader(const CNBLogHeader& header) {
 int32_t DecodeLogHeader(const char* bytes, size_t size, CNBLogHeader& header) {
     if (size < kLogHeaderSize || std::memcmp(bytes, kLogMagic, sizeof kLogMagic) != 0 ||
         GetLe(bytes + 8, 4) != kLogVersion || GetLe(bytes + 12, 4) != kLogHeaderSize ||
-        GetLe(bytes + kHeaderCrcAt, 4) != Crc32(bytes, kHeaderCrcAt)) {
+        GetLe(bytes + kHeaderCrcAt, 4) != Crc32(bytes, kHeaderCrcCovers)) {
         return kErrData;
     }
     const auto state = static_cast<uint8_t>(bytes[kLogStateAt]);
@@ -83,6 +105,7 @@ int32_t DecodeLogHeader(const char* bytes, size_t size, CNBLogHeader& header) {
     }
     header.m_nDirectoryId = GetLe(bytes + 16, 8);
     header.m_nCreated = GetLe(bytes + 24, 8);
+    header.m_nSalt = GetLe(bytes + kLogSaltAt, 8);
     header.m_state = static_cast<NBLogState>(state);
     return kOk;
 }
@@ -102,35 +125,42 @@ int32_t WriteLogState(CNBFile& file, NBLogState state) {
     return rc == kOk ? file.Sync() : rc;
 }
 
-std::string EncodeFrame(uint64_t lsn, const CNBFrame& frame) {
-    std::string body;
-    PutLe(body, lsn, 8);
-    body.push_back(static_cast<char>(frame.m_type));
+uint32_t FrameSeed(uint64_t salt) {
+    std::string bytes;
+    PutLe(bytes, salt, 8);
+    return Crc32(bytes.data(), bytes.size());
+}
+
+void AppendFrame(std::string& out, uint32_t seed, uint64_t lsn, const CNBFrame& frame) {
+    const size_t head = out.size();
+    out.append(kFrameHeadSize, '\0');
+    const size_t body = out.size();
+    PutLe(out, lsn, 8);
+    out.push_back(static_cast<char>(frame.m_type));
     switch (frame.m_type) {
         case NBFrameType::kFile:
-            PutLe(body, frame.m_nFileNo, 4);
-            PutLe(body, frame.m_nValue, 8);
+            PutLe(out, frame.m_nFileNo, 4);
+            PutLe(out, frame.m_nValue, 8);
             break;
         case NBFrameType::kWrite:
         case NBFrameType::kTruncate:
-            PutLe(body, frame.m_nTran, 8);
-            PutLe(body, frame.m_nFileNo, 4);
-            PutLe(body, frame.m_nValue, 8);
+            PutLe(out, frame.m_nTran, 8);
+            PutLe(out, frame.m_nFileNo, 4);
+            PutLe(out, frame.m_nValue, 8);
             break;
         case NBFrameType::kPack:
         case NBFrameType::kCommit:
-            PutLe(body, frame.m_nTran, 8);
+            PutLe(out, frame.m_nTran, 8);
             break;
         case NBFrameType::kCheckpoint:
             break;
     }
-    body += frame.m_strBytes;
-    std::string out;
-    out.reserve(kFrameHeadSize + body.size());
-    PutLe(out, body.size(), 4);
-    PutLe(out, Crc32(body.data(), body.size()), 4);
-    out += body;
-    return out;
+    out += frame.m_strBytes;
+    const size_t length = out.size() - body;
+    std::string prefix;
+    PutLe(prefix, length, 4);
+    PutLe(prefix, Crc32(out.data() + body, length, seed), 4);
+    out.replace(head, kFrameHeadSize, prefix);
 }
 
 int32_t CNBLogReader::Next(CNBFrame& frame) {
@@ -152,7 +182,7 @@ int32_t CNBLogReader::Next(CNBFrame& frame) {
         return static_cast<int32_t>(got);
     }
     if (got < static_cast<int64_t>(length) ||
-        Crc32(m_body.data(), length) != static_cast<uint32_t>(GetLe(head + 4, 4))) {
+        Crc32(m_body.data(), length, m_nSeed) != static_cast<uint32_t>(GetLe(head + 4, 4))) {
         return 0;
     }
     const char* p = m_body.data();

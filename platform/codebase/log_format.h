@@ -3,16 +3,17 @@
 //
 //   header
 //   0   8    magic "NBLOG\r\n\x1a"
-//   8   u32  version (1)
+//   8   u32  version (2)
 //   12  u32  header size (64)
 //   16  u64  directory id (random per log)
 //   24  u64  creation time, microseconds since 1970
-//   56  u32  CRC-32 of bytes 0..55
+//   32  u64  salt (random per round of the log)
+//   56  u32  CRC-32 of bytes 0..31
 //   63  u8   state: 1 open, 2 clean, 3 recovered
 //
 //   frame (numbers little-endian)
 //   0   u32  body length
-//   4   u32  CRC-32 of the body
+//   4   u32  CRC-32 of the salt's 8 bytes, then the body
 //   8        body: u64 LSN, u8 type, then by type
 //            FILE       u32 file no, u64 file id, path (the rest)
 //            WRITE      u64 transaction, u32 file no, u64 offset, bytes (the rest)
@@ -22,7 +23,14 @@
 //            CHECKPOINT (nothing)
 //
 // The state is one byte outside the checksum so that changing it is a
-// one-byte write, which a power loss cannot tear. Each frame's LSN is its
+// one-byte write, which a power loss cannot tear. The file is preallocated
+// and, after a checkpoint, written again from the start, so old frames of an
+// earlier round lie behind the live tail; each round draws a new salt, which
+// every frame's checksum covers, so none of them reads as live. The salt is
+// outside the header's checksum because a restart rewrites it in place (a
+// torn salt only hides the round's frames, and a round starts after a
+// checkpoint, when none are needed yet). Past the tail there are zeros (a
+// length below any frame's) or such old frames. Each frame's LSN is its
 // predecessor's plus one; the first frame that fails its checksum or breaks
 // the sequence ends the log (a torn tail). Redo only: a reader applies the
 // WRITE and TRUNCATE frames of committed transactions in log order, and only
@@ -43,8 +51,9 @@ class CNBFile;
 namespace internal {
 
 inline constexpr char kLogMagic[8] = {'N', 'B', 'L', 'O', 'G', '\r', '\n', '\x1a'};
-inline constexpr uint32_t kLogVersion = 1;
+inline constexpr uint32_t kLogVersion = 2;
 inline constexpr size_t kLogHeaderSize = 64;
+inline constexpr size_t kLogSaltAt = 32;
 inline constexpr size_t kLogStateAt = 63;
 inline constexpr size_t kFrameHeadSize = 8;
 // Longest frame body a reader accepts; writers split bigger writes.
@@ -83,6 +92,7 @@ inline uint64_t GetLe(const char* p, int bytes) {
 struct CNBLogHeader {
     uint64_t m_nDirectoryId = 0;
     uint64_t m_nCreated = 0;
+    uint64_t m_nSalt = 0;
     NBLogState m_state = NBLogState::kOpen;
 };
 
@@ -105,19 +115,23 @@ struct CNBFrame {
     std::string m_strBytes;  // FILE: path; WRITE: bytes
 };
 
-// The frame body after the LSN and type.
-std::string EncodeFrame(uint64_t lsn, const CNBFrame& frame);
+// The checksum seed of a round's frames.
+uint32_t FrameSeed(uint64_t salt);
+// Appends the whole frame (head and body) to `out`.
+void AppendFrame(std::string& out, uint32_t seed, uint64_t lsn, const CNBFrame& frame);
 
-// Reads frames in order from the end of the header up to a torn tail.
+// Reads frames in order from the end of the header up to a torn tail or the
+// first frame of another round.
 class CNBLogReader {
 public:
-    explicit CNBLogReader(CNBFile& file) : m_file(file) {}
+    CNBLogReader(CNBFile& file, uint64_t salt) : m_file(file), m_nSeed(FrameSeed(salt)) {}
     // 1: a frame read; 0: the end of the valid log; a negative code on a read error.
     int32_t Next(CNBFrame& frame);
     uint64_t ValidEnd() const { return m_nPos; }
 
 private:
     CNBFile& m_file;
+    uint32_t m_nSeed;
     uint64_t m_nPos = kLogHeaderSize;
     uint64_t m_nLastLsn = 0;
     bool m_bStarted = false;

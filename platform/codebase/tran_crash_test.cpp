@@ -171,6 +171,15 @@ void CrashedRun(const std::string& dir, int first, int last, bool open) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A context with exclusive access and the log of `dir` (replaced when there).
+bool StartLogged(Code4& c4, CNBFileSystem* fs, const std::string& dir) {
+    c4.m_pFileSystem = fs;
+    code4initLow(&c4, kInterfaceVersion);
+    c4.m_nAccessMode = kAccessDenyReadWrite;
+    c4.m_bSafety = false;
+    return code4logCreate(&c4, (dir + "/NBACTIVE.LOG").c_str(), nullptr) == kOk;
+}
+
 TEST(TranCrashTest, TwoTableCommitsAndARollbackSurviveEveryCrashPoint) {
     CNBCrashScenario scenario;
     scenario.m_setup = [](const std::string& dir) { MakeTables(dir); };
@@ -376,6 +385,71 @@ TEST(TranCrashTest, RecoveryCrashedAtEveryPointEndsAsAnUncrashedOne) {
     EXPECT_EQ(RunScenario(scenario, reopen, states, 0), "");
     EXPECT_EQ(silentFailures, 0);
     EXPECT_GT(fixes, 0);  // the images before the log was marked recovered needed the fix again
+}
+
+// One logged context per call: renames row 1 through `names`, one commit each.
+void RenameInLoggedRun(CNBFileSystem* fs, const std::string& dir,
+                       std::initializer_list<const char*> names, CNBCrashAck* ack) {
+    Code4 c4;
+    if (!StartLogged(c4, fs, dir)) {
+        return;
+    }
+    DATA4* t = d4open(&c4, (dir + "/T.NBT").c_str());
+    if (t == nullptr || i4open(t, nullptr, kCrashTags) == nullptr) {
+        return;
+    }
+    for (const char* name : names) {
+        if (code4tranStart(&c4) != kOk || d4top(t) != kOk) {
+            return;
+        }
+        Field4(t, "Name").Assign(name);
+        if (code4tranCommit(&c4) != kOk) {
+            return;
+        }
+        if (ack != nullptr) {
+            ack->Acknowledge();
+        }
+    }
+    code4initUndo(&c4);
+}
+
+// A log taken up again is written over from its start: the frames of the
+// earlier run, as long as the new ones and in the same order, lie right
+// behind the live tail and must never be replayed over the newer commits.
+TEST(TranCrashTest, ReusedLogNeverReplaysTheEarlierRunsFrames) {
+    CNBCrashScenario scenario;
+    scenario.m_setup = [](const std::string& dir) {
+        Code4 c4;
+        code4initLow(&c4, kInterfaceVersion);
+        DATA4* data = d4create(&c4, (dir + "/T.NBT").c_str(), kCrashFields, kCrashTags);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(Put(data, 1));
+        Field4(data, "Name").Assign("a0");
+        ASSERT_EQ(d4close(data), kOk);
+        code4initUndo(&c4);
+        RenameInLoggedRun(nullptr, dir, {"a1", "a2", "a3"}, nullptr);
+    };
+    scenario.m_action = [](CNBRecordingFileSystem& fs, const std::string& dir, CNBCrashAck& ack) {
+        RenameInLoggedRun(&fs, dir, {"a4", "a5"}, &ack);
+    };
+    CNBCrashReopen reopen;
+    reopen.m_tables = {{"T.NBT", "T.NBI", kCrashFields, kCrashTags}};
+    UseLog(reopen);
+    auto row = [](const char* name) { return CrashRow({"1", name, std::string(30, 'n')}); };
+    CNBCrashStates states;
+    states.Add("T.NBT", row("a3"));
+    states.NextUnit();
+    states.Update("T.NBT", row("a3"), row("a4"));
+    states.NextUnit();
+    states.Update("T.NBT", row("a4"), row("a5"));
+    scenario.m_check = [&](const std::string& dir, const CNBCrashPoint& point) {
+        return CheckCrashImage(dir, reopen, states, point.m_nAcked);
+    };
+    scenario.m_nMaxPoints = 200;
+    const CNBCrashRunResult result = RunCrashScenario(scenario);
+    ASSERT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nAcked, 2u);
+    EXPECT_EQ(result.Failures(), "");
 }
 
 }  // namespace tran_crash_test

@@ -109,6 +109,34 @@ private:
     CNBLog& m_log;
 };
 
+// Index and pages are rewritten whole for a few changed bytes: the scans
+// compare a block at a time (memcmp is vectorised) before narrowing down.
+constexpr size_t kCompareBlock = 64;
+
+size_t FirstDifference(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    while (i + kCompareBlock <= n && std::memcmp(a + i, b + i, kCompareBlock) == 0) {
+        i += kCompareBlock;
+    }
+    while (i < n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// One past the last byte of [from, n) where a and b differ; a[from] != b[from].
+size_t EndOfDifference(const char* a, const char* b, size_t from, size_t n) {
+    size_t end = n;
+    while (end >= from + kCompareBlock &&
+           std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0) {
+        end -= kCompareBlock;
+    }
+    while (end > from && a[end - 1] == b[end - 1]) {
+        --end;
+    }
+    return end;
+}
+
 uint64_t PageOf(uint64_t offset) {
     return offset / kViewPage;
 }
@@ -133,6 +161,11 @@ std::vector<std::string> PathParts(const std::string& path) {
         pos = next + 1;
     }
     return parts;
+}
+
+// What a restart keeps of the file: never less than the header.
+uint64_t KeepBytesOf(uint64_t keep, uint64_t limit) {
+    return std::max<uint64_t>(std::min(keep, limit), kLogHeaderSize);
 }
 
 uint64_t NowMicros() {
@@ -283,15 +316,10 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         }
         // Only the bytes that really change go to the log.
         CPage& page = it->second;
-        size_t first = 0;
-        while (first < n && page.m_bytes[from + first] == in[done + first]) {
-            ++first;
-        }
+        const char* had = page.m_bytes.data() + from;
+        const size_t first = FirstDifference(had, in + done, n);
         if (first < n) {
-            size_t last = n;
-            while (last > first && page.m_bytes[from + last - 1] == in[done + last - 1]) {
-                --last;
-            }
+            const size_t last = EndOfDifference(had, in + done, first, n);
             std::memcpy(page.m_bytes.data() + from + first, in + done + first, last - first);
             page.m_nFrom = std::min<uint32_t>(page.m_nFrom, static_cast<uint32_t>(from + first));
             page.m_nTo = std::max<uint32_t>(page.m_nTo, static_cast<uint32_t>(from + last));
@@ -577,9 +605,11 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
     CNBLogHeader header;
     header.m_nDirectoryId = NewFileId();
     header.m_nCreated = NowMicros();
+    header.m_nSalt = NewFileId();
     const std::string bytes = EncodeLogHeader(header);
     std::unique_ptr<CNBFile> file;
     int32_t rc = kOk;
+    int64_t size = static_cast<int64_t>(bytes.size());
     if (fs.Exists(path)) {
         if (safety) {
             return kErrFileExists;
@@ -589,18 +619,25 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
             rc = file->TryLock(NBLockKind::kExclusive);
         }
         CNBLogHeader old;
-        if (rc == kOk && ReadLogHeader(*file, old) == kOk && old.m_state == NBLogState::kOpen) {
+        const bool ours = rc == kOk && ReadLogHeader(*file, old) == kOk;
+        if (ours && old.m_state == NBLogState::kOpen) {
             // A crashed run's log: its commits reach the tables before it goes.
             rc = ReplayLog(fs, path, *file);
         }
-        if (rc == kOk) {
-            rc = file->Truncate(0);
+        // A log of ours is written again in place, its old frames left behind
+        // the new salt; anything else starts empty.
+        const uint64_t keep = ours ? KeepBytesOf(kLogKeepBytes, kLogLimit) : 0;
+        size = rc == kOk ? file->Size() : rc;
+        if (size >= 0 && static_cast<uint64_t>(size) > keep) {
+            rc = file->Truncate(keep);
+            size = static_cast<int64_t>(keep);
         }
-        if (rc == kOk) {
+        if (rc == kOk && size >= 0) {
             rc = file->WriteAt(0, bytes.data(), bytes.size());
+            size = std::max<int64_t>(size, static_cast<int64_t>(bytes.size()));
         }
         if (rc == kOk) {
-            rc = file->Sync();
+            rc = size < 0 ? static_cast<int32_t>(size) : file->Sync();
         }
     } else {
         rc = CreateFileWithHeader(fs, path, true, bytes.data(), bytes.size(), file);
@@ -612,6 +649,9 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
         return rc;
     }
     out.reset(new CNBLog(fs, path, std::move(file)));
+    out->m_nSalt = header.m_nSalt;
+    out->m_nSeed = FrameSeed(header.m_nSalt);
+    out->m_nAllocated = static_cast<uint64_t>(size);
     out->m_bNeedsRecovery = FolderNeedsRecovery(fs, DirectoryOf(path), path);
     return kOk;
 }
@@ -701,22 +741,38 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     std::string bytes;
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
-        bytes += EncodeFrame(++lsn, frame);
+        AppendFrame(bytes, m_nSeed, ++lsn, frame);
         if (dataAt != nullptr) {
             dataAt->push_back(m_nEnd + bytes.size() - frame.m_strBytes.size());
         }
     }
     int32_t rc = m_file->WriteAt(m_nEnd, bytes.data(), bytes.size());
+    if (rc == kOk) {
+        rc = Grow(m_nEnd + bytes.size());
+    }
     if (rc != kOk) {
         // A partial write must not stay behind as a tail a reader could take up.
         if (m_file->Truncate(m_nEnd) != kOk) {
             m_bBroken = true;
         }
+        m_nAllocated = std::min(m_nAllocated, m_nEnd);
         return rc;
     }
     m_nLsn = lsn;
     m_nEnd += bytes.size();
     return kOk;
+}
+
+int32_t CNBLog::Grow(uint64_t end) {
+    if (end <= m_nAllocated) {
+        return kOk;
+    }
+    const uint64_t step = std::max<uint64_t>(m_nGrowBytes, 1);
+    const uint64_t to = (end + step - 1) / step * step;
+    const std::vector<char> zeros(to - end);
+    int32_t rc = zeros.empty() ? kOk : m_file->WriteAt(end, zeros.data(), zeros.size());
+    m_nAllocated = rc == kOk ? to : end;
+    return rc;
 }
 
 int32_t CNBLog::SyncLog() {
@@ -884,9 +940,22 @@ int32_t CNBLog::WriteThrough(const std::vector<CNBFileState*>& states, bool bSyn
 }
 
 int32_t CNBLog::Restart() {
-    int32_t rc = m_file->Truncate(kLogHeaderSize);
+    // The file stays: the next round writes over it from the start.
+    const uint64_t keep = KeepBytesOf(m_nKeepBytes, m_nLimit);
+    int32_t rc = kOk;
+    if (m_nAllocated > keep) {
+        rc = m_file->Truncate(keep);
+        m_nAllocated = keep;
+    }
+    m_nSalt = NewFileId();
+    m_nSeed = FrameSeed(m_nSalt);
+    if (rc == kOk) {
+        std::string salt;
+        PutLe(salt, m_nSalt, 8);
+        rc = m_file->WriteAt(kLogSaltAt, salt.data(), salt.size());
+    }
     m_nEnd = kLogHeaderSize;
-    m_nSyncedEnd = 0;  // the truncation itself must be synced
+    m_nSyncedEnd = 0;  // the new salt itself must be synced
     for (auto& [path, state] : m_states) {
         state->m_nFileNo = 0;
     }

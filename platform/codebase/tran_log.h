@@ -46,6 +46,8 @@ struct CNBPackFile {
 };
 
 inline constexpr size_t kViewPage = 4096;
+inline constexpr uint64_t kLogLimit = 64ull << 20;
+inline constexpr uint64_t kLogKeepBytes = 4ull << 20;
 
 class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
 public:
@@ -137,6 +139,8 @@ public:
     CNBFileSystem& Fs();
     CNBFileSystem& Base() { return m_base; }
     const std::string& Path() const { return m_strPath; }
+    // The end of the live frames; the file runs on past it.
+    uint64_t End() const { return m_nEnd; }
 
     // Writes the pending changes of these files as one committed unit; bSync
     // makes it durable before answering.
@@ -175,7 +179,13 @@ public:
     int32_t m_nTranError = kOk;  // a change the open transaction lost: its commit fails
     bool m_bBroken = false;      // a log sync failed: writes refused until started again
     bool m_bNeedsRecovery = false;
-    uint64_t m_nLimit = 64ull << 20;  // checkpoint past this size at a commit boundary
+    uint64_t m_nLimit = kLogLimit;  // checkpoint past this size at a commit boundary
+    // The file grows by zeros written ahead of the tail, so that a commit's
+    // sync rewrites blocks the file holds and has no size to record (space
+    // reserved with fallocate would not do: the first write into it changes
+    // the extent map, which that sync would record).
+    uint64_t m_nGrowBytes = 1ull << 20;
+    uint64_t m_nKeepBytes = kLogKeepBytes;  // kept at a restart (at most m_nLimit)
     size_t m_nCommittedBound = 8u << 20;
     size_t m_nPendingBound = 4u << 20;  // a transaction's changes kept in memory
 
@@ -184,6 +194,7 @@ private:
     // dataAt: where each frame's bytes land in the log.
     int32_t Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt = nullptr);
     int32_t Restart();
+    int32_t Grow(uint64_t end);
 
     CNBFileSystem& m_base;
     std::string m_strPath;
@@ -196,6 +207,9 @@ private:
     uint64_t m_nTran = 0;
     uint64_t m_nSpillTran = 0;  // the open transaction's id once it has spilled
     uint32_t m_nLastFileNo = 0;
+    uint64_t m_nSalt = 0;
+    uint32_t m_nSeed = 0;       // FrameSeed(m_nSalt)
+    uint64_t m_nAllocated = 0;  // the file's size: zeros or old rounds past m_nEnd
 };
 
 std::string EncodePackRecord(const std::vector<CNBPackFile>& files);

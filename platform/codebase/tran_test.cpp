@@ -214,7 +214,7 @@ TEST_F(TranTest, SpilledTransactionReadsBackThenCommitsOrRollsBackWhole) {
             }
             ASSERT_EQ(d4flush(a), kOk);
             base = Rows(a);
-            const uintmax_t logBefore = std::filesystem::file_size(db.Log());
+            const uint64_t logBefore = db.m_c4.m_pLog->End();
             size_t most = 0;
             ASSERT_EQ(code4tranStart(&db.m_c4), kOk);
             for (int i = 11; i <= 300; ++i) {
@@ -223,7 +223,7 @@ TEST_F(TranTest, SpilledTransactionReadsBackThenCommitsOrRollsBackWhole) {
                 most = std::max(most, PendingBytes(db.m_c4));
             }
             EXPECT_LE(most, (32u << 10) + (64u << 10));
-            EXPECT_GT(std::filesystem::file_size(db.Log()), logBefore + 400000u);
+            EXPECT_GT(db.m_c4.m_pLog->End(), logBefore + 400000u);
             for (int id : {2, 20, 150}) {
                 ASSERT_TRUE(Seek(a, id));
                 Field4(a, "Subject").Assign(("changed" + std::to_string(id)).c_str());
@@ -275,7 +275,7 @@ TEST_F(TranTest, CrashBeforeASpilledCommitKeepsOnlyTheOutsideUnits) {
                 _exit(4);
             }
         }
-        if (std::filesystem::file_size(db.Log()) < 200000u) {
+        if (db.m_c4.m_pLog->End() < 200000u) {
             _exit(6);  // nothing spilled
         }
         _exit(d4flush(m) == kOk ? 0 : 5);
