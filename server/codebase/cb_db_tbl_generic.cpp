@@ -283,11 +283,11 @@ bool CCbDbTblGeneric::OpenTable(int32_t accessMode) {
             SetLastError(CNBString("Unable to find the index file ").AppendString(indexPath));
             ok = false;
         } else if (!CheckPathAccess(indexPath.GetText(), readOnly ? 'r' : 'w')) {
-            SetLastError(CNBString(readOnly
-                                       ? "Lacking proper 'read' permission to open the index file "
-                                       : "Lacking proper 'write' permission to open the index file ")
-                             .AppendString(indexPath)
-                             .GetText());
+            SetLastError(
+                CNBString(readOnly ? "Lacking proper 'read' permission to open the index file "
+                                   : "Lacking proper 'write' permission to open the index file ")
+                    .AppendString(indexPath)
+                    .GetText());
             ok = false;
         } else {
             // The expected tags let the engine rebuild a stale or foreign index.
@@ -305,8 +305,7 @@ bool CCbDbTblGeneric::OpenTable(int32_t accessMode) {
             return false;
         }
         if (!BindStandardFields()) {
-            SetLastError("An error occurred initializing the field and tag objects.",
-                         EngineCode());
+            SetLastError("An error occurred initializing the field and tag objects.", EngineCode());
             CloseFiles();
             return false;
         }
@@ -381,8 +380,7 @@ bool CCbDbTblGeneric::CreateTable() {
             return false;
         }
         if (!BindStandardFields()) {
-            SetLastError("An error occurred initializing the field and tag objects.",
-                         EngineCode());
+            SetLastError("An error occurred initializing the field and tag objects.", EngineCode());
             CloseFiles();
             return false;
         }
@@ -410,7 +408,8 @@ bool CCbDbTblGeneric::PackDatabaseTable() {
         }
         CCbDbConnection* connection = GetCbDbConnection();
         if (!m_bInitialized || connection == nullptr) {
-            SetLastError("Unable to open table because CCbDbTblGeneric object was not initialized.");
+            SetLastError(
+                "Unable to open table because CCbDbTblGeneric object was not initialized.");
             return false;
         }
         CNBString dataPath;
@@ -438,8 +437,7 @@ bool CCbDbTblGeneric::PackDatabaseTable() {
             m_pData == nullptr) {
             // -200 stays the code: it is what starts repair.
             SetLastError("Unable to open the data file with an exclusive lock.", EngineCode());
-        } else if ((m_pIndex = nbcb::i4open(m_pData, indexPath.GetText(), m_pTagInfo)) ==
-                   nullptr) {
+        } else if ((m_pIndex = nbcb::i4open(m_pData, indexPath.GetText(), m_pTagInfo)) == nullptr) {
             SetLastError("Unable to open the index file.", EngineCode());
         } else if (nbcb::d4pack(m_pData) != nbcb::kOk) {
             SetLastError("Unable to compress the data file.", EngineCode());
@@ -572,8 +570,9 @@ bool CCbDbTblGeneric::GetNextAvailableRecID(int32_t& recordId, bool& reused) {
             }
             candidate = IsNextAfter(candidate + 1, m_nMaxRecId) ? minimum : candidate + 1;
             if (candidate == start) {
-                SetLastError("the maximum number of records have been reached for this database "
-                             "table.");
+                SetLastError(
+                    "the maximum number of records have been reached for this database "
+                    "table.");
                 return false;
             }
             continue;
@@ -595,9 +594,8 @@ bool CCbDbTblGeneric::GetNextAvailableRecID(int32_t& recordId, bool& reused) {
 bool CCbDbTblGeneric::InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t recordId,
                                              int32_t context) {
     return Guarded("InsertRecordInDatabase", [&] {
-        return InsertRecord(record, recordId, [&](CItemWithDBRecordId* r) {
-            return WriteEachField(r, context);
-        });
+        return InsertRecord(record, recordId,
+                            [&](CItemWithDBRecordId* r) { return WriteEachField(r, context); });
     });
 }
 
@@ -658,8 +656,7 @@ bool CCbDbTblGeneric::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t
                                             int32_t context) {
     return Guarded("WriteRecordToDatabase", [&] {
         return WriteRecord(
-            record, recordId,
-            [&](CItemWithDBRecordId* r) { return WriteEachField(r, context); },
+            record, recordId, [&](CItemWithDBRecordId* r) { return WriteEachField(r, context); },
             [&](CItemWithDBRecordId* r, int32_t id) {
                 return InsertRecordInDatabase(r, id, context);
             });
@@ -908,10 +905,9 @@ CHVBaseDateTime* CCbDbTblGeneric::ReadDateField(CNBField4& field, CHVBaseDateTim
     CHVDateTime stored;
     // The trimmed text must still hold the whole storage form.
     if (text.GetLength() == 16 && stored.SetFromStorageText(text.GetText(), true)) {
-        target->SetDateAndSeconds(static_cast<int16_t>(stored.GetYear()),
-                                  static_cast<int16_t>(stored.GetMonth()),
-                                  static_cast<int16_t>(stored.GetDay()),
-                                  target->IsSet() ? target->GetSecondsOfDay() : 0);
+        target->SetDateAndSeconds(
+            static_cast<int16_t>(stored.GetYear()), static_cast<int16_t>(stored.GetMonth()),
+            static_cast<int16_t>(stored.GetDay()), target->IsSet() ? target->GetSecondsOfDay() : 0);
     }
     return target;
 }

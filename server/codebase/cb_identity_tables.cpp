@@ -37,12 +37,14 @@ bool CCbDbTblOwnershipLock::ObtainDatabaseLock(CCurrentDBConnectionMgr* manager,
             storedVersion->Empty();
         }
         if (!Initialize(manager)) {
-            SetLastError("Error opening database due to CCbDbTblOwnershipLock initialization error");
+            SetLastError(
+                "Error opening database due to CCbDbTblOwnershipLock initialization error");
             return false;
         }
         if (!OpenForLock(*this, IsReadOnlyConnection())) {
-            CNBString text("Unable to obtain an exclusive lock on database due to the following "
-                           "error: ");
+            CNBString text(
+                "Unable to obtain an exclusive lock on database due to the following "
+                "error: ");
             text.AppendString(GetLastErrorText());
             SetLastError(text.GetText(), GetLastErrorCode());
             if (status != nullptr) {
@@ -82,15 +84,15 @@ bool CCbDbTblOwnershipLock::ObtainDatabaseLock(CCurrentDBConnectionMgr* manager,
 
 bool CCbDbTblOwnershipLock::InsertNewOwnerLockRecord(const char* version) {
     try {
-        return AppendLockRow(
-            *this, [&] { Column(COwnershipLockDesc::DbVersion).AssignString(version); });
+        return AppendLockRow(*this,
+                             [&] { Column(COwnershipLockDesc::DbVersion).AssignString(version); });
     } catch (...) {
         return false;
     }
 }
 
-bool CCbDbTblServerID::ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char*,
-                                          int32_t, int32_t* status) {
+bool CCbDbTblServerID::ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char*, int32_t,
+                                          int32_t* status) {
     try {
         if (manager == nullptr) {
             SetLastError("The connection object was invalid.");
@@ -135,8 +137,9 @@ bool CCbDbTblServerID::ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, cons
             return false;
         }
         if (!Initialize(manager)) {
-            SetLastError("Could not initialize the connection object when checking if server "
-                         "database was in use by another server.");
+            SetLastError(
+                "Could not initialize the connection object when checking if server "
+                "database was in use by another server.");
             return false;
         }
         inUse = !OpenForLock(*this, IsReadOnlyConnection());

@@ -118,7 +118,9 @@ public:
             m_table.Column(c).GetString(v);
         }
     }
-    void DateTime(int32_t c, CHVBaseDateTime& v) { m_table.ReadDateTimeField(m_table.Column(c), &v); }
+    void DateTime(int32_t c, CHVBaseDateTime& v) {
+        m_table.ReadDateTimeField(m_table.Column(c), &v);
+    }
     void Date(int32_t c, CHVBaseDateTime& v) { m_table.ReadDateField(m_table.Column(c), &v); }
     void Scrambled(int32_t c, CNBString& v, int32_t, int32_t strength) {
         m_table.Column(c).GetUnscrambledString(v, strength);
@@ -180,8 +182,7 @@ public:
     bool WriteEachField(CItemWithDBRecordId* record, int32_t context) override {
         return WriteEachField(record, context, 0);
     }
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1,
-                        int32_t context2) override {
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override {
         R* r = dynamic_cast<R*>(record);
         if (r == nullptr) {
             return false;

@@ -104,8 +104,8 @@ public:
     bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* expectedVersion,
                             int32_t* status, CNBString* storedVersion) {
         return ForwardTyped("COwnershipLockTblMgr::ObtainDatabaseLock", false,
-                            &COwnershipLockTblGeneric::ObtainDatabaseLock, manager,
-                            expectedVersion, status, storedVersion);
+                            &COwnershipLockTblGeneric::ObtainDatabaseLock, manager, expectedVersion,
+                            status, storedVersion);
     }
     bool InsertNewOwnerLockRecord(const char* version) {
         return ForwardTyped("COwnershipLockTblMgr::InsertNewOwnerLockRecord", false,
@@ -118,8 +118,7 @@ public:
     bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* serverUUID,
                             int32_t referenceId, int32_t* status) {
         return ForwardTyped(
-            "CServerIDTblMgr::ObtainDatabaseLock", false,
-            [&](CServerIDTblGeneric& table) {
+            "CServerIDTblMgr::ObtainDatabaseLock", false, [&](CServerIDTblGeneric& table) {
                 return table.ObtainDatabaseLock(manager, serverUUID, referenceId, status);
             });
     }
@@ -127,8 +126,7 @@ public:
         return ForwardTyped("CServerIDTblMgr::InsertNewOwnerLockRecord", false,
                             &CServerIDTblGeneric::InsertNewOwnerLockRecord);
     }
-    bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* serverUUID,
-                            bool& inUse) {
+    bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* serverUUID, bool& inUse) {
         return ForwardTyped("CServerIDTblMgr::ObtainDatabaseLock", false,
                             [&](CServerIDTblGeneric& table) {
                                 return table.ObtainDatabaseLock(manager, serverUUID, inUse);
