@@ -7,61 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hand_built_table.h"
 #include "tests/support/temp_folder.h"
 
 namespace nbcb {
 namespace {
 
-void PutLe(std::string& bytes, size_t at, uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes[at + i] = static_cast<char>(value >> (8 * i));
-    }
-}
-
-struct HandField {
-    const char* name;
-    char type;
-    int width;
-    int decimals;
-};
-
-// An .NBT built byte by byte from the format, not by the writer under test.
-std::string HandBuiltFile(const std::vector<HandField>& fields,
-                          const std::vector<std::string>& records, uint64_t fileId, bool memo) {
-    int recordLength = 1;
-    for (const HandField& f : fields) {
-        recordLength += f.width;
-    }
-    const size_t headerLength = 32 + 32 * fields.size() + 1;
-    std::string bytes(headerLength, '\0');
-    bytes[0] = static_cast<char>(memo ? 0xF5 : 0x03);
-    bytes[1] = 126;  // 2026-12-15
-    bytes[2] = 12;
-    bytes[3] = 15;
-    PutLe(bytes, 4, records.size(), 4);
-    PutLe(bytes, 8, headerLength, 2);
-    PutLe(bytes, 10, static_cast<uint64_t>(recordLength), 2);
-    PutLe(bytes, 16, fileId, 8);
-    bytes[28] = memo ? 0x02 : 0x00;
-    bytes[29] = 0x03;
-    int offset = 1;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const size_t at = 32 + 32 * i;
-        std::memcpy(&bytes[at], fields[i].name, std::strlen(fields[i].name));
-        bytes[at + 11] = fields[i].type;
-        PutLe(bytes, at + 12, static_cast<uint64_t>(offset), 4);
-        bytes[at + 16] = static_cast<char>(fields[i].width);
-        bytes[at + 17] = static_cast<char>(fields[i].decimals);
-        offset += fields[i].width;
-    }
-    bytes[headerLength - 1] = 0x0D;
-    for (const std::string& record : records) {
-        EXPECT_EQ(record.size(), static_cast<size_t>(recordLength));
-        bytes += record;
-    }
-    bytes += '\x1A';
-    return bytes;
-}
+using nb_table_test::HandBuiltFile;
+using nb_table_test::HandField;
+using nb_table_test::PutLe;
 
 const std::vector<HandField> kLayout = {
     {"IDRECORD", 'N', 10, 0}, {"SUBJECT", 'C', 12, 0}, {"TIMESPENT", 'F', 8, 2},
@@ -76,7 +30,7 @@ const std::string kRecord2 = std::string("*") + "         2" + "Second      " + 
 std::vector<CNBFieldDesc> LayoutDescs() {
     std::vector<CNBFieldDesc> descs;
     for (const HandField& f : kLayout) {
-        descs.push_back(MakeFieldDesc(f.name, f.type, static_cast<uint16_t>(f.width),
+        descs.push_back(MakeFieldDesc(f.name.c_str(), f.type, static_cast<uint16_t>(f.width),
                                       static_cast<uint8_t>(f.decimals)));
     }
     return descs;

@@ -36,7 +36,8 @@ bool ReadNumberToken(std::string_view token, int64_t& value) {
 
 }  // namespace
 
-bool CTblGeneric::IDListToText(const LArray* ids, CNBString& target) {
+bool CTblGeneric::IDListToText(const LArray* ids, CNBString& target, int32_t maxLength,
+                               char separatorChar) {
     if (ids == nullptr) {
         return false;
     }
@@ -47,25 +48,27 @@ bool CTblGeneric::IDListToText(const LArray* ids, CNBString& target) {
         int32_t id = 0;
         ids->GetItem(index, &id);
         const int32_t length =
-            std::snprintf(number, sizeof number, "%u", static_cast<uint32_t>(id));
+            separatorChar == ' '
+                ? std::snprintf(number, sizeof number, "%u", static_cast<uint32_t>(id))
+                : std::snprintf(number, sizeof number, "%d", id);
         const int32_t separator = target.IsEmpty() ? 0 : 1;
         // A cut number would read back as another id: stop at the last whole one.
-        if (target.GetLength() + separator + length > kMaxIdListTextLength) {
+        if (target.GetLength() + separator + length > maxLength) {
             return true;
         }
         if (separator != 0) {
-            target.AppendChar(' ');
+            target.AppendChar(separatorChar);
         }
         target.AppendText(number, length);
     }
     return false;
 }
 
-LArray* CTblGeneric::TextToIDList(const char* text, LArray* ids) {
+LArray* CTblGeneric::TextToIDList(const char* text, LArray* ids, char separator) {
     if (text == nullptr || ids == nullptr) {
         return ids;
     }
-    ForEachPiece(text, ' ', [ids](std::string_view token) {
+    ForEachPiece(text, separator, [ids](std::string_view token) {
         int64_t value = 0;
         if (ReadNumberToken(token, value)) {
             const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(value));

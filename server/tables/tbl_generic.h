@@ -114,10 +114,17 @@ public:
     // Ids in the blank form: unsigned decimal, one blank apart, cut after
     // the last whole id that fits in 4000 characters. True when ids were
     // left out.
-    static bool IDListToText(const LArray* ids, CNBString& target);
-    // Appends every blank-separated token that reads as a number (non-zero,
-    // or starting with "0"); others are skipped. Null text or list: nothing.
-    static LArray* TextToIDList(const char* text, LArray* ids);
+    static bool IDListToText(const LArray* ids, CNBString& target) {
+        return IDListToText(ids, target, kMaxIdListTextLength, ' ');
+    }
+    // The same with another cut, or the comma form (separator ',': "%d" ids
+    // joined by ",").
+    static bool IDListToText(const LArray* ids, CNBString& target, int32_t maxLength,
+                             char separator);
+    // Appends every blank-separated (or separator-separated) token that reads
+    // as a number (non-zero, or starting with "0"); others are skipped. Null
+    // text or list: nothing.
+    static LArray* TextToIDList(const char* text, LArray* ids, char separator = ' ');
     // A new array of 4-byte ids, owned by the caller.
     static std::unique_ptr<CAdvDynamicArray> NewIDArrayFromText(const char* text);
     // "field kind level" per entry, entries joined by ", ".

@@ -1,0 +1,182 @@
+#pragma once
+// Tests of native tables: a real native database in a temporary folder, the
+// check of a table's member list against its description, and the golden
+// layout comparison against the hand-typed transcription.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/codebase/btree_index.h"
+#include "platform/codebase/file_system.h"
+#include "server/codebase/cb_db_connection.h"
+#include "server/codebase/cb_db_tbl_generic.h"
+#include "server/codebase/cb_row_archive.h"
+#include "server/tables/connection_types.h"
+#include "server/tables/current_db_connection_mgr.h"
+#include "tests/support/hand_built_table.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_cbtable_test {
+
+// One native database: a folder, its connection and its connection manager.
+class NativeDatabase {
+public:
+    explicit NativeDatabase(bool readOnly = false) { Open(readOnly); }
+    NativeDatabase(const std::string& folder, bool readOnly) : m_strFolder(folder) {
+        Open(readOnly);
+    }
+
+    const std::string& Folder() const {
+        return m_strFolder.empty() ? m_folder.Root() : m_strFolder;
+    }
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+    CCurrentDBConnectionMgr& Manager() { return m_manager; }
+    CCbDbConnection& Connection() { return m_connection; }
+    bool Ok() const { return m_bOk; }
+
+private:
+    void Open(bool readOnly) {
+        m_bOk = m_connection.Initialize(Folder().c_str(), readOnly);
+        m_manager.SetDBConnection(&m_connection, kConnectionTypeNative);
+    }
+
+    NBTempFolder m_folder;
+    std::string m_strFolder;
+    CCbDbConnection m_connection;
+    CCurrentDBConnectionMgr m_manager;
+    bool m_bOk = false;
+};
+
+// The kinds a column of each type may be walked as.
+inline bool KindFitsType(const std::string& kind, char type) {
+    static const std::set<std::pair<std::string, char>> fits = {
+        {"byte", 'L'},   {"int16", 'N'},  {"int32", 'N'},     {"double", 'F'}, {"double", 'N'},
+        {"text", 'C'},   {"text", 'M'},   {"datetime", 'T'},  {"date", 'T'},   {"scrambled", 'C'},
+        {"idlist", 'C'}, {"idlist", 'M'}, {"memobytes", 'M'},
+    };
+    return fits.count({kind, type}) != 0;
+}
+
+// A table's member list against its description: every column walked
+// exists, is walked as a kind its type holds, and only once.
+template <class Table>
+void ExpectColumnsMatchDescription(const char* label) {
+    SCOPED_TRACE(label);
+    typename Table::Record record;
+    CCbRowSignature signature;
+    Table::Columns(signature, record);
+    const CTableDesc& desc = Table::kDesc;
+    std::set<int32_t> seen;
+    for (const CCbRowSignature::Entry& entry : signature.Entries()) {
+        ASSERT_TRUE(entry.column >= 0 && entry.column < desc.columnCount)
+            << "column " << entry.column << " walked as " << entry.kind;
+        const CTableColumnDesc& column = desc.columns[entry.column];
+        EXPECT_TRUE(KindFitsType(entry.kind, column.type))
+            << column.name << " (" << column.type << ") walked as " << entry.kind;
+        EXPECT_TRUE(seen.insert(entry.column).second) << column.name << " walked twice";
+        EXPECT_FALSE(CTableDesc::SameName(column.name, kRecordIdColumn) ||
+                     CTableDesc::SameName(column.name, kProjectIdColumn))
+            << column.name << " is the base's to write";
+    }
+}
+
+// One table of the hand-typed transcription.
+struct GoldenTag {
+    std::string name;
+    std::string key;
+    bool unique;
+};
+struct GoldenTable {
+    std::vector<nb_table_test::HandField> columns;
+    std::vector<GoldenTag> tags;
+};
+
+// The transcription's lines: "table NAME", "column name type width decimals",
+// "tag name key unique|duplicates"; "#" starts a comment.
+inline bool ReadGoldenTable(const std::string& tableName, GoldenTable& golden) {
+    std::ifstream in(NB_TABLE_LAYOUTS_FILE);
+    std::string line;
+    bool inTable = false;
+    bool found = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#') {
+            continue;
+        }
+        if (word == "table") {
+            std::string name;
+            words >> name;
+            inTable = name == tableName;
+            found = found || inTable;
+        } else if (inTable && word == "column") {
+            nb_table_test::HandField field;
+            std::string type;
+            words >> field.name >> type >> field.width >> field.decimals;
+            field.type = type[0];
+            golden.columns.push_back(field);
+        } else if (inTable && word == "tag") {
+            GoldenTag tag;
+            std::string unique;
+            words >> tag.name >> tag.key >> unique;
+            tag.unique = unique == "unique";
+            golden.tags.push_back(tag);
+        }
+    }
+    return found;
+}
+
+inline std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Creates the table through its class and compares the file's field
+// descriptors, read byte by byte, and its tags, read through the index
+// reader, with the transcription.
+template <class Table>
+void ExpectGoldenLayout() {
+    Table table;
+    const std::string name = table.GetTableName().GetText();
+    SCOPED_TRACE(name);
+    GoldenTable golden;
+    ASSERT_TRUE(ReadGoldenTable(name, golden)) << "no transcription";
+    NativeDatabase db;
+    ASSERT_TRUE(db.Ok());
+    ASSERT_TRUE(table.Initialize(&db.Manager()));
+    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
+    table.CloseTable();
+
+    const std::string bytes = ReadWholeFile(db.Path(name + ".NBT"));
+    const std::vector<nb_table_test::HandField> fields = nb_table_test::ReadFieldDescriptors(bytes);
+    ASSERT_EQ(fields.size(), golden.columns.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].name, Upper(golden.columns[i].name)) << "column " << i;
+        EXPECT_EQ(fields[i].type, golden.columns[i].type) << golden.columns[i].name;
+        EXPECT_EQ(fields[i].width, golden.columns[i].width) << golden.columns[i].name;
+        EXPECT_EQ(fields[i].decimals, golden.columns[i].decimals) << golden.columns[i].name;
+    }
+
+    std::unique_ptr<nbcb::CNBIndexFile> index;
+    ASSERT_EQ(nbcb::CNBIndexFile::Open(nbcb::DefaultFileSystem(), db.Path(name + ".NBI"), true,
+                                       nb_table_test::DataFileId(bytes), index),
+              nbcb::kOk);
+    ASSERT_EQ(index->TagCount(), static_cast<int>(golden.tags.size()));
+    for (int i = 0; i < index->TagCount(); ++i) {
+        const nbcb::CNBIndexTagInfo& info = index->TagInfo(i);
+        EXPECT_EQ(Upper(info.m_strName), Upper(golden.tags[i].name)) << "tag " << i;
+        EXPECT_EQ(Upper(info.m_strField), Upper(golden.tags[i].key)) << golden.tags[i].name;
+        EXPECT_EQ(info.m_bUnique, golden.tags[i].unique) << golden.tags[i].name;
+    }
+    index->Close();
+}
+
+}  // namespace nb_cbtable_test
