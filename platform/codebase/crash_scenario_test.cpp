@@ -339,6 +339,15 @@ int AppendAndFlush(const std::string& dir, uint32_t first, const std::function<v
     return 0;
 }
 
+// Every round ended with the kill, after units were acknowledged, and the
+// state found holds at least what was acknowledged.
+void ExpectEveryRoundKilledAfterUnits(const CNBKillLoopResult& result, int rounds) {
+    EXPECT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nKilled, rounds);
+    EXPECT_GT(result.m_nAcked, 0u);
+    EXPECT_GE(result.m_nUnits, result.m_nAcked);
+}
+
 TEST_F(KillLoopTest, AcknowledgedAppendsOutliveSigkill) {
     for (const bool wholeContext : {false, true}) {
         SCOPED_TRACE(wholeContext ? "code4flush" : "d4flush");
@@ -350,10 +359,7 @@ TEST_F(KillLoopTest, AcknowledgedAppendsOutliveSigkill) {
         m_loop.m_nSeed = 29;
         CNBCrashStates states;
         const CNBKillLoopResult result = RunKillLoop(m_loop, states);
-        EXPECT_EQ(result.m_strError, "");
-        EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
-        EXPECT_GT(result.m_nAcked, 0u);
-        EXPECT_GE(result.m_nUnits, result.m_nAcked);
+        ExpectEveryRoundKilledAfterUnits(result, m_loop.m_nRounds);
     }
 }
 
@@ -425,10 +431,7 @@ TEST_F(KillLoopTest, AcknowledgedTransactionsOutliveSigkillWholeThroughTheFix) {
     m_loop.m_nSeed = 31;
     CNBCrashStates states;
     const CNBKillLoopResult result = RunKillLoop(m_loop, states);
-    EXPECT_EQ(result.m_strError, "");
-    EXPECT_EQ(result.m_nKilled, m_loop.m_nRounds);
-    EXPECT_GT(result.m_nAcked, 0u);
-    EXPECT_GE(result.m_nUnits, result.m_nAcked);
+    ExpectEveryRoundKilledAfterUnits(result, m_loop.m_nRounds);
     EXPECT_EQ(fixes, m_loop.m_nRounds);
 }
 

@@ -304,24 +304,28 @@ bool CCbDbTblGeneric::OpenTable(int32_t accessMode) {
             CloseFiles();
             return false;
         }
-        if (!BindStandardFields()) {
-            SetLastError("An error occurred initializing the field and tag objects.", EngineCode());
-            CloseFiles();
-            return false;
-        }
-        if (!InitializeNextAvailableRecID()) {
-            SetLastError("Unable to initialize the next available record ID.");
-            CloseFiles();
-            return false;
-        }
-        if (!InitializeNextAvailableValues()) {
-            SetLastError("Unable to initialize the next available values.");
-            CloseFiles();
-            return false;
-        }
-        m_bOpen = true;
-        return true;
+        return FinishOpening();
     });
+}
+
+bool CCbDbTblGeneric::FinishOpening() {
+    if (!BindStandardFields()) {
+        SetLastError("An error occurred initializing the field and tag objects.", EngineCode());
+        CloseFiles();
+        return false;
+    }
+    if (!InitializeNextAvailableRecID()) {
+        SetLastError("Unable to initialize the next available record ID.");
+        CloseFiles();
+        return false;
+    }
+    if (!InitializeNextAvailableValues()) {
+        SetLastError("Unable to initialize the next available values.");
+        CloseFiles();
+        return false;
+    }
+    m_bOpen = true;
+    return true;
 }
 
 void CCbDbTblGeneric::CloseFiles() {
@@ -379,23 +383,7 @@ bool CCbDbTblGeneric::CreateTable() {
             CloseFiles();
             return false;
         }
-        if (!BindStandardFields()) {
-            SetLastError("An error occurred initializing the field and tag objects.", EngineCode());
-            CloseFiles();
-            return false;
-        }
-        if (!InitializeNextAvailableRecID()) {
-            SetLastError("Unable to initialize the next available record ID.");
-            CloseFiles();
-            return false;
-        }
-        if (!InitializeNextAvailableValues()) {
-            SetLastError("Unable to initialize the next available values.");
-            CloseFiles();
-            return false;
-        }
-        m_bOpen = true;
-        return true;
+        return FinishOpening();
     });
 }
 

@@ -158,6 +158,8 @@ private:
     int32_t EngineCode() const;
     bool CheckOpenable(const char* verb);
     void CloseFiles();
+    // The steps an open and a create share once the files are there.
+    bool FinishOpening();
     bool IsNextAfter(uint64_t next, int32_t bound) const {
         return next > static_cast<uint32_t>(bound);
     }
