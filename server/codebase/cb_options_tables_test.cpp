@@ -357,6 +357,21 @@ TEST(CbServerOptionsTest, SavedOptionsReadBackAndSecretsAreNeverClear) {
     }
 }
 
+TEST(CbServerOptionsTest, AClearPasswordAnOlderDatabaseLeftReadsAsEmpty) {
+    OptionsTable t;
+    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(t.table.SetOptionValue(9, "old-clear-mapi", "MAPI Password"));
+    nb_log_test::LogCapture log;
+    CServerDbOptions options;
+    ASSERT_TRUE(t.table.GetOptions(options));
+    EXPECT_STREQ(options.m_strMapiPassword.GetText(), "");
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("2 ", 0), 0u);
+    EXPECT_NE(lines[0].find("SERVOPTN"), std::string::npos);
+    EXPECT_EQ(lines[0].find("old-clear-mapi"), std::string::npos);
+}
+
 TEST(CbServerOptionsTest, TheLocalAdminPasswordIsKeptAsItsHash) {
     OptionsTable t;
     ASSERT_TRUE(t.ok);
