@@ -76,8 +76,8 @@ int16_t CCbDbTblMessageLog::GetLogLevel() {
 }
 
 bool CCbDbTblMessageLog::GetLogDate(CHVBaseDateTime& target) {
-    return OnCurrentRow(
-        false, [&] { return ReadDateTimeField(Column(D::LogDate), &target) != nullptr; });
+    return OnCurrentRow(false,
+                        [&] { return ReadDateTimeField(Column(D::LogDate), &target) != nullptr; });
 }
 
 bool CCbDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const char* text,

@@ -14,9 +14,8 @@
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/server_tables.h"
 
-class CCbDbTblNBDatabase
-    : public CCbDbTblRows<CNBDatabaseDesc, CNBDbProject, CCbDbTblNBDatabase>,
-      public CNBProjectDefinitionsTblGeneric {
+class CCbDbTblNBDatabase : public CCbDbTblRows<CNBDatabaseDesc, CNBDbProject, CCbDbTblNBDatabase>,
+                           public CNBProjectDefinitionsTblGeneric {
 public:
     using D = CNBDatabaseDesc;
     CCbDbTblNBDatabase() { m_nMaxRecId = D::kMaxRecordId; }
@@ -65,8 +64,7 @@ public:
         ar.Text(D::HostName, r.m_strHostName);
         ar.Text(D::DataSource, r.m_strDataSource);
         ar.Text(D::Username, r.m_strUserName);
-        ar.Scrambled(D::Password, r.m_strPassword, D::kPasswordMinimumLength,
-                     D::kPasswordStrength);
+        ar.Scrambled(D::Password, r.m_strPassword, D::kPasswordMinimumLength, D::kPasswordStrength);
         ar.Long(D::MinCncts, r.m_nMinConnections);
         ar.Long(D::MaxCncts, r.m_nMaxConnections);
         ar.Text(D::Port, r.m_strPort);
@@ -74,9 +72,8 @@ public:
     }
 };
 
-class CCbDbTblMessageLog
-    : public CCbDbTblRows<CMessageLogDesc, CNBLogMessage, CCbDbTblMessageLog>,
-      public CServerLogTblGeneric {
+class CCbDbTblMessageLog : public CCbDbTblRows<CMessageLogDesc, CNBLogMessage, CCbDbTblMessageLog>,
+                           public CServerLogTblGeneric {
 public:
     using D = CMessageLogDesc;
 

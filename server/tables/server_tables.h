@@ -71,9 +71,9 @@ struct CRDBMSConnectionsDesc {
         kColumnCount
     };
     static constexpr CTableColumnDesc kColumns[] = {
-        {"idRecord", 'N', 10, 0},  {"ConnType", 'N', 5, 0},   {"HostName", 'C', 255, 0},
+        {"idRecord", 'N', 10, 0},    {"ConnType", 'N', 5, 0},   {"HostName", 'C', 255, 0},
         {"DataSource", 'C', 255, 0}, {"Username", 'C', 255, 0}, {"Password", 'C', 255, 0},
-        {"MinCncts", 'N', 5, 0},   {"MaxCncts", 'N', 5, 0},   {"Port", 'C', 32, 0},
+        {"MinCncts", 'N', 5, 0},     {"MaxCncts", 'N', 5, 0},   {"Port", 'C', 32, 0},
         {"ConnOptns", 'C', 255, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
 };
@@ -116,16 +116,25 @@ struct CMailMessageDesc {
         kColumnCount
     };
     static constexpr CTableColumnDesc kColumns[] = {
-        {"idRecord", 'N', 10, 0},  {"dateSent", 'T', 8, 0},  {"SenderAddr", 'C', 63, 0},
-        {"SenderName", 'C', 63, 0}, {"Subject", 'C', 255, 0}, {"BodyText", 'M', 10, 0},
-        {"MsgPerRecp", 'L', 1, 0}, {"dateLstTry", 'T', 8, 0}, {"NumOfTries", 'N', 5, 0},
+        {"idRecord", 'N', 10, 0},   {"dateSent", 'T', 8, 0},   {"SenderAddr", 'C', 63, 0},
+        {"SenderName", 'C', 63, 0}, {"Subject", 'C', 255, 0},  {"BodyText", 'M', 10, 0},
+        {"MsgPerRecp", 'L', 1, 0},  {"dateLstTry", 'T', 8, 0}, {"NumOfTries", 'N', 5, 0},
         {"MsgHTML", 'L', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
 };
 
 struct CMailRecipientDesc {
     static constexpr char kTableName[] = "MAILRECP";
-    enum Column { idRecord, idMailMsg, Name, Address, AddrType, RecipType, CldNotSend, kColumnCount };
+    enum Column {
+        idRecord,
+        idMailMsg,
+        Name,
+        Address,
+        AddrType,
+        RecipType,
+        CldNotSend,
+        kColumnCount
+    };
     enum Tag { tRecordId, tMailMsg };
     static constexpr CTableColumnDesc kColumns[] = {
         {"idRecord", 'N', 10, 0}, {"idMailMsg", 'N', 10, 0}, {"Name", 'C', 63, 0},
