@@ -527,4 +527,30 @@ TEST(CbMailTablesTest, RecipientsAreFoundByTheirMessageSkippingDeletedOnes) {
     EXPECT_FALSE(found);
 }
 
+// A record of another class writes nothing, neither a new row nor over the
+// current one.
+template <class Table>
+void ExpectOtherRecordRefused() {
+    NativeDatabase db;
+    Table table;
+    CreateIn(db, table);
+    typename Table::Record own;
+    int32_t id = 0;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&own, id, 0));
+    CNBServerUser other;
+    EXPECT_FALSE(table.WriteRecordToDatabase(&other, id, 0));
+    EXPECT_STREQ(table.GetLastErrorText().GetText(), "Writing the record values failed");
+    other.SetRecordID(1);
+    EXPECT_FALSE(table.WriteRecordToDatabase(&other, id, 0));
+    typename Table::Record next;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&next, id, 0)) << table.GetLastErrorText().GetText();
+    EXPECT_EQ(table.RecordCount(), 2);  // the refused write's id stays unused
+    EXPECT_EQ(LiveIds(table), (std::vector<int32_t>{1, id}));
+}
+
+TEST(CbServerTablesRowTest, ARecordOfAnotherClassIsRefused) {
+    ExpectOtherRecordRefused<CCbDbTblMessageLog>();
+    ExpectOtherRecordRefused<CCbDbTblMailMessage>();
+    ExpectOtherRecordRefused<CCbDbTblMailRecipient>();
+}
 }  // namespace
