@@ -172,6 +172,35 @@ TEST(CbServerTablesRowTest, RowsAreStoredInTheFileForm) {
     }
 }
 
+TEST(CbServerTablesRowTest, AConnectionRowHoldsItsPasswordSealedAmongClearColumns) {
+    NativeDatabase db;
+    CCbDbTblRDBMSConnections connections;
+    CreateIn(db, connections);
+    CNBDbRDBMSConnection c;
+    c.m_nType = CNBDbRDBMSConnection::kStoredOracle;
+    c.m_strHostName.Assign("dbhost");
+    c.m_strDataSource.Assign("ORCL");
+    c.m_strUserName.Assign("tracker");
+    c.m_strPassword.Assign("pw");
+    c.m_nMinConnections = 2;
+    c.m_nMaxConnections = 40;
+    c.m_strPort.Assign("1521");
+    c.m_strOptions.Assign("ssl=1");
+    int32_t id = 0;
+    ASSERT_TRUE(connections.WriteRecordToDatabase(&c, id, 0));
+    connections.Flush();
+    connections.CloseTable();
+    const std::vector<std::string> rows = StoredRecords(db.Path("RDBMSCNCTS.NBT"));
+    ASSERT_EQ(rows.size(), 1u);
+    // The sealed form differs at every write: it stands between the user
+    // name (ending at byte 781) and the pool sizes.
+    const std::string sealed = rows[0].substr(781, 255);
+    EXPECT_NE(sealed.substr(0, 2), "pw");
+    EXPECT_EQ(rows[0], " " + Right("1", 10) + Right("1", 5) + Pad("dbhost", 255) +
+                           Pad("ORCL", 255) + Pad("tracker", 255) + sealed + Right("2", 5) +
+                           Right("40", 5) + Pad("1521", 32) + Pad("ssl=1", 255));
+}
+
 // NBDBS keeps descriptions and list positions unique at once, on append
 // and on update alike.
 class CbProjectDefinitionsTest : public ::testing::Test {
