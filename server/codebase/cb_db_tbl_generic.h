@@ -144,6 +144,9 @@ protected:
     // of the place.
     bool Guarded(const char* place, const std::function<bool()>& op);
     bool IsReadOnlyConnection() const;
+    // The next record after the current one with the key in the selected
+    // tag, skipping deleted ones.
+    bool SeekToNextRecordByKey(double key, bool& found);
 
 private:
     using EachField = std::function<bool(CItemWithDBRecordId*)>;
@@ -153,7 +156,6 @@ private:
     // After an overwrite: a unique clash must show at this write, not at a
     // later reposition.
     bool StoreAtOnce(int32_t recordId);
-    bool SeekToNextRecordByKey(double key, bool& found);
     void SetEngineError(const char* text, const CNBString& path);
     int32_t EngineCode() const;
     bool CheckOpenable(const char* verb);

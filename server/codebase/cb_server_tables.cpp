@@ -1,0 +1,208 @@
+#include "server/codebase/cb_server_tables.h"
+
+#include "common/time/date_time.h"
+
+namespace {
+
+// An operation on the current row that answers a value: nothing throws out.
+template <class R, class Op>
+R OnCurrentRow(R failed, Op&& op) {
+    try {
+        return op();
+    } catch (...) {
+        return failed;
+    }
+}
+
+}  // namespace
+
+// NBDBS
+
+bool CCbDbTblNBDatabase::SetListOrder(int32_t order) {
+    return OnCurrentRow(false, [&] { return Column(D::ListOrder).AssignLong(order); });
+}
+
+int16_t CCbDbTblNBDatabase::GetListOrder() {
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::ListOrder).GetLong()); });
+}
+
+bool CCbDbTblNBDatabase::GetCompactOnce() {
+    return OnCurrentRow(false, [&] { return Column(D::CompOnce).GetLogical(); });
+}
+
+bool CCbDbTblNBDatabase::SetCompactOnce(bool flag) {
+    return OnCurrentRow(false, [&] { return Column(D::CompOnce).AssignLogical(flag); });
+}
+
+const char* CCbDbTblNBDatabase::GetStrProjectName(CNBString& target) {
+    target.Empty();
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::NBProjName).GetString(target); });
+}
+
+const char* CCbDbTblNBDatabase::GetDbPath(CNBString& target) {
+    target.Empty();
+    return OnCurrentRow(target.GetText(), [&] {
+        Column(D::DbPath).GetString(target);
+        target.TrimRightChars(". ");
+        return target.GetText();
+    });
+}
+
+int16_t CCbDbTblNBDatabase::GetProjectType() {
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::ProjType).GetLong()); });
+}
+
+int32_t CCbDbTblNBDatabase::GetRDMSConnectionID() {
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::RDBMSConn).GetLong(); });
+}
+
+const char* CCbDbTblNBDatabase::GetProjectUUID(CNBString& target) {
+    target.Empty();
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::NBProjUUID).GetString(target); });
+}
+
+// MSGLOG
+
+bool CCbDbTblMessageLog::InitializeNextAvailableValues() {
+    // A rollback of the connection's transaction must keep the log's entries.
+    return nbcb::d4outsideTran(GetDataFile(), 1) == nbcb::kOk;
+}
+
+int16_t CCbDbTblMessageLog::GetLogLevel() {
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::LogLevel).GetLong()); });
+}
+
+bool CCbDbTblMessageLog::GetLogDate(CHVBaseDateTime& target) {
+    return OnCurrentRow(false,
+                        [&] { return ReadDateTimeField(Column(D::LogDate), &target) != nullptr; });
+}
+
+bool CCbDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const char* text,
+                                       int32_t errorNumber, const char* databaseName,
+                                       const char* userName, const CHVBaseDateTime* when,
+                                       CDbConnection*) {
+    try {
+        CNBLogMessage entry;
+        if (when != nullptr && when->IsSet()) {
+            entry.m_logDate.Assign(*when);
+        } else {
+            entry.m_logDate.SetNow();
+        }
+        entry.m_nLogLevel = static_cast<int16_t>(kind);
+        entry.m_strMessage.Assign(text);
+        entry.m_nErrorNumber = errorNumber;
+        entry.m_strDatabaseName.Assign(databaseName);
+        entry.m_strUserName.Assign(userName);
+
+        int32_t id = 0;
+        bool reused = false;
+        if (!GetNextAvailableRecID(id, reused)) {
+            return false;
+        }
+        recordId = -1;
+        if (!reused) {
+            if (!InsertRecordInDatabase(&entry, id, 0)) {
+                return false;
+            }
+            recordId = id;
+            return true;
+        }
+        // The recalled record of a deleted entry takes the new one; a second
+        // row with its id would be refused.
+        MarkRecordModified();
+        nbcb::d4blank(GetDataFile());
+        if (!Column(D::idRecord).AssignLong(id) || !WriteEachField(&entry, 0)) {
+            return false;
+        }
+        recordId = id;
+        return true;
+    } catch (...) {
+        recordId = -1;
+        return false;
+    }
+}
+
+bool CCbDbTblMessageLog::ClearLog() {
+    try {
+        Top();
+        while (!Eof()) {
+            MarkRecordModified();
+            DeleteCurrentRecord();
+            if (!Skip(1)) {
+                break;
+            }
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+bool CCbDbTblMessageLog::ClearLogByDate(const CHVBaseDateTime& when) {
+    return Guarded("ClearLogByDate", [&] {
+        bool deleted = true;
+        // Deleting seeks by record id: walk in that order so the skip goes on
+        // from the deleted row.
+        SelectTag(Tag(0));
+        Top();
+        while (!Eof() && deleted) {
+            if (!IsDeleted()) {
+                CHVDateTime logDate;
+                ReadDateTimeField(Column(D::LogDate), &logDate);
+                if (when.Compare(logDate, true) >= 0) {
+                    deleted = DeleteRecordFromDatabase(GetRecordID());
+                }
+            }
+            if (!Skip(1)) {
+                break;
+            }
+        }
+        return deleted;
+    });
+}
+
+// MAILMSG
+
+bool CCbDbTblMailMessage::WriteEachField(CItemWithDBRecordId* record, int32_t context1,
+                                         int32_t context2) {
+    if (dynamic_cast<CNBMailMessage*>(record) == nullptr) {
+        return false;
+    }
+    const bool ok = CCbDbTblRows::WriteEachField(record, context1, context2);
+    if (record->GetRecordID() != -1 || GetInsertWithGivenID()) {
+        return ok;
+    }
+    const CHVDateTime now(CHVBaseDateTime::kKindNow);
+    return WriteDateTimeField(Column(D::dateSent), now) && ok;
+}
+
+bool CCbDbTblMailMessage::SetNumberOfTries(int16_t tries) {
+    return OnCurrentRow(false, [&] { return Column(D::NumOfTries).AssignLong(tries); });
+}
+
+bool CCbDbTblMailMessage::SetLastTryDate(const CHVBaseDateTime& when) {
+    return OnCurrentRow(false, [&] { return WriteDateTimeField(Column(D::dateLstTry), when); });
+}
+
+// MAILRECP
+
+bool CCbDbTblMailRecipient::SeekByParentID(int32_t parentId, bool& found) {
+    found = false;
+    return Guarded("SeekByParentID", [&] {
+        return SeekByTag(Tag(D::tMailMsg), static_cast<double>(parentId), found);
+    });
+}
+
+bool CCbDbTblMailRecipient::SeekToNextByParentID(int32_t parentId, bool& found) {
+    found = false;
+    return Guarded("SeekToNextByParentID", [&] {
+        return SelectTag(Tag(D::tMailMsg)) &&
+               SeekToNextRecordByKey(static_cast<double>(parentId), found);
+    });
+}
+
+bool CCbDbTblMailRecipient::SetCouldNotSend(bool flag) {
+    return OnCurrentRow(false, [&] { return Column(D::CldNotSend).AssignLogical(flag); });
+}
