@@ -157,7 +157,7 @@ public:
     // Stops the postmaster and its backends, so that neither a new login nor
     // a query on an open connection is answered.
     bool Stop() {
-        m_nPostmaster = std::atoi(ReadWholeFile(m_strFolder + "/data/postmaster.pid").c_str());
+        m_nPostmaster = std::atoi(ReadWholeFile(Value("data") + "/postmaster.pid").c_str());
         if (m_nPostmaster <= 0 || ::kill(m_nPostmaster, SIGSTOP) != 0) {
             return false;
         }

@@ -6,7 +6,9 @@
 // The cluster listens on 127.0.0.1 at a free port and keeps its socket in
 // the folder; its superuser logs in with a generated password (SCRAM). What
 // the tests need goes to <folder>/fixture.env, the ODBC driver to
-// <folder>/odbcinst.ini. Under root the server runs as "postgres".
+// <folder>/odbcinst.ini. Under root the server runs as "postgres", and the
+// cluster itself lives in a folder of its own under the temporary folder
+// (named in <folder>/cluster), which that account can reach.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -137,13 +139,38 @@ bool HandOver(const std::string& folder) {
     return ok;
 }
 
+// Where the cluster of a fixture folder lives: under root a folder of its
+// own in the temporary folder, since the server's account may not reach the
+// build folder (a checkout under /root); otherwise the fixture folder itself.
+std::string ClusterFolder(const std::string& folder) {
+    std::ifstream in(folder + "/cluster");
+    std::string cluster;
+    if (in && std::getline(in, cluster) && !cluster.empty()) {
+        return cluster;
+    }
+    return folder;
+}
+
+bool IsOwnTemporaryFolder(const std::string& path) {
+    const std::string prefix = (fs::temp_directory_path() / "nimbra_pg_").string();
+    return path.compare(0, prefix.size(), prefix) == 0 && path.find("..") == std::string::npos;
+}
+
 int Stop(const std::string& folder) {
     const std::string bin = FindBinFolder();
-    const std::string data = folder + "/data";
-    if (bin.empty() || !fs::exists(data + "/postmaster.pid")) {
-        return 0;
+    const std::string cluster = ClusterFolder(folder);
+    const std::string data = cluster + "/data";
+    int result = 0;
+    if (!bin.empty() && fs::exists(data + "/postmaster.pid")) {
+        result =
+            Run({bin + "/pg_ctl", "-D", data, "-m", "fast", "-w", "-t", "60", "stop"}) == 0 ? 0 : 1;
     }
-    return Run({bin + "/pg_ctl", "-D", data, "-m", "fast", "-w", "-t", "60", "stop"}) == 0 ? 0 : 1;
+    if (result == 0 && cluster != folder && IsOwnTemporaryFolder(cluster)) {
+        std::error_code ignored;
+        fs::remove_all(cluster, ignored);
+        fs::remove(folder + "/cluster", ignored);
+    }
+    return result;
 }
 
 int Start(const std::string& folder) {
@@ -156,21 +183,32 @@ int Start(const std::string& folder) {
     Stop(folder);  // a cluster left by an interrupted run
     std::error_code error;
     fs::remove_all(folder, error);
-    fs::create_directories(folder + "/sock", error);
+    fs::create_directories(folder, error);
+    std::string cluster = folder;
+    if (!error && RunningAsRoot()) {
+        std::string pattern = (fs::temp_directory_path() / "nimbra_pg_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr ||
+            !WriteFile(folder + "/cluster", pattern + "\n", 0644)) {
+            std::fprintf(stderr, "Unable to start the cluster because no folder can be made for it.\n");
+            return 1;
+        }
+        cluster = pattern;
+    }
+    fs::create_directories(cluster + "/sock", error);
     if (error) {
         std::fprintf(stderr, "Unable to start the cluster because %s cannot be made.\n",
-                     folder.c_str());
+                     cluster.c_str());
         return 1;
     }
-    ::chmod(folder.c_str(), 0700);
+    ::chmod(cluster.c_str(), 0700);
     const std::string password = NewPassword();
-    const std::string passwordFile = folder + "/superuser.pw";
-    if (!WriteFile(passwordFile, password, 0600) || !HandOver(folder)) {
+    const std::string passwordFile = cluster + "/superuser.pw";
+    if (!WriteFile(passwordFile, password, 0600) || !HandOver(cluster)) {
         std::fprintf(stderr, "Unable to start the cluster because %s cannot be prepared.\n",
-                     folder.c_str());
+                     cluster.c_str());
         return 1;
     }
-    const std::string data = folder + "/data";
+    const std::string data = cluster + "/data";
     if (Run({bin + "/initdb", "-D", data, "-U", kSuperUser, "--pwfile=" + passwordFile, "-A",
              "scram-sha-256", "-E", "UTF8", "--locale=C", "--no-sync"}) != 0) {
         std::fprintf(stderr, "Unable to start the cluster because initdb failed.\n");
@@ -181,10 +219,10 @@ int Start(const std::string& folder) {
         const int candidate = FreePort();
         const std::string settings =
             "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(candidate) +
-            " -c unix_socket_directories=" + folder +
+            " -c unix_socket_directories=" + cluster +
             "/sock -c fsync=off -c synchronous_commit=off"
             " -c full_page_writes=off -c max_connections=300";
-        if (candidate > 0 && Run({bin + "/pg_ctl", "-D", data, "-l", folder + "/server.log", "-o",
+        if (candidate > 0 && Run({bin + "/pg_ctl", "-D", data, "-l", cluster + "/server.log", "-o",
                                   settings, "-w", "-t", "60", "start"}) == 0) {
             port = candidate;
         }
@@ -192,15 +230,15 @@ int Start(const std::string& folder) {
     if (port < 0) {
         std::fprintf(stderr,
                      "Unable to start the cluster because pg_ctl failed; see %s/server.log.\n",
-                     folder.c_str());
+                     cluster.c_str());
         return 1;
     }
     const std::string driver = fs::exists("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so")
                                    ? std::string("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so")
                                    : std::string("psqlodbcw.so");
-    const std::string env = "port=" + std::to_string(port) + "\nhost=127.0.0.1\nsocket=" + folder +
+    const std::string env = "port=" + std::to_string(port) + "\nhost=127.0.0.1\nsocket=" + cluster +
                             "/sock\nuser=" + kSuperUser + "\npassword_file=" + passwordFile +
-                            "\nbin=" + bin + "\n";
+                            "\nbin=" + bin + "\ndata=" + data + "\n";
     if (!WriteFile(folder + "/odbcinst.ini",
                    "[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=" +
                        driver + "\nThreading=2\n",
