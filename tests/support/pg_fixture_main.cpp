@@ -189,7 +189,8 @@ int Start(const std::string& folder) {
         std::string pattern = (fs::temp_directory_path() / "nimbra_pg_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr ||
             !WriteFile(folder + "/cluster", pattern + "\n", 0644)) {
-            std::fprintf(stderr, "Unable to start the cluster because no folder can be made for it.\n");
+            std::fprintf(stderr,
+                         "Unable to start the cluster because no folder can be made for it.\n");
             return 1;
         }
         cluster = pattern;
