@@ -30,39 +30,11 @@ struct OptionsTable {
     bool ok = false;
 };
 
-// One stored row as test code reads it from the data file's bytes.
-struct RawOption {
-    std::string description;
-    std::string value;
-};
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? ""
-                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The rows of SERVOPTN.NBT by number: idRecord N 10, OptDesc C 32,
-// OptValue C 255 after the deletion byte.
-std::map<int, RawOption> ReadRawOptions(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = nb_table_test::GetLe(bytes, 4, 4);
-    const size_t header = nb_table_test::GetLe(bytes, 8, 2);
-    const size_t length = nb_table_test::GetLe(bytes, 10, 2);
-    EXPECT_EQ(length, 1u + 10 + 32 + 255);
-    std::map<int, RawOption> rows;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string record = bytes.substr(header + i * length, length);
-        const int number = std::stoi(record.substr(1, 10));
-        EXPECT_EQ(rows.count(number), 0u) << "option " << number << " twice";
-        rows[number] = {Trimmed(record.substr(11, 32)), Trimmed(record.substr(43, 255))};
-    }
-    return rows;
-}
+using nb_cbtable_test::RawOption;
 
 std::map<int, RawOption> StoredRows(OptionsTable& t) {
     t.table.Flush();
-    return ReadRawOptions(t.db.Path("SERVOPTN.NBT"));
+    return nb_cbtable_test::ReadRawOptions(t.db.Path("SERVOPTN.NBT"), false);
 }
 
 TEST(CbOptionsTableTest, OptionsRoundTripByKind) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -177,6 +178,38 @@ void ExpectGoldenLayout() {
         EXPECT_EQ(info.m_bUnique, golden.tags[i].unique) << golden.tags[i].name;
     }
     index->Close();
+}
+
+// One row of an options table as test code reads it from the data file.
+struct RawOption {
+    std::string description;
+    std::string value;
+};
+
+inline std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The rows of an options table's data file by number: after the deletion
+// byte, ProjectID N 10 when the table has it, idRecord N 10, OptDesc C 32,
+// OptValue C 255.
+inline std::map<int, RawOption> ReadRawOptions(const std::string& path, bool projectColumn) {
+    const std::string bytes = ReadWholeFile(path);
+    const size_t count = nb_table_test::GetLe(bytes, 4, 4);
+    const size_t header = nb_table_test::GetLe(bytes, 8, 2);
+    const size_t length = nb_table_test::GetLe(bytes, 10, 2);
+    const size_t id = projectColumn ? 11 : 1;
+    EXPECT_EQ(length, id + 10 + 32 + 255);
+    std::map<int, RawOption> rows;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string record = bytes.substr(header + i * length, length);
+        const int number = std::stoi(record.substr(id, 10));
+        EXPECT_EQ(rows.count(number), 0u) << "option " << number << " twice";
+        rows[number] = {Trimmed(record.substr(id + 10, 32)), Trimmed(record.substr(id + 42, 255))};
+    }
+    return rows;
 }
 
 }  // namespace nb_cbtable_test
