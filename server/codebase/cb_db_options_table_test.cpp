@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -141,14 +143,10 @@ NBDbOptionMember MemberOf(int number) {
 }
 
 // Seconds between a stored date-time and now.
-double SecondsFromNow(const CHVDateTime& when) {
+// Set, and within ten minutes of now (a slow run may take a while).
+bool IsAboutNow(const CHVDateTime& when) {
     const CHVDateTime now(CHVBaseDateTime::kKindNow);
-    CNBString a, b;
-    when.GetStorageText(a);
-    now.GetStorageText(b);
-    // Same day and hour in any run that does not straddle an hour.
-    return std::string(a.GetText()).substr(0, 10) == std::string(b.GetText()).substr(0, 10) ? 0
-                                                                                            : 1e9;
+    return when.IsSet() && std::fabs(now.SecondsSince(when)) < 600;
 }
 
 TEST(CbDbOptionsTest, ANewProjectHasTheTranscribedOptions) {
@@ -176,7 +174,7 @@ TEST(CbDbOptionsTest, ANewProjectHasTheTranscribedOptions) {
         } else if (kind == "datetime") {
             CHVDateTime when;
             ASSERT_TRUE(when.SetFromStorageText(row.value.c_str(), true)) << row.value;
-            EXPECT_EQ(SecondsFromNow(when), 0);
+            EXPECT_TRUE(IsAboutNow(when));
         } else {
             EXPECT_EQ(row.value, expected);
         }
@@ -201,7 +199,7 @@ TEST(CbDbOptionsTest, MissingRowsReadAsTheirDefaults) {
         } else if (kind == "short" || kind == "long") {
             EXPECT_EQ(options.GetNumber(member), std::atoi(golden.defaultValue));
         } else if (kind == "datetime") {
-            EXPECT_EQ(SecondsFromNow(options.GetDate(member)), 0);
+            EXPECT_TRUE(IsAboutNow(options.GetDate(member)));
         }
     }
     EXPECT_EQ(options.GetActualHoursFieldsList()->GetCount(), 0u);
