@@ -329,6 +329,13 @@ bool CCbDbTblGeneric::FinishOpening() {
 }
 
 void CCbDbTblGeneric::CloseFiles() {
+    // The wrappers point into the file being closed: unbound, a later call
+    // throws CNBUnboundColumn instead of reading freed memory.
+    m_fldRecordId.Unbind();
+    m_fldProjectId.Unbind();
+    m_columns.clear();
+    m_memoColumns.clear();
+    m_tags.clear();
     if (m_pIndex != nullptr) {
         nbcb::i4close(m_pIndex);
         m_pIndex = nullptr;
@@ -753,12 +760,14 @@ bool CCbDbTblGeneric::ReadCurrentRecord(CItemWithDBRecordId* record) {
 // Deleting
 
 bool CCbDbTblGeneric::DeleteCurrentRecordFromDatabase(int32_t recordId) {
-    if (GetRecordID() != recordId) {
-        return false;
-    }
-    MarkRecordModified();
-    nbcb::d4delete(m_pData);
-    return true;
+    return Guarded("DeleteCurrentRecordFromDatabase", [&] {
+        if (GetRecordID() != recordId) {
+            return false;
+        }
+        MarkRecordModified();
+        nbcb::d4delete(m_pData);
+        return true;
+    });
 }
 
 bool CCbDbTblGeneric::DeleteRecordFromDatabase(int32_t recordId) {
@@ -852,11 +861,21 @@ int32_t CCbDbTblGeneric::GetUndeletedRecordCount() {
 }
 
 int32_t CCbDbTblGeneric::GetRecordID() {
-    return m_fldRecordId.GetLong();
+    int32_t id = -1;
+    Guarded("GetRecordID", [&] {
+        id = m_fldRecordId.GetLong();
+        return true;
+    });
+    return id;
 }
 
 int32_t CCbDbTblGeneric::GetRecordProjectID() {
-    return IsProjectTable() ? m_fldProjectId.GetLong() : 0;
+    int32_t id = 0;
+    Guarded("GetRecordProjectID", [&] {
+        id = IsProjectTable() ? m_fldProjectId.GetLong() : 0;
+        return true;
+    });
+    return id;
 }
 
 bool CCbDbTblGeneric::SetRecordProjectID(int32_t projectId) {

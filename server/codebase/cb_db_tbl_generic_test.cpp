@@ -258,6 +258,17 @@ TEST_F(CbTableTest, AnUnboundColumnThrowsAndEachOperationReportsItsPlace) {
                  "An unknown error occurred in CCbDbTblGeneric::ReadCurrentRecord");
 }
 
+TEST_F(CbTableTest, AClosedTablesColumnsAreUnboundNotDangling) {
+    Write(1);
+    ASSERT_TRUE(m_table.Top());
+    m_table.CloseTable();
+    EXPECT_THROW(m_table.Column(D::Name), CNBUnboundColumn);
+    EXPECT_EQ(m_table.GetRecordID(), -1);
+    EXPECT_STREQ(m_table.GetLastErrorText().GetText(),
+                 "An unknown error occurred in CCbDbTblGeneric::GetRecordID");
+    EXPECT_FALSE(m_table.DeleteCurrentRecordFromDatabase(1));
+}
+
 TEST_F(CbTableTest, IdsStartAtTheMinimumAndFollowTheHighest) {
     EXPECT_EQ(Write(1), 1);
     m_table.SetInsertWithGivenID(true);

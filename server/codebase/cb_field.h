@@ -31,6 +31,8 @@ class CNBFieldBinding {
 public:
     void Bind(CCbDbTblGeneric* table, const char* columnName, bool bound);
     bool IsBound() const { return m_bBound; }
+    // Forgets the bound state (the file is being closed).
+    void ForgetBinding() { m_bBound = false; }
     const CNBString& GetColumnName() const { return m_strColumn; }
 
 protected:
@@ -69,6 +71,10 @@ public:
     CHVBaseDateTime& GetDateTime(CHVBaseDateTime& target);
     bool AssignDateTime(const CHVBaseDateTime& value);  // 16 blanks when unset
     uint32_t GetWidth();
+    void Unbind() {
+        Init(static_cast<nbcb::FIELD4*>(nullptr));
+        ForgetBinding();
+    }
 };
 
 class CNBField4Memo : public nbcb::Field4memo, public CNBFieldBinding {
