@@ -141,18 +141,9 @@ public:
     }
     bool Started() const { return m_bStarted; }
     std::string Value(const std::string& name) const {
-        const std::string text = ReadWholeFile(m_strFolder + "/fixture.env");
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t end = text.find('\n', at);
-            const std::string line = text.substr(at, end - at);
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos && line.substr(0, equals) == name) {
-                return line.substr(equals + 1);
-            }
-            at = end == std::string::npos ? text.size() : end + 1;
-        }
-        return std::string();
+        const auto values = NBReadPgFixtureValues(m_strFolder);
+        const auto found = values.find(name);
+        return found == values.end() ? std::string() : found->second;
     }
     // Stops the postmaster and its backends, so that neither a new login nor
     // a query on an open connection is answered.

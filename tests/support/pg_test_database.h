@@ -34,6 +34,19 @@
 
 extern char** environ;
 
+// The name=value lines the fixture program wrote into <folder>/fixture.env.
+inline std::map<std::string, std::string> NBReadPgFixtureValues(const std::string& folder) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(folder + "/fixture.env");
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return values;
+}
+
 // What the fixture wrote about the running cluster.
 struct NBPgCluster {
     std::string m_strFolder;
@@ -54,14 +67,7 @@ private:
         if (folder == nullptr || *folder == '\0') {
             return nullptr;
         }
-        std::map<std::string, std::string> values;
-        std::ifstream in(std::string(folder) + "/fixture.env");
-        for (std::string line; std::getline(in, line);) {
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos) {
-                values[line.substr(0, equals)] = line.substr(equals + 1);
-            }
-        }
+        std::map<std::string, std::string> values = NBReadPgFixtureValues(folder);
         if (values["port"].empty()) {
             return nullptr;
         }
