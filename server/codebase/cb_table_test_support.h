@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -99,9 +102,23 @@ struct GoldenTable {
 };
 
 // The transcription's lines: "table NAME", "column name type width decimals",
-// "tag name key unique|duplicates"; "#" starts a comment.
+// "tag name key unique|duplicates"; "#" starts a comment. One file per table
+// family, every "*.txt" of the layouts folder.
 inline bool ReadGoldenTable(const std::string& tableName, GoldenTable& golden) {
-    std::ifstream in(NB_TABLE_LAYOUTS_FILE);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(NB_TABLE_LAYOUTS_DIR)) {
+        if (entry.path().extension() == ".txt") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file);
+        text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text += "\n";
+    }
+    std::istringstream in(text);
     std::string line;
     bool inTable = false;
     bool found = false;
