@@ -1011,4 +1011,12 @@ int32_t d4recall(DATA4* d) {
     return kOk;
 }
 
+int32_t d4refreshRecord(DATA4* d) {
+    if (d == nullptr) {
+        return kErrParam;
+    }
+    Discard(d);
+    return kOk;
+}
+
 }  // namespace nbcb

@@ -359,6 +359,27 @@ TEST_F(EngineTest, AbandonedAppendIsDiscarded) {
     EXPECT_EQ(Id(), 1);
 }
 
+TEST_F(EngineTest, RefreshRecordDropsTheBufferedChange) {
+    Create();
+    ASSERT_EQ(Add(1, 10, "kept"), kOk);
+    ASSERT_EQ(d4top(m_pData), kOk);
+    ASSERT_EQ(d4delete(m_pData), kOk);
+    ASSERT_EQ(d4top(m_pData), kOk);
+    ASSERT_EQ(d4recall(m_pData), kOk);
+    Field4(F("Num")).AssignLong(77);
+    Field4memo(F("Notes")).Assign("never stored");
+    ASSERT_EQ(d4refreshRecord(m_pData), kOk);
+    EXPECT_TRUE(d4deleted(m_pData));
+    EXPECT_EQ(Field4(F("Num")).Long(), 10);
+    ASSERT_EQ(d4bottom(m_pData), kOk);
+    Close();
+    Open();
+    ASSERT_EQ(d4top(m_pData), kOk);
+    EXPECT_TRUE(d4deleted(m_pData));
+    EXPECT_EQ(Field4(F("Num")).Long(), 10);
+    EXPECT_EQ(std::string(Field4memo(F("Notes")).Ptr(), Field4memo(F("Notes")).Len()), "kept");
+}
+
 TEST_F(EngineTest, BinaryMemoRoundTripsAndGrowsAndShrinks) {
     Create();
     const std::string binary("a\0b\0\xff\x01", 6);

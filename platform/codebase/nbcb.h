@@ -182,6 +182,9 @@ int32_t d4blank(DATA4* data);
 int32_t d4append(DATA4* data);
 int32_t d4delete(DATA4* data);
 int32_t d4recall(DATA4* data);
+// Drops the buffered changes of the current record (and an open append):
+// the buffer is the stored record again.
+int32_t d4refreshRecord(DATA4* data);
 // Marks the table's writes as units of their own even inside a transaction,
 // so that a rollback keeps them (a message log that explains the failure).
 int32_t d4outsideTran(DATA4* data, int32_t on);

@@ -680,6 +680,16 @@ bool CCbDbTblGeneric::WriteRecord(
         return false;
     }
     int32_t id = record->GetRecordID();
+    // Until the row is stored whole, a failed column must not leave the
+    // earlier ones (or a recall) in the buffer for the next reposition.
+    struct DropUnstored {
+        nbcb::DATA4* data = nullptr;
+        ~DropUnstored() {
+            if (data != nullptr) {
+                nbcb::d4refreshRecord(data);
+            }
+        }
+    } unstored;
     if (id == -1) {
         bool reused = false;
         if (!GetNextAvailableRecID(id, reused)) {
@@ -692,6 +702,7 @@ bool CCbDbTblGeneric::WriteRecord(
             recordId = id;
             return true;
         }
+        unstored.data = m_pData;
         // The recalled record keeps nothing of the deleted row but its id.
         nbcb::d4blank(m_pData);
         if (!m_fldRecordId.AssignLong(id)) {
@@ -723,6 +734,7 @@ bool CCbDbTblGeneric::WriteRecord(
             recordId = id;
             return true;
         }
+        unstored.data = m_pData;
     }
     if (!each(record)) {
         SetLastError("Writing the record values failed");
@@ -731,6 +743,7 @@ bool CCbDbTblGeneric::WriteRecord(
     if (!StoreAtOnce(id)) {
         return false;
     }
+    unstored.data = nullptr;
     recordId = id;
     return true;
 }
@@ -741,7 +754,7 @@ bool CCbDbTblGeneric::StoreAtOnce(int32_t recordId) {
     }
     SelectTag(m_pTagRecordId);
     const int32_t rc = nbcb::d4seekDouble(m_pData, static_cast<double>(recordId));
-    if (rc == nbcb::kErrUnique) {
+    if (rc < 0) {
         SetLastError("Writing the record values failed", rc);
         return false;
     }

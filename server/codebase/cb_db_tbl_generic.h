@@ -147,15 +147,15 @@ protected:
     // The next record after the current one with the key in the selected
     // tag, skipping deleted ones.
     bool SeekToNextRecordByKey(double key, bool& found);
+    // After a change of the current row: a unique clash must show at this
+    // write, not at a later reposition. A refused change is dropped.
+    bool StoreAtOnce(int32_t recordId);
 
 private:
     using EachField = std::function<bool(CItemWithDBRecordId*)>;
     bool WriteRecord(CItemWithDBRecordId* record, int32_t& recordId, const EachField& each,
                      const std::function<bool(CItemWithDBRecordId*, int32_t)>& insert);
     bool InsertRecord(CItemWithDBRecordId* record, int32_t recordId, const EachField& each);
-    // After an overwrite: a unique clash must show at this write, not at a
-    // later reposition.
-    bool StoreAtOnce(int32_t recordId);
     void SetEngineError(const char* text, const CNBString& path);
     int32_t EngineCode() const;
     bool CheckOpenable(const char* verb);

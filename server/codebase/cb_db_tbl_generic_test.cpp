@@ -387,6 +387,43 @@ TEST_F(CbTableTest, AScrambledFormWiderThanItsColumnIsRefused) {
     EXPECT_EQ(m_table.RecordCount(), 0);
 }
 
+TEST_F(CbTableTest, AWriteFailingPartwayLeavesTheStoredRowAsItWas) {
+    m_table.SetMaxRecId(3);
+    const int32_t first = Write(1);
+    Write(2);
+    Write(3);
+    CSampleRecord change;
+    change.SetRecordID(first);
+    change.m_nCode = 9;
+    change.m_strName.Assign("changed");
+    change.m_strSecret.Assign(std::string(40, 's').c_str());  // refused after Code and Name
+    int32_t id = 0;
+    EXPECT_FALSE(m_table.WriteRecordToDatabase(&change, id, 0));
+    ASSERT_TRUE(m_table.Top());  // a reposition stores whatever the buffer kept
+    Reopen();
+    bool found = false;
+    ASSERT_TRUE(m_table.SeekByRecordID(first, found));
+    ASSERT_TRUE(found);
+    CSampleRecord back;
+    ASSERT_TRUE(m_table.ReadCurrentRecord(&back));
+    EXPECT_EQ(back.m_nCode, 1);
+    EXPECT_TRUE(back.m_strName.IsEmpty());
+
+    // A recalled id whose write fails stays a deleted record.
+    ASSERT_TRUE(m_table.DeleteRecordFromDatabase(2));
+    CSampleRecord fresh;
+    fresh.m_nCode = 7;
+    fresh.m_strSecret.Assign(std::string(40, 's').c_str());
+    EXPECT_FALSE(m_table.WriteRecordToDatabase(&fresh, id, 0));
+    EXPECT_EQ(id, -1);
+    ASSERT_TRUE(m_table.Top());
+    Reopen();
+    EXPECT_EQ(m_table.RecordCount(), 3);
+    EXPECT_EQ(m_table.GetUndeletedRecordCount(), 2);
+    ASSERT_TRUE(m_table.SeekByRecordID(2, found));
+    EXPECT_FALSE(found);
+}
+
 TEST_F(CbTableTest, ANumberTooWideForItsColumnIsStoredAsStarAndWarned) {
     nb_log_test::LogCapture log;
     CSampleRecord record;

@@ -212,12 +212,17 @@ CCbDbTblServerOptions::CCbDbTblServerOptions(const char* initialAdminPassword)
 }
 
 bool CCbDbTblServerOptions::WriteHashed(const CServerOptionInfo& info, const CNBString& value) {
-    // A stored form read by GetOptions comes back as it is; anything else is
-    // a new password.
-    if (IsStoredLoginPassword(value)) {
-        return SetOptionValue(info.number, value.GetText(), info.description);
-    }
+    // What GetOptions handed out comes back as it is: the stored form, or,
+    // without a row, a hash of the initial password. Anything else is a new
+    // password, also one that merely looks like a stored form.
     CNBString stored;
+    const bool hasRow = ReadOption(info.number, [&] { ValueColumn().GetString(stored); });
+    if (hasRow ? value == stored
+               : IsStoredLoginPassword(value) &&
+                     VerifyLoginPassword(m_strInitialPassword.GetText(), value.GetText())) {
+        return hasRow || SetOptionValue(info.number, value.GetText(), info.description);
+    }
+    stored.Empty();
     return HashLoginPassword(value.GetText(), stored) &&
            SetOptionValue(info.number, stored.GetText(), info.description);
 }

@@ -376,6 +376,25 @@ TEST(CbServerOptionsTest, TheLocalAdminPasswordIsKeptAsItsHash) {
     EXPECT_TRUE(VerifyLoginPassword(kInitialPassword, t.table.GetLocalAdminPassword(stored)));
 }
 
+TEST(CbServerOptionsTest, APasswordThatLooksLikeAStoredFormIsHashedToo) {
+    OptionsTable t;
+    ASSERT_TRUE(t.ok);
+    // Without a row, the fresh hash of the initial password that GetOptions
+    // hands out is kept as it is.
+    CServerDbOptions options;
+    ASSERT_TRUE(t.table.GetOptions(options));
+    const std::string handedOut = options.m_strLocalAdminPassword.GetText();
+    ASSERT_TRUE(t.table.SaveOptions(options));
+    EXPECT_EQ(StoredRows(t).at(30).value, handedOut);
+
+    const std::string typed = std::string(kLoginPasswordHashPrefix) + "typed-by-hand";
+    options.m_strLocalAdminPassword.Assign(typed.c_str());
+    ASSERT_TRUE(t.table.SaveOptions(options));
+    const std::string stored = StoredRows(t).at(30).value;
+    EXPECT_EQ(stored.find("typed-by-hand"), std::string::npos);
+    EXPECT_TRUE(VerifyLoginPassword(typed.c_str(), stored.c_str()));
+}
+
 TEST(CbServerOptionsTest, TheManagerForwardsAndAnswersWithoutATable) {
     OptionsTable t;  // outlives the manager's table
     ASSERT_TRUE(t.ok);

@@ -19,7 +19,10 @@ R OnCurrentRow(R failed, Op&& op) {
 // NBDBS
 
 bool CCbDbTblNBDatabase::SetListOrder(int32_t order) {
-    return OnCurrentRow(false, [&] { return Column(D::ListOrder).AssignLong(order); });
+    return OnCurrentRow(false, [&] {
+        MarkRecordModified();
+        return Column(D::ListOrder).AssignLong(order) && StoreAtOnce(GetRecordID());
+    });
 }
 
 int16_t CCbDbTblNBDatabase::GetListOrder() {
@@ -97,28 +100,8 @@ bool CCbDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const ch
         entry.m_strDatabaseName.Assign(databaseName);
         entry.m_strUserName.Assign(userName);
 
-        int32_t id = 0;
-        bool reused = false;
-        if (!GetNextAvailableRecID(id, reused)) {
-            return false;
-        }
-        recordId = -1;
-        if (!reused) {
-            if (!InsertRecordInDatabase(&entry, id, 0)) {
-                return false;
-            }
-            recordId = id;
-            return true;
-        }
-        // The recalled record of a deleted entry takes the new one; a second
-        // row with its id would be refused.
-        MarkRecordModified();
-        nbcb::d4blank(GetDataFile());
-        if (!Column(D::idRecord).AssignLong(id) || !WriteEachField(&entry, 0)) {
-            return false;
-        }
-        recordId = id;
-        return true;
+        // A recalled id of a deleted entry takes the new one in place.
+        return WriteRecordToDatabase(&entry, recordId, 0);
     } catch (...) {
         recordId = -1;
         return false;

@@ -271,6 +271,17 @@ TEST_F(CbProjectDefinitionsTest, OrdersSwapOnlyThroughATemporaryOrder) {
     EXPECT_EQ(OrderOf(m_side), 1);
 }
 
+TEST_F(CbProjectDefinitionsTest, SetListOrderRefusesATakenOrderAtOnce) {
+    bool found = false;
+    ASSERT_TRUE(m_table.SeekByRecordID(m_main, found));
+    EXPECT_FALSE(m_table.SetListOrder(2));
+    EXPECT_EQ(m_table.GetLastErrorCode(), nbcb::kErrUnique);
+    EXPECT_EQ(OrderOf(m_main), 1);
+    ASSERT_TRUE(m_table.SeekByRecordID(m_main, found));
+    EXPECT_TRUE(m_table.SetListOrder(5));
+    EXPECT_EQ(OrderOf(m_main), 5);
+}
+
 TEST_F(CbProjectDefinitionsTest, IdsStopAtTheTablesMaximum) {
     m_table.SetInsertWithGivenID(true);
     CNBDbProject last;
