@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,11 +93,9 @@ void ExpectRecordIdRange(int64_t minimum, int64_t maximum) {
     table.SetInsertWithGivenID(true);
     typename Table::Record below;
     below.SetRecordID(static_cast<int32_t>(minimum - 1));
-    if (minimum > 1) {
-        EXPECT_FALSE(table.WriteRecordToDatabase(&below, id, 1));
-        EXPECT_STREQ(table.GetLastErrorText().GetText(),
-                     "the Record ID is below the minimum allowed value");
-    }
+    EXPECT_FALSE(table.WriteRecordToDatabase(&below, id, 1));
+    EXPECT_STREQ(table.GetLastErrorText().GetText(),
+                 "the Record ID is below the minimum allowed value");
     typename Table::Record last;
     last.SetRecordID(static_cast<int32_t>(maximum));
     ASSERT_TRUE(table.WriteRecordToDatabase(&last, id, 1)) << table.GetLastErrorText().GetText();
