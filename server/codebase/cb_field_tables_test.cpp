@@ -429,6 +429,28 @@ TEST(CbFieldRelationshipTest, StoredRulesTextsAreReadOrRefused) {
     }
 }
 
+TEST(CbFieldRelationshipTest, ALongChildListIsCutAfterItsLastWholeId) {
+    NativeDatabase db;
+    CCbDbTblFieldRelationship table;
+    CreateIn(db, table);
+    CRelationalFieldRecord relation(3, 24);
+    relation.EnsureRuleForParentItem(7);
+    for (int32_t child = 10000; child < 11000; ++child) {
+        relation.FindRuleForParentItem(7)->AddChild(child);
+    }
+    relation.EnsureRuleForParentItem(8);
+    relation.FindRuleForParentItem(8)->AddChild(5);
+    CRelationalFieldRecord back;
+    WriteAndReadBack(table, relation, 0, back);
+    // 666 ids of five digits and their blanks make 3995 characters; one more
+    // would pass 4000.
+    ASSERT_EQ(back.GetRuleCount(), 2u);
+    ASSERT_EQ(back.GetRuleAt(1)->GetCount(), 666u);
+    EXPECT_EQ(back.GetRuleAt(1)->GetChildAt(666), 10665);
+    EXPECT_EQ(back.GetRuleAt(2)->GetParentItemId(), 8);
+    EXPECT_EQ(back.GetRuleAt(2)->GetChildAt(1), 5);
+}
+
 TEST(CbFieldRelationshipTest, AFailedReadIsReportedByTheManager) {
     NativeDatabase db;
     auto owned = std::make_unique<CCbDbTblFieldRelationship>();
