@@ -1,0 +1,148 @@
+#include "server/codebase/cb_field_tables.h"
+
+#include <string_view>
+
+namespace nb_cb_field_tables {
+
+// A current-row operation that answers a value: an unbound column answers
+// the failure value instead of throwing out.
+template <class R, class Op>
+R OnRow(R failed, Op&& op) {
+    try {
+        return op();
+    } catch (...) {
+        return failed;
+    }
+}
+
+}  // namespace nb_cb_field_tables
+
+using nb_cb_field_tables::OnRow;
+
+// FLDDFNTN
+
+int32_t CCbDbTblFieldDefinitions::GetFieldID() {
+    return OnRow(int32_t{0}, [&] { return Column(D::FieldID).GetLong(); });
+}
+
+int32_t CCbDbTblFieldDefinitions::GetEntityRecID() {
+    return OnRow(int32_t{-1}, [&] { return Column(D::EntityRID).GetLong(); });
+}
+
+int32_t CCbDbTblFieldDefinitions::GetDefaultValue() {
+    return OnRow(int32_t{0}, [&] { return Column(D::DefaultVal).GetLong(); });
+}
+
+bool CCbDbTblFieldDefinitions::SetDefaultValue(int32_t value) {
+    return OnRow(false, [&] { return Column(D::DefaultVal).AssignLong(value); });
+}
+
+int32_t CCbDbTblFieldDefinitions::GetEntityType() {
+    return OnRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
+}
+
+bool CCbDbTblFieldDefinitions::SetShortName(const char* text) {
+    return OnRow(false, [&] { return Column(D::ShortName).AssignString(text); });
+}
+
+bool CCbDbTblFieldDefinitions::SetLongName(const char* text) {
+    return OnRow(false, [&] { return Column(D::LongName).AssignString(text); });
+}
+
+const char* CCbDbTblFieldDefinitions::GetLongName(CNBString& target) {
+    target.Empty();
+    return OnRow(target.GetText(), [&] { return Column(D::LongName).GetString(target); });
+}
+
+int16_t CCbDbTblFieldDefinitions::GetType() {
+    return OnRow(int16_t{0}, [&] { return static_cast<int16_t>(Column(D::FieldType).GetLong()); });
+}
+
+// Pop-up value tables
+
+bool CCbDbTblFieldItem::Initialize(CCurrentDBConnectionMgr* manager) {
+    static const CCbTableLayout layout(kDesc);
+    const CNBString name(GetTableName());
+    return CCbDbTblGeneric::Initialize(manager, name.GetText(), layout.fields.data(),
+                                       layout.tags.data());
+}
+
+bool CCbDbTblFieldItem::SortByOrder() {
+    return SelectTag(Tag(D::tOrder));
+}
+
+const char* CCbDbTblFieldItem::GetStrDescriptor(CNBString& target) {
+    target.Empty();
+    return OnRow(target.GetText(), [&] { return Column(D::Descriptor).GetString(target); });
+}
+
+// FLDCUSTM
+
+int32_t CCbDbTblCustomFieldItem::GetFieldDefinitionRecID() {
+    return OnRow(int32_t{-1},
+                 [&] { return FieldOwnerIdFromStored(Column(D::idCustRec).GetLong()); });
+}
+
+bool CCbDbTblCustomFieldItem::SortByOrder() {
+    return SelectTag(Tag(D::tOrder));
+}
+
+// DISPNAME
+
+void CCbDbTblFieldName::SetFieldDisplayName(int32_t labelId, const char* text) {
+    try {
+        if (!IsOpen()) {
+            SetLastError("table was not open.");
+            return;
+        }
+        bool found = false;
+        if (!SeekByRecordID(labelId, found)) {
+            SetLastError("seek failed.");
+            return;
+        }
+        if (found) {
+            Column(D::Display).AssignString(text);
+            return;
+        }
+        MarkRecordModified();
+        if (nbcb::d4appendStart(GetDataFile(), 0) != nbcb::kOk) {
+            SetLastError("AppendStart failed.");
+            return;
+        }
+        MarkRecordModified();
+        nbcb::d4blank(GetDataFile());
+        Column(D::idRecord).AssignLong(labelId);
+        Column(D::ProjectID).AssignLong(GetProjectID());
+        Column(D::Display).AssignString(text);
+        if (nbcb::d4append(GetDataFile()) != nbcb::kOk) {
+            SetLastError("Append failed.");
+        }
+    } catch (...) {
+        SetLastError("An unknown error occurred in CCbDbTblFieldName::SetFieldDisplayName");
+    }
+}
+
+// FIELDREL
+
+bool CCbDbTblFieldRelationship::ReadEachField(CItemWithDBRecordId* record) {
+    auto* relation = dynamic_cast<CRelationalFieldRecord*>(record);
+    if (relation == nullptr || !CCbDbTblRows::ReadEachField(record)) {
+        return false;
+    }
+    CNBString text;
+    ColumnMemo(D::Rules).GetString(text);
+    if (!AppendFieldRulesFromText(
+            std::string_view(text.GetText(), static_cast<size_t>(text.GetLength())), *relation)) {
+        SetLastError(kFieldRulesInvalidFormat);
+        return false;
+    }
+    return true;
+}
+
+int32_t CCbDbTblFieldRelationship::GetParentFieldID() {
+    return OnRow(int32_t{0}, [&] { return Column(D::idParent).GetLong(); });
+}
+
+int32_t CCbDbTblFieldRelationship::GetChildFieldID() {
+    return OnRow(int32_t{0}, [&] { return Column(D::idChild).GetLong(); });
+}
