@@ -240,7 +240,8 @@ bool CCbDbTblEmailTemplate::SetEmailTemplate(int32_t templateId, const CEmailTem
                              "Could not set email template value because Append failed.");
             return false;
         }
-        return true;
+        // The id was given, not allocated: later allocations must pass it.
+        return InitializeNextAvailableRecID();
     });
 }
 

@@ -492,6 +492,11 @@ TEST(CbEmailTemplateDefaultsTest, ANewTableGetsTheSevenDefaultTemplatesByteForBy
         table.ColumnMemo(CEmailTemplateDesc::Groups).GetBytes(bytes);
         EXPECT_EQ(bytes.GetLength(), 0);
     }
+    // The ids given are taken: the next template gets a free one.
+    CEmailTemplate mine;
+    int32_t id = 0;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&mine, id, 0)) << table.GetLastErrorText().GetText();
+    EXPECT_EQ(id, 8);
 }
 
 TEST(CbEmailTemplateDefaultsTest, ExistingTemplatesGetOnlyTheirSubjectsAndBodiesRewritten) {
