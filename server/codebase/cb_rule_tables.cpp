@@ -5,7 +5,8 @@
 
 #include "common/log_hook.h"
 
-namespace {
+// File-local, named so that no other source of a unity batch meets these.
+namespace cb_rules {
 
 // An operation on the current row that answers a value: nothing throws out.
 template <class R, class Op>
@@ -89,116 +90,118 @@ struct DefaultTemplate {
     std::string body;
 };
 
-}  // namespace
+}  // namespace cb_rules
 
 // AASGNRULE
 
 int32_t CCbDbTblAutoAssignRules::GetFilterID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetEventID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::EventID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::EventID).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetType() {
-    return OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetOption() {
-    return OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
 }
 
 bool CCbDbTblAutoAssignRules::SetFilterID(int32_t filterId) {
-    return OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
+    return cb_rules::OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
 }
 
 bool CCbDbTblAutoAssignRules::SetEventID(int32_t eventId) {
-    return OnRow(false, [&] { return Column(D::EventID).AssignLong(eventId); });
+    return cb_rules::OnRow(false, [&] { return Column(D::EventID).AssignLong(eventId); });
 }
 
 bool CCbDbTblAutoAssignRules::SetType(int32_t type) {
-    return OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
+    return cb_rules::OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
 }
 
 // NTFYRULE
 
 int32_t CCbDbTblNotifyRules::GetFilterID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetOwnerID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::OwnerID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::OwnerID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetType() {
-    return OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetEmailTemplateID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::EmailID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::EmailID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetOption() {
-    return OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
 }
 
 bool CCbDbTblNotifyRules::SetFilterID(int32_t filterId) {
-    return OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
+    return cb_rules::OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
 }
 
 bool CCbDbTblNotifyRules::SetOwnerID(int32_t ownerId) {
-    return OnRow(false, [&] { return Column(D::OwnerID).AssignLong(ownerId); });
+    return cb_rules::OnRow(false, [&] { return Column(D::OwnerID).AssignLong(ownerId); });
 }
 
 bool CCbDbTblNotifyRules::SetType(int32_t type) {
-    return OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
+    return cb_rules::OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
 }
 
 bool CCbDbTblNotifyRules::SetEmailTemplateID(int32_t templateId) {
-    return OnRow(false, [&] { return Column(D::EmailID).AssignLong(templateId); });
+    return cb_rules::OnRow(false, [&] { return Column(D::EmailID).AssignLong(templateId); });
 }
 
 // RULEACTN
 
 int32_t CCbDbTblRuleActions::GetActionTarget() {
-    return OnRow(int32_t{0}, [&] { return Column(D::ActTarget).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::ActTarget).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetActionOptionULong() {
-    return OnRow(int32_t{0}, [&] { return Column(D::ActOpULong).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::ActOpULong).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetOwnerTableID() {
-    return OnRow(int32_t{0}, [&] { return Column(D::OwnrTblID).GetLong(); });
+    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::OwnrTblID).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetOwnerRuleID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::OwnrRuleID).GetLong(); });
+    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::OwnrRuleID).GetLong(); });
 }
 
 const char* CCbDbTblRuleActions::GetActionOptionStr(CNBString& target) {
     target.Empty();
-    return OnRow(target.GetText(), [&] { return ColumnMemo(D::ActOpStr).GetString(target); });
+    return cb_rules::OnRow(target.GetText(),
+                           [&] { return ColumnMemo(D::ActOpStr).GetString(target); });
 }
 
 bool CCbDbTblRuleActions::SetActionOptionULong(int32_t value) {
-    return OnRow(false, [&] { return Column(D::ActOpULong).AssignLong(value); });
+    return cb_rules::OnRow(false, [&] { return Column(D::ActOpULong).AssignLong(value); });
 }
 
 bool CCbDbTblRuleActions::SetActionOptionStr(const char* text) {
-    return OnRow(false, [&] { return ColumnMemo(D::ActOpStr).AssignString(text); });
+    return cb_rules::OnRow(false, [&] { return ColumnMemo(D::ActOpStr).AssignString(text); });
 }
 
 // EMAILTMP
 
 const char* CCbDbTblEmailTemplate::GetStrUserGroupsField(CNBString& target) {
     target.Empty();
-    return OnRow(target.GetText(), [&] { return ColumnMemo(D::Groups).GetString(target); });
+    return cb_rules::OnRow(target.GetText(),
+                           [&] { return ColumnMemo(D::Groups).GetString(target); });
 }
 
 bool CCbDbTblEmailTemplate::SetStrUserGroups(const char* text) {
-    return OnRow(false, [&] { return ColumnMemo(D::Groups).AssignString(text); });
+    return cb_rules::OnRow(false, [&] { return ColumnMemo(D::Groups).AssignString(text); });
 }
 
 bool CCbDbTblEmailTemplate::SetEmailTemplate(int32_t templateId, const CEmailTemplate& mail) {
@@ -246,6 +249,7 @@ bool CCbDbTblEmailTemplate::SetEmailTemplate(int32_t templateId, const CEmailTem
 }
 
 void CCbDbTblEmailTemplate::InsertDefaultRecords() {
+    using namespace cb_rules;
     const DefaultTemplate defaults[] = {
         {1, "Email Acknowledgement",
          "This message is sent to individuals who submit bug reports via email.", "Re: %SUMM%",

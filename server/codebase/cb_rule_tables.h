@@ -43,7 +43,7 @@ void FilterRuleColumns(Ar& ar, CFilterRule& r) {
 // A table whose rows are found by their parent's id in one tag, passing over
 // rows marked deleted.
 template <class D, class R, class Table, int32_t kParentTag>
-class CCbDbTblChildRows : public CCbDbTblRows<D, R, Table> {
+class CCbDbTblRuleRows : public CCbDbTblRows<D, R, Table> {
 public:
     bool SeekByParentID(int32_t parentId, bool& found) override {
         found = false;
@@ -88,8 +88,8 @@ public:
 // The owner (a user's id, 0 for the project) comes from the write's context
 // and is not read back into the rule.
 class CCbDbTblNotifyRules
-    : public CCbDbTblChildRows<CNotifyRulesDesc, CNotifyRule, CCbDbTblNotifyRules,
-                               CNotifyRulesDesc::tOwnerID>,
+    : public CCbDbTblRuleRows<CNotifyRulesDesc, CNotifyRule, CCbDbTblNotifyRules,
+                              CNotifyRulesDesc::tOwnerID>,
       public CNotifyRulesTblGeneric {
 public:
     using D = CNotifyRulesDesc;
@@ -125,8 +125,8 @@ public:
 
 // Actions of both rule kinds, told apart by OwnrTblID.
 class CCbDbTblRuleActions
-    : public CCbDbTblChildRows<CRuleActionsDesc, CRuleAction, CCbDbTblRuleActions,
-                               CRuleActionsDesc::tRuleRecID>,
+    : public CCbDbTblRuleRows<CRuleActionsDesc, CRuleAction, CCbDbTblRuleActions,
+                              CRuleActionsDesc::tRuleRecID>,
       public CRuleActionsTblGeneric {
 public:
     using D = CRuleActionsDesc;
