@@ -21,9 +21,11 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
-
+// Named, so that the engine's names stay out of the global lookup of the
+// other tests compiled in the same unity batch.
+namespace nb_cbconnection_test {
 using namespace nbcb;
+namespace {
 
 const FIELD4INFO kFields[] = {
     {"idRecord", 'N', 10, 0, 0}, {"Subject", 'C', 40, 0, 0}, {nullptr, 0, 0, 0, 0}};
@@ -463,3 +465,4 @@ TEST_F(CbDbConnectionTest, CrashedRunBesideAnUnrotatedLastLogKeepsItsCommits) {
 }
 
 }  // namespace
+}  // namespace nb_cbconnection_test
