@@ -496,6 +496,44 @@ TEST_F(CbHyperlinkTableTest, ALinkTakingADeletedLinksIdReplacesThatRowWhole) {
     EXPECT_EQ(m_table.GetRecordProjectID(), 1);
 }
 
+// A hyperlink table whose row writes fail when told to.
+class CFailingHyperlinkTable : public CCbDbTblHyperlink {
+public:
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override {
+        return !m_bFail && CCbDbTblHyperlink::WriteEachField(record, context1, context2);
+    }
+    using CCbDbTblHyperlink::WriteEachField;
+    bool m_bFail = false;
+};
+
+// A deleted link is a revoked credential: a failed add must not bring its
+// row back.
+TEST(CbHyperlinkFailureTest, AFailedAddLeavesADeletedLinkDeleted) {
+    NativeDatabase db;
+    CFailingHyperlinkTable table;
+    CreateIn(db, table);
+    table.SetInsertWithGivenID(true);
+    for (int32_t id : {1, 2147483647}) {  // the second makes the ids wrap
+        CDefectHyperlink old = FullLink();
+        old.SetRecordID(id);
+        int32_t written = 0;
+        ASSERT_TRUE(table.WriteRecordToDatabase(&old, written, 0));
+    }
+    table.SetInsertWithGivenID(false);
+    ASSERT_TRUE(table.DeleteRecordFromDatabase(1));
+
+    table.m_bFail = true;
+    CDefectHyperlink link = FullLink();
+    CNBString key;
+    EXPECT_FALSE(table.AddHyperlinkRecord(link, 1, key));
+    EXPECT_STREQ(key.GetText(), "");
+    EXPECT_EQ(link.GetRecordID(), -1);
+    bool found = true;
+    ASSERT_TRUE(table.SeekByRecordID(1, found));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(table.GetUndeletedRecordCount(), 1);
+}
+
 TEST(CbHyperlinkManagerTest, WithoutATableNoLinkIsAdded) {
     CHyperlinkTblMgr manager;
     CDefectHyperlink link;
