@@ -1,0 +1,158 @@
+#include "server/codebase/cb_issue_item_tables.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// An operation on the current row that answers a value: nothing throws out.
+template <class R, class Op>
+R OnIssueItemRow(R failed, Op&& op) {
+    try {
+        return op();
+    } catch (...) {
+        return failed;
+    }
+}
+
+}  // namespace
+
+// ATTACHMT
+
+int32_t CCbDbTblFileAttachment::ArchiveNumberOf(const char* archiveName) {
+    int64_t number = 0;
+    for (const char* p = archiveName; p != nullptr && *p >= '0' && *p <= '9'; ++p) {
+        number = number * 10 + (*p - '0');
+        if (number > std::numeric_limits<int32_t>::max()) {
+            return std::numeric_limits<int32_t>::max();
+        }
+    }
+    return static_cast<int32_t>(number);
+}
+
+bool CCbDbTblFileAttachment::ReadEachField(CItemWithDBRecordId* record) {
+    if (!CCbDbTblChildRows::ReadEachField(record)) {
+        return false;
+    }
+    const int32_t number =
+        ArchiveNumberOf(static_cast<CFileAttachment*>(record)->GetArchiveFile().GetText());
+    if (number > m_nHighestArchiveNumber) {
+        m_nHighestArchiveNumber = number;
+    }
+    return true;
+}
+
+const char* CCbDbTblFileAttachment::GetStrArchivedFileName(CNBString& target) {
+    target.Empty();
+    return OnIssueItemRow(target.GetText(), [&] { return Column(D::ArchvFile).GetString(target); });
+}
+
+int32_t CCbDbTblFileAttachment::GetEntityType() {
+    return OnIssueItemRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
+}
+
+bool CCbDbTblFileAttachment::GetFileAttachmentInDB() {
+    return OnIssueItemRow(false, [&] { return Column(D::AttachInDB).GetLogical(); });
+}
+
+int32_t CCbDbTblFileAttachment::CountOfAttachmentsUsingArchiveFile(const char* archiveName) {
+    const char* name = archiveName != nullptr ? archiveName : "";
+    return OnIssueItemRow(int32_t{0}, [&] {
+        if (!Top()) {
+            return int32_t{0};
+        }
+        CNBString stored;
+        while (!Eof()) {
+            if (!IsDeleted() && std::strcmp(Column(D::ArchvFile).GetString(stored), name) == 0) {
+                return int32_t{1};
+            }
+            if (!Skip(1)) {
+                break;
+            }
+        }
+        return int32_t{0};
+    });
+}
+
+// REPORTBY
+
+const char* CCbDbTblReportedBy::GetStrVersionFound(CNBString& target) {
+    target.Empty();
+    return OnIssueItemRow(target.GetText(),
+                          [&] { return Column(D::VersnFound).GetString(target); });
+}
+
+int32_t CCbDbTblReportedBy::GetFoundByID() {
+    return OnIssueItemRow(int32_t{-1}, [&] { return Column(D::idFoundBy).GetLong(); });
+}
+
+int32_t CCbDbTblReportedBy::GetReproducedID() {
+    return OnIssueItemRow(int32_t{0}, [&] { return Column(D::idReprod).GetLong(); });
+}
+
+bool CCbDbTblReportedBy::SetDefectRecID(int32_t recordId) {
+    return OnIssueItemRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
+}
+
+bool CCbDbTblReportedBy::SetShowOrder(int16_t order) {
+    return OnIssueItemRow(false, [&] { return Column(D::OrderNum).AssignLong(order); });
+}
+
+bool CCbDbTblReportedBy::SetStrDescription(const char* text) {
+    return OnIssueItemRow(false, [&] { return ColumnMemo(D::Descrptn).AssignString(text); });
+}
+
+bool CCbDbTblReportedBy::SetStrVersionFound(const char* text) {
+    return OnIssueItemRow(false, [&] { return Column(D::VersnFound).AssignString(text); });
+}
+
+bool CCbDbTblReportedBy::SetFoundByID(int32_t userId) {
+    return OnIssueItemRow(false, [&] { return Column(D::idFoundBy).AssignLong(userId); });
+}
+
+bool CCbDbTblReportedBy::SetReproducedID(int32_t itemId) {
+    return OnIssueItemRow(false, [&] { return Column(D::idReprod).AssignLong(itemId); });
+}
+
+// SCCFILE
+
+bool CCbDbTblSCCFile::SetDefectRecID(int32_t recordId) {
+    return OnIssueItemRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
+}
+
+// HYPRLNK
+
+bool CCbDbTblHyperlink::AddHyperlinkRecord(CDefectHyperlink& link, int32_t projectId,
+                                           CNBString& key) {
+    key.Empty();
+    int32_t id = -1;
+    bool reused = false;
+    const bool added = Guarded("AddHyperlinkRecord", [&] {
+        if (!GetNextAvailableRecID(id, reused)) {
+            return false;
+        }
+        if (MakeHyperlinkKeyText(static_cast<uint32_t>(projectId), static_cast<uint32_t>(id),
+                                 static_cast<uint32_t>(link.GetUserId()), key) == nullptr) {
+            return false;
+        }
+        link.SetKeyFromToken(key.GetText());
+        if (!reused) {
+            return InsertRecordInDatabase(&link, id, 0);
+        }
+        // The recalled row of a deleted link takes the new one whole.
+        MarkRecordModified();
+        nbcb::d4blank(GetDataFile());
+        return Column(D::idRecord).AssignLong(id) && SetRecordProjectID(GetProjectID()) &&
+               WriteEachField(&link, 0);
+    });
+    if (!added) {
+        // A recalled row that did not take the link goes back to deleted.
+        if (reused) {
+            DeleteCurrentRecord();
+        }
+        key.Empty();
+        return false;
+    }
+    link.SetRecordID(id);
+    return true;
+}
