@@ -21,7 +21,7 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+namespace nb_cbconnection_test {
 
 using namespace nbcb;
 
@@ -462,4 +462,4 @@ TEST_F(CbDbConnectionTest, CrashedRunBesideAnUnrotatedLastLogKeepsItsCommits) {
     EXPECT_EQ(Rows(b), (std::vector<std::string>{"1 b1", "2 b2", "3 b3"}));
 }
 
-}  // namespace
+}  // namespace nb_cbconnection_test
