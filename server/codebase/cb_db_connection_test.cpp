@@ -21,7 +21,9 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+// Named, so that the directive below stays out of the other tests of a
+// unity batch.
+namespace cb_db_connection_test {
 
 using namespace nbcb;
 
@@ -462,4 +464,4 @@ TEST_F(CbDbConnectionTest, CrashedRunBesideAnUnrotatedLastLogKeepsItsCommits) {
     EXPECT_EQ(Rows(b), (std::vector<std::string>{"1 b1", "2 b2", "3 b3"}));
 }
 
-}  // namespace
+}  // namespace cb_db_connection_test
