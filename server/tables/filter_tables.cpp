@@ -215,6 +215,10 @@ std::unique_ptr<CFieldRestriction> ParseRestrictionText(const CFilter& maker, co
     const bool notFlag = reader.Bool();
     const int32_t fieldKey = reader.Long();
     const bool exclude = reader.Bool();
+    // A free text reads as found even at the end: the header must be whole.
+    if (!reader.Found()) {
+        return nullptr;
+    }
     if (storedKind < kRestrictionStringContains || storedKind > kRestrictionBistate) {
         return nullptr;
     }

@@ -9,7 +9,7 @@
 #include "model/filters/defect_filter.h"
 #include "model/filters/field_restrictions.h"
 
-namespace {
+namespace filter_tables_test {
 
 template <class R>
 std::unique_ptr<CFieldRestriction> Make(int16_t kind, int32_t fieldKey, bool notFlag, bool exclude,
@@ -173,6 +173,8 @@ TEST(RestrictionTextTest, TextsThatDoNotHoldARestrictionAreRefused) {
     CDefectFilter maker;
     for (const char* text : {
              "",                                                 // nothing at all
+             "4",                                                // the header cut short
+             "4,0,12",                                           //
              "7,0,12,0,",                                        // ends after the header
              "7,0,12,0,5",                                       // ends before the last value
              "8,0,40,0,1.5",                                     //
@@ -205,4 +207,4 @@ TEST(RestrictionTextTest, ARestrictionOfAnotherClassThanItsKindIsRefused) {
     EXPECT_TRUE(ParseRestrictionText(maker, "7,0,12,0,1,2"));
 }
 
-}  // namespace
+}  // namespace filter_tables_test
