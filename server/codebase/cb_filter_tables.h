@@ -51,7 +51,7 @@ public:
 
 // The rows of one parent (a filter, a user) by the table's parent tag.
 template <class D, class Row, class Table>
-class CCbDbTblChildRows : public CCbDbTblRows<D, Row, Table> {
+class CCbDbTblFilterChildRows : public CCbDbTblRows<D, Row, Table> {
 public:
     bool SeekByParentID(int32_t parentId, bool& found) override {
         found = false;
@@ -131,7 +131,7 @@ struct CFilterDisplayLineRowDesc : CFilterDisplayLineDesc {
 };
 
 class CCbDbTblFilterDisplayLine
-    : public CCbDbTblChildRows<CFilterDisplayLineRowDesc, CFilterDisplayLineRow,
+    : public CCbDbTblFilterChildRows<CFilterDisplayLineRowDesc, CFilterDisplayLineRow,
                                CCbDbTblFilterDisplayLine>,
       public CFilterDisplayLineTblGeneric {
 public:
@@ -170,7 +170,7 @@ struct CListWinAttributeRowDesc : CListWinAttributeDesc {
 };
 
 class CCbDbTblListWinAttribute
-    : public CCbDbTblChildRows<CListWinAttributeRowDesc, CListWinAttributeRow,
+    : public CCbDbTblFilterChildRows<CListWinAttributeRowDesc, CListWinAttributeRow,
                                CCbDbTblListWinAttribute>,
       public CListWinAttributeTblGeneric {
 public:
@@ -213,7 +213,7 @@ struct CListWinColAttributeRowDesc : CListWinColAttributeDesc {
 };
 
 class CCbDbTblListWinColAttribute
-    : public CCbDbTblChildRows<CListWinColAttributeRowDesc, CListWinColAttributeRow,
+    : public CCbDbTblFilterChildRows<CListWinColAttributeRowDesc, CListWinColAttributeRow,
                                CCbDbTblListWinColAttribute>,
       public CListWinColAttributeTblGeneric {
 public:
