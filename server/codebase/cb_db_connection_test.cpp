@@ -21,6 +21,9 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/temp_folder.h"
 
+// Named, so that the using-directive stays out of the other sources of a
+// unity batch.
+namespace nb_cbconnection_test {
 namespace {
 
 using namespace nbcb;
@@ -463,3 +466,4 @@ TEST_F(CbDbConnectionTest, CrashedRunBesideAnUnrotatedLastLogKeepsItsCommits) {
 }
 
 }  // namespace
+}  // namespace nb_cbconnection_test
