@@ -159,6 +159,9 @@ bool CCbDbTblReportChart::SaveChartsForReport(CGraphingReport* report, int32_t r
 }
 
 bool CCbDbTblReportChart::ReadChartIntoList(CGraphingReport* report) {
+    if (report == nullptr) {
+        return false;
+    }
     std::unique_ptr<CReportChart> chart(new (std::nothrow) CReportChart);
     if (!chart) {
         nb_cbreport::LogReportListMessage(nb_cbreport::kReadChartsHead,
@@ -217,6 +220,9 @@ bool CCbDbTblReportFormat::SaveColumnFormatsForReport(CListReport* report, int32
 }
 
 bool CCbDbTblReportFormat::ReadColumnFormatIntoList(CListReport* report) {
+    if (report == nullptr) {
+        return false;
+    }
     CReportColumnFormatList* formats = report->GetColumnFormatList();
     if (formats == nullptr) {
         nb_cbreport::LogReportListMessage(nb_cbreport::kReadFormatsHead,

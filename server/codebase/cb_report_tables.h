@@ -94,6 +94,8 @@ public:
     }
 
 protected:
+    // The style sheet's own record id has no column: a report keeps the
+    // sheet's five members only.
     template <class Ar>
     static void CommonColumns(Ar& ar, CReport& r) {
         int32_t owner = r.GetOwnerId();

@@ -531,5 +531,31 @@ TEST(CbReportFormatTest, FormatsAreSavedAndReadBackInPlaceOfTheListsOwn) {
               otherReport.GetColumnFormatList()->GetCount());
 }
 
+// A list report may come without a format list.
+class CListReportWithoutFormats : public CListReport {
+public:
+    CReportColumnFormatList* GetColumnFormatList() const override { return nullptr; }
+};
+
+TEST(CbReportFormatTest, AReportWithoutAFormatListReadsNothing) {
+    NativeDatabase db;
+    CCbDbTblReportFormat table;
+    CreateIn(db, table);
+    CListReport stored;
+    stored.SetRecordID(5);
+    ASSERT_TRUE(table.SaveColumnFormatsForReport(&stored, 5));
+    CListReportWithoutFormats report;
+    report.SetRecordID(5);
+    nb_log_test::LogCapture log;
+    EXPECT_TRUE(table.ReadColumnFormatsForReport(&report));
+    EXPECT_TRUE(table.SaveColumnFormatsForReport(&report, 5));
+    ASSERT_TRUE(table.Top());
+    EXPECT_FALSE(table.ReadColumnFormatIntoList(&report));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "2 Unable to read the list of report column formats from the "
+                               "database because the column format list for the report object "
+                               "is NULL."}));
+}
+
 }  // namespace
 }  // namespace nb_cbreport_test
