@@ -51,32 +51,17 @@ public:
 
 // The rows of one parent (a filter, a user) by the table's parent tag.
 template <class D, class Row, class Table>
-class CCbDbTblFilterChildRows : public CCbDbTblRows<D, Row, Table> {
-public:
-    bool SeekByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekByParentID", [&] {
-            return this->SeekByTag(this->Tag(D::tParent), static_cast<double>(parentId), found);
-        });
-    }
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekToNextByParentID", [&] {
-            return this->SelectTag(this->Tag(D::tParent)) &&
-                   this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
-        });
-    }
-
+class CCbDbTblFilterChildRows : public CCbDbTblParentRows<D, Row, Table, D::tParent> {
 protected:
     // Marks every row of the parent deleted; the answer is the last seek's.
     bool DeleteRowsOfParent(int32_t parentId) {
         bool found = false;
-        bool ok = SeekByParentID(parentId, found);
+        bool ok = this->SeekByParentID(parentId, found);
         while (ok && found) {
             if (!this->DeleteCurrentRecord()) {
                 return false;
             }
-            ok = SeekToNextByParentID(parentId, found);
+            ok = this->SeekToNextByParentID(parentId, found);
         }
         return ok;
     }
@@ -132,7 +117,7 @@ struct CFilterDisplayLineRowDesc : CFilterDisplayLineDesc {
 
 class CCbDbTblFilterDisplayLine
     : public CCbDbTblFilterChildRows<CFilterDisplayLineRowDesc, CFilterDisplayLineRow,
-                               CCbDbTblFilterDisplayLine>,
+                                     CCbDbTblFilterDisplayLine>,
       public CFilterDisplayLineTblGeneric {
 public:
     using D = CFilterDisplayLineDesc;
@@ -171,7 +156,7 @@ struct CListWinAttributeRowDesc : CListWinAttributeDesc {
 
 class CCbDbTblListWinAttribute
     : public CCbDbTblFilterChildRows<CListWinAttributeRowDesc, CListWinAttributeRow,
-                               CCbDbTblListWinAttribute>,
+                                     CCbDbTblListWinAttribute>,
       public CListWinAttributeTblGeneric {
 public:
     using D = CListWinAttributeDesc;
@@ -214,7 +199,7 @@ struct CListWinColAttributeRowDesc : CListWinColAttributeDesc {
 
 class CCbDbTblListWinColAttribute
     : public CCbDbTblFilterChildRows<CListWinColAttributeRowDesc, CListWinColAttributeRow,
-                               CCbDbTblListWinColAttribute>,
+                                     CCbDbTblListWinColAttribute>,
       public CListWinColAttributeTblGeneric {
 public:
     using D = CListWinColAttributeDesc;

@@ -31,7 +31,7 @@ int32_t CCbDbTblFileAttachment::ArchiveNumberOf(const char* archiveName) {
 }
 
 bool CCbDbTblFileAttachment::ReadEachField(CItemWithDBRecordId* record) {
-    if (!CCbDbTblChildRows::ReadEachField(record)) {
+    if (!CCbDbTblParentRows::ReadEachField(record)) {
         return false;
     }
     const int32_t number =
@@ -125,34 +125,33 @@ bool CCbDbTblSCCFile::SetDefectRecID(int32_t recordId) {
 bool CCbDbTblHyperlink::AddHyperlinkRecord(CDefectHyperlink& link, int32_t projectId,
                                            CNBString& key) {
     key.Empty();
+    const int32_t oldId = link.GetRecordID();
+    link.SetRecordID(-1);
+    m_pAddedKey = &key;
+    m_nAddedProjectId = projectId;
     int32_t id = -1;
-    bool reused = false;
-    const bool added = Guarded("AddHyperlinkRecord", [&] {
-        if (!GetNextAvailableRecID(id, reused)) {
-            return false;
-        }
-        if (MakeHyperlinkKeyText(static_cast<uint32_t>(projectId), static_cast<uint32_t>(id),
-                                 static_cast<uint32_t>(link.GetUserId()), key) == nullptr) {
-            return false;
-        }
-        link.SetKeyFromToken(key.GetText());
-        if (!reused) {
-            return InsertRecordInDatabase(&link, id, 0);
-        }
-        // The recalled row of a deleted link takes the new one whole.
-        MarkRecordModified();
-        nbcb::d4blank(GetDataFile());
-        return Column(D::idRecord).AssignLong(id) && SetRecordProjectID(GetProjectID()) &&
-               WriteEachField(&link, 0);
-    });
+    const bool added = WriteRecordToDatabase(&link, id, 0);
+    m_pAddedKey = nullptr;
     if (!added) {
-        // A recalled row that did not take the link goes back to deleted.
-        if (reused) {
-            DeleteCurrentRecord();
-        }
+        link.SetRecordID(oldId);
         key.Empty();
         return false;
     }
     link.SetRecordID(id);
     return true;
+}
+
+bool CCbDbTblHyperlink::WriteEachField(CItemWithDBRecordId* record, int32_t context1,
+                                       int32_t context2) {
+    if (m_pAddedKey != nullptr) {
+        auto* link = dynamic_cast<CDefectHyperlink*>(record);
+        if (link == nullptr || MakeHyperlinkKeyText(static_cast<uint32_t>(m_nAddedProjectId),
+                                                    static_cast<uint32_t>(GetRecordID()),
+                                                    static_cast<uint32_t>(link->GetUserId()),
+                                                    *m_pAddedKey) == nullptr) {
+            return false;
+        }
+        link->SetKeyFromToken(m_pAddedKey->GetText());
+    }
+    return CCbDbTblRows::WriteEachField(record, context1, context2);
 }

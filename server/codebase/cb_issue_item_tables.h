@@ -16,37 +16,8 @@
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/issue_item_tables.h"
 
-// A table whose rows belong to a parent row named by the write's first
-// context value. With kNeedsParent a write without a parent (-1) is refused
-// and writes nothing.
-template <class D, class R, class Table, bool kNeedsParent>
-class CCbDbTblChildRows : public CCbDbTblRows<D, R, Table> {
-public:
-    using CCbDbTblRows<D, R, Table>::WriteEachField;
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override {
-        if (kNeedsParent && context1 == -1) {
-            return false;
-        }
-        return CCbDbTblRows<D, R, Table>::WriteEachField(record, context1, context2);
-    }
-
-    bool SeekByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekByParentID", [&] {
-            return this->SeekByTag(this->Tag(D::kParentTag), static_cast<double>(parentId), found);
-        });
-    }
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekToNextByParentID", [&] {
-            return this->SelectTag(this->Tag(D::kParentTag)) &&
-                   this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
-        });
-    }
-};
-
 class CCbDbTblFileAttachment
-    : public CCbDbTblChildRows<CFileAttachmentDesc, CFileAttachment, CCbDbTblFileAttachment, false>,
+    : public CCbDbTblParentRows<CFileAttachmentDesc, CFileAttachment, CCbDbTblFileAttachment>,
       public CFileAttachmentTblGeneric {
 public:
     using D = CFileAttachmentDesc;
@@ -98,7 +69,7 @@ public:
 
     // Only the form with the owner's id and kind writes a row.
     bool WriteEachField(CItemWithDBRecordId*, int32_t) override { return false; }
-    using CCbDbTblChildRows::WriteEachField;
+    using CCbDbTblParentRows::WriteEachField;
     // Also raises the highest archive number to the row's.
     bool ReadEachField(CItemWithDBRecordId* record) override;
 
@@ -131,7 +102,8 @@ private:
 };
 
 class CCbDbTblReportedBy
-    : public CCbDbTblChildRows<CReportedByDesc, CReportedByRecord, CCbDbTblReportedBy, true>,
+    : public CCbDbTblParentRows<CReportedByDesc, CReportedByRecord, CCbDbTblReportedBy,
+                                CReportedByDesc::kParentTag, true>,
       public CReportedByTblGeneric {
 public:
     using D = CReportedByDesc;
@@ -194,9 +166,9 @@ public:
     }
 };
 
-class CCbDbTblSCCFile
-    : public CCbDbTblChildRows<CSCCFileDesc, SCCFileRecord, CCbDbTblSCCFile, true>,
-      public CSCCFileTblGeneric {
+class CCbDbTblSCCFile : public CCbDbTblParentRows<CSCCFileDesc, SCCFileRecord, CCbDbTblSCCFile,
+                                                  CSCCFileDesc::kParentTag, true>,
+                        public CSCCFileTblGeneric {
 public:
     using D = CSCCFileDesc;
 
@@ -250,9 +222,17 @@ public:
         }
     }
 
-    // A recalled id (a deleted row's) is written over that row, never
-    // appended as a second row with the same id.
+    // A new row under the next free id, through the base's write: a recalled
+    // id (a deleted row's) is written over that row, and a failed write
+    // leaves it deleted.
     bool AddHyperlinkRecord(CDefectHyperlink& link, int32_t projectId, CNBString& key) override;
+    // While a link is added, its key is made from the id the write took.
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override;
+    using CCbDbTblRows::WriteEachField;
+
+private:
+    CNBString* m_pAddedKey = nullptr;
+    int32_t m_nAddedProjectId = 0;
 };
 
 class CCbDbTblAuditLog : public CCbDbTblRows<CAuditLogDesc, CAuditEvent, CCbDbTblAuditLog> {

@@ -58,29 +58,10 @@ protected:
 // write's context and goes into the parent column; D::kParentTag orders the
 // owner's rows. A row without an owner (-1) could never be found again.
 template <class D, class R, class Table>
-class CCbDbTblIssueChild : public CCbDbTblIssueRows<D, R, Table> {
-    using Base = CCbDbTblIssueRows<D, R, Table>;
-
-public:
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override {
-        return context1 != -1 && Base::WriteEachField(record, context1, context2);
-    }
-    using Base::WriteEachField;
-
-    // The owner's first and next rows, passing over deleted ones.
-    bool SeekByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekByParentID", [&] {
-            return this->SeekByTag(this->Tag(D::kParentTag), static_cast<double>(parentId), found);
-        });
-    }
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekToNextByParentID", [&] {
-            return this->SelectTag(this->Tag(D::kParentTag)) &&
-                   this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
-        });
-    }
+class CCbDbTblIssueChild
+    : public CCbDbTblParentRows<D, R, Table, D::kParentTag, true, CCbDbTblIssueRows<D, R, Table>> {
+    using Base =
+        CCbDbTblParentRows<D, R, Table, D::kParentTag, true, CCbDbTblIssueRows<D, R, Table>>;
 
 protected:
     bool Accepts(CItemWithDBRecordId* record, int32_t context) const override {

@@ -202,3 +202,35 @@ public:
         return reader.Ok();
     }
 };
+
+// A table whose rows belong to a parent row: a parent's rows are found in
+// the tag kParentTag, passing over rows marked deleted (a tag the table does
+// not have finds none). With kNeedsParent a write without a parent (-1 as
+// the first context value) is refused and writes nothing. Base is the table
+// class beneath, a CCbDbTblRows over the same description.
+template <class D, class R, class Table, int32_t kParentTag = D::kParentTag,
+          bool kNeedsParent = false, class Base = CCbDbTblRows<D, R, Table>>
+class CCbDbTblParentRows : public Base {
+public:
+    using Base::WriteEachField;
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override {
+        if (kNeedsParent && context1 == -1) {
+            return false;
+        }
+        return Base::WriteEachField(record, context1, context2);
+    }
+
+    bool SeekByParentID(int32_t parentId, bool& found) override {
+        found = false;
+        return this->Guarded("SeekByParentID", [&] {
+            return this->SeekByTag(this->Tag(kParentTag), static_cast<double>(parentId), found);
+        });
+    }
+    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
+        found = false;
+        return this->Guarded("SeekToNextByParentID", [&] {
+            return this->SelectTag(this->Tag(kParentTag)) &&
+                   this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
+        });
+    }
+};

@@ -40,26 +40,6 @@ void FilterRuleColumns(Ar& ar, CFilterRule& r) {
     }
 }
 
-// A table whose rows are found by their parent's id in one tag, passing over
-// rows marked deleted.
-template <class D, class R, class Table, int32_t kParentTag>
-class CCbDbTblRuleRows : public CCbDbTblRows<D, R, Table> {
-public:
-    bool SeekByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekByParentID", [&] {
-            return this->SeekByTag(this->Tag(kParentTag), static_cast<double>(parentId), found);
-        });
-    }
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        return this->Guarded("SeekToNextByParentID", [&] {
-            return this->SelectTag(this->Tag(kParentTag)) &&
-                   this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
-        });
-    }
-};
-
 class CCbDbTblAutoAssignRules
     : public CCbDbTblRows<CAutoAssignRulesDesc, CAutoAssignRule, CCbDbTblAutoAssignRules>,
       public CAutoAssignRulesTblGeneric {
@@ -88,8 +68,8 @@ public:
 // The owner (a user's id, 0 for the project) comes from the write's context
 // and is not read back into the rule.
 class CCbDbTblNotifyRules
-    : public CCbDbTblRuleRows<CNotifyRulesDesc, CNotifyRule, CCbDbTblNotifyRules,
-                              CNotifyRulesDesc::tOwnerID>,
+    : public CCbDbTblParentRows<CNotifyRulesDesc, CNotifyRule, CCbDbTblNotifyRules,
+                                CNotifyRulesDesc::tOwnerID>,
       public CNotifyRulesTblGeneric {
 public:
     using D = CNotifyRulesDesc;
@@ -125,8 +105,8 @@ public:
 
 // Actions of both rule kinds, told apart by OwnrTblID.
 class CCbDbTblRuleActions
-    : public CCbDbTblRuleRows<CRuleActionsDesc, CRuleAction, CCbDbTblRuleActions,
-                              CRuleActionsDesc::tRuleRecID>,
+    : public CCbDbTblParentRows<CRuleActionsDesc, CRuleAction, CCbDbTblRuleActions,
+                                CRuleActionsDesc::tRuleRecID>,
       public CRuleActionsTblGeneric {
 public:
     using D = CRuleActionsDesc;

@@ -171,21 +171,6 @@ bool CCbDbTblMailMessage::SetLastTryDate(const CHVBaseDateTime& when) {
 
 // MAILRECP
 
-bool CCbDbTblMailRecipient::SeekByParentID(int32_t parentId, bool& found) {
-    found = false;
-    return Guarded("SeekByParentID", [&] {
-        return SeekByTag(Tag(D::tMailMsg), static_cast<double>(parentId), found);
-    });
-}
-
-bool CCbDbTblMailRecipient::SeekToNextByParentID(int32_t parentId, bool& found) {
-    found = false;
-    return Guarded("SeekToNextByParentID", [&] {
-        return SelectTag(Tag(D::tMailMsg)) &&
-               SeekToNextRecordByKey(static_cast<double>(parentId), found);
-    });
-}
-
 bool CCbDbTblMailRecipient::SetCouldNotSend(bool flag) {
     return OnCurrentRow(false, [&] { return Column(D::CldNotSend).AssignLogical(flag); });
 }

@@ -160,7 +160,8 @@ public:
 };
 
 class CCbDbTblMailRecipient
-    : public CCbDbTblRows<CMailRecipientDesc, CNBMailRecipient, CCbDbTblMailRecipient>,
+    : public CCbDbTblParentRows<CMailRecipientDesc, CNBMailRecipient, CCbDbTblMailRecipient,
+                                CMailRecipientDesc::tMailMsg>,
       public CMailRecipientTblGeneric {
 public:
     using D = CMailRecipientDesc;
@@ -189,10 +190,6 @@ public:
             r.SetCouldNotSend(couldNotSend);
         }
     }
-
-    // The recipients of one message, in the order of tMailMsg.
-    bool SeekByParentID(int32_t parentId, bool& found) override;
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override;
 
     bool SetCouldNotSend(bool flag) override;
 };

@@ -16,35 +16,23 @@
 // A table of records of class R whose description may narrow the record-id
 // range (kMinRecordId, kMaxRecordId) and may name a parent tag (kParentTag):
 // the rows of one parent are found through it, rows marked deleted passed over.
+template <class D>
+constexpr int32_t CbWorkflowParentTag() {
+    if constexpr (requires { D::kParentTag; }) {
+        return D::kParentTag;
+    } else {
+        return -1;  // no such tag: the parent seeks answer false
+    }
+}
+
 template <class D, class R, class Table>
-class CCbDbTblWorkflowRows : public CCbDbTblRows<D, R, Table> {
+class CCbDbTblWorkflowRows : public CCbDbTblParentRows<D, R, Table, CbWorkflowParentTag<D>()> {
 public:
     CCbDbTblWorkflowRows() {
         if constexpr (requires { D::kMinRecordId; }) {
             this->m_nMinRecId = D::kMinRecordId;
             this->m_nMaxRecId = D::kMaxRecordId;
         }
-    }
-
-    bool SeekByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        if constexpr (requires { D::kParentTag; }) {
-            return this->Guarded("SeekByParentID", [&] {
-                return this->SeekByTag(this->Tag(D::kParentTag), static_cast<double>(parentId),
-                                       found);
-            });
-        }
-        return false;
-    }
-    bool SeekToNextByParentID(int32_t parentId, bool& found) override {
-        found = false;
-        if constexpr (requires { D::kParentTag; }) {
-            return this->Guarded("SeekToNextByParentID", [&] {
-                return this->SelectTag(this->Tag(D::kParentTag)) &&
-                       this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
-            });
-        }
-        return false;
     }
 
 protected:
