@@ -140,6 +140,17 @@ public:
 protected:
     explicit CCbDbTblGeneric(const CTableDesc& desc);
 
+    // An operation on the current row that answers a value: nothing throws
+    // out, an unbound column answers the failure value.
+    template <class R, class Op>
+    static R OnCurrentRow(R failed, Op&& op) {
+        try {
+            return op();
+        } catch (...) {
+            return failed;
+        }
+    }
+
     // Runs an operation, turning an exception into the unknown-error text
     // of the place.
     bool Guarded(const char* place, const std::function<bool()>& op);

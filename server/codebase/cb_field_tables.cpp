@@ -2,60 +2,44 @@
 
 #include <string_view>
 
-namespace nb_cb_field_tables {
-
-// A current-row operation that answers a value: an unbound column answers
-// the failure value instead of throwing out.
-template <class R, class Op>
-R OnRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
-}  // namespace nb_cb_field_tables
-
-using nb_cb_field_tables::OnRow;
-
 // FLDDFNTN
 
 int32_t CCbDbTblFieldDefinitions::GetFieldID() {
-    return OnRow(int32_t{0}, [&] { return Column(D::FieldID).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::FieldID).GetLong(); });
 }
 
 int32_t CCbDbTblFieldDefinitions::GetEntityRecID() {
-    return OnRow(int32_t{-1}, [&] { return Column(D::EntityRID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::EntityRID).GetLong(); });
 }
 
 int32_t CCbDbTblFieldDefinitions::GetDefaultValue() {
-    return OnRow(int32_t{0}, [&] { return Column(D::DefaultVal).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::DefaultVal).GetLong(); });
 }
 
 bool CCbDbTblFieldDefinitions::SetDefaultValue(int32_t value) {
-    return OnRow(false, [&] { return Column(D::DefaultVal).AssignLong(value); });
+    return OnCurrentRow(false, [&] { return Column(D::DefaultVal).AssignLong(value); });
 }
 
 int32_t CCbDbTblFieldDefinitions::GetEntityType() {
-    return OnRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
 }
 
 bool CCbDbTblFieldDefinitions::SetShortName(const char* text) {
-    return OnRow(false, [&] { return Column(D::ShortName).AssignString(text); });
+    return OnCurrentRow(false, [&] { return Column(D::ShortName).AssignString(text); });
 }
 
 bool CCbDbTblFieldDefinitions::SetLongName(const char* text) {
-    return OnRow(false, [&] { return Column(D::LongName).AssignString(text); });
+    return OnCurrentRow(false, [&] { return Column(D::LongName).AssignString(text); });
 }
 
 const char* CCbDbTblFieldDefinitions::GetLongName(CNBString& target) {
     target.Empty();
-    return OnRow(target.GetText(), [&] { return Column(D::LongName).GetString(target); });
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::LongName).GetString(target); });
 }
 
 int16_t CCbDbTblFieldDefinitions::GetType() {
-    return OnRow(int16_t{0}, [&] { return static_cast<int16_t>(Column(D::FieldType).GetLong()); });
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::FieldType).GetLong()); });
 }
 
 // Pop-up value tables
@@ -73,14 +57,14 @@ bool CCbDbTblFieldItem::SortByOrder() {
 
 const char* CCbDbTblFieldItem::GetStrDescriptor(CNBString& target) {
     target.Empty();
-    return OnRow(target.GetText(), [&] { return Column(D::Descriptor).GetString(target); });
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::Descriptor).GetString(target); });
 }
 
 // FLDCUSTM
 
 int32_t CCbDbTblCustomFieldItem::GetFieldDefinitionRecID() {
-    return OnRow(int32_t{-1},
-                 [&] { return FieldOwnerIdFromStored(Column(D::idCustRec).GetLong()); });
+    return OnCurrentRow(int32_t{-1},
+                        [&] { return FieldOwnerIdFromStored(Column(D::idCustRec).GetLong()); });
 }
 
 bool CCbDbTblCustomFieldItem::SortByOrder() {
@@ -140,9 +124,9 @@ bool CCbDbTblFieldRelationship::ReadEachField(CItemWithDBRecordId* record) {
 }
 
 int32_t CCbDbTblFieldRelationship::GetParentFieldID() {
-    return OnRow(int32_t{0}, [&] { return Column(D::idParent).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idParent).GetLong(); });
 }
 
 int32_t CCbDbTblFieldRelationship::GetChildFieldID() {
-    return OnRow(int32_t{0}, [&] { return Column(D::idChild).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idChild).GetLong(); });
 }

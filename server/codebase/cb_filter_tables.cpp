@@ -11,16 +11,6 @@
 
 namespace {
 
-// A value of the current row; an unbound column answers the failure value.
-template <class R, class Op>
-R ValueOfCurrentRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
 // The rows come by position; a row the filter does not hold yet goes after
 // the last one, so that positions missing in the file leave no gap.
 bool PutRowAt(CFilter& filter, int32_t position, std::unique_ptr<CFilterRow> row) {
@@ -35,16 +25,16 @@ bool PutRowAt(CFilter& filter, int32_t position, std::unique_ptr<CFilterRow> row
 // FILTER
 
 int16_t CCbDbTblFilter::GetAccessState() {
-    return ValueOfCurrentRow(kFilterPrivate,
-                             [&] { return static_cast<int16_t>(Column(D::AccessStat).GetLong()); });
+    return OnCurrentRow(kFilterPrivate,
+                        [&] { return static_cast<int16_t>(Column(D::AccessStat).GetLong()); });
 }
 
 bool CCbDbTblFilter::SetOwnerUserID(int32_t userId) {
-    return ValueOfCurrentRow(false, [&] { return Column(D::idOwner).AssignLong(userId); });
+    return OnCurrentRow(false, [&] { return Column(D::idOwner).AssignLong(userId); });
 }
 
 int32_t CCbDbTblFilter::GetOwnerUserID() {
-    return ValueOfCurrentRow(int32_t{-1}, [&] { return Column(D::idOwner).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::idOwner).GetLong(); });
 }
 
 // FILTDISP
@@ -167,7 +157,7 @@ bool CCbDbTblListWinAttribute::ReadEachField(CItemWithDBRecordId* record) {
 }
 
 int32_t CCbDbTblListWinAttribute::GetListID() {
-    return ValueOfCurrentRow(int32_t{0}, [&] { return Column(D::idList).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idList).GetLong(); });
 }
 
 bool CCbDbTblListWinAttribute::InsertListWindowRecord(const CListWindowAttribute* settings,
@@ -200,12 +190,12 @@ auto ColumnRowFiller(int32_t listId, int16_t position) {
 }  // namespace
 
 int32_t CCbDbTblListWinColAttribute::GetListID() {
-    return ValueOfCurrentRow(int32_t{0}, [&] { return Column(D::idList).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idList).GetLong(); });
 }
 
 int16_t CCbDbTblListWinColAttribute::GetOrder() {
-    return ValueOfCurrentRow(int16_t{0},
-                             [&] { return static_cast<int16_t>(Column(D::ColOrder).GetLong()); });
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::ColOrder).GetLong()); });
 }
 
 bool CCbDbTblListWinColAttribute::InsertListColumnRecord(const CColumnAttribute* column,

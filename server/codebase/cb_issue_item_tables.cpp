@@ -3,20 +3,6 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R OnIssueItemRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
-}  // namespace
-
 // ATTACHMT
 
 int32_t CCbDbTblFileAttachment::ArchiveNumberOf(const char* archiveName) {
@@ -44,20 +30,20 @@ bool CCbDbTblFileAttachment::ReadEachField(CItemWithDBRecordId* record) {
 
 const char* CCbDbTblFileAttachment::GetStrArchivedFileName(CNBString& target) {
     target.Empty();
-    return OnIssueItemRow(target.GetText(), [&] { return Column(D::ArchvFile).GetString(target); });
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::ArchvFile).GetString(target); });
 }
 
 int32_t CCbDbTblFileAttachment::GetEntityType() {
-    return OnIssueItemRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::EntityType).GetLong(); });
 }
 
 bool CCbDbTblFileAttachment::GetFileAttachmentInDB() {
-    return OnIssueItemRow(false, [&] { return Column(D::AttachInDB).GetLogical(); });
+    return OnCurrentRow(false, [&] { return Column(D::AttachInDB).GetLogical(); });
 }
 
 int32_t CCbDbTblFileAttachment::CountOfAttachmentsUsingArchiveFile(const char* archiveName) {
     const char* name = archiveName != nullptr ? archiveName : "";
-    return OnIssueItemRow(int32_t{0}, [&] {
+    return OnCurrentRow(int32_t{0}, [&] {
         if (!Top()) {
             return int32_t{0};
         }
@@ -78,46 +64,45 @@ int32_t CCbDbTblFileAttachment::CountOfAttachmentsUsingArchiveFile(const char* a
 
 const char* CCbDbTblReportedBy::GetStrVersionFound(CNBString& target) {
     target.Empty();
-    return OnIssueItemRow(target.GetText(),
-                          [&] { return Column(D::VersnFound).GetString(target); });
+    return OnCurrentRow(target.GetText(), [&] { return Column(D::VersnFound).GetString(target); });
 }
 
 int32_t CCbDbTblReportedBy::GetFoundByID() {
-    return OnIssueItemRow(int32_t{-1}, [&] { return Column(D::idFoundBy).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::idFoundBy).GetLong(); });
 }
 
 int32_t CCbDbTblReportedBy::GetReproducedID() {
-    return OnIssueItemRow(int32_t{0}, [&] { return Column(D::idReprod).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idReprod).GetLong(); });
 }
 
 bool CCbDbTblReportedBy::SetDefectRecID(int32_t recordId) {
-    return OnIssueItemRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
+    return OnCurrentRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
 }
 
 bool CCbDbTblReportedBy::SetShowOrder(int16_t order) {
-    return OnIssueItemRow(false, [&] { return Column(D::OrderNum).AssignLong(order); });
+    return OnCurrentRow(false, [&] { return Column(D::OrderNum).AssignLong(order); });
 }
 
 bool CCbDbTblReportedBy::SetStrDescription(const char* text) {
-    return OnIssueItemRow(false, [&] { return ColumnMemo(D::Descrptn).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::Descrptn).AssignString(text); });
 }
 
 bool CCbDbTblReportedBy::SetStrVersionFound(const char* text) {
-    return OnIssueItemRow(false, [&] { return Column(D::VersnFound).AssignString(text); });
+    return OnCurrentRow(false, [&] { return Column(D::VersnFound).AssignString(text); });
 }
 
 bool CCbDbTblReportedBy::SetFoundByID(int32_t userId) {
-    return OnIssueItemRow(false, [&] { return Column(D::idFoundBy).AssignLong(userId); });
+    return OnCurrentRow(false, [&] { return Column(D::idFoundBy).AssignLong(userId); });
 }
 
 bool CCbDbTblReportedBy::SetReproducedID(int32_t itemId) {
-    return OnIssueItemRow(false, [&] { return Column(D::idReprod).AssignLong(itemId); });
+    return OnCurrentRow(false, [&] { return Column(D::idReprod).AssignLong(itemId); });
 }
 
 // SCCFILE
 
 bool CCbDbTblSCCFile::SetDefectRecID(int32_t recordId) {
-    return OnIssueItemRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
+    return OnCurrentRow(false, [&] { return Column(D::idDefRec).AssignLong(recordId); });
 }
 
 // HYPRLNK

@@ -2,20 +2,6 @@
 
 #include "common/time/date_time.h"
 
-namespace {
-
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R OnIssueRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
-}  // namespace
-
 // DEFECTS
 
 bool CCbDbTblDefect::WriteEachField(CItemWithDBRecordId* record, int32_t context1,
@@ -84,11 +70,11 @@ bool CCbDbTblDefect::SetNextDefectNum(int32_t number, bool scanTable) {
 }
 
 int32_t CCbDbTblDefect::GetColumnLong(int32_t column) {
-    return OnIssueRow(int32_t{0}, [&] { return Column(column).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(column).GetLong(); });
 }
 
 bool CCbDbTblDefect::SetColumnLong(int32_t column, int32_t value) {
-    return OnIssueRow(false, [&] { return Column(column).AssignLong(value); });
+    return OnCurrentRow(false, [&] { return Column(column).AssignLong(value); });
 }
 
 int32_t CCbDbTblDefect::GetProductID() {
@@ -153,61 +139,61 @@ bool CCbDbTblDefect::SetDefectNum(int32_t number) {
 
 const char* CCbDbTblDefectEvent::GetReleaseNotesVersion(CNBString& target) {
     target.Empty();
-    return OnIssueRow(target.GetText(),
-                      [&] { return ColumnMemo(D::RelVersion).GetString(target); });
+    return OnCurrentRow(target.GetText(),
+                        [&] { return ColumnMemo(D::RelVersion).GetString(target); });
 }
 
 int32_t CCbDbTblDefectEvent::GetEnteredByUserID() {
-    return OnIssueRow(int32_t{0}, [&] { return Column(D::idUser).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idUser).GetLong(); });
 }
 
 int32_t CCbDbTblDefectEvent::GetOverrideWorkflowUserID() {
-    return OnIssueRow(int32_t{0}, [&] { return Column(D::OvrWFUsrID).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::OvrWFUsrID).GetLong(); });
 }
 
 const char* CCbDbTblDefectEvent::GetStrAssignedUsers(CNBString& target) {
     target.Empty();
-    return OnIssueRow(target.GetText(),
-                      [&] { return ColumnMemo(D::AsgndUsers).GetString(target); });
+    return OnCurrentRow(target.GetText(),
+                        [&] { return ColumnMemo(D::AsgndUsers).GetString(target); });
 }
 
 bool CCbDbTblDefectEvent::SetDefectRecID(int32_t id) {
-    return OnIssueRow(false, [&] { return Column(D::ParentID).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::ParentID).AssignLong(id); });
 }
 
 bool CCbDbTblDefectEvent::SetReleaseNotesVersion(const char* text) {
-    return OnIssueRow(false, [&] { return ColumnMemo(D::RelVersion).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::RelVersion).AssignString(text); });
 }
 
 bool CCbDbTblDefectEvent::SetEnteredByUserID(int32_t id) {
-    return OnIssueRow(false, [&] { return Column(D::idUser).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::idUser).AssignLong(id); });
 }
 
 bool CCbDbTblDefectEvent::SetOverrideWorkflowUserID(int32_t id) {
-    return OnIssueRow(false, [&] { return Column(D::OvrWFUsrID).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::OvrWFUsrID).AssignLong(id); });
 }
 
 bool CCbDbTblDefectEvent::SetStrAssignedUsers(const char* text) {
-    return OnIssueRow(false, [&] { return ColumnMemo(D::AsgndUsers).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::AsgndUsers).AssignString(text); });
 }
 
 bool CCbDbTblDefectEvent::SetEventAddOrder(int16_t order) {
-    return OnIssueRow(false, [&] { return Column(D::OrderNum).AssignLong(order); });
+    return OnCurrentRow(false, [&] { return Column(D::OrderNum).AssignLong(order); });
 }
 
 // DEFLOG
 
 CHVDateTime& CCbDbTblDefectLog::GetLogDateTime(CHVDateTime& target) {
-    OnIssueRow(false, [&] { return ReadDateTimeField(Column(D::dateLog), &target) != nullptr; });
+    OnCurrentRow(false, [&] { return ReadDateTimeField(Column(D::dateLog), &target) != nullptr; });
     return target;
 }
 
 int32_t CCbDbTblDefectLog::GetUserID() {
-    return OnIssueRow(int32_t{0}, [&] { return Column(D::idUser).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idUser).GetLong(); });
 }
 
 bool CCbDbTblDefectLog::SetUserID(int32_t id) {
-    return OnIssueRow(false, [&] { return Column(D::idUser).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::idUser).AssignLong(id); });
 }
 
 // CUSTMVAL, CSTDEVTVAL
@@ -215,18 +201,18 @@ bool CCbDbTblDefectLog::SetUserID(int32_t id) {
 template <class D>
 const char* CbDbTblCustomFieldValueBase<D>::GetStrValue(CNBString& target) {
     target.Empty();
-    return OnIssueRow(target.GetText(),
-                      [&] { return this->Column(D::CustValue).GetString(target); });
+    return this->OnCurrentRow(target.GetText(),
+                              [&] { return this->Column(D::CustValue).GetString(target); });
 }
 
 template <class D>
 bool CbDbTblCustomFieldValueBase<D>::SetStrValue(const char* text) {
-    return OnIssueRow(false, [&] { return this->Column(D::CustValue).AssignString(text); });
+    return this->OnCurrentRow(false, [&] { return this->Column(D::CustValue).AssignString(text); });
 }
 
 template <class D>
 int32_t CbDbTblCustomFieldValueBase<D>::GetCustomFieldDefinitionRecID() {
-    return OnIssueRow(int32_t{0}, [&] { return this->Column(D::idCustRec).GetLong(); });
+    return this->OnCurrentRow(int32_t{0}, [&] { return this->Column(D::idCustRec).GetLong(); });
 }
 
 template class CbDbTblCustomFieldValueBase<CCustomFieldValuesDesc>;

@@ -119,7 +119,7 @@ bool CCbDbTblListReport::SaveFieldsToShowList(CListReport* report) {
     if (report == nullptr) {
         return false;
     }
-    return nb_cbreport::OnCurrentRow(false, [&] {
+    return OnCurrentRow(false, [&] {
         CCbRowWriter writer(*this, 0, 0);
         ShowListColumn(writer, *report);
         return writer.Ok();

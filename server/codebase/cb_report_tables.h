@@ -17,16 +17,6 @@
 
 namespace nb_cbreport {
 
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R OnCurrentRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
 // A blank-form id list column over a list the record hands out read-only
 // and takes back whole.
 template <class Ar, class Set>
@@ -80,17 +70,16 @@ template <class D, class R, class Table>
 class CCbDbTblReport : public CCbDbTblRows<D, R, Table>, public CReportTblGeneric {
 public:
     int16_t GetAccessState() override {
-        return nb_cbreport::OnCurrentRow(int16_t{0}, [&] {
+        return this->OnCurrentRow(int16_t{0}, [&] {
             return static_cast<int16_t>(this->Column(D::AccessStat).GetLong());
         });
     }
     bool SetOwnerUserID(int32_t userId) override {
-        return nb_cbreport::OnCurrentRow(
-            false, [&] { return this->Column(D::idOwner).AssignLong(userId); });
+        return this->OnCurrentRow(false,
+                                  [&] { return this->Column(D::idOwner).AssignLong(userId); });
     }
     int32_t GetOwnerUserID() override {
-        return nb_cbreport::OnCurrentRow(int32_t{-1},
-                                         [&] { return this->Column(D::idOwner).GetLong(); });
+        return this->OnCurrentRow(int32_t{-1}, [&] { return this->Column(D::idOwner).GetLong(); });
     }
 
 protected:

@@ -8,16 +8,6 @@
 // File-local, named so that no other source of a unity batch meets these.
 namespace cb_rules {
 
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R OnRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
 // Mail texts end every line, the last one too, with CR LF.
 std::string MailLines(std::initializer_list<const char*> lines) {
     std::string text;
@@ -95,113 +85,112 @@ struct DefaultTemplate {
 // AASGNRULE
 
 int32_t CCbDbTblAutoAssignRules::GetFilterID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetEventID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::EventID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::EventID).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetType() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
 }
 
 int32_t CCbDbTblAutoAssignRules::GetOption() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
 }
 
 bool CCbDbTblAutoAssignRules::SetFilterID(int32_t filterId) {
-    return cb_rules::OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
+    return OnCurrentRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
 }
 
 bool CCbDbTblAutoAssignRules::SetEventID(int32_t eventId) {
-    return cb_rules::OnRow(false, [&] { return Column(D::EventID).AssignLong(eventId); });
+    return OnCurrentRow(false, [&] { return Column(D::EventID).AssignLong(eventId); });
 }
 
 bool CCbDbTblAutoAssignRules::SetType(int32_t type) {
-    return cb_rules::OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
+    return OnCurrentRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
 }
 
 // NTFYRULE
 
 int32_t CCbDbTblNotifyRules::GetFilterID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::FilterID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetOwnerID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::OwnerID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::OwnerID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetType() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::RuleType).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetEmailTemplateID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::EmailID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::EmailID).GetLong(); });
 }
 
 int32_t CCbDbTblNotifyRules::GetOption() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::TypeOpt).GetLong(); });
 }
 
 bool CCbDbTblNotifyRules::SetFilterID(int32_t filterId) {
-    return cb_rules::OnRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
+    return OnCurrentRow(false, [&] { return Column(D::FilterID).AssignLong(filterId); });
 }
 
 bool CCbDbTblNotifyRules::SetOwnerID(int32_t ownerId) {
-    return cb_rules::OnRow(false, [&] { return Column(D::OwnerID).AssignLong(ownerId); });
+    return OnCurrentRow(false, [&] { return Column(D::OwnerID).AssignLong(ownerId); });
 }
 
 bool CCbDbTblNotifyRules::SetType(int32_t type) {
-    return cb_rules::OnRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
+    return OnCurrentRow(false, [&] { return Column(D::RuleType).AssignLong(type); });
 }
 
 bool CCbDbTblNotifyRules::SetEmailTemplateID(int32_t templateId) {
-    return cb_rules::OnRow(false, [&] { return Column(D::EmailID).AssignLong(templateId); });
+    return OnCurrentRow(false, [&] { return Column(D::EmailID).AssignLong(templateId); });
 }
 
 // RULEACTN
 
 int32_t CCbDbTblRuleActions::GetActionTarget() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::ActTarget).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::ActTarget).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetActionOptionULong() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::ActOpULong).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::ActOpULong).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetOwnerTableID() {
-    return cb_rules::OnRow(int32_t{0}, [&] { return Column(D::OwnrTblID).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::OwnrTblID).GetLong(); });
 }
 
 int32_t CCbDbTblRuleActions::GetOwnerRuleID() {
-    return cb_rules::OnRow(int32_t{-1}, [&] { return Column(D::OwnrRuleID).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::OwnrRuleID).GetLong(); });
 }
 
 const char* CCbDbTblRuleActions::GetActionOptionStr(CNBString& target) {
     target.Empty();
-    return cb_rules::OnRow(target.GetText(),
-                           [&] { return ColumnMemo(D::ActOpStr).GetString(target); });
+    return OnCurrentRow(target.GetText(),
+                        [&] { return ColumnMemo(D::ActOpStr).GetString(target); });
 }
 
 bool CCbDbTblRuleActions::SetActionOptionULong(int32_t value) {
-    return cb_rules::OnRow(false, [&] { return Column(D::ActOpULong).AssignLong(value); });
+    return OnCurrentRow(false, [&] { return Column(D::ActOpULong).AssignLong(value); });
 }
 
 bool CCbDbTblRuleActions::SetActionOptionStr(const char* text) {
-    return cb_rules::OnRow(false, [&] { return ColumnMemo(D::ActOpStr).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::ActOpStr).AssignString(text); });
 }
 
 // EMAILTMP
 
 const char* CCbDbTblEmailTemplate::GetStrUserGroupsField(CNBString& target) {
     target.Empty();
-    return cb_rules::OnRow(target.GetText(),
-                           [&] { return ColumnMemo(D::Groups).GetString(target); });
+    return OnCurrentRow(target.GetText(), [&] { return ColumnMemo(D::Groups).GetString(target); });
 }
 
 bool CCbDbTblEmailTemplate::SetStrUserGroups(const char* text) {
-    return cb_rules::OnRow(false, [&] { return ColumnMemo(D::Groups).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::Groups).AssignString(text); });
 }
 
 bool CCbDbTblEmailTemplate::SetEmailTemplate(int32_t templateId, const CEmailTemplate& mail) {

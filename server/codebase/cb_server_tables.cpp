@@ -2,20 +2,6 @@
 
 #include "common/time/date_time.h"
 
-namespace {
-
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R OnCurrentRow(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
-}  // namespace
-
 // NBDBS
 
 bool CCbDbTblNBDatabase::SetListOrder(int32_t order) {

@@ -3,20 +3,6 @@
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
 
-namespace {
-
-// An operation on the current row that answers a value: nothing throws out.
-template <class R, class Op>
-R CurrentRowValue(R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        return failed;
-    }
-}
-
-}  // namespace
-
 // USERS
 
 bool CCbDbTblUser::WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) {
@@ -33,19 +19,19 @@ bool CCbDbTblUser::WriteEachField(CItemWithDBRecordId* record, int32_t context1,
 }
 
 int32_t CCbDbTblUser::GetUserGroupRecordID() {
-    return CurrentRowValue(int32_t{0}, [&] { return Column(D::idUsrGroup).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idUsrGroup).GetLong(); });
 }
 
 int32_t CCbDbTblUser::GetTestConfigID() {
-    return CurrentRowValue(int32_t{-1}, [&] { return Column(D::idTestConf).GetLong(); });
+    return OnCurrentRow(int32_t{-1}, [&] { return Column(D::idTestConf).GetLong(); });
 }
 
 bool CCbDbTblUser::SetUserGroupRecordID(int32_t id) {
-    return CurrentRowValue(false, [&] { return Column(D::idUsrGroup).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::idUsrGroup).AssignLong(id); });
 }
 
 bool CCbDbTblUser::SetLastLogoutDateTime(const CHVBaseDateTime& when) {
-    return CurrentRowValue(false, [&] { return WriteDateTimeField(Column(D::dateLogout), when); });
+    return OnCurrentRow(false, [&] { return WriteDateTimeField(Column(D::dateLogout), when); });
 }
 
 // SPELLCHK
@@ -92,33 +78,33 @@ bool CCbDbTblSpellChk::ReadEachField(CItemWithDBRecordId* record) {
 // SYSCONF
 
 int32_t CCbDbTblSystemConfiguration::GetConfigType() {
-    return CurrentRowValue(int32_t{kConfigTypeNone}, [&] { return Column(D::ConfType).GetLong(); });
+    return OnCurrentRow(int32_t{kConfigTypeNone}, [&] { return Column(D::ConfType).GetLong(); });
 }
 
 // TASK
 
 int32_t CCbDbTblTask::GetPriorityID() {
-    return CurrentRowValue(int32_t{0}, [&] { return Column(D::idPriority).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idPriority).GetLong(); });
 }
 
 int32_t CCbDbTblTask::GetAssignedToUserID() {
-    return CurrentRowValue(int32_t{0}, [&] { return Column(D::idAsgToUsr).GetLong(); });
+    return OnCurrentRow(int32_t{0}, [&] { return Column(D::idAsgToUsr).GetLong(); });
 }
 
 bool CCbDbTblTask::SetPriorityID(int32_t id) {
-    return CurrentRowValue(false, [&] { return Column(D::idPriority).AssignLong(id); });
+    return OnCurrentRow(false, [&] { return Column(D::idPriority).AssignLong(id); });
 }
 
 // USERGRP
 
 const char* CCbDbTblUserGroup::GetStrEventSecurityDenied(CNBString& target) {
     target.Empty();
-    return CurrentRowValue(target.GetText(),
-                           [&] { return ColumnMemo(D::EvtDenied).GetString(target); });
+    return OnCurrentRow(target.GetText(),
+                        [&] { return ColumnMemo(D::EvtDenied).GetString(target); });
 }
 
 bool CCbDbTblUserGroup::SetStrEventSecurityDenied(const char* text) {
-    return CurrentRowValue(false, [&] { return ColumnMemo(D::EvtDenied).AssignString(text); });
+    return OnCurrentRow(false, [&] { return ColumnMemo(D::EvtDenied).AssignString(text); });
 }
 
 // SCCPROJ
