@@ -6,7 +6,7 @@
 
 #include "common/db_record.h"
 
-namespace {
+namespace nb_cblistsorter_test {
 
 // Counts its destructions, so the test sees the sorter delete items only.
 struct CCountedItem : CCbDbListSortItem {
@@ -39,4 +39,4 @@ TEST(CbDbListSorter, OrdersKeysAsUnsignedKeepingEqualKeysInArrivalOrder) {
     EXPECT_EQ(records[2].GetRecordID(), 2);  // the records outlive the sorter
 }
 
-}  // namespace
+}  // namespace nb_cblistsorter_test

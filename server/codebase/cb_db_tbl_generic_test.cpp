@@ -14,7 +14,7 @@
 #include "server/codebase/cb_row_archive.h"
 #include "server/codebase/cb_table_test_support.h"
 
-namespace {
+namespace nb_cbgeneric_test {
 
 using nb_cbtable_test::NativeDatabase;
 
@@ -510,4 +510,4 @@ TEST_F(CbTableTest, DeleteAllRecordsMarksEveryLiveRecord) {
     EXPECT_EQ(m_table.RecordCount(), 3);
 }
 
-}  // namespace
+}  // namespace nb_cbgeneric_test

@@ -10,8 +10,15 @@
 
 namespace nb_field_tables_test {
 
+using nb_cbtable_test::CreateIn;
+using nb_cbtable_test::FlushedRows;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
 using nb_table_test::GetLe;
+
+// The project the tables are created for.
+constexpr int32_t kProject = 1;
 
 TEST(CbFieldTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblFieldDefinitions>();
@@ -34,41 +41,6 @@ TEST(CbFieldTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblCustomFieldItem>("FLDCUSTM");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblFieldName>("DISPNAME");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblFieldRelationship>("FIELDREL");
-}
-
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a data file, each after its deletion flag.
-std::vector<std::string> StoredRows(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> rows;
-    for (size_t i = 0; i < count; ++i) {
-        rows.push_back(bytes.substr(header + i * length + 1, length - 1));
-    }
-    return rows;
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    table.SetProjectID(1);
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
-}
-
-template <class Table>
-std::vector<std::string> FlushedRows(NativeDatabase& db, Table& table) {
-    EXPECT_TRUE(table.Flush());
-    return StoredRows(db.Path(std::string(table.GetTableName().GetText()) + ".NBT"));
 }
 
 // Writes the record under a new id and reads the stored row into a fresh one.
@@ -108,7 +80,7 @@ TEST(CbFieldTablesRowTest, RecordsComeBackFromTheirRows) {
     NativeDatabase db;
     {
         CCbDbTblFieldDefinitions table;
-        CreateIn(db, table);
+        CreateIn(db, table, kProject);
         CNBFieldDefinition d;
         FillDefinition(d);
         CNBFieldDefinition back;
@@ -141,7 +113,7 @@ TEST(CbFieldTablesRowTest, RecordsComeBackFromTheirRows) {
     }
     {
         CCbDbTblFieldName table;
-        CreateIn(db, table);
+        CreateIn(db, table, kProject);
         CFieldDisplayName label(-1, "Found in build");
         CFieldDisplayName back;
         WriteAndReadBack(table, label, 0, back);
@@ -149,7 +121,7 @@ TEST(CbFieldTablesRowTest, RecordsComeBackFromTheirRows) {
     }
     {
         CCbDbTblFieldRelationship table;
-        CreateIn(db, table);
+        CreateIn(db, table, kProject);
         CRelationalFieldRecord relation(3, 24);
         relation.EnsureRuleForParentItem(7);
         relation.FindRuleForParentItem(7)->AddChild(12);
@@ -188,7 +160,7 @@ TEST(CbFieldTablesRowTest, EachPopupTableStoresItsValuesInItsOwnFile) {
         CCbDbTblFieldItem& table = *tables[i];
         SCOPED_TRACE(kFieldItemTableNames[i]);
         EXPECT_STREQ(table.GetTableName().GetText(), kFieldItemTableNames[i]);
-        CreateIn(db, table);
+        CreateIn(db, table, kProject);
         const std::string name = "value of " + std::string(kFieldItemTableNames[i]);
         CFieldItemName item(name.c_str(), static_cast<int32_t>(i) + 1, -1);
         CFieldItemName back;
@@ -206,7 +178,7 @@ TEST(CbFieldTablesRowTest, EachPopupTableStoresItsValuesInItsOwnFile) {
 TEST(CbFieldTablesRowTest, ARecordOfAnotherClassIsRefused) {
     NativeDatabase db;
     CCbDbTblFieldDefinitions table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CFieldItemName item("High", 1, -1);
     int32_t id = 0;
     EXPECT_FALSE(table.WriteRecordToDatabase(&item, id, kFieldDefinitionAllParts));
@@ -223,7 +195,7 @@ std::string DefinitionPartBytes(const std::string& longName) {
 TEST(CbFieldDefinitionsTest, EachWriteStoresOnlyThePartsItsSelectorNames) {
     NativeDatabase db;
     CCbDbTblFieldDefinitions table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CNBFieldDefinition d;
     FillDefinition(d);
     d.GetLongName().Assign("Found in build");
@@ -260,7 +232,7 @@ TEST(CbFieldDefinitionsTest, EachWriteStoresOnlyThePartsItsSelectorNames) {
 TEST(CbFieldDefinitionsTest, TheSettersWriteTheCurrentRow) {
     NativeDatabase db;
     CCbDbTblFieldDefinitions table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CNBFieldDefinition d;
     FillDefinition(d);
     int32_t id = -1;
@@ -293,7 +265,7 @@ std::vector<std::string> WalkValues(Table& table) {
 TEST(CbFieldItemTest, SortByOrderVisitsValuesInOrderWithSharedOrdersInStoredOrder) {
     NativeDatabase db;
     CCbDbTblFieldSeverity table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     const struct {
         const char* name;
         int32_t order;
@@ -312,7 +284,7 @@ TEST(CbFieldItemTest, SortByOrderVisitsValuesInOrderWithSharedOrdersInStoredOrde
 TEST(CbCustomFieldItemTest, OwnerIdsKeepTheirWholeValue) {
     NativeDatabase db;
     CCbDbTblCustomFieldItem table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     // Written owner ids come back as they were; the old 16-bit forms of
     // 32768 and 65534 (-32768, -2) read as those ids.
     const struct {
@@ -358,7 +330,7 @@ TEST(CbFieldNameTest, SetFieldDisplayNameAddsOrChangesOneLabel) {
     table.CloseTable();
     table.Uninitialize();
 
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     table.ClearLastError();
     table.SetFieldDisplayName(12, "Build");
     table.SetFieldDisplayName(3, "Owner");
@@ -396,7 +368,7 @@ std::string RulesOf(const CRelationalFieldRecord& record) {
 TEST(CbFieldRelationshipTest, StoredRulesTextsAreReadOrRefused) {
     NativeDatabase db;
     CCbDbTblFieldRelationship table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     const struct {
         const char* stored;
         bool ok;
@@ -432,7 +404,7 @@ TEST(CbFieldRelationshipTest, StoredRulesTextsAreReadOrRefused) {
 TEST(CbFieldRelationshipTest, ALongChildListIsCutAfterItsLastWholeId) {
     NativeDatabase db;
     CCbDbTblFieldRelationship table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CRelationalFieldRecord relation(3, 24);
     relation.EnsureRuleForParentItem(7);
     for (int32_t child = 10000; child < 11000; ++child) {
@@ -455,7 +427,7 @@ TEST(CbFieldRelationshipTest, AFailedReadIsReportedByTheManager) {
     NativeDatabase db;
     auto owned = std::make_unique<CCbDbTblFieldRelationship>();
     CCbDbTblFieldRelationship& table = *owned;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CRelationalFieldRecord back;
     ASSERT_FALSE(ReadStoredRules(table, "7 (12", back));
     CFieldRelationshipTblMgr manager;

@@ -16,7 +16,11 @@
 
 namespace cb_filter_tables_test {
 
+using nb_cbtable_test::CreateIn;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
 
 constexpr int32_t kProject = 7;
@@ -45,39 +49,6 @@ TEST(CbFilterTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblFilterDisplayLine>("FILTDISP");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblListWinAttribute>("WININFO");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblListWinColAttribute>("COLINFO");
-}
-
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-std::string Right(int64_t value, size_t width) {
-    return Right(std::to_string(value), width);
-}
-
-// The stored records of a data file, each with its deletion flag.
-std::vector<std::string> StoredRecords(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    table.SetProjectID(kProject);
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
 }
 
 // A row at the highest id: the next new id wraps to the lowest free one.
@@ -132,7 +103,7 @@ std::string StoredText(const CFieldRestriction& r) {
 TEST(CbFilterTableTest, AFilterIsStoredInTheFileFormAndReadThroughItsInterface) {
     NativeDatabase db;
     CCbDbTblFilter table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CDefectFilter filter;
     filter.SetFilterType(kDefectFilterType);
     filter.SetName("Open issues of the current release, newest first");  // 48 characters
@@ -170,7 +141,7 @@ TEST(CbFilterTableTest, AFilterIsStoredInTheFileFormAndReadThroughItsInterface) 
 
 class CbFilterDisplayLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateIn(m_db, m_table); }
+    void SetUp() override { CreateIn(m_db, m_table, kProject); }
 
     // A filter with the record id and the rows.
     static std::unique_ptr<CDefectFilter> FilterOf(int32_t id,
@@ -394,7 +365,7 @@ TEST_F(CbFilterDisplayLineTest, RewrittenRowsTakeTheRecalledRecordsOfTheirDelete
 
 class CbListWinAttributeTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateIn(m_db, m_table); }
+    void SetUp() override { CreateIn(m_db, m_table, kProject); }
 
     static std::unique_ptr<CListWindowAttribute> Window(int32_t filterId, int16_t sortOrder,
                                                         const char* events) {
@@ -519,7 +490,7 @@ TEST_F(CbListWinAttributeTest, ANewWindowTakesTheRecalledRecordOfADeletedId) {
 
 class CbListWinColAttributeTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateIn(m_db, m_table); }
+    void SetUp() override { CreateIn(m_db, m_table, kProject); }
 
     NativeDatabase m_db;
     CCbDbTblListWinColAttribute m_table;

@@ -10,7 +10,7 @@
 #include "model/serverdb/project_info.h"
 #include "server/codebase/cb_table_test_support.h"
 
-namespace {
+namespace nb_cbidentity_test {
 
 using nb_cbtable_test::NativeDatabase;
 
@@ -199,4 +199,4 @@ TEST(CbNBProjectsTest, NativeProjectRowsAreNotKept) {
     EXPECT_EQ(manager.RecordCount(), 0);
 }
 
-}  // namespace
+}  // namespace nb_cbidentity_test

@@ -15,8 +15,17 @@
 namespace nb_issue_item_tables_test {
 namespace {
 
+using nb_cbtable_test::CreateIn;
+using nb_cbtable_test::kStampBytes;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::Stamp;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
+
+// The project the tables are created for.
+constexpr int32_t kProject = 1;
 
 TEST(CbIssueItemTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblFileAttachment>();
@@ -32,43 +41,6 @@ TEST(CbIssueItemTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSCCFile>("SCCFILE");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblHyperlink>("HYPRLNK");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblAuditLog>("AUDITLOG");
-}
-
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-std::vector<std::string> StoredRows(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> rows;
-    for (size_t i = 0; i < count; ++i) {
-        rows.push_back(bytes.substr(header + i * length, length));
-    }
-    return rows;
-}
-
-// 2026-12-15 13:45:30 as T bytes: Julian day 2461390, 49530000 ms.
-const std::string kDateBytes("\xCE\x8E\x25\x00\x90\xC4\xF3\x02", 8);
-
-CHVDateTime Stamp(int16_t day, int16_t hour, int16_t minute, int16_t second) {
-    CHVDateTime when;
-    when.SetDateTime(2026, 12, day, hour, minute, second);
-    return when;
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    table.SetProjectID(1);
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
 }
 
 // The wire form of each record: what two equal records share.
@@ -152,7 +124,7 @@ void ExpectRoundTrip(typename Table::Record& record, int32_t context1, int32_t c
     SCOPED_TRACE(Table::kDesc.tableName);
     NativeDatabase db;
     Table table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     int32_t id = 0;
     ASSERT_TRUE(table.WriteRecordToDatabase(&record, id, context1, context2))
         << table.GetLastErrorText().GetText();
@@ -190,7 +162,7 @@ TEST(CbIssueItemTablesRowTest, EveryTableReadsBackWhatItWrote) {
 TEST(CbIssueItemTablesRowTest, AnAttachmentRowHoldsItsOwnerAndNeverClaimsTheDatabase) {
     NativeDatabase db;
     CCbDbTblFileAttachment table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CFileAttachment a = FullAttachment();
     a.SetInDatabase(true);
     a.SetDateCreated(CHVDateTime());
@@ -201,12 +173,12 @@ TEST(CbIssueItemTablesRowTest, AnAttachmentRowHoldsItsOwnerAndNeverClaimsTheData
     EXPECT_FALSE(table.WriteRecordToDatabase(&other, id, 9));
     table.Flush();
     table.CloseTable();
-    const std::vector<std::string> rows = StoredRows(db.Path("ATTACHMT.NBT"));
+    const std::vector<std::string> rows = StoredRecords(db.Path("ATTACHMT.NBT"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], " " + Right("1", 10) + Right("1", 10) + Right("9", 10) +
                            Right("1684431732", 10) + "2" + Pad("crash.log", 200) +
                            Right("1413830740", 10) + Right("1953790068", 10) + std::string(8, ' ') +
-                           kDateBytes + Right("3221225472", 10) + Pad("00000042.dat", 24) + "Y" +
+                           kStampBytes + Right("3221225472", 10) + Pad("00000042.dat", 24) + "Y" +
                            "N");
 }
 
@@ -222,7 +194,7 @@ TEST(CbIssueItemTablesRowTest, AReportOfTheUsersOwnConfigurationReadsItsStandInI
     };
     NativeDatabase db;
     CCbDbTblReportedBy table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CReportedByRecord report;
     FillReport(report);
     report.SetContact(std::string(100, 'x').c_str());
@@ -261,7 +233,7 @@ void ExpectParentSeekSkipsDeletedRows(typename Table::Record& record) {
     SCOPED_TRACE(Table::kDesc.tableName);
     NativeDatabase db;
     Table table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     for (int32_t parent : {7, 8, 7, 7, 7}) {
         record.SetRecordID(-1);
         int32_t id = 0;
@@ -291,7 +263,7 @@ TEST(CbIssueItemTablesSeekTest, ParentSeeksPassOverDeletedRows) {
 TEST(CbIssueItemTablesSeekTest, AnOwnersAttachmentsOfBothKindsAreFoundTogether) {
     NativeDatabase db;
     CCbDbTblFileAttachment table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     for (int32_t kind : {kAttachmentOwnerReportedBy, kAttachmentOwnerEvent}) {
         CFileAttachment a = FullAttachment();
         int32_t id = 0;
@@ -306,7 +278,7 @@ void ExpectWriteWithoutParentRefused() {
     SCOPED_TRACE(Table::kDesc.tableName);
     NativeDatabase db;
     Table table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     typename Table::Record record;
     int32_t id = 0;
     EXPECT_FALSE(table.WriteRecordToDatabase(&record, id, -1));
@@ -322,7 +294,7 @@ TEST(CbIssueItemTablesRowTest, OnlyAttachmentsAreWrittenWithoutAParent) {
 
     NativeDatabase db;
     CCbDbTblFileAttachment attachments;
-    CreateIn(db, attachments);
+    CreateIn(db, attachments, kProject);
     CFileAttachment a;
     int32_t id = 0;
     ASSERT_TRUE(attachments.WriteRecordToDatabase(&a, id, -1, kAttachmentOwnerEvent));
@@ -334,7 +306,7 @@ TEST(CbIssueItemTablesRowTest, OnlyAttachmentsAreWrittenWithoutAParent) {
 TEST(CbFileAttachmentTableTest, TheHighestArchiveNumberOnlyGrowsWithTheRowsRead) {
     NativeDatabase db;
     CCbDbTblFileAttachment table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     for (const char* archive : {"00000042.dat", "00000007.dat", "notes.dat"}) {
         CFileAttachment a;
         a.SetArchiveFile(archive);
@@ -427,7 +399,7 @@ TEST(CbReportedByTableTest, TheInterfaceWritesTheCurrentRow) {
 
 class CbHyperlinkTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { CreateIn(m_db, m_table); }
+    void SetUp() override { CreateIn(m_db, m_table, kProject); }
 
     // The link stored under id, as read back.
     CDefectHyperlink Stored(int32_t id) {
@@ -461,7 +433,7 @@ TEST_F(CbHyperlinkTableTest, ARowKeepsOnlyTheLastTenCharactersOfItsKey) {
     EXPECT_EQ(back.GetDefectId(), 77);
     m_table.Flush();
     m_table.CloseTable();
-    const std::vector<std::string> rows = StoredRows(m_db.Path("HYPRLNK.NBT"));
+    const std::vector<std::string> rows = StoredRecords(m_db.Path("HYPRLNK.NBT"));
     ASSERT_EQ(rows.size(), 1u);
     const std::string whole = key.GetText();
     EXPECT_EQ(rows[0].substr(67, 10), whole.substr(whole.size() - 10));
@@ -511,7 +483,7 @@ public:
 TEST(CbHyperlinkFailureTest, AFailedAddLeavesADeletedLinkDeleted) {
     NativeDatabase db;
     CFailingHyperlinkTable table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     table.SetInsertWithGivenID(true);
     for (int32_t id : {1, 2147483647}) {  // the second makes the ids wrap
         CDefectHyperlink old = FullLink();

@@ -12,29 +12,14 @@
 
 namespace nb_issue_tables_test {
 
+using nb_cbtable_test::CreateIn;
+using nb_cbtable_test::kStampBytes;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::Stamp;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
-
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a data file, each with its deletion flag.
-std::vector<std::string> StoredRows(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
-}
 
 uint32_t GetBe(const std::string& bytes, size_t at) {
     uint32_t value = 0;
@@ -55,23 +40,8 @@ std::string MemoAt(const std::string& fptPath, const std::string& reference) {
     return bytes.substr(at + 8, GetBe(bytes, at + 4));
 }
 
-// 2026-12-15 13:45:30 as T bytes: Julian day 2461390, 49530000 ms.
-const std::string kStampBytes("\xCE\x8E\x25\x00\x90\xC4\xF3\x02", 8);
 // 2026-12-15 at midnight: a date written as a date-time.
 const std::string kDayBytes("\xCE\x8E\x25\x00\x00\x00\x00\x00", 8);
-
-CHVDateTime Stamp(int16_t day, int16_t hour, int16_t minute, int16_t second) {
-    CHVDateTime when;
-    when.SetDateTime(2026, 12, day, hour, minute, second);
-    return when;
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
-}
 
 std::vector<int32_t> LiveRowIds(CCbDbTblGeneric& table) {
     std::vector<int32_t> ids;
@@ -271,7 +241,7 @@ TEST(CbIssueTablesRowTest, RowsAreStoredInTheFileForm) {
         ASSERT_TRUE(events.WriteRecordToDatabase(&empty, id, 5));
         ASSERT_TRUE(events.Flush());
         events.CloseTable();
-        const std::vector<std::string> rows = StoredRows(db.Path("DEFECTEVTS.NBT"));
+        const std::vector<std::string> rows = StoredRecords(db.Path("DEFECTEVTS.NBT"));
         ASSERT_EQ(rows.size(), 2u);
         const std::string& row = rows[0];
         // Memo references at 74 (Notes), 84 (AsgndUsers), 124 (RelVersion).
@@ -299,7 +269,7 @@ TEST(CbIssueTablesRowTest, RowsAreStoredInTheFileForm) {
         ASSERT_TRUE(values.WriteRecordToDatabase(&date, id, 12));
         ASSERT_TRUE(values.Flush());
         values.CloseTable();
-        const std::vector<std::string> rows = StoredRows(db.Path("CUSTMVAL.NBT"));
+        const std::vector<std::string> rows = StoredRecords(db.Path("CUSTMVAL.NBT"));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0], " " + Right("1", 10) + Right("1", 10) + Right("12", 10) +
                                Right("305", 10) + Pad("4294967293", 255));
@@ -317,7 +287,7 @@ TEST(CbIssueTablesRowTest, RowsAreStoredInTheFileForm) {
         ASSERT_TRUE(log.WriteRecordToDatabase(&entry, id, 9));
         ASSERT_TRUE(log.Flush());
         log.CloseTable();
-        const std::vector<std::string> rows = StoredRows(db.Path("DEFLOG.NBT"));
+        const std::vector<std::string> rows = StoredRecords(db.Path("DEFLOG.NBT"));
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].substr(0, 49), " " + Right("0", 10) + Right("1", 10) + Right("9", 10) +
                                              Right("4", 10) + kStampBytes);
@@ -334,7 +304,7 @@ TEST(CbIssueTablesRowTest, AnIssueRowHoldsItsNotifyListInTheBlankForm) {
     ASSERT_TRUE(defects.WriteRecordToDatabase(issue.get(), id, 0));
     ASSERT_TRUE(defects.Flush());
     defects.CloseTable();
-    const std::vector<std::string> rows = StoredRows(db.Path("DEFECTS.NBT"));
+    const std::vector<std::string> rows = StoredRecords(db.Path("DEFECTS.NBT"));
     ASSERT_EQ(rows.size(), 1u);
     // Notify is the row's last column; ids as unsigned numbers.
     EXPECT_EQ(MemoAt(db.Path("DEFECTS.FPT"), rows[0].substr(rows[0].size() - 10)),

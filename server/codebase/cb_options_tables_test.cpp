@@ -14,7 +14,7 @@
 #include "server/codebase/cb_table_test_support.h"
 #include "server/tables/secret_columns.h"
 
-namespace {
+namespace nb_cboptions_test {
 
 using nb_cbtable_test::NativeDatabase;
 
@@ -418,4 +418,4 @@ TEST(CbServerOptionsTest, TheManagerForwardsAndAnswersWithoutATable) {
     EXPECT_TRUE(manager.GetOptions(options));
 }
 
-}  // namespace
+}  // namespace nb_cboptions_test

@@ -15,8 +15,14 @@
 namespace nb_cbreport_test {
 namespace {
 
+using nb_cbtable_test::CreateIn;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
+
+// The project the tables are created for.
+constexpr int32_t kProject = 7;
 
 TEST(CbReportTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblReportIdTbl>();
@@ -35,31 +41,6 @@ TEST(CbReportTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblTrendReport>("RPTREND");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblReportChart>("RPCHRT");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblReportFormat>("RPFRMT");
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table, int32_t projectId = 7) {
-    ASSERT_TRUE(db.Ok());
-    table.SetProjectID(projectId);
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a data file, each with its deletion flag.
-std::vector<std::string> StoredRecords(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
 }
 
 std::vector<uint8_t> WireOf(const CItemWithDBRecordId& record) {
@@ -245,7 +226,7 @@ TEST(CbReportTablesRowTest, RecordsComeBackWholeFromTheirTables) {
         SCOPED_TRACE(c.label);
         NativeDatabase db;
         std::unique_ptr<CTblGeneric> table = c.table();
-        CreateIn(db, static_cast<CCbDbTblGeneric&>(*table));
+        CreateIn(db, static_cast<CCbDbTblGeneric&>(*table), kProject);
         std::unique_ptr<CItemWithDBRecordId> record = c.full();
         int32_t id = 0;
         ASSERT_TRUE(table->WriteRecordToDatabase(record.get(), id, 44));  // the owning report
@@ -320,7 +301,7 @@ TEST(CbReportTablesRowTest, RowsAreStoredInTheFileForm) {
 TEST(CbReportTablesRowTest, AnIdListMemoReadsOnlyItsNumbers) {
     NativeDatabase db;
     CCbDbTblDistributionReport table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     std::unique_ptr<CItemWithDBRecordId> report = FullDistrib();
     int32_t id = 0;
     ASSERT_TRUE(table.WriteRecordToDatabase(report.get(), id, 0));
@@ -339,7 +320,7 @@ TEST(CbReportTablesInterfaceTest, ManagersWorkOnTheCurrentRow) {
     NativeDatabase db;
     auto owned = std::make_unique<CCbDbTblListReport>();
     CCbDbTblListReport& table = *owned;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     std::unique_ptr<CItemWithDBRecordId> stored = FullList();
     int32_t id = 0;
     ASSERT_TRUE(table.WriteRecordToDatabase(stored.get(), id, 0));
@@ -380,7 +361,7 @@ TEST(CbReportTablesInterfaceTest, ManagersWorkOnTheCurrentRow) {
 class CbReportChartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CreateIn(m_db, m_table);
+        CreateIn(m_db, m_table, kProject);
         for (int32_t position : {1, 2, 3}) {
             auto chart = std::make_unique<CReportChart>();
             chart->SetPosition(position);
@@ -493,7 +474,7 @@ TEST_F(CbReportChartTest, DeletingAReportsChartsLeavesTheOthers) {
 TEST(CbReportFormatTest, FormatsAreSavedAndReadBackInPlaceOfTheListsOwn) {
     NativeDatabase db;
     CCbDbTblReportFormat table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CListReport report;
     report.SetRecordID(5);
     CReportColumnFormatList& formats = *report.GetColumnFormatList();
@@ -540,7 +521,7 @@ public:
 TEST(CbReportFormatTest, AReportWithoutAFormatListReadsNothing) {
     NativeDatabase db;
     CCbDbTblReportFormat table;
-    CreateIn(db, table);
+    CreateIn(db, table, kProject);
     CListReport stored;
     stored.SetRecordID(5);
     ASSERT_TRUE(table.SaveColumnFormatsForReport(&stored, 5));

@@ -12,7 +12,11 @@
 
 namespace cb_rule_tables_test {
 
+using nb_cbtable_test::CreateIn;
+using nb_cbtable_test::FlushedRecords;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
 using nb_table_test::GetLe;
 
 TEST(CbRuleTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
@@ -27,14 +31,6 @@ TEST(CbRuleTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblNotifyRules>("NTFYRULE");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblRuleActions>("RULEACTN");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblEmailTemplate>("EMAILTMP");
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table, int32_t projectId = 0) {
-    ASSERT_TRUE(db.Ok());
-    table.SetProjectID(projectId);
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
 }
 
 // Writes the record as a new row and reads that row into a fresh record.
@@ -165,29 +161,6 @@ TEST(CbRuleTablesRowTest, RecordsComeBackAsWritten) {
     }
 }
 
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a table's data file, each with its deletion flag.
-std::vector<std::string> RecordsOf(CCbDbTblGeneric& table, const NativeDatabase& db) {
-    table.Flush();
-    const std::string bytes =
-        ReadWholeFile(db.Path(std::string(table.GetTableName().GetText()) + ".NBT"));
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
-}
-
 // Offsets in an EMAILTMP record after the deletion byte.
 constexpr size_t kDescAt = 21;
 constexpr size_t kSubjectAt = kDescAt + 255;
@@ -210,7 +183,7 @@ TEST(CbRuleTablesRowTest, RowsAreStoredInTheFileForm) {
         ASSERT_TRUE(table.WriteRecordToDatabase(&r, id, 12));
         CNotifyRule unnamed;
         ASSERT_TRUE(table.WriteRecordToDatabase(&unnamed, id, -1));  // -1 is stored as given
-        const std::vector<std::string> rows = RecordsOf(table, db);
+        const std::vector<std::string> rows = FlushedRecords(db, table);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0], " " + Right("4", 10) + Right("1", 10) + std::string(100, 'n') +
                                Right("12", 10) + Right("2", 10) + Right("0", 10) + Right("0", 10) +
@@ -234,7 +207,7 @@ TEST(CbRuleTablesRowTest, RowsAreStoredInTheFileForm) {
             int32_t id = 0;
             ASSERT_TRUE(table.WriteRecordToDatabase(&a, id, 0));
         }
-        const std::vector<std::string> rows = RecordsOf(table, db);
+        const std::vector<std::string> rows = FlushedRecords(db, table);
         ASSERT_EQ(rows.size(), 2u);
         for (size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE(owners[i].stored);
@@ -254,7 +227,7 @@ TEST(CbRuleTablesRowTest, RowsAreStoredInTheFileForm) {
         t.SetSendAsHTML(true);
         int32_t id = 0;
         ASSERT_TRUE(table.WriteRecordToDatabase(&t, id, 0));
-        const std::vector<std::string> rows = RecordsOf(table, db);
+        const std::vector<std::string> rows = FlushedRecords(db, table);
         ASSERT_EQ(rows.size(), 1u);
         const std::string& row = rows[0];
         EXPECT_EQ(row.substr(0, kTemplateAt),
@@ -470,7 +443,7 @@ TEST(CbEmailTemplateDefaultsTest, ANewTableGetsTheSevenDefaultTemplatesByteForBy
     EXPECT_TRUE(capture.Lines().empty());
 
     const std::vector<ExpectedTemplate> expected = ExpectedDefaults();
-    const std::vector<std::string> rows = RecordsOf(table, db);
+    const std::vector<std::string> rows = FlushedRecords(db, table);
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const ExpectedTemplate& e = expected[i];

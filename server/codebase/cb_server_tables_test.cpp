@@ -11,9 +11,15 @@
 #include "common/time/date_time.h"
 #include "server/codebase/cb_table_test_support.h"
 
-namespace {
+namespace nb_cbserver_test {
 
+using nb_cbtable_test::CreateIn;
+using nb_cbtable_test::kStampBytes;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::Stamp;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
 
 TEST(CbServerTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
@@ -34,46 +40,9 @@ TEST(CbServerTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblMailRecipient>("MAILRECP");
 }
 
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a data file, each with its deletion flag.
-std::vector<std::string> StoredRecords(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
-}
-
-// 2026-12-15 13:45:30 as T bytes: Julian day 2461390, 49530000 ms.
-const std::string kDateBytes("\xCE\x8E\x25\x00\x90\xC4\xF3\x02", 8);
-
-CHVDateTime Stamp(int16_t day, int16_t hour, int16_t minute, int16_t second) {
-    CHVDateTime when;
-    when.SetDateTime(2026, 12, day, hour, minute, second);
-    return when;
-}
-
 void ExpectOnlyLogged(const nb_log_test::LogCapture& capture, int32_t kind,
                       const std::string& text) {
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{std::to_string(kind) + " " + text}));
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
 }
 
 TEST(CbServerTablesRowTest, RowsAreStoredInTheFileForm) {
@@ -89,7 +58,7 @@ TEST(CbServerTablesRowTest, RowsAreStoredInTheFileForm) {
         log.CloseTable();
         const std::vector<std::string> rows = StoredRecords(db.Path("MSGLOG.NBT"));
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0], " " + Right("1", 10) + kDateBytes + "3" + Pad("Disk full", 255) +
+        EXPECT_EQ(rows[0], " " + Right("1", 10) + kStampBytes + "3" + Pad("Disk full", 255) +
                                Right("-64", 10) + Pad("/srv/db", 255) + Pad("ann", 65));
     }
     {
@@ -166,7 +135,7 @@ TEST(CbServerTablesRowTest, RowsAreStoredInTheFileForm) {
         messages.CloseTable();
         const std::vector<std::string> rows = StoredRecords(db.Path("MAILMSG.NBT"));
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0], " " + Right("5", 10) + kDateBytes + Pad("srv@example.com", 63) +
+        EXPECT_EQ(rows[0], " " + Right("5", 10) + kStampBytes + Pad("srv@example.com", 63) +
                                Pad("Server", 63) + Pad("Hi", 255) + std::string(10, ' ') + "Y" +
                                std::string(8, ' ') /* no try yet */ + Right("3", 5) + "N");
     }
@@ -593,4 +562,4 @@ TEST(CbServerTablesRowTest, ARecordOfAnotherClassIsRefused) {
     ExpectOtherRecordRefused<CCbDbTblMailMessage>();
     ExpectOtherRecordRefused<CCbDbTblMailRecipient>();
 }
-}  // namespace
+}  // namespace nb_cbserver_test

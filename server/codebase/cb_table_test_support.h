@@ -11,11 +11,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/time/date_time.h"
 #include "platform/codebase/btree_index.h"
 #include "platform/codebase/file_system.h"
 #include "server/codebase/cb_db_connection.h"
@@ -56,6 +58,67 @@ private:
     CCurrentDBConnectionMgr m_manager;
     bool m_bOk = false;
 };
+
+// Creates the table's files in the database, for the project where one is
+// given.
+template <class Table>
+void CreateIn(NativeDatabase& db, Table& table, std::optional<int32_t> projectId = std::nullopt) {
+    ASSERT_TRUE(db.Ok());
+    if (projectId) {
+        table.SetProjectID(*projectId);
+    }
+    ASSERT_TRUE(table.Initialize(&db.Manager()));
+    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
+}
+
+// Column texts as stored: left-aligned with blanks after, right-aligned with
+// blanks before.
+inline std::string Pad(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+inline std::string Right(const std::string& text, size_t width) {
+    return std::string(width - text.size(), ' ') + text;
+}
+inline std::string Right(int64_t value, size_t width) {
+    return Right(std::to_string(value), width);
+}
+
+// The stored records of a data file, each with its deletion flag.
+inline std::vector<std::string> StoredRecords(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path);
+    const size_t count = nb_table_test::GetLe(bytes, 4, 4);
+    const size_t header = nb_table_test::GetLe(bytes, 8, 2);
+    const size_t length = nb_table_test::GetLe(bytes, 10, 2);
+    std::vector<std::string> records;
+    for (size_t i = 0; i < count; ++i) {
+        records.push_back(bytes.substr(header + i * length, length));
+    }
+    return records;
+}
+
+// The stored records of a table once flushed.
+inline std::vector<std::string> FlushedRecords(NativeDatabase& db, CCbDbTblGeneric& table) {
+    EXPECT_TRUE(table.Flush());
+    return StoredRecords(db.Path(std::string(table.GetTableName().GetText()) + ".NBT"));
+}
+// The same, each after its deletion flag.
+inline std::vector<std::string> FlushedRows(NativeDatabase& db, CCbDbTblGeneric& table) {
+    std::vector<std::string> rows = FlushedRecords(db, table);
+    for (std::string& row : rows) {
+        row.erase(0, 1);
+    }
+    return rows;
+}
+
+// 2026-12-15 13:45:30 by default, and kStampBytes as T bytes: Julian day
+// 2461390, 49530000 ms.
+inline CHVDateTime Stamp(int16_t day = 15, int16_t hour = 13, int16_t minute = 45,
+                         int16_t second = 30) {
+    CHVDateTime when;
+    when.SetDateTime(2026, 12, day, hour, minute, second);
+    return when;
+}
+inline const std::string kStampBytes("\xCE\x8E\x25\x00\x90\xC4\xF3\x02", 8);
 
 // The kinds a column of each type may be walked as.
 inline bool KindFitsType(const std::string& kind, char type) {

@@ -16,7 +16,9 @@
 // Named: the folder's tests share unity batches.
 namespace nb_cbusers_test {
 
+using nb_cbtable_test::CreateIn;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Stamp;
 using nb_table_test::GetLe;
 
 TEST(CbUserTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
@@ -37,13 +39,6 @@ TEST(CbUserTablesLayoutTest, MemberListsMatchTheirDescriptions) {
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblTask>("TASK");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUserGroup>("USERGRP");
     nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSCCIProjects>("SCCPROJ");
-}
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
 }
 
 template <class Table>
@@ -125,12 +120,6 @@ std::unique_ptr<CAdvDynamicArray> IdArray(const std::vector<int32_t>& values) {
         ids->InsertItems(1, kArrayLastIndex, &value);
     }
     return ids;
-}
-
-CHVDateTime Stamp(int16_t day, int16_t hour, int16_t minute) {
-    CHVDateTime when;
-    when.SetDateTime(2026, 12, day, hour, minute, 0);
-    return when;
 }
 
 TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
@@ -252,8 +241,8 @@ TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
             t.SetSummary("Ship it");
             t.SetVersionDue("7.1");
             t.SetDescription("all of it");
-            t.SetDueDate(Stamp(24, 17, 30));
-            t.SetAssignedDate(Stamp(1, 9, 0));
+            t.SetDueDate(Stamp(24, 17, 30, 0));
+            t.SetAssignedDate(Stamp(1, 9, 0, 0));
         },
         [](const CTask&, const CTask& back) {
             EXPECT_EQ(back.GetType(), CTask::kTypeReminder);
@@ -264,8 +253,8 @@ TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
             EXPECT_EQ(StdText(back.GetSummary()), "Ship it");
             EXPECT_EQ(StdText(back.GetVersionDue()), "7.1");
             EXPECT_EQ(StdText(back.GetDescription()), "all of it");
-            EXPECT_TRUE(back.GetDueDate().IsSameDay(Stamp(24, 0, 0)));
-            EXPECT_TRUE(back.GetAssignedDate().IsSameDay(Stamp(1, 0, 0)));
+            EXPECT_TRUE(back.GetDueDate().IsSameDay(Stamp(24, 0, 0, 0)));
+            EXPECT_TRUE(back.GetAssignedDate().IsSameDay(Stamp(1, 0, 0, 0)));
         });
     ExpectRoundTrip<CCbDbTblUserGroup>(
         "USERGRP",
@@ -420,7 +409,7 @@ TEST(CbUserTablesRowTest, TheLogoutIsWrittenOnlyByItsOwnOperationOrAConversion) 
     ASSERT_TRUE(users.Initialize(&db.Manager()));
     ASSERT_TRUE(users.CreateTable());
     CUser u;
-    u.SetLastLogout(Stamp(3, 8, 0));
+    u.SetLastLogout(Stamp(3, 8, 0, 0));
     u.SetGroupId(5);
     u.GetSystem()->SetRecordID(40);
     int32_t id = 0;
@@ -434,15 +423,15 @@ TEST(CbUserTablesRowTest, TheLogoutIsWrittenOnlyByItsOwnOperationOrAConversion) 
     };
     EXPECT_FALSE(logout().IsSet());
 
-    ASSERT_TRUE(users.SetLastLogoutDateTime(Stamp(4, 18, 30)));
-    EXPECT_EQ(logout().Compare(Stamp(4, 18, 30), true), 0);
+    ASSERT_TRUE(users.SetLastLogoutDateTime(Stamp(4, 18, 30, 0)));
+    EXPECT_EQ(logout().Compare(Stamp(4, 18, 30, 0), true), 0);
     u.SetRecordID(id);
     ASSERT_TRUE(users.WriteRecordToDatabase(&u, id, 0));
-    EXPECT_EQ(logout().Compare(Stamp(4, 18, 30), true), 0) << "kept by an ordinary write";
+    EXPECT_EQ(logout().Compare(Stamp(4, 18, 30, 0), true), 0) << "kept by an ordinary write";
 
     users.SetInsertWithGivenID(true);
     ASSERT_TRUE(users.WriteRecordToDatabase(&u, id, 0));
-    EXPECT_EQ(logout().Compare(Stamp(3, 8, 0), true), 0) << "a conversion stores the record's";
+    EXPECT_EQ(logout().Compare(Stamp(3, 8, 0, 0), true), 0) << "a conversion stores the record's";
 
     EXPECT_EQ(users.GetUserGroupRecordID(), 5);
     EXPECT_EQ(users.GetTestConfigID(), 40);
@@ -756,7 +745,7 @@ TEST(CbUserTablesManagerTest, ATypedManagerRefusesATableWithoutItsInterface) {
     EXPECT_FALSE(users.Initialize(&db.Manager()));
     EXPECT_EQ(users.GetTestConfigID(), -1);
     EXPECT_EQ(users.GetUserGroupRecordID(), 0);
-    EXPECT_FALSE(users.SetLastLogoutDateTime(Stamp(1, 0, 0)));
+    EXPECT_FALSE(users.SetLastLogoutDateTime(Stamp(1, 0, 0, 0)));
     CNBString error;
     EXPECT_STREQ(users.GetLastError(error), "");
 

@@ -17,17 +17,15 @@
 
 namespace nb_workflow_tables_test {
 
+using nb_cbtable_test::CreateIn;
 using nb_cbtable_test::NativeDatabase;
+using nb_cbtable_test::Pad;
+using nb_cbtable_test::Right;
+using nb_cbtable_test::Stamp;
+using nb_cbtable_test::StoredRecords;
 using nb_table_test::GetLe;
 
 constexpr int32_t kDefect = kWorkflowRecordTypeDefect;  // 'dfct'
-
-template <class Table>
-void CreateIn(NativeDatabase& db, Table& table) {
-    ASSERT_TRUE(db.Ok());
-    ASSERT_TRUE(table.Initialize(&db.Manager()));
-    ASSERT_TRUE(table.CreateTable()) << table.GetLastErrorText().GetText();
-}
 
 // Every column after the base's two is walked, so none is left unwritten.
 template <class Table>
@@ -184,12 +182,6 @@ void AddIds(CAdvDynamicArray& list, std::initializer_list<int32_t> ids) {
     }
 }
 
-CHVDateTime Stamp() {
-    CHVDateTime when;
-    when.SetDateTime(2026, 12, 15, 13, 45, 30);
-    return when;
-}
-
 TEST(CbWorkflowTablesRowTest, EveryTableReadsBackWhatItWrote) {
     CStateDefinition state;
     state.SetRecordType(kDefect);
@@ -261,27 +253,6 @@ TEST(CbWorkflowTablesRowTest, EveryTableReadsBackWhatItWrote) {
     entry.SetLastName("Berg");
     entry.SetInfo("Item added");
     ExpectRoundTrip<CCbDbTblLinkHistory>(entry, 12);
-}
-
-std::string Pad(const std::string& text, size_t width) {
-    return text + std::string(width - text.size(), ' ');
-}
-
-std::string Right(const std::string& text, size_t width) {
-    return std::string(width - text.size(), ' ') + text;
-}
-
-// The stored records of a data file, each with its deletion flag.
-std::vector<std::string> StoredRecords(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<std::string> records;
-    for (size_t i = 0; i < count; ++i) {
-        records.push_back(bytes.substr(header + i * length, length));
-    }
-    return records;
 }
 
 // The bytes of the memo whose M field starts at offset in the record: its

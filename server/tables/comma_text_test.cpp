@@ -7,7 +7,7 @@
 
 #include "common/time/date_time.h"
 
-namespace {
+namespace nb_commatext_test {
 
 struct NumberStep {
     int32_t value;
@@ -138,4 +138,4 @@ TEST(CommaText, StorageDateTakesSixteenCharactersOnlyWhenThere) {
     }
 }
 
-}  // namespace
+}  // namespace nb_commatext_test

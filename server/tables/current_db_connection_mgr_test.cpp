@@ -11,7 +11,7 @@
 #include "server/tables/connection_types.h"
 #include "server/tables/table_test_support.h"
 
-namespace {
+namespace nb_connmgr_test {
 
 using nb_tables_test::Behaviour;
 using nb_tables_test::CFakeTable;
@@ -275,4 +275,4 @@ TEST(CurrentDBConnectionMgrTest, FailureStatusTellsAnUnreachableServerApart) {
     EXPECT_EQ(mgr.GetConnectionFailureStatus(), 215);
 }
 
-}  // namespace
+}  // namespace nb_connmgr_test

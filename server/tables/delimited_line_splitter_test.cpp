@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace nb_linesplitter_test {
 
 std::vector<std::string> Fields(CDelimitedLineSplitter& splitter) {
     std::vector<std::string> fields;
@@ -88,4 +88,4 @@ TEST(DelimitedLineSplitterTest, RewindClearAndANewLine) {
     EXPECT_TRUE(Fields(splitter).empty());
 }
 
-}  // namespace
+}  // namespace nb_linesplitter_test

@@ -10,7 +10,7 @@
 #include "common/crypto/scramble.h"
 #include "common/log_test_support.h"
 
-namespace {
+namespace nb_secretcolumns_test {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -177,4 +177,4 @@ TEST(LoginPasswordTest, AnAlteredOrForeignStoredTextNeverVerifies) {
     EXPECT_FALSE(VerifyLoginPassword("secret", nullptr));
 }
 
-}  // namespace
+}  // namespace nb_secretcolumns_test

@@ -10,7 +10,7 @@
 #include "common/adv_dynamic_array.h"
 #include "model/fields/field_security.h"
 
-namespace {
+namespace nb_tblgeneric_test {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -162,4 +162,4 @@ TEST(TblGenericTextTest, FieldSecurityTextToleratesOddEntries) {
     EXPECT_EQ(CTblGeneric::TextToFieldSecurityList("")->GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace nb_tblgeneric_test

@@ -13,7 +13,7 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "server/tables/table_test_support.h"
 
-namespace {
+namespace nb_tblmgr_test {
 
 using nb_tables_test::Behaviour;
 using nb_tables_test::CFakeTable;
@@ -343,4 +343,4 @@ TEST(TypedTblMgrTest, TheRDBMSConnectionsManagerIsAPlainManager) {
     EXPECT_EQ(mgr.RecordCount(), 4);
 }
 
-}  // namespace
+}  // namespace nb_tblmgr_test
