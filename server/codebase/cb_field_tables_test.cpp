@@ -10,11 +10,7 @@
 
 namespace nb_field_tables_test {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::FlushedRows;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Pad;
-using nb_cbtable_test::Right;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 // The project the tables are created for.

@@ -15,13 +15,7 @@
 namespace nb_issue_item_tables_test {
 namespace {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::kStampBytes;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Pad;
-using nb_cbtable_test::Right;
-using nb_cbtable_test::Stamp;
-using nb_cbtable_test::StoredRecords;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 // The project the tables are created for.

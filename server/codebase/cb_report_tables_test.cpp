@@ -15,10 +15,7 @@
 namespace nb_cbreport_test {
 namespace {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Right;
-using nb_cbtable_test::StoredRecords;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 // The project the tables are created for.

@@ -12,11 +12,7 @@
 
 namespace cb_rule_tables_test {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::FlushedRecords;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Pad;
-using nb_cbtable_test::Right;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 TEST(CbRuleTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {

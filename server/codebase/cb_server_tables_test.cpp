@@ -13,13 +13,7 @@
 
 namespace nb_cbserver_test {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::kStampBytes;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Pad;
-using nb_cbtable_test::Right;
-using nb_cbtable_test::Stamp;
-using nb_cbtable_test::StoredRecords;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 TEST(CbServerTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {

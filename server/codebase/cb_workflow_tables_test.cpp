@@ -17,12 +17,7 @@
 
 namespace nb_workflow_tables_test {
 
-using nb_cbtable_test::CreateIn;
-using nb_cbtable_test::NativeDatabase;
-using nb_cbtable_test::Pad;
-using nb_cbtable_test::Right;
-using nb_cbtable_test::Stamp;
-using nb_cbtable_test::StoredRecords;
+using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 constexpr int32_t kDefect = kWorkflowRecordTypeDefect;  // 'dfct'
