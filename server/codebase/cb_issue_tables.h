@@ -30,8 +30,8 @@ T CbWalkStart(const T& recordValue) {
 }
 
 // The issue tables' rows. A record the table cannot store is refused before
-// the base takes an id: once ids have wrapped, taking one recalls a deleted
-// row, which a later refusal would leave live and blank.
+// the base takes an id: a refusal after it would use the id up, and once ids
+// have wrapped the next write would pass over the deleted row it recalled.
 template <class D, class R, class Table>
 class CCbDbTblIssueRows : public CCbDbTblRows<D, R, Table> {
     using Base = CCbDbTblRows<D, R, Table>;
