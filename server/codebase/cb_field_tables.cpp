@@ -89,7 +89,13 @@ void CCbDbTblFieldName::SetFieldDisplayName(int32_t labelId, const char* text) {
             return;
         }
         MarkRecordModified();
-        if (nbcb::d4appendStart(GetDataFile(), 0) != nbcb::kOk) {
+        // A deleted row still holds the id in the unique tag: it is taken
+        // back rather than given a second row with the same id.
+        const bool reused =
+            nbcb::d4seekDouble(GetDataFile(), static_cast<double>(labelId)) == nbcb::kSeekFound;
+        if (reused) {
+            nbcb::d4recall(GetDataFile());
+        } else if (nbcb::d4appendStart(GetDataFile(), 0) != nbcb::kOk) {
             SetLastError("AppendStart failed.");
             return;
         }
@@ -98,8 +104,14 @@ void CCbDbTblFieldName::SetFieldDisplayName(int32_t labelId, const char* text) {
         Column(D::idRecord).AssignLong(labelId);
         Column(D::ProjectID).AssignLong(GetProjectID());
         Column(D::Display).AssignString(text);
-        if (nbcb::d4append(GetDataFile()) != nbcb::kOk) {
+        if (!reused && nbcb::d4append(GetDataFile()) != nbcb::kOk) {
             SetLastError("Append failed.");
+            return;
+        }
+        // The id was given, not allocated: later allocations must pass it.
+        if (static_cast<uint32_t>(labelId) >= GetNextAvailableValue() &&
+            !InitializeNextAvailableRecID()) {
+            SetLastError("the next available record ID could not be set.");
         }
     } catch (...) {
         SetLastError("An unknown error occurred in CCbDbTblFieldName::SetFieldDisplayName");

@@ -341,6 +341,31 @@ TEST(CbFieldNameTest, SetFieldDisplayNameAddsOrChangesOneLabel) {
     EXPECT_TRUE(table.GetLastErrorText().IsEmpty());
 }
 
+TEST(CbFieldNameTest, SetFieldDisplayNameReusesADeletedLabelsRow) {
+    NativeDatabase db;
+    CCbDbTblFieldName table;
+    CreateIn(db, table, kProject);
+    table.SetFieldDisplayName(12, "Build");
+    ASSERT_TRUE(table.DeleteRecordFromDatabase(12));
+    table.SetFieldDisplayName(12, "Again");
+    EXPECT_TRUE(table.GetLastErrorText().IsEmpty());
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(
+        FlushedRecords(db, table),
+        (std::vector<std::string>{" " + Right("1", 10) + Right("12", 10) + Pad("Again", 255)}));
+}
+
+TEST(CbFieldNameTest, LaterAllocatedIdsPassAGivenLabelId) {
+    NativeDatabase db;
+    CCbDbTblFieldName table;
+    CreateIn(db, table, kProject);
+    table.SetFieldDisplayName(1, "A");
+    CFieldDisplayName next(-1, "B");
+    int32_t id = -1;
+    EXPECT_TRUE(table.WriteRecordToDatabase(&next, id, 0));
+    EXPECT_EQ(id, 2);
+}
+
 // Stores the text as a row's rules and reads the row back.
 bool ReadStoredRules(CCbDbTblFieldRelationship& table, const char* text,
                      CRelationalFieldRecord& back) {
