@@ -208,9 +208,9 @@ public:
     static void Columns(Ar& ar, CListWinColAttributeRow& r) {
         ar.Long(D::idUser, ar.Context1(r.m_nUserId));
         ar.Long(D::idList, r.m_nListId);
-        ar.Short(D::ColOrder, r.m_nOrder);
         ar.Long(D::idItem, r.m_nColumnId);
         ar.Short(D::Width, r.m_nWidth);
+        ar.Short(D::ColOrder, r.m_nOrder);
     }
 
     int32_t GetListID() override;
