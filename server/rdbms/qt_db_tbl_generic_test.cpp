@@ -408,6 +408,45 @@ TEST_F(QtDbTblGenericTest, AStatementThatCannotRunMarksTheConnectionAndWakesMain
     SetMaintenanceWakeHook(previous);
 }
 
+TEST_F(QtDbTblGenericTest, AWriteTheDatabaseRefusesIsLoggedWithItsText) {
+    CGlobalTable table;
+    ASSERT_TRUE(Open(table));
+    // Another writer takes the id the counter hands out next.
+    InsertIds("NBTESTGLOB", {1});
+    nb_log_test::LogCapture log;
+    CTestRow row;
+    int32_t id = 0;
+    EXPECT_FALSE(table.WriteRecordToDatabase(&row, id, 0));
+    EXPECT_EQ(id, -1);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("2 Table NBTESTGLOB encountered error: ", 0), 0u)
+        << log.Lines()[0];
+    EXPECT_NE(std::string(table.GetLastErrorText().GetText()).find("duplicate key"),
+              std::string::npos)
+        << table.GetLastErrorText().GetText();
+    // The counter is not moved back.
+    EXPECT_EQ(table.GetNextAvailableValue(), 2u);
+}
+
+TEST_F(QtDbTblGenericTest, AnUnknownTableKindIsRefusedWhereTheKindDecides) {
+    CTestTable<CTestDesc<kGlobalName>, 9> table;
+    ASSERT_TRUE(table.Initialize(&m_db.Manager()));
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(table.OpenTable(false));
+    EXPECT_FALSE(table.Top());
+    EXPECT_FALSE(table.Bottom());
+    bool found = false;
+    EXPECT_FALSE(table.SeekByRecordID(1, found));
+    const std::vector<std::string> lines = log.Lines();
+    for (const char* operation :
+         {"INITIALIZENEXTAVAILABLERECID", "TOP", "BOTTOM", "SELECTRECORDBYRECORDID"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            std::string("1 INVALID TABLETYPE ENCOUNTERED IN ") + operation),
+                  lines.end())
+            << operation;
+    }
+}
+
 TEST_F(QtDbTblGenericTest, AMissingTableDoesNotInitialize) {
     CProjectTable table;
     Exec("DROP TABLE NBTESTPROJ");
