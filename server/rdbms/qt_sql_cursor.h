@@ -1,0 +1,109 @@
+#pragma once
+// CHVQSqlCursor: one table's selection and its row buffer over QSqlQuery.
+// A selection is a filter of column = value conditions (bound, never spliced
+// into the statement) and a sort index; a write names only the columns whose
+// generated flag is set, so an update touches just what the table set:
+//
+//     CHVQSqlCursor cursor("OWNERLCK", &database, true, QSqlRecord());
+//     cursor.SetFilter({{"IDRECORD", 1}});
+//     if (cursor.Select() && cursor.First()) {
+//         QSqlRecord* row = cursor.PrimeUpdate();     // nothing generated yet
+//         row->setValue("DbVersion", "7.0");
+//         row->setGenerated("DbVersion", true);
+//         cursor.Update(true);                        // 1 row
+//     }
+//
+// Text values come back without trailing white space. Rows of an update or
+// delete are found by the primary index values of the row primed.
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlIndex>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+#include <vector>
+
+class QSqlDatabase;
+
+class CHVQSqlCursor {
+public:
+    struct Condition {
+        QString column;
+        QVariant value;
+    };
+
+    // With autopopulate the columns come from the driver, else from
+    // recordInfo (in its order).
+    CHVQSqlCursor(const char* tableName, QSqlDatabase* database, bool autopopulate,
+                  const QSqlRecord& recordInfo);
+    CHVQSqlCursor(const CHVQSqlCursor&) = delete;
+    CHVQSqlCursor& operator=(const CHVQSqlCursor&) = delete;
+
+    int ColumnCount() const { return m_columns.count(); }
+    bool HasColumn(const QString& name) const { return m_columns.indexOf(name) >= 0; }
+    void SetTrimmed(bool trimmed) { m_bTrimmed = trimmed; }
+    // Forgets every column (a closed table).
+    void ClearColumns();
+    void SetForwardOnly(bool forwardOnly) { m_bForwardOnly = forwardOnly; }
+
+    // The index of those columns the cursor has, in the order given.
+    QSqlIndex Index(const QStringList& names) const;
+    // A column name, optionally followed by ASC or DESC; an empty index for
+    // a name the cursor does not have.
+    QSqlIndex SortIndex(const QString& sortText) const;
+    void SetPrimaryIndex(const QSqlIndex& index) { m_primaryIndex = index; }
+    const QSqlIndex& PrimaryIndex() const { return m_primaryIndex; }
+
+    void SetFilter(std::vector<Condition> filter) { m_filter = std::move(filter); }
+    // False when the statement could not run.
+    bool Select();
+    bool Select(const QSqlIndex& sort);
+
+    bool IsActive() const { return m_query.isActive(); }
+    bool IsValid() const { return m_query.isActive() && m_query.isValid(); }
+    bool First();
+    bool Next();
+    bool Last();
+    bool Skip(int count);
+    // The current row's value; null off a row or for a column not selected.
+    QVariant Value(const QString& column) const;
+
+    // The row buffer for an insert, as it stands, every column generated.
+    QSqlRecord* PrimeInsert();
+    // The current row, nothing generated; null off a row.
+    QSqlRecord* PrimeUpdate();
+    // The current row, every column generated; null off a row.
+    QSqlRecord* PrimeDelete();
+    QSqlRecord* EditBuffer() { return &m_editBuffer; }
+    static void SetGeneratedFlags(QSqlRecord* buffer, bool generated);
+
+    // Rows written, or -1 with the error kept. An invalidated selection
+    // must be selected again before it is walked.
+    int Insert(bool invalidate);
+    int Update(bool invalidate);
+    int Del(bool invalidate);
+
+    const QSqlError& LastError() const { return m_lastError; }
+    // The database's text of the last error, else the driver's.
+    QString LastErrorText() const;
+
+private:
+    QString Columns() const;
+    // The primary index values of the current row.
+    void RememberKey();
+    QString KeyCondition(std::vector<QVariant>& values) const;
+    int Run(const QString& statement, const std::vector<QVariant>& values, bool invalidate);
+
+    QString m_strTable;
+    QSqlDatabase* m_pDatabase;
+    QSqlRecord m_columns;
+    QSqlRecord m_editBuffer;
+    QSqlIndex m_primaryIndex;
+    std::vector<Condition> m_filter;
+    std::vector<QVariant> m_keyValues;
+    QSqlQuery m_query;
+    QSqlError m_lastError;
+    bool m_bTrimmed = false;
+    bool m_bForwardOnly = false;
+};

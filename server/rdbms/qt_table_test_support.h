@@ -1,0 +1,66 @@
+#pragma once
+// Test support for the relational tables: a fresh PostgreSQL database with
+// the statement files run through the connection under test, a connection on
+// it and a connection manager bound to that connection.
+//
+//     NBQtTableDatabase db;
+//     ASSERT_TRUE(db.Ok()) << db.Error();
+//     ASSERT_TRUE(db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"));
+//     CQtDbTblOwnershipLock table;
+//     table.Initialize(&db.Manager());
+
+#include <string>
+
+#include "common/string_list.h"
+#include "server/rdbms/qt_db_connection.h"
+#include "server/tables/connection_types.h"
+#include "server/tables/current_db_connection_mgr.h"
+#include "tests/support/pg_test_database.h"
+
+class NBQtTableDatabase {
+public:
+    NBQtTableDatabase() {
+        if (!m_database.Ok()) {
+            m_strError = m_database.Error();
+            return;
+        }
+        m_connection.SetDriverName("QODBC");
+        m_connection.SetDataSource(m_database.DataSource().c_str());
+        m_connection.SetUserName(m_database.User().c_str());
+        m_connection.SetPassword(m_database.Password().c_str());
+        m_connection.SetConnectionName("QtTableTest", 0);
+        // The schema is not there yet: no options to read.
+        if (!m_connection.Initialize(false, true)) {
+            m_strError = m_connection.GetErrorText().GetText();
+            return;
+        }
+        m_manager.SetDBConnection(&m_connection, kConnectionTypeODBC);
+    }
+    ~NBQtTableDatabase() { m_manager.SetDBConnection(nullptr, kConnectionTypeNone); }
+
+    bool Ok() const { return m_strError.empty(); }
+    const std::string& Error() const { return m_strError; }
+
+    // Runs a statement file through the connection; the failures' texts
+    // go to Error().
+    bool RunStatementFile(const char* path) {
+        CNBStringList messages;
+        if (m_connection.ExecuteSQLStatementFile(path, true, messages)) {
+            return true;
+        }
+        for (uint32_t i = 1; i <= messages.GetCount(); ++i) {
+            m_strError += messages.GetAt(i)->GetText();
+        }
+        return false;
+    }
+
+    const NBPgTestDatabase& Pg() const { return m_database; }
+    CQtDbConnection& Connection() { return m_connection; }
+    CCurrentDBConnectionMgr& Manager() { return m_manager; }
+
+private:
+    NBPgTestDatabase m_database;
+    CQtDbConnection m_connection;
+    CCurrentDBConnectionMgr m_manager;
+    std::string m_strError;
+};
