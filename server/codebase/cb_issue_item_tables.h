@@ -13,6 +13,7 @@
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
+#include "server/codebase/cb_issue_tables.h"
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/issue_item_tables.h"
 
@@ -37,8 +38,8 @@ public:
         bool compressed = r.IsCompressed();
         CNBString fileName(r.GetFileName());
         CNBString archive(r.GetArchiveFile());
-        CHVDateTime created(r.GetDateCreated());
-        CHVDateTime modified(r.GetDateModified());
+        CHVDateTime created(CbWalkStart<Ar>(r.GetDateCreated()));
+        CHVDateTime modified(CbWalkStart<Ar>(r.GetDateModified()));
         // A native project keeps attachment data in archive files only.
         bool inDatabase = false;
         ar.Long(D::EntityType, ar.Context2(ownerKind));
@@ -110,12 +111,13 @@ public:
 
     // The owning issue's id comes from the write's context and is not read
     // back. A stored row of the user's own configuration reads as that
-    // configuration's id, whatever id it holds.
+    // configuration's id, whatever id it holds. A date column the row
+    // leaves empty reads as unset: a date read keeps the target's time.
     template <class Ar>
     static void Columns(Ar& ar, CReportedByRecord& r) {
         int32_t issue = 0;
         int32_t foundBy = r.GetFoundByID();
-        CHVDate found(r.GetDateFound());
+        CHVDate found(CbWalkStart<Ar>(r.GetDateFound()));
         int16_t order = r.GetOrderNumber();
         CNBString version(r.GetVersionFound());
         CNBString description(r.GetDescription());
@@ -177,7 +179,7 @@ public:
         int32_t issue = 0;
         CNBString fileName(r.GetFileName());
         CNBString revision(r.GetRevisionFixed());
-        CHVDateTime fixed(r.GetDateFixed());
+        CHVDateTime fixed(CbWalkStart<Ar>(r.GetDateFixed()));
         ar.Long(D::idDefRec, ar.Context1(issue));
         ar.Text(D::FileName, fileName);
         ar.Text(D::FixedRev, revision);
@@ -202,8 +204,8 @@ public:
     static void Columns(Ar& ar, CDefectHyperlink& r) {
         int32_t user = r.GetUserId();
         int32_t issue = r.GetDefectId();
-        CHVDateTime created(r.GetCreated());
-        CHVDateTime lastLogon(r.GetLastLogon());
+        CHVDateTime created(CbWalkStart<Ar>(r.GetCreated()));
+        CHVDateTime lastLogon(CbWalkStart<Ar>(r.GetLastLogon()));
         int32_t timesUsed = r.GetTimesUsed();
         CNBString tail(r.GetKeyTail());
         ar.Long(D::UserID, user);
@@ -241,7 +243,7 @@ public:
 
     template <class Ar>
     static void Columns(Ar& ar, CAuditEvent& r) {
-        CHVDateTime when(r.GetDateTime());
+        CHVDateTime when(CbWalkStart<Ar>(r.GetDateTime()));
         CNBString login(r.GetLoginName());
         CNBString fullName(r.GetFullName());
         int32_t entityType = r.GetEntityType();

@@ -1,5 +1,7 @@
 #include "server/codebase/cb_issue_tables.h"
 
+#include <algorithm>
+
 #include "common/time/date_time.h"
 
 // DEFECTS
@@ -30,8 +32,10 @@ bool CCbDbTblDefect::FindHighestDefectNum(int32_t& highest) {
         if (!SelectTag(Tag(D::tDefNum))) {
             return false;
         }
+        // Only the ends of the table stop the walk quietly: an engine error
+        // read as an empty table would start the numbers again at 1.
         if (!Bottom()) {
-            return true;  // no row at all
+            return Bof() && Eof();  // no row at all
         }
         while (!Bof() && !Eof()) {
             if (!IsDeleted()) {
@@ -39,11 +43,15 @@ bool CCbDbTblDefect::FindHighestDefectNum(int32_t& highest) {
                 return true;
             }
             if (!Skip(-1)) {
-                break;
+                return Bof();  // before the first row: every row deleted
             }
         }
         return true;
     });
+}
+
+int32_t CCbDbTblDefect::NumberAfter(int32_t highest) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{highest} + 1, kNoNumberLeft));
 }
 
 bool CCbDbTblDefect::InitializeNextAvailableValues() {
@@ -51,8 +59,15 @@ bool CCbDbTblDefect::InitializeNextAvailableValues() {
     if (!FindHighestDefectNum(highest)) {
         return false;
     }
-    m_nNextDefectNum = highest + 1;
+    m_nNextDefectNum = NumberAfter(highest);
     return true;
+}
+
+int32_t CCbDbTblDefect::GetAndIncrementNextDefectNum() {
+    if (m_nNextDefectNum == kNoNumberLeft) {
+        return 0;
+    }
+    return m_nNextDefectNum++;
 }
 
 bool CCbDbTblDefect::SetNextDefectNum(int32_t number, bool scanTable) {
@@ -61,7 +76,7 @@ bool CCbDbTblDefect::SetNextDefectNum(int32_t number, bool scanTable) {
         m_nNextDefectNum = number;
     } else if (scanTable && FindHighestDefectNum(highest)) {
         // Lower, but never onto a number a stored issue holds.
-        m_nNextDefectNum = highest < number ? number : highest + 1;
+        m_nNextDefectNum = highest < number ? number : NumberAfter(highest);
     }
     if (m_nNextDefectNum == 0) {
         m_nNextDefectNum = 1;

@@ -182,9 +182,13 @@ public:
     // The next issue number from the highest one stored.
     bool InitializeNextAvailableValues() override;
 
+    // The counter stops at kNoNumberLeft: that number is never handed out,
+    // so a stored 2147483647 leaves no next number rather than a wrapped one.
+    static constexpr int32_t kNoNumberLeft = 2147483647;
     int32_t GetNextDefectNum() override { return m_nNextDefectNum; }
     bool SetNextDefectNum(int32_t number, bool scanTable) override;
-    int32_t GetAndIncrementNextDefectNum() override { return m_nNextDefectNum++; }
+    // 0, taking nothing, once no number is left.
+    int32_t GetAndIncrementNextDefectNum() override;
     int32_t GetProductID() override;
     int32_t GetDispositionID() override;
     int32_t GetTypeID() override;
@@ -215,6 +219,7 @@ private:
     // The DefectNum of the last undeleted row in number order, 0 for none;
     // false when the number tag cannot be used.
     bool FindHighestDefectNum(int32_t& highest);
+    static int32_t NumberAfter(int32_t highest);
     int32_t GetColumnLong(int32_t column);
     bool SetColumnLong(int32_t column, int32_t value);
 

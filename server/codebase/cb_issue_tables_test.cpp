@@ -8,31 +8,13 @@
 #include <vector>
 
 #include "common/time/date_time.h"
+#include "server/codebase/cb_issue_test_support.h"
 #include "server/codebase/cb_table_test_support.h"
 
 namespace nb_issue_tables_test {
 
 using namespace nb_cbtable_test;
-using nb_table_test::GetLe;
-
-uint32_t GetBe(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-    }
-    return value;
-}
-
-// The bytes of the memo a data row's 10-digit reference names: at block
-// b × 64 a big-endian type and length, then the bytes. Blanks: no memo.
-std::string MemoAt(const std::string& fptPath, const std::string& reference) {
-    if (reference.find_first_not_of(' ') == std::string::npos) {
-        return "";
-    }
-    const std::string bytes = ReadWholeFile(fptPath);
-    const size_t at = std::stoul(reference) * 64;
-    return bytes.substr(at + 8, GetBe(bytes, at + 4));
-}
+using namespace nb_issue_test;
 
 // 2026-12-15 at midnight: a date written as a date-time.
 const std::string kDayBytes("\xCE\x8E\x25\x00\x00\x00\x00\x00", 8);
@@ -306,6 +288,107 @@ TEST(CbIssueTablesRowTest, AnIssueRowHoldsItsNotifyListInTheBlankForm) {
     EXPECT_EQ(rows[0].substr(rows[0].size() - 20, 10), Right("77", 10));
 }
 
+// Every column holds a value of its own, so one written into another
+// column's place shows.
+TEST(CbIssueTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
+    constexpr int32_t kProject = 2;
+    NativeDatabase db;
+    {
+        using D = CDefectsDesc;
+        std::unique_ptr<CDefect> issue = FullIssue();
+        issue->SetRecordID(8);
+        issue->SetDateEntered(CHVDate(2026, 12, 3));
+        // Under its own id, so the stamps are stored as the issue holds them.
+        ExpectWrittenRow<CCbDbTblDefect>(db, kProject, *issue, 0,
+                                         {{D::ProjectID, Right(kProject, 10)},
+                                          {D::idRecord, Right(8, 10)},
+                                          {D::dateCreate, StampBytes(1, 8)},
+                                          {D::idCreateBy, Right(3, 10)},
+                                          {D::dateModify, StampBytes(2, 9, 30, 15)},
+                                          {D::idModifyBy, Right(4, 10)},
+                                          {D::DefectNum, Right(57, 10)},
+                                          {D::Summary, Pad("Crash on save", 255)},
+                                          {D::Status, Right(6, 10)},
+                                          {D::InitStatus, Right(1, 10)},
+                                          {D::idType, Right(11, 10)},
+                                          {D::idProduct, Right(12, 10)},
+                                          {D::Reference, Pad("REF-9", 255)},
+                                          {D::idEnterBy, Right(5, 10)},
+                                          {D::idDisposit, Right(13, 10)},
+                                          {D::idPriority, Right(14, 10)},
+                                          {D::idCompon, Right(15, 10)},
+                                          {D::idSeverity, Right(16, 10)},
+                                          {D::dateEnter, StampBytes(3)},
+                                          {D::AddLocat, Right(kDefectAddedByXmlImport, 5)},
+                                          {D::Workaround, "Save twice\r\nthen reload"},
+                                          {D::idTicket, Right(77, 10)},
+                                          {D::Notify, "1 4 4294967294"}},
+                                         true);
+    }
+    {
+        using D = CCustomDefectEventFieldsDesc;
+        CCustomValue value(305, "4294967293");
+        ExpectWrittenRow<CbDbTblCustomDefectEventFields, D>(
+            db, kProject, value, 12,
+            {{D::ProjectID, Right(kProject, 10)},
+             {D::idRecord, Right(1, 10)},
+             {D::Parent, Right(12, 10)},
+             {D::idCustRec, Right(305, 10)},
+             {D::CustValue, Pad("4294967293", 255)}});
+    }
+}
+
+// Without a table of their kind the managers answer: 1 for the next issue
+// number, -1 for user and record ids, 0 for pop-up item ids, true for the
+// bulk reads.
+TEST(CbIssueManagerTest, WithoutATableTheManagersGiveTheirFixedAnswers) {
+    CDefectTblMgr defects;
+    CDefectEventTblMgr events;
+    CDefectLogTblMgr log;
+    CCustomFieldValueTblMgr values;
+    const struct {
+        const char* name;
+        std::function<int32_t()> answer;
+        int32_t expected;
+    } cases[] = {
+        {"GetNextDefectNum", [&] { return defects.GetNextDefectNum(); }, 1},
+        {"GetAndIncrementNextDefectNum", [&] { return defects.GetAndIncrementNextDefectNum(); }, 1},
+        {"GetCreatedByUserID", [&] { return defects.GetCreatedByUserID(); }, -1},
+        {"GetModifiedByUserID", [&] { return defects.GetModifiedByUserID(); }, -1},
+        {"GetEnteredByID", [&] { return defects.GetEnteredByID(); }, -1},
+        {"GetProductID", [&] { return defects.GetProductID(); }, 0},
+        {"GetDispositionID", [&] { return defects.GetDispositionID(); }, 0},
+        {"GetTypeID", [&] { return defects.GetTypeID(); }, 0},
+        {"GetPriorityID", [&] { return defects.GetPriorityID(); }, 0},
+        {"GetComponentID", [&] { return defects.GetComponentID(); }, 0},
+        {"GetSeverityID", [&] { return defects.GetSeverityID(); }, 0},
+        {"ReadAllDefectsIntoList", [&] { return int32_t{defects.ReadAllDefectsIntoList(nullptr)}; },
+         1},
+        {"GetEnteredByUserID", [&] { return events.GetEnteredByUserID(); }, -1},
+        {"GetOverrideWorkflowUserID", [&] { return events.GetOverrideWorkflowUserID(); }, -1},
+        {"ReadAllEventsIntoEventList",
+         [&] { return int32_t{events.ReadAllEventsIntoEventList(nullptr)}; }, 1},
+        {"GetUserID", [&] { return log.GetUserID(); }, -1},
+        {"ReadAllLogEntriesIntoDefects",
+         [&] { return int32_t{log.ReadAllLogEntriesIntoDefects(nullptr)}; }, 1},
+        {"GetCustomFieldDefinitionRecID", [&] { return values.GetCustomFieldDefinitionRecID(); },
+         -1},
+        {"ReadAllCustomFieldValuesIntoDefects",
+         [&] { return int32_t{values.ReadAllCustomFieldValuesIntoDefects(nullptr)}; }, 1},
+        {"ReadAllCustomFieldValuesIntoEvents",
+         [&] { return int32_t{values.ReadAllCustomFieldValuesIntoEvents(nullptr)}; }, 1},
+    };
+    for (const char* setting : {"no table", "a table of another kind"}) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.answer(), c.expected) << c.name << " with " << setting;
+        }
+        defects.SetTableObject(std::make_unique<CCbDbTblDefectLog>(), 1, false);
+        events.SetTableObject(std::make_unique<CCbDbTblDefect>(), 1, false);
+        log.SetTableObject(std::make_unique<CCbDbTblDefect>(), 1, false);
+        values.SetTableObject(std::make_unique<CCbDbTblDefect>(), 1, false);
+    }
+}
+
 // DEFECTS: stamps and issue numbers.
 
 class CbDefectTableTest : public ::testing::Test {
@@ -429,6 +512,31 @@ TEST_F(CbDefectTableTest, SetNextDefectNumRaisesAlwaysAndLowersOnlyPastTheStored
         EXPECT_TRUE(numbers.SetNextDefectNum(c.number, c.scan));
         EXPECT_EQ(numbers.GetNextDefectNum(), c.expected);
     }
+}
+
+// The counter stops below the largest number instead of wrapping: the issue
+// save gives an issue no number once it reads 2147483647.
+TEST_F(CbDefectTableTest, NoNumberIsHandedOutPastTheLargestOne) {
+    constexpr int32_t kTop = CCbDbTblDefect::kNoNumberLeft;
+    Store(kTop - 2);
+    Reopen();
+    EXPECT_EQ(m_defects.GetAndIncrementNextDefectNum(), kTop - 1);
+    EXPECT_EQ(m_defects.GetNextDefectNum(), kTop);
+    EXPECT_EQ(m_defects.GetAndIncrementNextDefectNum(), 0);
+
+    m_defects.SetInsertWithGivenID(true);  // a converted issue holds the top
+    CDefect last;
+    last.SetRecordID(9);
+    last.SetDefectNum(kTop);
+    int32_t id = 0;
+    ASSERT_TRUE(m_defects.WriteRecordToDatabase(&last, id, 0));
+    m_defects.SetInsertWithGivenID(false);
+    Reopen();
+    EXPECT_EQ(m_defects.GetNextDefectNum(), kTop);
+    EXPECT_EQ(m_defects.GetAndIncrementNextDefectNum(), 0);
+    EXPECT_EQ(m_defects.GetNextDefectNum(), kTop);
+    EXPECT_TRUE(m_defects.SetNextDefectNum(10, true));  // past the stored top
+    EXPECT_EQ(m_defects.GetNextDefectNum(), kTop);
 }
 
 // Child tables: owners, parent seeks and refusals.

@@ -221,14 +221,14 @@ class CDefectTblMgr : public CTypedTblMgr<CDefectTblGeneric> {
 public:
     using T = CDefectTblGeneric;
     int32_t GetNextDefectNum() {
-        return ForwardTyped("CDefectTblMgr::GetNextDefectNum", int32_t{0}, &T::GetNextDefectNum);
+        return ForwardTyped("CDefectTblMgr::GetNextDefectNum", int32_t{1}, &T::GetNextDefectNum);
     }
     bool SetNextDefectNum(int32_t number, bool scanTable) {
         return ForwardTyped("CDefectTblMgr::SetNextDefectNum", false, &T::SetNextDefectNum, number,
                             scanTable);
     }
     int32_t GetAndIncrementNextDefectNum() {
-        return ForwardTyped("CDefectTblMgr::GetAndIncrementNextDefectNum", int32_t{0},
+        return ForwardTyped("CDefectTblMgr::GetAndIncrementNextDefectNum", int32_t{1},
                             &T::GetAndIncrementNextDefectNum);
     }
     int32_t GetProductID() { return Get("CDefectTblMgr::GetProductID", &T::GetProductID); }
@@ -239,12 +239,14 @@ public:
     int32_t GetPriorityID() { return Get("CDefectTblMgr::GetPriorityID", &T::GetPriorityID); }
     int32_t GetComponentID() { return Get("CDefectTblMgr::GetComponentID", &T::GetComponentID); }
     int32_t GetSeverityID() { return Get("CDefectTblMgr::GetSeverityID", &T::GetSeverityID); }
-    int32_t GetEnteredByID() { return Get("CDefectTblMgr::GetEnteredByID", &T::GetEnteredByID); }
+    int32_t GetEnteredByID() {
+        return GetUser("CDefectTblMgr::GetEnteredByID", &T::GetEnteredByID);
+    }
     int32_t GetCreatedByUserID() {
-        return Get("CDefectTblMgr::GetCreatedByUserID", &T::GetCreatedByUserID);
+        return GetUser("CDefectTblMgr::GetCreatedByUserID", &T::GetCreatedByUserID);
     }
     int32_t GetModifiedByUserID() {
-        return Get("CDefectTblMgr::GetModifiedByUserID", &T::GetModifiedByUserID);
+        return GetUser("CDefectTblMgr::GetModifiedByUserID", &T::GetModifiedByUserID);
     }
     bool SetTypeID(int32_t id) { return Set("CDefectTblMgr::SetTypeID", &T::SetTypeID, id); }
     bool SetProductID(int32_t id) {
@@ -275,12 +277,14 @@ public:
         return Set("CDefectTblMgr::SetDefectNum", &T::SetDefectNum, number);
     }
     bool ReadAllDefectsIntoList(CDefectList* list) {
-        return ForwardTyped("CDefectTblMgr::ReadAllDefectsIntoList", false,
+        return ForwardTyped("CDefectTblMgr::ReadAllDefectsIntoList", true,
                             &T::ReadAllDefectsIntoList, list);
     }
 
 private:
+    // Without a table: 0 for a pop-up item id, -1 for a user id.
     int32_t Get(const char* place, int32_t (T::*op)()) { return ForwardTyped(place, 0, op); }
+    int32_t GetUser(const char* place, int32_t (T::*op)()) { return ForwardTyped(place, -1, op); }
     bool Set(const char* place, bool (T::*op)(int32_t), int32_t value) {
         return ForwardTyped(place, false, op, value);
     }
@@ -294,11 +298,11 @@ public:
                             static_cast<const char*>(""), &T::GetReleaseNotesVersion, target);
     }
     int32_t GetEnteredByUserID() {
-        return ForwardTyped("CDefectEventTblMgr::GetEnteredByUserID", int32_t{0},
+        return ForwardTyped("CDefectEventTblMgr::GetEnteredByUserID", int32_t{-1},
                             &T::GetEnteredByUserID);
     }
     int32_t GetOverrideWorkflowUserID() {
-        return ForwardTyped("CDefectEventTblMgr::GetOverrideWorkflowUserID", int32_t{0},
+        return ForwardTyped("CDefectEventTblMgr::GetOverrideWorkflowUserID", int32_t{-1},
                             &T::GetOverrideWorkflowUserID);
     }
     const char* GetStrAssignedUsers(CNBString& target) {
@@ -329,7 +333,7 @@ public:
                             order);
     }
     bool ReadAllEventsIntoEventList(CDefectEventLoadList* list) {
-        return ForwardTyped("CDefectEventTblMgr::ReadAllEventsIntoEventList", false,
+        return ForwardTyped("CDefectEventTblMgr::ReadAllEventsIntoEventList", true,
                             &T::ReadAllEventsIntoEventList, list);
     }
 };
@@ -346,13 +350,13 @@ public:
         return target;
     }
     int32_t GetUserID() {
-        return ForwardTyped("CDefectLogTblMgr::GetUserID", int32_t{0}, &T::GetUserID);
+        return ForwardTyped("CDefectLogTblMgr::GetUserID", int32_t{-1}, &T::GetUserID);
     }
     bool SetUserID(int32_t id) {
         return ForwardTyped("CDefectLogTblMgr::SetUserID", false, &T::SetUserID, id);
     }
     bool ReadAllLogEntriesIntoDefects(CDefectList* list) {
-        return ForwardTyped("CDefectLogTblMgr::ReadAllLogEntriesIntoDefects", false,
+        return ForwardTyped("CDefectLogTblMgr::ReadAllLogEntriesIntoDefects", true,
                             &T::ReadAllLogEntriesIntoDefects, list);
     }
 };
@@ -368,15 +372,15 @@ public:
         return ForwardTyped("CCustomFieldValueTblMgr::SetStrValue", false, &T::SetStrValue, text);
     }
     int32_t GetCustomFieldDefinitionRecID() {
-        return ForwardTyped("CCustomFieldValueTblMgr::GetCustomFieldDefinitionRecID", int32_t{0},
+        return ForwardTyped("CCustomFieldValueTblMgr::GetCustomFieldDefinitionRecID", int32_t{-1},
                             &T::GetCustomFieldDefinitionRecID);
     }
     bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list) {
-        return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoDefects", false,
+        return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoDefects", true,
                             &T::ReadAllCustomFieldValuesIntoDefects, list);
     }
     bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list) {
-        return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoEvents", false,
+        return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoEvents", true,
                             &T::ReadAllCustomFieldValuesIntoEvents, list);
     }
 };
