@@ -184,15 +184,18 @@ bool CNimbraDatabase::CreateDbTableWithLogging(CTblMgr* manager) {
 }
 
 bool CNimbraDatabase::CollectAttachmentArchiveNames(CNBStringList& names) {
-    if (!m_FileAttachmentTblMgr.Top()) {
+    if (!m_FileAttachmentTblMgr.IsTableSet()) {
         return false;
     }
-    while (!m_FileAttachmentTblMgr.Eof()) {
-        CNBString name;
-        m_FileAttachmentTblMgr.GetStrArchivedFileName(name);
-        names.AddText(name.GetText());
-        if (!m_FileAttachmentTblMgr.Skip(1)) {
-            return false;
+    // The walk's own answers only tell where the table ends.
+    if (m_FileAttachmentTblMgr.Top()) {
+        while (!m_FileAttachmentTblMgr.Eof()) {
+            CNBString name;
+            m_FileAttachmentTblMgr.GetStrArchivedFileName(name);
+            names.AddText(name.GetText());
+            if (!m_FileAttachmentTblMgr.Skip(1)) {
+                break;
+            }
         }
     }
     return m_FileAttachmentTblMgr.DeleteAllRecords();
