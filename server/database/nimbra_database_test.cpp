@@ -13,6 +13,7 @@
 #include "common/log_test_support.h"
 #include "common/time/date_time.h"
 #include "model/items/audit_event.h"
+#include "model/options/db_options.h"
 #include "model/spelling/lexicon.h"
 #include "server/codebase/cb_issue_item_tables.h"
 #include "server/database/connection_holder.h"
@@ -29,6 +30,7 @@ class TestNimbraDatabase : public CNimbraDatabase {
 public:
     using CNimbraDatabase::CheckProjectFolders;
     using CNimbraDatabase::m_AuditLogTblMgr;
+    using CNimbraDatabase::m_DbOptionsTblMgr;
     using CNimbraDatabase::m_HyperlinkTblMgr;
     using CNimbraDatabase::m_SpellChkTblMgr;
 
@@ -78,14 +80,17 @@ public:
 // A native project in a temporary folder with its three folders.
 class NativeProject {
 public:
-    NativeProject() {
+    // subfolder: a path below the temporary folder to build in.
+    explicit NativeProject(const std::string& subfolder = "")
+        : m_strDir(m_folder.Root() + "/" + (subfolder.empty() ? "" : subfolder + "/")) {
+        fs::create_directories(m_strDir);
         TestNimbraDatabase builder;
         m_bOk = builder.BuildNativeProject(Dir());
         for (const char* folder : {"Attach", "Fenlark_In", "Fenlark_Out"}) {
             fs::create_directory(Path(folder));
         }
     }
-    std::string Dir() const { return m_folder.Root() + "/"; }
+    const std::string& Dir() const { return m_strDir; }
     std::string Path(const std::string& name) const { return Dir() + name; }
     bool Ok() const { return m_bOk; }
 
@@ -97,6 +102,7 @@ public:
 
 private:
     NBTempFolder m_folder;
+    std::string m_strDir;
     bool m_bOk = false;
 };
 
@@ -275,7 +281,9 @@ TEST(NimbraDatabaseTest, OnlyADamagedDataFileAsksForRecovery) {
 }
 
 TEST(NimbraDatabaseTest, TheRepairLogsItsOutcome) {
-    NativeProject project;
+    // The log path is longer than 269 characters: a cut one would name
+    // another file.
+    NativeProject project(std::string(150, 'a') + "/" + std::string(150, 'b'));
     ASSERT_TRUE(project.Ok());
     CNBString lastLog;
     {
@@ -285,13 +293,12 @@ TEST(NimbraDatabaseTest, TheRepairLogsItsOutcome) {
         db.Uninitialize(false);
     }
     EXPECT_EQ(std::string(lastLog.GetText()), project.Path("Log/NBLAST.LOG"));
+    ASSERT_GT(lastLog.GetLength(), 269);
     ASSERT_TRUE(fs::exists(lastLog.GetText()));
 
     nb_log_test::LogCapture log;
     EXPECT_TRUE(FixHalvornDatabase(project.Dir().c_str(), lastLog.GetText()));
-    // A path longer than the old 269-character cut still names its own file.
-    const std::string missing = project.Dir() + std::string(300, 'L') + "/NBLAST.LOG";
-    EXPECT_FALSE(FixHalvornDatabase(project.Dir().c_str(), missing.c_str()));
+    EXPECT_FALSE(FixHalvornDatabase(project.Dir().c_str(), project.Path("Log/NONE.LOG").c_str()));
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{
                   "3 Database file was successfully recovered.  The database file had to be "
@@ -387,6 +394,39 @@ TEST(NimbraDatabaseTest, AFailedAuditArchiveLeavesTheOldTableOpen) {
         CAuditEvent back;
         EXPECT_TRUE(db.m_AuditLogTblMgr.ReadCurrentRecord(&back));
     }
+}
+
+TEST(NimbraDatabaseTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    {
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        ASSERT_TRUE(db.OpenDatabaseTables());
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder));
+        ASSERT_TRUE(holder.StartTransaction());
+        ASSERT_TRUE(db.m_DbOptionsTblMgr.InsertDefaultRecords());
+        // The count joins the caller's transaction.
+        ASSERT_TRUE(db.SetCustomFieldsOnMainWindowCount(4));
+        ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+        holder.ReleaseDBConnection();
+        EXPECT_TRUE(db.UpdateNextSequenceNumber(77));
+        db.CloseAllTables();
+        db.Uninitialize(false);
+
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(db.UpdateNextSequenceNumber(78));
+        EXPECT_TRUE(
+            HasLineStarting(log.Lines(), "2 Unable to update the next sequence number because "));
+    }
+    TestNimbraDatabase reopened;
+    ASSERT_TRUE(project.Open(reopened));
+    ASSERT_TRUE(reopened.OpenDatabaseTables());
+    CNBDbOptions options;
+    ASSERT_TRUE(reopened.m_DbOptionsTblMgr.GetOptions(options));
+    EXPECT_EQ(options.GetNumber(kOptNextSequenceNumber), 77);
+    EXPECT_EQ(options.GetNumber(kOptCustomFieldsOnMain), 4);
 }
 
 TEST(NimbraDatabaseTest, DeletingASpellCheckRecordTellsWhetherItWasThere) {
