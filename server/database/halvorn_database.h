@@ -1,0 +1,187 @@
+#pragma once
+// CHalvornDatabase: the base of a project database object, one per loaded
+// project, used under its project cache's lock. It holds the connection
+// state, the managers of the tables every project has, and what every record
+// operation uses: connecting, opening, closing, packing and flushing the
+// tables, the flushing commit and the layer's log sentences.
+//
+//     CNimbraDatabase db;                    // the derived database
+//     db.Initialize(kConnectionTypeNative, -1, "/srv/NBDbs/P/", &lock, true, uuid, 0);
+//     bool recover = false;
+//     if (!db.OpenDatabaseTables(&recover) && recover) {
+//         CNBString log;
+//         db.GetLogFilePathToRecover(log);
+//         db.CloseAllTables();
+//         db.Uninitialize(true);
+//         FixHalvornDatabase(dir, log.GetText());   // then Initialize and open again
+//     }
+//     ... record operations ...
+//     db.CloseAllTables();
+//     db.Uninitialize(false);
+//
+// Every walk over the all-tables list runs from its last entry to its first.
+// Nothing throws to callers: failures are logged with the database directory
+// and answered with false.
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "common/l_array.h"
+#include "common/nb_string.h"
+#include "server/tables/current_db_connection_mgr.h"
+#include "server/tables/field_tables.h"
+#include "server/tables/filter_tables.h"
+#include "server/tables/identity_tables.h"
+#include "server/tables/issue_item_tables.h"
+#include "server/tables/issue_tables.h"
+#include "server/tables/report_tables.h"
+#include "server/tables/rule_tables.h"
+#include "server/tables/tbl_mgr.h"
+
+class CDBConnectionSmartPtr;
+class CDbConnection;
+class CFieldDisplayNameList;
+class CFieldItemName;
+class CFieldItemNameList;
+class CNBFieldDefinition;
+class CRelationalFieldRecordList;
+
+class CHalvornDatabase {
+public:
+    static constexpr const char* kDatabaseVersion = "7.0";
+    static constexpr int32_t kCustomFieldIDBase = 300;
+    // Live rows are counted only in native tables larger than this.
+    static constexpr int32_t kCountLiveRowsAbove = 100;
+
+    CHalvornDatabase();
+    // Virtual operations in their slot order.
+    virtual ~CHalvornDatabase();
+    CHalvornDatabase(const CHalvornDatabase&) = delete;
+    CHalvornDatabase& operator=(const CHalvornDatabase&) = delete;
+
+    virtual bool DeleteFilterRecord(int32_t filterId);
+    // lockStatus receives the owner lock's failure code.
+    virtual bool Initialize(int16_t connectionType, int32_t rdbmsConnectionId,
+                            const char* databaseDirectory, int32_t* lockStatus,
+                            bool flushAfterWrite, const char* projectUUID, uint8_t conversionMode);
+    virtual bool SaveFieldItemList(CFieldItemNameList* items,
+                                   CRelationalFieldRecordList* relationships) = 0;
+    virtual bool SaveFieldItemNameRecord(CFieldItemName* item, int32_t fieldCode) = 0;
+    virtual bool SaveFieldDisplayNameRecord(CFieldDisplayNameList* labelsBefore,
+                                            CFieldDisplayNameList* labels) = 0;
+    virtual CCustomFieldValueTblMgr* GetCustomFieldValueTblMgr(int32_t recordType);
+    virtual bool DestroyRDBMSRecordsForProject(const char* projectUUID) = 0;
+    virtual bool SetProjectRecordAsUnused(const char* projectUUID) = 0;
+    virtual uint8_t GetLastConnectionStatus() const { return m_nLastConnectionStatus.load(); }
+    virtual void CreateNativeTableObjects(uint8_t conversionMode);
+    virtual void CreateRDBMSTableObjects(uint8_t conversionMode);
+    virtual bool SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
+                                      int32_t removedItemId, int32_t replacementId);
+    virtual bool DeleteEmailTemplate(int32_t templateId);
+    virtual bool SetCustomFieldsOnMainWindowCount(int16_t count) = 0;
+    virtual int32_t GetCustomFieldIDBase() const { return kCustomFieldIDBase; }
+
+    bool InitializeDBConnection();
+    // manager null: the database's own.
+    bool GetDBConnection(CDBConnectionSmartPtr& holder, CCurrentDBConnectionMgr* manager = nullptr);
+    void CreateTableObjects(int16_t connectionType, uint8_t conversionMode);
+    // needsRecovery is set when a native table's data file is damaged.
+    bool OpenDatabaseTables(bool* needsRecovery = nullptr);
+    bool OpenDbTableWithLogging(CTblMgr* manager, bool* needsRecovery = nullptr);
+    void CloseAllTables();
+    bool CommitTransactionWithFileFlushing(CDBConnectionSmartPtr& holder);
+    void Uninitialize(bool force);
+    bool CompactDatabaseTables();
+    bool PackDbTableWithLogging(CTblMgr* manager);
+    void GetLogFilePathToRecover(CNBString& path);
+    void LogDatabaseMessage(int32_t kind, const char* text, int32_t errorNumber = 0) const;
+    // The first part followed directly by the reason.
+    void LogDatabaseMessageWithReason(int32_t kind, const char* firstPart, const char* reason,
+                                      int32_t errorNumber = 0) const;
+    void LogTableErrors(std::initializer_list<CTblMgr*> managers);
+    // Pre-sizes the list before the table is read into it.
+    void ReserveListCapacity(CTblMgr* manager, LArray* list, int32_t minimum, int32_t percentage);
+    // Deletes the named file of the attachment folder unless a row still
+    // names it.
+    bool DeleteAttachmentArchiveFile(const char* archiveName);
+    // 1 detail, 2 distribution, 3 list, 4 trend; null for any other kind.
+    CReportTblMgr* GetReportTblMgr(int32_t reportKind);
+
+    bool IsInitialized() const { return m_bInitialized; }
+    bool GetFlushAfterWrite() const { return m_bFlushAfterWrite; }
+    uint8_t GetConversionMode() const { return m_nConversionMode; }
+    int16_t GetConnectionType() const { return m_nConnectionType; }
+    int32_t GetProjectID() const { return m_nProjectId; }
+    const CNBString& GetProjectUUID() const { return m_strProjectUUID; }
+    const CNBString& GetDatabaseDirectory() const { return m_strDatabaseDirectory; }
+    CCurrentDBConnectionMgr& GetConnectionManager() { return m_connectionMgr; }
+    // The listed managers; index 1 is the first.
+    const LList& GetAllTables() const { return m_allTables; }
+
+protected:
+    template <class Table>
+    static void GiveNativeTable(CTblMgr& manager, uint8_t conversionMode) {
+        manager.SetTableObject(std::make_unique<Table>(), 1, conversionMode == 1);
+    }
+    static std::string GetTableNameText(const CTblMgr& manager);
+    // The manager's last error text, which this clears, and its number.
+    static std::string TakeLastError(CTblMgr& manager, int32_t& errorNumber);
+
+    void AddToAllTables(CTblMgr& manager);
+    void SetLastConnectionStatus(uint8_t status) { m_nLastConnectionStatus.store(status); }
+    // The managers of the list with a table object each, OWNERLCK's included.
+    bool AreTableObjectsSet();
+
+    bool m_bInitialized = false;
+    bool m_bFlushAfterWrite = true;
+    uint8_t m_nConversionMode = 0;
+    // The native connection lives here while the database is initialised;
+    // declared before the managers so their tables close before it goes.
+    std::unique_ptr<CDbConnection> m_pNativeConnection;
+    CCurrentDBConnectionMgr m_connectionMgr;
+    // The project cache reads it while the converter's thread writes it.
+    std::atomic<uint8_t> m_nLastConnectionStatus{0};
+    int16_t m_nConnectionType = 0;
+    int32_t m_nRDBMSConnectionId = -1;
+    CNBString m_strProjectUUID;
+    int32_t m_nProjectId = 0;
+
+    CNBProjectInfoTblMgr m_NBProjectsTblMgr;
+    CCustomFieldItemTblMgr m_CustomFieldItemTblMgr;
+    CCustomFieldValueTblMgr m_CustomFieldValueTblMgr;
+    CFieldRelationshipTblMgr m_FieldRelationshipTblMgr;
+    CEmailTemplateTblMgr m_EmailTemplateTblMgr;
+    CTblMgr m_ReportIdTblMgr;
+    CFieldItemTblMgr m_FieldComponentTblMgr;
+    CFieldItemTblMgr m_FieldDispositionTblMgr;
+    CFieldItemTblMgr m_FieldPriorityTblMgr;
+    CFieldItemTblMgr m_FieldProductTblMgr;
+    CFieldItemTblMgr m_FieldReproducedTblMgr;
+    CFieldItemTblMgr m_FieldSeverityTblMgr;
+    CFieldItemTblMgr m_FieldVersionTblMgr;
+    CFieldItemTblMgr m_FieldDefectTypeTblMgr;
+    CReportTblMgr m_DetailReportTblMgr;
+    CReportTblMgr m_DistributionReportTblMgr;
+    CListReportTblMgr m_ListReportTblMgr;
+    CReportTblMgr m_TrendReportTblMgr;
+    CReportChartTblMgr m_ReportChartTblMgr;
+    CReportFormatTblMgr m_ReportFormatTblMgr;
+    COwnershipLockTblMgr m_OwnershipLockTblMgr;
+    CFilterTblMgr m_FilterTblMgr;
+    CFilterDisplayLineTblMgr m_FilterDisplayLineTblMgr;
+    CFieldDefinitionsTblMgr m_FieldDefinitionsTblMgr;
+    CFileAttachmentTblMgr m_FileAttachmentTblMgr;
+    CFieldNameTblMgr m_FieldNameTblMgr;
+    CListWinAttributeTblMgr m_ListWinAttributeTblMgr;
+    CListWinColAttributeTblMgr m_ListWinColAttributeTblMgr;
+
+    CNBString m_strDatabaseDirectory;
+    LList m_allTables;
+};
+
+// Repairs a native database from its transaction log; the whole log path is
+// passed on. True when the repair succeeded.
+bool FixHalvornDatabase(const char* databaseDirectory, const char* logFilePath);

@@ -1,0 +1,113 @@
+#pragma once
+// CNimbraDatabase: the issue tracker's project database, one per loaded
+// project, owned and used only by its project cache under the cache's lock.
+// It adds the managers of the tracker's own tables to those of the base,
+// creates their table objects for the project's storage, checks the
+// project's folders when it initialises, archives the audit trail and
+// removes a project's rows from an RDBMS. The record operations of each
+// topic live in their own source files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/database/halvorn_database.h"
+#include "server/tables/db_options_tables.h"
+#include "server/tables/user_tables.h"
+#include "server/tables/workflow_tables.h"
+
+class CDBConnectionSmartPtr;
+class CHVDateTime;
+class CLinkList;
+class CNBStringList;
+
+class CNimbraDatabase : public CHalvornDatabase {
+public:
+    CNimbraDatabase();
+    // The managers go in the reverse order of construction, each with its
+    // table object.
+    ~CNimbraDatabase() override;
+
+    bool DeleteFilterRecord(int32_t filterId) override;
+    bool Initialize(int16_t connectionType, int32_t rdbmsConnectionId,
+                    const char* databaseDirectory, int32_t* lockStatus, bool flushAfterWrite,
+                    const char* projectUUID, uint8_t conversionMode) override;
+    bool SaveFieldItemList(CFieldItemNameList* items,
+                           CRelationalFieldRecordList* relationships) override;
+    bool SaveFieldItemNameRecord(CFieldItemName* item, int32_t fieldCode) override;
+    bool SaveFieldDisplayNameRecord(CFieldDisplayNameList* labelsBefore,
+                                    CFieldDisplayNameList* labels) override;
+    // The events' custom values (CSTDEVTVAL), whatever the record type.
+    CCustomFieldValueTblMgr* GetCustomFieldValueTblMgr(int32_t recordType) override;
+    bool DestroyRDBMSRecordsForProject(const char* projectUUID) override;
+    bool SetProjectRecordAsUnused(const char* projectUUID) override;
+    void CreateNativeTableObjects(uint8_t conversionMode) override;
+    void CreateRDBMSTableObjects(uint8_t conversionMode) override;
+    bool SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
+                              int32_t removedItemId, int32_t replacementId) override;
+    bool DeleteEmailTemplate(int32_t templateId) override;
+    // Project option 57; no connection or transaction of its own.
+    bool SetCustomFieldsOnMainWindowCount(int16_t count) override;
+    virtual bool DeleteStateDefinition(int32_t stateId);
+
+    // Project option 34, in a transaction of its own.
+    bool UpdateNextSequenceNumber(int32_t number);
+    // Moves a native audit trail into the Archive folder and starts an empty
+    // one; an RDBMS project answers true at once. The caller holds the
+    // cache's write lock.
+    bool ArchiveAuditLog();
+    bool CreateDbTableWithLogging(CTblMgr* manager);
+    void DestroyRDBMSRecordsForConversion();
+    // Collects every ATTACHMT row's archive name, then deletes all rows.
+    bool CollectAttachmentArchiveNames(CNBStringList& names);
+    bool DeleteUserSpellCheckRecord(int32_t recordId, bool* found = nullptr);
+    bool SaveLinkList(CLinkList* links);
+
+protected:
+    // The attachment, Fenlark incoming and outgoing folders must exist, in
+    // that order; an empty database directory skips the checks.
+    bool CheckProjectFolders() const;
+    // The seams of the audit archive: its clock (UTC) and its file steps.
+    virtual void GetArchiveTime(CHVDateTime& now);
+    virtual bool CopyArchiveFile(const char* source, const char* destination);
+    virtual bool DeleteArchiveFile(const char* path);
+
+    CDefectTblMgr m_DefectTblMgr;
+    CDefectLogTblMgr m_DefectLogTblMgr;
+    CReportedByTblMgr m_ReportedByTblMgr;
+    CSCCFileTblMgr m_SCCFileTblMgr;
+    CSCCIProjectsTblMgr m_SCCIProjectsTblMgr;
+    CTestConfigTblMgr m_TestConfigTblMgr;
+    CTaskTblMgr m_TaskTblMgr;
+    CUserTblMgr m_UserTblMgr;
+    CUserGroupTblMgr m_UserGroupTblMgr;
+    CDefectEventTblMgr m_DefectEventTblMgr;
+    CHyperlinkTblMgr m_HyperlinkTblMgr;
+    CNimbraDbOptionsTblMgr m_DbOptionsTblMgr;
+    CCustomFieldValueTblMgr m_CustomEventValueTblMgr;
+    CNotifyRulesTblMgr m_NotifyRulesTblMgr;
+    CAutoAssignRulesTblMgr m_AutoAssignRulesTblMgr;
+    CRuleActionsTblMgr m_RuleActionsTblMgr;
+    CTblMgr m_StateTblMgr;
+    CTblMgr m_EventTblMgr;
+    CTblMgr m_TransitionTblMgr;
+    CTblMgr m_UserSettingsTblMgr;
+    CTblMgr m_AuditLogTblMgr;
+    CTblMgr m_SpellChkTblMgr;
+    CTblMgr m_LinkDefinitionTblMgr;
+    CLinkWorkflowTblMgr m_LinkWorkflowTblMgr;
+    CTblMgr m_LinksTblMgr;
+    CTblMgr m_LinkItemTblMgr;
+    CTblMgr m_LinkHistoryTblMgr;
+
+private:
+    // The tables a project's removal empties, in their order.
+    std::vector<CTblMgr*> GetProjectTablesToEmpty();
+    bool EmptyProjectTables(CNBStringList& archiveNames, bool stopAtFailure);
+    bool StartDestroy(CDBConnectionSmartPtr& holder);
+    bool DeleteProjectRow(const char* projectUUID);
+    void LogDestroyFailure(CTblMgr& manager, const char* tableName);
+    bool RestoreAuditFile(const std::string& archived, const std::string& target, int32_t kind,
+                          const char* failure);
+    bool ReopenAuditLog();
+};

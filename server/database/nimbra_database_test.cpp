@@ -1,0 +1,490 @@
+#include "server/database/nimbra_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/files/fs_helpers.h"
+#include "common/log_test_support.h"
+#include "common/time/date_time.h"
+#include "model/items/audit_event.h"
+#include "model/options/db_options.h"
+#include "model/spelling/lexicon.h"
+#include "server/codebase/cb_issue_item_tables.h"
+#include "server/database/connection_holder.h"
+#include "server/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_nimbra_database_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The database with its tables and the audit archive's seams in reach.
+class TestNimbraDatabase : public CNimbraDatabase {
+public:
+    using CNimbraDatabase::CheckProjectFolders;
+    using CNimbraDatabase::m_AuditLogTblMgr;
+    using CNimbraDatabase::m_DbOptionsTblMgr;
+    using CNimbraDatabase::m_HyperlinkTblMgr;
+    using CNimbraDatabase::m_SpellChkTblMgr;
+
+    // Creates every table of a native project through its manager, with the
+    // owner lock's row, then lets the directory go again.
+    bool BuildNativeProject(const std::string& directory) {
+        m_strDatabaseDirectory.Assign(directory.c_str());
+        m_nConnectionType = kConnectionTypeNative;
+        CreateTableObjects(kConnectionTypeNative, 0);
+        if (!InitializeDBConnection()) {
+            return false;
+        }
+        bool ok = true;
+        for (uint32_t i = 1; i <= m_allTables.GetCount(); ++i) {
+            CTblMgr* manager = m_allTables.PtrAt<CTblMgr>(i);
+            manager->SetProjectID(1);
+            ok = ok && manager->Initialize(&m_connectionMgr) && CreateDbTableWithLogging(manager);
+        }
+        ok = ok && m_OwnershipLockTblMgr.Initialize(&m_connectionMgr) &&
+             CreateDbTableWithLogging(&m_OwnershipLockTblMgr) &&
+             m_OwnershipLockTblMgr.InsertNewOwnerLockRecord(kDatabaseVersion);
+        Uninitialize(true);
+        return ok;
+    }
+
+    void GetArchiveTime(CHVDateTime& now) override { now = m_archiveTime; }
+    bool DeleteArchiveFile(const char* path) override {
+        if (!m_strFailDeleteOf.empty() && std::string(path).ends_with(m_strFailDeleteOf)) {
+            return false;
+        }
+        return CNimbraDatabase::DeleteArchiveFile(path);
+    }
+
+    CHVDateTime m_archiveTime;
+    std::string m_strFailDeleteOf;  // a file ending so fails its delete
+};
+
+// A HYPRLNK whose rows cannot be removed.
+class FailingHyperlinkTable : public CCbDbTblHyperlink {
+public:
+    bool DeleteAllRecords() override {
+        SetLastError("The rows are held.");
+        return false;
+    }
+};
+
+// A native project in a temporary folder with its three folders.
+class NativeProject {
+public:
+    // subfolder: a path below the temporary folder to build in.
+    explicit NativeProject(const std::string& subfolder = "")
+        : m_strDir(m_folder.Root() + "/" + (subfolder.empty() ? "" : subfolder + "/")) {
+        fs::create_directories(m_strDir);
+        TestNimbraDatabase builder;
+        m_bOk = builder.BuildNativeProject(Dir());
+        for (const char* folder : {"Attach", "Fenlark_In", "Fenlark_Out"}) {
+            fs::create_directory(Path(folder));
+        }
+    }
+    const std::string& Dir() const { return m_strDir; }
+    std::string Path(const std::string& name) const { return Dir() + name; }
+    bool Ok() const { return m_bOk; }
+
+    bool Open(TestNimbraDatabase& db, bool flush = true, uint8_t conversionMode = 0) const {
+        int32_t lockStatus = 0;
+        return db.Initialize(kConnectionTypeNative, -1, Dir().c_str(), &lockStatus, flush,
+                             "{5A1C0E2B-0000-4000-8000-000000000001}", conversionMode);
+    }
+
+private:
+    NBTempFolder m_folder;
+    std::string m_strDir;
+    bool m_bOk = false;
+};
+
+// The record count in a data file's header as it stands on disk.
+uint32_t RecordsOnDisk(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[8] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return header[4] | header[5] << 8 | header[6] << 16 | static_cast<uint32_t>(header[7]) << 24;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// Appends rows to a table in one committed transaction.
+template <class Record>
+void AppendRows(TestNimbraDatabase& db, CTblMgr& manager, int32_t count) {
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(db.GetDBConnection(holder));
+    ASSERT_TRUE(holder.StartTransaction());
+    for (int32_t i = 0; i < count; ++i) {
+        Record record;
+        int32_t id = -1;
+        ASSERT_TRUE(manager.WriteRecordToDatabase(&record, id, 0));
+    }
+    ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+}
+
+TEST(NimbraDatabaseTest, ANativeProjectOpensWithProjectIdOneAndEveryTableInListOrder) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    EXPECT_TRUE(db.IsInitialized());
+    EXPECT_EQ(db.GetProjectID(), 1);
+    ASSERT_TRUE(db.OpenDatabaseTables());
+
+    const std::vector<std::string> expected = {
+        "FLDDFNTN",   "FLDCUSTM",   "CUSTMVAL",   "RPDETL",    "RPDIST",   "EMAILTMP", "FLDCOMP",
+        "FLDDISPO",   "DISPNAME",   "FLDPRIOR",   "FLDPROD",   "FIELDREL", "FLDREPRO", "FLDSEVER",
+        "FLDVERSN",   "ATTACHMT",   "FILTER",     "FILTDISP",  "RPLIST",   "WININFO",  "COLINFO",
+        "RPIDS",      "RPTREND",    "RPCHRT",     "RPFRMT",    "DEFECTS",  "DEFLOG",   "FLDTYPE",
+        "REPORTBY",   "SCCFILE",    "SCCPROJ",    "SYSCONF",   "TASK",     "NBDBOPTN", "USERS",
+        "USERGRP",    "USERSET",    "NTFYRULE",   "AASGNRULE", "RULEACTN", "STATES",   "EVENTS",
+        "TRANSITION", "DEFECTEVTS", "CSTDEVTVAL", "AUDITLOG",  "HYPRLNK",  "SPELLCHK", "LINKDFNTN",
+        "LINKWRKFLW", "LINKS",      "LINKITEM",   "LINKHISTRY"};
+    std::vector<std::string> listed;
+    for (uint32_t i = 1; i <= db.GetAllTables().GetCount(); ++i) {
+        CTblMgr* manager = db.GetAllTables().PtrAt<CTblMgr>(i);
+        CNBString name;
+        manager->GetTableName(name);
+        listed.push_back(name.GetText());
+        EXPECT_TRUE(manager->IsTableOpen()) << name.GetText();
+    }
+    EXPECT_EQ(listed, expected);
+
+    // A second Initialize is refused and leaves the open tables alone.
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(project.Open(db));
+    EXPECT_TRUE(HasLine(log.Lines(),
+                        "2 Unable to initialize Database object because it was already "
+                        "initialized."));
+    EXPECT_TRUE(db.m_SpellChkTblMgr.IsTableOpen());
+    db.CloseAllTables();
+    db.Uninitialize(false);
+    EXPECT_FALSE(db.IsInitialized());
+}
+
+TEST(NimbraDatabaseTest, AMissingFolderFailsInitializeNamingTheFirstOneMissing) {
+    const struct {
+        const char* label;
+        std::vector<std::string> removed;
+        std::string named;
+    } cases[] = {
+        {"attachment folder first", {"Attach", "Fenlark_In", "Fenlark_Out"}, "Attach/"},
+        {"Fenlark outgoing folder", {"Fenlark_Out"}, "Fenlark_Out/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        NativeProject project;
+        ASSERT_TRUE(project.Ok());
+        for (const std::string& folder : c.removed) {
+            fs::remove(project.Path(folder));
+        }
+        nb_log_test::LogCapture log;
+        TestNimbraDatabase db;
+        EXPECT_FALSE(project.Open(db));
+        EXPECT_FALSE(db.IsInitialized());
+        EXPECT_TRUE(HasLine(log.Lines(),
+                            "2 Project cannot be initialized because the following directory does "
+                            "not exist: " +
+                                project.Path(c.named)));
+
+        // The failed start let the owner lock go.
+        for (const std::string& folder : c.removed) {
+            fs::create_directory(project.Path(folder));
+        }
+        TestNimbraDatabase again;
+        EXPECT_TRUE(project.Open(again));
+    }
+    TestNimbraDatabase noDirectory;
+    EXPECT_TRUE(noDirectory.CheckProjectFolders());
+}
+
+TEST(NimbraDatabaseTest, AnRDBMSProjectWithoutItsTableClassesFailsCleanly) {
+    nb_log_test::LogCapture log;
+    TestNimbraDatabase db;
+    int32_t lockStatus = 0;
+    EXPECT_FALSE(db.Initialize(kConnectionTypeODBC, 5, "/nowhere/", &lockStatus, true, "{X}", 0));
+    EXPECT_FALSE(db.IsInitialized());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "2 Error initializing database due to a NULL table pointer."});
+}
+
+TEST(NimbraDatabaseTest, CommitsFlushModifiedTablesOnlyWhenFlushingIsOn) {
+    const struct {
+        const char* label;
+        bool flush;
+        uint8_t conversionMode;
+        bool flushes;
+    } cases[] = {
+        {"flushing on", true, 0, true},
+        {"flushing off", false, 0, false},
+        {"conversion mode 1 never flushes", true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        NativeProject project;
+        ASSERT_TRUE(project.Ok());
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db, c.flush, c.conversionMode));
+        ASSERT_TRUE(db.OpenDatabaseTables());
+        EXPECT_EQ(db.GetFlushAfterWrite(), c.flushes);
+        AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 3);
+        EXPECT_EQ(RecordsOnDisk(project.Path("SPELLCHK.NBT")), c.flushes ? 3u : 0u);
+        db.CloseAllTables();
+        db.Uninitialize(false);
+    }
+}
+
+TEST(NimbraDatabaseTest, OnlyADamagedDataFileAsksForRecovery) {
+    const struct {
+        const char* label;
+        bool damage;  // else the data file is missing
+        bool recovery;
+    } cases[] = {
+        {"damaged header", true, true},
+        {"missing file", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        NativeProject project;
+        ASSERT_TRUE(project.Ok());
+        const std::string data = project.Path("DEFLOG.NBT");
+        if (c.damage) {
+            std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+            file.write("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", 12);
+        } else {
+            fs::remove(data);
+        }
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        nb_log_test::LogCapture log;
+        bool recovery = false;
+        EXPECT_FALSE(db.OpenDatabaseTables(&recovery));
+        EXPECT_EQ(recovery, c.recovery);
+        EXPECT_TRUE(HasLineStarting(
+            log.Lines(), "5 Unable to open the DEFLOG table due to the following error: "));
+    }
+}
+
+TEST(NimbraDatabaseTest, TheRepairLogsItsOutcome) {
+    // The log path is longer than 269 characters: a cut one would name
+    // another file.
+    NativeProject project(std::string(150, 'a') + "/" + std::string(150, 'b'));
+    ASSERT_TRUE(project.Ok());
+    CNBString lastLog;
+    {
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        db.GetLogFilePathToRecover(lastLog);
+        db.Uninitialize(false);
+    }
+    EXPECT_EQ(std::string(lastLog.GetText()), project.Path("Log/NBLAST.LOG"));
+    ASSERT_GT(lastLog.GetLength(), 269);
+    ASSERT_TRUE(fs::exists(lastLog.GetText()));
+
+    nb_log_test::LogCapture log;
+    EXPECT_TRUE(FixHalvornDatabase(project.Dir().c_str(), lastLog.GetText()));
+    EXPECT_FALSE(FixHalvornDatabase(project.Dir().c_str(), project.Path("Log/NONE.LOG").c_str()));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "3 Database file was successfully recovered.  The database file had to be "
+                  "recovered, most likely because of an ungraceful shutdown (ex: machine lost "
+                  "power).",
+                  "1 The recovery function could not fix the database problem.  Please call "
+                  "Halvorn Software for assistance with this problem."}));
+}
+
+TEST(NimbraDatabaseTest, ListCapacityFollowsTheLiveRows) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    ASSERT_TRUE(db.OpenDatabaseTables());
+    AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 210);
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder));
+        ASSERT_TRUE(holder.StartTransaction());
+        for (int32_t id = 1; id <= 10; ++id) {
+            ASSERT_TRUE(db.m_SpellChkTblMgr.DeleteRecordFromDatabase(id));
+        }
+        ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+    }
+    const struct {
+        const char* label;
+        int32_t minimum;
+        int32_t percentage;
+        uint32_t reserved;
+    } cases[] = {
+        {"ten percent over the 200 live rows", 10, 10, 220},
+        {"no percentage", 10, 0, 200},
+        {"a minimum above the row count", 500, 10, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LList list;
+        db.ReserveListCapacity(&db.m_SpellChkTblMgr, &list, c.minimum, c.percentage);
+        EXPECT_EQ(list.GetStorageSize(), c.reserved * list.GetItemSize());
+    }
+}
+
+TEST(NimbraDatabaseTest, TheAuditArchiveKeepsEveryArchiveAndStartsAnEmptyTable) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    ASSERT_TRUE(db.OpenDatabaseTables());
+    db.m_archiveTime.SetDateTime(2004, 1, 15, 13, 7, 42);
+
+    AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 1);
+    ASSERT_TRUE(db.ArchiveAuditLog());
+    AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 2);
+    ASSERT_TRUE(db.ArchiveAuditLog());
+
+    for (const char* ext : {".NBT", ".NBI", ".FPT"}) {
+        EXPECT_TRUE(fs::exists(project.Path("Archive/AUDITLOG2004011513_07_42") + ext)) << ext;
+        EXPECT_TRUE(fs::exists(project.Path("Archive/AUDITLOG2004011513_07_42_1") + ext)) << ext;
+    }
+    EXPECT_EQ(RecordsOnDisk(project.Path("Archive/AUDITLOG2004011513_07_42.NBT")), 1u);
+    EXPECT_EQ(RecordsOnDisk(project.Path("Archive/AUDITLOG2004011513_07_42_1.NBT")), 2u);
+    EXPECT_TRUE(db.m_AuditLogTblMgr.IsTableOpen());
+    EXPECT_EQ(db.m_AuditLogTblMgr.RecordCount(), 0);
+    AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 1);
+    EXPECT_EQ(db.m_AuditLogTblMgr.RecordCount(), 1);
+}
+
+TEST(NimbraDatabaseTest, AFailedAuditArchiveLeavesTheOldTableOpen) {
+    const struct {
+        const char* failDelete;
+        const char* warning;
+    } cases[] = {
+        {"AUDITLOG.NBT", "3 Unable to delete AUDITLOG table file during archiving."},
+        {"AUDITLOG.NBI", "3 Unable to delete AUDITLOG index file during archiving."},
+        {"AUDITLOG.FPT", "3 Unable to delete AUDITLOG memo file during archiving."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failDelete);
+        NativeProject project;
+        ASSERT_TRUE(project.Ok());
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        ASSERT_TRUE(db.OpenDatabaseTables());
+        AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 2);
+        db.m_strFailDeleteOf = c.failDelete;
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(db.ArchiveAuditLog());
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.warning});
+        ASSERT_TRUE(db.m_AuditLogTblMgr.IsTableOpen());
+        EXPECT_EQ(db.m_AuditLogTblMgr.RecordCount(), 2);
+        ASSERT_TRUE(db.m_AuditLogTblMgr.Top());
+        CAuditEvent back;
+        EXPECT_TRUE(db.m_AuditLogTblMgr.ReadCurrentRecord(&back));
+    }
+}
+
+TEST(NimbraDatabaseTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    {
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        ASSERT_TRUE(db.OpenDatabaseTables());
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder));
+        ASSERT_TRUE(holder.StartTransaction());
+        ASSERT_TRUE(db.m_DbOptionsTblMgr.InsertDefaultRecords());
+        // The count joins the caller's transaction.
+        ASSERT_TRUE(db.SetCustomFieldsOnMainWindowCount(4));
+        ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+        holder.ReleaseDBConnection();
+        EXPECT_TRUE(db.UpdateNextSequenceNumber(77));
+        db.CloseAllTables();
+        db.Uninitialize(false);
+
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(db.UpdateNextSequenceNumber(78));
+        EXPECT_TRUE(
+            HasLineStarting(log.Lines(), "2 Unable to update the next sequence number because "));
+    }
+    TestNimbraDatabase reopened;
+    ASSERT_TRUE(project.Open(reopened));
+    ASSERT_TRUE(reopened.OpenDatabaseTables());
+    CNBDbOptions options;
+    ASSERT_TRUE(reopened.m_DbOptionsTblMgr.GetOptions(options));
+    EXPECT_EQ(options.GetNumber(kOptNextSequenceNumber), 77);
+    EXPECT_EQ(options.GetNumber(kOptCustomFieldsOnMain), 4);
+}
+
+TEST(NimbraDatabaseTest, DeletingASpellCheckRecordTellsWhetherItWasThere) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    ASSERT_TRUE(db.OpenDatabaseTables());
+    AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 1);
+    bool found = true;
+    EXPECT_TRUE(db.DeleteUserSpellCheckRecord(42, &found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(db.DeleteUserSpellCheckRecord(1, &found));
+    EXPECT_TRUE(found);
+    bool still = true;
+    ASSERT_TRUE(db.m_SpellChkTblMgr.SeekByRecordID(1, still));
+    EXPECT_FALSE(still);
+}
+
+TEST(NimbraDatabaseTest, RemovingAProjectStopsAtTheFirstFailingTableButAConversionGoesOn) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    ASSERT_TRUE(db.OpenDatabaseTables());
+    AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 2);
+    AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 2);
+    // HYPRLNK comes before SPELLCHK and AUDITLOG in the removal order.
+    db.m_HyperlinkTblMgr.SetTableObject(std::make_unique<FailingHyperlinkTable>(), 1, false);
+    ASSERT_TRUE(db.m_HyperlinkTblMgr.Initialize(&db.GetConnectionManager()));
+    ASSERT_TRUE(db.m_HyperlinkTblMgr.OpenTable(false));
+
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(db.DestroyRDBMSRecordsForProject(db.GetProjectUUID().GetText()));
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(
+            "2 Unable to delete the project's records because HYPRLNK returned the following "
+            "error The rows are held."))
+            << lines[0];
+        EXPECT_EQ(db.m_SpellChkTblMgr.RecordCount(), 2);
+        EXPECT_EQ(db.m_AuditLogTblMgr.RecordCount(), 2);
+    }
+    {
+        nb_log_test::LogCapture log;
+        db.DestroyRDBMSRecordsForConversion();
+        // Natively the project has no NBPROJECTS row: only that is reported.
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(
+            "2 Unable to delete the project's records because NBProjects returned the following "
+            "error "))
+            << lines[0];
+        EXPECT_EQ(db.m_SpellChkTblMgr.GetUndeletedRecordCount(), 0);
+        EXPECT_EQ(db.m_AuditLogTblMgr.GetUndeletedRecordCount(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace nb_nimbra_database_test
