@@ -183,18 +183,18 @@ int32_t CFilterScan::ForEachMatch(const CItemToZazizList& records, Fn&& onMatch)
     }
     const uint32_t count = records.GetCount();
     int32_t matched = 0;
-    // The slots are one contiguous block of pointers; read it directly
+    // The slotBlock are one contiguous block of pointers; read it directly
     // rather than through the out-of-line per-index access.
-    const auto* slots = count > 0 && records.GetItemSize() == sizeof(ListValue)
+    const auto* slotBlock = count > 0 && records.GetItemSize() == sizeof(ListValue)
                             ? static_cast<const ListValue*>(records.GetItemAddress(1))
                             : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         const CItemToZaziz* record;
-        if (slots) {
-            if (i + kPrefetchDistance < count && slots[i + kPrefetchDistance] != 0) {
-                Prefetch(reinterpret_cast<const void*>(slots[i + kPrefetchDistance]));
+        if (slotBlock) {
+            if (i + kPrefetchDistance < count && slotBlock[i + kPrefetchDistance] != 0) {
+                Prefetch(reinterpret_cast<const void*>(slotBlock[i + kPrefetchDistance]));
             }
-            record = reinterpret_cast<const CItemToZaziz*>(slots[i]);
+            record = reinterpret_cast<const CItemToZaziz*>(slotBlock[i]);
         } else {
             record = records.GetItemAt(i + 1);
         }
