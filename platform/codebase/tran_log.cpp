@@ -737,8 +737,24 @@ std::vector<CNBFileState*> CNBLog::Changed(bool committed) {
     return out;
 }
 
+size_t CNBLog::PendingBytes() const {
+    size_t pending = 0;
+    for (const auto& [path, state] : m_states) {
+        pending += state->PendingBytes();
+    }
+    return pending;
+}
+
 int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt) {
-    std::string bytes;
+    // One buffer for the context's life: a commit's megabytes are neither
+    // regrown nor faulted in afresh each time.
+    std::string& bytes = m_strFrames;
+    bytes.clear();
+    size_t total = 0;
+    for (const CNBFrame& frame : frames) {
+        total += FrameSize(frame);
+    }
+    bytes.reserve(total);
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
         AppendFrame(bytes, m_nSeed, ++lsn, frame);
@@ -750,6 +766,10 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     if (rc == kOk) {
         rc = Grow(m_nEnd + bytes.size());
     }
+    const size_t written = bytes.size();
+    if (bytes.capacity() > kFrameBufferKeep) {
+        std::string().swap(bytes);
+    }
     if (rc != kOk) {
         // A partial write must not stay behind as a tail a reader could take up.
         if (m_file->Truncate(m_nEnd) != kOk) {
@@ -759,7 +779,7 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
         return rc;
     }
     m_nLsn = lsn;
-    m_nEnd += bytes.size();
+    m_nEnd += written;
     return kOk;
 }
 
@@ -769,8 +789,10 @@ int32_t CNBLog::Grow(uint64_t end) {
     }
     const uint64_t step = std::max<uint64_t>(m_nGrowBytes, 1);
     const uint64_t to = (end + step - 1) / step * step;
-    const std::vector<char> zeros(to - end);
-    int32_t rc = zeros.empty() ? kOk : m_file->WriteAt(end, zeros.data(), zeros.size());
+    if (m_zeros.size() < to - end) {
+        m_zeros.resize(to - end);
+    }
+    int32_t rc = to == end ? kOk : m_file->WriteAt(end, m_zeros.data(), to - end);
     m_nAllocated = rc == kOk ? to : end;
     return rc;
 }
