@@ -754,7 +754,11 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     for (const CNBFrame& frame : frames) {
         total += FrameSize(frame);
     }
-    bytes.reserve(total);
+    if (bytes.capacity() < total) {
+        // Sized afresh with some room, never doubled past what is kept.
+        std::string().swap(bytes);
+        bytes.reserve(total + total / 8);
+    }
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
         AppendFrame(bytes, m_nSeed, ++lsn, frame);
@@ -789,10 +793,12 @@ int32_t CNBLog::Grow(uint64_t end) {
     }
     const uint64_t step = std::max<uint64_t>(m_nGrowBytes, 1);
     const uint64_t to = (end + step - 1) / step * step;
-    if (m_zeros.size() < to - end) {
-        m_zeros.resize(to - end);
+    // One shared block of zeros, written as often as the step needs.
+    static const std::vector<char> zeros(64u << 10);
+    int32_t rc = kOk;
+    for (uint64_t at = end; rc == kOk && at < to; at += zeros.size()) {
+        rc = m_file->WriteAt(at, zeros.data(), std::min<uint64_t>(zeros.size(), to - at));
     }
-    int32_t rc = to == end ? kOk : m_file->WriteAt(end, m_zeros.data(), to - end);
     m_nAllocated = rc == kOk ? to : end;
     return rc;
 }

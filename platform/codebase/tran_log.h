@@ -48,7 +48,7 @@ struct CNBPackFile {
 inline constexpr size_t kViewPage = 4096;
 inline constexpr uint64_t kLogLimit = 64ull << 20;
 inline constexpr uint64_t kLogKeepBytes = 4ull << 20;
-inline constexpr size_t kFrameBufferKeep = 16u << 20;
+inline constexpr size_t kFrameBufferKeep = 8u << 20;
 
 class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
 public:
@@ -214,7 +214,6 @@ private:
     uint32_t m_nSeed = 0;       // FrameSeed(m_nSalt)
     uint64_t m_nAllocated = 0;  // the file's size: zeros or old rounds past m_nEnd
     std::string m_strFrames;    // Append's buffer, kept up to kFrameBufferKeep
-    std::vector<char> m_zeros;  // Grow's, as long as the longest growth yet
 };
 
 std::string EncodePackRecord(const std::vector<CNBPackFile>& files);
