@@ -414,7 +414,10 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
     // Ranges that run on across page ends go into one frame.
     CNBFrame* open = nullptr;
     uint64_t openEnd = 0;
-    for (auto& [p, page] : m_pending.m_pages) {
+    const auto pagesEnd = m_pending.m_pages.end();
+    for (auto it = m_pending.m_pages.begin(); it != pagesEnd; ++it) {
+        const uint64_t p = it->first;
+        const CPage& page = it->second;
         if (page.m_nFrom >= page.m_nTo) {
             continue;
         }
@@ -428,6 +431,19 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
             frame.m_nTran = tran;
             frame.m_nFileNo = m_nFileNo;
             frame.m_nValue = start;
+            // Sized once for the pages that run on, not regrown page by page.
+            size_t run = n;
+            uint64_t last = p;
+            bool runsOn = page.m_nTo == kViewPage;
+            for (auto next = std::next(it);
+                 runsOn && next != pagesEnd && next->first == last + 1 &&
+                 next->second.m_nFrom == 0 && run + next->second.m_nTo <= kFrameMaxBody;
+                 ++next) {
+                run += next->second.m_nTo;
+                last = next->first;
+                runsOn = next->second.m_nTo == kViewPage;
+            }
+            frame.m_strBytes.reserve(run);
             frame.m_strBytes.assign(page.m_bytes.data() + page.m_nFrom, n);
             frames.push_back(std::move(frame));
             open = &frames.back();
