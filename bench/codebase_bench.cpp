@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_bench_support.h"
 #include "platform/codebase/nbcb.h"
 
 namespace {
@@ -154,16 +154,10 @@ struct CNative {
 
 // --- SQLite ---
 
-void Check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        abort();
-    }
-}
+using nb_sqlite_bench::Check;
 
-struct CSqlite {
+struct CSqlite : nb_sqlite_bench::CSqliteConnection {
     std::string dir = TempDir("sqlite_bench");
-    sqlite3* db = nullptr;
     bool bigCache;
 
     explicit CSqlite(bool big) : bigCache(big) {}
@@ -172,25 +166,11 @@ struct CSqlite {
         Close();
         std::filesystem::remove_all(dir);
     }
-    void Exec(const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
-        return stmt;
-    }
     void Open() {
-        Check(sqlite3_open((dir + "/defects.db").c_str(), &db), db);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        OpenWal(dir + "/defects.db");
         if (bigCache) {
             Exec((std::string("PRAGMA cache_size=-").append(std::to_string(kBigCache >> 10)))
                      .c_str());
-        }
-    }
-    void Close() {
-        if (db != nullptr) {
-            sqlite3_close(db);
-            db = nullptr;
         }
     }
     void Fill() {

@@ -14,7 +14,6 @@
 // object, cache or message stands between.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "bench/filter_bench_project.h"
+#include "bench/sqlite_bench_support.h"
 #include "server/codebase/cb_db_connection.h"
 #include "server/codebase/cb_issue_tables.h"
 #include "server/tables/connection_types.h"
@@ -181,12 +181,7 @@ void ReloadNative(CNativeProject& db, CLoaded& loaded) {
 
 // --- SQLite ---
 
-void Check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        abort();
-    }
-}
+using nb_sqlite_bench::Check;
 
 const char kCreateDefects[] =
     "CREATE TABLE defects(ProjectID INTEGER, idRecord INTEGER PRIMARY KEY, dateCreate TEXT, "
@@ -201,32 +196,15 @@ const char kCreateEvents[] =
     "Notes TEXT, AsgndUsers TEXT, TimeSpent REAL, RsltState INTEGER, RelVersion TEXT, "
     "GenByType INTEGER, CreatorID INTEGER, DefAsgEff INTEGER, OvrWF INTEGER, OvrWFUsrID INTEGER)";
 
-struct CSqliteProject {
+struct CSqliteProject : nb_sqlite_bench::CSqliteConnection {
     std::string dir = TempDir("native_tables_sqlite");
-    sqlite3* db = nullptr;
 
     CSqliteProject() { Open(); }
     ~CSqliteProject() {
         Close();
         std::filesystem::remove_all(dir);
     }
-    void Exec(const char* sql) { Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
-        return stmt;
-    }
-    void Open() {
-        Check(sqlite3_open((dir + "/project.db").c_str(), &db), db);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-    }
-    void Close() {
-        if (db != nullptr) {
-            sqlite3_close(db);
-            db = nullptr;
-        }
-    }
+    void Open() { OpenWal(dir + "/project.db"); }
     void Create() {
         Exec(kCreateDefects);
         Exec("CREATE INDEX tDefNum ON defects(DefectNum)");

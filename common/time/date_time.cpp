@@ -312,8 +312,33 @@ bool CHVBaseDateTime::GetStorageText(CNBString& text) const {
         text.Assign("                ");
         return false;
     }
-    text.Format(16, "%04d%02d%02d%02d:%02d:%02d", p.m_nYear, p.m_nMonth + 1, p.m_nDay, p.m_nHour,
-                p.m_nMinute, p.m_nSecond);
+    const int32_t twoDigits[] = {p.m_nMonth + 1, p.m_nDay, p.m_nHour, p.m_nMinute, p.m_nSecond};
+    bool plain = p.m_nYear >= 0 && p.m_nYear <= 9999;
+    for (int32_t part : twoDigits) {
+        plain = plain && part >= 0 && part <= 99;
+    }
+    if (!plain) {
+        text.Format(16, "%04d%02d%02d%02d:%02d:%02d", p.m_nYear, p.m_nMonth + 1, p.m_nDay,
+                    p.m_nHour, p.m_nMinute, p.m_nSecond);
+        return true;
+    }
+    // Every table write of a date comes here: the digits by hand, not by the formatter.
+    char out[16];
+    auto put = [&out](int at, int32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            out[at + i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, p.m_nYear, 4);
+    put(4, twoDigits[0], 2);
+    put(6, twoDigits[1], 2);
+    put(8, twoDigits[2], 2);
+    out[10] = ':';
+    put(11, twoDigits[3], 2);
+    out[13] = ':';
+    put(14, twoDigits[4], 2);
+    text.AssignBytes(out, 16);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/codebase/field_codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +83,14 @@ int Digits(const char* text, int count) {
         value = value * 10 + (text[i] - '0');
     }
     return value;
+}
+
+// `count` decimal digits of a value below 10^count, zero-filled.
+void PutDigits(char* out, int value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
 }
 
 uint32_t LoadLe32(const char* p) {
@@ -222,8 +230,8 @@ int32_t AssignLong(const CNBFieldDesc& desc, char* field, int32_t value) {
         return kErrParam;
     }
     char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", value);
-    return PutRight(desc, field, text, static_cast<size_t>(length));
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    return PutRight(desc, field, text, static_cast<size_t>(end - text));
 }
 
 int32_t AssignDouble(const CNBFieldDesc& desc, char* field, double value) {
@@ -236,16 +244,18 @@ int32_t AssignDouble(const CNBFieldDesc& desc, char* field, double value) {
     }
     const int decimals = IsNumeric(desc.m_cType) ? desc.m_nDecimals : 0;
     // A value that rounds to zero is written without a sign ("0.00", not "-0.00").
-    if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) {
+    if (std::fabs(value) < 0.5 && std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) {
         value = 0.0;
     }
+    // Fixed notation as "%.*f" writes it, without the formatter's cost.
     char text[320];
-    const int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) {
         Overflow(desc, field);
         return kErrOverflow;
     }
-    return PutRight(desc, field, text, static_cast<size_t>(length));
+    return PutRight(desc, field, text, static_cast<size_t>(end - text));
 }
 
 int32_t ReadLong(const CNBFieldDesc& desc, const char* field) {
@@ -349,12 +359,16 @@ void ReadDateTime(const char* field, char* text16) {
     int month;
     int day;
     CivilFromJulian(jd, year, month, day);
-    const int64_t seconds = ms / 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d:%02d:%02d", year, month, day,
-                  static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                  static_cast<int>(seconds % 60));
-    std::memcpy(text16, text, kDateTimeTextLen);
+    const int seconds = static_cast<int>(ms / 1000);
+    // "YYYYMMDDhh:mm:ss"; every part is in range here.
+    PutDigits(text16, year, 4);
+    PutDigits(text16 + 4, month, 2);
+    PutDigits(text16 + 6, day, 2);
+    PutDigits(text16 + 8, seconds / 3600, 2);
+    text16[10] = ':';
+    PutDigits(text16 + 11, seconds / 60 % 60, 2);
+    text16[13] = ':';
+    PutDigits(text16 + 14, seconds % 60, 2);
 }
 
 size_t FieldTextCapacity(const CNBFieldDesc& desc) {

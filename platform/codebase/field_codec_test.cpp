@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +82,65 @@ TEST(FieldCodecTest, AssignByTypeCutsFillsAndFlagsOverflow) {
         }
         EXPECT_EQ(rc, c.expectRc);
         EXPECT_EQ(Bytes(field.data(), c.width), c.expectBytes);
+    }
+}
+
+// The numbers as the codec used to write them through snprintf: the bytes a
+// faster formatting must keep.
+std::string PrintfNumber(const CNBFieldDesc& desc, bool isLong, int32_t number, double real) {
+    const bool numeric = desc.m_cType == 'N' || desc.m_cType == 'F';
+    const int decimals = numeric ? desc.m_nDecimals : 0;
+    char text[400];
+    int length = 0;
+    if (isLong && decimals == 0) {
+        length = std::snprintf(text, sizeof text, "%d", number);
+    } else {
+        double value = isLong ? number : real;
+        if (!std::isfinite(value) || std::fabs(value) >= 1e254) {
+            return std::string(desc.m_nWidth, '*');
+        }
+        if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) {
+            value = 0.0;
+        }
+        length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    }
+    if (static_cast<size_t>(length) > desc.m_nWidth) {
+        return std::string(desc.m_nWidth, '*');
+    }
+    return std::string(desc.m_nWidth - length, ' ') + std::string(text, length);
+}
+
+TEST(FieldCodecTest, NumbersKeepThePrintfBytesAtEveryWidth) {
+    const int32_t longs[] = {0,       1,       -1,        7,         -7,         9,
+                             10,      -10,     99,        -100,      12345,      -98765,
+                             1000000, -999999, INT32_MAX, INT32_MIN, 2000000000, -2000000000};
+    const double reals[] = {
+        0.0,     -0.0,     0.5,    -0.5,      0.125,        -0.125,   2.675,    1.005,
+        0.005,   -0.005,   0.015,  0.0049999, 1e-7,         -1e-7,    12.345,   -12.345,
+        1.0 / 3, -2.0 / 3, 99.995, -99.995,   123456.789,   1e15,     -1e15,    1e19,
+        1e20,    4.35,     1e253,  1e254,     std::nan(""), INFINITY, -INFINITY};
+    for (char type : {'N', 'F', 'C'}) {
+        for (uint16_t width = 1; width <= 20; ++width) {
+            const int maxDecimals = type == 'C' || width < 3 ? 0 : width - 2;
+            for (int decimals = 0; decimals <= maxDecimals; ++decimals) {
+                const CNBFieldDesc desc =
+                    MakeFieldDesc("F", type, width, static_cast<uint8_t>(decimals));
+                SCOPED_TRACE(testing::Message() << type << " " << width << "." << decimals);
+                std::vector<char> field(width);
+                for (int32_t number : longs) {
+                    const std::string expected = PrintfNumber(desc, true, number, 0);
+                    const int32_t rc = AssignLong(desc, field.data(), number);
+                    EXPECT_EQ(Bytes(field.data(), width), expected) << number;
+                    EXPECT_EQ(rc, expected[0] == '*' ? kErrOverflow : kOk) << number;
+                }
+                for (double real : reals) {
+                    const std::string expected = PrintfNumber(desc, false, 0, real);
+                    const int32_t rc = AssignDouble(desc, field.data(), real);
+                    EXPECT_EQ(Bytes(field.data(), width), expected) << real;
+                    EXPECT_EQ(rc, expected[0] == '*' ? kErrOverflow : kOk) << real;
+                }
+            }
+        }
     }
 }
 

@@ -43,6 +43,12 @@ bool KnownType(uint8_t type) {
            type <= static_cast<uint8_t>(NBFrameType::kCheckpoint);
 }
 
+void StoreLe(char* at, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        at[i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
 // The fixed part of each body after LSN and type; the rest is bytes.
 size_t FixedBytes(NBFrameType type) {
     switch (type) {
@@ -131,6 +137,10 @@ uint32_t FrameSeed(uint64_t salt) {
     return Crc32(bytes.data(), bytes.size());
 }
 
+size_t FrameSize(const CNBFrame& frame) {
+    return kFrameHeadSize + 9 + FixedBytes(frame.m_type) + frame.m_strBytes.size();
+}
+
 void AppendFrame(std::string& out, uint32_t seed, uint64_t lsn, const CNBFrame& frame) {
     const size_t head = out.size();
     out.append(kFrameHeadSize, '\0');
@@ -157,10 +167,8 @@ void AppendFrame(std::string& out, uint32_t seed, uint64_t lsn, const CNBFrame& 
     }
     out += frame.m_strBytes;
     const size_t length = out.size() - body;
-    std::string prefix;
-    PutLe(prefix, length, 4);
-    PutLe(prefix, Crc32(out.data() + body, length, seed), 4);
-    out.replace(head, kFrameHeadSize, prefix);
+    StoreLe(out.data() + head, length, 4);
+    StoreLe(out.data() + head + 4, Crc32(out.data() + body, length, seed), 4);
 }
 
 int32_t CNBLogReader::Next(CNBFrame& frame) {

@@ -117,6 +117,8 @@ struct CNBFrame {
 
 // The checksum seed of a round's frames.
 uint32_t FrameSeed(uint64_t salt);
+// The bytes AppendFrame adds for this frame.
+size_t FrameSize(const CNBFrame& frame);
 // Appends the whole frame (head and body) to `out`.
 void AppendFrame(std::string& out, uint32_t seed, uint64_t lsn, const CNBFrame& frame);
 

@@ -65,6 +65,11 @@ int32_t RollbackTran(Code4* c4) {
 
 int32_t SpillTran(Code4* c4) {
     CNBLog* log = c4->m_pLog.get();
+    // Every append asks: all the log's files together under the bound means
+    // no subset of them is over it, and the tables need not be gathered.
+    if (log->PendingBytes() <= log->m_nPendingBound) {
+        return kOk;
+    }
     std::vector<CNBFileState*> states;
     for (DATA4* d : c4->m_vecOpenData) {
         if (!d->m_bOutside) {

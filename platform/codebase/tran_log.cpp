@@ -414,7 +414,10 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
     // Ranges that run on across page ends go into one frame.
     CNBFrame* open = nullptr;
     uint64_t openEnd = 0;
-    for (auto& [p, page] : m_pending.m_pages) {
+    const auto pagesEnd = m_pending.m_pages.end();
+    for (auto it = m_pending.m_pages.begin(); it != pagesEnd; ++it) {
+        const uint64_t p = it->first;
+        const CPage& page = it->second;
         if (page.m_nFrom >= page.m_nTo) {
             continue;
         }
@@ -428,6 +431,19 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
             frame.m_nTran = tran;
             frame.m_nFileNo = m_nFileNo;
             frame.m_nValue = start;
+            // Sized once for the pages that run on, not regrown page by page.
+            size_t run = n;
+            uint64_t last = p;
+            bool runsOn = page.m_nTo == kViewPage;
+            for (auto next = std::next(it);
+                 runsOn && next != pagesEnd && next->first == last + 1 &&
+                 next->second.m_nFrom == 0 && run + next->second.m_nTo <= kFrameMaxBody;
+                 ++next) {
+                run += next->second.m_nTo;
+                last = next->first;
+                runsOn = next->second.m_nTo == kViewPage;
+            }
+            frame.m_strBytes.reserve(run);
             frame.m_strBytes.assign(page.m_bytes.data() + page.m_nFrom, n);
             frames.push_back(std::move(frame));
             open = &frames.back();
@@ -737,8 +753,28 @@ std::vector<CNBFileState*> CNBLog::Changed(bool committed) {
     return out;
 }
 
+size_t CNBLog::PendingBytes() const {
+    size_t pending = 0;
+    for (const auto& [path, state] : m_states) {
+        pending += state->PendingBytes();
+    }
+    return pending;
+}
+
 int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt) {
-    std::string bytes;
+    // One buffer for the context's life: a commit's megabytes are neither
+    // regrown nor faulted in afresh each time.
+    std::string& bytes = m_strFrames;
+    bytes.clear();
+    size_t total = 0;
+    for (const CNBFrame& frame : frames) {
+        total += FrameSize(frame);
+    }
+    if (bytes.capacity() < total) {
+        // Sized afresh with some room, never doubled past what is kept.
+        std::string().swap(bytes);
+        bytes.reserve(total + total / 8);
+    }
     uint64_t lsn = m_nLsn;
     for (const CNBFrame& frame : frames) {
         AppendFrame(bytes, m_nSeed, ++lsn, frame);
@@ -750,6 +786,10 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     if (rc == kOk) {
         rc = Grow(m_nEnd + bytes.size());
     }
+    const size_t written = bytes.size();
+    if (bytes.capacity() > kFrameBufferKeep) {
+        std::string().swap(bytes);
+    }
     if (rc != kOk) {
         // A partial write must not stay behind as a tail a reader could take up.
         if (m_file->Truncate(m_nEnd) != kOk) {
@@ -759,7 +799,7 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
         return rc;
     }
     m_nLsn = lsn;
-    m_nEnd += bytes.size();
+    m_nEnd += written;
     return kOk;
 }
 
@@ -769,8 +809,12 @@ int32_t CNBLog::Grow(uint64_t end) {
     }
     const uint64_t step = std::max<uint64_t>(m_nGrowBytes, 1);
     const uint64_t to = (end + step - 1) / step * step;
-    const std::vector<char> zeros(to - end);
-    int32_t rc = zeros.empty() ? kOk : m_file->WriteAt(end, zeros.data(), zeros.size());
+    // One shared block of zeros, written as often as the step needs.
+    static const std::vector<char> zeros(64u << 10);
+    int32_t rc = kOk;
+    for (uint64_t at = end; rc == kOk && at < to; at += zeros.size()) {
+        rc = m_file->WriteAt(at, zeros.data(), std::min<uint64_t>(zeros.size(), to - at));
+    }
     m_nAllocated = rc == kOk ? to : end;
     return rc;
 }

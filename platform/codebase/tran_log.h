@@ -48,6 +48,7 @@ struct CNBPackFile {
 inline constexpr size_t kViewPage = 4096;
 inline constexpr uint64_t kLogLimit = 64ull << 20;
 inline constexpr uint64_t kLogKeepBytes = 4ull << 20;
+inline constexpr size_t kFrameBufferKeep = 8u << 20;
 
 class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
 public:
@@ -166,6 +167,8 @@ public:
     // The states of a table's files (data, memo, indexes) by path.
     CNBFileState* Find(const std::string& path);
     std::vector<CNBFileState*> Changed(bool committed);
+    // The pending bytes of all the log's files.
+    size_t PendingBytes() const;
     std::vector<CNBFileState*> All();
 
     void Register(CNBFileState* state);
@@ -210,6 +213,7 @@ private:
     uint64_t m_nSalt = 0;
     uint32_t m_nSeed = 0;       // FrameSeed(m_nSalt)
     uint64_t m_nAllocated = 0;  // the file's size: zeros or old rounds past m_nEnd
+    std::string m_strFrames;    // Append's buffer, kept up to kFrameBufferKeep
 };
 
 std::string EncodePackRecord(const std::vector<CNBPackFile>& files);
