@@ -644,6 +644,10 @@ TEST(CbSpellChkTest, ADamagedWordListFailsTheRead) {
         {"the absent-list count", Bytes(NBWireBuilder().Long(-1))},
         {"a negative count", Bytes(NBWireBuilder().Long(-7).Long(0).Long(0).Short(0))},
         {"more words than bytes", Bytes(NBWireBuilder().Long(3).Text("one").Text("").Short(1))},
+        {"a word text past the end",
+         Bytes(NBWireBuilder().Long(1).Long(2147483647).Long(0).Short(0))},
+        {"a second word past the end",
+         Bytes(NBWireBuilder().Long(1).Text("teh").Long(400).Short(0))},
     };
     NativeDatabase db;
     CCbDbTblSpellChk spelling;
