@@ -22,11 +22,17 @@ TEST(CbRuleTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblEmailTemplate>();
 }
 
-TEST(CbRuleTablesLayoutTest, MemberListsMatchTheirDescriptions) {
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblAutoAssignRules>("AASGNRULE");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblNotifyRules>("NTFYRULE");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblRuleActions>("RULEACTN");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblEmailTemplate>("EMAILTMP");
+template <class Table>
+void ExpectMemberList(const char* label) {
+    ExpectColumnsMatchDescription<Table>(label);
+    ExpectEveryColumnWalked<Table>(label);
+}
+
+TEST(CbRuleTablesLayoutTest, MemberListsMatchTheirDescriptionsAndWalkEveryColumn) {
+    ExpectMemberList<CCbDbTblAutoAssignRules>("AASGNRULE");
+    ExpectMemberList<CCbDbTblNotifyRules>("NTFYRULE");
+    ExpectMemberList<CCbDbTblRuleActions>("RULEACTN");
+    ExpectMemberList<CCbDbTblEmailTemplate>("EMAILTMP");
 }
 
 // Writes the record as a new row and reads that row into a fresh record.

@@ -292,4 +292,14 @@ inline std::map<int, RawOption> ReadRawOptions(const std::string& path, bool pro
     return rows;
 }
 
+// Every column after the base's two is walked, so none is left unwritten.
+template <class Table>
+void ExpectEveryColumnWalked(const char* label) {
+    SCOPED_TRACE(label);
+    typename Table::Record record;
+    CCbRowSignature signature;
+    Table::Columns(signature, record);
+    EXPECT_EQ(static_cast<int32_t>(signature.Entries().size()), Table::kDesc.columnCount - 2);
+}
+
 }  // namespace nb_cbtable_test

@@ -31,14 +31,20 @@ TEST(CbUserTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblSCCIProjects>();
 }
 
-TEST(CbUserTablesLayoutTest, MemberListsMatchTheirDescriptions) {
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUser>("USERS");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUserSettings>("USERSET");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSpellChk>("SPELLCHK");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSystemConfiguration>("SYSCONF");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblTask>("TASK");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUserGroup>("USERGRP");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSCCIProjects>("SCCPROJ");
+template <class Table>
+void ExpectMemberList(const char* label) {
+    nb_cbtable_test::ExpectColumnsMatchDescription<Table>(label);
+    nb_cbtable_test::ExpectEveryColumnWalked<Table>(label);
+}
+
+TEST(CbUserTablesLayoutTest, MemberListsMatchTheirDescriptionsAndWalkEveryColumn) {
+    ExpectMemberList<CCbDbTblUser>("USERS");
+    ExpectMemberList<CCbDbTblUserSettings>("USERSET");
+    ExpectMemberList<CCbDbTblSpellChk>("SPELLCHK");
+    ExpectMemberList<CCbDbTblSystemConfiguration>("SYSCONF");
+    ExpectMemberList<CCbDbTblTask>("TASK");
+    ExpectMemberList<CCbDbTblUserGroup>("USERGRP");
+    ExpectMemberList<CCbDbTblSCCIProjects>("SCCPROJ");
 }
 
 template <class Table>

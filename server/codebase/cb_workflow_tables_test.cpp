@@ -22,16 +22,6 @@ using nb_table_test::GetLe;
 
 constexpr int32_t kDefect = kWorkflowRecordTypeDefect;  // 'dfct'
 
-// Every column after the base's two is walked, so none is left unwritten.
-template <class Table>
-void ExpectEveryColumnWalked(const char* label) {
-    SCOPED_TRACE(label);
-    typename Table::Record record;
-    CCbRowSignature signature;
-    Table::Columns(signature, record);
-    EXPECT_EQ(static_cast<int32_t>(signature.Entries().size()), Table::kDesc.columnCount - 2);
-}
-
 template <class Table>
 void ExpectLayout(const char* label) {
     nb_cbtable_test::ExpectGoldenLayout<Table>();
