@@ -334,6 +334,16 @@ struct StoredCase {
     int32_t context = 0;
 };
 
+// Logical columns as a case expects them stored.
+inline std::map<std::string, std::optional<std::string>> StoredFlags(
+    std::initializer_list<std::pair<const char*, bool>> values) {
+    std::map<std::string, std::optional<std::string>> row;
+    for (const auto& [name, on] : values) {
+        row[name] = on ? "Y" : "N";
+    }
+    return row;
+}
+
 // Writes one row per case into a new table and compares the listed columns
 // with the stored bytes. Together the cases must list every column but the
 // base's two, so that a column left out or two columns swapped fail.

@@ -305,13 +305,7 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
     using nb_cbtable_test::ExpectStoredColumns;
     using nb_cbtable_test::Pad;
     using nb_cbtable_test::Right;
-    const auto flags = [](std::initializer_list<std::pair<const char*, bool>> values) {
-        std::map<std::string, std::optional<std::string>> row;
-        for (const auto& [name, on] : values) {
-            row[name] = on ? "Y" : "N";
-        }
-        return row;
-    };
+    using nb_cbtable_test::StoredFlags;
     const std::string blankDate(8, ' ');
     // Julian days 2461399 and 2461376 with 17:30 and 9:00 in milliseconds:
     // the dates are written whole, only their reading drops the time.
@@ -348,9 +342,11 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
           {"IsCustomer", "Y"},
           {"IsGlobal", "Y"}}},
         {userFlags(true, false, true, false),
-         flags({{"Active", true}, {"BetaSite", false}, {"IsCustomer", true}, {"IsGlobal", false}})},
+         StoredFlags(
+             {{"Active", true}, {"BetaSite", false}, {"IsCustomer", true}, {"IsGlobal", false}})},
         {userFlags(true, true, false, false),
-         flags({{"Active", true}, {"BetaSite", true}, {"IsCustomer", false}, {"IsGlobal", false}})},
+         StoredFlags(
+             {{"Active", true}, {"BetaSite", true}, {"IsCustomer", false}, {"IsGlobal", false}})},
     });
 
     const auto settings = [](bool sound, bool dialog, bool doubleClick, bool assignment, bool grey,
@@ -384,18 +380,18 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
           {"DBPath", Pad("/srv/scc", 255)},
           {"WebTzOpt", "2"},
           {"WebTzOff", "  -720"}}},
-        {settings(false, true, true, false, false, true), flags({{"NotfSound", false},
-                                                                 {"NotfDialog", true},
-                                                                 {"DblClkEdit", true},
-                                                                 {"AsgnInStat", false},
-                                                                 {"GrayClosed", false},
-                                                                 {"WarnFldRel", true}})},
-        {settings(false, false, false, true, true, true), flags({{"NotfSound", false},
-                                                                 {"NotfDialog", false},
-                                                                 {"DblClkEdit", false},
-                                                                 {"AsgnInStat", true},
-                                                                 {"GrayClosed", true},
-                                                                 {"WarnFldRel", true}})},
+        {settings(false, true, true, false, false, true), StoredFlags({{"NotfSound", false},
+                                                                       {"NotfDialog", true},
+                                                                       {"DblClkEdit", true},
+                                                                       {"AsgnInStat", false},
+                                                                       {"GrayClosed", false},
+                                                                       {"WarnFldRel", true}})},
+        {settings(false, false, false, true, true, true), StoredFlags({{"NotfSound", false},
+                                                                       {"NotfDialog", false},
+                                                                       {"DblClkEdit", false},
+                                                                       {"AsgnInStat", true},
+                                                                       {"GrayClosed", true},
+                                                                       {"WarnFldRel", true}})},
     });
 
     ExpectStoredColumns<CCbDbTblUserGroup>({
@@ -425,7 +421,7 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
              g.SetInCustomerPopups(false);
              g.SetOnlyMyAdded(true);
          },
-         flags({{"InUsrPopup", true}, {"InCstPopup", false}, {"OnlyMyAdd", true}})},
+         StoredFlags({{"InUsrPopup", true}, {"InCstPopup", false}, {"OnlyMyAdd", true}})},
     });
 
     const auto devices = [](bool monitors, bool cdRom, bool scanner, bool modem, bool printer) {
@@ -439,11 +435,11 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
     };
     const auto deviceFlags = [&](bool monitors, bool cdRom, bool scanner, bool modem,
                                  bool printer) {
-        return flags({{"HasMultMon", monitors},
-                      {"HasCDROM", cdRom},
-                      {"HasScanr", scanner},
-                      {"HasModem", modem},
-                      {"HasPrint", printer}});
+        return StoredFlags({{"HasMultMon", monitors},
+                            {"HasCDROM", cdRom},
+                            {"HasScanr", scanner},
+                            {"HasModem", modem},
+                            {"HasPrint", printer}});
     };
     // The record's texts by field number: 1 name, 2 brand, 3 model, 4 CPU
     // type, 5 CPU speed, 6 OS name, 7 OS version, 8 RAM, 9 ROM, 10 disk
