@@ -71,10 +71,14 @@ bool CLexiconWordList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
         if (count == -1) {
             return false;
         }
-        if (!buffer.CanHold(count, CLexiconWord::kMinWireBytes)) {
+        const auto refuse = [&] {
+            EmptyListAndDeleteContents();
             buffer.SetPosition(start);
             m_bReadRefused = true;
             return false;
+        };
+        if (!buffer.CanHold(count, CLexiconWord::kMinWireBytes)) {
+            return refuse();
         }
         bool allMade = true;
         for (int32_t i = 0; i < count; ++i) {
@@ -86,7 +90,10 @@ bool CLexiconWordList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
                 allMade = false;
                 continue;
             }
-            word->ReadMembersFromReqBuffer(buffer);
+            // A word running past the bytes leaves no half-read list behind.
+            if (!word->ReadMembersFromReqBuffer(buffer)) {
+                return refuse();
+            }
             Append(std::move(word));
         }
         return allMade;

@@ -65,9 +65,11 @@ public:
 
     bool WriteToReqBuffer(CNBReqBuffer& buffer) const;
     // Empties the list first; false for a missing list (-1), for a count the
-    // message cannot hold (nothing created) and when a word could not be made.
+    // message cannot hold (nothing created), for a word that runs past the
+    // bytes (the list left empty) and when a word could not be made.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
-    // Whether the last read refused its count (a missing list is not refused).
+    // Whether the last read refused its count or a word (a missing list is
+    // not refused).
     bool WasReadRefused() const { return m_bReadRefused; }
 
     // Without regard to case.

@@ -135,6 +135,34 @@ TEST(LexiconWordListTest, BadCounts) {
     }
 }
 
+TEST(LexiconWordListTest, AWordRunningPastTheBytesFailsTheRead) {
+    const struct {
+        const char* name;
+        NBWireBuilder bytes;
+    } cases[] = {
+        {"word text", NBWireBuilder().Long(1).Long(2147483647).Long(0).Short(0)},
+        {"second word", NBWireBuilder().Long(1).Text("teh").Long(400).Short(0)},
+        {"the last of two",
+         NBWireBuilder().Long(2).Cat(WordBytes("a", "", 105)).Long(9).Long(0).Short(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBReqBuffer buffer;
+        c.bytes.LoadInto(buffer);
+        CLexiconWordList list;
+        EXPECT_FALSE(list.ReadFromReqBuffer(buffer));
+        EXPECT_EQ(list.GetEntryCount(), 0);
+        EXPECT_TRUE(list.WasReadRefused());
+
+        NBWireBuilder record;
+        record.RecordPart(1).Long(0).Short(0).Cat(c.bytes);
+        record.LoadInto(buffer);
+        CUserLexiconInfo info;
+        EXPECT_FALSE(info.ReadMembersFromReqBuffer(buffer));
+        EXPECT_EQ(info.GetWords().GetEntryCount(), 0);
+    }
+}
+
 TEST(UserLexiconInfoTest, RefusedWordCountFailsTheRead) {
     NBWireBuilder bytes;
     bytes.RecordPart(1).Long(0).Short(0).Long(1000).Long(1);

@@ -22,11 +22,17 @@ TEST(CbRuleTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblEmailTemplate>();
 }
 
-TEST(CbRuleTablesLayoutTest, MemberListsMatchTheirDescriptions) {
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblAutoAssignRules>("AASGNRULE");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblNotifyRules>("NTFYRULE");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblRuleActions>("RULEACTN");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblEmailTemplate>("EMAILTMP");
+template <class Table>
+void ExpectMemberList(const char* label) {
+    ExpectColumnsMatchDescription<Table>(label);
+    ExpectEveryColumnWalked<Table>(label);
+}
+
+TEST(CbRuleTablesLayoutTest, MemberListsMatchTheirDescriptionsAndWalkEveryColumn) {
+    ExpectMemberList<CCbDbTblAutoAssignRules>("AASGNRULE");
+    ExpectMemberList<CCbDbTblNotifyRules>("NTFYRULE");
+    ExpectMemberList<CCbDbTblRuleActions>("RULEACTN");
+    ExpectMemberList<CCbDbTblEmailTemplate>("EMAILTMP");
 }
 
 // Writes the record as a new row and reads that row into a fresh record.
@@ -53,19 +59,40 @@ std::vector<int32_t> Values(const CAdvDynamicArray& ids) {
     return values;
 }
 
+// Records with their numbers and texts apart from the defaults.
+void FillAutoAssignRule(CAutoAssignRule& r) {
+    r.SetName("Assign new crashes");
+    r.SetRuleType(kRuleTypeStateChange);
+    r.SetTypeOption(4);
+    r.SetFilterId(-1);
+    r.SetOrder(3);
+    r.SetDisabled(true);
+    r.SetEventId(17);
+}
+
+void FillNotifyRule(CNotifyRule& r) {
+    r.SetName("Mail me");
+    r.SetRuleType(kRuleTypeAssigned);
+    r.SetTypeOption(9);
+    r.SetFilterId(12);
+    r.SetOrder(2);
+    r.SetEmailTemplateId(7);
+}
+
+void FillEmailTemplate(CEmailTemplate& t) {
+    t.SetName("Weekly");
+    t.SetDescription("Sent on Mondays");
+    t.SetSubject("%DNUM% this week");
+    t.SetBody("Line one\r\nLine two");
+}
+
 TEST(CbRuleTablesRowTest, RecordsComeBackAsWritten) {
     NativeDatabase db;
     {
         CCbDbTblAutoAssignRules table;
         CreateIn(db, table);
         CAutoAssignRule r;
-        r.SetName("Assign new crashes");
-        r.SetRuleType(kRuleTypeStateChange);
-        r.SetTypeOption(4);
-        r.SetFilterId(-1);
-        r.SetOrder(3);
-        r.SetDisabled(true);
-        r.SetEventId(17);
+        FillAutoAssignRule(r);
         auto back = RoundTrip(table, r);
         EXPECT_STREQ(back->GetName().GetText(), "Assign new crashes");
         EXPECT_EQ(back->GetRuleType(), kRuleTypeStateChange);
@@ -88,12 +115,7 @@ TEST(CbRuleTablesRowTest, RecordsComeBackAsWritten) {
         CCbDbTblNotifyRules table;
         CreateIn(db, table);
         CNotifyRule r;
-        r.SetName("Mail me");
-        r.SetRuleType(kRuleTypeAssigned);
-        r.SetTypeOption(9);
-        r.SetFilterId(12);
-        r.SetOrder(2);
-        r.SetEmailTemplateId(7);
+        FillNotifyRule(r);
         r.SetOwnChanges(false);
         r.SetOnlyIfAssigned(true);
         auto back = RoundTrip(table, r, 31);
@@ -134,10 +156,7 @@ TEST(CbRuleTablesRowTest, RecordsComeBackAsWritten) {
         CCbDbTblEmailTemplate table;
         CreateIn(db, table);
         CEmailTemplate t;
-        t.SetName("Weekly");
-        t.SetDescription("Sent on Mondays");
-        t.SetSubject("%DNUM% this week");
-        t.SetBody("Line one\r\nLine two");
+        FillEmailTemplate(t);
         t.SetOneMessageForAll(true);
         t.SetSendAsHTML(true);
         t.SetForAllGroups(false);
@@ -155,6 +174,74 @@ TEST(CbRuleTablesRowTest, RecordsComeBackAsWritten) {
         CNBString groups;
         EXPECT_STREQ(table.GetStrUserGroupsField(groups), "3,9");
     }
+}
+
+// A distinct value in every column, so two columns swapped fail; flags take
+// further rows, each flag its own pattern of Y and N over the rows.
+TEST(CbRuleTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
+    ExpectStoredColumns<CCbDbTblAutoAssignRules>({
+        {FillAutoAssignRule,
+         {{"Name", Pad("Assign new crashes", 100)},
+          {"RuleType", Right(1, 10)},
+          {"TypeOpt", Right(4, 10)},
+          {"FilterID", Right(-1, 10)},
+          {"Order", Right(3, 10)},
+          {"Disabled", "Y"},
+          {"EventID", Right(17, 10)}}},
+    });
+
+    const auto notifyFlags = [](bool disabled, bool own, bool onlyAssigned) {
+        return [=](CNotifyRule& r) {
+            r.SetDisabled(disabled);
+            r.SetOwnChanges(own);
+            r.SetOnlyIfAssigned(onlyAssigned);
+        };
+    };
+    ExpectStoredColumns<CCbDbTblNotifyRules>({
+        {[&](CNotifyRule& r) {
+             FillNotifyRule(r);
+             notifyFlags(false, false, true)(r);
+         },
+         {{"Name", Pad("Mail me", 100)},
+          {"OwnerID", Right(31, 10)},
+          {"RuleType", Right(8, 10)},
+          {"TypeOpt", Right(9, 10)},
+          {"FilterID", Right(12, 10)},
+          {"Order", Right(2, 10)},
+          {"Disabled", "N"},
+          {"EmailID", Right(7, 10)},
+          {"OwnChanges", "N"},
+          {"OnlyIfAsgn", "Y"}},
+         31},
+        {notifyFlags(true, false, true),
+         StoredFlags({{"Disabled", true}, {"OwnChanges", false}, {"OnlyIfAsgn", true}})},
+    });
+
+    const auto templateFlags = [](bool multiple, bool html, bool allGroups) {
+        return [=](CEmailTemplate& t) {
+            t.SetOneMessageForAll(multiple);
+            t.SetSendAsHTML(html);
+            t.SetForAllGroups(allGroups);
+        };
+    };
+    ExpectStoredColumns<CCbDbTblEmailTemplate>({
+        {[&](CEmailTemplate& t) {
+             FillEmailTemplate(t);
+             templateFlags(true, true, false)(t);
+             t.AddGroup(3);
+             t.AddGroup(9);
+         },
+         {{"Desc", Pad("Sent on Mondays", 255)},
+          {"SUbject", Pad("%DNUM% this week", 255)},
+          {"Template", "Line one\r\nLine two"},
+          {"Name", Pad("Weekly", 32)},
+          {"Multiple", "Y"},
+          {"Groups", "3,9"},
+          {"HTML", "Y"},
+          {"AllowAll", "N"}}},
+        {templateFlags(true, false, true),
+         StoredFlags({{"Multiple", true}, {"HTML", false}, {"AllowAll", true}})},
+    });
 }
 
 // Offsets in an EMAILTMP record after the deletion byte.

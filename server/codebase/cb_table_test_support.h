@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -290,6 +291,112 @@ inline std::map<int, RawOption> ReadRawOptions(const std::string& path, bool pro
         rows[number] = {Trimmed(record.substr(id + 10, 32)), Trimmed(record.substr(id + 42, 255))};
     }
     return rows;
+}
+
+// Every column after the base's two is walked, so none is left unwritten.
+template <class Table>
+void ExpectEveryColumnWalked(const char* label) {
+    SCOPED_TRACE(label);
+    typename Table::Record record;
+    CCbRowSignature signature;
+    Table::Columns(signature, record);
+    EXPECT_EQ(static_cast<int32_t>(signature.Entries().size()), Table::kDesc.columnCount - 2);
+}
+
+// The stored rows of a table's data file, each split into its columns by the
+// transcribed layout (not by the code's description); "*" keys the deletion
+// flag.
+using StoredRow = std::map<std::string, std::string>;
+inline std::vector<StoredRow> StoredRows(const NativeDatabase& db, const std::string& tableName) {
+    GoldenTable golden;
+    EXPECT_TRUE(ReadGoldenTable(tableName, golden));
+    std::vector<StoredRow> rows;
+    for (const std::string& record : StoredRecords(db.Path(tableName + ".NBT"))) {
+        StoredRow row{{"*", record.substr(0, 1)}};
+        size_t at = 1;
+        for (const nb_table_test::HandField& column : golden.columns) {
+            row[column.name] = record.substr(at, column.width);
+            at += column.width;
+        }
+        EXPECT_EQ(at, record.size()) << tableName;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// One row a file-form test writes: the columns it expects by name, memo
+// columns by their text; nullopt for a column checked elsewhere (a sealed
+// text).
+template <class Record>
+struct StoredCase {
+    std::function<void(Record&)> fill;
+    std::map<std::string, std::optional<std::string>> expected;
+    int32_t context = 0;
+};
+
+// Logical columns as a case expects them stored.
+inline std::map<std::string, std::optional<std::string>> StoredFlags(
+    std::initializer_list<std::pair<const char*, bool>> values) {
+    std::map<std::string, std::optional<std::string>> row;
+    for (const auto& [name, on] : values) {
+        row[name] = on ? "Y" : "N";
+    }
+    return row;
+}
+
+// Writes one row per case into a new table and compares the listed columns
+// with the stored bytes. Together the cases must list every column but the
+// base's two, so that a column left out or two columns swapped fail.
+template <class Table>
+void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& cases) {
+    NativeDatabase db;
+    Table table;
+    CreateIn(db, table);
+    const std::string name = table.GetTableName().GetText();
+    SCOPED_TRACE(name);
+    std::vector<int32_t> ids;
+    for (const auto& c : cases) {
+        typename Table::Record record;
+        c.fill(record);
+        int32_t id = 0;
+        ASSERT_TRUE(table.WriteRecordToDatabase(&record, id, c.context))
+            << table.GetLastErrorText().GetText();
+        ids.push_back(id);
+    }
+    ASSERT_TRUE(table.Flush());
+    const std::vector<StoredRow> rows = StoredRows(db, name);
+    ASSERT_EQ(rows.size(), cases.size());
+    GoldenTable golden;
+    ASSERT_TRUE(ReadGoldenTable(name, golden));
+    std::set<std::string> listed;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        bool found = false;
+        ASSERT_TRUE(table.SeekByRecordID(ids[i], found));
+        ASSERT_TRUE(found);
+        for (const auto& [column, expected] : cases[i].expected) {
+            ASSERT_EQ(rows[i].count(column), 1u) << column << " is no column";
+            listed.insert(column);
+            if (!expected) {
+                continue;
+            }
+            const auto it = std::find_if(
+                golden.columns.begin(), golden.columns.end(),
+                [&](const nb_table_test::HandField& field) { return field.name == column; });
+            std::string stored = rows[i].at(column);
+            if (it->type == 'M') {
+                CNBString text;
+                table.ColumnMemo(Table::kDesc.FindColumn(column.c_str())).GetBytes(text);
+                stored.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
+            }
+            EXPECT_EQ(stored, *expected) << column;
+        }
+    }
+    for (const nb_table_test::HandField& field : golden.columns) {
+        if (field.name != kProjectIdColumn && field.name != kRecordIdColumn) {
+            EXPECT_EQ(listed.count(field.name), 1u) << field.name << " is not checked";
+        }
+    }
 }
 
 }  // namespace nb_cbtable_test

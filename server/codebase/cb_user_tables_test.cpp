@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace nb_cbusers_test {
 using nb_cbtable_test::CreateIn;
 using nb_cbtable_test::NativeDatabase;
 using nb_cbtable_test::Stamp;
+using nb_cbtable_test::StoredRow;
+using nb_cbtable_test::StoredRows;
 using nb_table_test::GetLe;
 
 TEST(CbUserTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
@@ -31,14 +34,20 @@ TEST(CbUserTablesLayoutTest, TablesAreCreatedWithTheirTranscribedLayouts) {
     nb_cbtable_test::ExpectGoldenLayout<CCbDbTblSCCIProjects>();
 }
 
-TEST(CbUserTablesLayoutTest, MemberListsMatchTheirDescriptions) {
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUser>("USERS");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUserSettings>("USERSET");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSpellChk>("SPELLCHK");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSystemConfiguration>("SYSCONF");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblTask>("TASK");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblUserGroup>("USERGRP");
-    nb_cbtable_test::ExpectColumnsMatchDescription<CCbDbTblSCCIProjects>("SCCPROJ");
+template <class Table>
+void ExpectMemberList(const char* label) {
+    nb_cbtable_test::ExpectColumnsMatchDescription<Table>(label);
+    nb_cbtable_test::ExpectEveryColumnWalked<Table>(label);
+}
+
+TEST(CbUserTablesLayoutTest, MemberListsMatchTheirDescriptionsAndWalkEveryColumn) {
+    ExpectMemberList<CCbDbTblUser>("USERS");
+    ExpectMemberList<CCbDbTblUserSettings>("USERSET");
+    ExpectMemberList<CCbDbTblSpellChk>("SPELLCHK");
+    ExpectMemberList<CCbDbTblSystemConfiguration>("SYSCONF");
+    ExpectMemberList<CCbDbTblTask>("TASK");
+    ExpectMemberList<CCbDbTblUserGroup>("USERGRP");
+    ExpectMemberList<CCbDbTblSCCIProjects>("SCCPROJ");
 }
 
 template <class Table>
@@ -46,32 +55,6 @@ void SeekTo(Table& table, int32_t id) {
     bool found = false;
     ASSERT_TRUE(table.SeekByRecordID(id, found));
     ASSERT_TRUE(found) << id;
-}
-
-// The stored rows of a table's data file, each split into its columns by the
-// transcribed layout (not by the code's description); "*" keys the deletion
-// flag.
-using StoredRow = std::map<std::string, std::string>;
-std::vector<StoredRow> StoredRows(const NativeDatabase& db, const std::string& tableName) {
-    nb_cbtable_test::GoldenTable golden;
-    EXPECT_TRUE(nb_cbtable_test::ReadGoldenTable(tableName, golden));
-    const std::string bytes = ReadWholeFile(db.Path(tableName + ".NBT"));
-    const size_t count = GetLe(bytes, 4, 4);
-    const size_t header = GetLe(bytes, 8, 2);
-    const size_t length = GetLe(bytes, 10, 2);
-    std::vector<StoredRow> rows;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string record = bytes.substr(header + i * length, length);
-        StoredRow row{{"*", record.substr(0, 1)}};
-        size_t at = 1;
-        for (const nb_table_test::HandField& column : golden.columns) {
-            row[column.name] = record.substr(at, column.width);
-            at += column.width;
-        }
-        EXPECT_EQ(at, length) << tableName;
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 // Writes the record, reopens the table through a new object and reads the
@@ -122,70 +105,88 @@ std::unique_ptr<CAdvDynamicArray> IdArray(const std::vector<int32_t>& values) {
     return ids;
 }
 
+// A user with every column set apart from the defaults.
+void FillUser(CUser& u) {
+    u.SetActive(false);
+    u.SetBetaSite(true);
+    u.SetCustomer(true);
+    u.SetGlobal(true);
+    u.SetGroupId(4);
+    u.SetFirstName("Ann");
+    u.SetLastName("Lee");
+    u.SetLoginName("ann.lee");
+    u.SetCompany("Acme");
+    u.SetAddress("1 Main St");
+    u.SetPhoneType(0, 3);
+    u.SetPhoneNumber(0, "555-0100");
+    u.SetPhoneType(1, 2);
+    u.SetPhoneNumber(1, "555-0101");
+    u.SetEmailType(-1);
+    u.SetEmailAddress("ann@example.com");
+    u.SetNotes("first line\r\nsecond");
+    u.GetSystem()->SetRecordID(12);
+}
+
+void FillTask(CTask& t) {
+    t.SetType(CTask::kTypeReminder);
+    t.SetStatus(-3);
+    t.SetPriorityID(6);
+    t.SetAssignedUsers(*IdArray({9}));
+    t.SetAssignedByID(2);
+    t.SetSummary("Ship it");
+    t.SetVersionDue("7.1");
+    t.SetDescription("all of it");
+    t.SetDueDate(Stamp(24, 17, 30, 0));
+    t.SetAssignedDate(Stamp(1, 9, 0, 0));
+}
+
+// The display settings' numbers and texts, none of them a default.
+void FillSettingsValues(CUserDisplaySettings& s) {
+    s.SetNameOrder(0);
+    s.SetRecordsPerPage(32000);
+    s.SetAfterAdd(-2);
+    s.SetSccUserName("builder");
+    s.SetSccPassword("scc pass");
+    s.SetSccProjectName("$/Main");
+    s.SetSccDatabasePath("/srv/scc");
+    s.SetWebTimeZoneOption(CUserDisplaySettings::kWebTimeZoneOffset);
+    s.SetWebTimeZoneOffset(-720);
+}
+
 TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
-    ExpectRoundTrip<CCbDbTblUser>(
-        "USERS",
-        [](CUser& u) {
-            u.SetActive(false);
-            u.SetBetaSite(true);
-            u.SetCustomer(true);
-            u.SetGlobal(true);
-            u.SetGroupId(4);
-            u.SetFirstName("Ann");
-            u.SetLastName("Lee");
-            u.SetLoginName("ann.lee");
-            u.SetCompany("Acme");
-            u.SetAddress("1 Main St");
-            u.SetPhoneType(0, 3);
-            u.SetPhoneNumber(0, "555-0100");
-            u.SetPhoneType(1, 2);
-            u.SetPhoneNumber(1, "555-0101");
-            u.SetEmailType(-1);
-            u.SetEmailAddress("ann@example.com");
-            u.SetNotes("first line\r\nsecond");
-            u.GetSystem()->SetRecordID(12);
-        },
-        [](const CUser& in, const CUser& back) {
-            EXPECT_FALSE(back.IsActive());
-            EXPECT_TRUE(back.IsBetaSite());
-            EXPECT_TRUE(back.IsCustomer());
-            EXPECT_TRUE(back.IsGlobal());
-            EXPECT_EQ(back.GetGroupId(), 4);
-            EXPECT_EQ(StdText(back.GetFirstName()), "Ann");
-            EXPECT_EQ(StdText(back.GetLastName()), "Lee");
-            EXPECT_EQ(StdText(back.GetLoginName()), "ann.lee");
-            EXPECT_EQ(StdText(back.GetCompany()), "Acme");
-            EXPECT_EQ(StdText(back.GetAddress()), "1 Main St");
-            EXPECT_EQ(back.GetPhoneType(0), 3);
-            EXPECT_STREQ(back.GetPhoneNumberText(0), "555-0100");
-            EXPECT_EQ(back.GetPhoneType(1), 2);
-            EXPECT_STREQ(back.GetPhoneNumberText(1), "555-0101");
-            EXPECT_EQ(back.GetEmailType(), -1);
-            CNBString email;
-            back.GetEmailAddress(email);
-            EXPECT_EQ(StdText(email), "ann@example.com");
-            EXPECT_EQ(StdText(back.GetNotes()), StdText(in.GetNotes()));
-            EXPECT_EQ(back.GetSystem()->GetRecordID(), 12);
-            EXPECT_FALSE(back.GetLastLogout().IsSet());  // an ordinary write stores none
-        });
+    ExpectRoundTrip<CCbDbTblUser>("USERS", FillUser, [](const CUser& in, const CUser& back) {
+        EXPECT_FALSE(back.IsActive());
+        EXPECT_TRUE(back.IsBetaSite());
+        EXPECT_TRUE(back.IsCustomer());
+        EXPECT_TRUE(back.IsGlobal());
+        EXPECT_EQ(back.GetGroupId(), 4);
+        EXPECT_EQ(StdText(back.GetFirstName()), "Ann");
+        EXPECT_EQ(StdText(back.GetLastName()), "Lee");
+        EXPECT_EQ(StdText(back.GetLoginName()), "ann.lee");
+        EXPECT_EQ(StdText(back.GetCompany()), "Acme");
+        EXPECT_EQ(StdText(back.GetAddress()), "1 Main St");
+        EXPECT_EQ(back.GetPhoneType(0), 3);
+        EXPECT_STREQ(back.GetPhoneNumberText(0), "555-0100");
+        EXPECT_EQ(back.GetPhoneType(1), 2);
+        EXPECT_STREQ(back.GetPhoneNumberText(1), "555-0101");
+        EXPECT_EQ(back.GetEmailType(), -1);
+        CNBString email;
+        back.GetEmailAddress(email);
+        EXPECT_EQ(StdText(email), "ann@example.com");
+        EXPECT_EQ(StdText(back.GetNotes()), StdText(in.GetNotes()));
+        EXPECT_EQ(back.GetSystem()->GetRecordID(), 12);
+        EXPECT_FALSE(back.GetLastLogout().IsSet());  // an ordinary write stores none
+    });
     ExpectRoundTrip<CCbDbTblUserSettings>(
         "USERSET",
         [](CUserDisplaySettings& s) {
             s.SetPlaySound(false);
             s.SetShowDialog(true);
             s.SetDoubleClickEdits(false);
-            s.SetNameOrder(0);
-            s.SetRecordsPerPage(32000);
             s.SetAssignmentInStatus(false);
             s.SetGreyClosed(false);
             s.SetWarnFieldRelation(false);
-            s.SetAfterAdd(-2);
-            s.SetSccUserName("builder");
-            s.SetSccPassword("scc pass");
-            s.SetSccProjectName("$/Main");
-            s.SetSccDatabasePath("/srv/scc");
-            s.SetWebTimeZoneOption(CUserDisplaySettings::kWebTimeZoneOffset);
-            s.SetWebTimeZoneOffset(-720);
+            FillSettingsValues(s);
         },
         [](const CUserDisplaySettings&, const CUserDisplaySettings& back) {
             EXPECT_FALSE(back.GetPlaySound());
@@ -230,32 +231,18 @@ TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
             EXPECT_EQ(StdText(back.GetDeviceModel(CSystem::kPrinter)), "Laser 4");
             EXPECT_EQ(StdText(back.GetDeviceModel(CSystem::kModem)), "");
         });
-    ExpectRoundTrip<CCbDbTblTask>(
-        "TASK",
-        [](CTask& t) {
-            t.SetType(CTask::kTypeReminder);
-            t.SetStatus(-3);
-            t.SetPriorityID(6);
-            t.SetAssignedUsers(*IdArray({9}));
-            t.SetAssignedByID(2);
-            t.SetSummary("Ship it");
-            t.SetVersionDue("7.1");
-            t.SetDescription("all of it");
-            t.SetDueDate(Stamp(24, 17, 30, 0));
-            t.SetAssignedDate(Stamp(1, 9, 0, 0));
-        },
-        [](const CTask&, const CTask& back) {
-            EXPECT_EQ(back.GetType(), CTask::kTypeReminder);
-            EXPECT_EQ(back.GetStatus(), -3);
-            EXPECT_EQ(back.GetPriorityID(), 6);
-            EXPECT_EQ(Ids(back.GetAssignedUsers()), (std::vector<int32_t>{9}));
-            EXPECT_EQ(back.GetAssignedByID(), 2);
-            EXPECT_EQ(StdText(back.GetSummary()), "Ship it");
-            EXPECT_EQ(StdText(back.GetVersionDue()), "7.1");
-            EXPECT_EQ(StdText(back.GetDescription()), "all of it");
-            EXPECT_TRUE(back.GetDueDate().IsSameDay(Stamp(24, 0, 0, 0)));
-            EXPECT_TRUE(back.GetAssignedDate().IsSameDay(Stamp(1, 0, 0, 0)));
-        });
+    ExpectRoundTrip<CCbDbTblTask>("TASK", FillTask, [](const CTask&, const CTask& back) {
+        EXPECT_EQ(back.GetType(), CTask::kTypeReminder);
+        EXPECT_EQ(back.GetStatus(), -3);
+        EXPECT_EQ(back.GetPriorityID(), 6);
+        EXPECT_EQ(Ids(back.GetAssignedUsers()), (std::vector<int32_t>{9}));
+        EXPECT_EQ(back.GetAssignedByID(), 2);
+        EXPECT_EQ(StdText(back.GetSummary()), "Ship it");
+        EXPECT_EQ(StdText(back.GetVersionDue()), "7.1");
+        EXPECT_EQ(StdText(back.GetDescription()), "all of it");
+        EXPECT_TRUE(back.GetDueDate().IsSameDay(Stamp(24, 0, 0, 0)));
+        EXPECT_TRUE(back.GetAssignedDate().IsSameDay(Stamp(1, 0, 0, 0)));
+    });
     ExpectRoundTrip<CCbDbTblUserGroup>(
         "USERGRP",
         [](CUserGroup& g) {
@@ -310,6 +297,211 @@ TEST(CbUserTablesRowTest, RecordsComeBackAsTheyWereWritten) {
             EXPECT_EQ(StdText(back.GetWords().GetAt(1)->GetSecondWord()), "the");
             EXPECT_EQ(back.GetWords().GetAt(1)->GetAction(), 3);
         });
+}
+
+// A distinct value in every column, so two columns swapped fail; flags take
+// further rows, each flag its own pattern of Y and N over the rows.
+TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
+    using nb_cbtable_test::ExpectStoredColumns;
+    using nb_cbtable_test::Pad;
+    using nb_cbtable_test::Right;
+    using nb_cbtable_test::StoredFlags;
+    const std::string blankDate(8, ' ');
+    // Julian days 2461399 and 2461376 with 17:30 and 9:00 in milliseconds:
+    // the dates are written whole, only their reading drops the time.
+    const std::string day24("\xD7\x8E\x25\x00\xC0\x4D\xC1\x03", 8);
+    const std::string day1("\xC0\x8E\x25\x00\x80\x62\xEE\x01", 8);
+
+    const auto userFlags = [](bool active, bool betaSite, bool customer, bool global) {
+        return [=](CUser& u) {
+            u.SetActive(active);
+            u.SetBetaSite(betaSite);
+            u.SetCustomer(customer);
+            u.SetGlobal(global);
+        };
+    };
+    ExpectStoredColumns<CCbDbTblUser>({
+        {FillUser,
+         {{"Active", "N"},
+          {"idUsrGroup", Right(4, 10)},
+          {"FirstName", Pad("Ann", 32)},
+          {"LastName", Pad("Lee", 32)},
+          {"LoginName", std::nullopt},
+          {"dateLogout", blankDate},
+          {"Notes", "first line\r\nsecond"},
+          {"PhoneType1", " 3"},
+          {"PhoneNum1", Pad("555-0100", 32)},
+          {"PhoneType2", " 2"},
+          {"PhoneNum2", Pad("555-0101", 32)},
+          {"BetaSite", "Y"},
+          {"Company", Pad("Acme", 63)},
+          {"Address", Pad("1 Main St", 255)},
+          {"EMailType", "-1"},
+          {"EMailAddr", Pad("ann@example.com", 63)},
+          {"idTestConf", Right(12, 10)},
+          {"IsCustomer", "Y"},
+          {"IsGlobal", "Y"}}},
+        {userFlags(true, false, true, false),
+         StoredFlags(
+             {{"Active", true}, {"BetaSite", false}, {"IsCustomer", true}, {"IsGlobal", false}})},
+        {userFlags(true, true, false, false),
+         StoredFlags(
+             {{"Active", true}, {"BetaSite", true}, {"IsCustomer", false}, {"IsGlobal", false}})},
+    });
+
+    const auto settings = [](bool sound, bool dialog, bool doubleClick, bool assignment, bool grey,
+                             bool warn) {
+        return [=](CUserDisplaySettings& s) {
+            s.SetPlaySound(sound);
+            s.SetShowDialog(dialog);
+            s.SetDoubleClickEdits(doubleClick);
+            s.SetAssignmentInStatus(assignment);
+            s.SetGreyClosed(grey);
+            s.SetWarnFieldRelation(warn);
+        };
+    };
+    ExpectStoredColumns<CCbDbTblUserSettings>({
+        {[&](CUserDisplaySettings& s) {
+             settings(true, false, true, false, true, false)(s);
+             FillSettingsValues(s);
+         },
+         {{"NotfSound", "Y"},
+          {"NotfDialog", "N"},
+          {"DblClkEdit", "Y"},
+          {"NameOrder", "0"},
+          {"RecPerPage", "32000"},
+          {"AsgnInStat", "N"},
+          {"GrayClosed", "Y"},
+          {"WarnFldRel", "N"},
+          {"AftDefAdd", "-2"},
+          {"SCCIUname", Pad("builder", 64)},
+          {"SCCIPwd", std::nullopt},
+          {"ProjName", Pad("$/Main", 255)},
+          {"DBPath", Pad("/srv/scc", 255)},
+          {"WebTzOpt", "2"},
+          {"WebTzOff", "  -720"}}},
+        {settings(false, true, true, false, false, true), StoredFlags({{"NotfSound", false},
+                                                                       {"NotfDialog", true},
+                                                                       {"DblClkEdit", true},
+                                                                       {"AsgnInStat", false},
+                                                                       {"GrayClosed", false},
+                                                                       {"WarnFldRel", true}})},
+        {settings(false, false, false, true, true, true), StoredFlags({{"NotfSound", false},
+                                                                       {"NotfDialog", false},
+                                                                       {"DblClkEdit", false},
+                                                                       {"AsgnInStat", true},
+                                                                       {"GrayClosed", true},
+                                                                       {"WarnFldRel", true}})},
+    });
+
+    ExpectStoredColumns<CCbDbTblUserGroup>({
+        {[](CUserGroup& g) {
+             g.SetName("Testers");
+             g.SetDescription("QA");
+             g.SetNotes("night shift");
+             g.SetInUserPopups(true);
+             g.SetInCustomerPopups(true);
+             g.SetOnlyMyAdded(false);
+             g.SetDefaultFilterId(14);
+             g.SetDeniedCommands(IdArray({3, 0, 70000}));
+             g.SetDeniedEvents(IdArray({5, 8}));
+         },
+         {{"Name", Pad("Testers", 32)},
+          {"Desc", Pad("QA", 255)},
+          {"Notes", Pad("night shift", 255)},
+          {"InUsrPopup", "Y"},
+          {"InCstPopup", "Y"},
+          {"idDefFilt", Right(14, 10)},
+          {"OnlyMyAdd", "N"},
+          {"CommDenied", "3 0 70000"},
+          {"FieldSec", ""},
+          {"EvtDenied", "5 8"}}},
+        {[](CUserGroup& g) {
+             g.SetInUserPopups(true);
+             g.SetInCustomerPopups(false);
+             g.SetOnlyMyAdded(true);
+         },
+         StoredFlags({{"InUsrPopup", true}, {"InCstPopup", false}, {"OnlyMyAdd", true}})},
+    });
+
+    const auto devices = [](bool monitors, bool cdRom, bool scanner, bool modem, bool printer) {
+        return [=](CSystem& s) {
+            s.SetMultipleMonitors(monitors);
+            s.SetHasDevice(CSystem::kCdRom, cdRom);
+            s.SetHasDevice(CSystem::kScanner, scanner);
+            s.SetHasDevice(CSystem::kModem, modem);
+            s.SetHasDevice(CSystem::kPrinter, printer);
+        };
+    };
+    const auto deviceFlags = [&](bool monitors, bool cdRom, bool scanner, bool modem,
+                                 bool printer) {
+        return StoredFlags({{"HasMultMon", monitors},
+                            {"HasCDROM", cdRom},
+                            {"HasScanr", scanner},
+                            {"HasModem", modem},
+                            {"HasPrint", printer}});
+    };
+    // The record's texts by field number: 1 name, 2 brand, 3 model, 4 CPU
+    // type, 5 CPU speed, 6 OS name, 7 OS version, 8 RAM, 9 ROM, 10 disk
+    // type, 11 disk size, 12 video.
+    std::map<std::string, std::optional<std::string>> configuration = {
+        {"ConfType", "2"},
+        {"SysName", Pad("f1", 32)},
+        {"Location", Pad("Lab 2", 255)},
+        {"CompModel", Pad("f3", 255)},
+        {"CompBrand", Pad("f2", 255)},
+        {"CPUType", Pad("f4", 32)},
+        {"CPUSpeed", Pad("f5", 32)},
+        {"HDiskTypt", Pad("f10", 255)},
+        {"HDiskSize", Pad("f11", 255)},
+        {"RAMSize", Pad("f8", 32)},
+        {"ROMSize", Pad("f9", 32)},
+        {"OSName", Pad("f6", 63)},
+        {"OSVersion", Pad("f7", 32)},
+        {"VideoName", Pad("f12", 63)},
+        {"CDROMModel", Pad("CD 1", 63)},
+        {"ScanrModel", Pad("Scan 9", 63)},
+        {"ModemModel", Pad("Dial 3", 63)},
+        {"PrintModel", Pad("Laser 4", 63)},
+        {"OtherHW", Pad("dongle", 255)},
+    };
+    configuration.merge(deviceFlags(true, false, true, false, true));
+    ExpectStoredColumns<CCbDbTblSystemConfiguration>({
+        {[&](CSystem& s) {
+             for (int32_t field = 1; field <= 12; ++field) {
+                 s.GetFieldText(field)->Assign(("f" + std::to_string(field)).c_str());
+             }
+             s.SetLocation("Lab 2");
+             s.SetOtherHardware("dongle");
+             devices(true, false, true, false, true)(s);
+             s.SetDeviceModel(CSystem::kCdRom, "CD 1");
+             s.SetDeviceModel(CSystem::kScanner, "Scan 9");
+             s.SetDeviceModel(CSystem::kModem, "Dial 3");
+             s.SetDeviceModel(CSystem::kPrinter, "Laser 4");
+         },
+         configuration, kConfigTypeTest},
+        {devices(false, true, true, false, false), deviceFlags(false, true, true, false, false)},
+        {devices(false, false, false, true, true), deviceFlags(false, false, false, true, true)},
+    });
+
+    ExpectStoredColumns<CCbDbTblTask>({
+        {FillTask,
+         {{"TaskType", " 2"},
+          {"TaskStatus", "-3"},
+          {"idPriority", Right(6, 10)},
+          {"Summary", Pad("Ship it", 255)},
+          {"VersionDue", Pad("7.1", 32)},
+          {"dateDue", day24},
+          {"dateAssign", day1},
+          {"idAsgToUsr", Right(9, 10)},
+          {"idAsgByUsr", Right(2, 10)},
+          {"Desc", "all of it"}}},
+    });
+
+    ExpectStoredColumns<CCbDbTblSCCIProjects>({
+        {[](SCCIProjectPathRecord& p) { p.SetProjectPath("$/Main/src"); },
+         {{"ProjPath", "$/Main/src"}}},
+    });
 }
 
 TEST(CbUserTablesRowTest, AUserRowHoldsFlagsTypesAndASealedLoginName) {
@@ -644,6 +836,10 @@ TEST(CbSpellChkTest, ADamagedWordListFailsTheRead) {
         {"the absent-list count", Bytes(NBWireBuilder().Long(-1))},
         {"a negative count", Bytes(NBWireBuilder().Long(-7).Long(0).Long(0).Short(0))},
         {"more words than bytes", Bytes(NBWireBuilder().Long(3).Text("one").Text("").Short(1))},
+        {"a word text past the end",
+         Bytes(NBWireBuilder().Long(1).Long(2147483647).Long(0).Short(0))},
+        {"a second word past the end",
+         Bytes(NBWireBuilder().Long(1).Text("teh").Long(400).Short(0))},
     };
     NativeDatabase db;
     CCbDbTblSpellChk spelling;

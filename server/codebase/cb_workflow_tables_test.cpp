@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,16 +22,6 @@ using namespace nb_cbtable_test;
 using nb_table_test::GetLe;
 
 constexpr int32_t kDefect = kWorkflowRecordTypeDefect;  // 'dfct'
-
-// Every column after the base's two is walked, so none is left unwritten.
-template <class Table>
-void ExpectEveryColumnWalked(const char* label) {
-    SCOPED_TRACE(label);
-    typename Table::Record record;
-    CCbRowSignature signature;
-    Table::Columns(signature, record);
-    EXPECT_EQ(static_cast<int32_t>(signature.Entries().size()), Table::kDesc.columnCount - 2);
-}
 
 template <class Table>
 void ExpectLayout(const char* label) {
@@ -331,6 +322,121 @@ TEST(CbWorkflowTablesRowTest, RowsAreStoredInTheFileForm) {
                                Right("1", 10) + std::string(8, ' ') + Pad("Ann", 32) +
                                std::string(32, ' ') + Pad("Initial Creation", 255));
     }
+}
+
+// A distinct value in every column, so two columns swapped fail; flags take
+// further rows, each flag its own pattern of Y and N over the rows.
+TEST(CbWorkflowTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
+    const auto eventFlags = [](bool active, bool inform, bool attach, bool track, bool icon,
+                               bool notes) {
+        return [=](CEventDefinition& e) {
+            e.SetActive(active);
+            e.SetInformational(inform);
+            e.SetAllowAttachments(attach);
+            e.SetTimeTracking(track);
+            e.SetIncludeEventIcon(icon);
+            e.SetIncludeInReleaseNotes(notes);
+        };
+    };
+    const auto storedEventFlags = [&](bool active, bool inform, bool attach, bool track, bool icon,
+                                      bool notes) {
+        return StoredFlags({{"Active", active},
+                            {"Inform", inform},
+                            {"AllowAttch", attach},
+                            {"TimeTrk", track},
+                            {"IncEvtIcon", icon},
+                            {"EvtIncRel", notes}});
+    };
+    const std::string icon("\x89PNG\0\0\x01\xff\0", 9);
+    auto event = storedEventFlags(true, false, true, false, true, false);
+    event.merge(std::map<std::string, std::optional<std::string>>{
+        {"EntityType", Right("1684431732", 10)},
+        {"Name", Pad("Verify", 32)},
+        {"Desc", Pad("Confirm the fix", 255)},
+        {"Order", Right(2, 10)},
+        {"TimeTrkOpt", " 2"},
+        {"AssignEff", " 3"},
+        {"RsltStates", "3 0 7"},
+        {"QkLinkIcon", Pad("icons/verify.png", 255)},
+        {"EventIcon", icon},
+        {"EvtIconNm", Pad("verify.png", 255)}});
+    ExpectStoredColumns<CbDbTblEventDefinitions>({
+        {[&](CEventDefinition& e) {
+             e.SetRecordType(kDefect);
+             e.SetName("Verify");
+             e.SetDescription("Confirm the fix");
+             e.SetOrder(2);
+             eventFlags(true, false, true, false, true, false)(e);
+             e.SetTimeTrackingOption(kTimeTrackingLast);
+             e.SetAssignmentEffect(kAssignEffectClears);
+             AddIds(e.GetResultingStates(), {3, 0, 7});
+             e.SetQuickLinkIconPath("icons/verify.png");
+             e.GetIcon().Allocate(static_cast<int32_t>(icon.size()));
+             std::copy(icon.begin(), icon.end(), e.GetIcon().GetData());
+             e.GetIcon().SetName("verify.png");
+         },
+         event},
+        {eventFlags(false, true, true, false, false, true),
+         storedEventFlags(false, true, true, false, false, true)},
+        {eventFlags(false, false, false, true, true, true),
+         storedEventFlags(false, false, false, true, true, true)},
+    });
+
+    ExpectStoredColumns<CbDbTblTransitions>({
+        {[](CTransition& t) {
+             t.SetRecordType(kDefect);
+             t.SetStateId(5);
+             t.SetDefault(true);
+             AddIds(t.GetAllowedEvents(), {1, 2, 9});
+             AddIds(t.GetPriorities(), {7, 3});
+         },
+         {{"EntityType", Right("1684431732", 10)},
+          {"StateRecID", Right(5, 10)},
+          {"IsDefault", "Y"},
+          {"EventIDs", "1 2 9"},
+          {"RsltStPrty", "7 3"}}},
+    });
+
+    const auto linkFlags = [](bool parent, bool active) {
+        return [=](CLinkDefinition& d) {
+            d.GetBehaviors().SetHasParent(parent);
+            d.SetActive(active);
+        };
+    };
+    ExpectStoredColumns<CCbDbTblLinkDefinition>({
+        {[&](CLinkDefinition& d) {
+             d.SetOrder(3);
+             d.SetName(CNBString("Duplicate"));
+             d.SetDescription(CNBString("Issues that report the same fault"));
+             linkFlags(true, false)(d);
+         },
+         {{"LinkOrder", Right(3, 10)},
+          {"LinkName", Pad("Duplicate", 32)},
+          {"LinkCommnt", Pad("Issues that report the same fault", 255)},
+          {"LinkParent", "Y"},
+          {"LinkActive", "N"}}},
+        {linkFlags(false, true), StoredFlags({{"LinkParent", false}, {"LinkActive", true}})},
+    });
+
+    ExpectStoredColumns<CCbDbTblLinkWorkflow>({
+        {[](CLinkWorkflowBehavior& b) {
+             b = CLinkWorkflowBehavior(kLinkRelationChildOrder, 5);
+             b.SetLinkDefinitionID(2001);
+         },
+         {{"LkDefID", Right(2001, 10)}, {"LinkRltn", Right(3, 5)}, {"LinkOption", Right(5, 5)}},
+         2001},
+    });
+
+    ExpectStoredColumns<CCbDbTblLinks>({
+        {[](CLink& l) {
+             l.SetDefinitionID(2001);
+             l.SetBroken(true);
+             l.SetComment("Split from #12");
+         },
+         {{"LinkDefID", Right(2001, 10)},
+          {"LinkStatus", Right(2, 5)},
+          {"LinkCommnt", Pad("Split from #12", 255)}}},
+    });
 }
 
 // 699 ids of four digits and "10" fill 3497 characters; "1234" would end
