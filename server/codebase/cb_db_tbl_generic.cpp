@@ -813,16 +813,24 @@ bool CCbDbTblGeneric::DeleteCurrentRecord() {
 }
 
 bool CCbDbTblGeneric::DeleteAllRecords() {
-    if (nbcb::d4top(m_pData) != nbcb::kOk) {
+    // A closed table or an engine error must not read as "nothing to delete".
+    if (m_pData == nullptr) {
+        SetLastError("The table is not open.");
+        return false;
+    }
+    int32_t rc = nbcb::d4top(m_pData);
+    if (rc == nbcb::kNoRecord) {
         return true;
     }
-    while (nbcb::d4eof(m_pData) == 0) {
+    while (rc == nbcb::kOk && nbcb::d4eof(m_pData) == 0) {
         if (nbcb::d4deleted(m_pData) == 0 && !DeleteCurrentRecord()) {
             return false;
         }
-        if (nbcb::d4skip(m_pData, 1) != nbcb::kOk) {
-            break;
-        }
+        rc = nbcb::d4skip(m_pData, 1);
+    }
+    if (rc != nbcb::kOk && rc != nbcb::kSkipEof) {
+        SetLastError("Unable to delete all records", rc);
+        return false;
     }
     return true;
 }

@@ -508,6 +508,11 @@ TEST_F(CbTableTest, DeleteAllRecordsMarksEveryLiveRecord) {
     EXPECT_TRUE(m_table.DeleteAllRecords());
     EXPECT_EQ(m_table.GetUndeletedRecordCount(), 0);
     EXPECT_EQ(m_table.RecordCount(), 3);
+    EXPECT_TRUE(m_table.DeleteAllRecords());  // nothing live left
+
+    m_table.CloseTable();
+    EXPECT_FALSE(m_table.DeleteAllRecords());
+    EXPECT_EQ(LastError(), "The table is not open.");
 }
 
 }  // namespace nb_cbgeneric_test
