@@ -10,14 +10,12 @@
 
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
-#include "server/codebase/cb_issue_test_support.h"
 #include "server/codebase/cb_table_test_support.h"
 
 namespace nb_issue_item_tables_test {
 namespace {
 
 using namespace nb_cbtable_test;
-using namespace nb_issue_test;
 using nb_table_test::GetLe;
 
 // The project the tables are created for.
@@ -182,74 +180,64 @@ TEST(CbIssueItemTablesRowTest, AnAttachmentRowHoldsItsOwnerAndNeverClaimsTheData
 // column's place shows. The attachment row is checked whole above.
 TEST(CbIssueItemTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
     constexpr int32_t kOtherProject = 30;  // not the first record id
-    NativeDatabase db;
-    {
-        using D = CReportedByDesc;
-        CReportedByRecord report;
-        FillReport(report);
-        ExpectWrittenRow<CCbDbTblReportedBy>(
-            db, kOtherProject, report, 7,
-            {{D::ProjectID, Right(kOtherProject, 10)},
-             {D::idRecord, Right(1, 10)},
-             {D::idDefRec, Right(7, 10)},
-             {D::idFoundBy, Right(12, 10)},
-             {D::dateFound, StampBytes(14)},
-             {D::OrderNum, Right(3, 5)},
-             {D::VersnFound, Pad("7.0.1", 32)},
-             {D::Descrptn, "Crashes on save.\r\nEvery time."},
-             {D::idReprod, Right(4, 10)},
-             {D::ReproSteps, "1. Open\r\n2. Save"},
-             {D::TstConType, Right(CReportedByRecord::kConfigStandard, 5)},
-             {D::idConfig, Right(9, 10)},
-             {D::OtherHwSw, "Debian 12"},
-             {D::Contact, Pad("ann@example.com", 63)}});
-    }
-    {
-        using D = CSCCFileDesc;
-        SCCFileRecord file;
-        file.SetFileName("src/save.cpp");
-        file.SetRevisionFixed("1.4, 1.5");
-        file.SetDateFixed(Stamp());
-        ExpectWrittenRow<CCbDbTblSCCFile>(db, kOtherProject, file, 7,
-                                          {{D::ProjectID, Right(kOtherProject, 10)},
-                                           {D::idRecord, Right(1, 10)},
-                                           {D::idDefRec, Right(7, 10)},
-                                           {D::FileName, Pad("src/save.cpp", 255)},
-                                           {D::FixedRev, Pad("1.4, 1.5", 255)},
-                                           {D::dateFixed, kStampBytes}});
-    }
-    {
-        using D = CHyperlinkDesc;
-        CDefectHyperlink link = FullLink();
-        ExpectWrittenRow<CCbDbTblHyperlink>(db, kOtherProject, link, 0,
-                                            {{D::ProjectID, Right(kOtherProject, 10)},
-                                             {D::idRecord, Right(1, 10)},
-                                             {D::DTCreated, StampBytes(1, 9)},
-                                             {D::UserID, Right(5, 10)},
-                                             {D::DefectID, Right(77, 10)},
-                                             {D::NmTimesUsd, Right(3, 10)},
-                                             {D::DTLastLogn, kStampBytes},
-                                             {D::Other, "Ab3-_xYz09"}});
-    }
-    {
-        using D = CAuditLogDesc;
-        CAuditEvent event = FullAuditEvent();
-        ExpectWrittenRow<CCbDbTblAuditLog>(db, kOtherProject, event, 0,
-                                           {{D::ProjectID, Right(kOtherProject, 10)},
-                                            {D::idRecord, Right(1, 10)},
-                                            {D::datetime, kStampBytes},
-                                            {D::loginname, Pad("ann", 89)},
-                                            {D::fullname, Pad("Ann Lee", 65)},
-                                            {D::entitytype, Right(1684431732, 10)},
-                                            {D::entityid, Right(42, 10)},
-                                            {D::entityiden, Pad("Issue 42", 255)},
-                                            {D::autoreason, Pad("workflow", 255)},
-                                            {D::manreason, Pad("customer asked", 255)},
-                                            {D::modsource, Pad("client", 255)},
-                                            {D::modtype, Pad("modify", 255)},
-                                            {D::changes, std::string(5000, 'c')},
-                                            {D::hash, Pad("3f9a", 255)}});
-    }
+    const StoredTable inProject{.projectId = kOtherProject};
+    ExpectStoredColumns<CCbDbTblReportedBy>(
+        {{FillReport,
+          {{"ProjectID", Right(kOtherProject, 10)},
+           {"idRecord", Right(1, 10)},
+           {"idDefRec", Right(7, 10)},
+           {"idFoundBy", Right(12, 10)},
+           {"dateFound", StampBytes(14, 0, 0, 0)},
+           {"OrderNum", Right(3, 5)},
+           {"VersnFound", Pad("7.0.1", 32)},
+           {"Descrptn", "Crashes on save.\r\nEvery time."},
+           {"idReprod", Right(4, 10)},
+           {"ReproSteps", "1. Open\r\n2. Save"},
+           {"TstConType", Right(CReportedByRecord::kConfigStandard, 5)},
+           {"idConfig", Right(9, 10)},
+           {"OtherHwSw", "Debian 12"},
+           {"Contact", Pad("ann@example.com", 63)}},
+          7}},
+        inProject);
+    ExpectStoredColumns<CCbDbTblSCCFile>({{[](SCCFileRecord& file) {
+                                               file.SetFileName("src/save.cpp");
+                                               file.SetRevisionFixed("1.4, 1.5");
+                                               file.SetDateFixed(Stamp());
+                                           },
+                                           {{"ProjectID", Right(kOtherProject, 10)},
+                                            {"idRecord", Right(1, 10)},
+                                            {"idDefRec", Right(7, 10)},
+                                            {"FileName", Pad("src/save.cpp", 255)},
+                                            {"FixedRev", Pad("1.4, 1.5", 255)},
+                                            {"dateFixed", kStampBytes}},
+                                           7}},
+                                         inProject);
+    ExpectStoredColumns<CCbDbTblHyperlink>({{[](CDefectHyperlink& link) { link = FullLink(); },
+                                             {{"ProjectID", Right(kOtherProject, 10)},
+                                              {"idRecord", Right(1, 10)},
+                                              {"DTCreated", StampBytes(1, 9, 0, 0)},
+                                              {"UserID", Right(5, 10)},
+                                              {"DefectID", Right(77, 10)},
+                                              {"NmTimesUsd", Right(3, 10)},
+                                              {"DTLastLogn", kStampBytes},
+                                              {"Other", "Ab3-_xYz09"}}}},
+                                           inProject);
+    ExpectStoredColumns<CCbDbTblAuditLog>({{[](CAuditEvent& event) { event = FullAuditEvent(); },
+                                            {{"ProjectID", Right(kOtherProject, 10)},
+                                             {"idRecord", Right(1, 10)},
+                                             {"datetime", kStampBytes},
+                                             {"loginname", Pad("ann", 89)},
+                                             {"fullname", Pad("Ann Lee", 65)},
+                                             {"entitytype", Right(1684431732, 10)},
+                                             {"entityid", Right(42, 10)},
+                                             {"entityiden", Pad("Issue 42", 255)},
+                                             {"autoreason", Pad("workflow", 255)},
+                                             {"manreason", Pad("customer asked", 255)},
+                                             {"modsource", Pad("client", 255)},
+                                             {"modtype", Pad("modify", 255)},
+                                             {"changes", std::string(5000, 'c')},
+                                             {"hash", Pad("3f9a", 255)}}}},
+                                          inProject);
 }
 
 // A date read keeps what the target held where the row has none.

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "common/time/date_time.h"
-#include "server/codebase/cb_issue_test_support.h"
 #include "server/codebase/cb_table_test_support.h"
 
 namespace nb_issue_tables_test {
 
 using namespace nb_cbtable_test;
-using namespace nb_issue_test;
 
 // 2026-12-15 at midnight: a date written as a date-time.
-const std::string kDayBytes("\xCE\x8E\x25\x00\x00\x00\x00\x00", 8);
+const std::string kDayBytes = StampBytes(15, 0, 0, 0);
 
 std::vector<int32_t> LiveRowIds(CCbDbTblGeneric& table) {
     std::vector<int32_t> ids;
@@ -83,8 +81,8 @@ std::string Describe(const CCustomValue& r) {
            r.GetValue().GetText();
 }
 
-std::unique_ptr<CDefect> FullIssue() {
-    auto r = std::make_unique<CDefect>();
+void FillIssue(CDefect& issue) {
+    CDefect* r = &issue;
     r->SetDateCreated(Stamp(1, 8, 0, 0));
     r->SetCreatedByID(3);
     r->SetDateModified(Stamp(2, 9, 30, 15));
@@ -108,6 +106,11 @@ std::unique_ptr<CDefect> FullIssue() {
     auto notify = std::make_unique<CAdvDynamicArray>(4);
     notify->ParseCommaList("1,4,-2");
     r->SetNotifyList(std::move(notify));
+}
+
+std::unique_ptr<CDefect> FullIssue() {
+    auto r = std::make_unique<CDefect>();
+    FillIssue(*r);
     return r;
 }
 
@@ -292,50 +295,45 @@ TEST(CbIssueTablesRowTest, AnIssueRowHoldsItsNotifyListInTheBlankForm) {
 // column's place shows.
 TEST(CbIssueTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
     constexpr int32_t kProject = 2;
-    NativeDatabase db;
-    {
-        using D = CDefectsDesc;
-        std::unique_ptr<CDefect> issue = FullIssue();
-        issue->SetRecordID(8);
-        issue->SetDateEntered(CHVDate(2026, 12, 3));
-        // Under its own id, so the stamps are stored as the issue holds them.
-        ExpectWrittenRow<CCbDbTblDefect>(db, kProject, *issue, 0,
-                                         {{D::ProjectID, Right(kProject, 10)},
-                                          {D::idRecord, Right(8, 10)},
-                                          {D::dateCreate, StampBytes(1, 8)},
-                                          {D::idCreateBy, Right(3, 10)},
-                                          {D::dateModify, StampBytes(2, 9, 30, 15)},
-                                          {D::idModifyBy, Right(4, 10)},
-                                          {D::DefectNum, Right(57, 10)},
-                                          {D::Summary, Pad("Crash on save", 255)},
-                                          {D::Status, Right(6, 10)},
-                                          {D::InitStatus, Right(1, 10)},
-                                          {D::idType, Right(11, 10)},
-                                          {D::idProduct, Right(12, 10)},
-                                          {D::Reference, Pad("REF-9", 255)},
-                                          {D::idEnterBy, Right(5, 10)},
-                                          {D::idDisposit, Right(13, 10)},
-                                          {D::idPriority, Right(14, 10)},
-                                          {D::idCompon, Right(15, 10)},
-                                          {D::idSeverity, Right(16, 10)},
-                                          {D::dateEnter, StampBytes(3)},
-                                          {D::AddLocat, Right(kDefectAddedByXmlImport, 5)},
-                                          {D::Workaround, "Save twice\r\nthen reload"},
-                                          {D::idTicket, Right(77, 10)},
-                                          {D::Notify, "1 4 4294967294"}},
-                                         true);
-    }
-    {
-        using D = CCustomDefectEventFieldsDesc;
-        CCustomValue value(305, "4294967293");
-        ExpectWrittenRow<CbDbTblCustomDefectEventFields, D>(
-            db, kProject, value, 12,
-            {{D::ProjectID, Right(kProject, 10)},
-             {D::idRecord, Right(1, 10)},
-             {D::Parent, Right(12, 10)},
-             {D::idCustRec, Right(305, 10)},
-             {D::CustValue, Pad("4294967293", 255)}});
-    }
+    // Under its own id, so the stamps are stored as the issue holds them.
+    ExpectStoredColumns<CCbDbTblDefect>({{[](CDefect& issue) {
+                                              FillIssue(issue);
+                                              issue.SetRecordID(8);
+                                              issue.SetDateEntered(CHVDate(2026, 12, 3));
+                                          },
+                                          {{"ProjectID", Right(kProject, 10)},
+                                           {"idRecord", Right(8, 10)},
+                                           {"dateCreate", StampBytes(1, 8, 0, 0)},
+                                           {"idCreateBy", Right(3, 10)},
+                                           {"dateModify", StampBytes(2, 9, 30, 15)},
+                                           {"idModifyBy", Right(4, 10)},
+                                           {"DefectNum", Right(57, 10)},
+                                           {"Summary", Pad("Crash on save", 255)},
+                                           {"Status", Right(6, 10)},
+                                           {"InitStatus", Right(1, 10)},
+                                           {"idType", Right(11, 10)},
+                                           {"idProduct", Right(12, 10)},
+                                           {"Reference", Pad("REF-9", 255)},
+                                           {"idEnterBy", Right(5, 10)},
+                                           {"idDisposit", Right(13, 10)},
+                                           {"idPriority", Right(14, 10)},
+                                           {"idCompon", Right(15, 10)},
+                                           {"idSeverity", Right(16, 10)},
+                                           {"dateEnter", StampBytes(3, 0, 0, 0)},
+                                           {"AddLocat", Right(kDefectAddedByXmlImport, 5)},
+                                           {"Workaround", "Save twice\r\nthen reload"},
+                                           {"idTicket", Right(77, 10)},
+                                           {"Notify", "1 4 4294967294"}}}},
+                                        {.projectId = kProject, .givenIds = true});
+    ExpectStoredColumns<CbDbTblCustomDefectEventFields>(
+        {{[](CCustomValue& value) { value = CCustomValue(305, "4294967293"); },
+          {{"ProjectID", Right(kProject, 10)},
+           {"idRecord", Right(1, 10)},
+           {"idDefEvt", Right(12, 10)},
+           {"idCustRec", Right(305, 10)},
+           {"CustValue", Pad("4294967293", 255)}},
+          12}},
+        {.projectId = kProject});
 }
 
 // Without a table of their kind the managers answer: 1 for the next issue

@@ -111,15 +111,48 @@ inline std::vector<std::string> FlushedRows(NativeDatabase& db, CCbDbTblGeneric&
     return rows;
 }
 
-// 2026-12-15 13:45:30 by default, and kStampBytes as T bytes: Julian day
-// 2461390, 49530000 ms.
+// 2026-12-15 13:45:30 by default.
 inline CHVDateTime Stamp(int16_t day = 15, int16_t hour = 13, int16_t minute = 45,
                          int16_t second = 30) {
     CHVDateTime when;
     when.SetDateTime(2026, 12, day, hour, minute, second);
     return when;
 }
-inline const std::string kStampBytes("\xCE\x8E\x25\x00\x90\xC4\xF3\x02", 8);
+
+// The T bytes of Stamp() with the same arguments: Julian day and
+// milliseconds, each little-endian.
+inline std::string StampBytes(int day = 15, int hour = 13, int minute = 45, int second = 30) {
+    const uint32_t parts[] = {static_cast<uint32_t>(2461375 + day),
+                              static_cast<uint32_t>(((hour * 60 + minute) * 60 + second) * 1000)};
+    std::string bytes;
+    for (uint32_t part : parts) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<char>((part >> (8 * i)) & 0xFF));
+        }
+    }
+    return bytes;
+}
+inline const std::string kStampBytes = StampBytes();
+
+inline uint32_t GetBe(const std::string& bytes, size_t at, size_t size = 4) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The bytes of the memo a data row's 10-digit reference names: at block b
+// (the block size is the header's) a big-endian type and length, then the
+// bytes. Blanks: no memo.
+inline std::string MemoAt(const std::string& fptPath, const std::string& reference) {
+    if (reference.find_first_not_of(' ') == std::string::npos) {
+        return "";
+    }
+    const std::string bytes = ReadWholeFile(fptPath);
+    const size_t at = std::stoul(reference) * GetBe(bytes, 6, 2);
+    return bytes.substr(at + 8, GetBe(bytes, at + 4));
+}
 
 // The kinds a column of each type may be walked as.
 inline bool KindFitsType(const std::string& kind, char type) {
@@ -344,14 +377,48 @@ inline std::map<std::string, std::optional<std::string>> StoredFlags(
     return row;
 }
 
-// Writes one row per case into a new table and compares the listed columns
-// with the stored bytes. Together the cases must list every column but the
+// How the table of a file-form test is made: for a project, and writing
+// under the records' own ids.
+struct StoredTable {
+    std::optional<int32_t> projectId;
+    bool givenIds = false;
+};
+
+// Every two logical columns differ in some row that lists both, so that two
+// flags swapped fail.
+inline void ExpectDistinctFlagPatterns(
+    const GoldenTable& golden,
+    const std::vector<std::map<std::string, std::optional<std::string>>>& rows) {
+    std::vector<std::string> flags;
+    for (const nb_table_test::HandField& field : golden.columns) {
+        if (field.type == 'L') {
+            flags.push_back(field.name);
+        }
+    }
+    for (size_t a = 0; a < flags.size(); ++a) {
+        for (size_t b = a + 1; b < flags.size(); ++b) {
+            const bool differ = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                const auto x = row.find(flags[a]);
+                const auto y = row.find(flags[b]);
+                return x != row.end() && y != row.end() && x->second && y->second &&
+                       *x->second != *y->second;
+            });
+            EXPECT_TRUE(differ) << flags[a] << " and " << flags[b] << " share their pattern";
+        }
+    }
+}
+
+// Writes one row per case into a new table and compares the listed columns,
+// split by the transcribed layout, with the stored bytes; memo columns with
+// the memo file's bytes. Together the cases must list every column but the
 // base's two, so that a column left out or two columns swapped fail.
 template <class Table>
-void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& cases) {
+void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& cases,
+                         const StoredTable& how = {}) {
     NativeDatabase db;
     Table table;
-    CreateIn(db, table);
+    CreateIn(db, table, how.projectId);
+    table.SetInsertWithGivenID(how.givenIds);
     const std::string name = table.GetTableName().GetText();
     SCOPED_TRACE(name);
     std::vector<int32_t> ids;
@@ -368,9 +435,12 @@ void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& 
     ASSERT_EQ(rows.size(), cases.size());
     GoldenTable golden;
     ASSERT_TRUE(ReadGoldenTable(name, golden));
+    const std::string fpt = db.Path(name + ".FPT");
     std::set<std::string> listed;
+    std::vector<std::map<std::string, std::optional<std::string>>> expectedRows;
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
+        EXPECT_EQ(rows[i].at("*"), " ") << "deleted";
         bool found = false;
         ASSERT_TRUE(table.SeekByRecordID(ids[i], found));
         ASSERT_TRUE(found);
@@ -385,18 +455,18 @@ void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& 
                 [&](const nb_table_test::HandField& field) { return field.name == column; });
             std::string stored = rows[i].at(column);
             if (it->type == 'M') {
-                CNBString text;
-                table.ColumnMemo(Table::kDesc.FindColumn(column.c_str())).GetBytes(text);
-                stored.assign(text.GetText(), static_cast<size_t>(text.GetLength()));
+                stored = MemoAt(fpt, stored);
             }
             EXPECT_EQ(stored, *expected) << column;
         }
+        expectedRows.push_back(cases[i].expected);
     }
     for (const nb_table_test::HandField& field : golden.columns) {
         if (field.name != kProjectIdColumn && field.name != kRecordIdColumn) {
             EXPECT_EQ(listed.count(field.name), 1u) << field.name << " is not checked";
         }
     }
+    ExpectDistinctFlagPatterns(golden, expectedRows);
 }
 
 }  // namespace nb_cbtable_test

@@ -307,10 +307,9 @@ TEST(CbUserTablesRowTest, EveryColumnIsStoredInItsOwnPlace) {
     using nb_cbtable_test::Right;
     using nb_cbtable_test::StoredFlags;
     const std::string blankDate(8, ' ');
-    // Julian days 2461399 and 2461376 with 17:30 and 9:00 in milliseconds:
-    // the dates are written whole, only their reading drops the time.
-    const std::string day24("\xD7\x8E\x25\x00\xC0\x4D\xC1\x03", 8);
-    const std::string day1("\xC0\x8E\x25\x00\x80\x62\xEE\x01", 8);
+    // The dates are written whole, only their reading drops the time.
+    const std::string day24 = nb_cbtable_test::StampBytes(24, 17, 30, 0);
+    const std::string day1 = nb_cbtable_test::StampBytes(1, 9, 0, 0);
 
     const auto userFlags = [](bool active, bool betaSite, bool customer, bool global) {
         return [=](CUser& u) {
