@@ -15,6 +15,7 @@
 #include "server/rdbms/qt_db_connection.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,6 +48,31 @@ TEST(DBConnectionSmartPtr, NativeManagerKeepsItsConnection) {
     }
     EXPECT_EQ(manager.GetDBConnection(), &permanent);
     EXPECT_EQ(manager.GetConnectionType(), kConnectionTypeNative);
+}
+
+// Only the holder that started the transaction lets the pending file go.
+TEST(DBConnectionSmartPtr, AJoinedScopesCommitLeavesPendingDeletesToTheOutermost) {
+    NBTempFolder folder;
+    const std::string path = folder.Path("00000001.dat");
+    WriteWholeFile(path, "archive");
+    CPermanentConnection permanent;
+    CCurrentDBConnectionMgr manager;
+    manager.SetDBConnection(&permanent, kConnectionTypeNative);
+    uint8_t status = kDbStatusFailure;
+    CDBConnectionSmartPtr outer;
+    ASSERT_TRUE(outer.GetRDBMSConnectionFromPool(&manager, kConnectionTypeNative, -1, status));
+    ASSERT_TRUE(outer.StartTransaction());
+    {
+        CDBConnectionSmartPtr inner;
+        ASSERT_TRUE(inner.GetRDBMSConnectionFromPool(&manager, kConnectionTypeNative, -1, status));
+        ASSERT_TRUE(inner.StartTransaction());
+        ASSERT_TRUE(manager.DeleteFileAfterCommit(path.c_str()));
+        EXPECT_TRUE(inner.CommitTransaction());
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(outer.CommitTransaction());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(DBConnectionSmartPtr, RefusalsGiveStatus16) {

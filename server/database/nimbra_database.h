@@ -8,6 +8,8 @@
 // topic live in their own source files.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,16 @@
 #include "server/tables/user_tables.h"
 #include "server/tables/workflow_tables.h"
 
+class CAuditEvent;
 class CDBConnectionSmartPtr;
+class CDefectHyperlink;
+class CDefectHyperlinkList;
+class CFileAttachment;
+class CFileAttachmentConverter;
+class CFileAttachmentList;
 class CHVDateTime;
+class CHVEvent;
+class CReportedByRecord;
 class CLinkList;
 class CNBStringList;
 
@@ -63,6 +73,38 @@ public:
     bool DeleteUserSpellCheckRecord(int32_t recordId, bool* found = nullptr);
     bool SaveLinkList(CLinkList* links);
 
+    // Attachment records and archives. The first five run inside an issue
+    // operation's transaction and take no connection of their own.
+    bool SaveReportedByAttachments(CReportedByRecord* report, int32_t reportId,
+                                   CFileAttachmentConverter* converter, int32_t sizeLimit);
+    bool SaveEventAttachments(CHVEvent* event, int32_t eventId, CFileAttachmentConverter* converter,
+                              int32_t sizeLimit);
+    bool ReadFileAttachments(CFileAttachmentList* list, int32_t ownerId, int32_t ownerKind);
+    bool DeleteFileAttachmentsForOwner(int32_t ownerId, int32_t ownerKind,
+                                       CFileAttachmentConverter* converter);
+    bool DeleteFileAttachmentRecord(int32_t recordId);
+    bool SetFileAttachmentSettingToNotInDB(int32_t recordId);
+    bool GetFileAttachmentTempFileFromDatabase(const char* archiveName, CNBString& path);
+    int32_t ConvertFileAttachmentArchiveToDatabase(int32_t recordId, bool deleteArchiveFile);
+    int32_t StoreFileAttachmentArchiveData(int32_t recordId, const uint8_t* bytes, int32_t length,
+                                           bool storeInDatabase);
+    static bool IsConversionResultOK(int32_t code);
+    // Whether a new attachment is small enough to be kept in the database.
+    static bool IsWithinAttachmentSizeLimit(uint32_t fileSize, int32_t limitMegabytes);
+    bool ConvertFileAttachmentOnUpgrade(int32_t recordId, const uint8_t* bytes, int32_t length);
+    bool ConvertFileAttachmentArchivesFrom(CNimbraDatabase& source);
+    bool ConvertFileAttachmentsOnStartup();
+
+    // Issue hyperlinks and audit entries.
+    bool SaveDefectHyperlink(CDefectHyperlink* link);
+    // key receives the link's whole token; the row keeps only its tail.
+    bool AddHyperlinkRecord(CDefectHyperlink* link, int32_t projectId, CNBString& key);
+    bool SaveDefectHyperlinks(CDefectHyperlinkList* links);
+    bool ReadDefectHyperlinks(CDefectHyperlinkList* links);
+    bool DeleteHyperlinkRecord(int32_t recordId);
+    // recordId is -1 unless the entry was stored.
+    bool SaveAuditLogEvent(CAuditEvent* event, int32_t& recordId);
+
 protected:
     // The attachment, Fenlark incoming and outgoing folders must exist, in
     // that order; an empty database directory skips the checks.
@@ -71,6 +113,12 @@ protected:
     virtual void GetArchiveTime(CHVDateTime& now);
     virtual bool CopyArchiveFile(const char* source, const char* destination);
     virtual bool DeleteArchiveFile(const char* path);
+
+    // Attachment archives: the pending conversion of the project options
+    // (cleared only when it succeeded); the RDBMS attachment table an
+    // operation with a table of its own makes (none yet).
+    bool RunPendingAttachmentConversion();
+    virtual std::unique_ptr<CTblGeneric> MakeRDBMSFileAttachmentTable();
 
     CDefectTblMgr m_DefectTblMgr;
     CDefectLogTblMgr m_DefectLogTblMgr;
@@ -110,4 +158,24 @@ private:
     bool RestoreAuditFile(const std::string& archived, const std::string& target, int32_t kind,
                           const char* failure);
     bool ReopenAuditLog();
+
+    // Attachment and hyperlink helpers.
+    bool SaveOwnerAttachments(const CFileAttachmentList& list, int32_t ownerId, int32_t ownerKind,
+                              CFileAttachmentConverter* converter, int32_t sizeLimit,
+                              const std::function<void(int32_t)>& removeAt);
+    // The archive's path in the attachment folder; false (logged) for a name
+    // that could leave it.
+    bool BuildArchiveFilePath(const char* directory, const CNBString& name, CNBString& path) const;
+    // The walk over the source's rows; false ends the conversion.
+    bool CopyArchivesFrom(CNimbraDatabase& source, bool storeInDatabase);
+    // On a new RDBMS attachment table and a connection of its own, outside
+    // the database's transaction; failure is the answer of every failure.
+    int32_t RunOnOwnAttachmentTable(const char* firstPart, const char* place, int32_t failure,
+                                    const std::function<int32_t(CFileAttachmentTblMgr&)>& work);
+    // Connection, initialized check, optional transaction, the work (which
+    // logs its own failures), commit or roll back, status, release.
+    bool RunRecordOperation(const char* firstPart, const char* place, bool transaction,
+                            const std::function<bool()>& work);
+    // The first part and the manager's last error text, which this clears.
+    void LogLastTableError(const char* firstPart, CTblMgr& manager);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/db_connection.h"
@@ -42,6 +43,29 @@ CCurrentDBConnectionMgr::~CCurrentDBConnectionMgr() {
     }
     m_boundTables.clear();
     m_cursorTables.clear();
+}
+
+bool CCurrentDBConnectionMgr::DeleteFileAfterCommit(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    if (m_bTransactionOpen) {
+        m_pendingDeletes.emplace_back(path);
+        return true;
+    }
+    return DeletePath(path);
+}
+
+void CCurrentDBConnectionMgr::DeletePendingFiles() {
+    std::vector<std::string> paths;
+    paths.swap(m_pendingDeletes);
+    for (const std::string& path : paths) {
+        if (!DeletePath(path.c_str())) {
+            const std::string text =
+                "A file could not be deleted after its transaction committed: " + path;
+            LogServerMessage(kLogWarning, text.c_str());
+        }
+    }
 }
 
 void CCurrentDBConnectionMgr::SetDBConnection(CDbConnection* connection, int16_t connectionType) {
@@ -99,7 +123,8 @@ bool CCurrentDBConnectionMgr::StartTransaction() {
         }
         return started;
     } catch (...) {
-        LogServerMessage(kLogError, "Exception encountered in CCurrentDBConnectionMgr::StartTransaction");
+        LogServerMessage(kLogError,
+                         "Exception encountered in CCurrentDBConnectionMgr::StartTransaction");
         return false;
     }
 }
@@ -119,6 +144,7 @@ bool CCurrentDBConnectionMgr::CommitTransaction() {
     }
     try {
         if (m_bChildRolledBack) {
+            m_pendingDeletes.clear();
             const bool rolledBack = m_pConnection->RollbackTransaction();
             m_bTransactionOpen = false;
             m_bChildRolledBack = false;
@@ -133,13 +159,18 @@ bool CCurrentDBConnectionMgr::CommitTransaction() {
         const bool committed = m_pConnection->CommitTransaction();
         m_bTransactionOpen = false;
         if (!committed) {
+            m_pendingDeletes.clear();
             LogServerMessage(kLogWarning, "A transaction commit to the database failed.");
+            return false;
         }
-        return committed;
+        DeletePendingFiles();
+        return true;
     } catch (...) {
+        m_pendingDeletes.clear();
         m_bTransactionOpen = false;
         m_bChildRolledBack = false;
-        LogServerMessage(kLogError, "Exception encountered in CCurrentDBConnectionMgr::CommitTransaction");
+        LogServerMessage(kLogError,
+                         "Exception encountered in CCurrentDBConnectionMgr::CommitTransaction");
         return false;
     }
 }
@@ -158,6 +189,7 @@ bool CCurrentDBConnectionMgr::RollbackTransaction() {
         return false;
     }
     try {
+        m_pendingDeletes.clear();
         const bool rolledBack = m_pConnection->RollbackTransaction();
         m_bTransactionOpen = false;
         m_bChildRolledBack = false;
@@ -166,6 +198,7 @@ bool CCurrentDBConnectionMgr::RollbackTransaction() {
         }
         return rolledBack;
     } catch (...) {
+        m_pendingDeletes.clear();
         m_bTransactionOpen = false;
         m_bChildRolledBack = false;
         LogServerMessage(kLogError,

@@ -16,6 +16,7 @@
 // Misuse is logged and answered with false; nothing throws out of here.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CDbConnection;
@@ -57,6 +58,13 @@ public:
     // A joined scope's rollback: the outermost commit becomes a rollback.
     void SetChildRolledBack() { m_bChildRolledBack = true; }
 
+    // A file whose removal belongs to the open transaction is deleted only
+    // after the outermost scope commits; a rollback or a failed commit drops
+    // the list and the file stays. With no transaction open it goes at once
+    // (false when that fails).
+    bool DeleteFileAfterCommit(const char* path);
+    size_t GetPendingDeleteCount() const { return m_pendingDeletes.size(); }
+
     size_t GetBoundTableCount() const { return m_boundTables.size(); }
     size_t GetCursorTableCount() const { return m_cursorTables.size(); }
 
@@ -67,4 +75,7 @@ private:
     bool m_bChildRolledBack = false;
     std::vector<CTblGeneric*> m_boundTables;
     std::vector<CTblGeneric*> m_cursorTables;
+    std::vector<std::string> m_pendingDeletes;
+
+    void DeletePendingFiles();
 };

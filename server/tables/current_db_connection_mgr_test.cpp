@@ -10,6 +10,7 @@
 #include "common/log_test_support.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/table_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_connmgr_test {
 
@@ -273,6 +274,76 @@ TEST(CurrentDBConnectionMgrTest, FailureStatusTellsAnUnreachableServerApart) {
     EXPECT_EQ(mgr.GetConnectionFailureStatus(), 16);
     connection.SetInvalid(true);
     EXPECT_EQ(mgr.GetConnectionFailureStatus(), 215);
+}
+
+// A file handed over inside a transaction goes only with a commit that
+// reaches the connection; everything else keeps it.
+TEST(CurrentDBConnectionMgrTest, PendingDeletesWaitForTheOutermostCommit) {
+    struct Case {
+        const char* name;
+        Behaviour behaviour;
+        // S start, D hand the file over, J a joined rollback, C commit, R rollback.
+        const char* steps;
+        bool fileStays;
+    };
+    const Case cases[] = {
+        {"commit deletes", Behaviour::kSucceed, "SDC", false},
+        {"rollback keeps", Behaviour::kSucceed, "SDR", true},
+        {"joined rollback keeps", Behaviour::kSucceed, "SDJC", true},
+        {"failed commit keeps", Behaviour::kFail, "SDC", true},
+        {"thrown commit keeps", Behaviour::kThrow, "SDC", true},
+        {"no transaction deletes at once", Behaviour::kSucceed, "D", false},
+        {"a rollback's list does not reach the next commit", Behaviour::kSucceed, "SDRSC", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nb_log_test::LogCapture log;
+        NBTempFolder folder;
+        const std::string path = folder.Path("00000001.dat");
+        WriteWholeFile(path, "archive");
+        CRecordingConnection connection;
+        CCurrentDBConnectionMgr mgr;
+        mgr.SetDBConnection(&connection, kConnectionTypeODBC);
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == 'S') {
+                // A failing connection must still open the transaction.
+                connection.m_behaviour = Behaviour::kSucceed;
+                ASSERT_TRUE(mgr.StartTransaction());
+                connection.m_behaviour = c.behaviour;
+            } else if (*step == 'D') {
+                EXPECT_TRUE(mgr.DeleteFileAfterCommit(path.c_str()));
+                EXPECT_EQ(std::filesystem::exists(path), mgr.IsTransactionOpen());
+            } else if (*step == 'J') {
+                mgr.SetChildRolledBack();
+            } else if (*step == 'C') {
+                try {
+                    mgr.CommitTransaction();
+                } catch (...) {
+                    ADD_FAILURE() << "commit threw";
+                }
+            } else if (*step == 'R') {
+                mgr.RollbackTransaction();
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.fileStays);
+        EXPECT_EQ(mgr.GetPendingDeleteCount(), 0U);
+    }
+}
+
+TEST(CurrentDBConnectionMgrTest, AFileThatCannotBeDeletedAfterCommitIsLoggedAndTheCommitStands) {
+    nb_log_test::LogCapture log;
+    NBTempFolder folder;
+    const std::string missing = folder.Path("00000002.dat");
+    CRecordingConnection connection;
+    CCurrentDBConnectionMgr mgr;
+    mgr.SetDBConnection(&connection, kConnectionTypeODBC);
+    ASSERT_TRUE(mgr.StartTransaction());
+    ASSERT_TRUE(mgr.DeleteFileAfterCommit(missing.c_str()));
+    EXPECT_TRUE(mgr.CommitTransaction());
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{
+                  "3 A file could not be deleted after its transaction committed: " + missing});
+    EXPECT_FALSE(mgr.DeleteFileAfterCommit(missing.c_str()));
 }
 
 }  // namespace nb_connmgr_test
