@@ -66,6 +66,30 @@ CFieldItemNameEditObjList* GetConfigEditItemList(const CNBFieldDefinition* defin
                : nullptr;
 }
 
+// A record's id and marks as they were before a save, put back when the save
+// rolls back so that the record does not name a row that was never kept.
+class CConfigRecordState {
+public:
+    explicit CConfigRecordState(CItemWithDBRecordId* record)
+        : m_pRecord(record),
+          m_nRecordId(record != nullptr ? record->GetRecordID() : -1),
+          m_bModified(record != nullptr && record->IsModified()),
+          m_bDeleted(record != nullptr && record->IsDeleted()) {}
+    void Restore() const {
+        if (m_pRecord != nullptr) {
+            m_pRecord->SetRecordID(m_nRecordId);
+            m_pRecord->SetModified(m_bModified);
+            m_pRecord->SetDeleted(m_bDeleted);
+        }
+    }
+
+private:
+    CItemWithDBRecordId* m_pRecord;
+    int32_t m_nRecordId;
+    bool m_bModified;
+    bool m_bDeleted;
+};
+
 void SortConfigListByRecordId(CItemToZazizList& list) {
     list.SetPrimarySortField(kSortByRecordId);
     list.SetPrimarySortDirection(kSortAscending);
@@ -793,6 +817,7 @@ bool CHalvornDatabase::AddRulesForParentItems(CRelationalFieldRecord* relationsh
 int32_t CHalvornDatabase::SaveFilterRecord(CFilter* filter) {
     constexpr const char* kFirst = "Unable to save ticket record because ";
     int32_t result = -1;
+    const CConfigRecordState before(filter);
     const bool ok =
         RunConfigSave("CHalvornDatabase::SaveFilterRecord", kFirst, kConfigBaseNotInitialized, [&] {
             if (filter == nullptr) {
@@ -817,7 +842,11 @@ int32_t CHalvornDatabase::SaveFilterRecord(CFilter* filter) {
             result = recordId;
             return true;
         });
-    return ok ? result : -1;
+    if (!ok) {
+        before.Restore();
+        return -1;
+    }
+    return result;
 }
 
 bool CHalvornDatabase::ReadAllFiltersIntoFilterList(CFilterList* list) {
@@ -896,6 +925,7 @@ bool CHalvornDatabase::SaveReportParts(CReport* report, int32_t reportId) {
 int32_t CHalvornDatabase::SaveReportRecord(CReport* report) {
     constexpr const char* kFirst = "Unable to save report record because ";
     int32_t result = -1;
+    const CConfigRecordState before(report);
     const bool ok =
         RunConfigSave("CHalvornDatabase::SaveReportRecord", kFirst, kConfigNotInitialized, [&] {
             CReportTblMgr* table =
@@ -935,7 +965,11 @@ int32_t CHalvornDatabase::SaveReportRecord(CReport* report) {
             result = recordId;
             return true;
         });
-    return ok ? result : -1;
+    if (!ok) {
+        before.Restore();
+        return -1;
+    }
+    return result;
 }
 
 bool CHalvornDatabase::ReadReportsOfKind(CReportList* list, int16_t kind, const char* firstPart,

@@ -376,6 +376,37 @@ TEST_F(ConfigRecordsTest, ItemsAddedToAChildFieldJoinEveryRuleAndEveryParentItem
     }
 }
 
+TEST_F(ConfigRecordsTest, ACustomParentFieldGetsARuleForEachOfItsItemsAndForNoValue) {
+    // Fixed fields first, so the definitions' record ids differ from their
+    // field ids less 300.
+    CNBFieldDefinitionListEditObj list;
+    AddField(list, 3, kFieldControlPopup);
+    AddField(list, 4, kFieldControlPopup);
+    CNBFieldDefinition* parent = AddField(list, 305, kFieldControlPopup);
+    AddItem(parent, "North", 1);
+    AddItem(parent, "South", 2);
+    CNBFieldDefinition* child = AddField(list, 306, kFieldControlPopup);
+    ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1 | 16, nullptr));
+    ASSERT_NE(parent->GetRecordID(), 5);
+    CRelationalFieldRecordList relationships;
+    relationships.Append(std::make_unique<CRelationalFieldRecord>(305, 306));
+    ASSERT_TRUE(m_db.SaveFieldRelationshipList(&relationships));
+
+    AddItem(child, "Quay", 1);
+    dynamic_cast<CFieldItemNameEditObjList*>(child->GetItemList())->SetOption(0);
+    ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1, nullptr));
+    ASSERT_TRUE(m_db.ReadFieldRelationshipsIntoList(&relationships));
+    const CRelationalFieldRecord* stored = relationships.GetAt(1);
+    const auto* parentItems = dynamic_cast<CFieldItemNameList*>(parent->GetItemList());
+    for (int32_t parentItem : {parentItems->GetItemNameAt(1)->GetRecordID(),
+                               parentItems->GetItemNameAt(2)->GetRecordID(), 0}) {
+        const CParentChildRule* rule = stored->FindRuleForParentItem(parentItem);
+        ASSERT_NE(rule, nullptr) << parentItem;
+        EXPECT_EQ(rule->GetCount(), 1u) << parentItem;
+    }
+    EXPECT_EQ(stored->GetRuleCount(), 3u);
+}
+
 TEST_F(ConfigRecordsTest, BuiltInItemsReadInTheirOrder) {
     for (auto [name, order] : {std::pair{"High", 2}, std::pair{"Low", 3}, std::pair{"Top", 1}}) {
         CFieldItemName item(name, order, -1);
@@ -559,6 +590,8 @@ TEST(ConfigRecordsFailureTest, AReportWhoseChartsFailLeavesNoRows) {
     nb_log_test::LogCapture log;
     EXPECT_EQ(db.SaveReportRecord(report.get()), -1);
     EXPECT_TRUE(log.Lines().empty());
+    // The report does not name the id of a row that was rolled back.
+    EXPECT_TRUE(report->IsNew());
     CReportList reports;
     ASSERT_TRUE(db.ReadAllDistribReportsIntoReportList(&reports));
     EXPECT_EQ(reports.GetCount(), 0u);
