@@ -471,31 +471,29 @@ bool CHalvornDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefiniti
 
 bool CHalvornDatabase::ReplaceFieldDefaultValue(int32_t ownerId, int32_t fieldId, int32_t oldItemId,
                                                 int32_t newItemId) {
-    bool written = false;
-    const bool ok = ForEachLiveConfigRow(m_FieldDefinitionsTblMgr, [&] {
+    bool failed = false;
+    ForEachLiveConfigRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetFieldID() != fieldId ||
             m_FieldDefinitionsTblMgr.GetEntityRecID() != ownerId ||
             m_FieldDefinitionsTblMgr.GetDefaultValue() != oldItemId) {
             return true;
         }
         CNBFieldDefinition definition;
-        if (!m_FieldDefinitionsTblMgr.ReadCurrentRecord(&definition)) {
-            return false;
+        failed = !m_FieldDefinitionsTblMgr.ReadCurrentRecord(&definition);
+        if (!failed) {
+            definition.SetDefaultVal(newItemId);
+            int32_t recordId = -1;
+            failed = !m_FieldDefinitionsTblMgr.WriteRecordToDatabase(&definition, recordId,
+                                                                     kFieldSettingsPart);
         }
-        definition.SetDefaultVal(newItemId);
-        int32_t recordId = -1;
-        written = m_FieldDefinitionsTblMgr.WriteRecordToDatabase(&definition, recordId,
-                                                                 kFieldSettingsPart);
-        return false;  // only the first row changes
+        return false;  // only the first such row changes
     });
-    if (!ok && !written) {
+    if (failed) {
         int32_t errorNumber = 0;
         const std::string error = TakeLastError(m_FieldDefinitionsTblMgr, errorNumber);
-        if (!error.empty()) {
-            LogDatabaseMessageWithReason(kLogError, "Unable to replace default value because ",
-                                         error.c_str(), errorNumber);
-            return false;
-        }
+        LogDatabaseMessageWithReason(kLogError, "Unable to replace default value because ",
+                                     error.c_str(), errorNumber);
+        return false;
     }
     return true;
 }
