@@ -516,32 +516,3 @@ bool FixHalvornDatabase(const char* databaseDirectory, const char* logFilePath) 
         return false;
     }
 }
-
-// Configuration record operations whose bodies come with their own topic;
-// until then each refuses, so nothing is reported done that was not.
-bool CHalvornDatabase::DeleteFilterRecord(int32_t /*filterId*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to delete filter record because it is not supported yet.");
-    return false;
-}
-
-bool CHalvornDatabase::SaveCustomFieldItems(int32_t /*recordType*/,
-                                            CNBFieldDefinition* /*definition*/,
-                                            int32_t /*removedItemId*/, int32_t /*replacementId*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save custom field items because it is not supported yet.");
-    return false;
-}
-
-bool CHalvornDatabase::DeleteEmailTemplate(int32_t /*templateId*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to delete the email template because it is not supported yet.");
-    return false;
-}
-
-bool CHalvornDatabase::DeleteAttachmentArchiveFile(const char* /*archiveName*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to delete the attachment archive file because it is not supported "
-                       "yet.");
-    return false;
-}

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -41,9 +42,20 @@
 #include "server/tables/rule_tables.h"
 #include "server/tables/tbl_mgr.h"
 
+class CAddedFieldItem;
+class CAddedFieldItemList;
+class CAdvDynamicArray;
 class CDBConnectionSmartPtr;
 class CDbConnection;
+class CEmailTemplateList;
 class CFieldDisplayNameList;
+class CFilter;
+class CFilterList;
+class CListWindowAttribute;
+class CNBFieldDefinitionList;
+class CRelationalFieldRecord;
+class CReport;
+class CReportList;
 class CFieldItemName;
 class CFieldItemNameList;
 class CNBFieldDefinition;
@@ -107,8 +119,72 @@ public:
     // Deletes the named file of the attachment folder unless a row still
     // names it.
     bool DeleteAttachmentArchiveFile(const char* archiveName);
+    // A name that could reach outside the attachment folder (a separator, a
+    // parent part, a hidden or empty name, a NUL inside its length) is
+    // refused before anything is read. length -1: up to the NUL.
+    static bool IsSafeArchiveName(const char* name, int32_t length = -1);
     // 1 detail, 2 distribution, 3 list, 4 trend; null for any other kind.
     CReportTblMgr* GetReportTblMgr(int32_t reportKind);
+
+    // Configuration records: field definitions and items, display names,
+    // relationships, filters, reports, e-mail templates and list windows.
+    bool ReadFieldDefinitionList(CNBFieldDefinitionList* list, bool asEditObjects);
+    // mainWindowCount -1 leaves the option; writeMode 2 writes settings only,
+    // bit 16 keeps the given field ids of new fields.
+    bool SaveCustomFieldDefsList(int32_t recordType, CNBFieldDefinitionList* list,
+                                 int16_t mainWindowCount, int32_t writeMode,
+                                 bool* relationshipsUpdated);
+    bool SaveEventDefDropdownFieldItems(CNBFieldDefinitionList* list, bool* relationshipsUpdated);
+    bool SaveCustomFieldItemNameRecord(CFieldItemName* item, int32_t customFieldRef);
+    bool ReadFieldItemsIntoItemList(CFieldItemNameList* items, CFieldItemTblMgr* table);
+    bool ReadTypeItemsIntoList(CFieldItemNameList* items);
+    bool ReadPriorityItemsIntoList(CFieldItemNameList* items);
+    bool ReadSeverityItemsIntoList(CFieldItemNameList* items);
+    bool ReadProductItemsIntoList(CFieldItemNameList* items);
+    bool ReadDispositionItemsIntoList(CFieldItemNameList* items);
+    bool ReadReproducedItemsIntoList(CFieldItemNameList* items);
+    bool ReadComponentItemsIntoList(CFieldItemNameList* items);
+    bool ReadVersionItemsIntoList(CFieldItemNameList* items);
+    bool ReadAllFieldDisplayNamesIntoList(CFieldDisplayNameList* list);
+    bool SaveFieldRelationshipList(CRelationalFieldRecordList* list);
+    bool ReadFieldRelationshipsIntoList(CRelationalFieldRecordList* list);
+    int32_t SaveFilterRecord(CFilter* filter);
+    bool ReadAllFiltersIntoFilterList(CFilterList* list);
+    int32_t SaveReportRecord(CReport* report);
+    bool ReadAllDetailReportsIntoReportList(CReportList* list);
+    bool ReadAllDistribReportsIntoReportList(CReportList* list);
+    bool ReadAllListReportsIntoReportList(CReportList* list);
+    bool ReadAllTrendReportsIntoReportList(CReportList* list);
+    bool DeleteReportRecord(int32_t reportId, int32_t reportKind);
+    bool SaveEmailTemplates(CEmailTemplateList* templates, CAdvDynamicArray* deletedKeys);
+    bool ReadEmailTemplates(CEmailTemplateList* templates);
+    bool SaveListWindowAttributeRecord(int32_t userId, int32_t listId,
+                                       const CListWindowAttribute* attribute);
+    int32_t GetNextArchiveFileNumber();
+    // Steps inside the caller's transaction.
+    bool SaveCustomFieldDefinitions(int32_t recordType, CNBFieldDefinitionList* list,
+                                    int16_t mainWindowCount, int32_t writeMode,
+                                    bool* relationshipsUpdated);
+    bool DeleteCustomFieldDefinition(int32_t recordType, int32_t definitionId, int32_t fieldKey);
+    bool SaveCustomFieldItemList(int32_t recordType, CNBFieldDefinition* definition,
+                                 int32_t definitionId, CAddedFieldItem* added);
+    bool ReplaceFieldDefaultValue(int32_t ownerId, int32_t fieldId, int32_t oldItemId,
+                                  int32_t newItemId);
+    bool UpdateRelationshipsForAddedItems(CAddedFieldItemList* added);
+    bool AddRulesForParentItems(CRelationalFieldRecord* relationship);
+    void SetNewCustomFieldDefaults(CNBFieldDefinition* definition);
+    bool WriteListWindowAttribute(int32_t userId, int32_t listId,
+                                  const CListWindowAttribute* attribute);
+    bool WriteListWindowColumns(int32_t userId, int32_t listId,
+                                const CListWindowAttribute* attribute);
+    bool InsertListWindowAttributeRecord(const CListWindowAttribute* attribute, int32_t userId,
+                                         int32_t listId);
+    // A deleted user's reports (one kind's table) and filters: those shared
+    // with everyone stay with owner 0, the others go with their dependants.
+    bool DeleteUserReports(int32_t userId, CReportTblMgr* table);
+    bool DeleteUserFilters(int32_t userId);
+    bool DeleteUserListWindowAttributes(int32_t userId);
+    bool DeleteUserListWindowColumns(int32_t userId);
 
     bool IsInitialized() const { return m_bInitialized; }
     bool GetFlushAfterWrite() const { return m_bFlushAfterWrite; }
@@ -134,6 +210,23 @@ protected:
     void SetLastConnectionStatus(uint8_t status) { m_nLastConnectionStatus.store(status); }
     // The managers of the list with a table object each, OWNERLCK's included.
     bool AreTableObjectsSet();
+
+    // The shapes of the configuration operations: borrow, check, work (in a
+    // transaction for a save), status, release. keepStatus leaves the last
+    // connection status as it was.
+    bool RunConfigRead(const char* name, const char* firstPart, const char* notInitialized,
+                       const std::function<bool()>& work);
+    bool RunConfigSave(const char* name, const char* firstPart, const char* notInitialized,
+                       const std::function<bool()>& work, bool keepStatus = false);
+    static std::string TakeTableError(CTblMgr& manager);
+    void CollectAddedItems(CNBFieldDefinition* definition, CAddedFieldItemList& added);
+    int32_t FindCustomFieldDefinitionRecID(int32_t fieldKey);
+    bool SaveReportParts(CReport* report, int32_t reportId);
+    bool ReadReportsOfKind(CReportList* list, int16_t kind, const char* firstPart,
+                           const char* name);
+    // RPIDS, charts and formats of the report, then its row in table (none:
+    // left to the caller).
+    bool DeleteReportRows(int32_t reportId, CReportTblMgr* table);
 
     bool m_bInitialized = false;
     bool m_bFlushAfterWrite = true;

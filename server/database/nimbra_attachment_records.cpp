@@ -37,13 +37,6 @@ constexpr int32_t kConversionDone = 0;
 constexpr int32_t kConversionFailed = 2;
 constexpr int32_t kConversionOrphan = 3;
 
-bool IsSafeArchiveName(const CNBString& name) {
-    const char* text = name.GetText();
-    const size_t length = static_cast<size_t>(name.GetLength());
-    return length > 0 && std::strlen(text) == length && text[0] != '.' &&
-           std::strpbrk(text, "/\\") == nullptr && std::strstr(text, "..") == nullptr;
-}
-
 // Written beside the target, synced and renamed into place, so a failed
 // write leaves no partial archive under the archive's name.
 bool WriteArchiveFile(const CNBString& path, const uint8_t* bytes, int32_t length) {
@@ -86,7 +79,8 @@ bool CNimbraDatabase::BuildArchiveFilePath(const char* directory, const CNBStrin
     path.Empty();
     CNBString folder;
     BuildAttachmentDirectoryPath(folder, directory);
-    if (!IsSafeArchiveName(name) || JoinPath(folder.GetText(), name.GetText(), path) == 0) {
+    if (!IsSafeArchiveName(name.GetText(), name.GetLength()) ||
+        JoinPath(folder.GetText(), name.GetText(), path) == 0) {
         path.Empty();
         LogDatabaseMessage(kLogError,
                            "An attachment archive name that would leave the attachment folder "

@@ -21,8 +21,8 @@ namespace nb_attachment_records_test {
 namespace {
 
 namespace fs = std::filesystem;
-using nb_nimbra_test::NativeProject;
-using nb_nimbra_test::TestNimbraDatabase;
+using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::NBTestNimbraDatabase;
 
 class RecordingConverter : public CFileAttachmentConverter {
 public:
@@ -44,7 +44,7 @@ std::unique_ptr<CFileAttachment> MakeAttachment(const char* archive, uint32_t si
 }
 
 // The attachments' rows written in one committed transaction.
-bool SaveReport(TestNimbraDatabase& db, CReportedByRecord& report, int32_t reportId,
+bool SaveReport(NBTestNimbraDatabase& db, CReportedByRecord& report, int32_t reportId,
                 CFileAttachmentConverter* converter) {
     CDBConnectionSmartPtr holder;
     if (!db.GetDBConnection(holder) || !holder.StartTransaction()) {
@@ -65,8 +65,8 @@ class AttachmentRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_project.Ok() && m_project.Open(m_db)); }
 
-    NativeProject m_project;
-    TestNimbraDatabase m_db;
+    NBNativeProject m_project;
+    NBTestNimbraDatabase m_db;
 };
 
 TEST_F(AttachmentRecordsTest, SavedAttachmentsReadBackByOwnerAndKindAndDeletedOnesLeaveTheList) {
@@ -170,7 +170,7 @@ TEST_F(AttachmentRecordsTest, ANativeProjectHasNoDatabaseArchives) {
 }
 
 // Stores the named archives' rows for owner 1 and answers their ids.
-std::vector<int32_t> StoreRows(TestNimbraDatabase& db, const std::vector<std::string>& names) {
+std::vector<int32_t> StoreRows(NBTestNimbraDatabase& db, const std::vector<std::string>& names) {
     CReportedByRecord report;
     for (const std::string& name : names) {
         report.AddFileAttachment(MakeAttachment(name.c_str()));
@@ -234,8 +234,8 @@ TEST_F(AttachmentRecordsTest, AnUpgradeReportsMissingArchivesAndOrphansAndGoesOn
 }
 
 TEST_F(AttachmentRecordsTest, AConversionCopiesArchivesAndReportsWhatIsMissing) {
-    NativeProject sourceProject;
-    TestNimbraDatabase source;
+    NBNativeProject sourceProject;
+    NBTestNimbraDatabase source;
     ASSERT_TRUE(sourceProject.Ok() && sourceProject.Open(source));
     ASSERT_EQ(StoreRows(source, {"00000001.dat", "00000002.dat", "00000003.dat"}).size(), 3U);
     ASSERT_EQ(StoreRows(m_db, {"00000001.dat", "00000002.dat"}).size(), 2U);
@@ -258,11 +258,11 @@ public:
     bool ConvertAllFileAttachments(bool, int32_t, const char*) override { return false; }
 };
 
-class ConversionDatabase : public TestNimbraDatabase {
+class ConversionDatabase : public NBTestNimbraDatabase {
 public:
     using CNimbraDatabase::RunPendingAttachmentConversion;
     void CreateNativeTableObjects(uint8_t conversionMode) override {
-        TestNimbraDatabase::CreateNativeTableObjects(conversionMode);
+        NBTestNimbraDatabase::CreateNativeTableObjects(conversionMode);
         if (m_bFailConversion) {
             GiveNativeTable<FailingConversionTable>(m_FileAttachmentTblMgr, conversionMode);
         }
@@ -273,7 +273,7 @@ public:
 TEST(AttachmentConversionTest, OnlyASucceededConversionClearsThePendingOption) {
     for (const bool fail : {true, false}) {
         SCOPED_TRACE(fail ? "failing" : "succeeding");
-        NativeProject project;
+        NBNativeProject project;
         ConversionDatabase db;
         db.m_bFailConversion = fail;
         ASSERT_TRUE(project.Ok() && project.Open(db));

@@ -17,6 +17,7 @@
 #include "model/spelling/lexicon.h"
 #include "server/codebase/cb_issue_item_tables.h"
 #include "server/database/connection_holder.h"
+#include "server/database/nimbra_test_support.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,35 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The database with its tables and the audit archive's seams in reach.
-class TestNimbraDatabase : public CNimbraDatabase {
+class TestNimbraDatabase : public nb_nimbra_test::NBTestNimbraDatabase {
 public:
     using CNimbraDatabase::CheckProjectFolders;
     using CNimbraDatabase::m_AuditLogTblMgr;
     using CNimbraDatabase::m_DbOptionsTblMgr;
     using CNimbraDatabase::m_HyperlinkTblMgr;
     using CNimbraDatabase::m_SpellChkTblMgr;
-
-    // Creates every table of a native project through its manager, with the
-    // owner lock's row, then lets the directory go again.
-    bool BuildNativeProject(const std::string& directory) {
-        m_strDatabaseDirectory.Assign(directory.c_str());
-        m_nConnectionType = kConnectionTypeNative;
-        CreateTableObjects(kConnectionTypeNative, 0);
-        if (!InitializeDBConnection()) {
-            return false;
-        }
-        bool ok = true;
-        for (uint32_t i = 1; i <= m_allTables.GetCount(); ++i) {
-            CTblMgr* manager = m_allTables.PtrAt<CTblMgr>(i);
-            manager->SetProjectID(1);
-            ok = ok && manager->Initialize(&m_connectionMgr) && CreateDbTableWithLogging(manager);
-        }
-        ok = ok && m_OwnershipLockTblMgr.Initialize(&m_connectionMgr) &&
-             CreateDbTableWithLogging(&m_OwnershipLockTblMgr) &&
-             m_OwnershipLockTblMgr.InsertNewOwnerLockRecord(kDatabaseVersion);
-        Uninitialize(true);
-        return ok;
-    }
 
     void GetArchiveTime(CHVDateTime& now) override { now = m_archiveTime; }
     bool DeleteArchiveFile(const char* path) override {

@@ -13,8 +13,8 @@
 namespace nb_hyperlink_audit_test {
 namespace {
 
-using nb_nimbra_test::NativeProject;
-using nb_nimbra_test::TestNimbraDatabase;
+using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::NBTestNimbraDatabase;
 
 class HyperlinkAuditTest : public ::testing::Test {
 protected:
@@ -27,8 +27,8 @@ protected:
         return link;
     }
 
-    NativeProject m_project;
-    TestNimbraDatabase m_db;
+    NBNativeProject m_project;
+    NBTestNimbraDatabase m_db;
 };
 
 TEST_F(HyperlinkAuditTest, AnAddedLinkKeepsOnlyTheTokenTailAndNeverLogsTheToken) {
@@ -123,7 +123,7 @@ TEST_F(HyperlinkAuditTest, AuditEntriesGetTheirNewRecordIds) {
 }
 
 TEST(HyperlinkAuditNoConnectionTest, AnAuditEntryWithoutAConnectionGetsNoId) {
-    TestNimbraDatabase db;
+    NBTestNimbraDatabase db;
     CAuditEvent event;
     int32_t recordId = 5;
     nb_log_test::LogCapture log;

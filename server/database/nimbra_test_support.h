@@ -1,11 +1,11 @@
 #pragma once
-// A real native project in a temporary folder for the record operations'
+// A real native project in a temporary folder for the project database's
 // tests: every table created through its manager, the owner lock's row, and
-// the project's three folders.
+// the attachment and Fenlark folders.
 //
-//     nb_nimbra_test::NativeProject project;
-//     nb_nimbra_test::TestNimbraDatabase db;
-//     ASSERT_TRUE(project.Ok() && project.Open(db) && db.OpenDatabaseTables());
+//     nb_nimbra_test::NBNativeProject project;
+//     nb_nimbra_test::NBTestNimbraDatabase db;
+//     ASSERT_TRUE(project.Ok() && project.Open(db));
 
 #include <filesystem>
 #include <string>
@@ -16,14 +16,33 @@
 
 namespace nb_nimbra_test {
 
-// The database with its managers in reach.
-class TestNimbraDatabase : public CNimbraDatabase {
+// The project database with its managers in reach of a test.
+class NBTestNimbraDatabase : public CNimbraDatabase {
 public:
     using CNimbraDatabase::m_AuditLogTblMgr;
+    using CNimbraDatabase::m_CustomFieldItemTblMgr;
+    using CNimbraDatabase::m_CustomFieldValueTblMgr;
     using CNimbraDatabase::m_DbOptionsTblMgr;
+    using CNimbraDatabase::m_DetailReportTblMgr;
+    using CNimbraDatabase::m_DistributionReportTblMgr;
+    using CNimbraDatabase::m_EmailTemplateTblMgr;
+    using CNimbraDatabase::m_FieldDefinitionsTblMgr;
+    using CNimbraDatabase::m_FieldNameTblMgr;
+    using CNimbraDatabase::m_FieldProductTblMgr;
+    using CNimbraDatabase::m_FieldRelationshipTblMgr;
     using CNimbraDatabase::m_FileAttachmentTblMgr;
+    using CNimbraDatabase::m_FilterDisplayLineTblMgr;
+    using CNimbraDatabase::m_FilterTblMgr;
     using CNimbraDatabase::m_HyperlinkTblMgr;
+    using CNimbraDatabase::m_ListReportTblMgr;
+    using CNimbraDatabase::m_ListWinAttributeTblMgr;
+    using CNimbraDatabase::m_ListWinColAttributeTblMgr;
+    using CNimbraDatabase::m_ReportChartTblMgr;
+    using CNimbraDatabase::m_ReportIdTblMgr;
+    using CNimbraDatabase::m_TrendReportTblMgr;
 
+    // Creates every table of a native project through its manager, with the
+    // owner lock's row, then lets the directory go again.
     bool BuildNativeProject(const std::string& directory) {
         m_strDatabaseDirectory.Assign(directory.c_str());
         m_nConnectionType = kConnectionTypeNative;
@@ -45,10 +64,10 @@ public:
     }
 };
 
-class NativeProject {
+class NBNativeProject {
 public:
-    NativeProject() : m_strDir(m_folder.Root() + "/") {
-        TestNimbraDatabase builder;
+    NBNativeProject() : m_strDir(m_folder.Root() + "/") {
+        NBTestNimbraDatabase builder;
         m_bOk = builder.BuildNativeProject(m_strDir);
         for (const char* folder : {"Attach", "Fenlark_In", "Fenlark_Out"}) {
             std::filesystem::create_directory(Path(folder));
@@ -58,12 +77,15 @@ public:
     std::string Path(const std::string& name) const { return m_strDir + name; }
     bool Ok() const { return m_bOk; }
 
-    // Initialized with its tables open.
-    bool Open(CNimbraDatabase& db) const {
+    bool Open(CNimbraDatabase& db, uint8_t conversionMode = 0) const {
         int32_t lockStatus = 0;
         return db.Initialize(kConnectionTypeNative, -1, m_strDir.c_str(), &lockStatus, true,
-                             "{5A1C0E2B-0000-4000-8000-000000000001}", 0) &&
+                             "{5A1C0E2B-0000-4000-8000-000000000001}", conversionMode) &&
                db.OpenDatabaseTables();
+    }
+    static void Close(CNimbraDatabase& db) {
+        db.CloseAllTables();
+        db.Uninitialize(false);
     }
 
 private:
