@@ -290,6 +290,8 @@ TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
 
     EXPECT_TRUE(db.DeleteDefectRecord(doomedId, nullptr));
     EXPECT_EQ(db.LiveRows(), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2}));
+    // The reports' attachment rows go with them.
+    EXPECT_EQ(db.m_FileAttachmentTblMgr.GetUndeletedRecordCount(), 2);
     EXPECT_EQ(db.m_AuditLogTblMgr.GetUndeletedRecordCount(), 1);
     {
         nb_log_test::LogCapture log;
