@@ -20,13 +20,21 @@
 
 class CAuditEvent;
 class CDBConnectionSmartPtr;
+class CCustomValueList;
+class CDefect;
+class CDefectList;
 class CDefectHyperlink;
 class CDefectHyperlinkList;
 class CFileAttachment;
 class CFileAttachmentConverter;
 class CFileAttachmentList;
+class CHVBaseDateTime;
 class CHVDateTime;
 class CHVEvent;
+class CHVLookup;
+class CMergeList;
+class CRenumberList;
+class CWorkflow;
 class CReportedByRecord;
 class CLinkList;
 class CNBStringList;
@@ -105,6 +113,41 @@ public:
     // recordId is -1 unless the entry was stored.
     bool SaveAuditLogEvent(CAuditEvent* event, int32_t& recordId);
 
+    // Issues with their events, custom values, reported-by records, source
+    // files and history; renumbering and merging stored issues.
+    int32_t SaveDefectRecord(CDefect* issue, bool assignNumber, CFileAttachmentConverter* converter,
+                             int32_t sizeLimit);
+    bool DeleteDefectRecord(int32_t recordId, CFileAttachmentConverter* converter);
+    bool ReadAllDefectsIntoDefectList(CDefectList* list, const CWorkflow* workflow);
+    bool DeleteDefectHistoryRecordByDefectID(int32_t recordId,
+                                             const CHVBaseDateTime* day = nullptr);
+    bool DeleteAllDefectHistory(const CHVBaseDateTime* day = nullptr);
+    bool SaveDefectEvents(CDefect* issue, int32_t recordId, CFileAttachmentConverter* converter,
+                          int32_t sizeLimit);
+    bool SaveDefectCustomValues(CDefect* issue, int32_t recordId);
+    bool SaveEventCustomValues(CHVEvent* event, int32_t recordId);
+    bool SaveReportedByRecords(CDefect* issue, int32_t recordId,
+                               CFileAttachmentConverter* converter, int32_t sizeLimit);
+    bool SaveSCCFiles(CDefect* issue, int32_t recordId);
+    bool SaveDefectHistory(CDefect* issue, int32_t recordId);
+    bool ReadDefectEvents(CDefect* issue);
+    bool ReadReportedByRecords(CDefect* issue);
+    bool ReadDefectCustomValues(CDefect* issue);
+    bool ReadEventCustomValues(CHVEvent* event);
+    bool ReadSCCFiles(CDefect* issue);
+    bool ReadDefectHistory(CDefect* issue);
+    bool DeleteDefectEvents(int32_t recordId, CFileAttachmentConverter* converter);
+    bool DeleteReportedByRecords(int32_t recordId, CFileAttachmentConverter* converter);
+    bool DeleteReportedByRecord(int32_t recordId, CFileAttachmentConverter* converter);
+    bool DeleteSCCFiles(int32_t recordId);
+    bool DeleteSCCFileRecord(int32_t recordId);
+    bool DeleteDefectCustomValues(int32_t recordId);
+    bool DeleteEventCustomValues(int32_t recordId);
+    bool RenumberDefectRecord(CRenumberList* list, int32_t userId, const CHVLookup* lookup,
+                              bool writeHistory, bool hadNumbers);
+    bool MergeDefectRecords(CDefect* target, CMergeList* mergeList,
+                            CFileAttachmentConverter* converter);
+
 protected:
     // The attachment, Fenlark incoming and outgoing folders must exist, in
     // that order; an empty database directory skips the checks.
@@ -178,4 +221,12 @@ private:
                             const std::function<bool()>& work);
     // The first part and the manager's last error text, which this clears.
     void LogLastTableError(const char* firstPart, CTblMgr& manager);
+
+    // Issue storage: deletes each live row of the parent, and with each what hangs on it.
+    bool DeleteRowsOfParent(CTblMgr& manager, int32_t parentId,
+                            const std::function<bool(int32_t)>& dependents);
+    bool SaveCustomValueList(CCustomValueList& values, CTblMgr& manager, int32_t parentId,
+                             const char* firstPart);
+    bool ReadNativeDefects(CDefectList* list, const CWorkflow* workflow);
+    bool ReadRDBMSDefects(CDefectList* list, const CWorkflow* workflow);
 };
