@@ -158,7 +158,7 @@ void BM_AppendSyncCeiling(benchmark::State& state) {
 
 void BM_DurableSave_Native(benchmark::State& state) {
     CeilingPerSecond();
-    nb_nimbra_test::NativeProject project;
+    nb_nimbra_test::NBNativeProject project;
     CNimbraDatabase db;
     if (!project.Ok() || !project.Open(db)) {
         Fail("the native project did not open");

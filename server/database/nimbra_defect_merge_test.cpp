@@ -19,7 +19,7 @@
 namespace nb_defect_merge_test {
 namespace {
 
-using nb_nimbra_test::NativeProject;
+using nb_nimbra_test::NBNativeProject;
 
 class TestDatabase : public CNimbraDatabase {
 public:
@@ -66,7 +66,7 @@ std::unique_ptr<CDefect> MakeIssue(const char* name) {
 }
 
 struct OpenProject {
-    NativeProject project;
+    NBNativeProject project;
     TestDatabase db;
     OpenProject() { EXPECT_TRUE(project.Ok() && project.Open(db)); }
     ~OpenProject() {

@@ -24,7 +24,7 @@
 namespace nb_defect_records_test {
 namespace {
 
-using nb_nimbra_test::NativeProject;
+using nb_nimbra_test::NBNativeProject;
 
 class TestDatabase : public CNimbraDatabase {
 public:
@@ -69,7 +69,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Opens the project's tables on a fresh database object.
-::testing::AssertionResult OpenProject(const NativeProject& project, TestDatabase& db) {
+::testing::AssertionResult OpenProject(const NBNativeProject& project, TestDatabase& db) {
     if (!project.Open(db)) {
         return ::testing::AssertionFailure() << "the project did not open";
     }
@@ -77,7 +77,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Every issue of the project as a new database object reads it.
-std::unique_ptr<CDefectList> ReadBack(const NativeProject& project) {
+std::unique_ptr<CDefectList> ReadBack(const NBNativeProject& project) {
     TestDatabase db;
     auto list = std::make_unique<CDefectList>();
     if (!OpenProject(project, db) || !db.ReadAllDefectsIntoDefectList(list.get(), nullptr)) {
@@ -89,7 +89,7 @@ std::unique_ptr<CDefectList> ReadBack(const NativeProject& project) {
 }
 
 TEST(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStoredAssignment) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     int32_t recordId = -1;
     {
@@ -148,7 +148,7 @@ TEST(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NativeProject project;
+        NBNativeProject project;
         ASSERT_TRUE(project.Ok());
         TestDatabase db;
         ASSERT_TRUE(OpenProject(project, db));
@@ -168,7 +168,7 @@ TEST(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone)
 }
 
 TEST(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDeleted) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
@@ -217,7 +217,7 @@ TEST(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDelete
 constexpr const char* kSecondArchive = "00000002.dat";
 
 TEST(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsTheArchive) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     std::ofstream(project.Path("Attach/") + kSecondArchive) << "archive";
     TestDatabase db;
@@ -271,7 +271,7 @@ TEST(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsT
 }
 
 TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
@@ -308,7 +308,7 @@ TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
 }
 
 TEST(DefectRecordsTest, HistoryDeletesTakeEntriesUpToTheDayAndRefuseABadId) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
@@ -362,7 +362,7 @@ TEST(DefectRecordsTest, AnUninitializedDatabaseRefusesEveryOperation) {
 // A child saves with flushing on and is killed the moment the save
 // answers; the issue must be there whole when the project opens again.
 TEST(DefectRecordsTest, AnIssueSavedBeforeAKillIsThereWholeAfterReopening) {
-    NativeProject project;
+    NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
