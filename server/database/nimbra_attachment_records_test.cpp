@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/log_test_support.h"
+#include "model/events/defect_event.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/options/db_options.h"
@@ -284,6 +286,96 @@ TEST(AttachmentConversionTest, OnlyASucceededConversionClearsThePendingOption) {
         ASSERT_TRUE(db.m_DbOptionsTblMgr.GetOptions(options));
         EXPECT_EQ(options.GetFlag(kOptConvertAttachments), fail);
     }
+}
+
+// ---- Archive files and their rows ----
+
+bool ArchiveExists(const NBNativeProject& project, const char* name) {
+    return fs::exists(project.Path(std::string("Attach/") + name));
+}
+
+TEST_F(AttachmentRecordsTest, ASharedArchiveGoesOnlyWithItsLastRowAndOnlyOnCommit) {
+    CReportedByRecord report;
+    report.AddFileAttachment(MakeAttachment("00000001.dat"));
+    ASSERT_TRUE(SaveReport(m_db, report, 2, nullptr));
+    CDefectEvent event;
+    event.AddFileAttachment(MakeAttachment("00000001.dat"));
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(m_db.GetDBConnection(holder) && holder.StartTransaction());
+        ASSERT_TRUE(m_db.SaveEventAttachments(&event, 8, nullptr, 25));
+        ASSERT_TRUE(m_db.CommitTransactionWithFileFlushing(holder));
+    }
+    WriteWholeFile(m_project.Path("Attach/00000001.dat"), "shared");
+
+    report.GetFileAttachment(1)->SetDeleted();
+    ASSERT_TRUE(SaveReport(m_db, report, 2, nullptr));
+    EXPECT_EQ(report.GetFileAttachmentCount(), 0);
+    EXPECT_TRUE(ArchiveExists(m_project, "00000001.dat"));
+
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(m_db.GetDBConnection(holder) && holder.StartTransaction());
+    ASSERT_TRUE(m_db.DeleteFileAttachmentsForOwner(8, kAttachmentOwnerEvent, nullptr));
+    EXPECT_TRUE(ArchiveExists(m_project, "00000001.dat"));
+    ASSERT_TRUE(m_db.CommitTransactionWithFileFlushing(holder));
+    EXPECT_FALSE(ArchiveExists(m_project, "00000001.dat"));
+}
+
+TEST_F(AttachmentRecordsTest, ARolledBackDeleteKeepsTheRowAndItsArchive) {
+    CReportedByRecord report;
+    report.AddFileAttachment(MakeAttachment("00000001.dat"));
+    ASSERT_TRUE(SaveReport(m_db, report, 4, nullptr));
+    WriteWholeFile(m_project.Path("Attach/00000001.dat"), "kept");
+    const std::function<bool()> deletes[] = {
+        [&] {
+            report.GetFileAttachment(1)->SetDeleted();
+            return m_db.SaveReportedByAttachments(&report, 4, nullptr, 25);
+        },
+        [&] { return m_db.DeleteFileAttachmentsForOwner(4, kAttachmentOwnerReportedBy, nullptr); },
+    };
+    for (const auto& remove : deletes) {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(m_db.GetDBConnection(holder) && holder.StartTransaction());
+        ASSERT_TRUE(remove());
+        CFileAttachmentList during;
+        ASSERT_TRUE(m_db.ReadFileAttachments(&during, 4, kAttachmentOwnerReportedBy));
+        EXPECT_EQ(during.GetEntryCount(), 0);
+        ASSERT_TRUE(holder.RollbackTransaction());
+        EXPECT_EQ(ReadWholeFile(m_project.Path("Attach/00000001.dat")), "kept");
+        CFileAttachmentList left;
+        ASSERT_TRUE(m_db.ReadFileAttachments(&left, 4, kAttachmentOwnerReportedBy));
+        ASSERT_EQ(left.GetEntryCount(), 1);
+        EXPECT_STREQ(left.GetAt(1)->GetArchiveFile().GetText(), "00000001.dat");
+    }
+}
+
+TEST_F(AttachmentRecordsTest, AHostileStoredArchiveNameDeletesNothingWhenItsRowGoes) {
+    const std::vector<std::string> names = {"../x", "a/b", ".hidden"};
+    const std::vector<int32_t> ids = StoreRows(m_db, names);
+    ASSERT_EQ(ids.size(), names.size());
+    // Where each name would point from the attachment folder.
+    const std::vector<std::string> targets = {m_project.Path("x"), m_project.Path("Attach/a/b"),
+                                              m_project.Path("Attach/.hidden")};
+    fs::create_directory(m_project.Path("Attach/a"));
+    for (const std::string& target : targets) {
+        WriteWholeFile(target, "victim");
+    }
+    nb_log_test::LogCapture log;
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(m_db.GetDBConnection(holder) && holder.StartTransaction());
+    EXPECT_TRUE(m_db.DeleteFileAttachmentRecord(ids[0]));
+    EXPECT_TRUE(m_db.DeleteFileAttachmentsForOwner(1, kAttachmentOwnerReportedBy, nullptr));
+    ASSERT_TRUE(m_db.CommitTransactionWithFileFlushing(holder));
+    for (const std::string& target : targets) {
+        EXPECT_EQ(ReadWholeFile(target), "victim") << target;
+    }
+    CFileAttachmentList left;
+    ASSERT_TRUE(m_db.ReadFileAttachments(&left, 1, kAttachmentOwnerReportedBy));
+    EXPECT_EQ(left.GetEntryCount(), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>(
+                               names.size(),
+                               "2 Unable to delete the attachment archive file because its name "
+                               "is not a valid archive file name."));
 }
 
 }  // namespace
