@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kConfigNotInitialized = "Project is not initialized.";
 constexpr const char* kConfigBaseNotInitialized = "CHalvornDatabase is not initialized.";
-constexpr const char* kConfigNoTransaction = "could not start a transaction.";
 constexpr const char* kConfigInvalidId = "record ID is invalid.";
 constexpr const char* kConfigListNotEmpty = "the specified list is not empty.";
 constexpr const char* kConfigSaveDefinitions = "Unable to save custom field definitions because ";
@@ -106,60 +105,23 @@ std::string CHalvornDatabase::TakeTableError(CTblMgr& manager) {
 bool CHalvornDatabase::RunConfigRead(const char* name, const char* firstPart,
                                      const char* notInitialized,
                                      const std::function<bool()>& work) {
-    CDBConnectionSmartPtr holder;
-    try {
-        if (!GetDBConnection(holder)) {
-            return false;
-        }
-        bool ok = false;
-        if (!m_bInitialized) {
-            LogDatabaseMessageWithReason(kLogError, firstPart, notInitialized);
-        } else {
-            ok = work();
-        }
-        SetLastConnectionStatus(holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        return ok;
-    } catch (...) {
-        LogUnexpectedError(kLogError, name, 0, m_strDatabaseDirectory.GetText());
-        return false;
-    }
+    return RunOperation({.name = name,
+                         .firstPart = firstPart,
+                         .notInitialized = notInitialized,
+                         .transaction = false,
+                         .rollbackOnException = false},
+                        work);
 }
 
 bool CHalvornDatabase::RunConfigSave(const char* name, const char* firstPart,
                                      const char* notInitialized, const std::function<bool()>& work,
                                      bool keepStatus) {
-    CDBConnectionSmartPtr holder;
-    const uint8_t statusBefore = m_nLastConnectionStatus.load();
-    auto finish = [&](bool ok) {
-        SetLastConnectionStatus(keepStatus ? statusBefore : holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        return ok;
-    };
-    try {
-        if (!GetDBConnection(holder)) {
-            return finish(false);
-        }
-        if (!m_bInitialized) {
-            LogDatabaseMessageWithReason(kLogError, firstPart, notInitialized);
-            return finish(false);
-        }
-        if (!holder.StartTransaction()) {
-            LogDatabaseMessageWithReason(kLogError, firstPart, kConfigNoTransaction);
-            return finish(false);
-        }
-        bool ok = work();
-        if (ok) {
-            ok = CommitTransactionWithFileFlushing(holder);
-        } else {
-            holder.RollbackTransaction();
-        }
-        return finish(ok);
-    } catch (...) {
-        holder.RollbackTransaction();
-        LogUnexpectedError(kLogError, name, 0, m_strDatabaseDirectory.GetText());
-        return finish(false);
-    }
+    return RunOperation({.name = name,
+                         .firstPart = firstPart,
+                         .notInitialized = notInitialized,
+                         .statusOnEveryPath = true,
+                         .keepStatus = keepStatus},
+                        work);
 }
 
 // ---- Field definitions and their items ----

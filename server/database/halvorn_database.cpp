@@ -1,5 +1,6 @@
 #include "server/database/halvorn_database.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -360,6 +361,50 @@ void CHalvornDatabase::CloseAllTables() {
     }
     SetLastConnectionStatus(holder.GetConnectionStatus());
     holder.ReleaseDBConnection();
+}
+
+bool CHalvornDatabase::RunOperation(const SOperationFrame& frame,
+                                    const std::function<bool()>& work) {
+    CDBConnectionSmartPtr holder;
+    const uint8_t statusBefore = m_nLastConnectionStatus.load();
+    auto finish = [&](bool ok) {
+        SetLastConnectionStatus(frame.keepStatus ? statusBefore : holder.GetConnectionStatus());
+        holder.ReleaseDBConnection();
+        return ok;
+    };
+    try {
+        if (!GetDBConnection(holder)) {
+            if (frame.noConnection != nullptr) {
+                LogDatabaseMessageWithReason(kLogError, frame.firstPart, frame.noConnection);
+            }
+            // A read leaves the status the pool set.
+            return frame.statusOnEveryPath ? finish(false) : false;
+        }
+        if (frame.notInitialized != nullptr && !m_bInitialized) {
+            LogDatabaseMessageWithReason(kLogError, frame.firstPart, frame.notInitialized);
+            return finish(false);
+        }
+        if (frame.transaction && !holder.StartTransaction()) {
+            LogDatabaseMessageWithReason(kLogError, frame.firstPart,
+                                         "could not start a transaction.");
+            return finish(false);
+        }
+        bool ok = work();
+        if (frame.transaction) {
+            if (ok || frame.commitAlways) {
+                ok = CommitTransactionWithFileFlushing(holder) && ok;
+            } else {
+                holder.RollbackTransaction();
+            }
+        }
+        return finish(ok);
+    } catch (...) {
+        if (frame.rollbackOnException) {
+            holder.RollbackTransaction();
+        }
+        LogUnexpectedError(kLogError, frame.name, 0, m_strDatabaseDirectory.GetText());
+        return frame.statusOnEveryPath ? finish(false) : false;
+    }
 }
 
 bool CHalvornDatabase::CommitTransactionWithFileFlushing(CDBConnectionSmartPtr& holder) {

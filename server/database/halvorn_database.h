@@ -211,9 +211,24 @@ protected:
     // The managers of the list with a table object each, OWNERLCK's included.
     bool AreTableObjectsSet();
 
-    // The shapes of the configuration operations: borrow, check, work (in a
-    // transaction for a save), status, release. keepStatus leaves the last
-    // connection status as it was.
+    // The layer's order of an operation with its own connection: borrow,
+    // initialized check, transaction, the work (which logs its own failures),
+    // commit or roll back, last connection status, release.
+    struct SOperationFrame {
+        const char* name;  // logged with an exception
+        const char* firstPart;
+        const char* noConnection = nullptr;    // logged after a failed borrow; nullptr: silent
+        const char* notInitialized = nullptr;  // nullptr: no initialized check
+        bool transaction = true;
+        bool rollbackOnException = true;  // without a transaction it marks the outer one
+        bool commitAlways = false;        // commit whatever the work answered
+        bool statusOnEveryPath = false;   // after a failed borrow or an exception as well
+        bool keepStatus = false;          // put back the status from before the borrow
+    };
+    bool RunOperation(const SOperationFrame& frame, const std::function<bool()>& work);
+
+    // The configuration operations' uses of the frame: a read takes no
+    // transaction, a save writes the status on every path.
     bool RunConfigRead(const char* name, const char* firstPart, const char* notInitialized,
                        const std::function<bool()>& work);
     bool RunConfigSave(const char* name, const char* firstPart, const char* notInitialized,

@@ -30,8 +30,6 @@ constexpr const char* kIntoDatabaseFirstPart =
 constexpr const char* kTableReadReason = "an error occurred reading the file attachment table.";
 constexpr const char* kOrphanReason =
     "an orphaned file attachment record was found in the source database.";
-constexpr const char* kNoConnectionReason = "unable to get a connection from the connection pool.";
-constexpr const char* kNotInitializedReason = "CNimbraDatabase is not initialized.";
 
 constexpr int32_t kConversionDone = 0;
 constexpr int32_t kConversionFailed = 2;
@@ -255,7 +253,7 @@ int32_t CNimbraDatabase::RunOnOwnAttachmentTable(
         CFileAttachmentTblMgr manager;
         manager.SetTableObject(std::move(table), m_nProjectId, false);
         if (!GetDBConnection(holder, &connectionMgr)) {
-            LogDatabaseMessageWithReason(kLogError, firstPart, kNoConnectionReason);
+            LogDatabaseMessageWithReason(kLogError, firstPart, kNoPoolConnectionReason);
             return failure;
         }
         int32_t result = failure;
@@ -399,7 +397,8 @@ bool CNimbraDatabase::ConvertFileAttachmentArchivesFrom(CNimbraDatabase& source)
     CDBConnectionSmartPtr sourceHolder;
     try {
         if (!GetDBConnection(holder) || !source.GetDBConnection(sourceHolder)) {
-            LogDatabaseMessageWithReason(kLogError, kIntoDatabaseFirstPart, kNoConnectionReason);
+            LogDatabaseMessageWithReason(kLogError, kIntoDatabaseFirstPart,
+                                         kNoPoolConnectionReason);
             return false;
         }
         if (!m_bInitialized) {
@@ -519,7 +518,7 @@ bool CNimbraDatabase::ConvertFileAttachmentsOnStartup() {
     CDBConnectionSmartPtr holder;
     try {
         if (!GetDBConnection(holder)) {
-            LogDatabaseMessageWithReason(kLogError, kFirst, kNoConnectionReason);
+            LogDatabaseMessageWithReason(kLogError, kFirst, kNoPoolConnectionReason);
             return true;
         }
         if (!m_bInitialized) {

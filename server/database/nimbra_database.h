@@ -215,8 +215,10 @@ private:
     // the database's transaction; failure is the answer of every failure.
     int32_t RunOnOwnAttachmentTable(const char* firstPart, const char* place, int32_t failure,
                                     const std::function<int32_t(CFileAttachmentTblMgr&)>& work);
-    // Connection, initialized check, optional transaction, the work (which
-    // logs its own failures), commit or roll back, status, release.
+    static constexpr const char* kNoPoolConnectionReason =
+        "unable to get a connection from the connection pool.";
+    static constexpr const char* kNotInitializedReason = "CNimbraDatabase is not initialized.";
+    // The frame with these reasons, the transaction optional.
     bool RunRecordOperation(const char* firstPart, const char* place, bool transaction,
                             const std::function<bool()>& work);
     // The first part and the manager's last error text, which this clears.

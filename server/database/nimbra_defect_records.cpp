@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kNoPool = "unable to get a connection from the connection pool.";
-constexpr const char* kNotInitialized = "CNimbraDatabase is not initialized.";
 constexpr const char* kNoTransaction = "could not start a transaction.";
 constexpr const char* kInvalidId = "record ID is invalid.";
 

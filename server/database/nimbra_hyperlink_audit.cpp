@@ -16,34 +16,12 @@ constexpr const char* kReadLinksFirstPart = "Unable to read a hyperlink because 
 
 bool CNimbraDatabase::RunRecordOperation(const char* firstPart, const char* place, bool transaction,
                                          const std::function<bool()>& work) {
-    CDBConnectionSmartPtr holder;
-    try {
-        if (!GetDBConnection(holder)) {
-            LogDatabaseMessageWithReason(kLogError, firstPart,
-                                         "unable to get a connection from the connection pool.");
-            return false;
-        }
-        bool ok = false;
-        if (!m_bInitialized) {
-            LogDatabaseMessageWithReason(kLogError, firstPart,
-                                         "CNimbraDatabase is not initialized.");
-        } else if (transaction && !holder.StartTransaction()) {
-            LogDatabaseMessageWithReason(kLogError, firstPart, "could not start a transaction.");
-        } else if (!work()) {
-            if (transaction) {
-                holder.RollbackTransaction();
-            }
-        } else {
-            ok = !transaction || CommitTransactionWithFileFlushing(holder);
-        }
-        SetLastConnectionStatus(holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        return ok;
-    } catch (...) {
-        holder.RollbackTransaction();
-        LogUnexpectedError(kLogError, place, 0, m_strDatabaseDirectory.GetText());
-        return false;
-    }
+    return RunOperation({.name = place,
+                         .firstPart = firstPart,
+                         .noConnection = kNoPoolConnectionReason,
+                         .notInitialized = kNotInitializedReason,
+                         .transaction = transaction},
+                        work);
 }
 
 void CNimbraDatabase::LogLastTableError(const char* firstPart, CTblMgr& manager) {
