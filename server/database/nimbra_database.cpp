@@ -140,35 +140,13 @@ bool CNimbraDatabase::SetCustomFieldsOnMainWindowCount(int16_t count) {
 
 bool CNimbraDatabase::UpdateNextSequenceNumber(int32_t number) {
     static constexpr const char* kFirst = "Unable to update the next sequence number because ";
-    CDBConnectionSmartPtr holder;
-    try {
-        if (!GetDBConnection(holder)) {
-            LogDatabaseMessageWithReason(kLogError, kFirst,
-                                         "unable to get a connection from the connection pool.");
+    return RunRecordOperation(kFirst, "CNimbraDatabase::UpdateNextSequenceNumber", true, [&] {
+        if (!m_DbOptionsTblMgr.SetNextSequenceNumber(number)) {
+            LogLastTableError(kFirst, m_DbOptionsTblMgr);
             return false;
         }
-        bool ok = false;
-        if (!m_bInitialized) {
-            LogDatabaseMessageWithReason(kLogError, kFirst, "CNimbraDatabase is not initialized.");
-        } else if (!holder.StartTransaction()) {
-            LogDatabaseMessageWithReason(kLogError, kFirst, "could not start a transaction.");
-        } else if (!m_DbOptionsTblMgr.SetNextSequenceNumber(number)) {
-            int32_t errorNumber = 0;
-            const std::string error = TakeLastError(m_DbOptionsTblMgr, errorNumber);
-            LogDatabaseMessageWithReason(kLogError, kFirst, error.c_str(), errorNumber);
-            holder.RollbackTransaction();
-        } else {
-            ok = CommitTransactionWithFileFlushing(holder);
-        }
-        SetLastConnectionStatus(holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        return ok;
-    } catch (...) {
-        holder.RollbackTransaction();
-        LogUnexpectedError(kLogError, "CNimbraDatabase::UpdateNextSequenceNumber", 0,
-                           m_strDatabaseDirectory.GetText());
-        return false;
-    }
+        return true;
+    });
 }
 
 bool CNimbraDatabase::CreateDbTableWithLogging(CTblMgr* manager) {
@@ -302,23 +280,11 @@ bool CNimbraDatabase::EmptyProjectTables(CNBStringList& archiveNames, bool stopA
     return true;
 }
 
-bool CNimbraDatabase::StartDestroy(CDBConnectionSmartPtr& holder) {
-    if (!GetDBConnection(holder)) {
-        LogDatabaseMessageWithReason(kLogError, kDestroyFirstPart,
-                                     "Unable to get database connection from connection pool.");
-        return false;
-    }
-    if (!m_bInitialized) {
-        LogDatabaseMessageWithReason(kLogError, kDestroyFirstPart, "Database is not initialized.");
-    } else if (!holder.StartTransaction()) {
-        LogDatabaseMessageWithReason(kLogError, kDestroyFirstPart,
-                                     "could not start a transaction.");
-    } else {
-        return true;
-    }
-    SetLastConnectionStatus(holder.GetConnectionStatus());
-    holder.ReleaseDBConnection();
-    return false;
+CHalvornDatabase::SOperationFrame CNimbraDatabase::DestroyFrame(const char* name) {
+    return {.name = name,
+            .firstPart = kDestroyFirstPart,
+            .noConnection = "Unable to get database connection from connection pool.",
+            .notInitialized = "Database is not initialized."};
 }
 
 bool CNimbraDatabase::DeleteProjectRow(const char* projectUUID) {
@@ -340,87 +306,66 @@ bool CNimbraDatabase::DeleteProjectRow(const char* projectUUID) {
 }
 
 bool CNimbraDatabase::DestroyRDBMSRecordsForProject(const char* projectUUID) {
-    CDBConnectionSmartPtr holder;
-    try {
-        if (!StartDestroy(holder)) {
-            return false;
-        }
-        CNBStringList archiveNames;
-        bool ok = EmptyProjectTables(archiveNames, true) && DeleteProjectRow(projectUUID);
-        if (ok) {
-            ok = CommitTransactionWithFileFlushing(holder);
-        } else {
-            holder.RollbackTransaction();
-        }
-        SetLastConnectionStatus(holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        if (ok) {
-            try {
-                for (uint32_t i = 1; i <= archiveNames.GetCount(); ++i) {
-                    DeleteAttachmentArchiveFile(archiveNames.GetAt(i)->GetText());
-                }
-            } catch (...) {
-                LogUnexpectedError(kLogError,
-                                   "CHalvornDatabase::DestroyRDBMSRecordsForProject Deleting "
-                                   "archive files",
-                                   0, m_strDatabaseDirectory.GetText());
-            }
-        }
-        return ok;
-    } catch (...) {
-        holder.RollbackTransaction();
-        LogUnexpectedError(kLogError, "CNimbraDatabase::DestroyRDBMSRecordsForProject", 0,
-                           m_strDatabaseDirectory.GetText());
-        return false;
-    }
-}
-
-void CNimbraDatabase::DestroyRDBMSRecordsForConversion() {
-    CDBConnectionSmartPtr holder;
-    if (!StartDestroy(holder)) {
-        return;
-    }
-    try {
-        CNBStringList archiveNames;
-        EmptyProjectTables(archiveNames, false);
-        bool found = false;
-        const int32_t id = m_NBProjectsTblMgr.GetProjectIDByUUID(m_strProjectUUID.GetText());
-        m_NBProjectsTblMgr.SeekByRecordID(id, found);
-        if (!m_NBProjectsTblMgr.DeleteCurrentRecordFromDatabase(id)) {
-            LogDestroyFailure(m_NBProjectsTblMgr, "NBProjects");
-        }
+    CNBStringList archiveNames;
+    const bool ok = RunOperation(
+        DestroyFrame("CNimbraDatabase::DestroyRDBMSRecordsForProject"),
+        [&] { return EmptyProjectTables(archiveNames, true) && DeleteProjectRow(projectUUID); });
+    if (ok) {
+        // Only once the rows are gone for good.
         try {
             for (uint32_t i = 1; i <= archiveNames.GetCount(); ++i) {
                 DeleteAttachmentArchiveFile(archiveNames.GetAt(i)->GetText());
             }
         } catch (...) {
-            LogUnexpectedError(
-                kLogError,
-                "CNimbraDatabase::DestroyRDBMSRecordsForConversion Deleting archive files", 0,
-                m_strDatabaseDirectory.GetText());
+            LogUnexpectedError(kLogError,
+                               "CHalvornDatabase::DestroyRDBMSRecordsForProject Deleting "
+                               "archive files",
+                               0, m_strDatabaseDirectory.GetText());
         }
-    } catch (...) {
-        LogUnexpectedError(kLogError, "CNimbraDatabase::DestroyRDBMSRecordsForConversion", 0,
-                           m_strDatabaseDirectory.GetText());
     }
-    CommitTransactionWithFileFlushing(holder);
-    SetLastConnectionStatus(holder.GetConnectionStatus());
-    holder.ReleaseDBConnection();
+    return ok;
+}
+
+void CNimbraDatabase::DestroyRDBMSRecordsForConversion() {
+    static constexpr const char* kName = "CNimbraDatabase::DestroyRDBMSRecordsForConversion";
+    SOperationFrame frame = DestroyFrame(kName);
+    frame.commitAlways = true;
+    RunOperation(frame, [&] {
+        // An exception is logged here so that the commit still follows.
+        try {
+            CNBStringList archiveNames;
+            EmptyProjectTables(archiveNames, false);
+            bool found = false;
+            const int32_t id = m_NBProjectsTblMgr.GetProjectIDByUUID(m_strProjectUUID.GetText());
+            m_NBProjectsTblMgr.SeekByRecordID(id, found);
+            if (!m_NBProjectsTblMgr.DeleteCurrentRecordFromDatabase(id)) {
+                LogDestroyFailure(m_NBProjectsTblMgr, "NBProjects");
+            }
+            try {
+                for (uint32_t i = 1; i <= archiveNames.GetCount(); ++i) {
+                    DeleteAttachmentArchiveFile(archiveNames.GetAt(i)->GetText());
+                }
+            } catch (...) {
+                LogUnexpectedError(
+                    kLogError,
+                    "CNimbraDatabase::DestroyRDBMSRecordsForConversion Deleting archive files", 0,
+                    m_strDatabaseDirectory.GetText());
+            }
+        } catch (...) {
+            LogUnexpectedError(kLogError, kName, 0, m_strDatabaseDirectory.GetText());
+        }
+        return true;
+    });
 }
 
 bool CNimbraDatabase::SetProjectRecordAsUnused(const char* projectUUID) {
     static constexpr const char* kFirst = "Unable to set the project as unused because ";
-    CDBConnectionSmartPtr holder;
-    try {
-        if (!GetDBConnection(holder)) {
-            LogDatabaseMessageWithReason(kLogError, kFirst,
-                                         "unable to get a connection from the connection pool.");
-            return false;
-        }
-        bool ok = false;
-        if (!holder.StartTransaction()) {
-            LogDatabaseMessageWithReason(kLogError, kFirst, "could not start a transaction.");
-        } else {
+    // This one makes no initialized check.
+    return RunOperation(
+        {.name = "CHalvornDatabase::SetProjectRecordAsUnused",
+         .firstPart = kFirst,
+         .noConnection = kNoPoolConnectionReason},
+        [&] {
             bool found = false;
             const int32_t id = m_NBProjectsTblMgr.GetProjectIDByUUID(projectUUID);
             if (id != 0 && !m_NBProjectsTblMgr.SeekByRecordID(id, found)) {
@@ -430,34 +375,23 @@ bool CNimbraDatabase::SetProjectRecordAsUnused(const char* projectUUID) {
             if (!found) {
                 LogDatabaseMessageWithReason(kLogError, kFirst,
                                              " the project was not found in the database.");
-            } else if (!m_NBProjectsTblMgr.ReadCurrentRecord(&info)) {
+                return false;
+            }
+            if (!m_NBProjectsTblMgr.ReadCurrentRecord(&info)) {
                 LogDatabaseMessageWithReason(kLogError, kFirst,
                                              "there was an error reading from the database");
-            } else {
-                info.m_strServerUUID.Empty();
-                info.m_nServerDbId = 0;
-                int32_t written = id;
-                ok = m_NBProjectsTblMgr.WriteRecordToDatabase(&info, written, 0);
-                if (!ok) {
-                    LogDatabaseMessageWithReason(kLogError, kFirst,
-                                                 "there was an error writing to the database");
-                }
+                return false;
             }
-            if (ok) {
-                ok = CommitTransactionWithFileFlushing(holder);
-            } else {
-                holder.RollbackTransaction();
+            info.m_strServerUUID.Empty();
+            info.m_nServerDbId = 0;
+            int32_t written = id;
+            if (!m_NBProjectsTblMgr.WriteRecordToDatabase(&info, written, 0)) {
+                LogDatabaseMessageWithReason(kLogError, kFirst,
+                                             "there was an error writing to the database");
+                return false;
             }
-        }
-        SetLastConnectionStatus(holder.GetConnectionStatus());
-        holder.ReleaseDBConnection();
-        return ok;
-    } catch (...) {
-        holder.RollbackTransaction();
-        LogUnexpectedError(kLogError, "CHalvornDatabase::SetProjectRecordAsUnused", 0,
-                           m_strDatabaseDirectory.GetText());
-        return false;
-    }
+            return true;
+        });
 }
 
 // Operations whose bodies come with their own topic; until then each

@@ -195,7 +195,8 @@ private:
     // The tables a project's removal empties, in their order.
     std::vector<CTblMgr*> GetProjectTablesToEmpty();
     bool EmptyProjectTables(CNBStringList& archiveNames, bool stopAtFailure);
-    bool StartDestroy(CDBConnectionSmartPtr& holder);
+    // The frame of the two destroy operations, with their own reasons.
+    static SOperationFrame DestroyFrame(const char* name);
     bool DeleteProjectRow(const char* projectUUID);
     void LogDestroyFailure(CTblMgr& manager, const char* tableName);
     bool RestoreAuditFile(const std::string& archived, const std::string& target, int32_t kind,
