@@ -465,5 +465,23 @@ TEST(NimbraDatabaseTest, RemovingAProjectStopsAtTheFirstFailingTableButAConversi
     }
 }
 
+TEST(NimbraDatabaseTest, MarkingAnUnknownProjectUnusedRollsBackAndSaysSo) {
+    NativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    ASSERT_TRUE(db.OpenDatabaseTables());
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(db.SetProjectRecordAsUnused("no-such-project"));
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(
+        "2 Unable to set the project as unused because  the project was not found in the "
+        "database."))
+        << lines[0];
+    // The holder's status, written after a failure too.
+    EXPECT_EQ(db.GetLastConnectionStatus(), kDbStatusFailure);
+}
+
 }  // namespace
 }  // namespace nb_nimbra_database_test
