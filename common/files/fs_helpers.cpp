@@ -156,6 +156,22 @@ uint32_t NextUniqueNumber() {
     return value;
 }
 
+bool WriteAll(int out, const void* bytes, size_t size) {
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    for (size_t done = 0; done < size;) {
+        ssize_t put = ::write(out, data + done, size - done);
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        if (put < 0 && errno != EINTR) {
+            return false;
+        }
+        done += put > 0 ? static_cast<size_t>(put) : 0;
+    }
+    return true;
+}
+
 bool CopyDescriptor(int in, int out) {
     std::vector<uint8_t> block(kCopyPathBlockBytes);
     for (;;) {
@@ -169,16 +185,8 @@ bool CopyDescriptor(int in, int out) {
             }
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, block.data() + done, static_cast<size_t>(got - done));
-            if (put == 0) {
-                errno = ENOSPC;
-                return false;
-            }
-            if (put < 0 && errno != EINTR) {
-                return false;
-            }
-            done += put > 0 ? put : 0;
+        if (!WriteAll(out, block.data(), static_cast<size_t>(got))) {
+            return false;
         }
     }
 }
@@ -597,6 +605,41 @@ bool CopyPath(const char* source, const char* destination, bool failIfExists) {
     int error = errno;
     ::close(in);
     errno = error;
+    return ok;
+}
+
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size) {
+    if (path == nullptr || *path == '\0' || (bytes == nullptr && size > 0)) {
+        errno = ENOENT;
+        return false;
+    }
+    bool ok = false;
+    CNBString temporary;
+    try {
+        CNBString folder;
+        GetContainingFolder(path, folder);
+        if (MakeTempFileName(temporary, folder.GetText()) == 0) {
+            return false;
+        }
+        int out = ::open(temporary.GetText(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (out != -1) {
+            ok = WriteAll(out, bytes, size) && ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+            int error = errno;
+            if (::close(out) != 0 && ok) {
+                ok = false;
+                error = errno;
+            }
+            errno = error;
+        }
+        ok = ok && ::rename(temporary.GetText(), path) == 0;
+    } catch (...) {
+        errno = ENOMEM;
+    }
+    if (!ok && !temporary.IsEmpty()) {
+        int error = errno;
+        ::unlink(temporary.GetText());
+        errno = error;
+    }
     return ok;
 }
 

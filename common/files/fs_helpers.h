@@ -80,6 +80,9 @@ bool DeletePath(const char* path);
 // written beside the destination and renamed into place, so a failure leaves
 // the destination as it was.
 bool CopyPath(const char* source, const char* destination, bool failIfExists);
+// The bytes as the whole of the file, mode 0644: written beside it, synced and
+// renamed into place, so a failure leaves the file as it was.
+bool WriteFileReplacing(const char* path, const void* bytes, size_t size);
 // Opens the existing file for writing and sets its last-access and last-write
 // times to the date-time; one before 1970 (or unset) counts as 1969-12-31
 // 23:59:59 UTC.

@@ -271,6 +271,34 @@ TEST_F(FsHelpersTest, MakeTempFileName) {
     EXPECT_EQ(Text(folder), m_folder.Root());
 }
 
+// Every name a scan of the folder gives.
+std::set<std::string> FolderNames(const std::string& folder) {
+    std::set<std::string> names;
+    CNBString name;
+    bool isFolder = false;
+    nb_scandirExtHandle* scan = ScanFolderOpen(folder.c_str(), name, isFolder);
+    for (bool more = scan != nullptr; more; more = ScanFolderNext(scan, name, isFolder)) {
+        names.insert(Text(name));
+    }
+    ScanFolderClose(scan);
+    return names;
+}
+
+TEST_F(FsHelpersTest, WriteFileReplacingPutsTheWholeFileInPlace) {
+    const std::string bytes("a\0b\xff", 4);
+    ASSERT_TRUE(WriteFileReplacing(Path("whole").c_str(), bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadWholeFile(Path("whole")), bytes);
+    EXPECT_EQ(PermissionBits(Path("whole")), 0644u);
+    ASSERT_TRUE(WriteFileReplacing(Path("whole").c_str(), "new", 3));
+    EXPECT_EQ(ReadWholeFile(Path("whole")), "new");
+    ASSERT_TRUE(WriteFileReplacing(Path("empty").c_str(), nullptr, 0));
+    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+    // A folder that is not there: nothing written, nothing left behind.
+    EXPECT_FALSE(WriteFileReplacing(Path("absent/file").c_str(), "x", 1));
+    EXPECT_FALSE(WriteFileReplacing(m_folder.Root().c_str(), "x", 1));
+    EXPECT_EQ(FolderNames(m_folder.Root()), (std::set<std::string>{".", "..", "empty", "whole"}));
+}
+
 TEST_F(FsHelpersTest, CopyPath) {
     WriteWholeFile(Path("src"), std::string(100000, 's'));
     ASSERT_EQ(::chmod(Path("src").c_str(), 0640), 0);
@@ -294,15 +322,7 @@ TEST_F(FsHelpersTest, CopyPath) {
     EXPECT_FALSE(CopyPath(Path("missing").c_str(), Path("other").c_str(), false));
     EXPECT_FALSE(CopyPath(m_folder.Root().c_str(), Path("other").c_str(), false));
     // Nothing is left behind by the copies, good or failed.
-    std::set<std::string> names;
-    CNBString name;
-    bool isFolder = false;
-    nb_scandirExtHandle* scan = ScanFolderOpen(m_folder.Root().c_str(), name, isFolder);
-    for (bool more = scan != nullptr; more; more = ScanFolderNext(scan, name, isFolder)) {
-        names.insert(Text(name));
-    }
-    ScanFolderClose(scan);
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "src", "dst"}));
+    EXPECT_EQ(FolderNames(m_folder.Root()), (std::set<std::string>{".", "..", "src", "dst"}));
 
     EXPECT_FALSE(SetFileTimes(Path("missing").c_str(), when));
 }

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -34,32 +30,6 @@ constexpr const char* kOrphanReason =
 constexpr int32_t kConversionDone = 0;
 constexpr int32_t kConversionFailed = 2;
 constexpr int32_t kConversionOrphan = 3;
-
-// Written beside the target, synced and renamed into place, so a failed
-// write leaves no partial archive under the archive's name.
-bool WriteArchiveFile(const CNBString& path, const uint8_t* bytes, int32_t length) {
-    std::string temporary = std::string(path.GetText()) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd == -1) {
-        return false;
-    }
-    bool ok = true;
-    for (int32_t written = 0; ok && written < length;) {
-        const ssize_t n = ::write(fd, bytes + written, static_cast<size_t>(length - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        written += ok ? static_cast<int32_t>(n) : 0;
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.GetText()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-    }
-    return ok;
-}
 
 }  // namespace
 
@@ -341,7 +311,8 @@ int32_t CNimbraDatabase::StoreFileAttachmentArchiveData(int32_t recordId, const 
     if (CheckPathAccess(path.GetText(), 'e')) {
         return kConversionDone;
     }
-    if (length < 0 || (bytes == nullptr && length > 0) || !WriteArchiveFile(path, bytes, length)) {
+    if (length < 0 || (bytes == nullptr && length > 0) ||
+        !WriteFileReplacing(path.GetText(), bytes, static_cast<size_t>(length))) {
         LogDatabaseMessageWithReason(kLogError, kBetweenFirstPart,
                                      "the archive file could not be written.");
         return kConversionFailed;
