@@ -681,12 +681,19 @@ bool CCbDbTblGeneric::WriteRecord(
     }
     int32_t id = record->GetRecordID();
     // Until the row is stored whole, a failed column must not leave the
-    // earlier ones (or a recall) in the buffer for the next reposition.
+    // earlier ones (or a recall) in the buffer for the next reposition, and
+    // a recalled id stays the next one offered.
     struct DropUnstored {
         nbcb::DATA4* data = nullptr;
+        CCbDbTblGeneric* recalledBy = nullptr;
+        uint32_t recalledId = 0;
         ~DropUnstored() {
             if (data != nullptr) {
                 nbcb::d4refreshRecord(data);
+            }
+            if (recalledBy != nullptr) {
+                recalledBy->m_nNextId = recalledId;
+                recalledBy->m_nNextAvailableRecId = static_cast<int32_t>(recalledId);
             }
         }
     } unstored;
@@ -703,6 +710,8 @@ bool CCbDbTblGeneric::WriteRecord(
             return true;
         }
         unstored.data = m_pData;
+        unstored.recalledBy = this;
+        unstored.recalledId = static_cast<uint32_t>(id);
         // The recalled record keeps nothing of the deleted row but its id.
         nbcb::d4blank(m_pData);
         if (!m_fldRecordId.AssignLong(id)) {
@@ -744,6 +753,7 @@ bool CCbDbTblGeneric::WriteRecord(
         return false;
     }
     unstored.data = nullptr;
+    unstored.recalledBy = nullptr;
     recordId = id;
     return true;
 }

@@ -29,47 +29,13 @@ T CbWalkStart(const T& recordValue) {
     }
 }
 
-// The issue tables' rows. A record the table cannot store is refused before
-// the base takes an id: a refusal after it would use the id up, and once ids
-// have wrapped the next write would pass over the deleted row it recalled.
-template <class D, class R, class Table>
-class CCbDbTblIssueRows : public CCbDbTblRows<D, R, Table> {
-    using Base = CCbDbTblRows<D, R, Table>;
-
-public:
-    bool WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& recordId,
-                               int32_t context) override {
-        if (record != nullptr && !Accepts(record, context)) {
-            recordId = -1;
-            this->SetLastError("Writing the record values failed");
-            return false;
-        }
-        return Base::WriteRecordToDatabase(record, recordId, context);
-    }
-    using Base::WriteRecordToDatabase;
-
-protected:
-    virtual bool Accepts(CItemWithDBRecordId* record, int32_t /*context*/) const {
-        return dynamic_cast<R*>(record) != nullptr;
-    }
-};
-
 // A table whose rows belong to an owner record: the owner's id is the
 // write's context and goes into the parent column; D::kParentTag orders the
 // owner's rows. A row without an owner (-1) could never be found again.
 template <class D, class R, class Table>
-class CCbDbTblIssueChild
-    : public CCbDbTblParentRows<D, R, Table, D::kParentTag, true, CCbDbTblIssueRows<D, R, Table>> {
-    using Base =
-        CCbDbTblParentRows<D, R, Table, D::kParentTag, true, CCbDbTblIssueRows<D, R, Table>>;
+class CCbDbTblIssueChild : public CCbDbTblParentRows<D, R, Table, D::kParentTag, true> {};
 
-protected:
-    bool Accepts(CItemWithDBRecordId* record, int32_t context) const override {
-        return context != -1 && Base::Accepts(record, context);
-    }
-};
-
-class CCbDbTblDefect : public CCbDbTblIssueRows<CDefectsDesc, CDefect, CCbDbTblDefect>,
+class CCbDbTblDefect : public CCbDbTblRows<CDefectsDesc, CDefect, CCbDbTblDefect>,
                        public CDefectTblGeneric {
 public:
     using D = CDefectsDesc;
@@ -178,7 +144,7 @@ public:
     }
 
     bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override;
-    using CCbDbTblIssueRows::WriteEachField;
+    using CCbDbTblRows::WriteEachField;
     // The next issue number from the highest one stored.
     bool InitializeNextAvailableValues() override;
 
