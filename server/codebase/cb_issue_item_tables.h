@@ -13,7 +13,6 @@
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
-#include "server/codebase/cb_issue_tables.h"
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/issue_item_tables.h"
 

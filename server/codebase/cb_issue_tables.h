@@ -19,16 +19,6 @@
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/issue_tables.h"
 
-// A read starts from a blank value, a write from the record's.
-template <class Ar, class T>
-T CbWalkStart(const T& recordValue) {
-    if constexpr (Ar::kReading) {
-        return T();
-    } else {
-        return recordValue;
-    }
-}
-
 // A table whose rows belong to an owner record: the owner's id is the
 // write's context and goes into the parent column; D::kParentTag orders the
 // owner's rows. A row without an owner (-1) could never be found again.
