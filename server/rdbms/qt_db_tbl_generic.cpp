@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/codepage.h"
 #include "common/db_record.h"
@@ -21,13 +22,8 @@ std::atomic<NBMaintWakeHook> g_maintWakeHook{nullptr};
 // Runs op; an exception is logged under the place and answers failed.
 template <class R, class Op>
 R Guard(const char* place, R failed, Op&& op) {
-    try {
-        return op();
-    } catch (...) {
-        std::string where = std::string("CQtDbTblGeneric::") + place;
-        LogUnexpectedError(kLogError, where.c_str());
-        return failed;
-    }
+    return CQtDbTblGeneric::GuardOperation("CQtDbTblGeneric", place, failed,
+                                           std::forward<Op>(op));
 }
 
 }  // namespace
@@ -770,6 +766,31 @@ void CQtDbTblGeneric::SetStringFieldValue(QSqlRecord* buffer, const char* column
                                           const char* text) {
     const bool empty = text == nullptr || *text == '\0';
     SetFieldValue(buffer, column, QtDbText(empty ? " " : text));
+}
+
+void CQtDbTblGeneric::LogOperationError(const char* className, const char* operation) {
+    const std::string where = std::string(className) + "::" + operation;
+    LogUnexpectedError(kLogError, where.c_str());
+}
+
+bool CQtDbTblGeneric::GetCurrentValue(const char* column, QVariant& value) const {
+    if (m_pCursor == nullptr || !m_pCursor->IsValid()) {
+        return false;
+    }
+    value = m_pCursor->Value(QString::fromLatin1(column));
+    return true;
+}
+
+bool CQtDbTblGeneric::UpdateCurrentColumn(const char* column, const QVariant& value) {
+    if (m_pCursor == nullptr || !m_pCursor->IsValid()) {
+        return false;
+    }
+    QSqlRecord* buffer = m_pCursor->PrimeUpdate();
+    if (buffer == nullptr) {
+        return false;
+    }
+    SetFieldValue(buffer, column, value);
+    return m_pCursor->Update(false) == 1;
 }
 
 void CQtDbTblGeneric::LogDatabaseMessage() {

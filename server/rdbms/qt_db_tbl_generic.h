@@ -142,6 +142,24 @@ public:
     static void SetStringFieldValue(QSqlRecord* buffer, const char* column, const char* text);
     void LogDatabaseMessage();
 
+    // The single-column interface of the table classes. The current row's
+    // value of a column: false (value untouched) off a row.
+    bool GetCurrentValue(const char* column, QVariant& value) const;
+    // One column of the current row written at once, the cursor staying on
+    // the row: true when exactly one row was updated.
+    bool UpdateCurrentColumn(const char* column, const QVariant& value);
+    // Runs op; an exception is logged under "className::operation" and
+    // answers failed.
+    template <class R, class Op>
+    static R GuardOperation(const char* className, const char* operation, R failed, Op&& op) {
+        try {
+            return op();
+        } catch (...) {
+            LogOperationError(className, operation);
+            return failed;
+        }
+    }
+
     int32_t GetTableKind() const { return m_nTableKind; }
     CHVQSqlCursor* GetCursor() const { return m_pCursor.get(); }
     bool IsIdsWrapped() const { return m_bIdsWrapped; }
@@ -160,6 +178,7 @@ public:
     const char* IdColumn() const;
 
 protected:
+    static void LogOperationError(const char* className, const char* operation);
     QString TableName() const { return QString::fromLatin1(m_strTableName.GetText()); }
     uint32_t MinId() const { return static_cast<uint32_t>(m_nMinRecId); }
     uint32_t MaxId() const { return static_cast<uint32_t>(m_nMaxRecId); }

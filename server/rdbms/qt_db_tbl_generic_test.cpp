@@ -33,7 +33,7 @@ struct CTestDesc {
         {"Desc", 'M', 10, 0},     {"Stamp", 'T', 8, 0},      {"Parent", 'N', 10, 0},
         {"Flag", 'L', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
-    static constexpr CQtColumnRename kRdbmsNames[] = {{Desc, "RowDesc"}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "RowDesc"}};
 };
 
 inline constexpr char kGlobalName[] = "NBTESTGLOB";

@@ -2,10 +2,8 @@
 // Record to row for the relational tables: the same member lists as the
 // native tables (static Columns(Ar&, Record&) over a description's column
 // enum, see server/codebase/cb_row_archive.h) walked into and out of the
-// cursor's row buffer by column name. A description may rename columns the
-// relational schema spells otherwise:
-//
-//     static constexpr CQtColumnRename kRdbmsNames[] = {{Order, "RuleOrder"}};
+// cursor's row buffer by column name, under the relational names a
+// description's kRdbmsNames gives (server/tables/table_desc.h).
 //
 // CQtRowWriter fills the buffer (texts cut to their width, a memo's empty
 // text one blank, 32-bit values in their unsigned form), CQtRowReader reads
@@ -34,16 +32,11 @@
 #include "server/tables/secret_columns.h"
 #include "server/tables/table_desc.h"
 
-struct CQtColumnRename {
-    int32_t column;
-    const char* name;
-};
-
 // The relational name of a description's column.
 template <class D>
 const char* QtColumnName(int32_t c) {
     if constexpr (requires { D::kRdbmsNames; }) {
-        for (const CQtColumnRename& rename : D::kRdbmsNames) {
+        for (const CTableColumnRename& rename : D::kRdbmsNames) {
             if (rename.column == c) {
                 return rename.name;
             }
@@ -399,5 +392,24 @@ private:
             LogUnexpectedError(kLogError, Place("::WriteEachField").c_str());
             return false;
         }
+    }
+};
+
+// A table whose rows are found by a parent column (a description's column
+// enum value): the parent seeks select that parent's rows of the project and
+// walk them. Base is the table class beneath, a CQtDbTblRows over the same
+// description.
+template <class D, class R, class Table, int32_t kParentColumn,
+          class Base = CQtDbTblRows<D, R, Table>>
+class CQtDbTblParentRows : public Base {
+public:
+    using Base::Base;
+
+    bool SeekByParentID(int32_t parentId, bool& found) override {
+        found = false;
+        return this->SeekToFirstRecord(QtColumnName<D>(kParentColumn), parentId, &found);
+    }
+    bool SeekToNextByParentID(int32_t, bool& found) override {
+        return this->SeekToNextRecord(QtColumnName<D>(kParentColumn), found);
     }
 };

@@ -42,6 +42,15 @@ inline constexpr char kRecordIdColumn[] = "idRecord";
 inline constexpr char kRecordIdTag[] = "tRecordId";
 inline constexpr char kProjectIdColumn[] = "ProjectID";
 
+// A column the relational schema spells otherwise, listed by a description
+// as kRdbmsNames:
+//
+//     static constexpr CTableColumnRename kRdbmsNames[] = {{Order, "RuleOrder"}};
+struct CTableColumnRename {
+    int32_t column;
+    const char* name;
+};
+
 struct CTableDesc {
     const char* tableName;
     const CTableColumnDesc* columns;
