@@ -202,6 +202,11 @@ protected:
     static void GiveNativeTable(CTblMgr& manager, uint8_t conversionMode) {
         manager.SetTableObject(std::make_unique<Table>(), 1, conversionMode == 1);
     }
+    // Project id 0 until Initialize reads the project's row.
+    template <class Table>
+    static void GiveRDBMSTable(CTblMgr& manager, uint8_t conversionMode) {
+        manager.SetTableObject(std::make_unique<Table>(), 0, conversionMode == 1);
+    }
     static std::string GetTableNameText(const CTblMgr& manager);
     // The manager's last error text, which this clears, and its number.
     static std::string TakeLastError(CTblMgr& manager, int32_t& errorNumber);
