@@ -235,6 +235,16 @@ TEST_F(QtWorkflowTablesTest, RowsAreStoredUnderTheRelationalNamesInTheirStoredFo
     AddIds(transition.GetPriorities(), {7, -1});
     Write(transitions, transition);
     EXPECT_EQ(Query("SELECT EventIDs, RstlStPrty FROM TRANSITION"), " |7 4294967295");
+    // Long lists are cut after the last whole id within 4000 characters.
+    CTransition crowded;
+    for (int32_t i = 0; i < 600; ++i) {
+        crowded.GetAllowedEvents().AppendItem(1000000u + static_cast<uint32_t>(i));
+    }
+    Write(transitions, crowded);
+    EXPECT_EQ(
+        Query("SELECT length(EventIDs), right(EventIDs, 7) FROM TRANSITION WHERE IDRECORD = " +
+              std::to_string(crowded.GetRecordID())),
+        "3999|1000499");
 
     CQtDbTblLinkDefinition definitions;
     Open(definitions);
