@@ -49,6 +49,8 @@ struct CStateDefinitionsDesc {
         {"Name", 'C', 32, 0},      {"Desc", 'C', 255, 0},    {"Active", 'L', 1, 0},
         {"Order", 'N', 10, 0},     {"Attrib", 'N', 2, 0},    {"OnlyAssign", 'L', 1, 0},
         {"MultiRule", 'N', 2, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "StateDesc"},
+                                                         {Order, "StateOrder"}};
     static constexpr const auto& kTags = kEntityTypeTags;
 };
 
@@ -85,6 +87,8 @@ struct CEventDefinitionsDesc {
         {"TimeTrk", 'L', 1, 0},     {"TimeTrkOpt", 'N', 2, 0},   {"AssignEff", 'N', 2, 0},
         {"RsltStates", 'M', 10, 0}, {"QkLinkIcon", 'C', 255, 0}, {"EventIcon", 'M', 10, 0},
         {"IncEvtIcon", 'L', 1, 0},  {"EvtIconNm", 'C', 255, 0},  {"EvtIncRel", 'L', 1, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "EventDesc"},
+                                                         {Order, "EventOrder"}};
     static constexpr const auto& kTags = kEntityTypeTags;
 };
 
@@ -105,6 +109,7 @@ struct CTransitionsDesc {
         {"ProjectID", 'N', 10, 0},  {"idRecord", 'N', 10, 0}, {"EntityType", 'N', 10, 0},
         {"StateRecID", 'N', 10, 0}, {"IsDefault", 'L', 1, 0}, {"EventIDs", 'M', 10, 0},
         {"RsltStPrty", 'M', 10, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{RsltStPrty, "RstlStPrty"}};
     static constexpr const auto& kTags = kEntityTypeTags;
 };
 
@@ -138,6 +143,7 @@ struct CLinkWorkflowDesc {
                                                     {"LkDefID", 'N', 10, 0},
                                                     {"LinkRltn", 'N', 5, 0},
                                                     {"LinkOption", 'N', 5, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{LkDefID, "LinkDefID"}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true},
                                               {"tLinkDefId", "LkDefID", false}};
 };
@@ -160,6 +166,7 @@ struct CLinkItemDesc {
     static constexpr CTableColumnDesc kColumns[] = {
         {"ProjectID", 'N', 10, 0}, {"idRecord", 'N', 10, 0},   {"LinkID", 'N', 10, 0},
         {"LinkOrder", 'N', 10, 0}, {"EntityType", 'N', 10, 0}, {"EntityID", 'N', 10, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{LinkOrder, "ItemOrder"}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true},
                                               {"tLinkId", "LinkID", false}};
 };
