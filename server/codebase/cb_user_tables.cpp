@@ -1,6 +1,5 @@
 #include "server/codebase/cb_user_tables.h"
 
-#include "common/req_buffer.h"
 #include "common/time/date_time.h"
 
 // USERS
@@ -35,28 +34,6 @@ bool CCbDbTblUser::SetLastLogoutDateTime(const CHVBaseDateTime& when) {
 }
 
 // SPELLCHK
-
-void CCbDbTblSpellChk::WordListToBytes(const CLexiconWordList& words, CNBString& bytes) {
-    CNBReqBuffer buffer;
-    words.WriteToReqBuffer(buffer);
-    const int32_t length = buffer.GetLength() - CNBReqBuffer::kHeaderSize;
-    buffer.SetPosition(CNBReqBuffer::kHeaderSize);
-    bytes.Empty();
-    if (length > 0) {
-        const uint8_t* body = buffer.ReadSpan(length);
-        bytes.AssignBytes(reinterpret_cast<const char*>(body), length);
-    }
-}
-
-bool CCbDbTblSpellChk::WordListFromBytes(const CNBString& bytes, CLexiconWordList& words) {
-    CNBReqBuffer buffer;
-    if (bytes.GetLength() > 0) {
-        buffer.AppendBytes(bytes.GetText(), bytes.GetLength());
-    }
-    buffer.RewindToBody();
-    // The list checks its count against the bytes before it allocates.
-    return words.ReadFromReqBuffer(buffer);
-}
 
 bool CCbDbTblSpellChk::ReadEachField(CItemWithDBRecordId* record) {
     CUserLexiconInfo* info = dynamic_cast<CUserLexiconInfo*>(record);

@@ -103,6 +103,7 @@ struct CSpellChkDesc {
     static constexpr CTableColumnDesc kColumns[] = {
         {"ProjectID", 'N', 10, 0}, {"idRecord", 'N', 10, 0}, {"dmtlex", 'M', 10, 0},
         {"spellopt", 'N', 10, 0},  {"language", 'N', 10, 0}, {"lexsrch", 'N', 10, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{language, "langcode"}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
 };
 
@@ -178,6 +179,7 @@ struct CTaskDesc {
         {"TaskStatus", 'N', 2, 0},  {"idPriority", 'N', 10, 0}, {"Summary", 'C', 255, 0},
         {"VersionDue", 'C', 32, 0}, {"dateDue", 'T', 8, 0},     {"dateAssign", 'T', 8, 0},
         {"idAsgToUsr", 'N', 10, 0}, {"idAsgByUsr", 'N', 10, 0}, {"Desc", 'M', 10, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "TaskDesc"}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
 };
 
@@ -205,6 +207,8 @@ struct CUserGroupDesc {
         {"Desc", 'C', 255, 0},      {"Notes", 'C', 255, 0},    {"InUsrPopup", 'L', 1, 0},
         {"InCstPopup", 'L', 1, 0},  {"idDefFilt", 'N', 10, 0}, {"OnlyMyAdd", 'L', 1, 0},
         {"CommDenied", 'M', 10, 0}, {"FieldSec", 'M', 10, 0},  {"EvtDenied", 'M', 10, 0}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "GroupDesc"},
+                                                         {InUsrPopup, "InUserPopup"}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
 };
 
