@@ -33,6 +33,8 @@ struct CFilterDesc {
         {"Name", 'C', 32, 0},      {"Desc", 'C', 255, 0},    {"idOwner", 'N', 10, 0},
         {"AccessStat", 'N', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Type, "FilterType"},
+                                                         {Desc, "FilterDesc"}};
 };
 
 struct CFilterDisplayLineDesc {
@@ -56,6 +58,8 @@ struct CFilterDisplayLineDesc {
         {"CloseParen", 'N', 2, 0}, {"Type", 'N', 2, 0},      {"Restrictn", 'M', 10, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true},
                                               {"tFiltID", "FilterID", false}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {
+        {Order, "FiltOrder"}, {Not, "BNot"}, {Type, "FilterType"}};
 };
 
 struct CListWinAttributeDesc {
