@@ -28,11 +28,7 @@
 #include "common/time/date_time.h"
 #include "server/codebase/cb_db_tbl_generic.h"
 
-// The two forms of an id list in a text column.
-enum class CbIdListForm {
-    kBlank,  // unsigned ids one blank apart
-    kComma,  // "%d" ids joined by ","
-};
+using CbIdListForm = CIdListForm;
 
 inline char CbIdListSeparator(CbIdListForm form) {
     return form == CbIdListForm::kComma ? ',' : ' ';

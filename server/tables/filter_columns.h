@@ -22,14 +22,6 @@ class CColumnAttribute;
 class CDisplaySettings;
 class CListWindowAttribute;
 
-// The blank-separated form of an id list as either back end's walker spells
-// it (form 0 of each).
-struct CBlankIdListForm {
-    template <class Form>
-    constexpr operator Form() const {
-        return static_cast<Form>(0);
-    }
-};
 
 struct CFilterColumns {
     // The filter keeps its members protected: the walk goes through copies.
@@ -197,7 +189,7 @@ struct CListWinAttributeColumns {
         ar.Short(D::SortOrder, r.m_nSortOrder);
         ar.Long(D::Filter, r.m_nFilterId);
         ar.Long(D::QuickLinks, r.m_nQuickLinks);
-        ar.IdList(D::Events, r.m_eventIds, CBlankIdListForm{}, CTblGeneric::kMaxIdListTextLength);
+        ar.IdList(D::Events, r.m_eventIds, CIdListForm::kBlank, CTblGeneric::kMaxIdListTextLength);
     }
 };
 

@@ -51,6 +51,12 @@ struct CTableColumnRename {
     const char* name;
 };
 
+// The two forms of an id list in a text column, as both back ends store it.
+enum class CIdListForm {
+    kBlank,  // unsigned ids one blank apart
+    kComma,  // "%d" ids joined by ","
+};
+
 struct CTableDesc {
     const char* tableName;
     const CTableColumnDesc* columns;

@@ -20,14 +20,6 @@
 #include "server/tables/tbl_generic.h"
 #include "server/tables/user_tables.h"
 
-// The blank id-list form (ids one blank apart) in whichever form type the
-// walker takes: each back end's form enum gives it the value 0.
-struct CUserTablesBlankIds {
-    template <class Form>
-    constexpr operator Form() const {
-        return static_cast<Form>(0);
-    }
-};
 
 // The walkers that fill a row, as against those that read one or list the
 // columns walked.
@@ -353,9 +345,9 @@ struct CUserGroupColumns {
         ar.Text(D::Name, name);
         ar.Text(D::Desc, description);
         ar.Text(D::Notes, notes);
-        ar.IdList(D::CommDenied, *commands, CUserTablesBlankIds{}, D::kMaxDeniedIdsLength);
+        ar.IdList(D::CommDenied, *commands, CIdListForm::kBlank, D::kMaxDeniedIdsLength);
         ar.Text(D::FieldSec, security);
-        ar.IdList(D::EvtDenied, *events, CUserTablesBlankIds{}, D::kMaxDeniedIdsLength);
+        ar.IdList(D::EvtDenied, *events, CIdListForm::kBlank, D::kMaxDeniedIdsLength);
         if constexpr (Ar::kReading) {
             r.SetDefaultFilterId(filter);
             r.SetInUserPopups(inUsers);

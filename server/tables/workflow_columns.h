@@ -14,14 +14,6 @@
 #include "model/workflow/workflow_records.h"
 #include "server/tables/workflow_tables.h"
 
-// The blank-separated form of an id list, given as whatever form type a
-// back end's walker takes (both number that form 0).
-struct CBlankIdListForm {
-    template <class Form>
-    constexpr operator Form() const {
-        return static_cast<Form>(0);
-    }
-};
 
 // An order column: a read goes through the record's order setter.
 template <class Ar>
@@ -103,7 +95,7 @@ struct CEventDefinitionsColumns {
         ar.Byte(D::TimeTrk, timeTracking);
         ar.Short(D::TimeTrkOpt, timeOption);
         ar.Short(D::AssignEff, assignEffect);
-        ar.IdList(D::RsltStates, r.GetResultingStates(), CBlankIdListForm{},
+        ar.IdList(D::RsltStates, r.GetResultingStates(), CIdListForm::kBlank,
                   CTblGeneric::kMaxIdListTextLength);
         ar.Text(D::QkLinkIcon, quickLinkIcon);
         ar.Byte(D::IncEvtIcon, includeIcon);
@@ -148,8 +140,8 @@ struct CTransitionsColumnsCut {
         ar.Long(D::EntityType, recordType);
         ar.Long(D::StateRecID, stateId);
         ar.Byte(D::IsDefault, isDefault);
-        ar.IdList(D::EventIDs, r.GetAllowedEvents(), CBlankIdListForm{}, kIdListLength);
-        ar.IdList(D::RsltStPrty, r.GetPriorities(), CBlankIdListForm{}, kIdListLength);
+        ar.IdList(D::EventIDs, r.GetAllowedEvents(), CIdListForm::kBlank, kIdListLength);
+        ar.IdList(D::RsltStPrty, r.GetPriorities(), CIdListForm::kBlank, kIdListLength);
         if constexpr (Ar::kReading) {
             r.SetRecordType(recordType);
             r.SetStateId(stateId);
