@@ -56,6 +56,19 @@ struct CFileAttachmentDesc {
         {"Compressed", 'L', 1, 0},  {"AttachInDB", 'L', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true},
                                               {"tEntIDRec", "EntityRID", false}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Type, "AttType"}};
+};
+
+// Attachment data kept in a relational project database, one row an archive
+// (under its "%08lu.dat" name); a native project keeps archive files only.
+// FileData holds the archive's bytes as they are.
+struct CFileAttachmentArchiveDesc {
+    static constexpr char kTableName[] = "ATTARCHIVE";
+    enum Column { ProjectID, idRecord, ArchvFile, FileData, kColumnCount };
+    static constexpr CTableColumnDesc kColumns[] = {{"ProjectID", 'N', 10, 0},
+                                                    {"idRecord", 'N', 10, 0},
+                                                    {"ArchvFile", 'C', 24, 0},
+                                                    {"FileData", 'M', 10, 0}};
 };
 
 struct CReportedByDesc {
