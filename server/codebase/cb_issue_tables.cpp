@@ -1,7 +1,5 @@
 #include "server/codebase/cb_issue_tables.h"
 
-#include <algorithm>
-
 #include "common/time/date_time.h"
 
 // DEFECTS
@@ -12,17 +10,8 @@ bool CCbDbTblDefect::WriteEachField(CItemWithDBRecordId* record, int32_t context
     if (issue == nullptr) {
         return false;
     }
-    Stamp stamp = StampOf(*issue);
-    bool withCreation = true;
-    if (!GetInsertWithGivenID()) {
-        const CHVDateTime now(CHVBaseDateTime::kKindNow);
-        withCreation = issue->GetRecordID() == -1;
-        stamp.created = now;
-        stamp.modified = now;
-    }
     CCbRowWriter writer(*this, context1, context2);
-    StampColumns(writer, stamp, withCreation);
-    Fields(writer, *issue);
+    WriteStamped(writer, *issue, GetInsertWithGivenID());
     return writer.Ok();
 }
 
@@ -50,37 +39,18 @@ bool CCbDbTblDefect::FindHighestDefectNum(int32_t& highest) {
     });
 }
 
-int32_t CCbDbTblDefect::NumberAfter(int32_t highest) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{highest} + 1, kNoNumberLeft));
-}
-
 bool CCbDbTblDefect::InitializeNextAvailableValues() {
     int32_t highest = 0;
     if (!FindHighestDefectNum(highest)) {
         return false;
     }
-    m_nNextDefectNum = NumberAfter(highest);
+    m_counter.StartAfter(highest);
     return true;
 }
 
-int32_t CCbDbTblDefect::GetAndIncrementNextDefectNum() {
-    if (m_nNextDefectNum == kNoNumberLeft) {
-        return 0;
-    }
-    return m_nNextDefectNum++;
-}
-
 bool CCbDbTblDefect::SetNextDefectNum(int32_t number, bool scanTable) {
-    int32_t highest = 0;
-    if (number >= m_nNextDefectNum) {
-        m_nNextDefectNum = number;
-    } else if (scanTable && FindHighestDefectNum(highest)) {
-        // Lower, but never onto a number a stored issue holds.
-        m_nNextDefectNum = highest < number ? number : NumberAfter(highest);
-    }
-    if (m_nNextDefectNum == 0) {
-        m_nNextDefectNum = 1;
-    }
+    m_counter.MoveTo(number, scanTable,
+                     [&](int32_t& highest) { return FindHighestDefectNum(highest); });
     return true;
 }
 

@@ -377,7 +377,7 @@ private:
                 SetFieldValue(buffer, "PROJECTID", QtDbLongValue(m_nProjectId));
             }
             CQtRowWriter<D> writer(*this, buffer, context1, context2);
-            Table::Columns(writer, *r);
+            WalkWrite(writer, *r);
             if (!writer.Ok()) {
                 return false;
             }
@@ -391,6 +391,15 @@ private:
         } catch (...) {
             LogUnexpectedError(kLogError, Place("::WriteEachField").c_str());
             return false;
+        }
+    }
+    // A table that decides what a write stores beyond the record (a time
+    // stamp) walks its own WriteColumns(writer, record).
+    void WalkWrite(CQtRowWriter<D>& writer, R& r) {
+        if constexpr (requires(Table& t) { t.WriteColumns(writer, r); }) {
+            static_cast<Table*>(this)->WriteColumns(writer, r);
+        } else {
+            Table::Columns(writer, r);
         }
     }
 };
