@@ -168,16 +168,6 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// A read starts from a blank value, a write from the record's.
-template <class Ar, class T>
-T CbWalkStart(const T& recordValue) {
-    if constexpr (Ar::kReading) {
-        return T();
-    } else {
-        return recordValue;
-    }
-}
-
 // A native table that stores records of class R through Table::Columns, a
 // static member list over the description D.
 template <class D, class R, class Table>

@@ -781,6 +781,24 @@ bool CQtDbTblGeneric::GetCurrentValue(const char* column, QVariant& value) const
     return true;
 }
 
+int32_t CQtDbTblGeneric::GetCurrentLong(const char* column, int32_t absent) const {
+    QVariant value;
+    return GetCurrentValue(column, value) ? QtDbLongFromValue(value) : absent;
+}
+
+int16_t CQtDbTblGeneric::GetCurrentShort(const char* column, int16_t absent) const {
+    QVariant value;
+    return GetCurrentValue(column, value) ? static_cast<int16_t>(value.toInt()) : absent;
+}
+
+const char* CQtDbTblGeneric::GetCurrentText(const char* column, CNBString& target) const {
+    QVariant value;
+    if (GetCurrentValue(column, value)) {
+        QtDbTextFromValue(value, target);
+    }
+    return target.GetText();
+}
+
 bool CQtDbTblGeneric::UpdateCurrentColumn(const char* column, const QVariant& value) {
     if (m_pCursor == nullptr || !m_pCursor->IsValid()) {
         return false;

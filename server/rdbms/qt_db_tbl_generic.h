@@ -145,6 +145,11 @@ public:
     // The single-column interface of the table classes. The current row's
     // value of a column: false (value untouched) off a row.
     bool GetCurrentValue(const char* column, QVariant& value) const;
+    // The same in the members' forms: absent off a row, the target's text
+    // left as it was.
+    int32_t GetCurrentLong(const char* column, int32_t absent) const;
+    int16_t GetCurrentShort(const char* column, int16_t absent) const;
+    const char* GetCurrentText(const char* column, CNBString& target) const;
     // One column of the current row written at once, the cursor staying on
     // the row: true when exactly one row was updated.
     bool UpdateCurrentColumn(const char* column, const QVariant& value);

@@ -5,36 +5,6 @@
 
 #include "common/db_record_parent_list.h"
 
-namespace {
-
-// A column of the current row as the member kinds read it, or the default
-// off a row.
-template <class D>
-int32_t CurrentLong(const CQtDbTblGeneric& table, int32_t column, int32_t fallback) {
-    QVariant value;
-    return table.GetCurrentValue(QtColumnName<D>(column), value) ? QtDbLongFromValue(value)
-                                                                 : fallback;
-}
-
-template <class D>
-int16_t CurrentShort(const CQtDbTblGeneric& table, int32_t column, int16_t fallback) {
-    QVariant value;
-    return table.GetCurrentValue(QtColumnName<D>(column), value)
-               ? static_cast<int16_t>(value.toInt())
-               : fallback;
-}
-
-// Trimmed by the cursor; the target keeps its text off a row.
-template <class D>
-const char* CurrentText(const CQtDbTblGeneric& table, int32_t column, CNBString& target) {
-    QVariant value;
-    if (table.GetCurrentValue(QtColumnName<D>(column), value)) {
-        QtDbTextFromValue(value, target);
-    }
-    return target.GetText();
-}
-
-}  // namespace
 
 // FLDDFNTN
 
@@ -58,17 +28,17 @@ bool CQtDbTblFieldDefinitions::WriteAllRecordsFromList(CItemWithDBRecordIdAndPar
 
 int32_t CQtDbTblFieldDefinitions::GetFieldID() {
     return GuardOperation(kClassName, "GetFieldID", int32_t{0},
-                          [&] { return int32_t{CurrentShort<D>(*this, D::FieldID, 0)}; });
+                          [&] { return int32_t{GetCurrentShort(QtColumnName<D>(D::FieldID), 0)}; });
 }
 
 int32_t CQtDbTblFieldDefinitions::GetEntityRecID() {
     return GuardOperation(kClassName, "GetEntityRecID", int32_t{-1},
-                          [&] { return CurrentLong<D>(*this, D::EntityRID, -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::EntityRID), -1); });
 }
 
 int32_t CQtDbTblFieldDefinitions::GetDefaultValue() {
     return GuardOperation(kClassName, "GetDefaultValue", int32_t{0},
-                          [&] { return CurrentLong<D>(*this, D::DefaultVal, 0); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::DefaultVal), 0); });
 }
 
 bool CQtDbTblFieldDefinitions::SetDefaultValue(int32_t value) {
@@ -79,7 +49,7 @@ bool CQtDbTblFieldDefinitions::SetDefaultValue(int32_t value) {
 
 int32_t CQtDbTblFieldDefinitions::GetEntityType() {
     return GuardOperation(kClassName, "GetEntityType", int32_t{0},
-                          [&] { return CurrentLong<D>(*this, D::EntityType, 0); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::EntityType), 0); });
 }
 
 bool CQtDbTblFieldDefinitions::SetShortName(const char* text) {
@@ -96,12 +66,12 @@ bool CQtDbTblFieldDefinitions::SetLongName(const char* text) {
 
 const char* CQtDbTblFieldDefinitions::GetLongName(CNBString& target) {
     return GuardOperation(kClassName, "GetLongName", target.GetText(),
-                          [&] { return CurrentText<D>(*this, D::LongName, target); });
+                          [&] { return GetCurrentText(QtColumnName<D>(D::LongName), target); });
 }
 
 int16_t CQtDbTblFieldDefinitions::GetType() {
     return GuardOperation(kClassName, "GetType", int16_t{0},
-                          [&] { return CurrentShort<D>(*this, D::FieldType, 0); });
+                          [&] { return GetCurrentShort(QtColumnName<D>(D::FieldType), 0); });
 }
 
 // Pop-up value tables
@@ -112,7 +82,7 @@ bool CQtDbTblFieldItem::SortByOrder() {
 
 const char* CQtDbTblFieldItem::GetStrDescriptor(CNBString& target) {
     return GuardOperation(kClassName, "GetStrDescriptor", target.GetText(),
-                          [&] { return CurrentText<D>(*this, D::Descriptor, target); });
+                          [&] { return GetCurrentText(QtColumnName<D>(D::Descriptor), target); });
 }
 
 // FLDCUSTM
@@ -122,14 +92,14 @@ bool CQtDbTblCustomFieldItem::ReadEachField(CItemWithDBRecordId* record, int32_t
         if (!ReadEachField(record)) {
             return false;
         }
-        definitionId = CurrentLong<D>(*this, D::idCustRec, -1);
+        definitionId = GetCurrentLong(QtColumnName<D>(D::idCustRec), -1);
         return true;
     });
 }
 
 int32_t CQtDbTblCustomFieldItem::GetFieldDefinitionRecID() {
     return GuardOperation(kClassName, "GetFieldDefinitionRecID", int32_t{-1},
-                          [&] { return CurrentLong<D>(*this, D::idCustRec, -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idCustRec), -1); });
 }
 
 bool CQtDbTblCustomFieldItem::SortByOrder() {
@@ -174,7 +144,7 @@ bool CQtDbTblFieldRelationship::ReadEachField(CItemWithDBRecordId* record) {
             return false;
         }
         CNBString text;
-        CurrentText<D>(*this, D::Rules, text);
+        GetCurrentText(QtColumnName<D>(D::Rules), text);
         if (!AppendFieldRulesFromText(
                 std::string_view(text.GetText(), static_cast<size_t>(text.GetLength())),
                 *relation)) {
@@ -204,10 +174,10 @@ bool CQtDbTblFieldRelationship::ReadAllRecordsIntoList(CItemWithDBRecordIdAndPar
 
 int32_t CQtDbTblFieldRelationship::GetParentFieldID() {
     return GuardOperation(kClassName, "GetParentFieldID", int32_t{-1},
-                          [&] { return CurrentLong<D>(*this, D::idParent, -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idParent), -1); });
 }
 
 int32_t CQtDbTblFieldRelationship::GetChildFieldID() {
     return GuardOperation(kClassName, "GetChildFieldID", int32_t{-1},
-                          [&] { return CurrentLong<D>(*this, D::idChild, -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idChild), -1); });
 }

@@ -4,26 +4,12 @@
 #include "model/users/display_settings.h"
 #include "server/rdbms/qt_sql_cursor.h"
 
-namespace {
-
-// A 32-bit column of the current row; the default off a row.
-int32_t CurrentLong(const CQtDbTblGeneric& table, const char* column, int32_t absent) {
-    QVariant value;
-    return table.GetCurrentValue(column, value) ? QtDbLongFromValue(value) : absent;
-}
-
-int16_t CurrentShort(const CQtDbTblGeneric& table, const char* column, int16_t absent) {
-    QVariant value;
-    return table.GetCurrentValue(column, value) ? static_cast<int16_t>(value.toInt()) : absent;
-}
-
-}  // namespace
 
 // FILTER
 
 int16_t CQtDbTblFilter::GetAccessState() {
     return GuardOperation(kClassName, "GetAccessState", int16_t{0},
-                          [&] { return CurrentShort(*this, QtColumnName<D>(D::AccessStat), 0); });
+                          [&] { return GetCurrentShort(QtColumnName<D>(D::AccessStat), 0); });
 }
 
 bool CQtDbTblFilter::SetOwnerUserID(int32_t userId) {
@@ -34,7 +20,7 @@ bool CQtDbTblFilter::SetOwnerUserID(int32_t userId) {
 
 int32_t CQtDbTblFilter::GetOwnerUserID() {
     return GuardOperation(kClassName, "GetOwnerUserID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::idOwner), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idOwner), -1); });
 }
 
 // FILTDISP
@@ -74,7 +60,7 @@ bool CQtDbTblListWinAttribute::ReadEachField(CItemWithDBRecordId* record) {
 
 int32_t CQtDbTblListWinAttribute::GetListID() {
     return GuardOperation(kClassName, "GetListID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::idList), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idList), -1); });
 }
 
 bool CQtDbTblListWinAttribute::InsertListWindowRecord(const CListWindowAttribute* settings,
@@ -99,12 +85,12 @@ bool CQtDbTblListWinAttribute::DeleteRecordsByParentID(int32_t userId) {
 
 int32_t CQtDbTblListWinColAttribute::GetListID() {
     return GuardOperation(kClassName, "GetListID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::idList), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idList), -1); });
 }
 
 int16_t CQtDbTblListWinColAttribute::GetOrder() {
     return GuardOperation(kClassName, "GetOrder", int16_t{0},
-                          [&] { return CurrentShort(*this, QtColumnName<D>(D::ColOrder), 0); });
+                          [&] { return GetCurrentShort(QtColumnName<D>(D::ColOrder), 0); });
 }
 
 bool CQtDbTblListWinColAttribute::InsertListColumnRecord(const CColumnAttribute* column,

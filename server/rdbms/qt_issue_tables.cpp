@@ -7,7 +7,7 @@
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_sql_cursor.h"
 
-namespace {
+namespace qt_issue_rows {
 
 // The bulk reads strip a text at both ends; the cursor trims only its end.
 template <class Set>
@@ -17,22 +17,11 @@ void StripBoth(const CNBString& text, Set&& set) {
     set(stripped.GetText());
 }
 
-// The current row's 32-bit value of a column, fallback off a row.
-int32_t CurrentLong(const CQtDbTblGeneric& table, const char* column, int32_t fallback) {
-    QVariant value;
-    return table.GetCurrentValue(column, value) ? QtDbLongFromValue(value) : fallback;
-}
 
-// The current row's text of a column into target, left as it is off a row.
-const char* CurrentText(const CQtDbTblGeneric& table, const char* column, CNBString& target) {
-    QVariant value;
-    if (table.GetCurrentValue(column, value)) {
-        QtDbTextFromValue(value, target);
-    }
-    return target.GetText();
-}
 
-}  // namespace
+}  // namespace qt_issue_rows
+
+using namespace qt_issue_rows;
 
 template <class D, class R, class Table>
 template <class Take>
@@ -117,7 +106,7 @@ bool CQtDbTblDefect::SetNextDefectNum(int32_t number, bool scanTable) {
 
 int32_t CQtDbTblDefect::GetLong(const char* operation, int32_t column) {
     return GuardOperation(kClassName, operation, int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(column), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(column), -1); });
 }
 
 bool CQtDbTblDefect::SetLong(const char* operation, int32_t column, int32_t value) {
@@ -201,23 +190,23 @@ bool CQtDbTblDefect::ReadAllDefectsIntoList(CDefectList* list) {
 
 const char* CQtDbTblDefectEvent::GetReleaseNotesVersion(CNBString& target) {
     return GuardOperation(kClassName, "GetReleaseNotesVersion", target.GetText(), [&] {
-        return CurrentText(*this, QtColumnName<D>(D::RelVersion), target);
+        return GetCurrentText(QtColumnName<D>(D::RelVersion), target);
     });
 }
 
 int32_t CQtDbTblDefectEvent::GetEnteredByUserID() {
     return GuardOperation(kClassName, "GetEnteredByUserID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::idUser), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idUser), -1); });
 }
 
 int32_t CQtDbTblDefectEvent::GetOverrideWorkflowUserID() {
     return GuardOperation(kClassName, "GetOverrideWorkflowUserID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::OvrWFUsrID), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::OvrWFUsrID), -1); });
 }
 
 const char* CQtDbTblDefectEvent::GetStrAssignedUsers(CNBString& target) {
     return GuardOperation(kClassName, "GetStrAssignedUsers", target.GetText(), [&] {
-        return CurrentText(*this, QtColumnName<D>(D::AsgndUsers), target);
+        return GetCurrentText(QtColumnName<D>(D::AsgndUsers), target);
     });
 }
 
@@ -288,7 +277,7 @@ CHVDateTime& CQtDbTblDefectLog::GetLogDateTime(CHVDateTime& target) {
 
 int32_t CQtDbTblDefectLog::GetUserID() {
     return GuardOperation(kClassName, "GetUserID", int32_t{-1},
-                          [&] { return CurrentLong(*this, QtColumnName<D>(D::idUser), -1); });
+                          [&] { return GetCurrentLong(QtColumnName<D>(D::idUser), -1); });
 }
 
 bool CQtDbTblDefectLog::SetUserID(int32_t id) {
@@ -316,7 +305,7 @@ bool CQtDbTblDefectLog::ReadAllLogEntriesIntoDefects(CDefectList* list) {
 template <class D, class Table>
 const char* QtDbTblCustomFieldValueBase<D, Table>::GetStrValue(CNBString& target) {
     return this->GuardOperation(kClassName, "GetStrValue", target.GetText(), [&] {
-        return CurrentText(*this, QtColumnName<D>(D::CustValue), target);
+        return GetCurrentText(QtColumnName<D>(D::CustValue), target);
     });
 }
 
@@ -330,7 +319,7 @@ bool QtDbTblCustomFieldValueBase<D, Table>::SetStrValue(const char* text) {
 template <class D, class Table>
 int32_t QtDbTblCustomFieldValueBase<D, Table>::GetCustomFieldDefinitionRecID() {
     return this->GuardOperation(kClassName, "GetCustomFieldDefinitionRecID", int32_t{-1}, [&] {
-        return CurrentLong(*this, QtColumnName<D>(D::idCustRec), -1);
+        return GetCurrentLong(QtColumnName<D>(D::idCustRec), -1);
     });
 }
 
@@ -338,7 +327,7 @@ template class QtDbTblCustomFieldValueBase<CCustomFieldValuesDesc, CQtDbTblCusto
 template class QtDbTblCustomFieldValueBase<CCustomDefectEventFieldsDesc,
                                            QtDbTblCustomDefectEventFields>;
 
-namespace {
+namespace qt_issue_rows {
 
 // The owner found last serves the following rows of the same owner.
 template <class Owner, class Find>
@@ -370,7 +359,9 @@ void StripValue(CCustomValue& value) {
     StripBoth(value.GetValue(), [&](const char* t) { value.SetValue(t); });
 }
 
-}  // namespace
+}  // namespace qt_issue_rows
+
+using namespace qt_issue_rows;
 
 bool CQtDbTblCustomFieldValue::ReadAllCustomFieldValuesIntoDefects(CDefectList* list) {
     if (list == nullptr) {

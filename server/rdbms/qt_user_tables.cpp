@@ -6,7 +6,7 @@
 #include "common/db_record_parent_list.h"
 #include "common/time/date_time.h"
 
-namespace {
+namespace qt_user_rows {
 
 // A 32-bit column of the current row; fallback off a row.
 template <class D>
@@ -27,7 +27,9 @@ bool UpdateColumn(CQtDbTblGeneric& table, const char* className, const char* ope
     });
 }
 
-}  // namespace
+}  // namespace qt_user_rows
+
+using namespace qt_user_rows;
 
 // USERS
 

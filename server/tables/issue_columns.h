@@ -19,25 +19,6 @@
 #include "server/tables/issue_tables.h"
 #include "server/tables/tbl_generic.h"
 
-// The row archives' id-list forms; 0 is ids one blank apart.
-enum class CbIdListForm;
-
-namespace nb_issue_columns {
-
-inline constexpr CbIdListForm kBlankIds = static_cast<CbIdListForm>(0);
-
-// A read starts from a blank value, a write from the record's.
-template <class Ar, class T>
-T WalkStart(const T& recordValue) {
-    if constexpr (Ar::kReading) {
-        return T();
-    } else {
-        return recordValue;
-    }
-}
-
-}  // namespace nb_issue_columns
-
 struct CDefectColumns {
     using D = CDefectsDesc;
 
@@ -83,21 +64,21 @@ struct CDefectColumns {
 
     template <class Ar>
     static void Fields(Ar& ar, CDefect& r) {
-        CNBString summary(nb_issue_columns::WalkStart<Ar>(r.GetSummary()));
-        int32_t status = nb_issue_columns::WalkStart<Ar>(r.GetCurrentState());
-        int32_t initial = nb_issue_columns::WalkStart<Ar>(r.GetInitialState());
-        int32_t type = nb_issue_columns::WalkStart<Ar>(r.GetTypeID());
-        int32_t product = nb_issue_columns::WalkStart<Ar>(r.GetProductID());
-        CNBString reference(nb_issue_columns::WalkStart<Ar>(r.GetReference()));
-        int32_t enteredBy = nb_issue_columns::WalkStart<Ar>(r.GetEnteredByID());
-        int32_t disposition = nb_issue_columns::WalkStart<Ar>(r.GetDispositionID());
-        int16_t addLocation = nb_issue_columns::WalkStart<Ar>(r.GetCreationMethod());
-        int32_t priority = nb_issue_columns::WalkStart<Ar>(r.GetPriorityID());
-        int32_t component = nb_issue_columns::WalkStart<Ar>(r.GetComponentID());
-        int32_t severity = nb_issue_columns::WalkStart<Ar>(r.GetSeverityID());
-        CHVDate entered(nb_issue_columns::WalkStart<Ar>(r.GetDateEntered()));
-        CNBString workaround(nb_issue_columns::WalkStart<Ar>(r.GetWorkaround()));
-        int32_t ticket = nb_issue_columns::WalkStart<Ar>(r.GetTicketID());
+        CNBString summary(WalkStart<Ar>(r.GetSummary()));
+        int32_t status = WalkStart<Ar>(r.GetCurrentState());
+        int32_t initial = WalkStart<Ar>(r.GetInitialState());
+        int32_t type = WalkStart<Ar>(r.GetTypeID());
+        int32_t product = WalkStart<Ar>(r.GetProductID());
+        CNBString reference(WalkStart<Ar>(r.GetReference()));
+        int32_t enteredBy = WalkStart<Ar>(r.GetEnteredByID());
+        int32_t disposition = WalkStart<Ar>(r.GetDispositionID());
+        int16_t addLocation = WalkStart<Ar>(r.GetCreationMethod());
+        int32_t priority = WalkStart<Ar>(r.GetPriorityID());
+        int32_t component = WalkStart<Ar>(r.GetComponentID());
+        int32_t severity = WalkStart<Ar>(r.GetSeverityID());
+        CHVDate entered(WalkStart<Ar>(r.GetDateEntered()));
+        CNBString workaround(WalkStart<Ar>(r.GetWorkaround()));
+        int32_t ticket = WalkStart<Ar>(r.GetTicketID());
         CAdvDynamicArray notify(4);
         if (!Ar::kReading && r.GetNotifyList() != nullptr) {
             notify.CopyFrom(*r.GetNotifyList());
@@ -117,7 +98,7 @@ struct CDefectColumns {
         ar.Date(D::dateEnter, entered);
         ar.Text(D::Workaround, workaround);
         ar.Long(D::idTicket, ticket);
-        ar.IdList(D::Notify, notify, nb_issue_columns::kBlankIds,
+        ar.IdList(D::Notify, notify, CIdListForm::kBlank,
                   CTblGeneric::kMaxIdListTextLength);
         if constexpr (Ar::kReading) {
             r.SetSummary(summary.GetText());
@@ -210,24 +191,24 @@ struct CDefectEventColumns {
     template <class Ar>
     static void Columns(Ar& ar, CDefectEvent& r) {
         int32_t issue = 0;
-        int32_t definition = nb_issue_columns::WalkStart<Ar>(r.GetEventDefinitionID());
-        int16_t order = nb_issue_columns::WalkStart<Ar>(r.GetAddOrder());
-        int32_t multiUserParent = nb_issue_columns::WalkStart<Ar>(r.GetMultiUserParent());
-        int32_t user = nb_issue_columns::WalkStart<Ar>(r.GetUserID());
-        CHVDate date(nb_issue_columns::WalkStart<Ar>(r.GetDate()));
-        CNBString notes(nb_issue_columns::WalkStart<Ar>(r.GetNotes()));
+        int32_t definition = WalkStart<Ar>(r.GetEventDefinitionID());
+        int16_t order = WalkStart<Ar>(r.GetAddOrder());
+        int32_t multiUserParent = WalkStart<Ar>(r.GetMultiUserParent());
+        int32_t user = WalkStart<Ar>(r.GetUserID());
+        CHVDate date(WalkStart<Ar>(r.GetDate()));
+        CNBString notes(WalkStart<Ar>(r.GetNotes()));
         CAdvDynamicArray assigned(4);
         if constexpr (!Ar::kReading) {
             assigned.CopyFrom(r.GetAssignedUsers());
         }
-        double timeSpent = nb_issue_columns::WalkStart<Ar>(r.GetTimeSpent());
-        int32_t state = nb_issue_columns::WalkStart<Ar>(r.GetResultingState());
-        CNBString version(nb_issue_columns::WalkStart<Ar>(r.GetReleaseVersion()));
-        int16_t generatedBy = nb_issue_columns::WalkStart<Ar>(r.GetGeneratedBy());
-        int32_t creator = nb_issue_columns::WalkStart<Ar>(r.GetCreatorID());
-        int16_t effect = nb_issue_columns::WalkStart<Ar>(r.GetAssignmentEffect());
-        bool overrideWorkflow = nb_issue_columns::WalkStart<Ar>(r.IsOverrideWorkflow());
-        int32_t overrideUser = nb_issue_columns::WalkStart<Ar>(r.GetOverrideUserID());
+        double timeSpent = WalkStart<Ar>(r.GetTimeSpent());
+        int32_t state = WalkStart<Ar>(r.GetResultingState());
+        CNBString version(WalkStart<Ar>(r.GetReleaseVersion()));
+        int16_t generatedBy = WalkStart<Ar>(r.GetGeneratedBy());
+        int32_t creator = WalkStart<Ar>(r.GetCreatorID());
+        int16_t effect = WalkStart<Ar>(r.GetAssignmentEffect());
+        bool overrideWorkflow = WalkStart<Ar>(r.IsOverrideWorkflow());
+        int32_t overrideUser = WalkStart<Ar>(r.GetOverrideUserID());
         ar.Long(D::ParentID, ar.Context1(issue));
         ar.Long(D::EvtDefID, definition);
         ar.Short(D::OrderNum, order);
@@ -235,7 +216,7 @@ struct CDefectEventColumns {
         ar.Long(D::idUser, user);
         ar.Date(D::dateEvent, date);
         ar.Text(D::Notes, notes);
-        ar.IdList(D::AsgndUsers, assigned, nb_issue_columns::kBlankIds,
+        ar.IdList(D::AsgndUsers, assigned, CIdListForm::kBlank,
                   CTblGeneric::kMaxIdListTextLength);
         ar.Double(D::TimeSpent, timeSpent);
         ar.Long(D::RsltState, state);
@@ -271,9 +252,9 @@ struct CDefectLogColumns {
     template <class Ar>
     static void Columns(Ar& ar, CDefectHistoryEvent& r) {
         int32_t issue = 0;
-        int32_t user = nb_issue_columns::WalkStart<Ar>(r.GetUserId());
-        CHVDateTime when(nb_issue_columns::WalkStart<Ar>(r.GetDate()));
-        CNBString text(nb_issue_columns::WalkStart<Ar>(r.GetText()));
+        int32_t user = WalkStart<Ar>(r.GetUserId());
+        CHVDateTime when(WalkStart<Ar>(r.GetDate()));
+        CNBString text(WalkStart<Ar>(r.GetText()));
         if constexpr (!Ar::kReading) {
             text.Truncate(D::kMaxNotesLength);
         }
@@ -297,8 +278,8 @@ struct CustomFieldValueBaseColumns {
     template <class Ar>
     static void Columns(Ar& ar, CCustomValue& r) {
         int32_t owner = 0;
-        int32_t field = nb_issue_columns::WalkStart<Ar>(r.GetFieldId());
-        CNBString value(nb_issue_columns::WalkStart<Ar>(r.GetValue()));
+        int32_t field = WalkStart<Ar>(r.GetFieldId());
+        CNBString value(WalkStart<Ar>(r.GetValue()));
         ar.Long(D::Parent, ar.Context1(owner));
         ar.Long(D::idCustRec, field);
         ar.Text(D::CustValue, value);

@@ -57,6 +57,17 @@ enum class CIdListForm {
     kComma,  // "%d" ids joined by ","
 };
 
+// A member list's walk of a member kept behind accessors: a read starts
+// from a blank value, a write from the record's.
+template <class Ar, class T>
+T WalkStart(const T& recordValue) {
+    if constexpr (Ar::kReading) {
+        return T();
+    } else {
+        return recordValue;
+    }
+}
+
 struct CTableDesc {
     const char* tableName;
     const CTableColumnDesc* columns;
