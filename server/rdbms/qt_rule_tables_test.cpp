@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -317,6 +318,24 @@ TEST_F(QtRuleTablesTest, ParentSeeksStayWithinTheParentAndTheProject) {
     EXPECT_EQ(ParentWalk(actions, 7), (std::vector<int32_t>{1, 3}));
     actions.SetProjectID(2);
     EXPECT_EQ(ParentWalk(actions, 7), (std::vector<int32_t>{4}));
+}
+
+TEST_F(QtRuleTablesTest, ARuleReadsOnlyTheActionsOfItsOwnKindThroughTheManager) {
+    CRuleActionsTblMgr manager;
+    manager.SetTableObject(std::make_unique<CQtDbTblRuleActions>(), 1, false);
+    ASSERT_TRUE(manager.Initialize(&m_db.Manager()) && manager.OpenTable(false));
+    Exec(
+        "INSERT INTO RULEACTN (PROJECTID, IDRECORD, OwnrTblID, OwnrRuleID, ActTarget, ActOpStr) "
+        "VALUES (1, 1, 1853122169, 5, 5, '3,9'), (1, 2, 1633776499, 5, 4, ' '), "
+        "(1, 3, 1853122169, 6, 4, ' '), (2, 4, 1853122169, 5, 4, ' ')");
+    CRuleActionList list;
+    CNBString reason;
+    ASSERT_TRUE(ReadOwnRuleActions(manager, kRuleOwnerNotify, 5, list, reason)) << reason.GetText();
+    ASSERT_EQ(list.GetCount(), 1);
+    const CRuleAction* action = list.GetActionAt(1);
+    EXPECT_EQ(action->GetRecordID(), 1);
+    ASSERT_EQ(action->GetUserIds().GetCount(), 2);
+    EXPECT_EQ(action->GetUserIds().GetValue(2), 9);
 }
 
 TEST_F(QtRuleTablesTest, ACopyKeepsRecordIdsAndOwners) {
