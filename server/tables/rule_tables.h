@@ -42,6 +42,7 @@ struct CAutoAssignRulesDesc {
         {"RuleType", 'N', 10, 0},  {"TypeOpt", 'N', 10, 0},  {"FilterID", 'N', 10, 0},
         {"Order", 'N', 10, 0},     {"Disabled", 'L', 1, 0},  {"EventID", 'N', 10, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Order, "RuleOrder"}};
 };
 
 struct CNotifyRulesDesc {
@@ -69,6 +70,7 @@ struct CNotifyRulesDesc {
         {"EmailID", 'N', 10, 0},   {"OwnChanges", 'L', 1, 0}, {"OnlyIfAsgn", 'L', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true},
                                               {"tOwnerID", "OwnerID", false}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Order, "NtfyOrder"}};
 };
 
 struct CRuleActionsDesc {
@@ -115,6 +117,8 @@ struct CEmailTemplateDesc {
         {"Multiple", 'L', 1, 0},   {"Groups", 'M', 10, 0},   {"HTML", 'L', 1, 0},
         {"AllowAll", 'L', 1, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{Desc, "EmailDesc"},
+                                                         {Groups, "MAILGROUPS"}};
 };
 
 // On the current AASGNRULE row.
