@@ -277,6 +277,7 @@ struct CReportFormatDesc {
         {"FrmtSp", 'N', 5, 0},     {"FrmtTyp", 'N', 5, 0},    {"PrntTyp", 'N', 5, 0},
         {"FrmtFldID", 'N', 10, 0}};
     static constexpr CTableTagDesc kTags[] = {{"tRecordId", "idRecord", true}};
+    static constexpr CTableColumnRename kRdbmsNames[] = {{FrmtTyp, "FrmtType"}};
 };
 
 // On the current row of a report kind's table.
