@@ -15,6 +15,13 @@
 #include "server/codebase/cb_report_tables.h"
 #include "server/codebase/cb_rule_tables.h"
 #include "server/database/connection_holder.h"
+#include "server/rdbms/qt_field_tables.h"
+#include "server/rdbms/qt_filter_tables.h"
+#include "server/rdbms/qt_identity_tables.h"
+#include "server/rdbms/qt_issue_item_tables.h"
+#include "server/rdbms/qt_issue_tables.h"
+#include "server/rdbms/qt_report_tables.h"
+#include "server/rdbms/qt_rule_tables.h"
 #include "server/tables/connection_types.h"
 
 namespace {
@@ -132,11 +139,38 @@ void CHalvornDatabase::CreateNativeTableObjects(uint8_t conversionMode) {
     GiveNativeTable<CCbDbTblListWinColAttribute>(m_ListWinColAttributeTblMgr, conversionMode);
 }
 
-// The one place that will create the RDBMS tables of the base, each handed
-// over with project id 0 (Initialize gives the project's id later). The
-// RDBMS table classes do not exist yet, so no table is created and an RDBMS
-// Initialize stops at its NULL-table check.
-void CHalvornDatabase::CreateRDBMSTableObjects(uint8_t /*conversionMode*/) {}
+// Each table starts with project id 0: Initialize gives it the project's id
+// once it has read the project's row.
+void CHalvornDatabase::CreateRDBMSTableObjects(uint8_t conversionMode) {
+    GiveRDBMSTable<CQtDbTblNBProjects>(m_NBProjectsTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblCustomFieldItem>(m_CustomFieldItemTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblCustomFieldValue>(m_CustomFieldValueTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldRelationship>(m_FieldRelationshipTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblEmailTemplate>(m_EmailTemplateTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblReportIdTbl>(m_ReportIdTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldComponent>(m_FieldComponentTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldDisposition>(m_FieldDispositionTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldPriority>(m_FieldPriorityTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldProduct>(m_FieldProductTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldReproduced>(m_FieldReproducedTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldSeverity>(m_FieldSeverityTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldVersion>(m_FieldVersionTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldDefectType>(m_FieldDefectTypeTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblDetailReport>(m_DetailReportTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblDistributionReport>(m_DistributionReportTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblListReport>(m_ListReportTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblTrendReport>(m_TrendReportTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblReportChart>(m_ReportChartTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblReportFormat>(m_ReportFormatTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblOwnershipLock>(m_OwnershipLockTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFilter>(m_FilterTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFilterDisplayLine>(m_FilterDisplayLineTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldDefinitions>(m_FieldDefinitionsTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFileAttachment>(m_FileAttachmentTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblFieldName>(m_FieldNameTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblListWinAttribute>(m_ListWinAttributeTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblListWinColAttribute>(m_ListWinColAttributeTblMgr, conversionMode);
+}
 
 bool CHalvornDatabase::AreTableObjectsSet() {
     if (!m_OwnershipLockTblMgr.IsTableSet()) {

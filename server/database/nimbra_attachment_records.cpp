@@ -13,6 +13,7 @@
 #include "server/database/connection_holder.h"
 #include "server/database/file_attachment_converter.h"
 #include "server/database/nimbra_database.h"
+#include "server/rdbms/qt_issue_item_tables.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 
@@ -207,7 +208,7 @@ bool CNimbraDatabase::ReadFileAttachments(CFileAttachmentList* list, int32_t own
 }
 
 std::unique_ptr<CTblGeneric> CNimbraDatabase::MakeRDBMSFileAttachmentTable() {
-    return nullptr;
+    return std::make_unique<CQtDbTblFileAttachment>();
 }
 
 int32_t CNimbraDatabase::RunOnOwnAttachmentTable(

@@ -17,6 +17,12 @@
 #include "server/codebase/cb_user_tables.h"
 #include "server/codebase/cb_workflow_tables.h"
 #include "server/database/connection_holder.h"
+#include "server/rdbms/qt_issue_item_tables.h"
+#include "server/rdbms/qt_issue_tables.h"
+#include "server/rdbms/qt_options_tables.h"
+#include "server/rdbms/qt_rule_tables.h"
+#include "server/rdbms/qt_user_tables.h"
+#include "server/rdbms/qt_workflow_tables.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 
@@ -87,6 +93,33 @@ void CNimbraDatabase::CreateNativeTableObjects(uint8_t conversionMode) {
 // order, each with project id 0. The RDBMS table classes do not exist yet.
 void CNimbraDatabase::CreateRDBMSTableObjects(uint8_t conversionMode) {
     CHalvornDatabase::CreateRDBMSTableObjects(conversionMode);
+    GiveRDBMSTable<CQtDbTblDefect>(m_DefectTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblDefectLog>(m_DefectLogTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblReportedBy>(m_ReportedByTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblSCCFile>(m_SCCFileTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblSCCIProjects>(m_SCCIProjectsTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblSystemConfiguration>(m_TestConfigTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblTask>(m_TaskTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblNimbraDbOptions>(m_DbOptionsTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblUser>(m_UserTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblUserGroup>(m_UserGroupTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblUserSettings>(m_UserSettingsTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblNotifyRules>(m_NotifyRulesTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblAutoAssignRules>(m_AutoAssignRulesTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblRuleActions>(m_RuleActionsTblMgr, conversionMode);
+    GiveRDBMSTable<QtDbTblStateDefinitions>(m_StateTblMgr, conversionMode);
+    GiveRDBMSTable<QtDbTblEventDefinitions>(m_EventTblMgr, conversionMode);
+    GiveRDBMSTable<QtDbTblTransitions>(m_TransitionTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblDefectEvent>(m_DefectEventTblMgr, conversionMode);
+    GiveRDBMSTable<QtDbTblCustomDefectEventFields>(m_CustomEventValueTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblAuditLog>(m_AuditLogTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblHyperlink>(m_HyperlinkTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblSpellChk>(m_SpellChkTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblLinkWorkflow>(m_LinkWorkflowTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblLinkDefinition>(m_LinkDefinitionTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblLinks>(m_LinksTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblLinkItem>(m_LinkItemTblMgr, conversionMode);
+    GiveRDBMSTable<CQtDbTblLinkHistory>(m_LinkHistoryTblMgr, conversionMode);
 }
 
 bool CNimbraDatabase::Initialize(int16_t connectionType, int32_t rdbmsConnectionId,

@@ -192,14 +192,32 @@ TEST(NimbraDatabaseTest, AMissingFolderFailsInitializeNamingTheFirstOneMissing) 
     EXPECT_TRUE(noDirectory.CheckProjectFolders());
 }
 
-TEST(NimbraDatabaseTest, AnRDBMSProjectWithoutItsTableClassesFailsCleanly) {
+TEST(NimbraDatabaseTest, APostgresProjectOpensUnderItsRowsProjectIdAndRefusesAnUnknownUUID) {
+    nb_nimbra_test::NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    {
+        TestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        EXPECT_EQ(db.GetProjectID(), nb_nimbra_test::NBPgProject::kProjectId);
+        for (uint32_t i = 1; i <= db.GetAllTables().GetCount(); ++i) {
+            CTblMgr* manager = db.GetAllTables().PtrAt<CTblMgr>(i);
+            CNBString name;
+            manager->GetTableName(name);
+            EXPECT_TRUE(manager->IsTableOpen()) << name.GetText();
+            EXPECT_EQ(manager->GetProjectID(), nb_nimbra_test::NBPgProject::kProjectId)
+                << name.GetText();
+        }
+        nb_nimbra_test::NBTestProject::Close(db);
+    }
+
     nb_log_test::LogCapture log;
     TestNimbraDatabase db;
-    int32_t lockStatus = 0;
-    EXPECT_FALSE(db.Initialize(kConnectionTypeODBC, 5, "/nowhere/", &lockStatus, true, "{X}", 0));
+    EXPECT_FALSE(project.Open(db, 0, "{0BAD0000-0000-4000-8000-00000000FFFF}"));
     EXPECT_FALSE(db.IsInitialized());
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{
-                               "2 Error initializing database due to a NULL table pointer."});
+    EXPECT_TRUE(HasLine(log.Lines(),
+                        "2 Project failed to load because the project UUID,  "
+                        "0BAD0000-0000-4000-8000-00000000FFFF , was not found in the project "
+                        "database."));
 }
 
 TEST(NimbraDatabaseTest, CommitsFlushModifiedTablesOnlyWhenFlushingIsOn) {

@@ -103,8 +103,8 @@ public:
     bool Open(CNimbraDatabase& db, uint8_t conversionMode = 0,
               const char* uuid = kTestProjectUUID) const {
         int32_t lockStatus = 0;
-        return db.Initialize(ConnectionType(), ConnectionId(), m_strDir.c_str(), &lockStatus,
-                             true, uuid, conversionMode) &&
+        return db.Initialize(ConnectionType(), ConnectionId(), m_strDir.c_str(), &lockStatus, true,
+                             uuid, conversionMode) &&
                db.OpenDatabaseTables();
     }
     static void Close(CNimbraDatabase& db) {
@@ -192,10 +192,10 @@ inline std::string BackEndName(const ::testing::TestParamInfo<NBBackEnd>& info) 
     return info.param == NBBackEnd::kNative ? "Native" : "Postgres";
 }
 
-#define NB_BOTH_BACK_ENDS(suite)                                                            \
-    INSTANTIATE_TEST_SUITE_P(BothBackEnds, suite,                                           \
-                             ::testing::Values(nb_nimbra_test::NBBackEnd::kNative,          \
-                                               nb_nimbra_test::NBBackEnd::kPostgres),       \
+#define NB_BOTH_BACK_ENDS(suite)                                                      \
+    INSTANTIATE_TEST_SUITE_P(BothBackEnds, suite,                                     \
+                             ::testing::Values(nb_nimbra_test::NBBackEnd::kNative,    \
+                                               nb_nimbra_test::NBBackEnd::kPostgres), \
                              nb_nimbra_test::BackEndName)
 
 }  // namespace nb_nimbra_test

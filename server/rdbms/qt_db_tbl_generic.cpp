@@ -22,8 +22,7 @@ std::atomic<NBMaintWakeHook> g_maintWakeHook{nullptr};
 // Runs op; an exception is logged under the place and answers failed.
 template <class R, class Op>
 R Guard(const char* place, R failed, Op&& op) {
-    return CQtDbTblGeneric::GuardOperation("CQtDbTblGeneric", place, failed,
-                                           std::forward<Op>(op));
+    return CQtDbTblGeneric::GuardOperation("CQtDbTblGeneric", place, failed, std::forward<Op>(op));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "common/db_record_parent_list.h"
 
-
 // FLDDFNTN
 
 bool CQtDbTblFieldDefinitions::WriteParts(CItemWithDBRecordId* record, int32_t parts,

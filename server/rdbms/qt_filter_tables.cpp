@@ -4,7 +4,6 @@
 #include "model/users/display_settings.h"
 #include "server/rdbms/qt_sql_cursor.h"
 
-
 // FILTER
 
 int16_t CQtDbTblFilter::GetAccessState() {

@@ -17,8 +17,6 @@ void StripBoth(const CNBString& text, Set&& set) {
     set(stripped.GetText());
 }
 
-
-
 }  // namespace qt_issue_rows
 
 using namespace qt_issue_rows;
@@ -189,9 +187,8 @@ bool CQtDbTblDefect::ReadAllDefectsIntoList(CDefectList* list) {
 // DEFECTEVTS
 
 const char* CQtDbTblDefectEvent::GetReleaseNotesVersion(CNBString& target) {
-    return GuardOperation(kClassName, "GetReleaseNotesVersion", target.GetText(), [&] {
-        return GetCurrentText(QtColumnName<D>(D::RelVersion), target);
-    });
+    return GuardOperation(kClassName, "GetReleaseNotesVersion", target.GetText(),
+                          [&] { return GetCurrentText(QtColumnName<D>(D::RelVersion), target); });
 }
 
 int32_t CQtDbTblDefectEvent::GetEnteredByUserID() {
@@ -205,9 +202,8 @@ int32_t CQtDbTblDefectEvent::GetOverrideWorkflowUserID() {
 }
 
 const char* CQtDbTblDefectEvent::GetStrAssignedUsers(CNBString& target) {
-    return GuardOperation(kClassName, "GetStrAssignedUsers", target.GetText(), [&] {
-        return GetCurrentText(QtColumnName<D>(D::AsgndUsers), target);
-    });
+    return GuardOperation(kClassName, "GetStrAssignedUsers", target.GetText(),
+                          [&] { return GetCurrentText(QtColumnName<D>(D::AsgndUsers), target); });
 }
 
 bool CQtDbTblDefectEvent::SetDefectRecID(int32_t id) {
@@ -305,7 +301,7 @@ bool CQtDbTblDefectLog::ReadAllLogEntriesIntoDefects(CDefectList* list) {
 template <class D, class Table>
 const char* QtDbTblCustomFieldValueBase<D, Table>::GetStrValue(CNBString& target) {
     return this->GuardOperation(kClassName, "GetStrValue", target.GetText(), [&] {
-        return GetCurrentText(QtColumnName<D>(D::CustValue), target);
+        return this->GetCurrentText(QtColumnName<D>(D::CustValue), target);
     });
 }
 
@@ -319,7 +315,7 @@ bool QtDbTblCustomFieldValueBase<D, Table>::SetStrValue(const char* text) {
 template <class D, class Table>
 int32_t QtDbTblCustomFieldValueBase<D, Table>::GetCustomFieldDefinitionRecID() {
     return this->GuardOperation(kClassName, "GetCustomFieldDefinitionRecID", int32_t{-1}, [&] {
-        return GetCurrentLong(QtColumnName<D>(D::idCustRec), -1);
+        return this->GetCurrentLong(QtColumnName<D>(D::idCustRec), -1);
     });
 }
 

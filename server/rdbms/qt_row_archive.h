@@ -396,7 +396,7 @@ private:
     // A table that decides what a write stores beyond the record (a time
     // stamp) walks its own WriteColumns(writer, record).
     void WalkWrite(CQtRowWriter<D>& writer, R& r) {
-        if constexpr (requires(Table& t) { t.WriteColumns(writer, r); }) {
+        if constexpr (requires(Table & t) { t.WriteColumns(writer, r); }) {
             static_cast<Table*>(this)->WriteColumns(writer, r);
         } else {
             Table::Columns(writer, r);

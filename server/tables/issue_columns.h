@@ -98,8 +98,7 @@ struct CDefectColumns {
         ar.Date(D::dateEnter, entered);
         ar.Text(D::Workaround, workaround);
         ar.Long(D::idTicket, ticket);
-        ar.IdList(D::Notify, notify, CIdListForm::kBlank,
-                  CTblGeneric::kMaxIdListTextLength);
+        ar.IdList(D::Notify, notify, CIdListForm::kBlank, CTblGeneric::kMaxIdListTextLength);
         if constexpr (Ar::kReading) {
             r.SetSummary(summary.GetText());
             r.SetCurrentState(status);
@@ -216,8 +215,7 @@ struct CDefectEventColumns {
         ar.Long(D::idUser, user);
         ar.Date(D::dateEvent, date);
         ar.Text(D::Notes, notes);
-        ar.IdList(D::AsgndUsers, assigned, CIdListForm::kBlank,
-                  CTblGeneric::kMaxIdListTextLength);
+        ar.IdList(D::AsgndUsers, assigned, CIdListForm::kBlank, CTblGeneric::kMaxIdListTextLength);
         ar.Double(D::TimeSpent, timeSpent);
         ar.Long(D::RsltState, state);
         ar.Text(D::RelVersion, version);

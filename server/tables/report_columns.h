@@ -23,26 +23,6 @@
 
 namespace nb_report_columns {
 
-// The form parameter of an archive's IdList, when it is not a template.
-template <class Member>
-struct IdListFormOf;
-template <class Archive, class Form>
-struct IdListFormOf<void (Archive::*)(int32_t, LArray&, Form, int32_t)> {
-    using type = Form;
-};
-
-// The blank id-list form in the archive's own form type: both back ends give
-// it the value 0 (the native archives take their enum, the relational ones
-// any form).
-template <class Ar>
-constexpr auto BlankIdListForm() {
-    if constexpr (requires { &Ar::IdList; }) {
-        return typename IdListFormOf<decltype(&Ar::IdList)>::type{};
-    } else {
-        return 0;
-    }
-}
-
 // A blank-form id list column over a list the record hands out read-only
 // and takes back whole.
 template <class Ar, class Set>
@@ -51,7 +31,7 @@ void IdListColumn(Ar& ar, int32_t column, const CAdvDynamicArray& current, Set&&
     if constexpr (!Ar::kReading) {
         ids->CopyFrom(current);
     }
-    ar.IdList(column, *ids, BlankIdListForm<Ar>(), CTblGeneric::kMaxIdListTextLength);
+    ar.IdList(column, *ids, CIdListForm::kBlank, CTblGeneric::kMaxIdListTextLength);
     if constexpr (Ar::kReading) {
         set(std::move(ids));
     }
@@ -332,7 +312,7 @@ struct CReportChartColumns {
         if (r.GetDataProviderList() == nullptr) {
             r.SetDataProviderList(nullptr);
         }
-        ar.IdList(D::DatPrvLst, *r.GetDataProviderList(), nb_report_columns::BlankIdListForm<Ar>(),
+        ar.IdList(D::DatPrvLst, *r.GetDataProviderList(), CIdListForm::kBlank,
                   CTblGeneric::kMaxIdListTextLength);
         ar.Byte(D::PieLbls, pieLabels);
         ar.Long(D::PieLblSz, pieLabelSize);
