@@ -40,37 +40,17 @@ protected:
     bool ReadProjectRows(const char* className, const char* operation, Take&& take);
 };
 
-// A table whose rows belong to an owner record, sought by the parent column.
-// A row without an owner (-1) could never be found again: its write is
-// refused.
+// A table whose rows belong to an owner record, sought by the parent column;
+// a write without an owner is refused.
 template <class D, class R, class Table, int32_t kParentColumn>
 class CQtDbTblIssueChild
-    : public CQtDbTblParentRows<D, R, Table, kParentColumn, CQtDbTblIssueRows<D, R, Table>> {
-    using Base = CQtDbTblParentRows<D, R, Table, kParentColumn, CQtDbTblIssueRows<D, R, Table>>;
+    : public CQtDbTblParentRows<D, R, Table, kParentColumn,
+                                CQtDbTblOwnedRows<D, R, Table, CQtDbTblIssueRows<D, R, Table>>> {
+    using Base = CQtDbTblParentRows<D, R, Table, kParentColumn,
+                                    CQtDbTblOwnedRows<D, R, Table, CQtDbTblIssueRows<D, R, Table>>>;
 
 public:
     using Base::Base;
-    using Base::InsertRecordInDatabase;
-    using Base::WriteEachField;
-
-    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId,
-                                int32_t owner) override {
-        return owner != -1 && Base::InsertRecordInDatabase(record, newId, owner);
-    }
-    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId, int32_t owner,
-                                int32_t context2) override {
-        return owner != -1 && Base::InsertRecordInDatabase(record, newId, owner, context2);
-    }
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner) override {
-        return owner != -1 && Base::WriteEachField(record, owner);
-    }
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner, int32_t context2) override {
-        return owner != -1 && Base::WriteEachField(record, owner, context2);
-    }
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner, int32_t context2,
-                        int32_t newId) override {
-        return owner != -1 && Base::WriteEachField(record, owner, context2, newId);
-    }
 };
 
 class CQtDbTblDefect : public CQtDbTblIssueRows<CDefectsDesc, CDefect, CQtDbTblDefect>,

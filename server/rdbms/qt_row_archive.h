@@ -422,3 +422,34 @@ public:
         return this->SeekToNextRecord(QtColumnName<D>(kParentColumn), found);
     }
 };
+
+// Rows that name their owner by the first context value: a write without
+// one (-1) is refused and writes nothing, as such a row could never be found
+// again. Base is the table class beneath, a CQtDbTblRows over the same
+// description.
+template <class D, class R, class Table, class Base = CQtDbTblRows<D, R, Table>>
+class CQtDbTblOwnedRows : public Base {
+public:
+    using Base::Base;
+    using Base::InsertRecordInDatabase;
+    using Base::WriteEachField;
+
+    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId,
+                                int32_t owner) override {
+        return owner != -1 && Base::InsertRecordInDatabase(record, newId, owner);
+    }
+    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId, int32_t owner,
+                                int32_t context2) override {
+        return owner != -1 && Base::InsertRecordInDatabase(record, newId, owner, context2);
+    }
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner) override {
+        return owner != -1 && Base::WriteEachField(record, owner);
+    }
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner, int32_t context2) override {
+        return owner != -1 && Base::WriteEachField(record, owner, context2);
+    }
+    bool WriteEachField(CItemWithDBRecordId* record, int32_t owner, int32_t context2,
+                        int32_t newId) override {
+        return owner != -1 && Base::WriteEachField(record, owner, context2, newId);
+    }
+};
