@@ -19,7 +19,9 @@
 namespace nb_defect_merge_test {
 namespace {
 
-using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::NBBackEnd;
+using nb_nimbra_test::NBPgProject;
+using nb_nimbra_test::NBTestProject;
 
 class TestDatabase : public CNimbraDatabase {
 public:
@@ -66,9 +68,11 @@ std::unique_ptr<CDefect> MakeIssue(const char* name) {
 }
 
 struct OpenProject {
-    NBNativeProject project;
+    std::unique_ptr<NBTestProject> project;
     TestDatabase db;
-    OpenProject() { EXPECT_TRUE(project.Ok() && project.Open(db)); }
+    explicit OpenProject(NBBackEnd backEnd) : project(nb_nimbra_test::MakeProject(backEnd)) {
+        EXPECT_TRUE(project->Ok() && project->Open(db));
+    }
     ~OpenProject() {
         db.CloseAllTables();
         db.Uninitialize(false);
@@ -78,7 +82,20 @@ struct OpenProject {
         EXPECT_TRUE(db.ReadAllDefectsIntoDefectList(list.get(), nullptr));
         return list;
     }
+    // A table's rows: the manager's count on native tables, the stored rows
+    // themselves on PostgreSQL.
+    int32_t StoredRowCount(CTblMgr& manager, const char* table) {
+        if (project->IsNative()) {
+            return manager.GetUndeletedRecordCount();
+        }
+        const std::string count = static_cast<const NBPgProject&>(*project).Pg().Query(
+            std::string("SELECT count(*) FROM ") + table);
+        return count.empty() ? -1 : std::stoi(count);
+    }
 };
+
+class DefectRenumberTest : public ::testing::TestWithParam<NBBackEnd> {};
+class DefectMergeTest : public ::testing::TestWithParam<NBBackEnd> {};
 
 TEST(DefectMergeListTest, TheLowestNonZeroNumberIsHeldAndTiesGoToTheLowerRecordId) {
     struct Case {
@@ -134,7 +151,7 @@ TEST(DefectMergeListTest, ARenumberListOnlyShrinksAndFindsByRecordId) {
     EXPECT_EQ(list.FindEntry(44), nullptr);
 }
 
-TEST(DefectRenumberTest, RenumberingWritesTheNumberAndItsHistoryAndOnlyRaisesTheCounter) {
+TEST_P(DefectRenumberTest, RenumberingWritesTheNumberAndItsHistoryAndOnlyRaisesTheCounter) {
     struct Case {
         const char* name;
         bool hadNumbers;
@@ -150,7 +167,7 @@ TEST(DefectRenumberTest, RenumberingWritesTheNumberAndItsHistoryAndOnlyRaisesThe
     const LabelLookup lookup;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenProject open;
+        OpenProject open(GetParam());
         ASSERT_TRUE(open.db.m_DefectTblMgr.SetNextDefectNum(3, false));
         std::unique_ptr<CDefect> issue = MakeIssue("one");
         ASSERT_NE(open.db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
@@ -174,8 +191,8 @@ TEST(DefectRenumberTest, RenumberingWritesTheNumberAndItsHistoryAndOnlyRaisesThe
     }
 }
 
-TEST(DefectRenumberTest, AnUnknownRecordRollsTheWholeRenumberingBack) {
-    OpenProject open;
+TEST_P(DefectRenumberTest, AnUnknownRecordRollsTheWholeRenumberingBack) {
+    OpenProject open(GetParam());
     std::unique_ptr<CDefect> issue = MakeIssue("one");
     ASSERT_NE(open.db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
     CRenumberList list;
@@ -196,8 +213,8 @@ TEST(DefectRenumberTest, AnUnknownRecordRollsTheWholeRenumberingBack) {
 
 // The cache's way: the target is a copy of the held issue into which the
 // others were merged in memory; the merge moves their rows under it.
-TEST(DefectMergeTest, MergedIssuesLeaveTheirRowsUnderTheTargetAndTheirOwnRowsGo) {
-    OpenProject open;
+TEST_P(DefectMergeTest, MergedIssuesLeaveTheirRowsUnderTheTargetAndTheirOwnRowsGo) {
+    OpenProject open(GetParam());
     std::unique_ptr<CDefect> first = MakeIssue("first");
     std::unique_ptr<CDefect> second = MakeIssue("second");
     ASSERT_NE(open.db.SaveDefectRecord(first.get(), true, nullptr, 25), -1);
@@ -228,15 +245,15 @@ TEST(DefectMergeTest, MergedIssuesLeaveTheirRowsUnderTheTargetAndTheirOwnRowsGo)
     ASSERT_EQ(merged.GetHistoryEventCount(), 2);
     EXPECT_STREQ(merged.GetHistoryEvent(2)->GetText().GetText(), "merged");
     EXPECT_STREQ(merged.GetCustomValues().GetValueText(301), "first");
-    EXPECT_EQ(open.db.m_CustomFieldValueTblMgr.GetUndeletedRecordCount(), 1);
-    EXPECT_EQ(open.db.m_DefectLogTblMgr.GetUndeletedRecordCount(), 2);
+    EXPECT_EQ(open.StoredRowCount(open.db.m_CustomFieldValueTblMgr, "CUSTMVAL"), 1);
+    EXPECT_EQ(open.StoredRowCount(open.db.m_DefectLogTblMgr, "DEFLOG"), 2);
     // The moved report keeps the description the target gave it.
     EXPECT_TRUE(std::string(merged.GetReportedByRecord(2)->GetDescription().GetText())
                     .starts_with("second"));
 }
 
-TEST(DefectMergeTest, AMergeWithAMissingRowChangesNothing) {
-    OpenProject open;
+TEST_P(DefectMergeTest, AMergeWithAMissingRowChangesNothing) {
+    OpenProject open(GetParam());
     std::unique_ptr<CDefect> first = MakeIssue("first");
     std::unique_ptr<CDefect> second = MakeIssue("second");
     ASSERT_NE(open.db.SaveDefectRecord(first.get(), true, nullptr, 25), -1);
@@ -262,6 +279,9 @@ TEST(DefectMergeTest, AMergeWithAMissingRowChangesNothing) {
         << lines[1];
     EXPECT_EQ(open.ReadAll()->GetCount(), 2u);
 }
+
+NB_BOTH_BACK_ENDS(DefectRenumberTest);
+NB_BOTH_BACK_ENDS(DefectMergeTest);
 
 }  // namespace
 }  // namespace nb_defect_merge_test

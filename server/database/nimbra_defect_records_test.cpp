@@ -20,11 +20,15 @@
 #include "server/database/defect_records_test_support.h"
 #include "server/database/nimbra_database.h"
 #include "server/database/nimbra_test_support.h"
+#include "server/rdbms/qt_issue_item_tables.h"
 
 namespace nb_defect_records_test {
 namespace {
 
+using nb_nimbra_test::NBBackEnd;
 using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::NBPgProject;
+using nb_nimbra_test::NBTestProject;
 
 class TestDatabase : public CNimbraDatabase {
 public:
@@ -37,29 +41,80 @@ public:
     using CNimbraDatabase::m_FileAttachmentTblMgr;
     using CNimbraDatabase::m_ReportedByTblMgr;
     using CNimbraDatabase::m_SCCFileTblMgr;
-
-    // Live rows per issue table, in save order.
-    std::vector<int32_t> LiveRows() {
-        return {m_DefectTblMgr.GetUndeletedRecordCount(),
-                m_DefectEventTblMgr.GetUndeletedRecordCount(),
-                m_CustomEventValueTblMgr.GetUndeletedRecordCount(),
-                m_CustomFieldValueTblMgr.GetUndeletedRecordCount(),
-                m_ReportedByTblMgr.GetUndeletedRecordCount(),
-                m_SCCFileTblMgr.GetUndeletedRecordCount(),
-                m_DefectLogTblMgr.GetUndeletedRecordCount()};
-    }
 };
 
-// An SCCFILE whose writes fail.
-class FailingSCCFileTable : public CCbDbTblSCCFile {
+// An SCCFILE of either back end whose writes fail.
+template <class Table>
+class FailingSCCFileTable : public Table {
 public:
-    using CCbDbTblSCCFile::WriteRecordToDatabase;
+    using Table::WriteRecordToDatabase;
     bool WriteRecordToDatabase(CItemWithDBRecordId*, int32_t& recordId, int32_t) override {
         recordId = -1;
-        SetLastError("The disk refused the row.");
+        this->SetLastError("The disk refused the row.");
         return false;
     }
 };
+
+// Puts the failing SCCFILE of the project's back end in place of the open one.
+::testing::AssertionResult FailSCCFileWrites(const NBTestProject& project, TestDatabase& db) {
+    const int32_t projectId = db.m_SCCFileTblMgr.GetProjectID();
+    if (project.IsNative()) {
+        db.m_SCCFileTblMgr.SetTableObject(std::make_unique<FailingSCCFileTable<CCbDbTblSCCFile>>(),
+                                          projectId, false);
+    } else {
+        db.m_SCCFileTblMgr.SetTableObject(std::make_unique<FailingSCCFileTable<CQtDbTblSCCFile>>(),
+                                          projectId, false);
+    }
+    // A relational table opens on a connection its operation holds.
+    CDBConnectionSmartPtr holder;
+    if (!db.GetDBConnection(holder) || !db.m_SCCFileTblMgr.Initialize(&db.GetConnectionManager()) ||
+        !db.m_SCCFileTblMgr.OpenTable(false)) {
+        return ::testing::AssertionFailure() << "the failing SCCFILE did not open";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const NBPgTestDatabase& Pg(const NBTestProject& project) {
+    return static_cast<const NBPgProject&>(project).Pg();
+}
+
+// The numbers of one row that psql printed.
+std::vector<int32_t> Numbers(const std::string& row) {
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    while (at < row.size()) {
+        size_t end = row.find_first_of("|\n", at);
+        if (end == std::string::npos) {
+            end = row.size();
+        }
+        numbers.push_back(std::stoi(row.substr(at, end - at)));
+        at = end + 1;
+    }
+    return numbers;
+}
+
+// A table's rows: the manager's count on native tables, the stored rows
+// themselves on PostgreSQL.
+int32_t StoredRowCount(const NBTestProject& project, CTblMgr& manager, const char* table) {
+    if (project.IsNative()) {
+        return manager.GetUndeletedRecordCount();
+    }
+    const std::vector<int32_t> count =
+        Numbers(Pg(project).Query(std::string("SELECT count(*) FROM ") + table));
+    return count.size() == 1 ? count[0] : -1;
+}
+
+// Rows per issue table, in save order, with ATTACHMT's last.
+std::vector<int32_t> StoredRows(const NBTestProject& project, TestDatabase& db) {
+    return {StoredRowCount(project, db.m_DefectTblMgr, "DEFECTS"),
+            StoredRowCount(project, db.m_DefectEventTblMgr, "DEFECTEVTS"),
+            StoredRowCount(project, db.m_CustomEventValueTblMgr, "CSTDEVTVAL"),
+            StoredRowCount(project, db.m_CustomFieldValueTblMgr, "CUSTMVAL"),
+            StoredRowCount(project, db.m_ReportedByTblMgr, "REPORTBY"),
+            StoredRowCount(project, db.m_SCCFileTblMgr, "SCCFILE"),
+            StoredRowCount(project, db.m_DefectLogTblMgr, "DEFLOG"),
+            StoredRowCount(project, db.m_FileAttachmentTblMgr, "ATTACHMT")};
+}
 
 using nb_defect_records_test_support::kTemporaryKey;
 using nb_defect_records_test_support::MakeNewIssue;
@@ -69,7 +124,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Opens the project's tables on a fresh database object.
-::testing::AssertionResult OpenProject(const NBNativeProject& project, TestDatabase& db) {
+::testing::AssertionResult OpenProject(const NBTestProject& project, TestDatabase& db) {
     if (!project.Open(db)) {
         return ::testing::AssertionFailure() << "the project did not open";
     }
@@ -77,7 +132,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Every issue of the project as a new database object reads it.
-std::unique_ptr<CDefectList> ReadBack(const NBNativeProject& project) {
+std::unique_ptr<CDefectList> ReadBack(const NBTestProject& project) {
     TestDatabase db;
     auto list = std::make_unique<CDefectList>();
     if (!OpenProject(project, db) || !db.ReadAllDefectsIntoDefectList(list.get(), nullptr)) {
@@ -88,9 +143,12 @@ std::unique_ptr<CDefectList> ReadBack(const NBNativeProject& project) {
     return list;
 }
 
-TEST(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStoredAssignment) {
-    NBNativeProject project;
-    ASSERT_TRUE(project.Ok());
+class DefectRecordsTest : public ::testing::TestWithParam<NBBackEnd> {};
+
+TEST_P(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStoredAssignment) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
     int32_t recordId = -1;
     {
         TestDatabase db;
@@ -99,12 +157,18 @@ TEST(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStoredA
         recordId = db.SaveDefectRecord(issue.get(), true, nullptr, 25);
         ASSERT_NE(recordId, -1);
         EXPECT_EQ(issue->GetRecordID(), recordId);
-        EXPECT_EQ(db.LiveRows(), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2}));
+        EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2, 2}));
         // The responses name the assignment's record id, not its temporary key.
         const int32_t assignmentId = issue->GetEvent(1)->GetRecordID();
         EXPECT_NE(assignmentId, -1);
         EXPECT_EQ(issue->GetEvent(2)->GetMultiUserParent(), assignmentId);
         EXPECT_EQ(issue->GetEvent(3)->GetMultiUserParent(), assignmentId);
+        if (!project.IsNative()) {
+            // The key 12 is stored nowhere; no parent is stored as 4294967295.
+            const std::string assignment = std::to_string(assignmentId);
+            EXPECT_EQ(Pg(project).Query("SELECT EvtMUParnt FROM DEFECTEVTS ORDER BY IDRECORD"),
+                      "4294967295\n" + assignment + "\n" + assignment + "\n4294967295\n4294967295");
+        }
         db.CloseAllTables();
         db.Uninitialize(false);
     }
@@ -129,7 +193,7 @@ TEST(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStoredA
 }
 
 // The number a new issue is stored with, and the counter afterwards.
-TEST(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone) {
+TEST_P(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone) {
     struct Case {
         const char* name;
         bool assign;
@@ -148,8 +212,9 @@ TEST(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NBNativeProject project;
-        ASSERT_TRUE(project.Ok());
+        std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+        ASSERT_TRUE(made->Ok());
+        const NBTestProject& project = *made;
         TestDatabase db;
         ASSERT_TRUE(OpenProject(project, db));
         ASSERT_TRUE(db.m_DefectTblMgr.SetNextDefectNum(c.counter, false));
@@ -167,9 +232,10 @@ TEST(DefectRecordsTest, ANewIssueTakesTheCounterKeepsAnImportedNumberOrGetsNone)
     }
 }
 
-TEST(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDeleted) {
-    NBNativeProject project;
-    ASSERT_TRUE(project.Ok());
+TEST_P(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDeleted) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
     std::unique_ptr<CDefect> issue = MakeNewIssue();
@@ -197,7 +263,7 @@ TEST(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDelete
     EXPECT_EQ(issue->GetEventCount(), 4);
     // The removed custom value keeps its row; the comment's value goes
     // with its event.
-    EXPECT_EQ(db.LiveRows(), (std::vector<int32_t>{1, 4, 0, 2, 1, 1, 3}));
+    EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>{1, 4, 0, 2, 1, 1, 3, 1}));
     db.CloseAllTables();
     db.Uninitialize(false);
 
@@ -216,21 +282,19 @@ TEST(DefectRecordsTest, ASecondSaveUpdatesInPlaceAndDropsOnlyRecordsMarkedDelete
 // The second report's archive file, which its deletion would remove.
 constexpr const char* kSecondArchive = "00000002.dat";
 
-TEST(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsTheArchive) {
-    NBNativeProject project;
-    ASSERT_TRUE(project.Ok());
+TEST_P(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsTheArchive) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
     std::ofstream(project.Path("Attach/") + kSecondArchive) << "archive";
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
     std::unique_ptr<CDefect> stored = MakeNewIssue();
     stored->GetReportedByRecord(2)->GetFileAttachment(1)->SetArchiveFile(kSecondArchive);
     ASSERT_NE(db.SaveDefectRecord(stored.get(), true, nullptr, 25), -1);
-    const std::vector<int32_t> rowsBefore = db.LiveRows();
-    ASSERT_EQ(db.m_FileAttachmentTblMgr.GetUndeletedRecordCount(), 2);
-
-    db.m_SCCFileTblMgr.SetTableObject(std::make_unique<FailingSCCFileTable>(), 1, false);
-    ASSERT_TRUE(db.m_SCCFileTblMgr.Initialize(&db.GetConnectionManager()));
-    ASSERT_TRUE(db.m_SCCFileTblMgr.OpenTable(false));
+    const std::vector<int32_t> rowsBefore = StoredRows(project, db);
+    ASSERT_EQ(rowsBefore, (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2, 2}));
+    ASSERT_TRUE(FailSCCFileWrites(project, db));
     struct Case {
         const char* name;
         std::function<CDefect*()> change;
@@ -258,8 +322,7 @@ TEST(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsT
         EXPECT_TRUE(lines.back().starts_with(
             "2 Unable to save an SCC file record because The disk refused the row."))
             << lines.back();
-        EXPECT_EQ(db.LiveRows(), rowsBefore);
-        EXPECT_EQ(db.m_FileAttachmentTblMgr.GetUndeletedRecordCount(), 2);
+        EXPECT_EQ(StoredRows(project, db), rowsBefore);
         EXPECT_TRUE(std::filesystem::exists(project.Path("Attach/") + kSecondArchive));
     }
     db.CloseAllTables();
@@ -270,9 +333,10 @@ TEST(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeepsT
     EXPECT_EQ(list->GetDefectAt(1)->GetReportedByCount(), 2);
 }
 
-TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
-    NBNativeProject project;
-    ASSERT_TRUE(project.Ok());
+TEST_P(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
     std::unique_ptr<CDefect> doomed = MakeNewIssue();
@@ -289,10 +353,9 @@ TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
     }
 
     EXPECT_TRUE(db.DeleteDefectRecord(doomedId, nullptr));
-    EXPECT_EQ(db.LiveRows(), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2}));
     // The reports' attachment rows go with them.
-    EXPECT_EQ(db.m_FileAttachmentTblMgr.GetUndeletedRecordCount(), 2);
-    EXPECT_EQ(db.m_AuditLogTblMgr.GetUndeletedRecordCount(), 1);
+    EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(StoredRowCount(project, db.m_AuditLogTblMgr, "AUDITLOG"), 1);
     {
         nb_log_test::LogCapture log;
         EXPECT_FALSE(db.DeleteDefectRecord(-1, nullptr));
@@ -307,9 +370,10 @@ TEST(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
     EXPECT_EQ(list->GetDefectAt(1)->GetRecordID(), kept->GetRecordID());
 }
 
-TEST(DefectRecordsTest, HistoryDeletesTakeEntriesUpToTheDayAndRefuseABadId) {
-    NBNativeProject project;
-    ASSERT_TRUE(project.Ok());
+TEST_P(DefectRecordsTest, HistoryDeletesTakeEntriesUpToTheDayAndRefuseABadId) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
     TestDatabase db;
     ASSERT_TRUE(OpenProject(project, db));
     std::unique_ptr<CDefect> issue = MakeNewIssue();
@@ -325,11 +389,11 @@ TEST(DefectRecordsTest, HistoryDeletesTakeEntriesUpToTheDayAndRefuseABadId) {
 
     const CHVDate day(2026, 2, 11);
     EXPECT_TRUE(db.DeleteDefectHistoryRecordByDefectID(recordId, &day));
-    EXPECT_EQ(db.m_DefectLogTblMgr.GetUndeletedRecordCount(), 3);
+    EXPECT_EQ(StoredRowCount(project, db.m_DefectLogTblMgr, "DEFLOG"), 3);
     EXPECT_TRUE(db.DeleteAllDefectHistory(&day));
-    EXPECT_EQ(db.m_DefectLogTblMgr.GetUndeletedRecordCount(), 1);
+    EXPECT_EQ(StoredRowCount(project, db.m_DefectLogTblMgr, "DEFLOG"), 1);
     EXPECT_TRUE(db.DeleteAllDefectHistory());
-    EXPECT_EQ(db.m_DefectLogTblMgr.GetUndeletedRecordCount(), 0);
+    EXPECT_EQ(StoredRowCount(project, db.m_DefectLogTblMgr, "DEFLOG"), 0);
 
     nb_log_test::LogCapture log;
     EXPECT_FALSE(db.DeleteDefectHistoryRecordByDefectID(-1));
@@ -344,7 +408,55 @@ TEST(DefectRecordsTest, HistoryDeletesTakeEntriesUpToTheDayAndRefuseABadId) {
                   "list is not empty."}));
 }
 
-TEST(DefectRecordsTest, AnUninitializedDatabaseRefusesEveryOperation) {
+// The relational read takes each table once and hands every child to its
+// issue by record id; a child whose issue is gone is left out, an event
+// with a Warning.
+TEST(DefectRecordsPostgresTest, TheBulkReadJoinsEachChildToItsIssueAndDropsOrphans) {
+    NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    TestDatabase db;
+    ASSERT_TRUE(OpenProject(project, db));
+    std::unique_ptr<CDefect> full = MakeNewIssue();
+    auto bare = std::make_unique<CDefect>();
+    bare->SetSummary("Bare");
+    auto event = std::make_unique<CDefectEvent>();
+    event->SetNotes("only event");
+    bare->AddEvent(std::move(event), true, nullptr);
+    const int32_t bareId = db.SaveDefectRecord(bare.get(), true, nullptr, 25);
+    const int32_t fullId = db.SaveDefectRecord(full.get(), true, nullptr, 25);
+    ASSERT_TRUE(bareId != -1 && fullId != -1);
+    ASSERT_TRUE(project.Pg().Exec(
+        "INSERT INTO DEFECTEVTS (PROJECTID, IDRECORD, ParentID, OrderNum, EvtMUParnt) VALUES "
+        "(3, 90, 999, 1, 4294967295);"
+        "INSERT INTO SCCFILE (PROJECTID, IDRECORD, FileName, idDefRec) VALUES (3, 90, 'x', 999)"));
+
+    nb_log_test::LogCapture log;
+    CDefectList list;
+    ASSERT_TRUE(db.ReadAllDefectsIntoDefectList(&list, nullptr));
+    EXPECT_TRUE(HasLine(log.Lines(), "3 Unable to find the parent defect for event with ID 999"))
+        << log.Lines().size();
+    ASSERT_EQ(list.GetCount(), 2u);
+    const CDefect& first = *list.GetDefectAt(1);
+    const CDefect& second = *list.GetDefectAt(2);
+    EXPECT_EQ(first.GetRecordID(), bareId);
+    EXPECT_EQ(second.GetRecordID(), fullId);
+    ASSERT_EQ(first.GetEventCount(), 1);
+    EXPECT_STREQ(first.GetEvent(1)->GetNotes().GetText(), "only event");
+    EXPECT_EQ(first.GetSCCFileCount(), 0);
+    EXPECT_EQ(first.GetReportedByCount(), 0);
+    EXPECT_EQ(first.GetCustomValues().GetCount(), 0u);
+    ASSERT_EQ(second.GetEventCount(), 5);
+    EXPECT_STREQ(second.GetEvent(4)->GetCustomValueList().GetValueText(305), "event value");
+    EXPECT_EQ(second.GetSCCFileCount(), 2);
+    EXPECT_EQ(second.GetReportedByCount(), 2);
+    EXPECT_EQ(second.GetReportedByRecord(1)->GetFileAttachmentCount(), 1);
+    EXPECT_EQ(second.GetHistoryEventCount(), 2);
+    EXPECT_STREQ(second.GetDescription().GetText(), "first report");
+    db.CloseAllTables();
+    db.Uninitialize(false);
+}
+
+TEST(DefectRecordsNoConnectionTest, AnUninitializedDatabaseRefusesEveryOperation) {
     TestDatabase db;
     std::unique_ptr<CDefect> issue = MakeNewIssue();
     CDefectList list;
@@ -361,7 +473,7 @@ TEST(DefectRecordsTest, AnUninitializedDatabaseRefusesEveryOperation) {
 
 // A child saves with flushing on and is killed the moment the save
 // answers; the issue must be there whole when the project opens again.
-TEST(DefectRecordsTest, AnIssueSavedBeforeAKillIsThereWholeAfterReopening) {
+TEST(DefectRecordsNativeTest, AnIssueSavedBeforeAKillIsThereWholeAfterReopening) {
     NBNativeProject project;
     ASSERT_TRUE(project.Ok());
     int fds[2];
@@ -410,6 +522,8 @@ TEST(DefectRecordsTest, AnIssueSavedBeforeAKillIsThereWholeAfterReopening) {
     EXPECT_EQ(read.GetHistoryEventCount(), 2);
     EXPECT_EQ(read.GetCustomValues().GetCount(), 2u);
 }
+
+NB_BOTH_BACK_ENDS(DefectRecordsTest);
 
 }  // namespace
 }  // namespace nb_defect_records_test

@@ -13,12 +13,18 @@
 namespace nb_hyperlink_audit_test {
 namespace {
 
-using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::NBBackEnd;
+using nb_nimbra_test::NBPgProject;
 using nb_nimbra_test::NBTestNimbraDatabase;
+using nb_nimbra_test::NBTestProject;
 
-class HyperlinkAuditTest : public ::testing::Test {
+class HyperlinkAuditTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_project.Ok() && m_project.Open(m_db)); }
+    void SetUp() override {
+        m_project = nb_nimbra_test::MakeProject(GetParam());
+        ASSERT_TRUE(m_project->Ok() && m_project->Open(m_db));
+    }
+    void TearDown() override { NBTestProject::Close(m_db); }
 
     std::unique_ptr<CDefectHyperlink> MakeLink(int32_t defectId) {
         auto link = std::make_unique<CDefectHyperlink>();
@@ -26,12 +32,20 @@ protected:
         link->SetDefectId(defectId);
         return link;
     }
+    // A stored link as the cache makes one: a relational HYPRLNK makes new
+    // rows only with their key.
+    std::unique_ptr<CDefectHyperlink> AddLink(int32_t defectId) {
+        auto link = MakeLink(defectId);
+        CNBString key;
+        EXPECT_TRUE(m_db.AddHyperlinkRecord(link.get(), 1, key));
+        return link;
+    }
 
-    NBNativeProject m_project;
+    std::unique_ptr<NBTestProject> m_project;
     NBTestNimbraDatabase m_db;
 };
 
-TEST_F(HyperlinkAuditTest, AnAddedLinkKeepsOnlyTheTokenTailAndNeverLogsTheToken) {
+TEST_P(HyperlinkAuditTest, AnAddedLinkKeepsOnlyTheTokenTailAndNeverLogsTheToken) {
     nb_log_test::LogCapture log;
     auto link = MakeLink(12);
     CNBString key;
@@ -51,9 +65,19 @@ TEST_F(HyperlinkAuditTest, AnAddedLinkKeepsOnlyTheTokenTailAndNeverLogsTheToken)
     std::string forged = token;
     forged.back() = forged.back() == 'A' ? 'B' : 'A';
     EXPECT_FALSE(stored->MatchesToken(forged.c_str()));
+    if (!m_project->IsNative()) {
+        const std::string row = static_cast<const NBPgProject&>(*m_project)
+                                    .Pg()
+                                    .Query("SELECT IDRECORD, DefectID, Other FROM HYPRLNK");
+        EXPECT_EQ(row, "1|12|" + token.substr(token.size() - kHyperlinkKeyTailLength));
+    }
 
     // A failed add gives no token and logs only the table's sentence.
-    m_db.m_HyperlinkTblMgr.CloseTable();
+    if (m_project->IsNative()) {
+        m_db.m_HyperlinkTblMgr.CloseTable();
+    } else {
+        ASSERT_TRUE(static_cast<const NBPgProject&>(*m_project).Pg().Exec("DROP TABLE HYPRLNK"));
+    }
     EXPECT_FALSE(m_db.AddHyperlinkRecord(link.get(), 1, key));
     EXPECT_STREQ(key.GetText(), "");
     const std::vector<std::string> lines = log.Lines();
@@ -62,13 +86,13 @@ TEST_F(HyperlinkAuditTest, AnAddedLinkKeepsOnlyTheTokenTailAndNeverLogsTheToken)
         EXPECT_EQ(line.find(token.substr(token.size() - kHyperlinkKeyTailLength)),
                   std::string::npos);
     }
-    EXPECT_EQ(lines.front().rfind("2 Unable to save hyperlinks because ", 0), 0U) << lines.front();
+    EXPECT_EQ(lines.back().rfind("2 Unable to save hyperlinks because ", 0), 0U) << lines.back();
 }
 
-TEST_F(HyperlinkAuditTest, SavingAListWritesNewAndChangedLinksAndDropsDeletedOnes) {
+TEST_P(HyperlinkAuditTest, SavingAListWritesNewAndChangedLinksAndDropsDeletedOnes) {
     CDefectHyperlinkList links;
     for (int32_t defect : {1, 2, 3}) {
-        links.AddItem(MakeLink(defect).release());
+        links.AddItem(AddLink(defect).release());
     }
     ASSERT_TRUE(m_db.SaveDefectHyperlinks(&links));
     for (ArrayIndexT i = 1; i <= 3; ++i) {
@@ -97,10 +121,9 @@ TEST_F(HyperlinkAuditTest, SavingAListWritesNewAndChangedLinksAndDropsDeletedOne
     EXPECT_EQ(changed->GetTimesUsed(), 5);
 }
 
-TEST_F(HyperlinkAuditTest, DeletingALinkRefusesAnInvalidId) {
+TEST_P(HyperlinkAuditTest, DeletingALinkRefusesAnInvalidId) {
     CDefectHyperlinkList links;
-    links.AddItem(MakeLink(1).release());
-    ASSERT_TRUE(m_db.SaveDefectHyperlinks(&links));
+    links.AddItem(AddLink(1).release());
     nb_log_test::LogCapture log;
     EXPECT_FALSE(m_db.DeleteHyperlinkRecord(-1));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 Unable to delete hyperlink object because "
@@ -111,7 +134,7 @@ TEST_F(HyperlinkAuditTest, DeletingALinkRefusesAnInvalidId) {
     EXPECT_EQ(read.GetCount(), 0U);
 }
 
-TEST_F(HyperlinkAuditTest, AuditEntriesGetTheirNewRecordIds) {
+TEST_P(HyperlinkAuditTest, AuditEntriesGetTheirNewRecordIds) {
     CAuditEvent first;
     CAuditEvent second;
     int32_t firstId = -1;
@@ -135,6 +158,8 @@ TEST(HyperlinkAuditNoConnectionTest, AnAuditEntryWithoutAConnectionGetsNoId) {
               "2 Unable to save an Audit Log record because unable to get a connection from the "
               "connection pool.");
 }
+
+NB_BOTH_BACK_ENDS(HyperlinkAuditTest);
 
 }  // namespace
 }  // namespace nb_hyperlink_audit_test
