@@ -102,7 +102,10 @@ bool CNimbraDatabase::SaveOwnerAttachments(const CFileAttachmentList& list, int3
             continue;
         }
         const bool isNew = attachment->IsNew();
-        if (!isNew && !attachment->IsModified() && m_nConversionMode == 0) {
+        // A relational row is written once with its owner; after that only
+        // its in-database flag changes, so a modified stored one stays as is.
+        if (!isNew && m_nConversionMode == 0 && (rdbms || !attachment->IsModified())) {
+            attachment->SetModified(false);
             continue;
         }
         if (isNew && converter != nullptr && rdbms &&
@@ -213,7 +216,7 @@ std::unique_ptr<CTblGeneric> CNimbraDatabase::MakeRDBMSFileAttachmentTable() {
 
 int32_t CNimbraDatabase::RunOnOwnAttachmentTable(
     const char* firstPart, const char* place, int32_t failure,
-    const std::function<int32_t(CFileAttachmentTblMgr&)>& work) {
+    const std::function<int32_t(CFileAttachmentTblMgr&, CTblGeneric&)>& work) {
     CCurrentDBConnectionMgr connectionMgr;
     CDBConnectionSmartPtr holder;
     try {
@@ -221,6 +224,7 @@ int32_t CNimbraDatabase::RunOnOwnAttachmentTable(
         if (!table) {
             throw std::runtime_error("no RDBMS attachment table");
         }
+        CTblGeneric& own = *table;
         CFileAttachmentTblMgr manager;
         manager.SetTableObject(std::move(table), m_nProjectId, false);
         if (!GetDBConnection(holder, &connectionMgr)) {
@@ -234,7 +238,7 @@ int32_t CNimbraDatabase::RunOnOwnAttachmentTable(
             LogDatabaseMessageWithReason(kLogError, firstPart,
                                          " the file attachment table could not be initialized.");
         } else {
-            result = work(manager);
+            result = work(manager, own);
         }
         if (manager.IsTableOpen()) {
             manager.CloseTable();
@@ -255,7 +259,7 @@ bool CNimbraDatabase::SetFileAttachmentSettingToNotInDB(int32_t recordId) {
     return RunOnOwnAttachmentTable(
                "Unable to set file attachment flag in the database because ",
                "CNimbraDatabase::SetFileAttachmentSettingToNotInDB", 0,
-               [recordId](CFileAttachmentTblMgr& manager) {
+               [recordId](CFileAttachmentTblMgr& manager, CTblGeneric&) {
                    return manager.SetFileAttachmentSettingToNotInDB(recordId) ? 1 : 0;
                }) == 1;
 }
@@ -269,22 +273,34 @@ bool CNimbraDatabase::GetFileAttachmentTempFileFromDatabase(const char* archiveN
     return RunOnOwnAttachmentTable(
                "Unable to get a file attachment from the database because ",
                "CNimbraDatabase::GetFileAttachmentTempFileFromDatabase", 0,
-               [&](CFileAttachmentTblMgr& manager) {
+               [&](CFileAttachmentTblMgr& manager, CTblGeneric&) {
                    return manager.GetFileAttachmentTempFileFromDatabase(archiveName, path) ? 1 : 0;
                }) == 1;
 }
 
-// Deleting the moved archive file asks the RDBMS table how many other rows
-// share the data; that question waits for the RDBMS attachment table.
 int32_t CNimbraDatabase::ConvertFileAttachmentArchiveToDatabase(int32_t recordId,
-                                                                bool /*deleteArchiveFile*/) {
+                                                                bool deleteArchiveFile) {
     if (!IsRDBMSConnectionType(m_nConnectionType)) {
         return kConversionDone;
     }
     return RunOnOwnAttachmentTable(
         kIntoDatabaseFirstPart, "CNimbraDatabase::ConvertFileAttachmentArchiveToDatabase",
-        kConversionFailed, [&](CFileAttachmentTblMgr& manager) {
-            return manager.ConvertArchiveFileToDatabase(recordId, m_strDatabaseDirectory.GetText());
+        kConversionFailed, [&](CFileAttachmentTblMgr& manager, CTblGeneric& table) {
+            const char* directory = m_strDatabaseDirectory.GetText();
+            const int32_t code = manager.ConvertArchiveFileToDatabase(recordId, directory);
+            auto* attachments = dynamic_cast<CQtDbTblFileAttachment*>(&table);
+            if (code != kConversionDone || !deleteArchiveFile || attachments == nullptr) {
+                return code;
+            }
+            // Rows whose data is still the file keep it.
+            CNBString archiveName;
+            CNBString path;
+            if (attachments->CountOfOtherAttachmentsUsingArchiveFile(recordId, archiveName) == 0 &&
+                BuildArchiveFilePath(directory, archiveName, path) &&
+                CheckPathAccess(path.GetText(), 'r')) {
+                DeletePath(path.GetText());
+            }
+            return code;
         });
 }
 

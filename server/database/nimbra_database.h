@@ -159,7 +159,7 @@ protected:
 
     // Attachment archives: the pending conversion of the project options
     // (cleared only when it succeeded); the RDBMS attachment table an
-    // operation with a table of its own makes (none yet).
+    // operation with a table of its own makes.
     bool RunPendingAttachmentConversion();
     virtual std::unique_ptr<CTblGeneric> MakeRDBMSFileAttachmentTable();
 
@@ -214,8 +214,9 @@ private:
     bool CopyArchivesFrom(CNimbraDatabase& source, bool storeInDatabase);
     // On a new RDBMS attachment table and a connection of its own, outside
     // the database's transaction; failure is the answer of every failure.
-    int32_t RunOnOwnAttachmentTable(const char* firstPart, const char* place, int32_t failure,
-                                    const std::function<int32_t(CFileAttachmentTblMgr&)>& work);
+    int32_t RunOnOwnAttachmentTable(
+        const char* firstPart, const char* place, int32_t failure,
+        const std::function<int32_t(CFileAttachmentTblMgr&, CTblGeneric&)>& work);
     static constexpr const char* kNoPoolConnectionReason =
         "unable to get a connection from the connection pool.";
     static constexpr const char* kNotInitializedReason = "CNimbraDatabase is not initialized.";
