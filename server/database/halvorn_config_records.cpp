@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "common/files/fs_helpers.h"
@@ -162,6 +163,9 @@ bool CHalvornDatabase::ReadFieldDefinitionList(CNBFieldDefinitionList* list, boo
                     owner->AddPopupItem(item.release());
                     return true;
                 });
+                // A relational walk starts again in record-id order, so the
+                // items are put in their order once read.
+                list->SortPopupItemLists();
             }
             if (!ok) {
                 const std::string error = TakeTableError(m_FieldDefinitionsTblMgr) +
@@ -332,17 +336,23 @@ bool CHalvornDatabase::DeleteCustomFieldDefinition(int32_t recordType, int32_t d
             return fail(m_FieldRelationshipTblMgr);
         }
     }
+    // A write may select its own row (the relational tables do), which would
+    // end the walk: the reports are read first and written after it.
+    std::vector<std::unique_ptr<CListReport>> changed;
     ok = ForEachLiveConfigRow(m_ListReportTblMgr, [&] {
-        CListReport report;
-        if (!m_ListReportTblMgr.ReadCurrentRecord(&report)) {
+        auto report = std::make_unique<CListReport>();
+        if (!m_ListReportTblMgr.ReadCurrentRecord(report.get())) {
             return false;
         }
-        if (!ConfigShowsCustomColumns(report.GetTypeToShow()) || !report.RemoveColumn(fieldKey)) {
-            return true;
+        if (ConfigShowsCustomColumns(report->GetTypeToShow()) && report->RemoveColumn(fieldKey)) {
+            changed.push_back(std::move(report));
         }
-        int32_t written = -1;
-        return m_ListReportTblMgr.WriteRecordToDatabase(&report, written, 0);
+        return true;
     });
+    for (size_t i = 0; ok && i < changed.size(); ++i) {
+        int32_t written = -1;
+        ok = m_ListReportTblMgr.WriteRecordToDatabase(changed[i].get(), written, 0);
+    }
     return ok || fail(m_ListReportTblMgr);
 }
 
@@ -1217,9 +1227,11 @@ bool CHalvornDatabase::DeleteUserReports(int32_t userId, CReportTblMgr* table) {
         if (table->GetAccessState() == 1) {
             return table->SetOwnerUserID(0);
         }
-        // The kind table's row goes last: the others do not move its cursor.
+        // The kind table's row goes last, where the walk stands: the others
+        // do not move its cursor, and a seek would end the walk.
         const int32_t reportId = table->GetRecordID();
-        return DeleteReportRows(reportId, nullptr) && table->DeleteRecordFromDatabase(reportId);
+        return DeleteReportRows(reportId, nullptr) &&
+               table->DeleteCurrentRecordFromDatabase(reportId);
     });
 }
 

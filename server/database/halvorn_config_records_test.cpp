@@ -28,13 +28,17 @@
 #include "server/codebase/cb_report_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/nimbra_test_support.h"
+#include "server/rdbms/qt_report_tables.h"
 
 namespace nb_config_records_test {
 namespace {
 
 namespace fs = std::filesystem;
-using nb_nimbra_test::NBNativeProject;
+using nb_nimbra_test::MakeProject;
+using nb_nimbra_test::NBBackEnd;
+using nb_nimbra_test::NBPgProject;
 using nb_nimbra_test::NBTestNimbraDatabase;
+using nb_nimbra_test::NBTestProject;
 
 constexpr int32_t kUserKind = NBKindCode("user");
 
@@ -46,16 +50,22 @@ void Touch(const std::string& path) {
     std::ofstream(path) << "archive";
 }
 
-class ConfigRecordsTest : public ::testing::Test {
+// A project's failure to start, with the PostgreSQL fixture's reason.
+std::string ProjectError(const NBTestProject& project) {
+    const auto* pg = dynamic_cast<const NBPgProject*>(&project);
+    return pg != nullptr ? pg->Error() : "the native project could not be built";
+}
+
+class ConfigRecordsTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Open(m_db));
+        ASSERT_TRUE(m_project->Ok()) << ProjectError(*m_project);
+        ASSERT_TRUE(m_project->Open(m_db));
     }
-    void TearDown() override { NBNativeProject::Close(m_db); }
+    void TearDown() override { NBTestProject::Close(m_db); }
     void Reopen(uint8_t conversionMode = 0) {
-        NBNativeProject::Close(m_db);
-        ASSERT_TRUE(m_project.Open(m_db, conversionMode));
+        NBTestProject::Close(m_db);
+        ASSERT_TRUE(m_project->Open(m_db, conversionMode));
     }
 
     // Runs the steps in one transaction of their own, as their callers do.
@@ -93,8 +103,14 @@ protected:
     }
 
     // field key -> value texts of the live CUSTMVAL rows.
+    // A relational table is read and written only with a connection of the
+    // database's manager; a native one has it always.
+    bool Connect(CDBConnectionSmartPtr& holder) { return m_db.GetDBConnection(holder); }
+
     std::map<int32_t, std::vector<std::string>> StoredValues() {
         std::map<int32_t, std::vector<std::string>> values;
+        CDBConnectionSmartPtr holder;
+        EXPECT_TRUE(Connect(holder));
         CCustomFieldValueTblMgr& table = m_db.m_CustomFieldValueTblMgr;
         table.Top();
         while (!table.Eof()) {
@@ -111,10 +127,14 @@ protected:
     void AddValue(int32_t fieldKey, const char* text) {
         CCustomValue value(fieldKey, text);
         int32_t id = -1;
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
         ASSERT_TRUE(m_db.m_CustomFieldValueTblMgr.WriteRecordToDatabase(&value, id, 1));
     }
-    static int32_t LiveRows(CTblMgr& table) {
+    int32_t LiveRows(CTblMgr& table) {
         int32_t count = 0;
+        CDBConnectionSmartPtr holder;
+        EXPECT_TRUE(Connect(holder));
         table.Top();
         while (!table.Eof()) {
             count += table.IsDeleted() ? 0 : 1;
@@ -125,17 +145,17 @@ protected:
         return count;
     }
 
-    NBNativeProject m_project;
+    std::unique_ptr<NBTestProject> m_project = MakeProject(GetParam());
     NBTestNimbraDatabase m_db;
 };
 
 // ---- Attachment archive files ----
 
-TEST_F(ConfigRecordsTest, AHostileArchiveNameIsRefusedAndNothingIsDeleted) {
-    Touch(m_project.Path("victim.dat"));
-    Touch(m_project.Path("Attach/.hidden"));
-    fs::create_directory(m_project.Path("Attach/sub"));
-    Touch(m_project.Path("Attach/sub/x.dat"));
+TEST_P(ConfigRecordsTest, AHostileArchiveNameIsRefusedAndNothingIsDeleted) {
+    Touch(m_project->Path("victim.dat"));
+    Touch(m_project->Path("Attach/.hidden"));
+    fs::create_directory(m_project->Path("Attach/sub"));
+    Touch(m_project->Path("Attach/sub/x.dat"));
     for (const char* name :
          {"../victim.dat", "..", "sub/x.dat", "sub\\x.dat", ".hidden", "", "a..b.dat"}) {
         nb_log_test::LogCapture log;
@@ -143,18 +163,20 @@ TEST_F(ConfigRecordsTest, AHostileArchiveNameIsRefusedAndNothingIsDeleted) {
         EXPECT_EQ(log.Lines().size(), 1u) << name;
     }
     EXPECT_FALSE(m_db.DeleteAttachmentArchiveFile(nullptr));
-    EXPECT_TRUE(fs::exists(m_project.Path("victim.dat")));
-    EXPECT_TRUE(fs::exists(m_project.Path("Attach/.hidden")));
-    EXPECT_TRUE(fs::exists(m_project.Path("Attach/sub/x.dat")));
+    EXPECT_TRUE(fs::exists(m_project->Path("victim.dat")));
+    EXPECT_TRUE(fs::exists(m_project->Path("Attach/.hidden")));
+    EXPECT_TRUE(fs::exists(m_project->Path("Attach/sub/x.dat")));
 }
 
-TEST_F(ConfigRecordsTest, AnArchiveStillNamedByARowStaysAndGoesWithItsLastRow) {
-    const std::string archive = m_project.Path("Attach/00000001.dat");
+TEST_P(ConfigRecordsTest, AnArchiveStillNamedByARowStaysAndGoesWithItsLastRow) {
+    const std::string archive = m_project->Path("Attach/00000001.dat");
     Touch(archive);
     CFileAttachment attachment;
     attachment.SetFileName("notes.txt");
     attachment.SetArchiveFile("00000001.dat");
     int32_t rowId = -1;
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(Connect(holder));
     ASSERT_TRUE(
         m_db.m_FileAttachmentTblMgr.WriteRecordToDatabase(&attachment, rowId, 4, kItemKindDefect));
     EXPECT_TRUE(m_db.DeleteAttachmentArchiveFile("00000001.dat"));
@@ -167,15 +189,16 @@ TEST_F(ConfigRecordsTest, AnArchiveStillNamedByARowStaysAndGoesWithItsLastRow) {
     ASSERT_TRUE(m_db.m_FileAttachmentTblMgr.ReadCurrentRecord(&read));
     EXPECT_EQ(m_db.GetNextArchiveFileNumber(), 2);
 
-    ASSERT_TRUE(m_db.m_FileAttachmentTblMgr.DeleteRecordFromDatabase(rowId));
+    // A row goes as the current row, as the layer deletes it.
+    ASSERT_TRUE(m_db.m_FileAttachmentTblMgr.DeleteCurrentRecordFromDatabase(rowId));
     EXPECT_TRUE(m_db.DeleteAttachmentArchiveFile("00000001.dat"));
     EXPECT_FALSE(fs::exists(archive));
     // A file already gone is no failure.
     EXPECT_TRUE(m_db.DeleteAttachmentArchiveFile("00000001.dat"));
 }
 
-TEST_F(ConfigRecordsTest, AnArchiveDeletedInATransactionGoesOnlyWhenItCommits) {
-    const std::string archive = m_project.Path("Attach/00000002.dat");
+TEST_P(ConfigRecordsTest, AnArchiveDeletedInATransactionGoesOnlyWhenItCommits) {
+    const std::string archive = m_project->Path("Attach/00000002.dat");
     Touch(archive);
     EXPECT_FALSE(InTransaction([&] {
         EXPECT_TRUE(m_db.DeleteAttachmentArchiveFile("00000002.dat"));
@@ -193,7 +216,7 @@ TEST_F(ConfigRecordsTest, AnArchiveDeletedInATransactionGoesOnlyWhenItCommits) {
 
 // ---- Field definitions and items ----
 
-TEST_F(ConfigRecordsTest, NewCustomFieldsTakeTheNextIdAndTheirKindsDefaults) {
+TEST_P(ConfigRecordsTest, NewCustomFieldsTakeTheNextIdAndTheirKindsDefaults) {
     CNBFieldDefinitionListEditObj list;
     for (int16_t id : {301, 302, 305}) {
         AddField(list, id, kFieldControlCheckBox);
@@ -239,13 +262,15 @@ TEST_F(ConfigRecordsTest, NewCustomFieldsTakeTheNextIdAndTheirKindsDefaults) {
     EXPECT_STREQ(items->GetItemNameAt(2)->GetName().GetText(), "Blue");
 }
 
-TEST_F(ConfigRecordsTest, DeletingAnItemMovesStoredValuesAndTheDefaultToItsReplacement) {
+TEST_P(ConfigRecordsTest, DeletingAnItemMovesStoredValuesAndTheDefaultToItsReplacement) {
     CNBFieldDefinitionListEditObj list;
     CNBFieldDefinition* field = AddField(list, 305, kFieldControlPopup);
     ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1 | 16, nullptr));
     field->SetDefaultVal(12);
     ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 2, nullptr));
     for (int32_t id : {7, 12}) {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
         CFieldItemName item(("item " + std::to_string(id)).c_str(), id, -1);
         ASSERT_TRUE(
             m_db.m_CustomFieldItemTblMgr.InsertRecordInDatabase(&item, id, field->GetRecordID()));
@@ -275,7 +300,7 @@ TEST_F(ConfigRecordsTest, DeletingAnItemMovesStoredValuesAndTheDefaultToItsRepla
     EXPECT_EQ(stored->GetItemList()->GetItemNameAt(1)->GetRecordID(), 7);
 }
 
-TEST_F(ConfigRecordsTest, AnItemDeletedInTheEditListGoesThroughTheSave) {
+TEST_P(ConfigRecordsTest, AnItemDeletedInTheEditListGoesThroughTheSave) {
     CNBFieldDefinitionListEditObj list;
     CNBFieldDefinition* field = AddField(list, 305, kFieldControlPopup);
     AddItem(field, "Keep", 1);
@@ -293,7 +318,7 @@ TEST_F(ConfigRecordsTest, AnItemDeletedInTheEditListGoesThroughTheSave) {
     EXPECT_EQ(LiveRows(m_db.m_CustomFieldItemTblMgr), 1);
 }
 
-TEST_F(ConfigRecordsTest, DeletingACustomFieldTakesItsItemsValuesRelationshipsAndColumns) {
+TEST_P(ConfigRecordsTest, DeletingACustomFieldTakesItsItemsValuesRelationshipsAndColumns) {
     CNBFieldDefinitionListEditObj list;
     CNBFieldDefinition* field = AddField(list, 305, kFieldControlPopup);
     AddItem(field, "One", 1);
@@ -306,8 +331,8 @@ TEST_F(ConfigRecordsTest, DeletingACustomFieldTakesItsItemsValuesRelationshipsAn
     relationships.Append(std::make_unique<CRelationalFieldRecord>(305, 306));
     relationships.Append(std::make_unique<CRelationalFieldRecord>(3, 306));
     ASSERT_TRUE(m_db.SaveFieldRelationshipList(&relationships));
-    // TypeToShow 0 carries custom columns, 1 does not.
-    for (int16_t typeToShow : {0, 1}) {
+    // TypeToShow 0 and 5 carry custom columns, 1 does not.
+    for (int16_t typeToShow : {0, 5, 1}) {
         CListReport report;
         report.SetTypeToShow(typeToShow);
         report.AddColumn(2);
@@ -330,8 +355,8 @@ TEST_F(ConfigRecordsTest, DeletingACustomFieldTakesItsItemsValuesRelationshipsAn
     EXPECT_EQ(relationships.GetAt(1)->GetChildFieldKey(), 306);
     CReportList reports;
     ASSERT_TRUE(m_db.ReadAllListReportsIntoReportList(&reports));
-    ASSERT_EQ(reports.GetCount(), 2u);
-    for (ArrayIndexT i = 1; i <= 2; ++i) {
+    ASSERT_EQ(reports.GetCount(), 3u);
+    for (ArrayIndexT i = 1; i <= 3; ++i) {
         const auto* report = static_cast<const CListReport*>(reports.GetReportAt(i));
         const bool keepsColumn = report->GetTypeToShow() == 1;
         EXPECT_EQ(report->GetColumns().FindValue(305) != 0, keepsColumn) << i;
@@ -339,11 +364,13 @@ TEST_F(ConfigRecordsTest, DeletingACustomFieldTakesItsItemsValuesRelationshipsAn
     }
 }
 
-TEST_F(ConfigRecordsTest, ItemsAddedToAChildFieldJoinEveryRuleAndEveryParentItemGetsOne) {
+TEST_P(ConfigRecordsTest, ItemsAddedToAChildFieldJoinEveryRuleAndEveryParentItemGetsOne) {
     // Parent: the built-in product field with two items; child: field 305.
     for (const char* name : {"Desktop", "Server"}) {
         CFieldItemName item(name, 1, -1);
         int32_t id = -1;
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
         ASSERT_TRUE(m_db.m_FieldProductTblMgr.WriteRecordToDatabase(&item, id, 0));
     }
     CNBFieldDefinitionListEditObj list;
@@ -376,7 +403,7 @@ TEST_F(ConfigRecordsTest, ItemsAddedToAChildFieldJoinEveryRuleAndEveryParentItem
     }
 }
 
-TEST_F(ConfigRecordsTest, ACustomParentFieldGetsARuleForEachOfItsItemsAndForNoValue) {
+TEST_P(ConfigRecordsTest, ACustomParentFieldGetsARuleForEachOfItsItemsAndForNoValue) {
     // Fixed fields first, so the definitions' record ids differ from their
     // field ids less 300.
     CNBFieldDefinitionListEditObj list;
@@ -407,10 +434,12 @@ TEST_F(ConfigRecordsTest, ACustomParentFieldGetsARuleForEachOfItsItemsAndForNoVa
     EXPECT_EQ(stored->GetRuleCount(), 3u);
 }
 
-TEST_F(ConfigRecordsTest, BuiltInItemsReadInTheirOrder) {
+TEST_P(ConfigRecordsTest, BuiltInItemsReadInTheirOrder) {
     for (auto [name, order] : {std::pair{"High", 2}, std::pair{"Low", 3}, std::pair{"Top", 1}}) {
         CFieldItemName item(name, order, -1);
         int32_t id = -1;
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
         ASSERT_TRUE(m_db.m_FieldProductTblMgr.WriteRecordToDatabase(&item, id, 0));
     }
     CFieldItemNameList items(0, 0);
@@ -424,11 +453,40 @@ TEST_F(ConfigRecordsTest, BuiltInItemsReadInTheirOrder) {
     EXPECT_EQ(empty.GetCount(), 0u);
 }
 
+TEST_P(ConfigRecordsTest, ACustomFieldsItemsReadInTheirOrderNotTheirRows) {
+    CNBFieldDefinitionListEditObj list;
+    CNBFieldDefinition* field = AddField(list, 305, kFieldControlPopup);
+    ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1 | 16, nullptr));
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
+        for (auto [name, order] :
+             {std::pair{"High", 2}, std::pair{"Low", 3}, std::pair{"Top", 1}}) {
+            CFieldItemName item(name, order, -1);
+            int32_t id = -1;
+            ASSERT_TRUE(m_db.m_CustomFieldItemTblMgr.WriteRecordToDatabase(&item, id,
+                                                                           field->GetRecordID()));
+        }
+    }
+    CNBFieldDefinitionList back;
+    ASSERT_TRUE(m_db.ReadFieldDefinitionList(&back, false));
+    const CFieldItemNameList* items = back.FindField(kRecordKindDefect, 0, 305)->GetItemList();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->GetCount(), 3u);
+    EXPECT_STREQ(items->GetItemNameAt(1)->GetName().GetText(), "Top");
+    EXPECT_STREQ(items->GetItemNameAt(2)->GetName().GetText(), "High");
+    EXPECT_STREQ(items->GetItemNameAt(3)->GetName().GetText(), "Low");
+}
+
 // ---- Display names ----
 
-TEST_F(ConfigRecordsTest, TheUserLoginLabelIsFixedOutsideConversionMode) {
-    m_db.m_FieldNameTblMgr.SetFieldDisplayName(24938, "Login");
-    m_db.m_FieldNameTblMgr.SetFieldDisplayName(5, "Urgency");
+TEST_P(ConfigRecordsTest, TheUserLoginLabelIsFixedOutsideConversionMode) {
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
+        m_db.m_FieldNameTblMgr.SetFieldDisplayName(24938, "Login");
+        m_db.m_FieldNameTblMgr.SetFieldDisplayName(5, "Urgency");
+    }
     for (uint8_t mode : {1, 0}) {
         Reopen(mode);
         CFieldDisplayNameList names;
@@ -440,7 +498,7 @@ TEST_F(ConfigRecordsTest, TheUserLoginLabelIsFixedOutsideConversionMode) {
     }
 }
 
-TEST_F(ConfigRecordsTest, AFilledListIsRefused) {
+TEST_P(ConfigRecordsTest, AFilledListIsRefused) {
     nb_log_test::LogCapture log;
     CFieldDisplayNameList names;
     names.AddLabel(1, "x");
@@ -478,7 +536,7 @@ std::unique_ptr<CDefectFilter> MakeFilter(const char* name, int32_t owner, int16
     return filter;
 }
 
-TEST_F(ConfigRecordsTest, FiltersRoundTripAndDeleteWithTheirLines) {
+TEST_P(ConfigRecordsTest, FiltersRoundTripAndDeleteWithTheirLines) {
     auto first = MakeFilter("Open", 3, kFilterPrivate, 2);
     auto second = MakeFilter("Mine", 3, kFilterSharedWithEveryone, 1);
     const int32_t firstId = m_db.SaveFilterRecord(first.get());
@@ -523,7 +581,7 @@ std::unique_ptr<CReport> MakeReport(int16_t kind, int32_t owner, int16_t access)
     return report;
 }
 
-TEST_F(ConfigRecordsTest, ReportsOfEveryKindRoundTripAndDeleteWithTheirParts) {
+TEST_P(ConfigRecordsTest, ReportsOfEveryKindRoundTripAndDeleteWithTheirParts) {
     using ReadFn = bool (CHalvornDatabase::*)(CReportList*);
     const ReadFn readers[] = {&CHalvornDatabase::ReadAllDetailReportsIntoReportList,
                               &CHalvornDatabase::ReadAllDistribReportsIntoReportList,
@@ -568,8 +626,9 @@ TEST_F(ConfigRecordsTest, ReportsOfEveryKindRoundTripAndDeleteWithTheirParts) {
                                  " Unable to delete report record because record ID is invalid."));
 }
 
-// A chart table whose saves fail, to show the report's rows go with it.
-class FailingChartTable : public CCbDbTblReportChart {
+// Chart tables whose saves fail, to show the report's rows go with them.
+template <class Table>
+class FailingChartTable : public Table {
 public:
     bool SaveChartsForReport(CGraphingReport*, int32_t) override { return false; }
 };
@@ -578,14 +637,22 @@ class FailingChartsDatabase : public NBTestNimbraDatabase {
 public:
     void CreateNativeTableObjects(uint8_t conversionMode) override {
         NBTestNimbraDatabase::CreateNativeTableObjects(conversionMode);
-        GiveNativeTable<FailingChartTable>(m_ReportChartTblMgr, conversionMode);
+        GiveNativeTable<FailingChartTable<CCbDbTblReportChart>>(m_ReportChartTblMgr,
+                                                                conversionMode);
+    }
+    void CreateRDBMSTableObjects(uint8_t conversionMode) override {
+        NBTestNimbraDatabase::CreateRDBMSTableObjects(conversionMode);
+        GiveRDBMSTable<FailingChartTable<CQtDbTblReportChart>>(m_ReportChartTblMgr, conversionMode);
     }
 };
 
-TEST(ConfigRecordsFailureTest, AReportWhoseChartsFailLeavesNoRows) {
-    NBNativeProject project;
+class ConfigRecordsFailureTest : public ::testing::TestWithParam<NBBackEnd> {};
+
+TEST_P(ConfigRecordsFailureTest, AReportWhoseChartsFailLeavesNoRows) {
+    std::unique_ptr<NBTestProject> project = MakeProject(GetParam());
     FailingChartsDatabase db;
-    ASSERT_TRUE(project.Ok() && project.Open(db));
+    ASSERT_TRUE(project->Ok()) << ProjectError(*project);
+    ASSERT_TRUE(project->Open(db));
     auto report = MakeReport(kReportKindDistrib, 3, 3);
     nb_log_test::LogCapture log;
     EXPECT_EQ(db.SaveReportRecord(report.get()), -1);
@@ -595,24 +662,30 @@ TEST(ConfigRecordsFailureTest, AReportWhoseChartsFailLeavesNoRows) {
     CReportList reports;
     ASSERT_TRUE(db.ReadAllDistribReportsIntoReportList(&reports));
     EXPECT_EQ(reports.GetCount(), 0u);
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(db.GetDBConnection(holder));
     db.m_ReportIdTblMgr.Top();
     EXPECT_TRUE(db.m_ReportIdTblMgr.Eof() || db.m_ReportIdTblMgr.IsDeleted());
-    NBNativeProject::Close(db);
+    NBTestProject::Close(db);
 }
 
 // ---- A deleted user's configuration ----
 
-TEST_F(ConfigRecordsTest, ADeletedUsersSharedReportsAndFiltersStayWithoutOwner) {
+TEST_P(ConfigRecordsTest, ADeletedUsersSharedReportsAndFiltersStayWithoutOwner) {
     auto shared = MakeFilter("Shared", 9, kFilterSharedWithEveryone, 1);
     auto own = MakeFilter("Own", 9, kFilterPrivate, 2);
     auto others = MakeFilter("Others", 4, kFilterPrivate, 1);
     for (CDefectFilter* filter : {shared.get(), own.get(), others.get()}) {
         ASSERT_NE(m_db.SaveFilterRecord(filter), -1);
     }
-    auto sharedReport = MakeReport(kReportKindDistrib, 9, 1);
+    // Own reports before and after the shared one: the walk goes on past
+    // each row it deletes.
     auto ownReport = MakeReport(kReportKindDistrib, 9, 4);
-    ASSERT_NE(m_db.SaveReportRecord(sharedReport.get()), -1);
-    ASSERT_NE(m_db.SaveReportRecord(ownReport.get()), -1);
+    auto sharedReport = MakeReport(kReportKindDistrib, 9, 1);
+    auto laterReport = MakeReport(kReportKindDistrib, 9, 4);
+    for (CReport* report : {ownReport.get(), sharedReport.get(), laterReport.get()}) {
+        ASSERT_NE(m_db.SaveReportRecord(report), -1);
+    }
 
     ASSERT_TRUE(InTransaction([&] {
         return m_db.DeleteUserFilters(9) &&
@@ -636,7 +709,7 @@ TEST_F(ConfigRecordsTest, ADeletedUsersSharedReportsAndFiltersStayWithoutOwner) 
 
 // ---- List windows ----
 
-TEST_F(ConfigRecordsTest, FewerColumnsOverStoredRowsLeaveOnlyTheNewOnes) {
+TEST_P(ConfigRecordsTest, FewerColumnsOverStoredRowsLeaveOnlyTheNewOnes) {
     auto settings = [](std::initializer_list<int32_t> columns) {
         auto attribute = std::make_unique<CListWindowAttribute>();
         for (int32_t column : columns) {
@@ -651,6 +724,8 @@ TEST_F(ConfigRecordsTest, FewerColumnsOverStoredRowsLeaveOnlyTheNewOnes) {
     EXPECT_EQ(LiveRows(m_db.m_ListWinColAttributeTblMgr), 5);
 
     std::map<int32_t, std::vector<int32_t>> columnsByList;
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(Connect(holder));
     CListWinColAttributeTblMgr& table = m_db.m_ListWinColAttributeTblMgr;
     table.Top();
     while (!table.Eof()) {
@@ -678,7 +753,7 @@ TEST_F(ConfigRecordsTest, FewerColumnsOverStoredRowsLeaveOnlyTheNewOnes) {
 
 // ---- E-mail templates ----
 
-TEST_F(ConfigRecordsTest, DeletedTemplatesGoFromTableAndListAndReportTheirKeys) {
+TEST_P(ConfigRecordsTest, DeletedTemplatesGoFromTableAndListAndReportTheirKeys) {
     CEmailTemplateList templates;
     for (const char* name : {"Assigned", "Closed", "Reopened"}) {
         auto* entry = new CEmailTemplate();
@@ -709,6 +784,9 @@ TEST_F(ConfigRecordsTest, DeletedTemplatesGoFromTableAndListAndReportTheirKeys) 
                         std::to_string(kLogError) +
                             " Unable to delete the email template because record ID is invalid."));
 }
+
+NB_BOTH_BACK_ENDS(ConfigRecordsTest);
+NB_BOTH_BACK_ENDS(ConfigRecordsFailureTest);
 
 }  // namespace
 }  // namespace nb_config_records_test

@@ -705,11 +705,7 @@ bool CQtDbTblFileAttachment::ReadAllFileAttachmentsIntoLists(CReportedByRecordLi
             attachment->SetInDatabase(query.value(13).toInt() != 0);
             attachment->SetDateCreated(DateTimeOf(query.value(8)));
             attachment->SetDateModified(DateTimeOf(query.value(9)));
-            // Every row counts towards the numbers the cache hands out next.
-            const auto number = static_cast<uint32_t>(std::strtoul(archive.GetText(), nullptr, 10));
-            if (number > m_nHighestArchiveNumber) {
-                m_nHighestArchiveNumber = number;
-            }
+            NoteArchiveNumber(archive.GetText());
             const int32_t owner = QtDbLongFromValue(query.value(2));
             const int32_t ownerKind = QtDbLongFromValue(query.value(3));
             if (ownerKind == kAttachmentOwnerReportedBy) {
@@ -965,4 +961,20 @@ bool CQtDbTblFileAttachment::ConvertAllFileAttachments(bool toDatabase, int32_t 
         }
         return true;
     });
+}
+
+// Every row read counts towards the numbers the cache hands out next.
+void CQtDbTblFileAttachment::NoteArchiveNumber(const char* archiveName) {
+    const auto number = static_cast<uint32_t>(std::strtoul(archiveName, nullptr, 10));
+    if (number > m_nHighestArchiveNumber) {
+        m_nHighestArchiveNumber = number;
+    }
+}
+
+bool CQtDbTblFileAttachment::ReadEachField(CItemWithDBRecordId* record) {
+    if (!CQtDbTblParentRows::ReadEachField(record)) {
+        return false;
+    }
+    NoteArchiveNumber(static_cast<CFileAttachment*>(record)->GetArchiveFile().GetText());
+    return true;
 }

@@ -182,8 +182,12 @@ public:
     int32_t ConvertArchiveFileFromDatabase(int32_t recordId, const char* projectDirectory);
 
     CQtDbTblFileAttachmentArchive& Archive() { return m_archive; }
+    // A row read counts towards the highest archive number, as in the bulk
+    // read.
+    bool ReadEachField(CItemWithDBRecordId* record) override;
 
 private:
+    void NoteArchiveNumber(const char* archiveName);
     bool RefusesUpdate(CItemWithDBRecordId* record);
     // The row's archive name and whether it was found; false when the lookup
     // could not run.
