@@ -339,12 +339,14 @@ bool CNimbraDatabase::DeleteProjectRow(const char* projectUUID) {
 }
 
 bool CNimbraDatabase::DestroyRDBMSRecordsForProject(const char* projectUUID) {
-    CNBStringList archiveNames;
-    const bool ok = RunOperation(
-        DestroyFrame("CNimbraDatabase::DestroyRDBMSRecordsForProject"),
-        [&] { return EmptyProjectTables(archiveNames, true) && DeleteProjectRow(projectUUID); });
-    if (ok) {
-        // Only once the rows are gone for good.
+    return RunOperation(DestroyFrame("CNimbraDatabase::DestroyRDBMSRecordsForProject"), [&] {
+        CNBStringList archiveNames;
+        if (!EmptyProjectTables(archiveNames, true) || !DeleteProjectRow(projectUUID)) {
+            return false;
+        }
+        // Queued while the connection is held (an RDBMS counts the rows
+        // still using each file on it); they go only once the rows are gone
+        // for good, at the commit.
         try {
             for (uint32_t i = 1; i <= archiveNames.GetCount(); ++i) {
                 DeleteAttachmentArchiveFile(archiveNames.GetAt(i)->GetText());
@@ -355,8 +357,8 @@ bool CNimbraDatabase::DestroyRDBMSRecordsForProject(const char* projectUUID) {
                                "archive files",
                                0, m_strDatabaseDirectory.GetText());
         }
-    }
-    return ok;
+        return true;
+    });
 }
 
 void CNimbraDatabase::DestroyRDBMSRecordsForConversion() {

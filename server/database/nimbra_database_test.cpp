@@ -13,11 +13,14 @@
 #include "common/log_test_support.h"
 #include "common/time/date_time.h"
 #include "model/items/audit_event.h"
+#include "model/items/file_attachment.h"
+#include "model/items/tracked_item.h"
 #include "model/options/db_options.h"
 #include "model/spelling/lexicon.h"
 #include "server/codebase/cb_issue_item_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/nimbra_test_support.h"
+#include "server/rdbms/qt_issue_item_tables.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,6 +35,7 @@ public:
     using CNimbraDatabase::CheckProjectFolders;
     using CNimbraDatabase::m_AuditLogTblMgr;
     using CNimbraDatabase::m_DbOptionsTblMgr;
+    using CNimbraDatabase::m_FileAttachmentTblMgr;
     using CNimbraDatabase::m_HyperlinkTblMgr;
     using CNimbraDatabase::m_SpellChkTblMgr;
 
@@ -47,11 +51,12 @@ public:
     std::string m_strFailDeleteOf;  // a file ending so fails its delete
 };
 
-// A HYPRLNK whose rows cannot be removed.
-class FailingHyperlinkTable : public CCbDbTblHyperlink {
+// A HYPRLNK, of either back end, whose rows cannot be removed.
+template <class Table>
+class FailingHyperlinkTable : public Table {
 public:
     bool DeleteAllRecords() override {
-        SetLastError("The rows are held.");
+        this->SetLastError("The rows are held.");
         return false;
     }
 };
@@ -102,18 +107,31 @@ bool HasLineStarting(const std::vector<std::string>& lines, const std::string& s
                        [&](const std::string& line) { return line.starts_with(start); });
 }
 
-// Appends rows to a table in one committed transaction.
+// Appends rows to a table in one committed transaction; answers their ids
+// (empty when any step failed).
 template <class Record>
-void AppendRows(TestNimbraDatabase& db, CTblMgr& manager, int32_t count) {
+std::vector<int32_t> AppendRows(TestNimbraDatabase& db, CTblMgr& manager, int32_t count) {
+    std::vector<int32_t> ids;
     CDBConnectionSmartPtr holder;
-    ASSERT_TRUE(db.GetDBConnection(holder));
-    ASSERT_TRUE(holder.StartTransaction());
+    if (!db.GetDBConnection(holder) || !holder.StartTransaction()) {
+        ADD_FAILURE() << "no transaction";
+        return {};
+    }
     for (int32_t i = 0; i < count; ++i) {
         Record record;
         int32_t id = -1;
-        ASSERT_TRUE(manager.WriteRecordToDatabase(&record, id, 0));
+        if (!manager.WriteRecordToDatabase(&record, id, 0)) {
+            CNBString error;
+            ADD_FAILURE() << manager.GetLastError(error);
+            return {};
+        }
+        ids.push_back(id);
     }
-    ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+    if (!db.CommitTransactionWithFileFlushing(holder)) {
+        ADD_FAILURE() << "the commit failed";
+        return {};
+    }
+    return ids;
 }
 
 TEST(NimbraDatabaseTest, ANativeProjectOpensWithProjectIdOneAndEveryTableInListOrder) {
@@ -393,13 +411,34 @@ TEST(NimbraDatabaseTest, AFailedAuditArchiveLeavesTheOldTableOpen) {
     }
 }
 
-TEST(NimbraDatabaseTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
-    NativeProject project;
-    ASSERT_TRUE(project.Ok());
+// A project on either back end, opened with its tables.
+class NimbraDatabaseBackEndTest : public ::testing::TestWithParam<nb_nimbra_test::NBBackEnd> {
+protected:
+    void SetUp() override {
+        m_project = nb_nimbra_test::MakeProject(GetParam());
+        ASSERT_TRUE(m_project->Ok());
+        ASSERT_TRUE(m_project->Open(m_db));
+    }
+    // The PostgreSQL project, or nullptr for a native one.
+    const nb_nimbra_test::NBPgProject* Pg() const {
+        return dynamic_cast<const nb_nimbra_test::NBPgProject*>(m_project.get());
+    }
+    // The count of this project's rows as PostgreSQL holds them.
+    std::string PgRows(const std::string& table, const std::string& where = "") const {
+        return Pg()->Pg().Query("SELECT count(*) FROM " + table + " WHERE PROJECTID = " +
+                                std::to_string(nb_nimbra_test::NBPgProject::kProjectId) +
+                                (where.empty() ? "" : " AND " + where));
+    }
+
+    std::unique_ptr<nb_nimbra_test::NBTestProject> m_project;
+    TestNimbraDatabase m_db;
+};
+
+NB_BOTH_BACK_ENDS(NimbraDatabaseBackEndTest);
+
+TEST_P(NimbraDatabaseBackEndTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
     {
-        TestNimbraDatabase db;
-        ASSERT_TRUE(project.Open(db));
-        ASSERT_TRUE(db.OpenDatabaseTables());
+        TestNimbraDatabase& db = m_db;
         CDBConnectionSmartPtr holder;
         ASSERT_TRUE(db.GetDBConnection(holder));
         ASSERT_TRUE(holder.StartTransaction());
@@ -409,8 +448,14 @@ TEST(NimbraDatabaseTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
         ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
         holder.ReleaseDBConnection();
         EXPECT_TRUE(db.UpdateNextSequenceNumber(77));
-        db.CloseAllTables();
-        db.Uninitialize(false);
+        if (Pg() != nullptr) {
+            const std::string select =
+                "SELECT IDRECORD, OptValue FROM NBDBOPTN WHERE PROJECTID = " +
+                std::to_string(nb_nimbra_test::NBPgProject::kProjectId) +
+                " AND IDRECORD IN (34, 57) ORDER BY IDRECORD";
+            EXPECT_EQ(Pg()->Pg().Query(select), "34|77\n57|4");
+        }
+        nb_nimbra_test::NBTestProject::Close(db);
 
         nb_log_test::LogCapture log;
         EXPECT_FALSE(db.UpdateNextSequenceNumber(78));
@@ -418,43 +463,84 @@ TEST(NimbraDatabaseTest, TheSequenceNumberAndCustomFieldCountAreStoredOptions) {
             HasLineStarting(log.Lines(), "2 Unable to update the next sequence number because "));
     }
     TestNimbraDatabase reopened;
-    ASSERT_TRUE(project.Open(reopened));
-    ASSERT_TRUE(reopened.OpenDatabaseTables());
+    ASSERT_TRUE(m_project->Open(reopened));
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(reopened.GetDBConnection(holder));
     CNBDbOptions options;
     ASSERT_TRUE(reopened.m_DbOptionsTblMgr.GetOptions(options));
     EXPECT_EQ(options.GetNumber(kOptNextSequenceNumber), 77);
     EXPECT_EQ(options.GetNumber(kOptCustomFieldsOnMain), 4);
 }
 
-TEST(NimbraDatabaseTest, DeletingASpellCheckRecordTellsWhetherItWasThere) {
-    NativeProject project;
-    ASSERT_TRUE(project.Ok());
-    TestNimbraDatabase db;
-    ASSERT_TRUE(project.Open(db));
-    ASSERT_TRUE(db.OpenDatabaseTables());
-    AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 1);
+TEST_P(NimbraDatabaseBackEndTest, DeletingASpellCheckRecordTellsWhetherItWasThere) {
+    const std::vector<int32_t> ids = AppendRows<CUserLexiconInfo>(m_db, m_db.m_SpellChkTblMgr, 2);
+    ASSERT_EQ(ids.size(), 2u);
+    // The user's deletion holds the connection this runs on.
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(m_db.GetDBConnection(holder));
     bool found = true;
-    EXPECT_TRUE(db.DeleteUserSpellCheckRecord(42, &found));
+    EXPECT_TRUE(m_db.DeleteUserSpellCheckRecord(ids[1] + 40, &found));
     EXPECT_FALSE(found);
-    EXPECT_TRUE(db.DeleteUserSpellCheckRecord(1, &found));
+    EXPECT_TRUE(m_db.DeleteUserSpellCheckRecord(ids[0], &found));
     EXPECT_TRUE(found);
     bool still = true;
-    ASSERT_TRUE(db.m_SpellChkTblMgr.SeekByRecordID(1, still));
+    ASSERT_TRUE(m_db.m_SpellChkTblMgr.SeekByRecordID(ids[0], still));
     EXPECT_FALSE(still);
+    ASSERT_TRUE(m_db.m_SpellChkTblMgr.SeekByRecordID(ids[1], still));
+    EXPECT_TRUE(still);
+    if (Pg() != nullptr) {
+        EXPECT_EQ(PgRows("SPELLCHK"), "1");
+        EXPECT_EQ(PgRows("SPELLCHK", "IDRECORD = " + std::to_string(ids[1])), "1");
+    }
 }
 
-TEST(NimbraDatabaseTest, RemovingAProjectStopsAtTheFirstFailingTableButAConversionGoesOn) {
-    NativeProject project;
-    ASSERT_TRUE(project.Ok());
-    TestNimbraDatabase db;
-    ASSERT_TRUE(project.Open(db));
-    ASSERT_TRUE(db.OpenDatabaseTables());
+// Two attachment rows with their archive files, and rows in SPELLCHK and
+// AUDITLOG, which come after HYPRLNK in the removal order.
+void FillProjectToRemove(TestNimbraDatabase& db, const nb_nimbra_test::NBTestProject& project) {
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(db.GetDBConnection(holder));
+    ASSERT_TRUE(holder.StartTransaction());
+    for (const char* archive : {"00000001.dat", "00000002.dat"}) {
+        CFileAttachment attachment;
+        attachment.SetFileName("crash.log");
+        attachment.SetArchiveFile(archive);
+        int32_t id = -1;
+        // Owned by issue 1's report.
+        ASSERT_TRUE(
+            db.m_FileAttachmentTblMgr.WriteRecordToDatabase(&attachment, id, 1, kItemKindDefect));
+        std::ofstream(project.Path(std::string("Attach/") + archive)) << "archived";
+    }
+    ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+    holder.ReleaseDBConnection();
     AppendRows<CUserLexiconInfo>(db, db.m_SpellChkTblMgr, 2);
     AppendRows<CAuditEvent>(db, db.m_AuditLogTblMgr, 2);
-    // HYPRLNK comes before SPELLCHK and AUDITLOG in the removal order.
-    db.m_HyperlinkTblMgr.SetTableObject(std::make_unique<FailingHyperlinkTable>(), 1, false);
+}
+
+template <class Table>
+void FailHyperlinkDeletes(TestNimbraDatabase& db) {
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(db.GetDBConnection(holder));
+    db.m_HyperlinkTblMgr.SetTableObject(std::make_unique<FailingHyperlinkTable<Table>>(),
+                                        db.GetProjectID(), false);
     ASSERT_TRUE(db.m_HyperlinkTblMgr.Initialize(&db.GetConnectionManager()));
     ASSERT_TRUE(db.m_HyperlinkTblMgr.OpenTable(false));
+}
+
+TEST_P(NimbraDatabaseBackEndTest, RemovingAProjectStopsAtTheFirstFailingTableButAConversionGoesOn) {
+    TestNimbraDatabase& db = m_db;
+    FillProjectToRemove(db, *m_project);
+    if (Pg() == nullptr) {
+        FailHyperlinkDeletes<CCbDbTblHyperlink>(db);
+    } else {
+        FailHyperlinkDeletes<CQtDbTblHyperlink>(db);
+    }
+    const auto archiveKept = [&](const char* name) {
+        return fs::exists(m_project->Path(std::string("Attach/") + name));
+    };
+    const auto liveRows = [&](CTblMgr& manager) {
+        CDBConnectionSmartPtr holder;
+        return db.GetDBConnection(holder) ? manager.GetUndeletedRecordCount() : -1;
+    };
 
     {
         nb_log_test::LogCapture log;
@@ -465,32 +551,70 @@ TEST(NimbraDatabaseTest, RemovingAProjectStopsAtTheFirstFailingTableButAConversi
             "2 Unable to delete the project's records because HYPRLNK returned the following "
             "error The rows are held."))
             << lines[0];
-        EXPECT_EQ(db.m_SpellChkTblMgr.RecordCount(), 2);
-        EXPECT_EQ(db.m_AuditLogTblMgr.RecordCount(), 2);
+        // Rolled back: every row is there, the attachments' too, and so are
+        // their archive files.
+        EXPECT_EQ(liveRows(db.m_SpellChkTblMgr), 2);
+        EXPECT_EQ(liveRows(db.m_AuditLogTblMgr), 2);
+        EXPECT_EQ(liveRows(db.m_FileAttachmentTblMgr), 2);
+        EXPECT_TRUE(archiveKept("00000001.dat") && archiveKept("00000002.dat"));
+        if (Pg() != nullptr) {
+            EXPECT_EQ(PgRows("ATTACHMT") + PgRows("SPELLCHK") + PgRows("NBPROJECTS"), "221");
+        }
     }
     {
         nb_log_test::LogCapture log;
         db.DestroyRDBMSRecordsForConversion();
         // Natively the project has no NBPROJECTS row: only that is reported.
         const std::vector<std::string> lines = log.Lines();
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_TRUE(lines[0].starts_with(
-            "2 Unable to delete the project's records because NBProjects returned the following "
-            "error "))
-            << lines[0];
-        EXPECT_EQ(db.m_SpellChkTblMgr.GetUndeletedRecordCount(), 0);
-        EXPECT_EQ(db.m_AuditLogTblMgr.GetUndeletedRecordCount(), 0);
+        if (Pg() == nullptr) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(
+                lines[0].starts_with("2 Unable to delete the project's records because "
+                                     "NBProjects returned the following error "))
+                << lines[0];
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{});
+            EXPECT_EQ(
+                PgRows("ATTACHMT") + PgRows("SPELLCHK") + PgRows("AUDITLOG") + PgRows("NBPROJECTS"),
+                "0000");
+        }
+        EXPECT_EQ(liveRows(db.m_SpellChkTblMgr), 0);
+        EXPECT_EQ(liveRows(db.m_AuditLogTblMgr), 0);
+        EXPECT_EQ(liveRows(db.m_FileAttachmentTblMgr), 0);
+        EXPECT_FALSE(archiveKept("00000001.dat") || archiveKept("00000002.dat"));
     }
 }
 
-TEST(NimbraDatabaseTest, MarkingAnUnknownProjectUnusedRollsBackAndSaysSo) {
-    NativeProject project;
-    ASSERT_TRUE(project.Ok());
+TEST(NimbraDatabaseTest, RemovingAPostgresProjectTakesOnlyItsOwnRowsAndThenItsArchiveFiles) {
+    nb_nimbra_test::NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
     TestNimbraDatabase db;
     ASSERT_TRUE(project.Open(db));
-    ASSERT_TRUE(db.OpenDatabaseTables());
+    FillProjectToRemove(db, project);
+    // Another project kept in the same database.
+    ASSERT_TRUE(project.Pg().Exec(
+        "INSERT INTO NBPROJECTS (PROJECTID, NBProjName, NBProjUUID) VALUES (4, 'Other', 'x')"));
+    ASSERT_TRUE(project.Pg().Exec(
+        "INSERT INTO SPELLCHK (PROJECTID, IDRECORD) VALUES (4, 1);"
+        "INSERT INTO ATTACHMT (PROJECTID, IDRECORD, ArchvFile) VALUES (4, 1, 'other.dat')"));
+
     nb_log_test::LogCapture log;
-    EXPECT_FALSE(db.SetProjectRecordAsUnused("no-such-project"));
+    EXPECT_TRUE(db.DestroyRDBMSRecordsForProject(nb_nimbra_test::kTestProjectUUID));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(project.Path("Attach/00000001.dat")));
+    EXPECT_FALSE(fs::exists(project.Path("Attach/00000002.dat")));
+    const auto rows = [&](const char* table) {
+        return project.Pg().Query(std::string("SELECT PROJECTID FROM ") + table);
+    };
+    EXPECT_EQ(rows("NBPROJECTS"), "4");
+    EXPECT_EQ(rows("SPELLCHK"), "4");
+    EXPECT_EQ(rows("ATTACHMT"), "4");
+    EXPECT_EQ(rows("AUDITLOG"), "");
+}
+
+TEST_P(NimbraDatabaseBackEndTest, MarkingAnUnknownProjectUnusedRollsBackAndSaysSo) {
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(m_db.SetProjectRecordAsUnused("no-such-project"));
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(
@@ -498,7 +622,45 @@ TEST(NimbraDatabaseTest, MarkingAnUnknownProjectUnusedRollsBackAndSaysSo) {
         "database."))
         << lines[0];
     // The holder's status, written after a failure too.
-    EXPECT_EQ(db.GetLastConnectionStatus(), kDbStatusFailure);
+    EXPECT_EQ(m_db.GetLastConnectionStatus(), kDbStatusFailure);
+}
+
+TEST(NimbraDatabaseTest, MarkingAPostgresProjectUnusedClearsItsServerInItsRow) {
+    nb_nimbra_test::NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    ASSERT_TRUE(project.Pg().Exec(
+        "UPDATE NBPROJECTS SET NBServUUID = '{5A1C0E2B-0000-4000-8000-0000000000AA}', "
+        "NBServDBID = 12 WHERE PROJECTID = 3"));
+    TestNimbraDatabase db;
+    ASSERT_TRUE(project.Open(db));
+    EXPECT_TRUE(db.SetProjectRecordAsUnused(nb_nimbra_test::kTestProjectUUID));
+    EXPECT_EQ(project.Pg().Query("SELECT PROJECTID, NBProjName, NBProjUUID, coalesce(NBServUUID, "
+                                 "'null'), NBServDBID FROM NBPROJECTS"),
+              std::string("3|Test|") + nb_nimbra_test::kTestProjectUUID + "||0");
+}
+
+TEST_P(NimbraDatabaseBackEndTest, ARolledBackTransactionLeavesNothingOfItsWrites) {
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(m_db.GetDBConnection(holder));
+    ASSERT_TRUE(holder.StartTransaction());
+    ASSERT_TRUE(m_db.m_DbOptionsTblMgr.InsertDefaultRecords());
+    CUserLexiconInfo lexicon;
+    int32_t id = -1;
+    ASSERT_TRUE(m_db.m_SpellChkTblMgr.WriteRecordToDatabase(&lexicon, id, 0));
+    // A layer operation inside joins the caller's transaction: its commit is
+    // the caller's.
+    ASSERT_TRUE(m_db.UpdateNextSequenceNumber(55));
+    ASSERT_TRUE(holder.RollbackTransaction());
+    holder.ReleaseDBConnection();
+
+    ASSERT_TRUE(m_db.GetDBConnection(holder));
+    EXPECT_EQ(m_db.m_SpellChkTblMgr.GetUndeletedRecordCount(), 0);
+    CNBDbOptions options;
+    ASSERT_TRUE(m_db.m_DbOptionsTblMgr.GetOptions(options));
+    EXPECT_NE(options.GetNumber(kOptNextSequenceNumber), 55);
+    if (Pg() != nullptr) {
+        EXPECT_EQ(PgRows("SPELLCHK") + PgRows("NBDBOPTN"), "00");
+    }
 }
 
 }  // namespace
