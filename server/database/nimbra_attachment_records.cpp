@@ -151,7 +151,10 @@ bool CNimbraDatabase::DeleteFileAttachmentRecord(int32_t recordId) {
     if (!m_FileAttachmentTblMgr.DeleteCurrentRecordFromDatabase(recordId)) {
         return false;
     }
-    DeleteAttachmentArchiveFile(archiveName.GetText());
+    // A row that never reached an archive has no file to delete.
+    if (!archiveName.IsEmpty()) {
+        DeleteAttachmentArchiveFile(archiveName.GetText());
+    }
     return true;
 }
 
@@ -172,7 +175,9 @@ bool CNimbraDatabase::DeleteFileAttachmentsForOwner(int32_t ownerId, int32_t own
             if (converter != nullptr) {
                 converter->RemoveQueuedAttachment(recordId);
             }
-            DeleteAttachmentArchiveFile(archiveName.GetText());
+            if (!archiveName.IsEmpty()) {
+                DeleteAttachmentArchiveFile(archiveName.GetText());
+            }
             if (!m_FileAttachmentTblMgr.SeekByParentID(ownerId, found)) {
                 return false;
             }
