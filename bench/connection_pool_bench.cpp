@@ -29,13 +29,10 @@ constexpr int32_t kDefinitionId = 1;
 // One cluster, database and warm pool for the whole run.
 struct BenchEnvironment {
     BenchEnvironment() {
-        if (!m_cluster.Started()) {
-            m_strError =
-                "PostgreSQL could not be started through " + std::string(NIMBRA_PG_FIXTURE_PROGRAM);
+        m_strError = NBServeTestDatabasesFrom(m_cluster);
+        if (!m_strError.empty()) {
             return;
         }
-        ::setenv("NIMBRA_PG_FIXTURE", m_cluster.Folder().c_str(), 1);
-        ::setenv("ODBCSYSINI", m_cluster.Folder().c_str(), 1);
         m_pDatabase = std::make_unique<NBPgTestDatabase>();
         if (!m_pDatabase->Ok() || !m_pDatabase->Exec(kPoolOptionsSchema)) {
             m_strError = "no test database: " + m_pDatabase->Error();

@@ -8,13 +8,18 @@
 // SQLite: the same tables with the same columns and indexes (from the table
 // descriptions), WAL with synchronous=FULL, one transaction per issue
 // writing the same rows through prepared statements.
+// PostgreSQL: the same SaveDefectRecord on a project database in a cluster
+// this program starts through the test fixture program with the server's
+// durable defaults (fsync and synchronous_commit on) and stops at exit;
+// without PostgreSQL that row is skipped with the reason.
 // Ceiling: 4 KiB appended and fdatasync'd on the same file system.
 //
 // Each save benchmark reports its saves per second as a fraction of the
 // ceiling measured once in the same process ("of_ceiling"; the loop's own
 // clock, so the set-up is left out), and the fsync plus
 // fdatasync calls per save ("syncs/save"), counted by interposing both
-// calls for the whole process.
+// calls for the whole process. PostgreSQL syncs in its server processes,
+// which the interposer does not see, so that row's syncs are not counted.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -36,6 +41,7 @@
 #include "server/database/defect_records_test_support.h"
 #include "server/database/nimbra_database.h"
 #include "server/database/nimbra_test_support.h"
+#include "server/database/pool_test_support.h"
 #include "server/tables/issue_item_tables.h"
 #include "server/tables/issue_tables.h"
 
@@ -134,12 +140,17 @@ struct CSaveRun {
     int64_t syncsBefore = g_nSyncs.load();
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    void Report(benchmark::State& state) const {
+    // countSyncs false: the syncs happen in another process.
+    void Report(benchmark::State& state, bool countSyncs = true) const {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         const double saves = static_cast<double>(state.iterations());
         state.SetItemsProcessed(state.iterations());
-        state.counters["syncs/save"] =
-            static_cast<double>(g_nSyncs.load() - syncsBefore) / (saves > 0 ? saves : 1);
+        if (countSyncs) {
+            state.counters["syncs/save"] =
+                static_cast<double>(g_nSyncs.load() - syncsBefore) / (saves > 0 ? saves : 1);
+        } else {
+            state.SetLabel("syncs/save not counted (server process)");
+        }
         state.counters["ceiling/s"] = CeilingPerSecond();
         state.counters["of_ceiling"] = saves / took.count() / CeilingPerSecond();
     }
@@ -156,13 +167,8 @@ void BM_AppendSyncCeiling(benchmark::State& state) {
         static_cast<double>(g_nSyncs.load() - before) / static_cast<double>(state.iterations());
 }
 
-void BM_DurableSave_Native(benchmark::State& state) {
-    CeilingPerSecond();
-    nb_nimbra_test::NBNativeProject project;
-    CNimbraDatabase db;
-    if (!project.Ok() || !project.Open(db)) {
-        Fail("the native project did not open");
-    }
+// Saves a new full issue per iteration through the open project database.
+void SaveIssues(benchmark::State& state, CNimbraDatabase& db, bool countSyncs) {
     const CSaveRun run;
     for (auto _ : state) {
         std::unique_ptr<CDefect> issue = nb_defect_records_test_support::MakeNewIssue();
@@ -170,9 +176,54 @@ void BM_DurableSave_Native(benchmark::State& state) {
             Fail("a save failed");
         }
     }
-    run.Report(state);
-    db.CloseAllTables();
-    db.Uninitialize(false);
+    run.Report(state, countSyncs);
+}
+
+void BM_DurableSave_Native(benchmark::State& state) {
+    CeilingPerSecond();
+    nb_nimbra_test::NBNativeProject project;
+    CNimbraDatabase db;
+    if (!project.Ok() || !project.Open(db)) {
+        Fail("the native project did not open");
+    }
+    SaveIssues(state, db, true);
+    nb_nimbra_test::NBTestProject::Close(db);
+}
+
+// The durable cluster for the whole run, stopped when the program ends.
+struct CDurableCluster {
+    NBOwnPgCluster m_cluster{true};
+    std::string m_strError = NBServeTestDatabasesFrom(m_cluster);
+};
+
+void BM_DurableSave_Postgres(benchmark::State& state) {
+    CeilingPerSecond();
+    static CDurableCluster cluster;
+    if (!cluster.m_strError.empty()) {
+        state.SkipWithError(cluster.m_strError.c_str());
+        return;
+    }
+    nb_nimbra_test::NBPgProject project;
+    if (!project.Ok()) {
+        state.SkipWithError(("no PostgreSQL project: " + project.Error()).c_str());
+        return;
+    }
+    // A cluster that does not wait for its WAL would make this row meaningless.
+    const std::string settings = project.Pg().Query(
+        "SELECT current_setting('fsync') || ' ' || "
+        "current_setting('synchronous_commit')");
+    if (settings != "on on") {
+        state.SkipWithError(
+            ("the cluster is not durable: fsync, synchronous_commit = " + settings).c_str());
+        return;
+    }
+    CNimbraDatabase db;
+    if (!project.Open(db)) {
+        state.SkipWithError("the PostgreSQL project did not open");
+        return;
+    }
+    SaveIssues(state, db, false);
+    nb_nimbra_test::NBTestProject::Close(db);
 }
 
 // One table of the SQLite side, made from the native table's description:
@@ -302,5 +353,6 @@ void BM_DurableSave_Sqlite(benchmark::State& state) {
 BENCHMARK(BM_AppendSyncCeiling)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_DurableSave_Native)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DurableSave_Sqlite)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DurableSave_Postgres)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -81,7 +81,7 @@ inline std::string PoolLogLine(int32_t kind, const std::string& text) {
 }
 
 #ifdef NIMBRA_PG_FIXTURE_PROGRAM
-// Runs the fixture program ("start" or "stop") on the folder.
+// Runs the fixture program ("start", "start-durable" or "stop") on the folder.
 inline bool NBRunPgFixture(const char* verb, const std::string& folder) {
     std::string program = NIMBRA_PG_FIXTURE_PROGRAM;
     std::string verbText = verb;
@@ -124,14 +124,15 @@ inline std::vector<pid_t> NBChildProcesses(pid_t parent) {
 }
 
 // A cluster of the caller's own, through the fixture program; it runs until
-// the object goes, and a stopped server is woken first.
+// the object goes, and a stopped server is woken first. Durable: it syncs its
+// commits, as the tests' cluster does not.
 class NBOwnPgCluster {
 public:
-    NBOwnPgCluster() : m_strFolder(m_temp.Path("pg")) {
+    explicit NBOwnPgCluster(bool durable = false) : m_strFolder(m_temp.Path("pg")) {
         // The server's own account (under root) must reach the folder.
         std::filesystem::permissions(m_temp.Root(), std::filesystem::perms::others_exec,
                                      std::filesystem::perm_options::add);
-        m_bStarted = NBRunPgFixture("start", m_strFolder);
+        m_bStarted = NBRunPgFixture(durable ? "start-durable" : "start", m_strFolder);
     }
     ~NBOwnPgCluster() {
         Continue();
@@ -178,4 +179,16 @@ private:
     pid_t m_nPostmaster = 0;
     std::vector<pid_t> m_stopped;
 };
+
+// Points the test databases of this process at the cluster: before the first
+// one, since the folder is read once. Empty when the cluster runs, else why
+// not.
+inline std::string NBServeTestDatabasesFrom(const NBOwnPgCluster& cluster) {
+    if (!cluster.Started()) {
+        return "PostgreSQL could not be started through " NIMBRA_PG_FIXTURE_PROGRAM;
+    }
+    ::setenv("NIMBRA_PG_FIXTURE", cluster.Folder().c_str(), 1);
+    ::setenv("ODBCSYSINI", cluster.Folder().c_str(), 1);
+    return {};
+}
 #endif

@@ -1,6 +1,7 @@
 // Starts and stops the PostgreSQL cluster that the database tests share.
 //
-//     nimbra_pg_fixture start <folder>   # a fresh cluster in <folder>
+//     nimbra_pg_fixture start <folder>           # a fresh cluster in <folder>
+//     nimbra_pg_fixture start-durable <folder>   # the same, syncing its commits
 //     nimbra_pg_fixture stop <folder>
 //
 // The cluster listens on 127.0.0.1 at a free port and keeps its socket in
@@ -8,7 +9,9 @@
 // the tests need goes to <folder>/fixture.env, the ODBC driver to
 // <folder>/odbcinst.ini. Under root the server runs as "postgres", and the
 // cluster itself lives in a folder of its own under the temporary folder
-// (named in <folder>/cluster), which that account can reach.
+// (named in <folder>/cluster), which that account can reach. The tests'
+// cluster skips syncing, which they never observe; a durable one keeps the
+// server's defaults so that benchmarks pay what a real commit costs.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -173,7 +176,7 @@ int Stop(const std::string& folder) {
     return result;
 }
 
-int Start(const std::string& folder) {
+int Start(const std::string& folder, bool durable) {
     const std::string bin = FindBinFolder();
     if (bin.empty()) {
         std::fprintf(stderr,
@@ -220,9 +223,8 @@ int Start(const std::string& folder) {
         const int candidate = FreePort();
         const std::string settings =
             "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(candidate) +
-            " -c unix_socket_directories=" + cluster +
-            "/sock -c fsync=off -c synchronous_commit=off"
-            " -c full_page_writes=off -c max_connections=300";
+            " -c unix_socket_directories=" + cluster + "/sock -c max_connections=300" +
+            (durable ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
         if (candidate > 0 && Run({bin + "/pg_ctl", "-D", data, "-l", cluster + "/server.log", "-o",
                                   settings, "-w", "-t", "60", "start"}) == 0) {
             port = candidate;
@@ -257,10 +259,11 @@ int Start(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "start") != 0 && std::strcmp(argv[1], "stop") != 0)) {
-        std::fprintf(stderr, "usage: %s start|stop <folder>\n", argv[0]);
+    const std::string verb = argc == 3 ? argv[1] : "";
+    if (verb != "start" && verb != "start-durable" && verb != "stop") {
+        std::fprintf(stderr, "usage: %s start|start-durable|stop <folder>\n", argv[0]);
         return 2;
     }
     const std::string folder = fs::absolute(argv[2]).lexically_normal().string();
-    return std::strcmp(argv[1], "start") == 0 ? Start(folder) : Stop(folder);
+    return verb == "stop" ? Stop(folder) : Start(folder, verb == "start-durable");
 }
