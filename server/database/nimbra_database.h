@@ -148,6 +148,23 @@ public:
     bool MergeDefectRecords(CDefect* target, CMergeList* mergeList,
                             CFileAttachmentConverter* converter);
 
+    // Users, groups, test configurations and tasks
+    int32_t SaveUserRecord(class CUser* user, bool saveListWindowSettings);
+    bool SetUserLastLogoutDate(int32_t userId, const CHVDateTime& when);
+    bool SaveUserSettingRecord(class CUserDisplaySettings* settings);
+    bool WriteUserSpellChkOptions(class CUserLexiconInfo* info, int32_t userId);
+    bool ReadAllUsersIntoUserList(class CUserList* list, class CNBDropdownData* dropdown = nullptr);
+    bool DeleteUserRecord(int32_t userId);
+    int32_t SaveUserGroupRecord(class CUserGroup* group);
+    bool ReadAllUserGroupsIntoUserGroupList(class CUserGroupList* list);
+    bool DeleteUserGroupRecord(int32_t groupId);
+    int32_t SaveTestConfigRecord(class CSystem* system);
+    bool ReadAllSystemsIntoSystemList(class CSystemList* list);
+    bool DeleteTestConfigRecord(int32_t recordId);
+    int32_t SaveTaskRecord(class CTask* task);
+    bool ReadAllTasksIntoTaskList(class CTaskList* list);
+    bool DeleteTaskRecord(int32_t recordId);
+
 protected:
     // The attachment, Fenlark incoming and outgoing folders must exist, in
     // that order; an empty database directory skips the checks.

@@ -35,6 +35,7 @@ public:
     using CNimbraDatabase::m_CustomFieldItemTblMgr;
     using CNimbraDatabase::m_CustomFieldValueTblMgr;
     using CNimbraDatabase::m_DbOptionsTblMgr;
+    using CNimbraDatabase::m_DefectEventTblMgr;
     using CNimbraDatabase::m_DetailReportTblMgr;
     using CNimbraDatabase::m_DistributionReportTblMgr;
     using CNimbraDatabase::m_EmailTemplateTblMgr;
@@ -51,7 +52,10 @@ public:
     using CNimbraDatabase::m_ListWinColAttributeTblMgr;
     using CNimbraDatabase::m_ReportChartTblMgr;
     using CNimbraDatabase::m_ReportIdTblMgr;
+    using CNimbraDatabase::m_TaskTblMgr;
+    using CNimbraDatabase::m_TestConfigTblMgr;
     using CNimbraDatabase::m_TrendReportTblMgr;
+    using CNimbraDatabase::m_UserSettingsTblMgr;
 
     // Creates every table of a native project through its manager, with the
     // owner lock's row, then lets the directory go again.
