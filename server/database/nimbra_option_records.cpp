@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -398,19 +399,16 @@ bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* new
         LogLastTableError(kOptSaveItemList, m_ReportedByTblMgr);
         return false;
     }
-    // Whether each custom field met has field type 5, looked up once.
-    std::map<int32_t, bool> versionFields;
-    auto isVersionField = [&](int32_t definitionId) {
-        auto known = versionFields.find(definitionId);
-        if (known == versionFields.end()) {
-            bool found = false;
-            const bool isVersion = m_FieldDefinitionsTblMgr.SeekByRecordID(definitionId, found) &&
-                                   found &&
-                                   m_FieldDefinitionsTblMgr.GetType() == kFieldControlVersionPopup;
-            known = versionFields.emplace(definitionId, isVersion).first;
+    // CSTDEVTVAL names its field by the field key, as the issue's values do.
+    std::set<int32_t> versionFields;
+    ForEachLiveOptionRow(m_FieldDefinitionsTblMgr, [&] {
+        if (m_FieldDefinitionsTblMgr.GetEntityType() == kRecordKindDefect &&
+            m_FieldDefinitionsTblMgr.GetType() == kFieldControlVersionPopup) {
+            versionFields.insert(MakeFieldKey(m_FieldDefinitionsTblMgr.GetEntityRecID(),
+                                              m_FieldDefinitionsTblMgr.GetFieldID()));
         }
-        return known->second;
-    };
+        return true;
+    });
     CTblMgr* failed = &m_DefectEventTblMgr;
     ok = ForEachLiveOptionRow(m_DefectEventTblMgr, [&] {
         CNBString value;
@@ -428,7 +426,8 @@ bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* new
             CNBString text;
             m_CustomEventValueTblMgr.GetStrValue(text);
             if (!m_CustomEventValueTblMgr.IsDeleted() && from == text.GetText() &&
-                isVersionField(m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID()) &&
+                versionFields.count(m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID()) !=
+                    0 &&
                 !m_CustomEventValueTblMgr.SetStrValue(newText)) {
                 return false;
             }
@@ -458,9 +457,9 @@ bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinitio
     }
     const std::string removed = std::to_string(removedItemId);
     const std::string replacement = std::to_string(replacementId);
-    const int32_t definitionId = definition->GetRecordID();
+    const int32_t fieldKey = definition->GetFieldKey();
     const bool ok = ForEachLiveOptionRow(m_CustomEventValueTblMgr, [&] {
-        if (m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID() != definitionId) {
+        if (m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID() != fieldKey) {
             return true;
         }
         CNBString value;
