@@ -261,9 +261,9 @@ bool CNimbraDatabase::SaveLinkItems(CLink& link) {
         }
     }
     for (ArrayIndexT i = children.GetCount(); i >= 1; --i) {
-        CItemWithDBRecordId* child = children.GetLinkedItemAt(i);
+        const CLinkedItem* child = children.GetLinkedItemAt(i);
         if (child != nullptr && child->IsDeleted()) {
-            children.DeleteItem(&child);
+            children.Take(child);  // destroyed here
         }
     }
     return true;

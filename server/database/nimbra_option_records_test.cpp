@@ -29,6 +29,7 @@
 #include "model/users/display_settings.h"
 #include "server/codebase/cb_user_tables.h"
 #include "server/database/connection_holder.h"
+#include "server/database/nimbra_records_test_support.h"
 #include "server/database/nimbra_test_support.h"
 #include "server/rdbms/qt_user_tables.h"
 
@@ -92,18 +93,9 @@ public:
     }
 };
 
-std::string ProjectError(const NBTestProject& project) {
-    const auto* pg = dynamic_cast<const NBPgProject*>(&project);
-    return pg != nullptr ? pg->Error() : "the native project could not be built";
-}
-
-std::string Text(const CNBString& s) {
-    return std::string(s.GetText(), s.GetLength());
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using nb_records_test::HasLine;
+using nb_records_test::ProjectError;
+using nb_records_test::Text;
 
 class OptionRecordsTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
