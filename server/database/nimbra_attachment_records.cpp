@@ -346,7 +346,7 @@ bool CNimbraDatabase::ConvertFileAttachmentOnUpgrade(int32_t recordId, const uin
                                                      int32_t length) {
     try {
         CNBDbOptions options;
-        if (!m_DbOptionsTblMgr.GetOptions(options)) {
+        if (!ReadNBDbOptions(&options)) {
             return false;
         }
         const bool storeInDatabase = options.GetFlag(kOptAttachmentsInDatabase);
@@ -404,7 +404,7 @@ bool CNimbraDatabase::ConvertFileAttachmentArchivesFrom(CNimbraDatabase& source)
             return false;
         }
         CNBDbOptions options;
-        if (!m_DbOptionsTblMgr.GetOptions(options)) {
+        if (!ReadNBDbOptions(&options)) {
             LogDatabaseMessageWithReason(kLogError, kIntoDatabaseFirstPart,
                                          "the project options couldn't be read.");
             holder.RollbackTransaction();
@@ -491,7 +491,7 @@ bool CNimbraDatabase::CopyArchivesFrom(CNimbraDatabase& source, bool storeInData
 
 bool CNimbraDatabase::RunPendingAttachmentConversion() {
     CNBDbOptions options;
-    if (!m_DbOptionsTblMgr.GetOptions(options) || !options.GetFlag(kOptConvertAttachments)) {
+    if (!ReadNBDbOptions(&options) || !options.GetFlag(kOptConvertAttachments)) {
         return true;
     }
     // A failed conversion keeps the option set, so the next load tries again.

@@ -435,33 +435,6 @@ bool CNimbraDatabase::DeleteFilterRecord(int32_t filterId) {
     return CHalvornDatabase::DeleteFilterRecord(filterId);
 }
 
-bool CNimbraDatabase::SaveFieldItemList(CFieldItemNameList* /*items*/,
-                                        CRelationalFieldRecordList* /*relationships*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save the field item list because it is not supported yet.");
-    return false;
-}
-
-bool CNimbraDatabase::SaveFieldItemNameRecord(CFieldItemName* /*item*/, int32_t /*fieldCode*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save field item name record because it is not supported yet.");
-    return false;
-}
-
-bool CNimbraDatabase::SaveFieldDisplayNameRecord(CFieldDisplayNameList* /*labelsBefore*/,
-                                                 CFieldDisplayNameList* /*labels*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save field display name record list because it is "
-                       "not supported yet.");
-    return false;
-}
-
-bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
-                                           int32_t removedItemId, int32_t replacementId) {
-    return CHalvornDatabase::SaveCustomFieldItems(recordType, definition, removedItemId,
-                                                  replacementId);
-}
-
 bool CNimbraDatabase::DeleteEmailTemplate(int32_t templateId) {
     return CHalvornDatabase::DeleteEmailTemplate(templateId);
 }
@@ -469,10 +442,5 @@ bool CNimbraDatabase::DeleteEmailTemplate(int32_t templateId) {
 bool CNimbraDatabase::DeleteStateDefinition(int32_t /*stateId*/) {
     LogDatabaseMessage(kLogError,
                        "Unable to save the state definition because it is not supported yet.");
-    return false;
-}
-
-bool CNimbraDatabase::SaveLinkList(CLinkList* /*links*/) {
-    LogDatabaseMessage(kLogError, "Unable to save the link list because it is not supported yet.");
     return false;
 }

@@ -38,6 +38,16 @@ class CWorkflow;
 class CReportedByRecord;
 class CLinkList;
 class CNBStringList;
+class CFieldDisplayName;
+class CFieldItemNameEditObj;
+class CLink;
+class CLinkBehaviorList;
+class CLinkBehaviorSet;
+class CLinkDefinitionList;
+class CLinkManager;
+class CNBSccSpecificDbOptions;
+class CUserDisplaySettings;
+class SCCIProjectPathRecordList;
 
 class CNimbraDatabase : public CHalvornDatabase {
 public:
@@ -50,19 +60,12 @@ public:
     bool Initialize(int16_t connectionType, int32_t rdbmsConnectionId,
                     const char* databaseDirectory, int32_t* lockStatus, bool flushAfterWrite,
                     const char* projectUUID, uint8_t conversionMode) override;
-    bool SaveFieldItemList(CFieldItemNameList* items,
-                           CRelationalFieldRecordList* relationships) override;
-    bool SaveFieldItemNameRecord(CFieldItemName* item, int32_t fieldCode) override;
-    bool SaveFieldDisplayNameRecord(CFieldDisplayNameList* labelsBefore,
-                                    CFieldDisplayNameList* labels) override;
     // The events' custom values (CSTDEVTVAL), whatever the record type.
     CCustomFieldValueTblMgr* GetCustomFieldValueTblMgr(int32_t recordType) override;
     bool DestroyRDBMSRecordsForProject(const char* projectUUID) override;
     bool SetProjectRecordAsUnused(const char* projectUUID) override;
     void CreateNativeTableObjects(uint8_t conversionMode) override;
     void CreateRDBMSTableObjects(uint8_t conversionMode) override;
-    bool SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
-                              int32_t removedItemId, int32_t replacementId) override;
     bool DeleteEmailTemplate(int32_t templateId) override;
     // Project option 57; no connection or transaction of its own.
     bool SetCustomFieldsOnMainWindowCount(int16_t count) override;
@@ -79,7 +82,6 @@ public:
     // Collects every ATTACHMT row's archive name, then deletes all rows.
     bool CollectAttachmentArchiveNames(CNBStringList& names);
     bool DeleteUserSpellCheckRecord(int32_t recordId, bool* found = nullptr);
-    bool SaveLinkList(CLinkList* links);
 
     // Attachment records and archives. The first five run inside an issue
     // operation's transaction and take no connection of their own.
@@ -164,6 +166,62 @@ public:
     int32_t SaveTaskRecord(class CTask* task);
     bool ReadAllTasksIntoTaskList(class CTaskList* list);
     bool DeleteTaskRecord(int32_t recordId);
+    // Options, field items, display names, source control and links
+    bool SaveFieldItemList(CFieldItemNameList* items,
+                           CRelationalFieldRecordList* relationships) override;
+    bool SaveFieldItemNameRecord(CFieldItemName* item, int32_t fieldCode) override;
+    bool SaveFieldDisplayNameRecord(CFieldDisplayNameList* labelsBefore,
+                                    CFieldDisplayNameList* labels) override;
+    // After the base's step, the events' values of the field.
+    bool SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
+                              int32_t removedItemId, int32_t replacementId) override;
+    bool SaveNBDbOptions(CNBDbOptions* options);
+    bool ReadNBDbOptions(CNBDbOptions* options);
+    // The project's own spell-check row; inside the caller's transaction.
+    bool WriteNBDbOptionsSpellChk(CNBDbOptions* options);
+    bool ReadNBDbOptionsSpellChk(CNBDbOptions* options);
+    bool ApplyFieldDisplayNameChangeToFieldDef(CFieldDisplayNameList* labelsBefore,
+                                               CFieldDisplayName* label);
+    bool ReadSCCIProjectPathsIntoList(SCCIProjectPathRecordList* list);
+    bool SaveSCCIProjectPathList(SCCIProjectPathRecordList* list);
+    // paths or project may be null: the part not given stays as stored.
+    bool SaveSCCIConfigurationInfo(SCCIProjectPathRecordList* paths,
+                                   CNBSccSpecificDbOptions* project,
+                                   CUserDisplaySettings* userSettings);
+    bool SaveLinkDefinitionList(CLinkDefinitionList* list);
+    // These two run in the caller's transaction and make no checks.
+    bool SaveLinkBehaviorSet(CLinkBehaviorSet* set);
+    bool SaveLinkBehaviorList(CLinkBehaviorList& list);
+    bool ReadAllLinkDefinitionsIntoList(CLinkDefinitionList* list);
+    bool ReadLinkBehaviorsIntoBehaviorSet(CLinkBehaviorSet* set, int32_t definitionId);
+    // Leaves the links that use the definition.
+    bool DeleteLinkDefinitionRecord(int32_t definitionId);
+    // The link's id, or -1.
+    int32_t SaveLinkRecord(CLink* link);
+    bool DeleteLinkRecord(int32_t linkId);
+    // A link whose history or items cannot be read is left out with a warning.
+    bool ReadLinkManager(CLinkManager* manager);
+    bool ReadLinkHistory(CLink* link, int32_t linkId);
+    bool ReadLinkItems(CLink* link, int32_t linkId);
+    // Stops at the first link that could not be saved.
+    bool SaveLinkList(CLinkList* links);
+
+private:
+    bool WriteProjectSpellChk(CNBDbOptions& options, std::string& error);
+    // The table of a built-in pop-up field's items; null for another code.
+    CFieldItemTblMgr* GetFieldItemTable(int32_t fieldCode);
+    bool SaveOneFieldItem(CFieldItemTblMgr& table, int32_t fieldCode, CFieldItemName* item,
+                          CRelationalFieldRecordList* relationships);
+    bool ApplyRemovedItem(const CFieldItemNameList& items, int32_t fieldCode,
+                          const CFieldItemNameEditObj& removed);
+    // Every issue column of the field holding the old id, then the default.
+    bool ReassignFieldItem(int32_t fieldCode, int32_t oldId, int32_t newId);
+    // Exact matches only.
+    bool RenameVersionInIssues(const char* oldText, const char* newText);
+    bool ReplaceSCCIProjectPaths(SCCIProjectPathRecordList& list);
+    bool SaveLinkItems(CLink& link);
+    bool SaveLinkHistory(CLink& link);
+    bool DeleteRowsOfLink(CTblMgr& table, int32_t linkId);
 
 protected:
     // The attachment, Fenlark incoming and outgoing folders must exist, in
