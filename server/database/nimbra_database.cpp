@@ -431,10 +431,6 @@ bool CNimbraDatabase::SetProjectRecordAsUnused(const char* projectUUID) {
 
 // Operations whose bodies come with their own topic; until then each
 // refuses, so nothing is reported done that was not.
-bool CNimbraDatabase::DeleteFilterRecord(int32_t filterId) {
-    return CHalvornDatabase::DeleteFilterRecord(filterId);
-}
-
 bool CNimbraDatabase::SaveFieldItemList(CFieldItemNameList* /*items*/,
                                         CRelationalFieldRecordList* /*relationships*/) {
     LogDatabaseMessage(kLogError,
@@ -460,16 +456,6 @@ bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinitio
                                            int32_t removedItemId, int32_t replacementId) {
     return CHalvornDatabase::SaveCustomFieldItems(recordType, definition, removedItemId,
                                                   replacementId);
-}
-
-bool CNimbraDatabase::DeleteEmailTemplate(int32_t templateId) {
-    return CHalvornDatabase::DeleteEmailTemplate(templateId);
-}
-
-bool CNimbraDatabase::DeleteStateDefinition(int32_t /*stateId*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save the state definition because it is not supported yet.");
-    return false;
 }
 
 bool CNimbraDatabase::SaveLinkList(CLinkList* /*links*/) {

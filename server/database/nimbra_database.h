@@ -46,7 +46,6 @@ public:
     // table object.
     ~CNimbraDatabase() override;
 
-    bool DeleteFilterRecord(int32_t filterId) override;
     bool Initialize(int16_t connectionType, int32_t rdbmsConnectionId,
                     const char* databaseDirectory, int32_t* lockStatus, bool flushAfterWrite,
                     const char* projectUUID, uint8_t conversionMode) override;
@@ -63,10 +62,8 @@ public:
     void CreateRDBMSTableObjects(uint8_t conversionMode) override;
     bool SaveCustomFieldItems(int32_t recordType, CNBFieldDefinition* definition,
                               int32_t removedItemId, int32_t replacementId) override;
-    bool DeleteEmailTemplate(int32_t templateId) override;
     // Project option 57; no connection or transaction of its own.
     bool SetCustomFieldsOnMainWindowCount(int16_t count) override;
-    virtual bool DeleteStateDefinition(int32_t stateId);
 
     // Project option 34, in a transaction of its own.
     bool UpdateNextSequenceNumber(int32_t number);
@@ -147,6 +144,32 @@ public:
                               bool writeHistory, bool hadNumbers);
     bool MergeDefectRecords(CDefect* target, CMergeList* mergeList,
                             CFileAttachmentConverter* converter);
+
+    // Workflow and rules. Deleting a state, template or filter clears what
+    // refers to it; DeleteStateDefinition, DeleteEmailTemplate and the
+    // savers of rules and actions work inside the caller's transaction.
+    bool SaveWorkflowDefinition(class CWorkflowEditObj* workflow, bool* customFieldsChanged);
+    bool ReadWorkflowDefinition(CWorkflow* workflow);
+    // The steps of the save, in its transaction: each list in order; a
+    // deleted event's references become -1 or leave their lists.
+    bool SaveStateDefinitions(CWorkflowEditObj& workflow);
+    bool SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged);
+    bool SaveTransitionDefinitions(CWorkflowEditObj& workflow);
+    bool ClearEventReferences(int32_t eventId);
+    virtual bool DeleteStateDefinition(int32_t stateId);
+    bool SaveNotifyRulesManager(class CNotifyRulesManager* manager);
+    bool SaveSystemNotifyRulesManager(CNotifyRulesManager* manager);
+    bool ReadNotifyRulesManagerFor(CNotifyRulesManager* manager, int32_t ownerId);
+    bool SaveSystemAutoAssignRulesManager(class CAutoAssignRulesManager* manager);
+    bool SaveAutoAssignRule(class CAutoAssignRule* rule);
+    bool ReadAutoAssignRulesManager(CAutoAssignRulesManager* manager);
+    // Each action gets the owner kind ('ntfy' or 'aass') and the rule's id.
+    bool SaveRuleActions(class CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
+    bool ReadRuleActionsFor(CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
+    // The stored actions of the rule of that kind, whether loaded or not.
+    bool DeleteRuleActionRows(int32_t ownerKind, int32_t ruleId);
+    bool DeleteEmailTemplate(int32_t templateId) override;
+    bool DeleteFilterRecord(int32_t filterId) override;
 
 protected:
     // The attachment, Fenlark incoming and outgoing folders must exist, in
