@@ -168,6 +168,9 @@ public:
     bool ReadRuleActionsFor(CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
     // The stored actions of the rule of that kind, whether loaded or not.
     bool DeleteRuleActionRows(int32_t ownerKind, int32_t ruleId);
+    // A deleted user leaves every listed-users action, each occurrence of
+    // it; failures are logged under the caller's first part.
+    bool RemoveUserFromRuleActions(int32_t userId, const char* firstPart);
     bool DeleteEmailTemplate(int32_t templateId) override;
     bool DeleteFilterRecord(int32_t filterId) override;
 

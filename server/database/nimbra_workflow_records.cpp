@@ -438,6 +438,27 @@ bool CNimbraDatabase::DeleteRuleActionRows(int32_t ownerKind, int32_t ruleId) {
     return ok;
 }
 
+bool CNimbraDatabase::RemoveUserFromRuleActions(int32_t userId, const char* firstPart) {
+    const bool ok = ForEachLiveRow(m_RuleActionsTblMgr, [&] {
+        if (m_RuleActionsTblMgr.GetActionTarget() != kRuleTargetListedUsers) {
+            return true;
+        }
+        CNBString text;
+        CAdvDynamicArray users(4);
+        NBParseRuleUserIds(m_RuleActionsTblMgr.GetActionOptionStr(text), users);
+        if (!WfRemoveEveryId(users, userId)) {
+            return true;
+        }
+        CNBString remaining;
+        users.FormatCommaList(remaining);
+        return m_RuleActionsTblMgr.SetActionOptionStr(remaining.GetText());
+    });
+    if (!ok) {
+        LogLastTableError(firstPart, m_RuleActionsTblMgr);
+    }
+    return ok;
+}
+
 bool CNimbraDatabase::SaveNotifyRulesManager(CNotifyRulesManager* manager) {
     if (manager == nullptr) {
         LogDatabaseMessageWithReason(kLogError, kWfSaveNotify, kWfInvalidObject);

@@ -306,6 +306,30 @@ TEST_P(WorkflowRecordsTest, ListedUsersAreStoredAsTheirIdsJoinedByCommas) {
     EXPECT_EQ(project.GetListCount(), 0);
 }
 
+// Every occurrence goes, so that no action names a user who is gone.
+TEST_P(WorkflowRecordsTest, ARemovedUserLeavesEveryListedUsersAction) {
+    CNotifyRulesManager notify;
+    auto mail = std::make_unique<CNotifyRule>();
+    mail->SetName("Tell them");
+    mail->SetRuleType(kRuleTypeCreated);
+    mail->GetOrAddAction(1, kRuleTargetListedUsers, 0, IdArray("4,9,4").get());
+    mail->GetOrAddAction(1, kRuleTargetFoundBy, 4);
+    mail->GetActions().GetActionAt(2)->SetOptionText("4");
+    notify.AddRule(std::move(mail));
+    ASSERT_TRUE(m_db.SaveSystemNotifyRulesManager(&notify));
+
+    ASSERT_TRUE(m_db.RunInTransaction([&] {
+        return m_db.RemoveUserFromRuleActions(4, "Unable to delete user record because ");
+    }));
+    CNotifyRulesManager after;
+    ASSERT_TRUE(m_db.ReadNotifyRulesManagerFor(&after, 0));
+    const CRuleActionList& actions = after.GetListAt(1)->GetRuleAt(1)->GetActions();
+    const CRuleAction* listed = actions.FindByType(kRuleTargetListedUsers);
+    EXPECT_STREQ(listed->GetOptionText().GetText(), "9");
+    EXPECT_EQ(Ids(listed->GetUserIds()), "9");
+    EXPECT_STREQ(actions.FindByType(kRuleTargetFoundBy)->GetOptionText().GetText(), "4");
+}
+
 TEST_P(WorkflowRecordsTest, OrderZeroReadsBackAsTheListsDefaultRule) {
     CAutoAssignRulesManager assign;
     for (int32_t order : {0, 1}) {
