@@ -145,9 +145,10 @@ public:
     bool MergeDefectRecords(CDefect* target, CMergeList* mergeList,
                             CFileAttachmentConverter* converter);
 
-    // Workflow and rules. Deleting a state, template or filter clears what
-    // refers to it; DeleteStateDefinition, DeleteEmailTemplate and the
-    // savers of rules and actions work inside the caller's transaction.
+    // Workflow and rules. Deleting a state, event, template or filter clears
+    // what refers to it. SaveWorkflowDefinition, ReadWorkflowDefinition, the
+    // SaveSystem... and Read...Manager operations and DeleteFilterRecord
+    // take a connection of their own; the others work inside the caller's.
     bool SaveWorkflowDefinition(class CWorkflowEditObj* workflow, bool* customFieldsChanged);
     bool ReadWorkflowDefinition(CWorkflow* workflow);
     // The steps of the save, in its transaction: each list in order; a
