@@ -25,6 +25,7 @@
 #include "model/users/display_settings.h"
 #include "server/database/connection_holder.h"
 #include "server/database/halvorn_database.h"
+#include "server/database/live_row_walk.h"
 #include "server/tables/storage_paths.h"
 
 namespace {
@@ -43,21 +44,6 @@ constexpr const char* kConfigUserLoginLabel = "View User Login";
 // List reports that show issues (TypeToShow 0 and 5) carry custom columns.
 bool ConfigShowsCustomColumns(int16_t typeToShow) {
     return typeToShow == 0 || typeToShow == 5;
-}
-
-// Calls fn on every live row from the first; stops when fn answers false.
-template <class Fn>
-bool ForEachLiveConfigRow(CTblMgr& table, Fn&& fn) {
-    table.Top();
-    while (!table.Eof()) {
-        if (!table.IsDeleted() && !fn()) {
-            return false;
-        }
-        if (!table.Skip(1)) {
-            break;
-        }
-    }
-    return true;
 }
 
 CFieldItemNameEditObjList* GetConfigEditItemList(const CNBFieldDefinition* definition) {
@@ -138,7 +124,7 @@ bool CHalvornDatabase::ReadFieldDefinitionList(CNBFieldDefinitionList* list, boo
             }
             list->DeleteAllItems();
             ReserveListCapacity(&m_FieldDefinitionsTblMgr, list, 10, 0);
-            bool ok = ForEachLiveConfigRow(m_FieldDefinitionsTblMgr, [&] {
+            bool ok = ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
                 std::unique_ptr<CNBFieldDefinition> definition =
                     asEditObjects ? std::make_unique<CNBFieldDefinitionEditObj>()
                                   : std::make_unique<CNBFieldDefinition>();
@@ -149,7 +135,7 @@ bool CHalvornDatabase::ReadFieldDefinitionList(CNBFieldDefinitionList* list, boo
             });
             if (ok) {
                 m_CustomFieldItemTblMgr.SortByOrder();
-                ok = ForEachLiveConfigRow(m_CustomFieldItemTblMgr, [&] {
+                ok = ForEachLiveRow(m_CustomFieldItemTblMgr, [&] {
                     CNBFieldDefinition* owner = list->FindByRecordId(
                         kRecordKindDefect, m_CustomFieldItemTblMgr.GetFieldDefinitionRecID());
                     if (owner == nullptr || !owner->IsCustomField() ||
@@ -303,7 +289,7 @@ bool CHalvornDatabase::DeleteCustomFieldDefinition(int32_t recordType, int32_t d
     if (!m_FieldDefinitionsTblMgr.DeleteRecordFromDatabase(definitionId)) {
         return fail(m_FieldDefinitionsTblMgr);
     }
-    bool ok = ForEachLiveConfigRow(m_CustomFieldItemTblMgr, [&] {
+    bool ok = ForEachLiveRow(m_CustomFieldItemTblMgr, [&] {
         return m_CustomFieldItemTblMgr.GetFieldDefinitionRecID() != definitionId ||
                m_CustomFieldItemTblMgr.DeleteCurrentRecordFromDatabase(
                    m_CustomFieldItemTblMgr.GetRecordID());
@@ -315,7 +301,7 @@ bool CHalvornDatabase::DeleteCustomFieldDefinition(int32_t recordType, int32_t d
     CCustomFieldValueTblMgr* values =
         ownField ? &m_CustomFieldValueTblMgr : GetCustomFieldValueTblMgr(recordType);
     if (values != nullptr) {
-        ok = ForEachLiveConfigRow(*values, [&] {
+        ok = ForEachLiveRow(*values, [&] {
             return values->GetCustomFieldDefinitionRecID() != fieldKey ||
                    values->DeleteCurrentRecordFromDatabase(values->GetRecordID());
         });
@@ -324,7 +310,7 @@ bool CHalvornDatabase::DeleteCustomFieldDefinition(int32_t recordType, int32_t d
         }
     }
     if (ownField && recordType == kRecordKindDefect) {
-        ok = ForEachLiveConfigRow(m_FieldRelationshipTblMgr, [&] {
+        ok = ForEachLiveRow(m_FieldRelationshipTblMgr, [&] {
             if (m_FieldRelationshipTblMgr.GetParentFieldID() != fieldKey &&
                 m_FieldRelationshipTblMgr.GetChildFieldID() != fieldKey) {
                 return true;
@@ -339,7 +325,7 @@ bool CHalvornDatabase::DeleteCustomFieldDefinition(int32_t recordType, int32_t d
     // A write may select its own row (the relational tables do), which would
     // end the walk: the reports are read first and written after it.
     std::vector<std::unique_ptr<CListReport>> changed;
-    ok = ForEachLiveConfigRow(m_ListReportTblMgr, [&] {
+    ok = ForEachLiveRow(m_ListReportTblMgr, [&] {
         auto report = std::make_unique<CListReport>();
         if (!m_ListReportTblMgr.ReadCurrentRecord(report.get())) {
             return false;
@@ -422,7 +408,7 @@ bool CHalvornDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefiniti
     const std::string removed = std::to_string(removedItemId);
     const std::string replacement = std::to_string(replacementId);
     const int32_t fieldKey = definition->GetFieldKey();
-    const bool ok = ForEachLiveConfigRow(m_CustomFieldValueTblMgr, [&] {
+    const bool ok = ForEachLiveRow(m_CustomFieldValueTblMgr, [&] {
         if (m_CustomFieldValueTblMgr.GetCustomFieldDefinitionRecID() != fieldKey) {
             return true;
         }
@@ -444,7 +430,7 @@ bool CHalvornDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefiniti
 bool CHalvornDatabase::ReplaceFieldDefaultValue(int32_t ownerId, int32_t fieldId, int32_t oldItemId,
                                                 int32_t newItemId) {
     bool failed = false;
-    ForEachLiveConfigRow(m_FieldDefinitionsTblMgr, [&] {
+    ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetFieldID() != fieldId ||
             m_FieldDefinitionsTblMgr.GetEntityRecID() != ownerId ||
             m_FieldDefinitionsTblMgr.GetDefaultValue() != oldItemId) {
@@ -544,7 +530,7 @@ bool CHalvornDatabase::ReadFieldItemsIntoItemList(CFieldItemNameList* items,
                 LogDatabaseMessageWithReason(kLogError, kFirst, "sorting by order failed.");
                 result = false;
             }
-            const bool ok = ForEachLiveConfigRow(*table, [&] {
+            const bool ok = ForEachLiveRow(*table, [&] {
                 auto item = std::make_unique<CFieldItemName>();
                 if (!table->ReadCurrentRecord(item.get())) {
                     return false;
@@ -606,7 +592,7 @@ bool CHalvornDatabase::ReadAllFieldDisplayNamesIntoList(CFieldDisplayNameList* l
                     return false;
                 }
             }
-            const bool ok = ForEachLiveConfigRow(m_FieldNameTblMgr, [&] {
+            const bool ok = ForEachLiveRow(m_FieldNameTblMgr, [&] {
                 auto name = std::make_unique<CFieldDisplayName>();
                 if (!m_FieldNameTblMgr.ReadCurrentRecord(name.get())) {
                     return false;
@@ -669,7 +655,7 @@ bool CHalvornDatabase::ReadFieldRelationshipsIntoList(CRelationalFieldRecordList
             }
             list->DeleteAll();
             ReserveListCapacity(&m_FieldRelationshipTblMgr, list, 0, 10);
-            const bool ok = ForEachLiveConfigRow(m_FieldRelationshipTblMgr, [&] {
+            const bool ok = ForEachLiveRow(m_FieldRelationshipTblMgr, [&] {
                 auto relationship = std::make_unique<CRelationalFieldRecord>();
                 if (!m_FieldRelationshipTblMgr.ReadCurrentRecord(relationship.get())) {
                     return false;
@@ -717,7 +703,7 @@ bool CHalvornDatabase::UpdateRelationshipsForAddedItems(CAddedFieldItemList* add
 
 int32_t CHalvornDatabase::FindCustomFieldDefinitionRecID(int32_t fieldKey) {
     int32_t found = -1;
-    ForEachLiveConfigRow(m_FieldDefinitionsTblMgr, [&] {
+    ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetEntityType() == kRecordKindDefect &&
             m_FieldDefinitionsTblMgr.GetEntityRecID() == FieldKeyOwner(fieldKey) &&
             m_FieldDefinitionsTblMgr.GetFieldID() == FieldKeyFieldId(fieldKey)) {
@@ -739,7 +725,7 @@ bool CHalvornDatabase::AddRulesForParentItems(CRelationalFieldRecord* relationsh
     if (parentField > GetCustomFieldIDBase()) {
         // FLDCUSTM names its field by the definition's record id.
         const int32_t definitionId = FindCustomFieldDefinitionRecID(parentKey);
-        const bool ok = ForEachLiveConfigRow(m_CustomFieldItemTblMgr, [&] {
+        const bool ok = ForEachLiveRow(m_CustomFieldItemTblMgr, [&] {
             if (definitionId != -1 &&
                 m_CustomFieldItemTblMgr.GetFieldDefinitionRecID() == definitionId) {
                 relationship->EnsureRuleForParentItem(m_CustomFieldItemTblMgr.GetRecordID());
@@ -829,7 +815,7 @@ bool CHalvornDatabase::ReadAllFiltersIntoFilterList(CFilterList* list) {
             }
             ReserveListCapacity(&m_FilterTblMgr, list, 20, 10);
             const char* reason = nullptr;
-            ForEachLiveConfigRow(m_FilterTblMgr, [&] {
+            ForEachLiveRow(m_FilterTblMgr, [&] {
                 std::unique_ptr<CFilter> filter(static_cast<CFilter*>(list->CreateItem()));
                 if (!filter) {
                     reason = "creating a filter object failed.";
@@ -950,7 +936,7 @@ bool CHalvornDatabase::ReadReportsOfKind(CReportList* list, int16_t kind, const 
             return false;
         }
         bool result = true;
-        ForEachLiveConfigRow(*table, [&] {
+        ForEachLiveRow(*table, [&] {
             std::unique_ptr<CReport> report = CReportList::CreateReport(kind);
             if (!report) {
                 LogDatabaseMessageWithReason(kLogError, firstPart,
@@ -1072,7 +1058,7 @@ bool CHalvornDatabase::ReadEmailTemplates(CEmailTemplateList* templates) {
                 LogDatabaseMessageWithReason(kLogError, kFirst, "creating a report object failed.");
                 return false;
             }
-            const bool ok = ForEachLiveConfigRow(m_EmailTemplateTblMgr, [&] {
+            const bool ok = ForEachLiveRow(m_EmailTemplateTblMgr, [&] {
                 auto entry = std::make_unique<CEmailTemplate>();
                 if (!m_EmailTemplateTblMgr.ReadCurrentRecord(entry.get())) {
                     return false;
@@ -1220,7 +1206,7 @@ bool CHalvornDatabase::DeleteUserReports(int32_t userId, CReportTblMgr* table) {
     if (table == nullptr) {
         return false;
     }
-    return ForEachLiveConfigRow(*table, [&] {
+    return ForEachLiveRow(*table, [&] {
         if (table->GetOwnerUserID() != userId) {
             return true;
         }
@@ -1236,7 +1222,7 @@ bool CHalvornDatabase::DeleteUserReports(int32_t userId, CReportTblMgr* table) {
 }
 
 bool CHalvornDatabase::DeleteUserFilters(int32_t userId) {
-    return ForEachLiveConfigRow(m_FilterTblMgr, [&] {
+    return ForEachLiveRow(m_FilterTblMgr, [&] {
         if (m_FilterTblMgr.GetOwnerUserID() != userId) {
             return true;
         }

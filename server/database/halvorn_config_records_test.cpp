@@ -69,17 +69,7 @@ protected:
     }
 
     // Runs the steps in one transaction of their own, as their callers do.
-    bool InTransaction(const std::function<bool()>& steps) {
-        CDBConnectionSmartPtr holder;
-        if (!m_db.GetDBConnection(holder) || !holder.StartTransaction()) {
-            return false;
-        }
-        if (!steps()) {
-            holder.RollbackTransaction();
-            return false;
-        }
-        return m_db.CommitTransactionWithFileFlushing(holder);
-    }
+    bool InTransaction(const std::function<bool()>& steps) { return m_db.RunInTransaction(steps); }
 
     // The definition as a stored issue field of the record itself.
     CNBFieldDefinition* AddField(CNBFieldDefinitionList& list, int16_t fieldId, int16_t type,
@@ -557,7 +547,7 @@ TEST_P(ConfigRecordsTest, FiltersRoundTripAndDeleteWithTheirLines) {
     EXPECT_EQ(LiveRows(m_db.m_FilterDisplayLineTblMgr), 1);
 
     nb_log_test::LogCapture log;
-    EXPECT_FALSE(m_db.DeleteFilterRecord(-1));
+    EXPECT_FALSE(m_db.CHalvornDatabase::DeleteFilterRecord(-1));
     EXPECT_TRUE(
         HasLine(log.Lines(), std::to_string(kLogError) +
                                  " Unable to delete filter record because record ID is invalid."));

@@ -428,19 +428,3 @@ bool CNimbraDatabase::SetProjectRecordAsUnused(const char* projectUUID) {
             return true;
         });
 }
-
-// Operations whose bodies come with their own topic; until then each
-// refuses, so nothing is reported done that was not.
-bool CNimbraDatabase::DeleteFilterRecord(int32_t filterId) {
-    return CHalvornDatabase::DeleteFilterRecord(filterId);
-}
-
-bool CNimbraDatabase::DeleteEmailTemplate(int32_t templateId) {
-    return CHalvornDatabase::DeleteEmailTemplate(templateId);
-}
-
-bool CNimbraDatabase::DeleteStateDefinition(int32_t /*stateId*/) {
-    LogDatabaseMessage(kLogError,
-                       "Unable to save the state definition because it is not supported yet.");
-    return false;
-}

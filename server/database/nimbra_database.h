@@ -56,7 +56,6 @@ public:
     // table object.
     ~CNimbraDatabase() override;
 
-    bool DeleteFilterRecord(int32_t filterId) override;
     bool Initialize(int16_t connectionType, int32_t rdbmsConnectionId,
                     const char* databaseDirectory, int32_t* lockStatus, bool flushAfterWrite,
                     const char* projectUUID, uint8_t conversionMode) override;
@@ -66,10 +65,8 @@ public:
     bool SetProjectRecordAsUnused(const char* projectUUID) override;
     void CreateNativeTableObjects(uint8_t conversionMode) override;
     void CreateRDBMSTableObjects(uint8_t conversionMode) override;
-    bool DeleteEmailTemplate(int32_t templateId) override;
     // Project option 57; no connection or transaction of its own.
     bool SetCustomFieldsOnMainWindowCount(int16_t count) override;
-    virtual bool DeleteStateDefinition(int32_t stateId);
 
     // Project option 34, in a transaction of its own.
     bool UpdateNextSequenceNumber(int32_t number);
@@ -205,6 +202,35 @@ public:
     bool ReadLinkItems(CLink* link, int32_t linkId);
     // Stops at the first link that could not be saved.
     bool SaveLinkList(CLinkList* links);
+    // Workflow and rules. Deleting a state, event, template or filter clears
+    // what refers to it. SaveWorkflowDefinition, ReadWorkflowDefinition, the
+    // SaveSystem... and Read...Manager operations and DeleteFilterRecord
+    // take a connection of their own; the others work inside the caller's.
+    bool SaveWorkflowDefinition(class CWorkflowEditObj* workflow, bool* customFieldsChanged);
+    bool ReadWorkflowDefinition(CWorkflow* workflow);
+    // The steps of the save, in its transaction: each list in order; a
+    // deleted event's references become -1 or leave their lists.
+    bool SaveStateDefinitions(CWorkflowEditObj& workflow);
+    bool SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged);
+    bool SaveTransitionDefinitions(CWorkflowEditObj& workflow);
+    bool ClearEventReferences(int32_t eventId);
+    virtual bool DeleteStateDefinition(int32_t stateId);
+    bool SaveNotifyRulesManager(class CNotifyRulesManager* manager);
+    bool SaveSystemNotifyRulesManager(CNotifyRulesManager* manager);
+    bool ReadNotifyRulesManagerFor(CNotifyRulesManager* manager, int32_t ownerId);
+    bool SaveSystemAutoAssignRulesManager(class CAutoAssignRulesManager* manager);
+    bool SaveAutoAssignRule(class CAutoAssignRule* rule);
+    bool ReadAutoAssignRulesManager(CAutoAssignRulesManager* manager);
+    // Each action gets the owner kind ('ntfy' or 'aass') and the rule's id.
+    bool SaveRuleActions(class CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
+    bool ReadRuleActionsFor(CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
+    // The stored actions of the rule of that kind, whether loaded or not.
+    bool DeleteRuleActionRows(int32_t ownerKind, int32_t ruleId);
+    // A deleted user leaves every listed-users action, each occurrence of
+    // it; failures are logged under the caller's first part.
+    bool RemoveUserFromRuleActions(int32_t userId, const char* firstPart);
+    bool DeleteEmailTemplate(int32_t templateId) override;
+    bool DeleteFilterRecord(int32_t filterId) override;
 
 private:
     bool WriteProjectSpellChk(CNBDbOptions& options, std::string& error);

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "server/database/connection_holder.h"
 #include "server/database/connection_pool.h"
 #include "server/database/nimbra_database.h"
 #include "server/database/pool_test_support.h"
@@ -52,9 +54,11 @@ public:
     using CNimbraDatabase::m_ListWinColAttributeTblMgr;
     using CNimbraDatabase::m_ReportChartTblMgr;
     using CNimbraDatabase::m_ReportIdTblMgr;
+    using CNimbraDatabase::m_RuleActionsTblMgr;
     using CNimbraDatabase::m_TaskTblMgr;
     using CNimbraDatabase::m_TestConfigTblMgr;
     using CNimbraDatabase::m_TrendReportTblMgr;
+    using CNimbraDatabase::m_UserGroupTblMgr;
     using CNimbraDatabase::m_UserSettingsTblMgr;
 
     // Creates every table of a native project through its manager, with the
@@ -77,6 +81,20 @@ public:
              m_OwnershipLockTblMgr.InsertNewOwnerLockRecord(kDatabaseVersion);
         Uninitialize(true);
         return ok;
+    }
+
+    // Runs the steps in one transaction of their own, as their callers do;
+    // committed only when they all succeed.
+    bool RunInTransaction(const std::function<bool()>& steps) {
+        CDBConnectionSmartPtr holder;
+        if (!GetDBConnection(holder) || !holder.StartTransaction()) {
+            return false;
+        }
+        if (!steps()) {
+            holder.RollbackTransaction();
+            return false;
+        }
+        return CommitTransactionWithFileFlushing(holder);
     }
 };
 
