@@ -418,6 +418,11 @@ TEST(DbBuilderRDBMSLocation, ADatabaseAnotherDefinitionReachesGives223) {
     const int32_t otherId = target.Pg().Definition()->GetRecordID() + 5000;
     auto other = PoolDefinition(target.Pg().Pg(), otherId, 1, 2);
     ASSERT_TRUE(GetDBConnectionPool().AddRDBMSConnection(*other));
+    // The pool knows a database's UUID once it has reached it.
+    uint8_t status = 0;
+    CDbConnection* lent = GetDBConnectionPool().GetDBConnection(otherId, status);
+    ASSERT_NE(lent, nullptr);
+    GetDBConnectionPool().ReturnDBConnection(lent);
     {
         NBTestHVDbBuilder builder;
         EXPECT_EQ(builder.CreateDatabaseWithDefaults(target.Param(), "admin"),

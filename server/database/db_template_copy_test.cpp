@@ -63,6 +63,22 @@ protected:
         ASSERT_TRUE(m_template->Ok());
         NBTestNimbraDatabase db;
         ASSERT_TRUE(m_template->Open(db));
+        WriteTemplateRows(db);
+        if (HasFatalFailure()) {
+            return;
+        }
+        CAuditEvent event;
+        int32_t eventId = -1;
+        ASSERT_TRUE(db.SaveAuditLogEvent(&event, eventId));
+        nb_nimbra_test::NBTestProject::Close(db);
+        SetUpParameters();
+    }
+
+    // Configuration the template has and a copy keeps, and settings of its
+    // own that a copy must not keep.
+    void WriteTemplateRows(NBTestNimbraDatabase& db) {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder));
         CFieldItemName widget("Widget", 1, -1);
         int32_t widgetId = -1;
         ASSERT_TRUE(db.m_FieldProductTblMgr.WriteRecordToDatabase(&widget, widgetId, 0));
@@ -83,11 +99,9 @@ protected:
         old.AddMinutes(-60 * 24 * 400);
         options.SetDate(MemberOfOption(3), old);
         ASSERT_TRUE(db.m_DbOptionsTblMgr.SaveOptions(options));
-        CAuditEvent event;
-        int32_t eventId = -1;
-        ASSERT_TRUE(db.SaveAuditLogEvent(&event, eventId));
-        nb_nimbra_test::NBTestProject::Close(db);
+    }
 
+    void SetUpParameters() {
         m_strDir = m_folder.Root() + "/Copy/";
         if (GetParam() == NBBackEnd::kNative) {
             m_source = CNBProjCreateParam(kConnectionTypeNative, m_template->Dir().c_str(), nullptr,
@@ -156,22 +170,24 @@ TEST_P(TemplateCopyTest, CopiesTheConfigurationResetsTheTemplatesOwnSettingsAndN
     EXPECT_EQ(products.GetItemNameAt(1)->GetRecordID(), m_nWidgetId);
     EXPECT_STREQ(products.GetItemNameAt(1)->GetName().GetText(), "Widget");
 
-    CNBDbOptions options;
-    ASSERT_TRUE(copy.m_DbOptionsTblMgr.GetOptions(options));
-    EXPECT_EQ(options.GetNumber(MemberOfOption(32)), 1);
-    EXPECT_EQ(options.GetNumber(MemberOfOption(34)), 1);
-    EXPECT_FALSE(options.GetFlag(MemberOfOption(11)));
-    EXPECT_STREQ(options.GetText(MemberOfOption(13)).GetText(), "");
-    EXPECT_STREQ(options.GetText(MemberOfOption(14)).GetText(), "");
-    EXPECT_EQ(options.GetNumber(MemberOfOption(18)), 9);
-    EXPECT_STREQ(options.GetText(MemberOfOption(19)).GetText(), "Fenlark_In");
-    EXPECT_STREQ(options.GetText(MemberOfOption(21)).GetText(), "Fenlark_Out");
-    EXPECT_STREQ(options.GetText(MemberOfOption(4)).GetText(), "kept.htm");
-    EXPECT_TRUE(options.GetDate(MemberOfOption(3)).IsLater(before));
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(copy.GetDBConnection(holder));
+        CNBDbOptions options;
+        ASSERT_TRUE(copy.m_DbOptionsTblMgr.GetOptions(options));
+        EXPECT_EQ(options.GetNumber(MemberOfOption(32)), 1);
+        EXPECT_EQ(options.GetNumber(MemberOfOption(34)), 1);
+        EXPECT_FALSE(options.GetFlag(MemberOfOption(11)));
+        EXPECT_STREQ(options.GetText(MemberOfOption(13)).GetText(), "");
+        EXPECT_STREQ(options.GetText(MemberOfOption(14)).GetText(), "");
+        EXPECT_EQ(options.GetNumber(MemberOfOption(18)), 9);
+        EXPECT_STREQ(options.GetText(MemberOfOption(19)).GetText(), "Fenlark_In");
+        EXPECT_STREQ(options.GetText(MemberOfOption(21)).GetText(), "Fenlark_Out");
+        EXPECT_STREQ(options.GetText(MemberOfOption(4)).GetText(), "kept.htm");
+        EXPECT_TRUE(options.GetDate(MemberOfOption(3)).IsLater(before));
 
-    CDBConnectionSmartPtr holder;
-    ASSERT_TRUE(copy.GetDBConnection(holder));
-    EXPECT_EQ(copy.m_AuditLogTblMgr.GetUndeletedRecordCount(), 0);
+        EXPECT_EQ(copy.m_AuditLogTblMgr.GetUndeletedRecordCount(), 0);
+    }
     nb_nimbra_test::NBTestProject::Close(copy);
 }
 
