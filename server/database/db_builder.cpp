@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/log_hook.h"
@@ -36,6 +37,17 @@ namespace {
 std::string TableNameOf(const CTblMgr& manager) {
     CNBString name;
     return manager.GetTableName(name);
+}
+
+// The work's answer, and false as well when it left an error text in the
+// table (some table writes report a failure only there).
+bool RunWithoutTableError(CTblMgr& manager, const std::function<bool()>& work) {
+    CNBString error;
+    manager.GetLastError(error);  // clears what an earlier call left
+    const bool done = work();
+    bool failed = false;
+    manager.GetLastError(error, &failed);
+    return done && !failed;
 }
 
 bool PathExists(const char* path) {
@@ -120,7 +132,9 @@ uint8_t CHVDbBuilder::CheckOwnerLockAndStartTransaction() {
 }
 
 bool CHVDbBuilder::InsertDefaultEmailTemplates() {
-    return EnsureOpen(m_EmailTemplateTblMgr) && m_EmailTemplateTblMgr.InsertDefaultRecords();
+    return EnsureOpen(m_EmailTemplateTblMgr) && RunWithoutTableError(m_EmailTemplateTblMgr, [this] {
+               return m_EmailTemplateTblMgr.InsertDefaultRecords();
+           });
 }
 
 uint8_t CHVDbBuilder::CreateDatabaseWithDefaults(CNBProjCreateParam* destination,
@@ -326,12 +340,10 @@ bool CHVDbBuilder::InsertDefaultFieldItems() {
 }
 
 bool CHVDbBuilder::WriteDisplayName(CFieldNameTblMgr& manager, int32_t labelId, const char* text) {
-    CNBString error;
-    manager.GetLastError(error);  // clears what an earlier call left
-    manager.SetFieldDisplayName(labelId, text);
-    bool failed = false;
-    manager.GetLastError(error, &failed);
-    return !failed;
+    return RunWithoutTableError(manager, [&] {
+        manager.SetFieldDisplayName(labelId, text);
+        return true;
+    });
 }
 
 bool CHVDbBuilder::InsertDefaultFieldDisplayNames() {

@@ -258,7 +258,11 @@ TEST_P(DbBuilderBuild, ContentThatCannotBeWrittenFailsTheBuild) {
         ASSERT_TRUE(target.Ok());
         NBTestHVDbBuilder builder;
         if (target.IsNative()) {
+            CTblMgr& manager = std::string(table) == "EMAILTMP"
+                                   ? static_cast<CTblMgr&>(builder.m_EmailTemplateTblMgr)
+                                   : static_cast<CTblMgr&>(builder.m_FieldNameTblMgr);
             builder.m_usersStep = [&] {
+                manager.CloseTable();
                 return fs::remove(target.Dir() + table + ".NBT") &&
                        fs::remove(target.Dir() + table + ".NBI");
             };
