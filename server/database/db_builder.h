@@ -257,7 +257,8 @@ public:
     virtual uint8_t CreateDatabaseForConversion(CNBProjCreateParam* destination,
                                                 int32_t sourceVersion, CNBDbOptions* sourceOptions);
     using CHVDbBuilder::CreateDatabaseForConversion;
-    void WriteDefaultListWindowSettings(CUserDisplaySettings* settings, int32_t userId,
+    // False when the window's row or one of its column rows was not written.
+    bool WriteDefaultListWindowSettings(CUserDisplaySettings* settings, int32_t userId,
                                         int32_t listKind);
     uint8_t InsertDefaultLinkDefinitions();
     void AddDefaultLinkFieldDefinitions(CNBFieldDefinitionList* list, int32_t linkDefinitionId,
