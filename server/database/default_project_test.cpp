@@ -300,9 +300,17 @@ private:
 
 class NBRawNativeTable : public CCbDbTblGeneric {
 public:
-    explicit NBRawNativeTable(const NBTableInfo& table) : CCbDbTblGeneric(*table.desc) {
-        m_strTableName.Assign(table.name);
+    explicit NBRawNativeTable(const NBTableInfo& table)
+        : CCbDbTblGeneric(*table.desc), m_layout(*table.desc), m_strName(table.name) {}
+    // Under the table's own name: the pop-up value tables share one layout.
+    bool Initialize(CCurrentDBConnectionMgr* manager) override {
+        return CCbDbTblGeneric::Initialize(manager, m_strName.c_str(), m_layout.fields.data(),
+                                           m_layout.tags.data());
     }
+
+private:
+    CCbTableLayout m_layout;
+    std::string m_strName;
 };
 
 std::optional<NBRows> ReadNativeRows(CCurrentDBConnectionMgr& manager, const NBTableInfo& table) {

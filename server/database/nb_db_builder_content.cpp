@@ -33,11 +33,13 @@ constexpr int32_t kFieldKeyEventFactor = 65536;
 constexpr int32_t kLastVersionWithoutLinks = 6;
 constexpr int32_t kLastVersionWithoutWorkflow = 5;
 
-// The tables of one step, open for its length and closed again after it
-// in the reverse order.
+// The tables of one step, opened when they are not open. A build with
+// defaults closes them again after the step, in the reverse order; a
+// conversion keeps them open inside its transaction for the caller.
 class CStepTables {
 public:
-    CStepTables(std::initializer_list<CTblMgr*> managers) : m_managers(managers) {
+    CStepTables(std::initializer_list<CTblMgr*> managers, bool closeAfter = true)
+        : m_managers(managers), m_bCloseAfter(closeAfter) {
         for (CTblMgr* manager : m_managers) {
             if (!manager->IsTableOpen() && !manager->OpenTable(false)) {
                 m_bOpen = false;
@@ -45,6 +47,9 @@ public:
         }
     }
     ~CStepTables() {
+        if (!m_bCloseAfter) {
+            return;
+        }
         for (auto it = m_managers.rbegin(); it != m_managers.rend(); ++it) {
             (*it)->CloseTable();
         }
@@ -55,6 +60,7 @@ public:
 
 private:
     std::vector<CTblMgr*> m_managers;
+    bool m_bCloseAfter;
     bool m_bOpen = true;
 };
 
@@ -160,7 +166,7 @@ uint8_t CNBDbBuilder::CreateDatabaseForConversion(CNBProjCreateParam* destinatio
     try {
         status = CHVDbBuilder::CreateDatabaseForConversion(destination, sourceVersion);
         if (status == kBuildOK) {
-            CStepTables tables{&m_DbOptionsTblMgr};
+            CStepTables tables({&m_DbOptionsTblMgr}, false);
             if (!tables.IsOpen() || !m_DbOptionsTblMgr.InsertDefaultRecords() ||
                 !NoTableError(m_DbOptionsTblMgr)) {
                 status = kBuildDatabaseError;
@@ -168,22 +174,23 @@ uint8_t CNBDbBuilder::CreateDatabaseForConversion(CNBProjCreateParam* destinatio
         }
         if (status == kBuildOK && sourceVersion <= kLastVersionWithoutWorkflow) {
             {
-                CStepTables tables{&m_FieldDefinitionsTblMgr};
+                CStepTables tables({&m_FieldDefinitionsTblMgr}, false);
                 status = RunWhenOpen(tables, [&] { return InsertDefaultFieldDefinitions(); });
             }
             if (status == kBuildOK) {
                 // The current options record keeps no release or customer
                 // verification flags, so the older workflow's extra states
                 // stay off.
-                CStepTables tables{&m_StateTblMgr, &m_EventTblMgr, &m_FieldDefinitionsTblMgr,
-                                   &m_CustomFieldItemTblMgr, &m_TransitionTblMgr};
+                CStepTables tables({&m_StateTblMgr, &m_EventTblMgr, &m_FieldDefinitionsTblMgr,
+                                    &m_CustomFieldItemTblMgr, &m_TransitionTblMgr},
+                                   false);
                 status = RunWhenOpen(tables, [&] {
                     return InsertDefaultWorkflow(false, false, false, sourceVersion == 2, true);
                 });
             }
         }
         if (status == kBuildOK && sourceVersion <= kLastVersionWithoutLinks) {
-            CStepTables tables{&m_LinkDefinitionTblMgr, &m_FieldDefinitionsTblMgr};
+            CStepTables tables({&m_LinkDefinitionTblMgr, &m_FieldDefinitionsTblMgr}, false);
             status = RunWhenOpen(tables, [&] {
                 SendProgress("Inserting default link definitions\n");
                 return InsertDefaultLinkDefinitions();
