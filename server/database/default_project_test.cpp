@@ -340,7 +340,9 @@ std::optional<NBRows> ReadNativeRows(CCurrentDBConnectionMgr& manager, const NBT
                 value = table.binary.count(i) != 0 ? "bytes:" + std::to_string(bytes.size())
                                                    : Escape(RightTrimmed(bytes));
             } else if (column.type == 'C') {
-                value = Escape(RightTrimmed(raw.Column(i).GetString(text)));
+                // As stored: a leading blank is part of the text.
+                CNBField4& field = raw.Column(i);
+                value = Escape(RightTrimmed(std::string(field.Ptr(), field.Len())));
             } else if (column.type == 'L') {
                 value = raw.Column(i).GetLogical() ? "1" : "0";
             } else if (column.type == 'T') {
