@@ -25,7 +25,8 @@
 #include "server/rdbms/qt_field_tables.h"
 #include "server/rdbms/qt_workflow_tables.h"
 
-namespace {
+// Named, not anonymous: the unity build puts this file beside other tests.
+namespace nb_default_workflow_test {
 
 using nb_nimbra_test::NBBackEnd;
 using nb_nimbra_test::NBTestNimbraDatabase;
@@ -460,4 +461,4 @@ TEST_P(DefaultWorkflowTest, FailedStateEndsTheBuildWithFourStates) {
 
 NB_BOTH_BACK_ENDS(DefaultWorkflowTest);
 
-}  // namespace
+}  // namespace nb_default_workflow_test
