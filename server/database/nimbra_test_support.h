@@ -60,6 +60,9 @@ public:
     using CNimbraDatabase::m_TrendReportTblMgr;
     using CNimbraDatabase::m_UserGroupTblMgr;
     using CNimbraDatabase::m_UserSettingsTblMgr;
+    using CNimbraDatabase::m_StateTblMgr;
+    using CNimbraDatabase::m_EventTblMgr;
+    using CNimbraDatabase::m_TransitionTblMgr;
 
     // Creates every table of a native project through its manager, with the
     // owner lock's row, then lets the directory go again.
