@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,10 +179,39 @@ protected:
     // A new RDBMS table object of the table the manager holds; null for an
     // unknown table.
     std::unique_ptr<CQtDbTblGeneric> NewRDBMSTableLike(CTblMgr& manager);
+    // Set, and for an RDBMS location with its connection record and project
+    // info.
+    static bool IsUsableParam(const CNBProjCreateParam* param);
+    // Keeps the parameters, makes the table objects and initializes them.
+    uint8_t BeginBuild(CNBProjCreateParam* destination, CNBProjCreateParam* source);
     uint8_t CheckOwnerLockAndStartTransaction();
     bool InsertDefaultEmailTemplates();
     // The table files a native build created, removed again by FinishBuild.
     void RemoveCreatedTableFiles();
+    // The table object the builder gave the manager; null before.
+    CTblGeneric* GetTableObjectOf(const CTblMgr& manager) const;
+    // A table of the template project like the manager's, opened on the
+    // source connection with the template's project id; null with ok false
+    // when it did not open, null with ok true when there is none to make.
+    std::unique_ptr<CQtDbTblGeneric> OpenSourceTable(CTblMgr& manager, bool& ok);
+    // One label; false when the table left an error text.
+    static bool WriteDisplayName(CFieldNameTblMgr& manager, int32_t labelId, const char* text);
+
+    // Table objects for the managers: native ones with project id 1, RDBMS
+    // ones with 0 (InsertProjectRecord gives the project's).
+    template <class Table>
+    void GiveNativeTable(CTblMgr& manager) {
+        auto table = std::make_unique<Table>();
+        m_tableObjects[&manager] = {table.get(), nullptr};
+        manager.SetTableObject(std::move(table), 1, false);
+    }
+    template <class Table>
+    void GiveRDBMSTable(CTblMgr& manager) {
+        auto table = std::make_unique<Table>();
+        m_tableObjects[&manager] = {table.get(),
+                                    [] { return std::unique_ptr<CQtDbTblGeneric>(new Table()); }};
+        manager.SetTableObject(std::move(table), 0, false);
+    }
 
     CNBProjCreateParam* m_pDestination = nullptr;
     CNBProjCreateParam* m_pSource = nullptr;
@@ -229,22 +259,25 @@ protected:
     NBDirInUseCheck m_dirInUse;
     // Files this build created (never those it found).
     std::vector<std::string> m_createdFiles;
+
+private:
+    struct STableObject {
+        CTblGeneric* table = nullptr;
+        std::function<std::unique_ptr<CQtDbTblGeneric>()> makeRDBMS;
+    };
+    std::map<const CTblMgr*, STableObject> m_tableObjects;
+    // This class's own template tables, whatever a product adds to the list.
+    std::vector<CTblMgr*> m_genericTemplateTables;
 };
 
 // The issue tracker's builder: its own 28 tables and its default content.
 class CNBDbBuilder : public CHVDbBuilder {
 public:
-    CNBDbBuilder();
-    ~CNBDbBuilder() override;
-
-    uint8_t CreateDatabaseFromTemplate(CNBProjCreateParam* destination,
-                                       CNBProjCreateParam* source) override;
-    void CreateNativeTableObjects() override;
-    bool CreateAllTables() override;
-    void CreateRDBMSTableObjects() override;
-    bool OpenTemplateRDBMSTables() override;
-    void InsertSourceTableAtFront(std::unique_ptr<CQtDbTblGeneric> table);
-    void ReleaseTables();
+    // Inline, and a content step declared first, so that the class's table
+    // of virtual steps goes with its content and only a program that makes
+    // this builder needs all of its steps.
+    CNBDbBuilder() { BuildTableLists(); }
+    ~CNBDbBuilder() override { ReleaseTables(); }
 
     // Default project content
     uint8_t CreateDatabaseWithDefaults(CNBProjCreateParam* destination,
@@ -257,7 +290,8 @@ public:
     virtual uint8_t CreateDatabaseForConversion(CNBProjCreateParam* destination,
                                                 int32_t sourceVersion, CNBDbOptions* sourceOptions);
     using CHVDbBuilder::CreateDatabaseForConversion;
-    void WriteDefaultListWindowSettings(CUserDisplaySettings* settings, int32_t userId,
+    // False when the window's row or one of its column rows was not written.
+    bool WriteDefaultListWindowSettings(CUserDisplaySettings* settings, int32_t userId,
                                         int32_t listKind);
     uint8_t InsertDefaultLinkDefinitions();
     void AddDefaultLinkFieldDefinitions(CNBFieldDefinitionList* list, int32_t linkDefinitionId,
@@ -278,7 +312,19 @@ public:
     bool WriteCustomDropdownItems(CNBFieldDefinition* definition, int32_t definitionRecordId);
     bool InsertDefaultFieldDisplayNames() override;
 
+    uint8_t CreateDatabaseFromTemplate(CNBProjCreateParam* destination,
+                                       CNBProjCreateParam* source) override;
+    void CreateNativeTableObjects() override;
+    bool CreateAllTables() override;
+    void CreateRDBMSTableObjects() override;
+    bool OpenTemplateRDBMSTables() override;
+    void InsertSourceTableAtFront(std::unique_ptr<CQtDbTblGeneric> table);
+    void ReleaseTables();
+
 protected:
+    // The tracker's tables in the three lists.
+    void BuildTableLists();
+
     CDefectTblMgr m_DefectTblMgr;
     CDefectLogTblMgr m_DefectLogTblMgr;
     CReportedByTblMgr m_ReportedByTblMgr;
