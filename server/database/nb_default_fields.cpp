@@ -11,6 +11,8 @@
 #include "model/fields/fixed_issue_fields.h"
 #include "server/database/db_builder.h"
 
+// Named, so that a unity batch keeps these apart from its other files'.
+namespace nb_default_fields {
 namespace {
 
 constexpr const char* kNullDefinitionList =
@@ -19,8 +21,10 @@ constexpr const char* kDefinitionNotCreated =
     "Unable to create a field definition record for an event in a new database.";
 constexpr const char* kDropdownItemNotCreated =
     "Unable to create a custom dropdown list item in a new database.";
+constexpr const char* kDisplayNamesNotOpen =
+    "Unable to create the field display names in a new database. ";
 constexpr const char* kDisplayNameNotCreated =
-    "Unable to create a field display name in a new database. ";
+    "Unable to create a field display name in a new database: label ";
 
 // A new project's definitions carry the current-assignment date before the
 // current-assignment author, so the record ids keep that order.
@@ -289,31 +293,32 @@ void PutAssignedDateBeforeAssignedBy(CNBFieldDefinitionList& list) {
 }
 
 }  // namespace
+}  // namespace nb_default_fields
 
 uint8_t CNBDbBuilder::InsertDefaultFieldDefinitions() {
     CNBFieldDefinitionList definitions;
     const int32_t added = AddFixedIssueFieldDefinitions(definitions);
-    PutAssignedDateBeforeAssignedBy(definitions);
+    nb_default_fields::PutAssignedDateBeforeAssignedBy(definitions);
     const bool whole = added == static_cast<int32_t>(GetFixedIssueFieldSpecs().size());
     return whole && WriteDefaultFieldDefinitions(&definitions) ? kBuildOK : kBuildDatabaseError;
 }
 
 bool CNBDbBuilder::WriteDefaultFieldDefinitions(CNBFieldDefinitionList* list) {
     if (list == nullptr) {
-        LogServerMessage(kLogError, kNullDefinitionList);
+        LogServerMessage(kLogError, nb_default_fields::kNullDefinitionList);
         return false;
     }
     for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
         CNBFieldDefinition* definition = list->GetDefinitionAt(i);
         if (definition == nullptr) {
-            LogServerMessage(kLogError, kDefinitionNotCreated);
+            LogServerMessage(kLogError, nb_default_fields::kDefinitionNotCreated);
             return false;
         }
         int32_t recordId = -1;
         if (!m_FieldDefinitionsTblMgr.WriteRecordToDatabase(definition, recordId,
                                                             kFieldDefinitionAllParts)) {
             CNBString error;
-            LogMessageWithText(kLogError, kDefinitionNotCreated,
+            LogMessageWithText(kLogError, nb_default_fields::kDefinitionNotCreated,
                                m_FieldDefinitionsTblMgr.GetLastError(error));
             return false;
         }
@@ -338,7 +343,7 @@ bool CNBDbBuilder::WriteCustomDropdownItems(CNBFieldDefinition* definition,
         if (!m_CustomFieldItemTblMgr.WriteRecordToDatabase(items->GetItemNameAt(i), itemId,
                                                            definitionRecordId)) {
             CNBString error;
-            LogMessageWithText(kLogError, kDropdownItemNotCreated,
+            LogMessageWithText(kLogError, nb_default_fields::kDropdownItemNotCreated,
                                m_CustomFieldItemTblMgr.GetLastError(error));
             return false;
         }
@@ -351,23 +356,20 @@ bool CNBDbBuilder::InsertDefaultFieldDisplayNames() {
         return false;
     }
     try {
-        // A label's write shows its failure only in the table's error text,
-        // so an earlier operation's text must not be taken for one.
-        CNBString error;
-        bool failed = false;
-        m_FieldNameTblMgr.GetLastError(error);
         if (!EnsureOpen(m_FieldNameTblMgr)) {
-            LogMessageWithText(kLogError, kDisplayNameNotCreated,
+            CNBString error;
+            LogMessageWithText(kLogError, nb_default_fields::kDisplayNamesNotOpen,
                                m_FieldNameTblMgr.GetLastError(error));
             return false;
         }
-        for (const SDefaultLabelGroup& group : kLabelGroups) {
+        for (const nb_default_fields::SDefaultLabelGroup& group : nb_default_fields::kLabelGroups) {
             SendProgress(group.progress);
-            for (const SDefaultLabel& label : group.labels) {
-                m_FieldNameTblMgr.SetFieldDisplayName(label.id, label.text);
-                m_FieldNameTblMgr.GetLastError(error, &failed);
-                if (failed) {
-                    LogMessageWithText(kLogError, kDisplayNameNotCreated, error.GetText());
+            for (const nb_default_fields::SDefaultLabel& label : group.labels) {
+                if (!WriteDisplayName(m_FieldNameTblMgr, label.id, label.text)) {
+                    CNBString id;
+                    id.Format(16, "%d.", label.id);
+                    LogMessageWithText(kLogError, nb_default_fields::kDisplayNameNotCreated,
+                                       id.GetText());
                     return false;
                 }
             }
