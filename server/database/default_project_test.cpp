@@ -382,7 +382,11 @@ std::optional<NBRows> ReadPgRows(const NBPgTestDatabase& pg, int64_t projectId,
         }
         const std::string c = table.rdbmsNames[i];
         std::string e;
-        if (FindSealed(table, i) != nullptr) {
+        if (std::string(desc.tableName) == "COLINFO" && std::string(column.name) == "Flags") {
+            // The relational COLINFO has no Flags column; nothing there
+            // reads or writes it.
+            e = "'0'";
+        } else if (FindSealed(table, i) != nullptr) {
             e = "'~' || encode(convert_to(COALESCE(" + c + ", ''), 'UTF8'), 'hex')";
         } else if (table.binary.count(i) != 0) {
             e = "'bytes:' || COALESCE(length(" + c + "), 0)";
@@ -476,6 +480,11 @@ void NormalizeOptions(NBRows& rows) {
             }
         } else if (id == 14 || id == 63) {
             fields[2] = Escape(Opened(fields[2], GetDbOptionStrength(static_cast<int32_t>(id))));
+        }
+        // The relational description column holds 63 characters, the
+        // native one 32: compared on the shorter.
+        if (fields[1].size() > 32) {
+            fields[1].resize(32);
         }
         line = fields[0] + "|" + fields[1] + "|" + fields[2];
     }

@@ -206,6 +206,11 @@ void CQtDbTblGeneric::PrepareForWrite() {
 
 bool CQtDbTblGeneric::OpenTable(bool) {
     if (m_bInitialized && !m_bOpen) {
+        // A closed table's cursor forgot its columns: the next use builds a
+        // new one.
+        if (m_pCursor != nullptr && m_pCursor->ColumnCount() == 0) {
+            ReleaseCursor();
+        }
         if (InitializeNextAvailableRecID() && InitializeAfterOpen()) {
             m_bOpen = true;
         }

@@ -366,6 +366,20 @@ TEST_F(QtDbTblGenericTest, SelectionsFilterByParentAndSortByAColumnOfTheTable) {
     EXPECT_EQ(Query("SELECT COUNT(*) FROM NBTESTPROJ"), "4");
 }
 
+TEST_F(QtDbTblGenericTest, AClosedTableWritesAgainOnceReopened) {
+    CProjectTable table;
+    ASSERT_TRUE(Open(table, 3));
+    CTestRow first;
+    int32_t id = 0;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&first, id, -1));
+    table.CloseTable();
+    ASSERT_TRUE(table.OpenTable(false));
+    CTestRow second;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&second, id, -1)) << table.GetLastErrorText().GetText();
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(Query("SELECT PROJECTID, IDRECORD FROM NBTESTPROJ ORDER BY IDRECORD"), "3|1\n3|2");
+}
+
 TEST_F(QtDbTblGenericTest, DeletingARowTakesExactlyThatRow) {
     InsertIds("NBTESTGLOB", {1, 2, 3});
     CGlobalTable table;

@@ -164,7 +164,12 @@ std::vector<CDefaultEmailTemplate> GetDefaultEmailTemplates();
 // groups stay those of a new template.
 template <class Write>
 void WriteDefaultEmailTemplates(Write&& write) {
+    // One message for all, plain text, every group: the default rows of
+    // both back ends alike.
     CEmailTemplate mail;
+    mail.SetOneMessageForAll(true);
+    mail.SetSendAsHTML(false);
+    mail.SetForAllGroups(true);
     for (const CDefaultEmailTemplate& d : GetDefaultEmailTemplates()) {
         mail.SetName(d.name);
         mail.SetDescription(d.description);
