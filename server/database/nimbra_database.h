@@ -19,34 +19,49 @@
 #include "server/tables/workflow_tables.h"
 
 class CAuditEvent;
-class CDBConnectionSmartPtr;
+class CAutoAssignRule;
+class CAutoAssignRulesManager;
 class CCustomValueList;
+class CDBConnectionSmartPtr;
 class CDefect;
-class CDefectList;
 class CDefectHyperlink;
 class CDefectHyperlinkList;
+class CDefectList;
+class CFieldDisplayName;
+class CFieldItemNameEditObj;
 class CFileAttachment;
 class CFileAttachmentConverter;
 class CFileAttachmentList;
+class CFilterRule;
 class CHVBaseDateTime;
 class CHVDateTime;
 class CHVEvent;
 class CHVLookup;
-class CMergeList;
-class CRenumberList;
-class CWorkflow;
-class CReportedByRecord;
-class CLinkList;
-class CNBStringList;
-class CFieldDisplayName;
-class CFieldItemNameEditObj;
 class CLink;
 class CLinkBehaviorList;
 class CLinkBehaviorSet;
 class CLinkDefinitionList;
+class CLinkList;
 class CLinkManager;
+class CMergeList;
+class CNBDropdownData;
 class CNBSccSpecificDbOptions;
+class CNBStringList;
+class CNotifyRulesManager;
+class CRenumberList;
+class CReportedByRecord;
+class CSystem;
+class CSystemList;
+class CTask;
+class CTaskList;
+class CUser;
 class CUserDisplaySettings;
+class CUserGroup;
+class CUserGroupList;
+class CUserLexiconInfo;
+class CUserList;
+class CWorkflow;
+class CWorkflowEditObj;
 class SCCIProjectPathRecordList;
 
 class CNimbraDatabase : public CHalvornDatabase {
@@ -148,20 +163,20 @@ public:
                             CFileAttachmentConverter* converter);
 
     // Users, groups, test configurations and tasks
-    int32_t SaveUserRecord(class CUser* user, bool saveListWindowSettings);
+    int32_t SaveUserRecord(CUser* user, bool saveListWindowSettings);
     bool SetUserLastLogoutDate(int32_t userId, const CHVDateTime& when);
-    bool SaveUserSettingRecord(class CUserDisplaySettings* settings);
-    bool WriteUserSpellChkOptions(class CUserLexiconInfo* info, int32_t userId);
-    bool ReadAllUsersIntoUserList(class CUserList* list, class CNBDropdownData* dropdown = nullptr);
+    bool SaveUserSettingRecord(CUserDisplaySettings* settings);
+    bool WriteUserSpellChkOptions(CUserLexiconInfo* info, int32_t userId);
+    bool ReadAllUsersIntoUserList(CUserList* list, CNBDropdownData* dropdown = nullptr);
     bool DeleteUserRecord(int32_t userId);
-    int32_t SaveUserGroupRecord(class CUserGroup* group);
-    bool ReadAllUserGroupsIntoUserGroupList(class CUserGroupList* list);
+    int32_t SaveUserGroupRecord(CUserGroup* group);
+    bool ReadAllUserGroupsIntoUserGroupList(CUserGroupList* list);
     bool DeleteUserGroupRecord(int32_t groupId);
-    int32_t SaveTestConfigRecord(class CSystem* system);
-    bool ReadAllSystemsIntoSystemList(class CSystemList* list);
+    int32_t SaveTestConfigRecord(CSystem* system);
+    bool ReadAllSystemsIntoSystemList(CSystemList* list);
     bool DeleteTestConfigRecord(int32_t recordId);
-    int32_t SaveTaskRecord(class CTask* task);
-    bool ReadAllTasksIntoTaskList(class CTaskList* list);
+    int32_t SaveTaskRecord(CTask* task);
+    bool ReadAllTasksIntoTaskList(CTaskList* list);
     bool DeleteTaskRecord(int32_t recordId);
     // Options, field items, display names, source control and links
     bool SaveFieldItemList(CFieldItemNameList* items,
@@ -206,7 +221,7 @@ public:
     // what refers to it. SaveWorkflowDefinition, ReadWorkflowDefinition, the
     // SaveSystem... and Read...Manager operations and DeleteFilterRecord
     // take a connection of their own; the others work inside the caller's.
-    bool SaveWorkflowDefinition(class CWorkflowEditObj* workflow, bool* customFieldsChanged);
+    bool SaveWorkflowDefinition(CWorkflowEditObj* workflow, bool* customFieldsChanged);
     bool ReadWorkflowDefinition(CWorkflow* workflow);
     // The steps of the save, in its transaction: each list in order; a
     // deleted event's references become -1 or leave their lists.
@@ -215,14 +230,14 @@ public:
     bool SaveTransitionDefinitions(CWorkflowEditObj& workflow);
     bool ClearEventReferences(int32_t eventId);
     virtual bool DeleteStateDefinition(int32_t stateId);
-    bool SaveNotifyRulesManager(class CNotifyRulesManager* manager);
+    bool SaveNotifyRulesManager(CNotifyRulesManager* manager);
     bool SaveSystemNotifyRulesManager(CNotifyRulesManager* manager);
     bool ReadNotifyRulesManagerFor(CNotifyRulesManager* manager, int32_t ownerId);
-    bool SaveSystemAutoAssignRulesManager(class CAutoAssignRulesManager* manager);
-    bool SaveAutoAssignRule(class CAutoAssignRule* rule);
+    bool SaveSystemAutoAssignRulesManager(CAutoAssignRulesManager* manager);
+    bool SaveAutoAssignRule(CAutoAssignRule* rule);
     bool ReadAutoAssignRulesManager(CAutoAssignRulesManager* manager);
     // Each action gets the owner kind ('ntfy' or 'aass') and the rule's id.
-    bool SaveRuleActions(class CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
+    bool SaveRuleActions(CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
     bool ReadRuleActionsFor(CFilterRule* rule, int32_t ownerKind, int32_t ruleId);
     // The stored actions of the rule of that kind, whether loaded or not.
     bool DeleteRuleActionRows(int32_t ownerKind, int32_t ruleId);

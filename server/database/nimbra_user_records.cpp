@@ -324,8 +324,7 @@ bool ClearUserFromIssues(CDefectTblMgr& issues, CReportedByTblMgr& reports, CDef
            });
 }
 
-// The user's notification rules go with their actions, and the user leaves
-// every listed-users action, in one walk over the actions.
+// The user's notification rules go with their actions.
 bool DeleteUserRules(CNotifyRulesTblMgr& rules, CRuleActionsTblMgr& actions, int32_t userId) {
     std::unordered_set<int32_t> deleted;
     const bool ok = ForEachLiveUserRow(rules, [&] {
@@ -337,17 +336,9 @@ bool DeleteUserRules(CNotifyRulesTblMgr& rules, CRuleActionsTblMgr& actions, int
         return rules.DeleteCurrentRecordFromDatabase(ruleId);
     });
     return ok && ForEachLiveUserRow(actions, [&] {
-               if (actions.GetOwnerTableID() == kRuleOwnerNotify &&
-                   deleted.count(actions.GetOwnerRuleID()) != 0) {
-                   return actions.DeleteCurrentRecordFromDatabase(actions.GetRecordID());
-               }
-               if (actions.GetActionTarget() != kRuleTargetListedUsers) {
-                   return true;
-               }
-               CNBString text;
-               CNBString edited;
-               return !EditIdList(actions.GetActionOptionStr(text), userId, ',', nullptr, edited) ||
-                      actions.SetActionOptionStr(edited.GetText());
+               return actions.GetOwnerTableID() != kRuleOwnerNotify ||
+                      deleted.count(actions.GetOwnerRuleID()) == 0 ||
+                      actions.DeleteCurrentRecordFromDatabase(actions.GetRecordID());
            });
 }
 
@@ -452,11 +443,17 @@ int32_t CNimbraDatabase::SaveUserRecord(CUser* user, bool saveListWindowSettings
             settings.SetRecordID(userId);
             lexicon.SetRecordID(userId);
             user->GetNotifyRules().SetOwnerId(userId);
+            if (!SaveNotifyRulesManager(&user->GetNotifyRules())) {
+                return false;
+            }
         } else {
             if (!m_UserTblMgr.WriteRecordToDatabase(user, userId, 0)) {
                 return tableFailure(m_UserTblMgr, "");
             }
             user->GetNotifyRules().SetOwnerId(userId);
+            if (!SaveNotifyRulesManager(&user->GetNotifyRules())) {
+                return false;
+            }
             if (m_nConversionMode == 0) {
                 settings.SetRecordID(userId);
                 int32_t written = -1;
@@ -567,6 +564,9 @@ bool CNimbraDatabase::ReadAllUsersIntoUserList(CUserList* list, CNBDropdownData*
             warn("There is spell check options record for user" + name);
             return;
         }
+        if (!ReadNotifyRulesManagerFor(&user.GetNotifyRules(), userId)) {
+            warn("Unable to retrieve notification rules for user: " + name);
+        }
         CSystem* system = user.GetSystem();
         if (system != nullptr && m_TestConfigTblMgr.SeekByRecordID(system->GetRecordID(), found) &&
             found && m_TestConfigTblMgr.GetConfigType() == kConfigTypeUser) {
@@ -626,6 +626,7 @@ bool CNimbraDatabase::DeleteUserRecord(int32_t userId) {
                    m_TaskTblMgr.DeleteCurrentRecordFromDatabase(m_TaskTblMgr.GetRecordID());
         });
         return tasks && DeleteUserRules(m_NotifyRulesTblMgr, m_RuleActionsTblMgr, userId) &&
+               RemoveUserFromRuleActions(userId, kFirst) &&
                DeleteUserTestConfig(m_UserTblMgr, m_TestConfigTblMgr, configId);
     });
 }

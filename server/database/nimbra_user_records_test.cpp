@@ -8,6 +8,7 @@
 #include "common/dropdown_data.h"
 #include "common/log_test_support.h"
 #include "model/mail/email_template.h"
+#include "model/rules/notify_rule.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
@@ -100,6 +101,9 @@ TEST_P(UserRecordsTest, ANewUserIsStoredWithEverythingThatHangsOnIt) {
     auto user = MakeUser("ann");
     user->GetDisplaySettings().SetSccPassword("scc-secret");
     user->GetLexiconInfo().SetLanguageId(24941);
+    auto rule = std::make_unique<CNotifyRule>();
+    rule->SetName("Mail me");
+    user->GetNotifyRules().AddRule(std::move(rule));
     const int32_t id = m_db.SaveUserRecord(user.get(), false);
     ASSERT_GT(id, 0);
     EXPECT_EQ(user->GetRecordID(), id);
@@ -133,6 +137,9 @@ TEST_P(UserRecordsTest, ANewUserIsStoredWithEverythingThatHangsOnIt) {
     EXPECT_EQ(back->GetSystem()->GetRecordID(), configId);
     EXPECT_EQ(std::string(back->GetDisplaySettings().GetSccPassword().GetText()), "scc-secret");
     EXPECT_EQ(back->GetLexiconInfo().GetLanguageId(), 24941);
+    ASSERT_NE(back->GetNotifyRules().GetListAt(1), nullptr);
+    ASSERT_EQ(back->GetNotifyRules().GetListAt(1)->GetCount(), 1u);
+    EXPECT_STREQ(back->GetNotifyRules().GetListAt(1)->GetRuleAt(1)->GetName().GetText(), "Mail me");
     EXPECT_EQ(dropdown.GetCount(), 1u);
 
     if (!m_project->IsNative()) {

@@ -392,7 +392,7 @@ TEST_F(QtRuleTablesTest, DefaultTemplatesAreWrittenWholeUnderTheirIds) {
               [](const auto& a, const auto& b) { return a.id < b.id; });
     for (const CDefaultEmailTemplate& d : defaults) {
         expected += (expected.empty() ? "" : "\n") + std::to_string(d.id) + "|" + d.name + "|" +
-                    d.description + "|" + d.subject + "|0|0|1| |" + std::to_string(d.body.size()) +
+                    d.description + "|" + d.subject + "|1|0|1| |" + std::to_string(d.body.size()) +
                     "|t";
     }
     EXPECT_EQ(fresh, expected);
