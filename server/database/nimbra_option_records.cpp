@@ -21,6 +21,7 @@
 #include "model/options/db_options.h"
 #include "model/spelling/lexicon.h"
 #include "model/users/display_settings.h"
+#include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 
 namespace {
@@ -55,21 +56,6 @@ int32_t ItemFieldId(int32_t fieldCode) {
 constexpr int32_t kOptVersionCode = NBKindCode("vrsn");
 // A removed version's replacement order that leaves the issues alone.
 constexpr int32_t kOptReassignLeaveRecords = -3;
-
-// Calls fn on every live row from the first; stops when fn answers false.
-template <class Fn>
-bool ForEachLiveOptionRow(CTblMgr& table, Fn&& fn) {
-    table.Top();
-    while (!table.Eof()) {
-        if (!table.IsDeleted() && !fn()) {
-            return false;
-        }
-        if (!table.Skip(1)) {
-            break;
-        }
-    }
-    return true;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) {
@@ -378,8 +364,8 @@ bool CNimbraDatabase::ReassignFieldItem(int32_t fieldCode, int32_t oldId, int32_
             return true;
     }
     for (const SColumn& column : columns) {
-        const bool ok = ForEachLiveOptionRow(
-            *column.table, [&] { return column.get() != oldId || column.set(newId); });
+        const bool ok = ForEachLiveRow(*column.table,
+                                       [&] { return column.get() != oldId || column.set(newId); });
         if (!ok) {
             LogLastTableError(kOptSaveItemList, *column.table);
             return false;
@@ -390,7 +376,7 @@ bool CNimbraDatabase::ReassignFieldItem(int32_t fieldCode, int32_t oldId, int32_
 
 bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* newText) {
     const std::string from = oldText;
-    bool ok = ForEachLiveOptionRow(m_ReportedByTblMgr, [&] {
+    bool ok = ForEachLiveRow(m_ReportedByTblMgr, [&] {
         CNBString value;
         m_ReportedByTblMgr.GetStrVersionFound(value);
         return from != value.GetText() || m_ReportedByTblMgr.SetStrVersionFound(newText);
@@ -401,7 +387,7 @@ bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* new
     }
     // CSTDEVTVAL names its field by the field key, as the issue's values do.
     std::set<int32_t> versionFields;
-    ForEachLiveOptionRow(m_FieldDefinitionsTblMgr, [&] {
+    ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetEntityType() == kRecordKindDefect &&
             m_FieldDefinitionsTblMgr.GetType() == kFieldControlVersionPopup) {
             versionFields.insert(MakeFieldKey(m_FieldDefinitionsTblMgr.GetEntityRecID(),
@@ -410,7 +396,7 @@ bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* new
         return true;
     });
     CTblMgr* failed = &m_DefectEventTblMgr;
-    ok = ForEachLiveOptionRow(m_DefectEventTblMgr, [&] {
+    ok = ForEachLiveRow(m_DefectEventTblMgr, [&] {
         CNBString value;
         m_DefectEventTblMgr.GetReleaseNotesVersion(value);
         if (from == value.GetText() && !m_DefectEventTblMgr.SetReleaseNotesVersion(newText)) {
@@ -458,7 +444,7 @@ bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinitio
     const std::string removed = std::to_string(removedItemId);
     const std::string replacement = std::to_string(replacementId);
     const int32_t fieldKey = definition->GetFieldKey();
-    const bool ok = ForEachLiveOptionRow(m_CustomEventValueTblMgr, [&] {
+    const bool ok = ForEachLiveRow(m_CustomEventValueTblMgr, [&] {
         if (m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID() != fieldKey) {
             return true;
         }
@@ -519,7 +505,7 @@ bool CNimbraDatabase::ApplyFieldDisplayNameChangeToFieldDef(CFieldDisplayNameLis
         return true;
     }
     bool ok = true;
-    ForEachLiveOptionRow(m_FieldDefinitionsTblMgr, [&] {
+    ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetEntityType() != kRecordKindDefect ||
             m_FieldDefinitionsTblMgr.GetEntityRecID() != 0 ||
             m_FieldDefinitionsTblMgr.GetFieldID() != fieldId) {
@@ -549,7 +535,7 @@ bool CNimbraDatabase::ReadSCCIProjectPathsIntoList(SCCIProjectPathRecordList* li
             throw std::invalid_argument("no list");
         }
         list->EmptyListAndDeleteContents();
-        return ForEachLiveOptionRow(m_SCCIProjectsTblMgr, [&] {
+        return ForEachLiveRow(m_SCCIProjectsTblMgr, [&] {
             auto record = std::make_unique<SCCIProjectPathRecord>();
             // Each row goes to the front: the list ends in reverse table order.
             if (!m_SCCIProjectsTblMgr.ReadCurrentRecord(record.get()) ||

@@ -25,6 +25,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "server/database/connection_holder.h"
+#include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 
 namespace {
@@ -38,23 +39,6 @@ constexpr const char* kUserSpellCheckTable = "because of an error in the spell c
 constexpr int32_t kUserListWindowKinds[] = {
     NBKindCode("dfct"), NBKindCode("cust"), NBKindCode("user"), NBKindCode("ugrp"),
     NBKindCode("scfg"), NBKindCode("dflt"), NBKindCode("rprt"), NBKindCode("task")};
-
-// Calls fn on every live row from the first; stops when fn answers false.
-template <class Fn>
-bool ForEachLiveUserRow(CTblMgr& table, Fn&& fn) {
-    if (!table.Top()) {
-        return true;
-    }
-    while (!table.Eof()) {
-        if (!table.IsDeleted() && !fn()) {
-            return false;
-        }
-        if (!table.Skip(1)) {
-            break;
-        }
-    }
-    return true;
-}
 
 // "First Last", the blank only when both are there.
 std::string UserFullName(const CUser& user) {
@@ -191,7 +175,7 @@ bool ReadUserTableIntoList(CHalvornDatabase& db, const SUserTableRead& read, CTb
         db.ReserveListCapacity(&table, list, read.minimum, 10);
     }
     const char* reason = nullptr;
-    ForEachLiveUserRow(table, [&] {
+    ForEachLiveRow(table, [&] {
         if (!takes()) {
             return true;
         }
@@ -286,7 +270,7 @@ bool DeleteUserSettingsRow(const CHalvornDatabase& db, CTblMgr& settings, int32_
 
 bool ClearUserFromIssues(CDefectTblMgr& issues, CReportedByTblMgr& reports, CDefectLogTblMgr& log,
                          CDefectEventTblMgr& events, int32_t userId) {
-    const bool issuesDone = ForEachLiveUserRow(issues, [&] {
+    const bool issuesDone = ForEachLiveRow(issues, [&] {
         return ClearUserReference(
                    userId, [&] { return issues.GetEnteredByID(); },
                    [&](int32_t v) { return issues.SetEnteredByID(v); }) &&
@@ -297,17 +281,17 @@ bool ClearUserFromIssues(CDefectTblMgr& issues, CReportedByTblMgr& reports, CDef
                    userId, [&] { return issues.GetModifiedByUserID(); },
                    [&](int32_t v) { return issues.SetModifiedByUserID(v); });
     });
-    const bool reportsDone = issuesDone && ForEachLiveUserRow(reports, [&] {
+    const bool reportsDone = issuesDone && ForEachLiveRow(reports, [&] {
                                  return ClearUserReference(
                                      userId, [&] { return reports.GetFoundByID(); },
                                      [&](int32_t v) { return reports.SetFoundByID(v); });
                              });
-    const bool logDone = reportsDone && ForEachLiveUserRow(log, [&] {
+    const bool logDone = reportsDone && ForEachLiveRow(log, [&] {
                              return ClearUserReference(
                                  userId, [&] { return log.GetUserID(); },
                                  [&](int32_t v) { return log.SetUserID(v); });
                          });
-    return logDone && ForEachLiveUserRow(events, [&] {
+    return logDone && ForEachLiveRow(events, [&] {
                if (!ClearUserReference(
                        userId, [&] { return events.GetEnteredByUserID(); },
                        [&](int32_t v) { return events.SetEnteredByUserID(v); }) ||
@@ -327,7 +311,7 @@ bool ClearUserFromIssues(CDefectTblMgr& issues, CReportedByTblMgr& reports, CDef
 // The user's notification rules go with their actions.
 bool DeleteUserRules(CNotifyRulesTblMgr& rules, CRuleActionsTblMgr& actions, int32_t userId) {
     std::unordered_set<int32_t> deleted;
-    const bool ok = ForEachLiveUserRow(rules, [&] {
+    const bool ok = ForEachLiveRow(rules, [&] {
         if (rules.GetOwnerID() != userId) {
             return true;
         }
@@ -335,7 +319,7 @@ bool DeleteUserRules(CNotifyRulesTblMgr& rules, CRuleActionsTblMgr& actions, int
         deleted.insert(ruleId);
         return rules.DeleteCurrentRecordFromDatabase(ruleId);
     });
-    return ok && ForEachLiveUserRow(actions, [&] {
+    return ok && ForEachLiveRow(actions, [&] {
                return actions.GetOwnerTableID() != kRuleOwnerNotify ||
                       deleted.count(actions.GetOwnerRuleID()) == 0 ||
                       actions.DeleteCurrentRecordFromDatabase(actions.GetRecordID());
@@ -348,11 +332,11 @@ bool DeleteUserTestConfig(CUserTblMgr& users, CTestConfigTblMgr& configs, int32_
         return true;
     }
     bool shared = false;
-    if (!ForEachLiveUserRow(users,
-                            [&] {
-                                shared = users.GetTestConfigID() == configId;
-                                return !shared;
-                            }) ||
+    if (!ForEachLiveRow(users,
+                        [&] {
+                            shared = users.GetTestConfigID() == configId;
+                            return !shared;
+                        }) ||
         shared) {
         return true;
     }
@@ -621,7 +605,7 @@ bool CNimbraDatabase::DeleteUserRecord(int32_t userId) {
                                  m_DefectEventTblMgr, userId)) {
             return false;
         }
-        const bool tasks = ForEachLiveUserRow(m_TaskTblMgr, [&] {
+        const bool tasks = ForEachLiveRow(m_TaskTblMgr, [&] {
             return m_TaskTblMgr.GetAssignedToUserID() != userId ||
                    m_TaskTblMgr.DeleteCurrentRecordFromDatabase(m_TaskTblMgr.GetRecordID());
         });
@@ -648,7 +632,7 @@ int32_t CNimbraDatabase::SaveUserGroupRecord(CUserGroup* group) {
             members.push_back(memberIds.GetValue(i));
         }
         std::sort(members.begin(), members.end());
-        return ForEachLiveUserRow(m_UserTblMgr, [&] {
+        return ForEachLiveRow(m_UserTblMgr, [&] {
             const bool member =
                 std::binary_search(members.begin(), members.end(), m_UserTblMgr.GetRecordID());
             const int32_t current = m_UserTblMgr.GetUserGroupRecordID();
@@ -670,12 +654,12 @@ bool CNimbraDatabase::DeleteUserGroupRecord(int32_t groupId) {
         if (!DeleteOwnRow(*this, m_UserGroupTblMgr, groupId, kFirst)) {
             return false;
         }
-        const bool users = ForEachLiveUserRow(m_UserTblMgr, [&] {
+        const bool users = ForEachLiveRow(m_UserTblMgr, [&] {
             return m_UserTblMgr.GetUserGroupRecordID() != groupId ||
                    m_UserTblMgr.SetUserGroupRecordID(0);
         });
         // Every occurrence: one left behind would name a later group.
-        return users && ForEachLiveUserRow(m_EmailTemplateTblMgr, [&] {
+        return users && ForEachLiveRow(m_EmailTemplateTblMgr, [&] {
                    CNBString groups;
                    CNBString edited;
                    return !EditIdList(m_EmailTemplateTblMgr.GetStrUserGroupsField(groups), groupId,
