@@ -25,6 +25,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "server/database/connection_holder.h"
+#include "server/database/id_list_edit.h"
 #include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 
@@ -59,50 +60,6 @@ std::string UserSavePrefix(const CUser* user) {
         name = " ";
     }
     return "Unable to save user record [" + name + "] because ";
-}
-
-bool IsWholeNumber(const std::string& token, int32_t& value) {
-    if (token.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const long long number = std::strtoll(token.c_str(), &end, 10);
-    if (*end != '\0') {
-        return false;
-    }
-    value = static_cast<int32_t>(number);
-    return true;
-}
-
-// Every occurrence of id in a list of ids joined by separator is dropped, or
-// replaced when a replacement is given; the other entries stay as written.
-// False when the id was not there.
-bool EditIdList(const char* text, int32_t id, char separator, const char* replacement,
-                CNBString& edited) {
-    const std::string whole = text != nullptr ? text : "";
-    std::string out;
-    bool changed = false;
-    size_t start = 0;
-    while (start <= whole.size()) {
-        size_t end = whole.find(separator, start);
-        if (end == std::string::npos) {
-            end = whole.size();
-        }
-        const std::string token = whole.substr(start, end - start);
-        int32_t value = 0;
-        const bool match = IsWholeNumber(token, value) && value == id;
-        changed = changed || match;
-        const std::string kept = match ? (replacement != nullptr ? replacement : "") : token;
-        if (!kept.empty()) {
-            if (!out.empty()) {
-                out += separator;
-            }
-            out += kept;
-        }
-        start = end + 1;
-    }
-    edited.Assign(out.c_str());
-    return changed;
 }
 
 // The column's id holding userId becomes -1.

@@ -13,6 +13,7 @@
 #include "model/rules/notify_rule.h"
 #include "model/workflow/workflow_edit.h"
 #include "server/database/connection_holder.h"
+#include "server/database/id_list_edit.h"
 #include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 #include "server/tables/rule_tables.h"
@@ -112,18 +113,6 @@ bool WfSaveEachItem(const CNimbraDatabase& db, const CItemWithDBRecordIdList* li
 template <class Get, class Set>
 bool WfClearReferences(CTblMgr& table, int32_t id, Get&& get, Set&& set) {
     return ForEachLiveRow(table, [&] { return get() != id || set(-1); });
-}
-
-// Every occurrence of the id leaves the list; true when one did.
-bool WfRemoveEveryId(CAdvDynamicArray& ids, int32_t id) {
-    bool removed = false;
-    for (ArrayIndexT i = ids.GetCount(); i >= 1; --i) {
-        if (ids.GetValue(i) == id) {
-            ids.RemoveItems(1, i);
-            removed = true;
-        }
-    }
-    return removed;
 }
 
 void WfMarkActionsDeleted(CFilterRule& rule) {
@@ -250,14 +239,10 @@ bool CNimbraDatabase::ClearEventReferences(int32_t eventId) {
     // Every occurrence goes, so that no group keeps a dangling denial.
     const bool groupsCleared = ForEachLiveRow(m_UserGroupTblMgr, [&] {
         CNBString text;
-        m_UserGroupTblMgr.GetStrEventSecurityDenied(text);
-        CAdvDynamicArray denied(4);
-        CTblGeneric::TextToIDList(text.GetText(), &denied);
-        if (!WfRemoveEveryId(denied, eventId)) {
-            return true;
-        }
-        CTblGeneric::IDListToText(&denied, text);
-        return m_UserGroupTblMgr.SetStrEventSecurityDenied(text.GetText());
+        CNBString edited;
+        return !EditIdList(m_UserGroupTblMgr.GetStrEventSecurityDenied(text), eventId, ' ', nullptr,
+                           edited) ||
+               m_UserGroupTblMgr.SetStrEventSecurityDenied(edited.GetText());
     });
     if (!groupsCleared) {
         LogLastTableError(kWfSaveEvent, m_UserGroupTblMgr);
@@ -444,14 +429,10 @@ bool CNimbraDatabase::RemoveUserFromRuleActions(int32_t userId, const char* firs
             return true;
         }
         CNBString text;
-        CAdvDynamicArray users(4);
-        NBParseRuleUserIds(m_RuleActionsTblMgr.GetActionOptionStr(text), users);
-        if (!WfRemoveEveryId(users, userId)) {
-            return true;
-        }
         CNBString remaining;
-        users.FormatCommaList(remaining);
-        return m_RuleActionsTblMgr.SetActionOptionStr(remaining.GetText());
+        return !EditIdList(m_RuleActionsTblMgr.GetActionOptionStr(text), userId, ',', nullptr,
+                           remaining) ||
+               m_RuleActionsTblMgr.SetActionOptionStr(remaining.GetText());
     });
     if (!ok) {
         LogLastTableError(firstPart, m_RuleActionsTblMgr);
