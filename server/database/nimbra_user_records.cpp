@@ -57,7 +57,9 @@ std::string UserSavePrefix(const CUser* user) {
         name = UserFullName(*user);
     }
     if (name.empty()) {
-        name = " ";
+        // Not name = " ": gcc 12 at -O3 takes that for an overlapping copy
+        // (-Wrestrict) and fails the release build.
+        name.assign(1, ' ');
     }
     return "Unable to save user record [" + name + "] because ";
 }
