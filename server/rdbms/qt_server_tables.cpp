@@ -28,6 +28,13 @@ bool CurrentFlag(const CQtDbTblGeneric& table, const char* column) {
 
 // NBDBS
 
+void CQtDbTblNBDatabase::WriteColumns(CQtRowWriter<D>& writer, CNBDbProject& record) {
+    Columns(writer, record);
+    if (record.m_nProjectType != CNBDbProject::kRDBMSProject) {
+        writer.NullLong(D::RDBMSConn);
+    }
+}
+
 bool CQtDbTblNBDatabase::SetListOrder(int32_t order) {
     return GuardOperation(kClassName, "SetListOrder", false, [&] {
         return UpdateCurrentColumn(Col<D>(D::ListOrder), QVariant(static_cast<int>(order)));

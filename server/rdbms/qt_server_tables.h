@@ -36,6 +36,9 @@ public:
 
     // The body of ReadEachField.
     bool ReadCurrentDbProjectRecord(CNBDbProject* record) { return ReadEachField(record); }
+    // Only a relational project refers to a connection: the others store
+    // NULL there.
+    void WriteColumns(CQtRowWriter<D>& writer, CNBDbProject& record);
 
     bool SetListOrder(int32_t order) override;
     int16_t GetListOrder() override;

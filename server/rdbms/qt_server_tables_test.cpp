@@ -132,6 +132,17 @@ TEST_F(QtServerTablesTest, AProjectDefinitionRoundTripsAndAnswersOnItsRow) {
     EXPECT_TRUE(table.SetListOrder(5));
     EXPECT_EQ(Query("SELECT ListOrder FROM NBDBS"), "5");
 
+    // Only a relational project refers to a connection.
+    CNBDbProject native;
+    FillProject(native, "Native", 4, 1);
+    native.m_nConnectionId = 9;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&native, id, 0));
+    EXPECT_EQ(Query("SELECT RDBMSConn IS NULL FROM NBDBS WHERE IDRECORD = 2"), "t");
+    CNBDbProject nativeBack;
+    ReadBack(table, id, nativeBack);
+    EXPECT_EQ(nativeBack.m_nConnectionId, 0);
+    EXPECT_EQ(table.GetRDMSConnectionID(), 0);
+
     // Off a row every getter answers its absent value.
     CQtDbTblNBDatabase unpositioned;
     Open(unpositioned);
