@@ -1,9 +1,5 @@
 #include "server/codebase/cb_options_tables.h"
 
-#include <stdexcept>
-#include <type_traits>
-#include <variant>
-
 #include "common/adv_dynamic_array.h"
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
