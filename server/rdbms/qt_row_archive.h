@@ -112,6 +112,8 @@ public:
     void MemoBytes(int32_t c, CNBString& v) {
         Set(c, QVariant(QByteArray(v.GetText(), v.GetLength())));
     }
+    // A number column left NULL: a reference that does not apply.
+    void NullLong(int32_t c) { Set(c, QVariant(QMetaType::fromType<qulonglong>())); }
 
 private:
     int32_t& Pick(int32_t&, int32_t& context) override { return context; }
