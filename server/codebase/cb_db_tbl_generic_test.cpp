@@ -229,6 +229,17 @@ TEST_F(CbTableTest, ColumnWrappersConvertAsStored) {
     m_table.Column(D::Name).AssignString(nullptr);
     EXPECT_STREQ(m_table.Column(D::Name).GetString(text), "");
     EXPECT_EQ(std::string(m_table.Column(D::Name).Ptr(), 255), std::string(255, ' '));
+    // The padding goes, inner blanks stay, and white space other than blanks
+    // at either end is trimmed too.
+    const struct {
+        const char* stored;
+        const char* read;
+    } texts[] = {{"a  b", "a  b"},      {"  lead", "lead"}, {"tab\t", "tab"},
+                 {"line \r\n", "line"}, {" \t ", ""},       {"\t x \t y", "x \t y"}};
+    for (const auto& c : texts) {
+        m_table.Column(D::Name).AssignString(c.stored);
+        EXPECT_STREQ(m_table.Column(D::Name).GetString(text), c.read) << c.stored;
+    }
 }
 
 TEST_F(CbTableTest, AnUnboundColumnThrowsAndEachOperationReportsItsPlace) {

@@ -48,9 +48,17 @@ bool CNBField4::AssignScrambledString(const char* text, int32_t minimumLength, i
 
 const char* CNBField4::GetString(CNBString& target) {
     CheckBound(IsValid());
-    target.AssignBytes(Ptr(), static_cast<int32_t>(Len()));
     if (Type() != 'C') {
         target.Assign(Str());
+    } else {
+        // A text column is padded with blanks to its width: they are left
+        // out before the copy rather than trimmed one by one after it.
+        const char* bytes = Ptr();
+        size_t length = Len();
+        while (length > 0 && bytes[length - 1] == ' ') {
+            --length;
+        }
+        target.AssignBytes(bytes, static_cast<int32_t>(length));
     }
     target.Trim();
     return target.GetText();
