@@ -12,6 +12,7 @@
 // A builder serves one build; a build never throws to its caller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "server/tables/tbl_mgr.h"
 
 class CCurrentDBConnectionMgr;
+class CDbConnection;
 class CQtDbConnection;
 class CTblGeneric;
 
@@ -74,6 +76,14 @@ protected:
     bool WriteInitialRows();
     void CloseAllTables();
     bool IsNativeLocation() const;
+    // One build on its own connection manager: an exception is logged with
+    // the place, the tables are closed and the connection ends on every path.
+    bool RunBuild(CDbConnection& connection, const char* place,
+                  const std::function<bool(CCurrentDBConnectionMgr&)>& build);
+    // Committed when the step succeeds (the commit's result answers),
+    // rolled back otherwise.
+    static bool RunInTransaction(CCurrentDBConnectionMgr& connectionMgr,
+                                 const std::function<bool()>& step);
     // Natively or in the RDBMS as the location's type says.
     template <class Native, class RDBMS>
     void AddTableOf(CTblMgr& manager) {
@@ -93,13 +103,24 @@ protected:
     // Not owning: the managers are members, in build order.
     std::vector<CTblMgr*> m_tables;
     bool m_bLogToServer;
+    // The connection manager of the build under way; null between builds.
+    CCurrentDBConnectionMgr* m_pConnectionMgr = nullptr;
 };
+
+// The folder of a vendor's statement files ("Oracle", "SQLServer",
+// "PostgreSQL"); null for any other vendor.
+const char* GetStatementFileVendorFolder(int16_t vendor);
+// The statement file beside the running program: its folder, the vendor's
+// folder, the file. False (target empty) for an unknown vendor.
+bool BuildStatementFilePath(CNBString& target, int16_t vendor, const char* fileName);
 
 // The issue server's builder: the server tables beyond the identity pair and
 // their default rows.
 class CNBServerDbBuilder : public CHVServerDbBuilder {
 public:
     static constexpr int32_t kRequiredTableCount = 9;
+    // The tables of an issue server database, in build order.
+    static const char* const kRequiredTableNames[kRequiredTableCount];
 
     explicit CNBServerDbBuilder(bool logToServer) : CHVServerDbBuilder(logToServer) {}
     ~CNBServerDbBuilder() override;
