@@ -43,6 +43,7 @@ class CHVBaseDateTime;
 class CHVBuildProgressSink;
 class CHVDateTimeList;
 class CHVDbList;
+class CHVDbListItem;
 class CNBDbProject;
 class CNBDbProjectList;
 class CNBDbRDBMSConnectionList;
@@ -178,6 +179,10 @@ public:
                                const char* projectUUID);
     bool IsHVDbDirInUse(const char* directory);
     bool GetAvailableProjectDirectories(CNBDropdownData* dropdown);
+    // A native project's cache was loaded (true) or let go (false).
+    void CountNativeProjectLoaded(bool loaded);
+    // How long a deletion waits for the project's sessions to log out.
+    void SetSessionLogoutBoundMs(int32_t bound) { m_nSessionLogoutBoundMs = bound; }
     // ---- end of the project list operations ----
 
     // Set by the conversion before it initializes at a location of its own.
@@ -255,4 +260,24 @@ private:
     // The relational SERVERID table while the manager holds it: its claim is
     // cleared before the database moves.
     CQtDbTblServerID* m_pRDBMSServerIDTable = nullptr;
+
+
+    // ---- Project list helpers (halvorn_server_db_list.cpp) ----
+protected:
+    void SetStartupProblem(int32_t projectId, bool problem);
+
+private:
+    // Reads the definition's RDBMS connection, noting a missing or unreadable
+    // one of an RDBMS project as a start-up problem.
+    void ReadProjectConnection(CNBDbProject& definition);
+    void RestoreProjectVersion(int32_t projectId, const CNBString& version);
+    // The item under the taken list lock, or none with the status sentence.
+    CHVDbListItem* LockStatusItem(CNBMutexMgr& listLock, int32_t projectId);
+    // True when no session uses the project any more within the bound.
+    bool LogoutSessionsWithin(int32_t projectId);
+    // Holds an owner lock and is neither the server directory, "/" nor an
+    // ancestor of either.
+    bool IsRemovableProjectDirectory(const char* directory) const;
+
+    int32_t m_nSessionLogoutBoundMs = 15000;
 };
