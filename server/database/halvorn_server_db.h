@@ -288,6 +288,7 @@ private:
     // cleared before the database moves.
     CQtDbTblServerID* m_pRDBMSServerIDTable = nullptr;
 
+
     // ---- Project list helpers (halvorn_server_db_list.cpp) ----
 protected:
     void SetStartupProblem(int32_t projectId, bool problem);
