@@ -17,22 +17,40 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_user.h"
 #include "server/database/connection_pool.h"
+#include "server/database/nimbra_test_support.h"
 #include "server/database/pool_test_support.h"
 #include "server/database/server_db_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_records_test {
 
+using nb_nimbra_test::NBBackEnd;
 using nb_server_db_test::NBNativeServerDb;
+using nb_server_db_test::NBPgServerDb;
+using nb_server_db_test::NBServerDbLocation;
 using nb_server_db_test::NBTestServerDB;
 
-class ServerDbRecordsTest : public ::testing::Test {
+// A server database as the server finds it at start-up, on either back end:
+// built natively, or a relational schema with its identity rows, to which
+// the default "Administrator" is added.
+class ServerDbRecordsTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_location.Ok());
-        ASSERT_TRUE(m_db.Initialize(m_location.ConnectionType()));
+        if (GetParam() == NBBackEnd::kNative) {
+            m_location = std::make_unique<NBNativeServerDb>();
+        } else {
+            auto pg = std::make_unique<NBPgServerDb>();
+            ASSERT_TRUE(pg->Ok()) << pg->Error();
+            m_location = std::move(pg);
+        }
+        ASSERT_TRUE(m_location->Ok());
+        ASSERT_TRUE(m_db.Initialize(m_location->ConnectionType()));
+        if (GetParam() == NBBackEnd::kPostgres) {
+            ASSERT_NE(AddUser("Administrator", ""), -1);
+        }
     }
     void TearDown() override { m_db.CloseAllDatabases(); }
+    bool IsNative() const { return GetParam() == NBBackEnd::kNative; }
 
     // Adds a live user and answers its id.
     int32_t AddUser(const char* name, const char* password) {
@@ -51,13 +69,13 @@ protected:
         return names;
     }
 
-    NBNativeServerDb m_location;
+    std::unique_ptr<NBServerDbLocation> m_location;
     NBTestServerDB m_db;
 };
 
 // ---- Local administrator and server users ----------------------------------
 
-TEST_F(ServerDbRecordsTest, LocalAdministratorPasswordIsVerifiedAgainstItsHash) {
+TEST_P(ServerDbRecordsTest, LocalAdministratorPasswordIsVerifiedAgainstItsHash) {
     // A new server database keeps the installation's initial password, empty.
     EXPECT_TRUE(m_db.ValidateSuperUserPassword(""));
     EXPECT_FALSE(m_db.ValidateSuperUserPassword("guess"));
@@ -82,7 +100,7 @@ TEST_F(ServerDbRecordsTest, LocalAdministratorPasswordIsVerifiedAgainstItsHash) 
               std::string::npos);
 }
 
-TEST_F(ServerDbRecordsTest, InitialPasswordSettingDecidesWhetherToAskForAChange) {
+TEST_P(ServerDbRecordsTest, InitialPasswordSettingDecidesWhetherToAskForAChange) {
     NBTempFolder hive;
     NBScopedEnv machine("NIMBRA_REGISTRY_MACHINE", hive.Root());
     CNBRegistry settings(NBProgram::kIssueServer);
@@ -97,7 +115,7 @@ TEST_F(ServerDbRecordsTest, InitialPasswordSettingDecidesWhetherToAskForAChange)
     EXPECT_TRUE(m_db.GetSuperUserChangePassword());
 }
 
-TEST_F(ServerDbRecordsTest, UserLoginIsCheckedByNameWithoutCase) {
+TEST_P(ServerDbRecordsTest, UserLoginIsCheckedByNameWithoutCase) {
     ASSERT_NE(AddUser("Kim.Lee", "x"), -1);
     EXPECT_EQ(m_db.ValidateUserLogin("kim.lee"), 0);
     EXPECT_EQ(m_db.ValidateUserLogin("ADMINISTRATOR"), 0);
@@ -111,7 +129,7 @@ TEST_F(ServerDbRecordsTest, UserLoginIsCheckedByNameWithoutCase) {
     EXPECT_EQ(closed.GetAdminUserWithNoPassword(), -1);
 }
 
-TEST_F(ServerDbRecordsTest, AdministratorWithoutPasswordIsFoundWhileWarned) {
+TEST_P(ServerDbRecordsTest, AdministratorWithoutPasswordIsFoundWhileWarned) {
     CNBServerUserList users;
     ASSERT_TRUE(m_db.ReadAllServerUsersIntoList(&users));
     ASSERT_EQ(users.GetCount(), 1u);
@@ -128,7 +146,7 @@ TEST_F(ServerDbRecordsTest, AdministratorWithoutPasswordIsFoundWhileWarned) {
     EXPECT_EQ(m_db.GetAdminUserWithNoPassword(), -1);
 }
 
-TEST_F(ServerDbRecordsTest, ServerUsersAreSavedReplacedAndDeleted) {
+TEST_P(ServerDbRecordsTest, ServerUsersAreSavedReplacedAndDeleted) {
     const int32_t kim = AddUser("kim", "pw-kim");
     ASSERT_NE(kim, -1);
     EXPECT_EQ(UserNames(), (std::vector<std::string>{"Administrator", "kim"}));
@@ -152,12 +170,15 @@ TEST_F(ServerDbRecordsTest, ServerUsersAreSavedReplacedAndDeleted) {
     EXPECT_EQ(UserNames(), (std::vector<std::string>{"Administrator", "kim.lee"}));
 }
 
-TEST_F(ServerDbRecordsTest, ServerUserNamesAndPasswordsAreNotStoredInClear) {
+TEST_P(ServerDbRecordsTest, ServerUserNamesAndPasswordsAreNotStoredInClear) {
+    if (!IsNative()) {
+        GTEST_SKIP() << "the relational rows are checked by their table's tests";
+    }
     ASSERT_NE(AddUser("visible-name", "visible-password"), -1);
     m_db.CloseAllDatabases();
     std::string bytes;
     {
-        std::FILE* file = std::fopen((m_location.ServerDir() + "SERVUSER.NBT").c_str(), "rb");
+        std::FILE* file = std::fopen((m_location->ServerDir() + "SERVUSER.NBT").c_str(), "rb");
         ASSERT_NE(file, nullptr);
         char chunk[4096];
         size_t n = 0;
@@ -170,7 +191,7 @@ TEST_F(ServerDbRecordsTest, ServerUserNamesAndPasswordsAreNotStoredInClear) {
     EXPECT_EQ(bytes.find("visible-password"), std::string::npos);
 }
 
-TEST_F(ServerDbRecordsTest, OperationsOnAClosedDatabaseLogTheirReason) {
+TEST_P(ServerDbRecordsTest, OperationsOnAClosedDatabaseLogTheirReason) {
     NBTestServerDB closed;
     nb_log_test::LogCapture capture;
     CNBServerUserList users;
@@ -206,7 +227,7 @@ protected:
     }
 };
 
-TEST_F(ServerDbLogTest, PagedReadFiltersOnePageAndCountsEveryLiveRow) {
+TEST_P(ServerDbLogTest, PagedReadFiltersOnePageAndCountsEveryLiveRow) {
     ASSERT_TRUE(m_db.DeleteAllLogMessages());
     ASSERT_TRUE(m_db.m_MessageLogTblMgr.PackDatabaseTable());
     AddEntries(1200);
@@ -252,7 +273,7 @@ TEST_F(ServerDbLogTest, PagedReadFiltersOnePageAndCountsEveryLiveRow) {
     }
 }
 
-TEST_F(ServerDbLogTest, EntriesAreDeletedUpToADate) {
+TEST_P(ServerDbLogTest, EntriesAreDeletedUpToADate) {
     ASSERT_TRUE(m_db.DeleteAllLogMessages());
     EXPECT_EQ(LiveEntries(), 0);
     AddEntries(3);
@@ -306,7 +327,7 @@ protected:
     }
 };
 
-TEST_F(ServerDbMailTest, MessagesArePickedByTriesLastTryAndRecipients) {
+TEST_P(ServerDbMailTest, MessagesArePickedByTriesLastTryAndRecipients) {
     Queue("fresh", 0, std::nullopt);
     Queue("four tries", 4, std::nullopt);
     Queue("three tries", 3, 61);
@@ -325,7 +346,7 @@ TEST_F(ServerDbMailTest, MessagesArePickedByTriesLastTryAndRecipients) {
               (std::vector<std::string>{"fresh", "three tries", "61 minutes ago", "mapi only"}));
 }
 
-TEST_F(ServerDbMailTest, PickedMessageLosesRefusedAndNonInternetRecipients) {
+TEST_P(ServerDbMailTest, PickedMessageLosesRefusedAndNonInternetRecipients) {
     Queue("mixed", 0, std::nullopt,
           {{kMailAddressInternet, true}, {kMailAddressMAPI, false}, {kMailAddressInternet, false}});
     CNBMailMessage message;
@@ -335,7 +356,7 @@ TEST_F(ServerDbMailTest, PickedMessageLosesRefusedAndNonInternetRecipients) {
                  "r3@example.com");
 }
 
-TEST_F(ServerDbMailTest, SavedMessageReadsBackWithItsRecipients) {
+TEST_P(ServerDbMailTest, SavedMessageReadsBackWithItsRecipients) {
     const int32_t id =
         Queue("hello", 2, 5, {{kMailAddressInternet, false}, {kMailAddressMAPI, true}});
     ASSERT_NE(id, -1);
@@ -366,7 +387,7 @@ TEST_F(ServerDbMailTest, SavedMessageReadsBackWithItsRecipients) {
                                         "message is marked as deleted."}));
 }
 
-TEST_F(ServerDbMailTest, ChangesAndRecipientDeletionsKeepTheQueueConsistent) {
+TEST_P(ServerDbMailTest, ChangesAndRecipientDeletionsKeepTheQueueConsistent) {
     const int32_t id =
         Queue("m", 0, std::nullopt, {{kMailAddressInternet, false}, {kMailAddressInternet, false}});
     CNBMailMessage message;
@@ -393,9 +414,9 @@ TEST_F(ServerDbMailTest, ChangesAndRecipientDeletionsKeepTheQueueConsistent) {
     // and the mail thread is woken.
     CAdvDynamicArray ids(4);
     ids.AddUnique(id);
-    const int32_t wakes = m_location.Host().m_nMailWakes.load();
+    const int32_t wakes = m_location->Host().m_nMailWakes.load();
     ASSERT_TRUE(m_db.ProcessMailMessages(&ids, false));
-    EXPECT_EQ(m_location.Host().m_nMailWakes.load(), wakes + 1);
+    EXPECT_EQ(m_location->Host().m_nMailWakes.load(), wakes + 1);
     ASSERT_TRUE(m_db.GetNextMailMessageToSend(&message, 0, false));
     EXPECT_EQ(message.GetNumOfTries(), 0);
     EXPECT_FALSE(message.GetLastTry().IsSet());
@@ -406,7 +427,7 @@ TEST_F(ServerDbMailTest, ChangesAndRecipientDeletionsKeepTheQueueConsistent) {
     EXPECT_FALSE(m_db.ProcessMailMessages(nullptr, true));
 }
 
-TEST_F(ServerDbMailTest, MessageWithoutRecipientRowsIsDeletedOnRequest) {
+TEST_P(ServerDbMailTest, MessageWithoutRecipientRowsIsDeletedOnRequest) {
     const int32_t id = Queue("m", 0, std::nullopt);
     CNBMailMessage message;
     ASSERT_TRUE(m_db.GetNextMailMessageToSend(&message, 0, false));
@@ -419,7 +440,7 @@ TEST_F(ServerDbMailTest, MessageWithoutRecipientRowsIsDeletedOnRequest) {
                                                          "because record ID is invalid."}));
 }
 
-TEST_F(ServerDbMailTest, ListIsSavedInOneTransaction) {
+TEST_P(ServerDbMailTest, ListIsSavedInOneTransaction) {
     CNBMailMessageList list;
     for (const char* subject : {"a", "b"}) {
         auto* message = new CNBMailMessage;
@@ -465,7 +486,7 @@ protected:
     }
 };
 
-TEST_F(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
+TEST_P(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
     ASSERT_NE(Save("seven", 7), -1);
     ASSERT_NE(Save("three", 3), -1);
     ASSERT_NE(Save("zero", 0), -1);   // below 1: highest + 1
@@ -484,7 +505,9 @@ TEST_F(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
         project.m_strProjectUUID.GetText(),
         std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})")))
         << project.m_strProjectUUID.GetText();
-    EXPECT_EQ(std::string(full.GetText()), m_location.Path("NBDbs/uuid/"));
+    if (IsNative()) {
+        EXPECT_EQ(std::string(full.GetText()), m_location->Path("NBDbs/uuid/"));
+    }
 
     // An existing project keeps what it has.
     project.m_strNotes.Assign("changed");
@@ -495,7 +518,7 @@ TEST_F(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
     EXPECT_FALSE(list.FindProject(id)->m_bNeedsUpgrade);
 }
 
-TEST_F(ServerDbProjectTest, HiddenAndRelativeFolderNamesAreRefused) {
+TEST_P(ServerDbProjectTest, HiddenAndRelativeFolderNamesAreRefused) {
     for (const char* name : {".", "..", ".hidden", "../escape", "a/../b", "/srv/.x/p"}) {
         nb_log_test::LogCapture capture;
         EXPECT_EQ(Save(name, 0), -1) << name;
@@ -505,7 +528,7 @@ TEST_F(ServerDbProjectTest, HiddenAndRelativeFolderNamesAreRefused) {
     EXPECT_NE(Save("a.b", 0), -1);
 }
 
-TEST_F(ServerDbProjectTest, TwoProjectsSwapTheirListOrders) {
+TEST_P(ServerDbProjectTest, TwoProjectsSwapTheirListOrders) {
     const int32_t a = Save("a", 1);
     const int32_t b = Save("b", 2);
     ASSERT_TRUE(m_db.SwapDbProjectOrder(a, b));
@@ -518,7 +541,7 @@ TEST_F(ServerDbProjectTest, TwoProjectsSwapTheirListOrders) {
     EXPECT_EQ(Orders(), (std::vector<std::pair<std::string, int16_t>>{{"b", 1}, {"a", 2}}));
 }
 
-TEST_F(ServerDbProjectTest, CompactOnceFlagAndUpgradeNeedAreKeptPerProject) {
+TEST_P(ServerDbProjectTest, CompactOnceFlagAndUpgradeNeedAreKeptPerProject) {
     CNBDbProject old;
     old.SetDbPath("old");
     old.m_strProjectVersion.Assign("6.1");
@@ -550,7 +573,7 @@ bool HasPoolManager(int32_t id) {
     return connection != nullptr || status != 0;
 }
 
-TEST_F(ServerDbRecordsTest, ConnectionDefinitionsReachThePoolAndLeaveIt) {
+TEST_P(ServerDbRecordsTest, ConnectionDefinitionsReachThePoolAndLeaveIt) {
     NBPgTestDatabase database;
     ASSERT_TRUE(database.Ok()) << database.Error();
     ASSERT_TRUE(database.Exec(kPoolOptionsSchema));
@@ -575,7 +598,7 @@ TEST_F(ServerDbRecordsTest, ConnectionDefinitionsReachThePoolAndLeaveIt) {
     project.m_nConnectionId = id;
     CNBString full;
     ASSERT_NE(m_db.SaveDbProjectRecord(&project, full), -1);
-    m_location.Host().m_nSessions = 2;
+    m_location->Host().m_nSessions = 2;
     CNBDbProjectList projects;
     ASSERT_TRUE(m_db.ReadAllDbProjectsIntoList(&projects));
     ASSERT_EQ(projects.GetCount(), 1u);
@@ -605,5 +628,10 @@ TEST_F(ServerDbRecordsTest, ConnectionDefinitionsReachThePoolAndLeaveIt) {
     ASSERT_TRUE(m_db.ReadAllRDBMSConnectionsIntoList(&stored));
     EXPECT_EQ(stored.GetCount(), 0u);
 }
+
+NB_BOTH_BACK_ENDS(ServerDbRecordsTest);
+NB_BOTH_BACK_ENDS(ServerDbLogTest);
+NB_BOTH_BACK_ENDS(ServerDbMailTest);
+NB_BOTH_BACK_ENDS(ServerDbProjectTest);
 
 }  // namespace nb_server_db_records_test
