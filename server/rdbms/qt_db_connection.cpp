@@ -605,3 +605,13 @@ bool CQtDbConnection::ExecuteSQLStatementFile(const char* path, bool stopAtFirst
         return false;
     }
 }
+
+void CRDBMSOptions::SetVendorFromText(const char* text) {
+    m_nVendor = VendorFromText(text != nullptr ? text : "");
+}
+
+void CRDBMSOptions::Clear() {
+    m_nVendor = kVendorUnknown;
+    m_bForwardOnly = false;
+    m_strConnUUID.Empty();
+}

@@ -44,6 +44,12 @@ struct CRDBMSOptions {
     int16_t m_nVendor = kVendorUnknown;
     bool m_bForwardOnly = false;
     CNBString m_strConnUUID;
+
+    virtual ~CRDBMSOptions() = default;
+    // Exact: "SQL Server", "Oracle", "PostgreSQL"; empty or any other text 0.
+    void SetVendorFromText(const char* text);
+    // Both flags 0 and no UUID.
+    void Clear();
 };
 
 class CQtDbConnection : public CDbConnection {

@@ -504,3 +504,26 @@ TEST(QtDbConnectionCharsetTest, PostgreSQLNeedsAUTF8Database) {
 }
 
 }  // namespace
+
+TEST(CRDBMSOptionsText, VendorTextsCompareExactly) {
+    const std::pair<const char*, int16_t> cases[] = {
+        {"", kVendorUnknown},       {"SQL Server", kVendorSQLServer},
+        {"Oracle", kVendorOracle},  {"PostgreSQL", kVendorPostgreSQL},
+        {"oracle", kVendorUnknown}, {"Oracle ", kVendorUnknown},
+        {nullptr, kVendorUnknown},
+    };
+    for (const auto& [text, vendor] : cases) {
+        CRDBMSOptions options;
+        options.m_nVendor = 9;
+        options.SetVendorFromText(text);
+        EXPECT_EQ(options.m_nVendor, vendor) << (text != nullptr ? text : "null");
+    }
+    CRDBMSOptions options;
+    options.m_nVendor = kVendorOracle;
+    options.m_bForwardOnly = true;
+    options.m_strConnUUID.Assign("{X}");
+    options.Clear();
+    EXPECT_EQ(options.m_nVendor, kVendorUnknown);
+    EXPECT_FALSE(options.m_bForwardOnly);
+    EXPECT_TRUE(options.m_strConnUUID.IsEmpty());
+}
