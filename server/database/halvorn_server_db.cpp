@@ -400,7 +400,7 @@ bool CHalvornServerDB::InitializeForConversion(const CServerDbLocation& location
     return result;
 }
 
-bool CHalvornServerDB::GetServerDBLock() {
+bool CHalvornServerDB::GetServerDBLock(bool* possiblyCorrupt) {
     try {
         int32_t status = 0;
         if (!m_OwnershipLockTblMgr.ObtainDatabaseLock(&m_connectionMgr, kServerDatabaseVersion,
@@ -410,6 +410,12 @@ bool CHalvornServerDB::GetServerDBLock() {
             LogServerDbMessage(kLogError, error.GetText(), nullptr, errorNumber);
             if (status == kLockStatusVersionMismatch) {
                 SetStatusFlags(kStatusVersionMismatch);
+            }
+            // The first table a start opens is OWNERLCK: after a crash it is
+            // the one that asks for the repair.
+            if (possiblyCorrupt != nullptr && IsNativeConnectionType(m_nConnectionType) &&
+                errorNumber == kServerDbDamagedFileError) {
+                *possiblyCorrupt = true;
             }
             return false;
         }
@@ -513,7 +519,7 @@ bool CHalvornServerDB::CompactDatabaseTables() {
 }
 
 bool CHalvornServerDB::OpenServerDatabase(bool* possiblyCorrupt) {
-    if (!GetServerDBLock()) {
+    if (!GetServerDBLock(possiblyCorrupt)) {
         m_bInitialized = false;
         return false;
     }

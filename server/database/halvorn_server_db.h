@@ -99,7 +99,9 @@ public:
     bool InitializeForConversion(const CServerDbLocation& location, bool destination,
                                  CDBConnectionSmartPtr& scope);
     bool CreateServerTableObjects(int16_t connectionType);
-    bool GetServerDBLock();
+    // possiblyCorrupt: OWNERLCK could not be opened because a crashed run's
+    // log waits to repair it.
+    bool GetServerDBLock(bool* possiblyCorrupt = nullptr);
     bool InitializeTables();
     // possiblyCorrupt: a native data file is damaged, a log recovery may help.
     bool OpenDatabaseTables(bool* possiblyCorrupt);
