@@ -116,7 +116,7 @@ TEST(ConfigurableServerDbTest, ANewLocationClearsTheServerIdentityOrAnswersFalse
 
     ASSERT_TRUE(pg.Pg().Exec("DROP TABLE SERVERID"));
     EXPECT_FALSE(db.SetServerIDForNewLocation(location, error));
-    EXPECT_EQ(std::string(error.GetText()), "Unable to open table: SERVERID");
+    EXPECT_EQ(std::string(error.GetText()), "Unable to intialize table: SERVERID");
 }
 
 // A log entry written inside an open server-database transaction survives

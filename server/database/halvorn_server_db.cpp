@@ -44,17 +44,6 @@ void GiveServerTable(CTblMgr& manager) {
 
 }  // namespace
 
-const char* const CHalvornServerDB::kRequiredTableNames[kRequiredTableCount] = {
-    COwnershipLockDesc::kTableName,
-    CServerIDDesc::kTableName,
-    CNBDatabaseDesc::kTableName,
-    CServerUsersDesc::kTableName,
-    "SERVOPTN",
-    CMessageLogDesc::kTableName,
-    CMailMessageDesc::kTableName,
-    CMailRecipientDesc::kTableName,
-    CRDBMSConnectionsDesc::kTableName};
-
 CHalvornServerDB::CHalvornServerDB()
     : m_dataTables{&m_NBDatabaseTblMgr,      &m_ServerUsersTblMgr, &m_ServerOptionsTblMgr,
                    &m_MessageLogTblMgr,      &m_MailMessageTblMgr, &m_MailRecipientTblMgr,
@@ -163,8 +152,8 @@ bool CHalvornServerDB::CreateServerTableObjects(int16_t connectionType) {
 bool CHalvornServerDB::CheckRequiredTables(CQtDbConnection& connection) {
     int32_t present = 0;
     CNBStringList missing;
-    if (!connection.FindMissingTables(kRequiredTableNames, kRequiredTableCount, present,
-                                      &missing)) {
+    if (!connection.FindMissingTables(CNBServerDbBuilder::kRequiredTableNames,
+                                      CNBServerDbBuilder::kRequiredTableCount, present, &missing)) {
         SetStatusFlags(kStatusFailed);
         LogServerDbMessage(kLogError,
                            "An error was encountered when verifying that all required server "
@@ -411,7 +400,7 @@ bool CHalvornServerDB::InitializeForConversion(const CServerDbLocation& location
     return result;
 }
 
-bool CHalvornServerDB::GetServerDBLock() {
+bool CHalvornServerDB::GetServerDBLock(bool* possiblyCorrupt) {
     try {
         int32_t status = 0;
         if (!m_OwnershipLockTblMgr.ObtainDatabaseLock(&m_connectionMgr, kServerDatabaseVersion,
@@ -421,6 +410,12 @@ bool CHalvornServerDB::GetServerDBLock() {
             LogServerDbMessage(kLogError, error.GetText(), nullptr, errorNumber);
             if (status == kLockStatusVersionMismatch) {
                 SetStatusFlags(kStatusVersionMismatch);
+            }
+            // The first table a start opens is OWNERLCK: after a crash it is
+            // the one that asks for the repair.
+            if (possiblyCorrupt != nullptr && IsNativeConnectionType(m_nConnectionType) &&
+                errorNumber == kServerDbDamagedFileError) {
+                *possiblyCorrupt = true;
             }
             return false;
         }
@@ -524,7 +519,7 @@ bool CHalvornServerDB::CompactDatabaseTables() {
 }
 
 bool CHalvornServerDB::OpenServerDatabase(bool* possiblyCorrupt) {
-    if (!GetServerDBLock()) {
+    if (!GetServerDBLock(possiblyCorrupt)) {
         m_bInitialized = false;
         return false;
     }

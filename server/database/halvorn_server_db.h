@@ -61,10 +61,8 @@ class CServerDbLocation;
 class CHalvornServerDB : public CConfigurableBackendServerDb {
 public:
     static constexpr const char* kServerDatabaseVersion = "7.0";
-    static constexpr int32_t kRequiredTableCount = 9;
-    // OWNERLCK, SERVERID, NBDBS, SERVUSER, SERVOPTN, MSGLOG, MAILMSG,
-    // MAILRECP, RDBMSCNCTS.
-    static const char* const kRequiredTableNames[kRequiredTableCount];
+    // The nine required tables are the builder's list
+    // (CNBServerDbBuilder::kRequiredTableNames).
     // The few operations that do not wait without limit.
     static constexpr int32_t kListLockTimeoutMs = 25000;
 
@@ -101,7 +99,9 @@ public:
     bool InitializeForConversion(const CServerDbLocation& location, bool destination,
                                  CDBConnectionSmartPtr& scope);
     bool CreateServerTableObjects(int16_t connectionType);
-    bool GetServerDBLock();
+    // possiblyCorrupt: OWNERLCK could not be opened because a crashed run's
+    // log waits to repair it.
+    bool GetServerDBLock(bool* possiblyCorrupt = nullptr);
     bool InitializeTables();
     // possiblyCorrupt: a native data file is damaged, a log recovery may help.
     bool OpenDatabaseTables(bool* possiblyCorrupt);
@@ -287,7 +287,6 @@ private:
     // The relational SERVERID table while the manager holds it: its claim is
     // cleared before the database moves.
     CQtDbTblServerID* m_pRDBMSServerIDTable = nullptr;
-
 
     // ---- Project list helpers (halvorn_server_db_list.cpp) ----
 protected:

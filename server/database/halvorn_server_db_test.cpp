@@ -42,7 +42,7 @@ TEST(HalvornServerDbTest, AMissingNativeServerDatabaseIsBuiltBeforeItOpens) {
     nb_log_test::LogCapture log;
     NBTestServerDB db;
     ASSERT_TRUE(db.Initialize(kConnectionTypeNative));
-    for (const char* name : CHalvornServerDB::kRequiredTableNames) {
+    for (const char* name : CNBServerDbBuilder::kRequiredTableNames) {
         EXPECT_TRUE(fs::exists(location.ServerDir() + name + ".NBT")) << name;
     }
     EXPECT_STREQ(db.GetStoredVersion().GetText(), "7.0");
@@ -135,6 +135,10 @@ TEST(HalvornServerDbTest, AServerDatabaseLeftByAKilledServerIsRepairedAndOpened)
     nb_log_test::LogCapture log;
     NBTestServerDB db;
     ASSERT_TRUE(db.Initialize(kConnectionTypeNative));
+    EXPECT_TRUE(HasLine(log.Lines(),
+                        "3 Database file was successfully recovered.  The database file had to "
+                        "be recovered, most likely because of an ungraceful shutdown (ex: machine "
+                        "lost power)."));
     CServerDbOptions options;
     ASSERT_TRUE(db.ReadServerDbOptions(options));
     EXPECT_EQ(options.m_nWebTimeout, 42);
