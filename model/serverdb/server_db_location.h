@@ -15,6 +15,8 @@
 #include "common/nb_string.h"
 #include "model/serverdb/secret_form.h"
 
+class CNBDbRDBMSConnection;
+class CNBDropdownData;
 class CNBReqBuffer;
 
 class CServerDbLocation {
@@ -66,4 +68,19 @@ public:
     CNBString m_strPort;
     // In memory only; cleared with the rest.
     int32_t m_nReserved = 0;
+
+    // True when the entries the type needs are acceptable; otherwise the
+    // reason is appended to the message.
+    bool ValidateEntries(CNBString& message) const;
+    // RDBMS locations compare their login and address exactly; native ones
+    // their directories only when asked.
+    bool DiffersFrom(const CServerDbLocation& other, bool compareDirectories) const;
+    // Reads a location from the buffer and compares; a location that cannot
+    // be read differs.
+    bool ReadAndCompare(CNBReqBuffer& buffer, bool compareDirectories) const;
+    // For an RDBMS type only (2 is stored as 0, 3 as 1).
+    void CopyToRDBMSConnection(CNBDbRDBMSConnection& connection) const;
+    // The web page's (code, text) fields; a password sent back as the mask
+    // the page showed, or as the placeholder, keeps the stored one.
+    void SetFromWebFields(const CNBDropdownData& fields);
 };

@@ -22,6 +22,7 @@
 
 #include "common/nb_string.h"
 #include "server/codebase/cb_db_tbl_generic.h"
+#include "server/tables/server_options_columns.h"
 #include "server/tables/server_options_tables.h"
 
 class CAdvDynamicArray;
@@ -81,28 +82,17 @@ private:
 // SERVOPTN. The initial local administrator password is the installation's
 // setting, handed in by the server database: the default of option 30,
 // stored hashed.
-class CCbDbTblServerOptions : public CCbDbTblOptionsGeneric, public CServerOptionsTblGeneric {
+class CCbDbTblServerOptions : public CCbDbTblOptionsGeneric,
+                              public CServerOptionsColumns<CCbDbTblServerOptions> {
 public:
     explicit CCbDbTblServerOptions(const char* initialAdminPassword = "");
 
-    void SetInitialAdminPassword(const char* password) { m_strInitialPassword.Assign(password); }
-
     // Every option back to its default, the administrator password included.
-    void InsertDefaultRecords() override;
+    void InsertDefaultRecords() override { InsertServerOptionDefaults(); }
 
-    bool GetOptions(CServerDbOptions& options) override;
-    bool SaveOptions(CServerDbOptions& options) override;
-    const char* GetLocalAdminPassword(CNBString& target) override;
-    bool GetWarnAboutNoAdminPassword() override;
-    bool SetWarnAboutNoAdminPassword(bool flag) override;
-    bool GetWarnAboutNoLocalAdminPassword() override;
-    bool SetWarnAboutNoLocalAdminPassword(bool flag) override;
+    bool ReadStoredOption(int32_t number, CNBString& value) {
+        return ReadOption(number, [&] { ValueColumn().GetString(value); });
+    }
 
     static constexpr CTableDesc kDesc = MakeTableDesc<CServerOptionsDesc>();
-
-private:
-    bool WriteDefault(const CServerOptionInfo& info);
-    bool WriteHashed(const CServerOptionInfo& info, const CNBString& value);
-
-    CNBString m_strInitialPassword;
 };

@@ -75,9 +75,8 @@ public:
     void SetNoDatabaseStatus() { SetStatusFlags(kStatusNoDatabase); }
 
     CDbConnection* GetConnection() const { return m_pConnection.get(); }
-    // Takes ownership; the old connection is not deleted (it is released to
-    // the caller's care, as the owner that set it).
-    void SetConnection(CDbConnection* connection);
+    // Takes ownership of the new connection; the old one is handed back.
+    std::unique_ptr<CDbConnection> SetConnection(std::unique_ptr<CDbConnection> connection);
     // RDBMS types: the manager forgets the connection and it is deleted.
     void ReleaseConnection();
     // Binds the scope to the database's own connection, reviving it first
@@ -109,13 +108,17 @@ protected:
                                          const CServerDbLocation& settings, const char* name);
     // The manager forgets the connection (type 0) and it is deleted.
     void DropConnection();
+    // The word becomes (word & keep) | add under the status lock.
+    void ModifyStatusFlags(int32_t keep, int32_t add, bool logFailure);
 
     CNBMutex m_serverDbLock;
     bool m_bInitialized = false;
-    CServerLogTblMgr m_MessageLogTblMgr;
+    // The connection outlives the manager, and the manager the tables bound
+    // to it: members go in the reverse order.
+    std::unique_ptr<CDbConnection> m_pConnection;
     CCurrentDBConnectionMgr m_connectionMgr;
     int16_t m_nConnectionType = 0;
     CNBMutex m_statusLock;
     int32_t m_nStatusFlags = kStatusInitializing;
-    std::unique_ptr<CDbConnection> m_pConnection;
+    CServerLogTblMgr m_MessageLogTblMgr;
 };

@@ -1,12 +1,15 @@
 #include "server/database/db_builder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/wire/message.h"
 #include "model/fields/field_item_name.h"
@@ -722,4 +725,15 @@ CTblGeneric* CHVDbBuilder::GetTableObjectOf(const CTblMgr& manager) const {
 
 void CHVDbBuilder::AddSourceTable(std::unique_ptr<CQtDbTblGeneric> table) {
     m_sourceTables.push_back(std::move(table));
+}
+
+CNBString GetProgramDirectory() {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    CNBString folder;
+    if (length > 0) {
+        self[length] = '\0';
+        GetFolderPart(self, folder, '/');
+    }
+    return folder;
 }

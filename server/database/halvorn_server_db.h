@@ -55,6 +55,7 @@ class CNBMailMessageList;
 class CNBServerUser;
 class CNBServerUserList;
 class CNimbraDbCache;
+class CQtDbTblServerID;
 class CServerDbLocation;
 
 class CHalvornServerDB : public CConfigurableBackendServerDb {
@@ -216,7 +217,7 @@ protected:
         const char* exceptionReason = "an unexpected error occurred.";
         CNBMutex* innerLock = nullptr;
         const char* innerLockReason = nullptr;
-        std::function<void()> afterCommit;
+        std::function<void()> afterCommit = {};
     };
     bool RunWrite(const SWriteFrame& frame, const std::function<bool(CNBString& reason)>& work);
 
@@ -242,12 +243,23 @@ protected:
     std::atomic<int16_t> m_nNativeProjectsLoaded{0};
 
 private:
+    // Gives the connection's log to the repair and opens once more.
+    bool RecoverAndReopen();
+    // The connection becomes the database's and its manager's.
+    void AdoptConnection(std::unique_ptr<CDbConnection> connection);
+    // Adopts it and checks the required tables; false when none is there.
+    bool AdoptRDBMSConnection(std::unique_ptr<CQtDbConnection> connection);
+    // Logs the invalid type at the kind and marks the start failed; false.
+    bool RefuseConnectionType(int32_t kind);
     bool CheckRequiredTables(CQtDbConnection& connection);
     void AddConnectionsToPool();
     void SwitchToGivenIds();
     void LogSaveOptionsChanges(const CServerDbOptions& options);
 
     CTblMgr* m_dataTables[kDataTableCount];
+    // The relational SERVERID table while the manager holds it: its claim is
+    // cleared before the database moves.
+    CQtDbTblServerID* m_pRDBMSServerIDTable = nullptr;
 
     // ---- Project list helpers (halvorn_server_db_list.cpp) ----
 protected:

@@ -3,9 +3,6 @@
 // workflow's editing copy and written record by record. A conversion from an
 // old project passes the choices that project made in its options.
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -412,18 +409,6 @@ CTransitionLists GetTransitionLists(CDefaultState state, const CWorkflowSettings
         default:
             return {{kReOpen}, {kOpenReOpened}};
     }
-}
-
-// The running program's folder, where the files shipped with it lie.
-CNBString GetProgramDirectory() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    CNBString folder;
-    if (length > 0) {
-        self[length] = '\0';
-        GetFolderPart(self, folder, '/');
-    }
-    return folder;
 }
 
 // The icon files of the default events lie in "workflowicons" beside the program.

@@ -44,3 +44,35 @@ public:
     // 0 when no row holds the UUID (compared exactly).
     int32_t GetProjectIDByUUID(const char* projectUUID) override;
 };
+
+// What a relational server-database lock answers beyond the version check:
+// another server holds the database, the holder's row could not be written,
+// the holder presented a stale reference id.
+inline constexpr int32_t kLockStatusOtherServer = 8;
+inline constexpr int32_t kLockStatusWriteFailed = 16;
+inline constexpr int32_t kLockStatusReferenceMismatch = 32;
+
+// SERVERID: which server holds the server database, with the reference id
+// that server must present at its next start. A holder takes the database
+// again only with the current reference id; another server only after the
+// holder has cleared its UUID.
+class CQtDbTblServerID : public CQtDbTblGeneric, public CServerIDTblGeneric {
+public:
+    CQtDbTblServerID() : CQtDbTblGeneric(CServerIDDesc::kTableName, kTableKindGlobal) {}
+
+    // Claims the row: this server's UUID, the reference id plus 1, now.
+    bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* serverUUID,
+                            int32_t referenceId, int32_t* status) override;
+    // The one row of a new server database, held by no server.
+    bool InsertNewOwnerLockRecord() override;
+    // inUse: another server's UUID is stored. Writes nothing.
+    bool ObtainDatabaseLock(CCurrentDBConnectionMgr* manager, const char* serverUUID,
+                            bool& inUse) override;
+    // Releases the database to any server; the reference id stays.
+    virtual bool ClearServerUUID();
+
+private:
+    // Initialises on the manager and reads the stored UUID; false with the
+    // reason as the last error text.
+    bool ReadHolder(CCurrentDBConnectionMgr* manager, CNBString& storedUUID);
+};

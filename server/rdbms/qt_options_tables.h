@@ -55,32 +55,7 @@ public:
     std::unique_ptr<CAdvDynamicArray> NewIDArrayFromOptionValue(int32_t number,
                                                                 const char* defaultValue);
 
-protected:
-    using CQtDbTblGeneric::CQtDbTblGeneric;
-
-    // The option's stored text. Missing answers false; a failed seek is
-    // logged and answers false with seekFailed set.
-    bool ReadOptionText(int32_t number, CNBString& value, bool* seekFailed = nullptr);
-};
-
-// NBDBOPTN. Its rows are written only through the option setters; the two
-// list operations copy rows of every option number.
-class CQtDbTblNimbraDbOptions : public CQtDbTblOptionsGeneric,
-                                public CNimbraDbOptionsColumns<CQtDbTblNimbraDbOptions> {
-public:
-    static constexpr char kClassName[] = "CQtDbTblNimbraDbOptions";
-
-    CQtDbTblNimbraDbOptions()
-        : CQtDbTblOptionsGeneric(CNimbraDbOptionsDesc::kTableName, kTableKindProject) {}
-
-    // A new project's values: every option but 87 and 88.
-    void InsertDefaultRecords() override { InsertDbOptionDefaults(); }
-    // Each CNBDbOptionRecord stored under its option number; stops at the
-    // first failure.
-    bool WriteAllRecordsFromList(CItemWithDBRecordIdAndParentIdList& list) override;
-    bool ReadAllRecordsIntoList(CItemWithDBRecordIdAndParentIdList& list) override;
-
-    // The names the shared option walk calls.
+    // The names the shared option walks call.
     bool SetOptionValue(int32_t number, const char* value, const char* description) {
         return SetStringOptionValue(number, value, description);
     }
@@ -124,4 +99,29 @@ public:
                                                            const char* defaultValue) {
         return NewIDArrayFromOptionValue(number, defaultValue);
     }
+
+protected:
+    using CQtDbTblGeneric::CQtDbTblGeneric;
+
+    // The option's stored text. Missing answers false; a failed seek is
+    // logged and answers false with seekFailed set.
+    bool ReadOptionText(int32_t number, CNBString& value, bool* seekFailed = nullptr);
+};
+
+// NBDBOPTN. Its rows are written only through the option setters; the two
+// list operations copy rows of every option number.
+class CQtDbTblNimbraDbOptions : public CQtDbTblOptionsGeneric,
+                                public CNimbraDbOptionsColumns<CQtDbTblNimbraDbOptions> {
+public:
+    static constexpr char kClassName[] = "CQtDbTblNimbraDbOptions";
+
+    CQtDbTblNimbraDbOptions()
+        : CQtDbTblOptionsGeneric(CNimbraDbOptionsDesc::kTableName, kTableKindProject) {}
+
+    // A new project's values: every option but 87 and 88.
+    void InsertDefaultRecords() override { InsertDbOptionDefaults(); }
+    // Each CNBDbOptionRecord stored under its option number; stops at the
+    // first failure.
+    bool WriteAllRecordsFromList(CItemWithDBRecordIdAndParentIdList& list) override;
+    bool ReadAllRecordsIntoList(CItemWithDBRecordIdAndParentIdList& list) override;
 };

@@ -1,0 +1,227 @@
+#include "server/database/server_db_host.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "common/crypto/system_random.h"
+#include "common/log_hook.h"
+#include "common/registry/nb_registry.h"
+#include "model/serverdb/server_db_location.h"
+#include "server/tables/connection_types.h"
+
+namespace {
+
+// The server's registry values that the default host reads.
+constexpr char kMaxCodeBaseProjectsValue[] = "MaxNumberOfCodeBaseDBsToLoad";
+constexpr char kAutoProjectUpgradeValue[] = "AutoProjectUpgrade";
+constexpr char kFlushFilesAfterWriteValue[] = "FlushFilesAfterWrite";
+constexpr char kServerIDValue[] = "ServerID";
+constexpr char kServerRefIDValue[] = "ServerRefID";
+constexpr char kServerDbTypeValue[] = "ServerDbType";
+constexpr char kServerDbDataSourceValue[] = "ServerDbDataSource";
+constexpr char kServerDbUserNameValue[] = "ServerDbUserName";
+constexpr char kServerDbPasswordValue[] = "ServerDbPassword";
+constexpr char kServerDbHostNameValue[] = "ServerDbHostName";
+constexpr char kServerDbPortValue[] = "ServerDbPort";
+
+bool ReadServerDbHostSetting(const char* name, CNBString& value) {
+    CNBRegistry settings(NBProgram::kIssueServer);
+    settings.Load();
+    return settings.GetValue(name, value, 0);
+}
+
+bool WriteServerDbHostSetting(const char* name, const char* value) {
+    CNBRegistry settings(NBProgram::kIssueServer);
+    settings.Load();
+    return settings.SetValue(name, value, 0);
+}
+
+// A version-4 UUID in braces, upper case.
+bool MakeServerUUIDText(CNBString& target) {
+    uint8_t bytes[16];
+    if (!GetSystemRandomBytes(bytes, sizeof bytes)) {
+        return false;
+    }
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    target.Format(40, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7],
+                  bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
+                  bytes[15]);
+    return true;
+}
+
+CServerDbHost& DefaultServerDbHost() {
+    static CServerDbHost host;
+    return host;
+}
+
+std::atomic<CServerDbHost*> g_pHost{nullptr};
+
+// The server's UUID for the run: read once, created and stored when missing.
+std::mutex g_uuidMutex;
+CNBString g_strServerUUID;
+
+}  // namespace
+
+void SetServerDbHost(CServerDbHost* host) {
+    g_pHost.store(host);
+}
+
+CServerDbHost& GetServerDbHost() {
+    CServerDbHost* host = g_pHost.load();
+    return host != nullptr ? *host : DefaultServerDbHost();
+}
+
+bool CServerDbHost::IsShuttingDown() {
+    return false;
+}
+
+bool CServerDbHost::GetFlushFilesAfterWrite() {
+    CNBString value;
+    return !ReadServerDbHostSetting(kFlushFilesAfterWriteValue, value) || value.ParseLong() != 0;
+}
+
+void CServerDbHost::GetAppDirectory(CNBString& target) {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string text = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./");
+    const size_t last = text.find_last_of("/\\:");
+    text = last == std::string::npos ? std::string() : text.substr(0, last + 1);
+    if (text.empty() || text.back() != '/') {
+        text += '/';
+    }
+    target.Assign(text.c_str());
+}
+
+void CServerDbHost::GetServerUUIDText(CNBString& target) {
+    std::lock_guard<std::mutex> guard(g_uuidMutex);
+    if (g_strServerUUID.IsEmpty()) {
+        CNBString stored;
+        if (ReadServerDbHostSetting(kServerIDValue, stored) && !stored.IsEmpty()) {
+            g_strServerUUID.AssignString(stored);
+        } else if (MakeServerUUIDText(g_strServerUUID)) {
+            WriteServerDbHostSetting(kServerIDValue, g_strServerUUID.GetText());
+        }
+    }
+    target.AssignString(g_strServerUUID);
+}
+
+int32_t CServerDbHost::GetServerRefID() {
+    CNBString value;
+    return ReadServerDbHostSetting(kServerRefIDValue, value) ? value.ParseLong() : 0;
+}
+
+bool CServerDbHost::UpdateServerRefID(int32_t serverId) {
+    CNBString value;
+    value.SetInt(serverId);
+    return WriteServerDbHostSetting(kServerRefIDValue, value.GetText());
+}
+
+uint16_t CServerDbHost::ReadMaxCodeBaseProjects() {
+    CNBString value;
+    if (!ReadServerDbHostSetting(kMaxCodeBaseProjectsValue, value)) {
+        value.SetUShort(kDefaultMaxCodeBaseProjects);
+        WriteServerDbHostSetting(kMaxCodeBaseProjectsValue, value.GetText());
+        return kDefaultMaxCodeBaseProjects;
+    }
+    return static_cast<uint16_t>(value.ParseLong());
+}
+
+bool CServerDbHost::GetAutoProjectUpgrade() {
+    CNBString value;
+    return ReadServerDbHostSetting(kAutoProjectUpgradeValue, value) && value.ParseLong() != 0;
+}
+
+bool CServerDbHost::LoadServerDbLocation(CServerDbLocation& location) {
+    location.Clear();
+    CNBString type;
+    location.m_nType = ReadServerDbHostSetting(kServerDbTypeValue, type)
+                           ? static_cast<int16_t>(type.ParseLong())
+                           : static_cast<int16_t>(kConnectionTypeNative);
+    if (IsRDBMSConnectionType(location.m_nType)) {
+        return ReadDBOptionsFromRegistry(location.m_nType, location);
+    }
+    return true;
+}
+
+bool CServerDbHost::ReadDBOptionsFromRegistry(int16_t connectionType, CServerDbLocation& settings) {
+    CNBRegistry registry(NBProgram::kIssueServer);
+    if (registry.Load() == 0 && !registry.IsLoaded()) {
+        return false;
+    }
+    settings.m_nType = connectionType;
+    if (!registry.GetValue(kServerDbDataSourceValue, settings.m_strDataSource, 0)) {
+        return false;
+    }
+    registry.GetValue(kServerDbUserNameValue, settings.m_strUserName, 0);
+    registry.GetValue(kServerDbPasswordValue, settings.m_strPassword, 0);
+    registry.GetValue(kServerDbHostNameValue, settings.m_strHostName, 0);
+    registry.GetValue(kServerDbPortValue, settings.m_strPort, 0);
+    return true;
+}
+
+bool CServerDbHost::SetProjectUpgradeInProgress(bool inProgress) {
+    static std::atomic<bool> upgrading{false};
+    bool expected = !inProgress;
+    return upgrading.compare_exchange_strong(expected, inProgress);
+}
+
+bool CServerDbHost::StartProjectUpgrade(const CNBDbProject& /*project*/) {
+    return false;
+}
+
+bool CServerDbHost::StartProjectConversion(const CNBDbProject& /*project*/) {
+    return false;
+}
+
+CHVUserList* CServerDbHost::CloneUserList(CHVDateTime* /*timeStamp*/) {
+    return nullptr;
+}
+
+void LogServerMessageForProject(int32_t kind, const char* text, int32_t errorNumber,
+                                int32_t projectId, const char* userName) {
+    if (projectId == 0 || projectId == -1) {
+        LogServerMessage(kind, text, errorNumber, nullptr, userName);
+        return;
+    }
+    if (projectId == kServerDatabaseProjectID) {
+        LogServerMessage(kind, text, errorNumber, kServerDatabaseLogName, userName);
+        return;
+    }
+    CNBString name;
+    GetServerDbHost().GetProjectLogName(projectId, name);
+    if (name.IsEmpty()) {
+        name.SetInt(projectId);
+    }
+    LogServerMessage(kind, text, errorNumber, name.GetText(), userName);
+}
+
+const char* GetLogKindText(int32_t kind, CNBString& buffer) {
+    switch (kind) {
+        case kLogSevereError:
+            buffer.Assign("Severe Error");
+            break;
+        case kLogError:
+            buffer.Assign("Error");
+            break;
+        case kLogWarning:
+            buffer.Assign("Warning");
+            break;
+        case kLogUnusualActivity:
+            buffer.Assign("Unusual Activity");
+            break;
+        case kLogInformation:
+        case kLogInformation2:
+            buffer.Assign("Information");
+            break;
+        default:
+            buffer.Assign("<unknown>");
+            break;
+    }
+    return buffer.GetText();
+}

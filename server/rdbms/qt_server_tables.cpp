@@ -1,0 +1,1 @@
+#include "server/rdbms/qt_server_tables.h"
