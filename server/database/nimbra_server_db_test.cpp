@@ -76,8 +76,9 @@ public:
 };
 
 bool HasLineWith(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
 }
 
 class ProjectListTest : public ::testing::Test {
@@ -183,8 +184,9 @@ TEST_F(ProjectListTest, BeyondTheNativeLimitProjectsFailWithTheLimitNamed) {
     EXPECT_EQ(Status(ids[1]), kLoadStatusLoaded);
     EXPECT_EQ(Status(ids[2]), kLoadStatusLoadFailed);
     EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 2);
-    EXPECT_TRUE(HasLineWith(log.Lines(), "Project: \"P3\" failed to load because the server limit "
-                                         "of 2 CodeBase databases has been reached."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "Project: \"P3\" failed to load because the server limit "
+                            "of 2 CodeBase databases has been reached."));
     EXPECT_EQ(m_host.m_started, (std::vector<int32_t>{ids[0], ids[1]}));
     ASSERT_NE(m_db.GetDbCache(ids[0]), nullptr);
     EXPECT_TRUE(m_db.GetDbCache(ids[0])->IsInitialized());
@@ -208,6 +210,23 @@ TEST_F(ProjectListTest, BeyondTheNativeLimitProjectsFailWithTheLimitNamed) {
     LoadAll();
     EXPECT_EQ(Status(ids[2]), kLoadStatusLoaded);
     EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 2);
+}
+
+TEST_F(ProjectListTest, BeyondTheNativeLimitARelationalProjectStillLoads) {
+    nb_nimbra_test::NBPgProject remote;
+    ASSERT_TRUE(remote.Ok()) << remote.Error();
+    m_host.m_nMaxCodeBaseProjects = 0;
+    BuildProject("Local");
+    const int32_t local = AddDefinition("Local", "Local", 1);
+    const int32_t id = AddDefinition("Remote", remote.Dir().c_str(), 2, true, "7.0",
+                                     CNBDbProject::kRDBMSProject, remote.ConnectionId());
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    LoadAll();
+    EXPECT_EQ(Status(local), kLoadStatusLoadFailed);
+    EXPECT_EQ(Status(id), kLoadStatusLoaded);
+    EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
+    ASSERT_NE(m_db.GetDbCache(id), nullptr);
+    EXPECT_EQ(m_db.GetDbCache(id)->GetConnectionType(), kConnectionTypeODBC);
 }
 
 TEST_F(ProjectListTest, AProjectToUpgradeWaitsAndLoadsOnceUpgradedWithTheVersionStored) {
@@ -238,8 +257,9 @@ TEST_F(ProjectListTest, AMissingRDBMSConnectionIsPlacedButReportedAtStartUp) {
     nb_log_test::LogCapture log;
     ASSERT_TRUE(m_db.InitializeHVDatabaseList());
     EXPECT_NE(Item(id), nullptr);
-    EXPECT_TRUE(HasLineWith(log.Lines(), "Database Remote cannot be loaded because it is "
-                                         "configured to use a missing RDBMS connection."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "Database Remote cannot be loaded because it is "
+                            "configured to use a missing RDBMS connection."));
     EXPECT_EQ(m_db.GetDatabaseStartupStatus(), 1);
 }
 
@@ -251,8 +271,9 @@ TEST_F(ProjectListTest, AProjectThatCannotOpenFailsAndIsMarkedForRepair) {
     EXPECT_EQ(Status(id), kLoadStatusLoadFailed);
     EXPECT_EQ(m_db.GetDatabaseStartupStatus(), 1);
     EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
-    EXPECT_TRUE(HasLineWith(log.Lines(), "Project Gone was not loaded because it could not be "
-                                         "properly initialized."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "Project Gone was not loaded because it could not be "
+                            "properly initialized."));
     EXPECT_TRUE(ReadRow(id)->m_bCompactOnce);
 }
 
@@ -279,8 +300,9 @@ TEST_F(ProjectListTest, DeletionIsRefusedWhileBusyAndTakesAWaitingUpgradeAway) {
     nb_log_test::LogCapture log;
     CNBString directory;
     EXPECT_FALSE(m_db.DeleteDbProjectRecord(busy, directory, false, nullptr));
-    EXPECT_TRUE(HasLineWith(log.Lines(), "Unable to delete database project record because the "
-                                         "project status was Loading in progress."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "Unable to delete database project record because the "
+                            "project status was Loading in progress."));
     EXPECT_TRUE(RowExists(busy));
 
     Item(waiting)->SetLoadStatus(kLoadStatusWaitingUpgrade);
@@ -349,7 +371,7 @@ TEST_F(ProjectListTest, FoldersMayBecomeProjectsOnlyWithTheirFilesAndNoDefinitio
         const char* name;
         uint8_t expected;
     } cases[] = {
-        {".Hidden", 1}, {".", 1}, {"..", 1}, {"", 1},     {"Empty", 1},
+        {".Hidden", 1}, {".", 1},      {"..", 1},     {"", 1},     {"Empty", 1},
         {"Missing", 1}, {"Named", 28}, {"Alias", 28}, {"Free", 0},
     };
     for (const auto& c : cases) {
@@ -371,8 +393,9 @@ TEST_F(ProjectListTest, AFolderDiffersFromOneThatDiffersOnlyInLetterCase) {
 TEST_F(ProjectListTest, CreationRefusesBadNamesAndTemplatesOfTheWrongKind) {
     nb_log_test::LogCapture log;
     EXPECT_EQ(m_db.CreateNewProject("", false, 0, "admin"), 27);
-    EXPECT_TRUE(HasLineWith(log.Lines(), "Unable to create Nimbra project because the specified "
-                                         "directory name was blank."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "Unable to create Nimbra project because the specified "
+                            "directory name was blank."));
     for (const char* hostile : {".", "..", ".hidden", "../Escape", "a/../../Escape"}) {
         EXPECT_EQ(m_db.CreateNewProject(hostile, false, 0, "admin"), 27) << hostile;
     }
@@ -452,8 +475,9 @@ TEST_F(ProjectListTest, AutomaticUpgradesStartForTheProjectsThatNeedThemWhenAske
     EXPECT_TRUE(m_host.m_bUpgradeInProgress);
     nb_log_test::LogCapture log;
     m_db.AutomaticProjectUpgrades();
-    EXPECT_TRUE(HasLineWith(log.Lines(), "The server was unable to perform an automatic project "
-                                         "upgrade.  Another upgrade was already in progress."));
+    EXPECT_TRUE(HasLineWith(log.Lines(),
+                            "The server was unable to perform an automatic project "
+                            "upgrade.  Another upgrade was already in progress."));
 }
 
 }  // namespace
