@@ -61,10 +61,8 @@ class CServerDbLocation;
 class CHalvornServerDB : public CConfigurableBackendServerDb {
 public:
     static constexpr const char* kServerDatabaseVersion = "7.0";
-    static constexpr int32_t kRequiredTableCount = 9;
-    // OWNERLCK, SERVERID, NBDBS, SERVUSER, SERVOPTN, MSGLOG, MAILMSG,
-    // MAILRECP, RDBMSCNCTS.
-    static const char* const kRequiredTableNames[kRequiredTableCount];
+    // The nine required tables are the builder's list
+    // (CNBServerDbBuilder::kRequiredTableNames).
     // The few operations that do not wait without limit.
     static constexpr int32_t kListLockTimeoutMs = 25000;
 
@@ -166,6 +164,33 @@ public:
     // RDBMS connection definitions.
     bool ReadAllRDBMSConnectionsIntoList(CNBDbRDBMSConnectionList* list);
     bool SaveRDBMSConnectionList(CNBDbRDBMSConnectionList* list);
+
+protected:
+    // The frame of a read and of a step without a transaction: the
+    // initialized check and the server-database lock, each failure logged as
+    // the action with its reason; an exception logs the action with
+    // exceptionReason, or, without one, the unexpected error at place.
+    struct SLockedFrame {
+        const char* action = nullptr;
+        const char* exceptionReason = nullptr;
+        const char* place = nullptr;
+        int32_t lockTimeoutMs = -1;
+    };
+    bool RunLocked(const SLockedFrame& frame, const std::function<bool()>& work);
+    // Empties the list, then under the lock reads every live row of the
+    // table into a new Record appended to it, after which each record passes
+    // through after. A record that cannot be made or read is skipped; the
+    // reasons are logged with the action once the walk is over.
+    template <class Record, class List, class After>
+    bool ReadRecordList(const char* action, const char* exceptionReason, CTblMgr& table, List* list,
+                        const char* createFailed, const char* readFailed, After&& after);
+    // The recipient rows of the message appended to it.
+    bool ReadMailRecipients(CNBMailMessage& message);
+    bool DeleteMailRecipientRows(int32_t messageId, CNBString& reason);
+    // The MAILMSG row and its MAILRECP rows; messageId gets the row's id.
+    bool WriteMailMessageRows(CNBMailMessage& message, int32_t& messageId, CNBString& reason);
+
+public:
     // ---- end of the record operations ----
 
     // ---- Project list operations (halvorn_server_db_list.cpp) ----
