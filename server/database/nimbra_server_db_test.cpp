@@ -291,6 +291,37 @@ TEST_F(ProjectListTest, WithoutTheGlobalUsersAProjectDoesNotLoad) {
     EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
 }
 
+TEST_F(ProjectListTest, UnloadingForAConversionFreesTheNativeSlotUnlessSessionsUseIt) {
+    BuildProject("Conv");
+    const int32_t id = AddDefinition("Conv", "Conv", 1);
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    LoadAll();
+    ASSERT_EQ(m_db.GetNativeProjectsLoaded(), 1);
+    std::unique_ptr<CNBDbProject> definition = ReadRow(id);
+    definition->SetRecordID(id);
+    definition->m_bActive = false;
+    bool placed = false;
+    int32_t value = 0;
+    m_db.UpdateDbProjectInList(definition.get(), placed, value);
+    EXPECT_EQ(Status(id), kLoadStatusLoaded);
+
+    m_host.m_nSessions = 1;
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(Item(id)->UninitializeDbCache());
+    EXPECT_TRUE(HasLineWith(log.Lines(), "Unable to UnintializeDbCache."));
+    EXPECT_TRUE(m_db.GetDbCache(id)->IsInitialized());
+
+    m_host.m_nSessions = 0;
+    ASSERT_TRUE(m_db.SetProjectLoadStatus(definition.get(), kLoadStatusWaitingConversion));
+    EXPECT_EQ(Status(id), kLoadStatusWaitingConversion);
+    EXPECT_FALSE(m_db.GetDbCache(id)->IsInitialized());
+    EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
+    // Once gone, the project is not counted off a second time.
+    CNBString directory;
+    EXPECT_TRUE(m_db.DeleteDbProjectRecord(id, directory, false, nullptr));
+    EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
+}
+
 TEST_F(ProjectListTest, DeletionIsRefusedWhileBusyAndTakesAWaitingUpgradeAway) {
     BuildProject("Busy");
     const int32_t busy = AddDefinition("Busy", "Busy", 1);
