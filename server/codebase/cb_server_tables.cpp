@@ -75,16 +75,7 @@ bool CCbDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const ch
                                        CDbConnection*) {
     try {
         CNBLogMessage entry;
-        if (when != nullptr && when->IsSet()) {
-            entry.m_logDate.Assign(*when);
-        } else {
-            entry.m_logDate.SetNow();
-        }
-        entry.m_nLogLevel = static_cast<int16_t>(kind);
-        entry.m_strMessage.Assign(text);
-        entry.m_nErrorNumber = errorNumber;
-        entry.m_strDatabaseName.Assign(databaseName);
-        entry.m_strUserName.Assign(userName);
+        FillLogEntry(entry, kind, text, errorNumber, databaseName, userName, when);
 
         // A recalled id of a deleted entry takes the new one in place.
         return WriteRecordToDatabase(&entry, recordId, 0);

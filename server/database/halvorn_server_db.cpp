@@ -44,17 +44,6 @@ void GiveServerTable(CTblMgr& manager) {
 
 }  // namespace
 
-const char* const CHalvornServerDB::kRequiredTableNames[kRequiredTableCount] = {
-    COwnershipLockDesc::kTableName,
-    CServerIDDesc::kTableName,
-    CNBDatabaseDesc::kTableName,
-    CServerUsersDesc::kTableName,
-    "SERVOPTN",
-    CMessageLogDesc::kTableName,
-    CMailMessageDesc::kTableName,
-    CMailRecipientDesc::kTableName,
-    CRDBMSConnectionsDesc::kTableName};
-
 CHalvornServerDB::CHalvornServerDB()
     : m_dataTables{&m_NBDatabaseTblMgr,      &m_ServerUsersTblMgr, &m_ServerOptionsTblMgr,
                    &m_MessageLogTblMgr,      &m_MailMessageTblMgr, &m_MailRecipientTblMgr,
@@ -163,8 +152,8 @@ bool CHalvornServerDB::CreateServerTableObjects(int16_t connectionType) {
 bool CHalvornServerDB::CheckRequiredTables(CQtDbConnection& connection) {
     int32_t present = 0;
     CNBStringList missing;
-    if (!connection.FindMissingTables(kRequiredTableNames, kRequiredTableCount, present,
-                                      &missing)) {
+    if (!connection.FindMissingTables(CNBServerDbBuilder::kRequiredTableNames,
+                                      CNBServerDbBuilder::kRequiredTableCount, present, &missing)) {
         SetStatusFlags(kStatusFailed);
         LogServerDbMessage(kLogError,
                            "An error was encountered when verifying that all required server "

@@ -61,10 +61,8 @@ class CServerDbLocation;
 class CHalvornServerDB : public CConfigurableBackendServerDb {
 public:
     static constexpr const char* kServerDatabaseVersion = "7.0";
-    static constexpr int32_t kRequiredTableCount = 9;
-    // OWNERLCK, SERVERID, NBDBS, SERVUSER, SERVOPTN, MSGLOG, MAILMSG,
-    // MAILRECP, RDBMSCNCTS.
-    static const char* const kRequiredTableNames[kRequiredTableCount];
+    // The nine required tables are the builder's list
+    // (CNBServerDbBuilder::kRequiredTableNames).
     // The few operations that do not wait without limit.
     static constexpr int32_t kListLockTimeoutMs = 25000;
 
@@ -287,7 +285,6 @@ private:
     // The relational SERVERID table while the manager holds it: its claim is
     // cleared before the database moves.
     CQtDbTblServerID* m_pRDBMSServerIDTable = nullptr;
-
 
     // ---- Project list helpers (halvorn_server_db_list.cpp) ----
 protected:

@@ -42,7 +42,7 @@ TEST(HalvornServerDbTest, AMissingNativeServerDatabaseIsBuiltBeforeItOpens) {
     nb_log_test::LogCapture log;
     NBTestServerDB db;
     ASSERT_TRUE(db.Initialize(kConnectionTypeNative));
-    for (const char* name : CHalvornServerDB::kRequiredTableNames) {
+    for (const char* name : CNBServerDbBuilder::kRequiredTableNames) {
         EXPECT_TRUE(fs::exists(location.ServerDir() + name + ".NBT")) << name;
     }
     EXPECT_STREQ(db.GetStoredVersion().GetText(), "7.0");

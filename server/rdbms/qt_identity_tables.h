@@ -75,4 +75,7 @@ private:
     // Initialises on the manager and reads the stored UUID; false with the
     // reason as the last error text.
     bool ReadHolder(CCurrentDBConnectionMgr* manager, CNBString& storedUUID);
+    // Runs a lock operation; an exception is logged and answers false.
+    template <class Op>
+    bool GuardLock(Op&& op);
 };

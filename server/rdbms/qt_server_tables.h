@@ -78,7 +78,6 @@ public:
     bool ClearLogByDate(const CHVBaseDateTime& when) override;
 
 private:
-    bool InsertEntry(int32_t& recordId, const CNBLogMessage& entry);
     bool RunDelete(const char* operation, const CHVBaseDateTime* upTo);
 };
 

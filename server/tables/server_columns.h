@@ -150,3 +150,20 @@ struct CMailRecipientColumns {
         }
     }
 };
+
+// A log entry from the logging call's values; an unset or missing date
+// stamps the current time.
+inline void FillLogEntry(CNBLogMessage& entry, int32_t kind, const char* text, int32_t errorNumber,
+                         const char* databaseName, const char* userName,
+                         const CHVBaseDateTime* when) {
+    if (when != nullptr && when->IsSet()) {
+        entry.m_logDate.Assign(*when);
+    } else {
+        entry.m_logDate.SetNow();
+    }
+    entry.m_nLogLevel = static_cast<int16_t>(kind);
+    entry.m_strMessage.Assign(text);
+    entry.m_nErrorNumber = errorNumber;
+    entry.m_strDatabaseName.Assign(databaseName);
+    entry.m_strUserName.Assign(userName);
+}
