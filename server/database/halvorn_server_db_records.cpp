@@ -75,9 +75,14 @@ bool MakeNewProjectUUID(CNBString& target) {
 }
 
 // A project folder may not be reached through "." or "..", nor be hidden:
-// no part of its path starts with a dot.
-bool IsAcceptableProjectDirectory(const CNBString& directory) {
-    const std::string path(directory.GetText());
+// no part of its path starts with a dot. A native project names its folder:
+// an empty name would be the project folder itself.
+bool IsAcceptableProjectDirectory(const CNBDbProject& project) {
+    const std::string path(project.m_strDirectory.GetText());
+    if (project.m_nProjectType == CNBDbProject::kNativeProject &&
+        path.find_first_not_of(" \t") == std::string::npos) {
+        return false;
+    }
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("/\\", start);
@@ -208,7 +213,9 @@ bool CHalvornServerDB::DontWarnAboutSuperUserPassword() {
 uint8_t CHalvornServerDB::ValidateUserLogin(const char* loginName) {
     uint8_t answer = 255;
     RunLocked({.place = "CHalvornServerDB::ValidateUserLogin"}, [&] {
-        if (m_ServerUsersTblMgr.Top() && m_ServerUsersTblMgr.GetUndeletedRecordCount() < 1) {
+        // A relational table without rows answers false to Top.
+        m_ServerUsersTblMgr.Top();
+        if (m_ServerUsersTblMgr.GetUndeletedRecordCount() == 0) {
             answer = 128;
             return true;
         }
@@ -784,7 +791,7 @@ int32_t CHalvornServerDB::SaveDbProjectRecord(CNBDbProject* project, CNBString& 
             reason.Assign("an invalid object was encountered in the list.");
             return false;
         }
-        if (!IsAcceptableProjectDirectory(project->m_strDirectory)) {
+        if (!IsAcceptableProjectDirectory(*project)) {
             reason.Assign("the project directory name is invalid.");
             return false;
         }

@@ -228,8 +228,9 @@ protected:
 };
 
 TEST_P(ServerDbLogTest, PagedReadFiltersOnePageAndCountsEveryLiveRow) {
+    // Cleared rows stay in the table but are not counted.
+    AddEntries(7);
     ASSERT_TRUE(m_db.DeleteAllLogMessages());
-    ASSERT_TRUE(m_db.m_MessageLogTblMgr.PackDatabaseTable());
     AddEntries(1200);
     ASSERT_EQ(LiveEntries(), 1200);
 
@@ -506,7 +507,7 @@ TEST_P(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
         std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})")))
         << project.m_strProjectUUID.GetText();
     if (IsNative()) {
-        EXPECT_EQ(std::string(full.GetText()), m_location->Path("NBDbs/uuid/"));
+        EXPECT_EQ(std::string(full.GetText()), m_location->ServerDir() + "NBDbs/uuid/");
     }
 
     // An existing project keeps what it has.
@@ -519,10 +520,22 @@ TEST_P(ServerDbProjectTest, NewProjectTakesAFreeListOrderVersionAndUUID) {
 }
 
 TEST_P(ServerDbProjectTest, HiddenAndRelativeFolderNamesAreRefused) {
-    for (const char* name : {".", "..", ".hidden", "../escape", "a/../b", "/srv/.x/p"}) {
-        nb_log_test::LogCapture capture;
-        EXPECT_EQ(Save(name, 0), -1) << name;
-        EXPECT_EQ(capture.Lines().size(), 1u) << name;
+    for (const char* name : {".", "..", ".hidden", "../escape", "a/../b", "/srv/.x/p", "", " "}) {
+        for (bool raw : {false, true}) {
+            CNBDbProject project;
+            if (raw) {
+                project.m_strDirectory.Assign(name);
+            } else {
+                project.SetDbPath(name);
+            }
+            nb_log_test::LogCapture capture;
+            CNBString full;
+            EXPECT_EQ(m_db.SaveDbProjectRecord(&project, full), -1) << name;
+            EXPECT_EQ(capture.Lines(),
+                      (std::vector<std::string>{"2 Unable to save database project record "
+                                                "because the project directory name is invalid."}))
+                << name;
+        }
     }
     EXPECT_TRUE(Orders().empty());
     EXPECT_NE(Save("a.b", 0), -1);

@@ -6,6 +6,7 @@
 
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
+#include "server/database/db_list.h"
 #include "server/database/nimbra_server_db.h"
 #include "server/database/server_db_test_support.h"
 
@@ -13,7 +14,7 @@ namespace nb_nimbra_server_db_records_test {
 
 using nb_server_db_test::NBNativeServerDb;
 
-class GlobalUserSyncTest : public ::testing::Test {
+class NimbraServerDbRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_location.Ok());
@@ -53,7 +54,7 @@ protected:
     CNimbraServerDB m_db;
 };
 
-TEST_F(GlobalUserSyncTest, ServerUsersFollowTheirGlobalUsers) {
+TEST_F(NimbraServerDbRecordsTest, ServerUsersFollowTheirGlobalUsers) {
     AddServerUser("kim", "old-hash");
     AddServerUser("same", "same-hash");
     AddServerUser("bob", "bob-hash");
@@ -75,6 +76,32 @@ TEST_F(GlobalUserSyncTest, ServerUsersFollowTheirGlobalUsers) {
     EXPECT_FALSE(m_db.UpdateServerUsersFromGlobalUserList(nullptr));
     CNimbraServerDB closed;
     EXPECT_FALSE(closed.UpdateServerUsersFromGlobalUserList(&global));
+}
+
+TEST_F(NimbraServerDbRecordsTest, ProjectDefinitionsCarryTheirListItemsLoadStatus) {
+    CNBDbProject project;
+    project.SetDbPath("listed");
+    CNBString full;
+    const int32_t id = m_db.SaveDbProjectRecord(&project, full);
+    ASSERT_NE(id, -1);
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    int32_t status = -1;
+    CNBString text;
+    {
+        CNBMutexMgr guard(&m_db.GetDbList()->GetListMutex());
+        ASSERT_TRUE(guard.GetLock(CHVDbList::kListLockMs));
+        CHVDbListItem* item = m_db.GetDbList()->FindItemByProjectId(id);
+        ASSERT_NE(item, nullptr);
+        item->SetLoadStatus(kLoadStatusLoadFailed);
+        status = item->m_nLoadStatus;
+        item->GetLoadStatusText(text);
+    }
+    CNBDbProjectList list;
+    ASSERT_TRUE(m_db.ReadAllDbProjectsIntoList(&list));
+    ASSERT_NE(list.FindProject(id), nullptr);
+    EXPECT_EQ(list.FindProject(id)->m_nLoadStatus, status);
+    EXPECT_EQ(list.FindProject(id)->m_strLoadStatusText, text);
+    EXPECT_FALSE(text.IsEmpty());
 }
 
 }  // namespace nb_nimbra_server_db_records_test
