@@ -10,11 +10,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
 
 #include "common/log_test_support.h"
 #include "common/registry/nb_registry.h"
@@ -28,6 +34,8 @@
 #include "server/database/db_builder_test_support.h"
 #include "server/database/db_list.h"
 #include "server/database/nimbra_server_db.h"
+#include "server/database/server_db_builder.h"
+#include "server/database/server_db_location_validator.h"
 #include "server/database/server_db_test_support.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "tests/support/temp_folder.h"
@@ -429,6 +437,82 @@ TEST(ServerDbConnectionNamesPgTest, TheServersOwnConnectionIsNamedForIt) {
     ASSERT_TRUE(db.Initialize(kConnectionTypeODBC));
     EXPECT_EQ(ConnectionName(db), "ServerConnection_0");
     db.CloseAllDatabases();
+}
+
+// The short-lived connections are seen while they wait: another session
+// holds a table they need locked, and the test looks for the name among
+// the open connections meanwhile.
+TEST(ServerDbConnectionNamesPgTest, ShortLivedConnectionsAreNamedForWhatTheyDo) {
+    NBPgServerDb pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    NBTestServerDB logging;
+    ASSERT_TRUE(logging.Initialize(kConnectionTypeODBC));
+    CDBConnectionSmartPtr open;
+    ASSERT_TRUE(logging.GetDBConnection(open) && open.StartTransaction());
+    CServerDbLocation location;
+    PgLocation(location, pg);
+    struct Case {
+        const char* name;
+        const char* lockedTable;
+        std::function<void()> operation;
+    } cases[] = {
+        {"LogMessageConnection_0", "MSGLOG",
+         [&] {
+             logging.WriteLogMessage(kLogError, "named", 0, "Server Database", nullptr, nullptr);
+         }},
+        {"ServerDBCreationConnection_0", "SERVERID",
+         [&] {
+             NBTestServerDB db;
+             CNBString error;
+             db.SetServerIDForNewLocation(location, error);
+         }},
+        {"ServerDBCreationConnection_0", "OWNERLCK",
+         [&] {
+             CNBServerDbBuilder builder(false);
+             builder.SetLocation(location);
+             builder.BuildServerDb();
+         }},
+        {"ServerDbTestConnection_0", "OWNERLCK",
+         [&] {
+             CServerDbLocationValidator validator(location);
+             validator.ValidateForChangeTo(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.lockedTable);
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QODBC", "AuditTableLocker");
+        locker.setDatabaseName(QString::fromStdString(pg.Pg().DataSource()));
+        locker.setUserName(QString::fromStdString(pg.Pg().User()));
+        locker.setPassword(QString::fromStdString(pg.Pg().Password()));
+        ASSERT_TRUE(locker.open());
+        ASSERT_TRUE(locker.transaction());
+        QSqlQuery lock(locker);
+        ASSERT_TRUE(
+            lock.exec(QString("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(c.lockedTable)));
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            c.operation();
+            done = true;
+        });
+        const QString wanted = QString::fromLatin1(c.name);
+        bool seen = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seen && !done && std::chrono::steady_clock::now() < until) {
+            seen = QSqlDatabase::connectionNames().contains(wanted);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(seen);
+        locker.rollback();
+        worker.join();
+        lock = QSqlQuery();
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase("AuditTableLocker");
+        EXPECT_FALSE(QSqlDatabase::connectionNames().contains(wanted));
+    }
+    EXPECT_TRUE(open.RollbackTransaction());
+    open.ReleaseDBConnection();
+    logging.CloseAllDatabases();
 }
 
 // ---- Statement files ------------------------------------------------------------
