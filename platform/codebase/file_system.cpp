@@ -281,6 +281,39 @@ void CNBCachePool::MakeRoom(size_t incoming) {
     }
 }
 
+namespace {
+
+// Block buffers are allocated in whole pages, so that the tables' blocks of
+// nearly one page (a page's worth of whole records) share one size and an
+// evicted buffer of one table serves a miss of another.
+size_t SpareCapacity(size_t size) {
+    constexpr size_t kPage = 4096;
+    return (size + kPage - 1) / kPage * kPage;
+}
+
+}  // namespace
+
+void CNBCachePool::PutSpare(std::unique_ptr<char[]> bytes, size_t size) {
+    // A few: a miss makes room for one block, seldom for more.
+    constexpr size_t kMaxSpares = 4;
+    if (m_spares.size() == kMaxSpares) {
+        m_spares.erase(m_spares.begin());
+    }
+    m_spares.push_back({std::move(bytes), SpareCapacity(size)});
+}
+
+std::unique_ptr<char[]> CNBCachePool::TakeSpare(size_t size) {
+    const size_t capacity = SpareCapacity(size);
+    for (auto it = m_spares.rbegin(); it != m_spares.rend(); ++it) {
+        if (it->m_nSize == capacity) {
+            std::unique_ptr<char[]> bytes = std::move(it->m_bytes);
+            m_spares.erase(std::next(it).base());
+            return bytes;
+        }
+    }
+    return std::make_unique_for_overwrite<char[]>(capacity);
+}
+
 // --- block cache -------------------------------------------------------------
 
 CNBBlockCache::CNBBlockCache(CNBFile& file, uint64_t base, size_t blockSize, size_t budgetBytes)
@@ -342,7 +375,7 @@ bool CNBBlockCache::EvictFromPool(uint64_t index) {
         return false;
     }
     m_pPool->Remove(found->second.m_entry);
-    m_spare = std::move(found->second.m_data);
+    m_pPool->PutSpare(std::move(found->second.m_data), m_nBlockSize);
     m_blocks.erase(found);
     m_nCached -= m_nBlockSize;
     if (index == m_nLastIndex) {
@@ -374,14 +407,13 @@ int32_t CNBBlockCache::Fetch(uint64_t index, CBlock*& block) {
     } else {
         // Made before the block is added, so the block in use is never the victim.
         m_pPool->MakeRoom(m_nBlockSize);
-        std::unique_ptr<char[]> bytes =
-            m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
+        std::unique_ptr<char[]> bytes = m_pPool->TakeSpare(m_nBlockSize);
         size_t valid = 0;
         const uint64_t start = m_nBase + index * m_nBlockSize;
         if (start < m_nEnd) {
             const int64_t got = m_file.ReadAt(start, bytes.get(), m_nBlockSize);
             if (got < 0) {
-                m_spare = std::move(bytes);
+                m_pPool->PutSpare(std::move(bytes), m_nBlockSize);
                 return static_cast<int32_t>(got);
             }
             valid = static_cast<size_t>(got);
@@ -437,8 +469,7 @@ int32_t CNBBlockCache::Prefetch(const std::vector<uint64_t>& offsets) {
             const size_t from = k * m_nBlockSize;
             const size_t valid = static_cast<size_t>(std::clamp<int64_t>(
                 got - static_cast<int64_t>(from), 0, static_cast<int64_t>(m_nBlockSize)));
-            auto bytes =
-                m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
+            auto bytes = m_pPool->TakeSpare(m_nBlockSize);
             std::memcpy(bytes.get(), run.data() + from, valid);
             Insert(wanted[i + k], std::move(bytes), valid);
         }
