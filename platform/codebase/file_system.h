@@ -216,6 +216,11 @@ private:
 
     bool EvictFromPool(uint64_t index) override;
     int32_t Fetch(uint64_t index, CBlock*& block);
+    // How many blocks from a missing `index` one read loads (1 unless the
+    // misses walk forward); none of them is cached.
+    size_t ReadAheadCount(uint64_t index);
+    // Loads the n neighbouring blocks from `first`, none of them cached.
+    int32_t LoadRun(uint64_t first, size_t n);
     CBlock& Insert(uint64_t index, std::unique_ptr<char[]> bytes, size_t valid);
     int32_t WriteBack(uint64_t index, CBlock& block);
     void MoveTo(CNBCachePool& pool);
@@ -231,6 +236,9 @@ private:
     std::vector<uint64_t> m_dirty;  // blocks made dirty since the last Flush, repeats allowed
     uint64_t m_nLastIndex = UINT64_MAX;
     CBlock* m_pLast = nullptr;
+    uint64_t m_nNextMiss = UINT64_MAX;  // the block after the last miss's read
+    size_t m_nAhead = 1;                // blocks the last miss read
+    std::vector<char> m_run;            // a read of several blocks, before they are split
 };
 
 }  // namespace nbcb
