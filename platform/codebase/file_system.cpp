@@ -281,6 +281,39 @@ void CNBCachePool::MakeRoom(size_t incoming) {
     }
 }
 
+namespace {
+
+// Block buffers are allocated in whole pages, so that the tables' blocks of
+// nearly one page (a page's worth of whole records) share one size and an
+// evicted buffer of one table serves a miss of another.
+size_t SpareCapacity(size_t size) {
+    constexpr size_t kPage = 4096;
+    return (size + kPage - 1) / kPage * kPage;
+}
+
+}  // namespace
+
+void CNBCachePool::PutSpare(std::unique_ptr<char[]> bytes, size_t size) {
+    // A few: a miss makes room for one block, seldom for more.
+    constexpr size_t kMaxSpares = 4;
+    if (m_spares.size() == kMaxSpares) {
+        m_spares.erase(m_spares.begin());
+    }
+    m_spares.push_back({std::move(bytes), SpareCapacity(size)});
+}
+
+std::unique_ptr<char[]> CNBCachePool::TakeSpare(size_t size) {
+    const size_t capacity = SpareCapacity(size);
+    for (auto it = m_spares.rbegin(); it != m_spares.rend(); ++it) {
+        if (it->m_nSize == capacity) {
+            std::unique_ptr<char[]> bytes = std::move(it->m_bytes);
+            m_spares.erase(std::next(it).base());
+            return bytes;
+        }
+    }
+    return std::make_unique_for_overwrite<char[]>(capacity);
+}
+
 // --- block cache -------------------------------------------------------------
 
 CNBBlockCache::CNBBlockCache(CNBFile& file, uint64_t base, size_t blockSize, size_t budgetBytes)
@@ -342,7 +375,7 @@ bool CNBBlockCache::EvictFromPool(uint64_t index) {
         return false;
     }
     m_pPool->Remove(found->second.m_entry);
-    m_spare = std::move(found->second.m_data);
+    m_pPool->PutSpare(std::move(found->second.m_data), m_nBlockSize);
     m_blocks.erase(found);
     m_nCached -= m_nBlockSize;
     if (index == m_nLastIndex) {
@@ -372,24 +405,70 @@ int32_t CNBBlockCache::Fetch(uint64_t index, CBlock*& block) {
         block = &found->second;
         m_pPool->Touch(block->m_entry);
     } else {
-        // Made before the block is added, so the block in use is never the victim.
-        m_pPool->MakeRoom(m_nBlockSize);
-        std::unique_ptr<char[]> bytes =
-            m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
+        const int32_t rc = LoadRun(index, ReadAheadCount(index));
+        if (rc != kOk) {
+            return rc;
+        }
+        block = &m_blocks.find(index)->second;
+    }
+    m_nLastIndex = index;
+    m_pLast = block;
+    return kOk;
+}
+
+size_t CNBBlockCache::ReadAheadCount(uint64_t index) {
+    // A miss right after the previous miss's blocks, or after a cached block
+    // the walk passed, is a walk forward: each such miss reads twice as far
+    // ahead, up to kMaxReadAhead, so a walk over a file costs a few large
+    // reads instead of one read per block. Any other miss reads its block
+    // alone.
+    constexpr size_t kMaxReadAhead = 128 << 10;
+    const bool forward = index == m_nNextMiss || (index > 0 && m_blocks.contains(index - 1));
+    m_nAhead = forward ? std::max<size_t>(2, m_nAhead * 2) : 1;
+    const size_t most =
+        std::max<size_t>(1, std::min(kMaxReadAhead, m_pPool->Budget() / 4) / m_nBlockSize);
+    m_nAhead = std::min(m_nAhead, most);
+    size_t n = 1;
+    while (n < m_nAhead && m_nBase + (index + n) * m_nBlockSize < m_nEnd &&
+           !m_blocks.contains(index + n)) {
+        ++n;
+    }
+    m_nNextMiss = index + n;
+    return n;
+}
+
+int32_t CNBBlockCache::LoadRun(uint64_t first, size_t n) {
+    // Made before the blocks are added, so the block in use is never the victim.
+    m_pPool->MakeRoom(n * m_nBlockSize);
+    const uint64_t start = m_nBase + first * m_nBlockSize;
+    if (n == 1) {
+        std::unique_ptr<char[]> bytes = m_pPool->TakeSpare(m_nBlockSize);
         size_t valid = 0;
-        const uint64_t start = m_nBase + index * m_nBlockSize;
         if (start < m_nEnd) {
             const int64_t got = m_file.ReadAt(start, bytes.get(), m_nBlockSize);
             if (got < 0) {
-                m_spare = std::move(bytes);
+                m_pPool->PutSpare(std::move(bytes), m_nBlockSize);
                 return static_cast<int32_t>(got);
             }
             valid = static_cast<size_t>(got);
         }
-        block = &Insert(index, std::move(bytes), valid);
+        Insert(first, std::move(bytes), valid);
+        return kOk;
     }
-    m_nLastIndex = index;
-    m_pLast = block;
+    m_run.resize(n * m_nBlockSize);
+    const int64_t got = m_file.ReadAt(start, m_run.data(), m_run.size());
+    if (got < 0) {
+        // The blocks ahead are no reason to fail the one asked for.
+        return LoadRun(first, 1);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const size_t from = k * m_nBlockSize;
+        const size_t valid = static_cast<size_t>(std::clamp<int64_t>(
+            got - static_cast<int64_t>(from), 0, static_cast<int64_t>(m_nBlockSize)));
+        auto bytes = m_pPool->TakeSpare(m_nBlockSize);
+        std::memcpy(bytes.get(), m_run.data() + from, valid);
+        Insert(first + k, std::move(bytes), valid);
+    }
     return kOk;
 }
 
@@ -410,37 +489,14 @@ int32_t CNBBlockCache::Prefetch(const std::vector<uint64_t>& offsets) {
             wanted.push_back(index);
         }
     }
-    std::vector<char> run;
     for (size_t i = 0; i < wanted.size();) {
         size_t j = i + 1;
         while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1) {
             ++j;
         }
-        const size_t n = j - i;
-        if (n == 1) {
-            CBlock* block = nullptr;
-            const int32_t rc = Fetch(wanted[i], block);
-            if (rc != kOk) {
-                return rc;
-            }
-            i = j;
-            continue;
-        }
-        m_pPool->MakeRoom(n * m_nBlockSize);
-        run.resize(n * m_nBlockSize);
-        const int64_t got =
-            m_file.ReadAt(m_nBase + wanted[i] * m_nBlockSize, run.data(), run.size());
-        if (got < 0) {
-            return static_cast<int32_t>(got);
-        }
-        for (size_t k = 0; k < n; ++k) {
-            const size_t from = k * m_nBlockSize;
-            const size_t valid = static_cast<size_t>(std::clamp<int64_t>(
-                got - static_cast<int64_t>(from), 0, static_cast<int64_t>(m_nBlockSize)));
-            auto bytes =
-                m_spare ? std::move(m_spare) : std::make_unique_for_overwrite<char[]>(m_nBlockSize);
-            std::memcpy(bytes.get(), run.data() + from, valid);
-            Insert(wanted[i + k], std::move(bytes), valid);
+        const int32_t rc = LoadRun(wanted[i], j - i);
+        if (rc != kOk) {
+            return rc;
         }
         i = j;
     }

@@ -151,11 +151,21 @@ public:
     // Evicts the least recently used entries until `incoming` more bytes fit
     // the budget and the process cap, or nothing more can go.
     void MakeRoom(size_t incoming);
+    // An evicted block's buffer, kept for the next miss of any cache of the
+    // pool: the cache that evicts is seldom the one that needs a block.
+    void PutSpare(std::unique_ptr<char[]> bytes, size_t size);
+    // A kept buffer for a block of `size` bytes, or a new one.
+    std::unique_ptr<char[]> TakeSpare(size_t size);
 
 private:
+    struct CSpare {
+        std::unique_ptr<char[]> m_bytes;
+        size_t m_nSize;
+    };
     size_t m_nBudget;
     size_t m_nBytes = 0;
-    std::list<CEntry> m_lru;  // most recent first
+    std::list<CEntry> m_lru;       // most recent first
+    std::vector<CSpare> m_spares;  // a few, outside the budget
 };
 
 // A write-back cache of fixed-size blocks over one file. Block i covers the
@@ -206,6 +216,11 @@ private:
 
     bool EvictFromPool(uint64_t index) override;
     int32_t Fetch(uint64_t index, CBlock*& block);
+    // How many blocks from a missing `index` one read loads (1 unless the
+    // misses walk forward); none of them is cached.
+    size_t ReadAheadCount(uint64_t index);
+    // Loads the n neighbouring blocks from `first`, none of them cached.
+    int32_t LoadRun(uint64_t first, size_t n);
     CBlock& Insert(uint64_t index, std::unique_ptr<char[]> bytes, size_t valid);
     int32_t WriteBack(uint64_t index, CBlock& block);
     void MoveTo(CNBCachePool& pool);
@@ -218,10 +233,12 @@ private:
     size_t m_nCached = 0;
     uint64_t m_nEnd = 0;
     std::unordered_map<uint64_t, CBlock> m_blocks;
-    std::vector<uint64_t> m_dirty;    // blocks made dirty since the last Flush, repeats allowed
-    std::unique_ptr<char[]> m_spare;  // an evicted block's buffer, for the next miss
+    std::vector<uint64_t> m_dirty;  // blocks made dirty since the last Flush, repeats allowed
     uint64_t m_nLastIndex = UINT64_MAX;
     CBlock* m_pLast = nullptr;
+    uint64_t m_nNextMiss = UINT64_MAX;  // the block after the last miss's read
+    size_t m_nAhead = 1;                // blocks the last miss read
+    std::vector<char> m_run;            // a read of several blocks, before they are split
 };
 
 }  // namespace nbcb

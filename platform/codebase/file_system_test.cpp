@@ -155,5 +155,82 @@ TEST_F(FileSystemTest, ProcessCapBoundsEveryCache) {
     CNBCacheBudget::SetProcessCap(oldCap);
 }
 
+// Counts the reads that reach the file.
+class CCountingFile final : public CNBFile {
+public:
+    explicit CCountingFile(CNBFile& real) : m_real(real) {}
+    int64_t ReadAt(uint64_t offset, void* data, size_t size) override {
+        ++m_nReads;
+        return m_real.ReadAt(offset, data, size);
+    }
+    int32_t WriteAt(uint64_t offset, const void* data, size_t size) override {
+        return m_real.WriteAt(offset, data, size);
+    }
+    int64_t Size() override { return m_real.Size(); }
+    int32_t Truncate(uint64_t size) override { return m_real.Truncate(size); }
+    int32_t Sync() override { return m_real.Sync(); }
+    int32_t TryLock(NBLockKind kind) override { return m_real.TryLock(kind); }
+    int32_t Unlock() override { return m_real.Unlock(); }
+    const std::string& Path() const override { return m_real.Path(); }
+
+    int m_nReads = 0;
+
+private:
+    CNBFile& m_real;
+};
+
+TEST_F(FileSystemTest, BlockCacheReadsAheadOnlyWhenAWalkGoesForward) {
+    // 64 blocks of 16 bytes, each filled with its own letter.
+    constexpr size_t kBlock = 16;
+    constexpr uint64_t kBlocks = 64;
+    std::string content;
+    for (uint64_t i = 0; i < kBlocks; ++i) {
+        content += std::string(kBlock, static_cast<char>('a' + i % 26));
+    }
+    const std::string path = m_folder.Path("AHEAD.BIN");
+    WriteWholeFile(path, content);
+    std::unique_ptr<CNBFile> real = OpenOk(path, NBOpenMode::kReadWrite);
+    CCountingFile file(*real);
+    char bytes[kBlock];
+
+    {
+        // Every third block: each miss reads its own block and no more.
+        CNBBlockCache cache(file, 0, kBlock, 1 << 20);
+        for (uint64_t i = 0; i < kBlocks; i += 3) {
+            ASSERT_EQ(cache.Read(i * kBlock, bytes, kBlock), kOk);
+            EXPECT_EQ(std::string(bytes, kBlock), content.substr(i * kBlock, kBlock));
+        }
+        EXPECT_EQ(file.m_nReads, 22);
+        EXPECT_EQ(cache.CachedBytes(), 22 * kBlock);
+    }
+
+    // A forward walk takes a few reads, and a written block it meets keeps
+    // what was written rather than the file's older bytes.
+    file.m_nReads = 0;
+    {
+        CNBBlockCache cache(file, 0, kBlock, 1 << 20);
+        ASSERT_EQ(cache.Write(20 * kBlock, "WRITTEN-NOT-SYNC", kBlock), kOk);
+        std::string expected = content;
+        expected.replace(20 * kBlock, kBlock, "WRITTEN-NOT-SYNC");
+        for (uint64_t at = 0; at < kBlocks * kBlock; at += 4) {
+            ASSERT_EQ(cache.Read(at, bytes, 4), kOk);
+            ASSERT_EQ(std::string(bytes, 4), expected.substr(at, 4)) << at;
+        }
+        EXPECT_LE(file.m_nReads, 12);
+        EXPECT_EQ(cache.CachedBytes(), kBlocks * kBlock);
+        ASSERT_EQ(cache.Flush(), kOk);
+        EXPECT_EQ(ReadWholeFile(path), expected);
+    }
+
+    // A pool with room for a few blocks reads no further ahead than it keeps.
+    {
+        CNBBlockCache cache(file, 0, kBlock, 4 * kBlock);
+        for (uint64_t at = 0; at < kBlocks * kBlock; at += kBlock) {
+            ASSERT_EQ(cache.Read(at, bytes, kBlock), kOk);
+            EXPECT_LE(cache.CachedBytes(), 4 * kBlock);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nbcb
