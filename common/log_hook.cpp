@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,35 @@ void DefaultLog(int32_t kind, const char* text, int32_t errorNumber, const char*
 std::atomic<NBLogHook> g_logHook{&DefaultLog};
 std::atomic<NBDebugSignalHook> g_debugHook{nullptr};
 
+struct SDeferredEntry {
+    int32_t kind;
+    std::string text;
+    int32_t errorNumber;
+    bool hasDbDir;
+    std::string dbDir;
+    bool hasUserName;
+    std::string userName;
+};
+
+struct SDeferredLog {
+    int32_t depth = 0;
+    std::vector<SDeferredEntry> entries;
+};
+
+thread_local SDeferredLog t_deferredLog;
+
+bool DeferEntry(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
+                const char* userName) {
+    try {
+        t_deferredLog.entries.push_back({kind, text, errorNumber, dbDir != nullptr,
+                                         dbDir ? dbDir : "", userName != nullptr,
+                                         userName ? userName : ""});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 NBLogHook SetLogServerMessageHook(NBLogHook hook) {
@@ -37,6 +67,10 @@ NBLogHook SetLogServerMessageHook(NBLogHook hook) {
 
 void LogServerMessage(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
                       const char* userName) {
+    if (t_deferredLog.depth > 0 &&
+        DeferEntry(kind, text ? text : "", errorNumber, dbDir, userName)) {
+        return;
+    }
     g_logHook.load()(kind, text ? text : "", errorNumber, dbDir, userName);
 }
 
@@ -58,5 +92,26 @@ NBDebugSignalHook SetDebugSignalHook(NBDebugSignalHook hook) {
 void DebugSignal(const char* text) {
     if (NBDebugSignalHook hook = g_debugHook.load()) {
         hook(text);
+    }
+}
+
+NBDeferredLogScope::NBDeferredLogScope() {
+    ++t_deferredLog.depth;
+}
+
+NBDeferredLogScope::~NBDeferredLogScope() {
+    if (--t_deferredLog.depth > 0) {
+        return;
+    }
+    std::vector<SDeferredEntry> entries;
+    entries.swap(t_deferredLog.entries);
+    try {
+        for (const SDeferredEntry& entry : entries) {
+            g_logHook.load()(entry.kind, entry.text.c_str(), entry.errorNumber,
+                             entry.hasDbDir ? entry.dbDir.c_str() : nullptr,
+                             entry.hasUserName ? entry.userName.c_str() : nullptr);
+        }
+    } catch (...) {
+        // Logging must never take its caller down.
     }
 }

@@ -34,3 +34,20 @@ void LogUnexpectedError(int32_t kind, const char* place, int32_t errorNumber = 0
 using NBDebugSignalHook = void (*)(const char* text);
 NBDebugSignalHook SetDebugSignalHook(NBDebugSignalHook hook);
 void DebugSignal(const char* text);
+
+// While one lives, what this thread logs is held back and goes out when the
+// outermost one ends. A thread that holds a lock the logger's own lock must
+// come before (the server's message log is written under the server-database
+// lock) declares one before taking that lock, so it logs once it let go.
+//
+//     NBDeferredLogScope deferLog;          // declared first, ends last
+//     CNBMutexMgr guard(&innerLock);
+//     guard.GetLock(-1);
+//     LogServerMessage(kLogError, "...");   // written after the unlock
+class NBDeferredLogScope {
+public:
+    NBDeferredLogScope();
+    ~NBDeferredLogScope();
+    NBDeferredLogScope(const NBDeferredLogScope&) = delete;
+    NBDeferredLogScope& operator=(const NBDeferredLogScope&) = delete;
+};

@@ -476,6 +476,10 @@ CDBConnectionPool::CDBConnectionPool(int32_t lockWaitMs) : m_nLockWaitMs(lockWai
 CDBConnectionPool::~CDBConnectionPool() = default;
 
 bool CDBConnectionPool::AddRDBMSConnection(const CNBDbRDBMSConnection& definition) {
+    // What the pool logs goes out once its lock is let go, here and in every
+    // method that takes it: the pool lock comes after the server-database
+    // lock, which writing the log takes.
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
         LogServerMessage(kLogError,
@@ -490,6 +494,7 @@ bool CDBConnectionPool::AddRDBMSConnection(const CNBDbRDBMSConnection& definitio
 }
 
 bool CDBConnectionPool::RemoveRDBMSConnection(int32_t definitionId) {
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(-1)) {
         LogServerMessage(kLogError,
@@ -507,6 +512,7 @@ bool CDBConnectionPool::RemoveRDBMSConnection(int32_t definitionId) {
 }
 
 bool CDBConnectionPool::FreeResourcesForConnection(int32_t definitionId) {
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
         LogServerMessage(
@@ -525,6 +531,7 @@ bool CDBConnectionPool::IsConnUUIDUnique(const char* connUUID, int32_t definitio
     if (*connUUID == '\0') {
         return true;
     }
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
         LogServerMessage(kLogUnusualActivity,
@@ -542,6 +549,7 @@ bool CDBConnectionPool::IsConnUUIDUnique(const char* connUUID, int32_t definitio
 }
 
 CDbConnection* CDBConnectionPool::GetDBConnection(int32_t definitionId, uint8_t& status) {
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(m_nLockWaitMs)) {
         LogServerMessage(kLogError,
@@ -569,6 +577,7 @@ bool CDBConnectionPool::ReturnDBConnection(CDbConnection* connection) {
     // A timed wait here would leave the connection counted as lent for good;
     // the pool lock is innermost, so waiting cannot deadlock.
     const auto start = std::chrono::steady_clock::now();
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(-1)) {
         LogServerMessage(kLogError,
@@ -601,6 +610,7 @@ void CDBConnectionPool::ValidateConnections(int32_t intervalMinutes) {
     // are closed after the lock is let go.
     std::vector<Batch> batches;
     {
+        NBDeferredLogScope deferLog;
         CNBMutexMgr guard(&m_lock, true);
         if (!guard.GetLock(m_nLockWaitMs)) {
             LogServerMessage(kLogUnusualActivity,
@@ -620,6 +630,7 @@ void CDBConnectionPool::ValidateConnections(int32_t intervalMinutes) {
         CDBConnectionManager::CheckConnections(batch.connections, intervalMinutes);
     }
     // Like returning: the connections must not stay out of their manager.
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(-1)) {
         LogServerMessage(kLogError,
@@ -638,6 +649,7 @@ void CDBConnectionPool::ValidateConnections(int32_t intervalMinutes) {
 }
 
 void CDBConnectionPool::RemoveAllConnections() {
+    NBDeferredLogScope deferLog;
     CNBMutexMgr guard(&m_lock, true);
     if (!guard.GetLock(-1)) {
         return;

@@ -599,6 +599,8 @@ void CHalvornServerDB::CloseAllDatabases() {
             return;
         }
         if (m_pDbList) {
+            // The caches log as they close; the list lock is let go first.
+            NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
             if (!listLock.GetLock(kListLockTimeoutMs)) {
                 LogServerDbMessage(kLogWarning,

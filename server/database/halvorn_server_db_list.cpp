@@ -168,6 +168,9 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
         std::unique_ptr<CNBDbProject> toStore;
         CNBString oldVersion;
         {
+            // The log is written under the server-database lock: the list
+            // lock goes first.
+            NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
             CHVDbListItem* item = LockStatusItem(listLock, definition->GetRecordID());
             if (item == nullptr) {
@@ -226,6 +229,7 @@ bool CHalvornServerDB::SetProjectLoadStatus(int32_t projectId, const char* detai
         return false;
     }
     try {
+        NBDeferredLogScope deferLog;
         CNBMutexMgr listLock(&m_pDbList->GetListMutex());
         CHVDbListItem* item = LockStatusItem(listLock, projectId);
         if (item != nullptr) {
@@ -285,6 +289,7 @@ void CHalvornServerDB::UpdateDbProjectInList(CNBDbProject* definition, bool& pla
         bool added = false;
         int32_t unloadConnection = 0;
         {
+            NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
             if (!listLock.GetLock(kListLockTimeoutMs)) {
                 LogServerDbMessage(kLogError, kSaveAction, kListLockReason);
@@ -339,6 +344,7 @@ bool CHalvornServerDB::DeleteDbProjectRecord(int32_t projectId, CNBString& direc
             return false;
         }
         {
+            NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
             // Without the lock the status cannot be checked, and a project
             // being loaded, upgraded or converted must not go under its worker.

@@ -735,7 +735,9 @@ bool CHalvornServerDB::ReadAllDbProjectsIntoList(CNBDbProjectList* list) {
     static constexpr char kAction[] =
         "Unable to read the list of database projects from the server database because ";
     // Taken at the first row, inside the server-database lock, as every path
-    // takes the two.
+    // takes the two. It outlives the server-database lock, so what is logged
+    // goes out once it is let go.
+    NBDeferredLogScope deferLog;
     CNBMutexMgr listLock(m_pDbList ? &m_pDbList->GetListMutex() : nullptr);
     bool listTried = false;
     bool listFailed = false;
