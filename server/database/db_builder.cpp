@@ -726,14 +726,3 @@ CTblGeneric* CHVDbBuilder::GetTableObjectOf(const CTblMgr& manager) const {
 void CHVDbBuilder::AddSourceTable(std::unique_ptr<CQtDbTblGeneric> table) {
     m_sourceTables.push_back(std::move(table));
 }
-
-CNBString GetProgramDirectory() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    CNBString folder;
-    if (length > 0) {
-        self[length] = '\0';
-        GetFolderPart(self, folder, '/');
-    }
-    return folder;
-}

@@ -359,7 +359,3 @@ protected:
     int32_t m_nEstimateEventId = 0;
     int32_t m_nFixEventId = 0;
 };
-
-// The running program's folder, where the files shipped with it lie (the
-// default events' icons, the statement files).
-CNBString GetProgramDirectory();

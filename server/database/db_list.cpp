@@ -195,19 +195,21 @@ bool CNBDbListItem::InitializeDbCache(int32_t* value) {
                                   m_pDefinition->m_strProjectUUID.GetText())) {
             return false;
         }
-        CHVDateTime stamp;
-        std::unique_ptr<CHVUserList> users(host.CloneUserList(&stamp));
-        if (!users) {
-            LogServerMessage(kLogError,
-                             "Unable to initialize project cache. Global user list could not be "
-                             "retrieved to merge in updates.",
-                             0, m_strProjectName.GetText());
-            return false;
+        if (host.HasAccountServerLink()) {
+            CHVDateTime stamp;
+            std::unique_ptr<CHVUserList> users(host.CloneUserList(&stamp));
+            if (!users) {
+                LogServerMessage(kLogError,
+                                 "Unable to initialize project cache. Global user list could not "
+                                 "be retrieved to merge in updates.",
+                                 0, m_strProjectName.GetText());
+                return false;
+            }
+            if (!m_pCache->UpdateGlobalUserList(users.get())) {
+                return false;
+            }
+            m_pCache->SetGlobalUserUpdateTime(stamp);
         }
-        if (!m_pCache->UpdateGlobalUserList(users.get())) {
-            return false;
-        }
-        m_pCache->SetGlobalUserUpdateTime(stamp);
         if (host.IsShuttingDown()) {
             return false;
         }

@@ -37,9 +37,9 @@ const char* ServerTableName(const CTblMgr& manager, CNBString& buffer) {
     return manager.GetTableName(buffer);
 }
 
-template <class Table>
-void GiveServerTable(CTblMgr& manager) {
-    manager.SetTableObject(std::make_unique<Table>(), 0, false);
+template <class Table, class... Args>
+void GiveServerTable(CTblMgr& manager, const Args&... args) {
+    manager.SetTableObject(std::make_unique<Table>(args...), 0, false);
 }
 
 }  // namespace
@@ -123,12 +123,16 @@ void CHalvornServerDB::SetExplicitLocation(bool explicitLocation, const char* di
 
 bool CHalvornServerDB::CreateServerTableObjects(int16_t connectionType) {
     m_pRDBMSServerIDTable = nullptr;
+    // SERVOPTN answers the initial password, hashed, until one is stored.
+    CNBString initialAdminPassword;
+    GetServerDbHost().GetInitialLocalAdminPassword(initialAdminPassword);
     if (IsNativeConnectionType(connectionType)) {
         GiveServerTable<CCbDbTblOwnershipLock>(m_OwnershipLockTblMgr);
         GiveServerTable<CCbDbTblServerID>(m_ServerIDTblMgr);
         GiveServerTable<CCbDbTblNBDatabase>(m_NBDatabaseTblMgr);
         GiveServerTable<CCbDbTblServerUsers>(m_ServerUsersTblMgr);
-        GiveServerTable<CCbDbTblServerOptions>(m_ServerOptionsTblMgr);
+        GiveServerTable<CCbDbTblServerOptions>(m_ServerOptionsTblMgr,
+                                               initialAdminPassword.GetText());
         GiveServerTable<CCbDbTblMessageLog>(m_MessageLogTblMgr);
         GiveServerTable<CCbDbTblMailMessage>(m_MailMessageTblMgr);
         GiveServerTable<CCbDbTblMailRecipient>(m_MailRecipientTblMgr);
@@ -140,7 +144,8 @@ bool CHalvornServerDB::CreateServerTableObjects(int16_t connectionType) {
         m_ServerIDTblMgr.SetTableObject(std::move(serverId), 0, false);
         GiveServerTable<CQtDbTblNBDatabase>(m_NBDatabaseTblMgr);
         GiveServerTable<CQtDbTblServerUsers>(m_ServerUsersTblMgr);
-        GiveServerTable<CQtDbTblServerOptions>(m_ServerOptionsTblMgr);
+        GiveServerTable<CQtDbTblServerOptions>(m_ServerOptionsTblMgr,
+                                               initialAdminPassword.GetText());
         GiveServerTable<CQtDbTblMessageLog>(m_MessageLogTblMgr);
         GiveServerTable<CQtDbTblMailMessage>(m_MailMessageTblMgr);
         GiveServerTable<CQtDbTblMailRecipient>(m_MailRecipientTblMgr);
@@ -227,6 +232,10 @@ void CHalvornServerDB::AddConnectionsToPool() {
 bool CHalvornServerDB::Initialize(int16_t connectionType) {
     bool result = true;
     try {
+        // A conversion or move deleted the list with the old location.
+        if (!m_pDbList) {
+            m_pDbList = CreateDbList();
+        }
         SetStatusFlags(kStatusInitializing);
         if (m_bExplicitLocation) {
             m_strServerDirectory.AssignString(m_strExplicitDirectory);

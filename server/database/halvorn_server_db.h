@@ -90,6 +90,8 @@ public:
     virtual uint8_t CanDatabaseDirectoryBeAdded(const char* directoryName) = 0;
     virtual int16_t GetProjectDefinitionValue(int32_t projectId, bool& found);
     virtual bool IsVersion20g() = 0;
+    // The project list of the derived database's kind.
+    virtual std::unique_ptr<CHVDbList> CreateDbList() = 0;
 
     // Opening and closing.
     // connectionType: 1 native, 2 ODBC, 3 Oracle.

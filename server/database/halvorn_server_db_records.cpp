@@ -15,7 +15,6 @@
 #include "common/adv_dynamic_array.h"
 #include "common/crypto/system_random.h"
 #include "common/log_hook.h"
-#include "common/registry/nb_registry.h"
 #include "common/registry/program_keys.h"
 #include "common/time/date_time.h"
 #include "model/mail/mail_message.h"
@@ -46,15 +45,6 @@ constexpr int16_t kMailMaxTries = 3;
 
 bool IsCurrentProjectVersionText(const CNBString& version) {
     return version.Equals(CNBString(CHalvornServerDB::kServerDatabaseVersion));
-}
-
-// "InitialLocalAdminPassword", the installation's first local administrator
-// password; empty when not set.
-void ReadInitialLocalAdminPassword(CNBString& target) {
-    target.Empty();
-    CNBRegistry settings(NBProgram::kIssueServer);
-    settings.Load();
-    settings.GetValue(CNBString("InitialLocalAdminPassword"), target, 0);
 }
 
 // 16 random bytes as a version-4 UUID: upper case, with braces.
@@ -190,7 +180,7 @@ bool CHalvornServerDB::GetSuperUserChangePassword() {
             return false;
         }
         CNBString initial;
-        ReadInitialLocalAdminPassword(initial);
+        GetServerDbHost().GetInitialLocalAdminPassword(initial);
         CNBString stored;
         return VerifyLoginPassword(initial.GetText(),
                                    m_ServerOptionsTblMgr.GetLocalAdminPassword(stored));

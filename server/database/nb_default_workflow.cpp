@@ -14,6 +14,7 @@
 #include "model/fields/field_item_name.h"
 #include "model/workflow/defect_workflow_edit.h"
 #include "server/database/db_builder.h"
+#include "server/database/server_db_host.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace nb_default_workflow {

@@ -32,10 +32,14 @@ bool IsRefusedDirectoryName(const char* name) {
 }  // namespace
 
 CNimbraServerDB::CNimbraServerDB() : m_globalUserUpdateTime(CHVBaseDateTime::kKindMinDate) {
-    m_pDbList = std::make_unique<CNBDbList>(this);
+    m_pDbList = CreateDbList();
 }
 
 CNimbraServerDB::~CNimbraServerDB() = default;
+
+std::unique_ptr<CHVDbList> CNimbraServerDB::CreateDbList() {
+    return std::make_unique<CNBDbList>(this);
+}
 
 CHVDbList* CNimbraServerDB::GetDbList() {
     return m_pDbList.get();

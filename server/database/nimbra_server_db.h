@@ -14,6 +14,7 @@
 //     ...
 //     db.CloseAllDatabases();
 #include <cstdint>
+#include <memory>
 
 #include "common/time/date_time.h"
 #include "server/database/halvorn_server_db.h"
@@ -40,6 +41,7 @@ public:
     uint8_t CanDatabaseDirectoryBeAdded(const char* directoryName) override;
     int16_t GetProjectDefinitionValue(int32_t projectId, bool& found) override;
     bool IsVersion20g() override;
+    std::unique_ptr<CHVDbList> CreateDbList() override;
 
     // The account server's change time of the last global user list applied.
     const CHVDateTime& GetGlobalUserUpdateTime() const { return m_globalUserUpdateTime; }

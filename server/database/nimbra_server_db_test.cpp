@@ -28,6 +28,7 @@ using nb_server_db_test::NBNativeServerDb;
 // sessions leave after a given number of logout rounds.
 class NBListHost : public NBFakeServerDbHost {
 public:
+    bool HasAccountServerLink() override { return m_bLink; }
     CHVUserList* CloneUserList(CHVDateTime* timeStamp) override {
         if (timeStamp != nullptr) {
             *timeStamp = CHVDateTime(CHVBaseDateTime::kKindNow);
@@ -58,6 +59,7 @@ public:
         return m_bAcceptUpgrades;
     }
 
+    bool m_bLink = true;
     bool m_bUsers = true;
     // -1: the sessions never leave.
     int32_t m_nRoundsWithSessions = 0;
@@ -289,6 +291,30 @@ TEST_F(ProjectListTest, WithoutTheGlobalUsersAProjectDoesNotLoad) {
     // The cache was let go again, so a later load can open the project.
     EXPECT_FALSE(m_db.GetDbCache(id)->IsInitialized());
     EXPECT_EQ(m_db.GetNativeProjectsLoaded(), 0);
+}
+
+TEST_F(ProjectListTest, WithoutAnAccountServerLinkAProjectLoadsWithoutTheMerge) {
+    BuildProject("NoLink");
+    const int32_t id = AddDefinition("NoLink", "NoLink", 1);
+    m_host.m_bLink = false;
+    m_host.m_bUsers = false;
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    LoadAll();
+    EXPECT_EQ(Status(id), kLoadStatusLoaded);
+    EXPECT_TRUE(m_db.GetDbCache(id)->IsInitialized());
+}
+
+TEST_F(ProjectListTest, AMoveRebuildsTheProjectListOnTheNextStart) {
+    BuildProject("Moved");
+    const int32_t id = AddDefinition("Moved", "Moved", 1);
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    m_db.CleanupForConversionUpgradeMove();
+    ASSERT_EQ(m_db.GetDbList(), nullptr);
+    ASSERT_TRUE(m_db.Initialize(kConnectionTypeNative));
+    ASSERT_NE(m_db.GetDbList(), nullptr);
+    ASSERT_TRUE(m_db.InitializeHVDatabaseList());
+    LoadAll();
+    EXPECT_EQ(Status(id), kLoadStatusLoaded);
 }
 
 TEST_F(ProjectListTest, UnloadingForAConversionFreesTheNativeSlotUnlessSessionsUseIt) {

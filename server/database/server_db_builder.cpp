@@ -11,6 +11,7 @@
 #include "server/codebase/cb_options_tables.h"
 #include "server/codebase/cb_server_tables.h"
 #include "server/database/db_builder.h"
+#include "server/database/server_db_host.h"
 #include "server/database/server_db_location_validator.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_identity_tables.h"
@@ -421,7 +422,11 @@ void CNBServerDbBuilder::CreateTableObjects() {
     CHVServerDbBuilder::CreateTableObjects();
     AddTableOf<CCbDbTblNBDatabase, CQtDbTblNBDatabase>(m_NBDatabaseTblMgr);
     AddTableOf<CCbDbTblServerUsers, CQtDbTblServerUsers>(m_ServerUsersTblMgr);
-    AddTableOf<CCbDbTblServerOptions, CQtDbTblServerOptions>(m_ServerOptionsTblMgr);
+    // The defaults store the initial local administrator password hashed.
+    CNBString initialAdminPassword;
+    GetServerDbHost().GetInitialLocalAdminPassword(initialAdminPassword);
+    AddTableOf<CCbDbTblServerOptions, CQtDbTblServerOptions>(m_ServerOptionsTblMgr,
+                                                             initialAdminPassword.GetText());
     AddTableOf<CCbDbTblMessageLog, CQtDbTblMessageLog>(m_MessageLogTblMgr);
     AddTableOf<CCbDbTblMailMessage, CQtDbTblMailMessage>(m_MailMessageTblMgr);
     AddTableOf<CCbDbTblMailRecipient, CQtDbTblMailRecipient>(m_MailRecipientTblMgr);

@@ -85,12 +85,12 @@ protected:
     static bool RunInTransaction(CCurrentDBConnectionMgr& connectionMgr,
                                  const std::function<bool()>& step);
     // Natively or in the RDBMS as the location's type says.
-    template <class Native, class RDBMS>
-    void AddTableOf(CTblMgr& manager) {
+    template <class Native, class RDBMS, class... Args>
+    void AddTableOf(CTblMgr& manager, const Args&... args) {
         if (IsNativeLocation()) {
-            AddTable(manager, std::make_unique<Native>());
+            AddTable(manager, std::make_unique<Native>(args...));
         } else {
-            AddTable(manager, std::make_unique<RDBMS>());
+            AddTable(manager, std::make_unique<RDBMS>(args...));
         }
     }
 

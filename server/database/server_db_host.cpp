@@ -5,9 +5,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <string>
 
+#include "common/crypto/scramble.h"
 #include "common/crypto/system_random.h"
+#include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/registry/nb_registry.h"
 #include "model/serverdb/server_db_location.h"
@@ -27,6 +28,11 @@ constexpr char kServerDbUserNameValue[] = "ServerDbUserName";
 constexpr char kServerDbPasswordValue[] = "ServerDbPassword";
 constexpr char kServerDbHostNameValue[] = "ServerDbHostName";
 constexpr char kServerDbPortValue[] = "ServerDbPort";
+constexpr char kInitialLocalAdminPasswordValue[] = "InitialLocalAdminPassword";
+// The sealed server-database password: padded to the longest password
+// allowed, so its stored length tells nothing.
+constexpr int32_t kServerDbPasswordStrength = 19;
+constexpr int32_t kServerDbPasswordMinimum = 64;
 
 bool ReadServerDbHostSetting(const char* name, CNBString& value) {
     CNBRegistry settings(NBProgram::kIssueServer);
@@ -86,16 +92,19 @@ bool CServerDbHost::GetFlushFilesAfterWrite() {
     return !ReadServerDbHostSetting(kFlushFilesAfterWriteValue, value) || value.ParseLong() != 0;
 }
 
-void CServerDbHost::GetAppDirectory(CNBString& target) {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string text = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./");
-    const size_t last = text.find_last_of("/\\:");
-    text = last == std::string::npos ? std::string() : text.substr(0, last + 1);
-    if (text.empty() || text.back() != '/') {
-        text += '/';
+CNBString GetProgramDirectory() {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    CNBString folder;
+    if (length > 0) {
+        self[length] = '\0';
+        GetFolderPart(self, folder, '/');
     }
-    target.Assign(text.c_str());
+    return folder;
+}
+
+void CServerDbHost::GetAppDirectory(CNBString& target) {
+    target.AssignString(GetProgramDirectory());
 }
 
 void CServerDbHost::GetServerUUIDText(CNBString& target) {
@@ -159,10 +168,41 @@ bool CServerDbHost::ReadDBOptionsFromRegistry(int16_t connectionType, CServerDbL
         return false;
     }
     registry.GetValue(kServerDbUserNameValue, settings.m_strUserName, 0);
-    registry.GetValue(kServerDbPasswordValue, settings.m_strPassword, 0);
+    CNBString sealed;
+    registry.GetValue(kServerDbPasswordValue, sealed, 0);
+    if (!UnscrambleText(sealed.GetText(), settings.m_strPassword, kServerDbPasswordStrength)) {
+        settings.m_strPassword.Empty();
+        LogServerMessageForProject(kLogError,
+                                   "Unable to read the server database password from the registry "
+                                   "because the stored value failed its check.",
+                                   0, kServerDatabaseProjectID);
+    }
     registry.GetValue(kServerDbHostNameValue, settings.m_strHostName, 0);
     registry.GetValue(kServerDbPortValue, settings.m_strPort, 0);
     return true;
+}
+
+bool CServerDbHost::WriteDBOptionsToRegistry(const CServerDbLocation& settings) {
+    CNBString sealed;
+    if (!ScrambleText(settings.m_strPassword.GetText(), sealed, kServerDbPasswordMinimum,
+                      kServerDbPasswordStrength)) {
+        return false;
+    }
+    CNBString type;
+    type.SetInt(settings.m_nType);
+    CNBRegistry registry(NBProgram::kIssueServer);
+    registry.Load();
+    bool ok = registry.SetValue(kServerDbTypeValue, type, 0);
+    ok = registry.SetValue(kServerDbDataSourceValue, settings.m_strDataSource, 0) && ok;
+    ok = registry.SetValue(kServerDbUserNameValue, settings.m_strUserName, 0) && ok;
+    ok = registry.SetValue(kServerDbPasswordValue, sealed, 0) && ok;
+    ok = registry.SetValue(kServerDbHostNameValue, settings.m_strHostName, 0) && ok;
+    return registry.SetValue(kServerDbPortValue, settings.m_strPort, 0) && ok;
+}
+
+void CServerDbHost::GetInitialLocalAdminPassword(CNBString& target) {
+    target.Empty();
+    ReadServerDbHostSetting(kInitialLocalAdminPasswordValue, target);
 }
 
 bool CServerDbHost::SetProjectUpgradeInProgress(bool inProgress) {

@@ -40,7 +40,8 @@ public:
     virtual bool IsShuttingDown();
     // "FlushFilesAfterWrite": on unless present and the number 0.
     virtual bool GetFlushFilesAfterWrite();
-    // The program's directory with its closing separator.
+    // The program's directory with its closing separator
+    // (GetProgramDirectory).
     virtual void GetAppDirectory(CNBString& target);
     // 38 characters with braces.
     virtual void GetServerUUIDText(CNBString& target);
@@ -54,8 +55,14 @@ public:
     // the type needs them.
     virtual bool LoadServerDbLocation(CServerDbLocation& location);
     // The five RDBMS connection settings (data source, user name, password,
-    // host, port) of the server database for the type.
+    // host, port) of the server database for the type. The password is kept
+    // sealed; one that fails its check reads empty.
     virtual bool ReadDBOptionsFromRegistry(int16_t connectionType, CServerDbLocation& settings);
+    // Stores the five settings and the type, the password sealed.
+    virtual bool WriteDBOptionsToRegistry(const CServerDbLocation& settings);
+    // "InitialLocalAdminPassword": the local administrator password a new
+    // server database starts with; empty when not set.
+    virtual void GetInitialLocalAdminPassword(CNBString& target);
 
     // Upgrades and conversions of projects.
     // False when the flag is already in the asked state.
@@ -69,8 +76,11 @@ public:
     virtual bool StartProjectMaintThread(int32_t /*projectId*/) { return true; }
     virtual void ShutdownSingleMaintThread(int32_t /*projectId*/) {}
 
-    // Account-server link: a copy of the global user list owned by the
-    // caller, or none; timeStamp (when given) gets the list's time stamp.
+    // Account-server link. Without one, projects load without merging the
+    // global users; with one, a list that cannot be had fails the load.
+    virtual bool HasAccountServerLink() { return false; }
+    // A copy of the global user list owned by the caller, or none; timeStamp
+    // (when given) gets the list's time stamp.
     virtual CHVUserList* CloneUserList(CHVDateTime* timeStamp);
 
     // Session manager.
@@ -83,6 +93,10 @@ public:
     // The name of a project in the log; empty when unknown (the id is shown).
     virtual void GetProjectLogName(int32_t /*projectId*/, CNBString& target) { target.Empty(); }
 };
+
+// The running program's folder with its closing separator, where the files
+// shipped with it lie (the default events' icons, the statement files).
+CNBString GetProgramDirectory();
 
 // nullptr installs the default host.
 void SetServerDbHost(CServerDbHost* host);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "model/items/change_notification.h"
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/server_db_location.h"
+#include "server/database/db_list.h"
 #include "server/database/halvorn_server_db.h"
 #include "server/database/live_row_walk.h"
 #include "server/database/server_db_builder.h"
@@ -122,6 +124,7 @@ public:
     }
     uint8_t CanDatabaseDirectoryBeAdded(const char*) override { return 255; }
     bool IsVersion20g() override { return m_strStoredVersion.Compare("2.0g") == 0; }
+    std::unique_ptr<CHVDbList> CreateDbList() override { return nullptr; }
 
     // The texts of the live MSGLOG rows, read through the table.
     std::vector<std::string> LogTexts() {
