@@ -186,13 +186,23 @@ bool CNBDbListItem::TakeVersionToStore(std::unique_ptr<CNBDbProject>& definition
 bool CNBDbListItem::InitializeDbCache(int32_t* value) {
     try {
         CServerDbHost& host = GetServerDbHost();
-        const bool repair = m_pDefinition->m_bCompactAlways || m_pDefinition->m_bCompactOnce;
+        // A save may replace the definition while the project loads: load from a copy.
+        std::unique_ptr<CNBDbProject> definition;
+        {
+            CHVDbList* list = m_pServerDb->GetDbList();
+            CNBMutexMgr listLock(list != nullptr ? &list->GetListMutex() : nullptr);
+            if (list != nullptr && !listLock.GetLock(list->GetLockTimeoutMs())) {
+                return false;
+            }
+            definition = m_pDefinition->Clone();
+        }
+        const bool repair = definition->m_bCompactAlways || definition->m_bCompactOnce;
         CNBString directory;
         BuildProjectDirectoryPath(m_pServerDb->GetServerDirectory().GetText(),
-                                  m_pDefinition->m_strDirectory.GetText(), directory);
+                                  definition->m_strDirectory.GetText(), directory);
         if (!m_pCache->Initialize(m_nProjectRecordId, directory.GetText(), repair, value,
-                                  m_nProjectType, m_pDefinition->m_nConnectionId,
-                                  m_pDefinition->m_strProjectUUID.GetText())) {
+                                  m_nProjectType, definition->m_nConnectionId,
+                                  definition->m_strProjectUUID.GetText())) {
             return false;
         }
         if (host.HasAccountServerLink()) {
@@ -380,7 +390,7 @@ bool CNBDbList::UnloadPoolResourcesForConnection(int32_t connectionId) {
     try {
         {
             CNBMutexMgr guard(&m_listMutex);
-            if (!guard.GetLock(kListLockMs)) {
+            if (!guard.GetLock(GetLockTimeoutMs())) {
                 LogServerMessage(kLogError, kListLockFailure);
                 return false;
             }
@@ -402,7 +412,7 @@ bool CNBDbList::UnloadPoolResourcesForConnection(int32_t connectionId) {
 bool CNBDbList::DeleteDbItemFromList(int32_t projectId, bool destroy, const char* projectUUID) {
     try {
         CNBMutexMgr guard(&m_listMutex);
-        if (!guard.GetLock(kListLockMs)) {
+        if (!guard.GetLock(GetLockTimeoutMs())) {
             LogServerMessage(kLogError, kListLockFailure);
             return false;
         }
@@ -429,7 +439,7 @@ bool CNBDbList::DeleteDbItemFromList(int32_t projectId, bool destroy, const char
             }
         }
 
-        if (!guard.GetLock(kListLockMs)) {
+        if (!guard.GetLock(GetLockTimeoutMs())) {
             LogServerMessage(kLogError, kListLockFailure);
             UnloadPoolResourcesForConnection(connectionId);
             return false;

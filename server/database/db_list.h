@@ -131,6 +131,10 @@ class CHVDbList : public LList {
 public:
     static constexpr int32_t kListLockMs = 25000;
 
+    // Every wait for the list lock; tests shorten it.
+    int32_t GetLockTimeoutMs() const { return m_nLockTimeoutMs; }
+    void SetLockTimeoutMs(int32_t ms) { m_nLockTimeoutMs = ms; }
+
     CHVDbList() = default;
     CHVDbList(const CHVDbList&) = delete;
     CHVDbList& operator=(const CHVDbList&) = delete;
@@ -158,6 +162,7 @@ protected:
     ArrayIndexT FindPositionOf(int32_t projectId) const;
 
     CNBMutex m_listMutex;
+    int32_t m_nLockTimeoutMs = kListLockMs;
 };
 
 class CNBDbList : public CHVDbList {

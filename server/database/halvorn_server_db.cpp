@@ -611,7 +611,7 @@ void CHalvornServerDB::CloseAllDatabases() {
             // The caches log as they close; the list lock is let go first.
             NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-            if (!listLock.GetLock(kListLockTimeoutMs)) {
+            if (!listLock.GetLock(ListLockTimeoutMs())) {
                 LogServerDbMessage(kLogWarning,
                                    "Unable to obtain database list's mutex when closing all "
                                    "databases.",

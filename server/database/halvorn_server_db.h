@@ -63,8 +63,9 @@ public:
     static constexpr const char* kServerDatabaseVersion = "7.0";
     // The nine required tables are the builder's list
     // (CNBServerDbBuilder::kRequiredTableNames).
-    // The few operations that do not wait without limit.
-    static constexpr int32_t kListLockTimeoutMs = 25000;
+    // The few operations that do not wait for the server-database lock
+    // without limit.
+    static constexpr int32_t kBoundedLockTimeoutMs = 25000;
 
     CHalvornServerDB();
 
@@ -212,6 +213,8 @@ public:
     void CountNativeProjectLoaded(bool loaded);
     // How long a deletion waits for the project's sessions to log out.
     void SetSessionLogoutBoundMs(int32_t bound) { m_nSessionLogoutBoundMs = bound; }
+    // The project list's own bound (25000 ms unless a test shortened it).
+    int32_t ListLockTimeoutMs() const;
     // ---- end of the project list operations ----
 
     // Set by the conversion before it initializes at a location of its own.

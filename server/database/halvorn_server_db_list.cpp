@@ -41,6 +41,10 @@ bool IsSameFolderOrAncestor(const std::string& folder, const std::string& other)
 
 }  // namespace
 
+int32_t CHalvornServerDB::ListLockTimeoutMs() const {
+    return m_pDbList ? m_pDbList->GetLockTimeoutMs() : CHVDbList::kListLockMs;
+}
+
 void CHalvornServerDB::CountNativeProjectLoaded(bool loaded) {
     if (loaded) {
         ++m_nNativeProjectsLoaded;
@@ -56,7 +60,7 @@ bool CHalvornServerDB::InitializeHVDatabaseList() {
     try {
         CNBMutexMgr serverLock(&GetServerDbLock());
         CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-        if (!serverLock.GetLock(kServerLockNoLimit) || !listLock.GetLock(kListLockTimeoutMs)) {
+        if (!serverLock.GetLock(kServerLockNoLimit) || !listLock.GetLock(ListLockTimeoutMs())) {
             LogServerDbMessage(kLogError,
                                "Initializing the database list failed because the list mutex "
                                "could not be locked.",
@@ -137,7 +141,7 @@ CNimbraDbCache* CHalvornServerDB::GetDbCacheForProject(int32_t projectId) {
         return nullptr;
     }
     CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-    if (!listLock.GetLock(kListLockTimeoutMs)) {
+    if (!listLock.GetLock(ListLockTimeoutMs())) {
         LogServerDbMessage(kLogError,
                            "Accessing a database cache object failed because list mutex could "
                            "not be locked.",
@@ -149,7 +153,7 @@ CNimbraDbCache* CHalvornServerDB::GetDbCacheForProject(int32_t projectId) {
 }
 
 CHVDbListItem* CHalvornServerDB::LockStatusItem(CNBMutexMgr& listLock, int32_t projectId) {
-    if (!listLock.GetLock(kListLockTimeoutMs)) {
+    if (!listLock.GetLock(ListLockTimeoutMs())) {
         LogServerDbMessage(kLogError, kStatusAction, kListLockReason);
         return nullptr;
     }
@@ -216,7 +220,7 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
 
 void CHalvornServerDB::RestoreProjectVersion(int32_t projectId, const CNBString& version) {
     CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-    if (!listLock.GetLock(kListLockTimeoutMs)) {
+    if (!listLock.GetLock(ListLockTimeoutMs())) {
         return;
     }
     if (auto* item = dynamic_cast<CNBDbListItem*>(m_pDbList->FindItemByProjectId(projectId))) {
@@ -291,7 +295,7 @@ void CHalvornServerDB::UpdateDbProjectInList(CNBDbProject* definition, bool& pla
         {
             NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-            if (!listLock.GetLock(kListLockTimeoutMs)) {
+            if (!listLock.GetLock(ListLockTimeoutMs())) {
                 LogServerDbMessage(kLogError, kSaveAction, kListLockReason);
                 return;
             }
@@ -348,7 +352,7 @@ bool CHalvornServerDB::DeleteDbProjectRecord(int32_t projectId, CNBString& direc
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
             // Without the lock the status cannot be checked, and a project
             // being loaded, upgraded or converted must not go under its worker.
-            if (!listLock.GetLock(kListLockTimeoutMs)) {
+            if (!listLock.GetLock(ListLockTimeoutMs())) {
                 LogServerDbMessage(kLogError, kDeleteAction, kDeleteListLockReason);
                 return false;
             }
@@ -395,7 +399,7 @@ bool CHalvornServerDB::DeleteDbProjectRecord(int32_t projectId, CNBString& direc
         bool itemExists = false;
         {
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-            if (!listLock.GetLock(kListLockTimeoutMs)) {
+            if (!listLock.GetLock(ListLockTimeoutMs())) {
                 LogServerDbMessage(kLogError, kDeleteAction, kDeleteListLockReason);
                 return false;
             }
@@ -421,7 +425,7 @@ bool CHalvornServerDB::DeleteDbProjectRecord(int32_t projectId, CNBString& direc
         }
 
         CNBMutexMgr serverLock(&GetServerDbLock());
-        if (!serverLock.GetLock(kListLockTimeoutMs)) {
+        if (!serverLock.GetLock(kBoundedLockTimeoutMs)) {
             LogServerDbMessage(kLogError, kDeleteAction, kServerLockReason);
             return false;
         }
@@ -483,7 +487,7 @@ bool CHalvornServerDB::IsHVDbDirInUse(const char* directory) {
         return false;
     }
     CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-    if (!listLock.GetLock(kListLockTimeoutMs)) {
+    if (!listLock.GetLock(ListLockTimeoutMs())) {
         LogServerDbMessage(kLogError,
                            "IsHVDbDirInUse failed because list mutex could not be locked.", "");
         return false;

@@ -739,7 +739,7 @@ bool CHalvornServerDB::ReadAllDbProjectsIntoList(CNBDbProjectList* list) {
             project.m_bNeedsUpgrade = !IsCurrentProjectVersionText(project.m_strProjectVersion);
             if (m_pDbList && !listTried) {
                 listTried = true;
-                if (!listLock.GetLock(kListLockTimeoutMs)) {
+                if (!listLock.GetLock(ListLockTimeoutMs())) {
                     listFailed = true;
                     LogServerDbMessage(kLogError, kAction, "list mutex could not be locked.");
                 }
@@ -826,7 +826,7 @@ bool CHalvornServerDB::SwapDbProjectOrder(int32_t firstId, int32_t secondId) {
             return;
         }
         CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-        if (!listLock.GetLock(kListLockTimeoutMs)) {
+        if (!listLock.GetLock(ListLockTimeoutMs())) {
             LogServerDbMessage(kLogError, frame.action, "list mutex could not be locked.");
             return;
         }
@@ -874,7 +874,7 @@ void CHalvornServerDB::SetCompactOnceFlag(int32_t projectId, bool flag) {
     static constexpr char kAction[] = "Failed to update the compact project flag because ";
     RunLocked({.action = kAction,
                .place = "CHalvornServerDB::SetCompactOnceFlag",
-               .lockTimeoutMs = kListLockTimeoutMs},
+               .lockTimeoutMs = kBoundedLockTimeoutMs},
               [&] {
                   bool found = false;
                   if (!m_NBDatabaseTblMgr.SeekByRecordID(projectId, found) || !found) {

@@ -63,7 +63,7 @@ bool CNimbraServerDB::LoadNextProjectIntoCache() {
     }
     try {
         CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-        if (!listLock.GetLock(kListLockTimeoutMs)) {
+        if (!listLock.GetLock(ListLockTimeoutMs())) {
             LogServerDbMessage(kLogError,
                                "Loading the project cache failed because the list mutex could not "
                                "be locked.",
@@ -152,9 +152,11 @@ bool CNimbraServerDB::LoadNextProjectIntoCache() {
 }
 
 void CNimbraServerDB::SetItemStatus(CHVDbListItem* item, int32_t code) {
-    // The item is busy (status 2), so no one else removes it meanwhile.
+    // The item is busy (status 2), so no one else removes it meanwhile. The
+    // loader holds no other lock here, so waiting without limit cannot cross;
+    // giving up would leave the project busy for good.
     CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-    listLock.GetLock(kListLockTimeoutMs);
+    listLock.GetLock(-1);
     item->SetLoadStatus(code);
 }
 
@@ -177,7 +179,7 @@ void CNimbraServerDB::AutomaticProjectUpgrades() {
         bool listed = false;
         {
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-            if (listLock.GetLock(kListLockTimeoutMs)) {
+            if (listLock.GetLock(ListLockTimeoutMs())) {
                 listed = true;
                 for (ArrayIndexT position = 1; position <= m_pDbList->GetCount(); ++position) {
                     auto* item = dynamic_cast<CNBDbListItem*>(m_pDbList->GetItemAt(position));

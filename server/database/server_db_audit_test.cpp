@@ -178,12 +178,13 @@ TEST_F(NativeServerDbTest, TheStartUpStatusIsZeroUntilAProjectHadAProblem) {
 
 // ---- Deletion without the list lock ---------------------------------------------
 
-// Waits out the list lock's whole bound: without the lock the status cannot
+// Waits out the list lock's (shortened) bound: without the lock the status cannot
 // be checked, so the project stays.
 TEST_F(NativeServerDbTest, ADeletionThatCannotTakeTheListLockIsRefused) {
     ASSERT_EQ(m_db->CreateNewProject("Kept", false, 0, "admin"), 0);
     const int32_t id = AddDefinition("Kept", "Kept", 1);
     ASSERT_TRUE(m_db->InitializeHVDatabaseList());
+    m_db->GetDbList()->SetLockTimeoutMs(300);
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
     std::thread holder([&] {
@@ -193,7 +194,7 @@ TEST_F(NativeServerDbTest, ADeletionThatCannotTakeTheListLockIsRefused) {
         // Let go soon after the bound: a deletion that went on without the
         // status check would then get the lock at its later step.
         const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(CHalvornServerDB::kListLockTimeoutMs + 1000);
+                           std::chrono::milliseconds(m_db->GetDbList()->GetLockTimeoutMs() + 1000);
         while (!release && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
