@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/server_db_bench_host.h"
 #include "common/log_hook.h"
 #include "model/serverdb/db_project.h"
 #include "model/users/hv_user.h"
 #include "server/database/db_list.h"
 #include "server/database/nimbra_server_db.h"
 #include "server/database/server_db_builder.h"
-#include "server/database/server_db_host.h"
 #include "server/tables/connection_types.h"
 
 namespace {
@@ -48,42 +48,6 @@ constexpr char kServerUUID[] = "{0C0FFEE0-0000-4000-8000-00000000BE02}";
     std::fprintf(stderr, "project_list_load_bench: %s\n", what.c_str());
     std::abort();
 }
-
-// The server around the list: its program folder, its identity and an
-// account server with no global users; nothing read from the registry.
-class CListHost : public CServerDbHost {
-public:
-    explicit CListHost(std::string appDir) : m_strAppDir(std::move(appDir)) {
-        SetServerDbHost(this);
-    }
-    ~CListHost() override { SetServerDbHost(nullptr); }
-    bool GetFlushFilesAfterWrite() override { return true; }
-    void GetAppDirectory(CNBString& target) override { target.Assign(m_strAppDir.c_str()); }
-    void GetServerUUIDText(CNBString& target) override { target.Assign(kServerUUID); }
-    int32_t GetServerRefID() override { return m_nRefId; }
-    bool UpdateServerRefID(int32_t serverId) override {
-        m_nRefId = serverId;
-        return true;
-    }
-    uint16_t ReadMaxCodeBaseProjects() override { return kDefaultMaxCodeBaseProjects; }
-    bool GetAutoProjectUpgrade() override { return false; }
-    bool LoadServerDbLocation(CServerDbLocation& location) override {
-        location.Clear();
-        location.m_nType = kConnectionTypeNative;
-        return true;
-    }
-    bool ReadDBOptionsFromRegistry(int16_t, CServerDbLocation&) override { return false; }
-    CHVUserList* CloneUserList(CHVDateTime* timeStamp) override {
-        if (timeStamp != nullptr) {
-            *timeStamp = CHVDateTime(CHVBaseDateTime::kKindNow);
-        }
-        return new CHVUserList;
-    }
-
-private:
-    std::string m_strAppDir;
-    int32_t m_nRefId = 0;
-};
 
 // What was logged up to the first failed load, for its report.
 constexpr char kNotLoaded[] = "was not loaded";
@@ -145,7 +109,7 @@ void BM_LoadNativeProjectsThroughTheList(benchmark::State& state) {
     }
     const NBLogHook previous = SetLogServerMessageHook(KeepLog);
     for (auto _ : state) {
-        CListHost host(appDir);
+        CBenchServerDbHost host(appDir, kServerUUID);
         CNimbraServerDB db;
         if (!db.Initialize(kConnectionTypeNative)) {
             Fail("the server database did not open");

@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/server_db_bench_host.h"
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
 #include "model/mail/mail_message.h"
@@ -43,7 +44,6 @@
 #include "server/database/live_row_walk.h"
 #include "server/database/nimbra_server_db.h"
 #include "server/database/server_db_builder.h"
-#include "server/database/server_db_host.h"
 #include "server/tables/connection_types.h"
 
 namespace {
@@ -69,38 +69,6 @@ constexpr char kServerUUID[] = "{0C0FFEE0-0000-4000-8000-00000000BE01}";
 std::string FixtureDir() {
     return std::string(NB_BENCH_CACHE_DIR) + "/server_db_walk_v" + std::to_string(kFixtureVersion);
 }
-
-// The server around the database: its program folder and identity, nothing
-// read from the registry.
-class CBenchHost : public CServerDbHost {
-public:
-    explicit CBenchHost(std::string appDir) : m_strAppDir(std::move(appDir)) {
-        SetServerDbHost(this);
-    }
-    ~CBenchHost() override { SetServerDbHost(nullptr); }
-    bool GetFlushFilesAfterWrite() override { return m_bFlush; }
-    void GetAppDirectory(CNBString& target) override { target.Assign(m_strAppDir.c_str()); }
-    void GetServerUUIDText(CNBString& target) override { target.Assign(kServerUUID); }
-    int32_t GetServerRefID() override { return m_nRefId; }
-    bool UpdateServerRefID(int32_t serverId) override {
-        m_nRefId = serverId;
-        return true;
-    }
-    uint16_t ReadMaxCodeBaseProjects() override { return kDefaultMaxCodeBaseProjects; }
-    bool GetAutoProjectUpgrade() override { return false; }
-    bool LoadServerDbLocation(CServerDbLocation& location) override {
-        location.Clear();
-        location.m_nType = kConnectionTypeNative;
-        return true;
-    }
-    bool ReadDBOptionsFromRegistry(int16_t, CServerDbLocation&) override { return false; }
-
-    bool m_bFlush = true;
-
-private:
-    std::string m_strAppDir;
-    int32_t m_nRefId = 0;
-};
 
 class CBenchServerDB : public CNimbraServerDB {
 public:
@@ -134,7 +102,7 @@ void BuildFixture(const std::string& root) {
             Fail("the server database could not be built");
         }
     }
-    CBenchHost host(building);
+    CBenchServerDbHost host(building, kServerUUID);
     // One sync at the end instead of one a row.
     host.m_bFlush = false;
     CBenchServerDB db;
@@ -216,7 +184,7 @@ public:
     }
 
 private:
-    CWalkFixture() : m_host(MakeCopy()) {
+    CWalkFixture() : m_host(MakeCopy(), kServerUUID) {
         if (!m_db.Initialize(kConnectionTypeNative)) {
             Fail("the server database copy did not open");
         }
@@ -316,7 +284,7 @@ private:
     }
 
     std::string m_strCopy;
-    CBenchHost m_host;
+    CBenchServerDbHost m_host;
     CBenchServerDB m_db;
     std::vector<SLogRow> m_logRows;
     std::vector<SMailRow> m_mailRows;
