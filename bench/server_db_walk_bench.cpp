@@ -18,7 +18,8 @@
 //   one's id), against the same picks from a std::vector of the queued rows;
 // - UpdateServerUsersFromGlobalUserList with a global list of the 10,000
 //   server users of which ten have a new password in each iteration, against
-//   the changed users found through a std::unordered_map by login name.
+//   the changed users found through a std::unordered_map by login name; the
+//   update's read of the server users is also measured alone.
 // Each database answer is checked against its baseline's, or the run fails.
 
 #include <benchmark/benchmark.h>
@@ -491,6 +492,19 @@ void BM_UsersFromGlobalList_ServerDb(benchmark::State& state) {
     state.SetLabel(std::to_string(changes) + " of " + std::to_string(kServerUsers) + " changed");
 }
 BENCHMARK(BM_UsersFromGlobalList_ServerDb)->Unit(benchmark::kMillisecond);
+
+// The update's read of the server users alone, to tell it from its writes.
+void BM_ReadAllServerUsers_ServerDb(benchmark::State& state) {
+    CWalkFixture& fixture = CWalkFixture::Get();
+    for (auto _ : state) {
+        CNBServerUserList users;
+        if (!fixture.Db().ReadAllServerUsersIntoList(&users)) {
+            Fail("the server users could not be read");
+        }
+        benchmark::DoNotOptimize(users);
+    }
+}
+BENCHMARK(BM_ReadAllServerUsers_ServerDb)->Unit(benchmark::kMillisecond);
 
 void BM_UsersFromGlobalList_UnorderedMap(benchmark::State& state) {
     CWalkFixture& fixture = CWalkFixture::Get();
