@@ -953,3 +953,13 @@ CHVBaseDateTime* CCbDbTblGeneric::ReadDateField(CNBField4& field, CHVBaseDateTim
 bool CCbDbTblGeneric::WriteDateTimeField(CNBField4& field, const CHVBaseDateTime& value) {
     return field.AssignDateTime(value);
 }
+
+bool CCbDbTblGeneric::SeekToFirstAfterRecordID(int32_t recordId) {
+    return Guarded("SeekToFirstAfterRecordID", [&] {
+        if (!SelectTag(m_pTagRecordId)) {
+            return false;
+        }
+        const int32_t rc = nbcb::d4seekDouble(m_pData, static_cast<double>(recordId) + 1.0);
+        return rc == nbcb::kSeekFound || IsSeekMiss(rc);
+    });
+}

@@ -193,6 +193,10 @@ private:
     std::vector<std::unique_ptr<CNBField4Memo>> m_memoColumns;
     std::vector<nbcb::TAG4*> m_tags;
     uint64_t m_nNextId = 0;
+
+public:
+    // A seek on the record-id tag, whose order the walks on from it keep.
+    bool SeekToFirstAfterRecordID(int32_t recordId) override;
 };
 
 // A table class over the description struct D (table_desc.h).

@@ -583,7 +583,9 @@ bool CHalvornServerDB::GetNextMailMessageToSend(CNBMailMessage* message, int32_t
                   CHVDateTime cutoff(CHVBaseDateTime::kKindNow);
                   cutoff.AddSeconds(-kMailRetryMinutes, 60.0);
                   int32_t last = lastRecordId;
-                  ForEachLiveRow(m_MailMessageTblMgr, [&] {
+                  // The rows up to the last one handed out are not walked
+                  // again: draining the queue stays one pass.
+                  ForEachLiveRowAfter(m_MailMessageTblMgr, lastRecordId, [&] {
                       const int32_t id = m_MailMessageTblMgr.GetRecordID();
                       if (id <= last) {
                           return true;

@@ -647,4 +647,24 @@ NB_BOTH_BACK_ENDS(ServerDbLogTest);
 NB_BOTH_BACK_ENDS(ServerDbMailTest);
 NB_BOTH_BACK_ENDS(ServerDbProjectTest);
 
+// A pick starts after the last id handed out, whether that row is still
+// there, deleted or beyond the last one.
+TEST_P(ServerDbMailTest, PickingGoesOnAfterTheLastIdHandedOut) {
+    const int32_t a = Queue("a", 0, std::nullopt);
+    const int32_t b = Queue("b", 0, std::nullopt);
+    const int32_t c = Queue("c", 0, std::nullopt);
+    CAdvDynamicArray gone(4);
+    gone.AddUnique(b);
+    ASSERT_TRUE(m_db.ProcessMailMessages(&gone, true));
+    CNBMailMessage message;
+    const auto pickAfter = [&](int32_t last) {
+        return m_db.GetNextMailMessageToSend(&message, last, false) ? message.GetRecordID() : -1;
+    };
+    EXPECT_EQ(pickAfter(-1), a);
+    EXPECT_EQ(pickAfter(a), c);
+    EXPECT_EQ(pickAfter(b), c);
+    EXPECT_EQ(pickAfter(c), -1);
+    EXPECT_EQ(pickAfter(c + 1000), -1);
+}
+
 }  // namespace nb_server_db_records_test

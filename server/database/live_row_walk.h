@@ -2,12 +2,14 @@
 // The walk over a table's live rows from the top, for the operations that
 // visit every row of a table once.
 
+#include <utility>
+
 #include "server/tables/tbl_mgr.h"
 
-// Calls fn on every live row from the first; stops when fn answers false.
+// Calls fn on every live row from the current one on; stops when fn answers
+// false.
 template <class Fn>
-bool ForEachLiveRow(CTblMgr& table, Fn&& fn) {
-    table.Top();
+bool ForEachLiveRowFromHere(CTblMgr& table, Fn&& fn) {
     while (!table.Eof()) {
         if (!table.IsDeleted() && !fn()) {
             return false;
@@ -17,4 +19,21 @@ bool ForEachLiveRow(CTblMgr& table, Fn&& fn) {
         }
     }
     return true;
+}
+
+// Calls fn on every live row from the first; stops when fn answers false.
+template <class Fn>
+bool ForEachLiveRow(CTblMgr& table, Fn&& fn) {
+    table.Top();
+    return ForEachLiveRowFromHere(table, std::forward<Fn>(fn));
+}
+
+// The same from the first row whose id is above recordId; from the top when
+// the table cannot seek there.
+template <class Fn>
+bool ForEachLiveRowAfter(CTblMgr& table, int32_t recordId, Fn&& fn) {
+    if (!table.SeekToFirstAfterRecordID(recordId)) {
+        table.Top();
+    }
+    return ForEachLiveRowFromHere(table, std::forward<Fn>(fn));
 }

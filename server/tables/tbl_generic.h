@@ -144,4 +144,20 @@ protected:
     bool m_bIdsWrapped = false;
     bool m_bInsertWithGivenId = false;
     int32_t m_nProjectId = 0;
+
+public:
+    // Positions on the first row, deleted ones included, whose id is above
+    // recordId in the current order; false on an engine error. A table with
+    // an ordered look-up by id seeks there; others walk from the top.
+    virtual bool SeekToFirstAfterRecordID(int32_t recordId) {
+        if (!Top()) {
+            return Eof();
+        }
+        while (!Eof() && GetRecordID() <= recordId) {
+            if (!Skip(1)) {
+                return Eof();
+            }
+        }
+        return true;
+    }
 };

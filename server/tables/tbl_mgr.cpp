@@ -309,3 +309,8 @@ void CTblMgr::SetUnknownError(const char* place) {
     text.Append(place);
     SetError(text);
 }
+
+bool CTblMgr::SeekToFirstAfterRecordID(int32_t recordId) {
+    return CallTable(m_pTable.get(), "CTblMgr::SeekToFirstAfterRecordID", false,
+                     &CTblGeneric::SeekToFirstAfterRecordID, recordId);
+}

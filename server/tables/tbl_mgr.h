@@ -129,6 +129,9 @@ private:
     CNBString m_strError;
     bool m_bError = false;
     int32_t m_nProjectId = 0;
+
+public:
+    bool SeekToFirstAfterRecordID(int32_t recordId);
 };
 
 // The frame of every manager whose table has an interface of its own. While
