@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
@@ -27,6 +28,13 @@ CNBMutex& NamingMutex() {
     static CNBMutex mutex;
     return mutex;
 }
+
+// Qt takes the first thread that makes one of its objects for its main thread
+// and keeps the SQL plug-in loaders there. Were that a worker that opens a
+// connection and ends (an RDBMS test, a loader), the real main thread's Qt data
+// would later belong to nothing and never be freed. Meeting Qt here, while the
+// program starts on its main thread, settles that before any worker runs.
+[[maybe_unused]] const bool g_bQtMainThreadSet = QThread::currentThread() != nullptr;
 
 QString ToQt(const char* text) {
     return QString::fromStdString(Cp1252ToUtf8(text != nullptr ? text : ""));
