@@ -237,7 +237,8 @@ public:
         std::string insert = std::string("INSERT INTO ") + Desc::kTableName + " VALUES(";
         for (const CTableColumnDesc& column : Desc::kColumns) {
             const bool first = table.m_types.empty();
-            create += (first ? "" : ", ") + std::string(column.name) + " " + SqlType(column.type);
+            create += (first ? "" : ", ") + std::string(column.name) + " " +
+                      nb_sqlite_bench::SqlType(column.type);
             insert += first ? "?" : ", ?";
             table.m_types.push_back(column);
         }
@@ -279,18 +280,6 @@ public:
 
 private:
     static constexpr char kText[] = "Crash on save when the disk is full, then retried";
-    static const char* SqlType(char type) {
-        switch (type) {
-            case 'C':
-            case 'M':
-                return "TEXT";
-            case 'T':
-            case 'F':
-                return "REAL";
-            default:
-                return "INTEGER";
-        }
-    }
 
     std::vector<CTableColumnDesc> m_types;
     sqlite3_stmt* m_pInsert = nullptr;

@@ -255,8 +255,9 @@ public:
         std::string create = std::string("CREATE TABLE ") + D::kTableName + "(";
         for (int32_t c = 0; c < static_cast<int32_t>(std::size(D::kColumns)); ++c) {
             const CTableColumnDesc& column = D::kColumns[c];
-            create += (c == 0 ? "" : ", ") + Quoted(column.name) + " " +
-                      (c == kIdColumn ? "INTEGER PRIMARY KEY" : SqlType(column.type));
+            create +=
+                (c == 0 ? "" : ", ") + Quoted(column.name) + " " +
+                (c == kIdColumn ? "INTEGER PRIMARY KEY" : nb_sqlite_bench::SqlType(column.type));
         }
         db.Exec((create + ")").c_str());
     }
@@ -363,19 +364,6 @@ public:
     }
 
 private:
-    static const char* SqlType(char type) {
-        switch (type) {
-            case 'C':
-            case 'M':
-                return "TEXT";
-            case 'T':
-            case 'F':
-                return "REAL";
-            default:
-                return "INTEGER";
-        }
-    }
-
     sqlite3* m_pDb;
     sqlite3_stmt* m_pInsert = nullptr;
     sqlite3_stmt* m_pAll = nullptr;

@@ -17,6 +17,20 @@ inline void Check(int rc, sqlite3* db) {
     }
 }
 
+// The SQLite column type of a native column type.
+inline const char* SqlType(char type) {
+    switch (type) {
+        case 'C':
+        case 'M':
+            return "TEXT";
+        case 'T':
+        case 'F':
+            return "REAL";
+        default:
+            return "INTEGER";
+    }
+}
+
 struct CSqliteConnection {
     sqlite3* db = nullptr;
 

@@ -405,20 +405,8 @@ bool CHalvornDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefiniti
     if (definition->GetEntityRID() != 0) {
         return true;
     }
-    const std::string removed = std::to_string(removedItemId);
-    const std::string replacement = std::to_string(replacementId);
-    const int32_t fieldKey = definition->GetFieldKey();
-    const bool ok = ForEachLiveRow(m_CustomFieldValueTblMgr, [&] {
-        if (m_CustomFieldValueTblMgr.GetCustomFieldDefinitionRecID() != fieldKey) {
-            return true;
-        }
-        CNBString value;
-        m_CustomFieldValueTblMgr.GetStrValue(value);
-        if (removed != value.GetText()) {
-            return true;
-        }
-        return m_CustomFieldValueTblMgr.SetStrValue(replacement.c_str());
-    });
+    const bool ok = ReplaceStoredItemValue(m_CustomFieldValueTblMgr, definition->GetFieldKey(),
+                                           removedItemId, replacementId);
     if (!ok) {
         LogDatabaseMessageWithReason(kLogError, kFirst,
                                      TakeTableError(m_CustomFieldValueTblMgr).c_str());

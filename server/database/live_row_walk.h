@@ -2,8 +2,10 @@
 // The walk over a table's live rows from the top, for the operations that
 // visit every row of a table once.
 
+#include <string>
 #include <utility>
 
+#include "common/nb_string.h"
 #include "server/tables/tbl_mgr.h"
 
 // Calls fn on every live row from the current one on; stops when fn answers
@@ -36,4 +38,21 @@ bool ForEachLiveRowAfter(CTblMgr& table, int32_t recordId, Fn&& fn) {
         table.Top();
     }
     return ForEachLiveRowFromHere(table, std::forward<Fn>(fn));
+}
+
+// Every live custom value of the field that holds the removed item's id
+// takes the replacement's id (issue values and event values alike).
+template <class ValueTblMgr>
+bool ReplaceStoredItemValue(ValueTblMgr& values, int32_t fieldKey, int32_t removedItemId,
+                            int32_t replacementId) {
+    const std::string removed = std::to_string(removedItemId);
+    const std::string replacement = std::to_string(replacementId);
+    return ForEachLiveRow(values, [&] {
+        if (values.GetCustomFieldDefinitionRecID() != fieldKey) {
+            return true;
+        }
+        CNBString value;
+        values.GetStrValue(value);
+        return removed != value.GetText() || values.SetStrValue(replacement.c_str());
+    });
 }

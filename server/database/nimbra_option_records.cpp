@@ -441,18 +441,8 @@ bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinitio
     if (definition->GetEntityRID() == 0 || recordType != kRecordKindDefect) {
         return true;
     }
-    const std::string removed = std::to_string(removedItemId);
-    const std::string replacement = std::to_string(replacementId);
-    const int32_t fieldKey = definition->GetFieldKey();
-    const bool ok = ForEachLiveRow(m_CustomEventValueTblMgr, [&] {
-        if (m_CustomEventValueTblMgr.GetCustomFieldDefinitionRecID() != fieldKey) {
-            return true;
-        }
-        CNBString value;
-        m_CustomEventValueTblMgr.GetStrValue(value);
-        return removed != value.GetText() ||
-               m_CustomEventValueTblMgr.SetStrValue(replacement.c_str());
-    });
+    const bool ok = ReplaceStoredItemValue(m_CustomEventValueTblMgr, definition->GetFieldKey(),
+                                           removedItemId, replacementId);
     if (!ok) {
         LogLastTableError("Unable to save custom field items because ", m_CustomEventValueTblMgr);
         return false;
