@@ -1,5 +1,6 @@
 # One static library per folder: every .cpp below it that is not a test is part
-# of it (topic subfolders included). Its tests (*_test.cpp) go into one
+# of it (topic subfolders included, except one with a CMakeLists.txt of its
+# own, which builds its own library). Its tests (*_test.cpp) go into one
 # executable registered with CTest.
 set(NIMBRA_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -23,9 +24,21 @@ function(nimbra_build_settings name)
   endif()
 endfunction()
 
+# The files matching pattern below the current folder, without those of
+# subfolders that build their own library.
+function(nimbra_glob out pattern)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+  file(GLOB_RECURSE own_lists "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list_file ${own_lists})
+    get_filename_component(folder "${list_file}" DIRECTORY)
+    list(FILTER files EXCLUDE REGEX "^${folder}/")
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 function(nimbra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  nimbra_glob(sources "*.cpp")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
   if(NOT sources)
@@ -46,7 +59,7 @@ function(nimbra_tests name)
   if(NOT NIMBRA_TESTS)
     return()
   endif()
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  nimbra_glob(tests "*_test.cpp")
   if(NOT tests)
     return()
   endif()
