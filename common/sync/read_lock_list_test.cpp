@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <latch>
@@ -252,6 +253,43 @@ TEST(CHVZazizLocksByThreadIdListTest, ReportShowsEachEntryOldestFirstWithItsAge)
     mine.GetXmlText(mineText);
     EXPECT_NE(lines[1].find(mineText.GetText()), std::string::npos) << lines[1];
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// Readers coming and going while sweeps and reports run: no live reader's
+// entry is swept, and the list ends empty.
+TEST(CHVZazizLocksByThreadIdListTest, ConcurrentReadersSweepsAndReportsAgree) {
+    constexpr int kReaders = 4;
+    constexpr int kRounds = 200;
+    CHVZazizLocksByThreadIdList list;
+    nb_log_test::LogCapture log;
+    std::atomic<int> running{kReaders};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                const CHVDateTime now(CHVBaseDateTime::kKindNow);
+                const uint64_t outer = list.AddLock(now);
+                const uint64_t nested = list.AddNestedLock(now);
+                EXPECT_NE(nested, 0u);
+                EXPECT_TRUE(list.DeleteLock(nested));
+                EXPECT_TRUE(list.DeleteLock(outer));
+            }
+            --running;
+        });
+    }
+    int32_t swept = 0;
+    while (running > 0) {
+        swept += list.CleanUpInvalidLocks();
+        CNBString report;
+        list.AppendReport(report);
+        list.WaitUntilEmpty(0);
+    }
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(swept, 0);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(list.WaitUntilEmpty(0));
 }
 
 std::vector<std::string> g_reports;
