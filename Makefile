@@ -1,11 +1,12 @@
 # Convenience wrapper: the build itself is CMake + Ninja.
 BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
+BUILD_TSAN ?= build/tsan
 JOBS ?= $(shell nproc)
 # Each step prints how long it took.
 TIMED = scripts/timed
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test test-tsan bench clean
 
 all: build
 
@@ -21,6 +22,14 @@ test:
 	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
 	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) --no-print-directory test-tsan
+
+# The lock, reader-list and notification tests again under ThreadSanitizer:
+# only those test programs and what they link are built.
+test-tsan:
+	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
+	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
+	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(JOBS) --timeout 600
 
 bench: build
 	scripts/run-bench $(BUILD_RELEASE)

@@ -54,12 +54,20 @@ function(nimbra_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The test programs built and run a second time under ThreadSanitizer
+# (NIMBRA_TSAN): their CTest entries carry the label "tsan", and the target
+# nimbra_tsan_tests (nimbra_tsan_test_target) builds those that exist.
+set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_server_cache_locks_tests)
+
 function(nimbra_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PATTERN" "DEPS" ${ARGN})
   if(NOT NIMBRA_TESTS)
     return()
   endif()
-  nimbra_glob(tests "*_test.cpp")
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "*_test.cpp")
+  endif()
+  nimbra_glob(tests "${ARG_PATTERN}")
   if(NOT tests)
     return()
   endif()
@@ -77,6 +85,12 @@ function(nimbra_tests name)
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(${name}_${shard}of${NIMBRA_TEST_SHARDS} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${NIMBRA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    if(name IN_LIST NIMBRA_TSAN_TEST_PROGRAMS)
+      # A race report ends the program with a failure.
+      set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} APPEND PROPERTY ENVIRONMENT
+        "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+      set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} PROPERTY LABELS tsan)
+    endif()
   endforeach()
 endfunction()
 
@@ -116,4 +130,14 @@ function(nimbra_fuzz_target name source)
   target_compile_options(${name} PRIVATE ${NIMBRA_WARNINGS} -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+
+function(nimbra_tsan_test_target)
+  add_custom_target(nimbra_tsan_tests)
+  foreach(program ${NIMBRA_TSAN_TEST_PROGRAMS})
+    if(TARGET ${program})
+      add_dependencies(nimbra_tsan_tests ${program})
+    endif()
+  endforeach()
 endfunction()

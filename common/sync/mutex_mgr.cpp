@@ -5,25 +5,35 @@
 #include "common/log_hook.h"
 
 bool CNBMutex::Lock(int32_t timeoutMs) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> state(m_stateLock);
+    if (m_owner.load() == self) {
+        ++m_nDepth;
+        return true;
+    }
+    auto free = [this] { return m_owner.load() == std::thread::id(); };
     if (timeoutMs < 0) {
-        m_mutex.lock();
-    } else if (!m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs))) {
+        m_released.wait(state, free);
+    } else if (!m_released.wait_for(state, std::chrono::milliseconds(timeoutMs), free)) {
         return false;
     }
-    if (m_nDepth++ == 0) {
-        m_owner.store(std::this_thread::get_id());
-    }
+    m_owner.store(self);
+    m_nDepth = 1;
     return true;
 }
 
 bool CNBMutex::Unlock() {
-    if (!IsHeldByCurrentThread()) {
-        return false;
-    }
-    if (--m_nDepth == 0) {
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        if (m_owner.load() != std::this_thread::get_id()) {
+            return false;
+        }
+        if (--m_nDepth > 0) {
+            return true;
+        }
         m_owner.store(std::thread::id());
     }
-    m_mutex.unlock();
+    m_released.notify_one();
     return true;
 }
 

@@ -40,10 +40,13 @@ public:
     bool IsHeldByCurrentThread() const { return m_owner.load() == std::this_thread::get_id(); }
 
 private:
-    std::recursive_timed_mutex m_mutex;
-    // Written only by the owner while it holds m_mutex; read by anyone.
+    // Built from a plain mutex and a condition wait on the steady clock rather
+    // than a timed mutex: race detectors follow these waits, not a timed lock.
+    std::mutex m_stateLock;
+    std::condition_variable m_released;
+    // Written under m_stateLock; read by anyone.
     std::atomic<std::thread::id> m_owner{};
-    int32_t m_nDepth = 0;
+    int32_t m_nDepth = 0;  // under m_stateLock
 };
 
 // Scoped guard on one synchronisation object (not owned). One thread uses a
