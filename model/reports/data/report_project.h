@@ -11,30 +11,36 @@ class CDefectFilterList;
 class CDefectList;
 class CFieldSecurityList;
 class CItemToZazizList;
+class CLinkManager;
 class CNBDbOptions;
 class CNBFile;
+class CNBLookup;
+class CReportList;
 class CSystemList;
+class CTaskList;
 class CUser;
 class CUserGroupList;
 class CUserList;
 
 // Writes a detail report's records in the XML interchange format. The
 // interchange writer lives with the cache; the detail report data drives it.
+// Each answers how many records it wrote, -1 when the file failed.
 class CNBReportRecordWriter {
 public:
     virtual ~CNBReportRecordWriter() = default;
 
-    virtual void WriteDefects() = 0;
-    virtual void WriteUsers() = 0;
-    virtual void WriteCustomers() = 0;
-    virtual void WriteUserGroups() = 0;
-    virtual void WriteTestConfigs() = 0;
-    virtual void WriteFilters() = 0;
-    virtual void WriteReports() = 0;
-    virtual void WriteTasks() = 0;
-    virtual void WriteTotals() = 0;
-    // Closes the root element the detail header opened.
-    virtual void WriteFileFooter() = 0;
+    virtual int32_t WriteDefects() = 0;
+    virtual int32_t WriteUsers() = 0;
+    virtual int32_t WriteCustomers() = 0;
+    virtual int32_t WriteUserGroups() = 0;
+    virtual int32_t WriteTestConfigs() = 0;
+    virtual int32_t WriteFilters() = 0;
+    virtual int32_t WriteReports() = 0;
+    virtual int32_t WriteTasks() = 0;
+    virtual int32_t WriteTotals() = 0;
+    // Closes the root element the detail header opened; false when the file
+    // failed.
+    virtual bool WriteFileFooter() = 0;
 };
 
 class CNBReportProject {
@@ -57,4 +63,13 @@ public:
     virtual std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(
         CNBFile* file, CItemToZazizList* items, const CUser* user,
         CFieldSecurityList* fieldSecurity, int32_t sessionValue) = 0;
+
+    // What the interchange writer reads besides: the lookup over these lists
+    // (labels, pop-up texts, field definitions, workflow, mail templates,
+    // link definitions), the reports, the workbook, and the link manager
+    // (null when the project keeps none).
+    virtual CNBLookup& GetLookup() = 0;
+    virtual CReportList& GetReportList() = 0;
+    virtual CTaskList& GetTaskList() = 0;
+    virtual const CLinkManager* GetLinkManager() = 0;
 };

@@ -46,9 +46,12 @@
 #include "model/defects/defect_test_support.h"
 #include "model/filters/defect_filter.h"
 #include "model/filters/field_restrictions.h"
+#include "model/links/link_manager.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/reports/data/report_project.h"
+#include "model/reports/report.h"
+#include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
@@ -71,16 +74,46 @@ inline std::unique_ptr<CAdvDynamicArray> MakeIdArray(const std::vector<int32_t>&
 class NBFakeRecordWriter : public CNBReportRecordWriter {
 public:
     explicit NBFakeRecordWriter(std::vector<std::string>& calls) : m_calls(calls) {}
-    void WriteDefects() override { m_calls.push_back("Defects"); }
-    void WriteUsers() override { m_calls.push_back("Users"); }
-    void WriteCustomers() override { m_calls.push_back("Customers"); }
-    void WriteUserGroups() override { m_calls.push_back("UserGroups"); }
-    void WriteTestConfigs() override { m_calls.push_back("TestConfigs"); }
-    void WriteFilters() override { m_calls.push_back("Filters"); }
-    void WriteReports() override { m_calls.push_back("Reports"); }
-    void WriteTasks() override { m_calls.push_back("Tasks"); }
-    void WriteTotals() override { m_calls.push_back("Totals"); }
-    void WriteFileFooter() override { m_calls.push_back("FileFooter"); }
+    int32_t WriteDefects() override {
+        m_calls.push_back("Defects");
+        return 0;
+    }
+    int32_t WriteUsers() override {
+        m_calls.push_back("Users");
+        return 0;
+    }
+    int32_t WriteCustomers() override {
+        m_calls.push_back("Customers");
+        return 0;
+    }
+    int32_t WriteUserGroups() override {
+        m_calls.push_back("UserGroups");
+        return 0;
+    }
+    int32_t WriteTestConfigs() override {
+        m_calls.push_back("TestConfigs");
+        return 0;
+    }
+    int32_t WriteFilters() override {
+        m_calls.push_back("Filters");
+        return 0;
+    }
+    int32_t WriteReports() override {
+        m_calls.push_back("Reports");
+        return 0;
+    }
+    int32_t WriteTasks() override {
+        m_calls.push_back("Tasks");
+        return 0;
+    }
+    int32_t WriteTotals() override {
+        m_calls.push_back("Totals");
+        return 0;
+    }
+    bool WriteFileFooter() override {
+        m_calls.push_back("FileFooter");
+        return true;
+    }
 
 private:
     std::vector<std::string>& m_calls;
@@ -164,6 +197,10 @@ public:
     CSystemList& GetSystemList() override { return *configs; }
     CDefectFilterList& GetFilterList() override { return *filters; }
     const CNBDbOptions& GetDbOptions() override { return options; }
+    CNBLookup& GetLookup() override { return base.lookup; }
+    CReportList& GetReportList() override { return reports; }
+    CTaskList& GetTaskList() override { return tasks; }
+    const CLinkManager* GetLinkManager() override { return &linkManager; }
 
     std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(
         CNBFile* file, CItemToZazizList* items, const CUser* user,
@@ -195,6 +232,10 @@ public:
     std::unique_ptr<CSystemList> configs = std::make_unique<CSystemList>();
     std::unique_ptr<CDefectFilterList> filters = std::make_unique<CDefectFilterList>();
     CNBDbOptions options;
+    // Empty unless a test fills them.
+    CReportList reports;
+    CTaskList tasks;
+    CLinkManager linkManager;
     nb_lookup_test::NBTestProject base;
 
     std::vector<std::string> writerCalls;
