@@ -238,4 +238,19 @@ TEST_F(XMLDefectElementTest, NotificationRuleListOfADeletedStateIsLeftOut) {
               "\t</notifyrulesmgr>\r\n");
 }
 
+TEST_F(XMLDefectElementTest, ReportStatusFollowsTheReportUsersSetting) {
+    auto status = [this](bool withAssignment) {
+        project.User(1)->GetDisplaySettings().SetAssignmentInStatus(withAssignment);
+        const std::string text = Issue(106, {}, true);
+        const size_t at = text.find("<defect-status");
+        return text.substr(at, text.find("</defect-status>", at) - at);
+    };
+    project.Lookup().SetShowAssignmentInState(false);
+    const std::string with = status(true);
+    const std::string without = status(false);
+    EXPECT_NE(with.find("Stone"), std::string::npos) << with;
+    EXPECT_EQ(without.find("Stone"), std::string::npos) << without;
+    EXPECT_FALSE(project.Lookup().ShowsAssignmentInState());
+}
+
 }  // namespace
