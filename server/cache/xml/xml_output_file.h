@@ -22,7 +22,7 @@
 // the project cache's read lock for the writer's whole life. It owns only its
 // two texts; the output file stays open and the caller's. All text is 8-bit
 // Windows-1252 declared as ISO-8859-1: bytes 128-255 become character
-// references.
+// references ("&#233;"; the characters 128-159 by their Unicode numbers).
 //
 // A missing output file or a failed write ends the document: nothing more is
 // written, every later count answers -1 and HasFailed() answers true, so a
@@ -121,8 +121,9 @@ public:
     int32_t WriteCustomers();
     int32_t WriteDefects();
     // WriteDefects, restricted to the issues the user found (ownOnly) and to
-    // those the filter passes (a filter id that names no filter restricts
-    // nothing). An exception is logged and ends the loop.
+    // those the filter passes: filter 0 restricts nothing, an id the project
+    // does not hold lets nothing through. An exception is logged and ends
+    // the loop.
     int32_t WriteDefectsWithSecurity(bool ownOnly, int32_t userId, int32_t filterId);
 
     // Report-data records (xml_report_records.cpp).
