@@ -47,6 +47,7 @@
 #include "model/reports/data/report_project.h"
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
+#include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
@@ -75,7 +76,8 @@ const std::vector<int32_t> kListColumns = {1, 2, 6, 5, 9};
 // no group restriction).
 class CBenchReportProject : public CNBReportProject {
 public:
-    CBenchReportProject(CDefectList& issues, CUserList& users) : m_issues(issues), m_users(users) {}
+    CBenchReportProject(CDefectList& issues, CUserList& users, CNBLookup& lookup)
+        : m_issues(issues), m_users(users), m_lookup(lookup) {}
 
     CDefectList& GetDefectList() override { return m_issues; }
     CUserList& GetUserList() override { return m_users; }
@@ -83,6 +85,10 @@ public:
     CSystemList& GetSystemList() override { return m_systems; }
     CDefectFilterList& GetFilterList() override { return m_filters; }
     const CNBDbOptions& GetDbOptions() override { return m_options; }
+    CNBLookup& GetLookup() override { return m_lookup; }
+    CReportList& GetReportList() override { return m_reports; }
+    CTaskList& GetTaskList() override { return m_tasks; }
+    const CLinkManager* GetLinkManager() override { return nullptr; }
     std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(CNBFile*, CItemToZazizList*,
                                                                     const CUser*,
                                                                     CFieldSecurityList*,
@@ -97,6 +103,9 @@ private:
     CSystemList m_systems;
     CDefectFilterList m_filters;
     CNBDbOptions m_options;
+    CNBLookup& m_lookup;
+    CReportList m_reports;
+    CTaskList m_tasks;
 };
 
 using Table = std::array<std::array<double, kPriorities + 1>, kStates + 1>;
@@ -136,7 +145,7 @@ struct Data {
         if (!users) {
             Fail("the project's lookup has no user list");
         }
-        reportProject = std::make_unique<CBenchReportProject>(issueList, *users);
+        reportProject = std::make_unique<CBenchReportProject>(issueList, *users, lookup);
         AddOpenFilter();
 
         listDefinition = std::make_unique<CListReport>();

@@ -11,9 +11,13 @@ class CDefectFilterList;
 class CDefectList;
 class CFieldSecurityList;
 class CItemToZazizList;
+class CLinkManager;
 class CNBDbOptions;
 class CNBFile;
+class CNBLookup;
+class CReportList;
 class CSystemList;
+class CTaskList;
 class CUser;
 class CUserGroupList;
 class CUserList;
@@ -57,4 +61,13 @@ public:
     virtual std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(
         CNBFile* file, CItemToZazizList* items, const CUser* user,
         CFieldSecurityList* fieldSecurity, int32_t sessionValue) = 0;
+
+    // What the interchange writer reads besides: the lookup over these lists
+    // (labels, pop-up texts, field definitions, workflow, mail templates,
+    // link definitions), the reports, the workbook, and the link manager
+    // (null when the project keeps none).
+    virtual CNBLookup& GetLookup() = 0;
+    virtual CReportList& GetReportList() = 0;
+    virtual CTaskList& GetTaskList() = 0;
+    virtual const CLinkManager* GetLinkManager() = 0;
 };

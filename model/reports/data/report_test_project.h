@@ -46,9 +46,12 @@
 #include "model/defects/defect_test_support.h"
 #include "model/filters/defect_filter.h"
 #include "model/filters/field_restrictions.h"
+#include "model/links/link_manager.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/reports/data/report_project.h"
+#include "model/reports/report.h"
+#include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
@@ -164,6 +167,10 @@ public:
     CSystemList& GetSystemList() override { return *configs; }
     CDefectFilterList& GetFilterList() override { return *filters; }
     const CNBDbOptions& GetDbOptions() override { return options; }
+    CNBLookup& GetLookup() override { return base.lookup; }
+    CReportList& GetReportList() override { return reports; }
+    CTaskList& GetTaskList() override { return tasks; }
+    const CLinkManager* GetLinkManager() override { return &linkManager; }
 
     std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(
         CNBFile* file, CItemToZazizList* items, const CUser* user,
@@ -195,6 +202,10 @@ public:
     std::unique_ptr<CSystemList> configs = std::make_unique<CSystemList>();
     std::unique_ptr<CDefectFilterList> filters = std::make_unique<CDefectFilterList>();
     CNBDbOptions options;
+    // Empty unless a test fills them.
+    CReportList reports;
+    CTaskList tasks;
+    CLinkManager linkManager;
     nb_lookup_test::NBTestProject base;
 
     std::vector<std::string> writerCalls;
