@@ -24,23 +24,21 @@ class CUserList;
 
 // Writes a detail report's records in the XML interchange format. The
 // interchange writer lives with the cache; the detail report data drives it.
-// Each answers how many records it wrote, -1 when the file failed.
 class CNBReportRecordWriter {
 public:
     virtual ~CNBReportRecordWriter() = default;
 
-    virtual int32_t WriteDefects() = 0;
-    virtual int32_t WriteUsers() = 0;
-    virtual int32_t WriteCustomers() = 0;
-    virtual int32_t WriteUserGroups() = 0;
-    virtual int32_t WriteTestConfigs() = 0;
-    virtual int32_t WriteFilters() = 0;
-    virtual int32_t WriteReports() = 0;
-    virtual int32_t WriteTasks() = 0;
-    virtual int32_t WriteTotals() = 0;
-    // Closes the root element the detail header opened; false when the file
-    // failed.
-    virtual bool WriteFileFooter() = 0;
+    virtual void WriteDefects() = 0;
+    virtual void WriteUsers() = 0;
+    virtual void WriteCustomers() = 0;
+    virtual void WriteUserGroups() = 0;
+    virtual void WriteTestConfigs() = 0;
+    virtual void WriteFilters() = 0;
+    virtual void WriteReports() = 0;
+    virtual void WriteTasks() = 0;
+    virtual void WriteTotals() = 0;
+    // Closes the root element the detail header opened.
+    virtual void WriteFileFooter() = 0;
 };
 
 class CNBReportProject {

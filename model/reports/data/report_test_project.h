@@ -74,46 +74,16 @@ inline std::unique_ptr<CAdvDynamicArray> MakeIdArray(const std::vector<int32_t>&
 class NBFakeRecordWriter : public CNBReportRecordWriter {
 public:
     explicit NBFakeRecordWriter(std::vector<std::string>& calls) : m_calls(calls) {}
-    int32_t WriteDefects() override {
-        m_calls.push_back("Defects");
-        return 0;
-    }
-    int32_t WriteUsers() override {
-        m_calls.push_back("Users");
-        return 0;
-    }
-    int32_t WriteCustomers() override {
-        m_calls.push_back("Customers");
-        return 0;
-    }
-    int32_t WriteUserGroups() override {
-        m_calls.push_back("UserGroups");
-        return 0;
-    }
-    int32_t WriteTestConfigs() override {
-        m_calls.push_back("TestConfigs");
-        return 0;
-    }
-    int32_t WriteFilters() override {
-        m_calls.push_back("Filters");
-        return 0;
-    }
-    int32_t WriteReports() override {
-        m_calls.push_back("Reports");
-        return 0;
-    }
-    int32_t WriteTasks() override {
-        m_calls.push_back("Tasks");
-        return 0;
-    }
-    int32_t WriteTotals() override {
-        m_calls.push_back("Totals");
-        return 0;
-    }
-    bool WriteFileFooter() override {
-        m_calls.push_back("FileFooter");
-        return true;
-    }
+    void WriteDefects() override { m_calls.push_back("Defects"); }
+    void WriteUsers() override { m_calls.push_back("Users"); }
+    void WriteCustomers() override { m_calls.push_back("Customers"); }
+    void WriteUserGroups() override { m_calls.push_back("UserGroups"); }
+    void WriteTestConfigs() override { m_calls.push_back("TestConfigs"); }
+    void WriteFilters() override { m_calls.push_back("Filters"); }
+    void WriteReports() override { m_calls.push_back("Reports"); }
+    void WriteTasks() override { m_calls.push_back("Tasks"); }
+    void WriteTotals() override { m_calls.push_back("Totals"); }
+    void WriteFileFooter() override { m_calls.push_back("FileFooter"); }
 
 private:
     std::vector<std::string>& m_calls;

@@ -29,6 +29,8 @@
 // half-written file is never taken for a good one.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "common/nb_string.h"
 #include "model/reports/data/report_project.h"
@@ -79,7 +81,7 @@ class CListReport;
 class CReportChart;
 class CTrendReport;
 
-class CXMLOutputFile : public CNBReportRecordWriter {
+class CXMLOutputFile {
 public:
     // The command rights the writer asks for.
     static constexpr int32_t kRightNotifiedUsers = 79;
@@ -89,6 +91,12 @@ public:
     // Room of a composed line, and of a user's name children.
     static constexpr int32_t kLineRoom = 1024;
     static constexpr int32_t kNameRoom = 512;
+    // The scrambled form of passwords in the file (ScrambleText): padded
+    // length of a user's and of a source-control password, and the strength
+    // the import reads them back with.
+    static constexpr int32_t kPasswordLength = 32;
+    static constexpr int32_t kSccPasswordLength = 64;
+    static constexpr int32_t kPasswordStrength = 9;
 
     // Stores the arguments and the project's members; nothing is written.
     // selectedIds (int32 record ids) and reportItems choose the records (see
@@ -99,7 +107,7 @@ public:
                    CFieldSecurityList* fieldSecurity, const CAdvDynamicArray* includedFields,
                    const CSecurity* rights, CItemToZazizList* reportItems, bool reportDataMode,
                    const CUser* reportUser, bool fragmentMode);
-    ~CXMLOutputFile() override;
+    ~CXMLOutputFile();
     CXMLOutputFile(const CXMLOutputFile&) = delete;
     CXMLOutputFile& operator=(const CXMLOutputFile&) = delete;
 
@@ -107,29 +115,29 @@ public:
     // root's start tag. False when the file failed.
     bool WriteFileHeader();
     // "</NimbraData>" without a line end. False when the file failed.
-    bool WriteFileFooter() override;
+    bool WriteFileFooter();
 
     // Each writes the records of its kind and answers how many it wrote, or
     // -1 when the file failed. The records are, in the first way that
     // applies: the selected ids in their order (ids not found skipped), the
     // report items in theirs, or every record of the project's list; a record
     // marked deleted is never written.
-    int32_t WriteTestConfigs() override;
+    int32_t WriteTestConfigs();
     // Users and customers share one list: the customer flag decides.
-    int32_t WriteUsers() override;
-    int32_t WriteCustomers() override;
-    int32_t WriteDefects() override;
+    int32_t WriteUsers();
+    int32_t WriteCustomers();
+    int32_t WriteDefects();
     // WriteDefects, restricted to the issues the user found (ownOnly) and to
     // those the filter passes (a filter id that names no filter restricts
     // nothing). An exception is logged and ends the loop.
     int32_t WriteDefectsWithSecurity(bool ownOnly, int32_t userId, int32_t filterId);
 
     // Report-data records (xml_report_records.cpp).
-    int32_t WriteUserGroups() override;
-    int32_t WriteFilters() override;
-    int32_t WriteReports() override;
-    int32_t WriteTasks() override;
-    int32_t WriteTotals() override;
+    int32_t WriteUserGroups();
+    int32_t WriteFilters();
+    int32_t WriteReports();
+    int32_t WriteTasks();
+    int32_t WriteTotals();
 
     // True without an output file or after a write fell short.
     bool HasFailed() const { return m_bFailed; }
@@ -137,10 +145,11 @@ public:
 
 private:
     // ---- selection, inclusion, rights (xml_output_file.cpp)
-    using RecordWriter = bool (*)(CXMLOutputFile& writer, CItemToZaziz& record);
+    using RecordWriter = std::function<bool(CItemToZaziz& record)>;
     // The records of the list as the selection rules pick them, each through
-    // write (which answers whether it wrote); the count or -1.
-    int32_t WriteSelected(CItemToZazizList& list, RecordWriter write);
+    // write (which answers whether it wrote), counted into written as they
+    // go; the count or -1.
+    int32_t WriteSelected(CItemToZazizList& list, const RecordWriter& write, int32_t& written);
     int32_t WriteUsersOrCustomers(bool customers);
     bool IsFieldIncluded(int32_t kind, int32_t fieldNumber) const;
     bool IsCommandGranted(int32_t number) const;
@@ -157,6 +166,11 @@ private:
     void AppendIndent();
     void WriteStartTag(const char* name);
     void WriteEndTag(const char* name);
+    // The tests of an element and its unclosed start tag ("<name", the label,
+    // the attributes) in the line text; false when it is not written.
+    bool ComposeStartTag(const char* name, const char* text, int32_t kind, int32_t fieldNumber,
+                         const char* attribute1, const char* value1, const char* attribute2,
+                         const char* value2, const char* label);
     // Text null is missing, "" empty. Attribute values go in as given.
     bool WriteElement(const char* name, const char* text, int32_t kind, int32_t fieldNumber,
                       const char* attribute1 = nullptr, const char* value1 = nullptr,
@@ -192,6 +206,10 @@ private:
     // "<" and ">" as entities and CR LF as "<br>" (report-data mode only).
     static void MakeHtml(CNBString& text);
     static void EscapeAttribute(CNBString& text) { text.EscapeXmlAttribute(true); }
+    static const char* YesNo(bool on) { return on ? "yes" : "no"; }
+    static const char* TrueFalse(bool on) { return on ? "true" : "false"; }
+    // name="value" of a fixed line, the value attribute-escaped.
+    static void AppendFixedAttribute(CNBString& line, const char* name, const char* value);
     // Short date; "Never" when unset and asked for.
     void FormatDate(const class CHVBaseDateTime& date, CNBString& text) const;
     // Short date and time; in report-data mode local unless 'GMTT' is 1.
@@ -206,13 +224,15 @@ private:
     void WriteDisplaySettings(const CUserDisplaySettings& settings);
     void WriteNotifyRules(CNotifyRulesManager& rules);
     void WriteCustomerHistory(const CUser& customer);
-    void WriteStatisticsElement(const char* name, int32_t count, const char* label);
+    void WriteStatisticsElement(const char* name, const CUser& user, int32_t count,
+                                const char* label);
 
     // ---- the issue element (xml_defect_element.cpp)
     bool WriteDefect(const CDefect& defect);
     void WriteDefectStatus(const CDefect& defect);
     void WriteCustomFieldValues(const CDefect& defect);
-    void WriteCustomFieldValue(const CCustomValue& value);
+    // kind and owner: the record kind and owner of the value's definition.
+    void WriteCustomFieldValue(const CCustomValue& value, int32_t kind, int32_t owner);
     void WriteSCCFile(const SCCFileRecord& file);
     void WriteReportedByRecord(const CReportedByRecord& record);
     void WriteAttachment(const CFileAttachment& attachment);
@@ -275,4 +295,29 @@ private:
     void WriteChart(const CReportChart& chart, int32_t dataKind);
     // A "task" container: the issue of an issue entry, else the task.
     bool WriteWorkbookEntry(const CTask& entry);
+};
+
+// The detail report's record writer: the interchange writer in report-data
+// mode over the report's items, for the reading user.
+class CXMLReportRecordWriter : public CNBReportRecordWriter {
+public:
+    CXMLReportRecordWriter(CNBFile* file, CNBReportProject& project, CItemToZazizList* items,
+                           const CUser* user, CFieldSecurityList* fieldSecurity,
+                           const CSecurity* rights);
+
+    void WriteDefects() override { m_writer.WriteDefects(); }
+    void WriteUsers() override { m_writer.WriteUsers(); }
+    void WriteCustomers() override { m_writer.WriteCustomers(); }
+    void WriteUserGroups() override { m_writer.WriteUserGroups(); }
+    void WriteTestConfigs() override { m_writer.WriteTestConfigs(); }
+    void WriteFilters() override { m_writer.WriteFilters(); }
+    void WriteReports() override { m_writer.WriteReports(); }
+    void WriteTasks() override { m_writer.WriteTasks(); }
+    void WriteTotals() override { m_writer.WriteTotals(); }
+    void WriteFileFooter() override { m_writer.WriteFileFooter(); }
+
+    const CXMLOutputFile& GetWriter() const { return m_writer; }
+
+private:
+    CXMLOutputFile m_writer;
 };
