@@ -22,10 +22,6 @@
 namespace xml_records {
 namespace {
 
-constexpr int32_t kKindGroup = NBKindCode("ugrp");
-constexpr int32_t kKindFilter = NBKindCode("dflt");
-constexpr int32_t kKindReport = NBKindCode("rprt");
-constexpr int32_t kKindTask = NBKindCode("task");
 constexpr int32_t kKindPriority = NBKindCode("prio");
 
 // The fixed lists of the lookup these records name.
@@ -111,9 +107,13 @@ const char* NthText(int32_t n, std::initializer_list<const char*> texts) {
 // ---- security groups
 
 int32_t CXMLOutputFile::WriteUserGroups() {
-    return WriteSelected(m_userGroups, [](CXMLOutputFile& writer, CItemToZaziz& record) {
-        return writer.WriteUserGroup(static_cast<const CUserGroup&>(record));
-    });
+    int32_t written = 0;
+    return WriteSelected(
+        m_userGroups,
+        [this](CItemToZaziz& record) {
+            return WriteUserGroup(static_cast<const CUserGroup&>(record));
+        },
+        written);
 }
 
 bool CXMLOutputFile::WriteUserGroup(const CUserGroup& group) {
@@ -121,15 +121,14 @@ bool CXMLOutputFile::WriteUserGroup(const CUserGroup& group) {
         return false;
     }
     WriteStartTag("user_group");
-    WriteTextElement("name", group.GetName(), xml_records::kKindGroup, CUserGroup::kFieldName);
-    WriteHtmlTextElement("description", group.GetDescription(), xml_records::kKindGroup,
+    WriteTextElement("name", group.GetName(), kItemKindUserGroup, CUserGroup::kFieldName);
+    WriteHtmlTextElement("description", group.GetDescription(), kItemKindUserGroup,
                          CUserGroup::kFieldDescription);
     CNBString flag;
     GetItemText(xml_records::kListFlag, group.IsInUserPopups() ? 1 : 0, flag);
-    WriteTextElement("users_in_popup", flag, xml_records::kKindGroup,
-                     CUserGroup::kFieldInUserPopups);
+    WriteTextElement("users_in_popup", flag, kItemKindUserGroup, CUserGroup::kFieldInUserPopups);
     GetItemText(xml_records::kListFlag, group.IsInCustomerPopups() ? 1 : 0, flag);
-    WriteTextElement("customers_in_popup", flag, xml_records::kKindGroup,
+    WriteTextElement("customers_in_popup", flag, kItemKindUserGroup,
                      CUserGroup::kFieldInCustomerPopups);
     WriteHtmlTextElement("notes", group.GetNotes(), 0, 0, "Notes");
 
@@ -165,9 +164,13 @@ bool CXMLOutputFile::WriteUserGroup(const CUserGroup& group) {
 // ---- filters
 
 int32_t CXMLOutputFile::WriteFilters() {
-    return WriteSelected(m_filters, [](CXMLOutputFile& writer, CItemToZaziz& record) {
-        return writer.WriteFilter(static_cast<const CDefectFilter&>(record));
-    });
+    int32_t written = 0;
+    return WriteSelected(
+        m_filters,
+        [this](CItemToZaziz& record) {
+            return WriteFilter(static_cast<const CDefectFilter&>(record));
+        },
+        written);
 }
 
 bool CXMLOutputFile::WriteFilter(const CDefectFilter& filter) {
@@ -175,13 +178,13 @@ bool CXMLOutputFile::WriteFilter(const CDefectFilter& filter) {
         return false;
     }
     WriteStartTag("filter");
-    WriteTextElement("name", filter.GetName(), xml_records::kKindFilter, kFilterFieldName);
-    WriteHtmlTextElement("description", filter.GetDescription(), xml_records::kKindFilter,
+    WriteTextElement("name", filter.GetName(), kItemKindDefectFilter, kFilterFieldName);
+    WriteHtmlTextElement("description", filter.GetDescription(), kItemKindDefectFilter,
                          kFilterFieldDescription);
-    WriteUserElement("owner", filter.GetOwnerId(), xml_records::kKindFilter, kFilterFieldOwner);
+    WriteUserElement("owner", filter.GetOwnerId(), kItemKindDefectFilter, kFilterFieldOwner);
     CNBString text;
     GetItemText(xml_records::kListFilterSharing, filter.GetAccessStat(), text);
-    WriteTextElement("access", text, xml_records::kKindFilter, kFilterFieldAccess);
+    WriteTextElement("access", text, kItemKindDefectFilter, kFilterFieldAccess);
 
     if (WriteOpenElement("restrictions", nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
                          "Filter Restrictions (%DFUP_L% to Include)")) {
@@ -218,9 +221,11 @@ int32_t CXMLOutputFile::WriteReports() {
     if (!m_pReports) {
         return CountOrFailure(0);
     }
-    return WriteSelected(*m_pReports, [](CXMLOutputFile& writer, CItemToZaziz& record) {
-        return writer.WriteReport(static_cast<const CReport&>(record));
-    });
+    int32_t written = 0;
+    return WriteSelected(
+        *m_pReports,
+        [this](CItemToZaziz& record) { return WriteReport(static_cast<const CReport&>(record)); },
+        written);
 }
 
 bool CXMLOutputFile::WriteReport(const CReport& report) {
@@ -228,16 +233,15 @@ bool CXMLOutputFile::WriteReport(const CReport& report) {
         return false;
     }
     WriteStartTag("report");
-    WriteTextElement("name", report.GetName(), xml_records::kKindReport, kReportFieldName);
-    WriteTextElement("title", report.GetTitle(), xml_records::kKindReport, kReportFieldTitle);
+    WriteTextElement("name", report.GetName(), kItemKindReport, kReportFieldName);
+    WriteTextElement("title", report.GetTitle(), kItemKindReport, kReportFieldTitle);
     CNBString text;
     GetItemText(xml_records::kListReportKind, report.GetReportKind(), text);
-    WriteTextElement("type", text, xml_records::kKindReport, kReportFieldKind);
-    WriteUserElement("owner", report.GetOwnerId(), xml_records::kKindReport, kReportFieldOwner);
+    WriteTextElement("type", text, kItemKindReport, kReportFieldKind);
+    WriteUserElement("owner", report.GetOwnerId(), kItemKindReport, kReportFieldOwner);
     GetItemText(xml_records::kListReportSharing, report.GetAccessStat(), text);
-    WriteTextElement("access", text, xml_records::kKindReport, kReportFieldAccess);
-    WriteTextElement("stylesheet", report.GetStyleSheet().GetStyleName(), xml_records::kKindReport,
-                     0);
+    WriteTextElement("access", text, kItemKindReport, kReportFieldAccess);
+    WriteTextElement("stylesheet", report.GetStyleSheet().GetStyleName(), kItemKindReport, 0);
     WriteReportContents(report);
     WriteEndTag("report");
     return true;
@@ -302,7 +306,8 @@ void CXMLOutputFile::WriteDetailReportRecords(int16_t contents, const CAdvDynami
         const int32_t id = ids.GetValue(i);
         switch (contents) {
             case kReportShowDefects:
-                if (const CItemToZaziz* issue = m_defects.FindItemByRecordID(id)) {
+                if (const CItemToZaziz* issue = m_defects.FindItemByRecordID(id);
+                    issue && !issue->IsDeleted()) {
                     WriteDefect(static_cast<const CDefect&>(*issue));
                 }
                 break;
@@ -521,9 +526,12 @@ int32_t CXMLOutputFile::WriteTasks() {
     ++m_nDepth;
     int32_t written = 0;
     if (m_pWorkbook) {
-        written = WriteSelected(*m_pWorkbook, [](CXMLOutputFile& writer, CItemToZaziz& record) {
-            return writer.WriteWorkbookEntry(static_cast<const CTask&>(record));
-        });
+        WriteSelected(
+            *m_pWorkbook,
+            [this](CItemToZaziz& record) {
+                return WriteWorkbookEntry(static_cast<const CTask&>(record));
+            },
+            written);
     }
     WriteEndTag("workbook");
     return CountOrFailure(written);
@@ -536,7 +544,8 @@ bool CXMLOutputFile::WriteWorkbookEntry(const CTask& entry) {
     WriteStartTag("task");
     bool wrote = false;
     if (entry.GetType() == CTask::kTypeIssue) {
-        if (const CItemToZaziz* issue = m_defects.FindItemByRecordID(entry.GetLinkedIssueID())) {
+        const CItemToZaziz* issue = m_defects.FindItemByRecordID(entry.GetLinkedIssueID());
+        if (issue && !issue->IsDeleted()) {
             wrote = WriteDefect(static_cast<const CDefect&>(*issue));
         }
     } else {
@@ -553,20 +562,18 @@ bool CXMLOutputFile::WriteTask(const CTask& task) {
     WriteStartTag("todo");
     CNBString text;
     GetItemText(xml_records::kListTaskStatus, task.GetStatus(), text);
-    WriteTextElement("status", text, xml_records::kKindTask, CTask::kFieldStatus);
+    WriteTextElement("status", text, kItemKindTask, CTask::kFieldStatus);
     GetItemText(xml_records::kListTaskType, task.GetType(), text);
-    WriteTextElement("type", text, xml_records::kKindTask, CTask::kFieldType);
+    WriteTextElement("type", text, kItemKindTask, CTask::kFieldType);
     GetItemText(xml_records::kKindPriority, task.GetPriorityID(), text);
-    WriteTextElement("priority", text, xml_records::kKindTask, CTask::kFieldPriority);
-    WriteHtmlTextElement("summary", task.GetSummary(), xml_records::kKindTask,
-                         CTask::kFieldSummary);
-    WriteDateElement("need_by_date", task.GetDueDate(), xml_records::kKindTask,
-                     CTask::kFieldDueDate);
-    WriteTextElement("need_by_version", task.GetVersionDue(), xml_records::kKindTask,
+    WriteTextElement("priority", text, kItemKindTask, CTask::kFieldPriority);
+    WriteHtmlTextElement("summary", task.GetSummary(), kItemKindTask, CTask::kFieldSummary);
+    WriteDateElement("need_by_date", task.GetDueDate(), kItemKindTask, CTask::kFieldDueDate);
+    WriteTextElement("need_by_version", task.GetVersionDue(), kItemKindTask,
                      CTask::kFieldVersionDue);
-    WriteDateElement("date_entered", task.GetAssignedDate(), xml_records::kKindTask,
+    WriteDateElement("date_entered", task.GetAssignedDate(), kItemKindTask,
                      CTask::kFieldAssignedDate);
-    WriteUserElement("assigned_to", task.GetAssignedToUserID(), xml_records::kKindTask,
+    WriteUserElement("assigned_to", task.GetAssignedToUserID(), kItemKindTask,
                      CTask::kFieldAssignedUsers);
     WriteHtmlTextElement("description", task.GetDescription(), 0, 0, "Description");
     WriteEndTag("todo");
