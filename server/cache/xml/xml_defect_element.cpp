@@ -149,10 +149,10 @@ void CXMLOutputFile::WriteDefectStatus(const CDefect& defect) {
         const bool previous = m_lookup.ShowsAssignmentInState();
         m_lookup.SetShowAssignmentInState(
             m_pReportUser->GetDisplaySettings().GetAssignmentInStatus());
-        defect.GetFieldValueAsString(6, text, &m_lookup);
+        defect.GetFieldValueAsStringForProject(6, text, &m_lookup);
         m_lookup.SetShowAssignmentInState(previous);
     } else {
-        defect.GetFieldValueAsString(6, text, &m_lookup);
+        defect.GetFieldValueAsStringForProject(6, text, &m_lookup);
     }
     WriteTextElement("defect-status", text, kDfct, 6);
 }

@@ -340,7 +340,7 @@ void CXMLOutputFile::WriteCustomerHistory(const CUser& customer) {
         text.SetInt(issue->GetDefectNum());
         AppendFixedAttribute(m_strValue, "defect-number", text);
         auto optional = [&](const char* name, int32_t field, bool breaks) {
-            issue->GetFieldValueAsString(field, text, &m_lookup);
+            issue->GetFieldValueAsStringForProject(field, text, &m_lookup);
             if (text.IsEmpty()) {
                 return;
             }
@@ -353,7 +353,7 @@ void CXMLOutputFile::WriteCustomerHistory(const CUser& customer) {
         optional("date", 8, false);
         optional("summary", 2, m_bReportDataMode);
         optional("reference", 25, false);
-        issue->GetFieldValueAsString(6, text, &m_lookup);
+        issue->GetFieldValueAsStringForProject(6, text, &m_lookup);
         m_strValue.AppendChar(' ');
         AppendFixedAttribute(m_strValue, "status", text);
         m_strValue.Append("/>");
