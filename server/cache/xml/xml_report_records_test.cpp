@@ -145,7 +145,8 @@ public:
                               nullptr, nullptr, true, project.User(1), false);
         m_nCount = (writer.*write)();
         EXPECT_EQ(writer.GetDepth(), 0);
-        return Text(file);
+        // Qualified: the library's other tests share this file in unity batches.
+        return ::Text(file);
     }
 
     // A parsed fragment: the records inside a root of their own.
@@ -600,7 +601,7 @@ protected:
         CNBMemFile file;
         data.WriteXML(&file, project.User(userId), "/opt/nimbra", &project.Lookup(), nullptr,
                       &project, 0);
-        return Text(file);
+        return ::Text(file);
     }
 };
 
