@@ -73,6 +73,13 @@ class CUserGroupList;
 class CUserList;
 class CWorkflow;
 class SCCFileRecord;
+// The report kinds the report-data records write.
+class CDetailReport;
+class CDistribReport;
+class CHVDate;
+class CListReport;
+class CReportChart;
+class CTrendReport;
 
 class CXMLOutputFile {
 public:
@@ -273,6 +280,22 @@ private:
     const CLinkManager* m_pLinkManager;
     const CLinkDefinitionList* m_pLinkDefinitions;
     bool m_bFailed = false;
+
+    // ---- report-data records, by report kind (xml_report_records.cpp)
+    void WriteReportContains(const CNBString& text);
+    // The filter when the id names one the project holds.
+    void WriteReportFilter(int32_t filterId);
+    // The lookup's "Yes" or "No" (list 5).
+    void WriteFlagElement(const char* name, bool flag, const char* label);
+    void WriteDetailReportContents(const CDetailReport& report);
+    void WriteDetailReportRecords(int16_t contents, const CAdvDynamicArray& ids);
+    void WriteDistribReportContents(const CDistribReport& report);
+    void WriteListReportContents(const CListReport& report);
+    void WriteTrendReportContents(const CTrendReport& report);
+    void WriteReportPeriod(const CHVDate& from, const CHVDate& thru);
+    void WriteChart(const CReportChart& chart, int32_t dataKind);
+    // A "task" container: the issue of an issue entry, else the task.
+    bool WriteWorkbookEntry(const CTask& entry);
 };
 
 // The detail report's record writer: the interchange writer in report-data
