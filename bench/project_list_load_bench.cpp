@@ -32,9 +32,9 @@
 #include "common/log_hook.h"
 #include "model/serverdb/db_project.h"
 #include "model/users/hv_user.h"
-#include "server/database/db_list.h"
-#include "server/database/nimbra_server_db.h"
-#include "server/database/server_db_builder.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
 
 namespace {

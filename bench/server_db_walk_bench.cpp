@@ -43,8 +43,8 @@
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
 #include "server/database/live_row_walk.h"
-#include "server/database/nimbra_server_db.h"
-#include "server/database/server_db_builder.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
 
 namespace {

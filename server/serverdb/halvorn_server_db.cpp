@@ -1,4 +1,4 @@
-#include "server/database/halvorn_server_db.h"
+#include "server/serverdb/halvorn_server_db.h"
 
 #include <memory>
 #include <string>
@@ -15,13 +15,13 @@
 #include "server/codebase/cb_server_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/connection_pool.h"
-#include "server/database/db_list.h"
 #include "server/database/halvorn_database.h"
-#include "server/database/server_db_builder.h"
 #include "server/database/server_db_host.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_identity_tables.h"
 #include "server/rdbms/qt_server_tables.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 

@@ -1,4 +1,4 @@
-#include "server/database/configurable_server_db.h"
+#include "server/serverdb/configurable_server_db.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "common/log_test_support.h"
 #include "model/serverdb/server_db_location.h"
 #include "server/database/connection_holder.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
 
 namespace nb_configurable_server_db_test {

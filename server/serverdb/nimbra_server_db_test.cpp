@@ -1,4 +1,4 @@
-#include "server/database/nimbra_server_db.h"
+#include "server/serverdb/nimbra_server_db.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "common/log_test_support.h"
 #include "model/serverdb/db_project.h"
 #include "model/users/hv_user.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_holder.h"
-#include "server/database/db_list.h"
-#include "server/database/nimbra_db_cache.h"
 #include "server/database/nimbra_test_support.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/server_db_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/database/server_db_builder.h"
+#include "server/serverdb/server_db_builder.h"
 
 #include <functional>
 #include <string>
@@ -12,10 +12,10 @@
 #include "server/codebase/cb_server_tables.h"
 #include "server/database/db_builder.h"
 #include "server/database/server_db_host.h"
-#include "server/database/server_db_location_validator.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_identity_tables.h"
 #include "server/rdbms/qt_server_tables.h"
+#include "server/serverdb/server_db_location_validator.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 #include "server/tables/storage_paths.h"

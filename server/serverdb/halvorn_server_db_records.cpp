@@ -23,10 +23,10 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_user.h"
 #include "server/database/connection_pool.h"
-#include "server/database/db_list.h"
-#include "server/database/halvorn_server_db.h"
 #include "server/database/live_row_walk.h"
 #include "server/database/server_db_host.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/halvorn_server_db.h"
 #include "server/tables/secret_columns.h"
 #include "server/tables/storage_paths.h"
 

@@ -1,4 +1,4 @@
-#include "server/database/nimbra_server_db.h"
+#include "server/serverdb/nimbra_server_db.h"
 
 #include <cstring>
 #include <memory>
@@ -8,12 +8,12 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/project_info.h"
 #include "model/serverdb/rdbms_connection.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_holder.h"
 #include "server/database/db_builder.h"
-#include "server/database/db_list.h"
 #include "server/database/live_row_walk.h"
-#include "server/database/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
+#include "server/serverdb/db_list.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 

@@ -32,12 +32,12 @@
 #include "server/database/connection_holder.h"
 #include "server/database/connection_pool.h"
 #include "server/database/db_builder_test_support.h"
-#include "server/database/db_list.h"
-#include "server/database/nimbra_server_db.h"
-#include "server/database/server_db_builder.h"
-#include "server/database/server_db_location_validator.h"
-#include "server/database/server_db_test_support.h"
 #include "server/rdbms/qt_db_connection.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/serverdb/server_db_builder.h"
+#include "server/serverdb/server_db_location_validator.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_audit_test {

@@ -1,4 +1,4 @@
-#include "server/database/configurable_server_db.h"
+#include "server/serverdb/configurable_server_db.h"
 
 #include <memory>
 #include <string>

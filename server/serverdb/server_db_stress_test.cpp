@@ -28,13 +28,13 @@
 #include "model/serverdb/server_db_options.h"
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
-#include "server/database/db_list.h"
-#include "server/database/nimbra_db_cache.h"
-#include "server/database/nimbra_server_db.h"
 #include "server/database/pool_test_support.h"
 #include "server/database/server_db_host.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/serverdb/server_db_test_support.h"
 
 namespace {
 

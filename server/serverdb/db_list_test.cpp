@@ -1,4 +1,4 @@
-#include "server/database/db_list.h"
+#include "server/serverdb/db_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/database/server_db_builder.h"
+#include "server/serverdb/server_db_builder.h"
 
 #include <gtest/gtest.h>
 

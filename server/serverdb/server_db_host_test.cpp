@@ -8,7 +8,7 @@
 #include "common/log_test_support.h"
 #include "common/registry/nb_registry.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "server/database/db_list.h"
+#include "server/serverdb/db_list.h"
 
 #include <climits>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 #include "common/log_hook.h"
 #include "model/users/hv_user.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
-#include "server/database/halvorn_server_db.h"
-#include "server/database/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
+#include "server/serverdb/halvorn_server_db.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 

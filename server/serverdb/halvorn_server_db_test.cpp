@@ -1,4 +1,4 @@
-#include "server/database/halvorn_server_db.h"
+#include "server/serverdb/halvorn_server_db.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include "common/log_test_support.h"
 #include "model/items/change_notification.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
 
 namespace nb_halvorn_server_db_test {

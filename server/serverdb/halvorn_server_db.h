@@ -30,7 +30,7 @@
 #include "common/sync/mutex_mgr.h"
 #include "model/items/record_identifier.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/database/configurable_server_db.h"
+#include "server/serverdb/configurable_server_db.h"
 #include "server/tables/identity_tables.h"
 #include "server/tables/server_options_tables.h"
 #include "server/tables/server_tables.h"

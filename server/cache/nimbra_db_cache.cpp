@@ -1,4 +1,4 @@
-#include "server/database/nimbra_db_cache.h"
+#include "server/cache/nimbra_db_cache.h"
 
 #include <cstring>
 

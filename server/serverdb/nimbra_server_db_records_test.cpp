@@ -6,9 +6,9 @@
 
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
-#include "server/database/db_list.h"
-#include "server/database/nimbra_server_db.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/serverdb/server_db_test_support.h"
 
 namespace nb_nimbra_server_db_records_test {
 

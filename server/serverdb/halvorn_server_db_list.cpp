@@ -14,12 +14,12 @@
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "model/serverdb/db_project.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_holder.h"
-#include "server/database/db_list.h"
-#include "server/database/halvorn_server_db.h"
 #include "server/database/live_row_walk.h"
-#include "server/database/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/halvorn_server_db.h"
 #include "server/tables/storage_paths.h"
 
 namespace {

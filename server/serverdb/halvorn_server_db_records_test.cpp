@@ -19,7 +19,7 @@
 #include "server/database/connection_pool.h"
 #include "server/database/nimbra_test_support.h"
 #include "server/database/pool_test_support.h"
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_records_test {

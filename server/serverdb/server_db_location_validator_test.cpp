@@ -1,10 +1,10 @@
-#include "server/database/server_db_location_validator.h"
+#include "server/serverdb/server_db_location_validator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "server/database/server_db_test_support.h"
+#include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "common/time/date_time.h"
-#include "server/database/halvorn_server_db.h"
+#include "server/serverdb/halvorn_server_db.h"
 
 class CHVDbListItem;
 class CHVUserList;

@@ -1,4 +1,4 @@
-#include "server/database/server_db_location_validator.h"
+#include "server/serverdb/server_db_location_validator.h"
 
 #include <cstring>
 #include <functional>
@@ -6,11 +6,11 @@
 
 #include "common/string_list.h"
 #include "server/database/qt_db_analyzer.h"
-#include "server/database/server_db_builder.h"
 #include "server/database/server_db_host.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_identity_tables.h"
 #include "server/rdbms/qt_server_tables.h"
+#include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 #include "server/tables/tbl_generic.h"
