@@ -177,24 +177,36 @@ TEST_P(HalvornDbCacheBackEndTest, AProjectLoadsUnloadsAndLoadsAgain) {
     }
 }
 
-TEST_P(HalvornDbCacheBackEndTest, ALoadedProjectsRecordIsMarkedUnusedUnderTheDatabaseMutex) {
-    if (m_pProject->IsNative()) {
-        GTEST_SKIP() << "a native project has no project record";
-    }
+NB_BOTH_BACK_ENDS(HalvornDbCacheBackEndTest);
+
+// The relational database's project rows are worked under the database
+// mutex: while another thread holds it the call answers busy.
+TEST(HalvornDbCacheTest, ALoadedProjectsRowsAreWorkedUnderTheDatabaseMutex) {
+    nb_nimbra_test::NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
     CNimbraDbCache cache;
-    ASSERT_TRUE(InitializeOn(cache, *m_pProject));
+    ASSERT_TRUE(InitializeOn(cache, project));
     ShortenLockBounds(cache);
-    {
-        HeldOnOtherThread holder(&cache, HeldOnOtherThread::kDatabase);
-        ASSERT_TRUE(holder.Held());
-        EXPECT_FALSE(WithinWatchdog(
-            [&] { return cache.SetProjectRecordAsUnused(nb_nimbra_test::kTestProjectUUID); }));
+    const char* uuid = nb_nimbra_test::kTestProjectUUID;
+    const struct {
+        const char* label;
+        std::function<bool()> call;
+    } cases[] = {
+        {"marked unused", [&] { return cache.SetProjectRecordAsUnused(uuid); }},
+        {"destroyed",
+         [&] { return cache.DestroyRDBMSRecordsForProject(uuid, project.ConnectionId()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            HeldOnOtherThread holder(&cache, HeldOnOtherThread::kDatabase);
+            ASSERT_TRUE(holder.Held());
+            EXPECT_FALSE(WithinWatchdog(c.call));
+        }
+        EXPECT_TRUE(c.call());
     }
-    EXPECT_TRUE(cache.SetProjectRecordAsUnused(nb_nimbra_test::kTestProjectUUID));
     cache.Uninitialize();
 }
-
-NB_BOTH_BACK_ENDS(HalvornDbCacheBackEndTest);
 
 TEST(HalvornDbCacheTest, ALoadThatCannotHaveTheWriteLockFailsAndClosesTheDatabase) {
     nb_nimbra_test::NBNativeProject project;
