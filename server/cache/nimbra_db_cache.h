@@ -1,10 +1,9 @@
 #pragma once
 // CNimbraDbCache: the cache of one issue-tracker project as the project list
-// and the server database see it. It owns the project's CNimbraDatabase, opens
-// it and reads what loading a project reads (workflow, project options,
-// issues, users), and answers the few questions the list asks of it. The full
-// cache with its record locks and sessions replaces this class; until then
-// its own lock stands for the cache's write lock.
+// and the server database see it. It owns the project's CNimbraDatabase and
+// reads what loading a project reads (workflow, project options, issues,
+// users); opening, closing and the cache lock are its base's. The rest of
+// the issue-project cache comes later; its slots answer failure until then.
 //
 //     CNimbraDbCache cache;
 //     int32_t lockStatus = 0;
@@ -16,45 +15,59 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/nb_string.h"
-#include "common/sync/mutex_mgr.h"
 #include "common/time/date_time.h"
+#include "server/cache/halvorn_db_cache.h"
+#include "server/database/nimbra_database.h"
 
 class CDefectList;
 class CHVUserList;
 class CNBDbOptions;
-class CNimbraDatabase;
 class CUserList;
 class CWorkflow;
 
-class CNimbraDbCache {
+class CNimbraDbCache : public CHalvornDbCache {
 public:
-    // A directory of this length or more is refused.
-    static constexpr int32_t kMaxDirectoryLength = 241;
-
     CNimbraDbCache();
-    ~CNimbraDbCache();
-    CNimbraDbCache(const CNimbraDbCache&) = delete;
-    CNimbraDbCache& operator=(const CNimbraDbCache&) = delete;
+    ~CNimbraDbCache() override;
 
-    // Opens and loads the project. lockStatus receives the owner lock's
-    // failure code; projectType 1 native, 2 RDBMS.
-    bool Initialize(int32_t projectId, const char* directory, bool repair, int32_t* lockStatus,
-                    int16_t projectType, int32_t rdbmsConnectionId, const char* projectUUID);
-    // Closes the project database when it is open.
-    void Uninitialize();
+    // A damaged native project is recovered from its log and opened once
+    // more, compacted.
+    bool Initialize(int32_t projectId, const char* directory, bool compact, int32_t* lockStatus,
+                    int16_t projectType, int32_t rdbmsConnectionId,
+                    const char* projectUUID) override;
+    bool LoadProjectDataIntoCache() override;
+    CHalvornDatabase* GetDatabase() override { return &m_database; }
+    int32_t GetMaxStandardFieldCode() const override { return 300; }
 
-    bool IsInitialized() const { return m_bInitialized; }
-    int32_t GetProjectRecordId() const { return m_nProjectId; }
-    const char* GetDatabaseDirectory() const { return m_strDirectory.GetText(); }
+    // Not built yet: each answers its failure value or does nothing.
+    bool IsValidRecordLockType(int32_t&, int32_t&) override { return false; }
+    void BuildFieldDisplayNameList(CFieldDisplayNameList& /*list*/) override {}
+    int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList*, CFieldDisplayNameList*,
+                                       CNBUserSession*) override {
+        return 1;
+    }
+    int32_t GetDatabaseStatus() override { return 1; }
+    CItemToZazizList* GetCachedListForRecordType(int32_t) override { return nullptr; }
+    void SetDbOptionsStamp(int16_t, CChangeNotificationList&) override {}
+    void LookupUserNameByID(int32_t, CNBString& nameOut) override { nameOut.Empty(); }
+    void GetFieldItemListForType(CFieldItemNameList*& listOut, int32_t) override {
+        listOut = nullptr;
+    }
+    bool SaveSingleNewFieldItem(int32_t) override { return false; }
+    bool IsFieldItemUsedByDefects(int32_t, int32_t) override { return false; }
+    bool IsVersionUsedByDefects(const char*, const CNBFieldDefinitionList*) override {
+        return false;
+    }
+    void ReplaceFieldItemInDefects(int32_t, int32_t, int32_t, CChangeNotificationList&) override {}
+    void ReplaceDropdownValueInDefects(int32_t, int32_t, int32_t, int32_t,
+                                       CChangeNotificationList&) override {}
+    void ReplaceVersionFieldItem(const char*, const char*, CChangeNotificationList&) override {}
+
+    int32_t GetProjectRecordId() const { return GetProjectId(); }
     // 1 native, 2 ODBC, 3 Oracle; 0 before the first initialization.
     int16_t GetConnectionType() const { return m_nConnectionType; }
 
-    // Opens the project's database on the connection first when the cache
-    // holds no loaded project.
-    bool DestroyRDBMSRecordsForProject(const char* projectUUID, int32_t rdbmsConnectionId);
-    bool SetProjectRecordAsUnused(const char* projectUUID);
-    // False for no list or when the cache's lock cannot be taken.
+    // False for no list or when the cache's write lock cannot be taken.
     bool UpdateGlobalUserList(const CHVUserList* globalUsers);
     void SetGlobalUserUpdateTime(const CHVDateTime& when);
     const CHVDateTime& GetGlobalUserUpdateTime() const { return m_globalUserUpdateTime; }
@@ -62,25 +75,15 @@ public:
     // so that a copy of its folder sees all of it.
     bool FlushDatabase();
 
-    int32_t GetDefectCount() const;
-    int32_t GetUserCount() const;
+    int32_t GetDefectCount();
+    int32_t GetUserCount();
 
 private:
-    bool OpenDatabase(int16_t connectionType, int32_t rdbmsConnectionId, const char* directory,
-                      bool repair, int32_t* lockStatus, const char* projectUUID);
-    bool ReadProject();
-    void CloseDatabase();
-    void LogRefusal(const char* reason) const;
-
-    CNBMutex m_lock;
-    std::unique_ptr<CNimbraDatabase> m_pDatabase;
+    CNimbraDatabase m_database;
     std::unique_ptr<CWorkflow> m_pWorkflow;
     std::unique_ptr<CNBDbOptions> m_pOptions;
     std::unique_ptr<CDefectList> m_pDefects;
     std::unique_ptr<CUserList> m_pUsers;
-    CNBString m_strDirectory;
     CHVDateTime m_globalUserUpdateTime;
-    int32_t m_nProjectId = 0;
     int16_t m_nConnectionType = 0;
-    bool m_bInitialized = false;
 };

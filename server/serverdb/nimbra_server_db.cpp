@@ -1,5 +1,6 @@
 #include "server/serverdb/nimbra_server_db.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -431,4 +432,18 @@ uint8_t CNimbraServerDB::CreateRDBMSProject(CNBDbProject* definition, const char
         LogServerDbMessage(kLogError, kCreateAction, "an unexpected error occurred.");
         return kBuildUnknownError;
     }
+}
+
+namespace {
+
+std::atomic<CNimbraServerDB*> g_pProcessServerDB{nullptr};
+
+}  // namespace
+
+void SetProcessServerDB(CNimbraServerDB* serverDb) {
+    g_pProcessServerDB.store(serverDb);
+}
+
+CNimbraServerDB* GetProcessServerDB() {
+    return g_pProcessServerDB.load();
 }

@@ -73,3 +73,8 @@ private:
 
     CHVDateTime m_globalUserUpdateTime;
 };
+
+// The server database of this process, which the cache guards found by
+// project id ask; null while none is installed. Not owned.
+void SetProcessServerDB(CNimbraServerDB* serverDb);
+CNimbraServerDB* GetProcessServerDB();

@@ -1,0 +1,140 @@
+#include "server/cache/halvorn_db_cache.h"
+
+#include <cstring>
+
+#include "common/log_hook.h"
+#include "server/cache/locks/db_cache_lock.h"
+#include "server/database/halvorn_database.h"
+#include "server/database/server_db_host.h"
+#include "server/tables/connection_types.h"
+
+// The detail list carries the trend kind; its notifications name 'styd'.
+CHalvornDbCache::CHalvornDbCache()
+    : m_detailStyleSheets(NBKindCode("styt")),
+      m_trendStyleSheets(NBKindCode("styt")),
+      m_distribStyleSheets(NBKindCode("styb")),
+      m_listStyleSheets(NBKindCode("styl")) {}
+
+CHalvornDbCache::~CHalvornDbCache() = default;
+
+void CHalvornDbCache::LogInitializeRefusal(const char* reason) {
+    CNBString text("Unable to initialize the database cache object because ");
+    text.Append(reason);
+    LogServerMessage(kLogError, text.GetText());
+}
+
+void CHalvornDbCache::CloseProjectDatabase() {
+    if (CHalvornDatabase* database = GetDatabase()) {
+        database->CloseAllTables();
+        database->Uninitialize(false);
+    }
+}
+
+bool CHalvornDbCache::InitializeCacheBase(bool compact, bool* repair, int32_t* lockStatus,
+                                          int16_t connectionType, int32_t rdbmsConnectionId,
+                                          const char* projectUUID) {
+    CHalvornDatabase* database = GetDatabase();
+    try {
+        const char* directory = GetDatabaseDirectory();
+        if (directory != nullptr &&
+            static_cast<int32_t>(std::strlen(directory)) > kMaxDirectoryLength) {
+            LogInitializeRefusal("the specified directory is too long.");
+            CloseProjectDatabase();
+            return false;
+        }
+        if (database == nullptr ||
+            !database->Initialize(connectionType, rdbmsConnectionId, directory, lockStatus,
+                                  GetServerDbHost().GetFlushFilesAfterWrite(), projectUUID, 0)) {
+            CloseProjectDatabase();
+            return false;
+        }
+        if (compact && !database->CompactDatabaseTables()) {
+            CloseProjectDatabase();
+            return false;
+        }
+        bool damaged = false;
+        if (!database->OpenDatabaseTables(&damaged)) {
+            if (repair != nullptr) {
+                *repair = damaged;
+            }
+            // A damaged database stays initialised: its log names what to
+            // recover from.
+            if (!damaged) {
+                CloseProjectDatabase();
+            }
+            return false;
+        }
+        if (!LoadProjectDataIntoCache()) {
+            CloseProjectDatabase();
+            return false;
+        }
+        m_bLoaded = true;
+        return true;
+    } catch (...) {
+        LogUnexpectedError(kLogWarning, "CHalvornDbCache::InitializeCacheBase");
+        CloseProjectDatabase();
+        return false;
+    }
+}
+
+void CHalvornDbCache::Uninitialize() {
+    try {
+        if (!m_bLoaded) {
+            return;
+        }
+        CHVDbCacheLock lock(this);
+        if (!lock.ObtainDatabaseLock()) {
+            return;
+        }
+        CloseProjectDatabase();
+        m_bLoaded = false;
+    } catch (...) {
+        LogUnexpectedError(kLogWarning, "CHalvornDbCache::Uninitialize");
+    }
+}
+
+bool CHalvornDbCache::DestroyRDBMSRecordsForProject(const char* projectUUID,
+                                                    int32_t rdbmsConnectionId) {
+    try {
+        CHVDbCacheLock lock(this);
+        CHalvornDatabase* database = GetDatabase();
+        if (database == nullptr || !lock.ObtainDatabaseLock()) {
+            return false;
+        }
+        const bool opened = !m_bLoaded;
+        if (opened) {
+            int32_t lockStatus = 0;
+            if (!database->Initialize(kConnectionTypeODBC, rdbmsConnectionId, "", &lockStatus, true,
+                                      projectUUID, 0) ||
+                !database->OpenDatabaseTables()) {
+                CloseProjectDatabase();
+                return false;
+            }
+        }
+        const bool destroyed = database->DestroyRDBMSRecordsForProject(projectUUID);
+        if (opened) {
+            CloseProjectDatabase();
+        }
+        return destroyed;
+    } catch (...) {
+        LogUnexpectedError(kLogWarning, "CHalvornDbCache::DestroyRDBMSRecordsForProject");
+        return false;
+    }
+}
+
+bool CHalvornDbCache::SetProjectRecordAsUnused(const char* projectUUID) {
+    try {
+        if (!m_bLoaded) {
+            return false;
+        }
+        CHVDbCacheLock lock(this);
+        CHalvornDatabase* database = GetDatabase();
+        return database != nullptr && lock.ObtainDatabaseLock() &&
+               database->SetProjectRecordAsUnused(projectUUID);
+    } catch (...) {
+        LogUnexpectedError(kLogWarning, "CHalvornDbCache::SetProjectRecordAsUnused");
+        return false;
+    }
+}
+
+void CHalvornDbCache::UpdateEmailTemplateReferences(const CAdvDynamicArray& /*removedIds*/) {}

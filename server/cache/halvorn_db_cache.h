@@ -1,0 +1,134 @@
+#pragma once
+// CHalvornDbCache: the abstract base of a loaded project's in-memory cache.
+// Beside what the core holds (lock, record locks, archive numbering, the
+// notification road) it owns the lists every kind of project caches, reaches
+// the project database through GetDatabase, and opens, loads and closes the
+// project. A derived cache's Initialize keeps its arguments and the folder,
+// then calls InitializeCacheBase, which calls back LoadProjectDataIntoCache:
+//
+//     SetProjectId(id);
+//     SetDatabaseDirectory(directory);
+//     bool repair = false;
+//     if (InitializeCacheBase(compact, &repair, lockStatus, type, connectionId, uuid))
+//         return true;
+//     if (repair) ...   // recover from the log, close, then try once more
+//
+// The lists are read under a cache read lock and changed under its write
+// lock (CHVDbCacheLock); the database is worked under the database mutex.
+
+#include <atomic>
+#include <cstdint>
+
+#include "model/fields/field_definition.h"
+#include "model/fields/field_display_name.h"
+#include "model/fields/relational_field_record.h"
+#include "model/mail/email_template.h"
+#include "model/reports/report.h"
+#include "model/reports/style_sheet.h"
+#include "model/spelling/lexicon_list.h"
+#include "server/cache/locks/halvorn_db_cache_core.h"
+
+class CAdvDynamicArray;
+class CFieldItemNameList;
+class CHalvornDatabase;
+class CItemToZazizList;
+class CNBUserSession;
+
+class CHalvornDbCache : public CHalvornDbCacheCore {
+public:
+    CHalvornDbCache();
+    ~CHalvornDbCache() override;
+
+    // Virtual operations in their slot order (LookupUserNameByID and
+    // IsValidRecordLockType are the core's).
+
+    // Opens and loads the project. lockStatus receives the owner lock's
+    // failure code; projectType 1 native, 2 RDBMS.
+    virtual bool Initialize(int32_t projectId, const char* directory, bool compact,
+                            int32_t* lockStatus, int16_t projectType, int32_t rdbmsConnectionId,
+                            const char* projectUUID) = 0;
+    // Under the database mutex: closes the tables and the database. Nothing
+    // while the cache is not loaded.
+    virtual void Uninitialize();
+    // Under the database mutex: every row of the project in its relational
+    // database goes. An unloaded cache opens the database for it first.
+    virtual bool DestroyRDBMSRecordsForProject(const char* projectUUID, int32_t rdbmsConnectionId);
+    // Field codes above it are custom fields.
+    virtual int32_t GetMaxStandardFieldCode() const = 0;
+    virtual void BuildFieldDisplayNameList(CFieldDisplayNameList& list) = 0;
+    // A cache result (0 done).
+    virtual int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList* currentLabels,
+                                               CFieldDisplayNameList* changed,
+                                               CNBUserSession* session) = 0;
+    virtual CHalvornDatabase* GetDatabase() = 0;
+    // The cache result to answer after a database failure.
+    virtual int32_t GetDatabaseStatus() = 0;
+    // Null for a type this cache serves no list of.
+    virtual CItemToZazizList* GetCachedListForRecordType(int32_t recordType) = 0;
+    virtual void SetDbOptionsStamp(int16_t stamp, CChangeNotificationList& notifications) = 0;
+    // References to removed e-mail templates become -1.
+    virtual void UpdateEmailTemplateReferences(const CAdvDynamicArray& removedIds);
+    // Reads the whole project into the cache once its tables are open.
+    virtual bool LoadProjectDataIntoCache() = 0;
+    // listOut null for a table code without a value table.
+    virtual void GetFieldItemListForType(CFieldItemNameList*& listOut, int32_t tableCode) = 0;
+    // Reads the value table again from the database.
+    virtual bool SaveSingleNewFieldItem(int32_t tableCode) = 0;
+    virtual bool IsFieldItemUsedByDefects(int32_t tableCode, int32_t itemId) = 0;
+    virtual bool IsVersionUsedByDefects(const char* versionText,
+                                        const CNBFieldDefinitionList* customFields) = 0;
+    virtual void ReplaceFieldItemInDefects(int32_t tableCode, int32_t oldId, int32_t newId,
+                                           CChangeNotificationList& notifications) = 0;
+    virtual void ReplaceDropdownValueInDefects(int32_t recordType, int32_t fieldCode,
+                                               int32_t oldValue, int32_t newValue,
+                                               CChangeNotificationList& notifications) = 0;
+    // A null new text empties the matching values.
+    virtual void ReplaceVersionFieldItem(const char* oldText, const char* newText,
+                                         CChangeNotificationList& notifications) = 0;
+
+    // Checks the folder, initialises the database with the server's
+    // flush-after-write setting, compacts its tables when asked, opens them
+    // and loads the project. repair is set when a native table is damaged;
+    // the database is then left initialised so that the caller can ask it
+    // for the log to recover from before it closes it. Any other failure
+    // closes the database.
+    bool InitializeCacheBase(bool compact, bool* repair, int32_t* lockStatus,
+                             int16_t connectionType, int32_t rdbmsConnectionId,
+                             const char* projectUUID);
+    // Under the database mutex, when loaded.
+    bool SetProjectRecordAsUnused(const char* projectUUID);
+
+    // The loaded flag.
+    bool IsInitialized() const { return m_bLoaded; }
+
+    CReportList& GetReports() { return m_reports; }
+    CNBFieldDefinitionList& GetFieldDefinitions() { return m_fieldDefinitions; }
+    CRelationalFieldRecordList& GetFieldRelationships() { return m_fieldRelationships; }
+    CEmailTemplateList& GetEmailTemplates() { return m_emailTemplates; }
+    CFieldDisplayNameList& GetFieldDisplayNames() { return m_fieldDisplayNames; }
+    CDetailStyleSheetList& GetDetailStyleSheets() { return m_detailStyleSheets; }
+    CTrendStyleSheetList& GetTrendStyleSheets() { return m_trendStyleSheets; }
+    CDistribStyleSheetList& GetDistribStyleSheets() { return m_distribStyleSheets; }
+    CListStyleSheetList& GetListStyleSheets() { return m_listStyleSheets; }
+    CLexiconList& GetLexicons() { return m_lexicons; }
+
+protected:
+    // "Unable to initialize the database cache object because " + reason.
+    static void LogInitializeRefusal(const char* reason);
+    // Closes the tables and uninitialises the database; the caller holds
+    // the database mutex or has the cache to itself.
+    void CloseProjectDatabase();
+
+private:
+    std::atomic<bool> m_bLoaded{false};
+    CReportList m_reports;
+    CNBFieldDefinitionList m_fieldDefinitions;
+    CRelationalFieldRecordList m_fieldRelationships;
+    CEmailTemplateList m_emailTemplates;
+    CFieldDisplayNameList m_fieldDisplayNames;
+    CDetailStyleSheetList m_detailStyleSheets;
+    CTrendStyleSheetList m_trendStyleSheets;
+    CDistribStyleSheetList m_distribStyleSheets;
+    CListStyleSheetList m_listStyleSheets;
+    CLexiconList m_lexicons;
+};
