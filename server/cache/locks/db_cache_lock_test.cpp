@@ -465,8 +465,7 @@ TEST(CacheLockInterleaving, IntentionStopsNewReadersWhileCurrentOnesFinish) {
         r2In = true;
         note("R2 reads");
     });
-    // R1 passed it once already.
-    ASSERT_TRUE(steps.WaitUntilPassed(kStepReaderWaiting, 2));
+    ASSERT_TRUE(steps.WaitUntilPassed(kStepReaderWaiting));
     EXPECT_FALSE(r2In.load());
     EXPECT_EQ(1, cache.GetReaderList().GetCount());
 
@@ -496,11 +495,10 @@ TEST(CacheLockInterleaving, ANestedReadPassesAWaitingWriter) {
         wrote = true;
     });
     ASSERT_TRUE(steps.WaitUntilPassed(kStepWriterDraining));
-    const int waitedForTheMutex = steps.Passed(kStepReaderWaiting);
     {
         CHVDbCacheLock nested(&cache);
         EXPECT_TRUE(nested.ReadLock());
-        EXPECT_EQ(waitedForTheMutex, steps.Passed(kStepReaderWaiting));
+        EXPECT_EQ(0, steps.Passed(kStepReaderWaiting));
         EXPECT_EQ(2, cache.GetReaderList().GetCount());
     }
     EXPECT_FALSE(wrote.load());
