@@ -13,7 +13,8 @@ NBCacheStepHook SetCacheStepHook(NBCacheStepHook hook);
 void NBCacheStepPoint(const char* point);
 
 // The cache lock's points.
-// Before a reader takes the write mutex to register (not for a nested read).
+// A reader waits for the write mutex to register (a writer holds it, and
+// this is not a nested read).
 inline constexpr char kStepReaderWaiting[] = "reader waiting";
 // A reader's entry is in the list and the write mutex released.
 inline constexpr char kStepReaderRegistered[] = "reader registered";

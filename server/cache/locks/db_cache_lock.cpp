@@ -113,24 +113,30 @@ bool CHVDbCacheLock::AttemptReadLockOnce(int32_t timeoutMs) {
     HeldCountScope count(*this);
     CHVZazizLocksByThreadIdList& readers = m_pCache->GetReaderList();
     try {
+        // Held only for the registration; a local guard so that it is
+        // released however this ends (and only one level of it, should this
+        // thread hold the mutex through another guard).
+        CNBMutexMgr moment(&m_pCache->GetWriteMutex(), true);
         CHVDateTime now(CHVBaseDateTime::kKindNow);
-        // A thread that reads already registers again without the write
-        // mutex: a writer holding it is waiting for this thread's first entry.
-        uint64_t token = readers.AddNestedLock(now);
-        if (token == 0) {
-            NBCacheStepPoint(kStepReaderWaiting);
-            // Held only for the registration; a local guard so that it is
-            // released however this ends (and only one level of it, should
-            // this thread hold the mutex through another guard).
-            CNBMutexMgr moment(&m_pCache->GetWriteMutex(), true);
-            if (!moment.GetLock(timeoutMs)) {
-                return false;
-            }
+        uint64_t token = 0;
+        if (moment.GetLock(0)) {
             token = readers.AddLock(now);
+        } else {
+            // A thread that reads already registers again without the write
+            // mutex: the writer holding it may be waiting for this thread.
+            token = readers.AddNestedLock(now);
             if (token == 0) {
-                LogServerMessage(kLogError, "Error adding lock to the list of cache read locks.");
-                return false;
+                NBCacheStepPoint(kStepReaderWaiting);
+                if (!moment.GetLock(timeoutMs)) {
+                    return false;
+                }
+                now.SetNow();
+                token = readers.AddLock(now);
             }
+        }
+        if (token == 0) {
+            LogServerMessage(kLogError, "Error adding lock to the list of cache read locks.");
+            return false;
         }
         m_nReaderToken = token;
         m_registrationTime = now;

@@ -424,6 +424,55 @@ TEST(CacheLockTable, TheDatabaseMutexIsIndependentOfTheModes) {
     EXPECT_TRUE(lock.ObtainDatabaseLock());
 }
 
+// With the reader list busy a registration fails: a read answers false,
+// and a conversion gives up the write mutex but answers false, for its
+// guard then holds nothing to read under.
+TEST(CacheLockTable, ABusyReaderListRefusesRegistration) {
+    NBCallWatchdog dog("busy reader list", kWatchdogMs);
+    TestCache cache(kShortMs);
+    cache.GetReaderList().SetMutexTimeout(kShortMs);
+    Gate held;
+    Gate letGo;
+    std::thread busy([&] {
+        CNBSyncObject& listMutex = cache.GetReaderList().GetMutexForTest();
+        EXPECT_TRUE(listMutex.Lock(-1));
+        held.Open();
+        letGo.Wait();
+        listMutex.Unlock();
+    });
+    ASSERT_TRUE(held.Wait());
+    auto count = [](LogAndReports& log, const std::string& text) {
+        int n = 0;
+        for (const LogEntry& e : log.Entries()) {
+            n += e.kind == kLogError && e.text == text;
+        }
+        return n;
+    };
+    const std::string addFailed = "Error adding lock to the list of cache read locks.";
+    {
+        LogAndReports log;
+        CHVDbCacheLock lock(&cache);
+        EXPECT_FALSE(lock.ReadLock());
+        EXPECT_FALSE(lock.IsReader());
+        EXPECT_EQ(1, count(log, addFailed));
+        EXPECT_EQ(1, count(log, LockFailureText("read", NBCurrentThreadId())));
+        EXPECT_FALSE(HoldsWriteMutex(cache));
+    }
+    {
+        LogAndReports log;
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.IntentionToWriteLock());
+        EXPECT_FALSE(lock.ConvertWriteLockToReadLock(true));
+        EXPECT_FALSE(lock.IsReader());
+        EXPECT_EQ(0, lock.GetWriteState());
+        EXPECT_FALSE(HoldsWriteMutex(cache));
+        EXPECT_EQ(0, NBCacheGuardsHeldByCurrentThread());
+        EXPECT_EQ(1, count(log, addFailed));
+    }
+    letGo.Open();
+    busy.join();
+}
+
 // R1 reads and W intends: a new reader R2 waits while R1 reads on; after
 // R1 lets go, W writes, and only then R2 enters.
 TEST(CacheLockInterleaving, IntentionStopsNewReadersWhileCurrentOnesFinish) {
@@ -465,8 +514,7 @@ TEST(CacheLockInterleaving, IntentionStopsNewReadersWhileCurrentOnesFinish) {
         r2In = true;
         note("R2 reads");
     });
-    // R1 passed it once already.
-    ASSERT_TRUE(steps.WaitUntilPassed(kStepReaderWaiting, 2));
+    ASSERT_TRUE(steps.WaitUntilPassed(kStepReaderWaiting));
     EXPECT_FALSE(r2In.load());
     EXPECT_EQ(1, cache.GetReaderList().GetCount());
 
@@ -496,11 +544,10 @@ TEST(CacheLockInterleaving, ANestedReadPassesAWaitingWriter) {
         wrote = true;
     });
     ASSERT_TRUE(steps.WaitUntilPassed(kStepWriterDraining));
-    const int waitedForTheMutex = steps.Passed(kStepReaderWaiting);
     {
         CHVDbCacheLock nested(&cache);
         EXPECT_TRUE(nested.ReadLock());
-        EXPECT_EQ(waitedForTheMutex, steps.Passed(kStepReaderWaiting));
+        EXPECT_EQ(0, steps.Passed(kStepReaderWaiting));
         EXPECT_EQ(2, cache.GetReaderList().GetCount());
     }
     EXPECT_FALSE(wrote.load());
