@@ -18,6 +18,8 @@
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
 
+class CNBSyncObject;
+
 // The kernel's id of the calling thread (gettid), as texts and error numbers
 // show it.
 uint32_t NBCurrentThreadId();
@@ -58,6 +60,12 @@ public:
     // One line per entry, oldest first: thread id, registration time and age
     // in seconds, for the server status report.
     void AppendReport(CNBString& out);
+
+    // The bound of the list's mutex (kMutexTimeoutMs unless set); tests
+    // shorten it.
+    void SetMutexTimeout(int32_t timeoutMs);
+    // The list's mutex, for a test that holds it to see the list busy.
+    CNBSyncObject& GetMutexForTest();
 
 private:
     struct State;
