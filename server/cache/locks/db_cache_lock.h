@@ -76,3 +76,9 @@ private:
 // (a reader entry, the write mutex or the database mutex). Code that must not
 // run under a cache lock (the session manager's fan-out) checks it.
 int32_t NBCacheGuardsHeldByCurrentThread();
+
+// A guard on any project cache for code outside a request handler.
+class CHVCacheReadLockInd : public CHVDbCacheLock {
+public:
+    explicit CHVCacheReadLockInd(CHalvornDbCacheCore* cache) : CHVDbCacheLock(cache) {}
+};
