@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -416,6 +417,44 @@ TEST_F(RecordLocksTest, TheSweepRemovesAVanishedSessionsLocksAndKeepsAReusedIds)
     // With every session alive the sweep changes nothing.
     cache.CleanUpLocksOfDeadSessions();
     EXPECT_EQ(HeldLocks({{7, "dfct", 2}, {8, "dfct", 1}}).size(), 2u);
+}
+
+// Sessions on threads of their own compete for a few records: a record is
+// never held by two at once, and every lock is gone once all released.
+TEST_F(RecordLocksTest, CompetingSessionsHoldARecordOneAtATime) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    constexpr int kRecords = 3;
+    CHVCacheLockTimeouts patient;  // a busy cache is not what this test is about
+    cache.SetLockTimeouts(patient);
+    std::atomic<int> holders[kRecords] = {};
+    std::atomic<int> granted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            NBCallWatchdog watchdog("competing sessions", 60000);
+            const int32_t session = 100 + t;
+            for (int round = 0; round < kRounds; ++round) {
+                const int32_t record = (round + t) % kRecords;
+                if (!cache.GetRecordLockForUserSession(record, Code("dfct"), kUser, session,
+                                                       nullptr)) {
+                    continue;
+                }
+                EXPECT_EQ(holders[record].fetch_add(1), 0);
+                EXPECT_TRUE(cache.IsRecordLockedBy(record, Code("dfct"), session));
+                holders[record].fetch_sub(1);
+                ++granted;
+                EXPECT_TRUE(cache.ReleaseRecordLock(record, Code("dfct"), session));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_GT(granted.load(), 0);
+    for (int32_t record = 0; record < kRecords; ++record) {
+        EXPECT_TRUE(cache.IsRecordNotLocked(record, Code("dfct")));
+    }
 }
 
 TEST_F(RecordLocksTest, TheAdministratorLockBelongsToOneSession) {
