@@ -30,3 +30,7 @@ inline constexpr char kStepConversionRegistered[] = "conversion registered";
 // the answer. Returns the previous setting.
 bool SetCacheLockMisuseAsserts(bool enabled);
 bool CacheLockMisuseAssertsEnabled();
+
+// The record-lock sweep has asked the session manager and not yet taken the
+// write lock to remove the locks of the sessions that are gone.
+inline constexpr char kStepSweepAsked[] = "sweep asked";
