@@ -39,8 +39,11 @@ public:
     CHalvornDatabase* GetDatabase() override { return &m_database; }
     int32_t GetMaxStandardFieldCode() const override { return 300; }
 
+    bool IsValidRecordLockType(int32_t& type, int32_t& recordId) override {
+        return NormalizeStandardRecordLockType(type, recordId);
+    }
+
     // Not built yet: each answers its failure value or does nothing.
-    bool IsValidRecordLockType(int32_t&, int32_t&) override { return false; }
     void BuildFieldDisplayNameList(CFieldDisplayNameList& /*list*/) override {}
     int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList*, CFieldDisplayNameList*,
                                        CNBUserSession*) override {
