@@ -28,7 +28,10 @@ std::atomic<NBStatusReportHook> g_statusReportHook{nullptr};
 }  // namespace
 
 uint32_t NBCurrentThreadId() {
-    return static_cast<uint32_t>(gettid());
+    // A system call each time was most of a read lock's cost; a thread's id
+    // does not change while it runs.
+    thread_local const uint32_t id = static_cast<uint32_t>(gettid());
+    return id;
 }
 
 std::weak_ptr<const void> NBCurrentThreadLiveness() {
