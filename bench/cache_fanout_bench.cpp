@@ -5,8 +5,8 @@
 // Baseline in the same run: the same walk with each session's std::mutex and
 // a std::vector::push_back of every notification (no merging).
 // - 1 change to 256 sessions (one save seen by a busy project);
-// - 10k changes to 64 sessions (a renumbering), where AddUnique's scan of the
-//   growing pending list is quadratic.
+// - 10k changes to 64 sessions (a renumbering), where each session's pending
+//   list grows long and AddUnique goes through its index by record.
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "common/archive.h"
 #include "model/items/owning_list.h"
@@ -78,6 +80,13 @@ private:
 };
 
 // Owned notifications in arrival order, merged as they are added.
+//
+// A session's pending list gets every change of its project, so adding is
+// kept constant-time on average: past a few entries an index by record finds
+// the entries the merge looks at instead of a scan of the whole list. It
+// follows the list's change count, so a list changed by anything else (a
+// removal, a swap, an emptying) is indexed again on the next add. Held
+// entries are not changed in place (Set): the index would not see it.
 class CChangeNotificationList : public NBOwningList<CChangeNotification> {
 public:
     CChangeNotificationList() = default;
@@ -100,4 +109,37 @@ public:
     // first). False for -1; false and nothing added for another negative
     // count or one the rest of the message cannot hold.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
+
+private:
+    // Where the entries of one record (id and kind) stand in the list.
+    struct RecordEntries {
+        // The first entry of any type; 0 for none.
+        ArrayIndexT first = 0;
+        // The entries whose type can merge, in list order, chained through
+        // m_nextMerging; the others are passed over by every merge but a
+        // deletion's, which takes the first entry.
+        ArrayIndexT firstMerging = 0;
+        ArrayIndexT lastMerging = 0;
+    };
+
+    // Below this many entries a scan costs less than keeping the index.
+    static constexpr ArrayIndexT kIndexFromCount = 16;
+
+    // The entry that decides what becomes of a new one; 0 for none.
+    ArrayIndexT ScanForDecidingEntry(const CChangeNotification& notification) const;
+    ArrayIndexT FindDecidingEntry(const RecordEntries& entries, int16_t added) const;
+    // `entries` is null while the list is scanned.
+    bool AppendEntry(std::unique_ptr<CChangeNotification> notification, RecordEntries* entries);
+    void ReplaceEntry(ArrayIndexT position, std::unique_ptr<CChangeNotification> notification,
+                      RecordEntries* entries);
+    // The list's entry at `position`, the last one indexed so far.
+    void IndexEntry(ArrayIndexT position, int16_t type, RecordEntries& entries);
+    void ReleaseIndex();
+    void BuildIndex();
+
+    std::unordered_map<uint64_t, RecordEntries> m_recordEntries;
+    // By position - 1: the next entry of the same record whose type merges; 0 ends.
+    std::vector<ArrayIndexT> m_nextMerging;
+    // The list's change count the index was last brought up to.
+    uint64_t m_nIndexedChangeCount = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +104,170 @@ TEST(CChangeNotificationList, AddCopiesAndEntries) {
                                            {2, kItemKindTask, kChangeChanged}};
     target.AddNotificationsFor(entries);
     EXPECT_EQ(target.GetEntryCount(), 3);
+}
+
+// The letter of the merge table; a type outside it is only ever replaced by
+// a deletion and never drops or replaces anything.
+char MergeLetter(int16_t added, int16_t held) {
+    const auto inTable = [](int16_t type) { return type >= 1 && type <= 11; };
+    if (inTable(added) && inTable(held)) {
+        return kMergeTable[added - 1][held - 1];
+    }
+    if (added == kChangeDeleted) {
+        return 'R';
+    }
+    return '+';
+}
+
+// The merge as a scan of the whole list in order, the first held entry of the
+// same record with a D or R deciding.
+class ScanReference {
+public:
+    void Add(const CChangeNotification& added) {
+        for (CChangeNotification& held : m_entries) {
+            if (!held.IsSameRecord(added)) {
+                continue;
+            }
+            switch (MergeLetter(added.GetChangeType(), held.GetChangeType())) {
+                case 'D':
+                    return;
+                case 'R':
+                    held = added;
+                    return;
+                default:
+                    break;
+            }
+        }
+        m_entries.push_back(added);
+    }
+    std::vector<CChangeNotification>& Entries() { return m_entries; }
+
+private:
+    std::vector<CChangeNotification> m_entries;
+};
+
+// The first position (1-based) where the list and the reference differ in
+// record id, kind or type, or where one of them ends; 0 when they are equal.
+int32_t FirstDifference(const CChangeNotificationList& list,
+                        const std::vector<CChangeNotification>& expected) {
+    const int32_t count = static_cast<int32_t>(expected.size());
+    for (int32_t i = 1; i <= std::min(list.GetEntryCount(), count); ++i) {
+        const CChangeNotification& a = *list.GetAt(i);
+        const CChangeNotification& b = expected[static_cast<size_t>(i - 1)];
+        if (!a.IsSameRecord(b) || a.GetChangeType() != b.GetChangeType()) {
+            return i;
+        }
+    }
+    return list.GetEntryCount() == count ? 0 : std::min(list.GetEntryCount(), count) + 1;
+}
+
+// A seeded run of adds, removals, swaps and emptyings on the list and on the
+// reference, with the records ids -1..lastRecordId of three kinds. With a
+// ceiling the list is cut down to the floor whenever it grows past it, again
+// and again through the length where the list starts indexing.
+struct ScanRun {
+    uint32_t seed;
+    int32_t lastRecordId;
+    int32_t steps;
+    size_t floor;
+    size_t ceiling;  // 0 for none
+};
+
+// The longest the list grew.
+size_t CompareWithScan(const ScanRun& run) {
+    std::mt19937 random(run.seed);
+    const auto pick = [&random](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    const int32_t kinds[] = {kItemKindDefect, kItemKindUser, kItemKindTask};
+    const auto randomNotification = [&] {
+        // Every change type and two outside the table.
+        return CChangeNotification(pick(-1, run.lastRecordId), kinds[pick(0, 2)],
+                                   static_cast<int16_t>(pick(0, 12)));
+    };
+    CChangeNotificationList list;
+    ScanReference reference;
+    std::vector<CChangeNotification>& expected = reference.Entries();
+    size_t longest = 0;
+    bool cutting = false;
+    for (int32_t step = 0; step < run.steps; ++step) {
+        cutting =
+            run.ceiling && (cutting ? expected.size() > run.floor : expected.size() > run.ceiling);
+        const int32_t what = cutting ? pick(880, 989) : pick(0, 999);
+        if (what < 500) {
+            const CChangeNotification n = randomNotification();
+            reference.Add(n);
+            if (what % 2 == 0) {
+                EXPECT_TRUE(
+                    list.AddNotification(n.GetRecordId(), n.GetRecordKind(), n.GetChangeType()));
+            } else {
+                EXPECT_TRUE(list.AddUnique(std::make_unique<CChangeNotification>(n)));
+            }
+        } else if (what < 880) {
+            // A few at once, through each of the other ways in.
+            std::vector<CChangeNotification> batch;
+            for (int32_t i = pick(1, 6); i > 0; --i) {
+                batch.push_back(randomNotification());
+            }
+            if (what < 700) {
+                for (const CChangeNotification& n : batch) {
+                    reference.Add(n);
+                }
+                list.AddNotificationsFor(batch);
+            } else {
+                // Another list's entries, merged among themselves first.
+                CChangeNotificationList other;
+                other.AddNotificationsFor(batch);
+                ScanReference merged;
+                for (const CChangeNotification& n : batch) {
+                    merged.Add(n);
+                }
+                EXPECT_EQ(FirstDifference(other, merged.Entries()), 0) << "step " << step;
+                for (const CChangeNotification& n : merged.Entries()) {
+                    reference.Add(n);
+                }
+                if (what < 790) {
+                    list.AddCopies(other);
+                } else {
+                    CNBReqBuffer buffer;
+                    EXPECT_TRUE(other.WriteToReqBuffer(buffer));
+                    buffer.RewindToBody();
+                    EXPECT_TRUE(list.ReadFromReqBuffer(buffer));
+                }
+            }
+        } else if (!expected.empty() && what < 990) {
+            const int32_t position = pick(1, static_cast<int32_t>(expected.size()));
+            expected.erase(expected.begin() + (position - 1));
+            if (what < 920) {
+                list.DeleteAt(position);
+            } else if (what < 950) {
+                EXPECT_NE(list.TakeAt(position), nullptr);
+            } else {
+                EXPECT_NE(list.Take(list.GetAt(position)), nullptr);
+            }
+        } else if (!expected.empty() && what < 998) {
+            const int32_t a = pick(1, static_cast<int32_t>(expected.size()));
+            const int32_t b = pick(1, static_cast<int32_t>(expected.size()));
+            std::swap(expected[a - 1], expected[b - 1]);
+            list.Swap(static_cast<ArrayIndexT>(a), static_cast<ArrayIndexT>(b));
+        } else {
+            expected.clear();
+            list.EmptyListAndDeleteContents();
+        }
+        longest = std::max(longest, expected.size());
+        EXPECT_EQ(FirstDifference(list, expected), 0) << "seed " << run.seed << " step " << step;
+        if (FirstDifference(list, expected) != 0) {
+            break;
+        }
+    }
+    return longest;
+}
+
+TEST(CChangeNotificationList, LongListEqualsAScanOfTheWholeList) {
+    // A few hundred records: long enough that entries of one record stand far apart.
+    EXPECT_GT(CompareWithScan({20261216, 299, 6000, 0, 0}), 400u);
+    // A few records, the list going short and long in turn.
+    EXPECT_GT(CompareWithScan({7, 7, 6000, 4, 40}), 40u);
 }
 
 TEST(CChangeNotificationListWire, GoldenBytesBothWays) {
