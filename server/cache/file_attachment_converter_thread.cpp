@@ -235,8 +235,7 @@ bool CFileAttachmentConverterThread::WaitWhileRunning(int32_t timeoutMs) {
 bool CFileAttachmentConverterThread::StopAndWait() {
     Shared& shared = *m_pShared;
     shared.stopRequested = true;
-    const int32_t waitMs = shared.stopWaitMs;
-    if (WaitWhileRunning(waitMs)) {
+    if (WaitWhileRunning(shared.stopWaitMs)) {
         std::deque<std::unique_ptr<CFileAttachment>> left;  // deleted after the unlocks
         CNBMutexMgr running(&shared.runningMutex);
         CNBMutexMgr queued(&shared.queueMutex);
@@ -250,12 +249,6 @@ bool CFileAttachmentConverterThread::StopAndWait() {
             return true;
         }
     }
-    CNBString text;
-    text.Format(200,
-                "The file attachment converter thread did not stop within %d seconds.  The "
-                "project's tables are left open.",
-                static_cast<int>(waitMs / 1000));
-    shared.Log(kLogError, text.GetText());
     return false;
 }
 
@@ -278,4 +271,29 @@ int32_t CFileAttachmentConverterThread::GetStopWaitTimeout() const {
 
 void CFileAttachmentConverterThread::SetStopWaitTimeout(int32_t timeoutMs) {
     m_pShared->stopWaitMs = timeoutMs;
+}
+
+// The cache's side: it owns the converter and stops it before its tables
+// close.
+
+std::shared_ptr<CFileAttachmentConverterThread> CNimbraDbCache::MakeAttachmentConverter(
+    CNimbraDbCache* cache) {
+    return std::make_shared<CFileAttachmentConverterThread>(cache);
+}
+
+CFileAttachmentConverterThread& CNimbraDbCache::GetAttachmentConverter() {
+    return *m_pAttachmentConverter;
+}
+
+bool CNimbraDbCache::StopAttachmentConverter() {
+    if (m_pAttachmentConverter->StopAndWait()) {
+        return true;
+    }
+    CNBString text;
+    text.Format(200,
+                "The file attachment converter thread did not stop within %d seconds.  The "
+                "project's tables are left open.",
+                static_cast<int>(m_pAttachmentConverter->GetStopWaitTimeout() / 1000));
+    LogCacheMessage(kLogError, text.GetText(), 0, -1);
+    return false;
 }

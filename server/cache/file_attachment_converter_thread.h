@@ -74,8 +74,8 @@ public:
     bool WaitWhileRunning(int32_t timeoutMs);
     // Asks the thread to end after the attachment in hand and waits for it
     // up to the stop bound. True once it has ended: the queue is then
-    // emptied and the converter can be started again. False (logged) when
-    // it still runs; it stops as soon as its step returns.
+    // emptied and the converter can be started again. False when it still
+    // runs; it stops as soon as its step returns.
     bool StopAndWait();
 
     bool IsRunning() const;

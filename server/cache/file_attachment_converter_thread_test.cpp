@@ -220,8 +220,7 @@ TEST_F(ConverterThreadTest, AStopEndsAfterTheAttachmentInHandAndDropsTheRest) {
     ASSERT_TRUE(m_step.WaitForCount(2));
 }
 
-TEST_F(ConverterThreadTest, AThreadThatDoesNotStopWithinTheBoundIsLoggedAndStopsLater) {
-    nb_log_test::LogCapture log;
+TEST_F(ConverterThreadTest, AThreadThatDoesNotStopWithinTheBoundStopsAfterItsStep) {
     EXPECT_EQ(m_converter.GetStopWaitTimeout(), 60000);
     m_converter.SetStopWaitTimeout(50);
     m_step.Block();
@@ -232,9 +231,6 @@ TEST_F(ConverterThreadTest, AThreadThatDoesNotStopWithinTheBoundIsLoggedAndStops
 
     EXPECT_FALSE(m_converter.StopAndWait());
     EXPECT_TRUE(m_converter.IsRunning());
-    EXPECT_TRUE(HasLine(log.Lines(),
-                        "2 The file attachment converter thread did not stop within 0 seconds.  "
-                        "The project's tables are left open."));
 
     m_step.Unblock();
     ASSERT_TRUE(m_converter.WaitWhileRunning(RecordingStep::kWaitMs));
