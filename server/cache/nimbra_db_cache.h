@@ -1,92 +1,371 @@
 #pragma once
-// CNimbraDbCache: the cache of one issue-tracker project as the project list
-// and the server database see it. It owns the project's CNimbraDatabase and
-// reads what loading a project reads (workflow, project options, issues,
-// users); opening, closing and the cache lock are its base's. The rest of
-// the issue-project cache comes later; its slots answer failure until then.
+// CNimbraDbCache: the in-memory copy of one loaded issue project. It owns the
+// project's CNimbraDatabase and every list a session reads without going to
+// the database: issues, filters, test configurations, users and customers,
+// security groups, tasks, the eight drop-down value tables, options, rules,
+// hyperlinks, workflow, link definitions and links. The lock, record locks,
+// notifications and the base lists are its bases'.
+//
+// Every list mirrors the project database: a change is written to the
+// database first and to the cached list second, under the cache write lock.
+// Readers hold a cache read lock (CHVDbCacheLock) while they use a list.
 //
 //     CNimbraDbCache cache;
 //     int32_t lockStatus = 0;
 //     if (cache.Initialize(id, "/srv/NBDbs/P/", false, &lockStatus, 1, -1, uuid)) {
-//         ...
-//         cache.Uninitialize();
+//         CHVDbCacheLock lock(&cache);
+//         if (lock.ReadLock()) { ... cache.GetDefectList() ... }
 //     }
+//     cache.Uninitialize();
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
+#include "common/nb_string.h"
+#include "common/sync/mutex_mgr.h"
 #include "common/time/date_time.h"
+#include "model/reports/data/report_project.h"
 #include "server/cache/halvorn_db_cache.h"
 #include "server/database/nimbra_database.h"
 
+class CAutoAssignRulesManager;
+class CDefectFilterList;
+class CDefectHyperlinkList;
 class CDefectList;
+class CDefectWorkflow;
+class CFieldItemNameList;
 class CHVUserList;
+class CLinkDefinitionList;
+class CLinkManager;
 class CNBDbOptions;
+class CNBLookup;
+class CNotifyRulesManager;
+class CSystemList;
+class CTaskList;
+class CUserGroupList;
 class CUserList;
-class CWorkflow;
+class SCCIProjectPathRecordList;
 
-class CNimbraDbCache : public CHalvornDbCache {
+class CNimbraDbCache : public CHalvornDbCache, public CNBReportProject {
 public:
+    // The eight drop-down value tables in member order; each has the table
+    // code it is asked for by and the item kind its list carries.
+    enum DropdownTable : int32_t {
+        kDropdownType = 0,
+        kDropdownPriority,
+        kDropdownSeverity,
+        kDropdownProduct,
+        kDropdownStatus,  // asked for as 'usta', item kind 'stat'
+        kDropdownReproducibility,
+        kDropdownComponent,
+        kDropdownVersion,
+        kDropdownCount
+    };
+
     CNimbraDbCache();
     ~CNimbraDbCache() override;
 
-    // A damaged native project is recovered from its log and opened once
-    // more, compacted.
+    // ---- virtual slots in their order
+
+    // lockStatus receives the owner lock's failure code; projectType 1
+    // native, 2 RDBMS. A damaged native project is recovered from its log
+    // and opened once more, compacted.
     bool Initialize(int32_t projectId, const char* directory, bool compact, int32_t* lockStatus,
                     int16_t projectType, int32_t rdbmsConnectionId,
                     const char* projectUUID) override;
-    bool LoadProjectDataIntoCache() override;
-    CHalvornDatabase* GetDatabase() override { return &m_database; }
+    // Both wait for the attachment converter first.
+    void Uninitialize() override;
+    bool DestroyRDBMSRecordsForProject(const char* projectUUID, int32_t rdbmsConnectionId) override;
     int32_t GetMaxStandardFieldCode() const override { return 300; }
-
+    // The display names with ids 26001 to 26029. The caller holds the lock.
+    void BuildFieldDisplayNameList(CFieldDisplayNameList& list) override;
+    int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList* currentLabels,
+                                       CFieldDisplayNameList* changed,
+                                       CNBUserSession* session) override;
+    CHalvornDatabase* GetDatabase() override { return &m_database; }
+    int32_t GetDatabaseStatus() override;
+    // The issue list for 'dfct'; null for every other type.
+    CItemToZazizList* GetCachedListForRecordType(int32_t recordType) override;
+    void SetDbOptionsStamp(int16_t stamp, CChangeNotificationList& notifications) override;
+    void UpdateEmailTemplateReferences(const CAdvDynamicArray& removedIds) override;
+    void LookupUserNameByID(int32_t userId, CNBString& nameOut) override;
+    bool LoadProjectDataIntoCache() override;
     bool IsValidRecordLockType(int32_t& type, int32_t& recordId) override {
         return NormalizeStandardRecordLockType(type, recordId);
     }
+    void GetFieldItemListForType(CFieldItemNameList*& listOut, int32_t tableCode) override;
+    bool SaveSingleNewFieldItem(int32_t tableCode) override;
+    bool IsFieldItemUsedByDefects(int32_t tableCode, int32_t itemId) override;
+    bool IsVersionUsedByDefects(const char* versionText,
+                                const CNBFieldDefinitionList* customFields) override;
+    void ReplaceFieldItemInDefects(int32_t tableCode, int32_t oldId, int32_t newId,
+                                   CChangeNotificationList& notifications) override;
+    void ReplaceDropdownValueInDefects(int32_t recordType, int32_t fieldCode, int32_t oldValue,
+                                       int32_t newValue,
+                                       CChangeNotificationList& notifications) override;
+    void ReplaceVersionFieldItem(const char* oldText, const char* newText,
+                                 CChangeNotificationList& notifications) override;
 
-    // Not built yet: each answers its failure value or does nothing.
-    void BuildFieldDisplayNameList(CFieldDisplayNameList& /*list*/) override {}
-    int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList*, CFieldDisplayNameList*,
-                                       CNBUserSession*) override {
-        return 1;
-    }
-    int32_t GetDatabaseStatus() override { return 1; }
-    CItemToZazizList* GetCachedListForRecordType(int32_t) override { return nullptr; }
-    void SetDbOptionsStamp(int16_t, CChangeNotificationList&) override {}
-    void LookupUserNameByID(int32_t, CNBString& nameOut) override { nameOut.Empty(); }
-    void GetFieldItemListForType(CFieldItemNameList*& listOut, int32_t) override {
-        listOut = nullptr;
-    }
-    bool SaveSingleNewFieldItem(int32_t) override { return false; }
-    bool IsFieldItemUsedByDefects(int32_t, int32_t) override { return false; }
-    bool IsVersionUsedByDefects(const char*, const CNBFieldDefinitionList*) override {
-        return false;
-    }
-    void ReplaceFieldItemInDefects(int32_t, int32_t, int32_t, CChangeNotificationList&) override {}
-    void ReplaceDropdownValueInDefects(int32_t, int32_t, int32_t, int32_t,
-                                       CChangeNotificationList&) override {}
-    void ReplaceVersionFieldItem(const char*, const char*, CChangeNotificationList&) override {}
+    // ---- the report view; the caller holds the cache's read lock
+    CDefectList& GetDefectList() override { return *m_pDefects; }
+    CUserList& GetUserList() override { return *m_pUsers; }
+    CUserGroupList& GetUserGroupList() override { return *m_pUserGroups; }
+    CSystemList& GetSystemList() override { return *m_pSystems; }
+    CDefectFilterList& GetFilterList() override { return *m_pFilters; }
+    const CNBDbOptions& GetDbOptions() override { return *m_pOptions; }
+    // sessionValue is the record id of the security group whose rights the
+    // reader has; 0 or less takes the reading user's group.
+    std::unique_ptr<CNBReportRecordWriter> CreateReportRecordWriter(
+        CNBFile* file, CItemToZazizList* items, const CUser* user,
+        CFieldSecurityList* fieldSecurity, int32_t sessionValue) override;
+    CNBLookup& GetLookup() override { return *m_pLookup; }
+    CReportList& GetReportList() override { return GetReports(); }
+    CTaskList& GetTaskList() override { return *m_pTasks; }
+    const CLinkManager* GetLinkManager() override { return m_pLinkManager.get(); }
+
+    // ---- the cached lists and values; read under a cache read lock,
+    // changed under its write lock
+    CNimbraDatabase& GetNimbraDatabase() { return m_database; }
+    CNBDbOptions& GetProjectOptions() { return *m_pOptions; }
+    // The table of a table code ('usta' the status list); null for any
+    // other code.
+    CFieldItemNameList* GetDropdownList(int32_t tableCode);
+    CFieldItemNameList& GetDropdownTable(DropdownTable table) { return *m_dropdowns[table]; }
+    SCCIProjectPathRecordList& GetSccProjectPaths() { return *m_pSccProjectPaths; }
+    CNotifyRulesManager& GetNotifyRulesManager() { return *m_pNotifyRules; }
+    CAutoAssignRulesManager& GetAutoAssignRulesManager() { return *m_pAutoAssignRules; }
+    CDefectHyperlinkList& GetDefectHyperlinks() { return *m_pHyperlinks; }
+    CDefectWorkflow& GetWorkflow() { return *m_pWorkflow; }
+    CLinkDefinitionList& GetLinkDefinitions() { return *m_pLinkDefinitions; }
+    CLinkManager& GetProjectLinkManager() { return *m_pLinkManager; }
+    // Null until the first global-user synchronisation.
+    CHVUserList* GetGlobalUsers() { return m_pGlobalUsers.get(); }
+    // Serialises the global-user synchronisation.
+    CNBMutex& GetGlobalUserMutex() { return m_globalUserMutex; }
+    // Set from the option NSEQ at load.
+    int32_t GetCachedSequenceNumber() const { return m_nNextSequenceNumber; }
+    void SetCachedSequenceNumber(int32_t number) { m_nNextSequenceNumber = number; }
+    int32_t GetRdbmsConnectionId() const { return m_nRdbmsConnectionId; }
+    // Kept beside the options: a change of it tells the sessions ('dbop').
+    int16_t GetDbOptionsStamp() const { return m_nDbOptionsStamp; }
+    const CNBString& GetProjectUUID() const { return m_strProjectUUID; }
 
     int32_t GetProjectRecordId() const { return GetProjectId(); }
     // 1 native, 2 ODBC, 3 Oracle; 0 before the first initialization.
     int16_t GetConnectionType() const { return m_nConnectionType; }
 
+    // ---- the project's maintenance thread
+    // Its id, recorded when it starts; 0 when there is none.
+    void SetMaintThreadId(uint64_t threadId) { m_nMaintThreadId = threadId; }
+    uint64_t GetMaintThreadId() const { return m_nMaintThreadId; }
+    // The server installs what wakes that thread (a grown audit log asks
+    // for it); without a hook nothing is woken.
+    void SetMaintThreadWakeHook(std::function<void(uint64_t threadId)> hook);
+    void WakeMaintThread();
+
+    // ---- global users
     // False for no list or when the cache's write lock cannot be taken.
     bool UpdateGlobalUserList(const CHVUserList* globalUsers);
     void SetGlobalUserUpdateTime(const CHVDateTime& when);
     const CHVDateTime& GetGlobalUserUpdateTime() const { return m_globalUserUpdateTime; }
+
     // Writes every modified table of a loaded native project to its files,
     // so that a copy of its folder sees all of it.
     bool FlushDatabase();
-
+    // Under a read lock of their own.
     int32_t GetDefectCount();
     int32_t GetUserCount();
 
+    // --- rules: auto-assignment and notification recipients
+    // --- end rules
+
+    // --- stats: user statistics and group memberships
+    // Each user whose statistics change is announced once in notifications
+    // (user id, 'cust' or 'user', kind 5). The caller holds the write lock.
+    // After a new issue was stored and appended to the issue list.
+    void ApplyUserStatsForAddedDefect(const CDefect* defect,
+                                      CChangeNotificationList& notifications);
+    // After an edited issue was stored; oldDefect is the cached state before
+    // the edit. Nothing when either is missing. The total stays.
+    void ApplyUserStatsForEditedDefect(const CDefect* oldDefect, const CDefect* newDefect,
+                                       CChangeNotificationList& notifications);
+    // After the issue was removed from the issue list.
+    void ApplyUserStatsForDeletedDefect(const CDefect* defect,
+                                        CChangeNotificationList& notifications);
+    // False for 0, -1 and an id no cached user has; otherwise the user's
+    // notification is added.
+    bool GetUserForStats(int32_t userId, CUser*& userOut, CChangeNotificationList& notifications);
+    // Every user's statistics from the cached issues in one pass (at load);
+    // the last logged-in time is kept.
+    void GenerateUserStatsForAllUsers();
+    // Each group's member list from its users' group ids.
+    void RebuildUserGroupMemberships();
+    // --- end stats
+
+    // --- links: link manager upkeep
+    // Each runs under the caller's write lock (or during the load) and takes
+    // no lock of its own; the notifications are the caller's to send. A
+    // refreshed item gets its link summary and attributes from the index and
+    // is announced as (id, type, 11).
+
+    // At load: every issue entry filled from its issue ("Defect not found in
+    // database" for a missing one), every link's state, every summary.
+    bool GenerateLinkManagerItemInformation();
+    // After an item was edited. For an issue given both ways the entry takes
+    // the cached issue's number, summary, status text and open flag.
+    void UpdateLinkedItemInManager(int32_t itemType, int32_t itemId, CItemToZaziz* editedCopy,
+                                   CItemToZaziz* cachedItem,
+                                   CChangeNotificationList& notifications);
+    // After the merged issues went into the survivor; the touched links are
+    // saved, so heldGuard holds the write lock and the database lock.
+    void UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t survivorId, int32_t userId, CDefect* survivor,
+                                   const CAdvDynamicArray& mergedIds,
+                                   CChangeNotificationList& notifications);
+    // When an item is deleted: it leaves each of its links with a history
+    // entry by the user (a link that loses its parent is broken); links left
+    // empty and locked by no session are deleted ('link', 3). Saves and
+    // deletes through the project database, so heldGuard holds the write
+    // lock and the database lock.
+    void RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t itemId, int32_t userId,
+                                   CChangeNotificationList& notifications);
+    // After a link was edited: an item of its previous version that the link
+    // no longer holds loses the link; without links it leaves the index and
+    // its summary is reset.
+    void LookForRemovedItemInLink(const class CLinkedItem& item, const CLink& link,
+                                  CChangeNotificationList& notifications,
+                                  class CHalvornRecordIdentifierList& collected);
+    // Every item on a link whose definition's behaviours differ between the
+    // list and the cached definitions is refreshed.
+    void UpdateLinksAfterLinkDefinitionChange(const CLinkDefinitionList& definitions,
+                                              CChangeNotificationList& notifications);
+    // A copy of the item's entry; for an item without links one built from
+    // the cached item; null for an unknown item.
+    std::unique_ptr<CLinkedItemInfo> GetLinkedItemInfoCopy(int32_t itemType, int32_t itemId);
+    // Sets the in-use flag of each definition some link uses.
+    void MarkLinkDefinitionsInUse(CLinkDefinitionList& definitions);
+    // Trims the name (cut to 32) and the description (cut to 255); 7 for an
+    // empty name, else 0. stored is the cached definition or null.
+    int32_t ValidateLinkDefinitionName(class CLinkDefinition& definition,
+                                       const CLinkDefinition* stored);
+    // Creates or renames the link-state pseudo field of a kind: 0 has a
+    // link, 1 has a broken link, 2 is a parent, 3 is a child (link fields 1
+    // to 4); any other kind answers false.
+    bool BuildLinkStateFieldDefinition(CNBFieldDefinitionList& fields,
+                                       const CLinkDefinition& definition, int32_t kind);
+    // --- end links
+
+    // --- save: the issue save
+    // --- end save
+
+    // --- audit: audit trail, issue and history deletion
+    // --- end audit
+
+    // --- converter: the attachment converter thread
+    // The project database's attachment operations queue through it; a save
+    // of an RDBMS project with attachments in the database starts it
+    // (SpawnThread). It is built first and so destroyed last: the
+    // destructor stops it before the lists it works on go.
+    class CFileAttachmentConverterThread& GetAttachmentConverter();
+    // Asks the converter to stop and waits up to its bound (60 s; tests
+    // shorten it on the converter). False, logged, when it still runs: what
+    // it works on, the tables above all, must stay as they are.
+    bool StopAttachmentConverter();
+    // --- end converter
+
+protected:
+    // The style sheets and lexicons, read once the lists are in. Nothing
+    // yet: they come with the style-sheet and lexicon loading.
+    virtual bool LoadStyleSheetsAndLexicons();
+
 private:
+    // Empty lists in place of the loaded ones (the base's emptied too), the
+    // lookup bound to them; a second load starts from here.
+    void ResetProjectLists();
+    // The lookup bound to the cache's lists, none of them loaded yet.
+    void BindLookupToLists();
+    // Reads every list in load order; false at the first failure.
+    bool ReadProjectLists();
+    // Logs each table's last error text.
+    void LogTableErrors();
+
+    // --- rules (private)
+    // --- end rules (private)
+
+    // --- stats (private)
+    // Null for 0, -1 and unknown ids; found through the lookup's index.
+    CUser* FindUserForStats(int32_t userId) const;
+    // FindUserForStats, announcing the user when notifications is given.
+    CUser* UserForStats(int32_t userId, CChangeNotificationList* notifications);
+    enum class StatsCount { kAssigned, kClosed };
+    void AdjustUserStatsCount(int32_t userId, StatsCount count, int32_t delta,
+                              CChangeNotificationList* notifications);
+    // Found counts and last-found dates of the issue's reported-by records;
+    // with an old version, only what it did not count already.
+    void CountFoundByRecords(const CDefect& defect, const CDefect* oldDefect,
+                             CChangeNotificationList* notifications);
+    void AddDefectToUserStats(const CDefect& defect, CChangeNotificationList* notifications);
+    // Every user's total becomes the number of cached issues.
+    void SetUserStatsTotals();
+    // --- end stats (private)
+
+    // --- links (private)
+    // Number, summary, status text and open flag of the issue; has links.
+    void FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const CDefect& issue);
+    // The given item when it is the one asked for, else from its type's list.
+    CItemToZaziz* FindLinkedCachedItem(int32_t itemType, int32_t itemId, CItemToZaziz* given);
+    // Recomputes the link states and gives each collected item with an entry
+    // its summary; with resetUnindexed the others lose theirs.
+    void RefreshLinkedItems(const CHalvornRecordIdentifierList& collected, CItemToZaziz* given,
+                            bool resetUnindexed, CChangeNotificationList& notifications);
+    // --- end links (private)
+
+    // --- save (private)
+    // --- end save (private)
+
+    // --- audit (private)
+    // --- end audit (private)
+
+    // --- converter (private)
+    // Held by pointer so that this header needs not the converter's.
+    static std::shared_ptr<CFileAttachmentConverterThread> MakeAttachmentConverter(
+        CNimbraDbCache* cache);
+    std::shared_ptr<CFileAttachmentConverterThread> m_pAttachmentConverter =
+        MakeAttachmentConverter(this);
+    // --- end converter (private)
+
+    // Members in construction order; destroyed in reverse.
+    CNBMutex m_globalUserMutex;
     CNimbraDatabase m_database;
-    std::unique_ptr<CWorkflow> m_pWorkflow;
-    std::unique_ptr<CNBDbOptions> m_pOptions;
+    int32_t m_nNextSequenceNumber = 1;
+    std::unique_ptr<CNBLookup> m_pLookup;
     std::unique_ptr<CDefectList> m_pDefects;
+    std::unique_ptr<CDefectFilterList> m_pFilters;
+    std::unique_ptr<CSystemList> m_pSystems;
     std::unique_ptr<CUserList> m_pUsers;
+    std::unique_ptr<CHVUserList> m_pGlobalUsers;
+    std::unique_ptr<CUserGroupList> m_pUserGroups;
+    std::unique_ptr<CTaskList> m_pTasks;
+    std::array<std::unique_ptr<CFieldItemNameList>, kDropdownCount> m_dropdowns;
+    std::unique_ptr<SCCIProjectPathRecordList> m_pSccProjectPaths;
+    std::unique_ptr<CNBDbOptions> m_pOptions;
+    int16_t m_nDbOptionsStamp = 0;
+    int32_t m_nRdbmsConnectionId = -1;
+    CNBString m_strProjectUUID;
+    std::unique_ptr<CNotifyRulesManager> m_pNotifyRules;
+    std::unique_ptr<CAutoAssignRulesManager> m_pAutoAssignRules;
+    std::unique_ptr<CDefectHyperlinkList> m_pHyperlinks;
     CHVDateTime m_globalUserUpdateTime;
+    std::unique_ptr<CDefectWorkflow> m_pWorkflow;
+    std::unique_ptr<CLinkDefinitionList> m_pLinkDefinitions;
+    std::unique_ptr<CLinkManager> m_pLinkManager;
     int16_t m_nConnectionType = 0;
+    std::atomic<uint64_t> m_nMaintThreadId{0};
+    std::mutex m_maintWakeMutex;
+    std::function<void(uint64_t)> m_maintWakeHook;
 };
