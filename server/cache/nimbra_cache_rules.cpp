@@ -129,23 +129,22 @@ void CNimbraDbCache::LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind
     LogCacheMessage(kLogWarning, text.GetText(), 0, -1);
 }
 
-bool CNimbraDbCache::CheckAutoAssignRuleIds(const CAutoAssignRule& rule, bool withFilter) {
+bool CNimbraDbCache::IsRuleFilterKnown(const CFilterRule& rule) {
     const int32_t filterId = rule.GetFilterId();
-    if (withFilter && filterId != kRuleFilterEveryIssue && filterId != kRuleFilterNoIssue &&
-        !FindCachedFilter(filterId)) {
-        LogRuleFaultOnce(rule, kFaultFilter, filterId);
-        return false;
+    if (filterId == kRuleFilterEveryIssue || filterId == kRuleFilterNoIssue ||
+        FindCachedFilter(filterId)) {
+        return true;
     }
-    CDefectWorkflow& workflow = GetWorkflow();
-    if (!workflow.FindEventDefinition(rule.GetEventId())) {
-        LogRuleFaultOnce(rule, kFaultEventDefinition, rule.GetEventId());
-        return false;
-    }
+    LogRuleFaultOnce(rule, kFaultFilter, filterId);
+    return false;
+}
+
+bool CNimbraDbCache::AreActionEventsKnown(const CAutoAssignRule& rule) {
     const CRuleActionList& actions = rule.GetActions();
     for (ArrayIndexT i = 1; i <= actions.GetCount(); ++i) {
         const CRuleAction* action = actions.GetActionAt(i);
         if (action && !action->IsDeleted() && action->GetTarget() == kRuleTargetEventUsers &&
-            !workflow.FindEventDefinition(action->GetOption())) {
+            !GetWorkflow().FindEventDefinition(action->GetOption())) {
             LogRuleFaultOnce(rule, kFaultEventDefinition, action->GetOption());
             return false;
         }
@@ -227,17 +226,27 @@ void CNimbraDbCache::AddAutoAssignRuleUsers(const CDefect& issue, const CAutoAss
 bool CNimbraDbCache::TryAutoAssignRule(const CDefect& issue, const CAutoAssignRule& rule,
                                        bool withFilter, int32_t currentUserId,
                                        CAdvDynamicArray& users) {
-    if (rule.IsDisabled() || rule.IsDeleted() || !CheckAutoAssignRuleIds(rule, withFilter)) {
+    if (rule.IsDisabled() || rule.IsDeleted()) {
         return false;
     }
-    if (withFilter && !DoesFilterMatchIssue(rule.GetFilterId(), issue, currentUserId)) {
+    if (withFilter && (!IsRuleFilterKnown(rule) ||
+                       !DoesFilterMatchIssue(rule.GetFilterId(), issue, currentUserId))) {
         return false;
     }
-    if (!IsAutoAssignRuleUsable(rule)) {
+    if (!AreActionEventsKnown(rule)) {
         return false;
     }
+    // The users first: a rule that names nobody (a default rule left as
+    // "unassigned") has no event to check.
     AddAutoAssignRuleUsers(issue, rule, users);
-    return users.GetCount() > 0;
+    if (users.GetCount() == 0) {
+        return false;
+    }
+    if (!GetWorkflow().FindEventDefinition(rule.GetEventId())) {
+        LogRuleFaultOnce(rule, kFaultEventDefinition, rule.GetEventId());
+        return false;
+    }
+    return IsAutoAssignRuleUsable(rule);
 }
 
 void CNimbraDbCache::ApplyAutoAssignRules(const CDefect& issue, int32_t stateId,

@@ -272,10 +272,11 @@ private:
 
     // --- rules (private)
     class CFilter* FindCachedFilter(int32_t filterId);
-    // False, logged once, when the rule names a filter (withFilter) or an
-    // event definition the cache does not hold.
-    bool CheckAutoAssignRuleIds(const CAutoAssignRule& rule, bool withFilter);
-    void LogRuleFaultOnce(const class CFilterRule& rule, int32_t faultKind, int32_t id);
+    // Each false, logged once, when the rule names a filter or an action
+    // names an event definition the cache does not hold.
+    bool IsRuleFilterKnown(const class CFilterRule& rule);
+    bool AreActionEventsKnown(const CAutoAssignRule& rule);
+    void LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind, int32_t id);
     bool TryAutoAssignRule(const CDefect& issue, const CAutoAssignRule& rule, bool withFilter,
                            int32_t currentUserId, CAdvDynamicArray& users);
     void BuildAutoAssignHistoryText(const CDefect& issue, const CAdvDynamicArray& users,
