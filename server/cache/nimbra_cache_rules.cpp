@@ -29,9 +29,11 @@
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
 
-// The (rule, kind of id, id) faults already logged since the cache was loaded.
+// The faults already logged since the cache was loaded, by rule (its state
+// too: default rules that were never stored share record id 0), kind of id
+// and id.
 struct CNBRuleFaultLog {
-    std::set<std::tuple<int32_t, int32_t, int32_t>> m_logged;
+    std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> m_logged;
 };
 
 namespace {
@@ -116,7 +118,9 @@ void CNimbraDbCache::LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind
         if (!m_pRuleFaults) {
             m_pRuleFaults = std::make_shared<CNBRuleFaultLog>();
         }
-        if (!m_pRuleFaults->m_logged.emplace(rule.GetRecordID(), faultKind, id).second) {
+        if (!m_pRuleFaults->m_logged
+                 .emplace(rule.GetTypeOption(), rule.GetRecordID(), faultKind, id)
+                 .second) {
             return;
         }
     }
