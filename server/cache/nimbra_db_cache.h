@@ -150,6 +150,8 @@ public:
     int32_t GetCachedSequenceNumber() const { return m_nNextSequenceNumber; }
     void SetCachedSequenceNumber(int32_t number) { m_nNextSequenceNumber = number; }
     int32_t GetRdbmsConnectionId() const { return m_nRdbmsConnectionId; }
+    // Kept beside the options: a change of it tells the sessions ('dbop').
+    int16_t GetDbOptionsStamp() const { return m_nDbOptionsStamp; }
     const CNBString& GetProjectUUID() const { return m_strProjectUUID; }
 
     int32_t GetProjectRecordId() const { return GetProjectId(); }
@@ -240,9 +242,80 @@ public:
     // --- end rules
 
     // --- stats: user statistics and group memberships
+    // Each user whose statistics change is announced once in notifications
+    // (user id, 'cust' or 'user', kind 5). The caller holds the write lock.
+    // After a new issue was stored and appended to the issue list.
+    void ApplyUserStatsForAddedDefect(const CDefect* defect,
+                                      CChangeNotificationList& notifications);
+    // After an edited issue was stored; oldDefect is the cached state before
+    // the edit. Nothing when either is missing. The total stays.
+    void ApplyUserStatsForEditedDefect(const CDefect* oldDefect, const CDefect* newDefect,
+                                       CChangeNotificationList& notifications);
+    // After the issue was removed from the issue list.
+    void ApplyUserStatsForDeletedDefect(const CDefect* defect,
+                                        CChangeNotificationList& notifications);
+    // False for 0, -1 and an id no cached user has; otherwise the user's
+    // notification is added.
+    bool GetUserForStats(int32_t userId, CUser*& userOut, CChangeNotificationList& notifications);
+    // Every user's statistics from the cached issues in one pass (at load);
+    // the last logged-in time is kept.
+    void GenerateUserStatsForAllUsers();
+    // Each group's member list from its users' group ids.
+    void RebuildUserGroupMemberships();
     // --- end stats
 
     // --- links: link manager upkeep
+    // Each runs under the caller's write lock (or during the load) and takes
+    // no lock of its own; the notifications are the caller's to send. A
+    // refreshed item gets its link summary and attributes from the index and
+    // is announced as (id, type, 11).
+
+    // At load: every issue entry filled from its issue ("Defect not found in
+    // database" for a missing one), every link's state, every summary.
+    bool GenerateLinkManagerItemInformation();
+    // After an item was edited. For an issue given both ways the entry takes
+    // the cached issue's number, summary, status text and open flag.
+    void UpdateLinkedItemInManager(int32_t itemType, int32_t itemId, CItemToZaziz* editedCopy,
+                                   CItemToZaziz* cachedItem,
+                                   CChangeNotificationList& notifications);
+    // After the merged issues went into the survivor; the touched links are
+    // saved, so heldGuard holds the write lock and the database lock.
+    void UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t survivorId, int32_t userId, CDefect* survivor,
+                                   const CAdvDynamicArray& mergedIds,
+                                   CChangeNotificationList& notifications);
+    // When an item is deleted: it leaves each of its links with a history
+    // entry by the user (a link that loses its parent is broken); links left
+    // empty and locked by no session are deleted ('link', 3). Saves and
+    // deletes through the project database, so heldGuard holds the write
+    // lock and the database lock.
+    void RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t itemId, int32_t userId,
+                                   CChangeNotificationList& notifications);
+    // After a link was edited: an item of its previous version that the link
+    // no longer holds loses the link; without links it leaves the index and
+    // its summary is reset.
+    void LookForRemovedItemInLink(const class CLinkedItem& item, const CLink& link,
+                                  CChangeNotificationList& notifications,
+                                  class CHalvornRecordIdentifierList& collected);
+    // Every item on a link whose definition's behaviours differ between the
+    // list and the cached definitions is refreshed.
+    void UpdateLinksAfterLinkDefinitionChange(const CLinkDefinitionList& definitions,
+                                              CChangeNotificationList& notifications);
+    // A copy of the item's entry; for an item without links one built from
+    // the cached item; null for an unknown item.
+    std::unique_ptr<CLinkedItemInfo> GetLinkedItemInfoCopy(int32_t itemType, int32_t itemId);
+    // Sets the in-use flag of each definition some link uses.
+    void MarkLinkDefinitionsInUse(CLinkDefinitionList& definitions);
+    // Trims the name (cut to 32) and the description (cut to 255); 7 for an
+    // empty name, else 0. stored is the cached definition or null.
+    int32_t ValidateLinkDefinitionName(class CLinkDefinition& definition,
+                                       const CLinkDefinition* stored);
+    // Creates or renames the link-state pseudo field of a kind: 0 has a
+    // link, 1 has a broken link, 2 is a parent, 3 is a child (link fields 1
+    // to 4); any other kind answers false.
+    bool BuildLinkStateFieldDefinition(CNBFieldDefinitionList& fields,
+                                       const CLinkDefinition& definition, int32_t kind);
     // --- end links
 
     // --- save: the issue save
@@ -252,6 +325,15 @@ public:
     // --- end audit
 
     // --- converter: the attachment converter thread
+    // The project database's attachment operations queue through it; a save
+    // of an RDBMS project with attachments in the database starts it
+    // (SpawnThread). It is built first and so destroyed last: the
+    // destructor stops it before the lists it works on go.
+    class CFileAttachmentConverterThread& GetAttachmentConverter();
+    // Asks the converter to stop and waits up to its bound (60 s; tests
+    // shorten it on the converter). False, logged, when it still runs: what
+    // it works on, the tables above all, must stay as they are.
+    bool StopAttachmentConverter();
     // --- end converter
 
 protected:
@@ -260,9 +342,9 @@ protected:
     virtual bool LoadStyleSheetsAndLexicons();
 
 private:
-    // Waits for the attachment converter; false when it still runs and the
-    // tables must stay open.
-    bool WaitForAttachmentConverter();
+    // Empty lists in place of the loaded ones (the base's emptied too), the
+    // lookup bound to them; a second load starts from here.
+    void ResetProjectLists();
     // The lookup bound to the cache's lists, none of them loaded yet.
     void BindLookupToLists();
     // Reads every list in load order; false at the first failure.
@@ -288,9 +370,31 @@ private:
     // --- end rules (private)
 
     // --- stats (private)
+    // Null for 0, -1 and unknown ids; found through the lookup's index.
+    CUser* FindUserForStats(int32_t userId) const;
+    // FindUserForStats, announcing the user when notifications is given.
+    CUser* UserForStats(int32_t userId, CChangeNotificationList* notifications);
+    enum class StatsCount { kAssigned, kClosed };
+    void AdjustUserStatsCount(int32_t userId, StatsCount count, int32_t delta,
+                              CChangeNotificationList* notifications);
+    // Found counts and last-found dates of the issue's reported-by records;
+    // with an old version, only what it did not count already.
+    void CountFoundByRecords(const CDefect& defect, const CDefect* oldDefect,
+                             CChangeNotificationList* notifications);
+    void AddDefectToUserStats(const CDefect& defect, CChangeNotificationList* notifications);
+    // Every user's total becomes the number of cached issues.
+    void SetUserStatsTotals();
     // --- end stats (private)
 
     // --- links (private)
+    // Number, summary, status text and open flag of the issue; has links.
+    void FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const CDefect& issue);
+    // The given item when it is the one asked for, else from its type's list.
+    CItemToZaziz* FindLinkedCachedItem(int32_t itemType, int32_t itemId, CItemToZaziz* given);
+    // Recomputes the link states and gives each collected item with an entry
+    // its summary; with resetUnindexed the others lose theirs.
+    void RefreshLinkedItems(const CHalvornRecordIdentifierList& collected, CItemToZaziz* given,
+                            bool resetUnindexed, CChangeNotificationList& notifications);
     // --- end links (private)
 
     // --- save (private)
@@ -300,6 +404,11 @@ private:
     // --- end audit (private)
 
     // --- converter (private)
+    // Held by pointer so that this header needs not the converter's.
+    static std::shared_ptr<CFileAttachmentConverterThread> MakeAttachmentConverter(
+        CNimbraDbCache* cache);
+    std::shared_ptr<CFileAttachmentConverterThread> m_pAttachmentConverter =
+        MakeAttachmentConverter(this);
     // --- end converter (private)
 
     // Members in construction order; destroyed in reverse.
@@ -317,6 +426,7 @@ private:
     std::array<std::unique_ptr<CFieldItemNameList>, kDropdownCount> m_dropdowns;
     std::unique_ptr<SCCIProjectPathRecordList> m_pSccProjectPaths;
     std::unique_ptr<CNBDbOptions> m_pOptions;
+    int16_t m_nDbOptionsStamp = 0;
     int32_t m_nRdbmsConnectionId = -1;
     CNBString m_strProjectUUID;
     std::unique_ptr<CNotifyRulesManager> m_pNotifyRules;
