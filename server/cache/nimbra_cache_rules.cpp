@@ -9,6 +9,7 @@
 // who is assigned or notified.
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -44,7 +45,8 @@ constexpr int32_t kFaultEventDefinition = 2;
 // rule, it only does not log.
 constexpr auto kRuleFaultLogWait = std::chrono::milliseconds(2000);
 
-// The first issue of the list that passes, in list order.
+// Whether an issue of the list passes, tried in list order up to the first
+// position that holds none.
 template <class Fn>
 bool AnyIssue(const CItemToZazizList& issues, Fn&& passes) {
     for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
