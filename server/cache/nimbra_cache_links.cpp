@@ -90,9 +90,6 @@ void CNimbraDbCache::FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const C
     issue.GetFieldValueAsStringForProject(6, status, &GetLookup());
     entry.SetFromIssue(issue.GetRecordID(), issue.GetDefectNum(), issue.GetSummary().GetText(),
                        status.GetText(), issue.IsClosed());
-    // The has-links byte comes from the index, never from the issue: a copy
-    // through the wire carries no link bytes.
-    entry.m_bSecondFlag = true;
 }
 
 CItemToZaziz* CNimbraDbCache::FindLinkedCachedItem(int32_t itemType, int32_t itemId,
@@ -183,6 +180,8 @@ void CNimbraDbCache::UpdateLinkedItemInManager(int32_t itemType, int32_t itemId,
             }
             return;
         }
+        // The entry keeps its own link facts: a client's copy carries link
+        // bytes that count for nothing and no link attributes.
         if (itemType == kItemKindDefect && editedCopy != nullptr && cachedItem != nullptr) {
             if (const auto* issue = dynamic_cast<const CDefect*>(cachedItem)) {
                 FillLinkedItemInfoFromIssue(*entry, *issue);
