@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/log_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/fields/field_definition.h"
@@ -301,6 +302,30 @@ TEST_F(NimbraCacheLinksTest, AnEmptiedLinkASessionHoldsLockedStays) {
     ASSERT_TRUE(Reload());
     ASSERT_NE(Link(m_nLone), nullptr);
     EXPECT_EQ(Link(m_nLone)->GetChildren().GetCount(), 0u);
+}
+
+TEST_F(NimbraCacheLinksTest, ALinkTheDatabaseCannotDeleteStaysInTheCache) {
+    CChangeNotificationList notes;
+    {
+        nb_log_test::LogCapture log;
+        CHVDbCacheLock lock(&Cache());
+        ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
+        Cache().GetNimbraDatabase().CloseAllTables();
+        Cache().RemoveItemFromLinkManager(lock, kDfct, D(), AdminId(), notes);
+        ASSERT_TRUE(Cache().GetNimbraDatabase().OpenDatabaseTables());
+        bool logged = false;
+        for (const std::string& line : log.Lines()) {
+            logged =
+                logged || line.find("Unable to delete link record because") != std::string::npos;
+        }
+        EXPECT_TRUE(logged);
+    }
+    ASSERT_NE(Link(m_nLone), nullptr);
+    EXPECT_FALSE(HasNote(notes, m_nLone, kItemKindLink, kChangeDeleted));
+    // Nothing was written: the next load has the link as it was.
+    ASSERT_TRUE(Reload());
+    ASSERT_NE(Link(m_nLone), nullptr);
+    EXPECT_EQ(ChildIds(*Link(m_nLone)), (std::vector<int32_t>{D()}));
 }
 
 TEST_F(NimbraCacheLinksTest, MergingOneChildIntoAnotherLeavesTheSurvivorInTheLinkOnce) {
