@@ -150,6 +150,8 @@ public:
     int32_t GetCachedSequenceNumber() const { return m_nNextSequenceNumber; }
     void SetCachedSequenceNumber(int32_t number) { m_nNextSequenceNumber = number; }
     int32_t GetRdbmsConnectionId() const { return m_nRdbmsConnectionId; }
+    // Kept beside the options: a change of it tells the sessions ('dbop').
+    int16_t GetDbOptionsStamp() const { return m_nDbOptionsStamp; }
     const CNBString& GetProjectUUID() const { return m_strProjectUUID; }
 
     int32_t GetProjectRecordId() const { return GetProjectId(); }
@@ -182,6 +184,26 @@ public:
     // --- end rules
 
     // --- stats: user statistics and group memberships
+    // Each user whose statistics change is announced once in notifications
+    // (user id, 'cust' or 'user', kind 5). The caller holds the write lock.
+    // After a new issue was stored and appended to the issue list.
+    void ApplyUserStatsForAddedDefect(const CDefect* defect,
+                                      CChangeNotificationList& notifications);
+    // After an edited issue was stored; oldDefect is the cached state before
+    // the edit. Nothing when either is missing. The total stays.
+    void ApplyUserStatsForEditedDefect(const CDefect* oldDefect, const CDefect* newDefect,
+                                       CChangeNotificationList& notifications);
+    // After the issue was removed from the issue list.
+    void ApplyUserStatsForDeletedDefect(const CDefect* defect,
+                                        CChangeNotificationList& notifications);
+    // False for 0, -1 and an id no cached user has; otherwise the user's
+    // notification is added.
+    bool GetUserForStats(int32_t userId, CUser*& userOut, CChangeNotificationList& notifications);
+    // Every user's statistics from the cached issues in one pass (at load);
+    // the last logged-in time is kept.
+    void GenerateUserStatsForAllUsers();
+    // Each group's member list from its users' group ids.
+    void RebuildUserGroupMemberships();
     // --- end stats
 
     // --- links: link manager upkeep
@@ -245,6 +267,15 @@ public:
     // --- end audit
 
     // --- converter: the attachment converter thread
+    // The project database's attachment operations queue through it; a save
+    // of an RDBMS project with attachments in the database starts it
+    // (SpawnThread). It is built first and so destroyed last: the
+    // destructor stops it before the lists it works on go.
+    class CFileAttachmentConverterThread& GetAttachmentConverter();
+    // Asks the converter to stop and waits up to its bound (60 s; tests
+    // shorten it on the converter). False, logged, when it still runs: what
+    // it works on, the tables above all, must stay as they are.
+    bool StopAttachmentConverter();
     // --- end converter
 
 protected:
@@ -253,9 +284,9 @@ protected:
     virtual bool LoadStyleSheetsAndLexicons();
 
 private:
-    // Waits for the attachment converter; false when it still runs and the
-    // tables must stay open.
-    bool WaitForAttachmentConverter();
+    // Empty lists in place of the loaded ones (the base's emptied too), the
+    // lookup bound to them; a second load starts from here.
+    void ResetProjectLists();
     // The lookup bound to the cache's lists, none of them loaded yet.
     void BindLookupToLists();
     // Reads every list in load order; false at the first failure.
@@ -267,6 +298,20 @@ private:
     // --- end rules (private)
 
     // --- stats (private)
+    // Null for 0, -1 and unknown ids; found through the lookup's index.
+    CUser* FindUserForStats(int32_t userId) const;
+    // FindUserForStats, announcing the user when notifications is given.
+    CUser* UserForStats(int32_t userId, CChangeNotificationList* notifications);
+    enum class StatsCount { kAssigned, kClosed };
+    void AdjustUserStatsCount(int32_t userId, StatsCount count, int32_t delta,
+                              CChangeNotificationList* notifications);
+    // Found counts and last-found dates of the issue's reported-by records;
+    // with an old version, only what it did not count already.
+    void CountFoundByRecords(const CDefect& defect, const CDefect* oldDefect,
+                             CChangeNotificationList* notifications);
+    void AddDefectToUserStats(const CDefect& defect, CChangeNotificationList* notifications);
+    // Every user's total becomes the number of cached issues.
+    void SetUserStatsTotals();
     // --- end stats (private)
 
     // --- links (private)
@@ -287,6 +332,11 @@ private:
     // --- end audit (private)
 
     // --- converter (private)
+    // Held by pointer so that this header needs not the converter's.
+    static std::shared_ptr<CFileAttachmentConverterThread> MakeAttachmentConverter(
+        CNimbraDbCache* cache);
+    std::shared_ptr<CFileAttachmentConverterThread> m_pAttachmentConverter =
+        MakeAttachmentConverter(this);
     // --- end converter (private)
 
     // Members in construction order; destroyed in reverse.
@@ -304,6 +354,7 @@ private:
     std::array<std::unique_ptr<CFieldItemNameList>, kDropdownCount> m_dropdowns;
     std::unique_ptr<SCCIProjectPathRecordList> m_pSccProjectPaths;
     std::unique_ptr<CNBDbOptions> m_pOptions;
+    int16_t m_nDbOptionsStamp = 0;
     int32_t m_nRdbmsConnectionId = -1;
     CNBString m_strProjectUUID;
     std::unique_ptr<CNotifyRulesManager> m_pNotifyRules;
