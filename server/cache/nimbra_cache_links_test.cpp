@@ -138,28 +138,8 @@ protected:
 
     bool Load() {
         int32_t lockStatus = 0;
-        if (!Cache().Initialize(1, m_strDir.c_str(), false, &lockStatus, 1, -1,
-                                nb_nimbra_test::kTestProjectUUID)) {
-            return false;
-        }
-        // A load that does not read the links yet gets them here, as the
-        // full load reads them.
-        if (Manager().GetLinkCount() == 0) {
-            CHVDbCacheLock lock(&Cache());
-            if (!lock.WriteLock() || !lock.ObtainDatabaseLock()) {
-                return false;
-            }
-            if (Cache().GetLinkDefinitions().GetCount() == 0 &&
-                !Cache().GetNimbraDatabase().ReadAllLinkDefinitionsIntoList(
-                    &Cache().GetLinkDefinitions())) {
-                return false;
-            }
-            if (!Cache().GetNimbraDatabase().ReadLinkManager(&Manager()) ||
-                !Cache().GenerateLinkManagerItemInformation()) {
-                return false;
-            }
-        }
-        return true;
+        return Cache().Initialize(1, m_strDir.c_str(), false, &lockStatus, 1, -1,
+                                  nb_nimbra_test::kTestProjectUUID);
     }
     // A fresh cache over what the database holds.
     bool Reload() {
