@@ -95,12 +95,12 @@ void CNimbraDbCache::FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const C
 
 CItemToZaziz* CNimbraDbCache::FindLinkedCachedItem(int32_t itemType, int32_t itemId,
                                                    CItemToZaziz* given) {
-    if (given != nullptr && given->GetRecordID() == itemId &&
-        GetCachedListForRecordType(itemType) != nullptr) {
-        return given;
-    }
     CItemToZazizList* list = GetCachedListForRecordType(itemType);
-    return list != nullptr ? list->FindItemByRecordID(itemId) : nullptr;
+    if (list == nullptr) {
+        return nullptr;
+    }
+    return given != nullptr && given->GetRecordID() == itemId ? given
+                                                              : list->FindItemByRecordID(itemId);
 }
 
 void CNimbraDbCache::RefreshLinkedItems(const CHalvornRecordIdentifierList& collected,
