@@ -46,17 +46,11 @@ public:
     struct Seeder {
         nb_nimbra_test::NBTestNimbraDatabase& db;
         CNBDbOptions& options;
-        // Saves the issue as a new one keeping its number (a new issue
-        // would get none); its record id afterwards.
+        // Saves the issue as a new one that keeps its number, as an import
+        // does; its record id afterwards.
         int32_t AddIssue(CDefect& issue) {
-            const int32_t number = issue.GetDefectNum();
             issue.SetRecordID(-1);
-            const int32_t id = db.SaveDefectRecord(&issue, false, nullptr, 0);
-            if (id == -1) {
-                return -1;
-            }
-            issue.SetRecordID(id);
-            issue.SetDefectNum(number);
+            issue.SetCreationMethod(kDefectAddedByXmlImport);
             return db.SaveDefectRecord(&issue, false, nullptr, 0);
         }
     };
@@ -71,10 +65,10 @@ public:
             Seed([this](Seeder& s) { SeedUsers(s); });
         }
     }
-    ~NBAuditProject() { m_cache.Uninitialize(); }
+    ~NBAuditProject() { Unload(); }
 
     bool Ok() const { return m_bOk; }
-    CNimbraDbCache& Cache() { return m_cache; }
+    CNimbraDbCache& Cache() { return *m_pCache; }
     int32_t AdaId() const { return m_nAdaId; }
     int32_t BobId() const { return m_nBobId; }
 
@@ -104,25 +98,33 @@ public:
         return id;
     }
 
+    // Into a fresh cache each time, as the project list loads a project.
     bool Load() {
+        Unload();
+        m_pCache = std::make_unique<CNimbraDbCache>();
         int32_t lockStatus = 0;
-        return m_cache.Initialize(1, m_strDir.c_str(), false, &lockStatus, 1, -1,
-                                  nb_nimbra_test::kTestProjectUUID);
+        return m_pCache->Initialize(1, m_strDir.c_str(), false, &lockStatus, 1, -1,
+                                    nb_nimbra_test::kTestProjectUUID);
+    }
+    void Unload() {
+        if (m_pCache) {
+            m_pCache->Uninitialize();
+        }
     }
 
     // A copy of the cached issue, taken under a read lock; null when none.
     std::unique_ptr<CDefect> CachedCopy(int32_t id) {
-        CHVDbCacheLock lock(&m_cache);
+        CHVDbCacheLock lock(m_pCache.get());
         if (!lock.ReadLock()) {
             return nullptr;
         }
-        auto* issue = static_cast<CDefect*>(m_cache.GetDefectList().FindItemByRecordID(id));
+        auto* issue = static_cast<CDefect*>(m_pCache->GetDefectList().FindItemByRecordID(id));
         return issue ? issue->CreateCopy() : nullptr;
     }
 
     // The stored entries in id order; the cache is unloaded first.
     std::vector<std::unique_ptr<CAuditEvent>> ReadAuditLog() {
-        m_cache.Uninitialize();
+        Unload();
         std::vector<std::unique_ptr<CAuditEvent>> entries;
         ReadRows(
             [&](nb_nimbra_test::NBTestNimbraDatabase& db) { return &db.m_AuditLogTblMgr; },
@@ -200,7 +202,7 @@ private:
     bool m_bOk = false;
     int32_t m_nAdaId = -1;
     int32_t m_nBobId = -1;
-    CNimbraDbCache m_cache;
+    std::unique_ptr<CNimbraDbCache> m_pCache;
 };
 
 }  // namespace nb_audit_test

@@ -233,9 +233,9 @@ TEST_F(CacheAuditTest, TheTimeStampFollowsTheSignatureOrElseTheSignatureOption) 
 }
 
 TEST_F(CacheAuditTest, AnIssueLastChangedBeforeTheTrailGetsAnInitialEntryFirst) {
-    // The trail starts after the seeded issue's last change (2026-03-09).
+    // The trail starts after the seeded issue's last change.
     project.Seed([](NBAuditProject::Seeder& s) {
-        s.options.SetDate(kOptAuditTrailStart, At(2026, 3, 20));
+        s.options.SetDate(kOptAuditTrailStart, At(2030, 1, 1));
     });
     ASSERT_TRUE(project.Load());
     std::unique_ptr<CDefect> edited = project.CachedCopy(issueId);
@@ -296,28 +296,25 @@ TEST_F(CacheAuditTest, ALogGrownPastItsLimitWakesTheMaintenanceThread) {
         ++woken;
         wokenId = id;
     });
-    // Option 104: 1 is 1000 rows, 0 no limit. The new entry's id counts the rows.
+    CHVDbCacheLock lock(&project.Cache());
+    ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
+    // The new entry's id counts the rows: fill to 998.
+    int32_t id = -1;
+    do {
+        CAuditEvent filler;
+        ASSERT_TRUE(project.Cache().GetNimbraDatabase().SaveAuditLogEvent(&filler, id));
+    } while (id < 998);
+    ASSERT_EQ(id, 998);
+    // Option 104: 1 is 1000 rows; 0 and 4 are no limit.
     const struct {
         int32_t limitChoice;
-        int32_t rowsBefore;
+        int32_t entryId;
         int expectedWakes;
-    } cases[] = {{1, 998, 0}, {1, 999, 1}, {0, 5000, 0}};
+    } cases[] = {{1, 999, 0}, {1, 1000, 0}, {1, 1001, 1}, {0, 1002, 0}, {4, 1003, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rowsBefore);
+        SCOPED_TRACE(c.entryId);
         woken = 0;
         project.Cache().GetProjectOptions().SetNumber(kOptMaxAuditRows, c.limitChoice);
-        CHVDbCacheLock lock(&project.Cache());
-        ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
-        // Rows up to the count: the next entry's id is one more.
-        CAuditEvent filler;
-        filler.SetFullName("filler");
-        int32_t id = -1;
-        do {
-            CAuditEvent row(filler);
-            row.SetRecordID(-1);
-            ASSERT_TRUE(project.Cache().GetNimbraDatabase().SaveAuditLogEvent(&row, id));
-        } while (id < c.rowsBefore);
-        ASSERT_EQ(id, c.rowsBefore);
         CAuditEvent event;
         EXPECT_EQ(project.Cache().SaveAuditLogEvent(&event), 0);
         EXPECT_EQ(woken.load(), c.expectedWakes);

@@ -1,0 +1,210 @@
+// Deleting issues and issue history on a loaded native project: the lock
+// refusal, the log line, the audit entry, the notifications, and history
+// deletion by day, each checked again after the project is loaded afresh.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/log_test_support.h"
+#include "common/time/time_zone_test_support.h"
+#include "model/defects/defect.h"
+#include "model/items/audit_event.h"
+#include "model/items/defect_history_event.h"
+#include "model/items/electronic_signature.h"
+#include "model/options/db_options.h"
+#include "model/defects/defect_list.h"
+#include "server/cache/audit_test_support.h"
+#include "server/cache/locks/db_cache_lock.h"
+#include "server/cache/locks/session_road_test_support.h"
+
+namespace nb_cache_delete_test {
+namespace {
+
+using nb_audit_test::NBAuditProject;
+using nb_audit_test::Text;
+using Notice = NBFakeSessionRoad::Notice;
+
+constexpr int32_t kSessionId = 31;
+
+CHVDateTime At(int32_t year, int32_t month, int32_t day, int32_t seconds = 0) {
+    CHVDateTime when;
+    when.SetDateAndSeconds(year, month, day, seconds);
+    return when;
+}
+
+CElectronicSignature Signature(int32_t type) {
+    CElectronicSignature signature;
+    signature.SetDateSigned(At(2026, 5, 1, 60));
+    signature.SetSignatureText("ffeeddccbbaa99887766554433221100");
+    signature.SetMeaning("Cleanup");
+    signature.SetReservedA(1);
+    signature.SetReservedB(type);
+    return signature;
+}
+
+bool HasNotice(const std::vector<Notice>& notices, const Notice& notice) {
+    return std::find(notices.begin(), notices.end(), notice) != notices.end();
+}
+
+class CacheDeleteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(project.Ok());
+        project.Seed([](NBAuditProject::Seeder& s) {
+            s.options.SetFlag(kOptAuditTrailEnabled, true);
+            s.options.SetDate(kOptAuditTrailStart, At(2026, 3, 1));
+        });
+        road.AddSession(kSessionId, 1);
+    }
+
+    // The days of the issue's cached history, as yyyymmdd numbers.
+    std::vector<int32_t> HistoryDays(int32_t id) {
+        std::vector<int32_t> days;
+        std::unique_ptr<CDefect> issue = project.CachedCopy(id);
+        for (int32_t i = 1; issue && i <= issue->GetHistoryEventCount(); ++i) {
+            const CHVDateTime& when = issue->GetHistoryEvent(i)->GetDate();
+            days.push_back(when.GetYear() * 10000 + when.GetMonth() * 100 + when.GetDay());
+        }
+        std::sort(days.begin(), days.end());
+        return days;
+    }
+
+    // Loaded afresh from the tables.
+    void Reload() { ASSERT_TRUE(project.Load()); }
+
+    NBAuditProject project;
+    NBFakeSessionRoad road;
+};
+
+TEST_F(CacheDeleteTest, AnIssueASessionHoldsLockedIsNotDeleted) {
+    const int32_t id = project.AddIssue("Locked", 7);
+    ASSERT_TRUE(project.Load());
+    ASSERT_TRUE(project.Cache().GetRecordLockForUserSession(id, kItemKindDefect, project.BobId(),
+                                                            kSessionId + 1, nullptr));
+    const CElectronicSignature signature = Signature(kSignedOperationDelete);
+    EXPECT_EQ(project.Cache().DeleteDefectRecord(id, project.AdaId(), &signature), 2);
+    EXPECT_EQ(project.Cache().DeleteDefectRecord(-1, project.AdaId(), &signature), 1);
+    EXPECT_EQ(project.Cache().DeleteDefectRecord(4711, project.AdaId(), &signature), 1);
+    Reload();
+    EXPECT_TRUE(project.CachedCopy(id));
+}
+
+TEST_F(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
+    const struct {
+        int32_t number;
+        const char* ending;
+        bool auditTrail;
+    } cases[] = {{7, "7.", true}, {0, "not set.", true}, {12, "12.", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const int32_t id = project.AddIssue("Doomed", c.number);
+        project.Seed([&](NBAuditProject::Seeder& s) {
+            s.options.SetFlag(kOptAuditTrailEnabled, c.auditTrail);
+        });
+        ASSERT_TRUE(project.Load());
+        const size_t entriesBefore = project.ReadAuditLog().size();
+        ASSERT_TRUE(project.Load());
+        road.PendingFor(kSessionId);
+
+        nb_log_test::LogCapture log;
+        const CElectronicSignature signature = Signature(kSignedOperationDelete);
+        ASSERT_EQ(project.Cache().DeleteDefectRecord(id, project.AdaId(), &signature), 0);
+
+        const std::string line = "5 A Defect was deleted from the project.  The Defect's internal "
+                                 "record ID was " +
+                                 std::to_string(id) + " and the Defect number was " + c.ending;
+        const auto lines = log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_TRUE(HasNotice(road.PendingFor(kSessionId), {id, kItemKindDefect, 3}));
+        EXPECT_FALSE(project.CachedCopy(id));
+
+        auto entries = project.ReadAuditLog();
+        ASSERT_EQ(entries.size(), entriesBefore + (c.auditTrail ? 1 : 0));
+        if (c.auditTrail) {
+            const CAuditEvent& entry = *entries.back();
+            EXPECT_EQ(entry.GetEntityId(), id);
+            EXPECT_EQ(Text(entry.GetModType()), "List Window Deleting Defects");
+            EXPECT_EQ(Text(entry.GetAutoReason()), "Defect was deleted from the list window.");
+            EXPECT_EQ(Text(entry.GetManualReason()), "Cleanup");
+            EXPECT_TRUE(entry.GetChanges().IsEmpty());
+        }
+        ASSERT_TRUE(project.Load());
+        EXPECT_FALSE(project.CachedCopy(id));
+        project.Unload();
+    }
+}
+
+TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
+    CNBScopedTimeZone zone("America/New_York");
+    // Late on the day before, early and late on the cut-off day, just after it.
+    const int32_t id = project.AddIssue("Long history", 7,
+                                        {At(2026, 3, 1, 86000), At(2026, 3, 2, 60),
+                                         At(2026, 3, 2, 86340), At(2026, 3, 3, 30)});
+    ASSERT_TRUE(project.Load());
+    ASSERT_EQ(HistoryDays(id), (std::vector<int32_t>{20260301, 20260302, 20260302, 20260303}));
+    road.PendingFor(kSessionId);
+
+    const CElectronicSignature signature = Signature(kSignedOperationHistoryDeletion);
+    const CHVDateTime cutoff = At(2026, 3, 2, 43200);
+    ASSERT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature,
+                                                           &cutoff),
+              0);
+    EXPECT_EQ(HistoryDays(id), (std::vector<int32_t>{20260303}));
+    EXPECT_TRUE(HasNotice(road.PendingFor(kSessionId), {id, kItemKindDefect, 2}));
+
+    auto entries = project.ReadAuditLog();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Text(entries[0]->GetAutoReason()), "Defect had its historical information deleted.");
+    ASSERT_TRUE(project.Load());
+    EXPECT_EQ(HistoryDays(id), (std::vector<int32_t>{20260303}));
+
+    // Without a day all of it goes.
+    ASSERT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature,
+                                                           nullptr),
+              0);
+    EXPECT_TRUE(HistoryDays(id).empty());
+    Reload();
+    EXPECT_TRUE(HistoryDays(id).empty());
+    EXPECT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), -1, &signature,
+                                                           nullptr),
+              1);
+}
+
+TEST_F(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
+    const std::vector<CHVDateTime> history = {At(2026, 3, 1), At(2026, 3, 5)};
+    const int32_t open = project.AddIssue("Open", 1, history);
+    const int32_t closed = project.AddIssue("Closed", 2, history);
+    ASSERT_TRUE(project.Load());
+    {
+        // Closed as the workflow would have closed it.
+        CHVDbCacheLock lock(&project.Cache());
+        ASSERT_TRUE(lock.WriteLock());
+        auto& issues = project.Cache().GetDefectList();
+        static_cast<CDefect*>(issues.FindItemByRecordID(open))->SetClosed(false);
+        static_cast<CDefect*>(issues.FindItemByRecordID(closed))->SetClosed(true);
+    }
+    const CElectronicSignature signature = Signature(kSignedOperationHistoryDeletion);
+    const CHVDateTime cutoff = At(2026, 3, 2);
+
+    EXPECT_FALSE(project.Cache().DeleteHistoryOfClosedDefects(project.AdaId(), &signature,
+                                                              &cutoff));
+    EXPECT_EQ(HistoryDays(open), (std::vector<int32_t>{20260301, 20260305}));
+    EXPECT_EQ(HistoryDays(closed), (std::vector<int32_t>{20260305}));
+    const auto notices = road.PendingFor(kSessionId);
+    EXPECT_TRUE(HasNotice(notices, {closed, kItemKindDefect, 2}));
+    EXPECT_FALSE(HasNotice(notices, {open, kItemKindDefect, 2}));
+
+    EXPECT_EQ(project.Cache().DeleteAllDefectHistory(project.AdaId(), &signature, nullptr), 0);
+    EXPECT_TRUE(HistoryDays(open).empty());
+    EXPECT_TRUE(HistoryDays(closed).empty());
+    Reload();
+    EXPECT_TRUE(HistoryDays(open).empty());
+    EXPECT_TRUE(HistoryDays(closed).empty());
+}
+
+}  // namespace
+}  // namespace nb_cache_delete_test
