@@ -5,8 +5,8 @@
 // audit log is read back from the tables once the cache has let them go.
 //
 //     NBAuditProject project;
-//     project.Seed([](NBAuditProject::Seeder& s) { s.options.SetFlag(kOptAuditTrailEnabled, true); });
-//     ASSERT_TRUE(project.Load());
+//     project.Seed([](NBAuditProject::Seeder& s) { s.options.SetFlag(kOptAuditTrailEnabled, true);
+//     }); ASSERT_TRUE(project.Load());
 //     ...
 //     auto entries = project.ReadAuditLog();   // unloads the cache first
 
@@ -20,12 +20,12 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/defects/defect_test_support.h"
+#include "model/events/defect_event.h"
 #include "model/items/audit_event.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
-#include "model/events/defect_event.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "server/cache/locks/db_cache_lock.h"
@@ -89,7 +89,8 @@ public:
 
     // Seeds an issue made from the model's full issue, with the summary and
     // history days given; its record id.
-    int32_t AddIssue(const char* summary, int32_t number, std::vector<CHVDateTime> historyDays = {}) {
+    int32_t AddIssue(const char* summary, int32_t number,
+                     std::vector<CHVDateTime> historyDays = {}) {
         int32_t id = -1;
         Seed([&](Seeder& s) {
             std::unique_ptr<CDefect> issue = MakeIssue(summary, number, historyDays);
@@ -126,14 +127,13 @@ public:
     std::vector<std::unique_ptr<CAuditEvent>> ReadAuditLog() {
         Unload();
         std::vector<std::unique_ptr<CAuditEvent>> entries;
-        ReadRows(
-            [&](nb_nimbra_test::NBTestNimbraDatabase& db) { return &db.m_AuditLogTblMgr; },
-            [&](CTblMgr& table) {
-                auto entry = std::make_unique<CAuditEvent>();
-                if (table.ReadCurrentRecord(entry.get())) {
-                    entries.push_back(std::move(entry));
-                }
-            });
+        ReadRows([&](nb_nimbra_test::NBTestNimbraDatabase& db) { return &db.m_AuditLogTblMgr; },
+                 [&](CTblMgr& table) {
+                     auto entry = std::make_unique<CAuditEvent>();
+                     if (table.ReadCurrentRecord(entry.get())) {
+                         entries.push_back(std::move(entry));
+                     }
+                 });
         return entries;
     }
 

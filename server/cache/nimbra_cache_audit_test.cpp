@@ -216,8 +216,7 @@ TEST_F(CacheAuditTest, TheTimeStampFollowsTheSignatureOrElseTheSignatureOption) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.signaturesRequired) + std::to_string(c.signed_));
-        project.Cache().GetProjectOptions().SetFlag(kOptSignaturesRequired,
-                                                    c.signaturesRequired);
+        project.Cache().GetProjectOptions().SetFlag(kOptSignaturesRequired, c.signaturesRequired);
         std::unique_ptr<CDefect> edited = project.CachedCopy(issueId);
         edited->SetDateModified(modified);
         if (c.signed_) {
@@ -234,9 +233,8 @@ TEST_F(CacheAuditTest, TheTimeStampFollowsTheSignatureOrElseTheSignatureOption) 
 
 TEST_F(CacheAuditTest, AnIssueLastChangedBeforeTheTrailGetsAnInitialEntryFirst) {
     // The trail starts after the seeded issue's last change.
-    project.Seed([](NBAuditProject::Seeder& s) {
-        s.options.SetDate(kOptAuditTrailStart, At(2030, 1, 1));
-    });
+    project.Seed(
+        [](NBAuditProject::Seeder& s) { s.options.SetDate(kOptAuditTrailStart, At(2030, 1, 1)); });
     ASSERT_TRUE(project.Load());
     std::unique_ptr<CDefect> edited = project.CachedCopy(issueId);
     edited->SetSummary("Crash on load");
@@ -276,7 +274,8 @@ TEST_F(CacheAuditTest, TheNumberTextIsCutAt255Characters) {
         CFieldDisplayNameList& names = project.Cache().GetFieldDisplayNames();
         bool found = false;
         for (ArrayIndexT i = 1; i <= names.GetCount(); ++i) {
-            if (CFieldDisplayName* name = names.GetLabelAt(i); name && name->GetRecordID() == 26001) {
+            if (CFieldDisplayName* name = names.GetLabelAt(i);
+                name && name->GetRecordID() == 26001) {
                 name->SetText(label.c_str());
                 found = true;
             }

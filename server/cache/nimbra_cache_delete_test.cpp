@@ -12,11 +12,12 @@
 #include "common/log_test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
 #include "model/items/audit_event.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/electronic_signature.h"
 #include "model/options/db_options.h"
-#include "model/defects/defect_list.h"
+#include "model/users/user.h"
 #include "server/cache/audit_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/locks/session_road_test_support.h"
@@ -114,11 +115,14 @@ TEST_F(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
         const CElectronicSignature signature = Signature(kSignedOperationDelete);
         ASSERT_EQ(project.Cache().DeleteDefectRecord(id, project.AdaId(), &signature), 0);
 
-        const std::string line = "5 A Defect was deleted from the project.  The Defect's internal "
-                                 "record ID was " +
-                                 std::to_string(id) + " and the Defect number was " + c.ending;
+        const std::string line =
+            "5 A defect was deleted from the project.  The defect's internal "
+            "record ID was " +
+            std::to_string(id) + " and the defect number was " + c.ending;
         const auto lines = log.Lines();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+            << line << "\n"
+            << ::testing::PrintToString(lines);
         EXPECT_TRUE(HasNotice(road.PendingFor(kSessionId), {id, kItemKindDefect, 3}));
         EXPECT_FALSE(project.CachedCopy(id));
 
@@ -138,21 +142,64 @@ TEST_F(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
     }
 }
 
+TEST_F(CacheDeleteTest, ADeletionTakesTheIssueOutOfItsUsersStatistics) {
+    // Each found by Ada and by Bob.
+    project.Seed([&](NBAuditProject::Seeder& s) {
+        for (const char* summary : {"Kept", "Doomed"}) {
+            auto issue = NBAuditProject::MakeIssue(summary, 0, {});
+            issue->GetReportedByRecord(1)->SetFoundByID(project.AdaId());
+            issue->GetReportedByRecord(2)->SetFoundByID(project.BobId());
+            s.AddIssue(*issue);
+        }
+    });
+    ASSERT_TRUE(project.Load());
+    auto stats = [&](int32_t userId) {
+        CHVDbCacheLock lock(&project.Cache());
+        EXPECT_TRUE(lock.ReadLock());
+        auto* user = static_cast<CUser*>(project.Cache().GetUserList().FindItemByRecordID(userId));
+        return user ? user->GetStats() : CUserStats();
+    };
+    const CUserStats adaBefore = stats(project.AdaId());
+    ASSERT_EQ(adaBefore.m_nTotal, 2);
+    ASSERT_EQ(adaBefore.m_nReported, 2);
+    int32_t doomed = -1;
+    {
+        CHVDbCacheLock lock(&project.Cache());
+        ASSERT_TRUE(lock.ReadLock());
+        auto& issues = project.Cache().GetDefectList();
+        for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
+            if (Text(issues.GetDefectAt(i)->GetSummary()) == "Doomed") {
+                doomed = issues.GetDefectAt(i)->GetRecordID();
+            }
+        }
+    }
+    road.PendingFor(kSessionId);
+    ASSERT_EQ(project.Cache().DeleteDefectRecord(doomed, project.AdaId(), nullptr), 0);
+    for (int32_t userId : {project.AdaId(), project.BobId()}) {
+        SCOPED_TRACE(userId);
+        EXPECT_EQ(stats(userId).m_nTotal, 1);
+        EXPECT_EQ(stats(userId).m_nReported, 1);
+    }
+    const auto notices = road.PendingFor(kSessionId);
+    EXPECT_TRUE(HasNotice(notices, {project.AdaId(), NBKindCode("user"), 5}));
+    EXPECT_TRUE(HasNotice(notices, {project.BobId(), NBKindCode("user"), 5}));
+    EXPECT_TRUE(HasNotice(notices, {doomed, kItemKindDefect, 3}));
+}
+
 TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
     CNBScopedTimeZone zone("America/New_York");
     // Late on the day before, early and late on the cut-off day, just after it.
-    const int32_t id = project.AddIssue("Long history", 7,
-                                        {At(2026, 3, 1, 86000), At(2026, 3, 2, 60),
-                                         At(2026, 3, 2, 86340), At(2026, 3, 3, 30)});
+    const int32_t id = project.AddIssue(
+        "Long history", 7,
+        {At(2026, 3, 1, 86000), At(2026, 3, 2, 60), At(2026, 3, 2, 86340), At(2026, 3, 3, 30)});
     ASSERT_TRUE(project.Load());
     ASSERT_EQ(HistoryDays(id), (std::vector<int32_t>{20260301, 20260302, 20260302, 20260303}));
     road.PendingFor(kSessionId);
 
     const CElectronicSignature signature = Signature(kSignedOperationHistoryDeletion);
     const CHVDateTime cutoff = At(2026, 3, 2, 43200);
-    ASSERT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature,
-                                                           &cutoff),
-              0);
+    ASSERT_EQ(
+        project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature, &cutoff), 0);
     EXPECT_EQ(HistoryDays(id), (std::vector<int32_t>{20260303}));
     EXPECT_TRUE(HasNotice(road.PendingFor(kSessionId), {id, kItemKindDefect, 2}));
 
@@ -163,15 +210,13 @@ TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
     EXPECT_EQ(HistoryDays(id), (std::vector<int32_t>{20260303}));
 
     // Without a day all of it goes.
-    ASSERT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature,
-                                                           nullptr),
-              0);
+    ASSERT_EQ(
+        project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), id, &signature, nullptr), 0);
     EXPECT_TRUE(HistoryDays(id).empty());
     Reload();
     EXPECT_TRUE(HistoryDays(id).empty());
-    EXPECT_EQ(project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), -1, &signature,
-                                                           nullptr),
-              1);
+    EXPECT_EQ(
+        project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), -1, &signature, nullptr), 1);
 }
 
 TEST_F(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
@@ -190,8 +235,8 @@ TEST_F(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
     const CElectronicSignature signature = Signature(kSignedOperationHistoryDeletion);
     const CHVDateTime cutoff = At(2026, 3, 2);
 
-    EXPECT_FALSE(project.Cache().DeleteHistoryOfClosedDefects(project.AdaId(), &signature,
-                                                              &cutoff));
+    EXPECT_FALSE(
+        project.Cache().DeleteHistoryOfClosedDefects(project.AdaId(), &signature, &cutoff));
     EXPECT_EQ(HistoryDays(open), (std::vector<int32_t>{20260301, 20260305}));
     EXPECT_EQ(HistoryDays(closed), (std::vector<int32_t>{20260305}));
     const auto notices = road.PendingFor(kSessionId);
