@@ -16,6 +16,9 @@
 #include "model/items/audit_event.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/electronic_signature.h"
+#include "model/links/link.h"
+#include "model/links/link_definition.h"
+#include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "server/cache/audit_test_support.h"
@@ -184,6 +187,60 @@ TEST_F(CacheDeleteTest, ADeletionTakesTheIssueOutOfItsUsersStatistics) {
     EXPECT_TRUE(HasNotice(notices, {project.AdaId(), NBKindCode("user"), 5}));
     EXPECT_TRUE(HasNotice(notices, {project.BobId(), NBKindCode("user"), 5}));
     EXPECT_TRUE(HasNotice(notices, {doomed, kItemKindDefect, 3}));
+}
+
+TEST_F(CacheDeleteTest, DeletingALinksParentBreaksTheLinkForItsChildren) {
+    const int32_t parent = project.AddIssue("Parent", 7);
+    const int32_t first = project.AddIssue("First child", 8);
+    const int32_t second = project.AddIssue("Second child", 9);
+    int32_t linkId = -1;
+    project.Seed([&](NBAuditProject::Seeder& s) {
+        CLinkDefinitionList definitions;
+        ASSERT_TRUE(s.db.ReadAllLinkDefinitionsIntoList(&definitions));
+        ASSERT_GT(definitions.GetCount(), 0u);
+        CLink link;
+        link.SetRecordID(-1);
+        link.SetDefinitionID(definitions.GetItemAt(1)->GetRecordID());
+        link.SetParentChild(true);
+        link.SetParent(std::make_unique<CLinkedItem>(kItemKindDefect, parent));
+        link.AddChild(std::make_unique<CLinkedItem>(kItemKindDefect, first));
+        link.AddChild(std::make_unique<CLinkedItem>(kItemKindDefect, second));
+        linkId = s.db.SaveLinkRecord(&link);
+        ASSERT_NE(linkId, -1);
+    });
+    ASSERT_TRUE(project.Load());
+    road.PendingFor(kSessionId);
+    ASSERT_EQ(project.Cache().DeleteDefectRecord(parent, project.AdaId(), nullptr), 0);
+
+    const auto notices = road.PendingFor(kSessionId);
+    for (int32_t child : {first, second}) {
+        EXPECT_TRUE(HasNotice(notices, {child, kItemKindDefect, 11})) << child;
+    }
+    auto lock = std::make_unique<CHVDbCacheLock>(&project.Cache());
+    ASSERT_TRUE(lock->ReadLock());
+    const CLink* link = project.Cache().GetProjectLinkManager().FindLink(linkId);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->IsBroken());
+    EXPECT_FALSE(link->GetParent());
+    EXPECT_EQ(link->GetChildren().GetCount(), 2u);
+    bool noted = false;
+    for (ArrayIndexT i = 1; i <= link->GetHistory().GetCount(); ++i) {
+        const auto* entry = static_cast<const CLinkHistoryItem*>(link->GetHistory().GetItemAt(i));
+        // The link model adds the place the item had.
+        noted = noted ||
+                Text(entry->GetInfo()).rfind("Link Broken - Defect Removed - Defect #7", 0) == 0;
+    }
+    EXPECT_TRUE(noted);
+    lock.reset();
+
+    // The stored link lost its parent too.
+    Reload();
+    lock = std::make_unique<CHVDbCacheLock>(&project.Cache());
+    ASSERT_TRUE(lock->ReadLock());
+    link = project.Cache().GetProjectLinkManager().FindLink(linkId);
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->GetParent());
+    EXPECT_EQ(link->GetChildren().GetCount(), 2u);
 }
 
 TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
