@@ -1,6 +1,6 @@
 #pragma once
-// A real native project for the audit and deletion tests: built with the
-// defaults, seeded through the project database with two users and issues
+// A real project for the audit and deletion tests, native or on PostgreSQL:
+// built with the defaults, seeded through the project database with two users and issues
 // made from the model's full issue, then loaded into a CNimbraDbCache. The
 // audit log is read back from the tables once the cache has let them go.
 //
@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/db_builder.h"
+#include "server/database/db_builder_test_support.h"
 #include "server/database/nimbra_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -55,8 +58,20 @@ public:
         }
     };
 
-    NBAuditProject() : m_strDir(m_folder.Root() + "/Audit/") {
+    explicit NBAuditProject(nb_nimbra_test::NBBackEnd backEnd = nb_nimbra_test::NBBackEnd::kNative)
+        : m_strDir(m_folder.Root() + "/Audit/") {
         CNBProjCreateParam destination(kConnectionTypeNative, m_strDir.c_str(), nullptr, nullptr);
+        if (backEnd == nb_nimbra_test::NBBackEnd::kPostgres) {
+            m_pTarget = std::make_unique<nb_builder_test::NBPgBuildTarget>();
+            if (!m_pTarget->Ok() ||
+                !GetDBConnectionPool().AddRDBMSConnection(*m_pTarget->Definition())) {
+                return;
+            }
+            m_bPooled = true;
+            m_pInfo = nb_builder_test::MakeProjectInfo("Audit");
+            destination = CNBProjCreateParam(kConnectionTypeODBC, m_strDir.c_str(),
+                                             m_pTarget->Definition(), m_pInfo.get());
+        }
         {
             CNBDbBuilder builder;
             m_bOk = builder.CreateDatabaseWithDefaults(&destination, "padmin") == kBuildOK;
@@ -65,7 +80,13 @@ public:
             Seed([this](Seeder& s) { SeedUsers(s); });
         }
     }
-    ~NBAuditProject() { Unload(); }
+    ~NBAuditProject() {
+        Unload();
+        m_pCache.reset();
+        if (m_bPooled) {
+            GetDBConnectionPool().RemoveRDBMSConnection(m_pTarget->Definition()->GetRecordID());
+        }
+    }
 
     bool Ok() const { return m_bOk; }
     CNimbraDbCache& Cache() { return *m_pCache; }
@@ -75,10 +96,7 @@ public:
     // Runs the steps on the project's database, with its options saved after.
     void Seed(const std::function<void(Seeder&)>& steps) {
         nb_nimbra_test::NBTestNimbraDatabase db;
-        int32_t lockStatus = 0;
-        ASSERT_TRUE(db.Initialize(kConnectionTypeNative, -1, m_strDir.c_str(), &lockStatus, true,
-                                  nb_nimbra_test::kTestProjectUUID, 0) &&
-                    db.OpenDatabaseTables());
+        ASSERT_TRUE(Open(db));
         CNBDbOptions options;
         ASSERT_TRUE(db.ReadNBDbOptions(&options));
         Seeder seeder{db, options};
@@ -104,8 +122,8 @@ public:
         Unload();
         m_pCache = std::make_unique<CNimbraDbCache>();
         int32_t lockStatus = 0;
-        return m_pCache->Initialize(1, m_strDir.c_str(), false, &lockStatus, 1, -1,
-                                    nb_nimbra_test::kTestProjectUUID);
+        return m_pCache->Initialize(1, m_strDir.c_str(), false, &lockStatus, IsNative() ? 1 : 2,
+                                    ConnectionId(), Uuid());
     }
     void Unload() {
         if (m_pCache) {
@@ -123,10 +141,16 @@ public:
         return issue ? issue->CreateCopy() : nullptr;
     }
 
-    // The stored entries in id order; the cache is unloaded first.
+    // The stored entries in id order; the cache is unloaded first. From
+    // PostgreSQL the fields the tests read, through SQL (line ends dropped,
+    // the changes trimmed: the back end stores an empty text as a blank).
     std::vector<std::unique_ptr<CAuditEvent>> ReadAuditLog() {
         Unload();
         std::vector<std::unique_ptr<CAuditEvent>> entries;
+        if (!IsNative()) {
+            ReadAuditLogRows(entries);
+            return entries;
+        }
         ReadRows([&](nb_nimbra_test::NBTestNimbraDatabase& db) { return &db.m_AuditLogTblMgr; },
                  [&](CTblMgr& table) {
                      auto entry = std::make_unique<CAuditEvent>();
@@ -169,6 +193,43 @@ public:
     }
 
 private:
+    bool IsNative() const { return !m_pTarget; }
+    int32_t ConnectionId() const {
+        return IsNative() ? -1 : m_pTarget->Definition()->GetRecordID();
+    }
+    const char* Uuid() const {
+        return IsNative() ? nb_nimbra_test::kTestProjectUUID : m_pInfo->m_strUUID.GetText();
+    }
+    bool Open(CNimbraDatabase& db) const {
+        int32_t lockStatus = 0;
+        return db.Initialize(IsNative() ? kConnectionTypeNative : kConnectionTypeODBC,
+                             ConnectionId(), m_strDir.c_str(), &lockStatus, true, Uuid(), 0) &&
+               db.OpenDatabaseTables();
+    }
+
+    void ReadAuditLogRows(std::vector<std::unique_ptr<CAuditEvent>>& entries) const {
+        const std::string rows = m_pTarget->Value(
+            "SELECT entityid, coalesce(modtype, ''), coalesce(autoreason, ''), "
+            "coalesce(manreason, ''), regexp_replace(trim(coalesce(changes, '')), E'[\\r\\n]', '', "
+            "'g') FROM AUDITLOG ORDER BY IDRECORD");
+        std::istringstream lines(rows);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream columns(line);
+            for (std::string field; std::getline(columns, field, '|');) {
+                fields.push_back(field);
+            }
+            fields.resize(5);
+            auto entry = std::make_unique<CAuditEvent>();
+            entry->SetEntityId(std::atoi(fields[0].c_str()));
+            entry->SetModType(fields[1].c_str());
+            entry->SetAutoReason(fields[2].c_str());
+            entry->SetManualReason(fields[3].c_str());
+            entry->SetChanges(fields[4].c_str());
+            entries.push_back(std::move(entry));
+        }
+    }
+
     void SeedUsers(Seeder& s) {
         m_nAdaId = SaveUser(s, "ada", "Ada", "Lovelace");
         m_nBobId = SaveUser(s, "bob", "Bob", "Stone");
@@ -184,10 +245,7 @@ private:
     template <class Table, class Visit>
     void ReadRows(Table table, Visit visit) {
         nb_nimbra_test::NBTestNimbraDatabase db;
-        int32_t lockStatus = 0;
-        ASSERT_TRUE(db.Initialize(kConnectionTypeNative, -1, m_strDir.c_str(), &lockStatus, true,
-                                  nb_nimbra_test::kTestProjectUUID, 0) &&
-                    db.OpenDatabaseTables());
+        ASSERT_TRUE(Open(db));
         CTblMgr& rows = *table(db);
         for (bool more = rows.Top() && !rows.Eof(); more; more = rows.Skip(1) && !rows.Eof()) {
             if (!rows.IsDeleted()) {
@@ -199,6 +257,9 @@ private:
 
     NBTempFolder m_folder;
     std::string m_strDir;
+    std::unique_ptr<nb_builder_test::NBPgBuildTarget> m_pTarget;
+    std::unique_ptr<CNBProjectInfo> m_pInfo;
+    bool m_bPooled = false;
     bool m_bOk = false;
     int32_t m_nAdaId = -1;
     int32_t m_nBobId = -1;

@@ -1,4 +1,4 @@
-// Deleting issues and issue history on a loaded native project: the lock
+// Deleting issues and issue history on a loaded project of either back end: the lock
 // refusal, the log line, the audit entry, the notifications, and history
 // deletion by day, each checked again after the project is loaded afresh.
 
@@ -54,7 +54,7 @@ bool HasNotice(const std::vector<Notice>& notices, const Notice& notice) {
     return std::find(notices.begin(), notices.end(), notice) != notices.end();
 }
 
-class CacheDeleteTest : public ::testing::Test {
+class CacheDeleteTest : public ::testing::TestWithParam<nb_nimbra_test::NBBackEnd> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(project.Ok());
@@ -80,11 +80,11 @@ protected:
     // Loaded afresh from the tables.
     void Reload() { ASSERT_TRUE(project.Load()); }
 
-    NBAuditProject project;
+    NBAuditProject project{GetParam()};
     NBFakeSessionRoad road;
 };
 
-TEST_F(CacheDeleteTest, AnIssueASessionHoldsLockedIsNotDeleted) {
+TEST_P(CacheDeleteTest, AnIssueASessionHoldsLockedIsNotDeleted) {
     const int32_t id = project.AddIssue("Locked", 7);
     ASSERT_TRUE(project.Load());
     ASSERT_TRUE(project.Cache().GetRecordLockForUserSession(id, kItemKindDefect, project.BobId(),
@@ -97,7 +97,7 @@ TEST_F(CacheDeleteTest, AnIssueASessionHoldsLockedIsNotDeleted) {
     EXPECT_TRUE(project.CachedCopy(id));
 }
 
-TEST_F(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
+TEST_P(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
     const struct {
         int32_t number;
         const char* ending;
@@ -145,7 +145,7 @@ TEST_F(CacheDeleteTest, ADeletionIsLoggedAuditedAndAnnounced) {
     }
 }
 
-TEST_F(CacheDeleteTest, ADeletionTakesTheIssueOutOfItsUsersStatistics) {
+TEST_P(CacheDeleteTest, ADeletionTakesTheIssueOutOfItsUsersStatistics) {
     // Each found by Ada and by Bob.
     project.Seed([&](NBAuditProject::Seeder& s) {
         for (const char* summary : {"Kept", "Doomed"}) {
@@ -189,7 +189,7 @@ TEST_F(CacheDeleteTest, ADeletionTakesTheIssueOutOfItsUsersStatistics) {
     EXPECT_TRUE(HasNotice(notices, {doomed, kItemKindDefect, 3}));
 }
 
-TEST_F(CacheDeleteTest, DeletingALinksParentBreaksTheLinkForItsChildren) {
+TEST_P(CacheDeleteTest, DeletingALinksParentBreaksTheLinkForItsChildren) {
     const int32_t parent = project.AddIssue("Parent", 7);
     const int32_t first = project.AddIssue("First child", 8);
     const int32_t second = project.AddIssue("Second child", 9);
@@ -243,7 +243,7 @@ TEST_F(CacheDeleteTest, DeletingALinksParentBreaksTheLinkForItsChildren) {
     EXPECT_EQ(link->GetChildren().GetCount(), 2u);
 }
 
-TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
+TEST_P(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
     CNBScopedTimeZone zone("America/New_York");
     // Late on the day before, early and late on the cut-off day, just after it.
     const int32_t id = project.AddIssue(
@@ -276,7 +276,7 @@ TEST_F(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {
         project.Cache().DeleteDefectHistoryForDefect(project.AdaId(), -1, &signature, nullptr), 1);
 }
 
-TEST_F(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
+TEST_P(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
     const std::vector<CHVDateTime> history = {At(2026, 3, 1), At(2026, 3, 5)};
     const int32_t open = project.AddIssue("Open", 1, history);
     const int32_t closed = project.AddIssue("Closed", 2, history);
@@ -307,6 +307,8 @@ TEST_F(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
     EXPECT_TRUE(HistoryDays(open).empty());
     EXPECT_TRUE(HistoryDays(closed).empty());
 }
+
+NB_BOTH_BACK_ENDS(CacheDeleteTest);
 
 }  // namespace
 }  // namespace nb_cache_delete_test
