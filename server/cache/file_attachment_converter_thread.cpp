@@ -97,23 +97,22 @@ CFileAttachmentConverterThread::CFileAttachmentConverterThread(CNimbraDbCache* c
 }
 
 CFileAttachmentConverterThread::~CFileAttachmentConverterThread() {
-    m_pShared->stopRequested = true;
-    const bool stopped = WaitWhileRunning(m_pShared->stopWaitMs);
-    CNBMutexMgr guard(&m_pShared->runningMutex);
-    const bool locked = guard.GetLock(kMutexTimeoutMs);
-    if (stopped && locked) {
-        if (m_pShared->thread.joinable()) {
-            m_pShared->thread.join();
+    // Nobody else calls in any more, so the thread handle needs no lock.
+    Shared& shared = *m_pShared;
+    shared.stopRequested = true;
+    if (WaitWhileRunning(shared.stopWaitMs)) {
+        if (shared.thread.joinable()) {
+            shared.thread.join();
         }
         return;
     }
     // A thread cannot be killed: it keeps its own share of the state and
     // ends when its step returns.
-    m_pShared->Log(kLogError,
-                   "The file attachment converter thread did not stop when its project cache was "
-                   "destroyed.  It was abandoned.");
-    if (locked && m_pShared->thread.joinable()) {
-        m_pShared->thread.detach();
+    shared.Log(kLogError,
+               "The file attachment converter thread did not stop when its project cache was "
+               "destroyed.  It was abandoned.");
+    if (shared.thread.joinable()) {
+        shared.thread.detach();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,8 +14,12 @@
 
 #include "common/log_test_support.h"
 #include "model/items/file_attachment.h"
+#include "model/items/reported_by.h"
 #include "server/cache/locks/lock_step_harness.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/database/connection_holder.h"
+#include "server/database/nimbra_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_converter_thread_test {
 namespace {
@@ -257,6 +263,97 @@ TEST_F(ConverterThreadTest, AStepThatThrowsIsLoggedAndTheQueueGoesOn) {
     EXPECT_TRUE(HasLine(log.Lines(),
                         "2 An unexpected error occurred in "
                         "CFileAttachmentConverterThread::ConverterThreadProc"));
+}
+
+// Its destructor cannot kill a thread stuck in its step: it abandons it, and
+// the thread ends on its own state once the step returns.
+TEST(ConverterDestructionTest, AThreadStuckInItsStepIsAbandonedAndEndsAlone) {
+    struct Ended {
+        std::promise<void> promise;
+        ~Ended() { promise.set_value(); }
+    };
+    auto ended = std::make_shared<Ended>();
+    std::future<void> threadGone = ended->promise.get_future();
+    RecordingStep step;
+    CNimbraDbCache cache;
+    auto converter = std::make_unique<CFileAttachmentConverterThread>(&cache);
+    converter->SetConvertStep(
+        [inner = step.Step(), ended](CFileAttachment& attachment) { return inner(attachment); });
+    ended.reset();
+    converter->SetStopWaitTimeout(50);
+    step.Block();
+    converter->QueueAttachment(Attachment(1, "00000001.dat"));
+    converter->QueueAttachment(Attachment(2, "00000002.dat"));
+    ASSERT_TRUE(converter->SpawnThread());
+    ASSERT_TRUE(step.WaitUntilInStep());
+    {
+        nb_log_test::LogCapture log;
+        converter.reset();
+        EXPECT_TRUE(HasLine(log.Lines(),
+                            "2 The file attachment converter thread did not stop when its "
+                            "project cache was destroyed.  It was abandoned."));
+    }
+    step.Unblock();
+    // The thread's copies of its step go when it ends; the second
+    // attachment is never taken.
+    ASSERT_EQ(threadGone.wait_for(std::chrono::milliseconds(RecordingStep::kWaitMs)),
+              std::future_status::ready);
+    EXPECT_EQ(step.Archives(), std::vector<std::string>{"00000001.dat"});
+}
+
+// The converter a loaded project's cache owns.
+
+bool InitializeOn(CNimbraDbCache& cache, const nb_nimbra_test::NBTestProject& project) {
+    int32_t lockStatus = 0;
+    return cache.Initialize(1, project.Dir().c_str(), false, &lockStatus,
+                            project.IsNative() ? 1 : 2, project.ConnectionId(),
+                            nb_nimbra_test::kTestProjectUUID);
+}
+
+// An RDBMS project that keeps attachments in the database: the attachment
+// operations queue what they flag, and the thread moves each archive in.
+TEST(CacheAttachmentConverterTest, AnRdbmsProjectsQueuedArchivesMoveIntoItsDatabase) {
+    nb_nimbra_test::NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    CNimbraDbCache cache;
+    ASSERT_TRUE(InitializeOn(cache, project));
+    CNimbraDatabase& db = cache.GetNimbraDatabase();
+    CFileAttachmentConverterThread& converter = cache.GetAttachmentConverter();
+    converter.SetConvertStep([&db](CFileAttachment& attachment) {
+        return db.ConvertFileAttachmentArchiveToDatabase(attachment.GetRecordID(), true) == 0;
+    });
+
+    const std::string data("a\0b\xff", 4);
+    CReportedByRecord report;
+    for (const char* archive : {"00000001.dat", "00000002.dat"}) {
+        WriteWholeFile(project.Path(std::string("Attach/") + archive), data);
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetFileName("crash.log");
+        attachment->SetArchiveFile(archive);
+        attachment->SetFileSize(4);
+        report.AddFileAttachment(std::move(attachment));
+    }
+    {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder) && holder.StartTransaction());
+        ASSERT_TRUE(db.SaveReportedByAttachments(&report, 7, &converter, 25));
+        ASSERT_TRUE(db.CommitTransactionWithFileFlushing(holder));
+    }
+    EXPECT_EQ(converter.GetQueuedCount(), 2);
+
+    ASSERT_TRUE(converter.SpawnThread());
+    ASSERT_TRUE(converter.WaitWhileRunning(RecordingStep::kWaitMs));
+    EXPECT_EQ(project.Pg().Query("SELECT ArchvFile, AttachInDB FROM ATTACHMT ORDER BY IDRECORD"),
+              "00000001.dat|1\n00000002.dat|1");
+    for (const char* archive : {"00000001.dat", "00000002.dat"}) {
+        EXPECT_FALSE(std::filesystem::exists(project.Path(std::string("Attach/") + archive)));
+        CNBString path;
+        ASSERT_TRUE(db.GetFileAttachmentTempFileFromDatabase(archive, path));
+        EXPECT_EQ(ReadWholeFile(path.GetText()), data);
+        std::filesystem::remove(path.GetText());
+    }
+    cache.Uninitialize();
+    EXPECT_FALSE(cache.IsInitialized());
 }
 
 }  // namespace
