@@ -1,0 +1,223 @@
+// The issue-project cache set up from real projects: what a load reads and
+// derives, a second load after an unload, the refusals, and the repair of a
+// damaged native project.
+
+#include "server/cache/nimbra_db_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/log_test_support.h"
+#include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
+#include "model/fields/field_item_name.h"
+#include "model/filters/defect_filter.h"
+#include "model/links/link.h"
+#include "model/links/link_manager.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/mail/email_template.h"
+#include "model/options/db_options.h"
+#include "model/users/user.h"
+#include "model/users/user_group.h"
+#include "server/cache/locks/db_cache_lock.h"
+#include "server/cache/nimbra_cache_stats_test_support.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nb_cache_test::NBSeededProject;
+
+constexpr char kStillNotOpened[] =
+    "2 Fixing the database returned successfully, but the database still could not be opened.";
+
+// How many of each list a load put into the cache, for comparing loads.
+std::vector<size_t> ListCounts(CNimbraDbCache& cache) {
+    std::vector<size_t> counts = {cache.GetDefectList().GetCount(),
+                                  cache.GetUserList().GetCount(),
+                                  cache.GetUserGroupList().GetCount(),
+                                  cache.GetFilterList().GetCount(),
+                                  cache.GetReportList().GetCount(),
+                                  cache.GetEmailTemplates().GetCount(),
+                                  cache.GetFieldDefinitions().GetCount(),
+                                  cache.GetFieldDisplayNames().GetCount(),
+                                  static_cast<size_t>(cache.GetProjectLinkManager().GetLinkCount()),
+                                  cache.GetLinkDefinitions().GetCount()};
+    for (int32_t table = 0; table < CNimbraDbCache::kDropdownCount; ++table) {
+        counts.push_back(
+            cache.GetDropdownTable(static_cast<CNimbraDbCache::DropdownTable>(table)).GetCount());
+    }
+    return counts;
+}
+
+class NimbraDbCacheLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_project.Ok()); }
+
+    NBSeededProject m_project;
+    CNimbraDbCache m_cache;
+};
+
+TEST_F(NimbraDbCacheLoadTest, ASeededProjectLoadsWithItsNumbersLinksAndStatistics) {
+    ASSERT_TRUE(m_project.Load(m_cache));
+    CHVDbCacheLock lock(&m_cache);
+    ASSERT_TRUE(lock.ReadLock());
+
+    EXPECT_EQ(m_cache.GetDefectList().GetCount(), size_t{nb_cache_test::kSeededIssueCount});
+    EXPECT_EQ(m_cache.GetUserList().GetCount(), 3u);
+    EXPECT_GT(m_cache.GetUserGroupList().GetCount(), 0u);
+    EXPECT_GT(m_cache.GetFieldDefinitions().GetCount(), 0u);
+    EXPECT_GT(m_cache.GetEmailTemplates().GetCount(), 0u);
+    EXPECT_GT(m_cache.GetDropdownTable(CNimbraDbCache::kDropdownPriority).GetCount(), 0u);
+    // The disposition values carry the status kind.
+    EXPECT_EQ(m_cache.GetDropdownTable(CNimbraDbCache::kDropdownStatus).GetItemKind(),
+              NBKindCode("stat"));
+
+    // The option's stale next number gives way to the issue table's.
+    const int32_t next = m_cache.GetNimbraDatabase().GetNextDefectNumber();
+    EXPECT_EQ(next, nb_cache_test::kSeededIssueCount + 1);
+    EXPECT_EQ(m_cache.GetDbOptions().GetNumber(kOptNextDefectNumber), next);
+    EXPECT_EQ(m_cache.GetNextArchiveNumber(),
+              static_cast<uint32_t>(nb_cache_test::kSeededArchiveNumber + 1));
+    EXPECT_EQ(m_cache.GetCachedSequenceNumber(), nb_cache_test::kSeededSequenceNumber);
+
+    // Both linked issues carry their link summary; the index entry names
+    // the parent by its number and summary.
+    const CLinkManager* links = m_cache.GetLinkManager();
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->GetLinkCount(), 1);
+    CDefectList& issues = m_cache.GetDefectList();
+    const auto* parent = dynamic_cast<CDefect*>(issues.FindItemByRecordID(m_project.Issues()[0]));
+    const auto* child = dynamic_cast<CDefect*>(issues.FindItemByRecordID(m_project.Issues()[1]));
+    const auto* unlinked = dynamic_cast<CDefect*>(issues.FindItemByRecordID(m_project.Issues()[2]));
+    ASSERT_TRUE(parent && child && unlinked);
+    EXPECT_TRUE(parent->HasLinks());
+    EXPECT_TRUE(child->HasLinks());
+    EXPECT_FALSE(unlinked->HasLinks());
+    const CLinkedItemInfo* entry = links->FindItemInfo(kItemKindDefect, parent->GetRecordID());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetNumber(), parent->GetDefectNum());
+    EXPECT_STREQ(entry->GetTitle().GetText(), parent->GetSummary().GetText());
+
+    // The statistics equal a recount, and the seed reached them.
+    const nb_stats_test::CUserCounts counts = nb_stats_test::CountStats(m_cache);
+    EXPECT_EQ(counts, nb_stats_test::Recount(m_cache));
+    const auto ann = std::find_if(counts.begin(), counts.end(), [&](const auto& row) {
+        return std::get<0>(row) == m_project.Users()[1];
+    });
+    ASSERT_NE(ann, counts.end());
+    EXPECT_GT(std::get<2>(*ann), 0);
+
+    // The lookup reads the cache's own lists.
+    CNBLookup& lookup = m_cache.GetLookup();
+    EXPECT_EQ(lookup.GetListInSlot(CNBLookup::kListUsers), &m_cache.GetUserList());
+    EXPECT_EQ(lookup.GetListInSlot(CNBLookup::kListDisposition),
+              &m_cache.GetDropdownTable(CNimbraDbCache::kDropdownStatus));
+    EXPECT_FALSE(lookup.OwnsListInSlot(CNBLookup::kListUsers));
+    EXPECT_EQ(lookup.FindUser(m_project.Users()[2]),
+              m_cache.GetUserList().FindItemByRecordID(m_project.Users()[2]));
+    lock.ReleaseLock();
+    m_cache.Uninitialize();
+}
+
+// An unload and a fresh load give the same cache, not one with every list
+// read twice.
+TEST_F(NimbraDbCacheLoadTest, ASecondLoadAfterAnUnloadHoldsTheSameLists) {
+    ASSERT_TRUE(m_project.Load(m_cache));
+    std::vector<size_t> first;
+    {
+        CHVDbCacheLock lock(&m_cache);
+        ASSERT_TRUE(lock.ReadLock());
+        first = ListCounts(m_cache);
+    }
+    m_cache.Uninitialize();
+    EXPECT_FALSE(m_cache.IsInitialized());
+    ASSERT_TRUE(m_project.Load(m_cache));
+    {
+        CHVDbCacheLock lock(&m_cache);
+        ASSERT_TRUE(lock.ReadLock());
+        EXPECT_EQ(ListCounts(m_cache), first);
+        EXPECT_EQ(m_cache.GetLookup().GetListInSlot(CNBLookup::kListUsers), &m_cache.GetUserList());
+    }
+    m_cache.Uninitialize();
+}
+
+TEST_F(NimbraDbCacheLoadTest, InitializeRefusesASecondLoadAndAMissingFolder) {
+    {
+        CNimbraDbCache unloaded;
+        nb_log_test::LogCapture log;
+        int32_t lockStatus = 0;
+        EXPECT_FALSE(unloaded.Initialize(1, nullptr, false, &lockStatus, 1, -1, "{uuid}"));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                                   "2 Unable to initialize the database cache object because the "
+                                   "directory parameter was NULL."});
+        EXPECT_FALSE(unloaded.IsInitialized());
+    }
+    ASSERT_TRUE(m_project.Load(m_cache));
+    const int32_t issues = m_cache.GetDefectCount();
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(m_project.Load(m_cache));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                                   "2 Unable to initialize the database cache object because it "
+                                   "was already initialized."});
+    }
+    EXPECT_TRUE(m_cache.IsInitialized());
+    EXPECT_EQ(m_cache.GetDefectCount(), issues);
+    m_cache.Uninitialize();
+}
+
+// Only issues are served by record type.
+TEST_F(NimbraDbCacheLoadTest, OnlyTheIssueListIsServedByRecordType) {
+    ASSERT_TRUE(m_project.Load(m_cache));
+    EXPECT_EQ(m_cache.GetCachedListForRecordType(kItemKindDefect), &m_cache.GetDefectList());
+    for (const int32_t type : {NBKindCode("user"), NBKindCode("task"), NBKindCode("ugrp"), 0}) {
+        EXPECT_EQ(m_cache.GetCachedListForRecordType(type), nullptr) << type;
+    }
+    m_cache.Uninitialize();
+}
+
+// A damaged data file sends the load through the recovery from the log and
+// a compacting second open. Here the log cannot mend the header, so the
+// compaction fails before any table is opened: the repair flag stays clear
+// and the "still could not be opened" text is not written. Once the file is
+// whole again the seeded project loads.
+TEST_F(NimbraDbCacheLoadTest, ADamagedProjectIsRecoveredAndCompactedBeforeItsSecondOpen) {
+    const std::string data = m_project.Path("DEFLOG.NBT");
+    const std::string whole = m_project.Path("DEFLOG.whole");
+    fs::copy_file(data, whole);
+    {
+        std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        file.write("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", 12);
+    }
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(m_project.Load(m_cache));
+        const auto lines = log.Lines();
+        const auto at = [&](const char* start) {
+            return std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(start); }) -
+                   lines.begin();
+        };
+        EXPECT_LT(at("5 Unable to open the DEFLOG table"),
+                  at("3 Database file was successfully recovered."));
+        EXPECT_LT(at("3 Database file was successfully recovered."),
+                  at("3 Unable to pack the DEFLOG table"));
+        EXPECT_LT(at("3 Unable to pack the DEFLOG table"), static_cast<long>(lines.size()));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kStillNotOpened)), 0);
+        EXPECT_FALSE(m_cache.IsInitialized());
+        EXPECT_FALSE(m_cache.GetDatabase()->IsInitialized());
+    }
+    fs::copy_file(whole, data, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(m_project.Load(m_cache));
+    EXPECT_EQ(m_cache.GetDefectCount(), nb_cache_test::kSeededIssueCount);
+    m_cache.Uninitialize();
+}
+
+}  // namespace
