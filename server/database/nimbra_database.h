@@ -246,6 +246,8 @@ public:
     bool RemoveUserFromRuleActions(int32_t userId, const char* firstPart);
     bool DeleteEmailTemplate(int32_t templateId) override;
     bool DeleteFilterRecord(int32_t filterId) override;
+    // The number the issue table gives the next numbered issue.
+    int32_t GetNextDefectNumber() { return m_DefectTblMgr.GetNextDefectNum(); }
 
 private:
     bool WriteProjectSpellChk(CNBDbOptions& options, std::string& error);
