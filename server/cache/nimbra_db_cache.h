@@ -179,6 +179,64 @@ public:
     int32_t GetUserCount();
 
     // --- rules: auto-assignment and notification recipients
+    // None takes the cache lock: the caller holds a read lock or stronger.
+    // currentUserId is the session's user, for filters that name
+    // the current user. Filter id 0 matches every issue, -1 none; a filter
+    // the cache does not hold matches none.
+    //
+    //     bool matched = false;
+    //     CAdvDynamicArray users(4);
+    //     int32_t eventId = -1;
+    //     CNBString ruleName;
+    //     cache.ApplyAutoAssignRules(issue, stateId, userId, matched, users, eventId, ruleName);
+    bool DoesFilterMatchIssue(int32_t filterId, const class CDefect& issue, int32_t currentUserId);
+    // Whether the filter matches one issue of the list (a list of CDefect).
+    bool DoesFilterMatchAnyIssue(int32_t filterId, const CItemToZazizList& issues,
+                                 int32_t currentUserId);
+    // The rules of the state (kind 1), in their order, then the list's
+    // default rule without a filter. An inactive or unknown state leaves
+    // every output as it was. A rule whose filter or event definition the
+    // cache does not hold is skipped (and logged once).
+    void ApplyAutoAssignRules(const CDefect& issue, int32_t stateId, int32_t currentUserId,
+                              bool& matched, CAdvDynamicArray& users, int32_t& eventDefinitionId,
+                              CNBString& ruleName);
+    // Its event definition exists, is active, assigns or clears, and does
+    // not change the state.
+    bool IsAutoAssignRuleUsable(const class CAutoAssignRule& rule);
+    // Empties the list, then the users of the rule's actions in order.
+    void AddAutoAssignRuleUsers(const CDefect& issue, const CAutoAssignRule& rule,
+                                CAdvDynamicArray& users);
+    // A user that exists, is not deleted and is active, at most once; true
+    // when added.
+    bool AddUserToAutoAssignRuleAssignedUsersList(CAdvDynamicArray& users, int32_t userId);
+    // (8, user) for each user the new issue's latest assignment names and the
+    // old one's (none for a null old issue) did not.
+    void DetermineAssignmentChangeActions(class CActionOnDefList& actions, const CDefect& newIssue,
+                                          const CDefect* oldIssue);
+    // A user that exists, may receive mail and is active; a flag of 1 or more
+    // is kept with the entry. True when added.
+    bool AddUserNotification(class CEmailNotificationList& list, int32_t userId, int32_t templateId,
+                             int32_t flag);
+    // Answers how many were added.
+    int32_t AddUsersNotifications(CEmailNotificationList& list, const CAdvDynamicArray& userIds,
+                                  int32_t templateId);
+    // The recipient test of rule-based mail over the issues of one change (a
+    // list of CDefect). With checkTemplateGroups a template that is not for
+    // all groups must list the user's group.
+    bool CanUserReceiveNotification(const class CUserBase& user, const CItemToZazizList& issues,
+                                    int32_t changedByUserId, const class CNotifyRule& rule,
+                                    bool checkTemplateGroups);
+    // While an unassigned, open issue is saved (the working copy): the rules
+    // of the states its new events lead into, and for a new issue those of
+    // its current state, may add an assignment event.
+    void ApplyAutoAssignment(CDefect& issue, int32_t actingUserId);
+    // The system's assignment event (user -2), never dated before the
+    // issue's latest event, and with HDIL its history line.
+    void AddAutoAssignEvent(CDefect& issue, int32_t eventDefinitionId,
+                            const CAdvDynamicArray& users, const char* ruleName);
+    // Missing rule ids are logged once per rule and id while the cache is
+    // loaded; the load calls this so a new load logs them again.
+    void ResetRuleFaultLog();
     // --- end rules
 
     // --- stats: user statistics and group memberships
@@ -225,6 +283,20 @@ private:
     void LogTableErrors();
 
     // --- rules (private)
+    class CFilter* FindCachedFilter(int32_t filterId);
+    // Each false, logged once, when the rule names a filter or an action
+    // names an event definition the cache does not hold.
+    bool IsRuleFilterKnown(const class CFilterRule& rule);
+    bool AreActionEventsKnown(const CAutoAssignRule& rule);
+    void LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind, int32_t id);
+    bool TryAutoAssignRule(const CDefect& issue, const CAutoAssignRule& rule, bool withFilter,
+                           int32_t currentUserId, CAdvDynamicArray& users);
+    void BuildAutoAssignHistoryText(const CDefect& issue, const CAdvDynamicArray& users,
+                                    const char* ruleName, const CHVDate& eventDate,
+                                    CNBString& text);
+    std::timed_mutex m_ruleFaultMutex;
+    // Made on first use; shared_ptr so the header needs no complete type.
+    std::shared_ptr<struct CNBRuleFaultLog> m_pRuleFaults;
     // --- end rules (private)
 
     // --- stats (private)
