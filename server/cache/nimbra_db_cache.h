@@ -240,6 +240,26 @@ public:
     // --- end rules
 
     // --- stats: user statistics and group memberships
+    // Each user whose statistics change is announced once in notifications
+    // (user id, 'cust' or 'user', kind 5). The caller holds the write lock.
+    // After a new issue was stored and appended to the issue list.
+    void ApplyUserStatsForAddedDefect(const CDefect* defect,
+                                      CChangeNotificationList& notifications);
+    // After an edited issue was stored; oldDefect is the cached state before
+    // the edit. Nothing when either is missing. The total stays.
+    void ApplyUserStatsForEditedDefect(const CDefect* oldDefect, const CDefect* newDefect,
+                                       CChangeNotificationList& notifications);
+    // After the issue was removed from the issue list.
+    void ApplyUserStatsForDeletedDefect(const CDefect* defect,
+                                        CChangeNotificationList& notifications);
+    // False for 0, -1 and an id no cached user has; otherwise the user's
+    // notification is added.
+    bool GetUserForStats(int32_t userId, CUser*& userOut, CChangeNotificationList& notifications);
+    // Every user's statistics from the cached issues in one pass (at load);
+    // the last logged-in time is kept.
+    void GenerateUserStatsForAllUsers();
+    // Each group's member list from its users' group ids.
+    void RebuildUserGroupMemberships();
     // --- end stats
 
     // --- links: link manager upkeep
@@ -300,6 +320,20 @@ private:
     // --- end rules (private)
 
     // --- stats (private)
+    // Null for 0, -1 and unknown ids; found through the lookup's index.
+    CUser* FindUserForStats(int32_t userId) const;
+    // FindUserForStats, announcing the user when notifications is given.
+    CUser* UserForStats(int32_t userId, CChangeNotificationList* notifications);
+    enum class StatsCount { kAssigned, kClosed };
+    void AdjustUserStatsCount(int32_t userId, StatsCount count, int32_t delta,
+                              CChangeNotificationList* notifications);
+    // Found counts and last-found dates of the issue's reported-by records;
+    // with an old version, only what it did not count already.
+    void CountFoundByRecords(const CDefect& defect, const CDefect* oldDefect,
+                             CChangeNotificationList* notifications);
+    void AddDefectToUserStats(const CDefect& defect, CChangeNotificationList* notifications);
+    // Every user's total becomes the number of cached issues.
+    void SetUserStatsTotals();
     // --- end stats (private)
 
     // --- links (private)
