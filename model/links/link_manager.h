@@ -75,6 +75,11 @@ public:
     const CLinkedItemInfoList& GetIndex() const { return m_index; }
     int32_t GetLinkCount() const { return static_cast<int32_t>(m_links.GetCount()); }
     int32_t GetEntryCount() const { return m_index.GetEntryCount(); }
+    // An entry for an item that has none yet (a merge survivor about to take
+    // over links); false when the item has one.
+    bool AddLinkedItemInfo(std::unique_ptr<CLinkedItemInfo> entry) {
+        return entry && AppendEntry(std::move(entry));
+    }
 
 private:
     CLinkedItemInfo* FindEntry(const CLinkedItem* item) const {

@@ -263,6 +263,57 @@ public:
     // --- end stats
 
     // --- links: link manager upkeep
+    // Each runs under the caller's write lock (or during the load) and takes
+    // no lock of its own; the notifications are the caller's to send. A
+    // refreshed item gets its link summary and attributes from the index and
+    // is announced as (id, type, 11).
+
+    // At load: every issue entry filled from its issue ("Defect not found in
+    // database" for a missing one), every link's state, every summary.
+    bool GenerateLinkManagerItemInformation();
+    // After an item was edited. For an issue given both ways the entry takes
+    // the cached issue's number, summary, status text and open flag.
+    void UpdateLinkedItemInManager(int32_t itemType, int32_t itemId, CItemToZaziz* editedCopy,
+                                   CItemToZaziz* cachedItem,
+                                   CChangeNotificationList& notifications);
+    // After the merged issues went into the survivor; the touched links are
+    // saved, so heldGuard holds the write lock and the database lock.
+    void UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t survivorId, int32_t userId, CDefect* survivor,
+                                   const CAdvDynamicArray& mergedIds,
+                                   CChangeNotificationList& notifications);
+    // When an item is deleted: it leaves each of its links with a history
+    // entry by the user (a link that loses its parent is broken); links left
+    // empty and locked by no session are deleted ('link', 3). Saves and
+    // deletes through the project database, so heldGuard holds the write
+    // lock and the database lock.
+    void RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, int32_t itemType,
+                                   int32_t itemId, int32_t userId,
+                                   CChangeNotificationList& notifications);
+    // After a link was edited: an item of its previous version that the link
+    // no longer holds loses the link; without links it leaves the index and
+    // its summary is reset.
+    void LookForRemovedItemInLink(const class CLinkedItem& item, const CLink& link,
+                                  CChangeNotificationList& notifications,
+                                  class CHalvornRecordIdentifierList& collected);
+    // Every item on a link whose definition's behaviours differ between the
+    // list and the cached definitions is refreshed.
+    void UpdateLinksAfterLinkDefinitionChange(const CLinkDefinitionList& definitions,
+                                              CChangeNotificationList& notifications);
+    // A copy of the item's entry; for an item without links one built from
+    // the cached item; null for an unknown item.
+    std::unique_ptr<CLinkedItemInfo> GetLinkedItemInfoCopy(int32_t itemType, int32_t itemId);
+    // Sets the in-use flag of each definition some link uses.
+    void MarkLinkDefinitionsInUse(CLinkDefinitionList& definitions);
+    // Trims the name (cut to 32) and the description (cut to 255); 7 for an
+    // empty name, else 0. stored is the cached definition or null.
+    int32_t ValidateLinkDefinitionName(class CLinkDefinition& definition,
+                                       const CLinkDefinition* stored);
+    // Creates or renames the link-state pseudo field of a kind: 0 has a
+    // link, 1 has a broken link, 2 is a parent, 3 is a child (link fields 1
+    // to 4); any other kind answers false.
+    bool BuildLinkStateFieldDefinition(CNBFieldDefinitionList& fields,
+                                       const CLinkDefinition& definition, int32_t kind);
     // --- end links
 
     // --- save: the issue save
@@ -337,6 +388,14 @@ private:
     // --- end stats (private)
 
     // --- links (private)
+    // Number, summary, status text and open flag of the issue; has links.
+    void FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const CDefect& issue);
+    // The given item when it is the one asked for, else from its type's list.
+    CItemToZaziz* FindLinkedCachedItem(int32_t itemType, int32_t itemId, CItemToZaziz* given);
+    // Recomputes the link states and gives each collected item with an entry
+    // its summary; with resetUnindexed the others lose theirs.
+    void RefreshLinkedItems(const CHalvornRecordIdentifierList& collected, CItemToZaziz* given,
+                            bool resetUnindexed, CChangeNotificationList& notifications);
     // --- end links (private)
 
     // --- save (private)
