@@ -332,6 +332,35 @@ public:
     // --- end save
 
     // --- audit: audit trail, issue and history deletion
+    // The entry of a change of the issue; previous is its version before the
+    // change (null for none). A previous version older than the audit trail
+    // first gets an initial entry of its own, stored here. The caller holds
+    // the write lock and the database mutex.
+    void BuildDefectAuditEvent(class CAuditEvent& event, const class CDefect& issue,
+                               const class CDefect* previous, int32_t userId, bool isNew,
+                               CNBUserSession* session);
+    // Appends the entry to the audit log; a log grown past the options'
+    // limit wakes the maintenance thread. 0, 1 after an exception, or the
+    // database status. The caller holds the write lock and the database mutex.
+    int32_t SaveAuditLogEvent(class CAuditEvent* event);
+    // BuildDefectAuditEvent, then SaveAuditLogEvent.
+    int32_t StoreDefectAuditEvent(const class CDefect& issue, const class CDefect* previous,
+                                  int32_t userId, bool isNew, CNBUserSession* session);
+    // 0 deleted; 1 for id -1, an issue the cache does not hold, a lock not
+    // obtained or an exception; 2 while a session holds the issue locked;
+    // else the database status.
+    int32_t DeleteDefectRecord(int32_t issueId, int32_t userId,
+                               const class CElectronicSignature* signature);
+    // Without a cut-off day all history goes; with one, the entries of that
+    // day and earlier. 0, 1 (id -1, lock, exception) or the database status.
+    int32_t DeleteDefectHistoryForDefect(int32_t userId, int32_t issueId,
+                                         const class CElectronicSignature* signature,
+                                         const CHVBaseDateTime* cutoff);
+    // True when it failed; one closed issue the database refuses is skipped.
+    bool DeleteHistoryOfClosedDefects(int32_t userId, const class CElectronicSignature* signature,
+                                      const CHVBaseDateTime* cutoff);
+    int32_t DeleteAllDefectHistory(int32_t userId, const class CElectronicSignature* signature,
+                                   const CHVBaseDateTime* cutoff);
     // --- end audit
 
     // --- converter: the attachment converter thread
@@ -417,6 +446,20 @@ private:
     // --- end save (private)
 
     // --- audit (private)
+    void ExpandAuditLabels(const char* text, CNBString& out) const;
+    // Names of the acting user, record kind and id, and the number text.
+    void FillAuditUserAndRecord(class CAuditEvent& event, const class CDefect& issue,
+                                int32_t userId) const;
+    // The issue as an interchange fragment, limited to the fields when given.
+    bool WriteDefectAuditXml(const class CDefect& issue, const CAdvDynamicArray* includedFields,
+                             CNBString& xml);
+    int32_t StoreInitialAuditEvent(const class CDefect& previous, int32_t userId,
+                                   const CHVBaseDateTime& when);
+    // The cached issue's history up to the cut-off goes, with its audit entry.
+    void RemoveCachedDefectHistory(class CDefect& issue, int32_t userId,
+                                   const class CElectronicSignature* signature,
+                                   const CHVBaseDateTime* cutoff);
+    void BuildDeletionLogText(const class CDefect& issue, CNBString& text) const;
     // --- end audit (private)
 
     // --- converter (private)
