@@ -364,6 +364,15 @@ public:
     // --- end audit
 
     // --- converter: the attachment converter thread
+    // The project database's attachment operations queue through it; a save
+    // of an RDBMS project with attachments in the database starts it
+    // (SpawnThread). It is built first and so destroyed last: the
+    // destructor stops it before the lists it works on go.
+    class CFileAttachmentConverterThread& GetAttachmentConverter();
+    // Asks the converter to stop and waits up to its bound (60 s; tests
+    // shorten it on the converter). False, logged, when it still runs: what
+    // it works on, the tables above all, must stay as they are.
+    bool StopAttachmentConverter();
     // --- end converter
 
 protected:
@@ -463,6 +472,11 @@ private:
     // --- end audit (private)
 
     // --- converter (private)
+    // Held by pointer so that this header needs not the converter's.
+    static std::shared_ptr<CFileAttachmentConverterThread> MakeAttachmentConverter(
+        CNimbraDbCache* cache);
+    std::shared_ptr<CFileAttachmentConverterThread> m_pAttachmentConverter =
+        MakeAttachmentConverter(this);
     // --- end converter (private)
 
     // Members in construction order; destroyed in reverse.
