@@ -20,6 +20,7 @@
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
+#include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/tables/connection_types.h"
@@ -300,7 +301,7 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         const int16_t kind = copy->GetCreationMethod();
         const bool imported = kind == kDefectAddedByTextImport || kind == kDefectAddedByXmlImport;
         if (!isNew || (!imported && kind != kDefectAddedByDuplication)) {
-            // PENDING ApplyAutoAssignment(*copy, userId);
+            ApplyAutoAssignment(*copy, userId);
         }
 
         if (!lock.WriteLock() || !lock.ObtainDatabaseLock()) {
@@ -309,7 +310,7 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         const CNBDbOptions& options = GetDbOptions();
         const bool inDatabase = options.GetFlag(kOptAttachmentsInDatabase);
         if (m_database.SaveDefectRecord(copy.get(), numberIt,
-                                        /*PENDING inDatabase ? GetAttachmentConverter() :*/ nullptr,
+                                        inDatabase ? &GetAttachmentConverter() : nullptr,
                                         options.GetNumber(kOptAttachmentSizeLimit)) == -1) {
             return GetDatabaseStatus();
         }
@@ -323,17 +324,16 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
             GetDefectList().AddItem(copy.release());
             notifications.AddNotification(recordId, kItemKindDefect, kChangeAdded);
             GetProjectOptions().SetNumber(kOptNextDefectNumber, m_database.GetNextDefectNumber());
-            // PENDING ApplyUserStatsForAddedDefect(saved, notifications);
+            ApplyUserStatsForAddedDefect(saved, notifications);
         } else {
             previous.reset(cached);
             GetDefectList().SetValueAt(index, reinterpret_cast<ListValue>(copy.release()));
             notifications.AddNotification(recordId, kItemKindDefect, kChangeChanged);
-            // PENDING ApplyUserStatsForEditedDefect(previous.get(), saved, notifications);
-            // PENDING UpdateLinkedItemInManager(kItemKindDefect, recordId, saved, saved,
-            // notifications);
+            ApplyUserStatsForEditedDefect(previous.get(), saved, notifications);
+            UpdateLinkedItemInManager(kItemKindDefect, recordId, saved, saved, notifications);
         }
         if (options.GetFlag(kOptAuditTrailEnabled)) {
-            // PENDING AddDefectSaveAuditEntry(*saved, previous.get(), userId, isNew);
+            StoreDefectAuditEvent(*saved, previous.get(), userId, isNew, nullptr);
         }
         if (!isNew) {
             ReleaseRecordLockPrivate(lock, recordId, kItemKindDefect, sessionId);
@@ -351,7 +351,7 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         previous.reset();
         SendOutChangeNotifications(notifications);
         if (IsRDBMSConnectionType(GetConnectionType()) && inDatabase) {
-            // PENDING StartAttachmentConverter();
+            GetAttachmentConverter().SpawnThread();
         }
         if (recordIdOut != nullptr) {
             *recordIdOut = recordId;
@@ -363,6 +363,8 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
     }
 }
 
+// The save's mail steps: the trigger kinds, the recipients and the messages
+// come with the notification templates, which fill these two.
 void CNimbraDbCache::BuildDefectSaveMail(const CDefect& /*saved*/, const CDefect* /*previous*/,
                                          bool /*isNew*/, bool /*eventsChanged*/,
                                          int32_t /*userId*/) {}
