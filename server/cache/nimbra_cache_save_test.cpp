@@ -21,7 +21,10 @@
 #include "model/items/defect_history_event.h"
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
+#include "model/links/link.h"
+#include "model/links/link_manager.h"
 #include "model/options/db_options.h"
+#include "model/rules/auto_assign_rule.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
@@ -435,6 +438,83 @@ TEST_F(CacheSaveTest, OnlyNewAssigneesHearTheyWereAssigned) {
               pending.end());
     EXPECT_EQ(std::find(pending.begin(), pending.end(), Notice{m_nAnn, kItemKindUser, 7}),
               pending.end());
+}
+
+// A rule of the initial state assigns Bob to every issue.
+TEST_F(CacheSaveTest, ImportsAndDuplicatesAreNotAutoAssigned) {
+    {
+        CHVDbCacheLock lock(&Cache());
+        ASSERT_TRUE(lock.WriteLock());
+        // The rule's event must leave the state as it is.
+        CEventDefinition* assign = Cache().GetWorkflow().FindEventDefinition(m_nAssignEvent);
+        CResultingStatesList& states = assign->GetResultingStates();
+        states.RemoveItems(states.GetCount(), 1);
+        const int32_t eventId = m_nAssignEvent;
+        auto rule = std::make_unique<CAutoAssignRule>();
+        rule->SetRecordID(900);
+        rule->SetTypeOption(Cache().GetWorkflow().GetDefaultStateID());
+        rule->SetOrder(1);
+        rule->SetName("Everything to Bob");
+        rule->SetFilterId(0);
+        rule->SetEventId(eventId);
+        CAdvDynamicArray bob(4);
+        bob.InsertItems(1, kArrayLastIndex, &m_nBob, sizeof(m_nBob));
+        rule->GetOrAddAction(kAssignActionType, kRuleTargetListedUsers, 0, &bob);
+        Cache().GetAutoAssignRulesManager().AddRule(std::move(rule));
+    }
+    struct Case {
+        int16_t kind;
+        bool assigned;
+    };
+    for (const Case& c :
+         {Case{kDefectAddedByWindow, true}, Case{kDefectAddedByWebPage, true},
+          Case{kDefectAddedByTextImport, false}, Case{kDefectAddedByDuplication, false},
+          Case{kDefectAddedByXmlImport, false}}) {
+        SCOPED_TRACE(c.kind);
+        const int32_t id = Add(*NewIssue(c.kind, "assign me?"));
+        std::unique_ptr<CDefect> saved = Cached(id);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->IsAssignedToUser(m_nBob), c.assigned);
+    }
+}
+
+// A working copy comes through the wire, which carries no link summary.
+TEST_F(CacheSaveTest, ASavedLinkedIssueKeepsItsLinkSummary) {
+    const int32_t parent = Add(*NewIssue(kDefectAddedByWindow, "parent"));
+    const int32_t child = Add(*NewIssue(kDefectAddedByWindow, "child"));
+    {
+        CHVDbCacheLock lock(&Cache());
+        ASSERT_TRUE(lock.WriteLock());
+        auto link = std::make_unique<CLink>();
+        link->SetRecordID(1);
+        link->SetDefinitionID(2001);
+        link->SetParentChild(true);
+        link->SetParent(std::make_unique<CLinkedItem>(kItemKindDefect, parent));
+        link->AddChild(std::make_unique<CLinkedItem>(kItemKindDefect, child));
+        ASSERT_TRUE(Cache().GetProjectLinkManager().AddLink(std::move(link)));
+        ASSERT_TRUE(Cache().GenerateLinkManagerItemInformation());
+    }
+    auto summaryOf = [this](int32_t id) {
+        CHVDbCacheLock lock(&Cache());
+        EXPECT_TRUE(lock.ReadLock());
+        const auto* issue =
+            static_cast<const CDefect*>(Cache().GetDefectList().FindItemByRecordID(id));
+        return std::vector<bool>{issue->HasLinks(), issue->HasBrokenLinks(), issue->IsLinkParent(),
+                                 issue->IsLinkChild()};
+    };
+    const std::vector<bool> before = summaryOf(child);
+    ASSERT_TRUE(before[0]);
+
+    std::unique_ptr<CDefect> edit = CheckOut(child);
+    edit->SetSummary("child, edited");
+    ASSERT_EQ(Save(*edit, m_nAdmin), 0);
+    EXPECT_EQ(summaryOf(child), before);
+    CHVDbCacheLock lock(&Cache());
+    ASSERT_TRUE(lock.ReadLock());
+    const CLinkedItemInfo* entry =
+        Cache().GetProjectLinkManager().FindItemInfo(kItemKindDefect, child);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetTitle(), "child, edited");
 }
 
 TEST_F(CacheSaveTest, AFailedWriteLeavesCacheAndLockAsTheyWere) {
