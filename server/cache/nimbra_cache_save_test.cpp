@@ -330,7 +330,10 @@ TEST_F(CacheSaveTest, ChildrenTheClientRemovedAreDeletedThroughDeletedClones) {
         }
         EXPECT_EQ(liveEvents, 1);
     }
+    // The cached issue is what the database holds.
+    const std::string cached = WireOf(*Cached(id));
     std::unique_ptr<CDefect> stored = Stored(id);
+    EXPECT_EQ(WireOf(*stored), cached);
     EXPECT_EQ(stored->GetReportedByCount(), 1);
     EXPECT_EQ(stored->GetSCCFileCount(), 0);
     EXPECT_EQ(stored->GetReportedByRecord(1)->GetFoundByID(), m_nAnn);
@@ -438,6 +441,58 @@ TEST_F(CacheSaveTest, OnlyNewAssigneesHearTheyWereAssigned) {
               pending.end());
     EXPECT_EQ(std::find(pending.begin(), pending.end(), Notice{m_nAnn, kItemKindUser, 7}),
               pending.end());
+}
+
+TEST_F(CacheSaveTest, ASaveKeepsStatisticsHistoryAndTheAuditTrail) {
+    auto setOptions = [this](bool history, bool audit) {
+        CHVDbCacheLock lock(&Cache());
+        ASSERT_TRUE(lock.WriteLock());
+        CNBDbOptions& options = Cache().GetProjectOptions();
+        options.SetFlag(kOptLogHistory, history);
+        options.SetFlag(kOptAuditTrailEnabled, audit);
+        // Long before the issue, which so needs no initial entry.
+        options.SetAuditTrailStartTime(CHVDateTime(CHVBaseDateTime::kKindMinDate));
+    };
+    auto reported = [this](int32_t userId) {
+        CHVDbCacheLock lock(&Cache());
+        EXPECT_TRUE(lock.ReadLock());
+        return static_cast<const CUser*>(Cache().GetUserList().FindItemByRecordID(userId))
+            ->GetStats()
+            .m_nReported;
+    };
+    setOptions(true, true);
+    std::unique_ptr<CDefect> issue = NewIssue(kDefectAddedByWindow, "kept up");
+    issue->AddEvent(AssignEvent({m_nAnn}), true, &Cache().GetWorkflow());
+    const int32_t id = Add(*issue);
+    EXPECT_EQ(reported(m_nAnn), 1);
+    const int32_t added = Cached(id)->GetHistoryEventCount();
+    EXPECT_GT(added, 0);
+
+    std::unique_ptr<CDefect> edit = CheckOut(id);
+    edit->SetSummary("kept up, edited");
+    ASSERT_EQ(Save(*edit, m_nAdmin), 0);
+    EXPECT_GT(Cached(id)->GetHistoryEventCount(), added);
+
+    // Neither history nor audit for this one, and no history for a web
+    // submission's add.
+    setOptions(false, false);
+    edit = CheckOut(id);
+    edit->SetSummary("kept up, edited twice");
+    ASSERT_EQ(Save(*edit, m_nAdmin), 0);
+    setOptions(true, false);
+    const int32_t web = Add(*NewIssue(kDefectAddedByWebPage, "from the web"));
+    EXPECT_EQ(Cached(web)->GetHistoryEventCount(), 0);
+    EXPECT_EQ(reported(m_nAnn), 2);
+
+    Cache().Uninitialize();
+    nb_nimbra_test::NBTestNimbraDatabase db;
+    int32_t lockStatus = 0;
+    ASSERT_TRUE(db.Initialize(kConnectionTypeNative, -1, m_strDir.c_str(), &lockStatus, true,
+                              nb_nimbra_test::kTestProjectUUID, 0) &&
+                db.OpenDatabaseTables());
+    EXPECT_EQ(db.m_AuditLogTblMgr.GetUndeletedRecordCount(), 2);
+    nb_nimbra_test::NBTestProject::Close(db);
+    Reload();
 }
 
 // A rule of the initial state assigns Bob to every issue.
