@@ -379,6 +379,26 @@ TEST_F(CacheSaveTest, RefusalsWriteNothing) {
     EXPECT_EQ(Stored(id)->GetSummary(), "locked");
 }
 
+// Without an initial state the events cannot be replayed.
+TEST_F(CacheSaveTest, AnIssueWhoseEventsCannotBeReplayedIsRefused) {
+    // The workflow's own initial state stands in for an unknown one.
+    std::unique_ptr<CDefect> issue = NewIssue(kDefectAddedByWindow, "no start");
+    issue->SetInitialStateID(99999);
+    Add(*issue);
+    int32_t initial = 0;
+    {
+        CHVDbCacheLock lock(&Cache());
+        ASSERT_TRUE(lock.WriteLock());
+        initial = Cache().GetWorkflow().GetDefaultStateID();
+        ASSERT_TRUE(Cache().GetWorkflow().SetDefaultState(0));
+    }
+    EXPECT_EQ(Save(*issue, m_nAdmin), 1);
+    EXPECT_EQ(IssueCount(), 1u);
+    CHVDbCacheLock lock(&Cache());
+    ASSERT_TRUE(lock.WriteLock());
+    EXPECT_TRUE(Cache().GetWorkflow().SetDefaultState(initial));
+}
+
 // The working copy comes through the wire, which carries no empty list
 // entry; the preparation meets one only in the copy itself.
 TEST_F(CacheSaveTest, AMissingChildRecordIsNamedAndTheCopyIsRefused) {
