@@ -104,8 +104,9 @@ bool CHalvornDbCache::DestroyRDBMSRecordsForProject(const char* projectUUID,
         const bool opened = !m_bLoaded;
         if (opened) {
             int32_t lockStatus = 0;
-            if (!database->Initialize(kConnectionTypeODBC, rdbmsConnectionId, "", &lockStatus, true,
-                                      projectUUID, 0) ||
+            // The database refuses to start without the project's folder.
+            if (!database->Initialize(kConnectionTypeODBC, rdbmsConnectionId,
+                                      GetDatabaseDirectory(), &lockStatus, true, projectUUID, 0) ||
                 !database->OpenDatabaseTables()) {
                 CloseProjectDatabase();
                 return false;

@@ -31,25 +31,36 @@ constexpr int32_t kDropdownItemKinds[CNimbraDbCache::kDropdownCount] = {
 
 }  // namespace
 
-CNimbraDbCache::CNimbraDbCache()
-    : m_pLookup(std::make_unique<CNBLookup>()),
-      m_pDefects(std::make_unique<CDefectList>()),
-      m_pFilters(std::make_unique<CDefectFilterList>()),
-      m_pSystems(std::make_unique<CSystemList>()),
-      m_pUsers(std::make_unique<CUserList>()),
-      m_pUserGroups(std::make_unique<CUserGroupList>()),
-      m_pTasks(std::make_unique<CTaskList>()),
-      m_pSccProjectPaths(std::make_unique<SCCIProjectPathRecordList>()),
-      m_pOptions(std::make_unique<CNBDbOptions>()),
-      m_pNotifyRules(std::make_unique<CNotifyRulesManager>()),
-      m_pAutoAssignRules(std::make_unique<CAutoAssignRulesManager>()),
-      m_pHyperlinks(std::make_unique<CDefectHyperlinkList>()),
-      m_pWorkflow(std::make_unique<CDefectWorkflow>()),
-      m_pLinkDefinitions(std::make_unique<CLinkDefinitionList>()),
-      m_pLinkManager(std::make_unique<CLinkManager>()) {
+CNimbraDbCache::CNimbraDbCache() : m_pLookup(std::make_unique<CNBLookup>()) {
+    ResetProjectLists();
+}
+
+void CNimbraDbCache::ResetProjectLists() {
+    // The lookup lets go of the old lists before they are freed.
+    m_pLookup->ReleaseBorrowedLists();
+    m_pDefects = std::make_unique<CDefectList>();
+    m_pFilters = std::make_unique<CDefectFilterList>();
+    m_pSystems = std::make_unique<CSystemList>();
+    m_pUsers = std::make_unique<CUserList>();
+    m_pUserGroups = std::make_unique<CUserGroupList>();
+    m_pTasks = std::make_unique<CTaskList>();
     for (int32_t table = 0; table < kDropdownCount; ++table) {
         m_dropdowns[table] = std::make_unique<CFieldItemNameList>(kDropdownItemKinds[table], 0);
     }
+    m_pSccProjectPaths = std::make_unique<SCCIProjectPathRecordList>();
+    m_pOptions = std::make_unique<CNBDbOptions>();
+    m_pNotifyRules = std::make_unique<CNotifyRulesManager>();
+    m_pAutoAssignRules = std::make_unique<CAutoAssignRulesManager>();
+    m_pHyperlinks = std::make_unique<CDefectHyperlinkList>();
+    m_pWorkflow = std::make_unique<CDefectWorkflow>();
+    m_pLinkDefinitions = std::make_unique<CLinkDefinitionList>();
+    m_pLinkManager = std::make_unique<CLinkManager>();
+    GetReports().RemoveAll();
+    GetFieldDefinitions().RemoveAll();
+    GetFieldRelationships().DeleteAll();
+    GetFieldDisplayNames().RemoveAll();
+    GetEmailTemplates().RemoveAll();
+    BindLookupToLists();
 }
 
 // The lookup only borrows the lists; it lets them go before they are freed.
@@ -139,12 +150,8 @@ void CNimbraDbCache::BindLookupToLists() {
     lookup.SetLinkDefinitions(m_pLinkDefinitions.get(), false);
 }
 
-bool CNimbraDbCache::WaitForAttachmentConverter() {
-    return true;
-}
-
 void CNimbraDbCache::Uninitialize() {
-    if (!WaitForAttachmentConverter()) {
+    if (!StopAttachmentConverter()) {
         return;
     }
     CHalvornDbCache::Uninitialize();
@@ -152,7 +159,7 @@ void CNimbraDbCache::Uninitialize() {
 
 bool CNimbraDbCache::DestroyRDBMSRecordsForProject(const char* projectUUID,
                                                    int32_t rdbmsConnectionId) {
-    if (!WaitForAttachmentConverter()) {
+    if (!StopAttachmentConverter()) {
         return false;
     }
     return CHalvornDbCache::DestroyRDBMSRecordsForProject(projectUUID, rdbmsConnectionId);

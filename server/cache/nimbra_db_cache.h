@@ -150,6 +150,8 @@ public:
     int32_t GetCachedSequenceNumber() const { return m_nNextSequenceNumber; }
     void SetCachedSequenceNumber(int32_t number) { m_nNextSequenceNumber = number; }
     int32_t GetRdbmsConnectionId() const { return m_nRdbmsConnectionId; }
+    // Kept beside the options: a change of it tells the sessions ('dbop').
+    int16_t GetDbOptionsStamp() const { return m_nDbOptionsStamp; }
     const CNBString& GetProjectUUID() const { return m_strProjectUUID; }
 
     int32_t GetProjectRecordId() const { return GetProjectId(); }
@@ -381,9 +383,9 @@ protected:
     virtual bool LoadStyleSheetsAndLexicons();
 
 private:
-    // Waits for the attachment converter; false when it still runs and the
-    // tables must stay open.
-    bool WaitForAttachmentConverter();
+    // Empty lists in place of the loaded ones (the base's emptied too), the
+    // lookup bound to them; a second load starts from here.
+    void ResetProjectLists();
     // The lookup bound to the cache's lists, none of them loaded yet.
     void BindLookupToLists();
     // Reads every list in load order; false at the first failure.
@@ -494,6 +496,7 @@ private:
     std::array<std::unique_ptr<CFieldItemNameList>, kDropdownCount> m_dropdowns;
     std::unique_ptr<SCCIProjectPathRecordList> m_pSccProjectPaths;
     std::unique_ptr<CNBDbOptions> m_pOptions;
+    int16_t m_nDbOptionsStamp = 0;
     int32_t m_nRdbmsConnectionId = -1;
     CNBString m_strProjectUUID;
     std::unique_ptr<CNotifyRulesManager> m_pNotifyRules;

@@ -246,8 +246,12 @@ public:
     bool RemoveUserFromRuleActions(int32_t userId, const char* firstPart);
     bool DeleteEmailTemplate(int32_t templateId) override;
     bool DeleteFilterRecord(int32_t filterId) override;
-    // The number the issue table gives the next numbered issue.
+    // The issue table's next issue number, which the project cache mirrors
+    // in its options.
     int32_t GetNextDefectNumber() { return m_DefectTblMgr.GetNextDefectNum(); }
+    bool SetNextDefectNumber(int32_t number, bool scanTable) {
+        return m_DefectTblMgr.SetNextDefectNum(number, scanTable);
+    }
 
 private:
     bool WriteProjectSpellChk(CNBDbOptions& options, std::string& error);

@@ -422,6 +422,13 @@ bool CNBDbList::DeleteDbItemFromList(int32_t projectId, bool destroy, const char
         }
         CNimbraDbCache* cache = item->GetDbCache();
         const int32_t connectionId = item->GetDefinition().m_nConnectionId;
+        // A cache never loaded opens its database in the project's folder.
+        if (cache != nullptr && cache->GetDatabaseDirectory() == nullptr) {
+            CNBString directory;
+            BuildProjectDirectoryPath(m_pServerDb->GetServerDirectory().GetText(),
+                                      item->GetDefinition().m_strDirectory.GetText(), directory);
+            cache->SetDatabaseDirectory(directory.GetText());
+        }
         guard.Unlock();
 
         const bool hasUUID = projectUUID != nullptr && *projectUUID != '\0';
