@@ -3,7 +3,9 @@
 
 #include "common/time/time_zone_test_support.h"
 #include "model/items/defect_history_event.h"
+#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/rules_test_support.h"
+#include "server/database/nimbra_test_support.h"
 
 namespace {
 
@@ -166,6 +168,55 @@ TEST_F(CacheAutoAssignTest, EventIsDatedTodayUnlessTheLatestEventIsLater) {
     EXPECT_TRUE(event->GetDate().IsSameDay(CHVDate(CHVBaseDateTime::kKindToday)));
     EXPECT_FALSE(
         event->GetDate().IsEarlierDay(issue->GetEventList().GetLatestEvent(false)->GetDate()));
+}
+
+// Users and rules read from a real project by the load serve the rules.
+TEST(CacheAutoAssignLoadedTest, StoredRulesAssignStoredUsersAfterALoad) {
+    nb_nimbra_test::NBNativeProject project;
+    ASSERT_TRUE(project.Ok());
+    int32_t bobId = -1;
+    {
+        nb_nimbra_test::NBTestNimbraDatabase db;
+        ASSERT_TRUE(project.Open(db));
+        CUser bob;
+        bob.SetFirstName("Bob");
+        bob.SetLastName("Stone");
+        bob.SetLoginName("bob");
+        db.SaveUserRecord(&bob, false);
+        bobId = bob.GetRecordID();
+        ASSERT_GT(bobId, 0);
+        CAutoAssignRulesManager rules;
+        auto rule = std::make_unique<CAutoAssignRule>();
+        rule->SetTypeOption(kOpen);
+        rule->SetOrder(1);
+        rule->SetName("Open to Bob");
+        rule->SetEventId(kAutoAssign);
+        CAdvDynamicArray ids(4);
+        ids.InsertItems(1, kArrayLastIndex, &bobId, sizeof(bobId));
+        rule->GetOrAddAction(kAssignActionType, kRuleTargetListedUsers, 0, &ids);
+        rules.AddRule(std::move(rule));
+        ASSERT_TRUE(db.SaveSystemAutoAssignRulesManager(&rules));
+        nb_nimbra_test::NBTestProject::Close(db);
+    }
+
+    CNimbraDbCache cache;
+    int32_t lockStatus = 0;
+    ASSERT_TRUE(cache.Initialize(1, project.Dir().c_str(), false, &lockStatus, 1, -1,
+                                 nb_nimbra_test::kTestProjectUUID));
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.WriteLock());
+        // The empty project has no workflow: the test's stands in for it.
+        nb_event_test::NBEventWorkflow flow;
+        flow.b.Event(kAutoAssign, "Auto Assign", {}, kAssignEffectAssigns);
+        ASSERT_TRUE(NBCopyIntoThroughWire<CWorkflow>(flow.b.Workflow(), cache.GetWorkflow()));
+        CDefect issue;
+        issue.SetInitialStateID(kOpen);
+        issue.UpdateStateFromEvents(&cache.GetWorkflow());
+        cache.ApplyAutoAssignment(issue, bobId);
+        EXPECT_EQ(Ids(issue.GetAssignedUsers()), std::vector<int32_t>{bobId});
+    }
+    cache.Uninitialize();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // who is assigned or notified.
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -29,9 +30,11 @@
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
 
-// The (rule, kind of id, id) faults already logged since the cache was loaded.
+// The faults already logged since the cache was loaded, by rule (its state
+// too: default rules that were never stored share record id 0), kind of id
+// and id.
 struct CNBRuleFaultLog {
-    std::set<std::tuple<int32_t, int32_t, int32_t>> m_logged;
+    std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> m_logged;
 };
 
 namespace {
@@ -42,7 +45,8 @@ constexpr int32_t kFaultEventDefinition = 2;
 // rule, it only does not log.
 constexpr auto kRuleFaultLogWait = std::chrono::milliseconds(2000);
 
-// The first issue of the list that passes, in list order.
+// Whether an issue of the list passes, tried in list order up to the first
+// position that holds none.
 template <class Fn>
 bool AnyIssue(const CItemToZazizList& issues, Fn&& passes) {
     for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
@@ -116,7 +120,9 @@ void CNimbraDbCache::LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind
         if (!m_pRuleFaults) {
             m_pRuleFaults = std::make_shared<CNBRuleFaultLog>();
         }
-        if (!m_pRuleFaults->m_logged.emplace(rule.GetRecordID(), faultKind, id).second) {
+        if (!m_pRuleFaults->m_logged
+                 .emplace(rule.GetTypeOption(), rule.GetRecordID(), faultKind, id)
+                 .second) {
             return;
         }
     }

@@ -171,6 +171,15 @@ TEST_F(CacheRulesTest, RulesNamingMissingIdsAreSkippedAndLoggedOnce) {
     cache.ResetRuleFaultLog();
     Apply(*issue, kOpen);
     EXPECT_EQ(log.Lines().size(), 6u);
+
+    // Default rules never stored share record id 0; each state's is logged.
+    for (int32_t state : {kAssigned, nb_event_test::kReview}) {
+        CAutoAssignRule* fallback = AddRule(state, 0, "default", 0, 88);
+        fallback->SetRecordID(0);
+        AddAction(*fallback, kRuleTargetEnteredBy);
+        EXPECT_FALSE(Apply(*issue, state).matched);
+    }
+    EXPECT_EQ(log.Lines().size(), 8u);
 }
 
 TEST_F(CacheRulesTest, OnlyEventsThatAssignWithoutStateChangeAreUsable) {

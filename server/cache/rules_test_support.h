@@ -1,6 +1,6 @@
 #pragma once
-// A project cache that was never loaded, its lists filled by hand and its
-// lookup bound to them as a load binds it, for the rule and auto-assignment
+// A project cache that was never loaded, its lists (which its lookup is
+// bound to from the start) filled by hand, for the rule and auto-assignment
 // tests. The workflow is nb_event_test's (so MakeFullDefect replays on it)
 // with these additions:
 //   events 30 "Auto Assign" (assigns, no state change), 31 "Retired"
@@ -20,6 +20,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "model/defects/defect.h"
 #include "model/events/event_test_support.h"
@@ -46,6 +47,14 @@ inline constexpr int32_t kAda = 1, kBob = 2, kCarla = 3, kDan = 4, kEve = 5, kFa
 inline constexpr int32_t kHighFilter = 7, kMissingFilter = 99;
 inline constexpr int32_t kNoticeTemplate = 1, kTestersTemplate = 2;
 
+inline std::vector<int32_t> Ids(const CAdvDynamicArray& ids) {
+    std::vector<int32_t> out;
+    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
+        out.push_back(ids.GetValue(i));
+    }
+    return out;
+}
+
 class RulesCacheTest : public ::testing::Test {
 protected:
     RulesCacheTest() {
@@ -66,15 +75,6 @@ protected:
         AddUsers();
         AddGroups();
         AddTemplates();
-
-        CNBLookup& lookup = cache.GetLookup();
-        lookup.SetList(kItemKindUser, &cache.GetUserList(), false);
-        lookup.SetList(NBKindCode("ugrp"), &cache.GetUserGroupList(), false);
-        lookup.SetList(NBKindCode("dflt"), &cache.GetFilterList(), false);
-        lookup.SetFieldDefinitions(&cache.GetFieldDefinitions(), false);
-        lookup.SetLabels(&cache.GetFieldDisplayNames(), false);
-        lookup.SetEmailTemplates(&cache.GetEmailTemplates(), false);
-        lookup.SetWorkflow(&cache.GetWorkflow());
 
         AddHighFilter();
     }
@@ -126,14 +126,6 @@ protected:
             list.InsertItems(1, kArrayLastIndex, &id, sizeof(id));
         }
         rule.GetOrAddAction(kAssignActionType, target, option, ids.size() ? &list : nullptr);
-    }
-
-    static std::vector<int32_t> Ids(const CAdvDynamicArray& ids) {
-        std::vector<int32_t> out;
-        for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
-            out.push_back(ids.GetValue(i));
-        }
-        return out;
     }
 
     CNimbraDbCache cache;
