@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -90,19 +91,16 @@ void CNimbraDbCache::FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const C
     issue.GetFieldValueAsStringForProject(6, status, &GetLookup());
     entry.SetFromIssue(issue.GetRecordID(), issue.GetDefectNum(), issue.GetSummary().GetText(),
                        status.GetText(), issue.IsClosed());
-    // The has-links byte comes from the index, never from the issue: a copy
-    // through the wire carries no link bytes.
-    entry.m_bSecondFlag = true;
 }
 
 CItemToZaziz* CNimbraDbCache::FindLinkedCachedItem(int32_t itemType, int32_t itemId,
                                                    CItemToZaziz* given) {
-    if (given != nullptr && given->GetRecordID() == itemId &&
-        GetCachedListForRecordType(itemType) != nullptr) {
-        return given;
-    }
     CItemToZazizList* list = GetCachedListForRecordType(itemType);
-    return list != nullptr ? list->FindItemByRecordID(itemId) : nullptr;
+    if (list == nullptr) {
+        return nullptr;
+    }
+    return given != nullptr && given->GetRecordID() == itemId ? given
+                                                              : list->FindItemByRecordID(itemId);
 }
 
 void CNimbraDbCache::RefreshLinkedItems(const CHalvornRecordIdentifierList& collected,
@@ -134,17 +132,31 @@ bool CNimbraDbCache::GenerateLinkManagerItemInformation() {
     try {
         CLinkManager& manager = GetProjectLinkManager();
         const CLinkedItemInfoList& index = manager.GetIndex();
-        CItemToZazizList* issues = GetCachedListForRecordType(kItemKindDefect);
+        // The issues are in number order, so a search by id is a scan: one
+        // walk builds the map instead of a scan per entry.
+        std::unordered_map<int32_t, CDefect*> issues;
+        if (index.GetEntryCount() > 0) {
+            const CDefectList& list = GetDefectList();
+            issues.reserve(list.GetCount());
+            for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+                if (CDefect* issue = list.GetDefectAt(i)) {
+                    issues.emplace(issue->GetRecordID(), issue);
+                }
+            }
+        }
+        auto issueOf = [&issues](const CLinkedItemInfo& entry) -> CDefect* {
+            if (entry.GetItemType() != kItemKindDefect) {
+                return nullptr;
+            }
+            auto found = issues.find(entry.GetItemID());
+            return found == issues.end() ? nullptr : found->second;
+        };
         for (int32_t i = 1; i <= index.GetEntryCount(); ++i) {
             CLinkedItemInfo* entry = index.GetEntryAt(i);
             if (entry->GetItemType() != kItemKindDefect) {
                 continue;
             }
-            auto* issue =
-                issues != nullptr
-                    ? dynamic_cast<CDefect*>(issues->FindItemByRecordID(entry->GetItemID()))
-                    : nullptr;
-            if (issue != nullptr) {
+            if (const CDefect* issue = issueOf(*entry)) {
                 FillLinkedItemInfoFromIssue(*entry, *issue);
             } else {
                 entry->SetNotFound();
@@ -153,8 +165,11 @@ bool CNimbraDbCache::GenerateLinkManagerItemInformation() {
         manager.ComputeLinkStates(GetLinkDefinitions());
         for (int32_t i = 1; i <= index.GetEntryCount(); ++i) {
             const CLinkedItemInfo* entry = index.GetEntryAt(i);
-            if (CItemToZaziz* item =
-                    FindLinkedCachedItem(entry->GetItemType(), entry->GetItemID(), nullptr)) {
+            CItemToZaziz* item = issueOf(*entry);
+            if (item == nullptr && entry->GetItemType() != kItemKindDefect) {
+                item = FindLinkedCachedItem(entry->GetItemType(), entry->GetItemID(), nullptr);
+            }
+            if (item != nullptr) {
                 item->UpdateLinkState(*entry, 0);
                 item->SetLinkAttributes(manager.GetLinkAttributesForItem(*entry).get());
             }
@@ -183,6 +198,8 @@ void CNimbraDbCache::UpdateLinkedItemInManager(int32_t itemType, int32_t itemId,
             }
             return;
         }
+        // The entry keeps its own link facts: a client's copy carries link
+        // bytes that count for nothing and no link attributes.
         if (itemType == kItemKindDefect && editedCopy != nullptr && cachedItem != nullptr) {
             if (const auto* issue = dynamic_cast<const CDefect*>(cachedItem)) {
                 FillLinkedItemInfoFromIssue(*entry, *issue);

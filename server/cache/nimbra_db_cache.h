@@ -428,7 +428,7 @@ private:
     // --- end stats (private)
 
     // --- links (private)
-    // Number, summary, status text and open flag of the issue; has links.
+    // Number, summary, status text and open flag of the issue.
     void FillLinkedItemInfoFromIssue(CLinkedItemInfo& entry, const CDefect& issue);
     // The given item when it is the one asked for, else from its type's list.
     CItemToZaziz* FindLinkedCachedItem(int32_t itemType, int32_t itemId, CItemToZaziz* given);
