@@ -14,6 +14,7 @@
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
+#include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 
@@ -61,17 +62,19 @@ int32_t CNimbraDbCache::DeleteDefectRecord(int32_t issueId, int32_t userId,
         if (!issue) {
             return 1;
         }
-        if (!m_database.DeleteDefectRecord(issueId, nullptr)) {
+        if (!m_database.DeleteDefectRecord(issueId, &GetAttachmentConverter())) {
             return GetDatabaseStatus();
         }
         m_pDefects->DeleteItem(issue, false);
         removed.reset(issue);
-        // Statistics upkeep: merged with the statistics block.
+        ApplyUserStatsForDeletedDefect(issue, notifications);
         if (m_pOptions->GetFlag(kOptAuditTrailEnabled)) {
             SignWith(*issue, signature);
             StoreDefectAuditEvent(*issue, issue, userId, false, nullptr);
         }
-        // Link upkeep: merged with the links block.
+        if (issue->HasLinks()) {
+            RemoveItemFromLinkManager(lock, kItemKindDefect, issueId, userId, notifications);
+        }
         BuildDeletionLogText(*issue, logText);
     } catch (...) {
         LogUnexpectedError(kLogError, "CNimbraDbCache::DeleteDefectRecord");
