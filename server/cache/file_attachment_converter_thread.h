@@ -79,6 +79,7 @@ public:
     bool StopAndWait();
 
     bool IsRunning() const;
+    // -1 when the queue mutex cannot be had.
     int32_t GetQueuedCount() const;
     int32_t GetStopWaitTimeout() const;
     // Tests shorten it.

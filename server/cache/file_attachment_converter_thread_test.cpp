@@ -310,6 +310,43 @@ bool InitializeOn(CNimbraDbCache& cache, const nb_nimbra_test::NBTestProject& pr
                             nb_nimbra_test::kTestProjectUUID);
 }
 
+TEST(CacheAttachmentConverterTest, UninitializeKeepsTheTablesOpenWhileTheConverterWillNotStop) {
+    nb_nimbra_test::NBNativeProject project;
+    ASSERT_TRUE(project.Ok());
+    CNimbraDbCache cache;
+    ASSERT_TRUE(InitializeOn(cache, project));
+    CFileAttachmentConverterThread& converter = cache.GetAttachmentConverter();
+    RecordingStep step;
+    converter.SetConvertStep(step.Step());
+    converter.SetStopWaitTimeout(50);
+    step.Block();
+    converter.QueueAttachment(Attachment(1, "00000001.dat"));
+    ASSERT_TRUE(converter.SpawnThread());
+    ASSERT_TRUE(step.WaitUntilInStep());
+
+    {
+        nb_log_test::LogCapture log;
+        cache.Uninitialize();
+        EXPECT_TRUE(HasLine(log.Lines(),
+                            "2 The file attachment converter thread did not stop within 0 "
+                            "seconds.  The project's tables are left open."));
+    }
+    EXPECT_TRUE(cache.IsInitialized());
+    EXPECT_TRUE(cache.GetDatabase()->IsInitialized());
+
+    step.Unblock();
+    ASSERT_TRUE(converter.WaitWhileRunning(RecordingStep::kWaitMs));
+    cache.Uninitialize();
+    EXPECT_FALSE(cache.IsInitialized());
+    EXPECT_FALSE(cache.GetDatabase()->IsInitialized());
+    // Loaded again, the converter starts again.
+    ASSERT_TRUE(InitializeOn(cache, project));
+    converter.QueueAttachment(Attachment(2, "00000002.dat"));
+    ASSERT_TRUE(converter.SpawnThread());
+    ASSERT_TRUE(step.WaitForCount(2));
+    cache.Uninitialize();
+}
+
 // An RDBMS project that keeps attachments in the database: the attachment
 // operations queue what they flag, and the thread moves each archive in.
 TEST(CacheAttachmentConverterTest, AnRdbmsProjectsQueuedArchivesMoveIntoItsDatabase) {
