@@ -319,6 +319,18 @@ public:
     // --- end links
 
     // --- save: the issue save
+    // The issue the client sent is copied (the caller keeps it); sessionId
+    // is the saving session's, whose 'dfct' lock an edited issue needs. 0
+    // saved (recordIdOut, when given, receives the id); 1 refused or failed;
+    // 4 the session lacks the lock; else the database status.
+    int32_t SaveDefectRecord(const CDefect& issue, int32_t userId, int32_t sessionId,
+                             int32_t* recordIdOut);
+    // The save's preparation of its working copy, under intention-to-write;
+    // 0, or 1 when the copy cannot be stored.
+    int32_t PrepareDefectForAdd(CDefect& copy, int32_t userId);
+    // cached and index: the cached issue the copy replaces.
+    int32_t PrepareDefectForUpdate(CDefect& copy, CDefect*& cached, ArrayIndexT& index,
+                                   bool& eventsChanged, int32_t userId);
     // --- end save
 
     // --- audit: audit trail, issue and history deletion
@@ -427,6 +439,21 @@ private:
     // --- end links (private)
 
     // --- save (private)
+    // Whether the database numbers the new issue; an import kind whose
+    // option is off loses the number it brought.
+    static bool ChooseNumberingForNewDefect(const CNBDbOptions& options, CDefect& issue);
+    // Cached children the copy no longer holds go into it marked deleted,
+    // so that the database deletes them.
+    static void AddDeletedClonesOfRemovedChildren(CDefect& copy, const CDefect& cached);
+    // ('user', id, 7) for each user assigned now and not before.
+    static void AddNewAssigneeNotifications(const CDefect& saved, const CDefect* previous,
+                                            CChangeNotificationList& notifications);
+    // The notification mail of a save, built under the write lock and
+    // queued once it is a read lock; the mail itself comes with the
+    // notification templates.
+    void BuildDefectSaveMail(const CDefect& saved, const CDefect* previous, bool isNew,
+                             bool eventsChanged, int32_t userId);
+    void QueueDefectSaveMail();
     // --- end save (private)
 
     // --- audit (private)

@@ -291,6 +291,9 @@ bool CHalvornDatabase::InitializeDBConnection() {
     try {
         if (IsNativeConnectionType(m_nConnectionType)) {
             auto connection = std::make_unique<CCbDbConnection>();
+            if (m_pNativeFileSystem != nullptr) {
+                connection->GetCode4().m_pFileSystem = m_pNativeFileSystem;
+            }
             if (!connection->Initialize(m_strDatabaseDirectory.GetText(), false)) {
                 LogDatabaseMessage(kLogError, "Unable to initialize CodeBase database connection.");
                 return false;

@@ -45,6 +45,9 @@
 class CAddedFieldItem;
 class CAddedFieldItemList;
 class CAdvDynamicArray;
+namespace nbcb {
+class CNBFileSystem;
+}
 class CDBConnectionSmartPtr;
 class CDbConnection;
 class CEmailTemplateList;
@@ -293,6 +296,14 @@ protected:
 
     CNBString m_strDatabaseDirectory;
     LList m_allTables;
+
+public:
+    // The file system a native connection made from now on works through
+    // (the process default unless set; null resets). Tests fail its writes.
+    void SetNativeFileSystem(nbcb::CNBFileSystem* fileSystem) { m_pNativeFileSystem = fileSystem; }
+
+private:
+    nbcb::CNBFileSystem* m_pNativeFileSystem = nullptr;
 };
 
 // Repairs a native database from its transaction log; the whole log path is
