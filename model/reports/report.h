@@ -91,6 +91,9 @@ inline constexpr int16_t kReportShowFilters = 8;
 inline constexpr int16_t kReportShowReports = 9;
 inline constexpr int16_t kReportShowTasks = 10;
 
+// The item kind of the records a TypeToShow names; 0 for a kind without fields.
+int32_t NBItemKindOfReportContents(int32_t contents);
+
 class CReport : public CItemToZaziz {
 public:
     // Record part, kind, two empty texts, owner, access, records per page and

@@ -319,8 +319,8 @@ void CListReport::ApplyUpgradeStyleSheet() {
     }
 }
 
-int32_t CListReport::GetItemTypeToShow() const {
-    switch (m_nTypeToShow) {
+int32_t NBItemKindOfReportContents(int32_t contents) {
+    switch (contents) {
         case kReportShowDefects:
             return kItemKindDefect;
         case kReportShowUsers:
@@ -334,6 +334,10 @@ int32_t CListReport::GetItemTypeToShow() const {
         default:
             return 0;
     }
+}
+
+int32_t CListReport::GetItemTypeToShow() const {
+    return NBItemKindOfReportContents(m_nTypeToShow);
 }
 
 bool CListReport::SetShowList(std::unique_ptr<CAdvDynamicArray> list) {

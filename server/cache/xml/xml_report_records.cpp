@@ -44,29 +44,11 @@ constexpr int32_t kOpenAtStartId = 91;
 // A value-list filler selects nothing with this id.
 constexpr int32_t kNoSelection = -2;
 
-// The record kind of a report's TypeToShow; 0 for a kind without fields.
-int32_t RecordKindOfContents(int32_t contents) {
-    switch (contents) {
-        case kReportShowDefects:
-            return kItemKindDefect;
-        case kReportShowUsers:
-            return kItemKindUser;
-        case kReportShowUserGroups:
-            return kItemKindUserGroup;
-        case kReportShowTestConfigs:
-            return kItemKindSystem;
-        case kReportShowCustomers:
-            return kItemKindCustomer;
-        default:
-            return 0;
-    }
-}
-
 // The label of a field of the contents kind; empty for other kinds.
 void GetContentsFieldLabel(const CNBLookup& lookup, int32_t contents, int32_t field,
                            CNBString& text) {
     text.Empty();
-    if (const int32_t kind = RecordKindOfContents(contents)) {
+    if (const int32_t kind = NBItemKindOfReportContents(contents)) {
         lookup.GetFieldName(kind, field, text, false);
         lookup.ReplaceLabelMacros(text);
     }
@@ -382,7 +364,7 @@ void CXMLOutputFile::WriteListReportContents(const CListReport& report) {
     CNBString text;
     m_lookup.GetRecordKindName(contents, text);
     WriteReportContains(text);
-    if (xml_records::RecordKindOfContents(contents) != 0) {
+    if (NBItemKindOfReportContents(contents) != 0) {
         const CAdvDynamicArray& columns = report.GetColumns();
         for (ArrayIndexT i = 1; i <= columns.GetCount(); ++i) {
             xml_records::GetContentsFieldLabel(m_lookup, contents, columns.GetValue(i), text);
