@@ -17,22 +17,13 @@
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_stats_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/database/db_builder.h"
 #include "server/database/nimbra_test_support.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-int32_t EventIdByName(const CDefectWorkflow& workflow, const char* name) {
-    CEventDefinitionList& events = *workflow.GetEventList();
-    for (int32_t i = 1; i <= static_cast<int32_t>(events.GetCount()); ++i) {
-        if (events.GetAt(i)->GetName().Compare(name) == 0) {
-            return events.GetAt(i)->GetRecordID();
-        }
-    }
-    return 0;
-}
 
 // Users 2..7 (three of them customers) and 60 issues: assigned to up to
 // three users, some closed, with up to three reports by any of them or by
@@ -68,8 +59,8 @@ private:
         if (!workflow.CreateLists() || !db.ReadWorkflowDefinition(&workflow)) {
             return false;
         }
-        const int32_t assign = EventIdByName(workflow, "Assign");
-        const int32_t close = EventIdByName(workflow, "Force Close");
+        const int32_t assign = nb_cache_test::EventIdByName(workflow, "Assign");
+        const int32_t close = nb_cache_test::EventIdByName(workflow, "Force Close");
         const CStateDefinition* open = workflow.FindStateByName("Open");
         const CStateDefinition* closed = workflow.FindStateByName("Closed");
         if (assign == 0 || close == 0 || !open || !closed) {
