@@ -216,31 +216,29 @@ TEST_P(CacheDeleteTest, DeletingALinksParentBreaksTheLinkForItsChildren) {
     for (int32_t child : {first, second}) {
         EXPECT_TRUE(HasNotice(notices, {child, kItemKindDefect, 11})) << child;
     }
-    auto lock = std::make_unique<CHVDbCacheLock>(&project.Cache());
-    ASSERT_TRUE(lock->ReadLock());
-    const CLink* link = project.Cache().GetProjectLinkManager().FindLink(linkId);
-    ASSERT_TRUE(link);
-    EXPECT_TRUE(link->IsBroken());
-    EXPECT_FALSE(link->GetParent());
-    EXPECT_EQ(link->GetChildren().GetCount(), 2u);
-    bool noted = false;
-    for (ArrayIndexT i = 1; i <= link->GetHistory().GetCount(); ++i) {
-        const auto* entry = static_cast<const CLinkHistoryItem*>(link->GetHistory().GetItemAt(i));
-        // The link model adds the place the item had.
-        noted = noted ||
+    // The cache and, after a fresh load, the database hold the same link:
+    // broken, without its parent, with the history line.
+    auto expectBrokenLink = [&] {
+        CHVDbCacheLock lock(&project.Cache());
+        ASSERT_TRUE(lock.ReadLock());
+        const CLink* link = project.Cache().GetProjectLinkManager().FindLink(linkId);
+        ASSERT_TRUE(link);
+        EXPECT_TRUE(link->IsBroken());
+        EXPECT_FALSE(link->GetParent());
+        EXPECT_EQ(link->GetChildren().GetCount(), 2u);
+        int32_t noted = 0;
+        for (ArrayIndexT i = 1; i <= link->GetHistory().GetCount(); ++i) {
+            const auto* entry =
+                static_cast<const CLinkHistoryItem*>(link->GetHistory().GetItemAt(i));
+            // The link model adds the place the item had.
+            noted +=
                 Text(entry->GetInfo()).rfind("Link Broken - Defect Removed - Defect #7", 0) == 0;
-    }
-    EXPECT_TRUE(noted);
-    lock.reset();
-
-    // The stored link lost its parent too.
+        }
+        EXPECT_EQ(noted, 1);
+    };
+    expectBrokenLink();
     Reload();
-    lock = std::make_unique<CHVDbCacheLock>(&project.Cache());
-    ASSERT_TRUE(lock->ReadLock());
-    link = project.Cache().GetProjectLinkManager().FindLink(linkId);
-    ASSERT_TRUE(link);
-    EXPECT_FALSE(link->GetParent());
-    EXPECT_EQ(link->GetChildren().GetCount(), 2u);
+    expectBrokenLink();
 }
 
 TEST_P(CacheDeleteTest, HistoryDeletionByDateKeepsTheLaterDays) {

@@ -247,12 +247,14 @@ void CNimbraDbCache::RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, 
                 history->ItemRemoved(&GetLookup(), userId, *removed);
             }
             link->AddHistoryItem(std::move(history));
-            // The database logs its own failure; the cache follows the item
-            // out of the link either way and the next load reads what holds.
-            GetNimbraDatabase().SaveLinkRecord(link);
+            // Broken before the save, so that the database holds what the
+            // cache shows.
             if (wasParent) {
                 link->SetBroken(true);
             }
+            // The database logs its own failure; the cache follows the item
+            // out of the link either way and the next load reads what holds.
+            GetNimbraDatabase().SaveLinkRecord(link);
             link->RemoveItem(itemType, itemId);
             nb_cache_links::AddUniqueLinkId(working, linkId);
             nb_cache_links::CollectItemsOfLink(*link, collected);

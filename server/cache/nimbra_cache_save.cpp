@@ -244,7 +244,26 @@ int32_t CNimbraDbCache::PrepareDefectForUpdate(CDefect& copy, CDefect*& cached, 
         eventsChanged =
             event != nullptr && (event->IsDeleted() || event->IsNew() || event->IsModified());
     }
+    MarkRenumberedEventsModified(copy, *cached);
     return 0;
+}
+
+// The copy came through the wire, which numbers its events 1, 2, 3, ... in
+// list order. A stored event whose add order so changed is written again, or
+// the next load would order events of one day differently from the cache.
+void CNimbraDbCache::MarkRenumberedEventsModified(CDefect& copy, const CDefect& cached) {
+    for (int32_t p = 1; p <= copy.GetEventCount(); ++p) {
+        CDefectEvent* event = copy.GetEvent(p);
+        if (event == nullptr || event->IsNew() || event->IsDeleted()) {
+            continue;
+        }
+        ArrayIndexT position = 0;
+        const CHVEvent* stored =
+            cached.GetEventList().FindEventByRecordID(event->GetRecordID(), position);
+        if (stored != nullptr && stored->GetAddOrder() != event->GetAddOrder()) {
+            event->SetModified(true);
+        }
+    }
 }
 
 void CNimbraDbCache::AddNewAssigneeNotifications(const CDefect& saved, const CDefect* previous,
@@ -315,6 +334,12 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
             return GetDatabaseStatus();
         }
         copy->CopyFirstReportedByFields();
+        // A temporary key only names an event until it is stored.
+        for (int32_t p = 1; p <= copy->GetEventCount(); ++p) {
+            if (CDefectEvent* event = copy->GetEvent(p)) {
+                event->SetTemporaryKey(-1);
+            }
+        }
 
         const int32_t recordId = copy->GetRecordID();
         CChangeNotificationList notifications;

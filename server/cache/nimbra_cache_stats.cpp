@@ -69,13 +69,6 @@ void TakeLaterFoundDate(CUserStats& stats, const CHVDate& found) {
     }
 }
 
-void LowerFoundCount(CUserStats& stats) {
-    AddToCount(stats.m_nReported, -1);
-    if (stats.m_nReported == 0) {
-        stats.m_lastReported.Clear();
-    }
-}
-
 }  // namespace
 
 CUser* CNimbraDbCache::FindUserForStats(int32_t userId) const {
@@ -98,6 +91,27 @@ bool CNimbraDbCache::GetUserForStats(int32_t userId, CUser*& userOut,
                                      CChangeNotificationList& notifications) {
     userOut = UserForStats(userId, &notifications);
     return userOut != nullptr;
+}
+
+void CNimbraDbCache::LowerFoundCount(CUser& user) {
+    CUserStats& stats = user.GetStats();
+    AddToCount(stats.m_nReported, -1);
+    stats.m_lastReported.Clear();
+    if (stats.m_nReported == 0) {
+        return;
+    }
+    // The issue that went may have held the latest date: the others decide,
+    // as they do at load.
+    const int32_t userId = user.GetRecordID();
+    for (ArrayIndexT i = 1; i <= m_pDefects->GetCount(); ++i) {
+        const CDefect* defect = m_pDefects->GetDefectAt(i);
+        for (int32_t r = 1; defect && r <= defect->GetReportedByCount(); ++r) {
+            const CReportedByRecord* record = defect->GetReportedByRecord(r);
+            if (record->GetFoundByID() == userId) {
+                TakeLaterFoundDate(stats, record->GetDateFound());
+            }
+        }
+    }
 }
 
 void CNimbraDbCache::AdjustUserStatsCount(int32_t userId, StatsCount count, int32_t delta,
@@ -176,7 +190,7 @@ void CNimbraDbCache::ApplyUserStatsForDeletedDefect(const CDefect* defect,
         AdjustUserStatsCount(defect->GetClosedByUserID(), StatsCount::kClosed, -1, &notifications);
         for (const int32_t id : DistinctFoundByUsers(*defect)) {
             if (CUser* user = UserForStats(id, &notifications)) {
-                LowerFoundCount(user->GetStats());
+                LowerFoundCount(*user);
             }
         }
     } catch (...) {
@@ -218,7 +232,7 @@ void CNimbraDbCache::ApplyUserStatsForEditedDefect(const CDefect* oldDefect,
                 continue;
             }
             if (CUser* user = UserForStats(id, &notifications)) {
-                LowerFoundCount(user->GetStats());
+                LowerFoundCount(*user);
             }
         }
         CountFoundByRecords(*newDefect, oldDefect, &notifications);

@@ -97,6 +97,23 @@ TEST_F(UserStatsTest, DeletingAUsersOnlyFoundIssueClearsTheLastFoundDate) {
     (void)kept;
 }
 
+// The issue that held the latest date goes: the others decide it, as a load
+// would.
+TEST_F(UserStatsTest, DeletingTheLatestFoundIssueTakesTheLastFoundDateFromTheOthers) {
+    m_cache.Add(m_cache.MakeIssue(10, {}, 0, {Found(1, CHVDate(2026, 1, 5))}));
+    m_cache.Add(m_cache.MakeIssue(11, {}, 0, {Found(1, CHVDate(2026, 1, 20))}));
+    CDefect* latest = m_cache.Add(m_cache.MakeIssue(12, {}, 0, {Found(1, CHVDate(2026, 2, 1))}));
+    m_cache.GenerateUserStatsForAllUsers();
+    ASSERT_TRUE(Stats(1).m_lastReported.IsSameDay(CHVDate(2026, 2, 1)));
+
+    std::unique_ptr<CDefect> removed = m_cache.Remove(latest);
+    m_cache.ApplyUserStatsForDeletedDefect(removed.get(), m_notes);
+
+    EXPECT_EQ(Stats(1).m_nReported, 2);
+    EXPECT_TRUE(Stats(1).m_lastReported.IsSameDay(CHVDate(2026, 1, 20)));
+    EXPECT_TRUE(Stats(1).m_lastReported.IsSameDay(nb_stats_test::RecountLastFound(m_cache, 1)));
+}
+
 TEST_F(UserStatsTest, AReassignmentMovesTheCountAndACountAtZeroStaysZero) {
     CDefect* issue = m_cache.Add(m_cache.MakeIssue(10, {1}, 0, {}));
     m_cache.GenerateUserStatsForAllUsers();

@@ -18,6 +18,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
+#include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/database/connection_holder.h"
 #include "server/tables/connection_types.h"
@@ -63,8 +64,15 @@ void CNimbraDbCache::ResetProjectLists() {
     BindLookupToLists();
 }
 
-// The lookup only borrows the lists; it lets them go before they are freed.
+// The converter's step uses the lists and the database, which go before the
+// converter member does, so it is stopped first. The lookup only borrows the
+// lists; it lets them go before they are freed.
 CNimbraDbCache::~CNimbraDbCache() {
+    if (!StopAttachmentConverter()) {
+        // The bound was waited once already: the member abandons the thread
+        // at once instead of waiting a second time.
+        m_pAttachmentConverter->SetStopWaitTimeout(0);
+    }
     m_pGlobalUsers.reset();
     if (m_pLookup) {
         m_pLookup->ReleaseBorrowedLists();

@@ -425,6 +425,9 @@ private:
     void AddDefectToUserStats(const CDefect& defect, CChangeNotificationList* notifications);
     // Every user's total becomes the number of cached issues.
     void SetUserStatsTotals();
+    // Found - 1; the last found date from the cached issues' records, none
+    // at 0. The changed issue is already in its final place in the list.
+    void LowerFoundCount(CUser& user);
     // --- end stats (private)
 
     // --- links (private)
@@ -445,6 +448,7 @@ private:
     // Cached children the copy no longer holds go into it marked deleted,
     // so that the database deletes them.
     static void AddDeletedClonesOfRemovedChildren(CDefect& copy, const CDefect& cached);
+    static void MarkRenumberedEventsModified(CDefect& copy, const CDefect& cached);
     // ('user', id, 7) for each user assigned now and not before.
     static void AddNewAssigneeNotifications(const CDefect& saved, const CDefect* previous,
                                             CChangeNotificationList& notifications);

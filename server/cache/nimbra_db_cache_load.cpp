@@ -28,6 +28,7 @@ bool CNimbraDbCache::LoadProjectDataIntoCache() {
         return false;
     }
     ResetProjectLists();
+    ResetRuleFaultLog();
     if (!ReadProjectLists()) {
         LogTableErrors();
         return false;

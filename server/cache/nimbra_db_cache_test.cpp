@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/log_test_support.h"
@@ -17,13 +23,17 @@
 #include "model/defects/defect_list.h"
 #include "model/fields/field_item_name.h"
 #include "model/filters/defect_filter.h"
+#include "model/items/file_attachment.h"
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/mail/email_template.h"
 #include "model/options/db_options.h"
+#include "model/rules/auto_assign_rule.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "model/workflow/defect_workflow.h"
+#include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_stats_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
@@ -145,6 +155,96 @@ TEST_F(NimbraDbCacheLoadTest, ASecondLoadAfterAnUnloadHoldsTheSameLists) {
         EXPECT_EQ(m_cache.GetLookup().GetListInSlot(CNBLookup::kListUsers), &m_cache.GetUserList());
     }
     m_cache.Uninitialize();
+}
+
+// A rule naming a missing filter is logged once while the cache is loaded,
+// and once more after a reload.
+TEST_F(NimbraDbCacheLoadTest, ARuleFaultLoggedBeforeAReloadIsLoggedAgainAfterIt) {
+    constexpr int32_t kMissingFilter = 9999;
+    nb_log_test::LogCapture log;
+    for (int32_t load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(m_project.Load(m_cache));
+        {
+            CHVDbCacheLock lock(&m_cache);
+            ASSERT_TRUE(lock.WriteLock());
+            const CStateDefinition* open = m_cache.GetWorkflow().FindStateByName("Open");
+            ASSERT_TRUE(open);
+            auto rule = std::make_unique<CAutoAssignRule>();
+            rule->SetRecordID(501);
+            rule->SetTypeOption(open->GetRecordID());
+            rule->SetOrder(1);
+            rule->SetName("lost filter");
+            rule->SetFilterId(kMissingFilter);
+            rule->SetEventId(nb_cache_test::EventIdByName(m_cache.GetWorkflow(), "Assign"));
+            CAdvDynamicArray listed(4);
+            const int32_t userId = m_project.Users()[1];
+            listed.InsertItems(1, kArrayLastIndex, &userId, sizeof(userId));
+            rule->GetOrAddAction(kAssignActionType, kRuleTargetListedUsers, 0, &listed);
+            m_cache.GetAutoAssignRulesManager().AddRule(std::move(rule));
+            const CDefect* issue = m_cache.GetDefectList().GetDefectAt(1);
+            ASSERT_TRUE(issue);
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                bool matched = false;
+                CAdvDynamicArray users(4);
+                int32_t eventId = -1;
+                CNBString ruleName;
+                m_cache.ApplyAutoAssignRules(*issue, open->GetRecordID(), m_project.Users()[0],
+                                             matched, users, eventId, ruleName);
+            }
+        }
+        m_cache.Uninitialize();
+        const std::string line =
+            "3 The AutoAssign rule \"lost filter\" was skipped because the filter with the ID "
+            "9999 does not exist.";
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), load);
+    }
+}
+
+// The converter's step uses the cache's lists; a cache destroyed while the
+// step runs waits for it before the lists go.
+TEST_F(NimbraDbCacheLoadTest, ACacheDestroyedWhileItsConverterRunsWaitsForTheStep) {
+    constexpr int32_t kStopWaitMs = 10000;
+    auto cache = std::make_unique<CNimbraDbCache>();
+    ASSERT_TRUE(m_project.Load(*cache));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inStep = false;
+    bool released = false;
+    int32_t issuesSeen = -1;
+    CFileAttachmentConverterThread& converter = cache->GetAttachmentConverter();
+    converter.SetStopWaitTimeout(kStopWaitMs);
+    converter.SetConvertStep([&, raw = cache.get()](CFileAttachment&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        inStep = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [&] { return released; });
+        issuesSeen = static_cast<int32_t>(raw->GetDefectList().GetCount());
+        return true;
+    });
+    CFileAttachment attachment;
+    attachment.SetRecordID(1);
+    attachment.SetArchiveFile("00000001.dat");
+    converter.QueueAttachment(attachment);
+    ASSERT_TRUE(converter.SpawnThread());
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [&] { return inStep; }));
+    }
+    std::future<void> destroyed = std::async(std::launch::async, [&] { cache.reset(); });
+    // Give the destructor time to reach its wait (or, were the lists freed
+    // first, to free them) before the step goes on.
+    EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kStopWaitMs)),
+              std::future_status::ready);
+    EXPECT_EQ(issuesSeen, nb_cache_test::kSeededIssueCount);
 }
 
 TEST_F(NimbraDbCacheLoadTest, InitializeRefusesASecondLoadAndAMissingFolder) {
