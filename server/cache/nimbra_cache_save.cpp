@@ -367,11 +367,12 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         if (mailed) {
             BuildDefectSaveMail(*saved, previous.get(), isNew, eventsChanged, userId);
         }
-        lock.ConvertWriteLockToReadLock(true);
-        if (mailed) {
+        AddNewAssigneeNotifications(*saved, previous.get(), notifications);
+        // A conversion that could not register leaves the guard holding
+        // nothing: the cached issue may then not be read.
+        if (lock.ConvertWriteLockToReadLock(true) && mailed) {
             QueueDefectSaveMail();
         }
-        AddNewAssigneeNotifications(*saved, previous.get(), notifications);
         lock.ReleaseLock();
         previous.reset();
         SendOutChangeNotifications(notifications);
