@@ -233,7 +233,14 @@ bool CFileAttachmentConverterThread::WaitWhileRunning(int32_t timeoutMs) {
 
 bool CFileAttachmentConverterThread::StopAndWait() {
     Shared& shared = *m_pShared;
-    shared.stopRequested = true;
+    {
+        // Set under the running mutex: a SpawnThread that checked the flag
+        // just before would otherwise start a thread after the wait below,
+        // and the join would wait for it for ever.
+        CNBMutexMgr running(&shared.runningMutex);
+        running.GetLock(kMutexTimeoutMs);
+        shared.stopRequested = true;
+    }
     if (WaitWhileRunning(shared.stopWaitMs)) {
         std::deque<std::unique_ptr<CFileAttachment>> left;  // deleted after the unlocks
         CNBMutexMgr running(&shared.runningMutex);
