@@ -182,9 +182,7 @@ protected:
     int32_t m_nAssign = 0;
 };
 
-// Disabled: under a loaded machine one issue (seed 20261216) now and then
-// differs after the reload; the cause is still to be found.
-TEST_F(CacheMirrorTest, DISABLED_AReloadGivesBackWhatTheScriptLeftInTheCache) {
+TEST_F(CacheMirrorTest, AReloadGivesBackWhatTheScriptLeftInTheCache) {
     for (uint32_t seed : {1u, 20261216u, 77u}) {
         SCOPED_TRACE(seed);
         RunScript(seed, 40);

@@ -333,6 +333,39 @@ TEST_P(DefectRecordsTest, AFailingSourceFileWriteLeavesNoneOfTheSavesRowsAndKeep
     EXPECT_EQ(list->GetDefectAt(1)->GetReportedByCount(), 2);
 }
 
+// The row is stamped with the time of its write, whatever the issue said:
+// the issue must then say the same, or a copy kept in memory drifts from
+// the row by the seconds between its caller's stamp and the write.
+TEST_P(DefectRecordsTest, ASavedIssueHoldsTheTimesItsRowWasStampedWith) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
+    CHVDateTime stale;
+    ASSERT_TRUE(stale.SetDateTime(2001, 1, 1, 8, 0, 0));
+    std::unique_ptr<CDefect> issue = MakeNewIssue();
+    CHVDateTime created;
+    {
+        TestDatabase db;
+        ASSERT_TRUE(OpenProject(project, db));
+        issue->SetDateCreated(stale);
+        issue->SetDateModified(stale);
+        ASSERT_NE(db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
+        EXPECT_TRUE(issue->GetDateCreated().IsLater(stale));
+        created = issue->GetDateCreated();
+        // An update keeps the stored creation and stamps only the change.
+        issue->SetDateModified(stale);
+        ASSERT_NE(db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
+        db.CloseAllTables();
+        db.Uninitialize(false);
+    }
+    std::unique_ptr<CDefectList> list = ReadBack(project);
+    ASSERT_EQ(list->GetCount(), 1u);
+    const CDefect& read = *list->GetDefectAt(1);
+    EXPECT_EQ(read.GetDateCreated().GetValue(), created.GetValue());
+    EXPECT_EQ(read.GetDateModified().GetValue(), issue->GetDateModified().GetValue());
+    EXPECT_TRUE(read.GetDateModified().IsLater(stale));
+}
+
 TEST_P(DefectRecordsTest, DeletingAnIssueRemovesItsRowsAndLeavesTheAuditTrail) {
     std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
     ASSERT_TRUE(made->Ok());

@@ -127,7 +127,9 @@ struct CDefectColumns {
 
     // What a write stores of the stamp: a conversion keeps the issue's own;
     // otherwise the change is now, a new issue's creation too, and an update
-    // leaves the creation and the number as stored.
+    // leaves the creation and the number as stored. The issue takes the times
+    // written, so a copy kept in memory says what the row says even when the
+    // clock ticked since the caller stamped it.
     template <class Ar>
     static void WriteStamped(Ar& ar, CDefect& r, bool conversion) {
         Stamp stamp = StampOf(r);
@@ -137,6 +139,10 @@ struct CDefectColumns {
             withCreation = r.GetRecordID() == -1;
             stamp.created = now;
             stamp.modified = now;
+            if (withCreation) {
+                r.SetDateCreated(now);
+            }
+            r.SetDateModified(now);
         }
         StampColumns(ar, stamp, withCreation);
         Fields(ar, r);
