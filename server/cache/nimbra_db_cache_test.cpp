@@ -33,6 +33,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
+#include "platform/codebase/file_system.h"
 #include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_stats_test_support.h"
@@ -318,6 +319,103 @@ TEST_F(NimbraDbCacheLoadTest, ADamagedProjectIsRecoveredAndCompactedBeforeItsSec
     ASSERT_TRUE(m_project.Load(m_cache));
     EXPECT_EQ(m_cache.GetDefectCount(), nb_cache_test::kSeededIssueCount);
     m_cache.Uninitialize();
+}
+
+// The real folder, except that one data file reads with a damaged header at
+// its first open and at every open after something was renamed over it: the
+// recovery and the compaction see it whole, the reopen after them does not.
+class CDamagedAfterPackFileSystem : public nbcb::CNBFileSystem {
+public:
+    explicit CDamagedAfterPackFileSystem(std::string path) : m_strPath(std::move(path)) {}
+
+    int32_t Open(const std::string& path, nbcb::NBOpenMode mode,
+                 std::unique_ptr<nbcb::CNBFile>& file) override {
+        const int32_t rc = Real().Open(path, mode, file);
+        if (rc == nbcb::kOk && path == m_strPath && m_bDamaged) {
+            m_bDamaged = false;
+            ++m_nDamagedOpens;
+            file = std::make_unique<CDamagedHeaderFile>(std::move(file));
+        }
+        return rc;
+    }
+    int32_t Rename(const std::string& from, const std::string& to) override {
+        const int32_t rc = Real().Rename(from, to);
+        m_bDamaged = m_bDamaged || (rc == nbcb::kOk && to == m_strPath);
+        return rc;
+    }
+    int32_t Remove(const std::string& path) override { return Real().Remove(path); }
+    bool Exists(const std::string& path) override { return Real().Exists(path); }
+    int32_t SyncDirectory(const std::string& directory) override {
+        return Real().SyncDirectory(directory);
+    }
+    int32_t ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+        return Real().ListDirectory(directory, names);
+    }
+    int DamagedOpens() const { return m_nDamagedOpens; }
+
+private:
+    class CDamagedHeaderFile : public nbcb::CNBFile {
+    public:
+        explicit CDamagedHeaderFile(std::unique_ptr<nbcb::CNBFile> file)
+            : m_file(std::move(file)) {}
+        int64_t ReadAt(uint64_t offset, void* data, size_t size) override {
+            const int64_t got = m_file->ReadAt(offset, data, size);
+            for (int64_t i = 0; i < got && offset + static_cast<uint64_t>(i) < 12; ++i) {
+                static_cast<char*>(data)[i] = '\x7F';
+            }
+            return got;
+        }
+        int32_t WriteAt(uint64_t offset, const void* data, size_t size) override {
+            return m_file->WriteAt(offset, data, size);
+        }
+        int64_t Size() override { return m_file->Size(); }
+        int32_t Truncate(uint64_t size) override { return m_file->Truncate(size); }
+        int32_t Sync() override { return m_file->Sync(); }
+        int32_t TryLock(nbcb::NBLockKind kind) override { return m_file->TryLock(kind); }
+        int32_t Unlock() override { return m_file->Unlock(); }
+        const std::string& Path() const override { return m_file->Path(); }
+
+    private:
+        std::unique_ptr<nbcb::CNBFile> m_file;
+    };
+
+    static nbcb::CNBFileSystem& Real() { return nbcb::DefaultFileSystem(); }
+
+    std::string m_strPath;
+    bool m_bDamaged = true;
+    int m_nDamagedOpens = 0;
+};
+
+// Recovery and compaction both succeed, yet the table still reads damaged:
+// the load says so once and leaves the project closed.
+TEST_F(NimbraDbCacheLoadTest, AProjectStillDamagedAfterARepairIsReportedOnceAndLeftClosed) {
+    CDamagedAfterPackFileSystem files(m_project.Path("DEFLOG.NBT"));
+    m_cache.GetDatabase()->SetNativeFileSystem(&files);
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(m_project.Load(m_cache));
+        const auto lines = log.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kStillNotOpened)), 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.starts_with(
+                                        "3 Database file was successfully "
+                                        "recovered.");
+                                }),
+                  1);
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.starts_with("3 Unable to pack"); }),
+                  0);
+    }
+    EXPECT_EQ(files.DamagedOpens(), 2);
+    EXPECT_FALSE(m_cache.IsInitialized());
+    EXPECT_FALSE(m_cache.GetDatabase()->IsInitialized());
+    // Whole again, the same cache object loads the project.
+    ASSERT_TRUE(m_project.Load(m_cache));
+    EXPECT_EQ(m_cache.GetDefectCount(), nb_cache_test::kSeededIssueCount);
+    m_cache.Uninitialize();
+    m_cache.GetDatabase()->SetNativeFileSystem(nullptr);
 }
 
 }  // namespace
