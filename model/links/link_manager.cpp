@@ -130,6 +130,21 @@ std::unique_ptr<CLink> CLinkManager::ReplaceLink(std::unique_ptr<CLink> link) {
     return old;
 }
 
+std::unique_ptr<CLink> CLinkManager::ExchangeLink(std::unique_ptr<CLink>& link) {
+    CLink* old = link ? FindLink(link->GetRecordID()) : nullptr;
+    if (!old) {
+        return nullptr;
+    }
+    const ArrayIndexT index = m_links.IndexOfItem(old);
+    if (index == 0) {
+        return nullptr;
+    }
+    CLink* raw = link.release();
+    m_links.SetValueAt(index, reinterpret_cast<ListValue>(raw));
+    m_linkById[raw->GetRecordID()] = raw;
+    return std::unique_ptr<CLink>(old);
+}
+
 void CLinkManager::RemoveLinkedItemInfo(int32_t itemType, int32_t itemId) {
     m_index.RemoveItem(itemType, itemId);
 }

@@ -44,6 +44,10 @@ public:
     // RemoveLink of the link's id, then the link is held when it has a parent
     // or a child (the caller updates the entries). Hands back the old link.
     [[nodiscard]] std::unique_ptr<CLink> ReplaceLink(std::unique_ptr<CLink> link);
+    // The link takes the place of the held link of its id, the index left as
+    // it is: for a changed copy of a held link once it is stored. Hands back
+    // the old link; null, with `link` left to the caller, when none is held.
+    [[nodiscard]] std::unique_ptr<CLink> ExchangeLink(std::unique_ptr<CLink>& link);
 
     CLink* FindLink(int32_t linkId) const;
     CLinkedItemInfo* FindItemInfo(int32_t itemType, int32_t itemId) const;

@@ -234,8 +234,12 @@ void CNimbraDbCache::RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, 
         CHalvornRecordIdentifierList collected;
         std::vector<int32_t> working;
         for (int32_t linkId : nb_cache_links::LinkIdsOf(*removed)) {
-            CLink* link = manager.FindLink(linkId);
-            if (link == nullptr || !link->ContainsItem(itemType, itemId)) {
+            const CLink* held = manager.FindLink(linkId);
+            if (held == nullptr || !held->ContainsItem(itemType, itemId)) {
+                continue;
+            }
+            std::unique_ptr<CLink> link = held->CloneLink();
+            if (!link) {
                 continue;
             }
             const bool wasParent = link->IsParent(itemType, itemId);
@@ -252,15 +256,13 @@ void CNimbraDbCache::RemoveItemFromLinkManager(const CHVDbCacheLock& heldGuard, 
             if (wasParent) {
                 link->SetBroken(true);
             }
-            // The database logs its own failure; the cache follows the item
-            // out of the link either way and the next load reads what holds.
-            GetNimbraDatabase().SaveLinkRecord(link);
-            link->RemoveItem(itemType, itemId);
+            // A link the database could not change keeps the item, as the
+            // database does.
+            StoreChangedLink(std::move(link), itemType, {itemId});
             nb_cache_links::AddUniqueLinkId(working, linkId);
-            nb_cache_links::CollectItemsOfLink(*link, collected);
+            nb_cache_links::CollectItemsOfLink(*manager.FindLink(linkId), collected);
         }
-        // The deleted item belongs to no link any more.
-        manager.RemoveLinkedItemInfo(itemType, itemId);
+        ForgetLinkedItem(itemType, itemId);
         for (ArrayIndexT i = 1; i <= collected.GetCount(); ++i) {
             const CHalvornRecordIdentifier* identifier = collected.GetAt(i);
             const CLinkedItemInfo* entry =
@@ -317,7 +319,22 @@ void CNimbraDbCache::UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, 
                 return;
             }
         }
-        std::vector<int32_t> touched;
+        // The touched links are changed as copies, each stored whole before
+        // it takes the held link's place.
+        std::vector<std::pair<int32_t, std::unique_ptr<CLink>>> touched;
+        auto copyOf = [&](int32_t linkId) -> CLink* {
+            for (auto& [id, copy] : touched) {
+                if (id == linkId) {
+                    return copy.get();
+                }
+            }
+            const CLink* held = manager.FindLink(linkId);
+            std::unique_ptr<CLink> copy = held != nullptr ? held->CloneLink() : nullptr;
+            if (!copy) {
+                return nullptr;
+            }
+            return touched.emplace_back(linkId, std::move(copy)).second.get();
+        };
         std::vector<int32_t> merged;
         for (ArrayIndexT i = mergedIds.GetCount(); i >= 1; --i) {
             const int32_t mergedId = mergedIds.GetValue(i);
@@ -327,7 +344,7 @@ void CNimbraDbCache::UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, 
             }
             merged.push_back(mergedId);
             for (int32_t linkId : nb_cache_links::LinkIdsOf(*mergedEntry)) {
-                CLink* link = manager.FindLink(linkId);
+                CLink* link = copyOf(linkId);
                 if (link == nullptr || !link->ContainsItem(itemType, mergedId)) {
                     continue;
                 }
@@ -348,23 +365,56 @@ void CNimbraDbCache::UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, 
                 } else {
                     link->FindItem(itemType, mergedId)->SetItemID(survivorId);
                 }
-                survivorEntry->AddLinkID(linkId);
-                nb_cache_links::AddUniqueLinkId(touched, linkId);
-                nb_cache_links::CollectItemsOfLink(*link, collected);
             }
-            manager.RemoveLinkedItemInfo(itemType, mergedId);
         }
-        for (int32_t linkId : touched) {
-            CLink* link = manager.FindLink(linkId);
-            GetNimbraDatabase().SaveLinkRecord(link);
-            for (int32_t mergedId : merged) {
-                link->RemoveItem(itemType, mergedId);
+        // A link the database could not change keeps its merged items, and
+        // their entries keep it.
+        for (auto& [linkId, link] : touched) {
+            if (StoreChangedLink(std::move(link), itemType, merged)) {
+                survivorEntry->AddLinkID(linkId);
             }
+            nb_cache_links::CollectItemsOfLink(*manager.FindLink(linkId), collected);
+        }
+        for (int32_t mergedId : merged) {
+            ForgetLinkedItem(itemType, mergedId);
         }
         RefreshLinkedItems(collected, survivor, false, notifications);
     } catch (...) {
         LogUnexpectedError(kLogError, "CNimbraDbCache::UpdateMergedItemInManager", 0,
                            GetDatabaseDirectory());
+    }
+}
+
+bool CNimbraDbCache::StoreChangedLink(std::unique_ptr<CLink> changed, int32_t itemType,
+                                      const std::vector<int32_t>& leaving) {
+    // The database logs its own failure.
+    if (!changed || GetNimbraDatabase().SaveLinkRecord(changed.get()) == -1) {
+        return false;
+    }
+    for (int32_t itemId : leaving) {
+        changed->RemoveItem(itemType, itemId);
+    }
+    GetProjectLinkManager().ExchangeLink(changed).reset();
+    return true;
+}
+
+void CNimbraDbCache::ForgetLinkedItem(int32_t itemType, int32_t itemId) {
+    CLinkManager& manager = GetProjectLinkManager();
+    CLinkedItemInfo* entry = manager.FindItemInfo(itemType, itemId);
+    if (entry == nullptr) {
+        return;
+    }
+    for (int32_t linkId : nb_cache_links::LinkIdsOf(*entry)) {
+        const CLink* link = manager.FindLink(linkId);
+        if (link == nullptr || !link->ContainsItem(itemType, itemId)) {
+            entry->RemoveLinkID(linkId);
+        }
+    }
+    if (entry->GetLinkIDCount() == 0) {
+        manager.RemoveLinkedItemInfo(itemType, itemId);
+    } else if (FindLinkedCachedItem(itemType, itemId, nullptr) == nullptr) {
+        // As a load shows a link naming an item the project no longer holds.
+        entry->SetNotFound();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/log_test_support.h"
+#include "common/req_buffer.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/fields/field_definition.h"
@@ -284,7 +285,9 @@ TEST_F(NimbraCacheLinksTest, AnEmptiedLinkASessionHoldsLockedStays) {
     EXPECT_EQ(Link(m_nLone)->GetChildren().GetCount(), 0u);
 }
 
-TEST_F(NimbraCacheLinksTest, ALinkTheDatabaseCannotDeleteStaysInTheCache) {
+// The emptied link is saved before it is deleted; a database that takes
+// neither leaves the link with its item in the cache too.
+TEST_F(NimbraCacheLinksTest, ALinkTheDatabaseCannotChangeStaysInTheCache) {
     CChangeNotificationList notes;
     {
         nb_log_test::LogCapture log;
@@ -296,16 +299,59 @@ TEST_F(NimbraCacheLinksTest, ALinkTheDatabaseCannotDeleteStaysInTheCache) {
         bool logged = false;
         for (const std::string& line : log.Lines()) {
             logged =
-                logged || line.find("Unable to delete link record because") != std::string::npos;
+                logged || line.find("Unable to save link record because") != std::string::npos;
         }
         EXPECT_TRUE(logged);
     }
     ASSERT_NE(Link(m_nLone), nullptr);
+    EXPECT_EQ(ChildIds(*Link(m_nLone)), (std::vector<int32_t>{D()}));
     EXPECT_FALSE(HasNote(notes, m_nLone, kItemKindLink, kChangeDeleted));
     // Nothing was written: the next load has the link as it was.
     ASSERT_TRUE(Reload());
     ASSERT_NE(Link(m_nLone), nullptr);
     EXPECT_EQ(ChildIds(*Link(m_nLone)), (std::vector<int32_t>{D()}));
+}
+
+// A link write that fails leaves every cached link as the database still
+// holds it: the deleted parent and the merged child stay in their links.
+TEST_F(NimbraCacheLinksTest, LinksTheDatabaseCannotSaveStayAsTheDatabaseHoldsThem) {
+    auto managerBytes = [&] {
+        CNBReqBuffer buffer;
+        Manager().WriteToReqBuffer(buffer);
+        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+    };
+    const struct {
+        const char* name;
+        int32_t item;  // the removed or merged issue
+        bool merge;
+    } cases[] = {{"removed parent", 0, false}, {"merged child", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t item = m_ids[static_cast<size_t>(c.item)];
+        const std::string before = managerBytes();
+        CChangeNotificationList notes;
+        {
+            nb_log_test::LogCapture log;
+            CHVDbCacheLock lock(&Cache());
+            ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
+            Cache().GetNimbraDatabase().CloseAllTables();
+            if (c.merge) {
+                CAdvDynamicArray ids(4);
+                ids.AppendItem(B());
+                ids.AppendItem(item);
+                Cache().UpdateMergedItemInManager(lock, kDfct, B(), AdminId(), Issue(B()), ids,
+                                                  notes);
+            } else {
+                Cache().RemoveItemFromLinkManager(lock, kDfct, item, AdminId(), notes);
+            }
+            ASSERT_TRUE(Cache().GetNimbraDatabase().OpenDatabaseTables());
+        }
+        EXPECT_EQ(managerBytes(), before);
+        ASSERT_NE(Entry(item), nullptr);
+        EXPECT_FALSE(Link(m_nFamily)->IsBroken());
+        ASSERT_TRUE(Reload());
+        EXPECT_EQ(managerBytes(), before);
+    }
 }
 
 TEST_F(NimbraCacheLinksTest, MergingOneChildIntoAnotherLeavesTheSurvivorInTheLinkOnce) {

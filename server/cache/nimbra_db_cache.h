@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
@@ -439,6 +440,15 @@ private:
     // its summary; with resetUnindexed the others lose theirs.
     void RefreshLinkedItems(const CHalvornRecordIdentifierList& collected, CItemToZaziz* given,
                             bool resetUnindexed, CChangeNotificationList& notifications);
+    // Saves the changed copy of a held link; once stored, the items leaving
+    // go out of it and it takes the held link's place. False when the write
+    // failed: the held link stays as the database still has it.
+    bool StoreChangedLink(std::unique_ptr<CLink> changed, int32_t itemType,
+                          const std::vector<int32_t>& leaving);
+    // The item's entry keeps only the links that still hold it, and goes
+    // when none does; kept for an item the cache no longer holds, it reads
+    // "not found", as a load shows it.
+    void ForgetLinkedItem(int32_t itemType, int32_t itemId);
     // --- end links (private)
 
     // --- save (private)
