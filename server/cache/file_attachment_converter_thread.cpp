@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -62,6 +63,11 @@ struct CFileAttachmentConverterThread::Shared {
 
     std::mutex endLock;
     std::condition_variable ended;
+
+    // Held by the thread while its step runs. Once cutOff is set no step
+    // runs again, so an abandoned thread never reaches its cache.
+    std::mutex stepGate;
+    bool cutOff = false;  // under stepGate
 
     // Read by the thread between attachments.
     std::atomic<bool> stopRequested{false};
@@ -170,7 +176,10 @@ bool CFileAttachmentConverterThread::SpawnThread() {
     shared.SetRunning(true);
     try {
         shared.thread =
-            std::thread(&CFileAttachmentConverterThread::ThreadProc, m_pShared, shared.step);
+            std::thread(&CFileAttachmentConverterThread::ThreadProc, m_pShared, shared.step,
+                        std::string(shared.cache->GetDatabaseDirectory() != nullptr
+                                        ? shared.cache->GetDatabaseDirectory()
+                                        : ""));
     } catch (const std::system_error& error) {
         shared.SetRunning(false);
         CNBString text;
@@ -182,8 +191,8 @@ bool CFileAttachmentConverterThread::SpawnThread() {
     return true;
 }
 
-void CFileAttachmentConverterThread::ThreadProc(std::shared_ptr<Shared> sharedPtr,
-                                                ConvertStep step) {
+void CFileAttachmentConverterThread::ThreadProc(std::shared_ptr<Shared> sharedPtr, ConvertStep step,
+                                                std::string directory) {
     Shared& shared = *sharedPtr;
     for (;;) {
         try {
@@ -194,7 +203,8 @@ void CFileAttachmentConverterThread::ThreadProc(std::shared_ptr<Shared> sharedPt
                     continue;
                 }
                 if (taken == NBTakeResult::kTaken) {
-                    if (step) {
+                    std::lock_guard<std::mutex> gate(shared.stepGate);
+                    if (step && !shared.cutOff) {
                         step(*next);
                     }
                     continue;
@@ -218,8 +228,7 @@ void CFileAttachmentConverterThread::ThreadProc(std::shared_ptr<Shared> sharedPt
             shared.SetRunning(false);
             return;
         } catch (...) {
-            LogUnexpectedError(kLogError, kThreadProcPlace, 0,
-                               shared.cache ? shared.cache->GetDatabaseDirectory() : nullptr);
+            LogUnexpectedError(kLogError, kThreadProcPlace, 0, directory.c_str());
         }
     }
 }
@@ -256,6 +265,13 @@ bool CFileAttachmentConverterThread::StopAndWait() {
         }
     }
     return false;
+}
+
+void CFileAttachmentConverterThread::CutOffStep() {
+    Shared& shared = *m_pShared;
+    shared.stopRequested = true;
+    std::lock_guard<std::mutex> gate(shared.stepGate);
+    shared.cutOff = true;
 }
 
 bool CFileAttachmentConverterThread::IsRunning() const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "server/database/file_attachment_converter.h"
@@ -78,6 +79,11 @@ public:
     // runs; it stops as soon as its step returns.
     bool StopAndWait();
 
+    // Waits for the step in hand, however long it takes, and lets no step
+    // run again: for the cache's destructor when the thread would not stop,
+    // before what the step uses is freed.
+    void CutOffStep();
+
     bool IsRunning() const;
     // -1 when the queue mutex cannot be had.
     int32_t GetQueuedCount() const;
@@ -88,7 +94,7 @@ public:
 private:
     struct Shared;
 
-    static void ThreadProc(std::shared_ptr<Shared> shared, ConvertStep step);
+    static void ThreadProc(std::shared_ptr<Shared> shared, ConvertStep step, std::string directory);
 
     // Held by the thread too, so that an abandoned thread never touches freed
     // memory of its own.

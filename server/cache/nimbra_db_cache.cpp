@@ -69,8 +69,10 @@ void CNimbraDbCache::ResetProjectLists() {
 // lists; it lets them go before they are freed.
 CNimbraDbCache::~CNimbraDbCache() {
     if (!StopAttachmentConverter()) {
-        // The bound was waited once already: the member abandons the thread
-        // at once instead of waiting a second time.
+        // The thread may not reach the lists once they go: its step in hand
+        // is waited for, and no other starts. The bound was waited once
+        // already: the member abandons the thread at once.
+        m_pAttachmentConverter->CutOffStep();
         m_pAttachmentConverter->SetStopWaitTimeout(0);
     }
     m_pGlobalUsers.reset();

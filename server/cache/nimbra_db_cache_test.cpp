@@ -204,48 +204,57 @@ TEST_F(NimbraDbCacheLoadTest, ARuleFaultLoggedBeforeAReloadIsLoggedAgainAfterIt)
 }
 
 // The converter's step uses the cache's lists; a cache destroyed while the
-// step runs waits for it before the lists go.
+// step runs waits for it before the lists go, within the stop bound and past
+// it (the thread is then abandoned, and takes no second attachment).
 TEST_F(NimbraDbCacheLoadTest, ACacheDestroyedWhileItsConverterRunsWaitsForTheStep) {
-    constexpr int32_t kStopWaitMs = 10000;
-    auto cache = std::make_unique<CNimbraDbCache>();
-    ASSERT_TRUE(m_project.Load(*cache));
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool inStep = false;
-    bool released = false;
-    int32_t issuesSeen = -1;
-    CFileAttachmentConverterThread& converter = cache->GetAttachmentConverter();
-    converter.SetStopWaitTimeout(kStopWaitMs);
-    converter.SetConvertStep([&, raw = cache.get()](CFileAttachment&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        inStep = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [&] { return released; });
-        issuesSeen = static_cast<int32_t>(raw->GetDefectList().GetCount());
-        return true;
-    });
-    CFileAttachment attachment;
-    attachment.SetRecordID(1);
-    attachment.SetArchiveFile("00000001.dat");
-    converter.QueueAttachment(attachment);
-    ASSERT_TRUE(converter.SpawnThread());
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(
-            changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [&] { return inStep; }));
-    }
-    std::future<void> destroyed = std::async(std::launch::async, [&] { cache.reset(); });
-    // Give the destructor time to reach its wait (or, were the lists freed
-    // first, to free them) before the step goes on.
-    EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    {
+    constexpr int32_t kWaitMs = 10000;
+    for (const int32_t bound : {kWaitMs, 50}) {
+        SCOPED_TRACE(bound);
+        auto cache = std::make_unique<CNimbraDbCache>();
+        ASSERT_TRUE(m_project.Load(*cache));
+        std::mutex mutex;
+        std::condition_variable changed;
+        int32_t steps = 0;
+        bool released = false;
+        int32_t issuesSeen = -1;
+        CFileAttachmentConverterThread& converter = cache->GetAttachmentConverter();
+        converter.SetStopWaitTimeout(bound);
+        converter.SetConvertStep([&, raw = cache.get()](CFileAttachment&) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++steps;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return released; });
+            issuesSeen = static_cast<int32_t>(raw->GetDefectList().GetCount());
+            return true;
+        });
+        for (int32_t id : {1, 2}) {
+            CFileAttachment attachment;
+            attachment.SetRecordID(id);
+            attachment.SetArchiveFile("00000001.dat");
+            converter.QueueAttachment(attachment);
+        }
+        ASSERT_TRUE(converter.SpawnThread());
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(
+                changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return steps; }));
+        }
+        nb_log_test::LogCapture log;
+        std::future<void> destroyed = std::async(std::launch::async, [&] { cache.reset(); });
+        // Give the destructor time to pass the short bound (or, were the
+        // lists freed first, to free them) before the step goes on.
+        EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kWaitMs)),
+                  std::future_status::ready);
+        EXPECT_EQ(issuesSeen, nb_cache_test::kSeededIssueCount);
         std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
+        EXPECT_EQ(steps, 1);
     }
-    ASSERT_EQ(destroyed.wait_for(std::chrono::milliseconds(kStopWaitMs)),
-              std::future_status::ready);
-    EXPECT_EQ(issuesSeen, nb_cache_test::kSeededIssueCount);
 }
 
 TEST_F(NimbraDbCacheLoadTest, InitializeRefusesASecondLoadAndAMissingFolder) {
