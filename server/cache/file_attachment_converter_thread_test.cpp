@@ -326,7 +326,7 @@ TEST(CacheAttachmentConverterTest, UninitializeKeepsTheTablesOpenWhileTheConvert
 
     {
         nb_log_test::LogCapture log;
-        cache.Uninitialize();
+        EXPECT_FALSE(cache.Uninitialize());
         EXPECT_TRUE(HasLine(log.Lines(),
                             "2 The file attachment converter thread did not stop within 0 "
                             "seconds.  The project's tables are left open."));
@@ -336,7 +336,7 @@ TEST(CacheAttachmentConverterTest, UninitializeKeepsTheTablesOpenWhileTheConvert
 
     step.Unblock();
     ASSERT_TRUE(converter.WaitWhileRunning(RecordingStep::kWaitMs));
-    cache.Uninitialize();
+    EXPECT_TRUE(cache.Uninitialize());
     EXPECT_FALSE(cache.IsInitialized());
     EXPECT_FALSE(cache.GetDatabase()->IsInitialized());
     // Loaded again, the converter starts again.

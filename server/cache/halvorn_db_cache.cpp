@@ -77,19 +77,21 @@ bool CHalvornDbCache::InitializeCacheBase(bool compact, bool* repair, int32_t* l
     }
 }
 
-void CHalvornDbCache::Uninitialize() {
+bool CHalvornDbCache::Uninitialize() {
     try {
         if (!m_bLoaded) {
-            return;
+            return true;
         }
         CHVDbCacheLock lock(this);
         if (!lock.ObtainDatabaseLock()) {
-            return;
+            return false;
         }
         CloseProjectDatabase();
         m_bLoaded = false;
+        return true;
     } catch (...) {
         LogUnexpectedError(kLogWarning, "CHalvornDbCache::Uninitialize");
+        return false;
     }
 }
 

@@ -48,8 +48,8 @@ public:
                             int32_t* lockStatus, int16_t projectType, int32_t rdbmsConnectionId,
                             const char* projectUUID) = 0;
     // Under the database mutex: closes the tables and the database. Nothing
-    // while the cache is not loaded.
-    virtual void Uninitialize();
+    // while the cache is not loaded. False when the tables stay open.
+    virtual bool Uninitialize();
     // Under the database mutex: every row of the project in its relational
     // database goes. An unloaded cache opens the database for it first.
     virtual bool DestroyRDBMSRecordsForProject(const char* projectUUID, int32_t rdbmsConnectionId);

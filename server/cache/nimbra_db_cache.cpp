@@ -160,11 +160,11 @@ void CNimbraDbCache::BindLookupToLists() {
     lookup.SetLinkDefinitions(m_pLinkDefinitions.get(), false);
 }
 
-void CNimbraDbCache::Uninitialize() {
+bool CNimbraDbCache::Uninitialize() {
     if (!StopAttachmentConverter()) {
-        return;
+        return false;
     }
-    CHalvornDbCache::Uninitialize();
+    return CHalvornDbCache::Uninitialize();
 }
 
 bool CNimbraDbCache::DestroyRDBMSRecordsForProject(const char* projectUUID,

@@ -78,8 +78,10 @@ public:
     bool Initialize(int32_t projectId, const char* directory, bool compact, int32_t* lockStatus,
                     int16_t projectType, int32_t rdbmsConnectionId,
                     const char* projectUUID) override;
-    // Both wait for the attachment converter first.
-    void Uninitialize() override;
+    // Both wait for the attachment converter first. Uninitialize answers
+    // false, the tables left open, when the converter does not stop in its
+    // bound: the cache must then not be destroyed.
+    bool Uninitialize() override;
     bool DestroyRDBMSRecordsForProject(const char* projectUUID, int32_t rdbmsConnectionId) override;
     int32_t GetMaxStandardFieldCode() const override { return 300; }
     // The display names with ids 26001 to 26029. The caller holds the lock.

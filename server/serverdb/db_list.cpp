@@ -3,7 +3,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/log_hook.h"
 #include "model/users/hv_user.h"
@@ -18,6 +21,15 @@ namespace {
 
 constexpr const char* kListLockFailure =
     "The server was unable to obtain a lock on its list of projects.";
+
+// Caches whose tables their attachment converter would not let go: kept,
+// reachable, for the life of the process rather than freed under it.
+void KeepStuckCache(std::unique_ptr<CNimbraDbCache> cache) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::unique_ptr<CNimbraDbCache>>();
+    std::lock_guard<std::mutex> guard(mutex);
+    kept->push_back(std::move(cache));
+}
 
 }  // namespace
 
@@ -251,15 +263,20 @@ bool CNBDbListItem::UninitializeDbCache() {
         return false;
     }
     host.ShutdownSingleMaintThread(m_nProjectRecordId);
-    m_pCache->Uninitialize();
+    // Tables still open under a running attachment converter keep their
+    // cache: the project stays loaded.
+    if (!m_pCache->Uninitialize()) {
+        return false;
+    }
     m_pCache = std::make_unique<CNimbraDbCache>();
     ForgetLoadedNativeProject();
     return true;
 }
 
 void CNBDbListItem::ReleaseCache() {
-    if (m_pCache && m_pCache->IsInitialized()) {
-        m_pCache->Uninitialize();
+    if (m_pCache && m_pCache->IsInitialized() && !m_pCache->Uninitialize()) {
+        // Its converter still works on its tables: the cache is never freed.
+        KeepStuckCache(std::move(m_pCache));
     }
     ForgetLoadedNativeProject();
 }

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/dropdown_data.h"
 #include "common/log_test_support.h"
+#include "model/items/file_attachment.h"
 #include "model/serverdb/db_project.h"
 #include "model/users/hv_user.h"
+#include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_holder.h"
 #include "server/database/nimbra_test_support.h"
@@ -338,6 +342,31 @@ TEST_F(ProjectListTest, UnloadingForAConversionFreesTheNativeSlotUnlessSessionsU
     EXPECT_TRUE(m_db.GetDbCache(id)->IsInitialized());
 
     m_host.m_nSessions = 0;
+    {
+        // A converter that does not stop keeps the tables open, and so the
+        // cache: it is neither replaced nor freed.
+        CNimbraDbCache* cache = m_db.GetDbCache(id);
+        CFileAttachmentConverterThread& converter = cache->GetAttachmentConverter();
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        converter.SetStopWaitTimeout(50);
+        converter.SetConvertStep([&entered, released](CFileAttachment&) {
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(10));
+            return true;
+        });
+        CFileAttachment attachment;
+        attachment.SetRecordID(1);
+        converter.QueueAttachment(attachment);
+        ASSERT_TRUE(converter.SpawnThread());
+        entered.get_future().wait();
+        EXPECT_FALSE(Item(id)->UninitializeDbCache());
+        EXPECT_EQ(m_db.GetDbCache(id), cache);
+        EXPECT_TRUE(cache->IsInitialized());
+        release.set_value();
+        ASSERT_TRUE(converter.WaitWhileRunning(10000));
+    }
     ASSERT_TRUE(m_db.SetProjectLoadStatus(definition.get(), kLoadStatusWaitingConversion));
     EXPECT_EQ(Status(id), kLoadStatusWaitingConversion);
     EXPECT_FALSE(m_db.GetDbCache(id)->IsInitialized());
