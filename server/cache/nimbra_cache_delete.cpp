@@ -127,6 +127,7 @@ bool CNimbraDbCache::DeleteHistoryOfClosedDefects(int32_t userId,
                                                   const CElectronicSignature* signature,
                                                   const CHVBaseDateTime* cutoff) {
     CChangeNotificationList notifications;
+    bool failed = false;
     try {
         CHVDbCacheLock lock(this);
         if (!lock.WriteLock() || !lock.ObtainDatabaseLock()) {
@@ -137,9 +138,11 @@ bool CNimbraDbCache::DeleteHistoryOfClosedDefects(int32_t userId,
             if (!issue || !issue->IsClosed()) {
                 continue;
             }
-            // One issue's failure leaves the others to be done.
+            // One issue's failure leaves the others to be done, and is
+            // answered.
             if (!m_database.DeleteDefectHistoryRecordByDefectID(issue->GetRecordID(), cutoff)) {
                 GetDatabaseStatus();
+                failed = true;
                 continue;
             }
             RemoveCachedDefectHistory(*issue, userId, signature, cutoff);
@@ -151,7 +154,7 @@ bool CNimbraDbCache::DeleteHistoryOfClosedDefects(int32_t userId,
         return true;
     }
     SendOutChangeNotifications(notifications);
-    return false;
+    return failed;
 }
 
 int32_t CNimbraDbCache::DeleteAllDefectHistory(int32_t userId,

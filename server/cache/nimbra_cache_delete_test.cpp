@@ -290,6 +290,17 @@ TEST_P(CacheDeleteTest, HistoryOfClosedIssuesOrOfAllIssues) {
     const CElectronicSignature signature = Signature(kSignedOperationHistoryDeletion);
     const CHVDateTime cutoff = At(2026, 3, 2);
 
+    if (GetParam() == nb_nimbra_test::NBBackEnd::kNative) {
+        // A database that deletes nothing (closed native tables) is answered
+        // as a failure.
+        nb_log_test::LogCapture log;
+        project.Cache().GetNimbraDatabase().CloseAllTables();
+        EXPECT_TRUE(
+            project.Cache().DeleteHistoryOfClosedDefects(project.AdaId(), &signature, &cutoff));
+        ASSERT_TRUE(project.Cache().GetNimbraDatabase().OpenDatabaseTables());
+        EXPECT_EQ(HistoryDays(closed), (std::vector<int32_t>{20260301, 20260305}));
+        EXPECT_FALSE(HasNotice(road.PendingFor(kSessionId), {closed, kItemKindDefect, 2}));
+    }
     EXPECT_FALSE(
         project.Cache().DeleteHistoryOfClosedDefects(project.AdaId(), &signature, &cutoff));
     EXPECT_EQ(HistoryDays(open), (std::vector<int32_t>{20260301, 20260305}));
