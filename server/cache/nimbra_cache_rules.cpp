@@ -9,13 +9,12 @@
 // who is assigned or notified.
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include "common/log_hook.h"
+#include "common/sync/mutex_mgr.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
@@ -43,7 +42,7 @@ constexpr int32_t kFaultFilter = 1;
 constexpr int32_t kFaultEventDefinition = 2;
 // A lock on a small set; a caller that cannot have it in time still skips the
 // rule, it only does not log.
-constexpr auto kRuleFaultLogWait = std::chrono::milliseconds(2000);
+constexpr int32_t kRuleFaultLogWaitMs = 2000;
 
 // Whether an issue of the list passes, tried in list order up to the first
 // position that holds none.
@@ -105,16 +104,16 @@ bool CNimbraDbCache::DoesFilterMatchAnyIssue(int32_t filterId, const CItemToZazi
 // ---- ids a rule names
 
 void CNimbraDbCache::ResetRuleFaultLog() {
-    std::unique_lock<std::timed_mutex> guard(m_ruleFaultMutex, kRuleFaultLogWait);
-    if (guard.owns_lock()) {
+    CNBMutexMgr guard(&m_ruleFaultMutex);
+    if (guard.GetLock(kRuleFaultLogWaitMs)) {
         m_pRuleFaults.reset();
     }
 }
 
 void CNimbraDbCache::LogRuleFaultOnce(const CFilterRule& rule, int32_t faultKind, int32_t id) {
     {
-        std::unique_lock<std::timed_mutex> guard(m_ruleFaultMutex, kRuleFaultLogWait);
-        if (!guard.owns_lock()) {
+        CNBMutexMgr guard(&m_ruleFaultMutex);
+        if (!guard.GetLock(kRuleFaultLogWaitMs)) {
             return;
         }
         if (!m_pRuleFaults) {

@@ -408,7 +408,7 @@ private:
     void BuildAutoAssignHistoryText(const CDefect& issue, const CAdvDynamicArray& users,
                                     const char* ruleName, const CHVDate& eventDate,
                                     CNBString& text);
-    std::timed_mutex m_ruleFaultMutex;
+    CNBMutex m_ruleFaultMutex;
     // Made on first use; shared_ptr so the header needs no complete type.
     std::shared_ptr<struct CNBRuleFaultLog> m_pRuleFaults;
     // --- end rules (private)
