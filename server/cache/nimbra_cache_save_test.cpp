@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/log_test_support.h"
@@ -617,53 +614,6 @@ TEST_F(CacheSaveTest, AFailedWriteLeavesCacheAndLockAsTheyWere) {
     fs.FailAt(0);
     EXPECT_EQ(IssueCount(), count);
     EXPECT_EQ(Stored(id)->GetSummary(), "durable");
-}
-
-TEST_F(CacheSaveTest, ConcurrentSaversAndReadersSeeWholeIssues) {
-    constexpr int kWriters = 4;
-    constexpr int kSavesEach = 5;
-    std::atomic<bool> done{false};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int w = 0; w < kWriters; ++w) {
-        threads.emplace_back([&, w] {
-            for (int s = 0; s < kSavesEach; ++s) {
-                std::unique_ptr<CDefect> issue = NewIssue(kDefectAddedByWindow, "parallel");
-                int32_t id = -1;
-                if (Cache().SaveDefectRecord(*issue, m_nAdmin, 100 + w, &id) != 0) {
-                    ++failures;
-                }
-            }
-        });
-    }
-    std::thread reader([&] {
-        while (!done) {
-            CHVDbCacheLock lock(&Cache());
-            if (!lock.ReadLock()) {
-                ++failures;
-                continue;
-            }
-            const CDefectList& issues = Cache().GetDefectList();
-            for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
-                if (issues.GetDefectAt(i)->GetReportedByCount() != 1) {
-                    ++failures;
-                }
-            }
-        }
-    });
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    done = true;
-    reader.join();
-    EXPECT_EQ(failures, 0);
-    CHVDbCacheLock lock(&Cache());
-    ASSERT_TRUE(lock.ReadLock());
-    std::set<int32_t> numbers;
-    for (ArrayIndexT i = 1; i <= Cache().GetDefectList().GetCount(); ++i) {
-        numbers.insert(Cache().GetDefectList().GetDefectAt(i)->GetDefectNum());
-    }
-    EXPECT_EQ(numbers.size(), static_cast<size_t>(kWriters * kSavesEach));
 }
 
 }  // namespace

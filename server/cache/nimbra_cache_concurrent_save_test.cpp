@@ -1,0 +1,99 @@
+// Savers and readers of one loaded cache at once. The race-detector build
+// runs this file alone (nimbra_server_cache_tsan_tests), so it stays small.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
+#include "model/items/reported_by.h"
+#include "server/cache/locks/db_cache_lock.h"
+#include "server/cache/locks/session_road_test_support.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
+
+namespace nb_cache_concurrent_save_test {
+namespace {
+
+std::unique_ptr<CDefect> NewIssue(int32_t foundBy) {
+    auto issue = std::make_unique<CDefect>();
+    issue->SetSummary("parallel");
+    issue->SetCreationMethod(kDefectAddedByWindow);
+    auto report = std::make_unique<CReportedByRecord>();
+    report->SetFoundByID(foundBy);
+    report->SetDateFound(CHVDate(2026, 5, 4));
+    report->SetDescription("It crashes.");
+    issue->AddReportedByRecord(std::move(report), true);
+    return issue;
+}
+
+TEST(CacheConcurrentSaveTest, ConcurrentSaversAndReadersSeeWholeIssues) {
+    constexpr int kWriters = 4;
+    constexpr int kSavesEach = 5;
+    nb_cache_test::NBSeededProject project;
+    ASSERT_TRUE(project.Ok());
+    NBFakeSessionRoad road;
+    for (int w = 0; w < kWriters; ++w) {
+        road.AddSession(100 + w, 1);
+    }
+    CNimbraDbCache cache;
+    ASSERT_TRUE(project.Load(cache));
+    const int32_t admin = project.Users()[0];
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            for (int s = 0; s < kSavesEach; ++s) {
+                int32_t id = -1;
+                if (cache.SaveDefectRecord(*NewIssue(admin), admin, 100 + w, &id) != 0) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    // Every issue a reader sees is whole: the seeded ones and the saved ones
+    // carry one report each.
+    std::thread reader([&] {
+        while (!done) {
+            CHVDbCacheLock lock(&cache);
+            if (!lock.ReadLock()) {
+                ++failures;
+                continue;
+            }
+            const CDefectList& issues = cache.GetDefectList();
+            for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
+                const CDefect* issue = issues.GetDefectAt(i);
+                if (issue->GetSummary() == "parallel" && issue->GetReportedByCount() != 1) {
+                    ++failures;
+                }
+            }
+        }
+    });
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.ReadLock());
+        std::set<int32_t> numbers;
+        for (ArrayIndexT i = 1; i <= cache.GetDefectList().GetCount(); ++i) {
+            numbers.insert(cache.GetDefectList().GetDefectAt(i)->GetDefectNum());
+        }
+        EXPECT_EQ(numbers.size(),
+                  static_cast<size_t>(kWriters * kSavesEach + nb_cache_test::kSeededIssueCount));
+    }
+    cache.Uninitialize();
+}
+
+}  // namespace
+}  // namespace nb_cache_concurrent_save_test
