@@ -352,37 +352,29 @@ std::unique_ptr<T> CopyThroughBuffer(const T& source) {
 
 }  // namespace
 
-std::unique_ptr<CNotifyRulesManager> CNimbraDbCache::GetSystemNotifyRulesCopy() {
+// A copy under a read lock; null when the lock or the copy failed.
+template <class T>
+std::unique_ptr<T> CNimbraDbCache::CopyUnderReadLock(const T& source) {
     try {
         CHVDbCacheLock lock(this);
-        return lock.ReadLock() ? CopyThroughBuffer(*m_pNotifyRules) : nullptr;
+        return lock.ReadLock() ? CopyThroughBuffer(source) : nullptr;
     } catch (...) {
         LogUnexpectedError(kLogSevereError, "CNimbraDbCache::GetSystemNotifyRulesCopy", 0,
                            GetDatabaseDirectory());
         return nullptr;
     }
+}
+
+std::unique_ptr<CNotifyRulesManager> CNimbraDbCache::GetSystemNotifyRulesCopy() {
+    return CopyUnderReadLock(*m_pNotifyRules);
 }
 
 std::unique_ptr<CAutoAssignRulesManager> CNimbraDbCache::GetSystemAutoAssignRulesCopy() {
-    try {
-        CHVDbCacheLock lock(this);
-        return lock.ReadLock() ? CopyThroughBuffer(*m_pAutoAssignRules) : nullptr;
-    } catch (...) {
-        LogUnexpectedError(kLogSevereError, "CNimbraDbCache::GetSystemNotifyRulesCopy", 0,
-                           GetDatabaseDirectory());
-        return nullptr;
-    }
+    return CopyUnderReadLock(*m_pAutoAssignRules);
 }
 
 std::unique_ptr<CLinkDefinitionList> CNimbraDbCache::GetLinkDefinitionsCopy() {
-    try {
-        CHVDbCacheLock lock(this);
-        return lock.ReadLock() ? CopyThroughBuffer(*m_pLinkDefinitions) : nullptr;
-    } catch (...) {
-        LogUnexpectedError(kLogSevereError, "CNimbraDbCache::GetSystemNotifyRulesCopy", 0,
-                           GetDatabaseDirectory());
-        return nullptr;
-    }
+    return CopyUnderReadLock(*m_pLinkDefinitions);
 }
 
 bool CNimbraDbCache::GetUserDisplaySettings(int32_t userId, CUserDisplaySettings& settingsOut) {

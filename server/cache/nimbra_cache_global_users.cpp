@@ -25,6 +25,19 @@ constexpr const char* kNoDatabaseLock = "Unable to GetDatabaseLock to update glo
 constexpr const char* kUserFailed =
     "An error was encountered trying to process global user changes for user with name: ";
 
+// The write lock, then the database lock; a failure is logged.
+bool TakeGlobalUserLocks(CHVDbCacheLock& lock, const char* directory) {
+    if (!lock.WriteLock()) {
+        LogServerMessage(kLogError, kNoWriteLock, 0, directory);
+        return false;
+    }
+    if (!lock.ObtainDatabaseLock()) {
+        LogServerMessage(kLogError, kNoDatabaseLock, 0, directory);
+        return false;
+    }
+    return true;
+}
+
 // By login name, then by the former login names.
 const CHVUser* FindGlobalUserFor(const CUser& user, const CHVUserList& byLogin,
                                  const CHVUserList& globals) {
@@ -80,12 +93,7 @@ bool CNimbraDbCache::UpdateFromGlobalUserChangeList(const CHVUserList* changed) 
     bool ok = true;
     try {
         CHVDbCacheLock lock(this);
-        if (!lock.WriteLock()) {
-            LogServerMessage(kLogError, kNoWriteLock, 0, GetDatabaseDirectory());
-            return false;
-        }
-        if (!lock.ObtainDatabaseLock()) {
-            LogServerMessage(kLogError, kNoDatabaseLock, 0, GetDatabaseDirectory());
+        if (!TakeGlobalUserLocks(lock, GetDatabaseDirectory())) {
             return false;
         }
         m_pGlobalUsers->UpdateUsersFrom(*changed, nullptr);
@@ -134,12 +142,7 @@ bool CNimbraDbCache::UpdateGlobalUserList(CHVUserList* globalUsers) {
     std::unique_ptr<CHVUserList> previous;
     {
         CHVDbCacheLock lock(this);
-        if (!lock.WriteLock()) {
-            LogServerMessage(kLogError, kNoWriteLock, 0, GetDatabaseDirectory());
-            return false;
-        }
-        if (!lock.ObtainDatabaseLock()) {
-            LogServerMessage(kLogError, kNoDatabaseLock, 0, GetDatabaseDirectory());
+        if (!TakeGlobalUserLocks(lock, GetDatabaseDirectory())) {
             return false;
         }
         previous = std::move(m_pGlobalUsers);

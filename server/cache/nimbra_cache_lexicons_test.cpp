@@ -12,6 +12,7 @@
 #include "model/spelling/lexicon_list.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -104,6 +105,22 @@ TEST_F(LexiconCacheTest, AProjectStyleSheetOverridesTheServersOfTheSameName) {
                                                        {-1, NBKindCode("styt"), 2},
                                                        {-1, NBKindCode("styb"), 2},
                                                        {-1, NBKindCode("styl"), 2}}));
+}
+
+TEST_F(LexiconCacheTest, AProjectLoadReadsItsStyleSheetsAndTheServersLexicons) {
+    nb_cache_test::NBSeededProject seeded;
+    ASSERT_TRUE(seeded.Ok());
+    Write(program + "/lexicons/words.tlx", "Nimbra\r\n");
+    Write(program + "/StyleSheets/Trend/Lines.xslt", "<xsl/>");
+    Write(seeded.Path("StyleSheets/List/Own.xslt"), "<xsl/>");
+    CNimbraDbCache loaded;
+    loaded.SetProgramDirectory(program.c_str());
+    ASSERT_TRUE(seeded.Load(loaded));
+    EXPECT_EQ(loaded.GetLexicons().GetCount(), 1u);
+    ASSERT_NE(loaded.GetListStyleSheets().FindByName("Own.xslt"), nullptr);
+    EXPECT_EQ(loaded.GetListStyleSheets().FindByName("Own.xslt")->GetScope(), kStyleScopeProject);
+    EXPECT_NE(loaded.GetTrendStyleSheets().FindByName("Lines.xslt"), nullptr);
+    loaded.Uninitialize();
 }
 
 }  // namespace

@@ -255,6 +255,26 @@ public:
     bool FindEmailTemplateIDByName(const char* name, int32_t& idOut);
     // --- end mail
 
+    // --- link saves
+    // 0 saved (linkIdOut the link's id, -1 when it was left empty and so
+    // deleted); 1 refused or failed; 4 the session lacks the link's lock;
+    // else the database status. sessionId's 'link' lock is released.
+    int32_t SaveLinkRecord(const CLink& link, int32_t userId, int32_t sessionId,
+                           int32_t* linkIdOut);
+    // 0; 1 for id -1 or a lock not had; 2 a session holds the link locked;
+    // else the database status.
+    int32_t DeleteLinkRecord(int32_t linkId);
+    // The cached link's history into the link, with entries for what the
+    // edit changed; 1 without a cached link. The caller holds intention.
+    int32_t PrepareLinkHistory(CLink& link, const CLink* cached, int32_t userId);
+    // The saved link (no parent and no children: deleted) takes the previous
+    // one's place in the manager; entries and link states follow. The caller
+    // holds the write lock.
+    void UpdateLinkInManager(std::unique_ptr<CLink> link, const CLink* previous,
+                             CChangeNotificationList& notifications);
+    std::unique_ptr<CLinkedItemInfo> GetLinkedItemInfoFor(int32_t itemType, int32_t itemId);
+    // --- end link saves
+
     // --- hyperlinks: issue hyperlinks of notification mail
     // 0, 1 or the database status. The cache owns the hyperlink from then
     // on; keyOut gets the whole key, which only the caller ever sees.
@@ -635,6 +655,11 @@ private:
                                    const CHVBaseDateTime* cutoff);
     void BuildDeletionLogText(const class CDefect& issue, CNBString& text) const;
     // --- end audit (private)
+
+    // --- finders (private)
+    template <class T>
+    std::unique_ptr<T> CopyUnderReadLock(const T& source);
+    // --- end finders (private)
 
     // --- mail (private)
     // The recipient of an entry: the cached user, or a stand-in with the
