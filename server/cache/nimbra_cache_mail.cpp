@@ -25,6 +25,7 @@
 #include "server/cache/cache_server_road.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/database/defect_merge_lists.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ void CNimbraDbCache::MergedDefectEmailNotification(const CDefect& merged, int32_
     }
 }
 
-void CNimbraDbCache::HandleReNumberDefectEmailNotifications(const CItemToZazizList& issues,
+void CNimbraDbCache::HandleReNumberDefectEmailNotifications(const CRenumberList& renumbered,
                                                             int32_t actingUserId,
                                                             const char* reportText) {
     if (!IsEmailNotificationEnabled()) {
@@ -406,8 +407,9 @@ void CNimbraDbCache::HandleReNumberDefectEmailNotifications(const CItemToZazizLi
         triggers.Add(kRuleTypeRenumbered, 0);
         CEmailNotificationList entries;
         const int32_t watchTemplate = GetDbOptions().GetNumber(kOptChangeTemplate);
-        for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
-            const auto* issue = dynamic_cast<const CDefect*>(issues.GetItemAt(i));
+        for (int32_t i = 0; i < renumbered.GetCount(); ++i) {
+            const CRenumberEntry* entry = renumbered.GetEntry(i);
+            const CDefect* issue = entry != nullptr ? entry->m_pDefect : nullptr;
             if (issue == nullptr) {
                 continue;
             }

@@ -14,6 +14,7 @@
 #include "model/rules/notify_rule.h"
 #include "server/cache/rules_test_support.h"
 #include "server/cache/server_road_test_support.h"
+#include "server/database/defect_merge_lists.h"
 
 namespace {
 
@@ -373,8 +374,8 @@ TEST_F(MailCacheTest, ARenumberingTellsASharedWatcherOnceWithoutAnIssue) {
     cache.GetProjectOptions().SetNumber(kOptChangeTemplate, kGolden);
     AddTemplate(kGolden, "Renumbered %SEQN%", "%CHNG% %MAIL%", false, true);
     std::vector<std::unique_ptr<CDefect>> issues;
-    CDefectList view;
-    view.SetOwnsItems(false);
+    CRenumberList renumbered;
+    ASSERT_TRUE(renumbered.Allocate(3));
     for (int32_t id : {50, 51, 52}) {
         issues.push_back(MakeIssue(id, {}));
         issues.back()->SetReference("R");
@@ -382,9 +383,11 @@ TEST_F(MailCacheTest, ARenumberingTellsASharedWatcherOnceWithoutAnIssue) {
         const int32_t watcher = kBob;
         watchers->InsertItems(1, kArrayLastIndex, &watcher, sizeof(watcher));
         issues.back()->SetNotifyList(std::move(watchers));
-        view.AddItem(issues.back().get());
+        CRenumberEntry* entry = renumbered.GetEntry(static_cast<int32_t>(issues.size()) - 1);
+        entry->m_nRecordId = id;
+        entry->m_pDefect = issues.back().get();
     }
-    cache.HandleReNumberDefectEmailNotifications(view, kAda, "1 -> 2");
+    cache.HandleReNumberDefectEmailNotifications(renumbered, kAda, "1 -> 2");
     ASSERT_EQ(server.Queued().size(), 1u);
     const CNBMailMessage& message = *server.Queued()[0];
     EXPECT_EQ(message.GetRecipientCount(), 1);

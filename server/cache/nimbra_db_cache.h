@@ -230,8 +230,8 @@ public:
                                                       int32_t actingUserId);
     void MergedDefectEmailNotification(const CDefect& merged, int32_t actingUserId,
                                        const char* changeText, CNBMailMessageList& messages);
-    // issues: the renumbered issues (a list of CDefect) in their order.
-    void HandleReNumberDefectEmailNotifications(const CItemToZazizList& issues,
+    // The renumbered issues in the list's order.
+    void HandleReNumberDefectEmailNotifications(const class CRenumberList& renumbered,
                                                 int32_t actingUserId, const char* reportText);
 
     // Answers how many messages the list holds.
