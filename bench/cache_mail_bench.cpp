@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "model/defects/defect.h"
+#include "model/fields/fixed_issue_fields.h"
 #include "model/filters/defect_filter.h"
 #include "model/filters/restriction.h"
 #include "model/lookup/lookup_test_support.h"
@@ -55,6 +56,7 @@ public:
 struct CMailBench {
     CMailBench() {
         SetCacheServerRoad(&road);
+        AddFixedIssueFieldDefinitions(cache.GetFieldDefinitions());
         cache.GetProjectOptions().SetFlag(kOptMailEnabled, true);
         auto* group = new CUserGroup;
         group->SetRecordID(1);
