@@ -18,6 +18,7 @@
 #include "platform/spell/spell_engine.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/database/server_db_host.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ CNBString CNimbraDbCache::GetProgramFolderPath(const char* name) {
     {
         std::lock_guard<std::mutex> guard(m_programDirectoryMutex);
         folder.Assign(m_strProgramDirectory);
+    }
+    // Never the current folder: unset, it is the running program's.
+    if (folder.IsEmpty()) {
+        folder = GetProgramDirectory();
     }
     CNBString path;
     JoinPath(folder.GetText(), name, path);

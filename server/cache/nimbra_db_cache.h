@@ -337,7 +337,8 @@ public:
     // --- end finders
 
     // --- lexicons and style sheets
-    // The server program's folder, where "lexicons" and "StyleSheets" lie.
+    // The server program's folder, where "lexicons" and "StyleSheets" lie;
+    // unset, the running program's (GetProgramDirectory).
     void SetProgramDirectory(const char* folder);
     static void ListLexiconFiles(const char* folder, CNBStringList& paths);
     // Without a lock: the project is being loaded.
