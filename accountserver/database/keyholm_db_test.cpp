@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -101,8 +102,12 @@ TEST(CKeyholmDBTest, AnEmptyRootGetsANewDatabaseThatReopens) {
         EXPECT_EQ(options.GetPort(), 9999);
         EXPECT_EQ(options.GetPasswordOptions().m_nExpiryDays, 0);
     }
+    nb_log_test::LogCapture log;
     OpenDb again(folder, &host);
     ASSERT_TRUE(again.opened);
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("Unable to pack"), std::string::npos) << line;
+    }
     CHVUserList users;
     ASSERT_TRUE(again.db.ReadAllUsersIntoUserList(&users));
     EXPECT_EQ(users.GetCount(), 1u);
@@ -366,6 +371,39 @@ TEST(CKeyholmDBTest, ListsAreReservedForTheLiveRowsPlusTenPercent) {
         open.db.ReserveListForTable(log, list, 50, 10);
         EXPECT_EQ(list.GetStorageSize() / sizeof(ListValue), c.reserved) << c.rows;
     }
+}
+
+// A damaged data file starts the repair from the log and a second open. The
+// damage here is older than the log, so the second open still fails and
+// says so.
+TEST(CKeyholmDBTest, ADamagedTableStartsTheRepairAndASecondOpen) {
+    NBTempFolder folder;
+    {
+        OpenDb open(folder);
+        ASSERT_TRUE(open.opened);
+    }
+    {
+        std::fstream file(DbDir(folder) + "KHLDAPSERVER.NBT",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.write("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", 12);
+    }
+    nb_log_test::LogCapture log;
+    OpenDb open(folder);
+    EXPECT_FALSE(open.opened);
+    int32_t opens = 0;
+    bool repaired = false;
+    bool retried = false;
+    for (const std::string& line : log.Lines()) {
+        opens += line.find("Unable to open the KHLDAPSERVER table") != std::string::npos ? 1 : 0;
+        repaired =
+            repaired || line.find("Database file was successfully recovered.") != std::string::npos;
+        retried = retried || line.find(
+                                 "Fixing the database returned successfully, but the "
+                                 "server database still could not be opened.") != std::string::npos;
+    }
+    EXPECT_EQ(opens, 2);
+    EXPECT_TRUE(repaired);
+    EXPECT_TRUE(retried);
 }
 
 TEST(CKeyholmDBTest, ASecondConversionAttemptIsRefused) {
