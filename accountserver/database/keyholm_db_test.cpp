@@ -200,8 +200,8 @@ TEST(CKeyholmDBTest, AUserAndItsChildRowsSaveAsOneUnitAndReadBack) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("alee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("alee");
+    CHVUser& user = *userOwned;
     const int32_t id = open.db.SaveUserRecord(&user, true);
     ASSERT_GT(id, 0);
     EXPECT_EQ(user.GetPhones().GetEntry(1)->GetUserId(), id);
@@ -236,20 +236,20 @@ TEST(CKeyholmDBTest, AFailedChildRowRollsTheWholeSaveBack) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("blee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("blee");
+    CHVUser& user = *userOwned;
     // A former password too long for its sealed column fails the third list.
     user.GetOldPasswords().GetEntry(1)->SetPassword(std::string(34, 'x').c_str());
     EXPECT_EQ(open.db.SaveUserRecord(&user, true), -1);
-    std::unique_ptr<CHVUser> tooLong_owned = NewUser(std::string(34, 'l').c_str());
-    CHVUser& tooLong = *tooLong_owned;
+    std::unique_ptr<CHVUser> tooLongOwned = NewUser(std::string(34, 'l').c_str());
+    CHVUser& tooLong = *tooLongOwned;
     EXPECT_EQ(open.db.SaveUserRecord(&tooLong, true), -1);
 
     CHVUserList users;
     ASSERT_TRUE(open.db.ReadAllUsersIntoUserList(&users));
     EXPECT_EQ(users.GetCount(), 1u);  // the administrator only
-    std::unique_ptr<CHVUser> fits_owned = NewUser(std::string(33, 'l').c_str());
-    CHVUser& fits = *fits_owned;
+    std::unique_ptr<CHVUser> fitsOwned = NewUser(std::string(33, 'l').c_str());
+    CHVUser& fits = *fitsOwned;
     EXPECT_GT(open.db.SaveUserRecord(&fits, true), 0);
 }
 
@@ -257,8 +257,8 @@ TEST(CKeyholmDBTest, DeletingMarksTheRowAndAFutureChangeIsCorrected) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("clee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("clee");
+    CHVUser& user = *userOwned;
     CHVDateTime future(CHVBaseDateTime::kKindNow);
     future.AddDays(30);
     user.SetModifiedDate(future);
@@ -325,8 +325,8 @@ TEST(CKeyholmDBTest, LogEntriesSurviveARolledBackTransaction) {
         CDBConnectionSmartPtr scope;
         ASSERT_TRUE(open.db.GetDBConnection(scope));
         ASSERT_TRUE(scope.StartTransaction());
-        std::unique_ptr<CHVUser> user_owned = NewUser("dlee");
-        CHVUser& user = *user_owned;
+        std::unique_ptr<CHVUser> userOwned = NewUser("dlee");
+        CHVUser& user = *userOwned;
         ASSERT_GT(open.db.SaveUserRecord(&user, false), 0);
         ASSERT_TRUE(open.db.GetKHMessageLogTblMgr().AddLogMessage(
             nullptr, 2, "why it failed", 0, "Administrator", nullptr, nullptr));
