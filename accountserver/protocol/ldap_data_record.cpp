@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "accountserver/protocol/ldap_server.h"
 #include "common/compare.h"
 #include "common/req_buffer.h"
 #include "model/users/hv_user.h"
@@ -115,6 +116,10 @@ CHVLDAPDataRecord::CHVLDAPDataRecord(int32_t serverId, const char* serverName,
       m_strEmailAttribute(emailAttribute) {
     PrepareAttributes();
 }
+
+CHVLDAPDataRecord::CHVLDAPDataRecord(const CHVLDAPServer& server)
+    : CHVLDAPDataRecord(server.GetRecordID(), server.GetName(), server.GetUserNameAttribute(),
+                        server.GetEmailAttribute()) {}
 
 void CHVLDAPDataRecord::PrepareAttributes() {
     m_attributes.EmptyListAndDeleteContents();

@@ -20,6 +20,7 @@
 #include "common/string_list.h"
 #include "model/items/owning_list.h"
 
+class CHVLDAPServer;
 class CHVUser;
 class CNBReqBuffer;
 
@@ -100,6 +101,8 @@ public:
     // fixed attributes and the server's two, all without values.
     CHVLDAPDataRecord(int32_t serverId, const char* serverName, const char* userNameAttribute,
                       const char* emailAttribute);
+    // The same for the server's record id, name and two attributes.
+    explicit CHVLDAPDataRecord(const CHVLDAPServer& server);
     virtual ~CHVLDAPDataRecord() = default;
 
     bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
