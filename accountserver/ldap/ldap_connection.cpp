@@ -356,8 +356,15 @@ LDAPResult SASLBind(LDAP* ld, SaslConnection& sasl, const char* mechanism,
         LogServerMessage(kLogWarning, "SASL Bind Failed!");
         return LdapCode(rc);
     }
+    // Entries without a procedure: the library asks for each through the
+    // prompts below. With no list at all it finds no mechanism "worthy".
+    static sasl_callback_t kPrompted[] = {{SASL_CB_AUTHNAME, nullptr, nullptr},
+                                          {SASL_CB_USER, nullptr, nullptr},
+                                          {SASL_CB_PASS, nullptr, nullptr},
+                                          {SASL_CB_GETREALM, nullptr, nullptr},
+                                          {SASL_CB_LIST_END, nullptr, nullptr}};
     sasl_conn_t* conn = nullptr;
-    int state = sasl_client_new("ldap", host.c_str(), nullptr, nullptr, nullptr, 0, &conn);
+    int state = sasl_client_new("ldap", host.c_str(), nullptr, nullptr, kPrompted, 0, &conn);
     sasl.reset(conn);
     if (state != SASL_OK) {
         return SaslCode(state);
