@@ -10,7 +10,6 @@
 #include "common/log_hook.h"
 
 namespace nb_ldap {
-namespace {
 
 std::string ToDirectory(const char* text) {
     return Cp1252ToUtf8(text ? text : "");
@@ -126,10 +125,7 @@ LDAPResult FindOneEntry(NBLDAPSession& session, const CHVLDAPServer& server, con
     return LdapCode(LDAP_SUCCESS);
 }
 
-}  // namespace
 }  // namespace nb_ldap
-
-using namespace nb_ldap;
 
 void GetLDAPErrorText(const LDAPResult& result, CNBString& text) {
     text.Empty();
@@ -148,14 +144,16 @@ void GetLDAPErrorText(const LDAPResult& result, CNBString& text) {
 bool TestLDAPServerConnection(bool secure, const char* host, int16_t port, const char* userName,
                               const char* userDN, const char* password, LDAPResult& result,
                               CNBString& error) {
-    NBLDAPTarget target;
+    nb_ldap::NBLDAPTarget target;
     target.m_strHost.Assign(host);
     target.m_nPort = port;
     target.m_bSecure = secure;
-    const NBLDAPAccount account{ToDirectory(userName), ToDirectory(userDN), ToDirectory(password)};
-    NBLDAPSession session;
-    result = ConnectAndBind(session, target, account, false, GetLDAPSettings());
-    SetErrorText(session, result, error);
+    const nb_ldap::NBLDAPAccount account{nb_ldap::ToDirectory(userName),
+                                         nb_ldap::ToDirectory(userDN),
+                                         nb_ldap::ToDirectory(password)};
+    nb_ldap::NBLDAPSession session;
+    result = nb_ldap::ConnectAndBind(session, target, account, false, GetLDAPSettings());
+    nb_ldap::SetErrorText(session, result, error);
     if (result.m_nCode != LDAP_SUCCESS) {
         return false;
     }
@@ -168,16 +166,16 @@ bool TestLDAPServerConnection(bool secure, const char* host, int16_t port, const
 bool QueryLDAPServer(const CHVLDAPServer& server, const char* name, const char* userName,
                      const int32_t* sizeLimit, CHVLDAPDataRecordList& records, LDAPResult& result,
                      CNBString& error) {
-    NBLDAPSession session;
-    SearchResult found;
-    result = ConnectAndSearch(session, server, name, userName, true, sizeLimit, GetLDAPSettings(),
-                              found);
-    SetErrorText(session, result, error);
+    nb_ldap::NBLDAPSession session;
+    nb_ldap::SearchResult found;
+    result = nb_ldap::ConnectAndSearch(session, server, name, userName, true, sizeLimit,
+                                       GetLDAPSettings(), found);
+    nb_ldap::SetErrorText(session, result, error);
     if (result.m_nCode != LDAP_SUCCESS && result.m_nCode != LDAP_SIZELIMIT_EXCEEDED) {
         return false;
     }
     if (found) {
-        BuildLDAPDataRecordList(server, session.m_ld.get(), found.get(), records);
+        nb_ldap::BuildLDAPDataRecordList(server, session.m_ld.get(), found.get(), records);
     }
     return true;
 }
@@ -186,47 +184,47 @@ bool FindLDAPUserByUsername(const CHVLDAPServer& server, const char* userName,
                             std::unique_ptr<CHVLDAPDataRecord>& record, LDAPResult* result,
                             CNBString& error) {
     record.reset();
-    NBLDAPSession session;
-    SearchResult found;
+    nb_ldap::NBLDAPSession session;
+    nb_ldap::SearchResult found;
     LDAPMessage* entry = nullptr;
     int count = 0;
     const LDAPResult outcome =
-        FindOneEntry(session, server, userName, GetLDAPSettings(), found, entry, count);
+        nb_ldap::FindOneEntry(session, server, userName, GetLDAPSettings(), found, entry, count);
     if (result) {
         *result = outcome;
     }
-    SetErrorText(session, outcome, error);
+    nb_ldap::SetErrorText(session, outcome, error);
     if (outcome.m_nCode != LDAP_SUCCESS) {
         return false;
     }
     if (entry) {
-        record = BuildLDAPDataRecord(server, session.m_ld.get(), entry);
+        record = nb_ldap::BuildLDAPDataRecord(server, session.m_ld.get(), entry);
     }
     return true;
 }
 
 bool AuthenticateLDAPUser(const CHVLDAPServer& server, const char* userName, const char* password,
                           LDAPResult& result, CNBString& error) {
-    NBLDAPSession session;
+    nb_ldap::NBLDAPSession session;
     if (!password || !*password) {
-        result = LdapCode(LDAP_INVALID_CREDENTIALS);
-        SetErrorText(session, result, error);
+        result = nb_ldap::LdapCode(LDAP_INVALID_CREDENTIALS);
+        nb_ldap::SetErrorText(session, result, error);
         return false;
     }
     const CKHLDAPSettings settings = GetLDAPSettings();
     std::string dn;
     {
-        SearchResult found;
+        nb_ldap::SearchResult found;
         LDAPMessage* entry = nullptr;
         int count = 0;
-        result = FindOneEntry(session, server, userName, settings, found, entry, count);
+        result = nb_ldap::FindOneEntry(session, server, userName, settings, found, entry, count);
         if (result.m_nCode == LDAP_SUCCESS && count == 0) {
-            result = LdapCode(LDAP_NO_SUCH_OBJECT);
+            result = nb_ldap::LdapCode(LDAP_NO_SUCH_OBJECT);
         } else if (result.m_nCode == LDAP_SUCCESS && !entry) {
-            result = LdapCode(LDAP_INVALID_CREDENTIALS);
+            result = nb_ldap::LdapCode(LDAP_INVALID_CREDENTIALS);
         }
         if (result.m_nCode != LDAP_SUCCESS) {
-            SetErrorText(session, result, error);
+            nb_ldap::SetErrorText(session, result, error);
             return false;
         }
         // The DN stays the directory's bytes: through the code page a "?"
@@ -238,12 +236,13 @@ bool AuthenticateLDAPUser(const CHVLDAPServer& server, const char* userName, con
     }
     session.Close();
     if (dn.empty()) {
-        result = LdapCode(LDAP_NO_SUCH_OBJECT);
-        SetErrorText(session, result, error);
+        result = nb_ldap::LdapCode(LDAP_NO_SUCH_OBJECT);
+        nb_ldap::SetErrorText(session, result, error);
         return false;
     }
-    const NBLDAPAccount account{ToDirectory(userName), dn, ToDirectory(password)};
-    result = ConnectAndBind(session, TargetOf(server), account, true, settings);
-    SetErrorText(session, result, error);
+    const nb_ldap::NBLDAPAccount account{nb_ldap::ToDirectory(userName), dn,
+                                         nb_ldap::ToDirectory(password)};
+    result = nb_ldap::ConnectAndBind(session, nb_ldap::TargetOf(server), account, true, settings);
+    nb_ldap::SetErrorText(session, result, error);
     return result.m_nCode == LDAP_SUCCESS;
 }
