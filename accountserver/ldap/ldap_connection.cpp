@@ -253,10 +253,15 @@ bool ConnectedHostName(LDAP* ld, std::string& host, int& rc) {
         return false;
     }
     std::vector<std::string> entries;
-    for (char* token = std::strtok(names, " "); token; token = std::strtok(nullptr, " ")) {
-        entries.emplace_back(token);
-    }
+    const std::string list(names);
     ldap_memfree(names);
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (end > start) {
+            entries.push_back(list.substr(start, end - start));
+        }
+        start = end + 1;
+    }
     if (entries.empty()) {
         rc = LDAP_LOCAL_ERROR;
         return false;

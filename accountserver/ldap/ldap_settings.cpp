@@ -1,27 +1,23 @@
 #include "accountserver/ldap/ldap_settings.h"
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 
 namespace nb_ldap_settings {
 
-std::mutex& SettingsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-CKHLDAPSettings& Settings() {
-    static CKHLDAPSettings settings;
-    return settings;
+// Replaced whole, so a reader sees one setting or the next, never a mix.
+std::atomic<std::shared_ptr<const CKHLDAPSettings>>& Current() {
+    static std::atomic<std::shared_ptr<const CKHLDAPSettings>> current(
+        std::make_shared<const CKHLDAPSettings>());
+    return current;
 }
 
 }  // namespace nb_ldap_settings
 
 void SetLDAPSettings(const CKHLDAPSettings& settings) {
-    std::lock_guard<std::mutex> hold(nb_ldap_settings::SettingsMutex());
-    nb_ldap_settings::Settings() = settings;
+    nb_ldap_settings::Current().store(std::make_shared<const CKHLDAPSettings>(settings));
 }
 
 CKHLDAPSettings GetLDAPSettings() {
-    std::lock_guard<std::mutex> hold(nb_ldap_settings::SettingsMutex());
-    return nb_ldap_settings::Settings();
+    return *nb_ldap_settings::Current().load();
 }

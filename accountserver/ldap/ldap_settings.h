@@ -23,6 +23,6 @@ struct CKHLDAPSettings {
     int32_t m_nTimeoutSeconds = 15;
 };
 
-// The process's settings, copied in and out whole under a lock.
+// The process's settings, replaced and read whole.
 void SetLDAPSettings(const CKHLDAPSettings& settings);
 CKHLDAPSettings GetLDAPSettings();

@@ -4,10 +4,17 @@
 
 #include "accountserver/ldap/ldap_directory.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accountserver/ldap/ldap_connection.h"
@@ -231,6 +238,30 @@ TEST_F(LDAPDirectoryTest, ACAFileTheLibraryCannotReadStopsBeforeAnythingIsSent) 
         << Str(error);
 }
 
+// A peer that takes the connection and never answers ends in the time-out
+// of the settings, not in a wait without end.
+TEST_F(LDAPDirectoryTest, ASilentServerEndsInTheTimeOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    CKHLDAPSettings settings;
+    settings.m_nTimeoutSeconds = 1;
+    SetLDAPSettings(settings);
+    LDAPResult result;
+    CNBString error;
+    EXPECT_FALSE(TestLDAPServerConnection(
+        false, "127.0.0.1", static_cast<int16_t>(ntohs(address.sin_port)), "",
+        NBSlapdFixture::kAdminDN, NBSlapdFixture::kAdminPassword, result, error));
+    EXPECT_EQ(result.m_nCode, LDAP_TIMEOUT) << Str(error);
+    ::close(listener);
+}
+
 TEST_F(LDAPDirectoryTest, AClosedPrimaryPortReachesTheBackupInOneCall) {
     std::unique_ptr<CHVLDAPServer> server = Server();
     server->SetPort(static_cast<int16_t>(NBSlapdFixture::ClosedPort()));
@@ -337,6 +368,29 @@ TEST_F(LDAPDirectoryTest, AuthenticationBindsAsTheEntryFound) {
                                          "uid=hashed,ou=people,dc=nimbra,dc=test", "hashed pw",
                                          result, error))
         << Str(error);
+}
+
+// Each call has its own connection and SASL context: threads may log on at
+// the same time.
+TEST_F(LDAPDirectoryTest, ThreadsAuthenticateSideBySide) {
+    std::unique_ptr<CHVLDAPServer> server = Server();
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&server, &accepted] {
+            for (int i = 0; i < 3; ++i) {
+                LDAPResult result;
+                CNBString error;
+                if (AuthenticateLDAPUser(*server, "alee", "ann pw", result, error)) {
+                    ++accepted;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(accepted.load(), 12);
 }
 
 TEST_F(LDAPDirectoryTest, SaslMechanismsCheckThePasswordThemselves) {
