@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/process/child_process.h"
+#include "tests/support/free_port.h"
 
 extern char** environ;
 
@@ -29,26 +30,6 @@ std::string FindProgram(const char* name) {
         }
     }
     return std::string();
-}
-
-// A port nothing listens on now, the kernel's choice; slapd may still lose
-// it, and Start tries again then.
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
-        return -1;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = -1;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(s);
-    return port;
 }
 
 bool Accepts(int port) {
@@ -135,7 +116,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }  // namespace
 
 int NBSlapdFixture::ClosedPort() {
-    return FreePort();
+    return NBFreeLoopbackPort();
 }
 
 bool NBSlapdFixture::Fail(const std::string& text) {
@@ -231,8 +212,8 @@ bool NBSlapdFixture::Start(const std::string& peopleLdif) {
         return false;
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_nPort = FreePort();
-        m_nLdapsPort = FreePort();
+        m_nPort = NBFreeLoopbackPort();
+        m_nLdapsPort = NBFreeLoopbackPort();
         if (m_nPort > 0 && m_nLdapsPort > 0 && m_nPort != m_nLdapsPort && Launch()) {
             return true;
         }
