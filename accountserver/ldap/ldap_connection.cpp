@@ -353,14 +353,6 @@ LDAPResult SASLBind(LDAP* ld, SaslConnection& sasl, const char* mechanism,
     if (!ConnectedHostName(ld, host, rc)) {
         return LdapCode(rc);
     }
-    const char* dn = account.m_strDN.empty() ? nullptr : account.m_strDN.c_str();
-    struct berval* raw = nullptr;
-    rc = ldap_sasl_bind_s(ld, dn, mechanism, nullptr, nullptr, nullptr, &raw);
-    ServerCredentials challenge(raw);
-    if (rc != LDAP_SASL_BIND_IN_PROGRESS) {
-        LogServerMessage(kLogWarning, "SASL Bind Failed!");
-        return LdapCode(rc);
-    }
     // Entries without a procedure: the library asks for each through the
     // prompts below. With no list at all it finds no mechanism "worthy".
     static sasl_callback_t kPrompted[] = {{SASL_CB_AUTHNAME, nullptr, nullptr},
@@ -392,6 +384,17 @@ LDAPResult SASLBind(LDAP* ld, SaslConnection& sasl, const char* mechanism,
     } while (state == SASL_INTERACT);
     if (state != SASL_CONTINUE && state != SASL_OK) {
         return SaslCode(state);
+    }
+    // The client is asked first: a mechanism it lacks ("no mechanism", the
+    // one answer that moves on to the next) must not leave the server in
+    // the middle of a bind, which would refuse the next mechanism.
+    const char* dn = account.m_strDN.empty() ? nullptr : account.m_strDN.c_str();
+    struct berval* raw = nullptr;
+    rc = ldap_sasl_bind_s(ld, dn, mechanism, nullptr, nullptr, nullptr, &raw);
+    ServerCredentials challenge(raw);
+    if (rc != LDAP_SASL_BIND_IN_PROGRESS) {
+        LogServerMessage(kLogWarning, "SASL Bind Failed!");
+        return LdapCode(rc);
     }
     // Each challenge gets the client's answer until the server is satisfied.
     // A one-round mechanism may answer OK where a longer one says continue.

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,7 +25,9 @@
 #include "accountserver/protocol/ldap_server.h"
 #include "common/log_test_support.h"
 #include "model/users/hv_user.h"
+#include "platform/process/child_process.h"
 #include "tests/support/slapd_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -391,6 +395,58 @@ TEST_F(LDAPDirectoryTest, ThreadsAuthenticateSideBySide) {
         thread.join();
     }
     EXPECT_EQ(accepted.load(), 12);
+}
+
+// A run of this program whose SASL client has only the plug-ins of
+// SASL_PATH: slapd still lists DIGEST-MD5 and CRAM-MD5, so the client's
+// missing ones answer "no mechanism", the one case that moves on.
+const char* const kHashedCodeVariable = "NIMBRA_TEST_HASHED_LOGON_CODE";
+
+TEST_F(LDAPDirectoryTest, ChildRunLogsOnWithTheMechanismsItHas) {
+    const char* expected = std::getenv(kHashedCodeVariable);
+    if (!expected) {
+        GTEST_SKIP() << "run by OnlyAMissingMechanismMovesOnToTheNext";
+    }
+    LDAPResult result;
+    CNBString error;
+    EXPECT_TRUE(AuthenticateLDAPUser(*Server(), "alee", "ann pw", result, error)) << Str(error);
+    AuthenticateLDAPUser(*Server(), "hashed", "hashed pw", result, error);
+    EXPECT_EQ(result.m_nCode, std::atoi(expected)) << Str(error);
+}
+
+TEST_F(LDAPDirectoryTest, OnlyAMissingMechanismMovesOnToTheNext) {
+    if (std::getenv(kHashedCodeVariable)) {
+        GTEST_SKIP();
+    }
+    const std::string plugins = "/usr/lib/" NIMBRA_TEST_MULTIARCH "/sasl2/";
+    if (!std::filesystem::exists(plugins + "libcrammd5.so")) {
+        GTEST_SKIP() << "no SASL plug-ins at " << plugins;
+    }
+    // Without DIGEST-MD5 the bind is CRAM-MD5's, which cannot check a hash
+    // either; without both it is a simple bind, which can.
+    struct Case {
+        const char* m_pPlugin;
+        const char* m_pHashedCode;
+    };
+    for (const Case& c : {Case{"libcrammd5.so", "49"}, Case{"libplain.so", "0"}}) {
+        NBTempFolder folder;
+        std::filesystem::create_symlink(plugins + c.m_pPlugin, folder.Path(c.m_pPlugin));
+        CNBChildProcess::Options options;
+        options.m_arguments = {
+            std::filesystem::read_symlink("/proc/self/exe").string(),
+            "--gtest_filter=LDAPDirectoryTest.ChildRunLogsOnWithTheMechanismsItHas"};
+        options.m_environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "SASL_PATH=" + folder.Root(),
+                                 std::string(kHashedCodeVariable) + "=" + c.m_pHashedCode,
+                                 "TMPDIR=" + folder.Root()};
+        options.m_nMemoryBytes = 0;
+        options.m_nTimeoutMs = 60000;
+        options.m_nMaxOutputBytes = 64 * 1024;
+        const CNBChildProcess::Result run = CNBChildProcess::Run(options);
+        EXPECT_EQ(run.m_outcome, CNBChildProcess::Outcome::Exited) << c.m_pPlugin;
+        EXPECT_EQ(run.m_nExitCode, 0) << c.m_pPlugin << "\n" << run.m_strOutput << run.m_strError;
+        EXPECT_NE(run.m_strOutput.find("[  PASSED  ] 1 test"), std::string::npos)
+            << run.m_strOutput;
+    }
 }
 
 TEST_F(LDAPDirectoryTest, SaslMechanismsCheckThePasswordThemselves) {

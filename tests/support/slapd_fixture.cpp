@@ -17,8 +17,6 @@
 #include "platform/process/child_process.h"
 #include "tests/support/free_port.h"
 
-extern char** environ;
-
 namespace {
 
 // The first of the folders that holds the program.
@@ -174,6 +172,10 @@ bool NBSlapdFixture::Launch() {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // Its own environment: a test's SASL_PATH is for the test's client only.
+    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+    std::string home = "HOME=" + m_folder.Root();
+    char* environment[] = {path.data(), home.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -181,7 +183,7 @@ bool NBSlapdFixture::Launch() {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const int spawned =
-        posix_spawn(&m_nPid, slapd.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&m_nPid, slapd.c_str(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         m_nPid = -1;
