@@ -314,6 +314,21 @@ TEST_F(LDAPDirectoryTest, FindGivesTheOneEntryOfAUserName) {
     EXPECT_NE(lines[0].find("2 entries for the user name \"twin\""), std::string::npos) << lines[0];
 }
 
+TEST_F(LDAPDirectoryTest, ASecureServerIsSearchedAndBoundOverTLS) {
+    for (const bool startTLS : {false, true}) {
+        std::unique_ptr<CHVLDAPServer> server = Server();
+        server->SetSecure(true);
+        server->SetHost(startTLS ? "ldap://127.0.0.1" : "127.0.0.1");
+        server->SetPort(startTLS ? Port() : LdapsPort());
+        LDAPResult result;
+        CNBString error;
+        EXPECT_TRUE(AuthenticateLDAPUser(*server, "alee", "ann pw", result, error)) << Str(error);
+        std::unique_ptr<CHVLDAPDataRecord> record;
+        ASSERT_TRUE(FindLDAPUserByUsername(*server, "alee", record, &result, error)) << Str(error);
+        EXPECT_NE(record, nullptr);
+    }
+}
+
 TEST_F(LDAPDirectoryTest, QueryKeepsWildcardsAndStopsAtItsSizeLimit) {
     std::unique_ptr<CHVLDAPServer> server = Server();
     CHVLDAPDataRecordList records;
