@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/free_port.h"
+
 extern char** environ;
 
 namespace {
@@ -81,26 +83,6 @@ int Run(std::vector<std::string> arguments) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A port nobody listens on now; the server may still lose it to another
-// process, which a retry covers.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
 }
 
 std::string NewPassword() {
@@ -220,7 +202,7 @@ int Start(const std::string& folder, bool durable) {
     }
     int port = -1;
     for (int attempt = 0; attempt < 5 && port < 0; ++attempt) {
-        const int candidate = FreePort();
+        const int candidate = NBFreeLoopbackPort();
         const std::string settings =
             "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(candidate) +
             " -c unix_socket_directories=" + cluster + "/sock -c max_connections=300" +
