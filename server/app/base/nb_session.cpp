@@ -60,3 +60,50 @@ CHalvornDbCacheCore* CNBSession::GetDbCache() {
     UnlockDbCache();
     return FindProjectCache(GetDatabaseID());
 }
+
+uint8_t CNBSession::GetRecordErrorText(int32_t code, CNBString& text) const {
+    struct Entry {
+        int32_t code;
+        uint8_t status;
+        const char* text;
+    };
+    static constexpr Entry kEntries[] = {
+        {1, 12, "Contact your Nimbra Pro administrator."},
+        {2, 22, "Record was locked."},
+        {3, 6, "Record not found."},
+        {4, 12, "Record not locked error."},
+        {5, 23,
+         "The specified username is already in use by another user or customer.  Please enter "
+         "a unique username."},
+        {6, 23,
+         "The specified name is already in use by another item.  Please enter a unique name."},
+        {7, 23, "The Name field is a required field.  Please enter a unique name."},
+        {8, 34, "Renumber values already in use."},
+        {9, 24, "Conflicts during merge."},
+        {11, 23,
+         "A user or customer already exists with the same first and last name.  Please enter a "
+         "unique name."},
+        {12, 12,
+         "The maximum %DFLS_L% number has been reached.  Please set the Next %DFUS_L% Number to "
+         "an acceptable value."},
+        {13, 12, "Saving data to the Keyholm failed."},
+        {15, 23, "A digital signature is required to save the record."},
+        {16, 215, nullptr},
+        {17, 216, nullptr},
+        {18, 217, nullptr},
+        {19, 23, "The Task field is a required field."},
+    };
+    for (const Entry& e : kEntries) {
+        if (e.code != code) {
+            continue;
+        }
+        if (code == 4 && IsWebSession()) {
+            text = "Record not locked error. Use Cancel to continue.";
+        } else if (e.text != nullptr) {
+            text = e.text;
+        }
+        return e.status;
+    }
+    text.Format(50, "Save error [%d] occurred.", static_cast<int>(code));
+    return 12;
+}

@@ -86,6 +86,10 @@ public:
     // The cache without a read lock (a held one is given up first).
     CHalvornDbCacheCore* GetDbCache();
 
+    // The status and the message of a cache save's error code; the text is
+    // left as it is for the relational-database codes.
+    uint8_t GetRecordErrorText(int32_t code, CNBString& text) const;
+
     CNBMutex& GetSessionMutex() { return m_mutexSession; }
     uint32_t GetFlags() const { return m_nFlags.load(); }
     bool HasFlag(uint32_t bits) const { return (m_nFlags.load() & bits) != 0; }

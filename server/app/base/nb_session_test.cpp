@@ -56,4 +56,50 @@ TEST(SessionBaseTest, AFailedReadLockIsNotRetriedWithinTheRequest) {
     EXPECT_EQ(session.m_nLocksCreated, 2);
 }
 
+TEST(SessionBaseTest, SaveErrorCodesBecomeStatusAndText) {
+    struct Case {
+        int32_t code;
+        bool web;
+        uint8_t status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, false, 12, "Contact your Nimbra Pro administrator."},
+        {2, false, 22, "Record was locked."},
+        {3, false, 6, "Record not found."},
+        {4, false, 12, "Record not locked error."},
+        {4, true, 12, "Record not locked error. Use Cancel to continue."},
+        {5, false, 23,
+         "The specified username is already in use by another user or customer.  Please enter "
+         "a unique username."},
+        {6, false, 23,
+         "The specified name is already in use by another item.  Please enter a unique name."},
+        {7, false, 23, "The Name field is a required field.  Please enter a unique name."},
+        {8, false, 34, "Renumber values already in use."},
+        {9, false, 24, "Conflicts during merge."},
+        {11, false, 23,
+         "A user or customer already exists with the same first and last name.  Please enter a "
+         "unique name."},
+        {12, false, 12,
+         "The maximum %DFLS_L% number has been reached.  Please set the Next %DFUS_L% Number to "
+         "an acceptable value."},
+        {13, false, 12, "Saving data to the Keyholm failed."},
+        {15, false, 23, "A digital signature is required to save the record."},
+        {16, false, 215, "kept"},
+        {17, false, 216, "kept"},
+        {18, false, 217, "kept"},
+        {19, false, 23, "The Task field is a required field."},
+        {0, false, 12, "Save error [0] occurred."},
+        {10, false, 12, "Save error [10] occurred."},
+        {14, false, 12, "Save error [14] occurred."},
+        {-2147483647, false, 12, "Save error [-2147483647] occurred."},
+    };
+    for (const Case& c : cases) {
+        FakeSession session(c.web ? CNBSession::kFlagWeb : 0, 1, 5);
+        CNBString text("kept");
+        EXPECT_EQ(session.GetRecordErrorText(c.code, text), c.status) << c.code;
+        EXPECT_STREQ(text.GetText(), c.text) << c.code;
+    }
+}
+
 }  // namespace nb_session_base_test
