@@ -136,8 +136,20 @@ int RenameNoReplace(const char* from, const char* to) {
     if (errno != EINVAL) {
         return -1;
     }
-    // The file system has no such rename: check, then rename.
+    // The file system has no such rename. A hard link never replaces what
+    // appeared at the new path meanwhile; only a folder, which cannot be
+    // linked, is checked and then renamed.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return -1;
+    }
     struct stat status;
+    if (::lstat(from, &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return -1;
+    }
     if (::lstat(to, &status) == 0) {
         errno = EEXIST;
         return -1;

@@ -230,14 +230,21 @@ TEST(HalvornDbCacheTest, WhatTheCacheGuardsAnswersBusyWhileAnotherThreadHoldsIt)
     CNimbraDbCache cache;
     ASSERT_TRUE(InitializeOn(cache, project));
     ShortenLockBounds(cache);
-    const CHVUserList users;
+    // The cache takes over a list it accepts.
+    auto updateGlobalUsers = [&] {
+        auto users = std::make_unique<CHVUserList>();
+        const bool taken = cache.UpdateGlobalUserList(users.get());
+        if (taken) {
+            users.release();
+        }
+        return taken;
+    };
     const struct {
         const char* label;
         HeldOnOtherThread::Mode mode;
         std::function<bool()> call;
     } cases[] = {
-        {"global users under the write lock", HeldOnOtherThread::kIntention,
-         [&] { return cache.UpdateGlobalUserList(&users); }},
+        {"global users under the write lock", HeldOnOtherThread::kIntention, updateGlobalUsers},
         {"flush under the write lock", HeldOnOtherThread::kIntention,
          [&] { return cache.FlushDatabase(); }},
         {"flush under the database mutex", HeldOnOtherThread::kDatabase,

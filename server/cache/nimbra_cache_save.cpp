@@ -388,11 +388,3 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         return 1;
     }
 }
-
-// The save's mail steps: the trigger kinds, the recipients and the messages
-// come with the notification templates, which fill these two.
-void CNimbraDbCache::BuildDefectSaveMail(const CDefect& /*saved*/, const CDefect* /*previous*/,
-                                         bool /*isNew*/, bool /*eventsChanged*/,
-                                         int32_t /*userId*/) {}
-
-void CNimbraDbCache::QueueDefectSaveMail() {}

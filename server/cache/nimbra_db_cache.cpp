@@ -34,6 +34,8 @@ constexpr int32_t kDropdownItemKinds[CNimbraDbCache::kDropdownCount] = {
 
 CNimbraDbCache::CNimbraDbCache() : m_pLookup(std::make_unique<CNBLookup>()) {
     ResetProjectLists();
+    m_pAttachmentConverter->SetConvertStep(
+        [this](CFileAttachment& attachment) { return ConvertNextFileAttachment(attachment); });
 }
 
 void CNimbraDbCache::ResetProjectLists() {
@@ -190,18 +192,6 @@ void CNimbraDbCache::WakeMaintThread() {
     }
     if (hook) {
         hook(m_nMaintThreadId);
-    }
-}
-
-bool CNimbraDbCache::UpdateGlobalUserList(const CHVUserList* globalUsers) {
-    CHVDbCacheLock lock(this);
-    return globalUsers != nullptr && lock.WriteLock();
-}
-
-void CNimbraDbCache::SetGlobalUserUpdateTime(const CHVDateTime& when) {
-    CHVDbCacheLock lock(this);
-    if (lock.WriteLock()) {
-        m_globalUserUpdateTime = when;
     }
 }
 

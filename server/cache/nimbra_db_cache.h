@@ -32,8 +32,20 @@
 #include "server/cache/halvorn_db_cache.h"
 #include "server/database/nimbra_database.h"
 
+class CActionOnDefList;
 class CAutoAssignRulesManager;
+class CDefect;
 class CDefectFilterList;
+class CDefectHyperlink;
+class CEmailNotificationList;
+class CEmailTemplate;
+class CNBMailMessage;
+class CNBMailMessageList;
+class CNBStringList;
+class CNotifyRule;
+class CRecordForm;
+class CUser;
+class CUserBase;
 class CDefectHyperlinkList;
 class CDefectList;
 class CDefectWorkflow;
@@ -167,11 +179,159 @@ public:
     void SetMaintThreadWakeHook(std::function<void(uint64_t threadId)> hook);
     void WakeMaintThread();
 
-    // ---- global users
-    // False for no list or when the cache's write lock cannot be taken.
-    bool UpdateGlobalUserList(const CHVUserList* globalUsers);
-    void SetGlobalUserUpdateTime(const CHVDateTime& when);
-    const CHVDateTime& GetGlobalUserUpdateTime() const { return m_globalUserUpdateTime; }
+    // --- global users: the account server's users merged into the project's
+    // The project user takes the global one's data (none, or one marked
+    // deleted: a linked user loses its account's enabled flag, in memory
+    // only); changed data is stored. False when the store failed.
+    bool UpdateCacheUserFromGlobalUser(CUser* user, const class CHVUser* global, bool& changed);
+    // The changed global users (the caller keeps the list) into the copy and
+    // the project users they match. Notifications go after the locks.
+    bool UpdateFromGlobalUserChangeList(const CHVUserList* changed);
+    // The full list after a load; on true the cache owns it, otherwise the
+    // caller keeps it.
+    bool UpdateGlobalUserList(CHVUserList* globalUsers);
+    // The maintenance step: waits up to timeoutMs for the global-user mutex
+    // (-1, and anything longer, waits 60 s at most), fetches the changes newer than the stamp from
+    // the server and applies them; true when it did.
+    bool ProcessGlobalUserChanges(int32_t timeoutMs);
+    void SetGlobalUserUpdateStamp(const CHVDateTime& when);
+    CHVDateTime GetGlobalUserUpdateStamp();
+    // Under a read lock of their own.
+    bool FindGlobalUserByLoginName(const char* loginName);
+    // A new copy owned by the caller, or null.
+    std::unique_ptr<CUser> GetUserCopy(int32_t userId);
+    // --- end global users
+
+    // --- mail: notification triggers, recipients and messages
+    // Mail is enabled when SMON is set and the server has outgoing mail.
+    bool IsEmailNotificationEnabled();
+    // The collectors and builders take no lock: their caller holds one.
+    // ownerUserId is the rules' owner; 0 for the project's rules, whose
+    // owner is the acting user.
+    int32_t GetRulesBasedNotifications(CEmailNotificationList& list,
+                                       const CActionOnDefList& triggers, int32_t actingUserId,
+                                       const CDefect* issue);
+    int32_t CollectRuleNotifications(CEmailNotificationList& list, const CActionOnDefList& triggers,
+                                     CNotifyRulesManager& rules, const CDefect& issue,
+                                     int32_t actingUserId, int32_t ownerUserId);
+    void AddRuleRecipients(const CNotifyRule& rule, const CDefect& issue, int32_t ownerId,
+                           int32_t actingUserId, CEmailNotificationList& list);
+    bool AddRuleNotificationForUser(CEmailNotificationList& list, int32_t userId,
+                                    const CNotifyRule& rule, const CDefect& issue,
+                                    int32_t actingUserId);
+    void GetNonRulesBasedNotifications(CEmailNotificationList& list, const CDefect& issue,
+                                       const CDefect* previous);
+    // Each user of the notify list that exists and may receive mail, once.
+    void AddIssueNotifyListUsers(CEmailNotificationList& list, const CDefect& issue,
+                                 int32_t templateId);
+    // The runs after number assignment, merging and renumbering; each
+    // expects the caller's write lock and queues (or hands back) its mail.
+    void HandleAssignedNumberDefectEmailNotifications(const CDefect& issue, const CDefect* previous,
+                                                      int32_t actingUserId);
+    void MergedDefectEmailNotification(const CDefect& merged, int32_t actingUserId,
+                                       const char* changeText, CNBMailMessageList& messages);
+    // issues: the renumbered issues (a list of CDefect) in their order.
+    void HandleReNumberDefectEmailNotifications(const CItemToZazizList& issues,
+                                                int32_t actingUserId, const char* reportText);
+
+    // Answers how many messages the list holds.
+    int32_t BuildMessagesForNotifications(CEmailNotificationList& entries,
+                                          CNBMailMessageList& messages, const CDefect* issue,
+                                          int32_t actingUserId, const char* changeText);
+    void BuildTemplateMessages(CNBMailMessageList& messages, CEmailNotificationList& entries,
+                               int32_t templateId, int32_t actingUserId, const CDefect* issue,
+                               const char* changeText);
+    bool FillMessageFromTemplate(CNBMailMessage& message, const CDefect* issue,
+                                 const char* changeText, const CEmailTemplate* mailTemplate,
+                                 int32_t actingUserId);
+    void ExpandNotificationTemplate(CRecordForm& form, const CDefect* issue, const char* text,
+                                    int32_t length, bool html);
+    void SetMessageSender(CNBMailMessage& message, int32_t actingUserId);
+    // True when the user's security group exists and does not deny it.
+    bool IsCommandAllowedForUser(const CUserBase& user, int32_t commandId);
+    // 0 queued; 30 mail not enabled; 31 some users not reachable; 255 else.
+    int32_t SendEmailMessageToUserList(const CAdvDynamicArray* userIds, int32_t senderUserId,
+                                       const char* subject, const char* body);
+    bool FindEmailTemplateIDByName(const char* name, int32_t& idOut);
+    // --- end mail
+
+    // --- hyperlinks: issue hyperlinks of notification mail
+    // 0, 1 or the database status. The cache owns the hyperlink from then
+    // on; keyOut gets the whole key, which only the caller ever sees.
+    int32_t AddDefectHyperlink(std::unique_ptr<CDefectHyperlink> link, CNBString& keyOut,
+                               bool takeWriteLock);
+    // The url of a new personal hyperlink for the user and the issue;
+    // false (url empty) when none could be stored. The caller holds the
+    // write lock.
+    bool CreateDefectHyperlinkURL(int32_t userId, int32_t issueId, CNBString& url);
+    int32_t UpdateDefectHyperlink(const CDefectHyperlink& link, bool takeWriteLock);
+    // True when a deletion failed.
+    bool DeleteDefectHyperlinks(const CAdvDynamicArray& recordIds, bool takeWriteLock);
+    // True when the key matches a live hyperlink of that id that has not
+    // expired; the copy is filled then.
+    bool FindDefectHyperlinkByKey(int32_t recordId, const char* key, CDefectHyperlink& copyOut);
+    // The server form, for server code only; issueId -1 copies all.
+    bool GetDefectHyperlinkListCopy(CDefectHyperlinkList& list, int32_t issueId = -1);
+    bool RemoveExpiredHyperlinks();
+    // How many live hyperlinks there are; earliestOut, when any, the earliest
+    // creation time.
+    int32_t GetEarliestHyperlinkTime(CHVDateTime& earliestOut);
+
+    // The converter's step (no cache lock held): true when the archive went
+    // into the database.
+    bool ConvertNextFileAttachment(class CFileAttachment& attachment);
+    // The file at the attachment's local path becomes the next archive file,
+    // never over an existing one; the local path is cleared. True only when
+    // the write lock failed.
+    bool SaveAttachmentFileToDatabase(CFileAttachment& attachment);
+    // The archive file, or a temporary copy from the database (isTemporary
+    // set; the caller deletes it); null when neither exists or the name is
+    // not an archive name.
+    const char* PrepareFileAttachmentForDownload(CNBString& path, const char* archiveName,
+                                                 bool& isTemporary);
+    // --- end hyperlinks
+
+    // --- finders: lookups, finders and name checks
+    bool AttemptToFindUserIdByNameOrEmail(const char* first, const char* last, const char* email,
+                                          int32_t& idOut);
+    bool FindFilterIdByName(const char* name, const char* first, const char* last, bool flag,
+                            int32_t& idOut);
+    bool FindUserGroupIdByName(const char* name, int32_t& idOut);
+    bool FindTestConfigIdByName(const char* name, int32_t& idOut);
+    bool DoesDefectNumberExist(int32_t number, bool& existsOut);
+    int32_t ValidateUserRecordForSave(CUser& user);
+    // Name checks: 0, 5 login in use, 6 name in use, 7 empty, 11 same names.
+    int32_t ValidateUserNames(CUser& user, const CUser* stored);
+    int32_t ValidateFilterName(class CFilter& filter, const CFilter* stored);
+    int32_t ValidateTestConfigName(class CSystem& config, const CSystem* stored);
+    int32_t ValidateUserGroupName(class CUserGroup& group, const CUserGroup* stored);
+    // status: 11 the list was not empty, 255 a failure.
+    bool FindCustomersBySearchCriteria(CUserList& result, const char* first, const char* last,
+                                       const char* company, bool includeUsers,
+                                       bool includeCustomers, int32_t& status, bool startsWith);
+    std::unique_ptr<CNotifyRulesManager> GetSystemNotifyRulesCopy();
+    std::unique_ptr<CAutoAssignRulesManager> GetSystemAutoAssignRulesCopy();
+    std::unique_ptr<CLinkDefinitionList> GetLinkDefinitionsCopy();
+    bool GetUserDisplaySettings(int32_t userId, class CUserDisplaySettings& settingsOut);
+    bool GetSCCIProjectPathsCopy(SCCIProjectPathRecordList& list);
+    // --- end finders
+
+    // --- lexicons and style sheets
+    // The server program's folder, where "lexicons" and "StyleSheets" lie.
+    void SetProgramDirectory(const char* folder);
+    static void ListLexiconFiles(const char* folder, CNBStringList& paths);
+    // Without a lock: the project is being loaded.
+    void LoadLexiconsIntoCache();
+    // The maintenance step; answers how many lexicons were added.
+    int32_t CheckLexiconsForUpdates();
+    static void ListStyleSheetFiles(const char* folder, CNBStringList& names);
+    void ReadStyleSheetFolder(const char* folder, class CStyleSheetList& list, int16_t kind,
+                              int16_t scope);
+    // An empty folder takes the process's current one.
+    bool ReadStyleSheetsIntoCache(const char* projectFolder);
+    // The maintenance step.
+    bool ReloadStyleSheets(const char* projectFolder);
+    // --- end lexicons and style sheets
 
     // Writes every modified table of a loaded native project to its files,
     // so that a copy of its folder sees all of it.
@@ -378,8 +538,7 @@ public:
     // --- end converter
 
 protected:
-    // The style sheets and lexicons, read once the lists are in. Nothing
-    // yet: they come with the style-sheet and lexicon loading.
+    // The style sheets, then the lexicons, read once the lists are in.
     virtual bool LoadStyleSheetsAndLexicons();
 
 private:
@@ -477,6 +636,37 @@ private:
     void BuildDeletionLogText(const class CDefect& issue, CNBString& text) const;
     // --- end audit (private)
 
+    // --- mail (private)
+    // The recipient of an entry: the cached user, or a stand-in with the
+    // reported-by record's own address; null when it has no address.
+    const CUser* FindEntryRecipient(const class CEmailNotification& entry, const CDefect* issue,
+                                    CUser& standIn);
+    bool AnyUserAllowedHyperlinkLogon(const CEmailNotificationList& entries);
+    void AddRecipientsToMessage(std::unique_ptr<CNBMailMessage> message,
+                                const CEmailNotificationList& entries, const CDefect* issue,
+                                CNBMailMessageList& messages);
+    bool BuildPersonalMessages(const CNBMailMessage& filled, const CEmailNotificationList& entries,
+                               const CDefect* issue, CNBMailMessageList& messages);
+    void AddHyperlinkToMessage(CNBMailMessage& message, const CUser& recipient,
+                               const CDefect* issue);
+    void QueueMailMessages(CNBMailMessageList& messages);
+    // The save's messages, built under its write lock, queued under its read
+    // lock; shared_ptr so the header needs no complete type.
+    std::shared_ptr<CNBMailMessageList> m_pSaveMail;
+    // --- end mail (private)
+
+    // --- global users (private)
+    // The two notifications of a changed user.
+    static void AddUserChangedNotifications(const CUser& user,
+                                            CChangeNotificationList& notifications);
+    // --- end global users (private)
+
+    // --- lexicons and style sheets (private)
+    CNBString GetProgramFolderPath(const char* name);
+    std::mutex m_programDirectoryMutex;
+    CNBString m_strProgramDirectory;
+    // --- end lexicons and style sheets (private)
+
     // --- converter (private)
     // Held by pointer so that this header needs not the converter's.
     static std::shared_ptr<CFileAttachmentConverterThread> MakeAttachmentConverter(
@@ -507,6 +697,7 @@ private:
     std::unique_ptr<CAutoAssignRulesManager> m_pAutoAssignRules;
     std::unique_ptr<CDefectHyperlinkList> m_pHyperlinks;
     CHVDateTime m_globalUserUpdateTime;
+    std::mutex m_globalUserStampMutex;
     std::unique_ptr<CDefectWorkflow> m_pWorkflow;
     std::unique_ptr<CLinkDefinitionList> m_pLinkDefinitions;
     std::unique_ptr<CLinkManager> m_pLinkManager;

@@ -91,7 +91,3 @@ void CNimbraDbCache::LogTableErrors() {
         m_database.LogTableErrors({tables.PtrAt<CTblMgr>(i)});
     }
 }
-
-bool CNimbraDbCache::LoadStyleSheetsAndLexicons() {
-    return true;
-}

@@ -7,6 +7,7 @@
 
 #include "common/log_hook.h"
 #include "model/users/hv_user.h"
+#include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
 #include "server/database/server_db_host.h"
@@ -205,9 +206,14 @@ bool CNBDbListItem::InitializeDbCache(int32_t* value) {
                                   definition->m_strProjectUUID.GetText())) {
             return false;
         }
-        if (host.HasAccountServerLink()) {
+        // The server's road holds the account server's update state; a host
+        // of its own may still give the list.
+        CNBCacheServerRoad* road = GetCacheServerRoad();
+        if (road != nullptr || host.HasAccountServerLink()) {
             CHVDateTime stamp;
-            std::unique_ptr<CHVUserList> users(host.CloneUserList(&stamp));
+            std::unique_ptr<CHVUserList> users =
+                road != nullptr ? road->CloneUserList(stamp)
+                                : std::unique_ptr<CHVUserList>(host.CloneUserList(&stamp));
             if (!users) {
                 LogServerMessage(kLogError,
                                  "Unable to initialize project cache. Global user list could not "
@@ -218,7 +224,8 @@ bool CNBDbListItem::InitializeDbCache(int32_t* value) {
             if (!m_pCache->UpdateGlobalUserList(users.get())) {
                 return false;
             }
-            m_pCache->SetGlobalUserUpdateTime(stamp);
+            users.release();  // the cache's now
+            m_pCache->SetGlobalUserUpdateStamp(stamp);
         }
         if (host.IsShuttingDown()) {
             return false;
