@@ -26,7 +26,13 @@
 #include "model/lookup/nb_lookup.h"
 #include "server/app/base/nb_session.h"
 
+class CDefect;
+class CFilterBase;
 class CNBCacheReadLock;
+class CNBDbOptions;
+class CReport;
+class CTask;
+class CUserBase;
 class CNimbraDbCache;
 class CItemToZazizList;
 class CUser;
@@ -68,6 +74,34 @@ public:
     // Rights from the user's security group; with no user, none at all.
     void SetUpSecurity();
     bool HasSecurityRight(int32_t right) const { return m_security.IsCommandEnabled(right) != 0; }
+    // 15 when the user holds either global-user right, else 0.
+    int32_t GetGlobalUserRightsMask() const;
+    // The event is allowed for the user, by the workflow in the issue's state,
+    // and the user is assigned, the issue lets anyone, right 117, or it is new.
+    bool MayAddEvent(int32_t eventId, const CDefect& issue);
+    bool HasAnyIssueRight() const;
+    bool HasAnyCustomerRight() const;
+    bool HasAnyUserRight() const;
+    bool HasAnyGroupRight() const;
+    bool HasAnyTestConfigRight() const;
+    bool HasAnyFilterRight() const;
+    bool HasAnyReportRight() const;
+    bool HasAnyTaskRight() const;
+    bool HasAnyConfigRight() const;
+    // The commands the client enables for a record kind's list.
+    uint16_t GetKindPermissionMask(int32_t kind) const;
+    // options null: the project's options could not be read.
+    uint32_t GetConfigurationMask(const CNBDbOptions* options) const;
+    uint32_t GetIssueCommandMask() const;
+    int32_t GetRight116Mask() const { return HasSecurityRight(116) ? 1 : 0; }
+    // Row marks of the list requests; each adds to the row's access (0x1
+    // view, 0x4 edit).
+    int32_t GetUserRowMask(const CUserBase& user, int32_t& access) const;
+    int32_t GetTaskRowMask(const CTask& task, int32_t& access) const;
+    // recordKind: the kind of record the report shows, -1 when it needs no view right.
+    int32_t GetReportRowMask(const CReport& report, int32_t recordKind, int32_t& access) const;
+    int32_t GetFilterRowMask(const CFilterBase& filter, int32_t& access) const;
+    void SetMayChangePassword(bool on) { m_bMayChangePassword = on; }
     CSecurity& GetSecurity() { return m_security; }
     CFieldSecurityList& GetFieldSecurity() { return m_fieldSecurity; }
     int32_t GetGroupFilterId() const { return m_nGroupFilterId; }
@@ -132,6 +166,7 @@ private:
     CNBString m_strUserDisplayName;
     CNBString m_strProjectName;
     bool m_bRestrictedCommandSet = false;
+    bool m_bMayChangePassword = false;
     CSecurity m_security;
     CFieldSecurityList m_fieldSecurity;
     int32_t m_nGroupFilterId = 0;
