@@ -22,6 +22,7 @@
 #include "common/string_list.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
+#include "model/items/electronic_signature.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "server/app/base/nb_session.h"
@@ -102,6 +103,17 @@ public:
     int32_t GetReportRowMask(const CReport& report, int32_t recordKind, int32_t& access) const;
     int32_t GetFilterRowMask(const CFilterBase& filter, int32_t& access) const;
     void SetMayChangePassword(bool on) { m_bMayChangePassword = on; }
+    // The navigation the web gateway shows: the any-of groups, then four
+    // project options (all four when the options cannot be read).
+    int16_t GetWebNavigationFlags();
+
+    // The signature a save carries, checked against those this session was
+    // issued when the project requires signatures. Null with status 16 when
+    // refused (logged with logFormat filled with the user's login name);
+    // otherwise a copy of the accepted signature (null for none) and status 0.
+    std::unique_ptr<CElectronicSignature> ValidateElectronicSignature(
+        const CElectronicSignature* signature, const char* logFormat, uint8_t& status);
+    CElectronicSignatureList& GetIssuedSignatures() { return m_issuedSignatures; }
     CSecurity& GetSecurity() { return m_security; }
     CFieldSecurityList& GetFieldSecurity() { return m_fieldSecurity; }
     int32_t GetGroupFilterId() const { return m_nGroupFilterId; }
@@ -178,6 +190,7 @@ private:
     std::unique_ptr<CChangeNotificationList> m_pClientNotifications;
     std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
     CNBStringList m_temporaryReportFiles;
+    CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications

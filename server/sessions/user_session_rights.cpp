@@ -3,10 +3,14 @@
 
 #include <initializer_list>
 
+#include "common/log_hook.h"
+
 #include "model/defects/defect.h"
 #include "model/filters/filter.h"
+#include "model/options/db_options.h"
 #include "model/reports/report.h"
 #include "model/tasks/task.h"
+#include "model/users/user.h"
 #include "model/users/user_base.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -246,4 +250,62 @@ int32_t CNBUserSession::GetFilterRowMask(const CFilterBase& filter, int32_t& acc
     mask |= HasSecurityRight(own ? 85 : 21) ? 0x4 : 0;
     mask |= HasSecurityRight(own ? 86 : 53) ? 0x8 : 0;
     return mask;
+}
+
+int16_t CNBUserSession::GetWebNavigationFlags() {
+    int16_t flags = 0;
+    flags |= AnyOf(*this, {1, 2, 3, 4}) ? 0x1 : 0;
+    flags |= HasAnyCustomerRight() ? 0x2 : 0;
+    flags |= HasAnyUserRight() ? 0x4 : 0;
+    flags |= HasAnyGroupRight() ? 0x8 : 0;
+    flags |= HasAnyTestConfigRight() ? 0x10 : 0;
+    flags |= AnyOf(*this, {18, 19, 20, 21, 83, 84, 85}) ? 0x20 : 0;
+    flags |= AnyOf(*this, {22, 23, 24, 25, 26, 88, 89, 90, 91}) ? 0x40 : 0;
+    flags |= HasAnyTaskRight() ? 0x80 : 0;
+    flags |= HasAnyConfigRight() ? 0x100 : 0;
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    if (cache == nullptr) {
+        return static_cast<int16_t>(flags | 0xC600);
+    }
+    const CNBDbOptions& options = cache->GetDbOptions();
+    flags |= options.GetFlag(kOptHideWebNavButton) ? 0x4000 : 0;
+    flags |= options.GetFlag(kOptReplaceWebGraphics) ? static_cast<int16_t>(0x8000) : 0;
+    flags |= options.GetFlag(kOptWebSpellCheckOff) ? 0x200 : 0;
+    flags |= options.GetFlag(kOptEnabledEventsOnly) ? 0x400 : 0;
+    return flags;
+}
+
+std::unique_ptr<CElectronicSignature> CNBUserSession::ValidateElectronicSignature(
+    const CElectronicSignature* signature, const char* logFormat, uint8_t& status) {
+    status = 16;
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    if (cache == nullptr) {
+        return nullptr;
+    }
+    const CNBDbOptions& options = cache->GetDbOptions();
+    const bool required =
+        options.GetFlag(kOptSignaturesRequired) && options.GetFlag(kOptAuditTrailEnabled);
+    if (!required) {
+        status = 0;
+        return signature != nullptr ? signature->CreateCopy(false) : nullptr;
+    }
+    // A required signature is always one this session was issued: no kind of
+    // signature and no kind of client passes unchecked.
+    std::unique_ptr<CElectronicSignature> issued;
+    const bool exempt =
+        signature != nullptr && signature->GetReservedA() == 10 && signature->GetReservedB() == 17;
+    if (signature != nullptr && !exempt && !IsSoapSession()) {
+        issued = m_issuedSignatures.TakeSignature(signature->GetSignatureText());
+    }
+    if (issued == nullptr) {
+        CUser* user = GetCurrentUser();
+        CNBString text;
+        text.Format(300, logFormat, user != nullptr ? user->GetLoginName().GetText() : "Unknown");
+        LogServerMessage(kLogUnusualActivity, text.GetText());
+        return nullptr;
+    }
+    issued->SetReservedA(signature->GetReservedA());
+    issued->SetReservedB(signature->GetReservedB());
+    status = 0;
+    return issued;
 }

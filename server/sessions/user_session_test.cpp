@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/log_test_support.h"
 #include "common/req_buffer.h"
 #include "common/wire/connect_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
+#include "model/options/db_options.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
@@ -195,6 +197,77 @@ TEST_F(UserSessionTest, AWebSessionDropsListsAndASoapSessionWorksNone) {
     soap->HandleChangeNotification(CChangeNotification(m_project.Issues()[1], kItemKindDefect, 2));
     soap->HandleRequest(any);
     EXPECT_EQ(soap->GetQueuedNotificationCount(), 1u);
+}
+
+TEST_F(UserSessionTest, RequiredSignaturesMustBeOnesTheSessionWasIssued) {
+    CNBDbOptions& options = m_db.m_cache.GetProjectOptions();
+    auto signature = [](const char* text, int32_t a, int32_t b) {
+        auto made = std::make_unique<CElectronicSignature>();
+        made->SetSignatureText(text);
+        made->SetReservedA(a);
+        made->SetReservedB(b);
+        return made;
+    };
+    constexpr char kFormat[] =
+        "User %s tried to save a defect with an invalid electronic signature.";
+
+    auto session = LoggedOn(0);
+    uint8_t status = 99;
+    auto unchecked =
+        session->ValidateElectronicSignature(signature("any", 2, 2).get(), kFormat, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(unchecked, nullptr) << "not required: a copy passes unchecked";
+
+    options.SetFlag(kOptSignaturesRequired, true);
+    options.SetFlag(kOptAuditTrailEnabled, true);
+    session->GetIssuedSignatures().AddSignature(signature("issued", 0, 0));
+    struct Case {
+        const char* label;
+        uint32_t flags;
+        std::unique_ptr<CElectronicSignature> sent;
+        bool accepted;
+    };
+    Case cases[] = {
+        {"none", 0, nullptr, false},
+        {"not issued", 0, signature("forged", 2, 2), false},
+        {"the import pair is no exception", 0, signature("whatever", 10, 17), false},
+        {"a SOAP save", CNBSession::kFlagSoap, signature("issued", 2, 2), false},
+        {"issued", 0, signature("issued", 2, 3), true},
+        {"issued, used twice", 0, signature("issued", 2, 3), false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        nb_log_test::LogCapture log;
+        session->SetFlag(CNBSession::kFlagSoap, (c.flags & CNBSession::kFlagSoap) != 0);
+        auto accepted = session->ValidateElectronicSignature(c.sent.get(), kFormat, status);
+        session->UnlockDbCache();
+        EXPECT_EQ(accepted != nullptr, c.accepted);
+        EXPECT_EQ(status, c.accepted ? 0 : 16);
+        if (accepted != nullptr) {
+            EXPECT_EQ(accepted->GetReservedB(), 3) << "takes the sent kinds";
+        } else {
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.Lines()[0],
+                      "4 User padmin tried to save a defect with an invalid electronic signature.");
+        }
+    }
+}
+
+TEST_F(UserSessionTest, WebNavigationFlagsFollowRightsAndOptions) {
+    auto session = LoggedOn(CNBSession::kFlagWeb);
+    CNBDbOptions& options = m_db.m_cache.GetProjectOptions();
+    options.SetFlag(kOptHideWebNavButton, true);
+    options.SetFlag(kOptReplaceWebGraphics, false);
+    options.SetFlag(kOptWebSpellCheckOff, true);
+    options.SetFlag(kOptEnabledEventsOnly, false);
+    const uint16_t flags = static_cast<uint16_t>(session->GetWebNavigationFlags());
+    session->UnlockDbCache();
+    EXPECT_EQ(flags & 0xC600, 0x4200);
+    EXPECT_EQ(flags & 0x1, 0x1) << "the administrator may work on issues";
+
+    CNBUserSession noProject;
+    EXPECT_EQ(static_cast<uint16_t>(noProject.GetWebNavigationFlags()), 0xC600)
+        << "no rights, and options that cannot be read set all four option bits";
 }
 
 }  // namespace nb_user_session_test
