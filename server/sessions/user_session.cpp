@@ -620,6 +620,11 @@ void CNBUserSession::DropShownList(int32_t kind) {
 
 // ------------------------------------------------------------ ends
 
+void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
+    project = m_strProjectName;
+    user = GetLoginText();
+}
+
 bool CNBUserSession::IsEditing() {
     return false;
 }

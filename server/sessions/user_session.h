@@ -51,7 +51,7 @@ public:
     ~CNBUserSession() override;
 
     int32_t GetDatabaseID() override { return m_nDatabaseId; }
-    bool IsReportBugSession() override { return HasFlag(kFlagReportBug); }
+    bool IsReportBugSession() const override { return HasFlag(kFlagReportBug); }
     void HandleWebTimeout(int32_t reason) override;
     void HandleNonWebLogout() override;
     void HandleChangeNotifications(const CChangeNotificationList& list) override;
@@ -60,6 +60,7 @@ public:
     void ReleaseAllLocks() override;
     void GetDatabaseAndUserName(CNBString& projectName, CNBString& userName) override;
     bool IsEditing() override;
+    void GetLogNames(CNBString& project, CNBString& user) const override;
     std::unique_ptr<CNBRequestResponse> HandleRequest(CNBRequest& request) override;
     CHVDbCacheLock* GetCacheReadLock() override;
     CHVDbCacheLock* CreateCacheReadLock() override;

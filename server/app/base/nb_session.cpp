@@ -11,6 +11,23 @@ CNBSession::CNBSession()
 
 CNBSession::~CNBSession() = default;
 
+void CNBSession::GetLogNames(CNBString& project, CNBString& user) const {
+    project = "";
+    user = m_strLoginText;
+}
+
+bool CNBSession::SendStatusMessage(const char* text) {
+    if (m_pThread == nullptr) {
+        return false;
+    }
+    CNBRequestStatusResponse progress(static_cast<int16_t>(m_pThread->GetCurrentRequestType()));
+    progress.SetFlags(kMsgFlagResponse | kMsgFlagProgress);
+    progress.SetStatus(0);
+    progress.SetMessageText(text != nullptr ? text : "");
+    progress.Validate();
+    return m_pThread->SendProgressResponse(progress);
+}
+
 std::unique_ptr<CNBRequestResponse> CNBSession::HandleRequest(CNBRequest&) {
     return nullptr;
 }

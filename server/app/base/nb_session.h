@@ -21,19 +21,18 @@
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
 #include "common/time/date_time.h"
+#include "server/app/base/hv_thread.h"
 
 class CChangeNotification;
 class CChangeNotificationList;
 class CHalvornDbCacheCore;
 class CHalvornServerDB;
 class CHVDbCacheLock;
-class CHVThread;
-class CHVThreadMgr;
 class CNBRequest;
 class CNBRequestResponse;
 class CNBUserSessionMgr;
 
-class CNBSession {
+class CNBSession : public CHVThreadSession {
 public:
     // Flag bits.
     static constexpr uint32_t kFlagWeb = 0x1;
@@ -52,21 +51,21 @@ public:
     static constexpr int32_t kReadLockTimeoutMs = 30000;
 
     CNBSession();
-    virtual ~CNBSession();
+    ~CNBSession() override;
     CNBSession(const CNBSession&) = delete;
     CNBSession& operator=(const CNBSession&) = delete;
 
     // Virtual operations in their slot order.
     virtual int32_t GetDatabaseID() = 0;
-    virtual bool IsReportBugSession() = 0;
+    bool IsReportBugSession() const override = 0;
     // reason: 0 inactivity, 1 replaced by a new logon, 3 project unloaded,
     // -1 server shutdown.
     virtual void HandleWebTimeout(int32_t reason) = 0;
-    virtual void HandleNonWebLogout() = 0;
+    void HandleNonWebLogout() override = 0;
     virtual void HandleChangeNotifications(const CChangeNotificationList& list) = 0;
     virtual void HandleChangeNotification(const CChangeNotification& notification) = 0;
-    virtual void ReleaseCacheReadLock() = 0;
-    virtual void ReleaseAllLocks() = 0;
+    void ReleaseCacheReadLock() override = 0;
+    void ReleaseAllLocks() override = 0;
     virtual void GetDatabaseAndUserName(CNBString& projectName, CNBString& userName) = 0;
     virtual bool IsEditing() { return false; }
     // The response is the caller's; null when the session has none.
@@ -80,6 +79,18 @@ public:
     bool AcquireCacheReadLock();
     // Releases a kept read lock; always true.
     bool UnlockDbCache();
+    // Sends a progress text to the client ahead of the response; false
+    // without a connection thread.
+    bool SendStatusMessage(const char* text);
+
+    // What the connection thread asks of its session.
+    int32_t GetSessionId() const override { return m_nSessionId; }
+    uint32_t GetSessionFlags() const override { return m_nFlags.load(); }
+    void SetSessionFlags(uint32_t flags) override { m_nFlags.store(flags); }
+    void ClearThread() override { m_pThread = nullptr; }
+    void UnlockSessionMutex() override { m_mutexSession.Unlock(); }
+    // The login text as the user; the project is the derived session's.
+    void GetLogNames(CNBString& project, CNBString& user) const override;
     // The cache, read-locked for the rest of the request; null when the lock
     // could not be had (not tried again before UnlockDbCache).
     CHalvornDbCacheCore* GetLockedDbCache();

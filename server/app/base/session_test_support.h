@@ -27,7 +27,7 @@ public:
         ++g_nDeleted;
     }
     int32_t GetDatabaseID() override { return m_nProject; }
-    bool IsReportBugSession() override { return HasFlag(kFlagReportBug); }
+    bool IsReportBugSession() const override { return HasFlag(kFlagReportBug); }
     void HandleWebTimeout(int32_t reason) override { m_nTimeoutReason = reason; }
     void HandleNonWebLogout() override {}
     void HandleChangeNotifications(const CChangeNotificationList& list) override {

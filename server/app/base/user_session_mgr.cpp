@@ -144,6 +144,10 @@ void CNBUserSessionMgr::Remove(CNBSession* session) {
     EraseLocked(session);
 }
 
+void CNBUserSessionMgr::RemoveSession(CHVThreadSession* session) {
+    Remove(dynamic_cast<CNBSession*>(session));
+}
+
 CNBSession* CNBUserSessionMgr::LockUserSessionUsingCookie(int32_t cookie,
                                                           int32_t sessionTimeoutMs) {
     CNBMutexMgr guard(&m_mutexUserSessionMgrLock);
@@ -386,6 +390,52 @@ int32_t CNBUserSessionMgr::TimeoutSoapSessionsInactiveSince(const CHVBaseDateTim
                                                             int32_t reason) {
     return TimeoutInactiveSince(limit, reason, CNBSession::kFlagSoap,
                                 "TimeoutSoapSessionsInactiveSince");
+}
+
+int32_t CNBUserSessionMgr::LogoutSessionsUsingDB(int32_t databaseId) {
+    std::vector<CNBSession*> ended;
+    std::vector<int32_t> threadLogoffs;
+    int32_t count = 0;
+    {
+        CNBMutexMgr guard(&m_mutexUserSessionMgrLock);
+        LockWithoutLimit(guard, "LogoutSessionsUsingDB");
+        try {
+            for (size_t i = 0; i < m_sessions.size();) {
+                CNBSession* s = m_sessions[i];
+                if (!s->IsUserSession() || s->GetDatabaseID() != databaseId) {
+                    ++i;
+                    continue;
+                }
+                ++count;
+                if (!(s->IsWebSession() || s->IsSoapSession())) {
+                    threadLogoffs.push_back(s->GetSessionID());
+                } else if (s->GetSessionMutex().Lock(kTrySessionMs)) {
+                    m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
+                    ended.push_back(s);
+                    continue;
+                } else {
+                    s->SetFlag(CNBSession::kFlagLogoffRequested, true);
+                }
+                ++i;
+            }
+        } catch (...) {
+            LogUnexpected("LogoutSessionsUsingDB");
+        }
+    }
+    // The thread manager takes its own lock: never under this one.
+    for (int32_t cookie : threadLogoffs) {
+        if (m_pThreadMgr != nullptr) {
+            m_pThreadMgr->LogoffSessionThread(cookie);
+        }
+    }
+    try {
+        EndSessions(ended, 3, "LogoutSessionsUsingDB");
+    } catch (...) {
+        LogUnexpectedError(kLogSevereError,
+                           "Processing web session timeouts in "
+                           "CNBUserSessionMgr::LogoutSessionsUsingDB");
+    }
+    return count;
 }
 
 void CNBUserSessionMgr::HandleChangeNotification(const CChangeNotification& notification,

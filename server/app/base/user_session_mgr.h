@@ -24,6 +24,7 @@
 
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
+#include "server/app/base/hv_thread.h"
 #include "server/cache/locks/cache_session_road.h"
 
 class CChangeNotification;
@@ -43,14 +44,14 @@ public:
     virtual bool HasServerDbAdminLock() const = 0;
 };
 
-class CNBUserSessionMgr {
+class CNBUserSessionMgr : public CHVThreadSessionMgr {
 public:
     static constexpr int32_t kDefaultLockSessionMs = 5000;
     // How long a time-out tries a session's own mutex before it marks it.
     static constexpr int32_t kTrySessionMs = 100;
 
     CNBUserSessionMgr();
-    ~CNBUserSessionMgr();
+    ~CNBUserSessionMgr() override;
     CNBUserSessionMgr(const CNBUserSessionMgr&) = delete;
     CNBUserSessionMgr& operator=(const CNBUserSessionMgr&) = delete;
 
@@ -60,6 +61,9 @@ public:
     // False when the manager is busy or a live session has the same id.
     bool Add(CNBSession* session);
     void Remove(CNBSession* session);
+    void RemoveSession(CHVThreadSession* session) override;
+    // The threads' manager, which logs off a busy non-web session.
+    void SetThreadMgr(CHVThreadMgr* threads) { m_pThreadMgr = threads; }
     // The session with its own mutex taken (the caller unlocks it), or null.
     CNBSession* LockUserSessionUsingCookie(int32_t cookie, int32_t sessionTimeoutMs = -1);
     // The cookie when a session has it, else 0.
@@ -78,6 +82,9 @@ public:
     int32_t TimeoutWebSession(int32_t cookie, int32_t reason);
     int32_t TimeoutWebSessionsInactiveSince(const CHVBaseDateTime& limit, int32_t reason);
     int32_t TimeoutSoapSessionsInactiveSince(const CHVBaseDateTime& limit, int32_t reason);
+    // Ends the sessions of an unloaded project: idle web and SOAP sessions
+    // here, busy ones when free, others through their threads. Their count.
+    int32_t LogoutSessionsUsingDB(int32_t databaseId);
     // databaseId 0: every user session.
     void HandleChangeNotification(const CChangeNotification& notification, int32_t databaseId);
     void HandleChangeNotifications(const CChangeNotificationList* list, int32_t databaseId);
@@ -135,4 +142,5 @@ private:
     CNBMutex m_mutexUserSessionMgrLock;
     std::vector<CNBSession*> m_sessions;  // under the mutex, registration order
     CCacheRoad m_road;
+    CHVThreadMgr* m_pThreadMgr = nullptr;
 };

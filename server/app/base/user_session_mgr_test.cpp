@@ -164,6 +164,24 @@ TEST_F(UserSessionMgrTest, InactivityTimeOutsTakeOnlyStrictlyEarlierIdleSessions
     EXPECT_EQ(g_nDeleted, 2);
 }
 
+TEST_F(UserSessionMgrTest, UnloadingAProjectEndsItsIdleWebSessionsAndMarksBusyOnes) {
+    FakeSession* idle = AddSession(kUser | kWeb, 3, 71);
+    FakeSession* busy = Keep(AddSession(kUser | kSoap, 3, 72));
+    FakeSession* windows = Keep(AddSession(kUser, 3, 73));
+    FakeSession* otherProject = Keep(AddSession(kUser | kWeb, 4, 74));
+    (void)idle;
+    {
+        BusyHolder hold(*busy);
+        EXPECT_EQ(m_mgr.LogoutSessionsUsingDB(3), 3);
+    }
+    EXPECT_EQ(g_nDeleted, 1);
+    EXPECT_EQ(m_mgr.FindUserSessionUsingCookie(71), 0);
+    EXPECT_TRUE(busy->HasFlag(CNBSession::kFlagLogoffRequested));
+    EXPECT_EQ(m_mgr.FindUserSessionUsingCookie(73), 73) << "its thread logs it off";
+    EXPECT_FALSE(windows->HasFlag(CNBSession::kFlagLogoffRequested));
+    EXPECT_FALSE(otherProject->HasFlag(CNBSession::kFlagLogoffRequested));
+}
+
 TEST_F(UserSessionMgrTest, CountsListsAndFindsByKind) {
     Keep(AddSession(kUser | kWeb, 1, 31));
     Keep(AddSession(kUser | kWeb | CNBSession::kFlagReportBug, 1, 32));
