@@ -6,7 +6,11 @@ JOBS ?= $(shell nproc)
 # Each step prints how long it took.
 TIMED = scripts/timed
 
-.PHONY: all build run test test-tsan bench clean
+# The ports make run sets up: make run SERVER_PORT=5200 KEYHOLM_PORT=5300
+SERVER_PORT ?= 5150
+KEYHOLM_PORT ?= 5100
+
+.PHONY: all build run stop test test-tsan bench clean
 
 all: build
 
@@ -15,7 +19,10 @@ build:
 	$(TIMED) "release build" cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
 run: build
-	scripts/run-server $(BUILD_RELEASE)
+	SERVER_PORT=$(SERVER_PORT) KEYHOLM_PORT=$(KEYHOLM_PORT) scripts/run-server $(BUILD_RELEASE)
+
+stop:
+	scripts/run-server --stop $(BUILD_RELEASE)
 
 # Tests run with AddressSanitizer and UndefinedBehaviorSanitizer.
 test:

@@ -38,6 +38,7 @@ struct SDeferredEntry {
     std::string dbDir;
     bool hasUserName;
     std::string userName;
+    bool withoutMail;
 };
 
 struct SDeferredLog {
@@ -46,13 +47,26 @@ struct SDeferredLog {
 };
 
 thread_local SDeferredLog t_deferredLog;
+thread_local bool t_bWithoutMail = false;
+
+// Marks the entries handed to the hook in its scope as not to be mailed.
+class CLogWithoutMailScope {
+public:
+    explicit CLogWithoutMailScope(bool on) : m_bBefore(t_bWithoutMail) { t_bWithoutMail = on; }
+    ~CLogWithoutMailScope() { t_bWithoutMail = m_bBefore; }
+    CLogWithoutMailScope(const CLogWithoutMailScope&) = delete;
+    CLogWithoutMailScope& operator=(const CLogWithoutMailScope&) = delete;
+
+private:
+    bool m_bBefore;
+};
 
 bool DeferEntry(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
                 const char* userName) {
     try {
         t_deferredLog.entries.push_back({kind, text, errorNumber, dbDir != nullptr,
                                          dbDir ? dbDir : "", userName != nullptr,
-                                         userName ? userName : ""});
+                                         userName ? userName : "", t_bWithoutMail});
         return true;
     } catch (...) {
         return false;
@@ -85,6 +99,20 @@ void LogUnexpectedError(int32_t kind, const char* place, int32_t errorNumber, co
     }
 }
 
+void LogServerMessageWithoutMail(int32_t kind, const char* text, int32_t errorNumber) {
+    CLogWithoutMailScope withoutMail(true);
+    LogServerMessage(kind, text, errorNumber);
+}
+
+void LogUnexpectedErrorWithoutMail(int32_t kind, const char* place, int32_t errorNumber) {
+    CLogWithoutMailScope withoutMail(true);
+    LogUnexpectedError(kind, place, errorNumber);
+}
+
+bool IsLogEntryWithoutMail() {
+    return t_bWithoutMail;
+}
+
 NBDebugSignalHook SetDebugSignalHook(NBDebugSignalHook hook) {
     return g_debugHook.exchange(hook);
 }
@@ -107,6 +135,7 @@ NBDeferredLogScope::~NBDeferredLogScope() {
     entries.swap(t_deferredLog.entries);
     try {
         for (const SDeferredEntry& entry : entries) {
+            CLogWithoutMailScope withoutMail(entry.withoutMail);
             g_logHook.load()(entry.kind, entry.text.c_str(), entry.errorNumber,
                              entry.hasDbDir ? entry.dbDir.c_str() : nullptr,
                              entry.hasUserName ? entry.userName.c_str() : nullptr);

@@ -29,6 +29,12 @@ void LogServerMessage(int32_t kind, const char* text, int32_t errorNumber = 0,
 void LogUnexpectedError(int32_t kind, const char* place, int32_t errorNumber = 0,
                         const char* dbDir = nullptr, const char* userName = nullptr);
 
+// The same entries without a database, a user or the error mail.
+void LogServerMessageWithoutMail(int32_t kind, const char* text, int32_t errorNumber = 0);
+void LogUnexpectedErrorWithoutMail(int32_t kind, const char* place, int32_t errorNumber = 0);
+// True inside the hook while it is handed an entry that must not be mailed.
+bool IsLogEntryWithoutMail();
+
 // Complaints about misuse of a container (a change to a locked array, a missing
 // comparator). The default does nothing; tests and debug builds install one.
 using NBDebugSignalHook = void (*)(const char* text);

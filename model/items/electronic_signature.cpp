@@ -1,5 +1,7 @@
 #include "model/items/electronic_signature.h"
 
+#include "common/crypto/link_token.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -81,7 +83,8 @@ std::unique_ptr<CElectronicSignature> CElectronicSignatureList::TakeSignature(
     const CNBString& text) {
     for (int32_t i = 1; i <= GetEntryCount(); ++i) {
         const CElectronicSignature* signature = GetAt(i);
-        if (signature && signature->GetSignatureText() == text) {
+        // A signature text is a credential: compared in constant time.
+        if (signature && LinkTokensEqual(signature->GetSignatureText().GetText(), text.GetText())) {
             return TakeAt(i);
         }
     }

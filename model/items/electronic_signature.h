@@ -127,7 +127,8 @@ public:
     bool AddSignature(std::unique_ptr<CElectronicSignature> signature) {
         return Append(std::move(signature));
     }
-    // The first signature whose text equals the text byte for byte, taken out
-    // of the list; null when none matches.
+    // The first signature whose text equals the text byte for byte (in a
+    // time that does not depend on the characters), taken out of the list;
+    // null when none matches.
     std::unique_ptr<CElectronicSignature> TakeSignature(const CNBString& text);
 };

@@ -206,6 +206,14 @@ void CSecurity::SetDeniedCommands(const CAdvDynamicArray* denied) {
     }
 }
 
+void CSecurity::RestrictToBuiltInCommandSet() {
+    for (int32_t number = 1; number <= kCommandCount; ++number) {
+        if (GetDefaultCommandName(number) == nullptr) {
+            m_commandRights[number] = 0;
+        }
+    }
+}
+
 void CSecurity::SetDeniedEvents(const CAdvDynamicArray* denied) {
     if (!denied) {
         m_pDeniedEvents.reset();

@@ -48,6 +48,8 @@ public:
     // null denies every command.
     void SetDeniedCommands(const CAdvDynamicArray* denied);
 
+    // Denies every command outside the built-in set (those with a default name).
+    void RestrictToBuiltInCommandSet();
     // Keeps a copy; null drops the held list.
     void SetDeniedEvents(const CAdvDynamicArray* denied);
     // True only while a denied-event list is held and the id is not in it.

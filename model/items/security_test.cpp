@@ -71,6 +71,17 @@ TEST(CSecurity, SetDeniedCommands) {
     EXPECT_EQ(rights.IsCommandEnabled(3), 1);
 }
 
+TEST(CSecurity, RestrictToBuiltInCommandSetKeepsOnlyNamedCommands) {
+    CSecurity rights;
+    rights.SetDeniedCommands(NBIdArray({3}).get());
+    rights.RestrictToBuiltInCommandSet();
+    for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+        const bool builtIn = CSecurity::GetDefaultCommandName(number) != nullptr;
+        EXPECT_EQ(rights.IsCommandEnabled(number), builtIn && number != 3 ? 1 : 0) << number;
+    }
+    EXPECT_EQ(CSecurity::GetDefaultCommandName(27), nullptr);  // the table has gaps
+}
+
 TEST(CSecurity, SetDeniedEventsKeepsACopy) {
     CSecurity rights;
     CAdvDynamicArray empty(4);

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "common/crypto/scramble.h"
-#include "common/crypto/system_random.h"
+#include "common/crypto/uuid_text.h"
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/registry/nb_registry.h"
@@ -44,21 +44,6 @@ bool WriteServerDbHostSetting(const char* name, const char* value) {
     CNBRegistry settings(NBProgram::kIssueServer);
     settings.Load();
     return settings.SetValue(name, value, 0);
-}
-
-// A version-4 UUID in braces, upper case.
-bool MakeServerUUIDText(CNBString& target) {
-    uint8_t bytes[16];
-    if (!GetSystemRandomBytes(bytes, sizeof bytes)) {
-        return false;
-    }
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
-    target.Format(40, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7],
-                  bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
-                  bytes[15]);
-    return true;
 }
 
 CServerDbHost& DefaultServerDbHost() {
@@ -113,7 +98,7 @@ void CServerDbHost::GetServerUUIDText(CNBString& target) {
         CNBString stored;
         if (ReadServerDbHostSetting(kServerIDValue, stored) && !stored.IsEmpty()) {
             g_strServerUUID.AssignString(stored);
-        } else if (MakeServerUUIDText(g_strServerUUID)) {
+        } else if (MakeRandomUUIDText(g_strServerUUID)) {
             WriteServerDbHostSetting(kServerIDValue, g_strServerUUID.GetText());
         }
     }

@@ -57,6 +57,8 @@ public:
     // 0 none, 1 intention-to-write, 2 write.
     int16_t GetWriteState() const { return m_nWriteState; }
     bool HoldsDatabaseLock() const { return m_bDatabaseLock; }
+    // The cache this guard is bound to, whatever it holds.
+    CHalvornDbCacheCore* GetBoundCache() const { return m_pCache; }
 
 protected:
     CHalvornDbCacheCore* GetCacheCore() const { return m_pCache; }

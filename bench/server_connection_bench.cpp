@@ -1,0 +1,281 @@
+// The issue server's connection handling and log, each against the
+// machine's limit measured in the same run:
+//  - connection-test round trips (type -8739) through a running issue
+//    server with 1, 8 and 64 clients, against the same bytes echoed by a raw
+//    loopback TCP server;
+//  - connect + connect request + disconnect, against a raw connect and close;
+//  - the server's memory and thread count with 1000 idle connections, against
+//    none (counters);
+//  - entries written to the start-up log, against a bare open-append-close
+//    and against an append with fsync.
+// The server runs as its own process on an empty NIMBRA_HOME, without an
+// account server (it listens all the same).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/registry/program_keys.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket.h"
+#include "messages/lists/server_check_messages.h"
+#include "platform/registry/key_store.h"
+#include "server/app/base/error_logging.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wire_test_server.h"
+
+namespace {
+
+const CNBMessageFactory& BenchFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterConnectionMessages(made);
+        made.RegisterResponse<CNBRequestTestingResp>(kMsgTypeTesting);
+        return made;
+    }();
+    return factory;
+}
+
+int32_t BenchFreePort() {
+    CNBSocket probe;
+    return probe.Create(0, SOCK_STREAM, 0, "127.0.0.1") ? probe.GetLocalPort() : 0;
+}
+
+// The issue server for the whole run.
+class CBenchServer {
+public:
+    CBenchServer() {
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        m_nPort = BenchFreePort();
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        const std::string port = std::to_string(m_nPort);
+        const std::pair<const char*, std::string> values[] = {
+            {"ServerPort", port},
+            {"RebootServerPort", port},
+            {"ServerListenAddress", "127.0.0.1"},
+            {"MaxConnections", "4000"},
+            {"KeyholmPort", "1"},
+            {"RebootKeyholmPort", "1"},
+            {"KeyholmAddress", "127.0.0.1"},
+            {"RebootKeyholmAddress", "127.0.0.1"},
+        };
+        for (const auto& [name, value] : values) {
+            store.SetValue(GetProgramKeyPath(NBProgram::kIssueServer), name,
+                           CNBRegValue::Text(value));
+        }
+        m_nPid = fork();
+        if (m_nPid == 0) {
+            setenv("NIMBRA_HOME", m_home.Root().c_str(), 1);
+            unsetenv("NIMBRA_REGISTRY_MACHINE");
+            execl(NIMBRA_SERVER_PROGRAM, NIMBRA_SERVER_PROGRAM, nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 600; ++i) {
+            CNBSocket probe;
+            if (probe.Open("127.0.0.1", m_nPort)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~CBenchServer() {
+        kill(m_nPid, SIGTERM);
+        waitpid(m_nPid, nullptr, 0);
+    }
+    int32_t GetPort() const { return m_nPort; }
+    pid_t GetPid() const { return m_nPid; }
+
+private:
+    NBTempFolder m_home;
+    int32_t m_nPort = 0;
+    pid_t m_nPid = -1;
+};
+
+CBenchServer& Server() {
+    static CBenchServer server;
+    return server;
+}
+
+CNBTestRawServer& RawServer(int64_t requestBytes, int32_t responseBytes) {
+    static CNBTestRawServer raw;
+    static bool started = raw.Start(requestBytes, responseBytes);
+    (void)started;
+    return raw;
+}
+
+// The size of a connection-test request and its answer on the wire.
+int64_t FrameBytes(CNBRequest& message) {
+    message.Validate();
+    std::unique_ptr<CNBReqBuffer> buffer;
+    message.GetReqBuffer(&buffer);
+    return buffer ? static_cast<int64_t>(kFrameHeaderBytes + buffer->GetSize() + kFrameTrailerBytes)
+                  : 0;
+}
+
+void BM_TestingRoundTrip(benchmark::State& state) {
+    CNBSocket client(&BenchFactory());
+    if (!client.Open("127.0.0.1", Server().GetPort())) {
+        state.SkipWithError("no server");
+        return;
+    }
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    connect.Validate();
+    std::unique_ptr<CNBRequest> answer;
+    client.SendRequest(&connect);
+    client.ReceiveRequest(answer, 10, false);
+    for (auto _ : state) {
+        CNBRequestTesting testing;
+        testing.Validate();
+        if (!client.SendRequest(&testing) || !client.ReceiveRequest(answer, 10, false)) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TestingRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+
+void BM_Baseline_RawEchoRoundTrip(benchmark::State& state) {
+    CNBRequestTesting request;
+    CNBRequestTestingResp response(request);
+    const int64_t requestBytes = FrameBytes(request);
+    const int32_t responseBytes = static_cast<int32_t>(FrameBytes(response));
+    CNBTestRawServer& raw = RawServer(requestBytes, responseBytes);
+    CNBSocket client;
+    if (!client.Open("127.0.0.1", raw.GetPort())) {
+        state.SkipWithError("no raw server");
+        return;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(requestBytes));
+    std::vector<uint8_t> in(static_cast<size_t>(responseBytes));
+    for (auto _ : state) {
+        client.Send(out.data(), requestBytes, 0);
+        client.Receive(in.data(), responseBytes, MSG_WAITALL, 10);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Baseline_RawEchoRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+
+void BM_ConnectRequestDisconnect(benchmark::State& state) {
+    for (auto _ : state) {
+        CNBSocket client(&BenchFactory());
+        if (!client.Open("127.0.0.1", Server().GetPort())) {
+            state.SkipWithError("no server");
+            break;
+        }
+        CNBRequestConnect connect;
+        connect.SetClientKind(1);
+        connect.Validate();
+        std::unique_ptr<CNBRequest> answer;
+        client.SendRequest(&connect);
+        client.ReceiveRequest(answer, 10, false);
+        CNBRequestDisconnect disconnect;
+        disconnect.Validate();
+        client.SendRequest(&disconnect);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConnectRequestDisconnect)->UseRealTime();
+
+void BM_Baseline_RawConnectClose(benchmark::State& state) {
+    CNBTestRawServer& raw = RawServer(1, 1);
+    for (auto _ : state) {
+        CNBSocket client;
+        client.Open("127.0.0.1", raw.GetPort());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Baseline_RawConnectClose)->UseRealTime();
+
+// VmRSS in kB and the thread count of a process.
+void ReadProcessStatus(pid_t pid, double& rssKb, double& threads) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            rssKb = std::stod(line.substr(6));
+        } else if (line.rfind("Threads:", 0) == 0) {
+            threads = std::stod(line.substr(8));
+        }
+    }
+}
+
+void BM_IdleConnectionsMemory(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    double rss = 0;
+    double threads = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CNBSocket>> clients;
+        for (int64_t i = 0; i < count; ++i) {
+            auto client = std::make_unique<CNBSocket>(&BenchFactory());
+            if (client->Open("127.0.0.1", Server().GetPort())) {
+                clients.push_back(std::move(client));
+            }
+        }
+        // Every connection has its thread once the count settles.
+        for (int i = 0; i < 100; ++i) {
+            ReadProcessStatus(Server().GetPid(), rss, threads);
+            if (threads >= static_cast<double>(count)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ReadProcessStatus(Server().GetPid(), rss, threads);
+    }
+    state.counters["rss_MB"] = rss / 1024.0;
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_IdleConnectionsMemory)->Arg(0)->Arg(1000)->Iterations(1)->UseRealTime();
+
+void BM_StartupLogEntry(benchmark::State& state) {
+    NBTempFolder folder;
+    CErrorLogging log("Startup.log", "Startup.old");
+    log.SetLogFolder(folder.Root());
+    log.InitStartupLog(true);
+    for (auto _ : state) {
+        log.LogMessage(5, "A benchmark entry of the start-up log.", 0, nullptr, nullptr, false);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StartupLogEntry);
+
+void AppendRecord(const std::string& path, bool sync) {
+    static const std::string record = "01/02/03 04:05:06 <Info>     A benchmark entry.\n";
+    const int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (write(handle, record.data(), record.size()) < 0) {
+        return;
+    }
+    if (sync) {
+        fsync(handle);
+    }
+    close(handle);
+}
+
+// Arg 0: open, append, close; arg 1: the same with fsync.
+void BM_Baseline_Append(benchmark::State& state) {
+    NBTempFolder folder;
+    const std::string path = folder.Path("plain.log");
+    const bool sync = state.range(0) != 0;
+    state.SetLabel(sync ? "fsync" : "close");
+    for (auto _ : state) {
+        AppendRecord(path, sync);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Baseline_Append)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,228 @@
+#pragma once
+// The connection threads: one thread per accepted connection reads framed
+// requests from its socket and hands each to HandleRequest, keeping at most
+// one session. The thread does not poll its socket itself: while it waits,
+// the server's poll loop watches the socket and wakes it (WakeForRead) or
+// ends it (RequestExit) through the thread manager.
+//
+//     class CMyThread : public CHVThread { ... HandleRequest ... };
+//     auto thread = std::make_unique<CMyThread>(manager);
+//     thread->Start(std::move(socket));     // the thread now owns itself
+//
+// A thread deletes itself when it ends; the manager's list does not own it.
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "common/nb_string.h"
+#include "common/sync/mutex_mgr.h"
+#include "common/time/date_time.h"
+
+class CNBRequest;
+class CNBRequestStatusResponse;
+class CNBSocket;
+class CHVThreadMgr;
+
+// Client kinds in a connection's flags word, set by its connect request.
+enum : uint32_t {
+    kThreadFlagWebGateway = 0x1,
+    kThreadFlagWindowsClient = 0x2,
+    kThreadFlagMacClient = 0x4,
+    kThreadFlagAdminProgram = 0x8,
+    kThreadFlagHelpDeskServer = 0x20,
+    kThreadFlagWebAdminGateway = 0x40,
+    kThreadFlagAddInClient = 0x80,
+    kThreadFlagSourceControlServer = 0x800,
+    kThreadFlagSoapGateway = 0x1000,
+    kThreadFlagTarnwellClient = 0x2000,
+    kThreadFlagClientKinds = 0x1FFFF,
+    kThreadFlagBusy = 0x1000000,
+};
+
+// Session flags the connection thread reads.
+enum : uint32_t {
+    kSessionFlagWeb = 0x1,
+    kSessionFlagSoap = 0x8,
+    kSessionFlagLogoffRequested = 0x4000000,
+    kSessionFlagEndsWithConnection = 0x40000000,
+};
+
+// What a connection thread asks of its session; the session base of the
+// request handling implements it.
+class CHVThreadSession {
+public:
+    virtual ~CHVThreadSession() = default;
+    virtual int32_t GetSessionId() const = 0;
+    virtual uint32_t GetSessionFlags() const = 0;
+    virtual void SetSessionFlags(uint32_t flags) = 0;
+    virtual void ReleaseAllLocks() = 0;
+    virtual void HandleNonWebLogout() = 0;
+    virtual void ReleaseCacheReadLock() = 0;
+    // The session forgets its thread; its mutex stays with the thread.
+    virtual void ClearThread() = 0;
+    virtual void UnlockSessionMutex() = 0;
+    // The bug-report web page's session ends with its connection.
+    virtual bool IsReportBugSession() const = 0;
+    // The project (or the server database) and the user the log names.
+    virtual void GetLogNames(CNBString& project, CNBString& user) const = 0;
+};
+
+// The live sessions, as the threads see them (the session manager).
+class CHVThreadSessionMgr {
+public:
+    virtual ~CHVThreadSessionMgr() = default;
+    virtual void RemoveSession(CHVThreadSession* session) = 0;
+};
+
+class CHVThreadInd {
+public:
+    CHVThreadInd();
+    virtual ~CHVThreadInd();
+    CHVThreadInd(const CHVThreadInd&) = delete;
+    CHVThreadInd& operator=(const CHVThreadInd&) = delete;
+
+    uint32_t GetFlags() const { return m_nFlags.load(); }
+    void SetFlagBits(uint32_t bits, bool on);
+    CNBSocket* GetSocket() const { return m_pSocket.get(); }
+    CHVThreadSession* GetSession() const { return m_pSession; }
+    // The thread owns the session from here on.
+    void SetSession(CHVThreadSession* session) { m_pSession = session; }
+    int32_t GetRequestCount() const { return m_nRequestCount.load(); }
+    int32_t GetCurrentRequestType() const { return m_nCurrentRequestType.load(); }
+    void SetCurrentRequestType(int32_t type);
+    std::chrono::steady_clock::time_point GetRequestStart() const;
+    // Sends a progress response while a request is being handled and the
+    // socket is not sending another message; false when nothing was sent.
+    bool SendProgressResponse(CNBRequestStatusResponse& response);
+
+protected:
+    std::atomic<uint32_t> m_nFlags{0};
+    std::unique_ptr<CNBSocket> m_pSocket;
+    CHVThreadSession* m_pSession = nullptr;
+    std::atomic<int32_t> m_nRequestCount{0};
+    std::atomic<int32_t> m_nCurrentRequestType{0};
+    std::atomic<int64_t> m_nRequestStartTicks{0};
+};
+
+class CHVThread : public CHVThreadInd {
+public:
+    // Seconds allowed for the first request of a round and for each later one.
+    static constexpr int32_t kFirstReadTimeout = 5;
+    static constexpr int32_t kNextReadTimeout = 4;
+
+    explicit CHVThread(CHVThreadMgr& manager);
+    ~CHVThread() override;
+
+    // Takes the socket and starts the system thread; on failure the socket
+    // is closed and false returned (the caller still owns the object).
+    bool Start(std::unique_ptr<CNBSocket> socket);
+
+    virtual void RequestExit();
+    // Threads cannot be killed: the socket is shut down, the exit flag set
+    // and the thread left to end by itself.
+    virtual void ForceTerminate();
+    virtual void Wake();
+    virtual void WakeForRead();
+    virtual void WakeForLogoff();
+    virtual CHVThreadSession* CreateUserSession() = 0;
+    virtual CHVThreadSession* CreateAdminSession() = 0;
+    virtual CHVThreadSession* CreateServerSession() = 0;
+    // Answers one request; the loop deletes it afterwards.
+    virtual void HandleRequest(CNBRequest& request) = 0;
+    virtual int32_t GetSocketHandle() const;
+    virtual bool GetClientIPAddress(CNBString& text) const;
+
+    uint64_t GetSystemThreadId() const { return m_nSystemThreadId.load(); }
+    // True while the thread waits for data; the poll loop watches its socket.
+    bool IsWaitingForData() const { return m_bWaitingForData.load(); }
+    bool IsExitRequested();
+    CHVThreadMgr& GetManager() { return m_manager; }
+
+    // The log's names of the connection: the session's project and user, or
+    // the client kind's name.
+    void GetLogNames(CNBString& project, CNBString& user, const char* noSession) const;
+
+protected:
+    // Logs out a session that is neither web nor SOAP; the connection stays.
+    void LogoutNonWebSession();
+    void Cleanup();
+
+private:
+    static void* ThreadProc(void* argument);
+    void ThreadMain();
+    void ReadRound();
+    void ExitPath();
+    void WaitForWake();
+
+    CHVThreadMgr& m_manager;
+    std::mutex m_eventsMutex;
+    std::condition_variable m_eventsChanged;
+    bool m_bWakeEvent = false;
+    bool m_bExitEvent = false;
+    bool m_bReadEvent = false;
+    bool m_bLogoffEvent = false;
+    std::atomic<bool> m_bWaitingForData{false};
+    std::atomic<uint64_t> m_nSystemThreadId{0};
+    std::atomic<int32_t> m_nSocketHandle{-1};
+    CNBString m_strClientAddress;
+};
+
+// The live connection threads.
+class CHVThreadMgr {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr int32_t kInactiveLockTimeoutMs = 25000;
+    static constexpr int32_t kReportLockTimeoutMs = 1000;
+    static constexpr int32_t kFindLockTimeoutMs = 15000;
+    // What stands for "without limit", logged when it passes.
+    static constexpr int32_t kLongLockTimeoutMs = 600000;
+    static constexpr int32_t kAskToEndSeconds = 300;
+    static constexpr int32_t kAbandonSeconds = 1800;
+
+    CHVThreadMgr();
+    ~CHVThreadMgr();
+
+    void SetSessionMgr(CHVThreadSessionMgr* sessions) { m_pSessions = sessions; }
+    CHVThreadSessionMgr* GetSessionMgr() const { return m_pSessions; }
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Called when a thread starts or stops waiting for data (the poll loop
+    // then watches another set of sockets).
+    void SetWatchChangedHook(std::function<void()> hook) { m_watchChanged = std::move(hook); }
+    void NotifyWatchChanged();
+    // How long KillAllThreads waits, in steps of 500 ms (120: 60 s).
+    void SetKillAllPolls(int32_t polls) { m_nKillAllPolls = polls; }
+
+    void Add(CHVThread* thread);
+    void Remove(CHVThread* thread);
+    void KillThreadUsingSocket(int32_t handle);
+    void WakeThreadForReadUsingSocket(int32_t handle);
+    void LogoffSessionThread(int32_t sessionId);
+    bool FindThreadUsingThreadID(uint64_t threadId);
+    // Asks every thread to end and waits until none is left (bounded).
+    void KillAllThreads();
+    void KillInactiveThreads();
+    void GenerateReportString(CNBString& text);
+    int32_t GetThreadCount();
+    // The sockets of the threads waiting for data.
+    void GetWatchedSockets(std::vector<int32_t>& handles);
+    void CountWebRequest() { m_nWebRequests.fetch_add(1); }
+
+private:
+    template <class Action>
+    void WithThreadUsingSocket(int32_t handle, const char* place, Action action);
+
+    CNBMutex m_mutexThreadMgrLock;
+    std::vector<CHVThread*> m_threads;  // under the lock, not owned
+    std::atomic<int32_t> m_nWebRequests{0};
+    CHVThreadSessionMgr* m_pSessions = nullptr;
+    Clock m_clock;
+    std::function<void()> m_watchChanged;
+    int32_t m_nKillAllPolls = 120;
+};

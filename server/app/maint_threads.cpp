@@ -1,0 +1,701 @@
+#include "server/app/maint_threads.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/log_hook.h"
+#include "common/sync/read_lock_list.h"
+#include "server/app/base/upgrade_convert_worker.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/database/server_db_host.h"
+
+namespace {
+
+bool IsDue(const CHVDateTime& next, const CHVDateTime& now) {
+    return next.IsSet() && !now.IsEarlier(next);
+}
+
+CHVDateTime Later(const CHVDateTime& now, int32_t seconds) {
+    CHVDateTime when = now;
+    when.AddSeconds(seconds, 1);
+    return when;
+}
+
+CHVDateTime Never() {
+    CHVDateTime when;
+    when.SetMaxDate();
+    return when;
+}
+
+void LogProjectStep(int32_t kind, const char* text, int32_t projectId) {
+    LogServerMessageForProject(kind, text, 0, projectId);
+}
+
+}  // namespace
+
+// ---- server maintenance thread
+
+CMaintThreadServerInterface::CMaintThreadServerInterface(CNBMaintContext& context)
+    : m_context(context) {}
+
+CMaintThreadServerInterface::~CMaintThreadServerInterface() {
+    ShutdownAndJoin();
+}
+
+bool CMaintThreadServerInterface::SpawnMaintThread() {
+    try {
+        m_thread = std::thread([this] {
+            CMaintThreadServerProcessing processing(*this);
+            processing.Run();
+        });
+        return true;
+    } catch (...) {
+        LogServerMessage(kLogSevereError,
+                         "An error occurred creating a maintenance thread for the Nimbra Pro "
+                         "server.  Email notification will be disabled due to the maintenance "
+                         "thread error.");
+        return false;
+    }
+}
+
+void CMaintThreadServerInterface::ShutdownAndJoin() {
+    if (m_thread.joinable()) {
+        Shutdown();
+        m_thread.join();
+    }
+}
+
+CMaintThreadServerProcessing::CMaintThreadServerProcessing(CMaintThreadServerInterface& owner)
+    : m_owner(owner), m_context(owner.GetContext()) {}
+
+void CMaintThreadServerProcessing::Begin() {
+    PerformReadOptionsFromDatabase();
+    m_mailWaiting = true;
+    m_poolValidationMinutes = m_context.ReadValidatePoolMinutes();
+    m_nextPoolValidation = Later(m_context.Now(), m_poolValidationMinutes * 60);
+}
+
+void CMaintThreadServerProcessing::Run() {
+    Begin();
+    while (m_owner.WaitForRequest(kWaitMilliseconds) != 0) {
+        m_owner.SetRunning(true);
+        RunPass();
+        m_owner.SetRunning(false);
+    }
+}
+
+void CMaintThreadServerProcessing::RunPass() {
+    if (m_context.IsShuttingDown()) {
+        return;
+    }
+    bool mail = false;
+    bool options = false;
+    bool validate = false;
+    bool keyholmCheck = false;
+    m_owner.TakeReasons({{&m_owner.m_mailReason, &mail},
+                         {&m_owner.m_optionsReason, &options},
+                         {&m_owner.m_validateReason, &validate},
+                         {&m_owner.m_keyholmCheckReason, &keyholmCheck}});
+    if (!m_context.IsKeyholmConnected()) {
+        try {
+            m_context.PerformKeyholmConnect();
+        } catch (...) {
+            LogUnexpectedError(kLogSevereError,
+                               "CMaintThreadServerProcessing::PerformKeyholmConnect");
+        }
+    }
+    if (options) {
+        PerformReadOptionsFromDatabase();
+    }
+    if (mail || m_mailWaiting) {
+        m_context.SendQueuedMail(m_mailWaiting);
+    }
+    const CHVDateTime now = m_context.Now();
+    if (IsDue(m_nextSessionCheck, now) || !m_nextSessionCheck.IsSet()) {
+        PerformSessionTimeoutCheck();
+    }
+    if (((m_context.IsKeyholmConnected() && IsDue(m_nextKeyholmCheck, now)) || keyholmCheck) &&
+        !m_context.IsShuttingDown()) {
+        PerformKeyholmCheck();
+    }
+    PerformServerDbConversionCheck();
+    if (validate || IsDue(m_nextPoolValidation, now)) {
+        PerformValidatePooledConnections();
+        m_owner.ClearReason(&m_owner.m_validateReason);
+    }
+}
+
+void CMaintThreadServerProcessing::PerformReadOptionsFromDatabase() {
+    try {
+        if (!m_context.ReadServerDbOptions(m_options)) {
+            return;
+        }
+        const CHVDateTime now = m_context.Now();
+        m_nextSessionCheck = now;
+        m_keyholmCheckSeconds = m_options.GetUserCacheRefreshSeconds();
+        m_nextKeyholmCheck = Later(now, m_keyholmCheckSeconds);
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::PerformReadOptionsFromDatabase");
+    }
+}
+
+void CMaintThreadServerProcessing::PerformSessionTimeoutCheck() {
+    try {
+        const CHVDateTime now = m_context.Now();
+        if (m_options.m_nWebTimeout > 0) {
+            m_context.TimeoutWebSessionsInactiveSince(Later(now, -60 * m_options.m_nWebTimeout));
+        }
+        if (m_options.m_nSoapTimeout > 0) {
+            m_context.TimeoutSoapSessionsInactiveSince(Later(now, -60 * m_options.m_nSoapTimeout));
+        }
+        m_context.KillInactiveThreads();
+        m_nextSessionCheck = Later(now, kSessionCheckSeconds);
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::PerformSessionTimeoutCheck");
+    }
+}
+
+void CMaintThreadServerProcessing::PerformKeyholmCheck() {
+    try {
+        if (m_context.CheckKeyholmForUpdates()) {
+            m_context.ProcessServerUserUpdates();
+        } else {
+            LogServerMessage(kLogWarning,
+                             "The server maintenance thread failed to establish a connection with "
+                             "the Keyholm when checking for updates to the global user list.");
+        }
+    } catch (...) {
+        LogUnexpectedError(kLogSevereError, "CMaintThreadServerProcessing::PerformKeyholmCheck");
+    }
+    m_nextKeyholmCheck = Later(m_context.Now(), m_keyholmCheckSeconds);
+}
+
+void CMaintThreadServerProcessing::PerformServerDbConversionCheck() {
+    if (m_context.ReadServerDbStatusFlags(2000) != 32) {
+        return;
+    }
+    CHVUpgradeConvertWorkerThread* worker = m_context.GetConversionWorker();
+    CHVDateTime last;
+    if (worker == nullptr || !worker->GetLastStatusUpdateTime(last, 2000)) {
+        return;
+    }
+    CHVDateTime limit = m_context.Now();
+    limit.AddSeconds(-60.0 * kStalledConversionMinutes, 1);
+    if (last.IsSet() && !last.IsEarlier(limit)) {
+        return;
+    }
+    worker->RequestCancel();
+    worker->SetStatusText(
+        "The server db conversion process was unable to finish successfully.\nCheck the "
+        "Startup.log in the Nimbra Pro server application directory for more detailed "
+        "information.",
+        14);
+    m_context.EndFailedServerDbConversion();
+}
+
+void CMaintThreadServerProcessing::PerformValidatePooledConnections() {
+    m_context.ValidatePooledConnections(m_poolValidationMinutes);
+    m_nextPoolValidation = Later(m_context.Now(), m_poolValidationMinutes * 60);
+}
+
+// ---- project maintenance threads
+
+CNBMaintThreadInterface::CNBMaintThreadInterface(CNBMaintContext& context, int32_t databaseId)
+    : m_context(context), m_nDatabaseId(databaseId) {}
+
+CNBMaintThreadInterface::~CNBMaintThreadInterface() = default;
+
+bool CNBMaintThreadInterface::SpawnMaintThread() {
+    try {
+        CNimbraDbCache* cache = m_context.GetDbCache(m_nDatabaseId);
+        if (cache == nullptr) {
+            LogServerMessage(kLogSevereError,
+                             "CNBMaintThreadInterface::SpawnMaintThread failed to get cache "
+                             "pointer.");
+            return false;
+        }
+        std::thread thread(&CNBMaintThreadInterface::ThreadProc, this);
+        thread.detach();
+        return true;
+    } catch (const std::system_error& error) {
+        CNBString text;
+        text.Format(200,
+                    "An error, %d, occurred creating a maintenance thread for a Nimbra project, "
+                    "%d.  The Email import and Fenlark import features are disabled without a "
+                    "maintenance thread.",
+                    error.code().value(), m_nDatabaseId);
+        LogServerMessage(kLogSevereError, text.GetText());
+    } catch (...) {
+        LogUnexpectedError(kLogSevereError, "CNBMaintThreadInterface::SpawnMaintThread");
+    }
+    return false;
+}
+
+void CNBMaintThreadInterface::ThreadProc(CNBMaintThreadInterface* owner) {
+    const std::shared_ptr<std::atomic<bool>> ended = owner->m_pEnded;
+    if (CNimbraDbCache* cache = owner->m_context.GetDbCache(owner->m_nDatabaseId)) {
+        cache->SetMaintThreadId(NBCurrentThreadId());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(owner->m_nStartDelayMs));
+    {
+        CNBMaintThreadProcessing processing(*owner);
+        processing.Run();
+    }
+    // A Shutdown still waiting holds the mutex; the interface goes after it.
+    {
+        CNBMutexMgr guard(&owner->GetInterfaceMutex());
+        guard.GetLock(kLongLockTimeoutMs);
+    }
+    delete owner;
+    ended->store(true);
+}
+
+CNBMaintThreadProcessing::CNBMaintThreadProcessing(CNBMaintThreadInterface& owner)
+    : m_owner(owner), m_context(owner.GetContext()) {
+    m_nextFenlark = m_nextMailImport = m_nextLockCleanup = m_nextGlobalUsers = m_nextHyperlinks =
+        m_nextStyleSheets = Never();
+    m_nextLexicons = Later(m_context.Now(), kLexiconSeconds);
+}
+
+void CNBMaintThreadProcessing::Run() {
+    Begin();
+    while (m_owner.WaitForRequest(m_waitMilliseconds) != 0) {
+        m_owner.SetRunning(true);
+        RunPass();
+        m_owner.SetRunning(false);
+    }
+}
+
+void CNBMaintThreadProcessing::Begin() {
+    m_databaseId = m_owner.GetDatabaseID();
+    PerformReadOptionsFromDatabase();
+    PerformKeyholmUpdate();
+}
+
+void CNBMaintThreadProcessing::RunPass() {
+    if (m_context.IsShuttingDown()) {
+        return;
+    }
+    bool fenlark = false;
+    bool mailImport = false;
+    bool lockCleanup = false;
+    bool options = false;
+    bool styleSheets = false;
+    bool auditLog = false;
+    bool globalUsers = false;
+    m_owner.TakeReasons({{&m_owner.m_fenlarkReason, &fenlark},
+                         {&m_owner.m_mailImportReason, &mailImport},
+                         {&m_owner.m_lockCleanupReason, &lockCleanup},
+                         {&m_owner.m_optionsReason, &options},
+                         {&m_owner.m_styleSheetReason, &styleSheets},
+                         {&m_owner.m_auditLogReason, &auditLog},
+                         {&m_owner.m_globalUserReason, &globalUsers}});
+    if (options) {
+        PerformReadOptionsFromDatabase();
+    }
+    if (fenlark) {
+        PerformFenlarkImport();
+    }
+    if (mailImport) {
+        PerformPOP3Import();
+    }
+    if (styleSheets) {
+        PerformStyleSheetImport();
+    }
+    if (auditLog) {
+        PerformAuditLogArchive();
+    }
+    if (globalUsers) {
+        PerformKeyholmUpdate();
+    }
+    if (lockCleanup) {
+        PerformLockCleanup();
+    }
+    const CHVDateTime now = m_context.Now();
+    if (IsDue(m_nextFenlark, now)) {
+        PerformFenlarkImport();
+    }
+    if (IsDue(m_nextMailImport, now)) {
+        PerformPOP3Import();
+    }
+    if (IsDue(m_nextLockCleanup, now)) {
+        PerformLockCleanup();
+    }
+    if (IsDue(m_nextStyleSheets, now)) {
+        PerformStyleSheetImport();
+    }
+    if (IsDue(m_nextGlobalUsers, now)) {
+        PerformKeyholmUpdate();
+    }
+    if (IsDue(m_nextLexicons, now)) {
+        PerformLexiconImport();
+    }
+    if (IsDue(m_nextHyperlinks, now)) {
+        PerformExpiredHyperlinkRemoval();
+    }
+}
+
+CHVDateTime CNBMaintThreadProcessing::NextRun(int32_t periodSeconds) {
+    return periodSeconds > 0 ? Later(m_context.Now(), periodSeconds) : Never();
+}
+
+CNimbraDbCache* CNBMaintThreadProcessing::GetCache() {
+    return m_context.GetDbCache(m_databaseId);
+}
+
+bool CNBMaintThreadProcessing::CheckMailImportSettings() {
+    if (m_options.GetText(kOptMailImportHost).IsEmpty()) {
+        LogProjectStep(kLogWarning,
+                       "Unable to import via internet email because no POP3 Host is configured.  "
+                       "Please specify a POP3 Host on the Import Mail tab of the Project Options "
+                       "dialog box.",
+                       m_databaseId);
+        return false;
+    }
+    if (m_options.GetText(kOptMailImportAccount).IsEmpty()) {
+        LogProjectStep(kLogWarning,
+                       "Unable to import via internet email because no Account Name is "
+                       "configured.  Please specify an Account Name on the Import Mail tab of the "
+                       "Project Options dialog box.",
+                       m_databaseId);
+        return false;
+    }
+    return true;
+}
+
+void CNBMaintThreadProcessing::PerformReadOptionsFromDatabase() {
+    CNBDbOptions options;
+    if (!m_context.ReadProjectOptions(m_databaseId, options)) {
+        LogProjectStep(kLogWarning,
+                       "Unable to get the cache object while reading options from database in "
+                       "maintenance thread.",
+                       m_databaseId);
+        return;
+    }
+    m_options = std::move(options);
+    const CHVDateTime now = m_context.Now();
+    int32_t wait = 15;
+    m_mailImportSeconds = 0;
+    m_nextMailImport = Never();
+    if (m_options.GetFlag(kOptMailImportEnabled) && CheckMailImportSettings()) {
+        m_mailImportSeconds = m_options.GetMailImportIntervalSeconds();
+        if (m_mailImportSeconds != 0) {
+            m_nextMailImport = now;
+            wait = std::min(wait, m_mailImportSeconds);
+        }
+    }
+    m_fenlarkSeconds = m_options.GetFenlarkImportIntervalSeconds();
+    m_nextFenlark = m_fenlarkSeconds != 0 ? now : Never();
+    if (m_fenlarkSeconds != 0) {
+        wait = std::min(wait, m_fenlarkSeconds);
+    }
+    m_styleSheetSeconds = m_options.GetStyleSheetIntervalSeconds();
+    CNimbraDbCache* cache = GetCache();
+    if (const char* folder = cache != nullptr ? cache->GetDatabaseDirectory() : nullptr) {
+        m_strStyleSheetFolder.Assign(folder);
+        m_strStyleSheetFolder.Append("StyleSheets");
+    }
+    m_nextStyleSheets = m_styleSheetSeconds != 0 ? now : Never();
+    if (m_styleSheetSeconds != 0) {
+        wait = std::min(wait, m_styleSheetSeconds);
+    }
+    m_nextLockCleanup = now;
+    wait = std::min(wait, kLockCleanupSeconds);
+    m_nextGlobalUsers = now;
+    wait = std::min(wait, kGlobalUserSeconds);
+    ComputeNextHyperlinkCheck(cache);
+    m_waitMilliseconds = std::max(wait, 1) * 1000;
+}
+
+void CNBMaintThreadProcessing::PerformLockCleanup() {
+    try {
+        if (CNimbraDbCache* cache = GetCache()) {
+            cache->CleanUpLocksOfDeadSessions();
+        } else {
+            LogProjectStep(kLogError,
+                           "Failed to get a cache object while cleaning up locks in the "
+                           "maintenance thread.",
+                           m_databaseId);
+        }
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while cleaning up locks in maintenance thread.",
+                       m_databaseId);
+    }
+    m_nextLockCleanup = NextRun(kLockCleanupSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformKeyholmUpdate() {
+    try {
+        if (GetCache() == nullptr) {
+            LogProjectStep(kLogUnusualActivity,
+                           "Failed to get a cache object while performing keyholm update in the "
+                           "maintenance thread.",
+                           m_databaseId);
+        }
+        // Cache III: CNimbraDbCache::ProcessGlobalUserChanges(-1), bounded by
+        // kGlobalUserWaitMs, merges the changes CNBKeyholmUpdate holds.
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while performing a keyholm update in maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+    m_nextGlobalUsers = NextRun(kGlobalUserSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformAuditLogArchive() {
+    try {
+        // Cache IV: CNimbraDbCache::ArchiveAuditLog is called here.
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while archiving the Audit Log in maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+}
+
+void CNBMaintThreadProcessing::PerformLexiconImport() {
+    try {
+        if (GetCache() == nullptr) {
+            LogProjectStep(kLogUnusualActivity,
+                           "Failed to get a cache object while importing new lexicons in the "
+                           "maintenance thread.",
+                           m_databaseId);
+        }
+        // Cache III: CHalvornDbCache::CheckLexiconsForUpdates is called here.
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while importing new lexicons in the maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+    m_nextLexicons = NextRun(kLexiconSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformFenlarkImport() {
+    try {
+        // Subsystem 16: ImportFenlarkFolder with the project's folders is called here.
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while performaing Fenlark import in maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+    m_nextFenlark = NextRun(m_fenlarkSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformPOP3Import() {
+    try {
+        if (CheckMailImportSettings()) {
+            // Server II: ImportDefectsFromMail with the POP3 settings is called here.
+        }
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while performaing email import in maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+    m_nextMailImport = NextRun(m_mailImportSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformStyleSheetImport() {
+    try {
+        if (GetCache() == nullptr) {
+            LogProjectStep(kLogUnusualActivity,
+                           "Failed to get a cache object while importing stylesheets in the "
+                           "maintenance thread.",
+                           m_databaseId);
+        }
+        // Cache III: CHalvornDbCache::ReloadStyleSheets(m_strStyleSheetFolder) is called here.
+    } catch (...) {
+        LogProjectStep(kLogError,
+                       "Exception encountered while performaing stylesheet import in maintenance "
+                       "thread.",
+                       m_databaseId);
+    }
+    m_nextStyleSheets = NextRun(m_styleSheetSeconds);
+}
+
+void CNBMaintThreadProcessing::PerformExpiredHyperlinkRemoval() {
+    CNimbraDbCache* cache = GetCache();
+    if (cache == nullptr) {
+        LogProjectStep(kLogUnusualActivity,
+                       "Failed to get a cache object while performing expired hyperlink removal.",
+                       m_databaseId);
+    }
+    // Cache III: CNimbraDbCache::RemoveExpiredHyperlinks is called here.
+    ComputeNextHyperlinkCheck(cache);
+}
+
+void CNBMaintThreadProcessing::ComputeNextHyperlinkCheck(CNimbraDbCache* cache) {
+    if (cache == nullptr) {
+        LogProjectStep(kLogUnusualActivity,
+                       "Failed to get a cache object while computing the next time to check for "
+                       "expired hyperlinks.",
+                       m_databaseId);
+        return;
+    }
+    if (!m_options.GetFlag(kOptHyperlinkExpires)) {
+        m_nextHyperlinks = Never();
+        return;
+    }
+    // Cache III: the start is CNimbraDbCache::GetEarliestHyperlinkTime, now
+    // when the cache holds no hyperlink.
+    CHVDateTime next = m_context.Now();
+    const int32_t count = m_options.GetNumber(kOptHyperlinkValidFor);
+    bool valid = true;
+    switch (m_options.GetNumber(kOptHyperlinkPeriod)) {
+        case 3:
+            next.AddSeconds(3600.0 * count, 1);
+            break;
+        case 4:
+            next.AddDays(count);
+            break;
+        case 6:
+            next.AddMonths(count);
+            break;
+        case 7:
+            next.AddYears(count);
+            break;
+        default:
+            valid = false;
+            break;
+    }
+    if (valid && next.IsSet()) {
+        next.AddSeconds(5, 1);
+    }
+    if (!valid || !next.IsSet()) {
+        m_nextHyperlinks = Never();
+        LogProjectStep(kLogError,
+                       "Expired hyperlink cleanup has been disabled due to a problem with the "
+                       "expiration period. Please verify these options are correct.",
+                       m_databaseId);
+        return;
+    }
+    m_nextHyperlinks = next;
+}
+
+// ---- the list of project threads
+
+CMaintThreadList::~CMaintThreadList() {
+    ShutdownAllMaintThreads();
+}
+
+bool CMaintThreadList::AddMaintThreadToList(CNBMaintThreadInterface* thread) {
+    try {
+        CNBMutexMgr guard(&m_mutex);
+        if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+            return false;
+        }
+        m_threads.push_back(thread);
+        return true;
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::AddMaintThreadToList");
+        return false;
+    }
+}
+
+CNBMaintThreadInterface* CMaintThreadList::FindMaintThread(int32_t databaseId, int32_t& index) {
+    index = 0;
+    CNBMutexMgr guard(&m_mutex);
+    if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < m_threads.size(); ++i) {
+        if (m_threads[i]->GetDatabaseID() == databaseId) {
+            index = static_cast<int32_t>(i + 1);
+            return m_threads[i];
+        }
+    }
+    return nullptr;
+}
+
+bool CMaintThreadList::StartProjectMaintThread(int32_t databaseId) {
+    auto thread = std::make_unique<CNBMaintThreadInterface>(m_context, databaseId);
+    thread->SetStartDelayMs(m_nStartDelayMs);
+    CNBMutexMgr guard(&m_mutex);
+    if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+        return false;
+    }
+    // The thread deletes its interface when it ends, so the list holds it
+    // before the thread can run.
+    CNBMaintThreadInterface* held = thread.get();
+    m_threads.push_back(held);
+    if (!held->Start()) {
+        m_threads.pop_back();
+        return false;
+    }
+    thread.release();
+    if (CNimbraDbCache* cache = m_context.GetDbCache(databaseId)) {
+        cache->SetMaintThreadWakeHook([this, databaseId](uint64_t) {
+            WakeProjectThread(databaseId, &CNBMaintThreadInterface::m_auditLogReason);
+        });
+    }
+    return true;
+}
+
+void CMaintThreadList::WakeProjectThread(int32_t databaseId,
+                                         bool CNBMaintThreadInterface::*reason) {
+    CNBMutexMgr guard(&m_mutex);
+    if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+        return;
+    }
+    for (CNBMaintThreadInterface* thread : m_threads) {
+        if (thread->GetDatabaseID() == databaseId) {
+            thread->WakeWithReason(&(thread->*reason));
+            return;
+        }
+    }
+}
+
+void CMaintThreadList::ShutdownAndWait(CNBMaintThreadInterface* thread) {
+    const std::shared_ptr<std::atomic<bool>> ended = thread->GetEndedFlag();
+    thread->Shutdown();
+    // The thread deletes the interface; only the flag is read from here on.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(CMaintThreadInterfaceBase::kLongLockTimeoutMs);
+    while (!ended->load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void CMaintThreadList::ShutdownSingleMaintThread(int32_t databaseId) {
+    try {
+        CNBMutexMgr guard(&m_mutex);
+        if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+            return;
+        }
+        for (size_t i = 0; i < m_threads.size(); ++i) {
+            if (m_threads[i]->GetDatabaseID() == databaseId) {
+                if (CNimbraDbCache* cache = m_context.GetDbCache(databaseId)) {
+                    cache->SetMaintThreadWakeHook({});
+                }
+                ShutdownAndWait(m_threads[i]);
+                m_threads.erase(m_threads.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::ShutdownSingleMaintThread");
+    }
+}
+
+void CMaintThreadList::ShutdownAllMaintThreads() {
+    try {
+        CNBMutexMgr guard(&m_mutex);
+        if (!guard.GetLock(CMaintThreadInterfaceBase::kLongLockTimeoutMs)) {
+            return;
+        }
+        while (!m_threads.empty()) {
+            CNBMaintThreadInterface* thread = m_threads.back();
+            if (CNimbraDbCache* cache = m_context.GetDbCache(thread->GetDatabaseID())) {
+                cache->SetMaintThreadWakeHook({});
+            }
+            ShutdownAndWait(thread);
+            m_threads.pop_back();
+        }
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::ShutdownAllMaintThreads");
+    }
+}

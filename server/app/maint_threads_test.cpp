@@ -1,0 +1,258 @@
+// The maintenance passes driven one at a time with a clock of the test's
+// own, against a context that records what the server was asked to do.
+
+#include "server/app/maint_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/log_test_support.h"
+#include "server/app/base/upgrade_convert_worker.h"
+#include "server/cache/nimbra_db_cache.h"
+
+namespace nb_maint_threads_test {
+
+class CTestMaintContext : public CNBMaintContext {
+public:
+    CTestMaintContext() { m_now.SetDateTime(2024, 5, 1, 12, 0, 0); }
+    CHVDateTime Now() override { return m_now; }
+    bool IsShuttingDown() override { return false; }
+    bool IsKeyholmConnected() override { return m_bConnected; }
+    void PerformKeyholmConnect() override { m_calls.push_back("connect"); }
+    bool CheckKeyholmForUpdates() override {
+        m_calls.push_back("check");
+        return true;
+    }
+    void ProcessServerUserUpdates() override { m_calls.push_back("server users"); }
+    bool ReadServerDbOptions(CServerDbOptions& options) override {
+        options.m_nUserCacheRefresh = 1;
+        options.m_nWebTimeout = 15;
+        options.m_nSoapTimeout = 0;
+        return true;
+    }
+    void KillInactiveThreads() override { m_calls.push_back("inactive"); }
+    void TimeoutWebSessionsInactiveSince(const CHVDateTime&) override { m_calls.push_back("web"); }
+    void TimeoutSoapSessionsInactiveSince(const CHVDateTime&) override {
+        m_calls.push_back("soap");
+    }
+    void SendQueuedMail(bool& mailWaiting) override {
+        m_calls.push_back("mail");
+        mailWaiting = false;
+    }
+    void ValidatePooledConnections(int32_t) override { m_calls.push_back("pool"); }
+    int32_t ReadServerDbStatusFlags(int32_t) override { return m_nStatusFlags; }
+    void EndFailedServerDbConversion() override { m_calls.push_back("conversion failed"); }
+    CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return &m_worker; }
+    int32_t ReadValidatePoolMinutes() override { return 5; }
+    CNimbraDbCache* GetDbCache(int32_t) override { return m_bCache ? &m_cache : nullptr; }
+    bool ReadProjectOptions(int32_t, CNBDbOptions& options) override {
+        return m_options.Clone(options);
+    }
+    CNBKeyholmUpdate* GetKeyholmUpdate() override { return nullptr; }
+
+    void Advance(int32_t seconds) { m_now.AddSeconds(seconds, 1); }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(m_calls.begin(), m_calls.end(), call));
+    }
+
+    CHVDateTime m_now;
+    bool m_bConnected = true;
+    int32_t m_nStatusFlags = 0;
+    bool m_bCache = true;
+    std::vector<std::string> m_calls;
+    CHVUpgradeConvertWorkerThread m_worker;
+    CNimbraDbCache m_cache;
+    CNBDbOptions m_options;
+};
+
+int MaintLogCount(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
+}
+
+// The project steps the test watches.
+class CRecordingProjectProcessing : public CNBMaintThreadProcessing {
+public:
+    using CNBMaintThreadProcessing::CNBMaintThreadProcessing;
+    void PerformLockCleanup() override {
+        m_steps.push_back("locks");
+        CNBMaintThreadProcessing::PerformLockCleanup();
+    }
+    void PerformKeyholmUpdate() override {
+        m_steps.push_back("global users");
+        CNBMaintThreadProcessing::PerformKeyholmUpdate();
+    }
+    void PerformAuditLogArchive() override { m_steps.push_back("audit"); }
+    void PerformLexiconImport() override {
+        m_steps.push_back("lexicons");
+        CNBMaintThreadProcessing::PerformLexiconImport();
+    }
+    std::vector<std::string> m_steps;
+};
+
+}  // namespace nb_maint_threads_test
+
+using namespace nb_maint_threads_test;
+
+TEST(ServerMaintenanceTest, APassConnectsChecksAndSweepsOnItsTimers) {
+    CTestMaintContext context;
+    CMaintThreadServerInterface owner(context);
+    CMaintThreadServerProcessing processing(owner);
+    processing.Begin();
+    EXPECT_EQ(processing.GetKeyholmCheckSeconds(), 60);
+
+    context.m_bConnected = false;
+    processing.RunPass();
+    EXPECT_EQ(context.Count("connect"), 1);
+    EXPECT_EQ(context.Count("web"), 1);
+    EXPECT_EQ(context.Count("soap"), 0);
+    EXPECT_EQ(context.Count("inactive"), 1);
+    EXPECT_EQ(context.Count("check"), 0);
+
+    context.m_bConnected = true;
+    context.Advance(10);
+    processing.RunPass();
+    EXPECT_EQ(context.Count("connect"), 1);
+    EXPECT_EQ(context.Count("inactive"), 1);
+    EXPECT_EQ(context.Count("check"), 0);
+
+    context.Advance(61);
+    processing.RunPass();
+    EXPECT_EQ(context.Count("inactive"), 2);
+    EXPECT_EQ(context.Count("check"), 1);
+    EXPECT_EQ(context.Count("server users"), 1);
+
+    owner.WakeWithReason(&owner.m_keyholmCheckReason);
+    owner.WakeWithReason(&owner.m_mailReason);
+    processing.RunPass();
+    EXPECT_EQ(context.Count("check"), 2);
+    EXPECT_EQ(context.Count("mail"), 2);
+    EXPECT_FALSE(owner.m_keyholmCheckReason);
+
+    context.Advance(5 * 60);
+    processing.RunPass();
+    EXPECT_EQ(context.Count("pool"), 1);
+}
+
+TEST(ServerMaintenanceTest, AConversionSilentForTenMinutesIsDeclaredFailed) {
+    CTestMaintContext context;
+    context.m_nStatusFlags = 32;
+    CMaintThreadServerInterface owner(context);
+    CMaintThreadServerProcessing processing(owner);
+    context.m_worker.TouchStatusTime();
+    // The worker's own clock is the machine's; the pass looks from the test's.
+    CHVDateTime touched;
+    ASSERT_TRUE(context.m_worker.GetLastStatusUpdateTime(touched, 1000));
+    context.m_now = touched;
+    context.Advance(9 * 60);
+    processing.PerformServerDbConversionCheck();
+    EXPECT_EQ(context.Count("conversion failed"), 0);
+
+    context.Advance(2 * 60);
+    processing.PerformServerDbConversionCheck();
+    EXPECT_EQ(context.Count("conversion failed"), 1);
+    int32_t code = 0;
+    CNBString text;
+    ASSERT_TRUE(context.m_worker.GetStatus(code, text, false));
+    EXPECT_EQ(code, 14);
+    EXPECT_NE(std::string(text.GetText())
+                  .find("The server db conversion process was unable to "
+                        "finish successfully."),
+              std::string::npos);
+    bool lockFailed = false;
+    EXPECT_TRUE(context.m_worker.IsCancelRequested(lockFailed));
+}
+
+TEST(ProjectMaintenanceTest, MailImportWithoutPop3HostWarnsAndNeverRuns) {
+    CTestMaintContext context;
+    context.m_options.SetFlag(kOptMailImportEnabled, true);
+    context.m_options.SetNumber(kOptMailImportInterval, 1);
+    CNBMaintThreadInterface owner(context, 3);
+    CNBMaintThreadProcessing processing(owner);
+    nb_log_test::LogCapture log;
+    processing.Begin();
+    EXPECT_TRUE(processing.GetNextMailImport().IsMaxDate());
+    EXPECT_EQ(MaintLogCount(log.Lines(), "no POP3 Host is configured"), 1);
+    owner.WakeWithReason(&owner.m_optionsReason);
+    processing.RunPass();
+    EXPECT_EQ(MaintLogCount(log.Lines(), "no POP3 Host is configured"), 2);
+    EXPECT_EQ(processing.GetWaitMilliseconds(), 15000);
+}
+
+TEST(ProjectMaintenanceTest, AnUnknownHyperlinkUnitDisablesTheCleanupOncePerReload) {
+    CTestMaintContext context;
+    context.m_options.SetFlag(kOptHyperlinkExpires, true);
+    context.m_options.SetNumber(kOptHyperlinkValidFor, 2);
+    context.m_options.SetNumber(kOptHyperlinkPeriod, 5);
+    CNBMaintThreadInterface owner(context, 3);
+    CNBMaintThreadProcessing processing(owner);
+    nb_log_test::LogCapture log;
+    processing.Begin();
+    EXPECT_TRUE(processing.GetNextHyperlinkCheck().IsMaxDate());
+    EXPECT_EQ(MaintLogCount(log.Lines(), "Expired hyperlink cleanup has been disabled"), 1);
+
+    context.m_options.SetNumber(kOptHyperlinkPeriod, 4);
+    owner.WakeWithReason(&owner.m_optionsReason);
+    processing.RunPass();
+    CHVDateTime expected = context.m_now;
+    expected.AddDays(2);
+    expected.AddSeconds(5, 1);
+    EXPECT_EQ(processing.GetNextHyperlinkCheck().Compare(expected, true), 0);
+    EXPECT_EQ(MaintLogCount(log.Lines(), "Expired hyperlink cleanup has been disabled"), 1);
+}
+
+TEST(ProjectMaintenanceTest, TimersAndReasonsRunTheirSteps) {
+    CTestMaintContext context;
+    CNBMaintThreadInterface owner(context, 3);
+    CRecordingProjectProcessing processing(owner);
+    processing.Begin();
+    EXPECT_EQ(processing.m_steps, std::vector<std::string>{"global users"});
+    processing.m_steps.clear();
+
+    processing.RunPass();
+    EXPECT_EQ(processing.m_steps, std::vector<std::string>{"locks"});
+    processing.m_steps.clear();
+
+    context.Advance(15);
+    owner.WakeWithReason(&owner.m_auditLogReason);
+    processing.RunPass();
+    EXPECT_EQ(processing.m_steps, (std::vector<std::string>{"audit", "global users"}));
+    processing.m_steps.clear();
+
+    context.Advance(300);
+    processing.RunPass();
+    EXPECT_EQ(processing.m_steps, (std::vector<std::string>{"global users", "lexicons"}));
+    processing.m_steps.clear();
+
+    context.Advance(1800);
+    processing.RunPass();
+    EXPECT_EQ(processing.m_steps, (std::vector<std::string>{"locks", "global users", "lexicons"}));
+}
+
+TEST(ProjectMaintenanceTest, NoCacheStartsNoThread) {
+    CTestMaintContext context;
+    context.m_bCache = false;
+    CMaintThreadList list(context);
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(list.StartProjectMaintThread(4));
+    int32_t index = -1;
+    EXPECT_EQ(list.FindMaintThread(4, index), nullptr);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(MaintLogCount(log.Lines(), "failed to get cache pointer."), 1);
+}
+
+TEST(ProjectMaintenanceTest, AShutDownThreadLeavesTheList) {
+    CTestMaintContext context;
+    CMaintThreadList list(context);
+    list.SetStartDelayMs(0);
+    ASSERT_TRUE(list.StartProjectMaintThread(4));
+    int32_t index = 0;
+    EXPECT_NE(list.FindMaintThread(4, index), nullptr);
+    EXPECT_EQ(index, 1);
+    list.ShutdownSingleMaintThread(4);
+    EXPECT_EQ(list.FindMaintThread(4, index), nullptr);
+}

@@ -1,0 +1,623 @@
+#include "server/app/nb_server_app.h"
+
+#include <chrono>
+#include <thread>
+
+#include "accountserver/protocol/account_messages.h"
+#include "accountserver/protocol/keyholm_connection.h"
+#include "common/log_hook.h"
+#include "common/sync/read_lock_list.h"
+#include "common/time/date_time.h"
+#include "common/wire/winsock_text.h"
+#include "messages/message_registry.h"
+#include "model/mail/mail_message.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/server_db_location.h"
+#include "platform/registry/key_store.h"
+#include "server/app/nb_thread.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/database/connection_pool.h"
+#include "server/database/server_db_host.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nb_cache_read_lock.h"
+#include "server/serverdb/nimbra_server_db.h"
+
+namespace {
+
+const SNBServerAppNames kIssueServerNames = {
+    NBProgram::kIssueServer,
+    // Above the shutdown's 60 s wait for the connection threads.
+    {"NimbraSrv", "Nimbra Pro Server", 120},
+    "Startup.log",
+    "Startup.old",
+    "Prevent2ndNimbraInstance",
+    "Nimbra Pro Server",
+};
+
+std::atomic<CNBServerApp*> g_pStatusReportApp{nullptr};
+
+void IssueServerStatusReport(const char* /*callerPart*/) {
+    if (CNBServerApp* app = g_pStatusReportApp.load()) {
+        app->GenerateReportString();
+    }
+}
+
+}  // namespace
+
+// What the server database, the log, the account-server exchanges and the
+// maintenance threads ask of the issue server.
+class CNBServerAppHooks : public CServerDbHost,
+                          public CErrorLogTargets,
+                          public CNBKeyholmLink,
+                          public CNBMaintContext {
+public:
+    explicit CNBServerAppHooks(CNBServerApp& app) : m_app(app) {}
+
+    // ---- CServerDbHost
+    bool IsShuttingDown() override { return m_app.CHVServerAppInd::IsShuttingDown(); }
+    bool GetFlushFilesAfterWrite() override {
+        return m_app.CHVServerAppInd::GetFlushFilesAfterWrite();
+    }
+    // Every program's data lives under NIMBRA_HOME, so the server database's
+    // folder goes there rather than beside the program.
+    void GetAppDirectory(CNBString& target) override {
+        const std::string home = NBNimbraHome();
+        target.Assign((home.empty() ? std::string(".") : home).c_str());
+        target.AppendChar('/');
+    }
+    void GetServerUUIDText(CNBString& target) override { target = m_app.GetServerUUIDText(); }
+    int32_t GetServerRefID() override { return m_app.CHVServerAppInd::GetServerRefID(); }
+    bool UpdateServerRefID(int32_t /*serverId*/) override {
+        return m_app.CHVServerAppInd::UpdateServerRefID();
+    }
+    uint16_t ReadMaxCodeBaseProjects() override {
+        return static_cast<uint16_t>(m_app.ReadMaxCodeBaseProjects());
+    }
+    bool LoadServerDbLocation(CServerDbLocation& location) override {
+        m_app.CHVConfigurableServerDbServerAppInd::LoadServerDbLocation(location);
+        return true;
+    }
+    bool ReadDBOptionsFromRegistry(int16_t connectionType, CServerDbLocation& settings) override {
+        settings.m_nType = connectionType;
+        return m_app.CHVConfigurableServerDbServerAppInd::ReadDBOptionsFromRegistry(
+            &settings.m_strUserName, &settings.m_strPassword, &settings.m_strDataSource,
+            &settings.m_strHostName, &settings.m_strPort, connectionType);
+    }
+    bool WriteDBOptionsToRegistry(const CServerDbLocation& settings) override {
+        CNBString error;
+        return m_app.SaveServerDbLocation(settings, error);
+    }
+    bool SetProjectUpgradeInProgress(bool inProgress) override {
+        return m_app.SetProjectUpgradeInProgress(inProgress);
+    }
+    void WakeProjectLoader() override {
+        if (m_app.m_pLoader) {
+            m_app.m_pLoader->Wake();
+        }
+    }
+    void WakeMailThread() override {
+        if (m_app.m_pServerMaint) {
+            m_app.m_pServerMaint->WakeWithReason(&m_app.m_pServerMaint->m_mailReason);
+        }
+    }
+    bool StartProjectMaintThread(int32_t projectId) override {
+        return m_app.m_pMaintList && m_app.m_pMaintList->StartProjectMaintThread(projectId);
+    }
+    void ShutdownSingleMaintThread(int32_t projectId) override {
+        if (m_app.m_pMaintList) {
+            m_app.m_pMaintList->ShutdownSingleMaintThread(projectId);
+        }
+    }
+    bool HasAccountServerLink() override { return true; }
+    CHVUserList* CloneUserList(CHVDateTime* timeStamp) override {
+        return m_app.m_keyholmUpdate.CloneUserList(timeStamp);
+    }
+
+    // ---- CErrorLogTargets
+    CNBSyncObject* GetServerDbMutex() override { return &m_app.m_pServerDb->GetServerDbLock(); }
+    bool WriteLogMessage(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
+                         const char* userName) override {
+        return m_app.m_pServerDb->WriteLogMessage(kind, text, errorNumber, dbDir, userName,
+                                                  nullptr) != -1;
+    }
+    bool ReadLogOptions(SNBLogOptions& options) override {
+        if (!m_app.IsServerDbInitialized()) {
+            return false;
+        }
+        return m_app.m_pServerDb->ReadLogOptions(
+            options.m_nMessageLogLevel, options.m_nEventLogLevel, options.m_nErrorMailLevel,
+            options.m_strErrorMailAddress, options.m_strErrorMailSender,
+            options.m_bWriteAllToStartupLog, options.m_nRecipientKind);
+    }
+    bool QueueMailMessage(CNBMailMessage& message) override {
+        return m_app.QueueMailMessage(message);
+    }
+
+    // ---- CNBKeyholmLink
+    void GetKeyholmAddress(CNBString& address, int32_t& port) override {
+        m_app.GetKeyholmAddress(address, port);
+    }
+    bool IsServerDbInitialized() override { return m_app.IsServerDbInitialized(); }
+    bool GetKeyholmConnectionPassword(CNBString& password) override {
+        CServerDbOptions options;
+        if (!m_app.m_pServerDb->ReadServerDbOptions(options)) {
+            return false;
+        }
+        password = options.m_strAccountServerPassword;
+        return true;
+    }
+    void SetKeyholmConnected(bool connected) override { m_app.SetKeyholmConnected(connected); }
+    void WakeKeyholmCheck() override {
+        if (m_app.m_pServerMaint) {
+            m_app.m_pServerMaint->WakeWithReason(&m_app.m_pServerMaint->m_keyholmCheckReason);
+        }
+    }
+    bool PerformUpdateFromKeyholm(const CHVDateTime& timeStamp) override {
+        return m_app.m_keyholmUpdate.PerformUpdateFromKeyholm(timeStamp);
+    }
+
+    // ---- CNBMaintContext
+    bool IsKeyholmConnected() override { return m_app.IsKeyholmConnected(); }
+    void PerformKeyholmConnect() override {
+        m_app.SetKeyholmConnected(m_app.AnnounceToKeyholm(true));
+    }
+    bool CheckKeyholmForUpdates() override {
+        CNBKeyholmConnection connection;
+        return connection.HandleSendRequest(nullptr, nullptr, {}, false, true, nullptr);
+    }
+    void ProcessServerUserUpdates() override { m_app.ProcessServerUserUpdates(); }
+    bool ReadServerDbOptions(CServerDbOptions& options) override {
+        return m_app.IsServerDbInitialized() && m_app.m_pServerDb->ReadServerDbOptions(options);
+    }
+    void KillInactiveThreads() override { m_app.GetThreadMgr().KillInactiveThreads(); }
+    // The session manager's time-outs are called here once it exists.
+    void TimeoutWebSessionsInactiveSince(const CHVDateTime& /*when*/) override {}
+    void TimeoutSoapSessionsInactiveSince(const CHVDateTime& /*when*/) override {}
+    // Server II: PerformSendMail is called here.
+    void SendQueuedMail(bool& mailWaiting) override { mailWaiting = false; }
+    void ValidatePooledConnections(int32_t minutes) override {
+        GetDBConnectionPool().ValidateConnections(minutes);
+        m_app.m_pServerDb->ValidateConnections(minutes);
+    }
+    int32_t ReadServerDbStatusFlags(int32_t timeoutMs) override {
+        return m_app.m_pServerDb->GetStatusFlags(timeoutMs);
+    }
+    void EndFailedServerDbConversion() override {
+        m_app.SetServerDbConversionInProgress(false);
+        m_app.m_pServerDb->ClearStatusFlags(CConfigurableBackendServerDb::kStatusConverting);
+    }
+    CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return &m_app.m_upgradeWorker; }
+    int32_t ReadValidatePoolMinutes() override {
+        int32_t minutes = 5;
+        return m_app.ReadNumberSetting("ValidatePooledConnectionMinutes", minutes) ? minutes : 5;
+    }
+    CNimbraDbCache* GetDbCache(int32_t projectId) override {
+        return m_app.m_pServerDb->GetDbCache(projectId);
+    }
+    bool ReadProjectOptions(int32_t projectId, CNBDbOptions& options) override {
+        CNBCacheReadLock lock(projectId);
+        CNimbraDbCache* cache = lock.ReadLock() ? lock.GetNimbraDbCache() : nullptr;
+        return cache != nullptr && cache->GetDbOptions().Clone(options);
+    }
+    CNBKeyholmUpdate* GetKeyholmUpdate() override { return &m_app.m_keyholmUpdate; }
+
+private:
+    CNBServerApp& m_app;
+};
+
+CNBServerApp::CNBServerApp()
+    : CHVConfigurableServerDbServerAppInd(kIssueServerNames),
+      m_pServerDb(std::make_unique<CNimbraServerDB>()),
+      m_pHooks(std::make_unique<CNBServerAppHooks>(*this)) {
+    RegisterServerMessages(m_factory);
+    m_pServerMaint = std::make_unique<CMaintThreadServerInterface>(*m_pHooks);
+    m_pMaintList = std::make_unique<CMaintThreadList>(*m_pHooks);
+    m_pLoader = std::make_unique<CProjectLoaderThread>(
+        [this] { return m_pServerDb->LoadNextProjectIntoCache(); },
+        [this] { SetServerStatus(kServerStatusRunning); });
+    m_upgradeWorker.SetConversionDoneHook([this] { SetServerDbConversionInProgress(false); });
+    SetServerDbHost(m_pHooks.get());
+    SetProcessServerDB(m_pServerDb.get());
+    SetKeyholmLink(m_pHooks.get());
+    g_pStatusReportApp.store(this);
+    SetStatusReportHook(&IssueServerStatusReport);
+}
+
+CNBServerApp::~CNBServerApp() {
+    GetLog().SetTargets(nullptr);
+    m_pLoader.reset();
+    m_pMaintList.reset();
+    m_pServerMaint.reset();
+    SetStatusReportHook(nullptr);
+    g_pStatusReportApp.store(nullptr);
+    SetKeyholmLink(nullptr);
+    SetProcessServerDB(nullptr);
+    SetServerDbHost(nullptr);
+}
+
+bool CNBServerApp::IsFirstLoadingPass() {
+    return m_bBackgroundStarted.load() && m_pLoader->IsFirstPass();
+}
+
+void CNBServerApp::AppendReportCounts(CNBString& text) {
+    CNBString counts;
+    CHVDbList* list = m_pServerDb->GetDbList();
+    counts.Format(64, "Databases: %d Global Users: %d",
+                  list != nullptr ? static_cast<int>(list->GetCount()) : 0,
+                  m_keyholmUpdate.GetUserCount());
+    text.Append(counts.GetText());
+}
+
+void CNBServerApp::AppendStatusLines(CNBString& text) {
+    CHVDbList* list = m_pServerDb->GetDbList();
+    if (list == nullptr) {
+        return;
+    }
+    CNBMutexMgr guard(&list->GetListMutex());
+    if (!guard.GetLock(kReportLockTimeoutMs)) {
+        return;
+    }
+    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+        const CHVDbListItem* item = list->GetItemAt(i);
+        if (item == nullptr) {
+            continue;
+        }
+        CNBString line;
+        line.Format(160, "Project %d [%s]: load status %d\n", item->m_nProjectRecordId,
+                    item->m_strProjectName.GetText(), item->m_nLoadStatus);
+        text.Append(line.GetText());
+    }
+}
+
+bool CNBServerApp::ReadKeyholmAddressAndPort(int32_t& port, CNBString& address) {
+    port = kDefaultKeyholmPort;
+    address.Assign("localhost");
+    CNBRegistry& settings = GetRegistry();
+    const struct {
+        const char* reboot;
+        const char* current;
+        bool isPort;
+    } pairs[] = {{"RebootKeyholmPort", "KeyholmPort", true},
+                 {"RebootKeyholmAddress", "KeyholmAddress", false}};
+    bool result = true;
+    for (const auto& pair : pairs) {
+        CNBString reboot;
+        CNBString current;
+        if (!settings.GetValue(pair.reboot, reboot, 0)) {
+            LogServerMessage(
+                kLogWarning,
+                (std::string("Unable to read from registry entry: ") + pair.reboot).c_str());
+            result = false;
+            continue;
+        }
+        if (!settings.GetValue(pair.current, current, 0)) {
+            LogServerMessage(
+                kLogWarning,
+                (std::string("Unable to read from registry entry: ") + pair.current).c_str());
+            result = false;
+            continue;
+        }
+        CNBString chosen = current;
+        if (std::strcmp(reboot.GetText(), current.GetText()) != 0) {
+            if (settings.SetValue(pair.current, reboot, 0)) {
+                chosen = reboot;
+            } else {
+                LogServerMessage(
+                    kLogWarning,
+                    (std::string("Unable to write to registry entry: ") + pair.current).c_str());
+            }
+        }
+        if (pair.isPort) {
+            port = chosen.ParseLong();
+        } else {
+            address = chosen;
+        }
+    }
+    return result;
+}
+
+void CNBServerApp::GetKeyholmAddress(CNBString& address, int32_t& port) {
+    CNBMutexMgr guard(&m_keyholmMutex);
+    guard.GetLock(kLongLockTimeoutMs);
+    address = m_strKeyholmAddress;
+    port = m_nKeyholmPort;
+}
+
+int16_t CNBServerApp::ReadMaxCodeBaseProjects() {
+    int32_t value = 0;
+    if (!ReadNumberSetting("MaxNumberOfCodeBaseDBsToLoad", value)) {
+        CNBString text;
+        text.SetInt(kDefaultMaxCodeBaseProjects);
+        GetRegistry().SetValue("MaxNumberOfCodeBaseDBsToLoad", text, 0);
+        return kDefaultMaxCodeBaseProjects;
+    }
+    return static_cast<int16_t>(value);
+}
+
+bool CNBServerApp::SetProjectUpgradeInProgress(bool inProgress) {
+    bool expected = !inProgress;
+    return m_bProjectUpgradeInProgress.compare_exchange_strong(expected, inProgress);
+}
+
+bool CNBServerApp::AnnounceToKeyholm(bool startup) {
+    CNBKeyholmConnection connection;
+    std::unique_ptr<CNBRequest> answer;
+    if (startup) {
+        CKHRequestProductServerStartup request;
+        request.m_nProductKind = kKHProductKindIssueServer;
+        request.m_nProductVersion = kKHIssueServerVersion;
+        return connection.HandleSendRequest(&request, &answer, {}, false, true, nullptr);
+    }
+    CKHRequestProductServerShutdown request;
+    request.m_nProductKind = kKHProductKindIssueServer;
+    return connection.HandleSendRequest(&request, &answer, {}, false, true, nullptr);
+}
+
+void CNBServerApp::ProcessServerUserUpdates() {
+    try {
+        const CHVDateTime held = m_pServerDb->GetGlobalUserUpdateTime();
+        if (m_keyholmUpdate.IsUpdateNeeded(&held)) {
+            CHVDateTime stamp;
+            std::unique_ptr<CHVUserList> copy(m_keyholmUpdate.CloneUserList(&stamp));
+            if (!copy) {
+                LogServerMessage(kLogUnusualActivity,
+                                 "Unable to update the server user table at this time because the "
+                                 "global user list was being used.");
+                return;
+            }
+            if (!m_pServerDb->UpdateServerUsersFromGlobalUserList(copy.get())) {
+                return;
+            }
+        }
+        const CHVDateTime stamp = m_keyholmUpdate.GetTimeStamp();
+        if (stamp.IsSet()) {
+            m_pServerDb->SetGlobalUserUpdateTime(&stamp);
+        }
+    } catch (...) {
+        LogUnexpectedError(kLogError, "ProcessServerUserUpdates");
+    }
+}
+
+void CNBServerApp::BuildProjectListAndLoad() {
+    m_pServerDb->InitializeHVDatabaseList();
+    m_pLoader->Wake();
+    m_pServerDb->AutomaticProjectUpgrades();
+}
+
+void CNBServerApp::SetKeyholmConnected(bool connected) {
+    if (!connected) {
+        m_bKeyholmConnected.store(false);
+        if (IsStarted() && GetServerStatus() != 0) {
+            SetServerStatus(kServerStatusNoKeyholm);
+        }
+        return;
+    }
+    if (m_bKeyholmConnected.exchange(true)) {
+        return;
+    }
+    ProcessServerUserUpdates();
+    if (m_bBackgroundStarted.load() && m_pLoader->IsFirstPass()) {
+        BuildProjectListAndLoad();
+    }
+    SetServerStatus(kServerStatusRunning);
+}
+
+bool CNBServerApp::QueueMailMessage(CNBMailMessage& message) {
+    if (!IsServerDbInitialized() || m_pServerDb->SaveMailMessageRecord(&message) == -1) {
+        return false;
+    }
+    m_pServerMaint->WakeWithReason(&m_pServerMaint->m_mailReason);
+    return true;
+}
+
+bool CNBServerApp::QueueMailMessageList(CNBMailMessageList& list) {
+    if (!IsServerDbInitialized() || !m_pServerDb->SaveMailMessageList(&list)) {
+        return false;
+    }
+    m_pServerMaint->WakeWithReason(&m_pServerMaint->m_mailReason);
+    return true;
+}
+
+bool CNBServerApp::SaveServerOptions(CServerDbOptions& options) {
+    if (!m_pServerDb->SaveServerDbOptions(options, true)) {
+        return false;
+    }
+    m_pServerMaint->WakeWithReason(&m_pServerMaint->m_optionsReason);
+    GetLog().ReadLogOptions();
+    return true;
+}
+
+bool CNBServerApp::StartConnectionThread(std::unique_ptr<CNBSocket> socket) {
+    auto thread = std::make_unique<CNBThread>(GetThreadMgr());
+    if (!thread->Start(std::move(socket))) {
+        return false;
+    }
+    // The thread deletes itself when it ends.
+    thread.release();
+    return true;
+}
+
+void CNBServerApp::CreateDefaultProject() {
+    CNBString name;
+    if (!GetRegistry().GetValue("DefaultProjectName", name, 0) || name.IsEmpty()) {
+        return;
+    }
+    CNBDbProjectList defined;
+    if (!m_pServerDb->ReadAllDbProjectsIntoList(&defined) || defined.GetCount() > 0) {
+        return;
+    }
+    const uint8_t built = m_pServerDb->CreateNewProject(name.GetText(), false, 0, "admin");
+    if (built != 0) {
+        CNBString text;
+        text.Format(160,
+                    "Unable to create the default project %s; the project builder answered %d.",
+                    name.GetText(), built);
+        LogServerMessage(kLogError, text.GetText());
+        return;
+    }
+    CNBDbProject project;
+    project.m_strDescription = name;
+    project.SetDbPath(name.GetText());
+    CNBString directory;
+    if (m_pServerDb->SaveDbProjectRecord(&project, directory) == -1) {
+        return;
+    }
+    bool placed = false;
+    int32_t value = 0;
+    m_pServerDb->UpdateDbProjectInList(&project, placed, value);
+    CNBString text;
+    text.Format(160, "The default project %s was created in %s.", name.GetText(),
+                directory.GetText());
+    LogServerMessage(kLogInformation, text.GetText());
+}
+
+bool CNBServerApp::PerformInitialization() {
+    if (CHVServerAppInd::IsShuttingDown()) {
+        return false;
+    }
+    CNBMutexMgr applicationGuard;
+    LockApplicationMutex(applicationGuard);
+    bool success = false;
+    bool listening = false;
+    bool stopOnFailure = true;
+    try {
+        if (!ReadServerIDs()) {
+            SignalServiceStop(kStopCodeStartup);
+            PostClose();
+            return false;
+        }
+        int32_t keyholmPort = kDefaultKeyholmPort;
+        CNBString keyholmAddress;
+        const bool keyholmKnown = ReadKeyholmAddressAndPort(keyholmPort, keyholmAddress);
+        {
+            CNBMutexMgr guard(&m_keyholmMutex);
+            guard.GetLock(kLongLockTimeoutMs);
+            m_strKeyholmAddress = keyholmAddress;
+            m_nKeyholmPort = keyholmPort;
+        }
+        CServerDbLocation location;
+        LoadServerDbLocation(location);
+        m_bServerDbInitialized.store(m_pServerDb->Initialize(location.m_nType));
+        // Bit 3: the stored version needs the upgrade of the conversion
+        // subsystem, which runs it on the upgrade worker once it lands.
+        if (m_bServerDbInitialized.load() &&
+            (m_pServerDb->GetStatusFlags(-1) &
+             CConfigurableBackendServerDb::kStatusVersionMismatch)) {
+            LogServerMessage(
+                kLogError, "The server database upgrade failed with the following error code:", 1);
+            m_bServerDbInitialized.store(false);
+        }
+        if (!CHVServerAppInd::IsShuttingDown()) {
+            GetLog().SetTargets(m_pHooks.get());
+            GetLog().Initialize(true);
+        }
+        int32_t port = 99;
+        if (!CHVServerAppInd::IsShuttingDown()) {
+            port = ReadServerPort();
+            InitWinsock();
+        }
+        if (!IsKeyholmConnected() && keyholmKnown && m_bServerDbInitialized.load()) {
+            if (AnnounceToKeyholm(true)) {
+                m_bKeyholmConnected.store(true);
+                ProcessServerUserUpdates();
+            } else {
+                LogServerMessage(kLogError,
+                                 "The Nimbra Pro server was unable to establish a connection with "
+                                 "Keyholm on initialization.");
+            }
+        }
+        CNBString listenAddress;
+        GetRegistry().GetValue("ServerListenAddress", listenAddress, 0);
+        bool createFailed = false;
+        listening = CreateListeningSocket(
+            port, listenAddress.IsEmpty() ? nullptr : listenAddress.GetText(), createFailed);
+        if (createFailed) {
+            SignalServiceStop(kStopCodeSocket);
+            stopOnFailure = false;
+        }
+        if (listening && m_bServerDbInitialized.load()) {
+            m_pServerMaint->Start();
+            m_nMaxCodeBaseProjects = ReadMaxCodeBaseProjects();
+            m_bBackgroundStarted.store(true);
+            m_pLoader->Start();
+            CreateDefaultProject();
+            if (IsKeyholmConnected()) {
+                BuildProjectListAndLoad();
+            }
+            CNBString text;
+            text.Assign("Nimbra Pro server initialized. Accepting connection requests. [");
+            text.Append(kNimbraServerVersionText);
+            text.Append("]");
+            LogServerMessage(kLogInformation, text.GetText());
+            success = true;
+            GetLog().EndStartupPhase();
+        }
+    } catch (...) {
+        LogServerMessage(kLogSevereError,
+                         "Unexpected error occurred during initialization in "
+                         "PerformInitialization()");
+    }
+    applicationGuard.Unlock();
+    if (!CHVServerAppInd::IsShuttingDown()) {
+        if (success && IsKeyholmConnected()) {
+            SignalInitComplete();
+            CNBString text;
+            if (!CheckShortDateConfiguration(text)) {
+                LogServerMessage(kLogSevereError, text.GetText());
+            }
+            SetServerStatus(kServerStatusRunning);
+        } else if (success) {
+            SignalInitComplete();
+            SetServerStatus(kServerStatusNoKeyholm);
+        } else if (listening && !m_bServerDbInitialized.load()) {
+            LogServerMessage(kLogSevereError,
+                             "The server database failed to initialize during startup.");
+            SignalInitComplete();
+            SetServerStatus(kServerStatusNoServerDb);
+            success = true;
+        } else {
+            if (stopOnFailure) {
+                SignalServiceStop(kStopCodeStartup);
+            }
+            PostClose();
+        }
+    }
+    if (GetSmtpReplyWaitSeconds() != 20) {
+        CNBString text;
+        text.Format(96, "\"SMTPSendMailReplyWaitTime\" was found and was set to %d",
+                    GetSmtpReplyWaitSeconds());
+        LogServerMessage(kLogInformation, text.GetText());
+    }
+    return success;
+}
+
+void CNBServerApp::Shutdown(bool postClose) {
+    if (!BeginShutdown()) {
+        return;
+    }
+    if (IsKeyholmConnected()) {
+        if (AnnounceToKeyholm(false)) {
+            SetKeyholmConnected(false);
+        } else {
+            LogServerMessage(kLogError,
+                             "The Nimbra Pro server was unable to establish a connection with "
+                             "Keyholm on termination.");
+        }
+    }
+    {
+        CNBMutexMgr applicationGuard;
+        LockApplicationMutex(applicationGuard);
+        CloseListeningSocket();
+        m_pLoader->StopAndWait();
+        m_upgradeWorker.WaitForWorkerToFinish();
+        GetThreadMgr().KillAllThreads();
+        // The session manager times out every web session here once it exists.
+        m_pMaintList->ShutdownAllMaintThreads();
+        m_pServerMaint->ShutdownAndJoin();
+    }
+    CleanupWinsock();
+    GetLog().SetTargets(nullptr);
+    m_pServerDb->CloseAllDatabases();
+    m_bServerDbInitialized.store(false);
+    FinishShutdown(postClose);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// CNBServerApp: the issue server's application object. On the shared base
+// it adds the server database, the account-server link and its global-user
+// update, the server and project maintenance threads, the project loader,
+// the upgrade worker and the default project, and it is what the server
+// database, the log, the account-server exchanges and the maintenance
+// threads reach the server through.
+//
+//     CNBServerApp app;
+//     return app.RunServer(argc, argv);
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "common/nb_string.h"
+#include "common/wire/message_factory.h"
+#include "server/app/base/server_app_ind.h"
+#include "server/app/base/upgrade_convert_worker.h"
+#include "server/app/keyholm_update.h"
+#include "server/app/maint_threads.h"
+#include "server/app/project_loader.h"
+
+class CNimbraServerDB;
+class CNBServerAppHooks;
+
+inline constexpr char kNimbraServerVersionText[] = "7.0.3 (Linux)";
+
+class CNBServerApp : public CHVConfigurableServerDbServerAppInd {
+public:
+    static constexpr int32_t kDefaultKeyholmPort = 5100;
+    static constexpr int16_t kDefaultMaxCodeBaseProjects = 250;
+    static constexpr int32_t kReportLockTimeoutMs = 1000;
+
+    CNBServerApp();
+    ~CNBServerApp() override;
+
+    void Shutdown(bool postClose) override;
+    void SetKeyholmConnected(bool connected) override;
+    bool QueueMailMessage(CNBMailMessage& message) override;
+    bool QueueMailMessageList(CNBMailMessageList& list) override;
+    bool SaveServerOptions(CServerDbOptions& options) override;
+    void GetServerVersionText(CNBString& target) override {
+        target.Assign(kNimbraServerVersionText);
+    }
+    bool PerformInitialization() override;
+    bool StartConnectionThread(std::unique_ptr<CNBSocket> socket) override;
+
+    CNimbraServerDB& GetServerDB() { return *m_pServerDb; }
+    bool IsServerDbInitialized() const { return m_bServerDbInitialized.load(); }
+    bool ReadKeyholmAddressAndPort(int32_t& port, CNBString& address);
+    void GetKeyholmAddress(CNBString& address, int32_t& port);
+    int16_t ReadMaxCodeBaseProjects();
+    void ProcessServerUserUpdates();
+    bool SetProjectUpgradeInProgress(bool inProgress);
+    CNBKeyholmUpdate& GetKeyholmUpdate() { return m_keyholmUpdate; }
+    CMaintThreadServerInterface& GetServerMaintThread() { return *m_pServerMaint; }
+    CMaintThreadList& GetMaintThreadList() { return *m_pMaintList; }
+    CProjectLoaderThread& GetProjectLoader() { return *m_pLoader; }
+    CHVUpgradeConvertWorkerThread& GetUpgradeWorker() { return m_upgradeWorker; }
+    void SetServerDbConversionInProgress(bool on) { m_bConversionInProgress.store(on); }
+    bool IsServerDbConversionInProgress() const { return m_bConversionInProgress.load(); }
+
+protected:
+    bool IsFirstLoadingPass() override;
+    void AppendReportCounts(CNBString& text) override;
+    void AppendStatusLines(CNBString& text) override;
+    const CNBMessageFactory* GetConnectionFactory() override { return &m_factory; }
+
+private:
+    friend class CNBServerAppHooks;
+
+    // The announcement to the account server; true when it was delivered.
+    bool AnnounceToKeyholm(bool startup);
+    void BuildProjectListAndLoad();
+    // "DefaultProjectName" set and no project defined: the project is made.
+    void CreateDefaultProject();
+
+    std::unique_ptr<CNimbraServerDB> m_pServerDb;
+    std::unique_ptr<CNBServerAppHooks> m_pHooks;
+    CNBMessageFactory m_factory;
+    CNBKeyholmUpdate m_keyholmUpdate;
+    CHVUpgradeConvertWorkerThread m_upgradeWorker;
+    std::unique_ptr<CMaintThreadServerInterface> m_pServerMaint;
+    std::unique_ptr<CMaintThreadList> m_pMaintList;
+    std::unique_ptr<CProjectLoaderThread> m_pLoader;
+    std::atomic<bool> m_bServerDbInitialized{false};
+    std::atomic<bool> m_bConversionInProgress{false};
+    std::atomic<bool> m_bProjectUpgradeInProgress{false};
+    std::atomic<bool> m_bBackgroundStarted{false};
+    int16_t m_nMaxCodeBaseProjects = kDefaultMaxCodeBaseProjects;
+    CNBMutex m_keyholmMutex;
+    CNBString m_strKeyholmAddress;  // under m_keyholmMutex
+    int32_t m_nKeyholmPort = kDefaultKeyholmPort;
+};

@@ -1,0 +1,707 @@
+#include "server/sessions/user_session.h"
+
+#include <unistd.h>
+
+#include <functional>
+
+#include "common/log_hook.h"
+#include "common/wire/message.h"
+#include "messages/lookup/lookup_messages.h"
+#include "messages/message_texts.h"
+#include "messages/session/session_messages.h"
+#include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
+#include "model/filters/defect_filter.h"
+#include "model/items/tracked_item.h"
+#include "model/reports/report.h"
+#include "model/tasks/task.h"
+#include "model/users/user.h"
+#include "model/users/user_group.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nb_cache_read_lock.h"
+#include "server/serverdb/nimbra_server_db.h"
+
+namespace nb_user_session {
+
+constexpr int32_t kProjectListMs = 25000;
+constexpr const char kNotLoggedInText[] = "Session not logged in.";
+constexpr const char kAlreadyLoggedInText[] = "Session already logged in.";
+constexpr const char kExceptionText[] = "Exception Occurred While Processing Request";
+
+std::unique_ptr<CNBRequestResponse> Answer(const CNBRequest& request, uint8_t status,
+                                           const char* text) {
+    auto response = std::make_unique<CNBRequestResponse>(request);
+    response->CopyHeaderFrom(request);
+    response->SetStatus(status);
+    response->SetMessageText(text);
+    return response;
+}
+
+// The lookup-update bit of each list kind the client fetches again.
+int32_t LookupUpdateBitOf(int32_t kind) {
+    struct Entry {
+        int32_t kind;
+        int32_t bit;
+    };
+    static constexpr Entry kBits[] = {
+        {NBKindCode("comp"), 0x200},     {NBKindCode("etmp"), 0x1000000},
+        {NBKindCode("fdef"), 0x2000},    {NBKindCode("fldn"), 0x80000},
+        {NBKindCode("fldr"), 0x10000},   {NBKindCode("fres"), 0x20000},
+        {NBKindCode("ldfn"), 0x2000000}, {NBKindCode("prio"), 0x40},
+        {NBKindCode("prod"), 0x80},      {NBKindCode("reso"), 0x20},
+        {NBKindCode("rpro"), 0x100},     {NBKindCode("sevr"), 0x400},
+        {NBKindCode("srvo"), 0x40000},   {NBKindCode("stat"), 0x1000},
+        {NBKindCode("styb"), 0x400000},  {NBKindCode("styd"), 0x100000},
+        {NBKindCode("styl"), 0x800000},  {NBKindCode("styt"), 0x200000},
+        {NBKindCode("type"), 0x10},      {NBKindCode("usta"), 0x800},
+        {NBKindCode("vrsn"), 0x4000},
+    };
+    for (const Entry& e : kBits) {
+        if (e.kind == kind) {
+            return e.bit;
+        }
+    }
+    return 0;
+}
+
+// Header kinds: the full kind whose cached record is the header, and the bit.
+struct HeaderKind {
+    int32_t header;
+    int32_t full;
+    int32_t bit;
+};
+constexpr HeaderKind kHeaderKinds[] = {
+    {kItemKindFilterBase, kItemKindDefectFilter, 8},
+    {kItemKindSystemBase, kItemKindSystem, 1},
+    {kItemKindUserGroupBase, kItemKindUserGroup, 2},
+    {kItemKindUserBase, kItemKindUser, 4},
+};
+
+bool IsVisibleShared(int16_t access, int32_t ownerId, int32_t userId) {
+    return access == kFilterSharedWithEveryone || access == kFilterSharedWithUsers ||
+           access == kFilterSharedWithCustomers || ownerId == userId;
+}
+
+}  // namespace nb_user_session
+
+using namespace nb_user_session;
+
+const std::array<int32_t, CNBUserSession::kListKindCount> CNBUserSession::kListKinds = {
+    kItemKindDefect, kItemKindUser,         kItemKindCustomer, kItemKindUserGroup,
+    kItemKindSystem, kItemKindDefectFilter, kItemKindReport,   kItemKindTask};
+
+CNBUserSession::CNBUserSession() {
+    SetFlag(kFlagUserSession, true);
+    SetUpSecurity();
+}
+
+CNBUserSession::~CNBUserSession() {
+    try {
+        if (GetUserRecordID() != 0) {
+            ReleaseAllLocks();
+        }
+        DeleteTemporaryReportFiles();
+    } catch (...) {
+        CNBString text;
+        text.Format(300, "Exception encountered in %s for client %s.", "~CNBUserSession",
+                    GetClientAddress().GetText());
+        LogServerMessage(kLogError, text.GetText());
+    }
+    UnlockDbCache();
+}
+
+// ------------------------------------------------------------ cache access
+
+CHalvornDbCacheCore* CNBUserSession::FindProjectCache(int32_t projectId) {
+    auto* serverDb = static_cast<CNimbraServerDB*>(GetServerDB());
+    return serverDb != nullptr ? serverDb->GetDbCache(projectId) : nullptr;
+}
+
+CHVDbCacheLock* CNBUserSession::GetCacheReadLock() {
+    return m_pCacheReadLock.get();
+}
+
+CHVDbCacheLock* CNBUserSession::CreateCacheReadLock() {
+    m_pCacheReadLock = std::make_unique<CNBCacheReadLock>(m_nDatabaseId);
+    return m_pCacheReadLock.get();
+}
+
+void CNBUserSession::DeleteCacheReadLock() {
+    m_pCacheReadLock.reset();
+}
+
+CNimbraDbCache* CNBUserSession::GetNimbraDbCache() {
+    return dynamic_cast<CNimbraDbCache*>(GetLockedDbCache());
+}
+
+CNimbraDbCache* CNBUserSession::GetNimbraDbCacheWithoutLock() {
+    return dynamic_cast<CNimbraDbCache*>(GetDbCache());
+}
+
+// ------------------------------------------------------------ user and rights
+
+void CNBUserSession::SetLoggedOnUser(int32_t databaseId, int32_t userRecordId,
+                                     const char* loginName, const char* displayName) {
+    m_nDatabaseId = databaseId;
+    SetUserRecordID(userRecordId);
+    m_strLoginName = loginName;
+    m_strUserDisplayName = displayName;
+}
+
+CUser* CNBUserSession::GetCurrentUser() {
+    if (GetUserRecordID() == 0) {
+        return nullptr;
+    }
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    return cache != nullptr
+               ? static_cast<CUser*>(cache->GetUserList().FindItemByRecordID(GetUserRecordID()))
+               : nullptr;
+}
+
+void CNBUserSession::SetUpSecurity() {
+    // A new CSecurity grants every command: nothing is granted until a
+    // group says so.
+    m_security.SetDeniedCommands(nullptr);
+    m_security.SetDeniedEvents(nullptr);
+    m_security.SetDeniedGlobalUserRights(nullptr);
+    m_fieldSecurity.CopyFrom(nullptr);
+    m_nGroupFilterId = 0;
+    m_bGroupOwnIssues = false;
+    CUser* user = GetCurrentUser();
+    if (user == nullptr) {
+        return;
+    }
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    auto* group = cache != nullptr
+                      ? static_cast<CUserGroup*>(
+                            cache->GetUserGroupList().FindItemByRecordID(user->GetGroupId()))
+                      : nullptr;
+    if (group != nullptr) {
+        m_security.SetDeniedCommands(&group->GetDeniedCommands());
+        m_security.SetDeniedEvents(&group->GetDeniedEvents());
+        m_fieldSecurity.CopyFrom(&group->GetFieldSecurityList());
+        m_nGroupFilterId = group->GetDefaultFilterId();
+        m_bGroupOwnIssues = group->IsOnlyMyAdded();
+    }
+    CAdvDynamicArray deniedRights(4);
+    deniedRights.ParseCommaList(user->GetCommandsDenied().GetText());
+    m_security.SetDeniedGlobalUserRights(&deniedRights);
+    if (m_bRestrictedCommandSet) {
+        m_security.RestrictToBuiltInCommandSet();
+    }
+}
+
+// ------------------------------------------------------------ the gate
+
+std::unique_ptr<CNBRequestResponse> CNBUserSession::Dispatch(CNBRequest& request) {
+    const auto& table = DispatchTable();
+    auto found = table.find(request.GetType());
+    return found != table.end() ? (this->*(found->second))(request) : nullptr;
+}
+
+std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& request) {
+    const int16_t type = request.GetType();
+    std::unique_ptr<CNBRequestResponse> response;
+    try {
+        NoteRequestStart(type);
+        if (IsReportBugSession()) {
+            SetFlag(kFlagEndsWithConnection, true);
+            // Only the submission page's own requests, which its handlers answer.
+        } else {
+            if (IsWebSession()) {
+                ProcessChangeNotificationsForWebSession();
+            } else if (!IsSoapSession()) {
+                ProcessChangeNotificationsForNonWebSession();
+            }
+            if (GetUserRecordID() == 0) {
+                if (type == 3 || type == 4 || type == 277) {
+                    response = Dispatch(request);
+                } else if (type != 1) {
+                    response = Answer(request, 5, kNotLoggedInText);
+                }
+            } else if (type == 4) {
+                response = Answer(request, 5, kAlreadyLoggedInText);
+            } else if (type != 1 && type != 6 && type != 48) {
+                const auto& table = DispatchTable();
+                response = table.count(type) != 0 ? Dispatch(request)
+                                                  : Answer(request, 15, kUnhandledRequestText);
+            }
+        }
+        if (response != nullptr && response->GetStatus() != 0 &&
+            !response->GetMessageText().IsEmpty()) {
+            if (CNimbraDbCache* cache = GetNimbraDbCache()) {
+                CNBString text = response->GetMessageText();
+                cache->GetLookup().ReplaceLabelMacros(text);
+                response->SetMessageText(text.GetText());
+            }
+        }
+        UnlockDbCache();
+        if (response == nullptr) {
+            response = Answer(request, 16, kUnhandledRequestText);
+        }
+    } catch (...) {
+        UnlockDbCache();
+        LogServerMessage(kLogError, "An exception occurred in CNBUserSession::HandleRequest", type,
+                         nullptr, GetLoginText().GetText());
+    }
+    try {
+        m_lookup.ReleaseBorrowedLists();
+        if (response == nullptr) {
+            response = Answer(request, 16, kExceptionText);
+        }
+        if (IsWebSession() && HasFlag(kFlagLogoffRequested)) {
+            HandleWebTimeout(0);
+            SetFlag(kFlagLogoffRequested, false);
+            SetFlag(kFlagEndsWithConnection, true);
+        }
+        AddResponseNotificationFlags(*response);
+    } catch (...) {
+        LogServerMessage(kLogError,
+                         "An exception occurred in the clean up of CNBUserSession::HandleRequest",
+                         type, nullptr, GetLoginText().GetText());
+    }
+    return response;
+}
+
+void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
+    if (HasFlag(kFlagLookupsChanged)) {
+        response.SetFlag(kMsgFlagLookupsChanged, true);
+    }
+    if (HasFlag(kFlagNotificationsWaiting)) {
+        response.SetFlag(kMsgFlagNotificationsWaiting, true);
+    }
+}
+
+const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
+    static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
+        {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
+    };
+    return table;
+}
+
+// ------------------------------------------------------------ 56 and 68
+
+bool CNBUserSession::FillLookupObject() {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    if (cache == nullptr) {
+        return false;
+    }
+    if (m_pLookupUpdate == nullptr) {
+        return true;
+    }
+    CNBLookup& project = cache->GetLookup();
+    m_pLookupUpdate->SetNameFormat(m_lookup.GetNameFormat());
+    struct Attach {
+        int32_t bit;
+        int32_t code;
+    };
+    static constexpr Attach kLists[] = {
+        {0x10, NBKindCode("type")},     {0x20, NBKindCode("reso")},
+        {0x20000, NBKindCode("fres")},  {0x40, NBKindCode("prio")},
+        {0x80, NBKindCode("prod")},     {0x400, NBKindCode("sevr")},
+        {0x100, NBKindCode("rpro")},    {0x200, NBKindCode("comp")},
+        {0x800, NBKindCode("usta")},    {0x4000, NBKindCode("vrsn")},
+        {0x100000, NBKindCode("styd")}, {0x200000, NBKindCode("styt")},
+        {0x400000, NBKindCode("styb")}, {0x800000, NBKindCode("styl")},
+    };
+    for (const Attach& a : kLists) {
+        const int32_t slot = CNBLookup::ListSlotOfCode(a.code);
+        CItemToZazizList* list =
+            (m_nLookupUpdateFlags & a.bit) != 0 ? project.GetListInSlot(slot) : nullptr;
+        m_pLookupUpdate->SetList(a.code, list, false);
+    }
+    m_pLookupUpdate->SetFieldDefinitions(
+        (m_nLookupUpdateFlags & 0x2000) != 0
+            ? const_cast<CNBFieldDefinitionList*>(project.GetFieldDefinitions())
+            : nullptr,
+        false);
+    m_pLookupUpdate->SetRelationalFieldRecords(
+        (m_nLookupUpdateFlags & 0x10000) != 0
+            ? const_cast<CRelationalFieldRecordList*>(project.GetRelationalFieldRecords())
+            : nullptr,
+        false);
+    m_pLookupUpdate->SetLabels((m_nLookupUpdateFlags & 0x80000) != 0
+                                   ? const_cast<CFieldDisplayNameList*>(project.GetLabels())
+                                   : nullptr,
+                               false);
+    m_pLookupUpdate->SetEmailTemplates(
+        (m_nLookupUpdateFlags & 0x1000000) != 0 ? project.GetEmailTemplates() : nullptr, false);
+    m_pLookupUpdate->SetLinkDefinitions(
+        (m_nLookupUpdateFlags & 0x2000000) != 0 ? project.GetLinkDefinitions() : nullptr, false);
+    return true;
+}
+
+std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetLookupObjectRequest(
+    CNBRequest& request) {
+    auto& asked = static_cast<CNBRequestGetLookupObject&>(request);
+    auto response = std::make_unique<CNBRequestGetLookupObjectResp>(request);
+    response->CopyHeaderFrom(request);
+    if (asked.GetChangesOnly()) {
+        if (!FillLookupObject()) {
+            response->SetStatus(12);
+        } else {
+            if (m_pLookupUpdate != nullptr) {
+                response->GetLookup().Own(std::move(m_pLookupUpdate));
+            }
+            m_nLookupUpdateFlags = 0;
+            SetFlag(kFlagLookupsChanged, false);
+        }
+    } else if (CNimbraDbCache* cache = GetNimbraDbCache()) {
+        response->GetLookup().Lend(&cache->GetLookup());
+    } else {
+        response->SetStatus(12);
+    }
+    response->Validate();
+    AddResponseNotificationFlags(*response);
+    // The lent lookup belongs to the cache: fix the bytes while it is locked.
+    response->PrepareBuffer();
+    return response;
+}
+
+std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetChangeNotificationsRequest(
+    CNBRequest& request) {
+    auto response = std::make_unique<CNBRequestGetChangeNotificationsResp>(request);
+    response->CopyHeaderFrom(request);
+    if (m_pClientNotifications != nullptr) {
+        response->SetNotifications(std::move(m_pClientNotifications));
+    }
+    SetFlag(kFlagNotificationsWaiting, false);
+    return response;
+}
+
+// ------------------------------------------------------------ notifications
+
+void CNBUserSession::QueueNotifications(const std::function<void(CChangeNotificationList&)>& add) {
+    CNBMutexMgr guard(&m_mutexNotifications);
+    if (guard.GetLock(kQueueNotificationMs)) {
+        add(m_queuedNotifications);
+    } else {
+        // The client refreshes what it shows when told its lookups changed.
+        SetFlag(kFlagLookupsChanged, true);
+        LogServerMessage(kLogWarning,
+                         "A change notification was dropped because the session was busy.", 0,
+                         nullptr, GetLoginText().GetText());
+    }
+}
+
+void CNBUserSession::HandleChangeNotification(const CChangeNotification& notification) {
+    QueueNotifications([&notification](CChangeNotificationList& queue) {
+        queue.AddUnique(std::make_unique<CChangeNotification>(notification));
+    });
+}
+
+void CNBUserSession::HandleChangeNotifications(const CChangeNotificationList& list) {
+    QueueNotifications([&list](CChangeNotificationList& queue) { queue.AddCopies(list); });
+}
+
+size_t CNBUserSession::GetQueuedNotificationCount() {
+    CNBMutexMgr guard(&m_mutexNotifications);
+    return guard.GetLock(kWorkNotificationsMs) ? m_queuedNotifications.GetCount() : 0;
+}
+
+bool CNBUserSession::IsPassedToClient(const CChangeNotification& n, CNimbraDbCache* cache) {
+    const int16_t change = n.GetChangeType();
+    const int32_t kind = n.GetRecordKind();
+    const int32_t userId = GetUserRecordID();
+    if (change == 6) {
+        return true;
+    }
+    if (change == 7) {
+        return n.GetRecordId() == userId;
+    }
+    if (kind == kItemKindDefect) {
+        return change == 1 || change == 2 || change == 3 || change == 11;
+    }
+    if (kind == kItemKindCustomer || kind == NBKindCode("dbop") || kind == NBKindCode("link") ||
+        kind == kItemKindUser || kind == kItemKindSystem || kind == kItemKindUserGroup) {
+        return true;
+    }
+    const bool addedOrChanged = change == 1 || change == 2;
+    if (kind == kItemKindDefectFilter) {
+        if (!addedOrChanged) {
+            return true;
+        }
+        auto* filter =
+            cache != nullptr ? cache->GetFilterList().FindDefectFilter(n.GetRecordId()) : nullptr;
+        return filter != nullptr &&
+               IsVisibleShared(filter->GetAccessStat(), filter->GetOwnerId(), userId);
+    }
+    if (kind == kItemKindReport) {
+        if (!addedOrChanged) {
+            return true;
+        }
+        auto* report =
+            cache != nullptr
+                ? static_cast<CReport*>(cache->GetReports().FindItemByRecordID(n.GetRecordId()))
+                : nullptr;
+        return report != nullptr &&
+               IsVisibleShared(report->GetAccessStat(), report->GetOwnerId(), userId);
+    }
+    if (kind == kItemKindTask) {
+        if (!addedOrChanged) {
+            return true;
+        }
+        auto* task =
+            cache != nullptr
+                ? static_cast<CTask*>(cache->GetTaskList().FindItemByRecordID(n.GetRecordId()))
+                : nullptr;
+        return task != nullptr && task->GetAssignedToUserID() == userId;
+    }
+    return false;
+}
+
+void CNBUserSession::ProcessChangeNotificationsForNonWebSession() {
+    if (IsWebSession()) {
+        return;
+    }
+    CNBMutexMgr guard(&m_mutexNotifications);
+    if (!guard.GetLock(kWorkNotificationsMs) || m_queuedNotifications.GetCount() == 0) {
+        return;
+    }
+    try {
+        CNimbraDbCache* cache = GetNimbraDbCache();
+        for (ArrayIndexT i = 1; i <= m_queuedNotifications.GetCount(); ++i) {
+            const CChangeNotification* n = m_queuedNotifications.GetAt(i);
+            if (n == nullptr) {
+                continue;
+            }
+            if (ApplyChangeToLookupUpdate(n)) {
+                SetFlag(kFlagLookupsChanged, true);
+            }
+            if (IsPassedToClient(*n, cache)) {
+                if (m_pClientNotifications == nullptr) {
+                    m_pClientNotifications = std::make_unique<CChangeNotificationList>();
+                }
+                m_pClientNotifications->AddNotification(n->GetRecordId(), n->GetRecordKind(),
+                                                        n->GetChangeType());
+                SetFlag(kFlagNotificationsWaiting, true);
+            }
+        }
+        m_queuedNotifications.EmptyListAndDeleteContents();
+    } catch (...) {
+        LogServerMessage(kLogError,
+                         "An unexpected error occurred in "
+                         "CNBUserSession::ProcessChangeNotificationsForNonWebSession()");
+    }
+}
+
+void CNBUserSession::ApplyWebNotification(const CChangeNotification& n, CNimbraDbCache* cache) {
+    const int16_t change = n.GetChangeType();
+    const int32_t kind = n.GetRecordKind();
+    const int32_t userId = GetUserRecordID();
+    const bool addChangeDelete = change >= 1 && change <= 3;
+    if (kind == NBKindCode("atch") && addChangeDelete) {
+        DropShownList(kItemKindDefect);
+    } else if (kind == kItemKindCustomer || kind == kItemKindUser) {
+        if (addChangeDelete) {
+            DropShownList(kind);
+        } else if (change == 4) {
+            DropShownList(kItemKindUser);
+            DropShownList(kItemKindCustomer);
+        }
+    } else if (kind == kItemKindDefect) {
+        if (addChangeDelete) {
+            DropShownList(kItemKindDefect);
+        }
+        bool dropTasks = false;
+        if ((change == 2 || change == 3) && GetShownList(kItemKindTask) != nullptr) {
+            for (ArrayIndexT i = 1; i <= GetShownList(kItemKindTask)->GetCount(); ++i) {
+                auto* task = static_cast<CTask*>(GetShownList(kItemKindTask)->GetItemAt(i));
+                dropTasks =
+                    dropTasks || (task != nullptr && task->GetLinkedIssueID() == n.GetRecordId());
+            }
+        }
+        if ((change == 1 || change == 2) && cache != nullptr) {
+            auto* issue =
+                static_cast<CDefect*>(cache->GetDefectList().FindItemByRecordID(n.GetRecordId()));
+            dropTasks = dropTasks || (issue != nullptr && issue->IsAssignedToUser(userId));
+        }
+        if (dropTasks) {
+            DropShownList(kItemKindTask);
+        }
+    } else if (kind == kItemKindDefectFilter) {
+        if (addChangeDelete) {
+            DropShownList(kItemKindDefectFilter);
+        }
+        if (n.GetRecordId() == m_nGroupFilterId || n.GetRecordId() == m_nCurrentIssueFilterId) {
+            DropShownList(kItemKindDefect);
+        }
+    } else if ((kind == kItemKindReport || kind == kItemKindSystem) && addChangeDelete) {
+        DropShownList(kind);
+    } else if (kind == kItemKindTask && (change == 1 || change == 2) && cache != nullptr) {
+        auto* task = static_cast<CTask*>(cache->GetTaskList().FindItemByRecordID(n.GetRecordId()));
+        if (task != nullptr && task->GetAssignedToUserID() == userId) {
+            DropShownList(kItemKindTask);
+        }
+    } else if (kind == kItemKindUserGroup && addChangeDelete) {
+        DropShownList(kItemKindUserGroup);
+        if (change == 2) {
+            SetUpSecurity();
+            DropShownList(kItemKindDefect);
+        }
+    }
+}
+
+void CNBUserSession::ProcessChangeNotificationsForWebSession() {
+    CNBMutexMgr guard(&m_mutexNotifications);
+    if (!guard.GetLock(kWorkNotificationsMs) || m_queuedNotifications.GetCount() == 0) {
+        return;
+    }
+    try {
+        CNimbraDbCache* cache = GetNimbraDbCache();
+        for (ArrayIndexT i = 1; i <= m_queuedNotifications.GetCount(); ++i) {
+            const CChangeNotification* n = m_queuedNotifications.GetAt(i);
+            if (n != nullptr && n->GetChangeType() != 6 && n->GetChangeType() != 7) {
+                ApplyWebNotification(*n, cache);
+            }
+        }
+    } catch (...) {
+        LogServerMessage(kLogError,
+                         "An unexpected error occurred in "
+                         "CNBUserSession::ProcessChangeNotificationsForWebSession()");
+    }
+    m_queuedNotifications.EmptyListAndDeleteContents();
+}
+
+bool CNBUserSession::ApplyChangeToLookupUpdate(const CChangeNotification* notification) {
+    if (notification == nullptr) {
+        return false;
+    }
+    const int32_t kind = notification->GetRecordKind();
+    int32_t bit = LookupUpdateBitOf(kind);
+    if (bit == 0) {
+        for (const HeaderKind& h : kHeaderKinds) {
+            if (h.header != kind) {
+                continue;
+            }
+            CNimbraDbCache* cache = GetNimbraDbCache();
+            if (notification->GetChangeType() != 3 &&
+                (cache == nullptr ||
+                 cache->GetLookup().FindItem(h.full, notification->GetRecordId()) == nullptr)) {
+                return false;
+            }
+            bit = h.bit;
+        }
+    }
+    if (bit == 0) {
+        return false;
+    }
+    if (m_pLookupUpdate == nullptr) {
+        m_pLookupUpdate = std::make_unique<CNBLookup>();
+    }
+    m_nLookupUpdateFlags |= bit;
+    return true;
+}
+
+// ------------------------------------------------------------ current lists
+
+CItemToZazizList* CNBUserSession::GetShownList(int32_t kind) const {
+    for (int32_t i = 0; i < kListKindCount; ++i) {
+        if (kListKinds[i] == kind) {
+            return m_shownLists[i].get();
+        }
+    }
+    return nullptr;
+}
+
+void CNBUserSession::SetShownList(int32_t kind, std::unique_ptr<CItemToZazizList> list) {
+    for (int32_t i = 0; i < kListKindCount; ++i) {
+        if (kListKinds[i] == kind) {
+            m_shownLists[i] = std::move(list);
+        }
+    }
+}
+
+void CNBUserSession::DropShownList(int32_t kind) {
+    SetShownList(kind, nullptr);
+}
+
+// ------------------------------------------------------------ ends
+
+void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
+    project = m_strProjectName;
+    user = GetLoginText();
+}
+
+bool CNBUserSession::IsEditing() {
+    return false;
+}
+
+void CNBUserSession::ReleaseAllLocks() {
+    // The release takes the cache's write side, which would wait for this
+    // session's own read lock: the lock is given up first.
+    if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {
+        cache->ReleaseAllRecordLocksForUserSession(GetSessionID());
+        cache->ReleaseProjectAdminLockForSession(GetSessionID());
+    }
+}
+
+void CNBUserSession::EndSession(int32_t reason, const char* place, const char* logText) {
+    try {
+        CNBString projectName("Unknown");
+        if (GetUserRecordID() != 0) {
+            if (GetNimbraDbCacheWithoutLock() != nullptr) {
+                ReleaseAllLocks();
+                if (!m_strProjectName.IsEmpty()) {
+                    projectName = m_strProjectName;
+                }
+            }
+        }
+        LogServerMessage(kLogInformation, logText, reason, projectName.GetText(),
+                         GetLoginText().GetText());
+    } catch (...) {
+        UnlockDbCache();
+        CNBString text;
+        text.Format(300, "Exception encountered in %s for client %s.", place,
+                    GetClientAddress().GetText());
+        LogServerMessage(kLogError, text.GetText());
+    }
+}
+
+void CNBUserSession::HandleWebTimeout(int32_t reason) {
+    EndSession(reason, "HandleWebTimeout", "Web Session Timeout");
+}
+
+void CNBUserSession::HandleNonWebLogout() {
+    EndSession(0, "HandleNonWebLogout", "NonWeb Session Logout");
+}
+
+void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& userName) {
+    userName = m_strUserDisplayName;
+    projectName = "";
+    // Never wait for the project list while holding the cache.
+    UnlockDbCache();
+    auto* serverDb = static_cast<CNimbraServerDB*>(GetServerDB());
+    CHVDbList* list = serverDb != nullptr ? serverDb->GetDbList() : nullptr;
+    if (list == nullptr) {
+        return;
+    }
+    CNBMutexMgr guard(&list->GetListMutex());
+    if (!guard.GetLock(kProjectListMs)) {
+        LogServerMessage(kLogError,
+                         "Unable to get project and session name because database list mutex "
+                         "could not be locked.");
+        return;
+    }
+    if (CHVDbListItem* item = list->FindItemByProjectId(m_nDatabaseId)) {
+        projectName = item->m_strProjectName;
+    }
+}
+
+void CNBUserSession::DeleteTemporaryReportFiles() {
+    try {
+        for (ArrayIndexT i = m_temporaryReportFiles.GetCount(); i >= 1; --i) {
+            if (const CNBString* path = m_temporaryReportFiles.GetAt(i)) {
+                ::unlink(path->GetText());
+            }
+        }
+        m_temporaryReportFiles.DeleteAll();
+    } catch (...) {
+        CNBString text;
+        text.Format(300, "Exception encountered in %s for client %s.", "DeleteTemporaryReportFiles",
+                    GetClientAddress().GetText());
+        LogServerMessage(kLogError, text.GetText());
+    }
+}

@@ -1,0 +1,198 @@
+#pragma once
+// CNBUserSession: the session of one client working on one project (the
+// Windows client, add-ins, the web gateway, SOAP and Tarnwell clients, the
+// bug-report page). The connection thread hands it every request whose
+// session id is its own; HandleRequest gates the request by the session's
+// state, dispatches it by type id to its handler, and stamps the answer with
+// the flags that tell the client to fetch changed lookups (0x200) and change
+// notifications (0x100).
+//
+//     std::unique_ptr<CNBRequestResponse> response = session.HandleRequest(request);
+//
+// Other sessions' saves reach it only through HandleChangeNotification(s),
+// which queue under the notification mutex; the session works the queue on
+// its own thread before each request.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "common/string_list.h"
+#include "model/fields/field_security.h"
+#include "model/items/change_notification.h"
+#include "model/items/electronic_signature.h"
+#include "model/items/security.h"
+#include "model/lookup/nb_lookup.h"
+#include "server/app/base/nb_session.h"
+
+class CDefect;
+class CFilterBase;
+class CNBCacheReadLock;
+class CNBDbOptions;
+class CReport;
+class CTask;
+class CUserBase;
+class CNimbraDbCache;
+class CItemToZazizList;
+class CUser;
+
+class CNBUserSession : public CNBSession {
+public:
+    // How long queueing and working the notification queue wait for its mutex.
+    static constexpr int32_t kQueueNotificationMs = 15000;
+    static constexpr int32_t kWorkNotificationsMs = 10000;
+    // The eight record kinds the session keeps a current list of.
+    static constexpr int32_t kListKindCount = 8;
+    static const std::array<int32_t, kListKindCount> kListKinds;
+
+    CNBUserSession();
+    ~CNBUserSession() override;
+
+    int32_t GetDatabaseID() override { return m_nDatabaseId; }
+    bool IsReportBugSession() const override { return HasFlag(kFlagReportBug); }
+    void HandleWebTimeout(int32_t reason) override;
+    void HandleNonWebLogout() override;
+    void HandleChangeNotifications(const CChangeNotificationList& list) override;
+    void HandleChangeNotification(const CChangeNotification& notification) override;
+    void ReleaseCacheReadLock() override { UnlockDbCache(); }
+    void ReleaseAllLocks() override;
+    void GetDatabaseAndUserName(CNBString& projectName, CNBString& userName) override;
+    bool IsEditing() override;
+    void GetLogNames(CNBString& project, CNBString& user) const override;
+    std::unique_ptr<CNBRequestResponse> HandleRequest(CNBRequest& request) override;
+    CHVDbCacheLock* GetCacheReadLock() override;
+    CHVDbCacheLock* CreateCacheReadLock() override;
+    void DeleteCacheReadLock() override;
+
+    // The issue-project cache read-locked for the request, or without a lock.
+    CNimbraDbCache* GetNimbraDbCache();
+    CNimbraDbCache* GetNimbraDbCacheWithoutLock();
+
+    // The session user's record in the cache (read-locked); null when not
+    // logged on or not found.
+    CUser* GetCurrentUser();
+    // Rights from the user's security group; with no user, none at all.
+    void SetUpSecurity();
+    bool HasSecurityRight(int32_t right) const { return m_security.IsCommandEnabled(right) != 0; }
+    // 15 when the user holds either global-user right, else 0.
+    int32_t GetGlobalUserRightsMask() const;
+    // The event is allowed for the user, by the workflow in the issue's state,
+    // and the user is assigned, the issue lets anyone, right 117, or it is new.
+    bool MayAddEvent(int32_t eventId, const CDefect& issue);
+    bool HasAnyIssueRight() const;
+    bool HasAnyCustomerRight() const;
+    bool HasAnyUserRight() const;
+    bool HasAnyGroupRight() const;
+    bool HasAnyTestConfigRight() const;
+    bool HasAnyFilterRight() const;
+    bool HasAnyReportRight() const;
+    bool HasAnyTaskRight() const;
+    bool HasAnyConfigRight() const;
+    // The commands the client enables for a record kind's list.
+    uint16_t GetKindPermissionMask(int32_t kind) const;
+    // options null: the project's options could not be read.
+    uint32_t GetConfigurationMask(const CNBDbOptions* options) const;
+    uint32_t GetIssueCommandMask() const;
+    int32_t GetRight116Mask() const { return HasSecurityRight(116) ? 1 : 0; }
+    // Row marks of the list requests; each adds to the row's access (0x1
+    // view, 0x4 edit).
+    int32_t GetUserRowMask(const CUserBase& user, int32_t& access) const;
+    int32_t GetTaskRowMask(const CTask& task, int32_t& access) const;
+    // recordKind: the kind of record the report shows, -1 when it needs no view right.
+    int32_t GetReportRowMask(const CReport& report, int32_t recordKind, int32_t& access) const;
+    int32_t GetFilterRowMask(const CFilterBase& filter, int32_t& access) const;
+    void SetMayChangePassword(bool on) { m_bMayChangePassword = on; }
+    // The navigation the web gateway shows: the any-of groups, then four
+    // project options (all four when the options cannot be read).
+    int16_t GetWebNavigationFlags();
+
+    // The signature a save carries, checked against those this session was
+    // issued when the project requires signatures. Null with status 16 when
+    // refused (logged with logFormat filled with the user's login name);
+    // otherwise a copy of the accepted signature (null for none) and status 0.
+    std::unique_ptr<CElectronicSignature> ValidateElectronicSignature(
+        const CElectronicSignature* signature, const char* logFormat, uint8_t& status);
+    CElectronicSignatureList& GetIssuedSignatures() { return m_issuedSignatures; }
+    CSecurity& GetSecurity() { return m_security; }
+    CFieldSecurityList& GetFieldSecurity() { return m_fieldSecurity; }
+    int32_t GetGroupFilterId() const { return m_nGroupFilterId; }
+    bool IsGroupOwnIssuesOnly() const { return m_bGroupOwnIssues; }
+    void SetRestrictedCommandSet(bool on) { m_bRestrictedCommandSet = on; }
+
+    // The queued notifications turned into the session's own state; the
+    // form that does not fit the session does nothing.
+    void ProcessChangeNotificationsForNonWebSession();
+    void ProcessChangeNotificationsForWebSession();
+    // True when the notification changed what the client must refresh.
+    bool ApplyChangeToLookupUpdate(const CChangeNotification* notification);
+    // Header flags 0x200 and 0x100 from session bits 4 and 5.
+    void AddResponseNotificationFlags(CNBRequest& response) const;
+
+    // What request 56 and 68 hand over; null when nothing gathered.
+    CNBLookup* GetLookupUpdate() const { return m_pLookupUpdate.get(); }
+    int32_t GetLookupUpdateFlags() const { return m_nLookupUpdateFlags; }
+    const CChangeNotificationList* GetClientNotifications() const {
+        return m_pClientNotifications.get();
+    }
+    size_t GetQueuedNotificationCount();
+
+    // The current list of one of the eight kinds (null when dropped or never built).
+    CItemToZazizList* GetShownList(int32_t kind) const;
+    void SetShownList(int32_t kind, std::unique_ptr<CItemToZazizList> list);
+    void DropShownList(int32_t kind);
+
+    // The login state the logon handler fills.
+    void SetLoggedOnUser(int32_t databaseId, int32_t userRecordId, const char* loginName,
+                         const char* displayName);
+    // The issue list's current filter (the user's display settings).
+    void SetCurrentIssueFilterId(int32_t filterId) { m_nCurrentIssueFilterId = filterId; }
+    const CNBString& GetLoginName() const { return m_strLoginName; }
+    const CNBString& GetUserDisplayName() const { return m_strUserDisplayName; }
+    // Files the session's reports wrote; removed at its end.
+    CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
+    void DeleteTemporaryReportFiles();
+
+protected:
+    CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
+
+    using Handler = std::unique_ptr<CNBRequestResponse> (CNBUserSession::*)(CNBRequest&);
+    // The handlers of a logged-on session by type id.
+    static const std::unordered_map<int16_t, Handler>& DispatchTable();
+
+private:
+    std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
+    // Whether the client of a non-web session hears of the notification.
+    bool IsPassedToClient(const CChangeNotification& notification, CNimbraDbCache* cache);
+    void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
+    bool FillLookupObject();
+    // Under the notification mutex; a time-out drops them and logs it.
+    void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
+    // Ends the session's work: account-server logoff, locks, the log line.
+    void EndSession(int32_t reason, const char* place, const char* logText);
+
+    int32_t m_nDatabaseId = 0;
+    CNBString m_strLoginName;
+    CNBString m_strUserDisplayName;
+    CNBString m_strProjectName;
+    bool m_bRestrictedCommandSet = false;
+    bool m_bMayChangePassword = false;
+    CSecurity m_security;
+    CFieldSecurityList m_fieldSecurity;
+    int32_t m_nGroupFilterId = 0;
+    bool m_bGroupOwnIssues = false;
+    int32_t m_nCurrentIssueFilterId = 0;
+    CNBLookup m_lookup;
+    std::unique_ptr<CNBLookup> m_pLookupUpdate;
+    int32_t m_nLookupUpdateFlags = 0;
+    std::unique_ptr<CChangeNotificationList> m_pClientNotifications;
+    std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
+    CNBStringList m_temporaryReportFiles;
+    CElectronicSignatureList m_issuedSignatures;
+    std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
+    CNBMutex m_mutexNotifications;
+    CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
+};

@@ -1,0 +1,270 @@
+// The issue server as its users run it: a process of its own on an empty
+// NIMBRA_HOME, announced to a fake account server, stopped by SIGTERM.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accountserver/protocol/keyholm_test_server.h"
+#include "common/registry/program_keys.h"
+#include "common/wire/message_factory.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_server_process_test {
+
+constexpr auto kStartBound = std::chrono::seconds(90);
+constexpr auto kStopBound = std::chrono::seconds(90);
+constexpr char kInitializedLine[] =
+    "Nimbra Pro server initialized. Accepting connection requests. [7.0.3 (Linux)]";
+
+int32_t FreePort() {
+    CNBSocket probe;
+    if (!probe.Create(0, SOCK_STREAM, 0, "127.0.0.1")) {
+        return 0;
+    }
+    return probe.GetLocalPort();
+}
+
+class CServerProcess {
+public:
+    ~CServerProcess() { Kill(); }
+    bool Start(const std::string& home, std::vector<std::string> arguments = {}) {
+        m_nPid = fork();
+        if (m_nPid != 0) {
+            return m_nPid > 0;
+        }
+        setenv("NIMBRA_HOME", home.c_str(), 1);
+        unsetenv("NIMBRA_REGISTRY_MACHINE");
+        unsetenv("NOTIFY_SOCKET");
+        std::vector<char*> argv;
+        std::string program = NIMBRA_SERVER_PROGRAM;
+        argv.push_back(program.data());
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    // The exit code, or -1 when it did not end within the bound.
+    int Wait(std::chrono::seconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = waitpid(m_nPid, &status, WNOHANG);
+            if (done == m_nPid) {
+                m_nPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void Signal(int number) {
+        if (m_nPid > 0) {
+            kill(m_nPid, number);
+        }
+    }
+    void Kill() {
+        if (m_nPid > 0) {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, nullptr, 0);
+            m_nPid = -1;
+        }
+    }
+
+private:
+    pid_t m_nPid = -1;
+};
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.Ok());
+        m_env.emplace(kNBRegistryMachineEnv, m_home.Path("registry"));
+        m_nPort = FreePort();
+        ASSERT_NE(m_nPort, 0);
+    }
+    void TearDown() override { m_fake.Stop(); }
+
+    void StartFake() {
+        NBFakeKeyholmOptions options;
+        options.m_strRecordFile = m_home.Path("keyholm.record");
+        ASSERT_TRUE(m_fake.Start(options));
+    }
+    void Settings(int32_t keyholmPort) {
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        const std::string port = std::to_string(m_nPort);
+        const std::string keyholm = std::to_string(keyholmPort);
+        const std::pair<const char*, std::string> values[] = {
+            {"ServerPort", port},
+            {"RebootServerPort", port},
+            {"ServerListenAddress", "127.0.0.1"},
+            {"KeyholmAddress", "127.0.0.1"},
+            {"RebootKeyholmAddress", "127.0.0.1"},
+            {"KeyholmPort", keyholm},
+            {"RebootKeyholmPort", keyholm},
+            {"DefaultProjectName", "Default"},
+        };
+        for (const auto& [name, value] : values) {
+            ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kIssueServer), name,
+                                       CNBRegValue::Text(value)));
+        }
+    }
+    std::string Setting(const char* name) {
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        CNBRegValue value;
+        return store.GetValue(GetProgramKeyPath(NBProgram::kIssueServer), name, value)
+                   ? value.m_strData
+                   : "";
+    }
+    std::string Log() const { return ReadWholeFile(m_home.Path("log/Startup.log")); }
+    bool WaitForLog(const std::string& text, std::chrono::seconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Log().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Asks for the status lines (SIGUSR1) until they show the text.
+    bool WaitForStatus(CServerProcess& server, const std::string& text) {
+        for (int i = 0; i < 90; ++i) {
+            server.Signal(SIGUSR1);
+            if (WaitForLog(text, std::chrono::seconds(1))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    NBTempFolder m_home;
+    std::optional<NBScopedEnv> m_env;
+    CNBFakeKeyholm m_fake;
+    int32_t m_nPort = 0;
+};
+
+}  // namespace nb_server_process_test
+
+using namespace nb_server_process_test;
+
+TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm) {
+    StartFake();
+    Settings(m_fake.GetPort());
+    CServerProcess server;
+    ASSERT_TRUE(server.Start(m_home.Root()));
+    ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
+    ASSERT_TRUE(WaitForStatus(server, "Project 1 [Default]: load status 3\n")) << Log();
+    EXPECT_NE(Log().find("Nimbra Pro Server is running.\n"), std::string::npos);
+    EXPECT_NE(Log().find("The default project Default was created"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_home.Path("NBServDb/NBDbs/Default/DEFECTS.NBT")));
+    EXPECT_FALSE(Setting("ServerID").empty());
+    EXPECT_FALSE(Setting("ServerRefID").empty());
+    const std::vector<std::string> startup = {"1 23", "2092 ", "2091 92 458752", "2093 92",
+                                              "1 23", "2092 ", "2090 0"};
+    std::vector<std::string> record = m_fake.ReadRecord();
+    ASSERT_GE(record.size(), startup.size());
+    EXPECT_EQ(std::vector<std::string>(record.begin(), record.begin() + 7), startup);
+
+    // A client connection is served.
+    CNBMessageFactory factory;
+    RegisterConnectionMessages(factory);
+    CNBSocket client(&factory);
+    ASSERT_TRUE(client.Open("127.0.0.1", m_nPort));
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    connect.Validate();
+    ASSERT_TRUE(client.SendRequest(&connect));
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(client.ReceiveRequest(answer, 10, false));
+    EXPECT_EQ(answer->GetType(), kMsgTypeConnect);
+
+    // A second instance is refused and the first runs on.
+    CServerProcess second;
+    ASSERT_TRUE(second.Start(m_home.Root()));
+    EXPECT_EQ(second.Wait(kStopBound), 1);
+    EXPECT_NE(Log().find("Nimbra Pro server is already running.  An attempt to start a second "
+                         "instance of the server was discarded."),
+              std::string::npos);
+
+    EXPECT_NE(Log().find("Server Status Report"), std::string::npos);
+    EXPECT_NE(Log().find("Listening on Port: " + std::to_string(m_nPort) + " \n"),
+              std::string::npos);
+
+    server.Signal(SIGTERM);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(kStopBound), 0) << Log();
+    record = m_fake.ReadRecord();
+    EXPECT_NE(std::find(record.begin(), record.end(), "2072 92"), record.end());
+
+    // The next start keeps the project and moves the log aside.
+    CServerProcess again;
+    ASSERT_TRUE(again.Start(m_home.Root()));
+    for (int i = 0;
+         i < 900 &&
+         ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine) == std::string::npos;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(WaitForStatus(again, "Project 1 [Default]: load status 3\n")) << Log();
+    EXPECT_EQ(Log().find("The default project Default was created"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine),
+              std::string::npos);
+    again.Signal(SIGINT);
+    EXPECT_EQ(again.Wait(kStopBound), 0);
+}
+
+TEST_F(ServerProcessTest, WithoutTheAccountServerItListensAndSaysSo) {
+    Settings(FreePort());
+    CServerProcess server;
+    ASSERT_TRUE(server.Start(m_home.Root()));
+    ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
+    ASSERT_TRUE(WaitForStatus(server, "Nimbra Pro Server cannot find Keyholm.\n")) << Log();
+    EXPECT_NE(Log().find("The Nimbra Pro server was unable to establish a connection with "
+                         "Keyholm on initialization."),
+              std::string::npos);
+    CNBSocket client;
+    EXPECT_TRUE(client.Open("127.0.0.1", m_nPort));
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(kStopBound), 0) << Log();
+}
+
+TEST_F(ServerProcessTest, InstallAndRemoveWriteAndDeleteTheUnit) {
+    NBScopedEnv units("NIMBRA_UNIT_DIR", m_home.Path("units"));
+    for (const char* option : {"-INSTALL", "-install"}) {
+        CServerProcess install;
+        ASSERT_TRUE(install.Start(m_home.Root(), {option}));
+        EXPECT_EQ(install.Wait(kStopBound), 0);
+    }
+    const std::string unit = ReadWholeFile(m_home.Path("units/NimbraSrv.service"));
+    EXPECT_NE(unit.find("Type=notify"), std::string::npos);
+    EXPECT_NE(unit.find("NIMBRA_HOME=" + m_home.Root()), std::string::npos);
+    const std::string log = Log();
+    const std::string installed =
+        "Nimbra Pro Server was installed (as specified by the command line parameter).";
+    ASSERT_NE(log.find(installed), std::string::npos) << log;
+    EXPECT_NE(log.find(installed, log.find(installed) + 1), std::string::npos);
+
+    CServerProcess remove;
+    ASSERT_TRUE(remove.Start(m_home.Root(), {"-remove"}));
+    EXPECT_EQ(remove.Wait(kStopBound), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_home.Path("units/NimbraSrv.service")));
+    EXPECT_NE(Log().find("Nimbra Pro Server was removed (as specified by the command line "
+                         "parameter)."),
+              std::string::npos);
+}
