@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "common/compare.h"
+#include "common/counted_records.h"
 #include "common/log_hook.h"
 #include "common/req_buffer.h"
 #include "model/items/wire_copy.h"
@@ -64,40 +64,12 @@ int32_t CHVLDAPServerList::CompareItemsByField(int32_t field, const CItemToZaziz
 }
 
 bool CHVLDAPServerList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
-    buffer.WriteLong(static_cast<int32_t>(GetCount()));
-    bool ok = true;
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        ok = GetServerAt(i)->WriteMembersToReqBuffer(buffer) && ok;
-    }
-    return ok;
+    return NBWriteCountedRecords<CHVLDAPServer>(*this, buffer);
 }
 
 bool CHVLDAPServerList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    const int32_t start = buffer.GetPosition();
-    const int32_t count = buffer.ReadLong();
-    if (count == -1) {
-        return false;
-    }
-    if (count < 0 || !buffer.CanHold(count, CHVLDAPServer::kMinWireBytes)) {
-        buffer.SetPosition(start);
-        return false;
-    }
-    // Read aside so that a refused server leaves the list as it was.
-    std::vector<std::unique_ptr<CItemToZaziz>> servers;
-    servers.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<CItemToZaziz> server = ReadItemFromReqBuffer(buffer);
-        if (!server) {
-            buffer.SetPosition(start);
-            return false;
-        }
-        servers.push_back(std::move(server));
-    }
-    Reserve(static_cast<uint32_t>(count));
-    for (std::unique_ptr<CItemToZaziz>& server : servers) {
-        AddItem(server.release());
-    }
-    return true;
+    return NBReadCountedRecords<CHVLDAPServer>(
+        buffer, [this](std::unique_ptr<CHVLDAPServer> server) { AddItem(server.release()); });
 }
 
 CHVLDAPServer* CHVLDAPServerList::FindServerByRecordID(int32_t id, ArrayIndexT* index) const {

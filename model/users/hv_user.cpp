@@ -186,6 +186,24 @@ void CHVUser::AddEmail(CEmail* email) {
     }
 }
 
+void CHVUser::AddPhone(CPhoneNumber* phone) {
+    if (phone) {
+        m_phones.AddItem(phone);
+    }
+}
+
+bool IsCommandsDeniedAll(const CNBString& denied) {
+    return denied == "1,2";
+}
+
+bool IsCommandsDeniedSecondOnly(const CNBString& denied) {
+    return denied == "2";
+}
+
+bool IsCommandsDeniedNone(const CNBString& denied) {
+    return denied.IsEmpty();
+}
+
 // ---------------------------------------------------------------- list
 
 CHVUserList::CHVUserList(int32_t ownerValue)

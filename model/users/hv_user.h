@@ -32,6 +32,8 @@
 #include "model/users/user_base.h"
 
 class CHVLookup;
+class CHVUser_Oldv1;
+class CNBPasswordOptions;
 
 // A phone number or an e-mail address of a user: the two share one layout.
 class CUserContactEntry : public CItemWithDBRecordId {
@@ -135,6 +137,12 @@ class COldPasswordList : public CUserDetailList<COldPassword> {};
 // the other's text is empty; both missing: equal.
 bool AreContactEntriesEqual(const CUserContactEntry* a, const CUserContactEntry* b);
 
+// A user's denied-commands text, compared exactly: "1,2" denies both
+// commands, "2" only the second, an empty text none.
+bool IsCommandsDeniedAll(const CNBString& denied);
+bool IsCommandsDeniedSecondOnly(const CNBString& denied);
+bool IsCommandsDeniedNone(const CNBString& denied);
+
 class CHVUser : public CUserBase {
 public:
     static constexpr int32_t kMaxNotesLength = 4000;
@@ -204,6 +212,16 @@ public:
     // phone entries 1 and 2 and e-mail entry 1 (texts case counting).
     bool HasSameData(const CHVUser& other) const;
 
+    // True without a login name or when the password keeps the rules (its
+    // former passwords count); else false with the rule's message.
+    bool CheckPasswordRules(CNBString& message, const CNBPasswordOptions& rules) const;
+    // This user becomes the version-1 user's copy, without LDAP association,
+    // status flags or former login names.
+    void CopyFromOldv1(const CHVUser_Oldv1& old);
+    // Whether saving the version-1 user would change this one: password,
+    // names, customer flag, address, e-mail and phone entries.
+    bool DiffersFromOldv1(const CHVUser_Oldv1& old) const;
+
     // Longer notes are cut to 4000 characters.
     void SetNotes(const char* text);
     const CNBString& GetNotes() const { return m_strNotes; }
@@ -213,6 +231,7 @@ public:
     bool RemoveOldUsername(const char* text, bool ignoreCase);
     // Ownership passes to the user; null is ignored.
     void AddEmail(CEmail* email);
+    void AddPhone(CPhoneNumber* phone);
 
     const CNBString& GetPassword() const { return m_strPassword; }
     void SetPassword(const char* text) { m_strPassword.Assign(text); }
@@ -265,9 +284,10 @@ protected:
     CNBStringList m_oldUserNames;
     CHVDateTime m_modified;
 
-private:
+public:
     // A reader empties the list and appends what it reads; a count of -1 is
     // an empty list, a count the message cannot hold refuses the record.
+    // The version-1 user shares the form.
     template <class Ar, class List>
     static void ListMembers(Ar& ar, List& list, bool forClient) {
         using Entry = std::remove_pointer_t<decltype(list.GetEntry(1))>;
@@ -290,6 +310,8 @@ private:
             }
         }
     }
+
+private:
     // The string list's own form: int32 count, then the texts.
     template <class Ar>
     void OldNameMembers(Ar& ar) {

@@ -1,0 +1,79 @@
+#pragma once
+// The account cache's locking primitives. CKHDbCacheLockState is what the
+// cache owns: the intention mutex (a writer holds it so that no new reader
+// registers), the database mutex (held while a save writes the tables) and
+// the list of registered readers by thread. CKHDbCacheLock is held by one
+// handler or task for the length of its work and releases what it holds
+// when it ends.
+//
+//     CKHDbCacheLock lock(&state);
+//     if (!lock.AttemptReadLockOnce(30000)) { ... }    // a reader
+//     ...
+//     CKHDbCacheLock writer(&state);
+//     writer.AttemptIntentionLock();                    // no new readers
+//     writer.WaitForNoReadLocks(20000);
+//     writer.GetDatabaseLock();
+//
+// Every wait is bounded; the bounds are the state's, so tests shorten them.
+
+#include <cstdint>
+
+#include "common/sync/mutex_mgr.h"
+#include "common/sync/read_lock_list.h"
+#include "common/time/date_time.h"
+
+struct CKHDbCacheLockState {
+    static constexpr int32_t kIntentionTimeoutMs = 30000;
+    static constexpr int32_t kDatabaseTimeoutMs = 20000;
+    static constexpr int32_t kReadLockPollMs = 50;
+
+    CNBMutex m_intentionMutex;
+    CNBMutex m_databaseMutex;
+    CHVZazizLocksByThreadIdList m_readLocks;
+    int32_t m_nIntentionTimeoutMs = kIntentionTimeoutMs;
+    int32_t m_nDatabaseTimeoutMs = kDatabaseTimeoutMs;
+};
+
+class CKHDbCacheLock {
+public:
+    enum : int16_t { kNoIntention = 0, kIntentionHeld = 1, kWriteLockHeld = 2 };
+
+    // Without a state every attempt fails.
+    explicit CKHDbCacheLock(CKHDbCacheLockState* state);
+    ~CKHDbCacheLock();
+    CKHDbCacheLock(const CKHDbCacheLock&) = delete;
+    CKHDbCacheLock& operator=(const CKHDbCacheLock&) = delete;
+
+    // Registers this thread as a reader, passing the intention mutex within
+    // the time-out. False when the mutex is not had in time or the reader
+    // could not be registered (a writer could not see it).
+    bool AttemptReadLockOnce(int16_t timeoutMs);
+    void ReleaseReadLock();
+    // Holds the intention mutex (once however often asked); true while held.
+    bool AttemptIntentionLock();
+    void ReleaseIntentionLock();
+    // Polls every 50 ms until no reader is registered or the time-out passes.
+    bool WaitForNoReadLocks(int16_t timeoutMs);
+    // "Unable to obtain a CKHDbCacheLock database lock." when not had in time.
+    bool GetDatabaseLock();
+    void ReleaseDatabaseLock();
+    // Read lock, then intention, then database lock.
+    void ReleaseAllLocks();
+
+    bool HasReadLock() const { return m_bReadLock; }
+    int16_t GetIntentionState() const { return m_nIntentionState; }
+    // The cache marks an intention that became a write lock.
+    void SetIntentionState(int16_t state) { m_nIntentionState = state; }
+    bool HasDatabaseLock() const { return m_bDatabaseLock; }
+    CKHDbCacheLockState* GetState() const { return m_pState; }
+
+private:
+    CKHDbCacheLockState* m_pState;
+    bool m_bReadLock = false;
+    CHVDateTime m_readLockTime;
+    uint64_t m_nReadLockToken = 0;
+    int16_t m_nIntentionState = kNoIntention;
+    bool m_bDatabaseLock = false;
+    CNBMutexMgr m_intentionGuard;
+    CNBMutexMgr m_databaseGuard;
+};

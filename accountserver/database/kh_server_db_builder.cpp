@@ -1,0 +1,81 @@
+#include "accountserver/database/kh_server_db_builder.h"
+
+#include <memory>
+
+#include "accountserver/database/cb_kh_tables.h"
+#include "common/log_hook.h"
+#include "common/time/date_time.h"
+#include "model/users/hv_user.h"
+#include "server/tables/identity_tables.h"
+#include "server/tables/storage_paths.h"
+
+bool CreateKeyholmDbDirectory(const char* path, bool log, CNBString* message) {
+    return CreateDirectoryWithMessage(path, "KeyholmDB", log, message);
+}
+
+const char* const CKHServerDbBuilder::kRequiredTableNames[kRequiredTableCount] = {
+    COwnershipLockDesc::kTableName,    CServerIDDesc::kTableName,
+    CKHUserDesc::kTableName,           CKHDbOptionsDesc::kTableName,
+    CKHPhoneEmailTypeDesc::kTableName, CKHPhoneNumberDesc::kTableName,
+    CKHEmailDesc::kTableName,          CKHOldPasswordDesc::kTableName,
+    CKHMessageLogDesc::kTableName,     CKHLDAPServerDesc::kTableName,
+    CKHOldUsernameDesc::kTableName};
+
+CKHServerDbBuilder::CKHServerDbBuilder(bool logToServer, const char* initialAdminPassword)
+    : CHVServerDbBuilder(logToServer), m_strInitialAdminPassword(initialAdminPassword) {}
+
+CKHServerDbBuilder::~CKHServerDbBuilder() {
+    // The managers go before the base's; the list must not outlive them.
+    m_tables.clear();
+}
+
+void CKHServerDbBuilder::CreateTableObjects() {
+    CHVServerDbBuilder::CreateTableObjects();
+    // The relational twins of the account tables plug in here.
+    if (!IsNativeLocation()) {
+        return;
+    }
+    AddTable(m_KHUserTblMgr, std::make_unique<CCbDbTblKHUser>());
+    AddTable(m_KHDbOptionsTblMgr, std::make_unique<CCbDbTblKHDbOptions>());
+    AddTable(m_PhoneEmailTypeTblMgr, std::make_unique<CCbDbTblKHPhoneEmailType>());
+    AddTable(m_PhoneNumberTblMgr, std::make_unique<CCbDbTblKHPhoneNumber>());
+    AddTable(m_EmailTblMgr, std::make_unique<CCbDbTblKHEmail>());
+    AddTable(m_OldPasswordTblMgr, std::make_unique<CCbDbTblKHOldPassword>());
+    AddTable(m_MessageLogTblMgr, std::make_unique<CCbDbTblKHMessageLog>());
+    AddTable(m_LDAPServerTblMgr, std::make_unique<CCbDbTblKHLDAPServer>());
+    AddTable(m_OldUsernameTblMgr, std::make_unique<CCbDbTblKHOldUsername>());
+}
+
+void CKHServerDbBuilder::GetStatementFileName(CNBString& target) {
+    target.Assign("KHServerDB.sql");
+}
+
+bool CKHServerDbBuilder::CreateDatabaseDirectory(const char* path, CNBString& message) {
+    return CreateKeyholmDbDirectory(path, m_bLogToServer, &message);
+}
+
+void CKHServerDbBuilder::GetOwnerLockVersion(CNBString& target) {
+    target.Assign(kDatabaseVersion);
+}
+
+const char* const* CKHServerDbBuilder::GetRequiredTableNames() {
+    return kRequiredTableNames;
+}
+
+bool CKHServerDbBuilder::InsertDefaultRows() {
+    m_KHDbOptionsTblMgr.InsertDefaultRecords();
+    CHVUser administrator;
+    administrator.SetFirstName("System");
+    administrator.SetLastName("Administrator");
+    administrator.SetLoginName("Administrator");
+    administrator.SetPassword(m_strInitialAdminPassword.GetText());
+    administrator.SetCommandsDenied("");
+    administrator.SetModifiedDate(CHVDateTime(CHVBaseDateTime::kKindNow));
+    int32_t recordId = -1;
+    if (!m_KHUserTblMgr.WriteRecordToDatabase(&administrator, recordId, 0)) {
+        CNBString error;
+        LogMessage(kLogError, m_KHUserTblMgr.GetLastError(error), false);
+        return false;
+    }
+    return true;
+}
