@@ -238,4 +238,64 @@ TEST(CCbDbTblKHDbOptionsTest, NewRowsReadAsDefaultsAndASaveReadsBack) {
     EXPECT_FALSE(table.SaveDbOptions(options));
 }
 
+TEST(CKHTblMgrTest, ManagersWithoutATableAnswerTheirDefaults) {
+    CTblWUserIDTblMgr phones;
+    EXPECT_EQ(phones.GetUserID(), -1);
+    CKHMessageLogTblMgr log;
+    EXPECT_EQ(log.GetLevel(), 0);
+    EXPECT_FALSE(log.AddLogMessage(nullptr, 1, "x", 0, "", nullptr, nullptr));
+    CHVDateTime given(CHVBaseDateTime::kKindNow);
+    const double value = given.GetValue();
+    EXPECT_EQ(log.GetLogDateTime(given).GetValue(), value);
+    CKHUserTblMgr users;
+    EXPECT_FALSE(users.GetIsUserDeleted());
+    EXPECT_FALSE(users.SetIsUserDeleted(true));
+    CKHOldUsernameTblMgr names;
+    int32_t id = 5;
+    EXPECT_FALSE(names.FindOldUsername("x", id));
+    CNBString kept("kept");
+    names.GetOldUsername(kept);
+    EXPECT_EQ(kept, "kept");
+    // A table of another interface leaves the typed view empty.
+    users.SetTableObject(std::make_unique<CCbDbTblKHEmail>(), 0, false);
+    EXPECT_FALSE(users.IsTableSet());
+}
+
+TEST(CCbDbTblKHUserTest, OnlyAConversionWritesTheLastLogout) {
+    NativeDatabase db;
+    CCbDbTblKHUser table;
+    CreateIn(db, table);
+    CHVDateTime logout;
+    logout.SetDateTime(2026, 3, 4, 5, 6, 7);
+    for (bool conversion : {false, true}) {
+        SCOPED_TRACE(conversion);
+        table.SetInsertWithGivenID(conversion);
+        std::unique_ptr<CHVUser> user = MakeUser(conversion ? "conv" : "live", "pw");
+        user->SetLastLogout(logout);
+        if (conversion) {
+            user->SetRecordID(500);
+        }
+        int32_t id = user->GetRecordID();
+        ASSERT_TRUE(table.WriteRecordToDatabase(user.get(), id, 0));
+        bool found = false;
+        ASSERT_TRUE(table.SeekByRecordID(id, found));
+        ASSERT_TRUE(found);
+        CHVUser read;
+        ASSERT_TRUE(table.ReadCurrentRecord(&read));
+        EXPECT_EQ(read.GetLastLogout().IsSet(), conversion);
+    }
+}
+
+TEST(CCbDbTblKHPhoneEmailTypeTest, RowsHoldOnlyTheirIdAndCannotBeRead) {
+    NativeDatabase db;
+    CCbDbTblKHPhoneEmailType table;
+    CreateIn(db, table);
+    CEmail any;
+    int32_t id = -1;
+    ASSERT_TRUE(table.WriteRecordToDatabase(&any, id, 0));
+    EXPECT_GT(id, 0);
+    table.Top();
+    EXPECT_FALSE(table.ReadCurrentRecord(&any));
+}
+
 }  // namespace cb_kh_tables_test

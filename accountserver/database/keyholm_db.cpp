@@ -31,8 +31,6 @@ void GiveTable(CTblMgr& manager) {
 
 }  // namespace keyholm_db
 
-using namespace keyholm_db;
-
 CKeyholmDB::CKeyholmDB(CKHDbHost& host)
     : m_host(host), m_tables{&m_KHUserTblMgr,       &m_KHDbOptionsTblMgr, &m_PhoneEmailTypeTblMgr,
                              &m_PhoneNumberTblMgr,  &m_EmailTblMgr,       &m_OldPasswordTblMgr,
@@ -94,17 +92,17 @@ bool CKeyholmDB::CreateTableObjects(int16_t connectionType) {
     if (!IsNativeConnectionType(connectionType)) {
         return false;
     }
-    GiveTable<CCbDbTblKHUser>(m_KHUserTblMgr);
-    GiveTable<CCbDbTblKHDbOptions>(m_KHDbOptionsTblMgr);
-    GiveTable<CCbDbTblKHPhoneEmailType>(m_PhoneEmailTypeTblMgr);
-    GiveTable<CCbDbTblKHPhoneNumber>(m_PhoneNumberTblMgr);
-    GiveTable<CCbDbTblKHEmail>(m_EmailTblMgr);
-    GiveTable<CCbDbTblKHOldPassword>(m_OldPasswordTblMgr);
-    GiveTable<CCbDbTblKHMessageLog>(m_KHMessageLogTblMgr);
-    GiveTable<CCbDbTblKHLDAPServer>(m_LDAPServerTblMgr);
-    GiveTable<CCbDbTblKHOldUsername>(m_OldUsernameTblMgr);
-    GiveTable<CCbDbTblServerID>(m_ServerIDTblMgr);
-    GiveTable<CCbDbTblOwnershipLock>(m_OwnershipLockTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHUser>(m_KHUserTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHDbOptions>(m_KHDbOptionsTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHPhoneEmailType>(m_PhoneEmailTypeTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHPhoneNumber>(m_PhoneNumberTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHEmail>(m_EmailTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHOldPassword>(m_OldPasswordTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHMessageLog>(m_KHMessageLogTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHLDAPServer>(m_LDAPServerTblMgr);
+    keyholm_db::GiveTable<CCbDbTblKHOldUsername>(m_OldUsernameTblMgr);
+    keyholm_db::GiveTable<CCbDbTblServerID>(m_ServerIDTblMgr);
+    keyholm_db::GiveTable<CCbDbTblOwnershipLock>(m_OwnershipLockTblMgr);
     return true;
 }
 
@@ -249,7 +247,7 @@ bool CKeyholmDB::GetServerDBLock(const char*, bool* possiblyCorrupt) {
             }
             // The first table an open touches is OWNERLCK: after a crash it
             // is the one that asks for the repair.
-            if (possiblyCorrupt != nullptr && code == kDamagedFileError) {
+            if (possiblyCorrupt != nullptr && code == keyholm_db::kDamagedFileError) {
                 *possiblyCorrupt = true;
             }
             return false;
@@ -264,7 +262,7 @@ bool CKeyholmDB::GetServerDBLock(const char*, bool* possiblyCorrupt) {
             SetStatusFlags(kStatusFailed);
             return false;
         }
-        if (status == kOtherServerStatus) {
+        if (status == keyholm_db::kOtherServerStatus) {
             SetStatusFlags(kStatusFailed);
             return false;
         }
@@ -308,7 +306,7 @@ bool CKeyholmDB::OpenTable(CTblMgr& table, bool* possiblyCorrupt) {
         return true;
     }
     const int32_t code = LogTableStepError(table, "open", kLogError);
-    if (possiblyCorrupt != nullptr && code == kDamagedFileError) {
+    if (possiblyCorrupt != nullptr && code == keyholm_db::kDamagedFileError) {
         *possiblyCorrupt = true;
     }
     return false;

@@ -16,7 +16,7 @@
 #include "model/users/user_oldv1.h"
 #include "server/database/connection_holder.h"
 
-namespace keyholm_db_records {
+namespace khtext {
 
 constexpr char kReadUsers[] = "Unable to read the list of users from the database because ";
 constexpr char kSaveUser[] = "Unable to save user record because ";
@@ -28,9 +28,7 @@ constexpr char kReadLog[] = "Unable to read the list of log messages from the da
 constexpr char kReadOptions[] = "Unable to read the database options from the database because ";
 constexpr char kSaveOptions[] = "Unable to save database options because ";
 
-}  // namespace keyholm_db_records
-
-using namespace keyholm_db_records;
+}  // namespace khtext
 
 // ---- Reading the users ---------------------------------------------------------
 
@@ -39,7 +37,7 @@ bool CKeyholmDB::ReadAllUsersIntoUserList(CHVUserList* list) {
         return false;
     }
     if (list->GetCount() > 0) {
-        LogDb(kLogError, kReadUsers, "no users records were found.");
+        LogDb(kLogError, khtext::kReadUsers, "no users records were found.");
         return false;
     }
     bool result = true;
@@ -51,10 +49,10 @@ bool CKeyholmDB::ReadAllUsersIntoUserList(CHVUserList* list) {
             if (!m_KHUserTblMgr.IsDeleted()) {
                 std::unique_ptr<CHVUser> user(new (std::nothrow) CHVUser);
                 if (!user) {
-                    LogDb(kLogError, kReadUsers, "creating a user object failed.");
+                    LogDb(kLogError, khtext::kReadUsers, "creating a user object failed.");
                     result = false;
                 } else if (!m_KHUserTblMgr.ReadCurrentRecord(user.get())) {
-                    LogDb(kLogError, kReadUsers, "reading the user object failed");
+                    LogDb(kLogError, khtext::kReadUsers, "reading the user object failed");
                     result = false;
                 } else {
                     // A clock set back must not leave a change in the future.
@@ -75,19 +73,19 @@ bool CKeyholmDB::ReadAllUsersIntoUserList(CHVUserList* list) {
             return false;
         }
         if (!ReadEntirePhoneNumberList(list)) {
-            LogDb(kLogError, kReadUsers, "the user phone number list could not be read.");
+            LogDb(kLogError, khtext::kReadUsers, "the user phone number list could not be read.");
             return false;
         }
         if (!ReadEntireEmailList(list)) {
-            LogDb(kLogError, kReadUsers, "the user email list could not be read.");
+            LogDb(kLogError, khtext::kReadUsers, "the user email list could not be read.");
             return false;
         }
         if (!ReadEntireOldPasswordList(list)) {
-            LogDb(kLogError, kReadUsers, "the old password list could not be read.");
+            LogDb(kLogError, khtext::kReadUsers, "the old password list could not be read.");
             return false;
         }
         if (!ReadEntireOldUsernameList(list)) {
-            LogDb(kLogError, kReadUsers, "the old username list could not be read.");
+            LogDb(kLogError, khtext::kReadUsers, "the old username list could not be read.");
             return false;
         }
     } catch (...) {
@@ -108,10 +106,10 @@ bool CKeyholmDB::ReadUserChildRows(CHVUserList* list, CTblMgr& table, const char
         if (!table.IsDeleted()) {
             std::unique_ptr<Record> record(new (std::nothrow) Record);
             if (!record) {
-                LogDb(kLogError, kReadUsers, createFailed);
+                LogDb(kLogError, khtext::kReadUsers, createFailed);
                 result = false;
             } else if (!table.ReadCurrentRecord(record.get())) {
-                LogDb(kLogError, kReadUsers, readFailed);
+                LogDb(kLogError, khtext::kReadUsers, readFailed);
                 result = false;
             } else if (auto* user = static_cast<CHVUser*>(owners.Find(list, record->GetUserId()))) {
                 ((*user).*childList)().AddItem(record.release());
@@ -172,14 +170,14 @@ int32_t CKeyholmDB::SaveUserRecord(CHVUser* user, bool ownTransaction) {
         return -1;
     }
     CDBConnectionSmartPtr scope;
-    if (!BeginWrite(kSaveUser, scope, ownTransaction)) {
+    if (!BeginWrite(khtext::kSaveUser, scope, ownTransaction)) {
         return -1;
     }
     bool ok = false;
     try {
         int32_t recordId = user->GetRecordID();
         if (!m_KHUserTblMgr.WriteRecordToDatabase(user, recordId, 0)) {
-            LogTableError(kSaveUser, m_KHUserTblMgr);
+            LogTableError(khtext::kSaveUser, m_KHUserTblMgr);
         } else {
             user->SetRecordID(recordId);
             const char* reason = nullptr;
@@ -194,7 +192,7 @@ int32_t CKeyholmDB::SaveUserRecord(CHVUser* user, bool ownTransaction) {
                 reason = "the old username list could not be saved.";
             }
             if (reason != nullptr) {
-                LogDb(kLogError, kSaveUser, reason);
+                LogDb(kLogError, khtext::kSaveUser, reason);
             } else {
                 ok = true;
             }
@@ -337,23 +335,23 @@ bool CKeyholmDB::DeleteUserRecord(int32_t recordId, const CHVDateTime& modified)
     CDBConnectionSmartPtr scope;
     try {
         if (!m_bInitialized) {
-            LogDb(kLogError, kDeleteUser, kNotInitialized);
+            LogDb(kLogError, khtext::kDeleteUser, kNotInitialized);
             return false;
         }
         if (recordId == -1) {
-            LogDb(kLogError, kDeleteUser, "reading the user object failed");
+            LogDb(kLogError, khtext::kDeleteUser, "reading the user object failed");
             return false;
         }
         bool found = false;
         if (!m_KHUserTblMgr.SeekByRecordID(recordId, found)) {
-            LogDb(kLogError, kDeleteUser, "of an error seeking for the record ID.");
+            LogDb(kLogError, khtext::kDeleteUser, "of an error seeking for the record ID.");
             return false;
         }
         if (!found) {
-            LogDb(kLogError, kDeleteUser, "the user record was not found.");
+            LogDb(kLogError, khtext::kDeleteUser, "the user record was not found.");
             return false;
         }
-        if (!BeginWrite(kDeleteUser, scope, true)) {
+        if (!BeginWrite(khtext::kDeleteUser, scope, true)) {
             return false;
         }
         // Seek again: attaching the connection may have moved the table.
@@ -383,11 +381,11 @@ bool CKeyholmDB::ReadAllLDAPServers(CHVLDAPServerList* list) {
         return false;
     }
     if (!m_bInitialized) {
-        LogDb(kLogError, kReadServers, kNotInitialized);
+        LogDb(kLogError, khtext::kReadServers, kNotInitialized);
         return false;
     }
     if (list->GetCount() > 0) {
-        LogDb(kLogError, kReadServers, "no LDAP Server records were found.");
+        LogDb(kLogError, khtext::kReadServers, "no LDAP Server records were found.");
         return false;
     }
     bool result = true;
@@ -398,10 +396,10 @@ bool CKeyholmDB::ReadAllLDAPServers(CHVLDAPServerList* list) {
             if (!m_LDAPServerTblMgr.IsDeleted()) {
                 std::unique_ptr<CHVLDAPServer> server(new (std::nothrow) CHVLDAPServer);
                 if (!server) {
-                    LogDb(kLogError, kReadServers, "creating a LDAP Server object failed.");
+                    LogDb(kLogError, khtext::kReadServers, "creating a LDAP Server object failed.");
                     result = false;
                 } else if (!m_LDAPServerTblMgr.ReadCurrentRecord(server.get())) {
-                    LogDb(kLogError, kReadServers, "reading the LDAP Server object failed");
+                    LogDb(kLogError, khtext::kReadServers, "reading the LDAP Server object failed");
                     result = false;
                 } else {
                     list->AddItem(server.release());
@@ -424,7 +422,7 @@ bool CKeyholmDB::SaveLDAPServerRecord(CHVLDAPServerList* list, bool ownTransacti
     }
     CDBConnectionSmartPtr scope;
     // The LDAP save shares the user save's sentences.
-    if (!BeginWrite(kSaveUser, scope, ownTransaction)) {
+    if (!BeginWrite(khtext::kSaveUser, scope, ownTransaction)) {
         return false;
     }
     try {
@@ -442,7 +440,7 @@ bool CKeyholmDB::SaveLDAPServerRecord(CHVLDAPServerList* list, bool ownTransacti
             }
             int32_t recordId = server->GetRecordID();
             if (!m_LDAPServerTblMgr.WriteRecordToDatabase(server, recordId, 0)) {
-                LogTableError(kSaveUser, m_LDAPServerTblMgr);
+                LogTableError(khtext::kSaveUser, m_LDAPServerTblMgr);
                 ok = false;
                 break;
             }
@@ -464,11 +462,11 @@ bool CKeyholmDB::SaveLDAPServerRecord(CHVLDAPServerList* list, bool ownTransacti
 bool CKeyholmDB::DeleteLDAPServerRecord(int32_t recordId) {
     try {
         if (!m_bInitialized) {
-            LogDb(kLogError, kDeleteServer, kNotInitialized);
+            LogDb(kLogError, khtext::kDeleteServer, kNotInitialized);
             return false;
         }
         if (recordId == -1) {
-            LogDb(kLogError, kDeleteServer, "reading the LDAP Server object failed");
+            LogDb(kLogError, khtext::kDeleteServer, "reading the LDAP Server object failed");
             return false;
         }
         return m_LDAPServerTblMgr.DeleteRecordFromDatabase(recordId);
@@ -497,10 +495,10 @@ bool CKeyholmDB::ReadAllLogMessagesIntoList(CKHLogMessageList* list) {
             if (!m_KHMessageLogTblMgr.IsDeleted()) {
                 std::unique_ptr<CKHLogMessage> message(new (std::nothrow) CKHLogMessage);
                 if (!message) {
-                    LogDb(kLogError, kReadLog, "creating a log message object failed.");
+                    LogDb(kLogError, khtext::kReadLog, "creating a log message object failed.");
                     result = false;
                 } else if (!m_KHMessageLogTblMgr.ReadCurrentRecord(message.get())) {
-                    LogDb(kLogError, kReadLog, "reading the log message object failed");
+                    LogDb(kLogError, khtext::kReadLog, "reading the log message object failed");
                     result = false;
                 } else {
                     list->AddMessage(message.release());
@@ -511,7 +509,7 @@ bool CKeyholmDB::ReadAllLogMessagesIntoList(CKHLogMessageList* list) {
             }
         }
     } catch (...) {
-        LogDb(kLogError, kReadLog,
+        LogDb(kLogError, khtext::kReadLog,
               "an unexpected error occurred in CKeyholmDB::ReadAllLogMessagesIntoList.");
         return false;
     }
@@ -580,12 +578,12 @@ bool CKeyholmDB::WriteLogMessageForConversion(const CKHLogMessage& message) {
 
 bool CKeyholmDB::ReadKHDbOptions(CKHDbOptions& options) {
     if (!m_bInitialized) {
-        LogDb(kLogError, kReadOptions, kNotInitialized);
+        LogDb(kLogError, khtext::kReadOptions, kNotInitialized);
         return false;
     }
     try {
         if (!m_KHDbOptionsTblMgr.ReadDbOptions(options)) {
-            LogTableError(kReadOptions, m_KHDbOptionsTblMgr);
+            LogTableError(khtext::kReadOptions, m_KHDbOptionsTblMgr);
             return false;
         }
         return true;
@@ -597,13 +595,13 @@ bool CKeyholmDB::ReadKHDbOptions(CKHDbOptions& options) {
 
 bool CKeyholmDB::SaveNBDbOptions(const CKHDbOptions& options, bool ownTransaction) {
     CDBConnectionSmartPtr scope;
-    if (!BeginWrite(kSaveOptions, scope, ownTransaction)) {
+    if (!BeginWrite(khtext::kSaveOptions, scope, ownTransaction)) {
         return false;
     }
     try {
         const bool ok = m_KHDbOptionsTblMgr.SaveDbOptions(options);
         if (!ok) {
-            LogTableError(kSaveOptions, m_KHDbOptionsTblMgr);
+            LogTableError(khtext::kSaveOptions, m_KHDbOptionsTblMgr);
         }
         return EndWrite(scope, ownTransaction, ok);
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -101,8 +102,12 @@ TEST(CKeyholmDBTest, AnEmptyRootGetsANewDatabaseThatReopens) {
         EXPECT_EQ(options.GetPort(), 9999);
         EXPECT_EQ(options.GetPasswordOptions().m_nExpiryDays, 0);
     }
+    nb_log_test::LogCapture log;
     OpenDb again(folder, &host);
     ASSERT_TRUE(again.opened);
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("Unable to pack"), std::string::npos) << line;
+    }
     CHVUserList users;
     ASSERT_TRUE(again.db.ReadAllUsersIntoUserList(&users));
     EXPECT_EQ(users.GetCount(), 1u);
@@ -195,8 +200,8 @@ TEST(CKeyholmDBTest, AUserAndItsChildRowsSaveAsOneUnitAndReadBack) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("alee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("alee");
+    CHVUser& user = *userOwned;
     const int32_t id = open.db.SaveUserRecord(&user, true);
     ASSERT_GT(id, 0);
     EXPECT_EQ(user.GetPhones().GetEntry(1)->GetUserId(), id);
@@ -231,20 +236,20 @@ TEST(CKeyholmDBTest, AFailedChildRowRollsTheWholeSaveBack) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("blee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("blee");
+    CHVUser& user = *userOwned;
     // A former password too long for its sealed column fails the third list.
     user.GetOldPasswords().GetEntry(1)->SetPassword(std::string(34, 'x').c_str());
     EXPECT_EQ(open.db.SaveUserRecord(&user, true), -1);
-    std::unique_ptr<CHVUser> tooLong_owned = NewUser(std::string(34, 'l').c_str());
-    CHVUser& tooLong = *tooLong_owned;
+    std::unique_ptr<CHVUser> tooLongOwned = NewUser(std::string(34, 'l').c_str());
+    CHVUser& tooLong = *tooLongOwned;
     EXPECT_EQ(open.db.SaveUserRecord(&tooLong, true), -1);
 
     CHVUserList users;
     ASSERT_TRUE(open.db.ReadAllUsersIntoUserList(&users));
     EXPECT_EQ(users.GetCount(), 1u);  // the administrator only
-    std::unique_ptr<CHVUser> fits_owned = NewUser(std::string(33, 'l').c_str());
-    CHVUser& fits = *fits_owned;
+    std::unique_ptr<CHVUser> fitsOwned = NewUser(std::string(33, 'l').c_str());
+    CHVUser& fits = *fitsOwned;
     EXPECT_GT(open.db.SaveUserRecord(&fits, true), 0);
 }
 
@@ -252,8 +257,8 @@ TEST(CKeyholmDBTest, DeletingMarksTheRowAndAFutureChangeIsCorrected) {
     NBTempFolder folder;
     OpenDb open(folder);
     ASSERT_TRUE(open.opened);
-    std::unique_ptr<CHVUser> user_owned = NewUser("clee");
-    CHVUser& user = *user_owned;
+    std::unique_ptr<CHVUser> userOwned = NewUser("clee");
+    CHVUser& user = *userOwned;
     CHVDateTime future(CHVBaseDateTime::kKindNow);
     future.AddDays(30);
     user.SetModifiedDate(future);
@@ -320,8 +325,8 @@ TEST(CKeyholmDBTest, LogEntriesSurviveARolledBackTransaction) {
         CDBConnectionSmartPtr scope;
         ASSERT_TRUE(open.db.GetDBConnection(scope));
         ASSERT_TRUE(scope.StartTransaction());
-        std::unique_ptr<CHVUser> user_owned = NewUser("dlee");
-        CHVUser& user = *user_owned;
+        std::unique_ptr<CHVUser> userOwned = NewUser("dlee");
+        CHVUser& user = *userOwned;
         ASSERT_GT(open.db.SaveUserRecord(&user, false), 0);
         ASSERT_TRUE(open.db.GetKHMessageLogTblMgr().AddLogMessage(
             nullptr, 2, "why it failed", 0, "Administrator", nullptr, nullptr));
@@ -366,6 +371,39 @@ TEST(CKeyholmDBTest, ListsAreReservedForTheLiveRowsPlusTenPercent) {
         open.db.ReserveListForTable(log, list, 50, 10);
         EXPECT_EQ(list.GetStorageSize() / sizeof(ListValue), c.reserved) << c.rows;
     }
+}
+
+// A damaged data file starts the repair from the log and a second open. The
+// damage here is older than the log, so the second open still fails and
+// says so.
+TEST(CKeyholmDBTest, ADamagedTableStartsTheRepairAndASecondOpen) {
+    NBTempFolder folder;
+    {
+        OpenDb open(folder);
+        ASSERT_TRUE(open.opened);
+    }
+    {
+        std::fstream file(DbDir(folder) + "KHLDAPSERVER.NBT",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.write("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", 12);
+    }
+    nb_log_test::LogCapture log;
+    OpenDb open(folder);
+    EXPECT_FALSE(open.opened);
+    int32_t opens = 0;
+    bool repaired = false;
+    bool retried = false;
+    for (const std::string& line : log.Lines()) {
+        opens += line.find("Unable to open the KHLDAPSERVER table") != std::string::npos ? 1 : 0;
+        repaired =
+            repaired || line.find("Database file was successfully recovered.") != std::string::npos;
+        retried = retried || line.find(
+                                 "Fixing the database returned successfully, but the "
+                                 "server database still could not be opened.") != std::string::npos;
+    }
+    EXPECT_EQ(opens, 2);
+    EXPECT_TRUE(repaired);
+    EXPECT_TRUE(retried);
 }
 
 TEST(CKeyholmDBTest, ASecondConversionAttemptIsRefused) {
