@@ -58,7 +58,7 @@ endfunction()
 # (NIMBRA_TSAN): their CTest entries carry the label "tsan", and the target
 # nimbra_tsan_tests (nimbra_tsan_test_target) builds those that exist.
 set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_server_cache_locks_tests
-    nimbra_server_cache_tsan_tests)
+    nimbra_server_cache_tsan_tests nimbra_accountserver_database_tests)
 
 function(nimbra_tests name)
   cmake_parse_arguments(ARG "" "PATTERN" "DEPS" ${ARGN})

@@ -1,9 +1,17 @@
 #include "accountserver/database/kh_db_cache_lock.h"
 
-#include <chrono>
-#include <thread>
-
 #include "common/log_hook.h"
+#include "common/nb_string.h"
+
+namespace {
+
+thread_local int32_t t_nGuardsHeld = 0;
+
+}  // namespace
+
+int32_t KHCacheGuardsHeldByCurrentThread() {
+    return t_nGuardsHeld;
+}
 
 CKHDbCacheLock::CKHDbCacheLock(CKHDbCacheLockState* state)
     : m_pState(state),
@@ -14,25 +22,119 @@ CKHDbCacheLock::~CKHDbCacheLock() {
     ReleaseAllLocks();
 }
 
+void CKHDbCacheLock::UpdateHeldCount() {
+    const bool holds = m_bReadLock || m_nIntentionState != kNoIntention || m_bDatabaseLock;
+    if (holds != m_bCounted) {
+        t_nGuardsHeld += holds ? 1 : -1;
+        m_bCounted = holds;
+    }
+}
+
+// Who is registered as a reader and since when, so that the holder of a
+// stuck lock can be found.
+void CKHDbCacheLock::WriteStatusReport() {
+    CNBString part;
+    m_pState->m_readLocks.AppendReport(part);
+    GenerateStatusReport(part);
+}
+
+bool CKHDbCacheLock::ReadLock() {
+    if (m_pState == nullptr) {
+        return false;
+    }
+    if (m_bReadLock || m_nIntentionState != kNoIntention) {
+        return true;
+    }
+    if (!AttemptReadLockOnce(static_cast<int16_t>(m_pState->m_nReadRegistrationTimeoutMs))) {
+        LogServerMessage(kLogError, "Unable to obtain a CKHDbCacheLock read cache lock.");
+        WriteStatusReport();
+    }
+    return m_bReadLock || m_nIntentionState != kNoIntention;
+}
+
+bool CKHDbCacheLock::IntentionToWriteLock() {
+    if (m_pState == nullptr || m_bReadLock) {
+        return false;
+    }
+    if (!AttemptIntentionLock()) {
+        LogServerMessage(kLogError,
+                         "Unable to obtain a CKHDbCacheLock intention to write cache lock.");
+        WriteStatusReport();
+        return false;
+    }
+    return true;
+}
+
+bool CKHDbCacheLock::WriteLock() {
+    if (m_pState == nullptr || m_bReadLock) {
+        return false;
+    }
+    if (m_nIntentionState == kWriteLockHeld) {
+        return true;
+    }
+    const int16_t stateAtEntry = m_nIntentionState;
+    bool reported = false;
+    if (AttemptIntentionLock()) {
+        if (WaitForNoReadLocks(m_pState->m_nDrainTimeoutMs)) {
+            m_nIntentionState = kWriteLockHeld;
+        } else {
+            WriteStatusReport();
+            reported = true;
+            m_pState->m_readLocks.CleanUpInvalidLocks();
+            if (WaitForNoReadLocks(m_pState->m_nDrainAfterCleanUpTimeoutMs)) {
+                m_nIntentionState = kWriteLockHeld;
+            }
+        }
+    }
+    if (m_nIntentionState == kWriteLockHeld) {
+        return true;
+    }
+    // An operation that took the intention itself gives it back; one that
+    // started from intention-to-write keeps it.
+    if (stateAtEntry == kNoIntention) {
+        ReleaseIntentionLock();
+    }
+    LogServerMessage(kLogError, "Unable to obtain a CKHDbCacheLock write cache lock.");
+    if (!reported) {
+        WriteStatusReport();
+    }
+    return false;
+}
+
 bool CKHDbCacheLock::AttemptReadLockOnce(int16_t timeoutMs) {
     if (m_pState == nullptr) {
         return false;
     }
+    if (m_bReadLock) {
+        return true;
+    }
     try {
+        CHVDateTime now(CHVBaseDateTime::kKindNow);
         // Passing the intention mutex is what keeps readers out while a
-        // writer holds it.
+        // writer holds it. A local guard, so that only this one level is
+        // given back should the thread hold the mutex through another guard.
         CNBMutexMgr pass(&m_pState->m_intentionMutex);
-        if (!pass.GetLock(timeoutMs)) {
-            return false;
+        uint64_t token = 0;
+        if (pass.GetLock(0)) {
+            token = m_pState->m_readLocks.AddLock(now);
+        } else {
+            token = m_pState->m_readLocks.AddNestedLock(now);
+            if (token == 0) {
+                if (!pass.GetLock(timeoutMs)) {
+                    return false;
+                }
+                now.SetNow();
+                token = m_pState->m_readLocks.AddLock(now);
+            }
         }
-        m_readLockTime.SetNow();
-        m_nReadLockToken = m_pState->m_readLocks.AddLock(m_readLockTime);
-        if (m_nReadLockToken == 0) {
+        if (token == 0) {
             LogServerMessage(kLogError, "Error adding lock to the list of cache read locks.");
-            m_readLockTime = CHVDateTime();
             return false;
         }
+        m_readLockTime = now;
+        m_nReadLockToken = token;
         m_bReadLock = true;
+        UpdateHeldCount();
         return true;
     } catch (...) {
         LogServerMessage(kLogError,
@@ -49,6 +151,7 @@ void CKHDbCacheLock::ReleaseReadLock() {
     m_nReadLockToken = 0;
     m_bReadLock = false;
     m_readLockTime = CHVDateTime();
+    UpdateHeldCount();
 }
 
 bool CKHDbCacheLock::AttemptIntentionLock() {
@@ -58,6 +161,7 @@ bool CKHDbCacheLock::AttemptIntentionLock() {
     if (m_nIntentionState == kNoIntention &&
         m_intentionGuard.GetLock(m_pState->m_nIntentionTimeoutMs)) {
         m_nIntentionState = kIntentionHeld;
+        UpdateHeldCount();
     }
     return m_nIntentionState != kNoIntention;
 }
@@ -68,19 +172,11 @@ void CKHDbCacheLock::ReleaseIntentionLock() {
     }
     m_intentionGuard.Unlock();
     m_nIntentionState = kNoIntention;
+    UpdateHeldCount();
 }
 
-bool CKHDbCacheLock::WaitForNoReadLocks(int16_t timeoutMs) {
-    if (m_pState == nullptr) {
-        return false;
-    }
-    int16_t waited = 0;
-    while (m_pState->m_readLocks.GetCount() > 0 && waited < timeoutMs) {
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(CKHDbCacheLockState::kReadLockPollMs));
-        waited = static_cast<int16_t>(waited + CKHDbCacheLockState::kReadLockPollMs);
-    }
-    return m_pState->m_readLocks.GetCount() == 0;
+bool CKHDbCacheLock::WaitForNoReadLocks(int32_t timeoutMs) {
+    return m_pState != nullptr && m_pState->m_readLocks.WaitUntilEmpty(timeoutMs);
 }
 
 bool CKHDbCacheLock::GetDatabaseLock() {
@@ -92,6 +188,7 @@ bool CKHDbCacheLock::GetDatabaseLock() {
         if (!m_bDatabaseLock) {
             LogServerMessage(kLogError, "Unable to obtain a CKHDbCacheLock database lock.");
         }
+        UpdateHeldCount();
     }
     return m_bDatabaseLock;
 }
@@ -100,6 +197,7 @@ void CKHDbCacheLock::ReleaseDatabaseLock() {
     if (m_bDatabaseLock) {
         m_databaseGuard.Unlock();
         m_bDatabaseLock = false;
+        UpdateHeldCount();
     }
 }
 
