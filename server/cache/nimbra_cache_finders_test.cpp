@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
 #include "model/users/system.h"
 #include "server/cache/rules_test_support.h"
