@@ -228,12 +228,18 @@ bool CNBKeyholmConnection::HandleSendRequest(CNBRequest* request,
         Close();
         return result;
     } catch (...) {
-        LogServerMessage(kLogError,
-                         "Exception encountered in CNBKeyholmConnection::HandleSendRequest.");
-        m_nLastStatus = 16;
-        Close();
-        return false;
+        return FailOnException();
     }
+}
+
+// Both logon exchanges log the same line for an exception: the second is
+// the first's road to one given server.
+bool CNBKeyholmConnection::FailOnException() {
+    LogServerMessage(kLogError,
+                     "Exception encountered in CNBKeyholmConnection::HandleSendRequest.");
+    m_nLastStatus = 16;
+    Close();
+    return false;
 }
 
 bool CNBKeyholmConnection::HandleSendRequestToServer(const char* address, int32_t port,
@@ -272,11 +278,7 @@ bool CNBKeyholmConnection::HandleSendRequestToServer(const char* address, int32_
         Close();
         return result;
     } catch (...) {
-        LogServerMessage(kLogError,
-                         "Exception encountered in CNBKeyholmConnection::HandleSendRequest.");
-        m_nLastStatus = 16;
-        Close();
-        return false;
+        return FailOnException();
     }
 }
 

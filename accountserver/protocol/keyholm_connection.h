@@ -101,4 +101,5 @@ private:
     bool SendConnectAndLogon(const CNBString& password, std::unique_ptr<CNBRequest>& answer,
                              bool& connected);
     void Close();
+    bool FailOnException();
 };
