@@ -18,40 +18,14 @@
 #include "model/fields/field_item_name.h"
 #include "model/reports/report.h"
 #include "model/tasks/task.h"
+#include "server/cache/cache_saves_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
-#include "server/cache/nimbra_db_cache_test_support.h"
 
 namespace nb_cache_config_base_test {
 namespace {
 
-using Notice = NBFakeSessionRoad::Notice;
-
-constexpr int32_t kSession = 61;
-constexpr int32_t kOther = 62;
-
-class CacheConfigSaveTest : public ::testing::Test {
+class CacheConfigSaveTest : public nb_cache_test::NBCacheSavesTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(project.Ok());
-        road.AddSession(kSession, 1);
-        road.AddSession(kOther, 1);
-        ASSERT_TRUE(project.Load(cache));
-    }
-    int32_t Admin() const { return project.Users()[0]; }
-    int32_t Ann() const { return project.Users()[1]; }
-    bool Lock(int32_t id, int32_t type, int32_t session = kSession) {
-        return cache.GetRecordLockForUserSession(id, type, Admin(), session, nullptr);
-    }
-    std::vector<Notice> Take() {
-        std::vector<Notice> notices = road.PendingFor(kOther);
-        road.RemoveSession(kOther);
-        road.AddSession(kOther, 1);
-        return notices;
-    }
-    static bool Has(const std::vector<Notice>& notices, int32_t id, int32_t kind, int16_t change) {
-        return std::find(notices.begin(), notices.end(), Notice{id, kind, change}) != notices.end();
-    }
     int32_t SaveReport(const char* name, int16_t access, int32_t owner, int32_t* idOut = nullptr) {
         CDetailReport report;
         report.SetName(name);
@@ -65,10 +39,6 @@ protected:
         auto* report = static_cast<CReport*>(cache.GetReports().FindItemByRecordID(id));
         return report ? std::string(report->GetName().GetText()) : std::string();
     }
-
-    nb_cache_test::NBSeededProject project;
-    NBFakeSessionRoad road;
-    CNimbraDbCache cache;
 };
 
 TEST_F(CacheConfigSaveTest, ReportNamesAreTrimmedCutAndUniqueExceptAmongPrivateOnes) {
@@ -120,10 +90,7 @@ TEST_F(CacheConfigSaveTest, AReportIsDeletedWithItsOwnKindsRow) {
     EXPECT_EQ(cache.DeleteReport(id, 3), 0);
     EXPECT_TRUE(Has(Take(), id, kItemKindReport, kChangeDeleted));
     EXPECT_EQ(ReportName(id), "");
-    ASSERT_TRUE(cache.Uninitialize());
-    CNimbraDbCache fresh;
-    ASSERT_TRUE(project.Load(fresh));
-    EXPECT_EQ(fresh.GetReports().FindItemByRecordID(id), nullptr);
+    EXPECT_EQ(Reload()->GetReports().FindItemByRecordID(id), nullptr);
 }
 
 TEST_F(CacheConfigSaveTest, ADeletedValueIsReplacedInTheIssuesAndTasks) {
@@ -173,10 +140,7 @@ TEST_F(CacheConfigSaveTest, ADeletedValueIsReplacedInTheIssuesAndTasks) {
     for (int32_t issue : {project.Issues()[1], project.Issues()[3]}) {
         EXPECT_TRUE(Has(notices, issue, kItemKindDefect, kChangeChanged));
     }
-    ASSERT_TRUE(cache.Uninitialize());
-    CNimbraDbCache fresh;
-    ASSERT_TRUE(project.Load(fresh));
-    check(fresh);
+    check(*Reload());
 }
 
 TEST_F(CacheConfigSaveTest, AddedValuesFollowTheLastOrderAndKeepTheImportersLock) {
@@ -218,26 +182,15 @@ TEST_F(CacheConfigSaveTest, AFieldDefinitionSaveAlwaysReleasesAndAnnounces) {
     // With the cache held elsewhere past the bounds the lock cannot be
     // released: it stays, and that is logged.
     ASSERT_TRUE(Lock(1, fdef));
-    CHVCacheLockTimeouts quick;
-    quick.writeMutexMs = 50;
-    cache.SetLockTimeouts(quick);
-    std::atomic<bool> held{false};
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        CHVDbCacheLock lock(&cache);
-        held = lock.WriteLock();
-        while (!done) {
-            std::this_thread::yield();
-        }
-    });
-    while (!held) {
-        std::this_thread::yield();
-    }
+    ShortenLockWaits();
     nb_log_test::LogCapture log;
-    EXPECT_EQ(cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 2, kSession, fdef, -1),
-              1);
-    done = true;
-    writer.join();
+    {
+        NBWriterElsewhere writer(cache);
+        ASSERT_TRUE(writer.Holds());
+        EXPECT_EQ(
+            cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 2, kSession, fdef, -1),
+            1);
+    }
     EXPECT_FALSE(cache.IsRecordNotLocked(1, fdef));
     const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

@@ -13,6 +13,7 @@
 #include "model/rules/auto_assign_rule.h"
 #include "model/rules/notify_rule.h"
 #include "model/workflow/defect_workflow_edit.h"
+#include "server/cache/locks/cache_core_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
@@ -50,25 +51,13 @@ TEST_F(CacheUpkeepTest, SequenceNumbersFollowEachOtherAndAreStored) {
     ASSERT_TRUE(project.Load(fresh));
     EXPECT_EQ(fresh.GetCachedSequenceNumber(), n + 2);
 
-    // A writer elsewhere holds the cache past the bound: 0, and logged.
+    // A writer elsewhere holds the cache past the bound: 0.
     CHVCacheLockTimeouts quick;
     quick.writeMutexMs = 50;
     fresh.SetLockTimeouts(quick);
-    std::atomic<bool> held{false};
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        CHVDbCacheLock lock(&fresh);
-        held = lock.WriteLock();
-        while (!done) {
-            std::this_thread::yield();
-        }
-    });
-    while (!held) {
-        std::this_thread::yield();
-    }
+    NBWriterElsewhere writer(fresh);
+    ASSERT_TRUE(writer.Holds());
     EXPECT_EQ(fresh.GetNextSequenceNumber(), 0);
-    done = true;
-    writer.join();
 }
 
 TEST_F(CacheUpkeepTest, TheAuditLogIsArchivedForACallerWithoutAGuard) {
