@@ -446,7 +446,9 @@ void CNBMaintThreadProcessing::PerformKeyholmUpdate() {
 
 void CNBMaintThreadProcessing::PerformAuditLogArchive() {
     try {
-        // Cache IV: CNimbraDbCache::ArchiveAuditLog is called here.
+        if (CNimbraDbCache* cache = GetCache()) {
+            cache->ArchiveAuditLog();
+        }
     } catch (...) {
         LogProjectStep(kLogError,
                        "Exception encountered while archiving the Audit Log in maintenance "

@@ -13,6 +13,7 @@
 
 #include "accountserver/protocol/account_messages.h"
 #include "common/log_test_support.h"
+#include "model/items/audit_event.h"
 #include "model/items/defect_hyperlink.h"
 #include "model/mail/mail_message.h"
 #include "model/reports/style_sheet.h"
@@ -21,6 +22,7 @@
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/app/nb_server_app.h"
 #include "server/cache/cache_server_road.h"
+#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -372,6 +374,24 @@ TEST_F(LoadedProjectMaintenanceTest, TheStepsReachTheProjectsCache) {
     EXPECT_EQ(context.m_cache.GetListStyleSheets().FindByName("Own.xslt"), nullptr);
     processing.PerformStyleSheetImport();
     EXPECT_NE(context.m_cache.GetListStyleSheets().FindByName("Own.xslt"), nullptr);
+
+    // The audit-log reason archives the log: the next entry starts a new one.
+    auto saveAuditEntry = [&](int32_t& rows) {
+        CAuditEvent entry;
+        entry.SetEntityId(project.Issues()[0]);
+        entry.SetModType("Modified");
+        CHVDbCacheLock lock(&context.m_cache);
+        ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
+        ASSERT_TRUE(context.m_cache.GetNimbraDatabase().SaveAuditLogEvent(&entry, rows));
+    };
+    int32_t rows = -1;
+    saveAuditEntry(rows);
+    saveAuditEntry(rows);
+    EXPECT_EQ(rows, 2);
+    owner.WakeWithReason(&owner.m_auditLogReason);
+    processing.RunPass();
+    saveAuditEntry(rows);
+    EXPECT_EQ(rows, 1);
 }
 
 // The server's road hands out copies of its update state with the stamp they

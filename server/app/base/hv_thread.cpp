@@ -618,19 +618,6 @@ void CHVThreadMgr::KillInactiveThreads() {
     }
 }
 
-void CHVThreadMgr::GetWatchedSockets(std::vector<int32_t>& handles) {
-    handles.clear();
-    CNBMutexMgr guard(&m_mutexThreadMgrLock);
-    if (!guard.GetLock(kReportLockTimeoutMs)) {
-        return;
-    }
-    for (CHVThread* thread : m_threads) {
-        if (thread->IsWaitingForData() && thread->GetSocketHandle() >= 0) {
-            handles.push_back(thread->GetSocketHandle());
-        }
-    }
-}
-
 void CHVThreadMgr::GenerateReportString(CNBString& text) {
     try {
         CNBMutexMgr guard(&m_mutexThreadMgrLock);

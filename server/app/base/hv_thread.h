@@ -221,8 +221,6 @@ public:
     void KillInactiveThreads();
     void GenerateReportString(CNBString& text);
     int32_t GetThreadCount();
-    // The sockets of the threads waiting for data.
-    void GetWatchedSockets(std::vector<int32_t>& handles);
     void CountWebRequest() { m_nWebRequests.fetch_add(1); }
 
 private:

@@ -116,6 +116,11 @@ protected:
         WaitForThreads(++m_nStarted);
         return thread.release();
     }
+    static void WaitForEvent(const std::atomic<int32_t>& counter, int32_t count) {
+        for (int i = 0; i < 5000 && counter.load() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     void WaitForThreads(int32_t count) {
         for (int i = 0; i < 5000 && m_manager.GetThreadCount() != count; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -222,13 +227,11 @@ TEST_F(HVThreadTest, SocketReportsWakeForBytesEndOnCloseAndPassOverStaleOnes) {
     ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
     EXPECT_EQ(answer->GetType(), kMsgTypeConnect);
 
-    const int32_t answered = watches.load();
     client->Close();
-    // The round may see the close itself; otherwise the loop's report does.
+    // The round may see the close itself; otherwise the loop's report does
+    // (reports go by handle, so one after the thread has gone changes nothing).
     for (int i = 0; i < 5000 && m_manager.GetThreadCount() > 0; ++i) {
-        if (watches.load() > answered) {
-            m_manager.HandleSocketEvent(handle, false);
-        }
+        m_manager.HandleSocketEvent(handle, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     WaitForThreads(0);
@@ -272,6 +275,8 @@ TEST_F(HVThreadTest, AWebSessionOutlivesItsConnectionAndADesktopOneDoesNot) {
     CTestDispatchThread* webThread = Connect(web, webSession.get(), kThreadFlagWebGateway);
     webThread->RequestExit();
     WaitForThreads(0);
+    // The thread leaves the manager first, then lets its session go.
+    WaitForEvent(m_events.unlocked, 1);
     EXPECT_EQ(m_events.unlocked.load(), 1);
     EXPECT_EQ(m_events.removed.load(), 0);
     EXPECT_EQ(m_events.deleted.load(), 0);
@@ -283,6 +288,7 @@ TEST_F(HVThreadTest, AWebSessionOutlivesItsConnectionAndADesktopOneDoesNot) {
         Connect(desktop, new CTestSession(m_events, 0), kThreadFlagWindowsClient);
     desktopThread->RequestExit();
     WaitForThreads(0);
+    WaitForEvent(m_events.deleted, 1);
     EXPECT_EQ(m_events.removed.load(), 1);
     EXPECT_EQ(m_events.locksReleased.load(), 1);
     EXPECT_EQ(m_events.deleted.load(), 1);
