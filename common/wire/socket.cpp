@@ -105,11 +105,11 @@ bool CNBSocket::BindAddress(const sockaddr_in* address, int32_t length) {
     return true;
 }
 
-bool CNBSocket::Listen() {
+bool CNBSocket::Listen(int32_t backlog) {
     if (m_nHandle == -1) {
         return false;
     }
-    if (listen(m_nHandle, 5) != 0) {
+    if (listen(m_nHandle, backlog) != 0) {
         SetLastWinsockError(WsaErrorFromErrno(errno));
         RecordSocketError();
         return false;

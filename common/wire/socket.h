@@ -46,8 +46,10 @@ public:
     bool BindAddress(const sockaddr_in* address, int32_t length);
     // Null binds to any address.
     bool Bind(int32_t port, const char* address);
-    // Accepted connections wait in a backlog of 5; the owner accepts them.
-    bool Listen();
+    // Accepted connections wait in the backlog (the protocol's 5 unless the
+    // owner asks for more) until the owner accepts them.
+    static constexpr int32_t kDefaultBacklog = 5;
+    bool Listen(int32_t backlog = kDefaultBacklog);
     // Takes an open descriptor (an accepted or paired socket) as connected.
     void Attach(int32_t handle);
     int32_t GetHandle() const { return m_nHandle; }

@@ -134,13 +134,17 @@ CHVUserList* CNBKeyholmUpdate::CloneUserList(CHVDateTime* timeStamp) {
     return copy.release();
 }
 
-CHVUserList* CNBKeyholmUpdate::CloneChangedUserList(const CHVDateTime& timeStamp) {
+CHVUserList* CNBKeyholmUpdate::CloneChangedUserList(const CHVDateTime& timeStamp,
+                                                    CHVDateTime* heldStamp) {
     CNBMutexMgr guard(&m_mutexKeyholmUpdate);
     if (!guard.GetLock(kCopyLockTimeoutMs)) {
         LogServerMessage(kLogError,
                          "Unable to get required lock when checking for global users changes to "
                          "merge into the cache.");
         return nullptr;
+    }
+    if (heldStamp != nullptr) {
+        *heldStamp = m_timeStamp;
     }
     if (!m_pUsers) {
         return nullptr;
@@ -151,7 +155,7 @@ CHVUserList* CNBKeyholmUpdate::CloneChangedUserList(const CHVDateTime& timeStamp
         if (!result) {
             return nullptr;
         }
-        for (ArrayIndexT i = result->GetCount(); i-- > 0;) {
+        for (ArrayIndexT i = result->GetCount(); i >= 1; --i) {
             CHVUser* user = result->GetUserAt(i);
             if (user == nullptr || !user->GetModifiedDate().IsLater(timeStamp)) {
                 result->DeleteItem(user, false);

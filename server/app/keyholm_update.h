@@ -36,8 +36,10 @@ public:
     bool IsUpdateNeeded(const CHVDateTime* callerStamp);
     // Owned by the caller; null when the lock cannot be had.
     CHVUserList* CloneUserList(CHVDateTime* timeStamp = nullptr);
-    // The users changed after the stamp; null without a list.
-    CHVUserList* CloneChangedUserList(const CHVDateTime& timeStamp);
+    // The users changed after the stamp; null without a list. heldStamp
+    // (when given) gets the held stamp the copy was taken at.
+    CHVUserList* CloneChangedUserList(const CHVDateTime& timeStamp,
+                                      CHVDateTime* heldStamp = nullptr);
     void ClearUserList();
     int32_t GetUserCount();
     CHVDateTime GetTimeStamp();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/sync/read_lock_list.h"
 #include "server/app/base/upgrade_convert_worker.h"
@@ -392,8 +393,7 @@ void CNBMaintThreadProcessing::PerformReadOptionsFromDatabase() {
     m_styleSheetSeconds = m_options.GetStyleSheetIntervalSeconds();
     CNimbraDbCache* cache = GetCache();
     if (const char* folder = cache != nullptr ? cache->GetDatabaseDirectory() : nullptr) {
-        m_strStyleSheetFolder.Assign(folder);
-        m_strStyleSheetFolder.Append("StyleSheets");
+        JoinPath(folder, "StyleSheets", m_strStyleSheetFolder);
     }
     m_nextStyleSheets = m_styleSheetSeconds != 0 ? now : Never();
     if (m_styleSheetSeconds != 0) {
@@ -427,14 +427,14 @@ void CNBMaintThreadProcessing::PerformLockCleanup() {
 
 void CNBMaintThreadProcessing::PerformKeyholmUpdate() {
     try {
-        if (GetCache() == nullptr) {
+        if (CNimbraDbCache* cache = GetCache()) {
+            cache->ProcessGlobalUserChanges(kGlobalUserWaitMs);
+        } else {
             LogProjectStep(kLogUnusualActivity,
                            "Failed to get a cache object while performing keyholm update in the "
                            "maintenance thread.",
                            m_databaseId);
         }
-        // Cache III: CNimbraDbCache::ProcessGlobalUserChanges(-1), bounded by
-        // kGlobalUserWaitMs, merges the changes CNBKeyholmUpdate holds.
     } catch (...) {
         LogProjectStep(kLogError,
                        "Exception encountered while performing a keyholm update in maintenance "
@@ -446,7 +446,9 @@ void CNBMaintThreadProcessing::PerformKeyholmUpdate() {
 
 void CNBMaintThreadProcessing::PerformAuditLogArchive() {
     try {
-        // Cache IV: CNimbraDbCache::ArchiveAuditLog is called here.
+        if (CNimbraDbCache* cache = GetCache()) {
+            cache->ArchiveAuditLog();
+        }
     } catch (...) {
         LogProjectStep(kLogError,
                        "Exception encountered while archiving the Audit Log in maintenance "
@@ -457,13 +459,14 @@ void CNBMaintThreadProcessing::PerformAuditLogArchive() {
 
 void CNBMaintThreadProcessing::PerformLexiconImport() {
     try {
-        if (GetCache() == nullptr) {
+        if (CNimbraDbCache* cache = GetCache()) {
+            cache->CheckLexiconsForUpdates();
+        } else {
             LogProjectStep(kLogUnusualActivity,
                            "Failed to get a cache object while importing new lexicons in the "
                            "maintenance thread.",
                            m_databaseId);
         }
-        // Cache III: CHalvornDbCache::CheckLexiconsForUpdates is called here.
     } catch (...) {
         LogProjectStep(kLogError,
                        "Exception encountered while importing new lexicons in the maintenance "
@@ -501,13 +504,16 @@ void CNBMaintThreadProcessing::PerformPOP3Import() {
 
 void CNBMaintThreadProcessing::PerformStyleSheetImport() {
     try {
-        if (GetCache() == nullptr) {
+        CNimbraDbCache* cache = GetCache();
+        if (cache == nullptr) {
             LogProjectStep(kLogUnusualActivity,
                            "Failed to get a cache object while importing stylesheets in the "
                            "maintenance thread.",
                            m_databaseId);
+        } else if (!m_strStyleSheetFolder.IsEmpty()) {
+            // An empty folder would mean the current one: only a known folder is read.
+            cache->ReloadStyleSheets(m_strStyleSheetFolder.GetText());
         }
-        // Cache III: CHalvornDbCache::ReloadStyleSheets(m_strStyleSheetFolder) is called here.
     } catch (...) {
         LogProjectStep(kLogError,
                        "Exception encountered while performaing stylesheet import in maintenance "
@@ -519,12 +525,13 @@ void CNBMaintThreadProcessing::PerformStyleSheetImport() {
 
 void CNBMaintThreadProcessing::PerformExpiredHyperlinkRemoval() {
     CNimbraDbCache* cache = GetCache();
-    if (cache == nullptr) {
+    if (cache != nullptr) {
+        cache->RemoveExpiredHyperlinks();
+    } else {
         LogProjectStep(kLogUnusualActivity,
                        "Failed to get a cache object while performing expired hyperlink removal.",
                        m_databaseId);
     }
-    // Cache III: CNimbraDbCache::RemoveExpiredHyperlinks is called here.
     ComputeNextHyperlinkCheck(cache);
 }
 
@@ -540,9 +547,10 @@ void CNBMaintThreadProcessing::ComputeNextHyperlinkCheck(CNimbraDbCache* cache) 
         m_nextHyperlinks = Never();
         return;
     }
-    // Cache III: the start is CNimbraDbCache::GetEarliestHyperlinkTime, now
-    // when the cache holds no hyperlink.
-    CHVDateTime next = m_context.Now();
+    CHVDateTime next;
+    if (cache->GetEarliestHyperlinkTime(next) == 0) {
+        next = m_context.Now();
+    }
     const int32_t count = m_options.GetNumber(kOptHyperlinkValidFor);
     bool valid = true;
     switch (m_options.GetNumber(kOptHyperlinkPeriod)) {

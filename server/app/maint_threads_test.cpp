@@ -6,12 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "accountserver/protocol/account_messages.h"
 #include "common/log_test_support.h"
+#include "model/items/audit_event.h"
+#include "model/items/defect_hyperlink.h"
+#include "model/mail/mail_message.h"
+#include "model/reports/style_sheet.h"
+#include "model/spelling/lexicon_list.h"
+#include "model/users/user.h"
 #include "server/app/base/upgrade_convert_worker.h"
+#include "server/app/nb_server_app.h"
+#include "server/cache/cache_server_road.h"
+#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_maint_threads_test {
 
@@ -256,3 +270,172 @@ TEST(ProjectMaintenanceTest, AShutDownThreadLeavesTheList) {
     list.ShutdownSingleMaintThread(4);
     EXPECT_EQ(list.FindMaintThread(4, index), nullptr);
 }
+
+namespace nb_maint_threads_test {
+
+CHVDateTime HoursAgo(int32_t hours) {
+    CHVDateTime when(CHVBaseDateTime::kKindNow);
+    when.AddHours(-hours);
+    return when;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A project thread's steps against a loaded project, the global users
+// coming from the issue server's own account-server update state.
+class LoadedProjectMaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(project.Ok());
+        context.m_cache.SetProgramDirectory(program.Root().c_str());
+        ASSERT_TRUE(project.Load(context.m_cache));
+    }
+    void TearDown() override { context.m_cache.Uninitialize(); }
+
+    CUser* User(int32_t id) {
+        return static_cast<CUser*>(context.m_cache.GetUserList().FindItemByRecordID(id));
+    }
+    void AddLink(const CHVDateTime& created) {
+        auto link = std::make_unique<CDefectHyperlink>();
+        link->SetRecordID(-1);
+        link->SetUserId(project.Users()[1]);
+        link->SetDefectId(project.Issues()[0]);
+        link->SetCreated(created);
+        CNBString key;
+        EXPECT_EQ(context.m_cache.AddDefectHyperlink(std::move(link), key, true), 0);
+    }
+
+    nb_cache_test::NBSeededProject project;
+    NBTempFolder program;
+    CTestMaintContext context;
+};
+
+TEST_F(LoadedProjectMaintenanceTest, TheStepsReachTheProjectsCache) {
+    CNBServerApp server;
+    ASSERT_NE(GetCacheServerRoad(), nullptr);
+    // Hyperlinks live ten hours: one has expired, one has not.
+    for (CNBDbOptions* options : {&context.m_options, &context.m_cache.GetProjectOptions()}) {
+        options->SetFlag(kOptHyperlinkExpires, true);
+        options->SetNumber(kOptHyperlinkValidFor, 10);
+        options->SetNumber(kOptHyperlinkPeriod, CDefectHyperlink::kUnitHours);
+    }
+    const CHVDateTime expired = HoursAgo(30);
+    const CHVDateTime live = HoursAgo(5);
+    AddLink(expired);
+    AddLink(live);
+    // The account server renamed ann; the project last merged three hours ago.
+    const int32_t ann = project.Users()[1];
+    User(ann)->SetGlobal(true);
+    auto none = std::make_unique<CHVUserList>();
+    ASSERT_TRUE(context.m_cache.UpdateGlobalUserList(none.get()));
+    none.release();
+    context.m_cache.SetGlobalUserUpdateStamp(HoursAgo(3));
+    CKHRequestUpdateProductServerResp answer;
+    auto users = std::make_unique<CHVUserList>();
+    auto global = new CHVUser;
+    global->SetRecordID(501);
+    global->SetLoginName("ann");
+    global->SetFirstName("Annie");
+    users->AddItem(global);
+    answer.m_users.Own(std::move(users));
+    answer.m_updateTimeStamp = HoursAgo(1);
+    ASSERT_TRUE(server.GetKeyholmUpdate().ApplyUpdateAnswer(answer));
+
+    CNBMaintThreadInterface owner(context, 3);
+    CNBMaintThreadProcessing processing(owner);
+    processing.Begin();
+    EXPECT_EQ(std::string(User(ann)->GetFirstName().GetText()), "Annie");
+    EXPECT_EQ(context.m_cache.GetGlobalUserUpdateStamp().Compare(answer.m_updateTimeStamp, true),
+              0);
+    // The next check is the earliest hyperlink's end, five seconds on.
+    CHVDateTime next = expired;
+    next.AddHours(10);
+    next.AddSeconds(5, 1);
+    EXPECT_EQ(processing.GetNextHyperlinkCheck().Compare(next, true), 0);
+
+    processing.PerformExpiredHyperlinkRemoval();
+    CDefectHyperlinkList links;
+    ASSERT_TRUE(context.m_cache.GetDefectHyperlinkListCopy(links));
+    EXPECT_EQ(links.GetCount(), 1u);
+    next = live;
+    next.AddHours(10);
+    next.AddSeconds(5, 1);
+    EXPECT_EQ(processing.GetNextHyperlinkCheck().Compare(next, true), 0);
+
+    WriteFile(program.Path("lexicons/words.tlx"), "Nimbra\r\n");
+    processing.PerformLexiconImport();
+    EXPECT_TRUE(context.m_cache.GetLexicons().IsLexiconLoaded(
+        program.Path("lexicons/words.tlx").c_str(), nbspell::kFormatText));
+
+    WriteFile(project.Path("StyleSheets/List/Own.xslt"), "<xsl/>");
+    EXPECT_EQ(context.m_cache.GetListStyleSheets().FindByName("Own.xslt"), nullptr);
+    processing.PerformStyleSheetImport();
+    EXPECT_NE(context.m_cache.GetListStyleSheets().FindByName("Own.xslt"), nullptr);
+
+    // The audit-log reason archives the log: the next entry starts a new one.
+    auto saveAuditEntry = [&](int32_t& rows) {
+        CAuditEvent entry;
+        entry.SetEntityId(project.Issues()[0]);
+        entry.SetModType("Modified");
+        CHVDbCacheLock lock(&context.m_cache);
+        ASSERT_TRUE(lock.WriteLock() && lock.ObtainDatabaseLock());
+        ASSERT_TRUE(context.m_cache.GetNimbraDatabase().SaveAuditLogEvent(&entry, rows));
+    };
+    int32_t rows = -1;
+    saveAuditEntry(rows);
+    saveAuditEntry(rows);
+    EXPECT_EQ(rows, 2);
+    owner.WakeWithReason(&owner.m_auditLogReason);
+    processing.RunPass();
+    saveAuditEntry(rows);
+    EXPECT_EQ(rows, 1);
+}
+
+// The server's road hands out copies of its update state with the stamp they
+// were taken at; the projects merge only what changed since their own stamp.
+TEST(ServerCacheRoadTest, TheUpdateStateAnswersByStamp) {
+    CNBServerApp server;
+    CNBCacheServerRoad* road = GetCacheServerRoad();
+    ASSERT_NE(road, nullptr);
+    CHVDateTime stamp;
+    EXPECT_FALSE(road->IsUpdateNeeded(CHVDateTime()));
+    EXPECT_EQ(road->CloneUserList(stamp), nullptr);
+
+    CKHRequestUpdateProductServerResp answer;
+    auto users = std::make_unique<CHVUserList>();
+    for (const char* login : {"zed", "amy"}) {
+        auto user = new CHVUser;
+        user->SetLoginName(login);
+        users->AddItem(user);
+    }
+    answer.m_users.Own(std::move(users));
+    answer.m_updateTimeStamp = HoursAgo(1);
+    ASSERT_TRUE(server.GetKeyholmUpdate().ApplyUpdateAnswer(answer));
+
+    EXPECT_TRUE(road->IsUpdateNeeded(CHVDateTime()));
+    EXPECT_TRUE(road->IsUpdateNeeded(HoursAgo(2)));
+    EXPECT_FALSE(road->IsUpdateNeeded(answer.m_updateTimeStamp));
+    const std::unique_ptr<CHVUserList> all = road->CloneUserList(stamp);
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetCount(), 2u);
+    EXPECT_EQ(std::string(all->GetUserAt(1)->GetLoginName().GetText()), "amy");
+    EXPECT_EQ(stamp.Compare(answer.m_updateTimeStamp, true), 0);
+    CHVDateTime changedStamp;
+    const std::unique_ptr<CHVUserList> changed =
+        road->CloneChangedUserList(HoursAgo(2), changedStamp);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->GetCount(), 2u);
+    EXPECT_EQ(changedStamp.Compare(answer.m_updateTimeStamp, true), 0);
+    EXPECT_EQ(road->CloneChangedUserList(answer.m_updateTimeStamp, changedStamp)->GetCount(), 0u);
+
+    CNBString name;
+    EXPECT_FALSE(road->GetProjectEntryName(7, name));
+    // No server database is open: nothing can be queued, and mail is off.
+    EXPECT_FALSE(road->IsEmailNotificationEnabled());
+    EXPECT_FALSE(road->QueueMailMessage(std::make_unique<CNBMailMessage>()));
+}
+
+}  // namespace nb_maint_threads_test

@@ -15,6 +15,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "server/app/nb_thread.h"
+#include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
 #include "server/database/server_db_host.h"
@@ -44,9 +45,11 @@ void IssueServerStatusReport(const char* /*callerPart*/) {
 
 }  // namespace
 
-// What the server database, the log, the account-server exchanges and the
-// maintenance threads ask of the issue server.
+// What the server database, the project caches, the log, the
+// account-server exchanges and the maintenance threads ask of the issue
+// server.
 class CNBServerAppHooks : public CServerDbHost,
+                          public CNBCacheServerRoad,
                           public CErrorLogTargets,
                           public CNBKeyholmLink,
                           public CNBMaintContext {
@@ -108,9 +111,36 @@ public:
             m_app.m_pMaintList->ShutdownSingleMaintThread(projectId);
         }
     }
-    bool HasAccountServerLink() override { return true; }
-    CHVUserList* CloneUserList(CHVDateTime* timeStamp) override {
-        return m_app.m_keyholmUpdate.CloneUserList(timeStamp);
+
+    // ---- CNBCacheServerRoad (the project loads merge the global users
+    // through it, so the server database's own account link stays off)
+    bool QueueMailMessage(std::unique_ptr<CNBMailMessage> message) override {
+        return message && m_app.QueueMailMessage(*message);
+    }
+    bool QueueMailMessageList(CNBMailMessageList& messages) override {
+        const bool queued = m_app.QueueMailMessageList(messages);
+        messages.RemoveAll();
+        return queued;
+    }
+    bool IsEmailNotificationEnabled() override {
+        CServerDbOptions options;
+        return ReadServerDbOptions(options) &&
+               ((options.m_bSmtpEnabled && !options.m_strSmtpHost.IsEmpty()) ||
+                options.m_bMapiEnabled);
+    }
+    bool GetProjectEntryName(int32_t projectId, CNBString& name) override {
+        return m_app.GetProjectEntryName(projectId, name);
+    }
+    bool IsUpdateNeeded(const CHVDateTime& since) override {
+        return m_app.m_keyholmUpdate.IsUpdateNeeded(&since);
+    }
+    std::unique_ptr<CHVUserList> CloneChangedUserList(const CHVDateTime& since,
+                                                      CHVDateTime& stampOut) override {
+        return std::unique_ptr<CHVUserList>(
+            m_app.m_keyholmUpdate.CloneChangedUserList(since, &stampOut));
+    }
+    std::unique_ptr<CHVUserList> CloneUserList(CHVDateTime& stampOut) override {
+        return std::unique_ptr<CHVUserList>(m_app.m_keyholmUpdate.CloneUserList(&stampOut));
     }
 
     // ---- CErrorLogTargets
@@ -219,6 +249,7 @@ CNBServerApp::CNBServerApp()
     SetServerDbHost(m_pHooks.get());
     SetProcessServerDB(m_pServerDb.get());
     SetKeyholmLink(m_pHooks.get());
+    SetCacheServerRoad(m_pHooks.get());
     g_pStatusReportApp.store(this);
     SetStatusReportHook(&IssueServerStatusReport);
 }
@@ -230,6 +261,7 @@ CNBServerApp::~CNBServerApp() {
     m_pServerMaint.reset();
     SetStatusReportHook(nullptr);
     g_pStatusReportApp.store(nullptr);
+    SetCacheServerRoad(nullptr);
     SetKeyholmLink(nullptr);
     SetProcessServerDB(nullptr);
     SetServerDbHost(nullptr);
@@ -267,6 +299,23 @@ void CNBServerApp::AppendStatusLines(CNBString& text) {
                     item->m_strProjectName.GetText(), item->m_nLoadStatus);
         text.Append(line.GetText());
     }
+}
+
+bool CNBServerApp::GetProjectEntryName(int32_t projectId, CNBString& name) {
+    CHVDbList* list = m_pServerDb->GetDbList();
+    if (list == nullptr) {
+        return false;
+    }
+    CNBMutexMgr guard(&list->GetListMutex());
+    if (!guard.GetLock(kReportLockTimeoutMs)) {
+        return false;
+    }
+    const CHVDbListItem* item = list->FindItemByProjectId(projectId);
+    if (item == nullptr) {
+        return false;
+    }
+    name = item->m_strProjectName;
+    return true;
 }
 
 bool CNBServerApp::ReadKeyholmAddressAndPort(int32_t& port, CNBString& address) {

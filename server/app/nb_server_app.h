@@ -47,6 +47,8 @@ public:
 
     CNimbraServerDB& GetServerDB() { return *m_pServerDb; }
     bool IsServerDbInitialized() const { return m_bServerDbInitialized.load(); }
+    // The project's name in the server's project list; false when unlisted.
+    bool GetProjectEntryName(int32_t projectId, CNBString& name);
     bool ReadKeyholmAddressAndPort(int32_t& port, CNBString& address);
     void GetKeyholmAddress(CNBString& address, int32_t& port);
     int16_t ReadMaxCodeBaseProjects();

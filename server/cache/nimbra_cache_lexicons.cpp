@@ -64,22 +64,26 @@ void ListFolderFiles(const char* folder, CNBStringList& out, bool fullPaths, Tes
     ScanFolderClose(scan);
 }
 
-// Opens the lexicon file; the engine's code when it fails.
+CNBString BaseName(const CNBString& path) {
+    const char* text = path.GetText();
+    const char* slash = std::strrchr(text, '/');
+    return CNBString(slash != nullptr ? slash + 1 : text);
+}
+
+// Opens the lexicon file; the engine's code when it fails. A language's main
+// lexicon (by the language table's file name) is that language's, so the
+// checks of that language find it; any other serves any language.
 int32_t OpenLexicon(const CNBString& path, std::unique_ptr<CSpellLexicon>& out) {
+    const CSpellLanguage* language = FindSpellLexiconEntry(BaseName(path).GetText());
     std::unique_ptr<nbspell::CNBSpellLexicon> engine;
-    const int32_t code =
-        nbspell::CNBSpellLexicon::OpenFile(path.GetText(), nbspell::kLanguageAny, engine);
+    const int32_t code = nbspell::CNBSpellLexicon::OpenFile(
+        path.GetText(), language != nullptr ? language->m_nLanguageId : nbspell::kLanguageAny,
+        engine);
     if (code < 0) {
         return code;
     }
     out = std::make_unique<CSpellLexicon>(std::move(engine), LexiconKindOf(path));
     return code;
-}
-
-CNBString BaseName(const CNBString& path) {
-    const char* text = path.GetText();
-    const char* slash = std::strrchr(text, '/');
-    return CNBString(slash != nullptr ? slash + 1 : text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/log_test_support.h"
 #include "model/reports/style_sheet.h"
 #include "model/spelling/lexicon_list.h"
+#include "model/spelling/spell_language.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
@@ -61,6 +62,21 @@ TEST_F(LexiconCacheTest, TextAndDictionaryLexiconsAreLoadedAndNewOnesPickedUp) {
     EXPECT_EQ(cache.CheckLexiconsForUpdates(), 1);
     EXPECT_EQ(road.PendingFor(3), (std::vector<Notice>{{-1, NBKindCode("dbop"), 2}}));
     EXPECT_EQ(Lexicons().size(), 3u);
+}
+
+// A language's main lexicon is found by the checks of that language; a
+// lexicon the language table does not name serves no single language.
+TEST_F(LexiconCacheTest, ALanguagesMainLexiconIsFoundForThatLanguage) {
+    Write(program + "/lexicons/ssceam2.clx", "en_US\n");
+    Write(program + "/lexicons/big.clx", "en_US\n");
+    cache.LoadLexiconsIntoCache();
+    const CSpellLanguage* american = FindSpellLexiconEntry("ssceam2.clx");
+    ASSERT_NE(american, nullptr);
+    const CSpellLexicon* found =
+        cache.GetLexicons().FindLexiconByLanguage(0, american->m_nLanguageId);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::filesystem::path(found->GetFileName()).filename(), "ssceam2.clx");
+    EXPECT_EQ(cache.GetLexicons().FindLexiconByLanguage(0, SpellLanguageId('b', 'r')), nullptr);
 }
 
 TEST_F(LexiconCacheTest, ALexiconThatFailsStopsTheLoadAndAnEmptyFolderIsLogged) {

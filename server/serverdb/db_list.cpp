@@ -213,6 +213,8 @@ bool CNBDbListItem::InitializeDbCache(int32_t* value) {
         CNBString directory;
         BuildProjectDirectoryPath(m_pServerDb->GetServerDirectory().GetText(),
                                   definition->m_strDirectory.GetText(), directory);
+        // The lexicons and the shipped style sheets lie beside the program.
+        m_pCache->SetProgramDirectory(GetProgramDirectory().GetText());
         if (!m_pCache->Initialize(m_nProjectRecordId, directory.GetText(), repair, value,
                                   m_nProjectType, definition->m_nConnectionId,
                                   definition->m_strProjectUUID.GetText())) {

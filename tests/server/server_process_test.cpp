@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,7 +43,12 @@ int32_t FreePort() {
 class CServerProcess {
 public:
     ~CServerProcess() { Kill(); }
-    bool Start(const std::string& home, std::vector<std::string> arguments = {}) {
+    // The program is the issue server unless another is named; its output
+    // goes to the file when one is given.
+    bool Start(const std::string& home, std::vector<std::string> arguments = {},
+               std::string program = NIMBRA_SERVER_PROGRAM,
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::string& output = {}) {
         m_nPid = fork();
         if (m_nPid != 0) {
             return m_nPid > 0;
@@ -48,8 +56,15 @@ public:
         setenv("NIMBRA_HOME", home.c_str(), 1);
         unsetenv("NIMBRA_REGISTRY_MACHINE");
         unsetenv("NOTIFY_SOCKET");
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (!output.empty()) {
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(file, STDOUT_FILENO);
+            dup2(file, STDERR_FILENO);
+        }
         std::vector<char*> argv;
-        std::string program = NIMBRA_SERVER_PROGRAM;
         argv.push_back(program.data());
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -77,6 +92,7 @@ public:
             kill(m_nPid, number);
         }
     }
+    pid_t GetPid() const { return m_nPid; }
     void Kill() {
         if (m_nPid > 0) {
             kill(m_nPid, SIGKILL);
@@ -143,9 +159,9 @@ protected:
     }
 
     // Asks for the status lines (SIGUSR1) until they show the text.
-    bool WaitForStatus(CServerProcess& server, const std::string& text) {
+    bool WaitForStatus(pid_t server, const std::string& text) {
         for (int i = 0; i < 90; ++i) {
-            server.Signal(SIGUSR1);
+            kill(server, SIGUSR1);
             if (WaitForLog(text, std::chrono::seconds(1))) {
                 return true;
             }
@@ -169,7 +185,7 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
     CServerProcess server;
     ASSERT_TRUE(server.Start(m_home.Root()));
     ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
-    ASSERT_TRUE(WaitForStatus(server, "Project 1 [Default]: load status 3\n")) << Log();
+    ASSERT_TRUE(WaitForStatus(server.GetPid(), "Project 1 [Default]: load status 3\n")) << Log();
     EXPECT_NE(Log().find("Nimbra Pro Server is running.\n"), std::string::npos);
     EXPECT_NE(Log().find("The default project Default was created"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(m_home.Path("NBServDb/NBDbs/Default/DEFECTS.NBT")));
@@ -221,7 +237,7 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
          ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(WaitForStatus(again, "Project 1 [Default]: load status 3\n")) << Log();
+    ASSERT_TRUE(WaitForStatus(again.GetPid(), "Project 1 [Default]: load status 3\n")) << Log();
     EXPECT_EQ(Log().find("The default project Default was created"), std::string::npos);
     EXPECT_NE(ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine),
               std::string::npos);
@@ -234,7 +250,8 @@ TEST_F(ServerProcessTest, WithoutTheAccountServerItListensAndSaysSo) {
     CServerProcess server;
     ASSERT_TRUE(server.Start(m_home.Root()));
     ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
-    ASSERT_TRUE(WaitForStatus(server, "Nimbra Pro Server cannot find Keyholm.\n")) << Log();
+    ASSERT_TRUE(WaitForStatus(server.GetPid(), "Nimbra Pro Server cannot find Keyholm.\n"))
+        << Log();
     EXPECT_NE(Log().find("The Nimbra Pro server was unable to establish a connection with "
                          "Keyholm on initialization."),
               std::string::npos);
@@ -267,4 +284,41 @@ TEST_F(ServerProcessTest, InstallAndRemoveWriteAndDeleteTheUnit) {
     EXPECT_NE(Log().find("Nimbra Pro Server was removed (as specified by the command line "
                          "parameter)."),
               std::string::npos);
+}
+
+// The run helper as a new user starts it: it writes the settings, points the
+// lexicons folder at the English dictionary, waits for the server, and an
+// interrupt stops the server it started.
+TEST_F(ServerProcessTest, TheRunHelperSetsUpTheDefaultProjectWithSpellingAndStopsOnInterrupt) {
+    StartFake();
+    const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
+    const std::string build = program.parent_path().parent_path().parent_path().string();
+    const std::string output = m_home.Path("helper.out");
+    CServerProcess helper;
+    ASSERT_TRUE(helper.Start(m_home.Root(), {build}, NIMBRA_RUN_HELPER,
+                             {{"SERVER_PORT", std::to_string(m_nPort)},
+                              {"KEYHOLM_PORT", std::to_string(m_fake.GetPort())}},
+                             output));
+    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    while (ReadWholeFile(output).find("Stop with Ctrl-C here") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(ReadWholeFile(output).find(
+                  "The issue server listens on 127.0.0.1:" + std::to_string(m_nPort) + "."),
+              std::string::npos)
+        << ReadWholeFile(output) << Log();
+    const pid_t server = std::stoi(ReadWholeFile(m_home.Path("run/issue-server.pid")));
+    ASSERT_TRUE(WaitForStatus(server, "Project 1 [Default]: load status 3\n")) << Log();
+    if (std::filesystem::exists("/usr/share/hunspell/en_US.dic")) {
+        EXPECT_EQ(ReadWholeFile((program.parent_path() / "lexicons/ssceam2.clx").string()),
+                  "/usr/share/hunspell/en_US\n");
+    }
+
+    helper.Signal(SIGINT);
+    EXPECT_EQ(helper.Wait(kStopBound), 0) << ReadWholeFile(output);
+    EXPECT_NE(kill(server, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_home.Path("run/issue-server.pid")));
+    const std::vector<std::string> record = m_fake.ReadRecord();
+    EXPECT_NE(std::find(record.begin(), record.end(), "2072 92"), record.end());
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,7 +194,7 @@ void CHVThread::GetLogNames(CNBString& project, CNBString& user, const char* noS
 
 void CHVThread::WaitForWake() {
     m_bWaitingForData.store(true);
-    m_manager.NotifyWatchChanged();
+    m_manager.WatchSocket(m_nSocketHandle.load());
     std::unique_lock<std::mutex> lock(m_eventsMutex);
     // Bounded waits; the wake flag is what ends them.
     while (!m_bWakeEvent) {
@@ -242,9 +243,9 @@ void CHVThread::ReadRound() {
     std::unique_ptr<CNBRequest> request;
     bool readOne = false;
     while (!IsExitRequested()) {
-        // Only bytes already here continue the round; the poll loop brings
-        // the next ones.
-        if (readOne && socket.BytesAvailable() <= 0) {
+        // Bytes already here, or a next request that comes at once, continue
+        // the round; later ones the poll loop brings.
+        if (readOne && socket.BytesAvailable() <= 0 && !AwaitNextRequest()) {
             break;
         }
         if (!socket.ReceiveRequest(request, readOne ? kNextReadTimeout : kFirstReadTimeout,
@@ -312,6 +313,21 @@ void CHVThread::ReadRound() {
     }
 }
 
+bool CHVThread::AwaitNextRequest() {
+    // A client in a conversation sends its next request as soon as it has
+    // read the answer; waiting here a moment spares it the poll loop's round
+    // trip. A close seen meanwhile ends the thread as quietly as the loop would.
+    pollfd entry{m_nSocketHandle.load(), POLLIN | POLLRDHUP, 0};
+    if (poll(&entry, 1, kConversationWaitMs) <= 0) {
+        return false;
+    }
+    if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || m_pSocket->BytesAvailable() <= 0) {
+        RequestExit();
+        return false;
+    }
+    return true;
+}
+
 void CHVThread::LogoutNonWebSession() {
     if (m_pSession == nullptr ||
         (m_pSession->GetSessionFlags() & (kSessionFlagWeb | kSessionFlagSoap)) != 0) {
@@ -369,9 +385,9 @@ CHVThreadMgr::CHVThreadMgr() = default;
 
 CHVThreadMgr::~CHVThreadMgr() = default;
 
-void CHVThreadMgr::NotifyWatchChanged() {
-    if (m_watchChanged) {
-        m_watchChanged();
+void CHVThreadMgr::WatchSocket(int32_t handle) {
+    if (m_watchSocket && handle >= 0) {
+        m_watchSocket(handle);
     }
 }
 
@@ -382,6 +398,7 @@ void CHVThreadMgr::Add(CHVThread* thread) {
         return;
     }
     m_threads.push_back(thread);
+    m_bySocket[thread->GetSocketHandle()] = thread;
 }
 
 void CHVThreadMgr::Remove(CHVThread* thread) {
@@ -395,8 +412,15 @@ void CHVThreadMgr::Remove(CHVThread* thread) {
         if (found != m_threads.rend()) {
             m_threads.erase(std::next(found).base());
         }
+        ForgetSocketOf(thread);
     }
-    NotifyWatchChanged();
+}
+
+void CHVThreadMgr::ForgetSocketOf(CHVThread* thread) {
+    auto entry = m_bySocket.find(thread->GetSocketHandle());
+    if (entry != m_bySocket.end() && entry->second == thread) {
+        m_bySocket.erase(entry);
+    }
 }
 
 template <class Action>
@@ -407,11 +431,9 @@ void CHVThreadMgr::WithThreadUsingSocket(int32_t handle, const char* place, Acti
             LogServerMessage(kLogSevereError, place);
             return;
         }
-        for (auto it = m_threads.rbegin(); it != m_threads.rend(); ++it) {
-            if ((*it)->GetSocketHandle() == handle) {
-                action(**it);
-                return;
-            }
+        auto entry = m_bySocket.find(handle);
+        if (entry != m_bySocket.end()) {
+            action(*entry->second);
         }
     } catch (...) {
         LogUnexpectedError(kLogSevereError, place);
@@ -426,6 +448,35 @@ void CHVThreadMgr::KillThreadUsingSocket(int32_t handle) {
 void CHVThreadMgr::WakeThreadForReadUsingSocket(int32_t handle) {
     WithThreadUsingSocket(handle, "CHVThreadMgr::WakeThreadForReadUsingSocket",
                           [](CHVThread& thread) { thread.WakeForRead(); });
+}
+
+void CHVThreadMgr::HandleSocketEvent(int32_t handle, bool hungUp) {
+    bool watchAgain = false;
+    WithThreadUsingSocket(handle, "CHVThreadMgr::HandleSocketEvent", [&](CHVThread& thread) {
+        if (!thread.IsWaitingForData()) {
+            return;  // it reads already, or ends
+        }
+        // A listed thread's socket stays open while the lock is held.
+        const int32_t waiting = BytesWaitingOn(handle);
+        if (waiting > 0 && !hungUp) {
+            thread.WakeForRead();
+            return;
+        }
+        // Whatever else is reported must hold for the socket now: the report
+        // may have been for an earlier socket with the same handle.
+        pollfd entry{handle, POLLIN | POLLRDHUP, 0};
+        if (poll(&entry, 1, 0) <= 0) {
+            watchAgain = true;
+        } else if (waiting > 0 && (entry.revents & (POLLHUP | POLLERR)) == 0) {
+            thread.WakeForRead();
+        } else {
+            // Readable with nothing to read is the peer's close.
+            thread.RequestExit();
+        }
+    });
+    if (watchAgain) {
+        WatchSocket(handle);
+    }
 }
 
 void CHVThreadMgr::LogoffSessionThread(int32_t sessionId) {
@@ -510,6 +561,7 @@ void CHVThreadMgr::KillAllThreads() {
             thread->ForceTerminate();
         }
         m_threads.clear();
+        m_bySocket.clear();
     } catch (...) {
         LogUnexpectedError(kLogSevereError, "CHVThreadMgr::KillAllThreads");
     }
@@ -550,6 +602,7 @@ void CHVThreadMgr::KillInactiveThreads() {
                                  user.GetText());
                 if (abandon) {
                     m_threads.erase(m_threads.begin() + static_cast<std::ptrdiff_t>(i));
+                    ForgetSocketOf(thread);
                     thread->ForceTerminate();
                 } else {
                     thread->RequestExit();
@@ -562,19 +615,6 @@ void CHVThreadMgr::KillInactiveThreads() {
         }
     } catch (...) {
         LogUnexpectedError(kLogSevereError, "CHVThreadMgr::KillInactiveThreads");
-    }
-}
-
-void CHVThreadMgr::GetWatchedSockets(std::vector<int32_t>& handles) {
-    handles.clear();
-    CNBMutexMgr guard(&m_mutexThreadMgrLock);
-    if (!guard.GetLock(kReportLockTimeoutMs)) {
-        return;
-    }
-    for (CHVThread* thread : m_threads) {
-        if (thread->IsWaitingForData() && thread->GetSocketHandle() >= 0) {
-            handles.push_back(thread->GetSocketHandle());
-        }
     }
 }
 

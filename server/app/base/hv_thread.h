@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "common/nb_string.h"
@@ -116,6 +117,9 @@ public:
     // Seconds allowed for the first request of a round and for each later one.
     static constexpr int32_t kFirstReadTimeout = 5;
     static constexpr int32_t kNextReadTimeout = 4;
+    // How long a round waits on its own socket for the next request before
+    // the socket goes back to the poll loop.
+    static constexpr int32_t kConversationWaitMs = 2;
 
     explicit CHVThread(CHVThreadMgr& manager);
     ~CHVThread() override;
@@ -158,6 +162,8 @@ private:
     static void* ThreadProc(void* argument);
     void ThreadMain();
     void ReadRound();
+    // True when the next request's bytes came within kConversationWaitMs.
+    bool AwaitNextRequest();
     void ExitPath();
     void WaitForWake();
 
@@ -192,10 +198,10 @@ public:
     void SetSessionMgr(CHVThreadSessionMgr* sessions) { m_pSessions = sessions; }
     CHVThreadSessionMgr* GetSessionMgr() const { return m_pSessions; }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
-    // Called when a thread starts or stops waiting for data (the poll loop
-    // then watches another set of sockets).
-    void SetWatchChangedHook(std::function<void()> hook) { m_watchChanged = std::move(hook); }
-    void NotifyWatchChanged();
+    // Called with its socket when a thread starts waiting for data: the poll
+    // loop then watches that socket until it reports once.
+    void SetWatchHook(std::function<void(int32_t)> hook) { m_watchSocket = std::move(hook); }
+    void WatchSocket(int32_t handle);
     // How long KillAllThreads waits, in steps of 500 ms (120: 60 s).
     void SetKillAllPolls(int32_t polls) { m_nKillAllPolls = polls; }
 
@@ -203,6 +209,11 @@ public:
     void Remove(CHVThread* thread);
     void KillThreadUsingSocket(int32_t handle);
     void WakeThreadForReadUsingSocket(int32_t handle);
+    // The poll loop saw the socket readable or hung up: a thread waiting on
+    // it is woken for the bytes or ended for the close. A report that does
+    // not hold for the socket now (it came before the handle was reused)
+    // changes nothing and the socket is watched again.
+    void HandleSocketEvent(int32_t handle, bool hungUp);
     void LogoffSessionThread(int32_t sessionId);
     bool FindThreadUsingThreadID(uint64_t threadId);
     // Asks every thread to end and waits until none is left (bounded).
@@ -210,19 +221,21 @@ public:
     void KillInactiveThreads();
     void GenerateReportString(CNBString& text);
     int32_t GetThreadCount();
-    // The sockets of the threads waiting for data.
-    void GetWatchedSockets(std::vector<int32_t>& handles);
     void CountWebRequest() { m_nWebRequests.fetch_add(1); }
 
 private:
     template <class Action>
     void WithThreadUsingSocket(int32_t handle, const char* place, Action action);
+    // Under the lock: the thread's socket leaves the lookup.
+    void ForgetSocketOf(CHVThread* thread);
 
     CNBMutex m_mutexThreadMgrLock;
     std::vector<CHVThread*> m_threads;  // under the lock, not owned
+    // The same threads by socket handle, under the lock.
+    std::unordered_map<int32_t, CHVThread*> m_bySocket;
     std::atomic<int32_t> m_nWebRequests{0};
     CHVThreadSessionMgr* m_pSessions = nullptr;
     Clock m_clock;
-    std::function<void()> m_watchChanged;
+    std::function<void(int32_t)> m_watchSocket;
     int32_t m_nKillAllPolls = 120;
 };

@@ -116,6 +116,11 @@ protected:
         WaitForThreads(++m_nStarted);
         return thread.release();
     }
+    static void WaitForEvent(const std::atomic<int32_t>& counter, int32_t count) {
+        for (int i = 0; i < 5000 && counter.load() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     void WaitForThreads(int32_t count) {
         for (int i = 0; i < 5000 && m_manager.GetThreadCount() != count; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -123,10 +128,13 @@ protected:
         ASSERT_EQ(m_manager.GetThreadCount(), count);
         m_nStarted = count;
     }
+    // A thread still in its round reads the request itself and may have
+    // ended before the wake: the wake goes by the handle.
     void Send(CNBSocket& client, CNBRequest& request, CTestDispatchThread* thread) {
+        const int32_t handle = thread->GetSocketHandle();
         request.Validate();
         ASSERT_TRUE(client.SendRequest(&request));
-        m_manager.WakeThreadForReadUsingSocket(thread->GetSocketHandle());
+        m_manager.WakeThreadForReadUsingSocket(handle);
     }
 
     CNBSocket m_listener;
@@ -175,6 +183,61 @@ TEST_F(HVThreadTest, ConnectIsAnsweredAndDisconnectEndsTheThreadQuietly) {
     EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
 }
 
+// What the poll loop reports of a waiting thread's socket: a report that
+// does not hold for the socket now (its handle was another socket's) is
+// passed over and the socket watched again; bytes wake the thread; the
+// peer's close ends it without a log line.
+TEST_F(HVThreadTest, SocketReportsWakeForBytesEndOnCloseAndPassOverStaleOnes) {
+    nb_log_test::LogCapture log;
+    std::atomic<int32_t> watches{0};
+    std::atomic<int32_t> watchedHandle{-1};
+    m_manager.SetWatchHook([&](int32_t handle) {
+        watchedHandle.store(handle);
+        ++watches;
+    });
+    auto waitForWatches = [&](int32_t count) {
+        for (int i = 0; i < 5000 && watches.load() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(watches.load(), count);
+    };
+    std::unique_ptr<CNBSocket> client;
+    CTestDispatchThread* thread = Connect(client);
+    const int32_t handle = thread->GetSocketHandle();
+    waitForWatches(1);
+    EXPECT_EQ(watchedHandle.load(), handle);
+
+    for (bool hungUp : {false, true}) {
+        const int32_t before = watches.load();
+        m_manager.HandleSocketEvent(handle, hungUp);
+        EXPECT_EQ(watches.load(), before + 1);
+        EXPECT_TRUE(thread->IsWaitingForData());
+    }
+    m_manager.HandleSocketEvent(handle + 1000, false);  // no thread has it
+
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    connect.Validate();
+    ASSERT_TRUE(client->SendRequest(&connect));
+    for (int i = 0; i < 5000 && client->BytesAvailable() == 0 && thread->IsWaitingForData(); ++i) {
+        m_manager.HandleSocketEvent(handle, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
+    EXPECT_EQ(answer->GetType(), kMsgTypeConnect);
+
+    client->Close();
+    // The round may see the close itself; otherwise the loop's report does
+    // (reports go by handle, so one after the thread has gone changes nothing).
+    for (int i = 0; i < 5000 && m_manager.GetThreadCount() > 0; ++i) {
+        m_manager.HandleSocketEvent(handle, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    WaitForThreads(0);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+}
+
 TEST_F(HVThreadTest, IdleConnectionsAreAskedToEndThenAbandoned) {
     nb_log_test::LogCapture log;
     std::unique_ptr<CNBSocket> idle;
@@ -212,6 +275,8 @@ TEST_F(HVThreadTest, AWebSessionOutlivesItsConnectionAndADesktopOneDoesNot) {
     CTestDispatchThread* webThread = Connect(web, webSession.get(), kThreadFlagWebGateway);
     webThread->RequestExit();
     WaitForThreads(0);
+    // The thread leaves the manager first, then lets its session go.
+    WaitForEvent(m_events.unlocked, 1);
     EXPECT_EQ(m_events.unlocked.load(), 1);
     EXPECT_EQ(m_events.removed.load(), 0);
     EXPECT_EQ(m_events.deleted.load(), 0);
@@ -223,6 +288,7 @@ TEST_F(HVThreadTest, AWebSessionOutlivesItsConnectionAndADesktopOneDoesNot) {
         Connect(desktop, new CTestSession(m_events, 0), kThreadFlagWindowsClient);
     desktopThread->RequestExit();
     WaitForThreads(0);
+    WaitForEvent(m_events.deleted, 1);
     EXPECT_EQ(m_events.removed.load(), 1);
     EXPECT_EQ(m_events.locksReleased.load(), 1);
     EXPECT_EQ(m_events.deleted.load(), 1);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -30,6 +31,14 @@
 namespace {
 
 constexpr int32_t kPollStepMs = 1000;
+// Tags of the loop's own handles in the poll set; a connection socket's tag
+// is its handle.
+constexpr uint64_t kSignalTag = uint64_t{1} << 40;
+constexpr uint64_t kWakeTag = uint64_t{2} << 40;
+constexpr uint64_t kListenTag = uint64_t{3} << 40;
+constexpr int kEventsPerWait = 64;
+// Connections taken per wake-up before the loop serves its other handles.
+constexpr int kAcceptsPerWake = 64;
 // Windows' codes for the two single-instance refusals.
 constexpr int32_t kErrorAccessDenied = 5;
 constexpr int32_t kErrorAlreadyExists = 183;
@@ -77,7 +86,9 @@ CHVServerAppInd::CHVServerAppInd(const SNBServerAppNames& names)
     if (pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wakePipe[0] = m_wakePipe[1] = -1;
     }
-    m_threadMgr.SetWatchChangedHook([this] { WakeLoop(); });
+    m_nPollSet = epoll_create1(EPOLL_CLOEXEC);
+    WatchHandle(m_wakePipe[0], kWakeTag, EPOLLIN);
+    m_threadMgr.SetWatchHook([this](int32_t handle) { WatchConnection(handle); });
 }
 
 CHVServerAppInd::~CHVServerAppInd() {
@@ -85,7 +96,7 @@ CHVServerAppInd::~CHVServerAppInd() {
         m_initThread.join();
     }
     m_log.RemoveLogHook();
-    for (int handle : m_wakePipe) {
+    for (int handle : {m_wakePipe[0], m_wakePipe[1], m_nPollSet}) {
         if (handle >= 0) {
             close(handle);
         }
@@ -289,57 +300,63 @@ void CHVServerAppInd::EnsureInstallationKey() {
                      "in the machine settings.");
 }
 
+bool CHVServerAppInd::WatchHandle(int32_t handle, uint64_t tag, uint32_t events) {
+    if (m_nPollSet < 0 || handle < 0) {
+        return false;
+    }
+    epoll_event entry{};
+    entry.events = events;
+    entry.data.u64 = tag;
+    return epoll_ctl(m_nPollSet, EPOLL_CTL_MOD, handle, &entry) == 0 ||
+           (errno == ENOENT && epoll_ctl(m_nPollSet, EPOLL_CTL_ADD, handle, &entry) == 0);
+}
+
+void CHVServerAppInd::WatchConnection(int32_t handle) {
+    // Called on the waiting thread; the socket reports once, then it is its
+    // thread's again until that thread waits once more.
+    WatchHandle(handle, static_cast<uint64_t>(handle), EPOLLIN | EPOLLRDHUP | EPOLLONESHOT);
+}
+
 void CHVServerAppInd::RunLoop() {
-    std::vector<int32_t> watched;
-    std::vector<pollfd> fds;
+    if (m_nPollSet < 0 || !WatchHandle(NBSignalPipeHandle(), kSignalTag, EPOLLIN)) {
+        CNBString text;
+        text.Format(128, "The server could not make its poll set: %s", std::strerror(errno));
+        LogServerMessage(kLogSevereError, text.GetText());
+        SignalServiceStop(kStopCodeStartup);
+        Shutdown(false);
+        return;
+    }
+    epoll_event events[kEventsPerWait];
     while (!m_bLoopEnded.load()) {
-        m_threadMgr.GetWatchedSockets(watched);
-        fds.clear();
-        fds.push_back({NBSignalPipeHandle(), POLLIN, 0});
-        fds.push_back({m_wakePipe[0], POLLIN, 0});
-        const int32_t listen = m_nListenHandle.load();
-        fds.push_back({listen, POLLIN, 0});
-        for (int32_t handle : watched) {
-            fds.push_back({handle, POLLIN | POLLRDHUP, 0});
-        }
-        if (poll(fds.data(), fds.size(), kPollStepMs) <= 0) {
-            continue;
-        }
-        if (fds[0].revents & POLLIN) {
-            while (const int number = NBReadSignal()) {
-                OnSignal(number);
-            }
-        }
-        if (fds[1].revents & POLLIN) {
-            char drain[64];
-            while (read(m_wakePipe[0], drain, sizeof drain) > 0) {
-            }
-        }
-        if (listen >= 0 && (fds[2].revents & POLLIN) && m_nListenHandle.load() == listen) {
-            OnAcceptSocket();
-        }
-        for (size_t i = 3; i < fds.size(); ++i) {
-            const short events = fds[i].revents;
-            if (events == 0) {
-                continue;
-            }
-            int waiting = 0;
-            const bool closed = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
-                                ((events & (POLLIN | POLLRDHUP)) != 0 &&
-                                 (ioctl(fds[i].fd, FIONREAD, &waiting) != 0 || waiting == 0));
-            if (closed) {
-                m_threadMgr.KillThreadUsingSocket(fds[i].fd);
+        const int ready = epoll_wait(m_nPollSet, events, kEventsPerWait, kPollStepMs);
+        for (int i = 0; i < ready; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == kSignalTag) {
+                while (const int number = NBReadSignal()) {
+                    OnSignal(number);
+                }
+            } else if (tag == kWakeTag) {
+                char drain[64];
+                while (read(m_wakePipe[0], drain, sizeof drain) > 0) {
+                }
+            } else if (tag == kListenTag) {
+                // A stale report for a closed listener is passed over.
+                for (int accepted = 0;
+                     accepted < kAcceptsPerWake && m_nListenHandle.load() >= 0 && OnAcceptSocket();
+                     ++accepted) {
+                }
             } else {
-                m_threadMgr.WakeThreadForReadUsingSocket(fds[i].fd);
+                m_threadMgr.HandleSocketEvent(static_cast<int32_t>(tag),
+                                              (events[i].events & (EPOLLHUP | EPOLLERR)) != 0);
             }
         }
     }
 }
 
-void CHVServerAppInd::OnAcceptSocket() {
+bool CHVServerAppInd::OnAcceptSocket() {
     auto socket = std::make_unique<CNBSocket>(GetConnectionFactory());
     if (!m_listenSocket.Accept(*socket)) {
-        return;
+        return false;
     }
     if (m_threadMgr.GetThreadCount() >= m_nMaxConnections) {
         socket->Close();
@@ -356,10 +373,11 @@ void CHVServerAppInd::OnAcceptSocket() {
             m_nRefused = 0;
             m_lastRefusalLog = now;
         }
-        return;
+        return true;
     }
     socket->SetLogsProtocolErrors(true);
     StartConnectionThread(std::move(socket));
+    return true;
 }
 
 void CHVServerAppInd::OnSignal(int number) {
@@ -510,7 +528,9 @@ bool CHVServerAppInd::CreateListeningSocket(int32_t port, const char* address, b
         createFailed = true;
         return false;
     }
-    if (!m_listenSocket.Listen()) {
+    // A burst of clients must not overflow the queue while the loop accepts
+    // (dropped handshakes come back only after a second).
+    if (!m_listenSocket.Listen(SOMAXCONN)) {
         CNBString text;
         text.Assign("Error during Socket Listen : ");
         text.Append(m_listenSocket.GetErrorText().GetText());
@@ -518,13 +538,17 @@ bool CHVServerAppInd::CreateListeningSocket(int32_t port, const char* address, b
         m_listenSocket.Close();
         return false;
     }
+    // Each wake-up accepts what is pending, then the accept says none is left.
+    const int flags = fcntl(m_listenSocket.GetHandle(), F_GETFL);
+    fcntl(m_listenSocket.GetHandle(), F_SETFL, flags | O_NONBLOCK);
     m_nListenHandle.store(m_listenSocket.GetHandle());
-    WakeLoop();
+    WatchHandle(m_listenSocket.GetHandle(), kListenTag, EPOLLIN);
     return true;
 }
 
 void CHVServerAppInd::CloseListeningSocket() {
-    // The loop stops watching before the handle goes.
+    // The loop stops accepting before the handle goes; closing it takes it
+    // out of the poll set.
     m_nListenHandle.store(-1);
     m_listenSocket.Close();
 }

@@ -168,7 +168,12 @@ private:
     bool InitInstance(int argc, char** argv, int32_t& exitCode);
     void ExitInstance();
     void RunLoop();
-    void OnAcceptSocket();
+    // The loop's poll set: what it watches stays in it between wake-ups,
+    // and a connection socket reports once each time its thread waits.
+    bool WatchHandle(int32_t handle, uint64_t tag, uint32_t events);
+    void WatchConnection(int32_t handle);
+    // False when no connection was pending.
+    bool OnAcceptSocket();
     void OnSignal(int number);
     void WriteStatusLines();
     void SetLogFolderFromSettings();
@@ -186,6 +191,7 @@ private:
     std::thread m_initThread;
     std::atomic<bool> m_bLoopEnded{false};
     int m_wakePipe[2] = {-1, -1};
+    int m_nPollSet = -1;
     int m_nInstanceLock = -1;
     std::atomic<int32_t> m_nStatus{0};
     std::atomic<int32_t> m_nShownStatus{0};
