@@ -435,10 +435,14 @@ void CNBThread::FillProjectList(CNBDropdownData& list, bool web, bool noProjectE
     }
 }
 
+bool CNBThread::ReadServerOptions(CServerDbOptions& options) {
+    CHVThreadServer* server = GetServer();
+    return server != nullptr && server->ReadServerDbOptions(options);
+}
+
 void CNBThread::FillWelcomeText(CNBString& welcome) {
-    CNimbraServerDB* serverDb = GetNimbraServerDB();
     CServerDbOptions options;
-    if (serverDb != nullptr && serverDb->ReadServerDbOptions(options)) {
+    if (ReadServerOptions(options)) {
         welcome = options.m_strWebWelcome;
     }
 }
@@ -568,9 +572,8 @@ void CNBThread::CreateReportBugSession(CNBRequestConnectResp& response) {
 }
 
 bool CNBThread::SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& response) {
-    CNimbraServerDB* serverDb = GetNimbraServerDB();
     CServerDbOptions options;
-    if (serverDb == nullptr || !serverDb->ReadServerDbOptions(options) || !options.m_bUseCipher) {
+    if (!ReadServerOptions(options) || !options.m_bUseCipher) {
         return true;
     }
     const char* refusal = nullptr;

@@ -362,8 +362,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
             if (cache->GetSCCIProjectPathsCopy(*paths)) {
                 response->m_sccPaths.Own(std::move(paths));
             }
-            // Lent from the cache: the bytes are fixed below, under the lock.
-            response->m_workflow.Lend(&cache->GetWorkflow());
+            // A copy: the thread still changes the response after the lock is gone.
+            cache->GetWorkflow().CopyTo(&response->m_workflow.Make());
             response->m_lexicon = user.GetLexiconInfo();
             if (auto* group = static_cast<CUserGroup*>(
                     cache->GetUserGroupList().FindItemByRecordID(user.GetGroupId()))) {
@@ -383,7 +383,6 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
             response->SetStatus(148);
         }
         response->Validate();
-        response->PrepareBuffer();
         return response;
     } catch (const SLogonRefusal& refusal) {
         LogForProject(kLogUnusualActivity, "A logon from [%s] was refused.%s",
