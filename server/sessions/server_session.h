@@ -25,10 +25,19 @@
 #include "server/app/base/nb_session.h"
 
 class CDefect;
+class CDefectEvent;
+class CDefectList;
+class CListOfFieldDropdownList;
 class CNBCacheReadLock;
 class CNBRequestServerLogon;
 class CNimbraDbCache;
+class CSCMExpandedNBDefectRecordList;
+class CSCMNBProDefectEvent;
 class CUser;
+
+// The summary a help-desk issue without one takes from its description:
+// the first line, or its first 125 characters, with "..." when cut.
+void NBSummaryFromDescription(const char* description, CNBString& summary);
 
 class CNBServerSession : public CNBSession {
 public:
@@ -74,6 +83,8 @@ public:
     // server database or project list.
     bool GetDatabaseAndUserName(CNBString& projectName, CNBString& userName, int32_t waitMs);
 
+    // The status and text of a save code as a help-desk add answers it.
+    uint8_t GetDefectAddErrorText(int32_t code, CNBString& text) const;
     bool HasSecurityRight(int32_t right) const { return m_security.IsCommandEnabled(right) != 0; }
     int32_t GetServerUserId() const { return m_nServerUserId; }
     CSecurity& GetSecurity() { return m_security; }
@@ -81,12 +92,26 @@ public:
     CNBLookup& GetLookup() { return m_lookup; }
     // The issue-project cache read-locked for the request, or null.
     CNimbraDbCache* GetNimbraDbCache();
+    // The user's display settings from the cache; the lookup takes their name order.
+    bool RefreshDisplaySettings();
+    // The issues the peer sees for the filter id: -1 every issue the user
+    // may see, 0 those assigned to the user, another the filter's (none when
+    // unknown); null without rights 3 and 104. Not owning, sorted.
+    std::unique_ptr<CDefectList> SelectDefects(int32_t filterId);
+    std::unique_ptr<CSCMExpandedNBDefectRecordList> BuildExpandedDefectList(int32_t filterId);
 
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
 
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    CUser* FindNamedUser(const CNBString& loginName);
+    bool FillFixEventForm(CSCMNBProDefectEvent& form);
+    void FillEventCustomFieldValues(const CDefectEvent& event, int32_t eventId,
+                                    CListOfFieldDropdownList& values);
+    // False when a number field is out of range; each such field's name
+    // follows " <BR> " in names.
+    bool CollectOutOfRangeFields(CDefectEvent& event, CNBString& names);
     std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleServerFetchFullDefectDataForNBProIntegration(
         CNBRequest& request);
@@ -108,4 +133,5 @@ private:
     CUserDisplaySettings m_displaySettings;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBLookup m_lookup;
+    bool m_bLoggedMissingGroupFilter = false;
 };
