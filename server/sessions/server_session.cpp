@@ -156,6 +156,14 @@ bool CNBServerSession::GetDatabaseAndUserName(CNBString& projectName, CNBString&
     return true;
 }
 
+void CNBServerSession::LogRefusal(const char* what) {
+    CNBString text;
+    text.Format(300, "A SCM Server at [%s] logged on as %s was refused %s.",
+                GetClientAddress().GetText(), GetLoginText().GetText(), what);
+    LogServerMessageForProject(kLogUnusualActivity, text.GetText(), 5, GetDatabaseID(),
+                               kPeerLogName);
+}
+
 // ------------------------------------------------------------ dispatch
 
 std::unique_ptr<CNBRequestResponse> CNBServerSession::Dispatch(CNBRequest& request) {

@@ -106,6 +106,8 @@ protected:
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
     CUser* FindNamedUser(const CNBString& loginName);
+    // Logs a request the session user's rights refuse (the answer is status 5).
+    void LogRefusal(const char* what);
     bool FillFixEventForm(CSCMNBProDefectEvent& form);
     void FillEventCustomFieldValues(const CDefectEvent& event, int32_t eventId,
                                     CListOfFieldDropdownList& values);

@@ -78,6 +78,10 @@ std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerDefectAddReque
     if (cache == nullptr) {
         return nb_server_session::Finish(std::move(response), 12);
     }
+    if (!HasSecurityRight(1)) {
+        LogRefusal("adding an issue");
+        return nb_server_session::Finish(std::move(response), 5);
+    }
     SetUpLookup();
     auto issue = std::make_unique<CDefect>();
     issue->SetCreationMethod(kDefectAddedByIntegration);
@@ -243,11 +247,7 @@ std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerAttachSCMFileT
             });
             if (issue != nullptr && !allowed) {
                 status = 5;
-                CNBString log;
-                log.Format(300, "A SCM Server at [%s] was refused attaching files to issue %d.",
-                           GetClientAddress().GetText(), id);
-                LogServerMessageForProject(kLogUnusualActivity, log.GetText(), 5, GetDatabaseID(),
-                                           kPeerLogName);
+                LogRefusal("attaching files to an issue");
             } else if (issue != nullptr) {
                 status = 44;
             }

@@ -324,11 +324,7 @@ std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerDetailReportRe
     CUser* user = GetSessionUser();
     const CUserGroup* group = FindGroupOf(*cache, user);
     if (!HasSecurityRight(kind->viewRight)) {
-        CNBString text;
-        text.Format(300, "A SCM Server at [%s] was refused a detail report without the view right.",
-                    GetClientAddress().GetText());
-        LogServerMessageForProject(kLogUnusualActivity, text.GetText(), 5, GetDatabaseID(),
-                                   kPeerLogName);
+        LogRefusal("a detail report");
         return nb_server_session::Finish(std::move(response), 5);
     }
     auto report = std::make_unique<CDetailReport>();
@@ -344,6 +340,7 @@ std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerDetailReportRe
                          : nullptr;
     if (!data.CheckViewRight(group) ||
         (security != nullptr && !data.CheckFieldSecurity(security, &m_lookup))) {
+        LogRefusal("a detail report");
         return nb_server_session::Finish(std::move(response), 5);
     }
     const bool prepared =

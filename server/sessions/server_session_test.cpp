@@ -9,6 +9,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/items/scc_file_record.h"
+#include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "server/cache/cache_read_lock.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -55,6 +56,19 @@ protected:
     CUser* User(int32_t index) {
         return static_cast<CUser*>(
             m_db.m_cache.GetUserList().FindItemByRecordID(m_project.Users()[index]));
+    }
+    // Tests that save change the suite's stored project: counts are read, not assumed.
+    size_t IssueCount() {
+        CNBCacheReadLockInd lock(&m_db.m_cache);
+        return lock.ReadLock() ? m_db.m_cache.GetDefectList().GetCount() : 0;
+    }
+    int16_t SourceFileCount(int32_t issueId) {
+        CNBCacheReadLockInd lock(&m_db.m_cache);
+        const auto* issue = lock.ReadLock()
+                                ? static_cast<const CDefect*>(
+                                      m_db.m_cache.GetDefectList().FindItemByRecordID(issueId))
+                                : nullptr;
+        return issue != nullptr ? issue->GetSCCFileCount() : -1;
     }
     std::unique_ptr<CNBServerSession> NewSession() {
         auto session = std::make_unique<CNBServerSession>();
@@ -167,7 +181,7 @@ TEST_F(ServerSessionTest, TheIssueListFollowsThePeersFilterId) {
     // ann is assigned every seeded issue; the administrator none.
     auto admin = LoggedOn();
     auto ann = LoggedOn("ann", "annpw");
-    const size_t all = m_project.Issues().size();
+    const size_t all = IssueCount();
     int32_t annsOpen = 0;
     {
         CNBCacheReadLockInd lock(&m_db.m_cache);
@@ -306,12 +320,12 @@ TEST_F(ServerSessionTest, CheckedInFilesSkipTheIssueAClientHolds) {
     const auto* updated =
         static_cast<const CDefect*>(m_db.m_cache.GetDefectList().FindItemByRecordID(free));
     ASSERT_NE(updated, nullptr);
-    ASSERT_EQ(updated->GetSCCFileCount(), 1);
-    EXPECT_STREQ(updated->GetSCCFile(1)->GetFileName().GetText(), "src/a.cpp");
-    EXPECT_STREQ(updated->GetSCCFile(1)->GetRevisionFixed().GetText(), "11, 12");
+    const SCCFileRecord* record = updated->GetSCCFileList().FindFileByName("src/a.cpp");
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetRevisionFixed().GetText(), "11, 12");
     const auto* untouched =
         static_cast<const CDefect*>(m_db.m_cache.GetDefectList().FindItemByRecordID(held));
-    EXPECT_EQ(untouched->GetSCCFileCount(), 0);
+    EXPECT_EQ(untouched->GetSCCFileList().FindFileByName("src/b.cpp"), nullptr);
     EXPECT_FALSE(m_db.m_cache.IsRecordLockedBy(free, NBKindCode("dfct"), kSessionId));
 }
 
@@ -343,13 +357,14 @@ TEST_F(ServerSessionTest, AHelpDeskTicketBecomesAnIssue) {
     const auto code = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(2)));
     const CNBString summary("Printer on fire");
     request.m_fieldValues.AppendItemString(code, &summary);
+    const size_t before = IssueCount();
     auto answer = session->HandleRequest(request);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
     CNBCacheReadLockInd lock(&m_db.m_cache);
     ASSERT_TRUE(lock.ReadLock());
     const CDefectList& issues = m_db.m_cache.GetDefectList();
-    ASSERT_EQ(issues.GetCount(), m_project.Issues().size() + 1);
+    ASSERT_EQ(issues.GetCount(), before + 1);
     const CDefect* added = nullptr;
     for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
         if (issues.GetDefectAt(i)->GetTicketID() == 5150) {
@@ -388,6 +403,103 @@ TEST(ServerSessionSaveCodes, AHelpDeskAddAnswersTheShorterTable) {
         CNBString text;
         EXPECT_EQ(session.GetDefectAddErrorText(c.code, text), c.status);
         EXPECT_STREQ(text.GetText(), c.text);
+    }
+}
+
+}  // namespace nb_server_session_test
+
+namespace nb_server_session_test {
+
+TEST_F(ServerSessionTest, RequestsTheUsersRightsRefuseAnswer5AndAreLogged) {
+    User(2)->SetPassword("bobpw");
+    User(2)->SetGroupId(987654);
+    auto bob = LoggedOn("bob", "bobpw");
+    const size_t issuesBefore = IssueCount();
+    const int16_t filesBefore = SourceFileCount(m_project.Issues()[1]);
+    CNBRequestServerDefectAdd add;
+    CNBRequestServerDetailReport report;
+    report.m_nRecordKind = NBKindCode("dfct");
+    report.m_fieldIds.AddUnique(m_project.Issues()[0]);
+    CNBRequestServerAttachSCMFileToDefectActions attach;
+    auto entry = std::make_unique<CAttachSCMFileToDefect>();
+    entry->SetFileName("src/c.cpp");
+    entry->AddIssueID(m_project.Issues()[1]);
+    attach.m_files.Append(std::move(entry));
+    for (CNBRequest* request : std::initializer_list<CNBRequest*>{&add, &report, &attach}) {
+        SCOPED_TRACE(request->GetType());
+        nb_log_test::LogCapture log;
+        auto answer = bob->HandleRequest(*request);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetStatus(), 5);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("was refused"), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(IssueCount(), issuesBefore);
+    EXPECT_EQ(SourceFileCount(m_project.Issues()[1]), filesBefore);
+}
+
+TEST_F(ServerSessionTest, ADetailReportAnswersByKindAndItems) {
+    auto session = LoggedOn();
+    struct Case {
+        const char* label;
+        int32_t kind;
+        int32_t id;
+        uint8_t status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an issue", NBKindCode("dfct"), m_project.Issues()[0], 0, ""},
+        {"a user", NBKindCode("user"), m_project.Users()[1], 0, ""},
+        {"an unknown kind", NBKindCode("zzzz"), m_project.Issues()[0], 11, ""},
+        {"no such issue", NBKindCode("dfct"), 999999, 16, "Report contained no pages to print."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CNBRequestServerDetailReport request;
+        request.m_nRecordKind = c.kind;
+        request.m_fieldIds.AddUnique(c.id);
+        auto answer = session->HandleRequest(request);
+        auto* report = dynamic_cast<CNBRequestServerDetailReportResp*>(answer.get());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->GetStatus(), c.status);
+        EXPECT_STREQ(report->GetMessageText().GetText(), c.text);
+        EXPECT_EQ(!report->GetReportText().IsEmpty(), c.status == 0);
+    }
+}
+
+TEST_F(ServerSessionTest, TheFixEventFormAndWhetherThePeerMayAddIt) {
+    auto session = LoggedOn();
+    struct Case {
+        const char* label;
+        bool offered;
+        int32_t number;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"an open issue", true, 1, true},
+        {"no such issue", true, 987, false},
+        {"the project offers none", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_db.m_cache.GetProjectOptions().SetFlag(kOptIncludeFixEvent, c.offered);
+        CNBRequestServerFetchDefectEventForNBProIntegration form;
+        auto answer = session->HandleRequest(form);
+        auto* formAnswer =
+            dynamic_cast<CNBRequestServerFetchDefectEventForNBProIntegrationResp*>(answer.get());
+        ASSERT_NE(formAnswer, nullptr);
+        EXPECT_EQ(formAnswer->GetStatus(), 0);
+        EXPECT_EQ(static_cast<bool>(formAnswer->m_fixEvent), c.offered);
+        CNBRequestServerFetchDefectSpecificDataForNBProIntegration specific;
+        specific.m_nValue = c.number;
+        auto reply = session->HandleRequest(specific);
+        auto* data = dynamic_cast<CNBRequestServerFetchDefectSpecificDataForNBProIntegrationResp*>(
+            reply.get());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetStatus(), 0);
+        EXPECT_EQ(data->m_bEventAllowed, c.allowed);
+        EXPECT_EQ(data->m_lastEventDate.IsSet(), c.allowed);
     }
 }
 
