@@ -25,6 +25,7 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
 #include "server/app/base/nb_session.h"
 
 class CDefect;
@@ -151,6 +152,25 @@ public:
     void SetCurrentIssueFilterId(int32_t filterId) { m_nCurrentIssueFilterId = filterId; }
     const CNBString& GetLoginName() const { return m_strLoginName; }
     const CNBString& GetUserDisplayName() const { return m_strUserDisplayName; }
+    // Another session of the same user was there when this one logged on.
+    void SetRepeatedLogon(bool on) { m_bRepeatedLogon = on; }
+    bool IsRepeatedLogon() const { return m_bRepeatedLogon; }
+    // The pause before an invalid hyperlink is answered, so that keys cannot
+    // be tried quickly; tests shorten it.
+    static constexpr int32_t kInvalidHyperlinkWaitMs = 10000;
+    static void WaitAfterInvalidHyperlink();
+    static void SetInvalidHyperlinkWaitForTest(int32_t ms);
+    // The account server's user logon (its status; 71 also marks the
+    // account server as not connected) and logoff.
+    uint8_t LogonGlobalUser(const char* userName, const char* password, CNBString& errorText);
+    uint8_t LogoffFromKeyholm(const char* loginName, const char* clientAddress, CNBString& text);
+    // Ends this session's logon at the account server once; 0 when done or
+    // nothing was to be done. text may be null.
+    uint8_t LogoffCurrentUserFromKeyholm(CNBString* text, bool log);
+    bool IsLoggedOnAtKeyholm() const { return m_bLoggedOnAtKeyholm && !m_bLoggedOffAtKeyholm; }
+    int16_t GetLogonRights() const { return m_nLogonRights; }
+    int16_t GetClientLogonValue() const { return m_nClientLogonValue; }
+    CUserDisplaySettings& GetDisplaySettings() { return m_displaySettings; }
     // Files the session's reports wrote; removed at its end.
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
@@ -175,6 +195,18 @@ protected:
 
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogonRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogoffRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHyperlinkLogonRequest(CNBRequest& request);
+    // Steps of the logons. The user is copied from the read-locked cache.
+    bool FindUserForLogon(const CNBString& loginName, CUser& copy);
+    void ReadProjectName();
+    // The user's display settings and the issue list's current filter.
+    void RefreshDisplaySettings();
+    int16_t ComputeLogonRights() const;
+    // The session's login text and display name; markKind adds the kind.
+    void NameSessionAfter(const CUser& user, bool markKind);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
     // Whether the client of a non-web session hears of the notification.
@@ -192,6 +224,12 @@ private:
     CNBString m_strProjectName;
     bool m_bRestrictedCommandSet = false;
     bool m_bMayChangePassword = false;
+    bool m_bRepeatedLogon = false;
+    bool m_bLoggedOnAtKeyholm = false;
+    bool m_bLoggedOffAtKeyholm = false;
+    int16_t m_nLogonRights = 0;
+    int16_t m_nClientLogonValue = 0;
+    CUserDisplaySettings m_displaySettings;
     CSecurity m_security;
     CFieldSecurityList m_fieldSecurity;
     int32_t m_nGroupFilterId = 0;
