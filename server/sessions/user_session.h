@@ -32,6 +32,7 @@ class CDefect;
 class CFilterBase;
 class CNBCacheReadLock;
 class CNBDbOptions;
+class CNBSocketInd;
 class CReport;
 class CTask;
 class CUserBase;
@@ -174,6 +175,17 @@ public:
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
 
+    // The help-desk server's connection: connects the caller's socket, logs
+    // on as a server to the project there and answers the session id it
+    // granted; 0 after a failure (logged, socket closed).
+    int32_t ConnectToWendmereServer(CNBSocketInd& socket, const char* address, int32_t port,
+                                    int32_t projectId, const char* password);
+    // Seconds the help-desk server has for each answer (tests shorten it).
+    void SetHelpDeskReplyTimeout(int32_t seconds) { m_nHelpDeskReplySeconds = seconds; }
+    // A disconnect message when the socket is connected, then the socket closed;
+    // whether the message went out.
+    bool DisconnectSocket(CNBSocketInd& socket);
+
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
 
@@ -229,6 +241,7 @@ private:
     std::unique_ptr<CChangeNotificationList> m_pClientNotifications;
     std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
     CNBStringList m_temporaryReportFiles;
+    int32_t m_nHelpDeskReplySeconds = 120;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;
