@@ -24,6 +24,7 @@
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/server_session.h"
 #include "server/sessions/user_session.h"
 
 namespace nb_thread {
@@ -217,7 +218,7 @@ CHVThreadSession* CNBThread::CreateAdminSession() {
 }
 
 CHVThreadSession* CNBThread::CreateServerSession() {
-    return nullptr;
+    return new (std::nothrow) CNBServerSession();
 }
 
 CNimbraServerDB* CNBThread::GetNimbraServerDB() const {

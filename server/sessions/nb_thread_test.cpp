@@ -33,6 +33,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/serverdb/db_list.h"
+#include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
 
@@ -607,7 +608,8 @@ TEST_F(ThreadTest, TheLogonGatesRefuseBeforeTheProjectIsLookedAt) {
         EXPECT_EQ(StatusOf(Ask(client, hyperlink)), c.loading ? 174 : c.status);
         ConnectAs(client, 16);
         CNBRequestServerLogon server;
-        EXPECT_EQ(StatusOf(Ask(client, server)), c.loading ? 16 : c.status);
+        server.m_nProjectId = kProjectId;
+        EXPECT_EQ(StatusOf(Ask(client, server)), c.loading ? 3 : c.status);
     }
     m_server.m_nServerDbFlags = 0;
     m_server.m_nServerFlags = 0;
@@ -754,4 +756,46 @@ TEST_F(ThreadTest, TruncatedAndRandomBodiesAreAnsweredAndTheServerStaysUp) {
     CRawBody empty(kMsgTypeLogon, "");
     EXPECT_NE(StatusOf(Ask(client, empty)), 0);
     EXPECT_EQ(m_server.m_sessions.GetCountOfSessions(), 0);
+}
+
+TEST_F(ThreadTest, AProductServerLogsOnWithTheProjectsPasswordIgnoringCase) {
+    nb_log_test::LogCapture log;
+    {
+        CNBCacheReadLock lock(kProjectId);
+        ASSERT_TRUE(lock.ReadLock());
+        lock.GetNimbraDbCache()->GetUserList().FindUserByLoginName("bob")->SetPassword("Pass1");
+    }
+    struct Case {
+        int16_t kind;
+        const char* user;
+        const char* password;
+        uint8_t status;
+        size_t waits;
+    };
+    const Case cases[] = {
+        {1, "bob", "Pass1", 5, 0},      // not a product server
+        {16, "bob", "pass2", 4, 1},     // wrong password: waits
+        {16, "nobody", "Pass1", 3, 2},  // unknown user: waits
+        {9, "bob", "pASS1", 0, 2},      // case ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user + std::string(" ") + c.password);
+        SClient client = Connect();
+        ConnectAs(client, c.kind);
+        CNBRequestServerLogon logon;
+        logon.m_nProjectId = kProjectId;
+        logon.m_strUserName = c.user;
+        logon.m_strPassword = c.password;
+        std::unique_ptr<CNBRequest> answer = Ask(client, logon);
+        EXPECT_EQ(StatusOf(answer), c.status);
+        EXPECT_EQ(m_waits.size(), c.waits);
+        if (c.status == 0) {
+            EXPECT_NE(answer->GetSessionId(), -1);
+            EXPECT_EQ(m_server.m_sessions.GetCountOfSessions(), 1);
+            // A second logon on the same connection.
+            EXPECT_EQ(StatusOf(Ask(client, logon)), 8);
+        }
+    }
+    EXPECT_TRUE(
+        LogHasLine(log.Lines(), "attempted to log into a database with an invalid password."));
 }
