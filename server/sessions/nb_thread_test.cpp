@@ -799,3 +799,63 @@ TEST_F(ThreadTest, AProductServerLogsOnWithTheProjectsPasswordIgnoringCase) {
     EXPECT_TRUE(
         LogHasLine(log.Lines(), "attempted to log into a database with an invalid password."));
 }
+
+TEST_F(ThreadTest, ConnectOffersTheProjectsByLoadStateAndRefusesWhenTheServerCannotServe) {
+    struct Case {
+        int16_t kind;
+        int32_t loadStatus;
+        bool web;
+        bool initialized;
+        bool keyholm;
+        uint8_t status;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {3, kLoadStatusLoaded, true, true, true, 0, "Seeded"},
+        {3, kLoadStatusLoading, true, true, true, 0, "Seeded (Loading...)"},
+        {1, kLoadStatusWaiting, true, true, true, 0, "Seeded (Waiting...)"},
+        {3, kLoadStatusLoaded, false, true, true, 0, "-- No Project Available --"},
+        {1, kLoadStatusLoadFailed, true, true, true, 0, "-- No Project Available --"},
+        {16, kLoadStatusLoadFailed, true, true, true, 0, nullptr},
+        {3, kLoadStatusLoaded, true, false, true, 199, nullptr},
+        {1, kLoadStatusLoaded, true, true, false, 127, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.loadStatus));
+        m_db.Item().m_nLoadStatus = c.loadStatus;
+        m_db.Item().m_bWebLogin = c.web;
+        m_server.m_bInitialized = c.initialized;
+        m_server.m_bKeyholmConnected = c.keyholm;
+        SClient client = Connect();
+        std::unique_ptr<CNBRequest> answer = ConnectAs(client, c.kind);
+        ASSERT_EQ(StatusOf(answer), c.status) << TextOf(answer);
+        auto* connect = dynamic_cast<CNBRequestConnectResp*>(answer.get());
+        ASSERT_NE(connect, nullptr);
+        if (c.entry == nullptr) {
+            EXPECT_EQ(connect->GetList().GetCount(), 0);
+        } else {
+            ASSERT_EQ(connect->GetList().GetCount(), 1);
+            EXPECT_EQ(std::string(connect->GetList().GetItemTextPtr(1)->GetText()), c.entry);
+            EXPECT_EQ(std::string(connect->GetWelcome().GetText()), "Welcome to the seeded server");
+        }
+    }
+    m_db.Item().m_nLoadStatus = kLoadStatusLoaded;
+    m_db.Item().m_bWebLogin = true;
+    m_server.m_bInitialized = true;
+    m_server.m_bKeyholmConnected = true;
+
+    // An encrypted connection is required: a client that offers no cipher.
+    nb_log_test::LogCapture log;
+    m_server.m_bCipher = true;
+    SClient client = Connect();
+    CConnectWithCode plain(1, GetClientKindCode(1));
+    std::unique_ptr<CNBRequest> answer = Ask(client, plain);
+    EXPECT_EQ(StatusOf(answer), 10);
+    EXPECT_EQ(TextOf(answer), "Connection rejected. Invalid encryption key.");
+    EXPECT_TRUE(LogHasLine(log.Lines(), "Connection error from [127.0.0.1]: Connection rejected."));
+    // A client that offers its value gets the enciphered connection.
+    SClient secure = Connect();
+    EXPECT_EQ(StatusOf(ConnectAs(secure, 1)), 0);
+    EXPECT_TRUE(Alive(secure));
+    m_server.m_bCipher = false;
+}
