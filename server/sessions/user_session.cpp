@@ -101,6 +101,7 @@ CNBUserSession::CNBUserSession() {
 CNBUserSession::~CNBUserSession() {
     try {
         LogoffCurrentUserFromKeyholm(nullptr, true);
+        RestoreIssueListFilter();
         if (GetUserRecordID() != 0) {
             ReleaseAllLocks();
         }
@@ -649,6 +650,7 @@ void CNBUserSession::EndSession(int32_t reason, const char* place, const char* l
     try {
         CNBString projectName("Unknown");
         LogoffCurrentUserFromKeyholm(nullptr, true);
+        RecordSessionEnd();
         if (GetUserRecordID() != 0) {
             if (GetNimbraDbCacheWithoutLock() != nullptr) {
                 ReleaseAllLocks();
