@@ -27,7 +27,10 @@
 #include "messages/message_registry.h"
 #include "messages/peer/peer_messages.h"
 #include "messages/session/logon_messages.h"
+#include "model/items/defect_hyperlink.h"
+#include "model/options/db_options.h"
 #include "model/serverdb/server_db_options.h"
+#include "model/users/user.h"
 #include "server/app/base/failed_logon_delay.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -858,4 +861,40 @@ TEST_F(ThreadTest, ConnectOffersTheProjectsByLoadStateAndRefusesWhenTheServerCan
     EXPECT_EQ(StatusOf(ConnectAs(secure, 1)), 0);
     EXPECT_TRUE(Alive(secure));
     m_server.m_bCipher = false;
+}
+
+TEST_F(ThreadTest, AHyperlinkForOneUseLogsItsUserOnOnce) {
+    CNimbraDbCache& cache = m_db.m_cache;
+    cache.GetProjectOptions().SetFlag(kOptHyperlinkEnabled, true);
+    cache.GetProjectOptions().SetFlag(kOptHyperlinkLogin, false);
+    cache.GetProjectOptions().SetFlag(kOptHyperlinkOnce, true);
+    const int32_t userId = s_pProject->Users()[0];
+    static_cast<CUser*>(cache.GetUserList().FindItemByRecordID(userId))->SetPassword("kept");
+    auto link = std::make_unique<CDefectHyperlink>();
+    link->SetUserId(userId);
+    link->SetDefectId(s_pProject->Issues()[0]);
+    CHVDateTime now;
+    now.SetNow();
+    link->SetCreated(now);
+    CNBString key;
+    ASSERT_EQ(cache.AddDefectHyperlink(std::move(link), key, true), 0);
+
+    for (const uint8_t expected : {uint8_t{0}, uint8_t{174}}) {
+        SCOPED_TRACE(expected);
+        SClient client = Connect();
+        ConnectAs(client, 3, 0);
+        CNBRequestHyperlinkLogon logon;
+        logon.m_strHyperlinkKey = key;
+        std::unique_ptr<CNBRequest> answer = Ask(client, logon);
+        ASSERT_EQ(StatusOf(answer), expected) << TextOf(answer);
+        if (expected == 0) {
+            auto* hyperlink = dynamic_cast<CNBRequestHyperlinkLogonResp*>(answer.get());
+            ASSERT_NE(hyperlink, nullptr);
+            EXPECT_EQ(hyperlink->m_nIssueId, s_pProject->Issues()[0]);
+            EXPECT_EQ(hyperlink->m_nOpenMode, kHyperlinkOpenEdit);
+            EXPECT_NE(answer->GetSessionId(), -1);
+            Drop(client);
+        }
+    }
+    EXPECT_EQ(UserExchanges(), (std::vector<std::string>{"2094 padmin"}));
 }
