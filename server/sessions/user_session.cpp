@@ -6,8 +6,10 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/message_texts.h"
+#include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -98,6 +100,8 @@ CNBUserSession::CNBUserSession() {
 
 CNBUserSession::~CNBUserSession() {
     try {
+        LogoffCurrentUserFromKeyholm(nullptr, true);
+        RestoreIssueListFilter();
         if (GetUserRecordID() != 0) {
             ReleaseAllLocks();
         }
@@ -275,8 +279,12 @@ void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
 
 const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
     static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeHandshake, &CNBUserSession::HandleHandshakeRequest},
+        {kMsgTypeLogon, &CNBUserSession::HandleLogonRequest},
+        {kMsgTypeLogoff, &CNBUserSession::HandleLogoffRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
+        {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
     };
     return table;
 }
@@ -641,6 +649,8 @@ void CNBUserSession::ReleaseAllLocks() {
 void CNBUserSession::EndSession(int32_t reason, const char* place, const char* logText) {
     try {
         CNBString projectName("Unknown");
+        LogoffCurrentUserFromKeyholm(nullptr, true);
+        RecordSessionEnd();
         if (GetUserRecordID() != 0) {
             if (GetNimbraDbCacheWithoutLock() != nullptr) {
                 ReleaseAllLocks();

@@ -25,12 +25,14 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
 #include "server/app/base/nb_session.h"
 
 class CDefect;
 class CFilterBase;
 class CNBCacheReadLock;
 class CNBDbOptions;
+class CNBSocketInd;
 class CReport;
 class CTask;
 class CUserBase;
@@ -150,9 +152,46 @@ public:
     void SetCurrentIssueFilterId(int32_t filterId) { m_nCurrentIssueFilterId = filterId; }
     const CNBString& GetLoginName() const { return m_strLoginName; }
     const CNBString& GetUserDisplayName() const { return m_strUserDisplayName; }
+    // Another session of the same user was there when this one logged on.
+    void SetRepeatedLogon(bool on) { m_bRepeatedLogon = on; }
+    bool IsRepeatedLogon() const { return m_bRepeatedLogon; }
+    // The pause before an invalid hyperlink is answered, so that keys cannot
+    // be tried quickly; tests shorten it.
+    static constexpr int32_t kInvalidHyperlinkWaitMs = 10000;
+    static void WaitAfterInvalidHyperlink();
+    static void SetInvalidHyperlinkWaitForTest(int32_t ms);
+    // The account server's user logon (its status; 71 also marks the
+    // account server as not connected) and logoff.
+    uint8_t LogonGlobalUser(const char* userName, const char* password, CNBString& errorText);
+    uint8_t LogoffFromKeyholm(const char* loginName, const char* clientAddress, CNBString& text);
+    // Ends this session's logon at the account server once; 0 when done or
+    // nothing was to be done. text may be null.
+    uint8_t LogoffCurrentUserFromKeyholm(CNBString* text, bool log);
+    bool IsLoggedOnAtKeyholm() const { return m_bLoggedOnAtKeyholm && !m_bLoggedOffAtKeyholm; }
+    int16_t GetLogonRights() const { return m_nLogonRights; }
+    int16_t GetClientLogonValue() const { return m_nClientLogonValue; }
+    CUserDisplaySettings& GetDisplaySettings() { return m_displaySettings; }
+    // Stores the session's display settings for the user: one list window's
+    // (listKind) or, for 0, all of them. True without a loaded project.
+    bool SaveUserDisplaySettings(int32_t listKind);
+    // The user's logout time in the project.
+    void RecordSessionEnd();
+    // The issue list leaves the temporary filter for the one it had.
+    void RestoreIssueListFilter();
     // Files the session's reports wrote; removed at its end.
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
+
+    // The help-desk server's connection: connects the caller's socket, logs
+    // on as a server to the project there and answers the session id it
+    // granted; 0 after a failure (logged, socket closed).
+    int32_t ConnectToWendmereServer(CNBSocketInd& socket, const char* address, int32_t port,
+                                    int32_t projectId, const char* password);
+    // Seconds the help-desk server has for each answer (tests shorten it).
+    void SetHelpDeskReplyTimeout(int32_t seconds) { m_nHelpDeskReplySeconds = seconds; }
+    // A disconnect message when the socket is connected, then the socket closed;
+    // whether the message went out.
+    bool DisconnectSocket(CNBSocketInd& socket);
 
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
@@ -163,6 +202,20 @@ protected:
 
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogonRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogoffRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHyperlinkLogonRequest(CNBRequest& request);
+    // Steps of the logons. The user is copied from the read-locked cache.
+    bool FindUserForLogon(const CNBString& loginName, CUser& copy);
+    void ReadProjectName();
+    // The user's display settings and the issue list's current filter.
+    void RefreshDisplaySettings();
+    int16_t ComputeLogonRights() const;
+    // Drops the issue list's columns the user's field security hides.
+    void TrimHiddenIssueColumns();
+    // The session's login text and display name; markKind adds the kind.
+    void NameSessionAfter(const CUser& user, bool markKind);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
     // Whether the client of a non-web session hears of the notification.
@@ -180,6 +233,12 @@ private:
     CNBString m_strProjectName;
     bool m_bRestrictedCommandSet = false;
     bool m_bMayChangePassword = false;
+    bool m_bRepeatedLogon = false;
+    bool m_bLoggedOnAtKeyholm = false;
+    bool m_bLoggedOffAtKeyholm = false;
+    int16_t m_nLogonRights = 0;
+    int16_t m_nClientLogonValue = 0;
+    CUserDisplaySettings m_displaySettings;
     CSecurity m_security;
     CFieldSecurityList m_fieldSecurity;
     int32_t m_nGroupFilterId = 0;
@@ -191,6 +250,7 @@ private:
     std::unique_ptr<CChangeNotificationList> m_pClientNotifications;
     std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
     CNBStringList m_temporaryReportFiles;
+    int32_t m_nHelpDeskReplySeconds = 120;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;
