@@ -217,6 +217,7 @@ protected:
                                               [this](int32_t ms) { m_waits.push_back(ms); });
     }
     void TearDown() override {
+        m_keptSockets.clear();
         m_manager.KillAllThreads();
         // Web sessions outlive their connections.
         CHVDateTime later;
@@ -252,15 +253,29 @@ protected:
         return lines;
     }
 
+    // A client that goes out of scope keeps its connection open until the
+    // test ends: a thread that sees its peer close between requests ends by
+    // itself, and the thread counts the cases expect would change under them.
     struct SClient {
         std::unique_ptr<CNBSocket> socket;
         CNBThread* thread = nullptr;
         int32_t handle = -1;
         int32_t sessionId = 0;
+        std::vector<std::unique_ptr<CNBSocket>>* kept = nullptr;
+
+        SClient() = default;
+        SClient(SClient&&) = default;
+        SClient& operator=(SClient&&) = default;
+        ~SClient() {
+            if (socket && kept != nullptr) {
+                kept->push_back(std::move(socket));
+            }
+        }
     };
 
     SClient Connect() {
         SClient client;
+        client.kept = &m_keptSockets;
         client.socket = std::make_unique<CNBSocket>(&ThreadTestFactory());
         EXPECT_TRUE(client.socket->Open("127.0.0.1", m_listener.GetLocalPort()));
         auto accepted = std::make_unique<CNBSocket>(&ThreadTestFactory());
@@ -344,6 +359,7 @@ protected:
     CNBFakeKeyholm m_keyholm;
     std::vector<int32_t> m_waits;
     int32_t m_nThreads = 0;
+    std::vector<std::unique_ptr<CNBSocket>> m_keptSockets;
 };
 
 }  // namespace nb_thread_test
