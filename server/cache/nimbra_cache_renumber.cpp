@@ -35,6 +35,22 @@ void SignIssueForAudit(CDefect& issue, const CElectronicSignature* signature) {
     issue.SetElectronicSignature(signature ? signature->CreateCopy(false) : nullptr);
 }
 
+// The cached issue takes its new number, with an audit entry against its
+// version before when asked; answers that version, without its signature.
+std::unique_ptr<CDefect> TakeNewNumber(CNimbraDbCache& cache, const CRenumberEntry& entry,
+                                       const CElectronicSignature* signature, int32_t userId,
+                                       bool audit) {
+    CDefect& issue = *entry.m_pDefect;
+    std::unique_ptr<CDefect> before = issue.CreateCopy();
+    before->SetElectronicSignature(nullptr);
+    issue.SetDefectNum(entry.m_nNewNumber);
+    if (audit) {
+        SignIssueForAudit(issue, signature);
+        cache.StoreDefectAuditEvent(issue, before.get(), userId, false, nullptr);
+    }
+    return before;
+}
+
 void AppendNumber(CNBString& text, int32_t number) {
     text.AppendUnsigned(static_cast<uint32_t>(number));
 }
@@ -131,13 +147,8 @@ int32_t CNimbraDbCache::RenumberDefects(const CAdvDynamicArray& issueIds, int32_
         for (int32_t i = 0; i < count; ++i) {
             const CRenumberEntry& entry = *list.GetEntry(i);
             CDefect& issue = *entry.m_pDefect;
-            std::unique_ptr<CDefect> before = issue.CreateCopy();
-            before->SetElectronicSignature(nullptr);
-            issue.SetDefectNum(entry.m_nNewNumber);
-            if (options.GetFlag(kOptAuditTrailEnabled)) {
-                SignIssueForAudit(issue, signature);
-                StoreDefectAuditEvent(issue, before.get(), userId, false, nullptr);
-            }
+            const std::unique_ptr<CDefect> before = TakeNewNumber(
+                *this, entry, signature, userId, options.GetFlag(kOptAuditTrailEnabled));
             if (issue.HasLinks()) {
                 UpdateLinkedItemInManager(kItemKindDefect, entry.m_nRecordId, &issue, &issue,
                                           notifications);
@@ -225,13 +236,8 @@ int32_t CNimbraDbCache::AssignDefectNumbers(const CAdvDynamicArray& issueIds, in
         for (int32_t i = 0; i < count; ++i) {
             const CRenumberEntry& entry = *list.GetEntry(i);
             CDefect& issue = *entry.m_pDefect;
-            std::unique_ptr<CDefect> before = issue.CreateCopy();
-            before->SetElectronicSignature(nullptr);
-            issue.SetDefectNum(entry.m_nNewNumber);
-            if (options.GetFlag(kOptAuditTrailEnabled)) {
-                SignIssueForAudit(issue, signature);
-                StoreDefectAuditEvent(issue, before.get(), userId, false, nullptr);
-            }
+            const std::unique_ptr<CDefect> before = TakeNewNumber(
+                *this, entry, signature, userId, options.GetFlag(kOptAuditTrailEnabled));
             HandleAssignedNumberDefectEmailNotifications(issue, before.get(), userId);
             notifications.AddNotification(entry.m_nRecordId, kItemKindDefect, kChangeChanged);
             if (i > 0) {
