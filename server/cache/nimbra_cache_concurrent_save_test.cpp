@@ -6,12 +6,16 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/items/reported_by.h"
+#include "model/spelling/lexicon.h"
+#include "model/users/display_settings.h"
+#include "model/users/user.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -92,6 +96,48 @@ TEST(CacheConcurrentSaveTest, ConcurrentSaversAndReadersSeeWholeIssues) {
         EXPECT_EQ(numbers.size(),
                   static_cast<size_t>(kWriters * kSavesEach + nb_cache_test::kSeededIssueCount));
     }
+    cache.Uninitialize();
+}
+
+// The user's words and list windows change under the write lock: a reader
+// walking the same user's dictionary and settings meanwhile sees no race.
+TEST(CacheConcurrentSaveTest, WordsAndListWindowsChangeUnderTheWriteLock) {
+    nb_cache_test::NBSeededProject project;
+    ASSERT_TRUE(project.Ok());
+    NBFakeSessionRoad road;
+    CNimbraDbCache cache;
+    ASSERT_TRUE(project.Load(cache));
+    const int32_t bob = project.Users()[2];
+    const int32_t kind = CUserDisplaySettings::kListKinds[0];
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            CHVDbCacheLock lock(&cache);
+            if (!lock.ReadLock()) {
+                continue;
+            }
+            auto* user = static_cast<CUser*>(cache.GetUserList().FindItemByRecordID(bob));
+            const int32_t words =
+                static_cast<int32_t>(user->GetLexiconInfo().GetWords().GetCount());
+            const int32_t filter =
+                user->GetDisplaySettings().GetListWindowAttribute(kind)->GetFilterID();
+            reads += words >= 0 && filter >= -1 ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        CLexiconWordList words;
+        const std::string word = "word" + std::to_string(i);
+        words.AddWord(word.c_str());
+        EXPECT_EQ(cache.AddUserLexiconWords(words, bob), 0);
+        CListWindowAttribute window;
+        window.SetFilterID(i);
+        EXPECT_EQ(cache.SaveListWindowAttributes(bob, kind, window), 0);
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
     cache.Uninitialize();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -175,17 +176,8 @@ protected:
         }
     }
 
-    NBSeededProject m_project;
-    NBFakeSessionRoad m_road;
-    CNimbraDbCache m_cache;
-    std::mt19937 m_random;
-    int32_t m_nAssign = 0;
-};
-
-TEST_F(CacheMirrorTest, AReloadGivesBackWhatTheScriptLeftInTheCache) {
-    for (uint32_t seed : {1u, 20261216u, 77u}) {
-        SCOPED_TRACE(seed);
-        RunScript(seed, 40);
+    // The cache unloaded and loaded again holds what it held.
+    void ExpectReloadToMirrorTheCache() {
         const Mirror before = Take(m_cache);
         m_cache.Uninitialize();
         ASSERT_TRUE(m_project.Load(m_cache));
@@ -201,6 +193,38 @@ TEST_F(CacheMirrorTest, AReloadGivesBackWhatTheScriptLeftInTheCache) {
         }
         EXPECT_TRUE(after.links == before.links);
     }
+
+    NBSeededProject m_project;
+    NBFakeSessionRoad m_road;
+    CNimbraDbCache m_cache;
+    std::mt19937 m_random;
+    int32_t m_nAssign = 0;
+};
+
+TEST_F(CacheMirrorTest, AReloadGivesBackWhatTheScriptLeftInTheCache) {
+    for (uint32_t seed : {1u, 20261216u, 77u}) {
+        SCOPED_TRACE(seed);
+        RunScript(seed, 40);
+        ExpectReloadToMirrorTheCache();
+    }
+}
+
+// Merges are left out: after a merge of linked issues the cached link
+// manager still differs from a reload's.
+TEST_F(CacheMirrorTest, RenumberingsReloadAsTheyLeftTheCache) {
+    m_random.seed(20261216u);
+    for (int32_t step = 0; step < 6; ++step) {
+        AddIssue(step);
+    }
+    for (int32_t step = 0; step < 12; ++step) {
+        CAdvDynamicArray ids(4);
+        ids.AddUnique(AnyIssue());
+        ids.AddUnique(AnyIssue());
+        const auto start = static_cast<int32_t>(1 + m_random() % 20);
+        EXPECT_EQ(m_cache.RenumberDefects(ids, start, false, AnyUser(), nullptr), 0) << step;
+        m_road.PendingFor(kSession);
+    }
+    ExpectReloadToMirrorTheCache();
 }
 
 }  // namespace
