@@ -6,6 +6,7 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/edit/issue_edit_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/message_texts.h"
@@ -284,6 +285,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
+        {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;
 }
@@ -632,11 +634,9 @@ void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
     user = GetLoginText();
 }
 
-bool CNBUserSession::IsEditing() {
-    return false;
-}
-
 void CNBUserSession::ReleaseAllLocks() {
+    SetEditingObject(0, 0, false);
+    SetEditingRecord(0, nullptr);
     // The release takes the cache's write side, which would wait for this
     // session's own read lock: the lock is given up first.
     if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {
