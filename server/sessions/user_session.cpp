@@ -607,19 +607,15 @@ bool CNBUserSession::ApplyChangeToLookupUpdate(const CChangeNotification* notifi
 // ------------------------------------------------------------ current lists
 
 CItemToZazizList* CNBUserSession::GetShownList(int32_t kind) const {
-    for (int32_t i = 0; i < kListKindCount; ++i) {
-        if (kListKinds[i] == kind) {
-            return m_shownLists[i].get();
-        }
-    }
-    return nullptr;
+    const int32_t slot = KindSlot(kind);
+    return slot >= 0 ? m_shownLists[slot].get() : nullptr;
 }
 
 void CNBUserSession::SetShownList(int32_t kind, std::unique_ptr<CItemToZazizList> list) {
-    for (int32_t i = 0; i < kListKindCount; ++i) {
-        if (kListKinds[i] == kind) {
-            m_shownLists[i] = std::move(list);
-        }
+    const int32_t slot = KindSlot(kind);
+    if (slot >= 0) {
+        m_shownLists[slot] = std::move(list);
+        m_shownIds[slot].reset();
     }
 }
 

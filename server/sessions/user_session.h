@@ -212,6 +212,24 @@ public:
     CItemToZazizList* GetCacheList(int32_t kind);
     CItemToZaziz* FindCacheRecord(int32_t kind, int32_t recordId);
     bool SetUpLookup();
+    // The ids the client selected in a list of a kind, for stepping through
+    // item windows; the cursor is 1-based (0 before the first step).
+    void SetSelection(int32_t kind, std::unique_ptr<CAdvDynamicArray> ids);
+    void SetSelectionCursor(int32_t kind, int32_t position);
+    void SelectId(int32_t kind, int32_t id);
+    // 0 when nothing is selected.
+    int32_t GetSelectedId(int32_t kind) const;
+    // One step, held to the first and last id; the id there.
+    int32_t StepSelection(int32_t kind, bool forward);
+    // With more than one id, whether there are ids after and before the cursor.
+    const CAdvDynamicArray* GetSelection(int32_t kind, bool& hasNext, bool& hasPrevious) const;
+    void SetKindCount(int32_t kind, int32_t count);
+    int32_t GetKindCount(int32_t kind) const;
+    // The shown record list of the kind replaced by the ids of its records.
+    void KeepShownListAsIds(int32_t kind);
+    // What KeepShownListAsIds kept; null when none.
+    const CAdvDynamicArray* GetShownIds(int32_t kind) const;
+    bool HasIssueTask(int32_t issueId) const;
     // Linked issues the user's group may not see become "Hidden because of
     // group security" entries with record id -1.
     void HideRestrictedLinkedItems(CLinkedItemInfoList& index);
@@ -256,6 +274,8 @@ private:
     // Sort settings of the user's list window of the kind, then sorted.
     void SortAsListWindow(CItemToZazizList& list, int32_t kind, bool sortNow);
     void ReleaseEditRecordLock();
+    // The index of a kind in kListKinds, or -1.
+    static int32_t KindSlot(int32_t kind);
     // Sharing kind 1, the user's own, 4 for users and 5 for customers.
     bool IsSharedWith(int16_t access, int32_t ownerId, bool customer) const;
     // Stored tasks that keepStored takes and the issues assigned to the user, as owned copies.
@@ -301,6 +321,12 @@ private:
     std::shared_ptr<void> m_pEditingObject;  // its kind names its class
     bool m_bEditRecordLocked = false;
     CFilterRulesMgrWebEditObj m_webRuleEditor;
+    // Per kind of kListKinds: the selection, its cursor and the client's count.
+    std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_selections;
+    std::array<int32_t, kListKindCount> m_selectionCursors{};
+    std::array<int32_t, kListKindCount> m_kindCounts{};
+    // Ids kept in place of a shown list (KeepShownListAsIds).
+    std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_shownIds;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;

@@ -208,7 +208,9 @@ TEST_F(UserSessionEditingTest, CurrentListsFollowTheKindAndTheUser) {
         const auto* task = static_cast<const CTask*>(todo->GetItemAt(i));
         EXPECT_LT(task->GetRecordID(), 0);
         EXPECT_EQ(task->GetSummary().GetText()[0], '#');
+        EXPECT_TRUE(ann->HasIssueTask(-task->GetRecordID()));
     }
+    EXPECT_FALSE(ann->HasIssueTask(999999));
     admin->UnlockDbCache();
     ann->UnlockDbCache();
 }
@@ -245,6 +247,60 @@ TEST_F(UserSessionEditingTest, LinkedIssuesTheGroupMayNotSeeAreHidden) {
     EXPECT_EQ(index.GetEntryAt(2)->GetItemID(), m_project.Users()[1]) << "other kinds stay";
     EXPECT_STREQ(index.GetEntryAt(2)->GetTitle().GetText(), "ann");
     session->UnlockDbCache();
+}
+
+}  // namespace nb_user_session_editing_test
+
+namespace nb_user_session_editing_test {
+
+TEST(UserSessionSelection, SteppingStaysWithinTheSelection) {
+    CNBUserSession session;
+    bool next = true;
+    bool previous = true;
+    EXPECT_EQ(session.StepSelection(kItemKindDefect, true), 0) << "nothing selected";
+    auto one = std::make_unique<CAdvDynamicArray>(4);
+    one->AddUnique(7);
+    session.SetSelection(kItemKindDefect, std::move(one));
+    session.SelectId(kItemKindDefect, 7);
+    ASSERT_NE(session.GetSelection(kItemKindDefect, next, previous), nullptr);
+    EXPECT_FALSE(next);
+    EXPECT_FALSE(previous) << "one id has neither";
+
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    for (int32_t id : {11, 12, 13}) {
+        ids->AddUnique(id);
+    }
+    session.SetSelection(kItemKindUser, std::move(ids));
+    EXPECT_EQ(session.GetSelectedId(kItemKindUser), 0) << "the cursor starts before the first";
+    struct Step {
+        bool forward;
+        int32_t id;
+        bool next;
+        bool previous;
+    };
+    const Step steps[] = {{true, 11, true, false}, {false, 11, true, false},
+                          {true, 12, true, true},  {true, 13, false, true},
+                          {true, 13, false, true}, {false, 12, true, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(session.StepSelection(kItemKindUser, s.forward), s.id);
+        EXPECT_EQ(session.GetSelectedId(kItemKindUser), s.id);
+        session.GetSelection(kItemKindUser, next, previous);
+        EXPECT_EQ(next, s.next) << s.id;
+        EXPECT_EQ(previous, s.previous) << s.id;
+    }
+    session.SetKindCount(kItemKindUser, 42);
+    EXPECT_EQ(session.GetKindCount(kItemKindUser), 42);
+    EXPECT_EQ(session.GetKindCount(NBKindCode("zzzz")), 0);
+}
+
+TEST_F(UserSessionEditingTest, AShownListCanBeKeptAsIds) {
+    auto admin = LoggedOn(0, 0x11);
+    ASSERT_NE(admin->GetCurrentList(kItemKindDefect), nullptr);
+    admin->KeepShownListAsIds(kItemKindDefect);
+    EXPECT_EQ(admin->GetShownList(kItemKindDefect), nullptr);
+    ASSERT_NE(admin->GetShownIds(kItemKindDefect), nullptr);
+    EXPECT_EQ(admin->GetShownIds(kItemKindDefect)->GetCount(), IssueCount());
+    admin->UnlockDbCache();
 }
 
 }  // namespace nb_user_session_editing_test
