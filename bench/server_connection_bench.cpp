@@ -3,6 +3,9 @@
 //  - connection-test round trips (type -8739) through a running issue
 //    server with 1, 8 and 64 clients, against the same bytes echoed by a raw
 //    loopback TCP server;
+//  - logon-free round trips answered by the connection thread's dispatcher
+//    (handshake 3 and about text 121 before any logon) with 1 and 64
+//    clients, against a raw echo of the same byte counts;
 //  - connect + connect request + disconnect, against a raw connect and close;
 //  - the server's memory and thread count with 1000 idle connections, against
 //    none (counters);
@@ -20,7 +23,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +47,7 @@ const CNBMessageFactory& BenchFactory() {
         CNBMessageFactory made;
         RegisterConnectionMessages(made);
         made.RegisterResponse<CNBRequestTestingResp>(kMsgTypeTesting);
+        made.RegisterResponse<CNBRequestResponse>(kMsgTypeHandshake);
         return made;
     }();
     return factory;
@@ -110,11 +116,17 @@ CBenchServer& Server() {
     return server;
 }
 
+// One raw server for each pair of byte counts.
 CNBTestRawServer& RawServer(int64_t requestBytes, int32_t responseBytes) {
-    static CNBTestRawServer raw;
-    static bool started = raw.Start(requestBytes, responseBytes);
-    (void)started;
-    return raw;
+    static std::mutex mutex;
+    static std::map<std::pair<int64_t, int32_t>, std::unique_ptr<CNBTestRawServer>> servers;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto& raw = servers[{requestBytes, responseBytes}];
+    if (!raw) {
+        raw = std::make_unique<CNBTestRawServer>();
+        raw->Start(requestBytes, responseBytes);
+    }
+    return *raw;
 }
 
 // The size of a connection-test request and its answer on the wire.
@@ -126,7 +138,10 @@ int64_t FrameBytes(CNBRequest& message) {
                   : 0;
 }
 
-void BM_TestingRoundTrip(benchmark::State& state) {
+// Connects as a Windows client, then sends the request of kType and reads
+// its answer once per iteration. answerBytes: the last answer's size.
+template <class Request>
+void RunServerRoundTrips(benchmark::State& state, int64_t* answerBytes = nullptr) {
     CNBSocket client(&BenchFactory());
     if (!client.Open("127.0.0.1", Server().GetPort())) {
         state.SkipWithError("no server");
@@ -139,22 +154,21 @@ void BM_TestingRoundTrip(benchmark::State& state) {
     client.SendRequest(&connect);
     client.ReceiveRequest(answer, 10, false);
     for (auto _ : state) {
-        CNBRequestTesting testing;
-        testing.Validate();
-        if (!client.SendRequest(&testing) || !client.ReceiveRequest(answer, 10, false)) {
+        Request request;
+        request.Validate();
+        if (!client.SendRequest(&request) || !client.ReceiveRequest(answer, 10, false)) {
             state.SkipWithError("round trip failed");
             break;
         }
     }
+    if (answerBytes != nullptr && answer) {
+        *answerBytes = FrameBytes(*answer);
+    }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TestingRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
 
-void BM_Baseline_RawEchoRoundTrip(benchmark::State& state) {
-    CNBRequestTesting request;
-    CNBRequestTestingResp response(request);
-    const int64_t requestBytes = FrameBytes(request);
-    const int32_t responseBytes = static_cast<int32_t>(FrameBytes(response));
+// The same byte counts through a raw loopback echo.
+void RunRawEcho(benchmark::State& state, int64_t requestBytes, int32_t responseBytes) {
     CNBTestRawServer& raw = RawServer(requestBytes, responseBytes);
     CNBSocket client;
     if (!client.Open("127.0.0.1", raw.GetPort())) {
@@ -169,7 +183,56 @@ void BM_Baseline_RawEchoRoundTrip(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_TestingRoundTrip(benchmark::State& state) {
+    RunServerRoundTrips<CNBRequestTesting>(state);
+}
+BENCHMARK(BM_TestingRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+
+void BM_Baseline_RawEchoRoundTrip(benchmark::State& state) {
+    CNBRequestTesting request;
+    CNBRequestTestingResp response(request);
+    RunRawEcho(state, FrameBytes(request), static_cast<int32_t>(FrameBytes(response)));
+}
 BENCHMARK(BM_Baseline_RawEchoRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+
+// A request the thread answers itself before any logon.
+template <int16_t kType>
+void BM_LogonFreeRoundTrip(benchmark::State& state) {
+    int64_t bytes = 0;
+    RunServerRoundTrips<CNBRequestWithoutMembers<kType>>(state, &bytes);
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LogonFreeRoundTrip<kMsgTypeHandshake>)->Threads(1)->Threads(64)->UseRealTime();
+BENCHMARK(BM_LogonFreeRoundTrip<kMsgTypeGetAboutText>)->Threads(1)->Threads(64)->UseRealTime();
+
+// The same byte counts echoed raw: the request, and the thread's refusal
+// (status 17 and its text) or the about text's answer.
+template <int16_t kType>
+void BM_Baseline_RawLogonFreeRoundTrip(benchmark::State& state) {
+    CNBRequestWithoutMembers<kType> request;
+    std::unique_ptr<CNBRequestResponse> response;
+    if constexpr (kType == kMsgTypeGetAboutText) {
+        auto about = std::make_unique<CNBRequestGetAboutTextResp>(request);
+        about->GetAboutText() = "Client not logged in.";
+        response = std::move(about);
+    } else {
+        response = std::make_unique<CNBRequestResponse>(request);
+        response->SetMessageText("Your session has been dropped by an administrator.");
+    }
+    response->SetStatus(17);
+    const int32_t responseBytes = static_cast<int32_t>(FrameBytes(*response));
+    RunRawEcho(state, FrameBytes(request), responseBytes);
+    state.counters["answer_bytes"] = static_cast<double>(responseBytes);
+}
+BENCHMARK(BM_Baseline_RawLogonFreeRoundTrip<kMsgTypeHandshake>)
+    ->Threads(1)
+    ->Threads(64)
+    ->UseRealTime();
+BENCHMARK(BM_Baseline_RawLogonFreeRoundTrip<kMsgTypeGetAboutText>)
+    ->Threads(1)
+    ->Threads(64)
+    ->UseRealTime();
 
 void BM_ConnectRequestDisconnect(benchmark::State& state) {
     for (auto _ : state) {

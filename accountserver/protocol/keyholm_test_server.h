@@ -10,6 +10,8 @@
 //     "2093 92"           update time stamp
 //     "2090 0" / "2090 1" user update: full list, or changes since a stamp
 //     "2072 92"           shutdown announcement
+//     "2094 <login>"      a user's logon (answered m_nUserLogonStatus)
+//     "2095 <login> <address>"  a user's logoff
 //
 // Header-only, for the test programs of the account-server link.
 #include <fcntl.h>
@@ -34,6 +36,9 @@ struct NBFakeKeyholmOptions {
     int32_t m_nStampDay = 1;
     bool m_bRegisterAgain = false;
     int32_t m_nUsers = 2;
+    // The answer to a user's logon, with its text when not 0.
+    uint8_t m_nUserLogonStatus = 0;
+    std::string m_strUserLogonText = "The user name or password is wrong.";
 };
 
 class CNBFakeKeyholm {
@@ -151,6 +156,23 @@ private:
                 users->m_users.Own(std::move(list));
                 users->m_updateTimeStamp = Stamp(options.m_nStampDay);
                 response = std::move(users);
+                break;
+            }
+            case kMsgTypeKHUserLogon: {
+                auto& logon = static_cast<CKHRequestUserLogon&>(message);
+                Record(options, std::string("2094 ") + logon.m_strLoginName.GetText());
+                response = std::make_unique<CKHRequestUserLogonResp>(message);
+                response->SetStatus(options.m_nUserLogonStatus);
+                if (options.m_nUserLogonStatus != 0) {
+                    response->SetMessageText(options.m_strUserLogonText.c_str());
+                }
+                break;
+            }
+            case kMsgTypeKHUserLogoff: {
+                auto& logoff = static_cast<CKHRequestUserLogoff&>(message);
+                Record(options, std::string("2095 ") + logoff.m_strLoginName.GetText() + " " +
+                                    logoff.m_strClientAddress.GetText());
+                response = std::make_unique<CKHRequestUserLogoffResp>(message);
                 break;
             }
             default:

@@ -594,9 +594,11 @@ std::unique_ptr<CNBRequest> CNBSocketInd::BuildMessage(CNBReqBuffer& buffer) {
         return nullptr;
     }
     if (readAnswer != 0) {
-        // A member was refused (a count the body cannot hold).
+        // A member was refused (a count the body cannot hold). The frame
+        // was whole, so the message goes back with the error: a server
+        // answers it with the error's status.
         SetError(kSocketErrorFormat);
-        return nullptr;
+        return message;
     }
     if (IsConnectResponse(*message)) {
         message = UnwrapConnectResponse(std::move(message));

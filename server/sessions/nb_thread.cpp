@@ -24,6 +24,7 @@
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/server_session.h"
 #include "server/sessions/user_session.h"
 
 namespace nb_thread {
@@ -217,7 +218,7 @@ CHVThreadSession* CNBThread::CreateAdminSession() {
 }
 
 CHVThreadSession* CNBThread::CreateServerSession() {
-    return nullptr;
+    return new (std::nothrow) CNBServerSession();
 }
 
 CNimbraServerDB* CNBThread::GetNimbraServerDB() const {
@@ -435,10 +436,14 @@ void CNBThread::FillProjectList(CNBDropdownData& list, bool web, bool noProjectE
     }
 }
 
+bool CNBThread::ReadServerOptions(CServerDbOptions& options) {
+    CHVThreadServer* server = GetServer();
+    return server != nullptr && server->ReadServerDbOptions(options);
+}
+
 void CNBThread::FillWelcomeText(CNBString& welcome) {
-    CNimbraServerDB* serverDb = GetNimbraServerDB();
     CServerDbOptions options;
-    if (serverDb != nullptr && serverDb->ReadServerDbOptions(options)) {
+    if (ReadServerOptions(options)) {
         welcome = options.m_strWebWelcome;
     }
 }
@@ -568,9 +573,8 @@ void CNBThread::CreateReportBugSession(CNBRequestConnectResp& response) {
 }
 
 bool CNBThread::SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& response) {
-    CNimbraServerDB* serverDb = GetNimbraServerDB();
     CServerDbOptions options;
-    if (serverDb == nullptr || !serverDb->ReadServerDbOptions(options) || !options.m_bUseCipher) {
+    if (!ReadServerOptions(options) || !options.m_bUseCipher) {
         return true;
     }
     const char* refusal = nullptr;

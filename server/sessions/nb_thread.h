@@ -22,6 +22,7 @@ class CNBRequestLogon;
 class CNBRequestResponse;
 class CNBUserSession;
 class CNimbraServerDB;
+class CServerDbOptions;
 
 class CNBThread : public CHVThread {
 public:
@@ -71,6 +72,8 @@ private:
     // 199 or 127 when logons cannot work now; 0 otherwise.
     uint8_t CheckServerReady(CNBRequestResponse& response);
     void FillProjectList(CNBDropdownData& list, bool web, bool noProjectEntry);
+    // False without an initialized server database.
+    bool ReadServerOptions(CServerDbOptions& options);
     void FillWelcomeText(CNBString& welcome);
     void AttachWebSession(CNBRequestConnect& request, CNBRequestConnectResp& response);
     void CreateReportBugSession(CNBRequestConnectResp& response);

@@ -102,6 +102,7 @@ CNBUserSession::CNBUserSession() {
 CNBUserSession::~CNBUserSession() {
     try {
         LogoffCurrentUserFromKeyholm(nullptr, true);
+        RestoreIssueListFilter();
         if (GetUserRecordID() != 0) {
             ReleaseAllLocks();
         }
@@ -645,6 +646,7 @@ void CNBUserSession::EndSession(int32_t reason, const char* place, const char* l
     try {
         CNBString projectName("Unknown");
         LogoffCurrentUserFromKeyholm(nullptr, true);
+        RecordSessionEnd();
         if (GetUserRecordID() != 0) {
             if (GetNimbraDbCacheWithoutLock() != nullptr) {
                 ReleaseAllLocks();

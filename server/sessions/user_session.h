@@ -174,6 +174,13 @@ public:
     int16_t GetLogonRights() const { return m_nLogonRights; }
     int16_t GetClientLogonValue() const { return m_nClientLogonValue; }
     CUserDisplaySettings& GetDisplaySettings() { return m_displaySettings; }
+    // Stores the session's display settings for the user: one list window's
+    // (listKind) or, for 0, all of them. True without a loaded project.
+    bool SaveUserDisplaySettings(int32_t listKind);
+    // The user's logout time in the project.
+    void RecordSessionEnd();
+    // The issue list leaves the temporary filter for the one it had.
+    void RestoreIssueListFilter();
     // Files the session's reports wrote; removed at its end.
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
@@ -264,6 +271,8 @@ private:
     // The user's display settings and the issue list's current filter.
     void RefreshDisplaySettings();
     int16_t ComputeLogonRights() const;
+    // Drops the issue list's columns the user's field security hides.
+    void TrimHiddenIssueColumns();
     // The session's login text and display name; markKind adds the kind.
     void NameSessionAfter(const CUser& user, bool markKind);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);

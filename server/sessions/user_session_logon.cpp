@@ -220,6 +220,67 @@ void CNBUserSession::RefreshDisplaySettings() {
     }
 }
 
+bool CNBUserSession::SaveUserDisplaySettings(int32_t listKind) {
+    try {
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        if (cache == nullptr) {
+            return true;
+        }
+        if (listKind == 0) {
+            return cache->SaveUserDisplaySettings(m_displaySettings, GetSessionID()) == 0;
+        }
+        CListWindowAttribute* attributes = m_displaySettings.GetListWindowAttribute(listKind);
+        return attributes != nullptr &&
+               cache->SaveListWindowAttributes(GetUserRecordID(), listKind, *attributes) == 0;
+    } catch (...) {
+        CNBString text;
+        text.Format(300, "Exception encountered in %s for client %s.", "SaveUserDisplaySettings",
+                    GetClientAddress().GetText());
+        LogServerMessage(kLogError, text.GetText());
+        return false;
+    }
+}
+
+void CNBUserSession::RecordSessionEnd() {
+    if (GetUserRecordID() == 0) {
+        return;
+    }
+    if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {
+        CHVDateTime now;
+        now.SetNow();
+        cache->SetUserLastLogoutDate(GetUserRecordID(), now);
+    }
+}
+
+void CNBUserSession::RestoreIssueListFilter() {
+    CListWindowAttribute* issues = m_displaySettings.GetListWindowAttribute(kItemKindDefect);
+    if (GetUserRecordID() != 0 && issues != nullptr &&
+        issues->GetFilterID() == kTemporaryFilterId) {
+        issues->SetFilterID(m_nCurrentIssueFilterId);
+        SaveUserDisplaySettings(kItemKindDefect);
+    }
+}
+
+void CNBUserSession::TrimHiddenIssueColumns() {
+    CListWindowAttribute* issues = m_displaySettings.GetListWindowAttribute(kItemKindDefect);
+    if (issues == nullptr) {
+        return;
+    }
+    CColumnAttributeList& columns = issues->GetColumnAttributeList();
+    bool removed = false;
+    for (ArrayIndexT i = columns.GetCount(); i >= 1; --i) {
+        int32_t field = 0;
+        int16_t width = 0;
+        if (columns.GetColumnAt(i, field, width) && m_fieldSecurity.IsFieldHidden(field)) {
+            columns.RemoveAttribute(i);
+            removed = true;
+        }
+    }
+    if (removed) {
+        SaveUserDisplaySettings(kItemKindDefect);
+    }
+}
+
 int16_t CNBUserSession::ComputeLogonRights() const {
     int16_t rights = kLogonFlagLoggedOn;
     if (HasSecurityRight(1)) {
@@ -332,6 +393,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
         response->m_strProjectName = m_strProjectName;
         RefreshDisplaySettings();
         SetUpSecurity();
+        TrimHiddenIssueColumns();
         m_lookup.ReleaseBorrowedLists();
         m_nLogonRights = ComputeLogonRights();
         m_nClientLogonValue = logon.m_nClientLevel;
@@ -362,8 +424,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
             if (cache->GetSCCIProjectPathsCopy(*paths)) {
                 response->m_sccPaths.Own(std::move(paths));
             }
-            // Lent from the cache: the bytes are fixed below, under the lock.
-            response->m_workflow.Lend(&cache->GetWorkflow());
+            // A copy: the thread still changes the response after the lock is gone.
+            cache->GetWorkflow().CopyTo(&response->m_workflow.Make());
             response->m_lexicon = user.GetLexiconInfo();
             if (auto* group = static_cast<CUserGroup*>(
                     cache->GetUserGroupList().FindItemByRecordID(user.GetGroupId()))) {
@@ -383,7 +445,6 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
             response->SetStatus(148);
         }
         response->Validate();
-        response->PrepareBuffer();
         return response;
     } catch (const SLogonRefusal& refusal) {
         LogForProject(kLogUnusualActivity, "A logon from [%s] was refused.%s",
@@ -444,6 +505,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleHyperlinkLogonRequest(
         if (!HasSecurityRight(132) || !HasSecurityRight(113)) {
             throw SLogonRefusal{5};
         }
+        TrimHiddenIssueColumns();
         m_lookup.ReleaseBorrowedLists();
         cache = GetNimbraDbCache();
         if (cache == nullptr) {
@@ -600,6 +662,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogoffRequest(CNBReque
     try {
         UnlockDbCache();
         LogoffCurrentUserFromKeyholm(nullptr, true);
+        RestoreIssueListFilter();
+        RecordSessionEnd();
         if (GetNimbraDbCacheWithoutLock() != nullptr && GetUserRecordID() != 0) {
             ReleaseAllLocks();
         }

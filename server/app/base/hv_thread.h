@@ -31,6 +31,7 @@ class CNBRequestResponse;
 class CNBRequestStatusResponse;
 class CNBSocket;
 class CNBUserSessionMgr;
+class CServerDbOptions;
 class CHVThread;
 class CHVThreadMgr;
 
@@ -98,6 +99,8 @@ public:
     // The server's own status flags (bit 1: a restart is required).
     virtual int32_t GetServerStatusFlags() = 0;
     virtual bool IsKeyholmConnected() = 0;
+    // False when the server database is not there to read them.
+    virtual bool ReadServerDbOptions(CServerDbOptions& options) = 0;
     virtual void GetServerVersionText(CNBString& text) = 0;
     // A setting's text; false when it is not set.
     virtual bool ReadSetting(const char* name, CNBString& value) = 0;
