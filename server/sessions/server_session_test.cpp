@@ -15,52 +15,25 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/seeded_session_test_support.h"
 
 namespace nb_server_session_test {
 
-constexpr int32_t kProjectId = 1;
+using nb_session_test::kProjectId;
 constexpr int32_t kSessionId = (kProjectId << 16) | 0x0042;
 constexpr int32_t kOtherSessionId = (kProjectId << 16) | 0x0077;
 
-class NBOneProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? &m_cache : nullptr;
-    }
-    CNimbraDbCache m_cache;
-};
-
 using CNBRequestUnknownPeerType = CNBRequestWithoutMembers<9998>;
 
-class ServerSessionTest : public ::testing::Test {
+class ServerSessionTest : public nb_session_test::NBSeededSessionTest {
 protected:
-    static void SetUpTestSuite() { s_pProject = new nb_cache_test::NBSeededProject(); }
-    static void TearDownTestSuite() {
-        delete s_pProject;
-        s_pProject = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load(m_db.m_cache));
-        SetProcessServerDB(&m_db);
+        NBSeededSessionTest::SetUp();
         // The seeded users have no passwords; ann shares the administrator's group.
         CUser* admin = User(0);
         admin->SetPassword("Secret");
         User(1)->SetPassword("annpw");
         User(1)->SetGroupId(admin->GetGroupId());
-    }
-    void TearDown() override {
-        SetProcessServerDB(nullptr);
-        m_db.m_cache.Uninitialize();
-    }
-    CUser* User(int32_t index) {
-        return static_cast<CUser*>(
-            m_db.m_cache.GetUserList().FindItemByRecordID(m_project.Users()[index]));
-    }
-    // Tests that save change the suite's stored project: counts are read, not assumed.
-    size_t IssueCount() {
-        CNBCacheReadLockInd lock(&m_db.m_cache);
-        return lock.ReadLock() ? m_db.m_cache.GetDefectList().GetCount() : 0;
     }
     int16_t SourceFileCount(int32_t issueId) {
         CNBCacheReadLockInd lock(&m_db.m_cache);
@@ -93,10 +66,6 @@ protected:
         EXPECT_EQ(answer->GetStatus(), 0);
         return session;
     }
-
-    static inline nb_cache_test::NBSeededProject* s_pProject = nullptr;
-    const nb_cache_test::NBSeededProject& m_project = *s_pProject;
-    NBOneProjectServerDB m_db;
 };
 
 TEST_F(ServerSessionTest, TheLogonChecksProjectUserAndPassword) {

@@ -5,6 +5,10 @@
 void NBBorrowProjectLists(CNBLookup& target, const CNBLookup& project) {
     target.ReleaseBorrowedLists();
     for (int32_t slot = 0; slot < CNBLookup::kListCount; ++slot) {
+        // The state list is the session's own.
+        if (slot == CNBLookup::kListStatus) {
+            continue;
+        }
         target.SetList(CNBLookup::ListCodeOfSlot(slot), project.GetListInSlot(slot), false);
     }
     target.SetFieldDefinitions(const_cast<CNBFieldDefinitionList*>(project.GetFieldDefinitions()),

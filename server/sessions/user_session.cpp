@@ -6,6 +6,7 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/edit/issue_edit_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/message_texts.h"
@@ -285,6 +286,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
+        {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;
 }
@@ -606,19 +608,15 @@ bool CNBUserSession::ApplyChangeToLookupUpdate(const CChangeNotification* notifi
 // ------------------------------------------------------------ current lists
 
 CItemToZazizList* CNBUserSession::GetShownList(int32_t kind) const {
-    for (int32_t i = 0; i < kListKindCount; ++i) {
-        if (kListKinds[i] == kind) {
-            return m_shownLists[i].get();
-        }
-    }
-    return nullptr;
+    const int32_t slot = KindSlot(kind);
+    return slot >= 0 ? m_shownLists[slot].get() : nullptr;
 }
 
 void CNBUserSession::SetShownList(int32_t kind, std::unique_ptr<CItemToZazizList> list) {
-    for (int32_t i = 0; i < kListKindCount; ++i) {
-        if (kListKinds[i] == kind) {
-            m_shownLists[i] = std::move(list);
-        }
+    const int32_t slot = KindSlot(kind);
+    if (slot >= 0) {
+        m_shownLists[slot] = std::move(list);
+        m_shownIds[slot].reset();
     }
 }
 
@@ -633,11 +631,9 @@ void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
     user = GetLoginText();
 }
 
-bool CNBUserSession::IsEditing() {
-    return false;
-}
-
 void CNBUserSession::ReleaseAllLocks() {
+    SetEditingObject(0, 0, false);
+    SetEditingRecord(0, nullptr);
     // The release takes the cache's write side, which would wait for this
     // session's own read lock: the lock is given up first.
     if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {

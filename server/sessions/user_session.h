@@ -25,6 +25,7 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/rules/rule_manager.h"
 #include "model/users/display_settings.h"
 #include "server/app/base/nb_session.h"
 
@@ -37,7 +38,9 @@ class CReport;
 class CTask;
 class CUserBase;
 class CNimbraDbCache;
+class CItemToZaziz;
 class CItemToZazizList;
+class CLinkedItemInfoList;
 class CUser;
 
 class CNBUserSession : public CNBSession {
@@ -182,6 +185,62 @@ public:
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
 
+    // ---- the editing slot: the one record or configuration edit object the
+    // session holds between a load for editing and its save or cancel
+    // Starts editing the record (kind and record) or ends it (0, null); the
+    // session owns the record.
+    CItemToZaziz* SetEditingRecord(int32_t kind, std::unique_ptr<CItemToZaziz> record);
+    // A working copy of the stored record, with its record lock when wished
+    // and to be had; null with status 6 (missing, deleted, id -1) or 12.
+    CItemToZaziz* SetEditingRecord(int32_t kind, int32_t recordId, bool takeLock, uint8_t* status);
+    CItemToZaziz* GetEditingRecord() const { return m_pEditingRecord.get(); }
+    int32_t GetEditingKind() const { return m_nEditingKind; }
+    bool HoldsEditRecordLock() const { return m_bEditRecordLocked; }
+    // True when another session holds the lock of what is edited: its
+    // holder's name and the time it was taken.
+    bool GetEditRecordLockInfo(CNBString& holder, CHVDateTime& lockTime);
+    // False only while the session holds the lock and its copy equals the stored record.
+    bool GetHasEditRecordChanged();
+    // Starts, continues or ends (kind 0) the editing of a configuration; the
+    // object stays the session's. Null with status 12 (or 16, 106) when it
+    // cannot be built.
+    void* SetEditingObject(int32_t kind, int32_t key, bool takeLock, uint8_t* status = nullptr,
+                           bool* adminLock = nullptr, int32_t extra = 0);
+    void* GetEditingObject() const { return m_pEditingObject.get(); }
+    // The editing object when the kind and key are the edited ones, else null.
+    void* GetCachedListFor(int32_t kind, int32_t key) const;
+
+    // ---- current lists of the eight kinds (built when missing)
+    CItemToZazizList* GetCurrentList(int32_t kind);
+    // Again from the ids (every record for null).
+    bool RebuildCurrentList(int32_t kind, const CAdvDynamicArray* ids);
+    // The cache's list of a kind ('cust' and 'user' share one; 'stat' the
+    // session's state list); null without a cache or for another kind.
+    CItemToZazizList* GetCacheList(int32_t kind);
+    CItemToZaziz* FindCacheRecord(int32_t kind, int32_t recordId);
+    bool SetUpLookup();
+    // The ids the client selected in a list of a kind, for stepping through
+    // item windows; the cursor is 1-based (0 before the first step).
+    void SetSelection(int32_t kind, std::unique_ptr<CAdvDynamicArray> ids);
+    void SetSelectionCursor(int32_t kind, int32_t position);
+    void SelectId(int32_t kind, int32_t id);
+    // 0 when nothing is selected.
+    int32_t GetSelectedId(int32_t kind) const;
+    // One step, held to the first and last id; the id there.
+    int32_t StepSelection(int32_t kind, bool forward);
+    // With more than one id, whether there are ids after and before the cursor.
+    const CAdvDynamicArray* GetSelection(int32_t kind, bool& hasNext, bool& hasPrevious) const;
+    void SetKindCount(int32_t kind, int32_t count);
+    int32_t GetKindCount(int32_t kind) const;
+    // The shown record list of the kind replaced by the ids of its records.
+    void KeepShownListAsIds(int32_t kind);
+    // What KeepShownListAsIds kept; null when none.
+    const CAdvDynamicArray* GetShownIds(int32_t kind) const;
+    bool HasIssueTask(int32_t issueId) const;
+    // Linked issues the user's group may not see become "Hidden because of
+    // group security" entries with record id -1.
+    void HideRestrictedLinkedItems(CLinkedItemInfoList& index);
+
     // The help-desk server's connection: connects the caller's socket, logs
     // on as a server to the project there and answers the session id it
     // granted; 0 after a failure (logged, socket closed).
@@ -218,6 +277,19 @@ private:
     void NameSessionAfter(const CUser& user, bool markKind);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHasDefectEditRecordChanged(CNBRequest& request);
+    // The shown list of a kind built from the ids (all records for null).
+    bool BuildKindList(int32_t kind, const CAdvDynamicArray* ids);
+    // Sort settings of the user's list window of the kind, then sorted.
+    void SortAsListWindow(CItemToZazizList& list, int32_t kind, bool sortNow);
+    void ReleaseEditRecordLock();
+    // The index of a kind in kListKinds, or -1.
+    static int32_t KindSlot(int32_t kind);
+    // Sharing kind 1, the user's own, 4 for users and 5 for customers.
+    bool IsSharedWith(int16_t access, int32_t ownerId, bool customer) const;
+    // Stored tasks that keepStored takes and the issues assigned to the user, as owned copies.
+    bool BuildTaskList(CNimbraDbCache& cache, const CAdvDynamicArray* ids,
+                       const std::function<bool(CItemToZaziz&)>& keepStored);
     // Whether the client of a non-web session hears of the notification.
     bool IsPassedToClient(const CChangeNotification& notification, CNimbraDbCache* cache);
     void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
@@ -251,6 +323,19 @@ private:
     std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
     CNBStringList m_temporaryReportFiles;
     int32_t m_nHelpDeskReplySeconds = 120;
+    // The editing slot.
+    int32_t m_nEditingKind = 0;
+    int32_t m_nEditingKey = 0;
+    std::unique_ptr<CItemToZaziz> m_pEditingRecord;
+    std::shared_ptr<void> m_pEditingObject;  // its kind names its class
+    bool m_bEditRecordLocked = false;
+    CFilterRulesMgrWebEditObj m_webRuleEditor;
+    // Per kind of kListKinds: the selection, its cursor and the client's count.
+    std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_selections;
+    std::array<int32_t, kListKindCount> m_selectionCursors{};
+    std::array<int32_t, kListKindCount> m_kindCounts{};
+    // Ids kept in place of a shown list (KeepShownListAsIds).
+    std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_shownIds;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;
