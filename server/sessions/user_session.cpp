@@ -6,6 +6,7 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/items/item_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/message_texts.h"
 #include "messages/session/session_messages.h"
@@ -276,6 +277,9 @@ void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
 const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
     static const std::unordered_map<int16_t, Handler> table = {
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
+        {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
+        {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
+        {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
     };
     return table;

@@ -35,7 +35,10 @@ class CReport;
 class CTask;
 class CUserBase;
 class CNimbraDbCache;
+class CItemToZaziz;
 class CItemToZazizList;
+class CNBRecordList;
+class CNBRequestSaveItemToZaziz;
 class CUser;
 
 class CNBUserSession : public CNBSession {
@@ -169,6 +172,40 @@ private:
     bool IsPassedToClient(const CChangeNotification& notification, CNimbraDbCache* cache);
     void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
     bool FillLookupObject();
+
+    // The record road: generic fetch, save and unlock.
+    std::unique_ptr<CNBRequestResponse> HandleGetItemToZazizRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveItemToZazizRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUnlockItemToZazizRequest(CNBRequest& request);
+    void SaveItemToZaziz(CNBRequestSaveItemToZaziz& save, CNBRequestResponse& response);
+    // The kinds whose saves the cache's people and configuration operations make.
+    int32_t SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, int32_t kind,
+                                 CItemToZaziz* stored, CNBRequestResponse& response);
+    static bool IsLookupTableKind(int32_t kind);
+
+    // Shared by the handlers: "Exception encountered in %s for client %s.",
+    // the busy-server sentence with project and user, and a response that
+    // lends cache objects fixed into its buffer while the read lock is held.
+    void LogHandlerException(const char* handler);
+    void LogBusyServer(const char* sentence);
+    bool FinishLentResponse(CNBRequestResponse& response, const char* handler);
+    // The cache's list of a list kind ('cust' and 'user' share one); null
+    // without a cache or for another kind.
+    CItemToZazizList* GetCachedItemList(int32_t kind);
+    // A stored record of the kind (links from the link manager); a user is
+    // not found as a customer and the other way round.
+    CItemToZaziz* FindCachedRecord(int32_t kind, int32_t recordId);
+    // Sharing kind 1, the user's own, 4 for users and 5 for customers.
+    bool IsSharedWithSessionUser(int16_t access, int32_t ownerId);
+    // Right 2, the group's filter and its found-by limit.
+    bool IsIssueVisible(const CDefect& issue);
+    bool MayViewRecord(int32_t kind, const CItemToZaziz& item);
+    // A new record (id -1) by the kind's add right; one's own user record
+    // needs none.
+    bool MayEditRecord(int32_t kind, const CItemToZaziz& item);
+    // Issue fields 1, 8, 2, 25 and 6 of the issues the user found, as texts.
+    void BuildReportedIssuesTable(CNBRecordList& table, int32_t userRecordId);
+
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
     // Ends the session's work: account-server logoff, locks, the log line.
