@@ -32,6 +32,8 @@ class CAdvDynamicArray;
 class CFieldItemNameList;
 class CHalvornDatabase;
 class CItemToZazizList;
+class CFieldItemNameEditObjList;
+class CNBFieldDefinitionListEditObj;
 class CNBUserSession;
 
 class CHalvornDbCache : public CHalvornDbCacheCore {
@@ -59,7 +61,7 @@ public:
     // A cache result (0 done).
     virtual int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList* currentLabels,
                                                CFieldDisplayNameList* changed,
-                                               CNBUserSession* session) = 0;
+                                               int32_t sessionId) = 0;
     virtual CHalvornDatabase* GetDatabase() = 0;
     // The cache result to answer after a database failure.
     virtual int32_t GetDatabaseStatus() = 0;
@@ -97,6 +99,58 @@ public:
                              const char* projectUUID);
     // Under the database mutex, when loaded.
     bool SetProjectRecordAsUnused(const char* projectUUID);
+
+    // --- configuration saves. Each answers a save result: 0 saved; 1 a
+    // lock not had, a missing argument, an exception; 2 (deletions) a
+    // session holds the record; 4 the session lacks its record lock; 6 the
+    // name is used; 7 the name is empty; else the database status. The
+    // session's record lock goes on success only, unless said otherwise.
+
+    // mode is the database's write mode (2: only the definitions' own rows).
+    // Whatever the outcome, the session's lock of lockType is released and
+    // (-1, 'fdef', 2) is sent. optionsStamp -1 leaves the stamp alone.
+    int32_t SaveFieldDefinitionList(int32_t tableCode, CNBFieldDefinitionList* list, int32_t mode,
+                                    int32_t sessionId, int32_t lockType, int16_t optionsStamp);
+    int32_t SaveEventDropdownFieldItems(CNBFieldDefinitionList* items, int32_t sessionId);
+    int32_t SaveFieldRelationships(CRelationalFieldRecordList* list, int32_t sessionId);
+    // The list's item kind is its table code; a deleted value's records take
+    // the value its reassignment order names (none: 0).
+    int32_t SaveFieldItemNameList(CFieldItemNameEditObjList* list, int32_t sessionId);
+    // For imports: one value appended after the last order; the session keeps
+    // its lock.
+    int32_t AddFieldItemName(const char* name, int32_t tableCode, int32_t sessionId,
+                             int32_t* idOut);
+    int32_t AddCustomFieldItemName(const char* name, int32_t fieldKey, int32_t sessionId,
+                                   int32_t* idOut);
+    int32_t SaveEmailTemplates(CEmailTemplateList* list, int32_t sessionId);
+    // The report is copied; the caller keeps it.
+    int32_t SaveReport(const CReport& report, int32_t sessionId, int32_t* idOut);
+    // reportKind names the kind's own table; the cached report's kind is used
+    // where they differ. 1 for a report the cache does not hold.
+    int32_t DeleteReport(int32_t reportId, int32_t reportKind);
+    // A new copy owned by the user, named "name.n" for the first n free.
+    int32_t SaveReportWithUniqueName(const CReport& report, int32_t ownerUserId, int32_t sessionId,
+                                     int32_t* idOut);
+
+    // --- edit objects; the caller holds the lock it needs
+    void BuildFieldDefinitionListEditObjForTable(int32_t tableCode,
+                                                 CNBFieldDefinitionListEditObj& list);
+    // The 'dfct' definitions; with checkUsage a drop-down value is in use
+    // only when a cached issue holds it.
+    void BuildCustomFieldDefsEditObjList(CNBFieldDefinitionListEditObj& list, bool checkUsage);
+    void BuildFieldItemEditObjList(CFieldItemNameEditObjList& list, int32_t tableCode,
+                                   bool checkUsage);
+
+    // --- after a stored field-definition save, under the caller's write lock
+    // True when something changed; (-1, 'fldr', 2) is then added.
+    bool ApplyFieldDefinitionChanges(int32_t tableCode, CNBFieldDefinitionList& list,
+                                     int16_t optionsStamp, int32_t mode, bool relationshipsChanged,
+                                     CChangeNotificationList& notifications);
+    // The field's values leave the cached records, relationships and list
+    // reports.
+    void RemoveDeletedFieldFromCache(int32_t tableCode, int32_t fieldCode);
+    void ReplaceDefaultFieldValue(int32_t tableCode, int32_t fieldCode, int32_t oldId,
+                                  int32_t newId, CChangeNotificationList& notifications);
 
     // The loaded flag.
     bool IsInitialized() const { return m_bLoaded; }

@@ -98,9 +98,9 @@ public:
     int32_t GetMaxStandardFieldCode() const override { return 300; }
     // The display names with ids 26001 to 26029. The caller holds the lock.
     void BuildFieldDisplayNameList(CFieldDisplayNameList& list) override;
+    // Labels of standard fields rename the issue field definitions too.
     int32_t SaveFieldDisplayNameRecord(CFieldDisplayNameList* currentLabels,
-                                       CFieldDisplayNameList* changed,
-                                       CNBUserSession* session) override;
+                                       CFieldDisplayNameList* changed, int32_t sessionId) override;
     CHalvornDatabase* GetDatabase() override { return &m_database; }
     int32_t GetDatabaseStatus() override;
     // The issue list for 'dfct'; null for every other type.
@@ -495,12 +495,122 @@ public:
     // empty name, else 0. stored is the cached definition or null.
     int32_t ValidateLinkDefinitionName(class CLinkDefinition& definition,
                                        const CLinkDefinition* stored);
-    // Creates or renames the link-state pseudo field of a kind: 0 has a
-    // link, 1 has a broken link, 2 is a parent, 3 is a child (link fields 1
-    // to 4); any other kind answers false.
+    // Creates or renames the link-state pseudo field of a kind: 1 has a
+    // link, 2 has a broken link, 3 is a parent, 4 is a child (the link
+    // fields of the same ids); any other kind answers false.
     bool BuildLinkStateFieldDefinition(CNBFieldDefinitionList& fields,
                                        const CLinkDefinition& definition, int32_t kind);
     // --- end links
+
+    // --- records: users, security groups, test configurations, filters and
+    // tasks. Each save copies the record it is given (the caller keeps it)
+    // and answers 0 saved (idOut, when given, the record id); 1 refused (a
+    // deleted record, a lock not had, an exception); 2 (deletions,
+    // activation) a session holds the record; 4 the session lacks its
+    // record lock; 5, 6, 7, 11 or 19 the validation's answer; else the
+    // database status. The session's record lock goes on success only.
+
+    // saveFlag goes to the database (the list-window settings are written
+    // too) and keeps the sent display settings over the cached ones.
+    int32_t SaveUserRecord(const CUser& user, int32_t sessionId, int32_t* idOut, bool saveFlag);
+    int32_t SaveUserGroupRecord(const class CUserGroup& group, int32_t sessionId, int32_t* idOut);
+    int32_t SaveTestConfigRecord(const class CSystem& config, int32_t sessionId, int32_t* idOut);
+    int32_t SaveFilterRecord(const class CFilter& filter, int32_t sessionId, int32_t* idOut);
+    int32_t DeleteUserRecord(int32_t userId, int32_t actingUserId);
+    int32_t DeleteUserGroupRecord(int32_t groupId, int32_t actingUserId);
+    int32_t ChangeUserActivation(int32_t userId, bool active, int32_t actingUserId);
+    // New copies named "name.n" for the first n free (up to 9999).
+    int32_t DuplicateUserRecord(const CUser& user, int32_t sessionId, int32_t* idOut);
+    int32_t DuplicateUserGroupRecord(const CUserGroup& group, int32_t sessionId, int32_t* idOut);
+    int32_t DuplicateTestConfigRecord(const CSystem& config, int32_t sessionId, int32_t* idOut);
+    int32_t DuplicateFilterRecord(const CFilter& filter, int32_t newOwnerId, int32_t sessionId,
+                                  int32_t* idOut);
+    // 0, 1 after an exception, else the database status.
+    int32_t SetUserLastLogoutDate(int32_t userId, const CHVDateTime& when);
+    // 0 stored; 1 no word was new; 3 no such user; else the database status.
+    int32_t AddUserLexiconWords(const class CLexiconWordList& words, int32_t userId);
+    // 19 for a task text of blanks.
+    int32_t SaveTask(const class CTask& task, int32_t sessionId, int32_t* idOut);
+    int32_t DeleteTask(int32_t taskId);
+    int32_t DeleteTestConfig(int32_t configId);
+    // Rules that named the filter name -1 (no issue) from then on.
+    int32_t DeleteFilter(int32_t filterId);
+    int32_t SaveUserDisplaySettings(const class CUserDisplaySettings& settings, int32_t sessionId);
+    // The user's own session only; no record lock, no notification.
+    int32_t SaveListWindowAttributes(int32_t userId, int32_t windowKind,
+                                     const class CListWindowAttribute& attributes);
+    // The project's rules (owner 0) only; the cached rules are read again.
+    int32_t SaveSystemNotifyRules(CNotifyRulesManager& rules, int32_t lockType, int32_t recordId,
+                                  int32_t sessionId);
+    int32_t SaveSystemAutoAssignRules(CAutoAssignRulesManager& rules, int32_t lockType,
+                                      int32_t recordId, int32_t sessionId);
+    // --- end records
+
+    // --- upkeep
+    // The current number, the next one stored; 0 when the lock failed.
+    int32_t GetNextSequenceNumber();
+    // The maintenance loop's audit-log step; the caller holds no cache guard.
+    // 0, 1 when the locks were not had, else the database status.
+    int32_t ArchiveAuditLog();
+    // The maintenance thread's bug-file import, and its mail import when the
+    // POP3 option is on.
+    void WakeImportSteps();
+    // The caller holds the write lock.
+    void UpdateDefectCacheListAfterWorkflowChange();
+    // Every live group denies each event once, is stored and announced.
+    void DenyEventsForAllGroups(const std::vector<class CEventDefinitionEditObj*>& events,
+                                CChangeNotificationList& notifications);
+    // Under the database mutex; the caller holds a read lock. An issue
+    // workflow with usage is marked from the cached issues, reports and
+    // filters.
+    bool BuildWorkflowEditObj(class CWorkflowEditObj& workflow, bool withUsage);
+    // --- end upkeep
+
+    // --- configuration: options, source control, workflow, labels, link
+    // definitions. Results: 0, 1, 4, 6, or the database status.
+    // The source-control settings keep their cached values; a placeholder
+    // secret keeps the cached one.
+    int32_t SaveProjectOptions(const CNBDbOptions& options, int32_t sessionId);
+    // paths or settings null: that part is not changed. request holds the
+    // user's four source-control texts: user name, password, project name,
+    // database path.
+    int32_t SaveSCCIConfiguration(SCCIProjectPathRecordList* paths,
+                                  class CNBSccSpecificDbOptions* settings,
+                                  class CNBReqBuffer& request, int32_t userId, int32_t sessionId);
+    int32_t SaveWorkflowDefinition(CWorkflowEditObj* workflow, int32_t sessionId);
+    // Deleted states and events leave the rules, the options and the groups.
+    // The caller holds the write lock.
+    void HandleWorkflowDefinitionDeletions(const CWorkflowEditObj& workflow,
+                                           CChangeNotificationList& notifications);
+    int32_t SaveLinkDefinitionList(CLinkDefinitionList& definitions, int32_t lockRecordId,
+                                   int32_t sessionId);
+    // 0, or 6 for a name in use (a name check's failure answers 6 too).
+    int32_t ValidateLinkDefinitionList(CLinkDefinitionList& definitions);
+    // The link-state pseudo fields of every cached link definition, into
+    // fields ('lfld'); false when one could not be built.
+    bool CheckLinkDefinitionFields(CNBFieldDefinitionList& fields);
+    // A drop-down issue field of the owner (an event definition id, 0 the
+    // issue) found by field id or by position, with the items some cached
+    // event uses marked; null otherwise. Takes its own read lock.
+    std::unique_ptr<CNBFieldDefinitionEditObj> BuildFieldDefinitionEditObjWithUsage(
+        int32_t ownerId, int32_t fieldIdOrPosition, bool byPosition);
+    void MarkFieldItemsUsedByEvents(CNBFieldDefinitionEditObj& definition);
+    // --- end configuration
+
+    // --- renumber: renumbering, number assignment and merging of issues.
+    // 0 done; 1 a lock or list not had; 2 (merge) an issue is locked; 8
+    // (renumber) numbers in the range are used and refuseOnConflict is set;
+    // 9 (merge) merged, but a source's merge text failed; 12 past the
+    // largest number; else the database status.
+    int32_t RenumberDefects(const CAdvDynamicArray& issueIds, int32_t startNumber,
+                            bool refuseOnConflict, int32_t userId,
+                            const class CElectronicSignature* signature);
+    int32_t AssignDefectNumbers(const CAdvDynamicArray& issueIds, int32_t userId,
+                                const CElectronicSignature* signature);
+    // mergedIdOut the survivor's record id, -1 when nothing was merged.
+    int32_t MergeDefects(const CAdvDynamicArray& issueIds, int32_t userId,
+                         const CElectronicSignature* signature, int32_t* mergedIdOut);
+    // --- end renumber
 
     // --- save: the issue save
     // The issue the client sent is copied (the caller keeps it); sessionId

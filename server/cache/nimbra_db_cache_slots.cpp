@@ -107,7 +107,7 @@ void CNimbraDbCache::BuildFieldDisplayNameList(CFieldDisplayNameList& list) {
 
 // Saving display names is a configuration save that comes later.
 int32_t CNimbraDbCache::SaveFieldDisplayNameRecord(CFieldDisplayNameList*, CFieldDisplayNameList*,
-                                                   CNBUserSession*) {
+                                                   int32_t) {
     return 1;
 }
 
