@@ -7,9 +7,13 @@
 #include "common/log_hook.h"
 #include "common/wire/message.h"
 #include "messages/items/item_messages.h"
+#include "messages/lists/record_list_messages.h"
 #include "messages/lookup/lookup_messages.h"
+#include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
+#include "messages/numbering/numbering_messages.h"
 #include "messages/session/session_messages.h"
+#include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
@@ -276,11 +280,15 @@ void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
 
 const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
     static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeGetListAvailFlagsAndFieldLookupList,
+         &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
+        {kMsgTypeGetGotoDefectInfo, &CNBUserSession::HandleDefectNumberToRecordNumberRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
         {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
         {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
+        {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "common/adv_dynamic_array.h"
 #include "common/string_list.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
@@ -37,7 +38,9 @@ class CUserBase;
 class CNimbraDbCache;
 class CItemToZaziz;
 class CItemToZazizList;
+class CElectronicSignature;
 class CNBRecordList;
+class CNBReportIssueSelection;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 
@@ -182,6 +185,30 @@ private:
     int32_t SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, int32_t kind,
                                  CItemToZaziz* stored, CNBRequestResponse& response);
     static bool IsLookupTableKind(int32_t kind);
+
+    // Lists, export and finding an issue.
+    std::unique_ptr<CNBRequestResponse> HandleGetListAvailFlagsAndFieldLookupList(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetExportRecordlistRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDefectNumberToRecordNumberRequest(
+        CNBRequest& request);
+    // The group's filter and found-by limit for this user; false without a cache.
+    bool PrepareIssueSelection(CNBReportIssueSelection& selection);
+    // The ids of a client's list whose issues the user may see, in order.
+    void VisibleIssueIds(const CAdvDynamicArray& ids, CAdvDynamicArray& visible);
+
+    // Issue numbers.
+    std::unique_ptr<CNBRequestResponse> HandleMergeDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleNumberDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadRenumberRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRenumberDefectsRequest(CNBRequest& request);
+    // Right, signature and visible ids, then operation(cache, ids, signature)
+    // without the read lock; its result becomes status and text.
+    template <class Operation>
+    void RunNumberingOperation(CNBRequestResponse& response, int32_t right,
+                               const CAdvDynamicArray& requestedIds,
+                               const CElectronicSignature* signature, const char* signatureLog,
+                               Operation&& operation);
 
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
