@@ -779,6 +779,17 @@ private:
     void BuildDeletionLogText(const class CDefect& issue, CNBString& text) const;
     // --- end audit (private)
 
+    // --- records (private)
+    void MoveUserToGroup(int32_t userId, int32_t oldGroupId, int32_t newGroupId);
+    // Members of the saved group join it; the previous version's others
+    // leave it.
+    void ApplyGroupMembers(class CUserGroup& group, const CUserGroup* previous,
+                           CChangeNotificationList& notifications);
+    // A public (scope 1) filter or report keeps its place without an owner.
+    void RemoveOwnedFiltersAndReports(int32_t userId, CChangeNotificationList& notifications);
+    void RemoveUserFromDefects(int32_t userId, CChangeNotificationList& notifications);
+    // --- end records (private)
+
     // --- finders (private)
     template <class T>
     std::unique_ptr<T> CopyUnderReadLock(const T& source);
