@@ -7,7 +7,9 @@
 #include "common/log_hook.h"
 #include "common/wire/message.h"
 #include "messages/items/item_messages.h"
+#include "messages/lists/item_list_messages.h"
 #include "messages/lists/record_list_messages.h"
+#include "messages/lists/record_maintenance_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
@@ -280,15 +282,20 @@ void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
 
 const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
     static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
         {kMsgTypeGetListAvailFlagsAndFieldLookupList,
          &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
         {kMsgTypeGetGotoDefectInfo, &CNBUserSession::HandleDefectNumberToRecordNumberRequest},
+        {kMsgTypeDuplicateRecords, &CNBUserSession::HandleDuplicateRecordsRequest},
+        {kMsgTypeToggleUserCustomer, &CNBUserSession::HandleToggleUserCustomerRequest},
+        {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
         {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
         {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
+        {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
     };
     return table;
 }

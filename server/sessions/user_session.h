@@ -41,6 +41,10 @@ class CItemToZazizList;
 class CElectronicSignature;
 class CNBRecordList;
 class CNBReportIssueSelection;
+class CNBRequestChangeActivation;
+class CNBRequestDeleteDefectHistoryLog;
+class CNBRequestDeleteRecords;
+class CNBRequestDuplicateRecords;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 
@@ -169,6 +173,10 @@ protected:
 
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    // The account server stores the user (given login name: the former
+    // one); the answer's data then go into the user. Without the cache's
+    // read lock. 0 or the account server's or connection's status.
+    uint8_t SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
     // Whether the client of a non-web session hears of the notification.
@@ -210,6 +218,33 @@ private:
                                const CElectronicSignature* signature, const char* signatureLog,
                                Operation&& operation);
 
+    // Deleting, duplicating and activating the selected records.
+    std::unique_ptr<CNBRequestResponse> HandleDeleteRecordsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDuplicateRecordsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleToggleUserCustomerRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleChangeActivationRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteDefectHistoryLogRequest(CNBRequest& request);
+    void DeleteRecords(CNBRequestDeleteRecords& remove, CNBRequestResponse& response);
+    void DeleteDefectHistory(CNBRequestDeleteDefectHistoryLog& remove,
+                             CNBRequestResponse& response);
+    void ToggleUserCustomer(int32_t id, bool toCustomer, CNBRequestResponse& response);
+    void ChangeActivation(CNBRequestChangeActivation& change, CNBRequestResponse& response);
+    void DuplicateRecords(CNBRequestDuplicateRecords& duplicate, CNBRequestResponse& response);
+    // The copy made ready for its save; false (with the response marked)
+    // when the user may not duplicate the original.
+    bool PrepareDuplicate(int32_t kind, const CItemToZaziz& original, CItemToZaziz& copy,
+                          const CElectronicSignature* signature, CNBRequestResponse& response);
+    int32_t SaveDuplicate(int32_t kind, const CItemToZaziz& copy);
+    // The cache's code as status and text (a lock's text of the kind when
+    // given); 18 when more than one record was selected.
+    void RecordSelectionFailure(CNBRequestResponse& response, int32_t code, const char* lockedText,
+                                int32_t selected);
+    // A filter's or report's owner may with ownRight; another user with
+    // otherRight when it is shared with this user.
+    bool MayTouchSharedRecord(int32_t owner, int16_t access, int32_t ownRight, int32_t otherRight);
+    // The web or non-web form, whichever fits the session.
+    void ProcessChangeNotifications();
+
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
@@ -218,10 +253,10 @@ private:
     bool FinishLentResponse(CNBRequestResponse& response, const char* handler);
     // The cache's list of a list kind ('cust' and 'user' share one); null
     // without a cache or for another kind.
-    CItemToZazizList* GetCachedItemList(int32_t kind);
+    CItemToZazizList* GetCacheList(int32_t kind);
     // A stored record of the kind (links from the link manager); a user is
     // not found as a customer and the other way round.
-    CItemToZaziz* FindCachedRecord(int32_t kind, int32_t recordId);
+    CItemToZaziz* FindRecordOfKind(int32_t kind, int32_t recordId);
     // Sharing kind 1, the user's own, 4 for users and 5 for customers.
     bool IsSharedWithSessionUser(int16_t access, int32_t ownerId);
     // Right 2, the group's filter and its found-by limit.

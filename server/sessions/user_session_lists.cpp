@@ -79,7 +79,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetExportRecordlistReq
         if (cache == nullptr) {
             throw NBRaisedStatus{106};
         }
-        CItemToZazizList* list = GetCachedItemList(kind);
+        CItemToZazizList* list = GetCacheList(kind);
         if (list == nullptr) {
             Refuse(*response, 12, kDatabaseErrorText);
             return response;

@@ -97,7 +97,7 @@ bool CNBUserSession::FinishLentResponse(CNBRequestResponse& response, const char
     }
 }
 
-CItemToZazizList* CNBUserSession::GetCachedItemList(int32_t kind) {
+CItemToZazizList* CNBUserSession::GetCacheList(int32_t kind) {
     CNimbraDbCache* cache = GetNimbraDbCache();
     if (cache == nullptr) {
         return nullptr;
@@ -123,12 +123,12 @@ CItemToZazizList* CNBUserSession::GetCachedItemList(int32_t kind) {
     }
 }
 
-CItemToZaziz* CNBUserSession::FindCachedRecord(int32_t kind, int32_t recordId) {
+CItemToZaziz* CNBUserSession::FindRecordOfKind(int32_t kind, int32_t recordId) {
     if (kind == kItemKindLink) {
         CNimbraDbCache* cache = GetNimbraDbCache();
         return cache != nullptr ? cache->GetProjectLinkManager().FindLink(recordId) : nullptr;
     }
-    CItemToZazizList* list = GetCachedItemList(kind);
+    CItemToZazizList* list = GetCacheList(kind);
     CItemToZaziz* item = list != nullptr ? list->FindItemByRecordID(recordId) : nullptr;
     if (auto* user = dynamic_cast<CUserBase*>(item)) {
         // Users and customers share a list; each kind finds only its own.
@@ -216,8 +216,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetItemToZazizRequest(
             Refuse(*response, 11, kInvalidParametersText);
             return response;
         }
-        CItemToZaziz* item = FindCachedRecord(kind, id);
-        if (GetNimbraDbCache() == nullptr || (kind != kItemKindLink && !GetCachedItemList(kind))) {
+        CItemToZaziz* item = FindRecordOfKind(kind, id);
+        if (GetNimbraDbCache() == nullptr || (kind != kItemKindLink && !GetCacheList(kind))) {
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
@@ -243,7 +243,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetItemToZazizRequest(
                 }
                 response->m_recordLock.Own(std::move(holder));
             }
-            item = FindCachedRecord(kind, id);
+            item = FindRecordOfKind(kind, id);
             if (item == nullptr) {
                 Refuse(*response, 6);
                 return response;
@@ -345,7 +345,7 @@ void CNBUserSession::SaveItemToZaziz(CNBRequestSaveItemToZaziz& save,
         return;
     }
     const int32_t id = item->GetRecordID();
-    CItemToZaziz* stored = id != -1 ? FindCachedRecord(kind, id) : nullptr;
+    CItemToZaziz* stored = id != -1 ? FindRecordOfKind(kind, id) : nullptr;
     if (id != -1 && stored == nullptr) {
         Refuse(response, 6);
         return;
