@@ -192,6 +192,9 @@ private:
     // The kinds whose saves the cache's people and configuration operations make.
     int32_t SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, int32_t kind,
                                  CItemToZaziz* stored, CNBRequestResponse& response);
+    // A user or customer the client sent, read over the stored record.
+    int32_t SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int32_t kind, CUser& received,
+                               const CUser* stored, CNBRequestResponse& response);
     static bool IsLookupTableKind(int32_t kind);
 
     // Lists, export and finding an issue.

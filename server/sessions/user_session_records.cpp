@@ -53,7 +53,7 @@ namespace {
 
 // What the client may not change in a user record without the right to
 // edit users: the stored record's values stay.
-[[maybe_unused]] void KeepProtectedUserFields(CUser& user, const CUser& stored) {
+void KeepProtectedUserFields(CUser& user, const CUser& stored) {
     user.SetGroupId(stored.GetGroupId());
     user.SetCommandsDenied(stored.GetCommandsDenied().GetText());
     user.SetEnabled(stored.IsEnabled());
@@ -462,8 +462,132 @@ bool CNBUserSession::IsLookupTableKind(int32_t kind) {
     return false;
 }
 
-int32_t CNBUserSession::SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz&, int32_t, CItemToZaziz*,
-                                             CNBRequestResponse& response) {
-    Refuse(response, 11, kInvalidParametersText);
-    return 0;
+int32_t CNBUserSession::SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, int32_t kind,
+                                             CItemToZaziz* stored, CNBRequestResponse& response) {
+    CItemToZaziz* item = save.m_item.GetOwned();
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    CNBString message;
+    switch (kind) {
+        case kItemKindUser:
+        case kItemKindCustomer: {
+            auto* received = dynamic_cast<CUser*>(item);
+            if (received == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            return SaveUserFromClient(save, kind, *received, static_cast<CUser*>(stored), response);
+        }
+        case kItemKindDefectFilter: {
+            auto* filter = dynamic_cast<CFilter*>(item);
+            if (filter == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            UnlockDbCache();
+            return GetNimbraDbCacheWithoutLock()->SaveFilterRecord(*filter, GetSessionID(),
+                                                                   nullptr);
+        }
+        case kItemKindSystem: {
+            auto* config = dynamic_cast<CSystem*>(item);
+            if (config == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            if (!config->Validate(message, 0, 0, 0)) {
+                Refuse(response, 11, message.GetText());
+                return 0;
+            }
+            UnlockDbCache();
+            return GetNimbraDbCacheWithoutLock()->SaveTestConfigRecord(*config, GetSessionID(),
+                                                                       nullptr);
+        }
+        case kItemKindTask: {
+            auto* task = dynamic_cast<CTask*>(item);
+            if (task == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            if (!task->Validate(message, &cache->GetLookup(), 0, 0)) {
+                Refuse(response, 11, message.GetText());
+                return 0;
+            }
+            UnlockDbCache();
+            return GetNimbraDbCacheWithoutLock()->SaveTask(*task, GetSessionID(), nullptr);
+        }
+        case kItemKindUserGroup: {
+            auto* group = dynamic_cast<CUserGroup*>(item);
+            if (group == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            UnlockDbCache();
+            const int32_t result =
+                GetNimbraDbCacheWithoutLock()->SaveUserGroupRecord(*group, GetSessionID(), nullptr);
+            // The session's own group may have changed.
+            SetUpSecurity();
+            return result;
+        }
+        case kItemKindReport: {
+            auto* report = dynamic_cast<CReport*>(item);
+            if (report == nullptr) {
+                Refuse(response, 11, kInvalidParametersText);
+                return 0;
+            }
+            UnlockDbCache();
+            return 1;
+        }
+        default:
+            Refuse(response, 11, kInvalidParametersText);
+            return 0;
+    }
+}
+
+int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int32_t kind,
+                                           CUser& received, const CUser* stored,
+                                           CNBRequestResponse& response) {
+    // What came back is read over the stored record: a placeholder keeps
+    // the stored password and the history stays the server's own.
+    CNBReqBuffer wire;
+    received.WriteMembersToReqBuffer(wire);
+    wire.RewindToBody();
+    std::unique_ptr<CUser> user =
+        stored != nullptr ? stored->CreateCopy() : std::make_unique<CUser>();
+    if (!user->ReadMembersFromClient(wire)) {
+        Refuse(response, 11, kInvalidParametersText);
+        return 0;
+    }
+    NBKindRights rights{};
+    KindRightsOf(kind, rights);
+    if (stored != nullptr && !HasSecurityRight(rights.edit)) {
+        // One's own record without the right: the rest of it only.
+        KeepProtectedUserFields(*user, *stored);
+    }
+    CNBString message;
+    if (!user->Validate(message, 0, 0, 0)) {
+        Refuse(response, 11, message.GetText());
+        return 0;
+    }
+    bool alone = false;
+    if (save.m_bCheckOtherSessions) {
+        CNBUserSessionMgr* manager = GetUserSessionMgr();
+        alone =
+            manager == nullptr || manager->FindUserSessionUsingUserRecordID(
+                                      user->GetRecordID(), m_nDatabaseId, true, true, true) == 0;
+    }
+    if (user->IsGlobal()) {
+        const uint8_t status = SaveGlobalUser(
+            *user, &message,
+            save.m_strFormerLoginName.IsEmpty() ? nullptr : save.m_strFormerLoginName.GetText());
+        if (status != 0) {
+            Refuse(response, status, message.GetText());
+            return 0;
+        }
+    }
+    UnlockDbCache();
+    const int32_t result =
+        GetNimbraDbCacheWithoutLock()->SaveUserRecord(*user, GetSessionID(), nullptr, alone);
+    if (result == 0 && user->GetRecordID() == GetUserRecordID()) {
+        SetUpSecurity();
+    }
+    return result;
 }

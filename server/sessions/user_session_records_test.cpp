@@ -147,3 +147,51 @@ TEST_F(RecordsTest, UnlockingOneRecordLeavesTheOthers) {
 }
 
 }  // namespace nb_user_session_test
+
+namespace nb_user_session_test {
+
+std::unique_ptr<CNBRequestResponse> SaveUser(CNBUserSession& session, const CUser& user) {
+    CNBRequestSaveItemToZaziz request;
+    request.m_nRecordKind = kItemKindUser;
+    // What a client sends: the record as it received it.
+    CNBReqBuffer wire;
+    user.WriteMembersForClient(wire);
+    wire.RewindToBody();
+    auto sent = std::make_unique<CUser>();
+    EXPECT_TRUE(sent->ReadMembersFromReqBuffer(wire));
+    request.m_item.Own(std::move(sent));
+    return session.HandleRequest(request);
+}
+
+TEST_F(RecordsTest, OnesOwnUserRecordKeepsItsGroupRightsAndPasswordWithoutTheRight) {
+    const int32_t ann = m_project.Users()[1];
+    const int32_t bob = m_project.Users()[2];
+    auto* cached = static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(ann));
+    cached->SetPassword("s3cret!");
+    const int32_t group =
+        static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(m_project.Users()[0]))
+            ->GetGroupId();
+    cached->SetGroupId(group);
+    auto session = LoggedOn(0, 1);
+    GrantOnly(*session, {});
+    ASSERT_TRUE(m_db.m_cache.GetRecordLockForUserSession(ann, kItemKindUser, ann,
+                                                         session->GetSessionID(), nullptr));
+    std::unique_ptr<CUser> other =
+        static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(bob))->CreateCopy();
+    EXPECT_EQ(SaveUser(*session, *other)->GetStatus(), 5) << "another user needs right 7";
+
+    std::unique_ptr<CUser> edited = cached->CreateCopy();
+    edited->SetFirstName("Annette");
+    edited->SetGroupId(group + 77);
+    edited->SetCommandsDenied("");
+    edited->SetLoginName("root");
+    auto saved = SaveUser(*session, *edited);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    cached = static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(ann));
+    EXPECT_STREQ(cached->GetFirstName().GetText(), "Annette");
+    EXPECT_EQ(cached->GetGroupId(), group);
+    EXPECT_STREQ(cached->GetLoginName().GetText(), "ann");
+    EXPECT_STREQ(cached->GetPassword().GetText(), "s3cret!") << "the placeholder keeps it";
+}
+
+}  // namespace nb_user_session_test
