@@ -14,13 +14,14 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
-#include "server/app/nb_thread.h"
+#include "server/app/base/failed_logon_delay.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
 #include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/nb_thread.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void IssueServerStatusReport(const char* /*callerPart*/) {
 class CNBServerAppHooks : public CServerDbHost,
                           public CErrorLogTargets,
                           public CNBKeyholmLink,
-                          public CNBMaintContext {
+                          public CNBMaintContext,
+                          public CHVThreadServer {
 public:
     explicit CNBServerAppHooks(CNBServerApp& app) : m_app(app) {}
 
@@ -170,9 +172,12 @@ public:
         return m_app.IsServerDbInitialized() && m_app.m_pServerDb->ReadServerDbOptions(options);
     }
     void KillInactiveThreads() override { m_app.GetThreadMgr().KillInactiveThreads(); }
-    // The session manager's time-outs are called here once it exists.
-    void TimeoutWebSessionsInactiveSince(const CHVDateTime& /*when*/) override {}
-    void TimeoutSoapSessionsInactiveSince(const CHVDateTime& /*when*/) override {}
+    void TimeoutWebSessionsInactiveSince(const CHVDateTime& when) override {
+        m_app.m_sessionMgr.TimeoutWebSessionsInactiveSince(when, 0);
+    }
+    void TimeoutSoapSessionsInactiveSince(const CHVDateTime& when) override {
+        m_app.m_sessionMgr.TimeoutSoapSessionsInactiveSince(when, 0);
+    }
     // Server II: PerformSendMail is called here.
     void SendQueuedMail(bool& mailWaiting) override { mailWaiting = false; }
     void ValidatePooledConnections(int32_t minutes) override {
@@ -201,6 +206,16 @@ public:
     }
     CNBKeyholmUpdate* GetKeyholmUpdate() override { return &m_app.m_keyholmUpdate; }
 
+    // ---- CHVThreadServer
+    CHalvornServerDB* GetServerDB() override { return m_app.m_pServerDb.get(); }
+    CNBUserSessionMgr* GetUserSessionMgr() override { return &m_app.m_sessionMgr; }
+    int32_t ReadServerDbStatusFlags() override { return m_app.m_pServerDb->GetStatusFlags(-1); }
+    int32_t GetServerStatusFlags() override { return m_app.GetServerStatusFlags(); }
+    void GetServerVersionText(CNBString& text) override { m_app.GetServerVersionText(text); }
+    bool ReadSetting(const char* name, CNBString& value) override {
+        return m_app.GetRegistry().GetValue(name, value, 0);
+    }
+
 private:
     CNBServerApp& m_app;
 };
@@ -219,11 +234,17 @@ CNBServerApp::CNBServerApp()
     SetServerDbHost(m_pHooks.get());
     SetProcessServerDB(m_pServerDb.get());
     SetKeyholmLink(m_pHooks.get());
+    GetThreadMgr().SetSessionMgr(&m_sessionMgr);
+    GetThreadMgr().SetServer(m_pHooks.get());
+    m_sessionMgr.SetThreadMgr(&GetThreadMgr());
     g_pStatusReportApp.store(this);
     SetStatusReportHook(&IssueServerStatusReport);
 }
 
 CNBServerApp::~CNBServerApp() {
+    CNBUserSessionMgr::UninstallCacheSessionRoad();
+    GetThreadMgr().SetServer(nullptr);
+    GetThreadMgr().SetSessionMgr(nullptr);
     GetLog().SetTargets(nullptr);
     m_pLoader.reset();
     m_pMaintList.reset();
@@ -246,6 +267,19 @@ void CNBServerApp::AppendReportCounts(CNBString& text) {
                   list != nullptr ? static_cast<int>(list->GetCount()) : 0,
                   m_keyholmUpdate.GetUserCount());
     text.Append(counts.GetText());
+}
+
+void CNBServerApp::GetSessionCounts(int32_t& total, int32_t& web, int32_t& admin, int32_t& soap) {
+    total = m_sessionMgr.GetCountOfSessions();
+    web = m_sessionMgr.GetCountOfWebSessions();
+    admin = m_sessionMgr.GetCountOfAdminSessions();
+    soap = m_sessionMgr.GetCountOfSoapSessions();
+}
+
+void CNBServerApp::AppendSessionReport(CNBString& text) {
+    CNBString sessions;
+    m_sessionMgr.GenerateReportString(sessions);
+    text.Append(sessions.GetText());
 }
 
 void CNBServerApp::AppendStatusLines(CNBString& text) {
@@ -495,6 +529,8 @@ bool CNBServerApp::PerformInitialization() {
             m_strKeyholmAddress = keyholmAddress;
             m_nKeyholmPort = keyholmPort;
         }
+        GetFailedLogonDelay().LoadSetting(GetRegistry());
+        m_sessionMgr.InstallAsCacheSessionRoad();
         CServerDbLocation location;
         LoadServerDbLocation(location);
         m_bServerDbInitialized.store(m_pServerDb->Initialize(location.m_nType));
@@ -611,7 +647,12 @@ void CNBServerApp::Shutdown(bool postClose) {
         m_pLoader->StopAndWait();
         m_upgradeWorker.WaitForWorkerToFinish();
         GetThreadMgr().KillAllThreads();
-        // The session manager times out every web session here once it exists.
+        // The web and SOAP sessions outlive their connections.
+        CHVDateTime everything;
+        everything.SetNow();
+        everything.AddDays(1);
+        m_sessionMgr.TimeoutWebSessionsInactiveSince(everything, -1);
+        m_sessionMgr.TimeoutSoapSessionsInactiveSince(everything, -1);
         m_pMaintList->ShutdownAllMaintThreads();
         m_pServerMaint->ShutdownAndJoin();
     }

@@ -16,6 +16,7 @@
 #include "common/wire/message_factory.h"
 #include "server/app/base/server_app_ind.h"
 #include "server/app/base/upgrade_convert_worker.h"
+#include "server/app/base/user_session_mgr.h"
 #include "server/app/keyholm_update.h"
 #include "server/app/maint_threads.h"
 #include "server/app/project_loader.h"
@@ -57,6 +58,7 @@ public:
     CMaintThreadList& GetMaintThreadList() { return *m_pMaintList; }
     CProjectLoaderThread& GetProjectLoader() { return *m_pLoader; }
     CHVUpgradeConvertWorkerThread& GetUpgradeWorker() { return m_upgradeWorker; }
+    CNBUserSessionMgr& GetUserSessionMgr() { return m_sessionMgr; }
     void SetServerDbConversionInProgress(bool on) { m_bConversionInProgress.store(on); }
     bool IsServerDbConversionInProgress() const { return m_bConversionInProgress.load(); }
 
@@ -64,6 +66,8 @@ protected:
     bool IsFirstLoadingPass() override;
     void AppendReportCounts(CNBString& text) override;
     void AppendStatusLines(CNBString& text) override;
+    void AppendSessionReport(CNBString& text) override;
+    void GetSessionCounts(int32_t& total, int32_t& web, int32_t& admin, int32_t& soap) override;
     const CNBMessageFactory* GetConnectionFactory() override { return &m_factory; }
 
 private:
@@ -76,6 +80,8 @@ private:
     void CreateDefaultProject();
 
     std::unique_ptr<CNimbraServerDB> m_pServerDb;
+    // Before the hooks and threads that reach it, after them at the end.
+    CNBUserSessionMgr m_sessionMgr;
     std::unique_ptr<CNBServerAppHooks> m_pHooks;
     CNBMessageFactory m_factory;
     CNBKeyholmUpdate m_keyholmUpdate;

@@ -6,6 +6,8 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/edit/issue_edit_messages.h"
+#include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
 #include "messages/lists/item_list_messages.h"
 #include "messages/lists/record_list_messages.h"
@@ -14,6 +16,7 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
@@ -105,6 +108,7 @@ CNBUserSession::CNBUserSession() {
 
 CNBUserSession::~CNBUserSession() {
     try {
+        LogoffCurrentUserFromKeyholm(nullptr, true);
         if (GetUserRecordID() != 0) {
             ReleaseAllLocks();
         }
@@ -282,6 +286,9 @@ void CNBUserSession::AddResponseNotificationFlags(CNBRequest& response) const {
 
 const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::DispatchTable() {
     static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeHandshake, &CNBUserSession::HandleHandshakeRequest},
+        {kMsgTypeLogon, &CNBUserSession::HandleLogonRequest},
+        {kMsgTypeLogoff, &CNBUserSession::HandleLogoffRequest},
         {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
         {kMsgTypeGetListAvailFlagsAndFieldLookupList,
          &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
@@ -296,6 +303,8 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
         {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
+        {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
+        {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;
 }
@@ -644,11 +653,9 @@ void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
     user = GetLoginText();
 }
 
-bool CNBUserSession::IsEditing() {
-    return false;
-}
-
 void CNBUserSession::ReleaseAllLocks() {
+    SetEditingObject(0, 0, false);
+    SetEditingRecord(0, nullptr);
     // The release takes the cache's write side, which would wait for this
     // session's own read lock: the lock is given up first.
     if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {
@@ -660,6 +667,7 @@ void CNBUserSession::ReleaseAllLocks() {
 void CNBUserSession::EndSession(int32_t reason, const char* place, const char* logText) {
     try {
         CNBString projectName("Unknown");
+        LogoffCurrentUserFromKeyholm(nullptr, true);
         if (GetUserRecordID() != 0) {
             if (GetNimbraDbCacheWithoutLock() != nullptr) {
                 ReleaseAllLocks();

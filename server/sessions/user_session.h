@@ -26,12 +26,15 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/rules/rule_manager.h"
+#include "model/users/display_settings.h"
 #include "server/app/base/nb_session.h"
 
 class CDefect;
 class CFilterBase;
 class CNBCacheReadLock;
 class CNBDbOptions;
+class CNBSocketInd;
 class CReport;
 class CTask;
 class CUserBase;
@@ -39,6 +42,7 @@ class CNimbraDbCache;
 class CItemToZaziz;
 class CItemToZazizList;
 class CElectronicSignature;
+class CLinkedItemInfoList;
 class CNBRecordList;
 class CNBReportIssueSelection;
 class CNBRequestChangeActivation;
@@ -160,9 +164,77 @@ public:
     void SetCurrentIssueFilterId(int32_t filterId) { m_nCurrentIssueFilterId = filterId; }
     const CNBString& GetLoginName() const { return m_strLoginName; }
     const CNBString& GetUserDisplayName() const { return m_strUserDisplayName; }
+    // Another session of the same user was there when this one logged on.
+    void SetRepeatedLogon(bool on) { m_bRepeatedLogon = on; }
+    bool IsRepeatedLogon() const { return m_bRepeatedLogon; }
+    // The pause before an invalid hyperlink is answered, so that keys cannot
+    // be tried quickly; tests shorten it.
+    static constexpr int32_t kInvalidHyperlinkWaitMs = 10000;
+    static void WaitAfterInvalidHyperlink();
+    static void SetInvalidHyperlinkWaitForTest(int32_t ms);
+    // The account server's user logon (its status; 71 also marks the
+    // account server as not connected) and logoff.
+    uint8_t LogonGlobalUser(const char* userName, const char* password, CNBString& errorText);
+    uint8_t LogoffFromKeyholm(const char* loginName, const char* clientAddress, CNBString& text);
+    // Ends this session's logon at the account server once; 0 when done or
+    // nothing was to be done. text may be null.
+    uint8_t LogoffCurrentUserFromKeyholm(CNBString* text, bool log);
+    bool IsLoggedOnAtKeyholm() const { return m_bLoggedOnAtKeyholm && !m_bLoggedOffAtKeyholm; }
+    int16_t GetLogonRights() const { return m_nLogonRights; }
+    int16_t GetClientLogonValue() const { return m_nClientLogonValue; }
+    CUserDisplaySettings& GetDisplaySettings() { return m_displaySettings; }
     // Files the session's reports wrote; removed at its end.
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
+
+    // ---- the editing slot: the one record or configuration edit object the
+    // session holds between a load for editing and its save or cancel
+    // Starts editing the record (kind and record) or ends it (0, null); the
+    // session owns the record.
+    CItemToZaziz* SetEditingRecord(int32_t kind, std::unique_ptr<CItemToZaziz> record);
+    // A working copy of the stored record, with its record lock when wished
+    // and to be had; null with status 6 (missing, deleted, id -1) or 12.
+    CItemToZaziz* SetEditingRecord(int32_t kind, int32_t recordId, bool takeLock, uint8_t* status);
+    CItemToZaziz* GetEditingRecord() const { return m_pEditingRecord.get(); }
+    int32_t GetEditingKind() const { return m_nEditingKind; }
+    bool HoldsEditRecordLock() const { return m_bEditRecordLocked; }
+    // True when another session holds the lock of what is edited: its
+    // holder's name and the time it was taken.
+    bool GetEditRecordLockInfo(CNBString& holder, CHVDateTime& lockTime);
+    // False only while the session holds the lock and its copy equals the stored record.
+    bool GetHasEditRecordChanged();
+    // Starts, continues or ends (kind 0) the editing of a configuration; the
+    // object stays the session's. Null with status 12 (or 16, 106) when it
+    // cannot be built.
+    void* SetEditingObject(int32_t kind, int32_t key, bool takeLock, uint8_t* status = nullptr,
+                           bool* adminLock = nullptr, int32_t extra = 0);
+    void* GetEditingObject() const { return m_pEditingObject.get(); }
+    // The editing object when the kind and key are the edited ones, else null.
+    void* GetCachedListFor(int32_t kind, int32_t key) const;
+
+    // ---- current lists of the eight kinds (built when missing)
+    CItemToZazizList* GetCurrentList(int32_t kind);
+    // Again from the ids (every record for null).
+    bool RebuildCurrentList(int32_t kind, const CAdvDynamicArray* ids);
+    // The cache's list of a kind ('cust' and 'user' share one; 'stat' the
+    // session's state list); null without a cache or for another kind.
+    CItemToZazizList* GetCacheList(int32_t kind);
+    CItemToZaziz* FindCacheRecord(int32_t kind, int32_t recordId);
+    bool SetUpLookup();
+    // Linked issues the user's group may not see become "Hidden because of
+    // group security" entries with record id -1.
+    void HideRestrictedLinkedItems(CLinkedItemInfoList& index);
+
+    // The help-desk server's connection: connects the caller's socket, logs
+    // on as a server to the project there and answers the session id it
+    // granted; 0 after a failure (logged, socket closed).
+    int32_t ConnectToWendmereServer(CNBSocketInd& socket, const char* address, int32_t port,
+                                    int32_t projectId, const char* password);
+    // Seconds the help-desk server has for each answer (tests shorten it).
+    void SetHelpDeskReplyTimeout(int32_t seconds) { m_nHelpDeskReplySeconds = seconds; }
+    // A disconnect message when the socket is connected, then the socket closed;
+    // whether the message went out.
+    bool DisconnectSocket(CNBSocketInd& socket);
 
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
@@ -173,12 +245,35 @@ protected:
 
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogonRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLogoffRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHyperlinkLogonRequest(CNBRequest& request);
+    // Steps of the logons. The user is copied from the read-locked cache.
+    bool FindUserForLogon(const CNBString& loginName, CUser& copy);
+    void ReadProjectName();
+    // The user's display settings and the issue list's current filter.
+    void RefreshDisplaySettings();
+    int16_t ComputeLogonRights() const;
+    // The session's login text and display name; markKind adds the kind.
+    void NameSessionAfter(const CUser& user, bool markKind);
     // The account server stores the user (given login name: the former
     // one); the answer's data then go into the user. Without the cache's
     // read lock. 0 or the account server's or connection's status.
     uint8_t SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleHasDefectEditRecordChanged(CNBRequest& request);
+    // The shown list of a kind built from the ids (all records for null).
+    bool BuildKindList(int32_t kind, const CAdvDynamicArray* ids);
+    // Sort settings of the user's list window of the kind, then sorted.
+    void SortAsListWindow(CItemToZazizList& list, int32_t kind, bool sortNow);
+    void ReleaseEditRecordLock();
+    // Sharing kind 1, the user's own, 4 for users and 5 for customers.
+    bool IsSharedWith(int16_t access, int32_t ownerId, bool customer) const;
+    // Stored tasks that keepStored takes and the issues assigned to the user, as owned copies.
+    bool BuildTaskList(CNimbraDbCache& cache, const CAdvDynamicArray* ids,
+                       const std::function<bool(CItemToZaziz&)>& keepStored);
     // Whether the client of a non-web session hears of the notification.
     bool IsPassedToClient(const CChangeNotification& notification, CNimbraDbCache* cache);
     void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
@@ -254,9 +349,6 @@ private:
     void LogHandlerException(const char* handler);
     void LogBusyServer(const char* sentence);
     bool FinishLentResponse(CNBRequestResponse& response, const char* handler);
-    // The cache's list of a list kind ('cust' and 'user' share one); null
-    // without a cache or for another kind.
-    CItemToZazizList* GetCacheList(int32_t kind);
     // A stored record of the kind (links from the link manager); a user is
     // not found as a customer and the other way round.
     CItemToZaziz* FindRecordOfKind(int32_t kind, int32_t recordId);
@@ -282,6 +374,12 @@ private:
     CNBString m_strProjectName;
     bool m_bRestrictedCommandSet = false;
     bool m_bMayChangePassword = false;
+    bool m_bRepeatedLogon = false;
+    bool m_bLoggedOnAtKeyholm = false;
+    bool m_bLoggedOffAtKeyholm = false;
+    int16_t m_nLogonRights = 0;
+    int16_t m_nClientLogonValue = 0;
+    CUserDisplaySettings m_displaySettings;
     CSecurity m_security;
     CFieldSecurityList m_fieldSecurity;
     int32_t m_nGroupFilterId = 0;
@@ -293,6 +391,14 @@ private:
     std::unique_ptr<CChangeNotificationList> m_pClientNotifications;
     std::array<std::unique_ptr<CItemToZazizList>, kListKindCount> m_shownLists;
     CNBStringList m_temporaryReportFiles;
+    int32_t m_nHelpDeskReplySeconds = 120;
+    // The editing slot.
+    int32_t m_nEditingKind = 0;
+    int32_t m_nEditingKey = 0;
+    std::unique_ptr<CItemToZaziz> m_pEditingRecord;
+    std::shared_ptr<void> m_pEditingObject;  // its kind names its class
+    bool m_bEditRecordLocked = false;
+    CFilterRulesMgrWebEditObj m_webRuleEditor;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     CNBMutex m_mutexNotifications;

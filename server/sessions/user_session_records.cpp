@@ -97,39 +97,12 @@ bool CNBUserSession::FinishLentResponse(CNBRequestResponse& response, const char
     }
 }
 
-CItemToZazizList* CNBUserSession::GetCacheList(int32_t kind) {
-    CNimbraDbCache* cache = GetNimbraDbCache();
-    if (cache == nullptr) {
-        return nullptr;
-    }
-    switch (kind) {
-        case kItemKindDefect:
-            return &cache->GetDefectList();
-        case kItemKindUser:
-        case kItemKindCustomer:
-            return &cache->GetUserList();
-        case kItemKindUserGroup:
-            return &cache->GetUserGroupList();
-        case kItemKindSystem:
-            return &cache->GetSystemList();
-        case kItemKindDefectFilter:
-            return &cache->GetFilterList();
-        case kItemKindReport:
-            return &cache->GetReportList();
-        case kItemKindTask:
-            return &cache->GetTaskList();
-        default:
-            return nullptr;
-    }
-}
-
 CItemToZaziz* CNBUserSession::FindRecordOfKind(int32_t kind, int32_t recordId) {
     if (kind == kItemKindLink) {
         CNimbraDbCache* cache = GetNimbraDbCache();
         return cache != nullptr ? cache->GetProjectLinkManager().FindLink(recordId) : nullptr;
     }
-    CItemToZazizList* list = GetCacheList(kind);
-    CItemToZaziz* item = list != nullptr ? list->FindItemByRecordID(recordId) : nullptr;
+    CItemToZaziz* item = FindCacheRecord(kind, recordId);
     if (auto* user = dynamic_cast<CUserBase*>(item)) {
         // Users and customers share a list; each kind finds only its own.
         if (user->IsCustomer() != (kind == kItemKindCustomer)) {
@@ -140,12 +113,8 @@ CItemToZaziz* CNBUserSession::FindRecordOfKind(int32_t kind, int32_t recordId) {
 }
 
 bool CNBUserSession::IsSharedWithSessionUser(int16_t access, int32_t ownerId) {
-    if (ownerId == GetUserRecordID() || access == kFilterSharedWithEveryone) {
-        return true;
-    }
     const CUser* user = GetCurrentUser();
-    const bool customer = user != nullptr && user->IsCustomer();
-    return access == (customer ? kFilterSharedWithCustomers : kFilterSharedWithUsers);
+    return IsSharedWith(access, ownerId, user != nullptr && user->IsCustomer());
 }
 
 bool CNBUserSession::IsIssueVisible(const CDefect& issue) {

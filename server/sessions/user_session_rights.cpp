@@ -14,6 +14,7 @@
 #include "model/users/user_base.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/sessions/event_rights.h"
 #include "server/sessions/user_session.h"
 
 namespace nb_session_rights {
@@ -73,17 +74,13 @@ int32_t CNBUserSession::GetGlobalUserRightsMask() const {
 }
 
 bool CNBUserSession::MayAddEvent(int32_t eventId, const CDefect& issue) {
-    if (!m_security.IsEventAllowed(eventId)) {
-        return false;
-    }
     const int32_t userId = GetUserRecordID();
-    const bool assigned = issue.IsAssignedToUser(userId);
     CNimbraDbCache* cache = GetNimbraDbCache();
     if (cache == nullptr ||
-        !cache->GetWorkflow().IsEventAllowedInState(eventId, issue.GetCurrentState(), assigned)) {
+        !NBIsEventAllowedForUser(m_security, cache->GetWorkflow(), userId, eventId, issue)) {
         return false;
     }
-    return assigned || issue.IsOverrideWorkflow() || HasSecurityRight(117) ||
+    return issue.IsAssignedToUser(userId) || issue.IsOverrideWorkflow() || HasSecurityRight(117) ||
            issue.GetRecordID() <= 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The fixture of the session tests: a process server database with one
-// seeded native project, its cache loaded for each test, and sessions
-// logged on to it directly.
+// The fixture of the user-session tests: the seeded project's sessions
+// logged on to it directly, and rights narrowed for a test.
 
 #include <gtest/gtest.h>
 
@@ -10,22 +9,13 @@
 
 #include "common/adv_dynamic_array.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/cache/nimbra_db_cache_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/seeded_session_test_support.h"
 #include "server/sessions/user_session.h"
 
 namespace nb_user_session_test {
 
-constexpr int32_t kProjectId = 1;
-
-// The process's server database with one loaded project.
-class NBOneProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? &m_cache : nullptr;
-    }
-    CNimbraDbCache m_cache;
-};
+using nb_session_test::kProjectId;
+using nb_session_test::NBOneProjectServerDB;
 
 // The session's user holds exactly the given rights.
 inline void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> rights) {
@@ -42,23 +32,8 @@ inline void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> ri
     session.GetSecurity().SetDeniedCommands(&denied);
 }
 
-class UserSessionTest : public ::testing::Test {
+class UserSessionTest : public nb_session_test::NBSeededSessionTest {
 protected:
-    // One seeded project for the suite: each test loads its own cache of it.
-    static void SetUpTestSuite() { s_pProject = new nb_cache_test::NBSeededProject(); }
-    static void TearDownTestSuite() {
-        delete s_pProject;
-        s_pProject = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load(m_db.m_cache));
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override {
-        SetProcessServerDB(nullptr);
-        m_db.m_cache.Uninitialize();
-    }
     // Logged on as the seeded user of that index (0 the administrator) with
     // the administrator's rights; low16 tells sessions apart.
     std::unique_ptr<CNBUserSession> LoggedOn(uint32_t flags, int32_t userIndex = 0,
@@ -72,10 +47,6 @@ protected:
         session->UnlockDbCache();
         return session;
     }
-
-    static inline nb_cache_test::NBSeededProject* s_pProject = nullptr;
-    const nb_cache_test::NBSeededProject& m_project = *s_pProject;
-    NBOneProjectServerDB m_db;
 };
 
 }  // namespace nb_user_session_test

@@ -170,6 +170,10 @@ int32_t CHVThread::GetSocketHandle() const {
     return m_nSocketHandle.load();
 }
 
+CHVThreadServer* CHVThread::GetServer() const {
+    return m_manager.GetServer();
+}
+
 bool CHVThread::GetClientIPAddress(CNBString& text) const {
     if (m_nSocketHandle.load() < 0) {
         return false;
@@ -253,6 +257,9 @@ void CHVThread::ReadRound() {
         }
         readOne = true;
         m_nRequestCount.fetch_add(1);
+        if (request->GetType() == 1) {
+            m_bConnectReceived = true;
+        }
         if (request->GetType() == 2) {
             RequestExit();
         } else {
@@ -303,7 +310,7 @@ void CHVThread::ReadRound() {
         (m_pSession->GetSessionFlags() & kSessionFlagEndsWithConnection) != 0) {
         RequestExit();
     }
-    if ((GetFlags() & kThreadFlagClientKinds) == 0) {
+    if ((GetFlags() & kThreadFlagClientKinds) == 0 && !m_bConnectReceived) {
         CNBString text;
         text.Format(80, "Invalid connection attempt from unknown client at [%s].",
                     m_strClientAddress.GetText());

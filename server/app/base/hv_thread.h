@@ -25,9 +25,13 @@
 #include "common/sync/mutex_mgr.h"
 #include "common/time/date_time.h"
 
+class CHalvornServerDB;
 class CNBRequest;
+class CNBRequestResponse;
 class CNBRequestStatusResponse;
 class CNBSocket;
+class CNBUserSessionMgr;
+class CHVThread;
 class CHVThreadMgr;
 
 // Client kinds in a connection's flags word, set by its connect request.
@@ -81,6 +85,24 @@ public:
     virtual void RemoveSession(CHVThreadSession* session) = 0;
 };
 
+// What the connection threads ask of their server; the server installs it
+// on the thread manager (CHVThreadMgr::SetServer).
+class CHVThreadServer {
+public:
+    virtual ~CHVThreadServer() = default;
+    virtual CHalvornServerDB* GetServerDB() = 0;
+    virtual CNBUserSessionMgr* GetUserSessionMgr() = 0;
+    virtual bool IsServerDbInitialized() = 0;
+    // The server database's status flags, read without a time-out.
+    virtual int32_t ReadServerDbStatusFlags() = 0;
+    // The server's own status flags (bit 1: a restart is required).
+    virtual int32_t GetServerStatusFlags() = 0;
+    virtual bool IsKeyholmConnected() = 0;
+    virtual void GetServerVersionText(CNBString& text) = 0;
+    // A setting's text; false when it is not set.
+    virtual bool ReadSetting(const char* name, CNBString& value) = 0;
+};
+
 class CHVThreadInd {
 public:
     CHVThreadInd();
@@ -101,6 +123,47 @@ public:
     // Sends a progress response while a request is being handled and the
     // socket is not sending another message; false when nothing was sent.
     bool SendProgressResponse(CNBRequestStatusResponse& response);
+
+    // The server this thread serves; null outside a server.
+    virtual CHVThreadServer* GetServer() const { return nullptr; }
+    virtual bool GetClientIPAddress(CNBString& text) const = 0;
+    // The sessions a logon creates; null when none can be made. Not yet
+    // registered anywhere.
+    virtual CHVThreadSession* CreateUserSession() = 0;
+    virtual CHVThreadSession* CreateAdminSession() = 0;
+    virtual CHVThreadSession* CreateServerSession() = 0;
+
+    // The requests the thread answers itself, before or outside a session.
+    // Each sends one response.
+    void HandleHandshakeRequest(CNBRequest& request);
+    void HandleGetAboutTextRequest(CNBRequest& request);
+    void HandleServerLogonRequest(CNBRequest& request);
+    // The gates every logon passes first: 0 to go ahead, else the status
+    // (208 converting, 205 administration lock, 207 restart needed, 16).
+    uint8_t Logon_CheckForRestrictions();
+    uint8_t Logon_CheckForServerDbIsBeingConverted();
+    uint8_t Logon_CheckForServerDbAdminLock();
+    uint8_t Logon_CheckForServerStatusIssues();
+
+    // Validates and sends a response; false when it could not be sent.
+    bool SendResponse(CNBRequestResponse& response);
+    // A refusal with a new header (sequence 0, session id -1) that keeps the
+    // request's compression-allowed bit.
+    static std::unique_ptr<CNBRequestResponse> NewRefusal(const CNBRequest& request, uint8_t status,
+                                                          const char* text);
+    // What a request whose handler failed before it answered gets: 16
+    // "Exception Occurred While Processing Request" (never throws).
+    void SendExceptionAnswer(const CNBRequest& request);
+    // The client address for a log line ("???.???.???.???" when unknown).
+    CNBString GetClientAddressForLog() const;
+
+protected:
+    // Attaches a new session to this thread and registers it: the
+    // session's mutex is taken for as long as it stays attached. False
+    // (the session detached again, not deleted) when registration fails.
+    bool AttachAndRegister(CHVThreadSession* session);
+    // The thread of the attached session; the derived thread knows it.
+    virtual CHVThread* GetThisThread() = 0;
 
 protected:
     std::atomic<uint32_t> m_nFlags{0};
@@ -131,13 +194,11 @@ public:
     virtual void Wake();
     virtual void WakeForRead();
     virtual void WakeForLogoff();
-    virtual CHVThreadSession* CreateUserSession() = 0;
-    virtual CHVThreadSession* CreateAdminSession() = 0;
-    virtual CHVThreadSession* CreateServerSession() = 0;
     // Answers one request; the loop deletes it afterwards.
     virtual void HandleRequest(CNBRequest& request) = 0;
     virtual int32_t GetSocketHandle() const;
-    virtual bool GetClientIPAddress(CNBString& text) const;
+    bool GetClientIPAddress(CNBString& text) const override;
+    CHVThreadServer* GetServer() const override;
 
     uint64_t GetSystemThreadId() const { return m_nSystemThreadId.load(); }
     // True while the thread waits for data; the poll loop watches its socket.
@@ -153,6 +214,7 @@ protected:
     // Logs out a session that is neither web nor SOAP; the connection stays.
     void LogoutNonWebSession();
     void Cleanup();
+    CHVThread* GetThisThread() override { return this; }
 
 private:
     static void* ThreadProc(void* argument);
@@ -169,6 +231,8 @@ private:
     bool m_bReadEvent = false;
     bool m_bLogoffEvent = false;
     std::atomic<bool> m_bWaitingForData{false};
+    // A connect request came: a refused one leaves the connection open.
+    bool m_bConnectReceived = false;
     std::atomic<uint64_t> m_nSystemThreadId{0};
     std::atomic<int32_t> m_nSocketHandle{-1};
     CNBString m_strClientAddress;
@@ -191,6 +255,8 @@ public:
 
     void SetSessionMgr(CHVThreadSessionMgr* sessions) { m_pSessions = sessions; }
     CHVThreadSessionMgr* GetSessionMgr() const { return m_pSessions; }
+    void SetServer(CHVThreadServer* server) { m_pServer = server; }
+    CHVThreadServer* GetServer() const { return m_pServer; }
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // Called when a thread starts or stops waiting for data (the poll loop
     // then watches another set of sockets).
@@ -222,6 +288,7 @@ private:
     std::vector<CHVThread*> m_threads;  // under the lock, not owned
     std::atomic<int32_t> m_nWebRequests{0};
     CHVThreadSessionMgr* m_pSessions = nullptr;
+    CHVThreadServer* m_pServer = nullptr;
     Clock m_clock;
     std::function<void()> m_watchChanged;
     int32_t m_nKillAllPolls = 120;
