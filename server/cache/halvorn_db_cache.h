@@ -167,6 +167,10 @@ public:
     CLexiconList& GetLexicons() { return m_lexicons; }
 
 protected:
+    // Trimmed and cut to 32; 7 empty, 6 used by another report (two private
+    // reports of different owners may share one), else 0. An unchanged
+    // name, scope and owner of the stored report pass as they are.
+    int32_t ValidateReportName(CReport& report, const CReport* stored);
     // "Unable to initialize the database cache object because " + reason.
     static void LogInitializeRefusal(const char* reason);
     // Closes the tables and uninitialises the database; the caller holds

@@ -11,6 +11,7 @@
 #include "common/req_buffer.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/events/defect_event.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/change_notification.h"
 #include "model/items/reported_by.h"

@@ -22,17 +22,11 @@
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "server/cache/cache_saves_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
-#include "server/cache/nimbra_db_cache_test_support.h"
 
 namespace nb_cache_records_test {
 namespace {
-
-using Notice = NBFakeSessionRoad::Notice;
-
-constexpr int32_t kSession = 41;
-constexpr int32_t kOther = 42;
 
 std::string Joined(const nb_log_test::LogCapture& log) {
     std::string text;
@@ -42,45 +36,17 @@ std::string Joined(const nb_log_test::LogCapture& log) {
     return text;
 }
 
-class CacheRecordsTest : public ::testing::Test {
+class CacheRecordsTest : public nb_cache_test::NBCacheSavesTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(project.Ok());
-        road.AddSession(kSession, 1);
-        road.AddSession(kOther, 1);
-        ASSERT_TRUE(project.Load(cache));
-    }
-
-    int32_t Admin() const { return project.Users()[0]; }
-    int32_t Ann() const { return project.Users()[1]; }
-    int32_t Bob() const { return project.Users()[2]; }
-
-    bool Lock(int32_t id, int32_t type, int32_t session = kSession) {
-        return cache.GetRecordLockForUserSession(id, type, Admin(), session, nullptr);
-    }
     std::unique_ptr<CUser> User(CNimbraDbCache& from, int32_t id) {
         CHVDbCacheLock lock(&from);
         EXPECT_TRUE(lock.ReadLock());
         auto* user = static_cast<CUser*>(from.GetUserList().FindItemByRecordID(id));
         return user ? user->CreateCopy() : nullptr;
     }
-    std::vector<Notice> Take() {
-        std::vector<Notice> notices = road.PendingFor(kOther);
-        road.RemoveSession(kOther);
-        road.AddSession(kOther, 1);
-        return notices;
-    }
     static bool Has(const std::vector<Notice>& notices, int32_t id, const char (&kind)[5],
                     int16_t change) {
-        return std::find(notices.begin(), notices.end(), Notice{id, NBKindCode(kind), change}) !=
-               notices.end();
-    }
-    // A fresh cache of what the tables hold.
-    std::unique_ptr<CNimbraDbCache> Reload() {
-        EXPECT_TRUE(cache.Uninitialize());
-        auto fresh = std::make_unique<CNimbraDbCache>();
-        EXPECT_TRUE(project.Load(*fresh));
-        return fresh;
+        return NBCacheSavesTest::Has(notices, id, NBKindCode(kind), change);
     }
     int32_t AddGroup(const char* name) {
         CUserGroup group;
@@ -89,10 +55,6 @@ protected:
         EXPECT_EQ(cache.SaveUserGroupRecord(group, kSession, &id), 0);
         return id;
     }
-
-    nb_cache_test::NBSeededProject project;
-    NBFakeSessionRoad road;
-    CNimbraDbCache cache;
 };
 
 TEST_F(CacheRecordsTest, AUserSaveNeedsItsLockAndAnnouncesAMoveToTheCustomers) {

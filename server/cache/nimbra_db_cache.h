@@ -790,6 +790,14 @@ private:
     void RemoveUserFromDefects(int32_t userId, CChangeNotificationList& notifications);
     // --- end records (private)
 
+    // --- upkeep (private)
+    // The project's rules: the lock check, the write, then the cached rules
+    // read again.
+    int32_t SaveProjectRules(class CFilterRulesManager& rules, int32_t lockType, int32_t recordId,
+                             int32_t sessionId, const std::function<bool()>& write,
+                             const std::function<bool()>& reread);
+    // --- end upkeep (private)
+
     // --- finders (private)
     template <class T>
     std::unique_ptr<T> CopyUnderReadLock(const T& source);
