@@ -184,7 +184,8 @@ void CNBUserSession::DeleteRecords(CNBRequestDeleteRecords& remove, CNBRequestRe
                     }
                     continue;
                 }
-                result = filters ? cache->DeleteFilter(id) : 1;
+                result =
+                    filters ? cache->DeleteFilter(id) : cache->DeleteReport(id, reportKinds[i - 1]);
                 break;
             }
             case kItemKindLink:
@@ -630,7 +631,8 @@ int32_t CNBUserSession::SaveDuplicate(int32_t kind, const CItemToZaziz& copy) {
             return cache->DuplicateFilterRecord(static_cast<const CFilter&>(copy),
                                                 GetUserRecordID(), GetSessionID(), nullptr);
         case kItemKindReport:
-            return 1;
+            return cache->SaveReportWithUniqueName(static_cast<const CReport&>(copy),
+                                                   GetUserRecordID(), GetSessionID(), nullptr);
         case kItemKindSystem:
             return cache->DuplicateTestConfigRecord(static_cast<const CSystem&>(copy),
                                                     GetSessionID(), nullptr);

@@ -503,7 +503,7 @@ int32_t CNBUserSession::SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, in
                 return 0;
             }
             UnlockDbCache();
-            return 1;
+            return GetNimbraDbCacheWithoutLock()->SaveReport(*report, GetSessionID(), nullptr);
         }
         default:
             Refuse(response, 11, kInvalidParametersText);
