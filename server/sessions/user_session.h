@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "common/string_list.h"
@@ -49,6 +50,9 @@ class CNBRequestChangeActivation;
 class CNBRequestDeleteDefectHistoryLog;
 class CNBRequestDeleteRecords;
 class CNBRequestDuplicateRecords;
+class CNBRequestLoadEditDefect;
+class CNBRequestLoadEditDefectResp;
+class CNBRequestSaveEditRecord;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 
@@ -343,6 +347,36 @@ private:
     // The web or non-web form, whichever fits the session.
     void ProcessChangeNotifications();
 
+    // The item windows: load, update and save of the edited record.
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditDefectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateDefectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateRecordRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditRecordRequest(CNBRequest& request);
+    CDefect* LoadIssueForEditing(CNBRequestLoadEditDefect& load,
+                                 CNBRequestLoadEditDefectResp& response);
+    CDefect* StartNewIssue();
+    void FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& issue,
+                         CNBRequestLoadEditDefectResp& response);
+    // The issue window's rights bits.
+    int32_t GetIssueWindowRights();
+    // Kind, no edit object, a working copy of the request's id, and its
+    // lock unless new; else status 7.
+    bool PassesEditedRecordChecks(CNBRequestSaveEditRecord& save, int32_t kind,
+                                  CNBRequestResponse& response);
+    void SaveEditedIssue(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    void SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    // Reports, groups, filters, test configurations and tasks.
+    void SaveEditedRecord(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    // "The following field(s) are required:" and each label after " <BR> ".
+    void BuildMissingFieldsText(const CDefect& issue, const CAdvDynamicArray& missing,
+                                CNBString& message);
+    // False with the names of the required date fields that are empty or
+    // not dates.
+    bool CheckRequiredDateFields(const CDefect& issue, CNBString& message);
+    // The pop-ups of the user's last added issue, for the next new one.
+    void SavePopupValues(const CDefect& issue);
+    void RestorePopupValues(CDefect& issue);
+
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
@@ -401,6 +435,7 @@ private:
     CFilterRulesMgrWebEditObj m_webRuleEditor;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
+    std::vector<int32_t> m_rememberedPopups;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

@@ -45,14 +45,6 @@ bool KindRightsOf(int32_t kind, NBKindRights& rights) {
     return false;
 }
 
-}  // namespace nb_user_session
-
-using namespace nb_user_session;
-
-namespace {
-
-// What the client may not change in a user record without the right to
-// edit users: the stored record's values stay.
 void KeepProtectedUserFields(CUser& user, const CUser& stored) {
     user.SetGroupId(stored.GetGroupId());
     user.SetCommandsDenied(stored.GetCommandsDenied().GetText());
@@ -64,7 +56,9 @@ void KeepProtectedUserFields(CUser& user, const CUser& stored) {
     user.SetLdapServerId(stored.GetLdapServerId());
 }
 
-}  // namespace
+}  // namespace nb_user_session
+
+using namespace nb_user_session;
 
 // ------------------------------------------------------------ shared steps
 

@@ -8,6 +8,7 @@
 #include "common/wire/message.h"
 
 class CItemToZaziz;
+class CUser;
 class CNBUserSession;
 
 namespace nb_user_session {
@@ -50,5 +51,9 @@ struct NBKindRights {
 };
 // False for a kind the generic requests do not serve.
 bool KindRightsOf(int32_t kind, NBKindRights& rights);
+
+// What a user may not change in a user record without the right to edit
+// users: the group, the rights text, the flags, the login and LDAP id.
+void KeepProtectedUserFields(CUser& user, const CUser& stored);
 
 }  // namespace nb_user_session
