@@ -289,6 +289,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeHandshake, &CNBUserSession::HandleHandshakeRequest},
         {kMsgTypeLogon, &CNBUserSession::HandleLogonRequest},
         {kMsgTypeLogoff, &CNBUserSession::HandleLogoffRequest},
+        {kMsgTypeGetRecordList, &CNBUserSession::HandleGetRecordListRequest},
         {kMsgTypeLoadEditDefect, &CNBUserSession::HandleLoadEditDefectRequest},
         {kMsgTypeUpdateDefect, &CNBUserSession::HandleUpdateDefectRequest},
         {kMsgTypeUpdateRecord, &CNBUserSession::HandleUpdateRecordRequest},

@@ -64,6 +64,8 @@ public:
     // The eight record kinds the session keeps a current list of.
     static constexpr int32_t kListKindCount = 8;
     static const std::array<int32_t, kListKindCount> kListKinds;
+    // The most rows of a non-web issue list without the setting.
+    static constexpr int32_t kMaxListWindowItems = 100000;
 
     CNBUserSession();
     ~CNBUserSession() override;
@@ -297,6 +299,9 @@ private:
     static bool IsLookupTableKind(int32_t kind);
 
     // Lists, export and finding an issue.
+    std::unique_ptr<CNBRequestResponse> HandleGetRecordListRequest(CNBRequest& request);
+    // 0..7 for the eight list kinds, 0 for another.
+    static int32_t ListKindSlot(int32_t kind);
     std::unique_ptr<CNBRequestResponse> HandleGetListAvailFlagsAndFieldLookupList(
         CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetExportRecordlistRequest(CNBRequest& request);
@@ -436,6 +441,8 @@ private:
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     std::vector<int32_t> m_rememberedPopups;
+    // The first row a web page of each list kind showed (1-based).
+    std::array<int32_t, kListKindCount> m_firstVisible{};
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

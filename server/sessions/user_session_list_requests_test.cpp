@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/wire/message_test_support.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/mail/mail_messages.h"
 #include "messages/users/user_messages.h"
@@ -129,6 +130,52 @@ TEST_F(ListsTest, TheListFlagsCarryTheLabelsAndTheGlobalUserRights) {
     EXPECT_GT(response->m_displayNames->GetCount(), 0);
     EXPECT_EQ(response->m_nCommandMask, session->GetWebNavigationFlags());
     EXPECT_EQ(response->m_nGlobalUserRights, session->GetGlobalUserRightsMask());
+}
+
+}  // namespace nb_user_session_test
+
+namespace nb_user_session_test {
+
+std::unique_ptr<CNBRequestGetRecordListResp> ListOf(CNBUserSession& session, int32_t kind,
+                                                    int32_t first) {
+    CNBRequestGetRecordList request;
+    request.m_nListKind = kind;
+    request.m_nFirstPosition = first;
+    return Typed<CNBRequestGetRecordListResp>(session.HandleRequest(request));
+}
+
+// What the client reads from the streamed answer.
+std::unique_ptr<CNBRequestGetRecordListResp> ReadBack(CNBRequestGetRecordListResp& sent) {
+    auto back = std::make_unique<CNBRequestGetRecordListResp>();
+    const NBBytes bytes = WireBytes(sent);
+    CNBReqBuffer buffer;
+    Load(buffer, bytes);
+    EXPECT_EQ(back->ReadFromBuffer(buffer), 0);
+    return back;
+}
+
+TEST_F(ListsTest, AnIssueListStreamsEveryVisibleIssueAndTheWebResumesItsPage) {
+    auto session = LoggedOn(0);
+    // What the logon reads for a user with no settings of its own.
+    session->GetDisplaySettings().SetDefaultColumns();
+    auto issues = ListOf(*session, kItemKindDefect, 0);
+    ASSERT_EQ(issues->GetStatus(), 0) << issues->GetMessageText().GetText();
+    auto read = ReadBack(*issues);
+    ASSERT_NE(read->GetRecordList(), nullptr);
+    EXPECT_EQ(read->GetRecordList()->GetRowCount(), static_cast<int32_t>(IssueCount()));
+    EXPECT_EQ(read->m_nRowsSent, static_cast<int32_t>(IssueCount()));
+    EXPECT_GT(read->m_nColumnCount, 0);
+    EXPECT_EQ(session->GetShownList(kItemKindDefect), nullptr) << "a non-web list is dropped";
+
+    auto web = LoggedOn(CNBSession::kFlagWeb, 0, 0x2222);
+    ASSERT_EQ(ListOf(*web, kItemKindDefect, 2)->GetStatus(), 0);
+    auto resumed = ListOf(*web, kItemKindDefect, 0);
+    EXPECT_EQ(resumed->m_nFirstPosition, 2) << "a first index of 0 resumes where the page was";
+
+    EXPECT_EQ(ListOf(*session, NBKindCode("zzzz"), 1)->GetStatus(), 11);
+    auto blind = LoggedOn(0, 0, 0x3333);
+    GrantOnly(*blind, {3});
+    EXPECT_EQ(ListOf(*blind, kItemKindDefect, 1)->GetStatus(), 5);
 }
 
 }  // namespace nb_user_session_test
