@@ -429,7 +429,7 @@ int32_t CHalvornDbCache::SaveEmailTemplates(CEmailTemplateList* list, int32_t se
                                  CNBReqBuffer buffer;
                                  list->WriteToReqBuffer(buffer);
                                  buffer.RewindToBody();
-                                 GetEmailTemplates().DeleteAllItems();
+                                 GetEmailTemplates().RemoveAll();
                                  GetEmailTemplates().ReadFromReqBuffer(buffer);
                                  UpdateEmailTemplateReferences(removed);
                                  notifications.AddNotification(-1, NBKindCode("etmp"),
@@ -545,7 +545,7 @@ int32_t CHalvornDbCache::DeleteReport(int32_t reportId, int32_t reportKind) {
 void CHalvornDbCache::BuildFieldDefinitionListEditObjForTable(int32_t tableCode,
                                                               CNBFieldDefinitionListEditObj& list) {
     try {
-        list.DeleteAllItems();
+        list.RemoveAll();
         CNBFieldDefinitionList& definitions = GetFieldDefinitions();
         for (ArrayIndexT i = 1; i <= definitions.GetCount(); ++i) {
             const CNBFieldDefinition* definition = definitions.GetDefinitionAt(i);

@@ -538,12 +538,13 @@ int32_t CNimbraDbCache::ValidateLinkDefinitionName(CLinkDefinition& definition,
 bool CNimbraDbCache::BuildLinkStateFieldDefinition(CNBFieldDefinitionList& fields,
                                                    const CLinkDefinition& definition,
                                                    int32_t kind) {
-    if (kind < 0 || kind >= nb_cache_links::kLinkStateFieldKinds) {
+    // The kinds are the link fields' own ids, 1 to 4.
+    if (kind < kLinkFieldHasLink || kind > nb_cache_links::kLinkStateFieldKinds) {
         return false;
     }
     try {
         const int32_t owner = definition.GetRecordID();
-        const auto fieldId = static_cast<int16_t>(kLinkFieldHasLink + kind);
+        const auto fieldId = static_cast<int16_t>(kind);
         // The model builds the four fields with their names and attributes;
         // the one asked for is taken from there.
         CNBFieldDefinitionList built;

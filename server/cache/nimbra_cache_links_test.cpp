@@ -298,8 +298,7 @@ TEST_F(NimbraCacheLinksTest, ALinkTheDatabaseCannotChangeStaysInTheCache) {
         ASSERT_TRUE(Cache().GetNimbraDatabase().OpenDatabaseTables());
         bool logged = false;
         for (const std::string& line : log.Lines()) {
-            logged =
-                logged || line.find("Unable to save link record because") != std::string::npos;
+            logged = logged || line.find("Unable to save link record because") != std::string::npos;
         }
         EXPECT_TRUE(logged);
     }
@@ -509,7 +508,7 @@ TEST_F(NimbraCacheLinksTest, DefinitionsSomeLinkUsesAreMarkedInUse) {
     EXPECT_FALSE(definitions->FindDefinition(2999)->IsInUse());
 }
 
-TEST_F(NimbraCacheLinksTest, LinkStateFieldsAreCreatedOrRenamedForKindsZeroToThree) {
+TEST_F(NimbraCacheLinksTest, LinkStateFieldsAreCreatedOrRenamedForKindsOneToFour) {
     CLinkDefinition definition;
     definition.SetRecordID(2005);
     definition.SetName(CNBString("Family"));
@@ -517,15 +516,14 @@ TEST_F(NimbraCacheLinksTest, LinkStateFieldsAreCreatedOrRenamedForKindsZeroToThr
     const struct {
         int32_t kind;
         const char* name;
-    } kCases[] = {{0, "Has A Family Link"},
-                  {1, "Has A Broken Family Link"},
-                  {2, "Is A Family Link Parent"},
-                  {3, "Is A Family Link Child"}};
+    } kCases[] = {{1, "Has A Family Link"},
+                  {2, "Has A Broken Family Link"},
+                  {3, "Is A Family Link Parent"},
+                  {4, "Is A Family Link Child"}};
     for (const auto& entry : kCases) {
         SCOPED_TRACE(entry.name);
         ASSERT_TRUE(Cache().BuildLinkStateFieldDefinition(fields, definition, entry.kind));
-        const CNBFieldDefinition* field =
-            fields.FindField(kRecordKindLinkField, 2005, kLinkFieldHasLink + entry.kind);
+        const CNBFieldDefinition* field = fields.FindField(kRecordKindLinkField, 2005, entry.kind);
         ASSERT_NE(field, nullptr);
         EXPECT_STREQ(field->GetShortName().GetText(), entry.name);
         EXPECT_EQ(field->GetFieldType(), kFieldControlCheckBox);
@@ -533,14 +531,14 @@ TEST_F(NimbraCacheLinksTest, LinkStateFieldsAreCreatedOrRenamedForKindsZeroToThr
     ASSERT_EQ(fields.GetCount(), 4u);
 
     definition.SetName(CNBString("Clan"));
-    ASSERT_TRUE(Cache().BuildLinkStateFieldDefinition(fields, definition, 1));
+    ASSERT_TRUE(Cache().BuildLinkStateFieldDefinition(fields, definition, 2));
     EXPECT_EQ(fields.GetCount(), 4u);
     EXPECT_STREQ(fields.FindField(kRecordKindLinkField, 2005, kLinkFieldHasBrokenLink)
                      ->GetLongName()
                      .GetText(),
                  "Has A Broken Clan Link");
 
-    for (int32_t kind : {4, -1}) {
+    for (int32_t kind : {0, 5, -1}) {
         EXPECT_FALSE(Cache().BuildLinkStateFieldDefinition(fields, definition, kind));
     }
     EXPECT_EQ(fields.GetCount(), 4u);

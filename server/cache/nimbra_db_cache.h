@@ -798,6 +798,11 @@ private:
                              const std::function<bool()>& reread);
     // --- end upkeep (private)
 
+    // --- renumber (private)
+    // The label macros of the project expanded in place.
+    void ExpandLabels(CNBString& text) const;
+    // --- end renumber (private)
+
     // --- finders (private)
     template <class T>
     std::unique_ptr<T> CopyUnderReadLock(const T& source);

@@ -105,12 +105,6 @@ void CNimbraDbCache::BuildFieldDisplayNameList(CFieldDisplayNameList& list) {
     }
 }
 
-// Saving display names is a configuration save that comes later.
-int32_t CNimbraDbCache::SaveFieldDisplayNameRecord(CFieldDisplayNameList*, CFieldDisplayNameList*,
-                                                   int32_t) {
-    return 1;
-}
-
 int32_t CNimbraDbCache::GetDatabaseStatus() {
     switch (m_database.GetLastConnectionStatus()) {
         case 215:
@@ -202,12 +196,6 @@ bool CNimbraDbCache::IsFieldItemUsedByDefects(int32_t tableCode, int32_t itemId)
     return false;
 }
 
-// Version values are matched in the issues' version fields by a later
-// configuration save; nothing is found here yet.
-bool CNimbraDbCache::IsVersionUsedByDefects(const char*, const CNBFieldDefinitionList*) {
-    return false;
-}
-
 void CNimbraDbCache::ReplaceFieldItemInDefects(int32_t tableCode, int32_t oldId, int32_t newId,
                                                CChangeNotificationList& notifications) {
     const CNBValueTable* table = FindValueTable(tableCode);
@@ -270,6 +258,3 @@ void CNimbraDbCache::ReplaceDropdownValueInDefects(int32_t recordType, int32_t f
         }
     }
 }
-
-// Renaming a version comes with the configuration saves.
-void CNimbraDbCache::ReplaceVersionFieldItem(const char*, const char*, CChangeNotificationList&) {}

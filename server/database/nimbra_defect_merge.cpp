@@ -2,6 +2,7 @@
 // the project cache fills for them.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -221,8 +222,10 @@ bool CNimbraDatabase::RenumberDefectRecord(CRenumberList* list, int32_t userId,
             return true;
         });
     if (ok) {
-        // The counter only rises: a lower number leaves it.
-        m_DefectTblMgr.SetNextDefectNum(highest + 1, false);
+        // The counter only rises: a lower number leaves it. The largest
+        // number has no next one; the counter stays at it.
+        m_DefectTblMgr.SetNextDefectNum(
+            highest < std::numeric_limits<int32_t>::max() ? highest + 1 : highest, false);
     }
     return ok;
 }
