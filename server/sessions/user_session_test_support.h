@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/adv_dynamic_array.h"
+#include "model/defects/defect_list.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/seeded_session_test_support.h"
 #include "server/sessions/user_session.h"
