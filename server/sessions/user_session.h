@@ -382,6 +382,9 @@ private:
     void SavePopupValues(const CDefect& issue);
     void RestorePopupValues(CDefect& issue);
 
+    // People.
+    std::unique_ptr<CNBRequestResponse> HandleFindCustomerRequest(CNBRequest& request);
+
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
