@@ -6,12 +6,20 @@
 
 #include "common/log_hook.h"
 #include "common/wire/message.h"
+#include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
+#include "messages/items/item_messages.h"
+#include "messages/lists/item_list_messages.h"
+#include "messages/lists/record_list_messages.h"
+#include "messages/lists/record_maintenance_messages.h"
 #include "messages/lookup/lookup_messages.h"
+#include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
+#include "messages/numbering/numbering_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
+#include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
@@ -283,8 +291,30 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeHandshake, &CNBUserSession::HandleHandshakeRequest},
         {kMsgTypeLogon, &CNBUserSession::HandleLogonRequest},
         {kMsgTypeLogoff, &CNBUserSession::HandleLogoffRequest},
+        {kMsgTypeGetRecordList, &CNBUserSession::HandleGetRecordListRequest},
+        {kMsgTypeLoadEditDefect, &CNBUserSession::HandleLoadEditDefectRequest},
+        {kMsgTypeUpdateDefect, &CNBUserSession::HandleUpdateDefectRequest},
+        {kMsgTypeUpdateRecord, &CNBUserSession::HandleUpdateRecordRequest},
+        {kMsgTypeSaveEditRecord, &CNBUserSession::HandleSaveEditRecordRequest},
+        {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
+        {kMsgTypeGetListAvailFlagsAndFieldLookupList,
+         &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
+        {kMsgTypeGetGotoDefectInfo, &CNBUserSession::HandleDefectNumberToRecordNumberRequest},
+        {kMsgTypeMergeDefects, &CNBUserSession::HandleMergeDefectsRequest},
+        {kMsgTypeNumberDefects, &CNBUserSession::HandleNumberDefectsRequest},
+        {kMsgTypeLoadRenumber, &CNBUserSession::HandleLoadRenumberRequest},
+        {kMsgTypeRenumberDefects, &CNBUserSession::HandleRenumberDefectsRequest},
+        {kMsgTypeDuplicateRecords, &CNBUserSession::HandleDuplicateRecordsRequest},
+        {kMsgTypeToggleUserCustomer, &CNBUserSession::HandleToggleUserCustomerRequest},
+        {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
+        {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
+        {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
+        {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
+        {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
+        {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
+        {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };

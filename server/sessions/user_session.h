@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "common/adv_dynamic_array.h"
 #include "common/string_list.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
@@ -40,7 +42,18 @@ class CUserBase;
 class CNimbraDbCache;
 class CItemToZaziz;
 class CItemToZazizList;
+class CElectronicSignature;
 class CLinkedItemInfoList;
+class CNBRecordList;
+class CNBReportIssueSelection;
+class CNBRequestChangeActivation;
+class CNBRequestDeleteDefectHistoryLog;
+class CNBRequestDeleteRecords;
+class CNBRequestDuplicateRecords;
+class CNBRequestLoadEditDefect;
+class CNBRequestLoadEditDefectResp;
+class CNBRequestSaveEditRecord;
+class CNBRequestSaveItemToZaziz;
 class CUser;
 
 class CNBUserSession : public CNBSession {
@@ -51,6 +64,8 @@ public:
     // The eight record kinds the session keeps a current list of.
     static constexpr int32_t kListKindCount = 8;
     static const std::array<int32_t, kListKindCount> kListKinds;
+    // The most rows of a non-web issue list without the setting.
+    static constexpr int32_t kMaxListWindowItems = 100000;
 
     CNBUserSession();
     ~CNBUserSession() override;
@@ -275,6 +290,10 @@ private:
     void TrimHiddenIssueColumns();
     // The session's login text and display name; markKind adds the kind.
     void NameSessionAfter(const CUser& user, bool markKind);
+    // The account server stores the user (given login name: the former
+    // one); the answer's data then go into the user. Without the cache's
+    // read lock. 0 or the account server's or connection's status.
+    uint8_t SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName);
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleHasDefectEditRecordChanged(CNBRequest& request);
@@ -294,6 +313,127 @@ private:
     bool IsPassedToClient(const CChangeNotification& notification, CNimbraDbCache* cache);
     void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
     bool FillLookupObject();
+
+    // The record road: generic fetch, save and unlock.
+    std::unique_ptr<CNBRequestResponse> HandleGetItemToZazizRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveItemToZazizRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUnlockItemToZazizRequest(CNBRequest& request);
+    void SaveItemToZaziz(CNBRequestSaveItemToZaziz& save, CNBRequestResponse& response);
+    // The kinds whose saves the cache's people and configuration operations make.
+    int32_t SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, int32_t kind,
+                                 CItemToZaziz* stored, CNBRequestResponse& response);
+    // A user or customer the client sent, read over the stored record.
+    int32_t SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int32_t kind, CUser& received,
+                               const CUser* stored, CNBRequestResponse& response);
+    static bool IsLookupTableKind(int32_t kind);
+
+    // Lists, export and finding an issue.
+    std::unique_ptr<CNBRequestResponse> HandleGetRecordListRequest(CNBRequest& request);
+    // 0..7 for the eight list kinds, 0 for another.
+    static int32_t ListKindSlot(int32_t kind);
+    std::unique_ptr<CNBRequestResponse> HandleGetListAvailFlagsAndFieldLookupList(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetExportRecordlistRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDefectNumberToRecordNumberRequest(
+        CNBRequest& request);
+    // The group's filter and found-by limit for this user; false without a cache.
+    bool PrepareIssueSelection(CNBReportIssueSelection& selection);
+    // The ids of a client's list whose issues the user may see, in order.
+    void VisibleIssueIds(const CAdvDynamicArray& ids, CAdvDynamicArray& visible);
+
+    // Issue numbers.
+    std::unique_ptr<CNBRequestResponse> HandleMergeDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleNumberDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadRenumberRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRenumberDefectsRequest(CNBRequest& request);
+    // Right, signature and visible ids, then operation(cache, ids, signature)
+    // without the read lock; its result becomes status and text.
+    template <class Operation>
+    void RunNumberingOperation(CNBRequestResponse& response, int32_t right,
+                               const CAdvDynamicArray& requestedIds,
+                               const CElectronicSignature* signature, const char* signatureLog,
+                               Operation&& operation);
+
+    // Deleting, duplicating and activating the selected records.
+    std::unique_ptr<CNBRequestResponse> HandleDeleteRecordsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDuplicateRecordsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleToggleUserCustomerRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleChangeActivationRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteDefectHistoryLogRequest(CNBRequest& request);
+    void DeleteRecords(CNBRequestDeleteRecords& remove, CNBRequestResponse& response);
+    void DeleteDefectHistory(CNBRequestDeleteDefectHistoryLog& remove,
+                             CNBRequestResponse& response);
+    void ToggleUserCustomer(int32_t id, bool toCustomer, CNBRequestResponse& response);
+    void ChangeActivation(CNBRequestChangeActivation& change, CNBRequestResponse& response);
+    void DuplicateRecords(CNBRequestDuplicateRecords& duplicate, CNBRequestResponse& response);
+    // The copy made ready for its save; false (with the response marked)
+    // when the user may not duplicate the original.
+    bool PrepareDuplicate(int32_t kind, const CItemToZaziz& original, CItemToZaziz& copy,
+                          const CElectronicSignature* signature, CNBRequestResponse& response);
+    int32_t SaveDuplicate(int32_t kind, const CItemToZaziz& copy);
+    // The cache's code as status and text (a lock's text of the kind when
+    // given); 18 when more than one record was selected.
+    void RecordSelectionFailure(CNBRequestResponse& response, int32_t code, const char* lockedText,
+                                int32_t selected);
+    // A filter's or report's owner may with ownRight; another user with
+    // otherRight when it is shared with this user.
+    bool MayTouchSharedRecord(int32_t owner, int16_t access, int32_t ownRight, int32_t otherRight);
+    // The web or non-web form, whichever fits the session.
+    void ProcessChangeNotifications();
+
+    // The item windows: load, update and save of the edited record.
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditDefectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateDefectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateRecordRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditRecordRequest(CNBRequest& request);
+    CDefect* LoadIssueForEditing(CNBRequestLoadEditDefect& load,
+                                 CNBRequestLoadEditDefectResp& response);
+    CDefect* StartNewIssue();
+    void FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& issue,
+                         CNBRequestLoadEditDefectResp& response);
+    // The issue window's rights bits.
+    int32_t GetIssueWindowRights();
+    // Kind, no edit object, a working copy of the request's id, and its
+    // lock unless new; else status 7.
+    bool PassesEditedRecordChecks(CNBRequestSaveEditRecord& save, int32_t kind,
+                                  CNBRequestResponse& response);
+    void SaveEditedIssue(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    void SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    // Reports, groups, filters, test configurations and tasks.
+    void SaveEditedRecord(CNBRequestSaveEditRecord& save, CNBRequestResponse& response);
+    // "The following field(s) are required:" and each label after " <BR> ".
+    void BuildMissingFieldsText(const CDefect& issue, const CAdvDynamicArray& missing,
+                                CNBString& message);
+    // False with the names of the required date fields that are empty or
+    // not dates.
+    bool CheckRequiredDateFields(const CDefect& issue, CNBString& message);
+    // The pop-ups of the user's last added issue, for the next new one.
+    void SavePopupValues(const CDefect& issue);
+    void RestorePopupValues(CDefect& issue);
+
+    // People.
+    std::unique_ptr<CNBRequestResponse> HandleFindCustomerRequest(CNBRequest& request);
+
+    // Shared by the handlers: "Exception encountered in %s for client %s.",
+    // the busy-server sentence with project and user, and a response that
+    // lends cache objects fixed into its buffer while the read lock is held.
+    void LogHandlerException(const char* handler);
+    void LogBusyServer(const char* sentence);
+    bool FinishLentResponse(CNBRequestResponse& response, const char* handler);
+    // A stored record of the kind (links from the link manager); a user is
+    // not found as a customer and the other way round.
+    CItemToZaziz* FindRecordOfKind(int32_t kind, int32_t recordId);
+    // Sharing kind 1, the user's own, 4 for users and 5 for customers.
+    bool IsSharedWithSessionUser(int16_t access, int32_t ownerId);
+    // Right 2, the group's filter and its found-by limit.
+    bool IsIssueVisible(const CDefect& issue);
+    bool MayViewRecord(int32_t kind, const CItemToZaziz& item);
+    // A new record (id -1) by the kind's add right; one's own user record
+    // needs none.
+    bool MayEditRecord(int32_t kind, const CItemToZaziz& item);
+    // Issue fields 1, 8, 2, 25 and 6 of the issues the user found, as texts.
+    void BuildReportedIssuesTable(CNBRecordList& table, int32_t userRecordId);
+
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
     // Ends the session's work: account-server logoff, locks, the log line.
@@ -338,6 +478,9 @@ private:
     std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_shownIds;
     CElectronicSignatureList m_issuedSignatures;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
+    std::vector<int32_t> m_rememberedPopups;
+    // The first row a web page of each list kind showed (1-based).
+    std::array<int32_t, kListKindCount> m_firstVisible{};
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

@@ -6,23 +6,11 @@
 #include "model/filters/defect_filter.h"
 #include "model/reports/report.h"
 #include "server/sessions/user_session.h"
+#include "server/sessions/user_session_test_support.h"
 
 namespace nb_user_session_rights_test {
 
-// A session whose user holds exactly the given rights.
-void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> rights) {
-    CAdvDynamicArray denied(4);
-    for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
-        bool granted = false;
-        for (int32_t right : rights) {
-            granted = granted || right == number;
-        }
-        if (!granted) {
-            denied.AppendItem(number);
-        }
-    }
-    session.GetSecurity().SetDeniedCommands(&denied);
-}
+using nb_user_session_test::GrantOnly;
 
 TEST(UserSessionRightsTest, KindMaskByRights) {
     struct Case {

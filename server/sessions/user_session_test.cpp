@@ -13,52 +13,9 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/user_session_test_support.h"
 
 namespace nb_user_session_test {
-
-constexpr int32_t kProjectId = 1;
-
-// The process's server database with one loaded project.
-class NBOneProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? &m_cache : nullptr;
-    }
-    CNimbraDbCache m_cache;
-};
-
-class UserSessionTest : public ::testing::Test {
-protected:
-    // One seeded project for the suite: each test loads its own cache of it.
-    static void SetUpTestSuite() { s_pProject = new nb_cache_test::NBSeededProject(); }
-    static void TearDownTestSuite() {
-        delete s_pProject;
-        s_pProject = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load(m_db.m_cache));
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override {
-        SetProcessServerDB(nullptr);
-        m_db.m_cache.Uninitialize();
-    }
-    std::unique_ptr<CNBUserSession> LoggedOn(uint32_t flags, int32_t userIndex = 0) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetFlag(flags, true);
-        session->SetSessionID((kProjectId << 16) | 0x1234);
-        session->SetServerDB(&m_db);
-        session->SetLoggedOnUser(kProjectId, m_project.Users()[userIndex], "padmin", "Admin");
-        session->SetUpSecurity();
-        session->UnlockDbCache();
-        return session;
-    }
-
-    static inline nb_cache_test::NBSeededProject* s_pProject = nullptr;
-    const nb_cache_test::NBSeededProject& m_project = *s_pProject;
-    NBOneProjectServerDB m_db;
-};
 
 using CNBRequestUnknownType = CNBRequestWithoutMembers<9999>;
 using CNBRequestTypeOne = CNBRequestWithoutMembers<1>;

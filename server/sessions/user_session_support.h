@@ -1,0 +1,59 @@
+#pragma once
+// What the user session's handler files share: the start of every answer,
+// the two failure logs and the record kinds' rights.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/wire/message.h"
+
+class CItemToZaziz;
+class CUser;
+class CNBUserSession;
+
+namespace nb_user_session {
+
+inline constexpr char kInsufficientRightsText[] =
+    "You have insufficient security access to perform this action.";
+inline constexpr char kInvalidParametersText[] =
+    "Invalid parameters were passed for the transaction.";
+inline constexpr char kDatabaseErrorText[] = "An error occurred while accessing the database.";
+inline constexpr char kProcessingErrorText[] = "An error occurred processing this action.";
+
+std::unique_ptr<CNBRequestResponse> Answer(const CNBRequest& request, uint8_t status,
+                                           const char* text);
+
+// A response of the request's type with its header copied and status 0.
+template <class Response>
+std::unique_ptr<Response> StartResponse(const CNBRequest& request) {
+    auto response = std::make_unique<Response>(request);
+    response->CopyHeaderFrom(request);
+    response->SetStatus(0);
+    return response;
+}
+
+inline void Refuse(CNBRequestResponse& response, uint8_t status, const char* text = "") {
+    response.SetStatus(status);
+    response.SetMessageText(text);
+}
+
+// A status a handler raises inside itself and answers as a busy server.
+struct NBRaisedStatus {
+    uint8_t status;
+};
+
+// The rights of one record kind: view and edit of a stored record, add of
+// a new one; -1 where the kind has none.
+struct NBKindRights {
+    int32_t view;
+    int32_t add;
+    int32_t edit;
+};
+// False for a kind the generic requests do not serve.
+bool KindRightsOf(int32_t kind, NBKindRights& rights);
+
+// What a user may not change in a user record without the right to edit
+// users: the group, the rights text, the flags, the login and LDAP id.
+void KeepProtectedUserFields(CUser& user, const CUser& stored);
+
+}  // namespace nb_user_session

@@ -1,0 +1,53 @@
+#pragma once
+// The fixture of the user-session tests: the seeded project's sessions
+// logged on to it directly, and rights narrowed for a test.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "common/adv_dynamic_array.h"
+#include "model/defects/defect_list.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/sessions/seeded_session_test_support.h"
+#include "server/sessions/user_session.h"
+
+namespace nb_user_session_test {
+
+using nb_session_test::kProjectId;
+using nb_session_test::NBOneProjectServerDB;
+
+// The session's user holds exactly the given rights.
+inline void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> rights) {
+    CAdvDynamicArray denied(4);
+    for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+        bool granted = false;
+        for (int32_t right : rights) {
+            granted = granted || right == number;
+        }
+        if (!granted) {
+            denied.AppendItem(number);
+        }
+    }
+    session.GetSecurity().SetDeniedCommands(&denied);
+}
+
+class UserSessionTest : public nb_session_test::NBSeededSessionTest {
+protected:
+    // Logged on as the seeded user of that index (0 the administrator) with
+    // the administrator's rights; low16 tells sessions apart.
+    std::unique_ptr<CNBUserSession> LoggedOn(uint32_t flags, int32_t userIndex = 0,
+                                             int32_t low16 = 0x1234) {
+        auto session = std::make_unique<CNBUserSession>();
+        session->SetFlag(flags, true);
+        session->SetSessionID((kProjectId << 16) | low16);
+        session->SetServerDB(&m_db);
+        session->SetLoggedOnUser(kProjectId, m_project.Users()[userIndex], "padmin", "Admin");
+        session->SetUpSecurity();
+        session->UnlockDbCache();
+        return session;
+    }
+};
+
+}  // namespace nb_user_session_test
