@@ -1,4 +1,5 @@
 #include "accountserver/protocol/account_messages.h"
+#include "accountserver/protocol/account_messages_oldv1.h"
 
 bool CKHRequestUserLogoff::Init() {
     m_strLoginName.Empty();
@@ -67,5 +68,39 @@ bool CKHRequestReconnectProductServer::Init() {
 
 bool CKHRequestBatchUserUpdateForDBConversion::Init() {
     m_users.EmptyListAndDeleteContents();
+    return true;
+}
+
+bool CKHRequestServerLogon_Oldv1::Init() {
+    m_strConnectionPassword.Empty();
+    return true;
+}
+
+bool CKHRequestSaveUser_Oldv1::Init() {
+    m_user.Reset();
+    m_bNewUser = false;
+    return true;
+}
+
+bool CKHRequestSaveUserResp_Oldv1::Init() {
+    m_user.Reset();
+    return true;
+}
+
+bool CKHRequestGetUserList_Oldv1::Init() {
+    m_loginNames.RemoveAll();
+    return true;
+}
+
+bool CKHRequestUserLogon_Oldv1::Init() {
+    m_strLoginName.Empty();
+    m_strPassword.Empty();
+    m_strClientAddress.Empty();
+    return true;
+}
+
+bool CKHRequestUserLogoff_Oldv1::Init() {
+    m_strLoginName.Empty();
+    m_strClientAddress.Empty();
     return true;
 }
