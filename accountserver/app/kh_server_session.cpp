@@ -53,6 +53,11 @@ std::string ReplaceUserName(const char* text, const CNBString& loginName) {
     return result;
 }
 
+// The account database keeps a user's activity as its disabled column.
+bool IsActiveUser(const CHVUser& user) {
+    return user.IsActive() && user.IsEnabled();
+}
+
 bool SameText(const CNBString& a, const CNBString& b) {
     return a.Compare(b.GetText(), true) == 0;
 }
@@ -424,7 +429,7 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList(CNBReq
             CNBString name;
             ask.m_loginNames.GetItem(i, nullptr, &name);
             const CHVUser* user = users.FindUserByLoginName(name.GetText());
-            if (user != nullptr && user->IsActive()) {
+            if (user != nullptr && IsActiveUser(*user)) {
                 list->AddItem(user->CreateCopy().release());
             }
         }
@@ -460,7 +465,7 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList_Oldv1(
             CNBString name;
             ask.m_loginNames.GetItem(i, nullptr, &name);
             const CHVUser* user = users.FindUserByLoginName(name.GetText());
-            if (user != nullptr && user->IsActive() && !user->IsDeleted()) {
+            if (user != nullptr && IsActiveUser(*user) && !user->IsDeleted()) {
                 list->AppendUser(new CHVUser_Oldv1(*user));
             }
         }
@@ -775,7 +780,7 @@ uint8_t CKHServerSession::CheckLogon(EKHLogonKind kind, const char* loginName, c
             LogWithAddress(kLogUnusualActivity, texts.unknown, address);
             return 3;
         }
-        if (user->IsDeleted() || !user->IsActive()) {
+        if (user->IsDeleted() || !IsActiveUser(*user)) {
             lock.ReleaseAllLocks();
             LogWithAddress(kLogUnusualActivity, texts.inactive, address);
             return 108;
@@ -902,7 +907,7 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::AnswerLogoff(CNBRequest& r
                        "A user's attempt to logoff from the database from [%s] failed due to an "
                        "invalid username.",
                        address);
-    } else if (user->IsDeleted() || !user->IsActive()) {
+    } else if (user->IsDeleted() || !IsActiveUser(*user)) {
         lock.ReleaseAllLocks();
         Fail(*response, 108);
         LogWithAddress(kLogUnusualActivity,
