@@ -14,7 +14,9 @@
 #include "accountserver/app/kh_connected_products.h"
 #include "accountserver/database/keyholm_db_cache.h"
 #include "accountserver/protocol/account_messages.h"
+#include "accountserver/protocol/account_messages_oldv1.h"
 #include "common/log_test_support.h"
+#include "common/wire/message_test_support.h"
 #include "model/options/password_options.h"
 #include "server/app/base/failed_logon_delay.h"
 #include "server/tables/connection_types.h"
@@ -263,6 +265,44 @@ TEST_F(KHServerSessionTest, BatchUpdateSavesSkipsAndStopsAtTheFirstFailure) {
                         "3 During an upgrade process a requested new user with the username alee "
                         "was found on the Keyholm. The existing Keyholm user was used instead."),
               lines.end());
+}
+
+TEST_F(KHServerSessionTest, VersionOneRegistersItsVersionsAndSendsEveryUser) {
+    ASSERT_EQ(Save(NewUser("alee", "Ann", "Lee"), true)->GetStatus(), 0);
+    for (const auto& [kind, version] :
+         {std::pair<int16_t, int32_t>{92, 0x60100}, std::pair<int16_t, int32_t>{94, 0x20100},
+          std::pair<int16_t, int32_t>{93, 0}}) {
+        CKHRequestProductServerStartup_Oldv1 startup;
+        startup.m_nProductKind = kind;
+        EXPECT_EQ(m_session.HandleRequest(startup)->GetStatus(), 0);
+        bool found = false;
+        for (const SKHConnectedProduct& product : m_products.GetConnectedProducts()) {
+            if (product.m_nProductKind == kind) {
+                found = true;
+                EXPECT_EQ(product.m_nProductVersion, version) << kind;
+            }
+        }
+        EXPECT_TRUE(found) << kind;
+    }
+    CKHRequestUpdateProductServer_Oldv1 update;
+    auto answer = m_session.HandleRequest(update);
+    auto* users = dynamic_cast<CKHRequestUpdateProductServerResp_Oldv1*>(answer.get());
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(users->m_users);
+    EXPECT_EQ(users->m_users->GetCount(), 2);  // with the built-in administrator
+    // The answer ends with the byte 0 after the time stamp.
+    const NBBytes bytes = WireBytes(*answer);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), 0);
+
+    CKHRequestUserLogon_Oldv1 logon;
+    logon.m_strLoginName = "alee";
+    logon.m_strPassword = "harbour7";
+    logon.m_strClientAddress = "10.9.9.9";
+    EXPECT_EQ(m_session.HandleRequest(logon)->GetStatus(), 0);
+    CKHRequestUserLogoff_Oldv1 logoff;
+    logoff.m_strLoginName = "nobody";
+    EXPECT_EQ(m_session.HandleRequest(logoff)->GetStatus(), 3);
 }
 
 TEST(KHSessionTest, SaveCodesAndPasswordAge) {

@@ -267,6 +267,38 @@ TEST_F(KeyholmProcessTest, ServesAProductServerAndItsUsersThenStopsOnSigterm) {
         remote.m_strClientAddress = "192.0.2.7";
         EXPECT_EQ(Exchange(remote), 4);
     }
+    {
+        SCOPED_TRACE("a batch update of 250 users reports its progress");
+        CKHRequestBatchUserUpdateForDBConversion batch;
+        for (int i = 0; i < 250; ++i) {
+            auto user = std::make_unique<CHVUser>();
+            const std::string name = "batch" + std::to_string(i);
+            user->SetLoginName(name.c_str());
+            user->SetFirstName(name.c_str());
+            user->SetLastName("Batch");
+            user->SetPassword("Harbour7");
+            batch.m_users.AppendItem(reinterpret_cast<ListValue>(user.release()));
+        }
+        std::vector<std::string> progress;
+        CNBKeyholmConnection connection;
+        const CNBString password;
+        std::unique_ptr<CNBRequest> answer;
+        connection.HandleSendRequest(
+            &batch, &answer,
+            [&](CNBRequest* message) {
+                if (const CNBString* text = message->GetMessage()) {
+                    progress.push_back(text->GetText());
+                }
+            },
+            false, false, &password);
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        ASSERT_NE(response, nullptr);
+        EXPECT_EQ(response->GetStatus(), 0) << response->GetMessageText().GetText();
+        EXPECT_EQ(progress,
+                  (std::vector<std::string>{"Keyholm user batch update - 40% complete.",
+                                            "Keyholm user batch update - 80% complete."}));
+        EXPECT_EQ(Logon("batch249", "Harbour7"), 0);
+    }
     EXPECT_EQ(Probe(), std::to_string(m_nPort));
     {
         SCOPED_TRACE("a second instance on the same home");
