@@ -8,6 +8,10 @@
 #include <string>
 
 #include "accountserver/app/kh_connected_products.h"
+#include "accountserver/database/keyholm_db_cache.h"
+#include "server/app/base/user_session_mgr.h"
+#include "server/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -85,6 +89,58 @@ TEST(KHConnectedProductListTest, EntriesByAddressAndKind) {
     EXPECT_TRUE(list.DeleteConnectedProduct("10.0.0.1", 92));
     EXPECT_FALSE(list.DeleteConnectedProduct("10.0.0.1", 92));
     EXPECT_EQ(list.GetConnectedProducts().size(), 1u);
+}
+
+class GateHost : public CKHDbHost, public CKHThreadContext {
+public:
+    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
+    void GetServerUUIDText(CNBString& target) override {
+        target.Assign("{41111111-2222-4333-8444-555555555555}");
+    }
+    int32_t GetServerRefID() override { return 1; }
+    bool UpdateServerRefID(int32_t) override { return true; }
+    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
+    bool IsServerDbConversionRunning() override { return false; }
+
+    CKeyholmDbCache* GetUsableDbCache() override { return &m_cache; }
+    CKeyholmDbCache& GetDbCache() override { return m_cache; }
+    CKHConnectedProductList& GetConnectedProducts() override { return m_products; }
+    CNBUserSessionMgr& GetSessionMgr() override { return m_sessions; }
+    int32_t GetServerStatusFlags() override { return m_nServerFlags; }
+    void GetServerVersionText(CNBString& text) override { text.Assign("2.1.3 (Linux)"); }
+
+    CKeyholmDbCache m_cache{*this};
+    CKHConnectedProductList m_products;
+    CNBUserSessionMgr m_sessions;
+    int32_t m_nServerFlags = 1;
+};
+
+// The gates of a logon; the privileged administrator's passes are tried
+// with the flags set on the database directly.
+TEST(KHThreadTest, LogonGatesLetOnlyThePrivilegedAdministratorThrough) {
+    NBTempFolder folder;
+    GateHost host;
+    ASSERT_TRUE(host.m_cache.Initialize(kConnectionTypeNative, folder.Root().c_str(), true));
+    CKeyholmDB& database = host.m_cache.GetDatabase();
+    CHVThreadMgr threads;
+    CKHThread thread(threads, host);
+    EXPECT_EQ(thread.RunLogonGates(""), 0);
+
+    database.OrStatusFlags(CKeyholmDB::kStatusAttemptingConversion);
+    EXPECT_EQ(thread.RunLogonGates("boss"), 218);
+    database.ClearStatusFlags(CKeyholmDB::kStatusAttemptingConversion);
+
+    ASSERT_TRUE(database.SetPrivilegedAdminName("Boss"));
+    database.OrStatusFlags(CConfigurableBackendServerDb::kStatusConverting);
+    EXPECT_EQ(thread.RunLogonGates(""), 208);
+    EXPECT_EQ(thread.RunLogonGates("someone"), 208);
+    EXPECT_EQ(thread.RunLogonGates("boss"), 0);
+    database.ClearStatusFlags(CConfigurableBackendServerDb::kStatusConverting);
+
+    host.m_nServerFlags |= CKHThread::kServerFlagLocationChanged;
+    EXPECT_EQ(thread.RunLogonGates(""), 207);
+    EXPECT_EQ(thread.RunLogonGates("BOSS"), 0);
+    database.Close();
 }
 
 }  // namespace
