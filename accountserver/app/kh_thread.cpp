@@ -2,6 +2,7 @@
 
 #include "accountserver/app/kh_server_session.h"
 #include "accountserver/database/keyholm_db_cache.h"
+#include "accountserver/protocol/account_admin_messages.h"
 #include "accountserver/protocol/account_messages_oldv1.h"
 #include "common/log_hook.h"
 #include "common/wire/connect_messages.h"
@@ -140,6 +141,9 @@ void CKHThread::HandleRequest(CNBRequest& request) {
             case kMsgTypeKHServerLogon_Oldv1:
                 HandleServerLogonRequest(request, true);
                 break;
+            case kMsgTypeKHAdminGetServerDbStatusFromServer:
+                HandleAdminGetServerDbStatusFromServer(request);
+                break;
             default: {
                 CKHSession* session = GetKHSession();
                 if (session != nullptr && session->GetSessionId() == request.GetSessionId()) {
@@ -223,6 +227,22 @@ void CKHThread::HandleConnectRequest(CNBRequest& request) {
             line.Format(400, "Connection error from [%s]: %s ", address.GetText(), refusal);
             LogServerMessage(kLogUnusualActivity, line.GetText());
         }
+    }
+    Send(response);
+}
+
+void CKHThread::HandleAdminGetServerDbStatusFromServer(CNBRequest& request) {
+    CKHReqAdminGetServerDbStatusFromServerResp response;
+    response.CopyHeaderFrom(request);
+    try {
+        const int32_t flags = m_context.GetDbCache().GetDatabase().GetStatusFlags(-1);
+        response.m_nValue = flags != 0 ? flags : CConfigurableBackendServerDb::kStatusFailed;
+    } catch (...) {
+        LogServerMessage(kLogError,
+                         "An unexpected error occurred in "
+                         "CKHThread::HandleAdminGetServerDbStatusFromServer");
+        // The asker waits for an answer.
+        response.SetStatus(16);
     }
     Send(response);
 }

@@ -70,6 +70,8 @@ public:
 private:
     void HandleConnectRequest(CNBRequest& request);
     void HandleGetAboutTextRequest(CNBRequest& request);
+    // Asked before any logon: the account database's status flags.
+    void HandleAdminGetServerDbStatusFromServer(CNBRequest& request);
     // 2092 and 2050: the old protocol answers the gates' refusals with 5.
     void HandleServerLogonRequest(CNBRequest& request, bool oldProtocol);
     void Send(CNBRequestResponse& response);

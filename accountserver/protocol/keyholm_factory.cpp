@@ -9,8 +9,11 @@ const CNBMessageFactory& GetKeyholmServerFactory() {
         CNBMessageFactory made;
         RegisterConnectionMessages(made);
         made.SetPlainResponseFallback(true);
+// 2058 is a row of the issue server's alone: here it is an unknown type.
 #define NB_MESSAGE(id, request, response, client, addin, admin) \
-    KeyholmFactoryRow<request, response>(made, id);
+    if (id != kMsgTypeKHChangeActivation) {                     \
+        KeyholmFactoryRow<request, response>(made, id);         \
+    }
 #define NB_KEYHOLM_ONLY(id, request, response) KeyholmFactoryRow<request, response>(made, id);
 #include "accountserver/protocol/account_catalogue.inc"
 #undef NB_MESSAGE
