@@ -229,7 +229,8 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHServerLogon(CNBReq
         }
         return response;
     }
-    const int32_t flags = cache != nullptr ? cache->GetDatabase().GetStatusFlags(-1) : 0;
+    CKeyholmDbCache* known = cache != nullptr ? cache : m_pUnusableCache;
+    const int32_t flags = known != nullptr ? known->GetDatabase().GetStatusFlags(-1) : 0;
     Fail(*response, 12,
          (flags & (CConfigurableBackendServerDb::kStatusVersionMismatch | 16)) != 0
              ? "The Keyholm database needs to be upgraded."

@@ -39,6 +39,9 @@ public:
     // Tests set the clock of the password age and the failed-logon delay.
     void SetClock(std::function<CHVDateTime()> clock) { m_clock = std::move(clock); }
     void SetFailedLogonDelay(CNBFailedLogonDelay* delay) { m_pLogonDelay = delay; }
+    // The cache of a database that could not be opened: the server logon
+    // tells from it whether an upgrade is due.
+    void SetUnusableDbCache(CKeyholmDbCache* cache) { m_pUnusableCache = cache; }
 
     std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleKHServerLogon(CNBRequest& request);
@@ -90,6 +93,7 @@ private:
 
     CKHConnectedProductList& m_products;
     CNBFailedLogonDelay* m_pLogonDelay = nullptr;
+    CKeyholmDbCache* m_pUnusableCache = nullptr;
     std::function<CHVDateTime()> m_clock;
 };
 

@@ -333,6 +333,9 @@ void CKHThread::HandleServerLogonRequest(CNBRequest& request, bool oldProtocol) 
     CNBUserSessionMgr& sessions = m_context.GetSessionMgr();
     session->SetSessionID(sessions.GenerateSessionCookie(0));
     session->SetKHDbCache(m_context.GetUsableDbCache());
+    if (m_context.GetUsableDbCache() == nullptr) {
+        session->SetUnusableDbCache(&m_context.GetDbCache());
+    }
     session->SetUserSessionMgr(&sessions);
     session->SetThreadMgr(&GetManager());
     CNBString address;
