@@ -241,13 +241,11 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHServerLogon(CNBReq
 
 std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHServerLogon_Oldv1(
     CNBRequest& request) {
-    auto& logon = static_cast<CKHRequestServerLogon_Oldv1&>(request);
     for (int16_t kind : {kKHProductKindIssueServer, kKHProductKindSourceControlServer}) {
         m_products.UpdateConnectedProductTimeStamp(GetClientAddress().GetText(), kind);
     }
-    CKHRequestServerLogon current;
-    current.m_strConnectionPassword = logon.m_strConnectionPassword;
-    std::unique_ptr<CNBRequestResponse> checked = HandleKHServerLogon(current);
+    // The version-1 request is a 2092 body.
+    std::unique_ptr<CNBRequestResponse> checked = HandleKHServerLogon(request);
     auto response = MakeResponse<CKHRequestServerLogonResp_Oldv1>(request);
     response->SetStatus(checked->GetStatus());
     response->SetMessageText(checked->GetMessageText().GetText());
@@ -411,9 +409,14 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHUpdateProductServe
     return response;
 }
 
-std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList(CNBRequest& request) {
-    auto& ask = static_cast<CKHRequestGetUserList&>(request);
-    auto response = MakeResponse<CKHRequestGetUserListResp>(request);
+// The answer of a named user list (2089, 2054): the named users that are
+// active, or every user when none is named; version 1 leaves deleted users
+// out. add puts one cached user into the answer's list.
+template <class Response, class List, class Add>
+std::unique_ptr<CNBRequestResponse> CKHServerSession::AnswerUserList(CNBRequest& request,
+                                                                     const CNBDropdownData& names,
+                                                                     bool skipDeleted, Add add) {
+    auto response = MakeResponse<Response>(request);
     if (AnswerNoDatabase(*response)) {
         return response;
     }
@@ -423,22 +426,23 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList(CNBReq
         Fail(*response, 106);
         return response;
     }
-    auto list = std::make_unique<CHVUserList>();
+    auto list = std::make_unique<List>();
     const CHVUserList& users = cache.GetUsers();
-    if (ask.m_loginNames.GetCount() > 0) {
-        for (int32_t i = 1; i <= ask.m_loginNames.GetCount(); ++i) {
+    auto take = [&](const CHVUser* user, bool activeOnly) {
+        if (user != nullptr && (!activeOnly || IsActiveUser(*user)) &&
+            !(skipDeleted && user->IsDeleted())) {
+            add(*list, *user);
+        }
+    };
+    if (names.GetCount() > 0) {
+        for (int32_t i = 1; i <= names.GetCount(); ++i) {
             CNBString name;
-            ask.m_loginNames.GetItem(i, nullptr, &name);
-            const CHVUser* user = users.FindUserByLoginName(name.GetText());
-            if (user != nullptr && IsActiveUser(*user)) {
-                list->AddItem(user->CreateCopy().release());
-            }
+            names.GetItem(i, nullptr, &name);
+            take(users.FindUserByLoginName(name.GetText()), true);
         }
     } else {
         for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
-            if (const CHVUser* user = users.GetUserAt(i)) {
-                list->AddItem(user->CreateCopy().release());
-            }
+            take(users.GetUserAt(i), false);
         }
     }
     response->m_users.Own(std::move(list));
@@ -446,41 +450,20 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList(CNBReq
     return response;
 }
 
+std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList(CNBRequest& request) {
+    auto& ask = static_cast<CKHRequestGetUserList&>(request);
+    return AnswerUserList<CKHRequestGetUserListResp, CHVUserList>(
+        request, ask.m_loginNames, false,
+        [](CHVUserList& list, const CHVUser& user) { list.AddItem(user.CreateCopy().release()); });
+}
+
 std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHGetUserList_Oldv1(
     CNBRequest& request) {
     auto& ask = static_cast<CKHRequestGetUserList_Oldv1&>(request);
-    auto response = MakeResponse<CKHRequestGetUserListResp_Oldv1>(request);
-    if (AnswerNoDatabase(*response)) {
-        return response;
-    }
-    CKeyholmDbCache& cache = *GetKHDbCache();
-    CKHDbCacheLock lock(&cache.GetLockState());
-    if (!lock.ReadLock()) {
-        Fail(*response, 106);
-        return response;
-    }
-    auto list = std::make_unique<CHVUserList_Oldv1>();
-    const CHVUserList& users = cache.GetUsers();
-    if (ask.m_loginNames.GetCount() > 0) {
-        for (int32_t i = 1; i <= ask.m_loginNames.GetCount(); ++i) {
-            CNBString name;
-            ask.m_loginNames.GetItem(i, nullptr, &name);
-            const CHVUser* user = users.FindUserByLoginName(name.GetText());
-            if (user != nullptr && IsActiveUser(*user) && !user->IsDeleted()) {
-                list->AppendUser(new CHVUser_Oldv1(*user));
-            }
-        }
-    } else {
-        for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
-            const CHVUser* user = users.GetUserAt(i);
-            if (user != nullptr && !user->IsDeleted()) {
-                list->AppendUser(new CHVUser_Oldv1(*user));
-            }
-        }
-    }
-    response->m_users.Own(std::move(list));
-    cache.GetUpdateTimeStamp(response->m_updateTimeStamp);
-    return response;
+    return AnswerUserList<CKHRequestGetUserListResp_Oldv1, CHVUserList_Oldv1>(
+        request, ask.m_loginNames, true, [](CHVUserList_Oldv1& list, const CHVUser& user) {
+            list.AppendUser(new CHVUser_Oldv1(user));
+        });
 }
 
 // ---- saving users

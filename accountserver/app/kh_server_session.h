@@ -19,6 +19,7 @@ class CHVLDAPServer;
 class CHVUser;
 class CKHConnectedProductList;
 class CKHRequestBatchUserUpdateForDBConversion;
+class CNBDropdownData;
 class CNBFailedLogonDelay;
 class CNBRequestResponse;
 
@@ -84,6 +85,10 @@ private:
     std::unique_ptr<CNBRequestResponse> AnswerLogon(CNBRequest& request, EKHLogonKind kind,
                                                     const char* loginName, const char* password,
                                                     const char* address, bool setsUser);
+    template <class Response, class List, class Add>
+    std::unique_ptr<CNBRequestResponse> AnswerUserList(CNBRequest& request,
+                                                       const CNBDropdownData& names,
+                                                       bool skipDeleted, Add add);
     std::unique_ptr<CNBRequestResponse> AnswerLogoff(CNBRequest& request, const char* loginName,
                                                      const char* address);
     // One sent user of a batch: 0 and whether to save, or the batch status

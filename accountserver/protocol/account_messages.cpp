@@ -71,11 +71,6 @@ bool CKHRequestBatchUserUpdateForDBConversion::Init() {
     return true;
 }
 
-bool CKHRequestServerLogon_Oldv1::Init() {
-    m_strConnectionPassword.Empty();
-    return true;
-}
-
 bool CKHRequestSaveUser_Oldv1::Init() {
     m_user.Reset();
     m_bNewUser = false;
@@ -84,23 +79,5 @@ bool CKHRequestSaveUser_Oldv1::Init() {
 
 bool CKHRequestSaveUserResp_Oldv1::Init() {
     m_user.Reset();
-    return true;
-}
-
-bool CKHRequestGetUserList_Oldv1::Init() {
-    m_loginNames.RemoveAll();
-    return true;
-}
-
-bool CKHRequestUserLogon_Oldv1::Init() {
-    m_strLoginName.Empty();
-    m_strPassword.Empty();
-    m_strClientAddress.Empty();
-    return true;
-}
-
-bool CKHRequestUserLogoff_Oldv1::Init() {
-    m_strLoginName.Empty();
-    m_strClientAddress.Empty();
     return true;
 }

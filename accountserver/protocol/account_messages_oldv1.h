@@ -22,21 +22,10 @@ enum : int16_t {
 constexpr int32_t kKHOldv1IssueServerVersion = 0x00060100;
 constexpr int32_t kKHOldv1SourceControlServerVersion = 0x00020100;
 
-// A connection password; the answer carries the update time stamp.
-class CKHRequestServerLogon_Oldv1 : public CNBRequest {
+// 2092's body; the answer carries the update time stamp.
+class CKHRequestServerLogon_Oldv1 : public CKHRequestServerLogon {
 public:
-    CKHRequestServerLogon_Oldv1() : CNBRequest(kMsgTypeKHServerLogon_Oldv1) {}
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Secret(m_strConnectionPassword);
-    }
-
-    CNBString m_strConnectionPassword;
+    CKHRequestServerLogon_Oldv1() { SetType(kMsgTypeKHServerLogon_Oldv1); }
 };
 
 // The int16 mark (always 1) and the update time stamp: the answers of 2050
@@ -104,21 +93,10 @@ public:
     NBHeld<CHVUser_Oldv1> m_user;
 };
 
-// The users named by the items' texts, as 2089.
-class CKHRequestGetUserList_Oldv1 : public CNBRequest {
+// 2089's body.
+class CKHRequestGetUserList_Oldv1 : public CKHRequestGetUserList {
 public:
-    CKHRequestGetUserList_Oldv1() : CNBRequest(kMsgTypeKHGetUserList_Oldv1) {}
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        NBFreshList(ar, m_loginNames);
-    }
-
-    CNBDropdownData m_loginNames;
+    CKHRequestGetUserList_Oldv1() { SetType(kMsgTypeKHGetUserList_Oldv1); }
 };
 
 // Version-1 users and the update time stamp (2054, 2073); 2073's answer
@@ -162,44 +140,16 @@ using CKHRequestUpdateProductServer_Oldv1 =
 using CKHRequestProductServerStartup_Oldv1 =
     CKHRequestWithProductKind<kMsgTypeKHProductServerStartup_Oldv1>;
 
-// A user's logon with the user's client address as a third text.
-class CKHRequestUserLogon_Oldv1 : public CNBRequest {
+// A user's logon with the user's client address as a third text: 2053's body.
+class CKHRequestUserLogon_Oldv1 : public CKHRequestNBAdminLogon {
 public:
-    CKHRequestUserLogon_Oldv1() : CNBRequest(kMsgTypeKHUserLogon_Oldv1) {}
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strLoginName);
-        ar.Secret(m_strPassword);
-        ar.Text(m_strClientAddress);
-    }
-
-    CNBString m_strLoginName;
-    CNBString m_strPassword;
-    CNBString m_strClientAddress;
+    CKHRequestUserLogon_Oldv1() { SetType(kMsgTypeKHUserLogon_Oldv1); }
 };
 using CKHRequestUserLogonResp_Oldv1 = CNBResponseWithoutMembers<kMsgTypeKHUserLogon_Oldv1>;
 
-// Login name and client address, as 2095.
-class CKHRequestUserLogoff_Oldv1 : public CNBRequest {
+// 2095's body.
+class CKHRequestUserLogoff_Oldv1 : public CKHRequestUserLogoff {
 public:
-    CKHRequestUserLogoff_Oldv1() : CNBRequest(kMsgTypeKHUserLogoff_Oldv1) {}
-    bool Init() override;
-    bool IsValid() override { return true; }
-    NB_MESSAGE_IO
-
-    template <class Ar>
-    void Members(Ar& ar) {
-        CNBRequest::Members(ar);
-        ar.Text(m_strLoginName);
-        ar.Text(m_strClientAddress);
-    }
-
-    CNBString m_strLoginName;
-    CNBString m_strClientAddress;
+    CKHRequestUserLogoff_Oldv1() { SetType(kMsgTypeKHUserLogoff_Oldv1); }
 };
 using CKHRequestUserLogoffResp_Oldv1 = CNBResponseWithoutMembers<kMsgTypeKHUserLogoff_Oldv1>;
