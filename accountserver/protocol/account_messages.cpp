@@ -1,4 +1,5 @@
 #include "accountserver/protocol/account_messages.h"
+#include "accountserver/protocol/account_messages_oldv1.h"
 
 bool CKHRequestUserLogoff::Init() {
     m_strLoginName.Empty();
@@ -67,5 +68,16 @@ bool CKHRequestReconnectProductServer::Init() {
 
 bool CKHRequestBatchUserUpdateForDBConversion::Init() {
     m_users.EmptyListAndDeleteContents();
+    return true;
+}
+
+bool CKHRequestSaveUser_Oldv1::Init() {
+    m_user.Reset();
+    m_bNewUser = false;
+    return true;
+}
+
+bool CKHRequestSaveUserResp_Oldv1::Init() {
+    m_user.Reset();
     return true;
 }

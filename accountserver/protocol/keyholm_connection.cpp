@@ -1,7 +1,6 @@
 #include "accountserver/protocol/keyholm_connection.h"
 
-#include <type_traits>
-
+#include "accountserver/protocol/account_factory_rows.h"
 #include "accountserver/protocol/account_messages.h"
 #include "common/log_hook.h"
 #include "common/wire/backend.h"
@@ -13,18 +12,6 @@ std::atomic<bool> CHVKeyholmConnection::s_bLogonFailureLatch{false};
 namespace {
 
 std::atomic<CNBKeyholmLink*> g_pKeyholmLink{nullptr};
-
-struct NBNone;
-
-template <class Request, class Response>
-void KeyholmFactoryRow(CNBMessageFactory& factory, int16_t type) {
-    if constexpr (!std::is_same_v<Request, NBNone>) {
-        factory.RegisterRequest<Request>(type);
-    }
-    if constexpr (!std::is_same_v<Response, NBNone>) {
-        factory.RegisterResponse<Response>(type);
-    }
-}
 
 // The error texts of a failed exchange: the answer's, else the back end's.
 void TakeAnswerText(const CNBRequest* answer, CNBBackendServer& backend, CNBString& text) {

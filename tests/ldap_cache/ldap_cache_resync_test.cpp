@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "accountserver/app/kh_connected_products.h"
+#include "accountserver/app/kh_server_session.h"
 #include "accountserver/database/keyholm_db_cache.h"
 #include "accountserver/ldap/ldap_settings.h"
+#include "accountserver/protocol/account_messages.h"
 #include "common/log_test_support.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/slapd_fixture.h"
@@ -203,6 +206,43 @@ TEST_F(LDAPCacheTest, TheResyncCopiesEntriesFlagsTheUnconfirmedAndClearsTheFlagA
     EXPECT_TRUE(restarted.HasIssue(twin));
     EXPECT_EQ(restarted.User(ann)->GetFirstName(), "Ann");
     EXPECT_TRUE(Logged("3 Passwords travel unencrypted to the LDAP server \"Fixture\""));
+}
+
+// A product server's user linked to the directory logs on by binding as
+// itself; no cache guard is held during the bind.
+TEST_F(LDAPCacheTest, AnLDAPUserLogsOnThroughAProductServerByBindingToTheDirectory) {
+    OpenCache open(m_folder);
+    ASSERT_TRUE(open.opened);
+    CKeyholmDbCache& cache = open.cache;
+    CKHDbOptions options;
+    ASSERT_TRUE(cache.ReadKHDbOptions(options));
+    options.SetLDAPSupportMode(kKHLDAPSupportBoth);
+    ASSERT_EQ(cache.SaveKHDbOptions(options), 0);
+    const int32_t serverId = SetServer(cache, s_slapd->Port());
+    SaveLinked(cache, "alee", "Ann", serverId);
+    SaveLinked(cache, "lost", "Lost", serverId + 100);
+
+    CKHConnectedProductList products;
+    CKHServerSession session(products);
+    session.SetKHDbCache(&cache);
+    session.SetClientAddress("10.0.0.5");
+    session.SetFailedLogonDelay(nullptr);
+    auto logon = [&](const char* login, const char* password) {
+        CKHRequestUserLogon request;
+        request.m_strLoginName = login;
+        request.m_strPassword = password;
+        return static_cast<int>(session.HandleRequest(request)->GetStatus());
+    };
+    EXPECT_EQ(logon("alee", "ann pw"), 0);
+    EXPECT_EQ(logon("alee", "ANN PW"), 4);
+    EXPECT_TRUE(
+        Logged("A user's attempt to log into the database from [10.0.0.5] failed due to "
+               "the following "));
+    EXPECT_TRUE(Logged(" error code 49: "));
+    // Its server's configuration is gone: refused as unknown, without a line.
+    const size_t before = m_log.Lines().size();
+    EXPECT_EQ(logon("lost", "x"), 3);
+    EXPECT_EQ(m_log.Lines().size(), before);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/registry/program_keys.h"
 #include "common/wire/message_factory.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_process_test {
@@ -33,76 +34,14 @@ constexpr char kInitializedLine[] =
     "Nimbra Pro server initialized. Accepting connection requests. [7.0.3 (Linux)]";
 
 int32_t FreePort() {
-    CNBSocket probe;
-    if (!probe.Create(0, SOCK_STREAM, 0, "127.0.0.1")) {
-        return 0;
-    }
-    return probe.GetLocalPort();
+    return NBFreeLoopbackPort();
 }
 
-class CServerProcess {
+// The issue server's process.
+class CServerProcess : public NBServerProcess {
 public:
-    ~CServerProcess() { Kill(); }
-    // The program is the issue server unless another is named; its output
-    // goes to the file when one is given.
-    bool Start(const std::string& home, std::vector<std::string> arguments = {},
-               std::string program = NIMBRA_SERVER_PROGRAM,
-               const std::vector<std::pair<std::string, std::string>>& environment = {},
-               const std::string& output = {}) {
-        m_nPid = fork();
-        if (m_nPid != 0) {
-            return m_nPid > 0;
-        }
-        setenv("NIMBRA_HOME", home.c_str(), 1);
-        unsetenv("NIMBRA_REGISTRY_MACHINE");
-        unsetenv("NOTIFY_SOCKET");
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (!output.empty()) {
-            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(file, STDOUT_FILENO);
-            dup2(file, STDERR_FILENO);
-        }
-        std::vector<char*> argv;
-        argv.push_back(program.data());
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    // The exit code, or -1 when it did not end within the bound.
-    int Wait(std::chrono::seconds bound) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = waitpid(m_nPid, &status, WNOHANG);
-            if (done == m_nPid) {
-                m_nPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    void Signal(int number) {
-        if (m_nPid > 0) {
-            kill(m_nPid, number);
-        }
-    }
-    pid_t GetPid() const { return m_nPid; }
-    void Kill() {
-        if (m_nPid > 0) {
-            kill(m_nPid, SIGKILL);
-            waitpid(m_nPid, nullptr, 0);
-            m_nPid = -1;
-        }
-    }
-
-private:
-    pid_t m_nPid = -1;
+    explicit CServerProcess(std::string program = NIMBRA_SERVER_PROGRAM)
+        : NBServerProcess(std::move(program)) {}
 };
 
 class ServerProcessTest : public ::testing::Test {
@@ -294,8 +233,8 @@ TEST_F(ServerProcessTest, TheRunHelperSetsUpTheDefaultProjectWithSpellingAndStop
     const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
     const std::string build = program.parent_path().parent_path().parent_path().string();
     const std::string output = m_home.Path("helper.out");
-    CServerProcess helper;
-    ASSERT_TRUE(helper.Start(m_home.Root(), {build}, NIMBRA_RUN_HELPER,
+    CServerProcess helper(NIMBRA_RUN_HELPER);
+    ASSERT_TRUE(helper.Start(m_home.Root(), {build},
                              {{"SERVER_PORT", std::to_string(m_nPort)},
                               {"KEYHOLM_PORT", std::to_string(m_fake.GetPort())}},
                              output));

@@ -188,7 +188,8 @@ bool CHVServerAppInd::InitInstance(int argc, char** argv, int32_t& exitCode) {
     if (!opened) {
         m_log.InitStartupLog(true);
         CNBString text;
-        text.Assign("Nimbra Pro server is unable to read registry settings. ");
+        text.Assign(m_names.m_pszProductName);
+        text.Append(" is unable to read registry settings. ");
         text.Append(m_registry.GetErrorText().GetText());
         LogServerMessage(kLogWarning, text.GetText());
         SignalServiceStop(kStopCodeSettings);
@@ -198,18 +199,22 @@ bool CHVServerAppInd::InitInstance(int argc, char** argv, int32_t& exitCode) {
     int32_t error = 0;
     if (!CheckSingleInstance(error)) {
         m_bStarted.store(false);
-        const char* text =
-            "Nimbra Pro server is already running.  An attempt to start a second instance of the "
-            "server was discarded.";
+        const std::string name = m_names.m_pszProductName;
+        std::string text =
+            name +
+            " is already running.  An attempt to start a second instance of the server "
+            "was discarded.";
         if (error == kErrorAccessDenied) {
             m_log.InitStartupLog(true);
-            text =
-                "Nimbra Pro server is unable to create an application mutex.  The problem could be "
-                "that another instance of Nimbra Pro server is already running.  If this is not "
-                "the case, then there is a security permission issue.";
+            text = name +
+                   " is unable to create an application mutex.  The problem could be that "
+                   "another instance of " +
+                   name +
+                   " is already running.  If this is not the case, then there is a security "
+                   "permission issue.";
         }
         // The running server's log stays where it is: the warning is appended.
-        LogServerMessage(kLogWarning, text);
+        LogServerMessage(kLogWarning, text.c_str());
         SignalServiceStop(kStopCodeSecondInstance);
         exitCode = kStopCodeSecondInstance;
         return false;

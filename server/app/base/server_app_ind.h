@@ -57,6 +57,8 @@ struct SNBServerAppNames {
     const char* m_pszInstanceLockName;
     // The name the tip texts begin with ("Nimbra Pro Server").
     const char* m_pszStatusName;
+    // The name the start-up refusals begin with ("Keyholm is already running.").
+    const char* m_pszProductName = "Nimbra Pro server";
 };
 
 class CHVServerAppInd {

@@ -1,0 +1,101 @@
+#pragma once
+// A server program run as its users run it: a process of its own on a given
+// NIMBRA_HOME, waited for with a bound, signalled, killed when the test ends.
+//
+//     NBServerProcess server(NIMBRA_SERVER_PROGRAM);
+//     server.Start(home.Root());
+//     server.Signal(SIGTERM);
+//     EXPECT_EQ(server.Wait(std::chrono::seconds(90)), 0);
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/wire/socket.h"
+
+class NBServerProcess {
+public:
+    explicit NBServerProcess(std::string program) : m_strProgram(std::move(program)) {}
+    ~NBServerProcess() { Kill(); }
+    NBServerProcess(const NBServerProcess&) = delete;
+    NBServerProcess& operator=(const NBServerProcess&) = delete;
+
+    // The environment's pairs are set over the test's own; the program's
+    // output goes to the file when one is named.
+    bool Start(const std::string& home, std::vector<std::string> arguments = {},
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::string& output = {}) {
+        m_nPid = fork();
+        if (m_nPid != 0) {
+            return m_nPid > 0;
+        }
+        setenv("NIMBRA_HOME", home.c_str(), 1);
+        unsetenv("NIMBRA_REGISTRY_MACHINE");
+        unsetenv("NOTIFY_SOCKET");
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (!output.empty()) {
+            const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(file, STDOUT_FILENO);
+            dup2(file, STDERR_FILENO);
+        }
+        std::vector<char*> argv;
+        argv.push_back(m_strProgram.data());
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(m_strProgram.c_str(), argv.data());
+        _exit(127);
+    }
+    // The exit code, or -1 when it did not end within the bound.
+    int Wait(std::chrono::seconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = waitpid(m_nPid, &status, WNOHANG);
+            if (done == m_nPid) {
+                m_nPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void Signal(int number) {
+        if (m_nPid > 0) {
+            kill(m_nPid, number);
+        }
+    }
+    pid_t GetPid() const { return m_nPid; }
+    void Kill() {
+        if (m_nPid > 0) {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, nullptr, 0);
+            m_nPid = -1;
+        }
+    }
+
+private:
+    std::string m_strProgram;
+    pid_t m_nPid = -1;
+};
+
+// A port of the kind the kernel has free on 127.0.0.1 now (0 when none).
+inline int32_t NBFreeLoopbackPort(int type = SOCK_STREAM) {
+    CNBSocket probe;
+    if (!probe.Create(0, type, 0, "127.0.0.1")) {
+        return 0;
+    }
+    return probe.GetLocalPort();
+}
