@@ -226,28 +226,33 @@ TEST_F(ServerProcessTest, InstallAndRemoveWriteAndDeleteTheUnit) {
 }
 
 // The run helper as a new user starts it: it writes the settings, points the
-// lexicons folder at the English dictionary, waits for the server, and an
-// interrupt stops the server it started.
-TEST_F(ServerProcessTest, TheRunHelperSetsUpTheDefaultProjectWithSpellingAndStopsOnInterrupt) {
-    StartFake();
+// lexicons folder at the English dictionary, starts the account server and
+// then the issue server, and an interrupt stops both.
+TEST_F(ServerProcessTest, TheRunHelperStartsBothServersWithSpellingAndStopsThemOnInterrupt) {
     const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
     const std::string build = program.parent_path().parent_path().parent_path().string();
     const std::string output = m_home.Path("helper.out");
     CServerProcess helper(NIMBRA_RUN_HELPER);
-    ASSERT_TRUE(helper.Start(m_home.Root(), {build},
-                             {{"SERVER_PORT", std::to_string(m_nPort)},
-                              {"KEYHOLM_PORT", std::to_string(m_fake.GetPort())}},
-                             output));
+    ASSERT_TRUE(helper.Start(
+        m_home.Root(), {build},
+        {{"SERVER_PORT", std::to_string(m_nPort)},
+         {"KEYHOLM_PORT", std::to_string(FreePort())},
+         {"KEYHOLM_DISCOVERY_PORT", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
+        output));
     const auto deadline = std::chrono::steady_clock::now() + kStartBound;
     while (ReadWholeFile(output).find("Stop with Ctrl-C here") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_NE(ReadWholeFile(output).find(
-                  "The issue server listens on 127.0.0.1:" + std::to_string(m_nPort) + "."),
+    const std::string said = ReadWholeFile(output);
+    ASSERT_NE(said.find("The issue server listens on 127.0.0.1:" + std::to_string(m_nPort) + "."),
               std::string::npos)
-        << ReadWholeFile(output) << Log();
+        << said << Log();
+    EXPECT_NE(said.find("The account server listens on 127.0.0.1:"), std::string::npos) << said;
+    EXPECT_NE(said.find("Its built-in Administrator's first password is: "), std::string::npos);
     const pid_t server = std::stoi(ReadWholeFile(m_home.Path("run/issue-server.pid")));
+    const pid_t account = std::stoi(ReadWholeFile(m_home.Path("run/account-server.pid")));
+    // The project loads only once the issue server has logged on to the account server.
     ASSERT_TRUE(WaitForStatus(server, "Project 1 [Default]: load status 3\n")) << Log();
     if (std::filesystem::exists("/usr/share/hunspell/en_US.dic")) {
         EXPECT_EQ(ReadWholeFile((program.parent_path() / "lexicons/ssceam2.clx").string()),
@@ -257,7 +262,7 @@ TEST_F(ServerProcessTest, TheRunHelperSetsUpTheDefaultProjectWithSpellingAndStop
     helper.Signal(SIGINT);
     EXPECT_EQ(helper.Wait(kStopBound), 0) << ReadWholeFile(output);
     EXPECT_NE(kill(server, 0), 0);
+    EXPECT_NE(kill(account, 0), 0);
     EXPECT_FALSE(std::filesystem::exists(m_home.Path("run/issue-server.pid")));
-    const std::vector<std::string> record = m_fake.ReadRecord();
-    EXPECT_NE(std::find(record.begin(), record.end(), "2072 92"), record.end());
+    EXPECT_FALSE(std::filesystem::exists(m_home.Path("run/account-server.pid")));
 }
