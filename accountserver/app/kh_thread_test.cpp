@@ -5,10 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "accountserver/app/kh_connected_products.h"
 #include "accountserver/database/keyholm_db_cache.h"
+#include "accountserver/protocol/account_messages_oldv1.h"
+#include "accountserver/protocol/keyholm_connection.h"
+#include "accountserver/protocol/keyholm_factory.h"
+#include "common/wire/backend.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/socket.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
@@ -140,6 +153,131 @@ TEST(KHThreadTest, LogonGatesLetOnlyThePrivilegedAdministratorThrough) {
     host.m_nServerFlags |= CKHThread::kServerFlagLocationChanged;
     EXPECT_EQ(thread.RunLogonGates(""), 207);
     EXPECT_EQ(thread.RunLogonGates("BOSS"), 0);
+    database.Close();
+}
+
+// The server's poll loop for the threads of one test: a socket its thread
+// starts to wait on reports once, as the application's loop does it.
+class CKHTestPollLoop {
+public:
+    explicit CKHTestPollLoop(CHVThreadMgr& manager)
+        : m_manager(manager), m_nPollSet(epoll_create1(EPOLL_CLOEXEC)) {
+        manager.SetWatchHook([this](int32_t handle) {
+            epoll_event entry{};
+            entry.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            entry.data.fd = handle;
+            if (epoll_ctl(m_nPollSet, EPOLL_CTL_MOD, handle, &entry) != 0) {
+                epoll_ctl(m_nPollSet, EPOLL_CTL_ADD, handle, &entry);
+            }
+        });
+        m_loop = std::thread([this] {
+            epoll_event events[8];
+            while (!m_bStop.load()) {
+                const int ready = epoll_wait(m_nPollSet, events, 8, 20);
+                for (int i = 0; i < ready; ++i) {
+                    m_manager.HandleSocketEvent(events[i].data.fd,
+                                                (events[i].events & (EPOLLHUP | EPOLLERR)) != 0);
+                }
+            }
+        });
+    }
+    ~CKHTestPollLoop() {
+        m_bStop = true;
+        m_loop.join();
+        m_manager.SetWatchHook(nullptr);
+        ::close(m_nPollSet);
+    }
+
+private:
+    CHVThreadMgr& m_manager;
+    int m_nPollSet;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_loop;
+};
+
+uint8_t AnswerStatus(const std::unique_ptr<CNBRequest>& answer) {
+    auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+    return response != nullptr ? response->GetStatus() : 255;
+}
+
+// A version-1 product server through the client back end: its logon goes
+// out before it is logged on, the gates refuse it with 5, and once it is
+// on the version-1 requests are served.
+TEST(KHThreadTest, VersionOneProductServerLogsOnOverAConnection) {
+    NBTempFolder folder;
+    GateHost host;
+    ASSERT_TRUE(host.m_cache.Initialize(kConnectionTypeNative, folder.Root().c_str(), true));
+    CKeyholmDB& database = host.m_cache.GetDatabase();
+    CHVThreadMgr threads;
+    threads.SetSessionMgr(&host.m_sessions);
+    host.m_sessions.SetThreadMgr(&threads);
+    CNBSocket listener(&GetKeyholmServerFactory());
+    ASSERT_TRUE(listener.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
+    ASSERT_TRUE(listener.Listen());
+    {
+        CKHTestPollLoop loop(threads);
+        CNBBackendServer client(&GetKeyholmServerFactory());
+        ASSERT_TRUE(client.Init(true));
+        ASSERT_TRUE(client.Connect("127.0.0.1", listener.GetLocalPort()));
+        auto accepted = std::make_unique<CNBSocket>(&GetKeyholmServerFactory());
+        ASSERT_TRUE(listener.Accept(*accepted));
+        auto thread = std::make_unique<CKHThread>(threads, host);
+        ASSERT_TRUE(thread->Start(std::move(accepted)));
+        thread.release();
+
+        CNBRequestConnect connect;
+        connect.SetClientKind(kKHClientKindProductServer);
+        connect.SetSessionId(-1);
+        std::unique_ptr<CNBRequest> answer;
+        ASSERT_TRUE(client.TransactDefault(&connect, answer)) << client.GetErrorText().GetText();
+        EXPECT_TRUE(client.GetSocket()->IsCipherOn());
+
+        // Conversion starting, conversion running, location changed: the
+        // current protocol's 218, 208 and 207 all read 5 here.
+        struct Gate {
+            int32_t databaseFlag;
+            int32_t serverFlag;
+        };
+        const Gate gates[] = {
+            {CKeyholmDB::kStatusAttemptingConversion, 0},
+            {CConfigurableBackendServerDb::kStatusConverting, 0},
+            {0, CKHThread::kServerFlagLocationChanged},
+        };
+        for (const Gate& gate : gates) {
+            database.OrStatusFlags(gate.databaseFlag);
+            host.m_nServerFlags |= gate.serverFlag;
+            CKHRequestServerLogon_Oldv1 logon;
+            EXPECT_FALSE(client.TransactDefault(&logon, answer));
+            EXPECT_EQ(AnswerStatus(answer), 5) << gate.databaseFlag << " " << gate.serverFlag;
+            EXPECT_FALSE(client.IsLoggedOn());
+            database.ClearStatusFlags(gate.databaseFlag);
+            host.m_nServerFlags &= ~gate.serverFlag;
+        }
+
+        CKHRequestServerLogon_Oldv1 logon;
+        ASSERT_TRUE(client.TransactDefault(&logon, answer)) << client.GetErrorText().GetText();
+        ASSERT_NE(dynamic_cast<CKHRequestServerLogonResp_Oldv1*>(answer.get()), nullptr);
+        EXPECT_TRUE(client.IsLoggedOn());
+        const int32_t sessionId = answer->GetSessionId();
+        EXPECT_GE(sessionId, 0);
+        client.SetSessionId(sessionId);
+
+        CKHRequestProductServerStartup_Oldv1 startup;
+        startup.m_nProductKind = kKHProductKindIssueServer;
+        startup.SetSessionId(sessionId);
+        EXPECT_TRUE(client.TransactDefault(&startup, answer)) << client.GetErrorText().GetText();
+        const std::vector<SKHConnectedProduct> products = host.m_products.GetConnectedProducts();
+        ASSERT_EQ(products.size(), 1u);
+        EXPECT_EQ(products[0].m_nProductVersion, kKHOldv1IssueServerVersion);
+
+        // A second logon on the same connection.
+        CKHRequestServerLogon_Oldv1 again;
+        EXPECT_FALSE(client.TransactDefault(&again, answer));
+        EXPECT_EQ(AnswerStatus(answer), 8);
+        client.Disconnect();
+        threads.KillAllThreads();
+    }
+    listener.Close();
     database.Close();
 }
 

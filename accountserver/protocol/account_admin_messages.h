@@ -1,7 +1,8 @@
 #pragma once
 // The messages of the account server's administration program and their
-// answers: its logon, the message log, the options, users, LDAP servers,
-// the database location and the conversion. The administration session
+// answers: its logon, the message log, the options, users, the user file
+// export and import, LDAP servers, the database location and the
+// conversion. The administration session
 // answers them; the database status (2105) needs no session.
 #include <cstdint>
 #include <type_traits>
@@ -9,8 +10,12 @@
 #include "accountserver/protocol/account_messages.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/kh_log_message.h"
+#include "accountserver/protocol/kh_options_edit_obj.h"
 #include "accountserver/protocol/ldap_data_record.h"
 #include "accountserver/protocol/ldap_server.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/download_response.h"
+#include "model/serverdb/db_support_options.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
 
@@ -24,16 +29,21 @@ enum : int16_t {
     kMsgTypeKHAdminAddEditUser = 2063,
     kMsgTypeKHAdminDeleteUser = 2064,
     kMsgTypeKHAdminUserList = 2065,
+    kMsgTypeKHAdminExportRecords = 2069,
+    kMsgTypeKHAdminImportXMLFile = 2070,
     kMsgTypeKHChangePassword = 2076,
     kMsgTypeKHAdminSaveLDAPServerList = 2083,
     kMsgTypeKHAdminLDAPServerList = 2084,
     kMsgTypeKHAdminQueryLDAPServers = 2085,
     kMsgTypeKHAdminQueryExistingLDAPUsers = 2086,
     kMsgTypeKHAdminValidateLDAPServerConnection = 2087,
+    kMsgTypeKHAdminGetKHOptionsEditObj = 2100,
+    kMsgTypeKHAdminSaveKHOptionsEditObj = 2101,
     kMsgTypeKHAdminValidateServDbLocChanges = 2102,
     kMsgTypeKHAdminCreateServerDbTablesOnRDBMS = 2103,
     kMsgTypeKHAdminTestRDBMSConnection = 2104,
     kMsgTypeKHAdminGetServerDbStatusFromServer = 2105,
+    kMsgTypeKHAdminGetServerDbLocation = 2106,
     kMsgTypeKHAdminSaveServerDbLocation = 2107,
     kMsgTypeKHAdminStartServerDBConversion = 2108,
     kMsgTypeKHAdminGetServerDBConvertStatus = 2109,
@@ -245,6 +255,56 @@ using CKHRequestAdminUserListResp =
 
 using CKHRequestChangePassword = CKHRequestLoginAndPassword<kMsgTypeKHChangePassword>;
 
+// Every user and customer into an XML file; passwords encoded unless asked
+// otherwise.
+class CKHRequestAdminExportRecords : public CNBRequest {
+public:
+    CKHRequestAdminExportRecords() : CNBRequest(kMsgTypeKHAdminExportRecords) {}
+    bool Init() override {
+        m_bEncodePasswords = true;
+        return true;
+    }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Byte(m_bEncodePasswords);
+    }
+
+    bool m_bEncodePasswords = true;
+};
+
+// The export file follows the answer; a temporary one goes with it
+// (SendTemporaryCopy).
+class CKHRequestAdminExportRecordsResp : public CNBDownloadFileResponse {
+public:
+    CKHRequestAdminExportRecordsResp() : CNBDownloadFileResponse(kMsgTypeKHAdminExportRecords) {}
+    explicit CKHRequestAdminExportRecordsResp(const CNBRequest& request)
+        : CNBDownloadFileResponse(request) {}
+};
+
+// A user file to import, or with validate only set to check and save
+// nothing; its bytes follow the message.
+class CKHRequestAdminImportXMLFile : public CNBRequestFileTransfer {
+public:
+    CKHRequestAdminImportXMLFile() : CNBRequestFileTransfer(kMsgTypeKHAdminImportXMLFile) {}
+    bool Init() override {
+        m_bValidateOnly = false;
+        return CNBRequestFileTransfer::Init();
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestFileTransfer::Members(ar);
+        ar.Byte(m_bValidateOnly);
+    }
+
+    bool m_bValidateOnly = false;
+};
+
 using CKHRequestAdminSaveLDAPServerList =
     CKHOptionalObjectMessage<kMsgTypeKHAdminSaveLDAPServerList, CHVLDAPServerList, CNBRequest>;
 using CKHRequestAdminSaveLDAPServerListResp =
@@ -401,6 +461,49 @@ public:
     CNBString m_strErrorText;
 };
 
+using CKHReqAdminGetKHOptionsEditObj = CNBRequestWithoutMembers<kMsgTypeKHAdminGetKHOptionsEditObj>;
+// The settings and the ODBC data sources to choose a location from.
+class CKHReqAdminGetKHOptionsEditObjResp : public CNBRequestResponse {
+public:
+    CKHReqAdminGetKHOptionsEditObjResp() : CNBRequestResponse(kMsgTypeKHAdminGetKHOptionsEditObj) {}
+    explicit CKHReqAdminGetKHOptionsEditObjResp(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+    bool Init() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Record(m_editObj);
+        // The list reader appends.
+        if constexpr (Ar::kReading) {
+            m_dataSources.DeleteAll();
+        }
+        ar.List(&m_dataSources);
+    }
+
+    CKHOptionsEditObj m_editObj;
+    CNBStringList m_dataSources;
+};
+
+class CKHReqAdminSaveKHOptionsEditObj : public CNBRequest {
+public:
+    CKHReqAdminSaveKHOptionsEditObj() : CNBRequest(kMsgTypeKHAdminSaveKHOptionsEditObj) {}
+    bool Init() override { return true; }
+    bool IsValid() override { return true; }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequest::Members(ar);
+        ar.Record(m_editObj);
+    }
+
+    CKHOptionsEditObj m_editObj;
+};
+using CKHReqAdminSaveKHOptionsEditObjResp =
+    CNBResponseWithoutMembers<kMsgTypeKHAdminSaveKHOptionsEditObj>;
+
 // A proposed location; the second flag travels with its default and means
 // nothing to the account server.
 class CKHReqAdminValidateServDbLocChanges : public CNBRequest {
@@ -551,6 +654,36 @@ using CKHReqAdminGetServerDbStatusFromServer =
 // The account database's status flags; never 0 (none is sent as 2).
 using CKHReqAdminGetServerDbStatusFromServerResp =
     CKHResponseWithLong<kMsgTypeKHAdminGetServerDbStatusFromServer>;
+
+using CKHReqAdminGetServerDbLocation = CNBRequestWithoutMembers<kMsgTypeKHAdminGetServerDbLocation>;
+// The configured location, the ODBC data sources and what storage the
+// server supports.
+class CKHReqAdminGetServerDbLocationResp : public CNBRequestResponse {
+public:
+    CKHReqAdminGetServerDbLocationResp() : CNBRequestResponse(kMsgTypeKHAdminGetServerDbLocation) {}
+    explicit CKHReqAdminGetServerDbLocationResp(const CNBRequest& request)
+        : CNBRequestResponse(request) {}
+    bool Init() override {
+        m_location.Clear();
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Record(m_location);
+        if constexpr (Ar::kReading) {
+            m_dataSources.DeleteAll();
+        }
+        ar.List(&m_dataSources);
+        ar.Record(m_supportOptions);
+    }
+
+    CServerDbLocation m_location;
+    CNBStringList m_dataSources;
+    CConfigDbSupportOptions m_supportOptions{false};
+};
 
 // The location to use from the next start.
 class CKHReqAdminSaveServerDbLocation : public CNBRequest {

@@ -29,6 +29,28 @@
 #include "model/users/hv_user.h"
 #include "tests/support/wire_test_server.h"
 
+// The issue server's side of the account-server link, pointed at a server on
+// 127.0.0.1 with the empty connection password.
+class CNBLoopbackKeyholmLink : public CNBKeyholmLink {
+public:
+    explicit CNBLoopbackKeyholmLink(int32_t port) : m_nPort(port) {}
+    void GetKeyholmAddress(CNBString& address, int32_t& port) override {
+        address.Assign("127.0.0.1");
+        port = m_nPort;
+    }
+    bool IsServerDbInitialized() override { return true; }
+    bool GetKeyholmConnectionPassword(CNBString& password) override {
+        password.Empty();
+        return true;
+    }
+    void SetKeyholmConnected(bool /*connected*/) override {}
+    void WakeKeyholmCheck() override {}
+    bool PerformUpdateFromKeyholm(const CHVDateTime& /*timeStamp*/) override { return true; }
+
+private:
+    int32_t m_nPort;
+};
+
 struct NBFakeKeyholmOptions {
     std::string m_strPassword;
     std::string m_strRecordFile;

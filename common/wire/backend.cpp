@@ -127,12 +127,13 @@ const char* FindStatusText(int32_t code) {
 }
 
 // What may go out before logon: connect, handshake and the logons and
-// connection checks of the various programs.
-constexpr int16_t kBeforeLogonTypes[] = {1, 3, 4, 72, 263, 512, 2048, 2051, 2092};
+// connection checks of the various programs (2050: a version-1 product
+// server's logon to the account server).
+constexpr int16_t kBeforeLogonTypes[] = {1, 3, 4, 72, 263, 512, 2048, 2050, 2051, 2092};
 // Database checks that only the default-time-out form lets through.
 constexpr int16_t kBeforeLogonDefaultOnlyTypes[] = {286, 2105};
 // A successful answer to one of these is a logon.
-constexpr int16_t kLogonTypes[] = {4, 72, 512, 2048, 2051, 2092};
+constexpr int16_t kLogonTypes[] = {4, 72, 512, 2048, 2050, 2051, 2092};
 
 template <size_t N>
 bool IsOneOf(int16_t type, const int16_t (&types)[N]) {

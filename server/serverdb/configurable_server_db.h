@@ -25,6 +25,7 @@
 
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
+#include "model/serverdb/db_support_options.h"
 #include "server/tables/current_db_connection_mgr.h"
 #include "server/tables/server_tables.h"
 
@@ -33,17 +34,6 @@ class CDbConnection;
 class CHVBaseDateTime;
 class CQtDbConnection;
 class CServerDbLocation;
-
-class CConfigDbSupportOptions {
-public:
-    explicit CConfigDbSupportOptions(bool all) : m_nSupportMask(all ? -1 : 0) {}
-    virtual ~CConfigDbSupportOptions() = default;
-    void SetAll() { m_nSupportMask = -1; }
-    int32_t GetSupportMask() const { return m_nSupportMask; }
-
-private:
-    int32_t m_nSupportMask;
-};
 
 class CConfigurableBackendServerDb {
 public:

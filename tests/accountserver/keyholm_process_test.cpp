@@ -18,6 +18,7 @@
 
 #include "accountserver/protocol/account_messages.h"
 #include "accountserver/protocol/keyholm_connection.h"
+#include "accountserver/protocol/keyholm_test_server.h"
 #include "common/registry/program_keys.h"
 #include "platform/registry/key_store.h"
 #include "tests/support/server_process.h"
@@ -28,27 +29,6 @@ namespace nb_keyholm_process_test {
 constexpr auto kStartBound = std::chrono::seconds(90);
 constexpr auto kStopBound = std::chrono::seconds(90);
 constexpr char kInitializedLine[] = "Keyholm initialized. Accepting connection requests.";
-
-// The issue server's side of the exchanges, pointed at the test's server.
-class CTestLink : public CNBKeyholmLink {
-public:
-    explicit CTestLink(int32_t port) : m_nPort(port) {}
-    void GetKeyholmAddress(CNBString& address, int32_t& port) override {
-        address.Assign("127.0.0.1");
-        port = m_nPort;
-    }
-    bool IsServerDbInitialized() override { return true; }
-    bool GetKeyholmConnectionPassword(CNBString& password) override {
-        password.Empty();
-        return true;
-    }
-    void SetKeyholmConnected(bool /*connected*/) override {}
-    void WakeKeyholmCheck() override {}
-    bool PerformUpdateFromKeyholm(const CHVDateTime& /*timeStamp*/) override { return true; }
-
-private:
-    int32_t m_nPort;
-};
 
 class KeyholmProcessTest : public ::testing::Test {
 protected:
@@ -70,7 +50,7 @@ protected:
             ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
                                        CNBRegValue::Text(value)));
         }
-        m_link = std::make_unique<CTestLink>(m_nPort);
+        m_link = std::make_unique<CNBLoopbackKeyholmLink>(m_nPort);
         SetKeyholmLink(m_link.get());
     }
     void TearDown() override { SetKeyholmLink(nullptr); }
@@ -152,7 +132,7 @@ protected:
 
     NBTempFolder m_home;
     std::optional<NBScopedEnv> m_env;
-    std::unique_ptr<CTestLink> m_link;
+    std::unique_ptr<CNBLoopbackKeyholmLink> m_link;
     int32_t m_nPort = 0;
     int32_t m_nDiscoveryPort = 0;
 };

@@ -1,4 +1,4 @@
-#include "messages/files/download_response.h"
+#include "common/wire/download_response.h"
 
 #include "common/files/fs_helpers.h"
 
