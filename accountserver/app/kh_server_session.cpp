@@ -815,8 +815,9 @@ uint8_t CKHServerSession::CheckLogon(EKHLogonKind kind, const char* loginName, c
 
 std::unique_ptr<CNBRequestResponse> CKHServerSession::AnswerLogon(
     CNBRequest& request, EKHLogonKind kind, const char* loginName, const char* password,
-    const char* address, bool setsUser) {
-    auto response = MakeResponse(request);
+    const char* address, bool setsUser, std::unique_ptr<CNBRequestResponse> answer) {
+    std::unique_ptr<CNBRequestResponse> response =
+        answer ? std::move(answer) : MakeResponse(request);
     Fail(*response, 3);
     if (AnswerNoDatabase(*response)) {
         response->SetSessionId(-1);
@@ -864,8 +865,15 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHUserLogon_Oldv1(CN
 
 std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHNBAdminLogon(CNBRequest& request) {
     auto& logon = static_cast<CKHRequestNBAdminLogon&>(request);
-    return AnswerLogon(request, EKHLogonKind::kNimbraAdmin, logon.m_strLoginName.GetText(),
-                       logon.m_strPassword.GetText(), logon.m_strClientAddress.GetText(), false);
+    auto answer = MakeResponse<CKHRequestNBAdminLogonResp>(request);
+    CKHRequestNBAdminLogonResp& typed = *answer;
+    std::unique_ptr<CNBRequestResponse> response =
+        AnswerLogon(request, EKHLogonKind::kNimbraAdmin, logon.m_strLoginName.GetText(),
+                    logon.m_strPassword.GetText(), logon.m_strClientAddress.GetText(), false,
+                    std::move(answer));
+    // The issue server reads the flag, not the status alone.
+    typed.m_bLoggedOn = response->GetStatus() == 0;
+    return response;
 }
 
 std::unique_ptr<CNBRequestResponse> CKHServerSession::AnswerLogoff(CNBRequest& request,

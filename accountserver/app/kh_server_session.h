@@ -82,9 +82,10 @@ private:
     // Status 0..., the register step of 2091 and 2071.
     void RegisterProduct(CNBRequestResponse& response, int16_t kind, int32_t version,
                          const char* place);
-    std::unique_ptr<CNBRequestResponse> AnswerLogon(CNBRequest& request, EKHLogonKind kind,
-                                                    const char* loginName, const char* password,
-                                                    const char* address, bool setsUser);
+    // Fills the answer given (a plain response for the request when none).
+    std::unique_ptr<CNBRequestResponse> AnswerLogon(
+        CNBRequest& request, EKHLogonKind kind, const char* loginName, const char* password,
+        const char* address, bool setsUser, std::unique_ptr<CNBRequestResponse> answer = nullptr);
     template <class Response, class List, class Add>
     std::unique_ptr<CNBRequestResponse> AnswerUserList(CNBRequest& request,
                                                        const CNBDropdownData& names,

@@ -231,7 +231,13 @@ TEST_F(KHServerSessionTest, TheBuiltInAdministratorWithoutPasswordOnlyFromThisCo
         logon.SetSessionId(7);
         logon.m_strLoginName = kKHBuiltInAdministrator;
         logon.m_strClientAddress = c.address;
-        EXPECT_EQ(m_session.HandleRequest(logon)->GetStatus(), c.status) << c.address;
+        std::unique_ptr<CNBRequestResponse> answer = m_session.HandleRequest(logon);
+        EXPECT_EQ(answer->GetStatus(), c.status) << c.address;
+        // The flag and the session id say the same as the status.
+        auto* typed = dynamic_cast<CKHRequestNBAdminLogonResp*>(answer.get());
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(typed->m_bLoggedOn, c.status == 0) << c.address;
+        EXPECT_EQ(answer->GetSessionId(), c.status == 0 ? 7 : -1) << c.address;
     }
 }
 

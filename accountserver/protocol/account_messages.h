@@ -149,7 +149,25 @@ public:
     CNBString m_strPassword;
     CNBString m_strClientAddress;
 };
-using CKHRequestNBAdminLogonResp = CNBResponseWithoutMembers<kMsgTypeKHNBAdminLogon>;
+// The common body and one bool, 1 only when the administrator is logged on.
+class CKHRequestNBAdminLogonResp : public CNBRequestResponse {
+public:
+    CKHRequestNBAdminLogonResp() : CNBRequestResponse(kMsgTypeKHNBAdminLogon) {}
+    explicit CKHRequestNBAdminLogonResp(const CNBRequest& request) : CNBRequestResponse(request) {}
+    bool Init() override {
+        m_bLoggedOn = false;
+        return true;
+    }
+    NB_MESSAGE_IO
+
+    template <class Ar>
+    void Members(Ar& ar) {
+        CNBRequestResponse::Members(ar);
+        ar.Byte(m_bLoggedOn);
+    }
+
+    bool m_bLoggedOn = false;
+};
 
 // The first message of a product-server connection after Connect.
 class CKHRequestServerLogon : public CNBRequest {

@@ -291,10 +291,13 @@ TEST(AccountMessages, MemberlessRequestsAndBareAnswers) {
     EXPECT_EQ(WireBytes(activation), AccountHead(2058, 0, 0, -1).Bytes());
     CKHRequestUserLogonResp logon;
     EXPECT_EQ(WireBytes(logon), AccountAnswerHead(2094, 0, -1).Bytes());
-    auto read =
-        ReadAccountMessage<CKHRequestNBAdminLogonResp>(AccountAnswerHead(2053, 4, 9).Bytes());
+    // 2053's answer adds one bool to the common body.
+    auto read = ReadAccountMessage<CKHRequestNBAdminLogonResp>(
+        AccountAnswerHead(2053, 4, 9).Byte(1).Bytes());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetSessionId(), 9);
+    EXPECT_TRUE(read->m_bLoggedOn);
+    EXPECT_EQ(WireBytes(*read), AccountAnswerHead(2053, 4, 9).Byte(1).Bytes());
 }
 
 }  // namespace

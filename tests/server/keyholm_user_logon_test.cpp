@@ -1,0 +1,338 @@
+// A user's logon to the issue server through the real account server: both
+// programs run as their own processes on one NIMBRA_HOME, and the issue
+// server reaches the account server through a loopback relay of the test's
+// that notes how many bytes each of its connections carried. Every exchange
+// with the account server is a connection of its own and the cipher keeps
+// lengths, so the relay tells the logoff's exchange from the others.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accountserver/protocol/account_messages.h"
+#include "accountserver/protocol/keyholm_connection.h"
+#include "accountserver/protocol/keyholm_test_server.h"
+#include "common/registry/program_keys.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket.h"
+#include "messages/message_registry.h"
+#include "messages/session/logon_messages.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_keyholm_user_logon_test {
+
+constexpr auto kBothStartBound = std::chrono::seconds(90);
+constexpr auto kBothStopBound = std::chrono::seconds(90);
+// The default project's administrator, a global user the test adds to the
+// account server.
+constexpr char kAdminLogin[] = "admin";
+constexpr char kAdminPassword[] = "Harbour7";
+constexpr char kClientAddress[] = "127.0.0.1";
+
+// Forwards every connection to the account server, both ways, and keeps
+// the count of bytes the issue server sent on each once it has closed.
+class CByteCountingRelay {
+public:
+    ~CByteCountingRelay() { Stop(); }
+
+    bool Start(int32_t targetPort) {
+        m_nTargetPort = targetPort;
+        if (!m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") || !m_listener.Listen()) {
+            return false;
+        }
+        m_accepting = std::thread([this] { Accept(); });
+        return true;
+    }
+    void Stop() {
+        m_bStop = true;
+        if (m_accepting.joinable()) {
+            m_accepting.join();
+        }
+        for (std::thread& connection : m_connections) {
+            connection.join();
+        }
+        m_connections.clear();
+        m_listener.Close();
+    }
+    int32_t GetPort() { return m_listener.GetLocalPort(); }
+    std::vector<int64_t> ClosedCounts() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_closed;
+    }
+
+private:
+    void Accept() {
+        while (!m_bStop.load()) {
+            pollfd watched{m_listener.GetHandle(), POLLIN, 0};
+            if (poll(&watched, 1, 50) <= 0) {
+                continue;
+            }
+            auto inbound = std::make_unique<CNBSocket>();
+            if (!m_listener.Accept(*inbound)) {
+                continue;
+            }
+            m_connections.emplace_back([this, socket = std::shared_ptr<CNBSocket>(
+                                                  std::move(inbound))] { Relay(*socket); });
+        }
+    }
+    void Relay(CNBSocket& inbound) {
+        CNBSocket outbound;
+        if (!outbound.Open("127.0.0.1", m_nTargetPort)) {
+            return;
+        }
+        const int in = inbound.GetHandle();
+        const int out = outbound.GetHandle();
+        // Plain blocking copies; the poll below says when there is input.
+        for (const int handle : {in, out}) {
+            fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+        }
+        int64_t sent = 0;
+        char bytes[4096];
+        bool open = true;
+        while (open && !m_bStop.load()) {
+            pollfd watched[2] = {{in, POLLIN, 0}, {out, POLLIN, 0}};
+            if (poll(watched, 2, 50) <= 0) {
+                continue;
+            }
+            for (int side = 0; side < 2 && open; ++side) {
+                if ((watched[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                    continue;
+                }
+                const ssize_t n = ::recv(watched[side].fd, bytes, sizeof bytes, 0);
+                if (n <= 0) {
+                    open = false;
+                    break;
+                }
+                const int to = side == 0 ? out : in;
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t written = ::send(to, bytes + done, n - done, MSG_NOSIGNAL);
+                    if (written <= 0) {
+                        open = false;
+                        break;
+                    }
+                    done += written;
+                }
+                if (side == 0) {
+                    sent += n;
+                }
+            }
+        }
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_closed.push_back(sent);
+    }
+
+    CNBSocket m_listener;
+    int32_t m_nTargetPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_accepting;
+    std::vector<std::thread> m_connections;
+    std::mutex m_mutex;
+    std::vector<int64_t> m_closed;
+};
+
+const CNBMessageFactory& ClientFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterServerMessages(made);
+        return made;
+    }();
+    return factory;
+}
+
+uint8_t StatusOf(const std::unique_ptr<CNBRequest>& answer) {
+    auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+    return response != nullptr ? response->GetStatus() : 255;
+}
+
+class KeyholmUserLogonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.Ok());
+        m_env.emplace(kNBRegistryMachineEnv, m_home.Path("registry"));
+        m_nKeyholmPort = NBFreeLoopbackPort();
+        m_nServerPort = NBFreeLoopbackPort();
+        ASSERT_GT(m_nKeyholmPort, 0);
+        ASSERT_GT(m_nServerPort, 0);
+        ASSERT_TRUE(m_relay.Start(m_nKeyholmPort));
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        const std::pair<const char*, std::string> keyholm[] = {
+            {"ServerPort", std::to_string(m_nKeyholmPort)},
+            {"DiscoveryPort", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))},
+            {"ServerListenAddress", "127.0.0.1"},
+            {"FailedLogonDelayMs", "0"},
+        };
+        for (const auto& [name, value] : keyholm) {
+            ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
+                                       CNBRegValue::Text(value)));
+        }
+        const std::string port = std::to_string(m_nServerPort);
+        const std::string relay = std::to_string(m_relay.GetPort());
+        const std::pair<const char*, std::string> server[] = {
+            {"ServerPort", port},
+            {"RebootServerPort", port},
+            {"ServerListenAddress", "127.0.0.1"},
+            {"KeyholmAddress", "127.0.0.1"},
+            {"RebootKeyholmAddress", "127.0.0.1"},
+            {"KeyholmPort", relay},
+            {"RebootKeyholmPort", relay},
+            {"DefaultProjectName", "Default"},
+            {"FailedLogonDelayMs", "0"},
+        };
+        for (const auto& [name, value] : server) {
+            ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kIssueServer), name,
+                                       CNBRegValue::Text(value)));
+        }
+    }
+
+    bool WaitForText(const std::string& log, const std::string& text, std::chrono::seconds bound,
+                     pid_t reporter = -1) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadWholeFile(m_home.Path(log)).find(text) != std::string::npos) {
+                return true;
+            }
+            if (reporter > 0) {
+                // The status lines come on request.
+                kill(reporter, SIGUSR1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(reporter > 0 ? 500 : 50));
+        }
+        return false;
+    }
+    std::unique_ptr<CNBRequest> Ask(CNBSocket& client, CNBRequest& request) {
+        request.Validate();
+        std::unique_ptr<CNBRequest> answer;
+        EXPECT_TRUE(client.SendRequest(&request)) << request.GetType();
+        EXPECT_TRUE(client.ReceiveRequest(answer, 30, false)) << request.GetType();
+        return answer;
+    }
+    std::unique_ptr<CNBRequest> Logon(CNBSocket& client, const char* password) {
+        CNBRequestLogon logon;
+        logon.m_nProjectId = 1;
+        logon.m_strUserName = kAdminLogin;
+        logon.m_strPassword = password;
+        return Ask(client, logon);
+    }
+    // The project's administrator as a global user, saved straight to the
+    // account server as a product server would.
+    int SaveAdministrator() {
+        CNBLoopbackKeyholmLink link(m_nKeyholmPort);
+        SetKeyholmLink(&link);
+        auto user = std::make_unique<CHVUser>();
+        user->SetLoginName(kAdminLogin);
+        user->SetFirstName("Project Admin");
+        user->SetLastName("Tester");
+        user->SetPassword(kAdminPassword);
+        user->SetEnabled(true);
+        CKHRequestSaveUser save;
+        save.m_user.Own(std::move(user));
+        save.m_bNewUser = true;
+        CNBKeyholmConnection connection;
+        const CNBString password;
+        std::unique_ptr<CNBRequest> answer;
+        connection.HandleSendRequest(&save, &answer, {}, false, false, &password);
+        SetKeyholmLink(nullptr);
+        return StatusOf(answer);
+    }
+    // The closed relay connections after the first `skip`, waiting until
+    // at least one more has closed.
+    std::vector<int64_t> NewConnections(size_t skip) {
+        for (int i = 0; i < 200 && m_relay.ClosedCounts().size() <= skip; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::vector<int64_t> all = m_relay.ClosedCounts();
+        return std::vector<int64_t>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end());
+    }
+
+    NBTempFolder m_home;
+    std::optional<NBScopedEnv> m_env;
+    CByteCountingRelay m_relay;
+    int32_t m_nKeyholmPort = 0;
+    int32_t m_nServerPort = 0;
+};
+
+}  // namespace nb_keyholm_user_logon_test
+
+using namespace nb_keyholm_user_logon_test;
+
+TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff) {
+    NBServerProcess keyholm(KEYHOLM_SERVER_PROGRAM);
+    ASSERT_TRUE(keyholm.Start(m_home.Root()));
+    ASSERT_TRUE(WaitForText("log/KHStartup.log",
+                            "Keyholm initialized. Accepting connection requests.", kBothStartBound))
+        << ReadWholeFile(m_home.Path("log/KHStartup.log"));
+    ASSERT_EQ(SaveAdministrator(), 0);
+    NBServerProcess server(NIMBRA_SERVER_PROGRAM);
+    ASSERT_TRUE(server.Start(m_home.Root()));
+    // Status lines are asked for only once it handles the signal.
+    ASSERT_TRUE(WaitForText("log/Startup.log",
+                            "Nimbra Pro server initialized. Accepting connection requests.",
+                            kBothStartBound))
+        << ReadWholeFile(m_home.Path("log/Startup.log"));
+    ASSERT_TRUE(WaitForText("log/Startup.log", "Project 1 [Default]: load status 3\n",
+                            kBothStartBound, server.GetPid()))
+        << ReadWholeFile(m_home.Path("log/Startup.log"));
+    // Its announcement went through the relay to the real account server.
+    ASSERT_TRUE(WaitForText("log/Startup.log", "Nimbra Pro Server is running.\n", kBothStartBound,
+                            server.GetPid()))
+        << ReadWholeFile(m_home.Path("log/Startup.log"));
+
+    CNBSocket client(&ClientFactory());
+    ASSERT_TRUE(client.Open("127.0.0.1", m_nServerPort));
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    connect.SetSessionId(-1);
+    ASSERT_EQ(StatusOf(Ask(client, connect)), 0);
+
+    // The account server refuses the wrong password; the issue server
+    // passes its answer on.
+    EXPECT_EQ(StatusOf(Logon(client, "not-the-password")), 4);
+
+    const size_t beforeLogon = m_relay.ClosedCounts().size();
+    std::unique_ptr<CNBRequest> accepted = Logon(client, kAdminPassword);
+    ASSERT_EQ(StatusOf(accepted), 0);
+    const int32_t sessionId = accepted->GetSessionId();
+    EXPECT_GE(sessionId, 0);
+    const std::vector<int64_t> logonExchanges = NewConnections(beforeLogon);
+    ASSERT_FALSE(logonExchanges.empty());
+    // The logon's exchange ends with the login name and the password; the
+    // logoff's with the login name and the client's address.
+    const int64_t difference =
+        static_cast<int64_t>(sizeof kClientAddress) - static_cast<int64_t>(sizeof kAdminPassword);
+
+    const size_t beforeLogoff = m_relay.ClosedCounts().size();
+    CNBRequestLogoff logoff;
+    logoff.SetSessionId(sessionId);
+    EXPECT_EQ(StatusOf(Ask(client, logoff)), 0);
+    const std::vector<int64_t> logoffExchanges = NewConnections(beforeLogoff);
+    const bool matched =
+        std::any_of(logonExchanges.begin(), logonExchanges.end(), [&](int64_t logonBytes) {
+            return std::find(logoffExchanges.begin(), logoffExchanges.end(),
+                             logonBytes + difference) != logoffExchanges.end();
+        });
+    EXPECT_TRUE(matched) << "logon exchanges " << ::testing::PrintToString(logonExchanges)
+                         << ", logoff exchanges " << ::testing::PrintToString(logoffExchanges);
+
+    client.Close();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(kBothStopBound), 0);
+    keyholm.Signal(SIGTERM);
+    EXPECT_EQ(keyholm.Wait(kBothStopBound), 0);
+}
