@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/wire_bench_support.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -129,15 +130,6 @@ CNBTestRawServer& RawServer(int64_t requestBytes, int32_t responseBytes) {
     return *raw;
 }
 
-// The size of a connection-test request and its answer on the wire.
-int64_t FrameBytes(CNBRequest& message) {
-    message.Validate();
-    std::unique_ptr<CNBReqBuffer> buffer;
-    message.GetReqBuffer(&buffer);
-    return buffer ? static_cast<int64_t>(kFrameHeaderBytes + buffer->GetSize() + kFrameTrailerBytes)
-                  : 0;
-}
-
 // Connects as a Windows client, then sends the request of kType and reads
 // its answer once per iteration. answerBytes: the last answer's size.
 template <class Request>
@@ -162,7 +154,7 @@ void RunServerRoundTrips(benchmark::State& state, int64_t* answerBytes = nullptr
         }
     }
     if (answerBytes != nullptr && answer) {
-        *answerBytes = FrameBytes(*answer);
+        *answerBytes = NBFrameBytes(*answer);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -192,7 +184,7 @@ BENCHMARK(BM_TestingRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime
 void BM_Baseline_RawEchoRoundTrip(benchmark::State& state) {
     CNBRequestTesting request;
     CNBRequestTestingResp response(request);
-    RunRawEcho(state, FrameBytes(request), static_cast<int32_t>(FrameBytes(response)));
+    RunRawEcho(state, NBFrameBytes(request), static_cast<int32_t>(NBFrameBytes(response)));
 }
 BENCHMARK(BM_Baseline_RawEchoRoundTrip)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
 
@@ -221,8 +213,8 @@ void BM_Baseline_RawLogonFreeRoundTrip(benchmark::State& state) {
         response->SetMessageText("Your session has been dropped by an administrator.");
     }
     response->SetStatus(17);
-    const int32_t responseBytes = static_cast<int32_t>(FrameBytes(*response));
-    RunRawEcho(state, FrameBytes(request), responseBytes);
+    const int32_t responseBytes = static_cast<int32_t>(NBFrameBytes(*response));
+    RunRawEcho(state, NBFrameBytes(request), responseBytes);
     state.counters["answer_bytes"] = static_cast<double>(responseBytes);
 }
 BENCHMARK(BM_Baseline_RawLogonFreeRoundTrip<kMsgTypeHandshake>)
