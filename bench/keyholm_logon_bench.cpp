@@ -5,11 +5,18 @@
 //    the user logon (2094) and the close, through CNBKeyholmConnection, with
 //    1 and 8 clients at once;
 //  - against a raw loopback connect, three round trips of the same byte
-//    counts and a close.
-// The account server runs as its own process on an empty NIMBRA_HOME with
-// one local user and the failed-logon delay off. The LDAP half (a directory
-// user's logon against bare binds) is not measured here.
+//    counts and a close;
+//  - a directory user's logon (2094) answered by a product-server session
+//    in this process, its password checked by the user's LDAP server, a
+//    slapd of the benchmark's own;
+//  - against a bare libldap connect, simple bind as that user and unbind
+//    on the same slapd.
+// The account server of the first two runs as its own process on an empty
+// NIMBRA_HOME with one local user and the failed-logon delay off. The LDAP
+// pair runs in process: a running account server gets its LDAP servers only
+// through the administration session.
 #include <benchmark/benchmark.h>
+#include <ldap.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -19,6 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "accountserver/app/kh_connected_products.h"
+#include "accountserver/app/kh_server_session.h"
+#include "accountserver/database/keyholm_db_cache.h"
+#include "accountserver/ldap/ldap_settings.h"
 #include "accountserver/protocol/account_messages.h"
 #include "accountserver/protocol/keyholm_connection.h"
 #include "accountserver/protocol/keyholm_test_server.h"
@@ -29,7 +40,9 @@
 #include "common/wire/socket.h"
 #include "common/wire/socket_ind.h"
 #include "platform/registry/key_store.h"
+#include "server/tables/connection_types.h"
 #include "tests/support/server_process.h"
+#include "tests/support/slapd_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wire_test_server.h"
 
@@ -187,5 +200,168 @@ void BM_Baseline_RawConnectThreeRoundTripsClose(benchmark::State& state) {
     state.counters["bytes_in"] = static_cast<double>(responseBytes * 3);
 }
 BENCHMARK(BM_Baseline_RawConnectThreeRoundTripsClose)->Threads(1)->Threads(8)->UseRealTime();
+
+constexpr char kDirectoryPeople[] = R"ldif(dn: uid=svc,ou=people,dc=nimbra,dc=test
+objectClass: inetOrgPerson
+cn: Service
+sn: Account
+uid: svc
+userPassword: svc pw
+
+dn: uid=alee,ou=people,dc=nimbra,dc=test
+objectClass: inetOrgPerson
+cn: Ann Lee
+sn: Lee
+uid: alee
+mail: ann@nimbra.test
+userPassword: ann pw
+)ldif";
+constexpr char kDirectoryUserDN[] = "uid=alee,ou=people,dc=nimbra,dc=test";
+constexpr char kDirectoryPassword[] = "ann pw";
+
+class CBenchDbHost : public CKHDbHost {
+public:
+    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
+    void GetServerUUIDText(CNBString& target) override {
+        target.Assign("{51111111-2222-4333-8444-555555555555}");
+    }
+    int32_t GetServerRefID() override { return 1; }
+    bool UpdateServerRefID(int32_t) override { return true; }
+    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
+    bool IsServerDbConversionRunning() override { return false; }
+};
+
+// The slapd, an account cache whose one LDAP server it is, and a user
+// linked to its entry, for the whole run.
+class CBenchDirectory {
+public:
+    CBenchDirectory() : m_cache(m_host) {
+        if (!m_slapd.Start(kDirectoryPeople)) {
+            m_strError = "slapd: " + m_slapd.Error();
+            return;
+        }
+        if (!m_cache.Initialize(kConnectionTypeNative, m_folder.Root().c_str(), true)) {
+            m_strError = "the account database could not be made";
+            return;
+        }
+        CKHLDAPSettings settings;
+        settings.m_strCACertFile.Assign(m_slapd.CACertFile().c_str());
+        settings.m_nTimeoutSeconds = 5;
+        SetLDAPSettings(settings);
+        auto server = std::make_unique<CHVLDAPServer>();
+        server->SetName("Bench");
+        server->SetHost("127.0.0.1");
+        server->SetPort(static_cast<int16_t>(m_slapd.Port()));
+        server->SetBase(NBSlapdFixture::kPeopleDN);
+        server->SetUserName("svc");
+        server->SetUserDN("uid=svc,ou=people,dc=nimbra,dc=test");
+        server->SetPassword("svc pw");
+        server->SetUserNameAttribute("uid");
+        server->SetEmailAttribute("mail");
+        // Directory users only where the options allow them.
+        CKHDbOptions options;
+        if (!m_cache.ReadKHDbOptions(options)) {
+            m_strError = "the account options could not be read";
+            return;
+        }
+        options.SetLDAPSupportMode(kKHLDAPSupportBoth);
+        if (m_cache.SaveKHDbOptions(options) != 0) {
+            m_strError = "the account options were not saved";
+            return;
+        }
+        CHVLDAPServerList list;
+        list.AddItem(server.release());
+        if (m_cache.SaveLDAPServerList(list) != 0) {
+            m_strError = "the LDAP server was not saved";
+            return;
+        }
+        CHVUser user;
+        user.SetLoginName("alee");
+        user.SetFirstName("Ann");
+        user.SetLastName("Lee");
+        user.SetEnabled(true);
+        user.SetGlobal(true);
+        user.SetLdapServerId(m_cache.GetLDAPServers().GetServerAt(1)->GetRecordID());
+        int32_t id = -1;
+        m_bReady = m_cache.SaveUser(&user, &id) == 0;
+        if (!m_bReady) {
+            m_strError = "the directory user was not saved";
+        }
+    }
+    ~CBenchDirectory() {
+        m_cache.GetDatabase().Close();
+        SetLDAPSettings(CKHLDAPSettings());
+    }
+    bool IsReady() const { return m_bReady; }
+    const std::string& GetError() const { return m_strError; }
+    CKeyholmDbCache& GetCache() { return m_cache; }
+    int GetPort() const { return m_slapd.Port(); }
+
+private:
+    NBSlapdFixture m_slapd;
+    NBTempFolder m_folder;
+    CBenchDbHost m_host;
+    CKeyholmDbCache m_cache;
+    bool m_bReady = false;
+    std::string m_strError;
+};
+
+CBenchDirectory& Directory() {
+    static CBenchDirectory directory;
+    return directory;
+}
+
+void BM_KeyholmDirectoryUserLogon(benchmark::State& state) {
+    CBenchDirectory& directory = Directory();
+    if (!directory.IsReady()) {
+        state.SkipWithError(directory.GetError().c_str());
+        return;
+    }
+    CKHConnectedProductList products;
+    CKHServerSession session(products);
+    session.SetKHDbCache(&directory.GetCache());
+    session.SetClientAddress("127.0.0.1");
+    session.SetFailedLogonDelay(nullptr);
+    for (auto _ : state) {
+        CKHRequestUserLogon logon;
+        logon.m_strLoginName = "alee";
+        logon.m_strPassword = kDirectoryPassword;
+        if (session.HandleRequest(logon)->GetStatus() != 0) {
+            state.SkipWithError("logon refused");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeyholmDirectoryUserLogon)->UseRealTime();
+
+void BM_Baseline_BareLdapBind(benchmark::State& state) {
+    CBenchDirectory& directory = Directory();
+    if (!directory.IsReady()) {
+        state.SkipWithError(directory.GetError().c_str());
+        return;
+    }
+    const std::string uri = "ldap://127.0.0.1:" + std::to_string(directory.GetPort());
+    for (auto _ : state) {
+        LDAP* ldap = nullptr;
+        if (ldap_initialize(&ldap, uri.c_str()) != LDAP_SUCCESS) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        const int version = LDAP_VERSION3;
+        ldap_set_option(ldap, LDAP_OPT_PROTOCOL_VERSION, &version);
+        berval password{static_cast<ber_len_t>(sizeof kDirectoryPassword - 1),
+                        const_cast<char*>(kDirectoryPassword)};
+        const int bound = ldap_sasl_bind_s(ldap, kDirectoryUserDN, LDAP_SASL_SIMPLE, &password,
+                                           nullptr, nullptr, nullptr);
+        ldap_unbind_ext_s(ldap, nullptr, nullptr);
+        if (bound != LDAP_SUCCESS) {
+            state.SkipWithError("bind refused");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Baseline_BareLdapBind)->UseRealTime();
 
 }  // namespace
