@@ -13,6 +13,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
+#include "model/fields/relational_field_record.h"
 #include "model/items/reported_by.h"
 #include "model/users/user_group.h"
 #include "server/sessions/user_session_support.h"
@@ -465,6 +466,143 @@ TEST_F(EventsTest, AGroupsEventListMarksTheEventsItDenies) {
     }
     EXPECT_EQ(assignKind, 0);
     EXPECT_GT(list.GetCount(), 1);
+}
+
+// The issues' priorities (1 and 2 in the seed) as the parent of a field
+// whose rules differ between them.
+class RelationalEventsTest : public EventsTest {
+protected:
+    void Relate(int32_t parent, int32_t child, int32_t parentValue, int32_t excludedChild) {
+        auto relation = std::make_unique<CRelationalFieldRecord>(parent, child);
+        auto rule = std::make_unique<CParentChildRule>(parentValue);
+        rule->AddChild(excludedChild);
+        relation->AddRule(std::move(rule));
+        Cache().GetFieldRelationships().Append(std::move(relation));
+    }
+    std::vector<std::pair<int32_t, std::string>> Values(int32_t field) {
+        CNBDropdownData values;
+        Cache().GetLookup().FillFieldValueDropdown(values, field, false);
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (int32_t i = 1; i <= values.GetCount(); ++i) {
+            int32_t id = 0;
+            CNBString text;
+            values.GetItem(i, &id, &text);
+            out.emplace_back(id, text.GetText());
+        }
+        return out;
+    }
+};
+
+TEST_F(RelationalEventsTest, ScriptRowsListTheChildValuesEachParentValueAllows) {
+    const auto priorities = Values(5);
+    const auto severities = Values(33);
+    ASSERT_GE(priorities.size(), 2u);
+    ASSERT_GE(severities.size(), 2u);
+    Relate(5, 33, priorities[0].first, severities[0].first);
+    auto session = LoggedOn(0);
+    ASSERT_TRUE(session->SetUpLookup());
+    const CNBLookup& lookup = Cache().GetLookup();
+
+    auto list = [&](size_t from, bool text) {
+        std::string out;
+        for (size_t i = from; i < severities.size(); ++i) {
+            out += (i > from ? "," : "");
+            out += text ? "\"" + severities[i].second + "\"" : std::to_string(severities[i].first);
+        }
+        return out;
+    };
+    CNBDropdownData rows;
+    session->PopulateRelationalDataDropdown(rows, lookup, false, kFieldSecurityAdd,
+                                            session->GetFieldSecurity(), nullptr, kItemKindDefect,
+                                            false);
+    std::vector<std::pair<int32_t, std::string>> got;
+    for (int32_t i = 1; i <= rows.GetCount(); ++i) {
+        int32_t id = 0;
+        CNBString text;
+        rows.GetItem(i, &id, &text);
+        got.emplace_back(id, text.GetText());
+    }
+    ASSERT_EQ(got.size(), priorities.size() + 1);
+    const std::string first = "{name:\"field_5\",value:" + std::to_string(priorities[0].first) +
+                              ",child:\"field_33\",values:[" + list(1, false) + "]}";
+    EXPECT_EQ(got[0], std::make_pair(5, first));
+    const std::string second = "{name:\"field_5\",value:" + std::to_string(priorities[1].first) +
+                               ",child:\"field_33\",values:[" + list(0, false) + "]}";
+    EXPECT_EQ(got[1], std::make_pair(5, second));
+    const std::string whole = "{name:\"field_33\",value:" + std::to_string(priorities[0].first) +
+                              ",child:\"field_33\",values:[" + list(0, false) + "],texts:[" +
+                              list(0, true) + "]}";
+    EXPECT_EQ(got.back(), std::make_pair(33, whole));
+
+    CNBDropdownData texts;
+    session->PopulateRelationalDataDropdown(texts, lookup, true, kFieldSecurityAdd,
+                                            session->GetFieldSecurity(), nullptr, kItemKindDefect,
+                                            false);
+    ASSERT_EQ(texts.GetCount(), static_cast<int32_t>(priorities.size())) << "no whole lists";
+    CNBString text;
+    texts.GetItem(1, nullptr, &text);
+    EXPECT_EQ(std::string(text.GetText()), "{name:\"field_5\",value:\"" + priorities[0].second +
+                                               "\",child:\"field_33\",values:[" + list(1, true) +
+                                               "]}");
+
+    CFieldSecurityList hidden;
+    hidden.SetAccessLevel(33, kFieldSecurityAdd, kFieldAccessHidden);
+    CNBDropdownData none;
+    session->PopulateRelationalDataDropdown(none, lookup, false, kFieldSecurityAdd, hidden, nullptr,
+                                            kItemKindDefect, false);
+    EXPECT_EQ(none.GetCount(), 0) << "a hidden child has no rows";
+}
+
+TEST_F(RelationalEventsTest, IssuesThatDisagreeOnAParentValueGetTheEventOneByOne) {
+    const int32_t fix = EventId("Fix");
+    const CNBFieldDefinitionList& fields = *Cache().GetLookup().GetFieldDefinitions();
+    int32_t child = 0;
+    for (ArrayIndexT i = 1; i <= fields.GetCount(); ++i) {
+        const CNBFieldDefinition* field = fields.GetDefinitionAt(i);
+        child = child == 0 && field->GetEntityRID() == fix && field->IsCustomField()
+                    ? field->GetFieldKey()
+                    : child;
+    }
+    ASSERT_NE(child, 0);
+    const auto priorities = Values(5);
+    ASSERT_GE(priorities.size(), 2u);
+    Relate(5, child, 1, 12345);
+    auto session = LoggedOn(0);
+    const std::vector<int32_t>& ids = m_project.Issues();
+    auto refused = LoadEvent(*session, fix, {ids[0], ids[1]});
+    EXPECT_EQ(refused->GetStatus(), 18);
+    const std::string text = refused->GetMessageText().GetText();
+    EXPECT_EQ(text.rfind("The event cannot be entered. One or more fields in the<br/>", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(text.find("%DF"), std::string::npos) << text;
+    CNBString label;
+    Cache().GetLookup().GetFieldLabelText(5, label);
+    EXPECT_NE(text.find(std::string("Conflicting Fields:<br/><br/>") + label.GetText() + "<br/>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(session->GetEditingEvent(), nullptr);
+    // Issues of one priority agree.
+    EXPECT_NE(LoadEvent(*session, fix, {ids[0], ids[2]})->GetStatus(), 18);
+}
+
+// A closed issue whose links keep it closed takes no event that reopens it.
+TEST_F(EventsTest, LinksThatKeepAnIssueClosedRefuseAReopeningEvent) {
+    const int32_t id = m_project.Issues().back();
+    CDefect* issue = Issue(id);
+    ASSERT_TRUE(issue->IsClosed());
+    issue->SetLinkBytes(true, false, false, true, false, true);
+    auto session = LoggedOn(0);
+    auto refused = LoadEvent(*session, EventId("Re-Open"), {id});
+    EXPECT_EQ(refused->GetStatus(), 16);
+    EXPECT_STREQ(refused->GetMessageText().GetText(),
+                 "The specified event is not valid for the selected items due to workflow "
+                 "restrictions set by item links.");
+    EXPECT_EQ(session->GetEditingEvent(), nullptr);
+    issue->SetLinkBytes(true, false, false, true, true, true);
+    auto loaded = LoadEvent(*session, EventId("Re-Open"), {id});
+    EXPECT_EQ(loaded->GetStatus(), 0) << loaded->GetMessageText().GetText();
+    EXPECT_EQ(loaded->m_nOpenClosedState, 0);
 }
 
 }  // namespace nb_user_session_test
