@@ -24,6 +24,8 @@ namespace nb_session_attachments {
 
 std::atomic<int64_t> g_maxAttachmentBytes{kDefaultMaxAttachmentBytes};
 
+// The right to attach files to issues.
+constexpr int32_t kAddAttachmentRight = 94;
 constexpr char kNoArchiveNameText[] = "Error generating archive filename.";
 constexpr char kTooLargeText[] =
     "The file is too large to attach. The server accepts files up to %d MB.";
@@ -125,7 +127,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleAddEventAttachmentRequ
             Refuse(*response, 7);
             return response;
         }
-        if (!HasSecurityRight(event->GetAddAttachmentsRight())) {
+        if (!HasSecurityRight(kAddAttachmentRight)) {
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }

@@ -323,6 +323,12 @@ TEST_F(EventAttachmentsTest, AnUploadGoesIntoTheArchiveOrIsDeleted) {
     EXPECT_FALSE(std::filesystem::exists(unheld));
 
     ASSERT_EQ(LoadEvent(*session, EventId("Comment"), {id})->GetStatus(), 0);
+    GrantOnly(*session, {1, 2, 3, 127});
+    CNBRequestAddEventAttachment unallowed;
+    const std::string refusedUpload = Upload(unallowed, "a.txt", "x");
+    EXPECT_EQ(session->HandleRequest(unallowed)->GetStatus(), 5) << "attaching needs right 94";
+    EXPECT_FALSE(std::filesystem::exists(refusedUpload));
+    GrantOnly(*session, {1, 2, 3, 94});
     nb_user_session::SetMaxAttachmentBytes(int64_t{1} << 20);
     CNBRequestAddEventAttachment large;
     const std::string big = Upload(large, "big.bin", "y");
