@@ -282,7 +282,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandledLoadAddDefectActionRe
         }
         FillEventWindow(*response, *m_pEditingEvent, load.m_nMode, load.m_issueIds);
         response->m_nOpenClosedState = restriction;
-        FinishLentResponse(*response, "HandledLoadAddDefectActionRequest");
+        if (!FinishLentResponse(*response, "HandledLoadAddDefectActionRequest")) {
+            // Nothing lent may stay in an answer written after the request.
+            response->Init();
+            Refuse(*response, 16, kProcessingErrorText);
+        }
     } catch (const NBRaisedStatus& raised) {
         LogBusyServer("Unable to add a defect event because the server was busy.");
         response->Init();
@@ -332,6 +336,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditDefectActionReques
         FillEventWindow(*response, *m_pEditingEvent, edit.m_nMode, ids);
         response->m_nOpenClosedState = LinkRestrictionOfEditedIssue(*issue);
         if (!FinishLentResponse(*response, "HandleEditDefectActionRequest")) {
+            response->Init();
+            Refuse(*response, 16, kProcessingErrorText);
             SetEditingEvent(nullptr);
         }
     } catch (const NBRaisedStatus& raised) {

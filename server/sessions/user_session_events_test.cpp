@@ -154,6 +154,22 @@ TEST_F(EventsTest, AnEventOnTheEditedIssueChangesOnlyTheWorkingCopy) {
     EXPECT_EQ(LoadEvent(*session, 0, {id})->GetStatus(), 11);
     ASSERT_EQ(LoadEvent(*session, comment, {id})->GetStatus(), 0);
     EXPECT_EQ(SaveEvent(*session, comment, {})->GetStatus(), 11);
+    CNBFieldDefinition* notes = nullptr;
+    auto& fields = *const_cast<CNBFieldDefinitionList*>(Cache().GetLookup().GetFieldDefinitions());
+    for (ArrayIndexT i = 1; i <= fields.GetCount(); ++i) {
+        CNBFieldDefinition* field = fields.GetDefinitionAt(i);
+        notes = field->GetEntityRID() == comment && field->GetFieldID() == kEventFieldNotes ? field
+                                                                                            : notes;
+    }
+    ASSERT_NE(notes, nullptr);
+    notes->SetRequired(true);
+    auto missing = SaveEvent(*session, comment, {id});
+    EXPECT_EQ(missing->GetStatus(), 23);
+    CNBString label;
+    Cache().GetLookup().GetFieldName(kItemKindDefect, notes->GetFieldKey(), label, true);
+    EXPECT_EQ(std::string(missing->GetMessageText().GetText()),
+              std::string("The following field(s) are required: <BR> ") + label.GetText());
+    notes->SetRequired(false);
     auto saved = SaveEvent(*session, comment, {id});
     ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
     EXPECT_EQ(edited->GetEventCount(), count + 1);
@@ -384,6 +400,45 @@ TEST_F(EventAttachmentsTest, AnUploadGoesIntoTheArchiveOrIsDeleted) {
     EXPECT_EQ(session->HandleRequest(*named)->GetStatus(), 0);
     EXPECT_EQ(ReadWholeFile(foreign), "theirs");
     EXPECT_EQ(event->GetFileAttachmentCount(), 2);
+}
+
+// The client sends the event it edited; the files uploaded meanwhile into
+// the working copy go with it.
+TEST_F(EventAttachmentsTest, AnEditedEventKeepsTheClientsChangesAndTheUploadedFiles) {
+    std::filesystem::create_directories(ArchiveFolder());
+    const int32_t id = m_project.Issues()[0];
+    const int32_t assign = EventId("Assign");
+    auto session = LoggedOn(0);
+    EditIssue(*session, id);
+    const auto* edited = static_cast<const CDefect*>(session->GetEditingRecord());
+    const int32_t recordId = edited->GetEvent(1)->GetRecordID();
+    CNBRequestEditDefectAction edit;
+    edit.m_nRecordId = id;
+    edit.m_nEventNumber = 1;
+    ASSERT_EQ(session->HandleRequest(edit)->GetStatus(), 0);
+    const int32_t before = session->GetEditingEvent()->GetFileAttachmentCount();
+    CNBRequestAddEventAttachment upload;
+    Upload(upload, "log.txt", "log lines");
+    ASSERT_EQ(session->HandleRequest(upload)->GetStatus(), 0);
+
+    CNBRequestSaveDefectAction save;
+    save.m_nEventDefinitionId = static_cast<int16_t>(assign);
+    save.m_nEventNumber = 1;
+    save.m_issueIds.AppendItem(static_cast<uint32_t>(id));
+    std::unique_ptr<CHVEvent> sent = edited->GetEvent(1)->Clone();
+    sent->SetNotes("changed in the window");
+    save.m_event.Own(std::unique_ptr<CDefectEvent>(static_cast<CDefectEvent*>(sent.release())));
+    auto saved = session->HandleRequest(save);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    const CDefectEvent* changed = nullptr;
+    for (int32_t n = 1; n <= edited->GetEventCount(); ++n) {
+        changed = edited->GetEvent(n)->GetRecordID() == recordId ? edited->GetEvent(n) : changed;
+    }
+    ASSERT_NE(changed, nullptr);
+    EXPECT_STREQ(changed->GetNotes().GetText(), "changed in the window");
+    ASSERT_EQ(changed->GetFileAttachmentCount(), before + 1);
+    EXPECT_STREQ(changed->GetFileAttachment(before + 1)->GetFileName().GetText(), "log.txt");
+    EXPECT_EQ(session->GetEditingEvent(), nullptr);
 }
 
 TEST_F(EventsTest, TheEventSummaryShowsWhatTheFieldSecurityLets) {
