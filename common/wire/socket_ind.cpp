@@ -658,6 +658,16 @@ void CNBSocketInd::ReceiveFileSection(CNBRequest& message, int32_t timeout,
     const bool isResponse = message.HasFlag(kMsgFlagResponse);
     const int32_t count = transfer->GetByteCount();
     transfer->SetOffset(0);
+    if (!isResponse && count > m_nMaxRequestFileBytes) {
+        // Read past, never written: the stream stays in step and the
+        // request's handler refuses the file by its announced count.
+        transfer->SetFile(std::make_unique<CNBFile>());
+        int32_t received = 0;
+        if (!DropFileBytes(count, kFileReceiveTimeout) || Receive(&received, 4, 0, timeout) < 4) {
+            SetError(kSocketErrorFileTransfer);
+        }
+        return;
+    }
     std::unique_ptr<CNBFile> target;
     if (isResponse) {
         if (callback) {
@@ -709,20 +719,25 @@ void CNBSocketInd::ReceiveFileSection(CNBRequest& message, int32_t timeout,
         }
     }
     if (!HasError() && transfer->IsSentCompressed()) {
-        ExpandReceivedFile(*transfer);
+        ExpandReceivedFile(*transfer, isResponse);
     }
 }
 
-void CNBSocketInd::ExpandReceivedFile(CNBFileTransferData& transfer) {
+void CNBSocketInd::ExpandReceivedFile(CNBFileTransferData& transfer, bool isResponse) {
     CNBFile* compressed = transfer.GetFile();
     std::unique_ptr<CNBFile> output = CreateTempFile();
     CHVDecompressor* decompressor = GetDecompressor();
-    // Attached files may be as long as their int32 count allows.
-    decompressor->SetMaxOutputBytes(INT32_MAX);
+    // Attached files may be as long as their int32 count allows; a request's
+    // stops expanding at the receiver's limit and fails.
+    decompressor->SetMaxOutputBytes(
+        isResponse ? INT32_MAX : std::min<int64_t>(m_nMaxRequestFileBytes, INT32_MAX));
     if (!output || decompressor->DecompressFile(*compressed, *output) != kCompressOk) {
         // The compressed bytes are not the file: never hand them on as it.
         if (output) {
             output->Delete();
+        }
+        if (!isResponse) {
+            compressed->Delete();
         }
         SetError(kSocketErrorCompression);
         return;
@@ -731,6 +746,22 @@ void CNBSocketInd::ExpandReceivedFile(CNBFileTransferData& transfer) {
     transfer.SetByteCount(static_cast<int32_t>(decompressor->GetByteCount()));
     compressed->Delete();
     transfer.SetFile(std::move(output));
+}
+
+bool CNBSocketInd::DropFileBytes(int32_t count, int32_t timeout) {
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp(count, 1, kFileChunkBytes)));
+    for (int32_t received = 0; received < count;) {
+        const int32_t want = std::min(count - received, kFileChunkBytes);
+        if (Receive(chunk.data(), want, 0, timeout) != want) {
+            return false;
+        }
+        // The cipher's key stream moves on with every byte.
+        if (IsCipherOn()) {
+            m_crypt.CryptChunk(chunk.data(), want);
+        }
+        received += want;
+    }
+    return true;
 }
 
 int32_t CNBSocketInd::ReceiveToFile(CNBFile& file, int32_t count, int32_t& crc, int32_t timeout,

@@ -166,6 +166,11 @@ public:
     }
     // Where received files go; empty for the system's temporary folder.
     void SetTempFolder(const char* folder) { m_strTempFolder = folder; }
+    // The longest file a received request may bring; a longer one is read
+    // past without being written, the request keeps its announced count and
+    // an empty path. Unlimited by default.
+    void SetMaxRequestFileBytes(int64_t limit) { m_nMaxRequestFileBytes = limit; }
+    int64_t GetMaxRequestFileBytes() const { return m_nMaxRequestFileBytes; }
     void SetMessageFactory(const CNBMessageFactory* factory) { m_pFactory = factory; }
     // The issue server logs damaged frames and failed key exchanges; the
     // other programs leave it off.
@@ -199,7 +204,9 @@ private:
     std::unique_ptr<CNBRequest> UnwrapConnectResponse(std::unique_ptr<CNBRequest> message);
     void ReceiveFileSection(CNBRequest& message, int32_t timeout,
                             const NBProgressCallback& callback);
-    void ExpandReceivedFile(CNBFileTransferData& transfer);
+    void ExpandReceivedFile(CNBFileTransferData& transfer, bool isResponse);
+    // Reads and drops the bytes of a file; false when the stream ends first.
+    bool DropFileBytes(int32_t count, int32_t timeout);
     void ReceiveSubMessages(CNBRequest& message, int32_t timeout, bool resync,
                             const NBProgressCallback& callback);
     void ReportProgress(const NBProgressCallback& callback, const char* format, int64_t done,
@@ -213,6 +220,7 @@ private:
     std::unique_ptr<CHVDecompressor> m_pDecompressor;
     const CNBMessageFactory* m_pFactory = nullptr;
     bool m_bLogsProtocolErrors = false;
+    int64_t m_nMaxRequestFileBytes = INT32_MAX;
     // Reused for frames sent in one piece.
     std::vector<uint8_t> m_frame;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -480,6 +481,75 @@ TEST_F(SocketPairTest, BodyThatDoesNotExpandIsRefused) {
     std::unique_ptr<CNBRequest> received;
     EXPECT_FALSE(m_near.ReceiveRequest(received, 5, false));
     EXPECT_STREQ(m_near.GetErrorText().GetText(), "Compression/Decompression Error");
+}
+
+// A request's file announced over the receiver's limit is read past without
+// being written; one that expands past it stops there. The stream stays in step.
+TEST_F(SocketPairTest, ARequestFileOverTheLimitIsNeverWrittenAndTheStreamGoesOn) {
+    SZLIBOn on;
+    struct Case {
+        const char* name;
+        bool encipher;
+        bool compress;
+    };
+    const Case cases[] = {
+        {"plain", false, false}, {"enciphered", true, false}, {"compressed", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.encipher) {
+            Encipher();
+        }
+        m_near.SetMaxRequestFileBytes(40000);
+        // Compresses to far below the limit and expands past it.
+        const std::string content = c.compress ? std::string(70000, 'a') : Pattern(70000);
+        const std::string path = m_folder.Path(std::string("big-") + c.name);
+        WriteWholeFile(path, content);
+        CNBRequestFileTransfer request(kTypeFile);
+        request.SetFlag(kMsgFlagCompressionAllowed, c.compress);
+        request.GetTransfer().SetPath(path.c_str());
+        ASSERT_TRUE(request.Validate());
+        CNBRequestGetAboutText next;
+        AsPeer([&] {
+            m_far.SendRequest(&request);
+            m_far.SendRequest(&next);
+        });
+        std::unique_ptr<CNBRequest> received;
+        if (c.compress) {
+            // Expanding stops at the limit: the request fails as incomplete.
+            EXPECT_FALSE(m_near.ReceiveRequest(received, 5, true));
+            EXPECT_EQ(m_near.GetErrorKind(), kSocketErrorCompression);
+            m_near.ClearError();
+        } else {
+            ASSERT_TRUE(m_near.ReceiveRequest(received, 5, true))
+                << m_near.GetErrorText().GetText();
+            auto& transfer = static_cast<CNBRequestFileTransfer&>(*received).GetTransfer();
+            EXPECT_EQ(transfer.GetByteCount(), 70000);
+            EXPECT_TRUE(transfer.GetPath().IsEmpty());
+        }
+        received.reset();
+        std::unique_ptr<CNBRequest> after;
+        ASSERT_TRUE(m_near.ReceiveRequest(after, 5, true)) << m_near.GetErrorText().GetText();
+        m_peer.join();
+        EXPECT_EQ(after->GetType(), next.GetType());
+        EXPECT_EQ(c.compress, request.GetTransfer().IsSentCompressed());
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Root())) {
+            EXPECT_EQ(entry.path().filename().string().rfind("big-", 0), 0u)
+                << "received: " << entry.path();
+        }
+    }
+    // Within the limit the file arrives.
+    const std::string path = m_folder.Path("small");
+    WriteWholeFile(path, Pattern(40000));
+    CNBRequestFileTransfer request(kTypeFile);
+    request.GetTransfer().SetPath(path.c_str());
+    ASSERT_TRUE(request.Validate());
+    AsPeer([&] { m_far.SendRequest(&request); });
+    std::unique_ptr<CNBRequest> received;
+    ASSERT_TRUE(m_near.ReceiveRequest(received, 5, true));
+    m_peer.join();
+    auto& transfer = static_cast<CNBRequestFileTransfer&>(*received).GetTransfer();
+    ASSERT_NE(transfer.GetFile(), nullptr);
+    EXPECT_EQ(ReadWholeFile(transfer.GetFile()->GetPathText()), Pattern(40000));
 }
 
 TEST(SocketErrorText, KindsAndPrefixes) {

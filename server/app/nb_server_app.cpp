@@ -8,6 +8,7 @@
 #include "common/log_hook.h"
 #include "common/sync/read_lock_list.h"
 #include "common/time/date_time.h"
+#include "common/wire/socket.h"
 #include "common/wire/winsock_text.h"
 #include "messages/message_registry.h"
 #include "model/mail/mail_message.h"
@@ -23,6 +24,7 @@
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/nb_thread.h"
+#include "server/sessions/user_session_support.h"
 
 namespace {
 
@@ -511,6 +513,10 @@ bool CNBServerApp::SaveServerOptions(CServerDbOptions& options) {
 }
 
 bool CNBServerApp::StartConnectionThread(std::unique_ptr<CNBSocket> socket) {
+    if (socket) {
+        // An attachment over the limit is refused before it is written.
+        socket->SetMaxRequestFileBytes(nb_user_session::GetMaxAttachmentBytes());
+    }
     auto thread = std::make_unique<CNBThread>(GetThreadMgr());
     if (!thread->Start(std::move(socket))) {
         return false;
@@ -579,6 +585,7 @@ bool CNBServerApp::PerformInitialization() {
             m_nKeyholmPort = keyholmPort;
         }
         GetFailedLogonDelay().LoadSetting(GetRegistry());
+        nb_user_session::SetMaxAttachmentBytes(nb_user_session::ReadMaxAttachmentBytes());
         m_sessionMgr.InstallAsCacheSessionRoad();
         CServerDbLocation location;
         LoadServerDbLocation(location);

@@ -8,6 +8,8 @@
 #include "common/wire/message.h"
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
+#include "messages/events/event_entry_messages.h"
+#include "messages/files/attachment_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
 #include "messages/lists/item_list_messages.h"
@@ -22,6 +24,7 @@
 #include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/events/defect_event.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/tracked_item.h"
 #include "model/reports/report.h"
@@ -299,7 +302,11 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
         {kMsgTypeGetListAvailFlagsAndFieldLookupList,
          &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
+        {kMsgTypeAddRemoveReportedBy, &CNBUserSession::HandleAddRemoveReportedByRequest},
         {kMsgTypeGetGotoDefectInfo, &CNBUserSession::HandleDefectNumberToRecordNumberRequest},
+        {kMsgTypeLoadAddDefectAction, &CNBUserSession::HandledLoadAddDefectActionRequest},
+        {kMsgTypeEditDefectAction, &CNBUserSession::HandleEditDefectActionRequest},
+        {kMsgTypeSaveDefectAction, &CNBUserSession::HandleSaveDefectActionRequest},
         {kMsgTypeMergeDefects, &CNBUserSession::HandleMergeDefectsRequest},
         {kMsgTypeNumberDefects, &CNBUserSession::HandleNumberDefectsRequest},
         {kMsgTypeLoadRenumber, &CNBUserSession::HandleLoadRenumberRequest},
@@ -315,6 +322,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
         {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
+        {kMsgTypeAddEventAttachment, &CNBUserSession::HandleAddEventAttachmentRequest},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };

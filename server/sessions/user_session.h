@@ -32,9 +32,13 @@
 #include "server/app/base/nb_session.h"
 
 class CDefect;
+class CDefectEvent;
 class CFilterBase;
 class CNBCacheReadLock;
 class CNBDbOptions;
+class CNBFileTransferData;
+class CNBListboxData;
+class CParentFieldValuesList;
 class CNBSocketInd;
 class CReport;
 class CTask;
@@ -55,6 +59,7 @@ class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
 class CNBRequestSaveItemToZaziz;
 class CUser;
+class CUserGroup;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -267,6 +272,40 @@ public:
     // whether the message went out.
     bool DisconnectSocket(CNBSocketInd& socket);
 
+    // ---- events and attachments of issues
+    // Progress texts of long requests go to the client ahead of the answer,
+    // or to the observer when one is set; false when one could not be sent.
+    bool SendProgressText(const char* text);
+    void SetProgressObserver(std::function<bool(const char*)> observer) {
+        m_progressObserver = std::move(observer);
+    }
+    // The event being entered or edited for the issues of the event window;
+    // null when none.
+    CDefectEvent* GetEditingEvent() const { return m_pEditingEvent.get(); }
+    void SetEditingEvent(std::unique_ptr<CDefectEvent> event);
+    // One line per event of the issue, as the issue window lists them.
+    void BuildEventSummaryList(CNBDropdownData* output, const CDefect* issue,
+                               const CNBLookup* lookup, const CFieldSecurityList& security);
+    // The active events of the issue workflow, kind 0 where the group denies them.
+    void BuildGroupEventList(CNBListboxData* output, const CUserGroup* group);
+    // The received file moved into the project's attachment archive under
+    // a new name: 0, or 12 or 16 with the text; the received file does not
+    // stay behind on any path.
+    uint8_t ArchiveReceivedFile(CNBFileTransferData& transfer, CNBString& archiveName,
+                                CNBString& message);
+    // Each listed parent field's value over the issues (-2 where they
+    // differ); 11 for a kind other than issues, 0 when done.
+    uint8_t CollectParentFieldValues(CParentFieldValuesList& values, const CAdvDynamicArray& ids,
+                                     int32_t kind, int32_t eventDefinitionId);
+    // One script row per parent value of each field relationship among the
+    // form's fields (an event form's with eventMode), then each child's whole
+    // value list; fields hidden in the form mode or excluded are left out.
+    void PopulateRelationalDataDropdown(CNBDropdownData& output, const CNBLookup& lookup,
+                                        bool textMode, int16_t formMode,
+                                        const CFieldSecurityList& security,
+                                        const CAdvDynamicArray* excluded, int32_t recordKind,
+                                        bool eventMode);
+
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
 
@@ -414,6 +453,28 @@ private:
     // People.
     std::unique_ptr<CNBRequestResponse> HandleFindCustomerRequest(CNBRequest& request);
 
+    // Events, reported-by records and event attachments of issues.
+    std::unique_ptr<CNBRequestResponse> HandleAddRemoveReportedByRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandledLoadAddDefectActionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEditDefectActionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveDefectActionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddEventAttachmentRequest(CNBRequest& request);
+    // The issue the session edits when it is the request's, else null.
+    CDefect* GetEditedIssue(int32_t recordId) const;
+    // The session's copy of an issue it edits, else the cached issue; null
+    // when neither.
+    CDefect* ResolveIssue(int32_t recordId);
+    // What the two event windows share: pop-ups, options, workflow, rights.
+    template <class Response>
+    void FillEventWindow(Response& response, const CDefectEvent& event, int32_t mode,
+                         const CAdvDynamicArray& issueIds);
+    // A web form's values over the event, for the fields the user may change.
+    uint8_t ApplyWebEventValues(CDefectEvent& event, const CNBDropdownData& values, int16_t mode,
+                                CNBString& message);
+    // The save of 29 on several issues, each locked and stored in turn.
+    void SaveEventOnIssues(const CDefectEvent& event, const CAdvDynamicArray& ids,
+                           const CElectronicSignature* signature, CNBRequestResponse& response);
+
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
@@ -481,6 +542,8 @@ private:
     std::vector<int32_t> m_rememberedPopups;
     // The first row a web page of each list kind showed (1-based).
     std::array<int32_t, kListKindCount> m_firstVisible{};
+    std::unique_ptr<CDefectEvent> m_pEditingEvent;
+    std::function<bool(const char*)> m_progressObserver;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

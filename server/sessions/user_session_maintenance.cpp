@@ -42,7 +42,6 @@ constexpr char kDeleteSecurityText[] =
     "Not all of the selected items could be deleted due to security restrictions.";
 constexpr char kDuplicateSecurityText[] =
     "Not all of the selected items could be duplicated due to security restrictions.";
-constexpr char kDroppedText[] = "Your session has been dropped by an administrator.";
 constexpr char kHistorySignatureLog[] =
     "User %s tried to delete defect(s) historical information with an invalid electronic "
     "signature.";
@@ -533,14 +532,14 @@ void CNBUserSession::DuplicateRecords(CNBRequestDuplicateRecords& duplicate,
                 CNBString progress;
                 progress.Format(100, "Duplicating %%DFLM_L%%... %3.0f%% complete.", share);
                 labels.ReplaceTokens(progress);
-                if (share > 0.0 && !SendStatusMessage(progress.GetText())) {
+                if (share > 0.0 && !SendProgressText(progress.GetText())) {
                     Refuse(response, 18);
                     SetFlag(kFlagEndsWithConnection, true);
                     return;
                 }
             }
             if (HasFlag(kFlagLogoffRequested)) {
-                Refuse(response, 18, kDroppedText);
+                Refuse(response, 18, kSessionDroppedText);
                 return;
             }
         }

@@ -200,4 +200,44 @@ TEST_F(MaintenanceTest, TogglingAUserMakesACustomerAndReleasesTheLock) {
     EXPECT_FALSE(m_db.m_cache.IsRecordLockedBy(999999, kItemKindUser, session->GetSessionID()));
 }
 
+// Progress goes out after the first issue and every fifth; a client that
+// cannot hear it stops the work and ends with its connection.
+TEST_F(MaintenanceTest, DuplicatingIssuesReportsProgressAndStopsForALostClient) {
+    // Earlier tests of the suite may have deleted seeded issues.
+    int32_t issue = 0;
+    CDefectList& list = m_db.m_cache.GetDefectList();
+    for (ArrayIndexT i = list.GetCount(); i >= 1; --i) {
+        issue = list.GetItemAt(i)->IsDeleted() ? issue : list.GetItemAt(i)->GetRecordID();
+    }
+    ASSERT_NE(issue, 0);
+    for (const bool heard : {true, false}) {
+        SCOPED_TRACE(heard);
+        auto session = LoggedOn(0);
+        std::vector<std::string> progress;
+        session->SetProgressObserver([&](const char* text) {
+            progress.push_back(text);
+            return heard;
+        });
+        CNBRequestDuplicateRecords duplicate;
+        duplicate.SetKind(kItemKindDefect);
+        AddIds(duplicate, {issue, issue, issue, issue, issue, issue});
+        const size_t before = IssueCount();
+        auto copied = session->HandleRequest(duplicate);
+        if (heard) {
+            EXPECT_EQ(copied->GetStatus(), 0) << copied->GetMessageText().GetText();
+            EXPECT_EQ(IssueCount(), before + 6);
+            ASSERT_EQ(progress.size(), 2u);
+            EXPECT_EQ(progress[0].rfind("Duplicating ", 0), 0u) << progress[0];
+            EXPECT_NE(progress[0].find("...  17% complete."), std::string::npos) << progress[0];
+            EXPECT_NE(progress[1].find("...  33% complete."), std::string::npos) << progress[1];
+            EXPECT_EQ(progress[0].find('%', 0), progress[0].rfind('%')) << "labels replaced";
+        } else {
+            EXPECT_EQ(copied->GetStatus(), 18);
+            EXPECT_EQ(IssueCount(), before + 1);
+            EXPECT_EQ(progress.size(), 1u);
+            EXPECT_TRUE(session->HasFlag(CNBSession::kFlagEndsWithConnection));
+        }
+    }
+}
+
 }  // namespace nb_user_session_test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/nb_string.h"
 #include "common/wire/message.h"
 
 class CItemToZaziz;
@@ -19,6 +20,7 @@ inline constexpr char kInvalidParametersText[] =
     "Invalid parameters were passed for the transaction.";
 inline constexpr char kDatabaseErrorText[] = "An error occurred while accessing the database.";
 inline constexpr char kProcessingErrorText[] = "An error occurred processing this action.";
+inline constexpr char kSessionDroppedText[] = "Your session has been dropped by an administrator.";
 
 std::unique_ptr<CNBRequestResponse> Answer(const CNBRequest& request, uint8_t status,
                                            const char* text);
@@ -55,5 +57,18 @@ bool KindRightsOf(int32_t kind, NBKindRights& rights);
 // What a user may not change in a user record without the right to edit
 // users: the group, the rights text, the flags, the login and LDAP id.
 void KeepProtectedUserFields(CUser& user, const CUser& stored);
+
+// The largest file a client may attach (setting "MaxAttachmentBytes", 256
+// MiB when unset). The issue server puts the setting in force at start-up,
+// and each connection's socket refuses a larger file before writing it.
+inline constexpr int64_t kDefaultMaxAttachmentBytes = int64_t{256} << 20;
+void SetMaxAttachmentBytes(int64_t limit);
+int64_t GetMaxAttachmentBytes();
+// The setting from the issue server's registry key; the default when unset
+// or not a positive number.
+int64_t ReadMaxAttachmentBytes();
+
+// The file name a client gave, without the folders before its last "/" or "\".
+void AttachmentDisplayName(const char* clientName, CNBString& name);
 
 }  // namespace nb_user_session
