@@ -54,6 +54,9 @@ TEST_F(ProjectInfoTest, ATodoEntryOpensItsIssueOrTaskWithTheRightsOfWhatItIs) {
     ASSERT_TRUE(edited->m_defect);
     EXPECT_EQ(edited->m_defect->GetRecordID(), issue);
     EXPECT_TRUE(edited->HasPreparedBuffer()) << "lent records are written under the lock";
+    ASSERT_TRUE(edited->m_eventHistory);
+    EXPECT_EQ(edited->m_eventHistory->GetCount(), Issue(issue)->GetEventCount());
+    EXPECT_TRUE(edited->m_popups[CNBRequestLoadEditDefectResp::kPopupField28Users]);
     EXPECT_TRUE(m_db.m_cache.IsRecordLockedBy(issue, kItemKindDefect, session->GetSessionID()));
 
     auto other = LoggedOn(0, 0, 0x2222);

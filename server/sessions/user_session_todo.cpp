@@ -4,11 +4,13 @@
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "model/defects/defect.h"
+#include "model/events/defect_event.h"
 #include "model/fields/field_display_name.h"
 #include "model/items/reported_by.h"
 #include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/tasks/task.h"
+#include "model/workflow/workflow.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
@@ -19,6 +21,9 @@ namespace {
 
 // The to-do window answers the item window's bits but these three.
 constexpr int32_t kNotToDoRights = 0x8000 | 0x10000 | 0x400000;
+
+// The label of issue type n is this plus n.
+constexpr int32_t kIssueTypeLabelBase = 25200;
 
 using NBIssuePopup = CNBRequestLoadEditDefectResp;
 
@@ -192,6 +197,22 @@ void CNBUserSession::FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
                                                 0);
         }
         FillIssuePopups(*issue, 1, response.m_popups, response.m_versionValues);
+        // The issue's events by position, a child event under its parent.
+        CNBDropdownData& events = response.m_eventHistory.Make();
+        for (int32_t i = 1; i <= issue->GetEventCount(); ++i) {
+            const CDefectEvent* event = issue->GetEvent(i);
+            if (event == nullptr) {
+                continue;
+            }
+            CNBString name;
+            cache->GetWorkflow().GetEventName(name, event->GetEventDefinitionID());
+            CNBString text(event->IsTopLevel() ? "" : "- ");
+            text += name;
+            events.InsertItem(-1, i, text.GetText());
+        }
+        if (const char* label = m_lookup.GetLabelText(kIssueTypeLabelBase + issue->GetTypeID())) {
+            response.m_strTypeLabel = label;
+        }
         response.m_fieldSecurity.Lend(&m_fieldSecurity);
         response.m_nIssueRights = GetIssueWindowRights() & ~kNotToDoRights;
     } else {
