@@ -313,12 +313,16 @@ std::unique_ptr<CNBRequestGetSoapRecordListResp> SoapList(CNBUserSession& sessio
 
 TEST_F(ListsTest, ASoapListSendsTextCellsAndLeavesTheIssueWindowsFilterAlone) {
     CachedIssue(0).SetSummary("Soap summary");
+    // The window's own filter, which a missing filter would otherwise replace with none.
+    const int32_t kept =
+        SaveTestFilter(Cache(), m_project.Users()[0], kFilterSharedWithEveryone, "kept");
     auto soap = LoggedOn(CNBSession::kFlagSoap);
-    soap->GetDisplaySettings().SetFilterID(kItemKindDefect, 0);
+    soap->GetDisplaySettings().SetFilterID(kItemKindDefect, kept);
+    soap->SetCurrentIssueFilterId(kept);
     const int32_t missingFilter = 987654;
     auto listed = SoapList(*soap, kItemKindDefect, missingFilter, {1, 2});
     ASSERT_EQ(listed->GetStatus(), 0) << listed->GetMessageText().GetText();
-    EXPECT_EQ(soap->GetDisplaySettings().GetFilterID(kItemKindDefect), 0);
+    EXPECT_EQ(soap->GetDisplaySettings().GetFilterID(kItemKindDefect), kept);
     EXPECT_EQ(listed->m_nRowCount, static_cast<int32_t>(IssueCount()));
     EXPECT_EQ(listed->m_columns.GetCount(), 2);
     const CNBString* summary = CellText(listed->m_recordList, m_project.Issues()[0], 2);
@@ -336,7 +340,7 @@ TEST_F(ListsTest, ASoapListSendsTextCellsAndLeavesTheIssueWindowsFilterAlone) {
     }
 
     EXPECT_EQ(SoapList(*soap, NBKindCode("zzzz"), 5, {1})->GetStatus(), 11);
-    EXPECT_EQ(soap->GetDisplaySettings().GetFilterID(kItemKindDefect), 0)
+    EXPECT_EQ(soap->GetDisplaySettings().GetFilterID(kItemKindDefect), kept)
         << "also when the kind is refused";
 }
 
