@@ -40,6 +40,9 @@ std::unique_ptr<CNBRequestLoadEditToDoResp> OpenToDo(CNBUserSession& session, in
 TEST_F(ProjectInfoTest, ATodoEntryOpensItsIssueOrTaskWithTheRightsOfWhatItIs) {
     const int32_t issue = m_project.Issues()[0];
     AssignToAdmin(issue);
+    auto notify = std::make_unique<CAdvDynamicArray>(4);
+    notify->AppendItem(static_cast<uint32_t>(m_project.Users()[1]));
+    Issue(issue)->SetNotifyList(std::move(notify));
     auto session = LoggedOn(0);
     auto added = OpenToDo(*session, 0, kToDoModeAdd);
     ASSERT_EQ(added->GetStatus(), 0) << added->GetMessageText().GetText();
@@ -57,6 +60,18 @@ TEST_F(ProjectInfoTest, ATodoEntryOpensItsIssueOrTaskWithTheRightsOfWhatItIs) {
     ASSERT_TRUE(edited->m_eventHistory);
     EXPECT_EQ(edited->m_eventHistory->GetCount(), Issue(issue)->GetEventCount());
     EXPECT_TRUE(edited->m_popups[CNBRequestLoadEditDefectResp::kPopupField28Users]);
+    ASSERT_TRUE(edited->m_notifyList);
+    ASSERT_EQ(edited->m_notifyList->GetCount(), 1);
+    int32_t notified = 0;
+    edited->m_notifyList->GetItem(1, &notified, nullptr, nullptr);
+    EXPECT_EQ(notified, m_project.Users()[1]);
+    ASSERT_TRUE(edited->m_notifyCandidates);
+    for (int32_t i = 1; i <= edited->m_notifyCandidates->GetCount(); ++i) {
+        int32_t candidate = 0;
+        edited->m_notifyCandidates->GetItem(i, &candidate, nullptr, nullptr);
+        EXPECT_NE(candidate, m_project.Users()[1]) << "a user is in one of the two lists";
+    }
+    EXPECT_GT(edited->m_notifyCandidates->GetCount(), 0);
     EXPECT_TRUE(m_db.m_cache.IsRecordLockedBy(issue, kItemKindDefect, session->GetSessionID()));
 
     auto other = LoggedOn(0, 0, 0x2222);

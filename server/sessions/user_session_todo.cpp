@@ -10,6 +10,7 @@
 #include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/tasks/task.h"
+#include "model/users/user.h"
 #include "model/workflow/workflow.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
@@ -38,6 +39,23 @@ constexpr NBPopupField kIssuePopupFields[] = {
     {24, NBIssuePopup::kPopupField24}, {33, NBIssuePopup::kPopupField33},
     {11, NBIssuePopup::kPopupField11}, {13, NBIssuePopup::kPopupField13},
 };
+
+// The project's active users on the issue's notification list, and the rest.
+void FillNotifyListboxes(CNimbraDbCache& cache, const CDefect& issue, CNBListboxData& listed,
+                         CNBListboxData& others) {
+    const CAdvDynamicArray* notify = issue.GetNotifyList();
+    CUserList& users = cache.GetUserList();
+    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+        const CUser* user = users.GetUserAt(i);
+        if (user == nullptr || user->IsDeleted() || !user->IsActive()) {
+            continue;
+        }
+        CNBString name;
+        user->GetDisplayName(name);
+        const bool onList = notify != nullptr && notify->FindValue(user->GetRecordID()) != 0;
+        (onList ? listed : others).InsertItem(-1, user->GetRecordID(), 0, name.GetText());
+    }
+}
 
 }  // namespace
 
@@ -197,6 +215,8 @@ void CNBUserSession::FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
                                                 0);
         }
         FillIssuePopups(*issue, 1, response.m_popups, response.m_versionValues);
+        FillNotifyListboxes(*cache, *issue, response.m_notifyList.Make(),
+                            response.m_notifyCandidates.Make());
         // The issue's events by position, a child event under its parent.
         CNBDropdownData& events = response.m_eventHistory.Make();
         for (int32_t i = 1; i <= issue->GetEventCount(); ++i) {
