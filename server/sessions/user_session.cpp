@@ -19,8 +19,10 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/projects/project_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
+#include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -307,6 +309,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeLoadAddDefectAction, &CNBUserSession::HandledLoadAddDefectActionRequest},
         {kMsgTypeEditDefectAction, &CNBUserSession::HandleEditDefectActionRequest},
         {kMsgTypeSaveDefectAction, &CNBUserSession::HandleSaveDefectActionRequest},
+        {kMsgTypeLoadEditToDo, &CNBUserSession::HandleLoadEditToDoRequest},
         {kMsgTypeMergeDefects, &CNBUserSession::HandleMergeDefectsRequest},
         {kMsgTypeNumberDefects, &CNBUserSession::HandleNumberDefectsRequest},
         {kMsgTypeLoadRenumber, &CNBUserSession::HandleLoadRenumberRequest},
@@ -320,10 +323,19 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
         {kMsgTypeGetChangeNotifications, &CNBUserSession::HandleGetChangeNotificationsRequest},
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
+        {kMsgTypeSaveSelectedList, &CNBUserSession::HandleSaveSelectedListRequest},
         {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
+        {kMsgTypeSoapInfo, &CNBUserSession::HandleRequestRetrieveSOAPInfo},
+        {kMsgTypeGetSoapRecordList, &CNBUserSession::HandleGetSoapRecordListRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
         {kMsgTypeAddEventAttachment, &CNBUserSession::HandleAddEventAttachmentRequest},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
+        {kMsgTypeRelationalParentFieldValues,
+         &CNBUserSession::HandleGetRelationalParentFieldValues},
+        {kMsgTypeGetEventDropdownFieldDefForItemListEdit,
+         &CNBUserSession::HandleGetEventDropdownFieldDefForItemListEdit},
+        {kMsgTypeSaveEventDropdownFieldDefItemList,
+         &CNBUserSession::HandleSaveEventDropdownFieldItemList},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/dropdown_data.h"
+#include "common/held_object.h"
 #include "common/string_list.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
@@ -60,6 +62,10 @@ class CNBRequestSaveEditRecord;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 class CUserGroup;
+class CLinkManager;
+class CParentFieldValuesList;
+class CNBRequestLoadEditToDoResp;
+class CNBSessionDataMembers;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -474,6 +480,48 @@ private:
     // The save of 29 on several issues, each locked and stored in turn.
     void SaveEventOnIssues(const CDefectEvent& event, const CAdvDynamicArray& ids,
                            const CElectronicSignature* signature, CNBRequestResponse& response);
+    // List windows' selections, SOAP lists and web list-window settings; the
+    // to-do window; a SOAP client's session data, relational parent values
+    // and the item lists of event drop-down fields.
+    std::unique_ptr<CNBRequestResponse> HandleSaveSelectedListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetSoapRecordListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditToDoRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRequestRetrieveSOAPInfo(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetRelationalParentFieldValues(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetEventDropdownFieldDefForItemListEdit(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEventDropdownFieldItemList(CNBRequest& request);
+    // The project's list-cell length limit; 0 without a cache.
+    int16_t GetListCellLengthLimit();
+    // The ids of the kind's current list (built when missing), which then
+    // stays as ids; false without one.
+    bool CurrentListIds(int32_t kind, CAdvDynamicArray& ids);
+    // A filter or report the user may select for viewing (view) or editing.
+    bool MaySelectRecord(int32_t kind, int32_t recordId, bool view);
+    // Column 0 to 9 of a web form ('COL0' to 'COL9'); false when the form
+    // holds none.
+    static bool GetColumnFieldFromForm(const CNBDropdownData& form, int32_t column,
+                                       uint32_t& number);
+    // The list window a web form names ('BTSD') gets the form's columns;
+    // 5, and the window as it was, when a value is missing.
+    int32_t ApplyWebListWindowSettings(CDisplaySettings& settings, const CNBDropdownData& form);
+    // The lookup, options, display settings and source-control paths a
+    // client's session data start from; false when the lookup cannot be copied.
+    bool FillClientSessionData(CNBSessionDataMembers& data, CNimbraDbCache& cache);
+    // The project administrator lock when this is the project's only
+    // session; whether it is held.
+    bool TakeAdminLockWhenAlone(CNimbraDbCache& cache);
+    // The manager's linked items the user's group may not see, hidden.
+    void PrepareLinkManager(CLinkManager& links);
+    static constexpr int kIssuePopupCount = 12;
+    // The issue pop-ups the item and to-do windows share; versions gets field 12's.
+    void FillIssuePopups(CDefect& issue, int32_t reportedBy,
+                         NBHeld<CNBDropdownData> (&popups)[kIssuePopupCount],
+                         NBHeld<CNBDropdownData>& versions);
+    // The to-do list's entry with the record id, searched from the end.
+    CTask* FindToDoEntry(int32_t recordId);
+    void FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
+                        CNBRequestLoadEditToDoResp& response);
 
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that

@@ -275,19 +275,8 @@ void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock,
         }
     }
     // Alone on the project: the administrator lock keeps others out while
-    // the configuration changes. Counted again once taken, since another
-    // session may have logged on in between.
-    bool admin = false;
-    CNBUserSessionMgr* manager = GetUserSessionMgr();
-    if (TakesAdminLock(kind) && manager != nullptr &&
-        manager->GetCountOfSessionsUsingDB(GetDatabaseID()) == 1) {
-        cache->SetProjectAdminLock(GetSessionID(), GetUserRecordID());
-        if (manager->GetCountOfSessionsUsingDB(GetDatabaseID()) == 1) {
-            admin = true;
-        } else {
-            cache->ReleaseProjectAdminLockForSession(GetSessionID());
-        }
-    }
+    // the configuration changes.
+    const bool admin = TakesAdminLock(kind) && TakeAdminLockWhenAlone(*cache);
     uint8_t failure = 0;
     std::shared_ptr<void> object;
     if (kind == NBKindCode("dbop")) {

@@ -242,15 +242,23 @@ int32_t ValueKindOfField(int32_t kind, int32_t field) {
     }
 }
 
-// The rows of a current list, each with the session's row marks.
+// The rows of a current list, each with the session's row marks. A web
+// session's list is kept as ids between pages: each is looked up in the
+// cache again, and a record that has gone since is skipped.
 class NBSessionListRows : public CNBListWindowRows {
 public:
-    NBSessionListRows(CNBUserSession& session, int32_t kind, const CItemToZazizList& list,
-                      CAdvDynamicArray& globalUsers)
-        : m_session(session), m_nKind(kind), m_list(list), m_globalUsers(globalUsers) {}
-    int32_t GetCount() const override { return static_cast<int32_t>(m_list.GetCount()); }
+    NBSessionListRows(CNBUserSession& session, int32_t kind, const CItemToZazizList* list,
+                      const CAdvDynamicArray* ids, CAdvDynamicArray& globalUsers)
+        : m_session(session),
+          m_nKind(kind),
+          m_pList(list),
+          m_pIds(ids),
+          m_globalUsers(globalUsers) {}
+    int32_t GetCount() const override {
+        return static_cast<int32_t>(m_pList != nullptr ? m_pList->GetCount() : m_pIds->GetCount());
+    }
     bool GetRow(int32_t position, CNBListWindowRow& row) const override {
-        const CItemToZaziz* item = m_list.GetItemAt(position);
+        const CItemToZaziz* item = ItemAt(position);
         if (item == nullptr) {
             return false;
         }
@@ -296,9 +304,29 @@ public:
     }
 
 private:
+    const CItemToZaziz* ItemAt(int32_t position) const {
+        if (m_pList != nullptr) {
+            return m_pList->GetItemAt(position);
+        }
+        if (position < 1 || static_cast<ArrayIndexT>(position) > m_pIds->GetCount()) {
+            return nullptr;
+        }
+        const CItemToZaziz* item = m_session.FindCacheRecord(
+            m_nKind, m_pIds->GetValue(static_cast<ArrayIndexT>(position)));
+        if (item == nullptr || item->IsDeleted()) {
+            return nullptr;
+        }
+        if (m_nKind == kItemKindUser || m_nKind == kItemKindCustomer) {
+            const bool customer = static_cast<const CUserBase&>(*item).IsCustomer();
+            return customer == (m_nKind == kItemKindCustomer) ? item : nullptr;
+        }
+        return item;
+    }
+
     CNBUserSession& m_session;
     int32_t m_nKind;
-    const CItemToZazizList& m_list;
+    const CItemToZazizList* m_pList;
+    const CAdvDynamicArray* m_pIds;
     CAdvDynamicArray& m_globalUsers;
 };
 
@@ -350,6 +378,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetRecordListRequest(
         }
         CNBRecordList* list = response->GetOwnedRecordList();
         list->SetRecordType(kind);
+        list->SetMaxTextLength(GetListCellLengthLimit());
         const CColumnAttributeList* columns = m_displaySettings.GetColumnAttributeList(kind);
         const int32_t primary = window != nullptr ? window->GetPrimarySortField() : 0;
         const int32_t secondary = window != nullptr ? window->GetSecondarySortField() : 0;
@@ -378,15 +407,21 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetRecordListRequest(
         first = first <= 0 ? 1 : first;
         response->m_nRowsPerPage = m_displaySettings.GetRecordsPerPage();
         const CAdvDynamicArray* ids = get.m_recordIds.GetCount() > 0 ? &get.m_recordIds : nullptr;
-        if (!web || GetShownList(kind) == nullptr) {
+        // A web session pages through the ids its last list left; any other
+        // client gets the list afresh.
+        const CAdvDynamicArray* keptIds = nullptr;
+        if (!web) {
             RebuildCurrentList(kind, ids);
+        } else if (GetShownList(kind) == nullptr) {
+            keptIds = GetShownIds(kind);
         }
-        CItemToZazizList* shown = GetCurrentList(kind);
-        if (shown == nullptr) {
+        CItemToZazizList* shown = keptIds == nullptr ? GetCurrentList(kind) : nullptr;
+        if (shown == nullptr && keptIds == nullptr) {
             Refuse(*response, 106);
             return response;
         }
-        const int32_t total = static_cast<int32_t>(shown->GetCount());
+        const int32_t total =
+            static_cast<int32_t>(shown != nullptr ? shown->GetCount() : keptIds->GetCount());
         m_firstVisible[ListKindSlot(kind)] = first;
         response->m_nFirstPosition = web ? first : 1;
         response->m_nItemCount = total;
@@ -421,12 +456,16 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetRecordListRequest(
             Refuse(*response, 16, kProcessingErrorText);
             return response;
         }
-        NBSessionListRows rows(*this, kind, *shown, response->m_globalUsers);
+        NBSessionListRows rows(*this, kind, shown, keptIds, response->m_globalUsers);
         response->WriteRowsToBuffer(rows, &m_lookup);
         AddResponseNotificationFlags(*response);
         response->FinishResponseBuffer();
         if (!web) {
             DropShownList(kind);
+        } else if (kind != kItemKindTask) {
+            // The to-do list owns copies; every other list points into the
+            // cache, which may change before the next page.
+            KeepShownListAsIds(kind);
         }
     } catch (...) {
         LogHandlerException("HandleGetRecordListRequest");

@@ -408,21 +408,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLogonRequest(CNBReques
             cache->GetLookup().BuildFieldLabelTokens(response->m_fieldDisplayNames.Make());
         } else {
             response->m_nUserId = GetUserRecordID();
-            std::unique_ptr<CNBLookup> lookup = cache->GetLookup().Clone();
-            if (lookup == nullptr) {
+            if (!FillClientSessionData(*response, *cache)) {
                 response->SetStatus(106);
                 SetUserRecordID(0);
                 return response;
-            }
-            response->m_lookup.Own(std::move(lookup));
-            cache->GetDbOptions().Clone(response->m_options.Make());
-            auto settings = std::make_unique<CUserDisplaySettings>();
-            if (cache->GetUserDisplaySettings(GetUserRecordID(), *settings)) {
-                response->m_displaySettings.Own(std::move(settings));
-            }
-            auto paths = std::make_unique<SCCIProjectPathRecordList>();
-            if (cache->GetSCCIProjectPathsCopy(*paths)) {
-                response->m_sccPaths.Own(std::move(paths));
             }
             // A copy: the thread still changes the response after the lock is gone.
             cache->GetWorkflow().CopyTo(&response->m_workflow.Make());

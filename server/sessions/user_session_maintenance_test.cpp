@@ -20,14 +20,7 @@ protected:
         return static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(id));
     }
     int32_t SaveFilter(int32_t owner, int16_t access, const char* name) {
-        CDefectFilter filter;
-        filter.SetRecordID(-1);
-        filter.SetName(name);
-        filter.SetOwnerId(owner);
-        filter.SetAccessStat(access);
-        int32_t id = 0;
-        EXPECT_EQ(m_db.m_cache.SaveFilterRecord(filter, 0, &id), 0);
-        return id;
+        return SaveTestFilter(m_db.m_cache, owner, access, name);
     }
 };
 

@@ -40,8 +40,11 @@ constexpr NBIssueRightBit kIssueRightBits[] = {
     {0x200000, 142}, {0x400000, 2},
 };
 
-// The issue fields whose pop-ups the window shows, in the message's order.
+// The parent fields whose children a forced reset may clear.
 constexpr int32_t kPopupFields[] = {43, 4, 5, 3, 24, 33, 11, 13};
+
+// The page of a web user form that holds a list window's columns.
+constexpr int16_t kWebListWindowPage = 8;
 
 bool IsReportedByField(int32_t field) {
     return (field >= 8 && field <= 13) || field == 54 || field == 58 || field == 64;
@@ -180,26 +183,7 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
     auto& definitions = response.m_fieldDefinitions.Make();
     m_lookup.GetFieldDefinitionsOfOwner(definitions, kItemKindDefect, 0);
     const int32_t reportedBy = load.m_nReportedBy > 0 ? load.m_nReportedBy : 1;
-    using Popup = CNBRequestLoadEditDefectResp;
-    const Popup::PopupList slots[] = {
-        Popup::kPopupField43, Popup::kPopupField4,  Popup::kPopupField5,  Popup::kPopupField3,
-        Popup::kPopupField24, Popup::kPopupField33, Popup::kPopupField11, Popup::kPopupField13};
-    for (size_t i = 0; i < std::size(kPopupFields); ++i) {
-        m_lookup.FillRelationalFieldDropdown(response.m_popups[slots[i]].Make(), kPopupFields[i],
-                                             issue, true, reportedBy);
-    }
-    m_lookup.FillRelationalFieldDropdown(response.m_field12Values.Make(), 12, issue, true,
-                                         reportedBy);
-    m_lookup.FillItemDropdown(NBKindCode("reso"), response.m_popups[Popup::kPopupResolution].Make(),
-                              -2, true, false, -1);
-    m_lookup.FillItemDropdown(NBKindCode("fres"),
-                              response.m_popups[Popup::kPopupFinalResolution].Make(), -2, true,
-                              false, -1);
-    m_lookup.FillUserDropdown(response.m_popups[Popup::kPopupField28Users].Make(), false, true,
-                              true, -2, true, false, false);
-    const CReportedByRecord* found = issue.GetReportedByRecord(reportedBy);
-    m_lookup.FillUserDropdown(response.m_popups[Popup::kPopupFoundBy].Make(), true, true, false,
-                              found != nullptr ? found->GetFoundByID() : -2, true, false, false);
+    FillIssuePopups(issue, reportedBy, response.m_popups, response.m_field12Values);
     response.m_nIssueRights = GetIssueWindowRights();
     response.m_fieldSecurity.Lend(&m_fieldSecurity);
     const CNBDbOptions& options = cache->GetDbOptions();
@@ -323,6 +307,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             record->SetFieldFromImportCode(field, text);
         }
         if (user != nullptr) {
+            // Page 8 of a web user form: the user's list-window columns.
+            if (update.m_nPage == kWebListWindowPage && IsWebSession()) {
+                ApplyWebListWindowSettings(user->GetDisplaySettings(), update.m_values);
+            }
             if (!user->IsGlobal()) {
                 user->SetLoginName("");
                 user->SetPassword("");

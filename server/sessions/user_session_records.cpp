@@ -231,6 +231,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetItemToZazizRequest(
             std::unique_ptr<CLinkManager> links =
                 cache->GetProjectLinkManager().CreateManagerForItem(kItemKindDefect, id);
             if (links != nullptr && HasSecurityRight(139)) {
+                PrepareLinkManager(*links);
                 response->m_linkManager.Own(std::move(links));
             }
         } else if (kind == kItemKindLink) {

@@ -93,10 +93,12 @@ void CNBUserSession::KeepShownListAsIds(int32_t kind) {
     if (slot < 0 || shown == nullptr) {
         return;
     }
+    // A list holds each record once: a plain append keeps this linear for
+    // the largest issue lists.
     auto ids = std::make_unique<CAdvDynamicArray>(4);
     for (ArrayIndexT i = 1; i <= shown->GetCount(); ++i) {
         if (const CItemToZaziz* record = shown->GetItemAt(i)) {
-            ids->AddUnique(record->GetRecordID());
+            ids->AppendItem(static_cast<uint32_t>(record->GetRecordID()));
         }
     }
     DropShownList(kind);

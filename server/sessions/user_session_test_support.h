@@ -9,6 +9,8 @@
 
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect_list.h"
+#include "model/filters/defect_filter.h"
+#include "model/users/user_group.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/seeded_session_test_support.h"
 #include "server/sessions/user_session.h"
@@ -33,6 +35,31 @@ inline void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> ri
     session.GetSecurity().SetDeniedCommands(&denied);
 }
 
+// The handler's answer as the response class it must be.
+template <class Response>
+std::unique_ptr<Response> Typed(std::unique_ptr<CNBRequestResponse> response) {
+    auto* typed = dynamic_cast<Response*>(response.get());
+    EXPECT_NE(typed, nullptr) << "status " << int(response->GetStatus());
+    if (typed == nullptr) {
+        return nullptr;
+    }
+    response.release();
+    return std::unique_ptr<Response>(typed);
+}
+
+// A new filter stored in the cache (and the suite's project); its record id.
+inline int32_t SaveTestFilter(CNimbraDbCache& cache, int32_t owner, int16_t access,
+                              const char* name) {
+    CDefectFilter filter;
+    filter.SetRecordID(-1);
+    filter.SetName(name);
+    filter.SetOwnerId(owner);
+    filter.SetAccessStat(access);
+    int32_t id = 0;
+    EXPECT_EQ(cache.SaveFilterRecord(filter, 0, &id), 0);
+    return id;
+}
+
 class UserSessionTest : public nb_session_test::NBSeededSessionTest {
 protected:
     // Logged on as the seeded user of that index (0 the administrator) with
@@ -47,6 +74,13 @@ protected:
         session->SetUpSecurity();
         session->UnlockDbCache();
         return session;
+    }
+    // The administrator's group then shows only the issues the user found.
+    void LimitAdminToOwnIssues() {
+        auto* group = static_cast<CUserGroup*>(
+            Cache().GetUserGroupList().FindItemByRecordID(User(0)->GetGroupId()));
+        ASSERT_NE(group, nullptr);
+        group->SetOnlyMyAdded(true);
     }
 };
 
