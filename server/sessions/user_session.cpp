@@ -20,6 +20,7 @@
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/users/user_messages.h"
+#include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
@@ -294,6 +295,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetRecordList, &CNBUserSession::HandleGetRecordListRequest},
         {kMsgTypeLoadEditDefect, &CNBUserSession::HandleLoadEditDefectRequest},
         {kMsgTypeUpdateDefect, &CNBUserSession::HandleUpdateDefectRequest},
+        {kMsgTypeLoadEditUser, &CNBUserSession::HandleLoadEditUserRequest},
+        {kMsgTypeLoadEditUserGroup, &CNBUserSession::HandleLoadEditUserGroupRequest},
+        {kMsgTypeLoadEditCustomer, &CNBUserSession::HandleLoadEditCustomerRequest},
         {kMsgTypeUpdateRecord, &CNBUserSession::HandleUpdateRecordRequest},
         {kMsgTypeSaveEditRecord, &CNBUserSession::HandleSaveEditRecordRequest},
         {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
@@ -307,6 +311,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeDuplicateRecords, &CNBUserSession::HandleDuplicateRecordsRequest},
         {kMsgTypeToggleUserCustomer, &CNBUserSession::HandleToggleUserCustomerRequest},
         {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
+        {kMsgTypeLoadEditSystemConfig, &CNBUserSession::HandleLoadEditSystemConfigRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
         {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
@@ -315,6 +320,10 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
         {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
+        {kMsgTypePromoteUser, &CNBUserSession::HandlePromoteUser},
+        {kMsgTypeLoadEditPromoteUser, &CNBUserSession::HandleLoadEditPromoteUser},
+        {kMsgTypeLoadEditAddGlobalUser, &CNBUserSession::HandleLoadEditAddGlobalUser},
+        {kMsgTypeSaveAddGlobalUsers, &CNBUserSession::HandleSaveAddGlobalUsers},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };

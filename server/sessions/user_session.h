@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/held_object.h"
 #include "common/string_list.h"
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
@@ -53,6 +54,15 @@ class CNBRequestDuplicateRecords;
 class CNBRequestLoadEditDefect;
 class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
+class CDisplaySettingsDispInfo;
+class CHVUser;
+class CNBDropdownData;
+class CNBRequestLoadEditUser;
+class CNBRequestLoadEditUserGroup;
+class CNBRequestLoadEditUserGroupResp;
+class CNBRequestPromoteUser;
+class CNBUserLoadResponse;
+class CUserGroup;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 
@@ -414,6 +424,66 @@ private:
     // People.
     std::unique_ptr<CNBRequestResponse> HandleFindCustomerRequest(CNBRequest& request);
 
+    // Opening users, customers, security groups and test configurations,
+    // and making project users global.
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditUserRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditUserGroupRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditCustomerRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditSystemConfigRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandlePromoteUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditPromoteUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditAddGlobalUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveAddGlobalUsers(CNBRequest& request);
+    // The mode's right, then the record as the editing record (fresh for
+    // adding); null with the response refused.
+    CItemToZaziz* OpenRecordForEditing(int32_t kind, int32_t recordId, uint8_t mode,
+                                       std::unique_ptr<CItemToZaziz> fresh,
+                                       CNBRequestResponse& response);
+    // Navigation and selection bits of an item window, and the lock held
+    // elsewhere ('Y' with its holder and time).
+    int16_t GetItemWindowFlags(int32_t kind, uint8_t mode, uint8_t& lockState,
+                               CNBString& lockHolder);
+    // Whether the opened user may change the logon: not logged on, or new.
+    bool NoteOpenedUser(int32_t recordId, uint8_t mode);
+    // reported: the customer's issues, null for a user.
+    void LoadPerson(CNBRequestLoadEditUser& load, CNBUserLoadResponse& response,
+                    NBHeld<CNBRecordList>* reported);
+    void FillPersonWebPage(CNBRequestLoadEditUser& load, CUser& user,
+                           CNBUserLoadResponse& response);
+    void FillGroupWebPage(CNBRequestLoadEditUserGroup& load, const CUserGroup& group,
+                          CNBRequestLoadEditUserGroupResp& response);
+    void PromoteUser(CNBRequestPromoteUser& promote, CNBRequestResponse& response);
+    void AddGlobalUsers(const CAdvDynamicArray& ids, CNBRequestResponse& response);
+    // A global-user right and the right to edit (or add) users or customers.
+    bool MayManageGlobalUsers(bool customers, bool adding) const;
+    // A project user has the global user's login name.
+    bool IsProjectLoginName(const CHVUser& global);
+    // The cache and lookup (106 raised), then 0, 11 for a kind other than
+    // 'user' and 'cust', or 5 without the rights.
+    uint8_t StartGlobalUserList(int32_t recordType, bool adding, bool& customers);
+    // The cache's global users of the kind whose login no project user has.
+    void ForEachFreeGlobalUser(bool customers, const std::function<void(const CHVUser&)>& take);
+    // After one's own user record was saved: rights and display settings.
+    void RefreshOwnUserState();
+
+public:
+    // The list-window settings of a user's web page: 0, or 5 when they
+    // cannot be shown (the info then disabled when a column is hidden).
+    uint8_t FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& info, CUser* record,
+                                         int32_t& recordKind, bool selectGivenKind,
+                                         const CUserGroup* kindRestriction,
+                                         const CFieldSecurityList* recordSecurity);
+    // The field number a web form gives column 0..9.
+    static bool GetColumnFieldFromForm(const CNBDropdownData& form, int32_t column,
+                                       uint32_t& number);
+    // Progress of a long request goes here instead of to the connection.
+    void SetProgressSinkForTest(std::function<bool(const char*)> sink) {
+        m_progressSinkForTest = std::move(sink);
+    }
+
+private:
+    bool SendProgressText(const char* text);
+
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
@@ -481,6 +551,10 @@ private:
     std::vector<int32_t> m_rememberedPopups;
     // The first row a web page of each list kind showed (1-based).
     std::array<int32_t, kListKindCount> m_firstVisible{};
+    // The user last opened and whether it may change its logon.
+    bool m_bOpenUserNotLoggedOn = false;
+    int32_t m_nOpenUserId = -1;
+    std::function<bool(const char*)> m_progressSinkForTest;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

@@ -11,8 +11,16 @@
 uint8_t CNBUserSession::SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName) {
     // Never wait for the account server while holding the cache.
     UnlockDbCache();
+    // The account server reads the global part of a user only.
+    CNBReqBuffer wire;
+    user.CHVUser::WriteMembersToReqBuffer(wire);
+    wire.RewindToBody();
+    auto global = std::make_unique<CHVUser>();
+    if (!global->ReadMembersFromReqBuffer(wire)) {
+        return 16;
+    }
     CKHRequestSaveUser request;
-    request.m_user.Lend(&user);
+    request.m_user.Own(std::move(global));
     request.m_bNewUser = user.GetRecordID() == -1;
     if (loginName != nullptr) {
         request.m_strFormerLoginName = loginName;

@@ -42,7 +42,6 @@ constexpr char kDeleteSecurityText[] =
     "Not all of the selected items could be deleted due to security restrictions.";
 constexpr char kDuplicateSecurityText[] =
     "Not all of the selected items could be duplicated due to security restrictions.";
-constexpr char kDroppedText[] = "Your session has been dropped by an administrator.";
 constexpr char kHistorySignatureLog[] =
     "User %s tried to delete defect(s) historical information with an invalid electronic "
     "signature.";
@@ -540,7 +539,7 @@ void CNBUserSession::DuplicateRecords(CNBRequestDuplicateRecords& duplicate,
                 }
             }
             if (HasFlag(kFlagLogoffRequested)) {
-                Refuse(response, 18, kDroppedText);
+                Refuse(response, 18, kSessionDroppedText);
                 return;
             }
         }
