@@ -11,16 +11,10 @@
 uint8_t CNBUserSession::SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName) {
     // Never wait for the account server while holding the cache.
     UnlockDbCache();
-    // The account server reads the global part of a user only.
-    CNBReqBuffer wire;
-    user.CHVUser::WriteMembersToReqBuffer(wire);
-    wire.RewindToBody();
-    auto global = std::make_unique<CHVUser>();
-    if (!global->ReadMembersFromReqBuffer(wire)) {
-        return 16;
-    }
     CKHRequestSaveUser request;
-    request.m_user.Own(std::move(global));
+    // A copy, not lent: the connection stamps the header just before it
+    // sends, too late for bytes fixed now.
+    request.m_user.Own(user.CreateCopy());
     request.m_bNewUser = user.GetRecordID() == -1;
     if (loginName != nullptr) {
         request.m_strFormerLoginName = loginName;

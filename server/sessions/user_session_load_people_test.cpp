@@ -4,6 +4,7 @@
 
 #include "common/dropdown_data.h"
 #include "common/wire/message_test_support.h"
+#include "messages/items/item_messages.h"
 #include "messages/users/user_messages.h"
 #include "model/fields/field_security.h"
 #include "model/users/display_settings.h"
@@ -258,6 +259,27 @@ TEST_F(LoadPeopleTest, ATestConfigurationOpensNewOrStoredAndAMissingOneIsRefused
     load.m_nMode = kLoadEditView;
     load.m_nRecordId = 987654;
     EXPECT_EQ(session->HandleRequest(load)->GetStatus(), 6);
+}
+
+TEST_F(LoadPeopleTest, SavingOnesOwnRecordRefreshesTheSessionsDisplaySettings) {
+    // One's own record, saved without the right to edit users.
+    User(1)->SetGroupId(Cache().GetUserGroupList().GetItemAt(1)->GetRecordID());
+    auto ann = LoggedOn(0, 1, 0x6666);
+    GrantOnly(*ann, {6});
+    const int32_t annId = m_project.Users()[1];
+    ASSERT_TRUE(Cache().GetRecordLockForUserSession(annId, kItemKindUser, annId,
+                                                    ann->GetSessionID(), nullptr));
+    ann->GetDisplaySettings().SetNameOrder(kNameOrderLastFirst);
+    std::unique_ptr<CItemToZaziz> copy = User(1)->Clone();
+    auto& own = static_cast<CUser&>(*copy);
+    own.GetDisplaySettings().SetNameOrder(kNameOrderFirstLast);
+    CNBRequestSaveItemToZaziz save;
+    save.m_nRecordKind = kItemKindUser;
+    save.m_item.Own(std::move(copy));
+    save.m_bCheckOtherSessions = true;
+    std::unique_ptr<CNBRequestResponse> saved = ann->HandleRequest(save);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    EXPECT_EQ(ann->GetDisplaySettings().GetNameOrder(), kNameOrderFirstLast);
 }
 
 }  // namespace nb_user_session_test
