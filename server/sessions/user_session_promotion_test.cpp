@@ -102,6 +102,24 @@ protected:
         return session.HandleRequest(promote)->GetStatus();
     }
 
+    // The account server's user of the login, or null.
+    static std::unique_ptr<CHVUser> AccountServerUser(const char* login) {
+        CKHRequestGetUserList named;
+        named.m_loginNames.InsertItem(-1, 0, login);
+        CNBKeyholmConnection connection;
+        std::unique_ptr<CNBRequest> answer;
+        connection.HandleSendRequest(&named, &answer, {}, false, false, nullptr);
+        auto* list = dynamic_cast<CKHRequestGetUserListResp*>(answer.get());
+        if (list == nullptr || !list->m_users || list->m_users->GetCount() != 1) {
+            return nullptr;
+        }
+        auto user = std::make_unique<CHVUser>();
+        CNBReqBuffer wire;
+        list->m_users->GetUserAt(1)->WriteMembersToReqBuffer(wire);
+        wire.RewindToBody();
+        return user->ReadMembersFromReqBuffer(wire) ? std::move(user) : nullptr;
+    }
+
     CPromotionLink m_link;
 };
 
@@ -146,18 +164,10 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
         ASSERT_NE(session->GetEditingRecord(), nullptr);
         EXPECT_EQ(session->GetEditingRecord()->GetRecordID(), ann);
 
-        CKHRequestGetUserList named;
-        named.m_loginNames.InsertItem(-1, 0, "ann.g");
-        CNBKeyholmConnection connection;
-        std::unique_ptr<CNBRequest> answer;
-        connection.HandleSendRequest(&named, &answer, {}, false, false, nullptr);
-        auto* list = dynamic_cast<CKHRequestGetUserListResp*>(answer.get());
-        ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(list->m_users);
-        ASSERT_EQ(list->m_users->GetCount(), 1);
-        EXPECT_STREQ(list->m_users->GetUserAt(1)->GetLastName().GetText(),
-                     User(1)->GetLastName().GetText());
-        EXPECT_TRUE(list->m_users->GetUserAt(1)->MustChangePassword());
+        std::unique_ptr<CHVUser> stored = AccountServerUser("ann.g");
+        ASSERT_TRUE(stored);
+        EXPECT_STREQ(stored->GetLastName().GetText(), User(1)->GetLastName().GetText());
+        EXPECT_TRUE(stored->MustChangePassword());
     }
     {
         SCOPED_TRACE("bob under the same login: the account server refuses, bob stays");
