@@ -24,6 +24,7 @@
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
+#include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
@@ -299,6 +300,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetRecordList, &CNBUserSession::HandleGetRecordListRequest},
         {kMsgTypeLoadEditDefect, &CNBUserSession::HandleLoadEditDefectRequest},
         {kMsgTypeUpdateDefect, &CNBUserSession::HandleUpdateDefectRequest},
+        {kMsgTypeLoadEditUser, &CNBUserSession::HandleLoadEditUserRequest},
+        {kMsgTypeLoadEditUserGroup, &CNBUserSession::HandleLoadEditUserGroupRequest},
+        {kMsgTypeLoadEditCustomer, &CNBUserSession::HandleLoadEditCustomerRequest},
         {kMsgTypeUpdateRecord, &CNBUserSession::HandleUpdateRecordRequest},
         {kMsgTypeSaveEditRecord, &CNBUserSession::HandleSaveEditRecordRequest},
         {kMsgTypeDeleteRecords, &CNBUserSession::HandleDeleteRecordsRequest},
@@ -317,6 +321,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeDuplicateRecords, &CNBUserSession::HandleDuplicateRecordsRequest},
         {kMsgTypeToggleUserCustomer, &CNBUserSession::HandleToggleUserCustomerRequest},
         {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
+        {kMsgTypeLoadEditSystemConfig, &CNBUserSession::HandleLoadEditSystemConfigRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
         {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
         {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
@@ -329,6 +334,10 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetSoapRecordList, &CNBUserSession::HandleGetSoapRecordListRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
         {kMsgTypeAddEventAttachment, &CNBUserSession::HandleAddEventAttachmentRequest},
+        {kMsgTypePromoteUser, &CNBUserSession::HandlePromoteUser},
+        {kMsgTypeLoadEditPromoteUser, &CNBUserSession::HandleLoadEditPromoteUser},
+        {kMsgTypeLoadEditAddGlobalUser, &CNBUserSession::HandleLoadEditAddGlobalUser},
+        {kMsgTypeSaveAddGlobalUsers, &CNBUserSession::HandleSaveAddGlobalUsers},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
         {kMsgTypeRelationalParentFieldValues,
          &CNBUserSession::HandleGetRelationalParentFieldValues},

@@ -59,6 +59,15 @@ class CNBRequestDuplicateRecords;
 class CNBRequestLoadEditDefect;
 class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
+class CDisplaySettingsDispInfo;
+class CHVUser;
+class CNBDropdownData;
+class CNBRequestLoadEditUser;
+class CNBRequestLoadEditUserGroup;
+class CNBRequestLoadEditUserGroupResp;
+class CNBRequestPromoteUser;
+class CNBUserLoadResponse;
+class CUserGroup;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 class CUserGroup;
@@ -522,6 +531,57 @@ private:
     CTask* FindToDoEntry(int32_t recordId);
     void FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
                         CNBRequestLoadEditToDoResp& response);
+    // Opening users, customers, security groups and test configurations,
+    // and making project users global.
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditUserRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditUserGroupRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditCustomerRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditSystemConfigRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandlePromoteUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditPromoteUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditAddGlobalUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveAddGlobalUsers(CNBRequest& request);
+    // The mode's right, then the record as the editing record (fresh for
+    // adding); null with the response refused.
+    CItemToZaziz* OpenRecordForEditing(int32_t kind, int32_t recordId, uint8_t mode,
+                                       std::unique_ptr<CItemToZaziz> fresh,
+                                       CNBRequestResponse& response);
+    // Navigation and selection bits of an item window, and the lock held
+    // elsewhere ('Y' with its holder and time).
+    int16_t GetItemWindowFlags(int32_t kind, uint8_t mode, uint8_t& lockState,
+                               CNBString& lockHolder);
+    // Whether the opened user may change the logon: not logged on, or new.
+    bool NoteOpenedUser(int32_t recordId, uint8_t mode);
+    // reported: the customer's issues, null for a user.
+    void LoadPerson(CNBRequestLoadEditUser& load, CNBUserLoadResponse& response,
+                    NBHeld<CNBRecordList>* reported);
+    void FillPersonWebPage(CNBRequestLoadEditUser& load, CUser& user,
+                           CNBUserLoadResponse& response);
+    void FillGroupWebPage(CNBRequestLoadEditUserGroup& load, const CUserGroup& group,
+                          CNBRequestLoadEditUserGroupResp& response);
+    void PromoteUser(CNBRequestPromoteUser& promote, CNBRequestResponse& response);
+    void AddGlobalUsers(const CAdvDynamicArray& ids, CNBRequestResponse& response);
+    // A global-user right and the right to edit (or add) users or customers.
+    bool MayManageGlobalUsers(bool customers, bool adding) const;
+    // A project user has the global user's login name.
+    bool IsProjectLoginName(const CHVUser& global);
+    // The cache and lookup (106 raised), then 0, 11 for a kind other than
+    // 'user' and 'cust', or 5 without the rights.
+    uint8_t StartGlobalUserList(int32_t recordType, bool adding, bool& customers);
+    // The cache's global users of the kind whose login no project user has.
+    void ForEachFreeGlobalUser(bool customers, const std::function<void(const CHVUser&)>& take);
+    // After one's own user record was saved: rights and display settings.
+    void RefreshOwnUserState();
+
+public:
+    // The list-window settings of a user's web page: 0, or 5 when they
+    // cannot be shown (the info then disabled when a column is hidden).
+    uint8_t FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& info, CUser* record,
+                                         int32_t& recordKind, bool selectGivenKind,
+                                         const CUserGroup* kindRestriction,
+                                         const CFieldSecurityList* recordSecurity);
+
+private:
 
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
@@ -592,6 +652,9 @@ private:
     std::array<int32_t, kListKindCount> m_firstVisible{};
     std::unique_ptr<CDefectEvent> m_pEditingEvent;
     std::function<bool(const char*)> m_progressObserver;
+    // The user last opened and whether it may change its logon.
+    bool m_bOpenUserNotLoggedOn = false;
+    int32_t m_nOpenUserId = -1;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

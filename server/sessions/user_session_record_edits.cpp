@@ -571,6 +571,8 @@ void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestRe
         if (result != 0) {
             const uint8_t failure = GetRecordErrorText(result, message);
             Refuse(response, failure, message.GetText());
+        } else if (user->GetRecordID() == GetUserRecordID()) {
+            RefreshOwnUserState();
         }
     } catch (const NBRaisedStatus& raised) {
         LogBusyServer("Unable to save a user record because the server was busy.");

@@ -551,7 +551,7 @@ int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int3
     const int32_t result =
         GetNimbraDbCacheWithoutLock()->SaveUserRecord(*user, GetSessionID(), nullptr, alone);
     if (result == 0 && user->GetRecordID() == GetUserRecordID()) {
-        SetUpSecurity();
+        RefreshOwnUserState();
     }
     return result;
 }

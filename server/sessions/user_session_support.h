@@ -20,6 +20,7 @@ inline constexpr char kInvalidParametersText[] =
     "Invalid parameters were passed for the transaction.";
 inline constexpr char kDatabaseErrorText[] = "An error occurred while accessing the database.";
 inline constexpr char kProcessingErrorText[] = "An error occurred processing this action.";
+// A long handler stopped between records by an administrator's logout.
 inline constexpr char kSessionDroppedText[] = "Your session has been dropped by an administrator.";
 
 std::unique_ptr<CNBRequestResponse> Answer(const CNBRequest& request, uint8_t status,
