@@ -12,7 +12,9 @@ uint8_t CNBUserSession::SaveGlobalUser(CUser& user, CNBString* errorText, const 
     // Never wait for the account server while holding the cache.
     UnlockDbCache();
     CKHRequestSaveUser request;
-    request.m_user.Lend(&user);
+    // A copy, not lent: the connection stamps the header just before it
+    // sends, too late for bytes fixed now.
+    request.m_user.Own(user.CreateCopy());
     request.m_bNewUser = user.GetRecordID() == -1;
     if (loginName != nullptr) {
         request.m_strFormerLoginName = loginName;
