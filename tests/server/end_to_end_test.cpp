@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -314,12 +315,13 @@ TEST_F(EndToEndTest, AClientLogsOnAddsAnIssueReadsItBackAndLogsOff) {
 TEST_F(EndToEndTest, SixtyFourClientsListAndAddIssuesAtOnceAndNothingIsLost) {
     constexpr int kClients = 64;
     constexpr int kIssuesEach = 3;
-    // A user logs on once at a time: one user a client.
+    // A user logs on once at a time: one user a client, named for this run.
+    const std::string run = std::to_string(getpid());
+    const auto login = [&](int c) { return "client" + run + "-" + std::to_string(c); };
     std::unique_ptr<CClient> admin;
     ASSERT_FALSE(LoggedOn(admin)->Failed()) << admin->Failure();
     for (int c = 0; c < kClients; ++c) {
-        ASSERT_TRUE(admin->AddUserLikeMe("client" + std::to_string(c), "pass" + std::to_string(c)))
-            << admin->Failure();
+        ASSERT_TRUE(admin->AddUserLikeMe(login(c), "pass" + std::to_string(c))) << admin->Failure();
     }
     ASSERT_TRUE(admin->LogOff()) << admin->Failure();
 
@@ -327,12 +329,11 @@ TEST_F(EndToEndTest, SixtyFourClientsListAndAddIssuesAtOnceAndNothingIsLost) {
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
-            CClient* client =
-                LoggedOn(clients[c], "client" + std::to_string(c), "pass" + std::to_string(c));
+            CClient* client = LoggedOn(clients[c], login(c), "pass" + std::to_string(c));
             std::vector<int32_t> ids;
             for (int i = 0; i < kIssuesEach && !client->Failed(); ++i) {
                 client->ListIssues(ids) &&
-                    client->AddIssue("Client " + std::to_string(c) + " issue " + std::to_string(i));
+                    client->AddIssue(login(c) + " issue " + std::to_string(i));
             }
             if (!client->Failed()) {
                 client->LogOff();
@@ -362,8 +363,7 @@ TEST_F(EndToEndTest, SixtyFourClientsListAndAddIssuesAtOnceAndNothingIsLost) {
     }
     for (int c = 0; c < kClients; ++c) {
         for (int i = 0; i < kIssuesEach; ++i) {
-            const std::string summary =
-                "Client " + std::to_string(c) + " issue " + std::to_string(i);
+            const std::string summary = login(c) + " issue " + std::to_string(i);
             EXPECT_EQ(summaries[summary], 1) << summary;
         }
     }

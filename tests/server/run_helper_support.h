@@ -2,7 +2,9 @@
 // The run helper (scripts/run-server) started as make run starts it, on a
 // temporary NIMBRA_HOME and free loopback ports: the account server, then
 // the issue server with its default project. Stopped by interrupt, as Ctrl-C
-// stops it, when the object goes.
+// stops it, when the object goes. To run against servers already started
+// by hand (make run), set NIMBRA_TEST_SERVER_PORT and
+// NIMBRA_TEST_ADMIN_PASSWORD: nothing is started or stopped then.
 //
 //     NBRunHelperServers servers;
 //     servers.Start();
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,6 +33,14 @@ public:
     // Waits (bounded) for the helper to say both servers listen and for the
     // default project to be loaded.
     void Start() {
+        const char* port = std::getenv("NIMBRA_TEST_SERVER_PORT");
+        const char* password = std::getenv("NIMBRA_TEST_ADMIN_PASSWORD");
+        if (port != nullptr && password != nullptr) {
+            m_nIssueServerPort = std::atoi(port);
+            m_strAdminPassword = password;
+            m_bListening = true;
+            return;
+        }
         m_nIssueServerPort = NBFreeLoopbackPort();
         m_nAccountServerPort = NBFreeLoopbackPort();
         const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
