@@ -55,6 +55,8 @@ class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
 class CNBRequestSaveItemToZaziz;
 class CUser;
+class CNBDropdownData;
+class CNBListboxData;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -434,6 +436,25 @@ private:
     // Issue fields 1, 8, 2, 25 and 6 of the issues the user found, as texts.
     void BuildReportedIssuesTable(CNBRecordList& table, int32_t userRecordId);
 
+    // The issue window's and the forms' lists (user_session_issue_window.cpp).
+    // The issue's history: a headings row (id 0, the sort column marked "'"),
+    // then one row per entry, sorted by the session's history sort.
+    void BuildHistoryTable(CNBRecordList& table, const CDefect& issue, CNBLookup& lookup);
+    // The project's users that are not deleted: chosen when among the ids,
+    // else available when active (or, by mail test, when they take mail).
+    void BuildUserChooserLists(const CAdvDynamicArray* chosenIds, CNBListboxData& chosen,
+                               CNBListboxData& available, bool byMailTest);
+    // The issue's events by name, child events after "- ", by link key.
+    void FillIssueEventList(CNBDropdownData& list, const CDefect& issue);
+    // The field-relationship rows of the web page's scripts for the kind's
+    // pop-up and custom fields; in text mode values go by their texts.
+    void PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLookup& lookup, bool textMode,
+                                        int16_t formMode, const CFieldSecurityList& security,
+                                        const CAdvDynamicArray* excluded, int32_t kind);
+    // The project's style sheet put on the report, then the charts' data
+    // checked: false (status 105) for a chart left without data.
+    bool PrepareReportForSave(CReport& report, CNBRequestResponse& response);
+
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
     // Ends the session's work: account-server logoff, locks, the log line.
@@ -481,6 +502,10 @@ private:
     std::vector<int32_t> m_rememberedPopups;
     // The first row a web page of each list kind showed (1-based).
     std::array<int32_t, kListKindCount> m_firstVisible{};
+    // The issue-history sort for this session: column 1..3, direction 1
+    // ascending or 2 descending.
+    int32_t m_nHistorySortColumn = 1;
+    int32_t m_nHistorySortDirection = 2;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

@@ -160,6 +160,14 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
         response.m_strLockHolder = holder;
     }
     response.m_nItemWindowFlags = GetWebNavigationFlags();
+    if (load.m_nMode != kItemWindowAdd) {
+        bool hasNext = false;
+        bool hasPrevious = false;
+        GetSelection(kItemKindDefect, hasNext, hasPrevious);
+        // Beside the navigation flags, whose 0x10 and 0x20 mean other rights.
+        response.m_anUnused[2] =
+            static_cast<int16_t>((hasPrevious ? 0x10 : 0) | (hasNext ? 0x20 : 0));
+    }
     response.m_workflow.Lend(&cache->GetWorkflow());
     const bool anyLinkRight = HasSecurityRight(138) || HasSecurityRight(139) ||
                               HasSecurityRight(140) || HasSecurityRight(141);
@@ -200,12 +208,28 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
     const CReportedByRecord* found = issue.GetReportedByRecord(reportedBy);
     m_lookup.FillUserDropdown(response.m_popups[Popup::kPopupFoundBy].Make(), true, true, false,
                               found != nullptr ? found->GetFoundByID() : -2, true, false, false);
+    BuildUserChooserLists(issue.GetNotifyList(), response.m_notifiedUsers.Make(),
+                          response.m_usersToNotify.Make(), false);
+    FillIssueEventList(response.m_eventHistory.Make(), issue);
     response.m_nIssueRights = GetIssueWindowRights();
     response.m_fieldSecurity.Lend(&m_fieldSecurity);
     const CNBDbOptions& options = cache->GetDbOptions();
     response.m_nMainPageCustomFields =
         static_cast<int16_t>(options.GetNumber(kOptCustomFieldsOnMain));
     response.m_bSpellingOff = options.GetFlag(kOptWebSpellCheckOff);
+    if (options.GetFlag(kOptLogHistory) || issue.GetHistoryEventCount() > 0) {
+        BuildHistoryTable(response.m_history.Make(), issue, m_lookup);
+    }
+    if (load.m_nMode != kItemWindowView) {
+        const bool add = load.m_nMode == kItemWindowAdd;
+        CNBDropdownData& rows = response.m_relationshipData.Make();
+        rows.InsertItem(
+            -1, 0,
+            options.GetFlag(add ? kOptAddForceRelNotSet : kOptEditForceRelNotSet) ? "1" : "0");
+        PopulateRelationalDataDropdown(rows, m_lookup, false,
+                                       add ? kFieldSecurityAdd : kFieldSecurityEdit,
+                                       m_fieldSecurity, nullptr, kItemKindDefect);
+    }
     BuildFieldLabelTokens(m_lookup.GetLabels(), response.m_fieldDisplayNames);
 }
 
@@ -603,9 +627,18 @@ void CNBUserSession::SaveEditedRecord(CNBRequestSaveEditRecord& save,
                           : kind == kItemKindSystem ? "HandleSaveEditSystemConfigRecordRequest"
                                                     : "HandleSaveEditToDoRecordRequest";
     try {
-        if (kind == kItemKindReport && GetEditingRecord() == nullptr) {
-            Refuse(response, 7);
-            return;
+        if (kind == kItemKindReport) {
+            auto* report = dynamic_cast<CReport*>(GetEditingRecord());
+            if (report == nullptr) {
+                Refuse(response, 7);
+                return;
+            }
+            if (!SetUpLookup()) {
+                throw NBRaisedStatus{106};
+            }
+            if (!PrepareReportForSave(*report, response)) {
+                return;
+            }
         }
         if (!PassesEditedRecordChecks(save, kind, response)) {
             return;
@@ -649,6 +682,9 @@ void CNBUserSession::SaveEditedRecord(CNBRequestSaveEditRecord& save,
             const uint8_t failure = GetRecordErrorText(result, message);
             Refuse(response, failure, message.GetText());
         }
+    } catch (const NBRaisedStatus& raised) {
+        LogBusyServer("Unable to save a report record because the server was busy.");
+        Refuse(response, raised.status);
     } catch (...) {
         LogHandlerException(handler);
         Refuse(response, 16, kProcessingErrorText);
