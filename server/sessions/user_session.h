@@ -56,6 +56,7 @@ class CNBRequestSaveEditRecord;
 class CNBRequestSaveItemToZaziz;
 class CUser;
 class CNBDropdownData;
+class CUserGroup;
 class CNBListboxData;
 
 class CNBUserSession : public CNBSession {
@@ -207,6 +208,13 @@ public:
     // Starts editing the record (kind and record) or ends it (0, null); the
     // session owns the record.
     CItemToZaziz* SetEditingRecord(int32_t kind, std::unique_ptr<CItemToZaziz> record);
+    // The user whose record the session's forms are editing (0 clears); the
+    // next user save tells the cache whether that user is logged on nowhere.
+    void MarkUserEdit(int32_t userRecordId) {
+        m_bUserEditMarked = userRecordId != 0;
+        m_nUserEditMarkId = userRecordId;
+    }
+    bool IsUserEditMarked() const { return m_bUserEditMarked; }
     // A working copy of the stored record, with its record lock when wished
     // and to be had; null with status 6 (missing, deleted, id -1) or 12.
     CItemToZaziz* SetEditingRecord(int32_t kind, int32_t recordId, bool takeLock, uint8_t* status);
@@ -451,6 +459,9 @@ private:
     void PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLookup& lookup, bool textMode,
                                         int16_t formMode, const CFieldSecurityList& security,
                                         const CAdvDynamicArray* excluded, int32_t kind);
+    // Page 2 of the group form: every active event denied until the form's
+    // codes allow it; inactive events keep their state.
+    void RebuildDeniedEventsForForm(CUserGroup& group);
     // The project's style sheet put on the report, then the charts' data
     // checked: false (status 105) for a chart left without data.
     bool PrepareReportForSave(CReport& report, CNBRequestResponse& response);
@@ -504,6 +515,8 @@ private:
     std::array<int32_t, kListKindCount> m_firstVisible{};
     // The issue-history sort for this session: column 1..3, direction 1
     // ascending or 2 descending.
+    bool m_bUserEditMarked = false;
+    int32_t m_nUserEditMarkId = 0;
     int32_t m_nHistorySortColumn = 1;
     int32_t m_nHistorySortDirection = 2;
     CNBMutex m_mutexNotifications;

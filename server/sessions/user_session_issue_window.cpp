@@ -21,6 +21,7 @@
 #include "model/reports/report_chart.h"
 #include "model/reports/style_sheet.h"
 #include "model/users/user.h"
+#include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
@@ -286,6 +287,31 @@ void CNBUserSession::PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLoo
     } catch (...) {
         LogHandlerException("PopulateRelationalDataDropdown");
     }
+}
+
+// ------------------------------------------------------------ group form
+
+void CNBUserSession::RebuildDeniedEventsForForm(CUserGroup& group) {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    const CWorkflowDefinitionList* events =
+        cache != nullptr ? cache->GetWorkflow().GetEventList() : nullptr;
+    if (events == nullptr) {
+        return;
+    }
+    // The form shows the active events: each is denied unless the form's
+    // codes allow it again; the others keep what they had.
+    auto denied = std::make_unique<CAdvDynamicArray>(4);
+    for (ArrayIndexT i = 1; i <= events->GetCount(); ++i) {
+        const auto* event = events->GetRecordAt<CWorkflowDefinition>(i);
+        if (event == nullptr) {
+            continue;
+        }
+        const int32_t id = event->GetDefinitionID();
+        if (event->IsActive() || group.GetDeniedEvents().FindValue(id) != 0) {
+            denied->AddUnique(id);
+        }
+    }
+    group.SetDeniedEvents(std::move(denied));
 }
 
 // ------------------------------------------------------------ reports

@@ -10,6 +10,8 @@
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
 #include "model/users/user.h"
+#include "model/users/user_group.h"
+#include "model/workflow/defect_workflow.h"
 #include "server/sessions/user_session_test_support.h"
 
 namespace nb_user_session_test {
@@ -205,6 +207,51 @@ TEST_F(IssueWindowTest, AGraphingReportKeepsTotalsDataOnlyWithTotalsAndNeedsSome
     save.m_nRecordId = -1;
     save.m_nRecordType = kItemKindReport;
     EXPECT_EQ(none->HandleRequest(save)->GetStatus(), 7) << "no report is being edited";
+}
+
+}  // namespace nb_user_session_test
+
+namespace nb_user_session_test {
+
+TEST_F(IssueWindowTest, TheGroupFormsEventPageDeniesTheActiveEventsItDoesNotAllow) {
+    const CWorkflowDefinitionList* events = Cache().GetWorkflow().GetEventList();
+    ASSERT_NE(events, nullptr);
+    std::vector<int32_t> active;
+    for (ArrayIndexT i = 1; i <= events->GetCount(); ++i) {
+        const auto* event = events->GetRecordAt<CWorkflowDefinition>(i);
+        if (event != nullptr && event->IsActive()) {
+            active.push_back(event->GetDefinitionID());
+        }
+    }
+    ASSERT_GE(active.size(), 2u);
+    auto* stored = static_cast<CUserGroup*>(
+        Cache().GetUserGroupList().FindItemByRecordID(User(0)->GetGroupId()));
+    ASSERT_NE(stored, nullptr);
+
+    const auto update = [&](CNBUserSession& session, int16_t page) {
+        CNBRequestUpdateRecord request;
+        request.m_nRecordId = stored->GetRecordID();
+        request.m_bExisting = true;
+        request.m_nOwner = kItemKindUserGroup;
+        request.m_nPage = page;
+        request.m_values.InsertItem(-1, NBWireOrderCode("ESCD"), std::to_string(active[0]).c_str());
+        return session.HandleRequest(request);
+    };
+    auto session = LoggedOn(0);
+    auto* group = static_cast<CUserGroup*>(
+        session->SetEditingRecord(kItemKindUserGroup, stored->CreateCopy()));
+    EXPECT_EQ(update(*session, 2)->GetStatus(), 0);
+    const CAdvDynamicArray& denied = group->GetDeniedEvents();
+    EXPECT_EQ(denied.FindValue(active[0]), 0u) << "allowed by the form";
+    for (size_t i = 1; i < active.size(); ++i) {
+        EXPECT_NE(denied.FindValue(active[i]), 0u) << "not checked on the form: " << active[i];
+    }
+
+    auto blind = LoggedOn(0, 0, 0x2222);
+    GrantOnly(*blind, {9, 10, 11});
+    blind->SetEditingRecord(kItemKindUserGroup, stored->CreateCopy());
+    EXPECT_EQ(update(*blind, 3)->GetStatus(), 5) << "the security tabs need right 13";
+    EXPECT_EQ(update(*blind, 1)->GetStatus(), 0);
 }
 
 }  // namespace nb_user_session_test

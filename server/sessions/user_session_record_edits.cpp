@@ -14,6 +14,7 @@
 #include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/reports/report.h"
+#include "model/rules/filter_rule.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
@@ -304,7 +305,21 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             Refuse(*response, 7);
             return response;
         }
+        if (kind == kItemKindUserGroup && (update.m_nPage == 2 || update.m_nPage == 3)) {
+            if (!HasSecurityRight(13)) {
+                Refuse(*response, 5, kInsufficientRightsText);
+                return response;
+            }
+            if (update.m_nPage == 2) {
+                RebuildDeniedEventsForForm(static_cast<CUserGroup&>(*record));
+            }
+        }
         auto* user = dynamic_cast<CUser*>(record);
+        if (user == nullptr) {
+            record->ClearFieldGroup(update.m_nPage);
+        }
+        // The notify-rules page edits the rule the editor holds.
+        CFilterRule* rule = user != nullptr ? m_webRuleEditor.GetEditedRuleObject() : nullptr;
         const bool global = HasSecurityRight(GetGlobalUserRightsMask() != 0 ? 0 : -1) ||
                             GetGlobalUserRightsMask() != 0;
         CNBString newPassword;
@@ -319,6 +334,9 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             const int32_t field = static_cast<int32_t>(swapped);
             if (kind == kItemKindDefectFilter) {
                 continue;
+            }
+            if (rule != nullptr) {
+                rule->SetFieldFromImportCode(field, text.GetText());
             }
             if (user != nullptr) {
                 const bool accountField =
@@ -551,6 +569,11 @@ void CNBUserSession::BuildMissingFieldsText(const CDefect& issue, const CAdvDyna
 }
 
 void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestResponse& response) {
+    // The marker lasts for one user save, whatever its outcome.
+    struct SClearMarker {
+        CNBUserSession& session;
+        ~SClearMarker() { session.MarkUserEdit(0); }
+    } clearMarker{*this};
     try {
         if (!PassesEditedRecordChecks(save, save.m_nRecordType, response)) {
             return;
@@ -596,8 +619,11 @@ void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestRe
             user->SetLoginName("");
             user->SetPassword("");
         }
+        // Whether the user is logged on nowhere is told only for the user the
+        // edit marker names.
         bool alone = false;
-        if (CNBUserSessionMgr* manager = GetUserSessionMgr()) {
+        CNBUserSessionMgr* manager = GetUserSessionMgr();
+        if (manager != nullptr && m_bUserEditMarked && m_nUserEditMarkId == user->GetRecordID()) {
             alone = manager->FindUserSessionUsingUserRecordID(user->GetRecordID(), m_nDatabaseId,
                                                               true, true, true) == 0;
         }
