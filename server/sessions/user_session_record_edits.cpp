@@ -315,7 +315,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             }
         }
         auto* user = dynamic_cast<CUser*>(record);
-        if (user == nullptr) {
+        // A filter takes no codes here, so clearing its page would only lose values.
+        if (user == nullptr && kind != kItemKindDefectFilter) {
             record->ClearFieldGroup(update.m_nPage);
         }
         // The notify-rules page edits the rule the editor holds.
