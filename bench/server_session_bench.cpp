@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/issue_project_bench_support.h"
 #include "common/req_buffer.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -54,14 +55,6 @@ const CNBMessageFactory& Factory() {
     return factory;
 }
 
-class CBenchServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == 1 ? &m_cache : nullptr;
-    }
-    CNimbraDbCache m_cache;
-};
-
 // A default project with issues added to its cache, and the forked server
 // that answers its peers.
 class CPeerProject {
@@ -73,36 +66,12 @@ public:
         }
         m_strRoot = root;
         const std::string dir = root + "/P/";
-        CNBProjCreateParam destination(kConnectionTypeNative, dir.c_str(), nullptr, nullptr);
-        if (CNBDbBuilder().CreateDatabaseWithDefaults(&destination, "padmin") != kBuildOK) {
-            Fail("the project was not built");
-        }
-        int32_t lockStatus = 0;
-        CNimbraDbCache& cache = m_db.m_cache;
-        if (!cache.Initialize(1, dir.c_str(), false, &lockStatus, kConnectionTypeNative, -1,
-                              "{6F1C2B7A-0D54-4E0B-9C55-5A3E2B1D0C02}")) {
-            Fail("the project was not loaded");
-        }
-        CUser* admin = cache.GetUserList().FindUserByLoginName("padmin");
-        if (admin == nullptr) {
-            Fail("no administrator");
-        }
-        admin->SetPassword(kPassword);
-        for (int32_t n = 1; n <= issues; ++n) {
-            auto issue = std::make_unique<CDefect>();
-            issue->SetRecordID(n);
-            issue->SetDefectNum(n);
-            const std::string summary = "Crash on save number " + std::to_string(n);
-            issue->SetSummary(summary.c_str());
-            issue->SetPriorityID(1 + n % 3);
-            auto report = std::make_unique<CReportedByRecord>();
-            report->SetFoundByID(admin->GetRecordID());
-            report->SetDescription("It crashes when the file is saved.");
-            issue->AddReportedByRecord(std::move(report), true);
-            cache.GetDefectList().AddItem(issue.release());
-        }
+        CUser& admin = NBLoadBenchProject(m_db.m_cache, dir, "padmin",
+                                          "{6F1C2B7A-0D54-4E0B-9C55-5A3E2B1D0C02}");
+        admin.SetPassword(kPassword);
+        NBAddBenchIssues(m_db.m_cache, issues, admin);
         SetProcessServerDB(&m_db);
-        CBenchServerDB* db = &m_db;
+        NBBenchServerDB* db = &m_db;
         if (!m_server.Start([db](CNBSocket& connection) { Serve(connection, db); })) {
             Fail("the peer server did not start");
         }
@@ -117,7 +86,7 @@ public:
 
 private:
     // In the forked child: connect, then everything to the connection's session.
-    static void Serve(CNBSocket& connection, CBenchServerDB* db) {
+    static void Serve(CNBSocket& connection, NBBenchServerDB* db) {
         SetProcessServerDB(db);
         connection.SetMessageFactory(&Factory());
         CNBServerSession session;
@@ -145,7 +114,7 @@ private:
     }
 
     std::string m_strRoot;
-    CBenchServerDB m_db;
+    NBBenchServerDB m_db;
     CNBForkedServer m_server;
 };
 

@@ -104,6 +104,7 @@ public:
     void Members(Ar& ar);
 
     int16_t m_nItemWindowFlags = 0;
+    // The third holds the selection bits: 0x10 a previous issue, 0x20 a next one.
     int16_t m_anUnused[3] = {0, 0, 0};
     uint8_t m_nLockState = 0;
     // Who holds the lock, with lock state kRecordLockedByOther.
@@ -230,7 +231,6 @@ class CNBRequestUpdateRecord : public CNBRequestUpdateEditCopy {
 public:
     CNBRequestUpdateRecord() : CNBRequestUpdateEditCopy(kMsgTypeUpdateRecord) {}
 };
-
 
 // Answered with a plain response; the server reads neither member.
 class CNBRequestCancelEditDefect : public CNBRequest {

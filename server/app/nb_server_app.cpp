@@ -535,7 +535,8 @@ void CNBServerApp::CreateDefaultProject() {
     if (!m_pServerDb->ReadAllDbProjectsIntoList(&defined) || defined.GetCount() > 0) {
         return;
     }
-    const uint8_t built = m_pServerDb->CreateNewProject(name.GetText(), false, 0, "admin");
+    // The account server's built-in Administrator, so the first logon works.
+    const uint8_t built = m_pServerDb->CreateNewProject(name.GetText(), false, 0, "Administrator");
     if (built != 0) {
         CNBString text;
         text.Format(160,

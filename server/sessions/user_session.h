@@ -75,6 +75,9 @@ class CLinkManager;
 class CParentFieldValuesList;
 class CNBRequestLoadEditToDoResp;
 class CNBSessionDataMembers;
+class CNBDropdownData;
+class CUserGroup;
+class CNBListboxData;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -225,6 +228,13 @@ public:
     // Starts editing the record (kind and record) or ends it (0, null); the
     // session owns the record.
     CItemToZaziz* SetEditingRecord(int32_t kind, std::unique_ptr<CItemToZaziz> record);
+    // The user whose record the session's forms are editing (0 clears); the
+    // next user save tells the cache whether that user is logged on nowhere.
+    void MarkUserEdit(int32_t userRecordId) {
+        m_bUserEditMarked = userRecordId != 0;
+        m_nUserEditMarkId = userRecordId;
+    }
+    bool IsUserEditMarked() const { return m_bUserEditMarked; }
     // A working copy of the stored record, with its record lock when wished
     // and to be had; null with status 6 (missing, deleted, id -1) or 12.
     CItemToZaziz* SetEditingRecord(int32_t kind, int32_t recordId, bool takeLock, uint8_t* status);
@@ -603,6 +613,28 @@ private:
     // Issue fields 1, 8, 2, 25 and 6 of the issues the user found, as texts.
     void BuildReportedIssuesTable(CNBRecordList& table, int32_t userRecordId);
 
+    // The issue window's and the forms' lists (user_session_issue_window.cpp).
+    // The issue's history: a headings row (id 0, the sort column marked "'"),
+    // then one row per entry, sorted by the session's history sort.
+    void BuildHistoryTable(CNBRecordList& table, const CDefect& issue, CNBLookup& lookup);
+    // The project's users that are not deleted: chosen when among the ids,
+    // else available when active (or, by mail test, when they take mail).
+    void BuildUserChooserLists(const CAdvDynamicArray* chosenIds, CNBListboxData& chosen,
+                               CNBListboxData& available, bool byMailTest);
+    // The issue's events by name, child events after "- ", by link key.
+    void FillIssueEventList(CNBDropdownData& list, const CDefect& issue);
+    // The field-relationship rows of the web page's scripts for the kind's
+    // pop-up and custom fields; in text mode values go by their texts.
+    void PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLookup& lookup, bool textMode,
+                                        int16_t formMode, const CFieldSecurityList& security,
+                                        const CAdvDynamicArray* excluded, int32_t kind);
+    // Page 2 of the group form: every active event denied until the form's
+    // codes allow it; inactive events keep their state.
+    void RebuildDeniedEventsForForm(CUserGroup& group);
+    // The project's style sheet put on the report, then the charts' data
+    // checked: false (status 105) for a chart left without data.
+    bool PrepareReportForSave(CReport& report, CNBRequestResponse& response);
+
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
     // Ends the session's work: account-server logoff, locks, the log line.
@@ -655,6 +687,12 @@ private:
     // The user last opened and whether it may change its logon.
     bool m_bOpenUserNotLoggedOn = false;
     int32_t m_nOpenUserId = -1;
+    bool m_bUserEditMarked = false;
+    int32_t m_nUserEditMarkId = 0;
+    // The issue-history sort for this session: column 1..3, direction 1
+    // ascending or 2 descending.
+    int32_t m_nHistorySortColumn = 1;
+    int32_t m_nHistorySortDirection = 2;
     CNBMutex m_mutexNotifications;
     CChangeNotificationList m_queuedNotifications;  // under m_mutexNotifications
 };

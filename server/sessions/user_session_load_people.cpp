@@ -132,6 +132,8 @@ bool CNBUserSession::NoteOpenedUser(int32_t recordId, uint8_t mode) {
             m_nOpenUserId = -1;
             break;
     }
+    // The save of this user tells the cache whether it is logged on nowhere.
+    MarkUserEdit(m_nOpenUserId > 0 ? m_nOpenUserId : 0);
     return m_bOpenUserNotLoggedOn;
 }
 

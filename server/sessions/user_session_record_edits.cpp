@@ -14,6 +14,7 @@
 #include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/reports/report.h"
+#include "model/rules/filter_rule.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/users/user.h"
@@ -163,6 +164,14 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
         response.m_strLockHolder = holder;
     }
     response.m_nItemWindowFlags = GetWebNavigationFlags();
+    if (load.m_nMode != kItemWindowAdd) {
+        bool hasNext = false;
+        bool hasPrevious = false;
+        GetSelection(kItemKindDefect, hasNext, hasPrevious);
+        // Beside the navigation flags, whose 0x10 and 0x20 mean other rights.
+        response.m_anUnused[2] =
+            static_cast<int16_t>((hasPrevious ? 0x10 : 0) | (hasNext ? 0x20 : 0));
+    }
     response.m_workflow.Lend(&cache->GetWorkflow());
     const bool anyLinkRight = HasSecurityRight(138) || HasSecurityRight(139) ||
                               HasSecurityRight(140) || HasSecurityRight(141);
@@ -184,12 +193,28 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
     m_lookup.GetFieldDefinitionsOfOwner(definitions, kItemKindDefect, 0);
     const int32_t reportedBy = load.m_nReportedBy > 0 ? load.m_nReportedBy : 1;
     FillIssuePopups(issue, reportedBy, response.m_popups, response.m_field12Values);
+    BuildUserChooserLists(issue.GetNotifyList(), response.m_notifiedUsers.Make(),
+                          response.m_usersToNotify.Make(), false);
+    FillIssueEventList(response.m_eventHistory.Make(), issue);
     response.m_nIssueRights = GetIssueWindowRights();
     response.m_fieldSecurity.Lend(&m_fieldSecurity);
     const CNBDbOptions& options = cache->GetDbOptions();
     response.m_nMainPageCustomFields =
         static_cast<int16_t>(options.GetNumber(kOptCustomFieldsOnMain));
     response.m_bSpellingOff = options.GetFlag(kOptWebSpellCheckOff);
+    if (options.GetFlag(kOptLogHistory) || issue.GetHistoryEventCount() > 0) {
+        BuildHistoryTable(response.m_history.Make(), issue, m_lookup);
+    }
+    if (load.m_nMode != kItemWindowView) {
+        const bool add = load.m_nMode == kItemWindowAdd;
+        CNBDropdownData& rows = response.m_relationshipData.Make();
+        rows.InsertItem(
+            -1, 0,
+            options.GetFlag(add ? kOptAddForceRelNotSet : kOptEditForceRelNotSet) ? "1" : "0");
+        PopulateRelationalDataDropdown(rows, m_lookup, false,
+                                       add ? kFieldSecurityAdd : kFieldSecurityEdit,
+                                       m_fieldSecurity, nullptr, kItemKindDefect);
+    }
     BuildFieldLabelTokens(m_lookup.GetLabels(), response.m_fieldDisplayNames);
 }
 
@@ -264,7 +289,22 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             Refuse(*response, 7);
             return response;
         }
+        if (kind == kItemKindUserGroup && (update.m_nPage == 2 || update.m_nPage == 3)) {
+            if (!HasSecurityRight(13)) {
+                Refuse(*response, 5, kInsufficientRightsText);
+                return response;
+            }
+            if (update.m_nPage == 2) {
+                RebuildDeniedEventsForForm(static_cast<CUserGroup&>(*record));
+            }
+        }
         auto* user = dynamic_cast<CUser*>(record);
+        // A filter takes no codes here, so clearing its page would only lose values.
+        if (user == nullptr && kind != kItemKindDefectFilter) {
+            record->ClearFieldGroup(update.m_nPage);
+        }
+        // The notify-rules page edits the rule the editor holds.
+        CFilterRule* rule = user != nullptr ? m_webRuleEditor.GetEditedRuleObject() : nullptr;
         const bool global = HasSecurityRight(GetGlobalUserRightsMask() != 0 ? 0 : -1) ||
                             GetGlobalUserRightsMask() != 0;
         CNBString newPassword;
@@ -279,6 +319,9 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateRecordRequest(CN
             const int32_t field = static_cast<int32_t>(swapped);
             if (kind == kItemKindDefectFilter) {
                 continue;
+            }
+            if (rule != nullptr) {
+                rule->SetFieldFromImportCode(field, text.GetText());
             }
             if (user != nullptr) {
                 const bool accountField =
@@ -515,6 +558,11 @@ void CNBUserSession::BuildMissingFieldsText(const CDefect& issue, const CAdvDyna
 }
 
 void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestResponse& response) {
+    // The marker lasts for one user save, whatever its outcome.
+    struct SClearMarker {
+        CNBUserSession& session;
+        ~SClearMarker() { session.MarkUserEdit(0); }
+    } clearMarker{*this};
     try {
         if (!PassesEditedRecordChecks(save, save.m_nRecordType, response)) {
             return;
@@ -560,8 +608,11 @@ void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestRe
             user->SetLoginName("");
             user->SetPassword("");
         }
+        // Whether the user is logged on nowhere is told only for the user the
+        // edit marker names.
         bool alone = false;
-        if (CNBUserSessionMgr* manager = GetUserSessionMgr()) {
+        CNBUserSessionMgr* manager = GetUserSessionMgr();
+        if (manager != nullptr && m_bUserEditMarked && m_nUserEditMarkId == user->GetRecordID()) {
             alone = manager->FindUserSessionUsingUserRecordID(user->GetRecordID(), m_nDatabaseId,
                                                               true, true, true) == 0;
         }
@@ -593,9 +644,18 @@ void CNBUserSession::SaveEditedRecord(CNBRequestSaveEditRecord& save,
                           : kind == kItemKindSystem ? "HandleSaveEditSystemConfigRecordRequest"
                                                     : "HandleSaveEditToDoRecordRequest";
     try {
-        if (kind == kItemKindReport && GetEditingRecord() == nullptr) {
-            Refuse(response, 7);
-            return;
+        if (kind == kItemKindReport) {
+            auto* report = dynamic_cast<CReport*>(GetEditingRecord());
+            if (report == nullptr) {
+                Refuse(response, 7);
+                return;
+            }
+            if (!SetUpLookup()) {
+                throw NBRaisedStatus{106};
+            }
+            if (!PrepareReportForSave(*report, response)) {
+                return;
+            }
         }
         if (!PassesEditedRecordChecks(save, kind, response)) {
             return;
@@ -639,6 +699,9 @@ void CNBUserSession::SaveEditedRecord(CNBRequestSaveEditRecord& save,
             const uint8_t failure = GetRecordErrorText(result, message);
             Refuse(response, failure, message.GetText());
         }
+    } catch (const NBRaisedStatus& raised) {
+        LogBusyServer("Unable to save a report record because the server was busy.");
+        Refuse(response, raised.status);
     } catch (...) {
         LogHandlerException(handler);
         Refuse(response, 16, kProcessingErrorText);

@@ -27,18 +27,6 @@ protected:
     }
 };
 
-std::unique_ptr<CNBRequestLoadEditDefectResp> LoadIssue(CNBUserSession& session, int32_t id,
-                                                        uint8_t mode) {
-    CNBRequestLoadEditDefect request;
-    request.m_nRecordId = id;
-    request.m_nMode = mode;
-    std::unique_ptr<CNBRequestResponse> response = session.HandleRequest(request);
-    auto* typed = dynamic_cast<CNBRequestLoadEditDefectResp*>(response.get());
-    EXPECT_NE(typed, nullptr);
-    response.release();
-    return std::unique_ptr<CNBRequestLoadEditDefectResp>(typed);
-}
-
 std::unique_ptr<CNBRequestResponse> UpdateIssue(CNBUserSession& session, int32_t id, bool existing,
                                                 int32_t field, const char* text) {
     CNBRequestUpdateDefect request;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/adv_dynamic_array.h"
+#include "messages/edit/issue_edit_messages.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
 #include "model/users/user_group.h"
@@ -83,5 +84,18 @@ protected:
         group->SetOnlyMyAdded(true);
     }
 };
+
+// The issue window's load (8) of an issue in a mode.
+inline std::unique_ptr<CNBRequestLoadEditDefectResp> LoadIssue(CNBUserSession& session, int32_t id,
+                                                               uint8_t mode) {
+    CNBRequestLoadEditDefect request;
+    request.m_nRecordId = id;
+    request.m_nMode = mode;
+    std::unique_ptr<CNBRequestResponse> response = session.HandleRequest(request);
+    auto* typed = dynamic_cast<CNBRequestLoadEditDefectResp*>(response.get());
+    EXPECT_NE(typed, nullptr);
+    response.release();
+    return std::unique_ptr<CNBRequestLoadEditDefectResp>(typed);
+}
 
 }  // namespace nb_user_session_test

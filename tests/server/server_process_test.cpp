@@ -23,6 +23,7 @@
 #include "common/registry/program_keys.h"
 #include "common/wire/message_factory.h"
 #include "platform/registry/key_store.h"
+#include "tests/server/run_helper_support.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -230,39 +231,23 @@ TEST_F(ServerProcessTest, InstallAndRemoveWriteAndDeleteTheUnit) {
 // then the issue server, and an interrupt stops both.
 TEST_F(ServerProcessTest, TheRunHelperStartsBothServersWithSpellingAndStopsThemOnInterrupt) {
     const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
-    const std::string build = program.parent_path().parent_path().parent_path().string();
-    const std::string output = m_home.Path("helper.out");
-    CServerProcess helper(NIMBRA_RUN_HELPER);
-    ASSERT_TRUE(helper.Start(
-        m_home.Root(), {build},
-        {{"SERVER_PORT", std::to_string(m_nPort)},
-         {"KEYHOLM_PORT", std::to_string(FreePort())},
-         {"KEYHOLM_DISCOVERY_PORT", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
-        output));
-    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-    while (ReadWholeFile(output).find("Stop with Ctrl-C here") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::string said = ReadWholeFile(output);
-    ASSERT_NE(said.find("The issue server listens on 127.0.0.1:" + std::to_string(m_nPort) + "."),
-              std::string::npos)
-        << said << Log();
-    EXPECT_NE(said.find("The account server listens on 127.0.0.1:"), std::string::npos) << said;
-    EXPECT_NE(said.find("Its built-in Administrator's first password is: "), std::string::npos);
-    const pid_t server = std::stoi(ReadWholeFile(m_home.Path("run/issue-server.pid")));
-    const pid_t account = std::stoi(ReadWholeFile(m_home.Path("run/account-server.pid")));
+    NBRunHelperServers servers;
+    servers.Start();
     // The project loads only once the issue server has logged on to the account server.
-    ASSERT_TRUE(WaitForStatus(server, "Project 1 [Default]: load status 3\n")) << Log();
+    ASSERT_TRUE(servers.IsRunning()) << servers.Output() << servers.Log();
+    const std::string said = servers.Output();
+    EXPECT_NE(said.find("The account server listens on 127.0.0.1:"), std::string::npos) << said;
+    EXPECT_FALSE(servers.GetAdminPassword().empty()) << said;
+    const pid_t server = servers.GetPid("issue-server");
+    const pid_t account = servers.GetPid("account-server");
     if (std::filesystem::exists("/usr/share/hunspell/en_US.dic")) {
         EXPECT_EQ(ReadWholeFile((program.parent_path() / "lexicons/ssceam2.clx").string()),
                   "/usr/share/hunspell/en_US\n");
     }
 
-    helper.Signal(SIGINT);
-    EXPECT_EQ(helper.Wait(kStopBound), 0) << ReadWholeFile(output);
+    EXPECT_EQ(servers.Stop(), 0) << servers.Output();
     EXPECT_NE(kill(server, 0), 0);
     EXPECT_NE(kill(account, 0), 0);
-    EXPECT_FALSE(std::filesystem::exists(m_home.Path("run/issue-server.pid")));
-    EXPECT_FALSE(std::filesystem::exists(m_home.Path("run/account-server.pid")));
+    EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/issue-server.pid")));
+    EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/account-server.pid")));
 }

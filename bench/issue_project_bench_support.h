@@ -1,0 +1,68 @@
+#pragma once
+// A default native project loaded into a cache as project 1, with issues
+// added to the cache only: what the session benchmarks list. Aborts the
+// benchmark program when a step fails.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
+#include "model/items/reported_by.h"
+#include "model/users/user.h"
+#include "server/cache/nimbra_db_cache.h"
+#include "server/database/db_builder.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/tables/connection_types.h"
+
+// A server database that holds the one project.
+class NBBenchServerDB : public CNimbraServerDB {
+public:
+    CNimbraDbCache* GetDbCache(int32_t projectId) override {
+        return projectId == 1 ? &m_cache : nullptr;
+    }
+    CNimbraDbCache m_cache;
+};
+
+// The administrator of the project built in dir (a folder path ending in
+// "/"), loaded into the cache.
+inline CUser& NBLoadBenchProject(CNimbraDbCache& cache, const std::string& dir,
+                                 const char* administrator, const char* guid) {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "bench project: %s\n", what);
+        std::abort();
+    };
+    CNBProjCreateParam destination(kConnectionTypeNative, dir.c_str(), nullptr, nullptr);
+    if (CNBDbBuilder().CreateDatabaseWithDefaults(&destination, administrator) != kBuildOK) {
+        fail("the project was not built");
+    }
+    int32_t lockStatus = 0;
+    if (!cache.Initialize(1, dir.c_str(), false, &lockStatus, kConnectionTypeNative, -1, guid)) {
+        fail("the project was not loaded");
+    }
+    CUser* admin = cache.GetUserList().FindUserByLoginName(administrator);
+    if (admin == nullptr) {
+        fail("no administrator");
+    }
+    return *admin;
+}
+
+// Issues 1 to count (id and number alike), each with one reported-by
+// record found by the user.
+inline void NBAddBenchIssues(CNimbraDbCache& cache, int32_t count, const CUser& foundBy) {
+    for (int32_t n = 1; n <= count; ++n) {
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(n);
+        issue->SetDefectNum(n);
+        const std::string summary = "Crash on save number " + std::to_string(n);
+        issue->SetSummary(summary.c_str());
+        issue->SetPriorityID(1 + n % 3);
+        auto report = std::make_unique<CReportedByRecord>();
+        report->SetFoundByID(foundBy.GetRecordID());
+        report->SetDescription("It crashes when the file is saved.");
+        issue->AddReportedByRecord(std::move(report), true);
+        cache.GetDefectList().AddItem(issue.release());
+    }
+}

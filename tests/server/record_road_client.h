@@ -1,0 +1,260 @@
+#pragma once
+// A Windows client of the issue server over CNBBackendServer, as the
+// end-to-end test and the record benchmark drive it: connect, log on through
+// the account server, list issues (7), add one (8 in add mode, 9, 17), read
+// it back (62, 8 in view mode), add a global user (63), log off. Every step
+// notes what went wrong and the frame sizes of its exchanges.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/req_buffer.h"
+#include "common/wire/backend.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket_ind.h"
+#include "messages/edit/issue_edit_messages.h"
+#include "messages/items/item_messages.h"
+#include "messages/lists/record_list_messages.h"
+#include "messages/message_registry.h"
+#include "messages/session/logon_messages.h"
+#include "model/defects/defect.h"
+#include "model/users/user.h"
+
+namespace nb_record_road_client {
+
+constexpr int32_t kDefaultProjectId = 1;
+constexpr int16_t kWindowsClient = 1;
+constexpr int32_t kSummaryField = 2;
+constexpr int32_t kTypeField = 4;
+
+// A message's size on the wire, header and trailer included.
+inline int64_t NBFrameBytes(CNBRequest& message) {
+    std::unique_ptr<CNBReqBuffer> buffer;
+    message.GetReqBuffer(&buffer);
+    return buffer ? kFrameHeaderBytes + buffer->GetLength() + kFrameTrailerBytes : 0;
+}
+
+struct NBExchangeBytes {
+    int64_t request = 0;
+    int64_t response = 0;
+};
+
+inline const CNBMessageFactory& ClientFactory() {
+    static const CNBMessageFactory* factory = [] {
+        auto* made = new CNBMessageFactory();
+        RegisterServerMessages(*made);
+        return made;
+    }();
+    return *factory;
+}
+
+struct SIssue {
+    std::string summary;
+    int32_t number = 0;
+};
+
+// One client's conversation; every step records what went wrong.
+class CClient {
+public:
+    CClient() : m_backend(&ClientFactory()) { m_backend.Init(true); }
+
+    bool Failed() const { return !m_strFailure.empty(); }
+    const std::string& Failure() const { return m_strFailure; }
+
+    bool ConnectAndLogOn(int32_t port, const std::string& user, const std::string& password) {
+        if (!m_backend.Connect("127.0.0.1", port)) {
+            return Fail("connect", nullptr);
+        }
+        CNBRequestConnect connect;
+        connect.SetClientKind(kWindowsClient);
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(connect, answer, "connect request")) {
+            return false;
+        }
+        CNBRequestLogon logon;
+        logon.m_nProjectId = kDefaultProjectId;
+        logon.m_strUserName = user.c_str();
+        logon.m_strPassword = password.c_str();
+        if (!Ask(logon, answer, "logon")) {
+            return false;
+        }
+        m_backend.SetSessionId(answer->GetSessionId());
+        if (auto* logged = dynamic_cast<CNBRequestLogonResp*>(answer.get())) {
+            m_nUserId = logged->m_nUserId;
+        }
+        return true;
+    }
+
+    // A new global user in the logged-on user's group, saved in the project
+    // and at the account server.
+    bool AddUserLikeMe(const std::string& login, const std::string& password) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(m_nUserId);
+        get.SetRecordKind(kItemKindUser);
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(get, answer, "get own user")) {
+            return false;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        auto* me = record != nullptr ? dynamic_cast<const CUser*>(record->m_item.Get()) : nullptr;
+        if (me == nullptr) {
+            return Fail("own user answer", answer.get());
+        }
+        std::unique_ptr<CUser> user = me->CreateCopy();
+        user->SetRecordID(-1);
+        user->SetLoginName(login.c_str());
+        user->SetFirstName("Client");
+        user->SetLastName(login.c_str());
+        user->SetPassword(password.c_str());
+        user->SetGlobal(true);
+        user->SetActive(true);
+        user->SetEnabled(true);
+        CNBRequestSaveItemToZaziz save;
+        save.m_nRecordKind = kItemKindUser;
+        save.m_item.Own(std::move(user));
+        return Ask(save, answer, "save user");
+    }
+
+    // The ids of the issues listed, in list order.
+    bool ListIssues(std::vector<int32_t>& ids) {
+        CNBRequestGetRecordList list;
+        list.m_nListKind = kItemKindDefect;
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(list, answer, "list")) {
+            return false;
+        }
+        auto* rows = dynamic_cast<CNBRequestGetRecordListResp*>(answer.get());
+        if (rows == nullptr || rows->GetRecordList() == nullptr) {
+            return Fail("list answer", answer.get());
+        }
+        const CNBRecordList& received = *rows->GetRecordList();
+        if (received.GetRowCount() != rows->m_nRowsSent ||
+            received.GetRowCount() != rows->m_nItemCount) {
+            return Fail("list row counts", answer.get());
+        }
+        ids.clear();
+        for (int32_t row = 1; row <= received.GetRowCount(); ++row) {
+            int32_t id = 0;
+            received.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+            ids.push_back(id);
+        }
+        return true;
+    }
+
+    // Add mode, the summary, the save.
+    bool AddIssue(const std::string& summary) {
+        CNBRequestLoadEditDefect load;
+        load.m_nRecordId = -1;
+        load.m_nMode = kItemWindowAdd;
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(load, answer, "load in add mode")) {
+            return false;
+        }
+        // The type is required: the first one after "<not set>", by its id.
+        auto* loaded = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
+        const CNBDropdownData* types =
+            loaded != nullptr ? loaded->m_popups[CNBRequestLoadEditDefectResp::kPopupField4].Get()
+                              : nullptr;
+        int32_t type = 0;
+        if (types == nullptr || !types->GetItem(2, &type, nullptr)) {
+            return Fail("type pop-up", answer.get());
+        }
+        CNBRequestUpdateDefect update;
+        update.m_nRecordId = -1;
+        update.m_nOwner = 1;
+        update.m_values.InsertItem(-1, kSummaryField, summary.c_str());
+        update.m_values.InsertItem(-1, kTypeField, std::to_string(type).c_str());
+        if (!Ask(update, answer, "update")) {
+            return false;
+        }
+        CNBRequestSaveEditRecord save;
+        save.m_nRecordId = -1;
+        save.m_nRecordType = kItemKindDefect;
+        return Ask(save, answer, "save");
+    }
+
+    // The stored issue through the generic record road.
+    bool GetIssue(int32_t id, SIssue& seen) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(id);
+        get.SetRecordKind(kItemKindDefect);
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(get, answer, "get record")) {
+            return false;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        auto* issue =
+            record != nullptr ? dynamic_cast<const CDefect*>(record->m_item.Get()) : nullptr;
+        if (issue == nullptr) {
+            return Fail("get record answer", answer.get());
+        }
+        seen.summary = issue->GetSummary().GetText();
+        seen.number = issue->GetDefectNum();
+        return true;
+    }
+
+    // The issue as the edit window opens it to view.
+    bool ViewIssue(int32_t id, CNBString& summary) {
+        CNBRequestLoadEditDefect load;
+        load.m_nRecordId = id;
+        load.m_nMode = kItemWindowView;
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(load, answer, "load in view mode")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
+        if (loaded == nullptr || loaded->m_defect.Get() == nullptr) {
+            return Fail("view answer", answer.get());
+        }
+        summary = loaded->m_defect->GetSummary();
+        return true;
+    }
+
+    bool LogOff() {
+        CNBRequestLogoff logoff;
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(logoff, answer, "logoff")) {
+            return false;
+        }
+        m_backend.Disconnect();
+        return true;
+    }
+
+    // From now on the frame sizes of every exchange are kept, in order.
+    void RecordExchanges() { m_bRecord = true; }
+    std::vector<NBExchangeBytes> TakeExchanges() { return std::move(m_exchanges); }
+
+private:
+    // One request and its answer; false (and the failure noted) on any error.
+    bool Ask(CNBRequest& request, std::unique_ptr<CNBRequest>& answer, const char* step) {
+        if (!m_backend.TransactDefault(&request, answer)) {
+            return Fail(step, answer.get());
+        }
+        if (m_bRecord) {
+            m_exchanges.push_back({NBFrameBytes(request), NBFrameBytes(*answer)});
+        }
+        return true;
+    }
+    bool Fail(const char* step, const CNBRequest* answer) {
+        CNBString text;
+        m_backend.GetStatusText(text);
+        m_strFailure = std::string(step) + ": status " + std::to_string(m_backend.GetStatus()) +
+                       " " + text.GetText();
+        if (answer != nullptr) {
+            m_strFailure += " (answer type " + std::to_string(answer->GetType()) + ")";
+        }
+        return false;
+    }
+
+    CNBBackendServer m_backend;
+    std::string m_strFailure;
+    int32_t m_nUserId = 0;
+    bool m_bRecord = false;
+    std::vector<NBExchangeBytes> m_exchanges;
+};
+
+}  // namespace nb_record_road_client
