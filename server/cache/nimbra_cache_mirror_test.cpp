@@ -7,15 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
-#include "common/req_buffer.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
@@ -30,6 +27,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
+#include "server/cache/cache_mirror_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -43,53 +41,7 @@ using nb_cache_test::NBSeededProject;
 constexpr int32_t kSession = 7;
 constexpr int32_t kProjectId = 1;
 
-std::string Bytes(const CNBReqBuffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-}
-
-// What the reload must give back, each record in its wire form.
-struct Mirror {
-    std::map<int32_t, std::string> issues;
-    std::map<int32_t, std::string> userStats;
-    // The link manager: its index by item (the index itself is in the order
-    // items first got a link, which a load cannot know), its links by id.
-    std::map<std::pair<int32_t, int32_t>, std::string> linkEntries;
-    std::map<int32_t, std::string> linkRecords;
-};
-
-Mirror Take(CNimbraDbCache& cache) {
-    Mirror mirror;
-    CHVDbCacheLock lock(&cache);
-    EXPECT_TRUE(lock.ReadLock());
-    CDefectList& issues = cache.GetDefectList();
-    for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
-        const CDefect* issue = issues.GetDefectAt(i);
-        CNBReqBuffer buffer;
-        issue->WriteMembersToReqBuffer(buffer);
-        mirror.issues[issue->GetRecordID()] = Bytes(buffer);
-    }
-    CUserList& users = cache.GetUserList();
-    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
-        const CUser* user = users.GetUserAt(i);
-        CNBReqBuffer buffer;
-        user->GetStats().WriteToReqBuffer(buffer);
-        mirror.userStats[user->GetRecordID()] = Bytes(buffer);
-    }
-    const CLinkManager& manager = cache.GetProjectLinkManager();
-    for (int32_t i = 1; i <= manager.GetEntryCount(); ++i) {
-        const CLinkedItemInfo* entry = manager.GetIndex().GetEntryAt(i);
-        CNBReqBuffer buffer;
-        entry->WriteToReqBuffer(buffer);
-        mirror.linkEntries[{entry->GetItemType(), entry->GetItemID()}] = Bytes(buffer);
-    }
-    for (ArrayIndexT i = 1; i <= manager.GetLinks().GetCount(); ++i) {
-        const CLink* link = manager.GetLinks().GetLinkAt(i);
-        CNBReqBuffer buffer;
-        link->WriteMembersToReqBuffer(buffer);
-        mirror.linkRecords[link->GetRecordID()] = Bytes(buffer);
-    }
-    return mirror;
-}
+using nb_cache_test::NBCacheMirror;
 
 class CacheMirrorTest : public ::testing::Test {
 protected:
@@ -203,27 +155,11 @@ protected:
 
     // The cache unloaded and loaded again holds what it held.
     void ExpectReloadToMirrorTheCache() {
-        const Mirror before = Take(m_cache);
+        const NBCacheMirror before(m_cache);
         m_cache.Uninitialize();
         ASSERT_TRUE(m_project.Load(m_cache));
-        const Mirror after = Take(m_cache);
-        ExpectSame(before.issues, after.issues, "issue");
-        ExpectSame(before.userStats, after.userStats, "user");
-        ExpectSame(before.linkEntries, after.linkEntries, "link entry of item");
-        ExpectSame(before.linkRecords, after.linkRecords, "link");
+        before.ExpectSameAs(NBCacheMirror(m_cache));
     }
-
-    template <class Key>
-    static void ExpectSame(const std::map<Key, std::string>& before,
-                           const std::map<Key, std::string>& after, const char* what) {
-        EXPECT_EQ(after.size(), before.size()) << what;
-        for (const auto& [key, wire] : before) {
-            auto found = after.find(key);
-            EXPECT_TRUE(found != after.end() && found->second == wire) << what << " " << Name(key);
-        }
-    }
-    static int32_t Name(int32_t id) { return id; }
-    static int32_t Name(const std::pair<int32_t, int32_t>& item) { return item.second; }
 
     // --- the script of every operation
 
