@@ -726,4 +726,28 @@ TEST_F(DefectMergeTest, SourceControlFiles) {
     EXPECT_EQ(empty.GetSCCFile(2)->GetRecordID(), 812);
 }
 
+// Dotted revisions keep their parts, ordered part by part; a text that is
+// no revision follows them as written.
+TEST_F(DefectMergeTest, DottedRevisionsAreMergedWhole) {
+    const struct {
+        const char* ours;
+        const char* theirs;
+        const char* merged;
+    } cases[] = {
+        {"1.4", "1.4", "1.4, 1.4"},
+        {"1.10", "1.2, 1.4", "1.2, 1.4, 1.10"},
+        {"12", "1.3.2", "1.3.2, 12"},
+        {"tip", "3", "3, tip"},
+    };
+    for (const auto& c : cases) {
+        CDefect ours;
+        CDefect theirs;
+        ours.AddSCCFile(File(801, "a.c", c.ours));
+        theirs.AddSCCFile(File(811, "a.c", c.theirs));
+        ours.MergeFrom(theirs, &project.lookup, &project.workflow.Workflow(), CHVDate(2026, 6, 9));
+        EXPECT_EQ(std::string(ours.GetSCCFile(1)->GetRevisionFixed().GetText()), c.merged)
+            << c.ours << " + " << c.theirs;
+    }
+}
+
 }  // namespace

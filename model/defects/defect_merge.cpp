@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/defects/defect.h"
@@ -33,31 +36,59 @@ const CMergePopup kMergePopups[] = {
     {"\r\n%SEVR_L% value was ", NBKindCode("sevr"), &CDefect::GetSeverityID},
 };
 
-// The numbers of both revision texts, ascending, ", " between.
-CNBString MergeRevisionNumbers(const CNBString& a, const CNBString& b) {
-    std::vector<int64_t> numbers;
-    for (const CNBString* text : {&a, &b}) {
-        const char* p = text->GetText();
-        while (*p) {
-            while (*p == ' ' || *p == ',') {
-                ++p;
+// A revision as the numbers of its dotted parts ("1.4" is 1, 4); empty for
+// a text that is not one, which sorts after the numbered ones by its text.
+struct CRevision {
+    std::string text;
+    std::vector<int64_t> parts;
+
+    explicit CRevision(std::string token) : text(std::move(token)) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find('.', start), text.size());
+            const std::string part = text.substr(start, end - start);
+            if (part.empty() || part.size() > 18 ||
+                part.find_first_not_of("0123456789") != std::string::npos) {
+                parts.clear();
+                return;
             }
-            if (!*p) {
-                break;
-            }
-            numbers.push_back(static_cast<int32_t>(std::strtol(p, nullptr, 10)));
-            while (*p && *p != ' ' && *p != ',') {
-                ++p;
-            }
+            parts.push_back(std::strtoll(part.c_str(), nullptr, 10));
+            start = end + 1;
         }
     }
-    std::sort(numbers.begin(), numbers.end());
+    bool operator<(const CRevision& other) const {
+        if (parts.empty() != other.parts.empty()) {
+            return !parts.empty();
+        }
+        return parts.empty() ? text < other.text : parts < other.parts;
+    }
+};
+
+// The revisions of both texts, ascending, ", " between; a whole number is
+// written as a number.
+CNBString MergeRevisionNumbers(const CNBString& a, const CNBString& b) {
+    std::vector<CRevision> revisions;
+    for (const CNBString* text : {&a, &b}) {
+        const std::string whole(text->GetText());
+        size_t start = 0;
+        while ((start = whole.find_first_not_of(" ,", start)) != std::string::npos) {
+            const size_t end = std::min(whole.find_first_of(" ,", start), whole.size());
+            revisions.emplace_back(whole.substr(start, end - start));
+            start = end;
+        }
+    }
+    std::stable_sort(revisions.begin(), revisions.end());
     CNBString joined;
-    for (size_t i = 0; i < numbers.size(); ++i) {
+    for (size_t i = 0; i < revisions.size(); ++i) {
         if (i > 0) {
             joined.Append(", ");
         }
-        joined.AppendInt(static_cast<int32_t>(numbers[i]));
+        const CRevision& revision = revisions[i];
+        if (revision.parts.size() == 1) {
+            joined.AppendInt(static_cast<int32_t>(revision.parts[0]));
+        } else {
+            joined.Append(revision.text.c_str());
+        }
     }
     return joined;
 }

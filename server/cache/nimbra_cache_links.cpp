@@ -9,6 +9,7 @@
 // the entries it then rebuilds. The cost is one walk of the links per change
 // of a linked item.
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <unordered_map>
@@ -313,12 +314,13 @@ void CNimbraDbCache::UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, 
         CLinkedItemInfo* survivorEntry = manager.FindItemInfo(itemType, survivorId);
         if (survivorEntry == nullptr) {
             auto entry = std::make_unique<CLinkedItemInfo>(itemType, survivorId);
-            FillLinkedItemInfoFromIssue(*entry, *survivor);
             survivorEntry = entry.get();
             if (!manager.AddLinkedItemInfo(std::move(entry))) {
                 return;
             }
         }
+        // The merge may have closed or retitled a survivor already linked.
+        FillLinkedItemInfoFromIssue(*survivorEntry, *survivor);
         // The touched links are changed as copies, each stored whole before
         // it takes the held link's place.
         std::vector<std::pair<int32_t, std::unique_ptr<CLink>>> touched;
@@ -377,6 +379,17 @@ void CNimbraDbCache::UpdateMergedItemInManager(const CHVDbCacheLock& heldGuard, 
         }
         for (int32_t mergedId : merged) {
             ForgetLinkedItem(itemType, mergedId);
+        }
+        // The links taken over keep their id order, as a load lists them.
+        std::vector<int32_t> linkIds = nb_cache_links::LinkIdsOf(*survivorEntry);
+        if (!std::is_sorted(linkIds.begin(), linkIds.end())) {
+            for (int32_t linkId : linkIds) {
+                survivorEntry->RemoveLinkID(linkId);
+            }
+            std::sort(linkIds.begin(), linkIds.end());
+            for (int32_t linkId : linkIds) {
+                survivorEntry->AddLinkID(linkId);
+            }
         }
         RefreshLinkedItems(collected, survivor, false, notifications);
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "model/events/defect_event.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/change_notification.h"
+#include "model/items/defect_history_event.h"
 #include "model/items/reported_by.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/mail/email_template.h"
@@ -330,15 +331,54 @@ void CNimbraDbCache::RemoveOwnedFiltersAndReports(int32_t userId,
     }
 }
 
+namespace {
+
+// As the deletion leaves the stored event: its user and override user -1, the
+// user out of its assigned users (every occurrence).
+bool ClearUserFromEvent(CDefectEvent& event, int32_t userId) {
+    bool changed = false;
+    if (event.GetUserID() == userId) {
+        event.SetUserID(-1);
+        changed = true;
+    }
+    if (event.GetOverrideUserID() == userId) {
+        event.SetOverrideUserID(-1);
+        changed = true;
+    }
+    const CAdvDynamicArray& assigned = event.GetAssignedUsers();
+    if (assigned.FindValue(userId) != 0) {
+        CAdvDynamicArray kept(4);
+        for (ArrayIndexT i = 1; i <= assigned.GetCount(); ++i) {
+            if (assigned.GetValue(i) != userId) {
+                kept.AddUnique(assigned.GetValue(i));
+            }
+        }
+        event.SetAssignedUsers(kept);
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
 void CNimbraDbCache::RemoveUserFromDefects(int32_t userId, CChangeNotificationList& notifications) {
     for (ArrayIndexT i = 1; i <= m_pDefects->GetCount(); ++i) {
         CDefect* issue = m_pDefects->GetDefectAt(i);
         if (issue == nullptr) {
             continue;
         }
+        // The issue's own users, as the deletion leaves its stored row.
         bool changed = false;
         if (issue->GetEnteredByID() == userId) {
             issue->SetEnteredByID(-1);
+            changed = true;
+        }
+        if (issue->GetCreatedByID() == userId) {
+            issue->SetCreatedByID(-1);
+            changed = true;
+        }
+        if (issue->GetModifiedByID() == userId) {
+            issue->SetModifiedByID(-1);
             changed = true;
         }
         bool foundBy = false;
@@ -353,7 +393,20 @@ void CNimbraDbCache::RemoveUserFromDefects(int32_t userId, CChangeNotificationLi
             issue->CopyFirstReportedByFields();
             changed = true;
         }
-        if (issue->GetEventList().ReplaceUserID(userId, -1) > 0) {
+        for (int32_t h = 1; h <= issue->GetHistoryEventCount(); ++h) {
+            CDefectHistoryEvent* history = issue->GetHistoryEvent(h);
+            if (history != nullptr && history->GetUserId() == userId) {
+                history->SetUserId(-1);
+                changed = true;
+            }
+        }
+        bool events = false;
+        for (int32_t e = 1; e <= issue->GetEventCount(); ++e) {
+            if (CDefectEvent* event = issue->GetEvent(e)) {
+                events = ClearUserFromEvent(*event, userId) || events;
+            }
+        }
+        if (events) {
             issue->UpdateStateFromEvents(m_pWorkflow.get());
             changed = true;
         }

@@ -260,6 +260,10 @@ bool CNimbraDatabase::MergeDefectRecords(CDefect* target, CMergeList* mergeList,
                 return false;
             }
         }
+        // A file both issues named holds the merged revisions and date.
+        if (!SaveSCCFiles(target, targetId)) {
+            return false;
+        }
         for (int32_t i = 1; i <= target->GetEventCount(); ++i) {
             const CDefectEvent* event = target->GetEvent(i);
             if (!MoveRow(*this, m_DefectEventTblMgr, event, kEventTexts, [&] {

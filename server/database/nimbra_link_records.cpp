@@ -382,6 +382,8 @@ bool CNimbraDatabase::ReadLinkHistory(CLink* link, int32_t linkId) {
                 reason = "reading from the link history table failed.";
                 break;
             }
+            // Taking its stored order marks the record changed; it is not.
+            ClearLinkFlags(*entry);
             if (!link->GetHistory().AddItem(entry.get())) {
                 break;
             }
@@ -416,6 +418,7 @@ bool CNimbraDatabase::ReadLinkItems(CLink* link, int32_t linkId) {
                 reason = "reading from the linked item table failed.";
                 break;
             }
+            ClearLinkFlags(*item);
             if (item->GetOrder() == 0) {
                 link->SetParent(std::move(item));
             } else if (link->GetChildren().AddItem(item.get())) {

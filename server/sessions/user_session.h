@@ -623,11 +623,6 @@ private:
                                CNBListboxData& available, bool byMailTest);
     // The issue's events by name, child events after "- ", by link key.
     void FillIssueEventList(CNBDropdownData& list, const CDefect& issue);
-    // The field-relationship rows of the web page's scripts for the kind's
-    // pop-up and custom fields; in text mode values go by their texts.
-    void PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLookup& lookup, bool textMode,
-                                        int16_t formMode, const CFieldSecurityList& security,
-                                        const CAdvDynamicArray* excluded, int32_t kind);
     // Page 2 of the group form: every active event denied until the form's
     // codes allow it; inactive events keep their state.
     void RebuildDeniedEventsForForm(CUserGroup& group);

@@ -33,66 +33,11 @@ namespace {
 
 constexpr const char* kHistoryHeadings[] = {"Date", "Who", "Information about the modification"};
 
-// The issue fields whose relationships the web page's scripts follow, in
-// this order, before the custom fields.
-constexpr int32_t kRelationalIssueFields[] = {4, 3, 43, 5, 24, 33, 12, 11, 13};
-
 // Data-to-chart entries a graphing report keeps only when its totals are on.
 constexpr int32_t kTotalsChartData[] = {400, 401};
 
 constexpr const char kNoChartDataText[] =
     "&nbsp;&nbsp;&nbsp;You must select a value for the Data to Chart field.<br/>";
-
-std::string FieldName(int32_t code) {
-    return "field_" + std::to_string(code);
-}
-
-// Backslashes and double quotes escaped for a script's string.
-std::string Escaped(const CNBString& text) {
-    std::string out;
-    for (const char* p = text.GetText(); *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '"') {
-            out += '\\';
-        }
-        out += *p;
-    }
-    return out;
-}
-
-struct NBFieldValues {
-    std::vector<int32_t> ids;
-    std::vector<std::string> texts;
-};
-
-NBFieldValues ValuesOf(const CNBLookup& lookup, int32_t field, bool escape) {
-    CNBDropdownData dropdown;
-    lookup.FillFieldValueDropdown(dropdown, field, false);
-    NBFieldValues values;
-    for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
-        int32_t id = 0;
-        CNBString text;
-        dropdown.GetItem(i, &id, &text);
-        values.ids.push_back(id);
-        values.texts.push_back(escape ? Escaped(text) : std::string(text.GetText()));
-    }
-    return values;
-}
-
-template <class T, class Format>
-std::string Joined(const std::vector<T>& items, Format format) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        out += (i == 0 ? "" : ",") + format(items[i]);
-    }
-    return out;
-}
-
-std::string Unsigned(int32_t id) {
-    return std::to_string(static_cast<uint32_t>(id));
-}
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 }  // namespace
 
@@ -205,87 +150,6 @@ void CNBUserSession::FillIssueEventList(CNBDropdownData& list, const CDefect& is
         CNBString text(event->IsTopLevel() ? "" : "- ");
         text += name;
         list.InsertItem(-1, event->GetLinkKey(), text.GetText());
-    }
-}
-
-// ------------------------------------------------------------ relationships
-
-void CNBUserSession::PopulateRelationalDataDropdown(CNBDropdownData& out, CNBLookup& lookup,
-                                                    bool textMode, int16_t formMode,
-                                                    const CFieldSecurityList& security,
-                                                    const CAdvDynamicArray* excluded,
-                                                    int32_t kind) {
-    try {
-        // The issue's pop-up fields, then its custom fields.
-        std::vector<int32_t> codes(std::begin(kRelationalIssueFields),
-                                   std::end(kRelationalIssueFields));
-        const CNBFieldDefinitionList* definitions = lookup.GetFieldDefinitions();
-        for (ArrayIndexT f = 1; definitions != nullptr && f <= definitions->GetCount(); ++f) {
-            const CNBFieldDefinition* field = definitions->GetDefinitionAt(f);
-            if (field != nullptr && field->GetEntityType() == kind && field->IsCustomField() &&
-                !field->IsEventField()) {
-                codes.push_back(field->GetFieldID());
-            }
-        }
-        const CRelationalFieldRecordList* relations = lookup.GetRelationalFieldRecords();
-        if (relations == nullptr || relations->GetCount() == 0) {
-            return;
-        }
-        const auto left = [&](int32_t code) {
-            return (excluded != nullptr && excluded->FindValue(code) != 0) ||
-                   security.GetAccessLevel(code, formMode) == kFieldAccessHidden;
-        };
-        // Each child's whole value list, once, after the parents' rows.
-        std::vector<std::pair<int32_t, std::string>> accumulated;
-        for (const int32_t parent : codes) {
-            if (left(parent) || !relations->IsParentField(parent)) {
-                continue;
-            }
-            const NBFieldValues parentValues = ValuesOf(lookup, parent, textMode);
-            for (ArrayIndexT r = 1; r <= relations->GetCount(); ++r) {
-                const CRelationalFieldRecord* relation = relations->GetAt(r);
-                if (relation == nullptr || relation->GetParentFieldKey() != parent ||
-                    left(relation->GetChildFieldKey())) {
-                    continue;
-                }
-                const int32_t child = relation->GetChildFieldKey();
-                for (size_t v = 0; v < parentValues.ids.size(); ++v) {
-                    const int32_t value = parentValues.ids[v];
-                    NBFieldValues childValues = ValuesOf(lookup, child, textMode);
-                    const bool known =
-                        std::any_of(accumulated.begin(), accumulated.end(),
-                                    [&](const auto& entry) { return entry.first == child; });
-                    if (!textMode && !known) {
-                        accumulated.emplace_back(
-                            child, "{name:" + Quoted(FieldName(child)) +
-                                       ",value:" + std::to_string(value) +
-                                       ",child:" + Quoted(FieldName(child)) + ",values:[" +
-                                       Joined(childValues.ids, Unsigned) + "],texts:[" +
-                                       Joined(childValues.texts, Quoted) + "]}");
-                    }
-                    NBFieldValues allowed;
-                    for (size_t c = 0; c < childValues.ids.size(); ++c) {
-                        if (relation->IsChildAllowed(value, childValues.ids[c])) {
-                            allowed.ids.push_back(childValues.ids[c]);
-                            allowed.texts.push_back(childValues.texts[c]);
-                        }
-                    }
-                    const std::string shown =
-                        textMode ? Quoted(parentValues.texts[v]) : std::to_string(value);
-                    const std::string kept =
-                        textMode ? Joined(allowed.texts, Quoted) : Joined(allowed.ids, Unsigned);
-                    const std::string row =
-                        "{name:" + Quoted(FieldName(parent)) + ",value:" + shown +
-                        ",child:" + Quoted(FieldName(child)) + ",values:[" + kept + "]}";
-                    out.InsertItem(-1, parent, row.c_str());
-                }
-            }
-        }
-        for (const auto& [child, row] : accumulated) {
-            out.InsertItem(-1, child, row.c_str());
-        }
-    } catch (...) {
-        LogHandlerException("PopulateRelationalDataDropdown");
     }
 }
 

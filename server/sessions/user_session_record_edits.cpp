@@ -213,7 +213,7 @@ void CNBUserSession::FillIssueWindow(CNBRequestLoadEditDefect& load, CDefect& is
             options.GetFlag(add ? kOptAddForceRelNotSet : kOptEditForceRelNotSet) ? "1" : "0");
         PopulateRelationalDataDropdown(rows, m_lookup, false,
                                        add ? kFieldSecurityAdd : kFieldSecurityEdit,
-                                       m_fieldSecurity, nullptr, kItemKindDefect);
+                                       m_fieldSecurity, nullptr, kItemKindDefect, false);
     }
     BuildFieldLabelTokens(m_lookup.GetLabels(), response.m_fieldDisplayNames);
 }
