@@ -40,23 +40,6 @@ constexpr NBPopupField kIssuePopupFields[] = {
     {11, NBIssuePopup::kPopupField11}, {13, NBIssuePopup::kPopupField13},
 };
 
-// The project's active users on the issue's notification list, and the rest.
-void FillNotifyListboxes(CNimbraDbCache& cache, const CDefect& issue, CNBListboxData& listed,
-                         CNBListboxData& others) {
-    const CAdvDynamicArray* notify = issue.GetNotifyList();
-    CUserList& users = cache.GetUserList();
-    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
-        const CUser* user = users.GetUserAt(i);
-        if (user == nullptr || user->IsDeleted() || !user->IsActive()) {
-            continue;
-        }
-        CNBString name;
-        user->GetDisplayName(name);
-        const bool onList = notify != nullptr && notify->FindValue(user->GetRecordID()) != 0;
-        (onList ? listed : others).InsertItem(-1, user->GetRecordID(), 0, name.GetText());
-    }
-}
-
 }  // namespace
 
 void CNBUserSession::FillIssuePopups(CDefect& issue, int32_t reportedBy,
@@ -188,7 +171,7 @@ void CNBUserSession::FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
         bool hasNext = false;
         bool hasPrevious = false;
         GetSelection(issue != nullptr ? kItemKindDefect : kItemKindTask, hasNext, hasPrevious);
-        response.m_nItemWindowFlags |= (hasPrevious ? 0x10 : 0) | (hasNext ? 0x20 : 0);
+        response.m_nItemWindowFlags |= (hasNext ? 0x10 : 0) | (hasPrevious ? 0x20 : 0);
     }
     response.m_task.Lend(&task);
     const CNBDbOptions& options = cache->GetDbOptions();
@@ -215,8 +198,8 @@ void CNBUserSession::FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
                                                 0);
         }
         FillIssuePopups(*issue, 1, response.m_popups, response.m_versionValues);
-        FillNotifyListboxes(*cache, *issue, response.m_notifyList.Make(),
-                            response.m_notifyCandidates.Make());
+        BuildUserChooserLists(issue->GetNotifyList(), response.m_notifyList.Make(),
+                              response.m_notifyCandidates.Make(), false);
         // The issue's events by position, a child event under its parent.
         CNBDropdownData& events = response.m_eventHistory.Make();
         for (int32_t i = 1; i <= issue->GetEventCount(); ++i) {
@@ -229,6 +212,19 @@ void CNBUserSession::FillToDoWindow(uint8_t mode, CTask& task, CDefect* issue,
             CNBString text(event->IsTopLevel() ? "" : "- ");
             text += name;
             events.InsertItem(-1, i, text.GetText());
+        }
+        if (options.GetFlag(kOptLogHistory) || issue->GetHistoryEventCount() > 0) {
+            BuildHistoryTable(response.m_history.Make(), *issue, m_lookup);
+        }
+        if (mode != kToDoModeView) {
+            CNBDropdownData& rows = response.m_relationships.Make();
+            const bool add = issue->GetRecordID() == -1;
+            rows.InsertItem(
+                -1, 0,
+                options.GetFlag(add ? kOptAddForceRelNotSet : kOptEditForceRelNotSet) ? "1" : "0");
+            PopulateRelationalDataDropdown(rows, m_lookup, false,
+                                           add ? kFieldSecurityAdd : kFieldSecurityEdit,
+                                           m_fieldSecurity, nullptr, kItemKindDefect, false);
         }
         if (const char* label = m_lookup.GetLabelText(kIssueTypeLabelBase + issue->GetTypeID())) {
             response.m_strTypeLabel = label;
