@@ -517,10 +517,6 @@ private:
     bool CurrentListIds(int32_t kind, CAdvDynamicArray& ids);
     // A filter or report the user may select for viewing (view) or editing.
     bool MaySelectRecord(int32_t kind, int32_t recordId, bool view);
-    // Column 0 to 9 of a web form ('COL0' to 'COL9'); false when the form
-    // holds none.
-    static bool GetColumnFieldFromForm(const CNBDropdownData& form, int32_t column,
-                                       uint32_t& number);
     // The list window a web form names ('BTSD') gets the form's columns;
     // 5, and the window as it was, when a value is missing.
     int32_t ApplyWebListWindowSettings(CDisplaySettings& settings, const CNBDropdownData& form);
@@ -584,6 +580,10 @@ private:
     void RefreshOwnUserState();
 
 public:
+    // Column 0 to 9 of a web form ('COL0' to 'COL9'); false when the form
+    // holds none.
+    static bool GetColumnFieldFromForm(const CNBDropdownData& form, int32_t column,
+                                       uint32_t& number);
     // The list-window settings of a user's web page: 0, or 5 when they
     // cannot be shown (the info then disabled when a column is hidden).
     uint8_t FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& info, CUser* record,

@@ -33,6 +33,7 @@
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "platform/registry/key_store.h"
+#include "tests/server/record_road_client.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -146,15 +147,6 @@ private:
     std::mutex m_mutex;
     std::vector<int64_t> m_closed;
 };
-
-const CNBMessageFactory& ClientFactory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory made;
-        RegisterServerMessages(made);
-        return made;
-    }();
-    return factory;
-}
 
 uint8_t StatusOf(const std::unique_ptr<CNBRequest>& answer) {
     auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
@@ -294,7 +286,7 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
                             server.GetPid()))
         << ReadWholeFile(m_home.Path("log/Startup.log"));
 
-    CNBSocket client(&ClientFactory());
+    CNBSocket client(&nb_record_road_client::ClientFactory());
     ASSERT_TRUE(client.Open("127.0.0.1", m_nServerPort));
     CNBRequestConnect connect;
     connect.SetClientKind(1);
