@@ -17,8 +17,10 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/projects/project_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
+#include "messages/spelling/spelling_messages.h"
 #include "messages/users/user_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -315,7 +317,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetExportRecordList, &CNBUserSession::HandleGetExportRecordlistRequest},
         {kMsgTypeDeleteDefectHistoryLog, &CNBUserSession::HandleDeleteDefectHistoryLogRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
+        {kMsgTypeUserChangePassword, &CNBUserSession::HandleUserChangePassword},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
+        {kMsgTypeGetProjectList, &CNBUserSession::HandleGetProjectListRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;
