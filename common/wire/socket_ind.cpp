@@ -23,6 +23,27 @@
 
 namespace {
 
+constexpr int32_t kOneCallBodyBytes = 4096;
+
+// False unless all of both came within the time-out. A small frame's body
+// and trailer come in one call: every receive is a system call, and most
+// requests are a few hundred bytes.
+bool ReceiveBodyAndTrailer(CNBSocketInd& socket, uint8_t* body, int32_t length, uint8_t* trailer,
+                           int32_t timeout) {
+    if (length <= kOneCallBodyBytes) {
+        std::array<uint8_t, kOneCallBodyBytes + kFrameTrailerBytes> both;
+        const int64_t wanted = length + kFrameTrailerBytes;
+        if (socket.Receive(both.data(), wanted, 0, timeout) != wanted) {
+            return false;
+        }
+        std::memcpy(body, both.data(), static_cast<size_t>(length));
+        std::memcpy(trailer, both.data() + length, kFrameTrailerBytes);
+        return true;
+    }
+    return socket.Receive(body, length, 0, timeout) == length &&
+           socket.Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes;
+}
+
 std::atomic<int64_t> g_maxMessageBytes{kDefaultMaxMessageBytes};
 
 constexpr char kHeaderStart[4] = {'T', 'E', 'S', 'T'};
@@ -521,24 +542,6 @@ bool CNBSocketInd::SkipToFrameStart() {
     }
 }
 
-bool CNBSocketInd::ReceiveBodyAndTrailer(uint8_t* body, int32_t length, uint8_t* trailer,
-                                         int32_t timeout) {
-    // A small frame's body and trailer come in one call: every receive is a
-    // system call, and most requests are a few hundred bytes.
-    if (length <= kOneCallBodyBytes) {
-        std::array<uint8_t, kOneCallBodyBytes + kFrameTrailerBytes> both;
-        const int64_t wanted = length + kFrameTrailerBytes;
-        if (Receive(both.data(), wanted, 0, timeout) != wanted) {
-            return false;
-        }
-        std::memcpy(body, both.data(), static_cast<size_t>(length));
-        std::memcpy(trailer, both.data() + length, kFrameTrailerBytes);
-        return true;
-    }
-    return Receive(body, length, 0, timeout) == length &&
-           Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes;
-}
-
 std::unique_ptr<CNBRequest> CNBSocketInd::ReceiveFrame(int32_t timeout, bool resync) {
     uint8_t header[kFrameHeaderBytes];
     if (!ReceiveRequestHeader(header, timeout, resync)) {
@@ -558,7 +561,7 @@ std::unique_ptr<CNBRequest> CNBSocketInd::ReceiveFrame(int32_t timeout, bool res
         return nullptr;
     }
     uint8_t trailer[kFrameTrailerBytes];
-    const bool framed = ReceiveBodyAndTrailer(block, length, trailer, timeout) &&
+    const bool framed = ReceiveBodyAndTrailer(*this, block, length, trailer, timeout) &&
                         std::memcmp(trailer, kTrailerStart, 4) == 0 &&
                         std::memcmp(trailer + 8, kTrailerEnd, 4) == 0 &&
                         GetInt(trailer + 4) == checksum;

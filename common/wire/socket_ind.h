@@ -192,9 +192,6 @@ private:
     bool ReceiveOne(std::unique_ptr<CNBRequest>& message, int32_t timeout, bool resync,
                     const NBProgressCallback& callback);
     std::unique_ptr<CNBRequest> ReceiveFrame(int32_t timeout, bool resync);
-    // False unless all of both came within the time-out.
-    bool ReceiveBodyAndTrailer(uint8_t* body, int32_t length, uint8_t* trailer, int32_t timeout);
-    static constexpr int32_t kOneCallBodyBytes = 4096;
     // Drops bytes up to the next "TE"; false when the stream ends first.
     bool SkipToFrameStart();
     bool UndoCompression(CNBReqBuffer& buffer);

@@ -71,8 +71,12 @@ void CNBUserSessionMgr::LockWithoutLimit(CNBMutexMgr& guard, const char* operati
 }
 
 CNBSession* CNBUserSessionMgr::FindLocked(int32_t cookie) const {
-    const auto found = m_byCookie.find(cookie);
-    return found != m_byCookie.end() ? found->second : nullptr;
+    for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it) {
+        if ((*it)->GetSessionID() == cookie) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 bool CNBUserSessionMgr::IsLiveCookieLocked(int32_t cookie) const {
@@ -83,16 +87,8 @@ void CNBUserSessionMgr::EraseLocked(CNBSession* session) {
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
         if (*it == session) {
             m_sessions.erase(it);
-            UnindexLocked(session);
             return;
         }
-    }
-}
-
-void CNBUserSessionMgr::UnindexLocked(CNBSession* session) {
-    const auto indexed = m_byCookie.find(session->GetSessionID());
-    if (indexed != m_byCookie.end() && indexed->second == session) {
-        m_byCookie.erase(indexed);
     }
 }
 
@@ -134,7 +130,6 @@ bool CNBUserSessionMgr::Add(CNBSession* session) {
         if (IsLiveCookieLocked(session->GetSessionID())) {
             return false;
         }
-        m_byCookie.emplace(session->GetSessionID(), session);
         m_sessions.push_back(session);
         return true;
     } catch (...) {
@@ -364,7 +359,6 @@ int32_t CNBUserSessionMgr::TimeoutInactiveSince(const CHVBaseDateTime& limit, in
                 }
                 if (s->GetLastActivityTime().IsEarlier(limit)) {
                     m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-                    UnindexLocked(s);
                     ended.push_back(s);
                 } else {
                     s->GetSessionMutex().Unlock();
@@ -417,7 +411,6 @@ int32_t CNBUserSessionMgr::LogoutSessionsUsingDB(int32_t databaseId) {
                     threadLogoffs.push_back(s->GetSessionID());
                 } else if (s->GetSessionMutex().Lock(kTrySessionMs)) {
                     m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-                    UnindexLocked(s);
                     ended.push_back(s);
                     continue;
                 } else {

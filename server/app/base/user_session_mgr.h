@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "common/nb_string.h"
@@ -125,7 +124,7 @@ private:
     bool Lock(CNBMutexMgr& guard, int32_t timeoutMs, const char* operation);
     // Takes it in bounded waits until it has it, logging each time-out.
     void LockWithoutLimit(CNBMutexMgr& guard, const char* operation);
-    // Null when none matches. Under the mutex.
+    // Last registered first; null when none matches. Under the mutex.
     CNBSession* FindLocked(int32_t cookie) const;
     bool IsLiveCookieLocked(int32_t cookie) const;
     // The sessions that match, each also appended to the pop-up list when
@@ -133,7 +132,6 @@ private:
     int32_t CountWhere(const char* operation, const std::function<bool(CNBSession&)>& match,
                        CNBDropdownData* dropdown = nullptr);
     void EraseLocked(CNBSession* session);
-    void UnindexLocked(CNBSession* session);
     int32_t TimeoutInactiveSince(const CHVBaseDateTime& limit, int32_t reason, uint32_t kindBit,
                                  const char* operation);
     // Ends each session: its time-out, then deletion, one failure not
@@ -143,9 +141,6 @@ private:
 
     CNBMutex m_mutexUserSessionMgrLock;
     std::vector<CNBSession*> m_sessions;  // under the mutex, registration order
-    // The same sessions by cookie (live cookies are unique, and a session's
-    // cookie is set before it registers); every routed request looks one up.
-    std::unordered_map<int32_t, CNBSession*> m_byCookie;
     CCacheRoad m_road;
     CHVThreadMgr* m_pThreadMgr = nullptr;
 };
