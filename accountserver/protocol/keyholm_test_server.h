@@ -12,6 +12,8 @@
 //     "2072 92"           shutdown announcement
 //     "2094 <login>"      a user's logon (answered m_nUserLogonStatus)
 //     "2095 <login> <address>"  a user's logoff
+//     "2077 <login>"      a user's password change (answered
+//                         m_nChangePasswordStatus)
 //
 // Header-only, for the test programs of the account-server link.
 #include <fcntl.h>
@@ -61,6 +63,8 @@ struct NBFakeKeyholmOptions {
     // The answer to a user's logon, with its text when not 0.
     uint8_t m_nUserLogonStatus = 0;
     std::string m_strUserLogonText = "The user name or password is wrong.";
+    uint8_t m_nChangePasswordStatus = 0;
+    std::string m_strChangePasswordText = "The password does not meet the rules.";
 };
 
 class CNBFakeKeyholm {
@@ -195,6 +199,16 @@ private:
                 Record(options, std::string("2095 ") + logoff.m_strLoginName.GetText() + " " +
                                     logoff.m_strClientAddress.GetText());
                 response = std::make_unique<CKHRequestUserLogoffResp>(message);
+                break;
+            }
+            case kMsgTypeKHProductUserChangePassword: {
+                auto& change = static_cast<CKHRequestProductUserChangePassword&>(message);
+                Record(options, std::string("2077 ") + change.m_strLoginName.GetText());
+                response = std::make_unique<CNBRequestResponse>(message);
+                response->SetStatus(options.m_nChangePasswordStatus);
+                if (options.m_nChangePasswordStatus != 0) {
+                    response->SetMessageText(options.m_strChangePasswordText.c_str());
+                }
                 break;
             }
             default:

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -21,6 +22,27 @@
 #include "common/wire/winsock_text.h"
 
 namespace {
+
+constexpr int32_t kOneCallBodyBytes = 4096;
+
+// False unless all of both came within the time-out. A small frame's body
+// and trailer come in one call: every receive is a system call, and most
+// requests are a few hundred bytes.
+bool ReceiveBodyAndTrailer(CNBSocketInd& socket, uint8_t* body, int32_t length, uint8_t* trailer,
+                           int32_t timeout) {
+    if (length <= kOneCallBodyBytes) {
+        std::array<uint8_t, kOneCallBodyBytes + kFrameTrailerBytes> both;
+        const int64_t wanted = length + kFrameTrailerBytes;
+        if (socket.Receive(both.data(), wanted, 0, timeout) != wanted) {
+            return false;
+        }
+        std::memcpy(body, both.data(), static_cast<size_t>(length));
+        std::memcpy(trailer, both.data() + length, kFrameTrailerBytes);
+        return true;
+    }
+    return socket.Receive(body, length, 0, timeout) == length &&
+           socket.Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes;
+}
 
 std::atomic<int64_t> g_maxMessageBytes{kDefaultMaxMessageBytes};
 
@@ -539,8 +561,7 @@ std::unique_ptr<CNBRequest> CNBSocketInd::ReceiveFrame(int32_t timeout, bool res
         return nullptr;
     }
     uint8_t trailer[kFrameTrailerBytes];
-    const bool framed = Receive(block, length, 0, timeout) == length &&
-                        Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes &&
+    const bool framed = ReceiveBodyAndTrailer(*this, block, length, trailer, timeout) &&
                         std::memcmp(trailer, kTrailerStart, 4) == 0 &&
                         std::memcmp(trailer + 8, kTrailerEnd, 4) == 0 &&
                         GetInt(trailer + 4) == checksum;

@@ -410,25 +410,31 @@ bool CNBThread::AppendLoadState(const CHVDbListItem& item, CNBString& name) {
     }
 }
 
-void CNBThread::FillProjectList(CNBDropdownData& list, bool web, bool noProjectEntry) {
-    CNimbraServerDB* serverDb = GetNimbraServerDB();
+bool CNBThread::AppendOfferedProjects(CNimbraServerDB* serverDb, CNBDropdownData& list, bool web) {
     CHVDbList* projects = serverDb != nullptr ? serverDb->GetDbList() : nullptr;
-    if (projects != nullptr) {
-        CNBMutexMgr guard(&projects->GetListMutex());
-        if (!guard.GetLock(kProjectListMs)) {
-            LogServerMessage(kLogError, kListMutexText);
-        } else {
-            for (ArrayIndexT i = 1; i <= projects->GetCount(); ++i) {
-                const CHVDbListItem* item = projects->GetItemAt(i);
-                if (item == nullptr || !(web ? item->m_bWebLogin : item->m_bOtherLogins)) {
-                    continue;
-                }
-                CNBString name = item->m_strProjectName;
-                if (AppendLoadState(*item, name)) {
-                    list.AppendItemString(item->m_nProjectRecordId, &name);
-                }
-            }
+    if (projects == nullptr) {
+        return true;
+    }
+    CNBMutexMgr guard(&projects->GetListMutex());
+    if (!guard.GetLock(kProjectListMs)) {
+        return false;
+    }
+    for (ArrayIndexT i = 1; i <= projects->GetCount(); ++i) {
+        const CHVDbListItem* item = projects->GetItemAt(i);
+        if (item == nullptr || !(web ? item->m_bWebLogin : item->m_bOtherLogins)) {
+            continue;
         }
+        CNBString name = item->m_strProjectName;
+        if (AppendLoadState(*item, name)) {
+            list.AppendItemString(item->m_nProjectRecordId, &name);
+        }
+    }
+    return true;
+}
+
+void CNBThread::FillProjectList(CNBDropdownData& list, bool web, bool noProjectEntry) {
+    if (!AppendOfferedProjects(GetNimbraServerDB(), list, web)) {
+        LogServerMessage(kLogError, kListMutexText);
     }
     if (noProjectEntry && list.GetCount() == 0) {
         const CNBString none(kNoProjectText);

@@ -46,6 +46,9 @@ public:
     void HandleLogoffRequest(CNBRequest& request);
     // Whether the project is offered, its load state appended to the name.
     static bool AppendLoadState(const CHVDbListItem& item, CNBString& name);
+    // The projects offered to web or other clients, under the project-list
+    // mutex; false when it was not had in time (the list is left as it was).
+    static bool AppendOfferedProjects(CNimbraServerDB* serverDb, CNBDropdownData& list, bool web);
 
     // The steps the two logons share.
     bool CheckProjectAvailable(const CNBRequestLogon& request, uint8_t& status);

@@ -23,6 +23,7 @@
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
+#include "messages/spelling/spelling_messages.h"
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
@@ -338,6 +339,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeLoadEditPromoteUser, &CNBUserSession::HandleLoadEditPromoteUser},
         {kMsgTypeLoadEditAddGlobalUser, &CNBUserSession::HandleLoadEditAddGlobalUser},
         {kMsgTypeSaveAddGlobalUsers, &CNBUserSession::HandleSaveAddGlobalUsers},
+        {kMsgTypeUserChangePassword, &CNBUserSession::HandleUserChangePassword},
         {kMsgTypeHyperlinkLogon, &CNBUserSession::HandleHyperlinkLogonRequest},
         {kMsgTypeRelationalParentFieldValues,
          &CNBUserSession::HandleGetRelationalParentFieldValues},
@@ -345,6 +347,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
          &CNBUserSession::HandleGetEventDropdownFieldDefForItemListEdit},
         {kMsgTypeSaveEventDropdownFieldDefItemList,
          &CNBUserSession::HandleSaveEventDropdownFieldItemList},
+        {kMsgTypeGetProjectList, &CNBUserSession::HandleGetProjectListRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
     };
     return table;

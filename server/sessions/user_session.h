@@ -78,6 +78,9 @@ class CNBSessionDataMembers;
 class CNBDropdownData;
 class CUserGroup;
 class CNBListboxData;
+class CColumnAttributeList;
+class CHVBaseDateTime;
+class CWebDefectWorkflowEditObj;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -254,6 +257,30 @@ public:
     void* GetEditingObject() const { return m_pEditingObject.get(); }
     // The editing object when the kind and key are the edited ones, else null.
     void* GetCachedListFor(int32_t kind, int32_t key) const;
+    // The workflow being edited; null with status 12 (or 5 without right
+    // 125) set on the response when given.
+    CWebDefectWorkflowEditObj* GetWorkflowEditObj(CNBRequestResponse* response = nullptr);
+    // Added (0x2) or changed (0x4) after the reference date (null: now),
+    // closed, assigned, unnumbered and link marks of an issue's list row.
+    int32_t GetIssueRowMask(const CDefect& issue, int32_t& access,
+                            const CHVBaseDateTime* reference = nullptr) const;
+    // The list-window settings by list id (record kind). Web sessions merge
+    // the columns they send into the stored ones, others replace them.
+    CColumnAttributeList* GetColumnAttributeList(int32_t listKind);
+    bool SetColumnAttributes(int32_t listKind, CColumnAttributeList& columns);
+    int16_t GetSortOrder(int32_t listKind) const;
+    void SetSortOrder(int32_t listKind, int16_t order);
+    int32_t GetPrimarySortField(int32_t listKind) const;
+    void SetPrimarySortField(int32_t listKind, int32_t field);
+    int32_t GetSecondarySortField(int32_t listKind) const;
+    void SetSecondarySortField(int32_t listKind, int32_t field);
+    int32_t GetQuickLinks(int32_t listKind) const;
+    void SetQuickLinks(int32_t listKind, int32_t value);
+    bool IsFieldHidden(int32_t field) const;
+    // The read-locked cache's options; null without a cache.
+    CNBDbOptions* GetProjectOptions();
+    // The list-cell text limit the list requests pass on; 0 without options.
+    int16_t GetProjectOptionValue();
 
     // ---- current lists of the eight kinds (built when missing)
     CItemToZazizList* GetCurrentList(int32_t kind);
@@ -361,11 +388,18 @@ private:
     std::unique_ptr<CNBRequestResponse> HandleGetLookupObjectRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetChangeNotificationsRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleHasDefectEditRecordChanged(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUserChangePassword(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetProjectListRequest(CNBRequest& request);
+    // The project's copy of the session user takes the new password.
+    void StoreChangedPassword(const CNBString& password);
     // The shown list of a kind built from the ids (all records for null).
     bool BuildKindList(int32_t kind, const CAdvDynamicArray* ids);
     // Sort settings of the user's list window of the kind, then sorted.
     void SortAsListWindow(CItemToZazizList& list, int32_t kind, bool sortNow);
     void ReleaseEditRecordLock();
+    // The edit object of a configuration kind; null with failure set.
+    std::shared_ptr<void> BuildEditingObject(CNimbraDbCache& cache, int32_t kind, int32_t key,
+                                             int32_t extra, bool admin, uint8_t& failure);
     // The index of a kind in kListKinds, or -1.
     static int32_t KindSlot(int32_t kind);
     // Sharing kind 1, the user's own, 4 for users and 5 for customers.

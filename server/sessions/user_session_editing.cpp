@@ -7,10 +7,16 @@
 #include "common/req_buffer.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "model/defects/defect.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_display_name.h"
+#include "model/fields/field_item_name.h"
+#include "model/fields/relational_field_record.h"
 #include "model/items/record_lock.h"
 #include "model/links/link_definition.h"
+#include "model/mail/email_template.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
+#include "model/workflow/web_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
@@ -43,6 +49,14 @@ bool WriteComparable(const CItemToZaziz& record, CNBReqBuffer& buffer) {
         return copy->WriteMembersToReqBuffer(buffer);
     }
     return record.WriteMembersToReqBuffer(buffer);
+}
+
+bool IsValueListKind(int32_t kind) {
+    static constexpr int32_t kKinds[] = {NBKindCode("comp"), NBKindCode("fres"), NBKindCode("prio"),
+                                         NBKindCode("prod"), NBKindCode("reso"), NBKindCode("rpro"),
+                                         NBKindCode("sevr"), NBKindCode("stat"), NBKindCode("type"),
+                                         NBKindCode("usta"), NBKindCode("vrsn")};
+    return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
 }
 
 }  // namespace
@@ -221,9 +235,99 @@ void* CNBUserSession::GetCachedListFor(int32_t kind, int32_t key) const {
     return m_nEditingKind == kind && m_nEditingKey == key ? m_pEditingObject.get() : nullptr;
 }
 
+// Usage marks need the administrator lock: without it other sessions may
+// use a value meanwhile, so the builders mark every value as in use.
+std::shared_ptr<void> CNBUserSession::BuildEditingObject(CNimbraDbCache& cache, int32_t kind,
+                                                         int32_t key, int32_t extra, bool admin,
+                                                         uint8_t& failure) {
+    if (kind == NBKindCode("eddi")) {
+        // The builder takes its own read lock.
+        UnlockDbCache();
+        std::shared_ptr<CNBFieldDefinitionEditObj> field =
+            cache.BuildFieldDefinitionEditObjWithUsage(key, extra, false);
+        failure = 12;
+        return field;
+    }
+    CNimbraDbCache* locked = GetNimbraDbCache();
+    if (locked == nullptr) {
+        failure = 12;
+        return nullptr;
+    }
+    if (IsValueListKind(kind)) {
+        CFieldItemNameList* cached = nullptr;
+        locked->GetFieldItemListForType(cached, kind);
+        if (cached == nullptr) {
+            failure = 12;
+            return nullptr;
+        }
+        auto values = std::make_shared<CFieldItemNameEditObjList>(kind, 0);
+        locked->BuildFieldItemEditObjList(*values, kind, admin);
+        return values;
+    }
+    if (kind == NBKindCode("cudf") || kind == NBKindCode("fldd")) {
+        auto fields = std::make_shared<CNBFieldDefinitionListEditObj>();
+        if (kind == NBKindCode("cudf")) {
+            locked->BuildCustomFieldDefsEditObjList(*fields, admin);
+        } else {
+            locked->BuildFieldDefinitionListEditObjForTable(kRecordKindDefect, *fields);
+        }
+        return fields;
+    }
+    if (kind == NBKindCode("dbop")) {
+        auto options = std::make_shared<CNBDbOptions>();
+        failure = 12;
+        return locked->GetProjectOptions().Clone(*options) ? options : nullptr;
+    }
+    if (kind == NBKindCode("etmp")) {
+        // Full templates, copied through their list's wire form.
+        auto templates = std::make_shared<CEmailTemplateList>();
+        CNBReqBuffer buffer;
+        failure = 12;
+        if (!locked->GetEmailTemplates().WriteToReqBuffer(buffer)) {
+            return nullptr;
+        }
+        buffer.RewindToBody();
+        return templates->ReadFromReqBuffer(buffer) ? templates : nullptr;
+    }
+    if (kind == NBKindCode("fldn")) {
+        failure = 12;
+        return std::shared_ptr<CFieldDisplayNameList>(locked->GetFieldDisplayNames().Clone());
+    }
+    if (kind == NBKindCode("fldr")) {
+        failure = 12;
+        return std::shared_ptr<CRelationalFieldRecordList>(locked->GetFieldRelationships().Clone());
+    }
+    if (kind == NBKindCode("ldfn")) {
+        UnlockDbCache();  // the copy takes its own read lock
+        std::unique_ptr<CLinkDefinitionList> copy = cache.GetLinkDefinitionsCopy();
+        if (copy == nullptr) {
+            failure = 106;
+            return nullptr;
+        }
+        if (admin && GetNimbraDbCache() != nullptr) {
+            GetNimbraDbCache()->MarkLinkDefinitionsInUse(*copy);
+        }
+        return std::shared_ptr<CLinkDefinitionList>(std::move(copy));
+    }
+    if (kind == NBKindCode("wflw")) {
+        auto workflow = std::make_shared<CWebDefectWorkflowEditObj>();
+        failure = 16;
+        if (!locked->BuildWorkflowEditObj(*workflow, admin)) {
+            return nullptr;
+        }
+        if (admin) {
+            auto fields = std::make_unique<CNBFieldDefinitionListEditObj>();
+            locked->BuildFieldDefinitionListEditObjForTable(kRecordKindDefect, *fields);
+            workflow->SetFieldDefinitions(std::move(fields));
+        }
+        return workflow;
+    }
+    failure = 12;
+    return nullptr;
+}
+
 void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock, uint8_t* status,
                                        bool* adminLock, int32_t extra) {
-    (void)extra;
     auto answer = [&](uint8_t value, bool admin, void* object) {
         if (status != nullptr) {
             *status = value;
@@ -277,28 +381,8 @@ void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock,
     // Alone on the project: the administrator lock keeps others out while
     // the configuration changes.
     const bool admin = TakesAdminLock(kind) && TakeAdminLockWhenAlone(*cache);
-    uint8_t failure = 0;
-    std::shared_ptr<void> object;
-    if (kind == NBKindCode("dbop")) {
-        auto options = std::make_shared<CNBDbOptions>();
-        if (GetNimbraDbCache() != nullptr &&
-            GetNimbraDbCache()->GetProjectOptions().Clone(*options)) {
-            object = options;
-        } else {
-            failure = 12;
-        }
-    } else if (kind == NBKindCode("ldfn")) {
-        std::unique_ptr<CLinkDefinitionList> copy = cache->GetLinkDefinitionsCopy();
-        if (copy != nullptr) {
-            object = std::shared_ptr<CLinkDefinitionList>(std::move(copy));
-        } else {
-            failure = 106;
-        }
-    } else {
-        // The other configuration kinds' edit objects are built by the
-        // cache's configuration operations.
-        failure = 12;
-    }
+    uint8_t failure = 12;
+    std::shared_ptr<void> object = BuildEditingObject(*cache, kind, key, extra, admin, failure);
     UnlockDbCache();
     if (object == nullptr) {
         if (m_bEditRecordLocked) {
@@ -314,4 +398,26 @@ void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock,
     m_nEditingKey = kind == NBKindCode("eddi") ? 0 : key;
     m_pEditingObject = std::move(object);
     return answer(0, admin, m_pEditingObject.get());
+}
+
+CWebDefectWorkflowEditObj* CNBUserSession::GetWorkflowEditObj(CNBRequestResponse* response) {
+    auto refuse = [response](uint8_t status, const char* text) -> CWebDefectWorkflowEditObj* {
+        if (response != nullptr) {
+            response->SetStatus(status);
+            if (text != nullptr) {
+                response->SetMessageText(text);
+            }
+        }
+        return nullptr;
+    };
+    if (GetNimbraDbCacheWithoutLock() == nullptr) {
+        return refuse(12, nullptr);
+    }
+    if (!HasSecurityRight(125)) {
+        return refuse(5, nullptr);
+    }
+    if (m_nEditingKind == NBKindCode("wflw") && m_nEditingKey == 0 && m_pEditingObject != nullptr) {
+        return static_cast<CWebDefectWorkflowEditObj*>(m_pEditingObject.get());
+    }
+    return refuse(12, "The workflow editing object was unable to be retrieved");
 }

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "messages/edit/issue_edit_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/fields/column_attribute.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_display_name.h"
+#include "model/fields/field_item_name.h"
+#include "model/fields/relational_field_record.h"
 #include "model/links/link.h"
+#include "model/links/link_definition.h"
+#include "model/mail/email_template.h"
 #include "model/options/db_options.h"
 #include "model/tasks/task.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "model/workflow/web_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/sessions/seeded_session_test_support.h"
 #include "server/sessions/user_session.h"
@@ -174,6 +183,175 @@ TEST_F(UserSessionEditingTest, TheSameKindWithAnotherLockWishIsBuiltAgain) {
     session->ReleaseAllLocks();
     EXPECT_FALSE(session->IsEditing());
     EXPECT_FALSE(LockedBy(1, NBKindCode("dbop"), *session));
+}
+
+TEST_F(UserSessionEditingTest, EachConfigurationKindIsBuiltFromTheCache) {
+    auto session = LoggedOn(0, 0x11);
+    auto count = [](const auto& list) { return static_cast<int64_t>(list.GetCount()); };
+    int64_t issueFields = 0;
+    for (ArrayIndexT i = 1; i <= Cache().GetFieldDefinitions().GetCount(); ++i) {
+        issueFields +=
+            Cache().GetFieldDefinitions().GetDefinitionAt(i)->GetEntityType() == kRecordKindDefect;
+    }
+    struct Case {
+        int32_t kind;
+        std::function<int64_t(void*)> built;  // the object's entries
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {NBKindCode("prio"),
+         [&](void* o) { return count(*static_cast<CFieldItemNameEditObjList*>(o)); },
+         count(*Cache().GetDropdownList(NBKindCode("prio")))},
+        {NBKindCode("sevr"),
+         [&](void* o) { return count(*static_cast<CFieldItemNameEditObjList*>(o)); },
+         count(*Cache().GetDropdownList(NBKindCode("sevr")))},
+        {NBKindCode("cudf"),
+         [&](void* o) { return count(*static_cast<CNBFieldDefinitionListEditObj*>(o)); },
+         issueFields},
+        {NBKindCode("fldd"),
+         [&](void* o) { return count(*static_cast<CNBFieldDefinitionListEditObj*>(o)); },
+         issueFields},
+        {NBKindCode("etmp"), [&](void* o) { return count(*static_cast<CEmailTemplateList*>(o)); },
+         count(Cache().GetEmailTemplates())},
+        {NBKindCode("fldn"),
+         [&](void* o) { return count(*static_cast<CFieldDisplayNameList*>(o)); },
+         count(Cache().GetFieldDisplayNames())},
+        {NBKindCode("fldr"),
+         [&](void* o) { return count(*static_cast<CRelationalFieldRecordList*>(o)); },
+         count(Cache().GetFieldRelationships())},
+        {NBKindCode("wflw"),
+         [&](void* o) {
+             return count(*static_cast<CWebDefectWorkflowEditObj*>(o)->GetStateList());
+         },
+         count(*Cache().GetWorkflow().GetStateList())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        uint8_t status = 99;
+        void* object = session->SetEditingObject(c.kind, 0, true, &status);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(c.built(object), c.expected);
+        EXPECT_TRUE(LockedBy(1, c.kind, *session));
+        session->UnlockDbCache();
+    }
+    // No list of that kind, and a field that is not a drop-down: nothing,
+    // and the lock given back.
+    for (int32_t kind : {NBKindCode("fres"), NBKindCode("eddi")}) {
+        SCOPED_TRACE(kind);
+        uint8_t status = 99;
+        EXPECT_EQ(session->SetEditingObject(kind, 0, true, &status, nullptr, 2), nullptr);
+        EXPECT_EQ(status, 12);
+        EXPECT_FALSE(LockedBy(1, kind, *session));
+        EXPECT_FALSE(session->IsEditing());
+    }
+    session->UnlockDbCache();
+}
+
+TEST_F(UserSessionEditingTest, UsageIsMarkedOnlyUnderTheAdministratorLock) {
+    CNBUserSessionMgr manager;
+    auto session = LoggedOn(0, 0x11);
+    auto other = LoggedOn(1, 0x22);
+    session->SetUserSessionMgr(&manager);
+    ASSERT_TRUE(manager.Add(session.get()));
+    const int32_t usedDefinition =
+        Cache().GetProjectLinkManager().GetLinks().GetLinkAt(1)->GetDefinitionID();
+    for (bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "alone" : "with another session");
+        if (!alone) {
+            ASSERT_TRUE(manager.Add(other.get()));
+        }
+        // The seeded issues use priorities 1 and 2 only.
+        auto* values = static_cast<CFieldItemNameEditObjList*>(
+            session->SetEditingObject(NBKindCode("prio"), 0, true));
+        ASSERT_NE(values, nullptr);
+        for (ArrayIndexT i = 1; i <= values->GetCount(); ++i) {
+            const CFieldItemNameEditObj* value = values->GetEditObjAt(i);
+            const bool used = value->GetRecordID() == 1 || value->GetRecordID() == 2;
+            EXPECT_EQ(value->IsInUse(), used || !alone) << value->GetName().GetText();
+        }
+        auto* definitions = static_cast<CLinkDefinitionList*>(
+            session->SetEditingObject(NBKindCode("ldfn"), 0, true));
+        ASSERT_NE(definitions, nullptr);
+        EXPECT_EQ(definitions->FindDefinition(usedDefinition)->IsInUse(), alone);
+        auto* workflow = static_cast<CWebDefectWorkflowEditObj*>(
+            session->SetEditingObject(NBKindCode("wflw"), 0, true));
+        ASSERT_NE(workflow, nullptr);
+        EXPECT_EQ(workflow->GetFieldDefinitions() != nullptr, alone);
+        session->SetEditingObject(0, 0, false);
+        session->UnlockDbCache();
+    }
+    manager.Remove(other.get());
+    manager.Remove(session.get());
+}
+
+TEST_F(UserSessionEditingTest, TheWorkflowBeingEditedIsHandedOutWithRight125) {
+    auto session = LoggedOn(0, 0x11);
+    CNBRequestResponse response;
+    EXPECT_EQ(session->GetWorkflowEditObj(&response), nullptr);
+    EXPECT_EQ(response.GetStatus(), 12);
+    EXPECT_STREQ(response.GetMessageText().GetText(),
+                 "The workflow editing object was unable to be retrieved");
+    void* workflow = session->SetEditingObject(NBKindCode("wflw"), 0, false);
+    ASSERT_NE(workflow, nullptr);
+    EXPECT_EQ(session->GetWorkflowEditObj(), workflow);
+    // Another user's session without the right.
+    auto bob = LoggedOn(2, 0x33);
+    ASSERT_FALSE(bob->HasSecurityRight(125));
+    ASSERT_NE(bob->SetEditingObject(NBKindCode("wflw"), 0, false), nullptr);
+    CNBRequestResponse refused;
+    EXPECT_EQ(bob->GetWorkflowEditObj(&refused), nullptr);
+    EXPECT_EQ(refused.GetStatus(), 5);
+    bob->UnlockDbCache();
+    session->UnlockDbCache();
+}
+
+TEST_F(UserSessionEditingTest, ListSettingsAreKeptByListIdAndWebColumnsMerge) {
+    struct Case {
+        uint32_t flags;
+        int16_t secondWidth;  // of column 4 after the change
+    };
+    for (const Case& c : {Case{0, 20}, Case{CNBSession::kFlagWeb, 99}}) {
+        SCOPED_TRACE(c.flags);
+        auto session = LoggedOn(0, 0x11, c.flags);
+        CColumnAttributeList* columns = session->GetColumnAttributeList(kItemKindDefect);
+        ASSERT_NE(columns, nullptr);
+        columns->EmptyListAndDeleteContents();
+        columns->AddColumn(4, 99);
+        columns->AddColumn(7, 5);
+        CColumnAttributeList chosen;
+        chosen.AddColumn(1, 10);
+        chosen.AddColumn(4, 20);
+        ASSERT_TRUE(session->SetColumnAttributes(kItemKindDefect, chosen));
+        ASSERT_EQ(columns->GetCount(), 2u);
+        int32_t field = 0;
+        int16_t width = 0;
+        ASSERT_TRUE(columns->GetColumnAt(1, field, width));
+        EXPECT_EQ(field, 1);
+        ASSERT_TRUE(columns->GetColumnAt(2, field, width));
+        EXPECT_EQ(field, 4);
+        EXPECT_EQ(width, c.secondWidth);
+
+        session->SetSortOrder(kItemKindUser, kSortDescending);
+        session->SetPrimarySortField(kItemKindUser, 5);
+        session->SetSecondarySortField(kItemKindUser, 6);
+        session->SetQuickLinks(kItemKindUser, 3);
+        EXPECT_EQ(session->GetSortOrder(kItemKindUser), kSortDescending);
+        EXPECT_EQ(session->GetPrimarySortField(kItemKindUser), 5);
+        EXPECT_EQ(session->GetSecondarySortField(kItemKindUser), 6);
+        EXPECT_EQ(session->GetQuickLinks(kItemKindUser), 3);
+        // A list id without settings.
+        const int32_t none = NBKindCode("zzzz");
+        EXPECT_EQ(session->GetColumnAttributeList(none), nullptr);
+        EXPECT_FALSE(session->SetColumnAttributes(none, chosen));
+        EXPECT_EQ(session->GetSortOrder(none), kSortAscending);
+        EXPECT_EQ(session->GetQuickLinks(none), 0);
+    }
+    auto session = LoggedOn(0, 0x11);
+    Cache().GetProjectOptions().SetNumber(kOptColumnTextLimit, 40);
+    EXPECT_EQ(session->GetProjectOptionValue(), 40);
+    EXPECT_EQ(session->GetProjectOptions(), &Cache().GetProjectOptions());
+    session->UnlockDbCache();
 }
 
 TEST_F(UserSessionEditingTest, CurrentListsFollowTheKindAndTheUser) {

@@ -213,6 +213,7 @@ void CNBUserSession::RefreshDisplaySettings() {
     if (cache == nullptr || !cache->GetUserDisplaySettings(GetUserRecordID(), m_displaySettings)) {
         return;
     }
+    m_lookup.SetNameFormat(m_displaySettings.GetNameOrder());
     if (CListWindowAttribute* issues = m_displaySettings.GetListWindowAttribute(kItemKindDefect)) {
         if (issues->GetFilterID() != kTemporaryFilterId) {
             m_nCurrentIssueFilterId = issues->GetFilterID();

@@ -209,6 +209,44 @@ int32_t CNBUserSession::GetTaskRowMask(const CTask& task, int32_t& access) const
     return task.GetStatus() == 3 ? 1 : 0;
 }
 
+int32_t CNBUserSession::GetIssueRowMask(const CDefect& issue, int32_t& access,
+                                        const CHVBaseDateTime* reference) const {
+    access |= 0x5;
+    const CHVDateTime now(CHVBaseDateTime::kKindNow);
+    const CHVBaseDateTime& since = reference != nullptr ? *reference : now;
+    // Added, then changed, after the reference date: the list's two icons.
+    int32_t mask = 0;
+    if (issue.GetDateCreated().IsSet() && issue.GetDateCreated().IsLater(since)) {
+        mask |= 0x2;
+    }
+    if (issue.GetDateModified().IsSet() && issue.GetDateModified().IsLater(since)) {
+        mask |= 0x4;
+    }
+    if (issue.IsClosed()) {
+        mask |= 0x80008;
+        if (!HasSecurityRight(39)) {
+            access &= ~0x4;
+        }
+    }
+    if (issue.IsAssignedToUser(GetUserRecordID())) {
+        mask |= 0x10;
+    } else if (!HasSecurityRight(117)) {
+        access &= ~0x4;
+    }
+    if (issue.GetDefectNum() <= 0) {
+        mask |= 0x1;
+    }
+    if (issue.HasLinks()) {
+        mask |= 0x20;
+        mask |= issue.GetLinkFlagA() ? 0x40 : 0;  // may move to an open state
+        mask |= issue.GetLinkFlagB() ? 0x80 : 0;  // may move to a closed state
+        mask |= issue.IsLinkParent() ? 0x100 : 0;
+    } else {
+        mask |= 0xc0;
+    }
+    return mask;
+}
+
 int32_t CNBUserSession::GetReportRowMask(const CReport& report, int32_t recordKind,
                                          int32_t& access) const {
     const int32_t viewRight = nb_session_rights::ReportViewRight(recordKind);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "common/adv_dynamic_array.h"
+#include "model/defects/defect.h"
 #include "model/filters/defect_filter.h"
 #include "model/reports/report.h"
 #include "server/sessions/user_session.h"
@@ -98,6 +99,92 @@ TEST(UserSessionRightsTest, RowMasksOwnAgainstOthers) {
     access = 0;
     EXPECT_EQ(session.GetReportRowMask(report, -1, access), 0x2);
     EXPECT_EQ(access, 0x4);
+}
+
+TEST(UserSessionRightsTest, IssueRowMarksDatesStateAssignmentAndLinks) {
+    auto on = [](int32_t month, int32_t day) {
+        CHVDateTime date;
+        date.SetDateTime(2026, month, day, 12, 0, 0);
+        return date;
+    };
+    const CHVDateTime reference = on(6, 1);
+    const CHVDateTime before = on(5, 1);
+    const CHVDateTime after = on(6, 2);
+    struct Case {
+        const char* label;
+        std::initializer_list<int32_t> rights;
+        const CHVDateTime* created;
+        const CHVDateTime* modified;
+        bool closed;
+        bool assigned;
+        int32_t number;
+        bool links;
+        int32_t mask;
+        int32_t access;
+    };
+    const Case cases[] = {
+        {"plain, not assigned, may edit any",
+         {117},
+         nullptr,
+         nullptr,
+         false,
+         false,
+         4,
+         false,
+         0xc0,
+         0x5},
+        {"not assigned without 117 may not edit",
+         {},
+         nullptr,
+         nullptr,
+         false,
+         false,
+         4,
+         false,
+         0xc0,
+         0x1},
+        {"added after the reference", {117}, &after, &after, false, false, 4, false, 0xc6, 0x5},
+        {"changed after, added before", {117}, &before, &after, false, false, 4, false, 0xc4, 0x5},
+        {"both before", {117}, &before, &before, false, false, 4, false, 0xc0, 0x5},
+        {"closed without 39", {117}, nullptr, nullptr, true, false, 4, false, 0x800c8, 0x1},
+        {"closed with 39, assigned", {39}, nullptr, nullptr, true, true, 4, false, 0x800d8, 0x5},
+        {"unnumbered", {117}, nullptr, nullptr, false, false, 0, false, 0xc1, 0x5},
+        {"linked parent that may reopen, not close",
+         {117},
+         nullptr,
+         nullptr,
+         false,
+         false,
+         4,
+         true,
+         0x160,
+         0x5},
+    };
+    for (const Case& c : cases) {
+        CNBUserSession session;
+        session.SetLoggedOnUser(1, 7, "ann", "Ann");
+        GrantOnly(session, c.rights);
+        CDefect issue;
+        issue.SetDefectNum(c.number);
+        issue.SetClosed(c.closed);
+        if (c.created != nullptr) {
+            issue.SetDateCreated(*c.created);
+        }
+        if (c.modified != nullptr) {
+            issue.SetDateModified(*c.modified);
+        }
+        if (c.assigned) {
+            CAdvDynamicArray users(4);
+            users.AddUnique(7);
+            issue.SetAssignedUsers(users);
+        }
+        if (c.links) {
+            issue.SetLinkBytes(true, false, true, false, true, false);
+        }
+        int32_t access = 0;
+        EXPECT_EQ(session.GetIssueRowMask(issue, access, &reference), c.mask) << c.label;
+        EXPECT_EQ(access, c.access) << c.label;
+    }
 }
 
 }  // namespace nb_user_session_rights_test

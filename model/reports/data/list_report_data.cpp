@@ -161,8 +161,9 @@ bool CNBReportIssueSelection::Prepare(int32_t userId, CNBReportProject& project,
             m_pGroupFilter = BuiltCopy(project, filterId);
             if (m_pGroupFilter) {
                 m_groupScan = m_pGroupFilter->BeginScan(userId, lookup);
-            } else if (filterId != 0 && project.GetFilterList().FindDefectFilter(filterId)) {
-                // A held filter that cannot be copied hides everything rather than nothing.
+            } else if (filterId != 0) {
+                // A restriction the project does not hold, or cannot copy,
+                // hides everything rather than nothing.
                 m_bNothingPasses = true;
             }
         }

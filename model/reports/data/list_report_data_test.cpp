@@ -117,6 +117,13 @@ TEST_F(ListReportDataTest, IssuesFollowTheGroupRestrictionAndTheReportFilter) {
     }
 }
 
+TEST_F(ListReportDataTest, AGroupRestrictionTheProjectDoesNotHoldShowsNoIssues) {
+    project.Group(2)->SetDefaultFilterId(999);
+    CNBRecordList* list = Prepare(kReportShowDefects, {1, 2}, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(RowIds(*list).empty());
+}
+
 TEST_F(ListReportDataTest, CellsHoldEachFieldInItsKindSortedByTheFirstColumns) {
     CNBRecordList* list = Prepare(kReportShowDefects, {2, 5, 6, 8}, 1);
     ASSERT_NE(list, nullptr);

@@ -249,7 +249,7 @@ void CHVThread::ReadRound() {
     while (!IsExitRequested()) {
         // Bytes already here, or a next request that comes at once, continue
         // the round; later ones the poll loop brings.
-        if (readOne && socket.BytesAvailable() <= 0 && !AwaitNextRequest()) {
+        if (readOne && !AwaitNextRequest()) {
             break;
         }
         if (!socket.ReceiveRequest(request, readOne ? kNextReadTimeout : kFirstReadTimeout,
@@ -324,11 +324,16 @@ bool CHVThread::AwaitNextRequest() {
     // A client in a conversation sends its next request as soon as it has
     // read the answer; waiting here a moment spares it the poll loop's round
     // trip. A close seen meanwhile ends the thread as quietly as the loop would.
+    // Bytes already here answer at once. Only a close or an error needs the
+    // count of what is left to read: each system call costs the round trip.
     pollfd entry{m_nSocketHandle.load(), POLLIN | POLLRDHUP, 0};
     if (poll(&entry, 1, kConversationWaitMs) <= 0) {
         return false;
     }
-    if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || m_pSocket->BytesAvailable() <= 0) {
+    if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) == 0) {
+        return true;
+    }
+    if (m_pSocket->BytesAvailable() <= 0) {
         RequestExit();
         return false;
     }
