@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/files/nb_file.h"
+#include "common/log_hook.h"
 #include "common/registry/nb_registry.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/connect_messages.h"
