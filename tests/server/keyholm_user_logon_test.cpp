@@ -41,9 +41,9 @@ namespace nb_keyholm_user_logon_test {
 
 constexpr auto kBothStartBound = std::chrono::seconds(90);
 constexpr auto kBothStopBound = std::chrono::seconds(90);
-// The default project's administrator, a global user the test adds to the
-// account server.
-constexpr char kAdminLogin[] = "admin";
+// The default project's administrator, the account server's built-in user,
+// whose first password the account server's settings give.
+constexpr char kAdminLogin[] = "Administrator";
 constexpr char kAdminPassword[] = "Harbour7";
 constexpr char kClientAddress[] = "127.0.0.1";
 
@@ -169,6 +169,7 @@ protected:
             {"DiscoveryPort", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))},
             {"ServerListenAddress", "127.0.0.1"},
             {"FailedLogonDelayMs", "0"},
+            {"InitialAdminPassword", kAdminPassword},
         };
         for (const auto& [name, value] : keyholm) {
             ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
@@ -222,27 +223,6 @@ protected:
         logon.m_strPassword = password;
         return Ask(client, logon);
     }
-    // The project's administrator as a global user, saved straight to the
-    // account server as a product server would.
-    int SaveAdministrator() {
-        CNBLoopbackKeyholmLink link(m_nKeyholmPort);
-        SetKeyholmLink(&link);
-        auto user = std::make_unique<CHVUser>();
-        user->SetLoginName(kAdminLogin);
-        user->SetFirstName("Project Admin");
-        user->SetLastName("Tester");
-        user->SetPassword(kAdminPassword);
-        user->SetEnabled(true);
-        CKHRequestSaveUser save;
-        save.m_user.Own(std::move(user));
-        save.m_bNewUser = true;
-        CNBKeyholmConnection connection;
-        const CNBString password;
-        std::unique_ptr<CNBRequest> answer;
-        connection.HandleSendRequest(&save, &answer, {}, false, false, &password);
-        SetKeyholmLink(nullptr);
-        return StatusOf(answer);
-    }
     // The closed relay connections after the first `skip`, waiting until
     // at least one more has closed.
     std::vector<int64_t> NewConnections(size_t skip) {
@@ -270,7 +250,6 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
     ASSERT_TRUE(WaitForText("log/KHStartup.log",
                             "Keyholm initialized. Accepting connection requests.", kBothStartBound))
         << ReadWholeFile(m_home.Path("log/KHStartup.log"));
-    ASSERT_EQ(SaveAdministrator(), 0);
     NBServerProcess server(NIMBRA_SERVER_PROGRAM);
     ASSERT_TRUE(server.Start(m_home.Root()));
     // Status lines are asked for only once it handles the signal.
