@@ -517,10 +517,14 @@ private:
     bool CurrentListIds(int32_t kind, CAdvDynamicArray& ids);
     // A filter or report the user may select for viewing (view) or editing.
     bool MaySelectRecord(int32_t kind, int32_t recordId, bool view);
+
+public:
     // Column 0 to 9 of a web form ('COL0' to 'COL9'); false when the form
     // holds none.
     static bool GetColumnFieldFromForm(const CNBDropdownData& form, int32_t column,
                                        uint32_t& number);
+
+private:
     // The list window a web form names ('BTSD') gets the form's columns;
     // 5, and the window as it was, when a value is missing.
     int32_t ApplyWebListWindowSettings(CDisplaySettings& settings, const CNBDropdownData& form);
@@ -592,7 +596,6 @@ public:
                                          const CFieldSecurityList* recordSecurity);
 
 private:
-
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.
