@@ -294,7 +294,7 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
                             server.GetPid()))
         << ReadWholeFile(m_home.Path("log/Startup.log"));
 
-    CNBSocket client(&ClientFactory());
+    CNBSocket client(&nb_keyholm_user_logon_test::ClientFactory());
     ASSERT_TRUE(client.Open("127.0.0.1", m_nServerPort));
     CNBRequestConnect connect;
     connect.SetClientKind(1);
