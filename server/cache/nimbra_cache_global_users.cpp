@@ -233,6 +233,25 @@ bool CNimbraDbCache::FindGlobalUserByLoginName(const char* loginName) {
     }
 }
 
+int32_t CNimbraDbCache::GetGlobalUserIdByLoginName(const char* loginName) {
+    try {
+        CHVDbCacheLock lock(this);
+        if (!lock.ReadLock() || m_pGlobalUsers == nullptr || loginName == nullptr) {
+            return -1;
+        }
+        const CHVUser* global = m_pGlobalUsers->FindUserByLoginName(loginName);
+        ArrayIndexT index = 0;
+        if (global == nullptr) {
+            global = m_pGlobalUsers->FindUserByOldUsername(loginName, index);
+        }
+        return global != nullptr ? global->GetRecordID() : -1;
+    } catch (...) {
+        LogUnexpectedError(kLogSevereError, "CNimbraDbCache::GetGlobalUserIdByLoginName(...)", 0,
+                           GetDatabaseDirectory());
+        return -1;
+    }
+}
+
 std::unique_ptr<CUser> CNimbraDbCache::GetUserCopy(int32_t userId) {
     try {
         CHVDbCacheLock lock(this);

@@ -201,6 +201,9 @@ public:
     CHVDateTime GetGlobalUserUpdateStamp();
     // Under a read lock of their own.
     bool FindGlobalUserByLoginName(const char* loginName);
+    // The account server's id of the global user with the login name, now or
+    // formerly; -1 when the copy holds none.
+    int32_t GetGlobalUserIdByLoginName(const char* loginName);
     // A new copy owned by the caller, or null.
     std::unique_ptr<CUser> GetUserCopy(int32_t userId);
     // --- end global users

@@ -626,7 +626,6 @@ public:
                                          const CFieldSecurityList* recordSecurity);
 
 private:
-
     // Shared by the handlers: "Exception encountered in %s for client %s.",
     // the busy-server sentence with project and user, and a response that
     // lends cache objects fixed into its buffer while the read lock is held.

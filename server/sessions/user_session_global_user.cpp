@@ -8,14 +8,50 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 
+namespace {
+
+// The account server's id of its user with the login name, asked of the
+// account server itself; -1 when it has none or cannot be asked.
+int32_t AskGlobalUserId(const char* loginName) {
+    CKHRequestGetUserList named;
+    named.m_loginNames.InsertItem(-1, 0, loginName);
+    CNBKeyholmConnection connection;
+    std::unique_ptr<CNBRequest> answer;
+    connection.HandleSendRequest(&named, &answer, {}, false, false, nullptr);
+    const auto* list = dynamic_cast<const CKHRequestGetUserListResp*>(answer.get());
+    if (list == nullptr || list->GetStatus() != 0 || !list->m_users ||
+        list->m_users->GetCount() != 1) {
+        return -1;
+    }
+    return list->m_users->GetUserAt(1)->GetRecordID();
+}
+
+}  // namespace
+
 uint8_t CNBUserSession::SaveGlobalUser(CUser& user, CNBString* errorText, const char* loginName) {
     // Never wait for the account server while holding the cache.
     UnlockDbCache();
     CKHRequestSaveUser request;
-    // A copy, not lent: the connection stamps the header just before it
-    // sends, too late for bytes fixed now.
-    request.m_user.Own(user.CreateCopy());
+    // The account server's own form of the user, not the project's, and a
+    // copy, not lent: the connection stamps the header just before it sends,
+    // too late for bytes fixed now.
+    auto global = std::make_unique<CHVUser>();
+    global->CopyFrom(user);
     request.m_bNewUser = user.GetRecordID() == -1;
+    if (!request.m_bNewUser) {
+        // The account server knows its users by its own ids, never the
+        // project's; a user just promoted is not in the cache's copy yet.
+        const char* known = loginName != nullptr ? loginName : user.GetLoginName().GetText();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        int32_t globalId = cache != nullptr ? cache->GetGlobalUserIdByLoginName(known) : -1;
+        if (globalId == -1) {
+            globalId = AskGlobalUserId(known);
+        }
+        if (globalId != -1) {
+            global->SetRecordID(globalId);
+        }
+    }
+    request.m_user.Own(std::move(global));
     if (loginName != nullptr) {
         request.m_strFormerLoginName = loginName;
     }

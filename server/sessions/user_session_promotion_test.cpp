@@ -182,6 +182,37 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
         EXPECT_TRUE(Cache().GetRecordLockForUserSession(bob, kItemKindUser, m_project.Users()[0],
                                                         other->GetSessionID(), nullptr));
     }
+    {
+        SCOPED_TRACE("ann saved again, then renamed: the account server's ann changes");
+        CNBRequestGetItemToZaziz fetch;
+        fetch.SetRecordKind(kItemKindUser);
+        fetch.SetRecordId(ann);
+        fetch.SetLock(true);
+        std::unique_ptr<CUser> edited = User(1)->CreateCopy();
+        edited->SetFirstName("Annette");
+        // A user with a login needs a security group.
+        edited->SetGroupId(User(0)->GetGroupId());
+        ASSERT_EQ(session->HandleRequest(fetch)->GetStatus(), 0);
+        auto saved = SaveUserAsClient(*session, *edited, "");
+        EXPECT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+        std::unique_ptr<CHVUser> stored = AccountServerUser("ann.g");
+        ASSERT_TRUE(stored);
+        EXPECT_STREQ(stored->GetFirstName().GetText(), "Annette");
+        EXPECT_EQ(User(1)->GetRecordID(), ann);
+        EXPECT_STREQ(User(1)->GetFirstName().GetText(), "Annette");
+
+        edited = User(1)->CreateCopy();
+        edited->SetLoginName("ann.h");
+        ASSERT_EQ(session->HandleRequest(fetch)->GetStatus(), 0);
+        saved = SaveUserAsClient(*session, *edited, "ann.g");
+        EXPECT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+        EXPECT_FALSE(AccountServerUser("ann.g"));
+        stored = AccountServerUser("ann.h");
+        ASSERT_TRUE(stored);
+        EXPECT_STREQ(stored->GetFirstName().GetText(), "Annette");
+        EXPECT_STREQ(User(1)->GetLoginName().GetText(), "ann.h");
+        EXPECT_EQ(User(1)->GetRecordID(), ann);
+    }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(std::chrono::seconds(90)), 0);
 }

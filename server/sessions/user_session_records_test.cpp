@@ -151,16 +151,7 @@ TEST_F(RecordsTest, UnlockingOneRecordLeavesTheOthers) {
 namespace nb_user_session_test {
 
 std::unique_ptr<CNBRequestResponse> SaveUser(CNBUserSession& session, const CUser& user) {
-    CNBRequestSaveItemToZaziz request;
-    request.m_nRecordKind = kItemKindUser;
-    // What a client sends: the record as it received it.
-    CNBReqBuffer wire;
-    user.WriteMembersForClient(wire);
-    wire.RewindToBody();
-    auto sent = std::make_unique<CUser>();
-    EXPECT_TRUE(sent->ReadMembersFromReqBuffer(wire));
-    request.m_item.Own(std::move(sent));
-    return session.HandleRequest(request);
+    return SaveUserAsClient(session, user);
 }
 
 TEST_F(RecordsTest, OnesOwnUserRecordKeepsItsGroupRightsAndPasswordWithoutTheRight) {

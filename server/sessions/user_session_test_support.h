@@ -9,6 +9,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "messages/edit/issue_edit_messages.h"
+#include "messages/items/item_messages.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
 #include "model/users/user_group.h"
@@ -96,6 +97,23 @@ inline std::unique_ptr<CNBRequestLoadEditDefectResp> LoadIssue(CNBUserSession& s
     EXPECT_NE(typed, nullptr);
     response.release();
     return std::unique_ptr<CNBRequestLoadEditDefectResp>(typed);
+}
+
+// A user saved as a client sends it: the record as it received it, with the
+// login name it had before when that changed.
+inline std::unique_ptr<CNBRequestResponse> SaveUserAsClient(CNBUserSession& session,
+                                                            const CUser& user,
+                                                            const char* formerLogin = "") {
+    CNBRequestSaveItemToZaziz request;
+    request.m_nRecordKind = kItemKindUser;
+    CNBReqBuffer wire;
+    user.WriteMembersForClient(wire);
+    wire.RewindToBody();
+    auto sent = std::make_unique<CUser>();
+    EXPECT_TRUE(sent->ReadMembersFromReqBuffer(wire));
+    request.m_item.Own(std::move(sent));
+    request.m_strFormerLoginName = formerLogin;
+    return session.HandleRequest(request);
 }
 
 }  // namespace nb_user_session_test
