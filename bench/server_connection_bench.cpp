@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/wire_bench_support.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -38,6 +37,7 @@
 #include "messages/lists/server_check_messages.h"
 #include "platform/registry/key_store.h"
 #include "server/app/base/error_logging.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wire_test_server.h"
 

@@ -34,6 +34,7 @@
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/server_session.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/wire_test_server.h"
 
 namespace {
@@ -128,12 +129,6 @@ CPeerProject& Project(int32_t issues) {
     return *slot;
 }
 
-int64_t FrameBytes(CNBRequest& message) {
-    std::unique_ptr<CNBReqBuffer> buffer;
-    message.GetReqBuffer(&buffer);
-    return buffer ? kFrameHeaderBytes + buffer->GetLength() + kFrameTrailerBytes : 0;
-}
-
 std::unique_ptr<CNBSocket> LoggedOnPeer(int32_t port) {
     auto socket = std::make_unique<CNBSocket>(&Factory());
     CNBRequestConnect connect;
@@ -186,8 +181,8 @@ SFrames& Frames(int32_t issues) {
         }
         auto* list = dynamic_cast<CNBRequestServerFetchDefectListByFilterIDResp*>(answer.get());
         f.rows = list != nullptr && list->m_rows ? list->m_rows->GetCount() : 0;
-        f.request = FrameBytes(request);
-        f.response = static_cast<int32_t>(FrameBytes(*answer));
+        f.request = NBFrameBytes(request);
+        f.response = static_cast<int32_t>(NBFrameBytes(*answer));
     }
     return f;
 }

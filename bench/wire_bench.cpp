@@ -31,6 +31,7 @@
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wire_test_server.h"
 
@@ -42,12 +43,6 @@ constexpr int32_t kUploadWait = 120;
 constexpr int64_t kUploadBytes = int64_t{200} << 20;
 constexpr size_t kUploadBlockBytes = 1 << 20;
 
-int32_t FrameBytes(CNBRequest& message) {
-    std::unique_ptr<CNBReqBuffer> buffer;
-    message.GetReqBuffer(&buffer);
-    return buffer ? kFrameHeaderBytes + buffer->GetLength() + kFrameTrailerBytes : 0;
-}
-
 // The servers live for the whole program; Setup starts them on the main
 // thread, which outlives them, so their parent-death signal stays quiet.
 class CNBBenchServers {
@@ -56,8 +51,8 @@ public:
         RegisterTestWireMessages(m_factory);
         CNBRequestHandshake request;
         CNBRequestResponse response(request);
-        m_nRequestFrameBytes = FrameBytes(request);
-        m_nResponseFrameBytes = FrameBytes(response);
+        m_nRequestFrameBytes = static_cast<int32_t>(NBFrameBytes(request));
+        m_nResponseFrameBytes = static_cast<int32_t>(NBFrameBytes(response));
         NBTestServerOptions options;
         options.m_strTempFolder = m_files.Root();
         NBTestServerOptions enciphered = options;

@@ -23,6 +23,7 @@
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
 #include "model/users/user.h"
+#include "tests/support/frame_bytes.h"
 
 namespace nb_record_road_client {
 
@@ -30,13 +31,6 @@ constexpr int32_t kDefaultProjectId = 1;
 constexpr int16_t kWindowsClient = 1;
 constexpr int32_t kSummaryField = 2;
 constexpr int32_t kTypeField = 4;
-
-// A message's size on the wire, header and trailer included.
-inline int64_t NBFrameBytes(CNBRequest& message) {
-    std::unique_ptr<CNBReqBuffer> buffer;
-    message.GetReqBuffer(&buffer);
-    return buffer ? kFrameHeaderBytes + buffer->GetLength() + kFrameTrailerBytes : 0;
-}
 
 struct NBExchangeBytes {
     int64_t request = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// What the wire benchmarks share: the bytes a message takes on the
-// connection (the bytes written, frame included), for the raw baselines of
-// the same sizes.
+// The bytes a message takes on the connection (the bytes written, frame
+// included), for raw baselines of the same sizes and for tests that count
+// what went over the wire. The message is validated first, so one not yet
+// sent counts as it will go out.
 
 #include <cstdint>
 #include <memory>
