@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -26,14 +28,33 @@ public:
     CNimbraDbCache m_cache;
 };
 
+// What make run puts beside the server program: a lexicons folder whose
+// American English main lexicon names the installed Hunspell dictionary.
+// Without one the project's load logs that it read no lexicon.
+inline void NBGiveBenchLexicons(CNimbraDbCache& cache, const std::string& programDir) {
+    const std::string dictionary = "/usr/share/hunspell/en_US";
+    if (!std::filesystem::exists(dictionary + ".dic") ||
+        !std::filesystem::exists(dictionary + ".aff")) {
+        std::fprintf(stderr,
+                     "bench project: no English Hunspell dictionary in /usr/share/hunspell; "
+                     "spell checking stays off\n");
+        return;
+    }
+    std::filesystem::create_directories(programDir + "/lexicons");
+    std::ofstream(programDir + "/lexicons/ssceam2.clx") << dictionary << "\n";
+    cache.SetProgramDirectory(programDir.c_str());
+}
+
 // The administrator of the project built in dir (a folder path ending in
-// "/"), loaded into the cache.
+// "/"), loaded into the cache; the program folder beside it holds the
+// lexicons.
 inline CUser& NBLoadBenchProject(CNimbraDbCache& cache, const std::string& dir,
                                  const char* administrator, const char* guid) {
     const auto fail = [](const char* what) {
         std::fprintf(stderr, "bench project: %s\n", what);
         std::abort();
     };
+    NBGiveBenchLexicons(cache, dir.substr(0, dir.size() - 1) + ".program");
     CNBProjCreateParam destination(kConnectionTypeNative, dir.c_str(), nullptr, nullptr);
     if (CNBDbBuilder().CreateDatabaseWithDefaults(&destination, administrator) != kBuildOK) {
         fail("the project was not built");

@@ -36,6 +36,7 @@
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ std::string ProjectName(int32_t i) {
 }
 
 void BM_LoadNativeProjectsThroughTheList(benchmark::State& state) {
-    char pattern[] = "/tmp/nb_list_bench_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
+    NBTempFolder folder;
+    if (!folder.Ok()) {
         Fail("no temporary folder");
     }
-    const std::string appDir = std::string(pattern) + "/";
+    const std::string appDir = folder.Root() + "/";
     const std::string serverDir = appDir + "NBServDb/";
     {
         CNBServerDbBuilder builder(false);
@@ -202,8 +203,6 @@ void BM_LoadNativeProjectsThroughTheList(benchmark::State& state) {
         db.CloseAllDatabases();
     }
     SetLogServerMessageHook(previous);
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
 }
 BENCHMARK(BM_LoadNativeProjectsThroughTheList)
     ->Iterations(1)

@@ -46,6 +46,7 @@
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -192,11 +193,7 @@ private:
         ReadLogRows();
         QueueMails();
     }
-    ~CWalkFixture() {
-        m_db.CloseAllDatabases();
-        std::error_code ignored;
-        fs::remove_all(m_strCopy, ignored);
-    }
+    ~CWalkFixture() { m_db.CloseAllDatabases(); }
 
     std::string MakeCopy() {
         const std::string root = FixtureDir();
@@ -205,13 +202,11 @@ private:
                          root.c_str());
             BuildFixture(root);
         }
-        char pattern[] = "/tmp/nb_walk_bench_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        if (!m_copy.Ok()) {
             Fail("no temporary folder");
         }
-        m_strCopy = pattern;
-        fs::copy(root, m_strCopy, fs::copy_options::recursive);
-        return m_strCopy + "/";
+        fs::copy(root, m_copy.Root(), fs::copy_options::recursive);
+        return m_copy.Root() + "/";
     }
 
     void ReadLogRows() {
@@ -284,7 +279,8 @@ private:
                   [](const SMailRow& a, const SMailRow& b) { return a.id < b.id; });
     }
 
-    std::string m_strCopy;
+    // Removed after the database and its host are gone.
+    NBTempFolder m_copy;
     CBenchServerDbHost m_host;
     CBenchServerDB m_db;
     std::vector<SLogRow> m_logRows;

@@ -1,5 +1,6 @@
 #include "server/sessions/nb_thread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -148,34 +149,6 @@ constexpr SVersionTexts kVersionTexts[] = {
      "the correct version of Nimbra Pro."},
 };
 
-// The label the error log gives a request type.
-const char* RequestLabel(int16_t type) {
-    switch (type) {
-        case kMsgTypeConnect:
-            return "CNBRequest::typeConnect";
-        case kMsgTypeHandshake:
-            return "CNBRequest::typeHandshake";
-        case kMsgTypeLogon:
-            return "CNBRequest::typeLogon";
-        case kMsgTypeLogoff:
-            return "CNBRequest::typeLogoff";
-        case kMsgTypeGetAboutText:
-            return "CNBRequest::typeGetAboutText";
-        case kMsgTypeVerifyKeyholmConnection:
-            return "CNBRequest::typeVerifyKeyholmConnection";
-        case kMsgTypeHyperlinkLogon:
-            return "CNBRequest::typeNBHyperlinkLogon";
-        case kMsgTypeVerifyServerDbInited:
-            return "CNBRequest::typeVerifyServerDbInited";
-        case kMsgTypeServerLogon:
-            return "CNBRequest::typeServerLogon";
-        case kMsgTypeTesting:
-            return "CNBRequest::typeTesting";
-        default:
-            return " other request type; Handled by user session.";
-    }
-}
-
 // The security right and client name a logon from the connection needs;
 // right 0 when the kind needs none.
 struct SKindRight {
@@ -233,52 +206,59 @@ CNBUserSessionMgr* CNBThread::GetSessionMgr() const {
 
 // ------------------------------------------------------------ dispatch
 
+const std::vector<CNBThread::SOwnRequest>& CNBThread::OwnRequests() {
+    static const std::vector<SOwnRequest> table = {
+        {kMsgTypeConnect, "CNBRequest::typeConnect",
+         [](CNBThread& t, CNBRequest& r) {
+             t.HandleConnectRequest(static_cast<CNBRequestConnect&>(r));
+         }},
+        {kMsgTypeHandshake, "CNBRequest::typeHandshake",
+         [](CNBThread& t, CNBRequest& r) { t.HandleHandshakeRequest(r); }},
+        {kMsgTypeLogon, "CNBRequest::typeLogon",
+         [](CNBThread& t, CNBRequest& r) {
+             t.HandleLogonRequest(static_cast<CNBRequestLogon&>(r));
+         }},
+        {kMsgTypeLogoff, "CNBRequest::typeLogoff",
+         [](CNBThread& t, CNBRequest& r) { t.HandleLogoffRequest(r); }},
+        {kMsgTypeGetAboutText, "CNBRequest::typeGetAboutText",
+         [](CNBThread& t, CNBRequest& r) { t.HandleGetAboutTextRequest(r); }},
+        {kMsgTypeVerifyKeyholmConnection, "CNBRequest::typeVerifyKeyholmConnection",
+         [](CNBThread& t, CNBRequest& r) { t.AnswerVerifyKeyholm(r); }},
+        {kMsgTypeHyperlinkLogon, "CNBRequest::typeNBHyperlinkLogon",
+         [](CNBThread& t, CNBRequest& r) {
+             t.HandleHyperlinkLogonRequest(static_cast<CNBRequestLogon&>(r));
+         }},
+        {kMsgTypeVerifyServerDbInited, "CNBRequest::typeVerifyServerDbInited",
+         [](CNBThread& t, CNBRequest& r) { t.AnswerVerifyServerDbInited(r); }},
+        {kMsgTypeServerLogon, "CNBRequest::typeServerLogon",
+         [](CNBThread& t, CNBRequest& r) { t.HandleServerLogonRequest(r); }},
+        {kMsgTypeTesting, "CNBRequest::typeTesting",
+         [](CNBThread& t, CNBRequest& r) {
+             CNBRequestTestingResp response(r);
+             response.CopyHeaderFrom(r);
+             t.SendResponse(response);
+         }},
+    };
+    return table;
+}
+
 void CNBThread::HandleRequest(CNBRequest& request) {
     SetFlagBits(kThreadFlagBusy, true);
     SetCurrentRequestType(request.GetType());
-    const char* label = RequestLabel(request.GetType());
+    const std::vector<SOwnRequest>& own = OwnRequests();
+    auto found = std::find_if(own.begin(), own.end(), [&request](const SOwnRequest& entry) {
+        return entry.type == request.GetType();
+    });
     try {
-        switch (request.GetType()) {
-            case kMsgTypeConnect:
-                HandleConnectRequest(static_cast<CNBRequestConnect&>(request));
-                break;
-            case kMsgTypeHandshake:
-                HandleHandshakeRequest(request);
-                break;
-            case kMsgTypeLogon:
-                HandleLogonRequest(static_cast<CNBRequestLogon&>(request));
-                break;
-            case kMsgTypeLogoff:
-                HandleLogoffRequest(request);
-                break;
-            case kMsgTypeGetAboutText:
-                HandleGetAboutTextRequest(request);
-                break;
-            case kMsgTypeVerifyKeyholmConnection:
-                AnswerVerifyKeyholm(request);
-                break;
-            case kMsgTypeHyperlinkLogon:
-                HandleHyperlinkLogonRequest(static_cast<CNBRequestLogon&>(request));
-                break;
-            case kMsgTypeVerifyServerDbInited:
-                AnswerVerifyServerDbInited(request);
-                break;
-            case kMsgTypeServerLogon:
-                HandleServerLogonRequest(request);
-                break;
-            case kMsgTypeTesting: {
-                CNBRequestTestingResp response(request);
-                response.CopyHeaderFrom(request);
-                SendResponse(response);
-                break;
-            }
-            default:
-                RefuseUnrouted(request);
-                break;
+        if (found != own.end()) {
+            found->handle(*this, request);
+        } else {
+            RefuseUnrouted(request);
         }
     } catch (...) {
         CNBString place("CNBThread::HandleRequest while handling ");
-        place.Append(label);
+        place.Append(found != own.end() ? found->label
+                                        : " other request type; Handled by user session.");
         LogUnexpectedErrorWithoutMail(kLogError, place.GetText());
         SendExceptionAnswer(request);
     }

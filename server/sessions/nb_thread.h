@@ -11,6 +11,7 @@
 // The server is reached through the thread manager's CHVThreadServer.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "server/app/base/hv_thread.h"
 
@@ -61,6 +62,15 @@ public:
     bool CheckHyperlinkKey(CNBRequestLogon& request, uint8_t& status);
 
     int32_t GetFailedAttachCount() const { return m_nFailedAttaches; }
+
+    // The requests the thread answers itself, by type id, with the label its
+    // error log gives them; every other id goes to the session.
+    struct SOwnRequest {
+        int16_t type;
+        const char* label;
+        void (*handle)(CNBThread& thread, CNBRequest& request);
+    };
+    static const std::vector<SOwnRequest>& OwnRequests();
 
 private:
     CNimbraServerDB* GetNimbraServerDB() const;

@@ -2,6 +2,7 @@
 
 #include "common/crypto/password_compare.h"
 #include "common/log_hook.h"
+#include "common/wire/connect_messages.h"
 #include "messages/message_texts.h"
 #include "messages/peer/peer_messages.h"
 #include "model/defects/defect.h"
@@ -166,33 +167,33 @@ void CNBServerSession::LogRefusal(const char* what) {
 
 // ------------------------------------------------------------ dispatch
 
+const std::unordered_map<int16_t, CNBServerSession::Handler>& CNBServerSession::DispatchTable() {
+    static const std::unordered_map<int16_t, Handler> table = {
+        {kMsgTypeHandshake, &CNBServerSession::HandleHandshakeRequest},
+        {kMsgTypeServerFetchFullDefectDataForNBProIntegration,
+         &CNBServerSession::HandleServerFetchFullDefectDataForNBProIntegration},
+        {kMsgTypeServerAttachSCMFileToDefectActions,
+         &CNBServerSession::HandleServerAttachSCMFileToDefectActions},
+        {kMsgTypeServerFetchDefectListByFilterID,
+         &CNBServerSession::HandleServerFetchDefectListByFilterID},
+        {kMsgTypeServerFetchDefectFilterList, &CNBServerSession::HandleServerFetchDefectFilterList},
+        {kMsgTypeServerFetchDefectEventForNBProIntegration,
+         &CNBServerSession::HandleServerFetchDefectEventForNBProIntegration},
+        {kMsgTypeServerFetchDefectSpecificDataForNBProIntegration,
+         &CNBServerSession::HandleServerFetchDefectSpecificDataForNBProIntegration},
+        {kMsgTypeServerSaveDefectEvent, &CNBServerSession::HandleServerSaveDefectEvent},
+        {kMsgTypeServerLogon, &CNBServerSession::HandleServerLogon},
+        {kMsgTypeServerDetailReport, &CNBServerSession::HandleServerDetailReportRequest},
+        {kMsgTypeServerDefectAdd, &CNBServerSession::HandleServerDefectAddRequest},
+    };
+    return table;
+}
+
 std::unique_ptr<CNBRequestResponse> CNBServerSession::Dispatch(CNBRequest& request) {
-    switch (request.GetType()) {
-        case 3:
-            return HandleHandshakeRequest(request);
-        case kMsgTypeServerFetchFullDefectDataForNBProIntegration:
-            return HandleServerFetchFullDefectDataForNBProIntegration(request);
-        case kMsgTypeServerAttachSCMFileToDefectActions:
-            return HandleServerAttachSCMFileToDefectActions(request);
-        case kMsgTypeServerFetchDefectListByFilterID:
-            return HandleServerFetchDefectListByFilterID(request);
-        case kMsgTypeServerFetchDefectFilterList:
-            return HandleServerFetchDefectFilterList(request);
-        case kMsgTypeServerFetchDefectEventForNBProIntegration:
-            return HandleServerFetchDefectEventForNBProIntegration(request);
-        case kMsgTypeServerFetchDefectSpecificDataForNBProIntegration:
-            return HandleServerFetchDefectSpecificDataForNBProIntegration(request);
-        case kMsgTypeServerSaveDefectEvent:
-            return HandleServerSaveDefectEvent(request);
-        case kMsgTypeServerLogon:
-            return HandleServerLogonRequest(static_cast<CNBRequestServerLogon&>(request));
-        case kMsgTypeServerDetailReport:
-            return HandleServerDetailReportRequest(request);
-        case kMsgTypeServerDefectAdd:
-            return HandleServerDefectAddRequest(request);
-        default:
-            return nb_server_session::Answer(request, 15, kUnhandledRequestText);
-    }
+    const auto& table = DispatchTable();
+    auto found = table.find(request.GetType());
+    return found != table.end() ? (this->*(found->second))(request)
+                                : nb_server_session::Answer(request, 15, kUnhandledRequestText);
 }
 
 std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleRequest(CNBRequest& request) {
@@ -217,6 +218,10 @@ std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleRequest(CNBRequest& 
 
 std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleHandshakeRequest(CNBRequest& request) {
     return nb_server_session::Answer(request, 0, nullptr);
+}
+
+std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerLogon(CNBRequest& request) {
+    return HandleServerLogonRequest(static_cast<CNBRequestServerLogon&>(request));
 }
 
 std::unique_ptr<CNBRequestResponse> CNBServerSession::HandleServerLogonRequest(

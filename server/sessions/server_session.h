@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
@@ -103,8 +104,14 @@ public:
 protected:
     CHalvornDbCacheCore* FindProjectCache(int32_t projectId) override;
 
+    using Handler = std::unique_ptr<CNBRequestResponse> (CNBServerSession::*)(CNBRequest&);
+    // The handlers of a product server's session by type id; every other id
+    // answers 15.
+    static const std::unordered_map<int16_t, Handler>& DispatchTable();
+
 private:
     std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleServerLogon(CNBRequest& request);
     CUser* FindNamedUser(const CNBString& loginName);
     // Logs a request the session user's rights refuse (the answer is status 5).
     void LogRefusal(const char* what);

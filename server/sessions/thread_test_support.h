@@ -276,10 +276,11 @@ protected:
         }
     };
 
-    SClient Connect() {
+    // The client reads answers through the factory given.
+    SClient Connect(const CNBMessageFactory& factory = ThreadTestFactory()) {
         SClient client;
         client.kept = &m_keptSockets;
-        client.socket = std::make_unique<CNBSocket>(&ThreadTestFactory());
+        client.socket = std::make_unique<CNBSocket>(&factory);
         EXPECT_TRUE(client.socket->Open("127.0.0.1", m_listener.GetLocalPort()));
         auto accepted = std::make_unique<CNBSocket>(&ThreadTestFactory());
         EXPECT_TRUE(m_listener.Accept(*accepted));

@@ -108,6 +108,17 @@ public:
     bool IsEditing() override;
     void GetLogNames(CNBString& project, CNBString& user) const override;
     std::unique_ptr<CNBRequestResponse> HandleRequest(CNBRequest& request) override;
+
+    // The catalogue's request ids that no handler of a connection (its read
+    // loop, the thread, a user or a server session) answers yet, grouped by
+    // the road that serves them or by why none ever will. Each is answered
+    // "Unhandled Request!." with status 15 (6 with 16); a road that adds a
+    // handler takes its ids out.
+    struct SUnservedRequests {
+        const char* servedBy;
+        std::vector<int16_t> types;
+    };
+    static const std::vector<SUnservedRequests>& UnservedRequests();
     CHVDbCacheLock* GetCacheReadLock() override;
     CHVDbCacheLock* CreateCacheReadLock() override;
     void DeleteCacheReadLock() override;
