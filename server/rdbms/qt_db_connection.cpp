@@ -8,7 +8,10 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -136,9 +139,17 @@ std::string WithName(const char* pattern, const std::string& name) {
 }  // namespace
 
 struct CQtDbConnection::Impl {
+    // A bound on the statements kept: past it they are all prepared afresh.
+    static constexpr size_t kMaxPreparedQueries = 256;
+
     QSqlDatabase m_database;
     // Whether m_database is registered under the connection's name.
     bool m_bHeld = false;
+    // Asking the driver for a table's columns is a catalogue query, and
+    // preparing a statement a round trip to parse it and one to drop it:
+    // both are kept for as long as the connection stays open.
+    std::map<QString, QSqlRecord> m_tableRecords;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_preparedQueries;
 };
 
 CQtDbConnection::CQtDbConnection() : m_pImpl(std::make_unique<Impl>()) {}
@@ -157,6 +168,53 @@ void CQtDbConnection::SetConnectionName(const char* text, int32_t number) {
 
 QSqlDatabase* CQtDbConnection::GetDatabase() {
     return m_pImpl->m_bHeld ? &m_pImpl->m_database : nullptr;
+}
+
+QSqlRecord CQtDbConnection::TableRecord(const QString& table, bool afresh) {
+    if (!m_pImpl->m_bHeld) {
+        return QSqlRecord();
+    }
+    auto& records = m_pImpl->m_tableRecords;
+    if (const auto found = records.find(table); found != records.end()) {
+        if (!afresh) {
+            return found->second;
+        }
+        records.erase(found);
+    }
+    QSqlRecord record = m_pImpl->m_database.record(table);
+    if (!record.isEmpty()) {
+        records.emplace(table, record);
+    }
+    return record;
+}
+
+QSqlQuery* CQtDbConnection::PreparedQuery(const QString& statement, QSqlError& error) {
+    if (!m_pImpl->m_bHeld) {
+        error = QSqlError("", "The connection is not open.", QSqlError::ConnectionError);
+        return nullptr;
+    }
+    auto& queries = m_pImpl->m_preparedQueries;
+    if (const auto found = queries.find(statement); found != queries.end()) {
+        return found->second.get();
+    }
+    if (queries.size() >= Impl::kMaxPreparedQueries) {
+        queries.clear();
+    }
+    auto query = std::make_unique<QSqlQuery>(m_pImpl->m_database);
+    if (!query->prepare(statement)) {
+        error = query->lastError();
+        return nullptr;
+    }
+    return queries.emplace(statement, std::move(query)).first->second.get();
+}
+
+void CQtDbConnection::ForgetPreparedQuery(const QString& statement) {
+    m_pImpl->m_preparedQueries.erase(statement);
+}
+
+void CQtDbConnection::ForgetSchema() {
+    m_pImpl->m_preparedQueries.clear();
+    m_pImpl->m_tableRecords.clear();
 }
 
 std::string RDBMSDataSourceDisplayName(const char* dataSource) {
@@ -328,6 +386,8 @@ void CQtDbConnection::Uninitialize() {
         return;
     }
     try {
+        // Kept statements hold the connection's handles.
+        ForgetSchema();
         if (m_pImpl->m_database.isOpen()) {
             m_pImpl->m_database.close();
         }
@@ -607,8 +667,10 @@ bool CQtDbConnection::ExecuteSQLStatementFile(const char* path, bool stopAtFirst
                 }
             }
         }
+        ForgetSchema();
         return allRan;
     } catch (...) {
+        ForgetSchema();
         LogUnexpectedError(kLogError, "CQtDbConnection::ExecuteSQLStatementFile");
         return false;
     }

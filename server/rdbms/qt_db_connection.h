@@ -26,6 +26,10 @@
 
 class CNBStringList;
 class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+class QSqlRecord;
+class QString;
 
 // The vendor codes of RDBMSOPTNS's "Vendor" text.
 enum : int16_t {
@@ -112,6 +116,18 @@ public:
 
     // The Qt database for the RDBMS tables; null before the first open.
     QSqlDatabase* GetDatabase();
+    // The columns of a table as the driver describes them, kept from the
+    // last time they were asked while the connection stays open; asked
+    // afresh when told, or when the table was not found.
+    QSqlRecord TableRecord(const QString& table, bool afresh = false);
+    // The statement prepared on this connection once and kept for the next
+    // call with the same text; null (the reason in error) when it cannot be
+    // prepared. Values are bound by position before each exec.
+    QSqlQuery* PreparedQuery(const QString& statement, QSqlError& error);
+    // A kept statement whose last run failed is prepared again next time.
+    void ForgetPreparedQuery(const QString& statement);
+    // Drops the kept columns and statements, as after a change of schema.
+    void ForgetSchema();
 
 private:
     // The data source as texts may name it: never a connection string.

@@ -13,6 +13,7 @@
 #include "common/registry/nb_registry.h"
 #include "common/registry/program_keys.h"
 #include "common/string_list.h"
+#include "server/rdbms/qt_sql_cursor.h"
 #include "tests/support/pg_test_database.h"
 #include "tests/support/temp_folder.h"
 
@@ -323,6 +324,65 @@ TEST_F(QtDbConnectionTest, StatementFilesRunInOrderAndReportEachFailure) {
     EXPECT_FALSE(connection.ExecuteSQLStatementFile(absent.c_str(), false, messages));
     EXPECT_EQ(Texts(messages),
               std::vector<std::string>{"Unable to load the sql statement file: " + absent});
+}
+
+// One row through a cursor on the connection: the columns named and their
+// values, the rows written answered.
+int InsertRow(CQtDbConnection& connection, const char* table,
+              const std::vector<std::pair<const char*, QVariant>>& values) {
+    CHVQSqlCursor cursor(table, &connection, true, QSqlRecord());
+    QSqlRecord* row = cursor.PrimeInsert();
+    CHVQSqlCursor::SetGeneratedFlags(row, false);
+    for (const auto& [column, value] : values) {
+        if (row->indexOf(column) < 0) {
+            return -1;
+        }
+        row->setValue(column, value);
+        row->setGenerated(column, true);
+    }
+    return cursor.Insert(true);
+}
+
+TEST_F(QtDbConnectionTest, KeptColumnsAndStatementsFollowTheSchemaTheConnectionChanges) {
+    ASSERT_TRUE(m_database.Exec("CREATE TABLE T (IDRECORD BIGINT PRIMARY KEY, A VARCHAR(10))"));
+    CQtDbConnection connection;
+    Configure(connection);
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    // The same statement again, with the new values bound.
+    ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 1}, {"A", "one"}}), 1);
+    ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 2}, {"A", "two"}}), 1);
+    EXPECT_EQ(m_database.Query("SELECT IDRECORD || A FROM T ORDER BY 1"), "1one\n2two");
+
+    NBTempFolder folder;
+    const std::string path = folder.Path("upgrade.sql");
+    WriteWholeFile(path,
+                   "DROP TABLE T;\nCREATE TABLE T (IDRECORD BIGINT PRIMARY KEY, B VARCHAR(10), "
+                   "A VARCHAR(10))\n");
+    CNBStringList messages;
+    ASSERT_TRUE(connection.ExecuteSQLStatementFile(path.c_str(), true, messages));
+    ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 3}, {"A", "three"}, {"B", "new"}}), 1);
+    ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 4}, {"A", "four"}}), 1);
+    EXPECT_EQ(m_database.Query("SELECT IDRECORD || A || coalesce(B, '-') FROM T ORDER BY 1"),
+              "3threenew\n4four-");
+}
+
+TEST_F(QtDbConnectionTest, AConnectionTheServerDroppedPreparesItsStatementsAgainWhenReopened) {
+    ASSERT_TRUE(m_database.Exec("CREATE TABLE T (IDRECORD BIGINT PRIMARY KEY, A VARCHAR(10))"));
+    CQtDbConnection connection;
+    Configure(connection);
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 1}, {"A", "one"}}), 1);
+    QSqlQuery backend(*connection.GetDatabase());
+    ASSERT_TRUE(backend.exec("SELECT pg_backend_pid()") && backend.next());
+    ASSERT_TRUE(NBRunPsql("postgres", "SELECT pg_terminate_backend(" +
+                                          backend.value(0).toString().toStdString() + ", 30000)"));
+    backend = QSqlQuery();
+    // As the pool does: the test fails and the connection opens again, its
+    // kept insert never having run on the dead session.
+    EXPECT_FALSE(connection.TestConnection());
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    EXPECT_EQ(InsertRow(connection, "T", {{"IDRECORD", 2}, {"A", "two"}}), 1);
+    EXPECT_EQ(m_database.Query("SELECT IDRECORD || A FROM T ORDER BY 1"), "1one\n2two");
 }
 
 TEST_F(QtDbConnectionTest, DataSourcesThatAreConnectionStringsAreRefused) {

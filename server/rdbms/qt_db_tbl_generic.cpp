@@ -118,9 +118,8 @@ bool CQtDbTblGeneric::Initialize(CCurrentDBConnectionMgr* manager) {
         if (connection == nullptr) {
             return false;
         }
-        if (QSqlDatabase* database = connection->GetDatabase()) {
-            m_recordInfo = database->record(TableName());
-        }
+        // Its cursors take the columns kept from here on.
+        m_recordInfo = connection->TableRecord(TableName(), true);
         if (ResetCursor() && m_pCursor->ColumnCount() > 0) {
             m_bInitialized = true;
             return true;
@@ -167,8 +166,8 @@ bool CQtDbTblGeneric::ResetCursor() {
         }
         ReleaseCursor();
         const bool autopopulate = connection->GetOptions().m_nVendor != kVendorOracle;
-        m_pCursor = std::make_unique<CHVQSqlCursor>(
-            m_strTableName.GetText(), connection->GetDatabase(), autopopulate, m_recordInfo);
+        m_pCursor = std::make_unique<CHVQSqlCursor>(m_strTableName.GetText(), connection,
+                                                    autopopulate, m_recordInfo);
         m_pCursor->SetTrimmed(true);
         QStringList keys;
         switch (m_nTableKind) {

@@ -3,13 +3,16 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlField>
 
-CHVQSqlCursor::CHVQSqlCursor(const char* tableName, QSqlDatabase* database, bool autopopulate,
+#include "server/rdbms/qt_db_connection.h"
+
+CHVQSqlCursor::CHVQSqlCursor(const char* tableName, CQtDbConnection* connection, bool autopopulate,
                              const QSqlRecord& recordInfo)
     : m_strTable(QString::fromLatin1(tableName)),
-      m_pDatabase(database),
-      m_query(database != nullptr ? QSqlQuery(*database) : QSqlQuery()) {
-    if (database != nullptr) {
-        m_columns = autopopulate ? database->record(m_strTable) : recordInfo;
+      m_pConnection(connection),
+      m_pDatabase(connection != nullptr ? connection->GetDatabase() : nullptr),
+      m_query(m_pDatabase != nullptr ? QSqlQuery(*m_pDatabase) : QSqlQuery()) {
+    if (m_pDatabase != nullptr) {
+        m_columns = autopopulate ? connection->TableRecord(m_strTable) : recordInfo;
     }
     m_editBuffer = m_columns;
 }
@@ -206,22 +209,23 @@ int CHVQSqlCursor::Run(const QString& statement, const std::vector<QVariant>& va
         m_lastError = QSqlError("", "The table has no database.", QSqlError::ConnectionError);
         return -1;
     }
-    QSqlQuery query(*m_pDatabase);
-    if (!query.prepare(statement)) {
-        m_lastError = query.lastError();
+    QSqlQuery* query = m_pConnection->PreparedQuery(statement, m_lastError);
+    if (query == nullptr) {
         return -1;
     }
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
+    for (size_t i = 0; i < values.size(); ++i) {
+        query->bindValue(static_cast<int>(i), values[i]);
     }
-    if (!query.exec()) {
-        m_lastError = query.lastError();
+    if (!query->exec()) {
+        m_lastError = query->lastError();
+        m_pConnection->ForgetPreparedQuery(statement);
         return -1;
     }
+    const int written = query->numRowsAffected();
     if (invalidate) {
         m_query.finish();
     }
-    return query.numRowsAffected();
+    return written;
 }
 
 int CHVQSqlCursor::Insert(bool invalidate) {

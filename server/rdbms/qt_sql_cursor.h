@@ -4,7 +4,7 @@
 // into the statement) and a sort index; a write names only the columns whose
 // generated flag is set, so an update touches just what the table set:
 //
-//     CHVQSqlCursor cursor("OWNERLCK", &database, true, QSqlRecord());
+//     CHVQSqlCursor cursor("OWNERLCK", &connection, true, QSqlRecord());
 //     cursor.SetFilter({{"IDRECORD", 1}});
 //     if (cursor.Select() && cursor.First()) {
 //         QSqlRecord* row = cursor.PrimeUpdate();     // nothing generated yet
@@ -14,7 +14,9 @@
 //     }
 //
 // Text values come back without trailing white space. Rows of an update or
-// delete are found by the primary index values of the row primed.
+// delete are found by the primary index values of the row primed. The
+// columns and the write statements come from the connection, which keeps
+// them while it stays open.
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -24,6 +26,7 @@
 #include <QtSql/QSqlRecord>
 #include <vector>
 
+class CQtDbConnection;
 class QSqlDatabase;
 
 class CHVQSqlCursor {
@@ -35,7 +38,7 @@ public:
 
     // With autopopulate the columns come from the driver, else from
     // recordInfo (in its order).
-    CHVQSqlCursor(const char* tableName, QSqlDatabase* database, bool autopopulate,
+    CHVQSqlCursor(const char* tableName, CQtDbConnection* connection, bool autopopulate,
                   const QSqlRecord& recordInfo);
     CHVQSqlCursor(const CHVQSqlCursor&) = delete;
     CHVQSqlCursor& operator=(const CHVQSqlCursor&) = delete;
@@ -96,6 +99,7 @@ private:
     int Run(const QString& statement, const std::vector<QVariant>& values, bool invalidate);
 
     QString m_strTable;
+    CQtDbConnection* m_pConnection;
     QSqlDatabase* m_pDatabase;
     QSqlRecord m_columns;
     QSqlRecord m_editBuffer;
