@@ -45,6 +45,9 @@ bool CHalvornDbCache::InitializeCacheBase(bool compact, bool* repair, int32_t* l
         if (database == nullptr ||
             !database->Initialize(connectionType, rdbmsConnectionId, directory, lockStatus,
                                   GetServerDbHost().GetFlushFilesAfterWrite(), projectUUID, 0)) {
+            if (repair != nullptr && database != nullptr) {
+                *repair = database->NeedsRecovery();
+            }
             CloseProjectDatabase();
             return false;
         }

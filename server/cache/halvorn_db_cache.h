@@ -90,10 +90,10 @@ public:
 
     // Checks the folder, initialises the database with the server's
     // flush-after-write setting, compacts its tables when asked, opens them
-    // and loads the project. repair is set when a native table is damaged;
-    // the database is then left initialised so that the caller can ask it
-    // for the log to recover from before it closes it. Any other failure
-    // closes the database.
+    // and loads the project. repair is set when a native table is damaged
+    // or a crashed run's log waits (OWNERLCK, the first table, says so);
+    // the caller then asks the database for the log to recover from and
+    // closes it. Any other failure closes the database.
     bool InitializeCacheBase(bool compact, bool* repair, int32_t* lockStatus,
                              int16_t connectionType, int32_t rdbmsConnectionId,
                              const char* projectUUID);

@@ -1,10 +1,13 @@
 // The issue-project cache set up from real projects: what a load reads and
-// derives, a second load after an unload, the refusals, and the repair of a
-// damaged native project.
+// derives, a second load after an unload, the refusals, the repair of a
+// damaged native project and of one whose server was killed.
 
 #include "server/cache/nimbra_db_cache.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -425,6 +428,137 @@ TEST_F(NimbraDbCacheLoadTest, AProjectStillDamagedAfterARepairIsReportedOnceAndL
     EXPECT_EQ(m_cache.GetDefectCount(), nb_cache_test::kSeededIssueCount);
     m_cache.Uninitialize();
     m_cache.GetDatabase()->SetNativeFileSystem(nullptr);
+}
+
+// A second process that opens the project, saves a user and says so, then
+// holds the project until it is killed or let go (it closes it then).
+class CProjectHolder {
+public:
+    CProjectHolder(const NBSeededProject& project, const char* login) {
+        int said[2];
+        int go[2];
+        if (pipe(said) != 0 || pipe(go) != 0) {
+            return;
+        }
+        m_nPid = fork();
+        if (m_nPid == 0) {
+            close(said[0]);
+            close(go[1]);
+            nb_nimbra_test::NBTestNimbraDatabase db;
+            int32_t lockStatus = 0;
+            CUser user;
+            user.SetLoginName(login);
+            const char saved =
+                db.Initialize(kConnectionTypeNative, -1, project.Dir().c_str(), &lockStatus, true,
+                              nb_nimbra_test::kTestProjectUUID, 0) &&
+                        db.OpenDatabaseTables() && db.SaveUserRecord(&user, true) > 0
+                    ? 1
+                    : 0;
+            (void)!write(said[1], &saved, 1);
+            char letGo = 0;
+            (void)!read(go[0], &letGo, 1);
+            nb_nimbra_test::NBTestProject::Close(db);
+            _exit(0);
+        }
+        close(said[1]);
+        close(go[0]);
+        m_nSaid = said[0];
+        m_nGo = go[1];
+    }
+    ~CProjectHolder() {
+        Kill();
+        close(m_nSaid);
+    }
+    // True once the child's save was answered.
+    bool Saved() {
+        char saved = 0;
+        return m_nPid > 0 && read(m_nSaid, &saved, 1) == 1 && saved == 1;
+    }
+    void Kill() { End(SIGKILL); }
+    void LetGo() { End(0); }
+
+private:
+    void End(int signal) {
+        if (m_nPid <= 0) {
+            return;
+        }
+        if (signal != 0) {
+            kill(m_nPid, signal);
+        }
+        close(m_nGo);
+        waitpid(m_nPid, nullptr, 0);
+        m_nPid = -1;
+    }
+
+    pid_t m_nPid = -1;
+    int m_nSaid = -1;
+    int m_nGo = -1;
+};
+
+bool HoldsUser(CNimbraDbCache& cache, const char* login) {
+    CUserList& users = cache.GetUserList();
+    for (uint32_t i = 1; i <= users.GetCount(); ++i) {
+        if (users.GetUserAt(i)->GetLoginName().Compare(login) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A server killed while it held the project leaves its owner lock to no one
+// and its log unfinished: the next load replays the log before OWNERLCK,
+// the first table, opens, and the answered save is there.
+TEST_F(NimbraDbCacheLoadTest, AProjectHeldByAKilledServerIsRecoveredAndLoads) {
+    {
+        CProjectHolder holder(m_project, "carl");
+        ASSERT_TRUE(holder.Saved());
+        holder.Kill();
+    }
+    nb_log_test::LogCapture log;
+    ASSERT_TRUE(m_project.Load(m_cache));
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with(
+                                    "3 Database file was successfully "
+                                    "recovered.");
+                            }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(HoldsUser(m_cache, "carl"));
+    EXPECT_EQ(m_cache.GetDefectCount(), nb_cache_test::kSeededIssueCount);
+    m_cache.Uninitialize();
+
+    // Recovered once: the next load opens without a repair.
+    nb_log_test::LogCapture again;
+    ASSERT_TRUE(m_project.Load(m_cache));
+    for (const std::string& line : again.Lines()) {
+        EXPECT_FALSE(line.find("recovered") != std::string::npos) << line;
+    }
+    m_cache.Uninitialize();
+}
+
+// A live holder keeps the project: the load is refused, nothing is
+// replayed under it, and once it lets go the project loads with its save.
+TEST_F(NimbraDbCacheLoadTest, AProjectHeldByALiveServerIsRefused) {
+    CProjectHolder holder(m_project, "dora");
+    ASSERT_TRUE(holder.Saved());
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_FALSE(m_project.Load(m_cache));
+        EXPECT_FALSE(m_cache.IsInitialized());
+        const auto lines = log.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("another application has the database open") != std::string::npos;
+        })) << ::testing::PrintToString(lines);
+        for (const std::string& line : lines) {
+            EXPECT_FALSE(line.find("recovered") != std::string::npos) << line;
+        }
+    }
+    holder.LetGo();
+    ASSERT_TRUE(m_project.Load(m_cache));
+    EXPECT_TRUE(HoldsUser(m_cache, "dora"));
+    m_cache.Uninitialize();
 }
 
 }  // namespace

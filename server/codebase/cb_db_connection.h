@@ -12,8 +12,8 @@
 //
 //     CCbDbConnection conn;
 //     conn.Initialize("/db", false);               // directory text "/db/"
-//     // open every table on conn.GetCode4(); a d4open answering -200 means
-//     // the previous run crashed:
+//     // open every table, OWNERLCK first, on conn.GetCode4(); -200 from d4open
+//     // means a crashed run's log waits (a live run's log fails Initialize):
 //     CNBString last;
 //     conn.GetLastLogFilePath(last);               // "/db/Log/NBLAST.LOG"
 //     // close the tables, conn.Uninitialize(), _mainLog4Fix on `last`,

@@ -204,6 +204,7 @@ bool CHalvornDatabase::Initialize(int16_t connectionType, int32_t rdbmsConnectio
                                "had no database directory.");
             return false;
         }
+        m_bNeedsRecovery = false;
         m_nConversionMode = conversionMode;
         m_bFlushAfterWrite = flushAfterWrite && conversionMode != 1;
         m_strDatabaseDirectory.Assign(databaseDirectory);
@@ -233,6 +234,10 @@ bool CHalvornDatabase::Initialize(int16_t connectionType, int32_t rdbmsConnectio
             CNBString error;
             m_OwnershipLockTblMgr.GetLastError(error);
             LogDatabaseMessage(kLogError, error.GetText(), errorNumber);
+            // The owner lock held by a live server answers kErrInUse; -200
+            // is a crashed run's log that the repair replays.
+            m_bNeedsRecovery =
+                IsNativeConnectionType(connectionType) && errorNumber == kDamagedDataFileError;
         } else {
             m_nProjectId = 0;
             if (IsNativeConnectionType(connectionType)) {
@@ -298,6 +303,7 @@ bool CHalvornDatabase::InitializeDBConnection() {
                 LogDatabaseMessage(kLogError, "Unable to initialize CodeBase database connection.");
                 return false;
             }
+            connection->GetLastLogFilePath(m_strRecoveryLogPath);
             m_pNativeConnection = std::move(connection);
             m_connectionMgr.SetDBConnection(m_pNativeConnection.get(), m_nConnectionType);
             return true;
@@ -526,8 +532,8 @@ bool CHalvornDatabase::PackDbTableWithLogging(CTblMgr* manager) {
 
 void CHalvornDatabase::GetLogFilePathToRecover(CNBString& path) {
     path.Empty();
-    if (IsNativeConnectionType(m_nConnectionType) && m_pNativeConnection) {
-        m_pNativeConnection->GetLastLogFilePath(path);
+    if (IsNativeConnectionType(m_nConnectionType)) {
+        path.AssignString(m_strRecoveryLogPath);
     }
 }
 

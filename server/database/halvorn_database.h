@@ -6,9 +6,11 @@
 // tables, the flushing commit and the layer's log sentences.
 //
 //     CNimbraDatabase db;                    // the derived database
-//     db.Initialize(kConnectionTypeNative, -1, "/srv/NBDbs/P/", &lock, true, uuid, 0);
 //     bool recover = false;
-//     if (!db.OpenDatabaseTables(&recover) && recover) {
+//     if (!db.Initialize(kConnectionTypeNative, -1, "/srv/NBDbs/P/", &lock, true, uuid, 0)) {
+//         recover = db.NeedsRecovery();      // OWNERLCK, the first table, asks for it
+//     } else if (!db.OpenDatabaseTables(&recover)) { ... }
+//     if (recover) {
 //         CNBString log;
 //         db.GetLogFilePathToRecover(log);
 //         db.CloseAllTables();
@@ -111,7 +113,12 @@ public:
     void Uninitialize(bool force);
     bool CompactDatabaseTables();
     bool PackDbTableWithLogging(CTblMgr* manager);
+    // The previous run's log of a native database, named once its connection
+    // was made; it stays known after a failed Initialize let the connection go.
     void GetLogFilePathToRecover(CNBString& path);
+    // The last Initialize failed because OWNERLCK, the first table a native
+    // start opens, waits for the repair from a crashed run's log.
+    bool NeedsRecovery() const { return m_bNeedsRecovery; }
     void LogDatabaseMessage(int32_t kind, const char* text, int32_t errorNumber = 0) const;
     // The first part followed directly by the reason.
     void LogDatabaseMessageWithReason(int32_t kind, const char* firstPart, const char* reason,
@@ -252,6 +259,7 @@ protected:
     bool DeleteReportRows(int32_t reportId, CReportTblMgr* table);
 
     bool m_bInitialized = false;
+    bool m_bNeedsRecovery = false;
     bool m_bFlushAfterWrite = true;
     uint8_t m_nConversionMode = 0;
     // The native connection lives here while the database is initialised;
@@ -295,6 +303,7 @@ protected:
     CListWinColAttributeTblMgr m_ListWinColAttributeTblMgr;
 
     CNBString m_strDatabaseDirectory;
+    CNBString m_strRecoveryLogPath;
     LList m_allTables;
 
 public:

@@ -4,7 +4,8 @@
 // the issue server with its default project. Stopped by interrupt, as Ctrl-C
 // stops it, when the object goes. To run against servers already started
 // by hand (make run), set NIMBRA_TEST_SERVER_PORT and
-// NIMBRA_TEST_ADMIN_PASSWORD: nothing is started or stopped then.
+// NIMBRA_TEST_ADMIN_PASSWORD: nothing is started or stopped then. Restart
+// and RestartAccountServer start them again after a test killed one.
 //
 //     NBRunHelperServers servers;
 //     servers.Start();
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "tests/support/server_process.h"
@@ -41,16 +43,19 @@ public:
             m_bListening = true;
             return;
         }
-        m_nIssueServerPort = NBFreeLoopbackPort();
-        m_nAccountServerPort = NBFreeLoopbackPort();
+        if (m_nIssueServerPort == 0) {
+            m_nIssueServerPort = NBFreeLoopbackPort();
+            m_nAccountServerPort = NBFreeLoopbackPort();
+            m_nDiscoveryPort = NBFreeLoopbackPort(SOCK_DGRAM);
+        }
         const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
         const std::string build = program.parent_path().parent_path().parent_path().string();
-        if (!m_home.Ok() || !m_helper.Start(m_home.Root(), {build},
-                                            {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
-                                             {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
-                                             {"KEYHOLM_DISCOVERY_PORT",
-                                              std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
-                                            OutputPath())) {
+        if (!m_home.Ok() ||
+            !m_helper.Start(m_home.Root(), {build},
+                            {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
+                             {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
+                             {"KEYHOLM_DISCOVERY_PORT", std::to_string(m_nDiscoveryPort)}},
+                            OutputPath())) {
             return;
         }
         m_bStarted = true;
@@ -79,6 +84,44 @@ public:
         m_bStarted = false;
         m_helper.Signal(SIGINT);
         return m_helper.Wait(kRunHelperStopBound);
+    }
+
+    // make run again on the same NIMBRA_HOME and ports, after the issue
+    // server ended (the helper has stopped the account server then). The
+    // last run's start-up log is kept as Startup.run<n>, so that the new
+    // one is waited for.
+    void Restart() {
+        Stop();
+        m_bListening = false;
+        std::error_code ignored;
+        std::filesystem::rename(m_home.Path("log/Startup.log"),
+                                m_home.Path("log/Startup.run" + std::to_string(++m_nRestarts)),
+                                ignored);
+        std::filesystem::remove(OutputPath(), ignored);
+        Start();
+    }
+    // The account server alone started again as the helper starts it (in a
+    // session of its own, its pid in the helper's file, so that the helper
+    // stops it at the end); waits (bounded) until it accepts connections.
+    bool RestartAccountServer() {
+        const std::string run = m_home.Path("run/account-server.pid");
+        NBServerProcess shell("/bin/sh");
+        if (!shell.Start(m_home.Root(),
+                         {"-c", "setsid \"$0\" >>\"$1\" 2>&1 </dev/null & echo $! >\"$2\"",
+                          KEYHOLM_SERVER_PROGRAM, m_home.Path("log/account-server.out"), run}) ||
+            shell.Wait(std::chrono::seconds(10)) != 0) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kRunHelperStartBound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            CNBSocket probe;
+            if (probe.Create(0, SOCK_STREAM, 0, "127.0.0.1") &&
+                probe.Connect("127.0.0.1", m_nAccountServerPort)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     bool IsRunning() const { return m_bListening; }
@@ -117,6 +160,8 @@ private:
     NBServerProcess m_helper;
     int32_t m_nIssueServerPort = 0;
     int32_t m_nAccountServerPort = 0;
+    int32_t m_nDiscoveryPort = 0;
+    int m_nRestarts = 0;
     std::string m_strAdminPassword;
     bool m_bStarted = false;
     bool m_bListening = false;
