@@ -3,6 +3,9 @@ BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
 BUILD_TSAN ?= build/tsan
 JOBS ?= $(shell nproc)
+# Line tables are what profiles and backtraces need; full debug info made
+# the optimised build a third slower.
+RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG
 # Each step prints how long it took.
 TIMED = scripts/timed
 
@@ -15,7 +18,7 @@ KEYHOLM_PORT ?= 5100
 all: build
 
 build:
-	$(TIMED) "release configure" cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBRA_TESTS=OFF
+	$(TIMED) "release configure" cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELEASE_FLAGS)" -DNIMBRA_TESTS=OFF
 	$(TIMED) "release build" cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
 run: build

@@ -60,6 +60,25 @@ endfunction()
 set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_server_cache_locks_tests
     nimbra_server_cache_tsan_tests nimbra_accountserver_database_tests)
 
+# One precompiled header of the test framework serves every test program:
+# compiling it once per program cost more than some of the programs' tests.
+function(nimbra_test_pch)
+  if(TARGET nimbra_test_pch)
+    return()
+  endif()
+  set(source "${PROJECT_BINARY_DIR}/nimbra_test_pch.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// The target that owns the test programs' precompiled header.\n")
+  endif()
+  add_library(nimbra_test_pch OBJECT "${source}")
+  nimbra_build_settings(nimbra_test_pch)
+  # Qt asks its users for -fPIC, and a header is reused only under the same
+  # setting, so every test program compiles so.
+  target_compile_options(nimbra_test_pch PRIVATE -fPIC)
+  target_link_libraries(nimbra_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(nimbra_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+endfunction()
+
 function(nimbra_tests name)
   cmake_parse_arguments(ARG "" "PATTERN" "DEPS" ${ARGN})
   if(NOT NIMBRA_TESTS)
@@ -75,7 +94,9 @@ function(nimbra_tests name)
   add_executable(${name} ${tests})
   nimbra_build_settings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  nimbra_test_pch()
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_precompile_headers(${name} REUSE_FROM nimbra_test_pch)
   # A few CTest entries per executable, each running one GoogleTest shard of
   # its cases: starting a sanitizer binary costs more than most cases, so one
   # process per case would spend the test time on start-up. Brief output
@@ -95,6 +116,24 @@ function(nimbra_tests name)
   endforeach()
 endfunction()
 
+# A clean tree has no timings of earlier runs, and CTest then starts tests in
+# the order they were declared: the slow ones (a database server or several
+# processes each) are marked so they start first and no long one is left to
+# run alone at the end.
+function(nimbra_test_cost test)
+  set_property(TEST ${test} PROPERTY COST 100)
+endfunction()
+
+# The shards of a test program that drives other processes.
+function(nimbra_slow_tests name)
+  if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
+    nimbra_test_cost(${name}_${shard}of${NIMBRA_TEST_SHARDS})
+  endforeach()
+endfunction()
+
 # The folder of the shared PostgreSQL test cluster (tests/support).
 set(NIMBRA_PG_FIXTURE_DIR "${CMAKE_BINARY_DIR}/pg_fixture")
 
@@ -108,6 +147,7 @@ function(nimbra_needs_postgres name)
   foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
     set(test ${name}_${shard}of${NIMBRA_TEST_SHARDS})
     set_property(TEST ${test} PROPERTY FIXTURES_REQUIRED nimbra_postgres)
+    nimbra_test_cost(${test})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
       "NIMBRA_PG_FIXTURE=${NIMBRA_PG_FIXTURE_DIR}"
       "ODBCSYSINI=${NIMBRA_PG_FIXTURE_DIR}"

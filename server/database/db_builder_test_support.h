@@ -95,7 +95,7 @@ inline std::vector<std::string> FileNames(const std::string& folder) {
 class NBPgBuildTarget {
 public:
     explicit NBPgBuildTarget(const std::string& ownerLockVersion = "7.0") {
-        if (!m_db.Ok() || !m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql") ||
+        if (!m_db.Ok() ||
             !m_db.Pg().Exec("INSERT INTO OWNERLCK (IDRECORD, DbVersion) VALUES (1, '" +
                             ownerLockVersion + "')")) {
             m_strError = m_db.Ok() ? m_db.Error() : "no database";
@@ -123,7 +123,7 @@ private:
         return ++next;
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
     std::unique_ptr<CNBDbRDBMSConnection> m_pDefinition;
     std::string m_strError;
     bool m_bOk = false;

@@ -512,8 +512,8 @@ public:
             m_bOk = true;
             return;
         }
-        m_pg = std::make_unique<NBQtTableDatabase>();
-        if (!m_pg->Ok() || !m_pg->RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql") ||
+        m_pg = std::make_unique<NBQtTableDatabase>(kNBPgProjectSchema);
+        if (!m_pg->Ok() ||
             !m_pg->Pg().Exec(
                 std::string("INSERT INTO OWNERLCK (IDRECORD, DbVersion) VALUES (1, '") +
                 CHVDbBuilder::kDatabaseVersion + "')")) {

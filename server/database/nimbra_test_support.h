@@ -163,7 +163,7 @@ public:
     static constexpr int32_t kProjectId = 3;
 
     NBPgProject() {
-        if (!m_db.Ok() || !m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql")) {
+        if (!m_db.Ok()) {
             m_strError = m_db.Error();
             return;
         }
@@ -201,7 +201,7 @@ private:
         return ++next;
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
     std::string m_strError;
     int32_t m_nDefinitionId = -1;
 };

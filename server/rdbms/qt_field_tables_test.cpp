@@ -70,11 +70,7 @@ void FillDefinition(CNBFieldDefinition& d) {
 
 class QtFieldTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
     bool Open(CQtDbTblGeneric& table, int32_t project = kProject) {
         table.SetProjectID(project);
@@ -103,7 +99,7 @@ protected:
         return id;
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 TEST_F(QtFieldTablesTest, ADefinitionComesBackWithEveryMember) {

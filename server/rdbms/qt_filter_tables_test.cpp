@@ -64,11 +64,7 @@ std::unique_ptr<CListWindowAttribute> Window(int32_t filterId, const char* event
 
 class QtFilterTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     template <class T>
     bool Open(T& table, int32_t projectId = kProject) {
         table.SetProjectID(projectId);
@@ -88,7 +84,7 @@ protected:
         }
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 // Each member list walks exactly the schema's columns besides the key.

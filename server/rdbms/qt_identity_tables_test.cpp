@@ -10,14 +10,10 @@ namespace qt_identity_test {
 
 class QtIdentityTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 TEST_F(QtIdentityTablesTest, TheProjectSchemaFileOpensTheConnectionWithItsOptions) {

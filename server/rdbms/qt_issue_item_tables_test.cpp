@@ -28,11 +28,7 @@ CHVDateTime When(int16_t day, int16_t hour) {
 
 class QtIssueItemTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     template <class Table>
     void Open(Table& table, int32_t projectId = 1) {
         ASSERT_TRUE(table.Initialize(&m_db.Manager()));
@@ -41,7 +37,7 @@ protected:
     }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 TEST_F(QtIssueItemTablesTest, AnAuditRecordIsStoredAsTheRelationalRowsNameIt) {

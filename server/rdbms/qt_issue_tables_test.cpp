@@ -93,11 +93,7 @@ struct CIssueTables {
 
 class QtIssueTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
     void Exec(const std::string& sql) { ASSERT_TRUE(m_db.Pg().Exec(sql)) << sql; }
     bool Open(CQtDbTblGeneric& table, uint32_t project = 1) {
@@ -116,7 +112,7 @@ protected:
         return id;
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 // Each member list walks every column of its description but the frame's.

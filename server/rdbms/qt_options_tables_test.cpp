@@ -19,8 +19,6 @@ protected:
     void SetUp() override {
         SetPasswordStoreKey("relational options test key");
         ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
         ASSERT_TRUE(Open(m_table));
     }
     void TearDown() override { SetPasswordStoreKey(CNBString()); }
@@ -35,7 +33,7 @@ protected:
                      " AND IDRECORD = " + std::to_string(number));
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
     CQtDbTblNimbraDbOptions m_table;
 };
 

@@ -206,11 +206,7 @@ std::string WalkedColumns() {
 
 class QtReportTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
     void Open(CQtDbTblGeneric& table, int32_t project = kProject) {
         ASSERT_TRUE(table.Initialize(&m_db.Manager()));
@@ -227,7 +223,7 @@ protected:
         ASSERT_TRUE(charts.SaveChartsForReport(&report, reportId));
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 // Each twin walks exactly the columns of its relational table but the two

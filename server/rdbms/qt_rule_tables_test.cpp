@@ -17,11 +17,7 @@ namespace qt_rule_tables_test {
 
 class QtRuleTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     template <class T>
     bool Open(T& table, int32_t projectId = 1) {
         table.SetProjectID(projectId);
@@ -61,7 +57,7 @@ protected:
             << D::kTableName << ": every column but the project's walked once";
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 TEST_F(QtRuleTablesTest, TheSchemaHoldsExactlyTheColumnsTheMemberListsWalk) {

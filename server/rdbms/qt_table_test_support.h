@@ -1,11 +1,11 @@
 #pragma once
 // Test support for the relational tables: a fresh PostgreSQL database with
-// the statement files run through the connection under test, a connection on
-// it and a connection manager bound to that connection.
+// the project's tables (or statement files run through the connection under
+// test), a connection on it and a connection manager bound to that
+// connection.
 //
-//     NBQtTableDatabase db;
+//     NBQtTableDatabase db(kNBPgProjectSchema);
 //     ASSERT_TRUE(db.Ok()) << db.Error();
-//     ASSERT_TRUE(db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"));
 //     CQtDbTblOwnershipLock table;
 //     table.Initialize(&db.Manager());
 
@@ -17,9 +17,16 @@
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/pg_test_database.h"
 
+#ifdef NB_RDBMS_SQL_DIR
+// The project tables' statement file.
+inline constexpr const char* kNBPgProjectSchema = NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql";
+#endif
+
 class NBQtTableDatabase {
 public:
-    NBQtTableDatabase() {
+    // schemaFile: a statement file whose tables the database holds from the
+    // start (copied from a template built once from it).
+    explicit NBQtTableDatabase(const char* schemaFile = nullptr) : m_database("UTF8", schemaFile) {
         if (!m_database.Ok()) {
             m_strError = m_database.Error();
             return;
@@ -29,7 +36,7 @@ public:
         m_connection.SetUserName(m_database.User().c_str());
         m_connection.SetPassword(m_database.Password().c_str());
         m_connection.SetConnectionName("QtTableTest", 0);
-        // The schema is not there yet: no options to read.
+        // Opened as on a database without its tables: no options are read.
         if (!m_connection.Initialize(false, true)) {
             m_strError = m_connection.GetErrorText().GetText();
             return;

@@ -55,8 +55,6 @@ protected:
     void SetUp() override {
         SetPasswordStoreKey("rdbms user tables key");
         ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
     }
     void TearDown() override { SetPasswordStoreKey(CNBString()); }
 
@@ -171,7 +169,7 @@ protected:
                   expected);
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 TEST_F(QtUserTablesTest, EachMemberListWalksTheRelationalColumnsOfItsTable) {

@@ -20,11 +20,7 @@ constexpr int32_t kOtherType = 0x74657374;              // 'test'
 
 class QtWorkflowTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_db.Ok()) << m_db.Error();
-        ASSERT_TRUE(m_db.RunStatementFile(NB_RDBMS_SQL_DIR "/PostgreSQL/NBProjDB.sql"))
-            << m_db.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(m_db.Ok()) << m_db.Error(); }
     std::string Query(const std::string& sql) { return m_db.Pg().Query(sql); }
     void Open(CQtDbTblGeneric& table, int32_t projectId = 1) {
         ASSERT_TRUE(table.Initialize(&m_db.Manager()));
@@ -39,7 +35,7 @@ protected:
         record.SetRecordID(id);
     }
 
-    NBQtTableDatabase m_db;
+    NBQtTableDatabase m_db{kNBPgProjectSchema};
 };
 
 void AddIds(CAdvDynamicArray& list, std::initializer_list<int32_t> ids) {

@@ -24,9 +24,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,9 +159,57 @@ inline bool NBRunPsql(const std::string& database, const std::string& sql,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The name of a template database that holds what the statement file makes,
+// built once per cluster: running a project's hundred statements for every
+// test case cost more than most cases. The name follows the file's text, so
+// a changed file gets a template of its own; a test process that loses the
+// race to build it uses the winner's.
+inline std::string NBPgSchemaTemplate(const std::string& schemaFile, const std::string& encoding) {
+    const std::string text = ReadWholeFile(schemaFile);
+    if (text.empty()) {
+        return std::string();
+    }
+    char key[17];
+    std::snprintf(key, sizeof(key), "%016zx", std::hash<std::string>()(text + '\n' + encoding));
+    const std::string name = std::string("nbt_tpl_") + key;
+    static std::mutex mutex;
+    static std::set<std::string> known;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (known.count(name) != 0) {
+        return name;
+    }
+    std::string found;
+    if (!NBRunPsql("postgres", "SELECT 1 FROM pg_database WHERE datname = '" + name + "'",
+                   &found)) {
+        return std::string();
+    }
+    if (found != "1") {
+        const std::string build = "nbt_tplb_" + std::to_string(::getpid());
+        if (!NBRunPsql("postgres", "CREATE DATABASE " + build + " ENCODING '" + encoding +
+                                       "' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
+                                       " STRATEGY FILE_COPY")) {
+            return std::string();
+        }
+        const bool built = NBRunPsql(build, text) &&
+                           NBRunPsql("postgres", "ALTER DATABASE " + build + " RENAME TO " + name);
+        if (!built) {
+            NBRunPsql("postgres", "DROP DATABASE IF EXISTS " + build + " WITH (FORCE)");
+            if (!NBRunPsql("postgres", "SELECT 1 FROM pg_database WHERE datname = '" + name + "'",
+                           &found) ||
+                found != "1") {
+                return std::string();
+            }
+        }
+    }
+    known.insert(name);
+    return name;
+}
+
 class NBPgTestDatabase {
 public:
-    explicit NBPgTestDatabase(const char* encoding = "UTF8") {
+    // schemaFile: a statement file whose tables the new database holds
+    // from the start.
+    explicit NBPgTestDatabase(const char* encoding = "UTF8", const char* schemaFile = nullptr) {
         const NBPgCluster* cluster = NBPgCluster::Get();
         if (cluster == nullptr) {
             m_strError =
@@ -170,10 +221,22 @@ public:
             m_strError = "No temporary folder for the data source.";
             return;
         }
+        std::string source = "template0";
+        if (schemaFile != nullptr) {
+            source = NBPgSchemaTemplate(schemaFile, encoding);
+            if (source.empty()) {
+                m_strError =
+                    std::string("The template database of ") + schemaFile + " could not be made.";
+                return;
+            }
+        }
         static std::atomic<int> counter{0};
         m_strName = "nbt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        // A file copy of the template is several times quicker than logging
+        // its pages, and the test cluster keeps nothing across a crash.
         if (!NBRunPsql("postgres", "CREATE DATABASE " + m_strName + " ENCODING '" + encoding +
-                                       "' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")) {
+                                       "' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE " + source +
+                                       " STRATEGY FILE_COPY")) {
             m_strError = "CREATE DATABASE " + m_strName + " failed.";
             m_strName.clear();
             return;
