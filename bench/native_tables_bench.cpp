@@ -12,6 +12,12 @@
 // events through the parent index and fills the same records. Both sides
 // commit every 1,000 issues. Only the tables are measured: no database
 // object, cache or message stands between.
+//
+// Durable single save: one issue with its five events a transaction, as a
+// session saves one, until it is durable: native, the commit (its log
+// synced) and the flush of both tables that a project database runs after
+// it; SQLite, BEGIN .. COMMIT with synchronous=FULL. Both start from empty
+// tables. Target: native at least SQLite's rate.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -115,36 +121,43 @@ struct CNativeProject {
     }
 };
 
-// The issues go in as new records and keep their ids afterwards.
+// The issue goes in as a new record and keeps its id afterwards.
+void WriteNativeIssue(CNativeProject& db, CDefect& issue) {
+    const int32_t keep = issue.GetRecordID();
+    issue.SetRecordID(-1);
+    int32_t issueId = -1;
+    if (!db.defects.WriteRecordToDatabase(&issue, issueId, 0)) {
+        Fail(db.defects.GetLastErrorText().GetText());
+    }
+    for (int32_t e = 1; e <= issue.GetEventCount(); ++e) {
+        CDefectEvent* event = issue.GetEvent(e);
+        const int32_t keepEvent = event->GetRecordID();
+        event->SetRecordID(-1);
+        int32_t eventId = -1;
+        if (!db.events.WriteRecordToDatabase(event, eventId, issueId)) {
+            Fail(db.events.GetLastErrorText().GetText());
+        }
+        event->SetRecordID(keepEvent);
+    }
+    issue.SetRecordID(keep);
+}
+
+// Issues first..first+count-1 in one transaction.
+void SaveNativeIssues(CNativeProject& db, int32_t first, int32_t count) {
+    if (!db.manager.StartTransaction()) {
+        Fail("no transaction");
+    }
+    for (int32_t i = first; i < first + count; ++i) {
+        WriteNativeIssue(db, *Project().issues[i]);
+    }
+    if (!db.manager.CommitTransaction()) {
+        Fail("the commit failed");
+    }
+}
+
 void SaveNative(CNativeProject& db) {
-    const auto& issues = Project().issues;
     for (int32_t first = 0; first < kIssues; first += kIssuesPerTransaction) {
-        if (!db.manager.StartTransaction()) {
-            Fail("no transaction");
-        }
-        for (int32_t i = first; i < first + kIssuesPerTransaction; ++i) {
-            CDefect& issue = *issues[i];
-            const int32_t keep = issue.GetRecordID();
-            issue.SetRecordID(-1);
-            int32_t issueId = -1;
-            if (!db.defects.WriteRecordToDatabase(&issue, issueId, 0)) {
-                Fail(db.defects.GetLastErrorText().GetText());
-            }
-            for (int32_t e = 1; e <= issue.GetEventCount(); ++e) {
-                CDefectEvent* event = issue.GetEvent(e);
-                const int32_t keepEvent = event->GetRecordID();
-                event->SetRecordID(-1);
-                int32_t eventId = -1;
-                if (!db.events.WriteRecordToDatabase(event, eventId, issueId)) {
-                    Fail(db.events.GetLastErrorText().GetText());
-                }
-                event->SetRecordID(keepEvent);
-            }
-            issue.SetRecordID(keep);
-        }
-        if (!db.manager.CommitTransaction()) {
-            Fail("the commit failed");
-        }
+        SaveNativeIssues(db, first, kIssuesPerTransaction);
     }
     if (!db.defects.Flush() || !db.events.Flush()) {
         Fail("the flush failed");
@@ -235,74 +248,91 @@ void BindText(sqlite3_stmt* stmt, int column, const CNBString& text) {
     sqlite3_bind_text(stmt, column, text.GetText(), text.GetLength(), SQLITE_STATIC);
 }
 
-void SaveSqlite(CSqliteProject& db) {
-    sqlite3_stmt* insertIssue = db.Prepare(
-        "INSERT INTO defects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?)");
-    sqlite3_stmt* insertEvent = db.Prepare(
-        "INSERT INTO defectevts VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const auto& issues = Project().issues;
+// The two inserts, prepared once, and the last event id given.
+struct CSqliteInserts {
+    sqlite3_stmt* insertIssue = nullptr;
+    sqlite3_stmt* insertEvent = nullptr;
     int32_t eventId = 0;
+
+    explicit CSqliteInserts(CSqliteProject& db)
+        : insertIssue(db.Prepare("INSERT INTO defects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+          insertEvent(db.Prepare("INSERT INTO defectevts VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?)")) {}
+    ~CSqliteInserts() {
+        sqlite3_finalize(insertIssue);
+        sqlite3_finalize(insertEvent);
+    }
+    CSqliteInserts(const CSqliteInserts&) = delete;
+    CSqliteInserts& operator=(const CSqliteInserts&) = delete;
+};
+
+// The issue and its events under the record id issueId.
+void InsertSqliteIssue(CSqliteProject& db, CSqliteInserts& inserts, const CDefect& issue,
+                       int32_t issueId) {
+    sqlite3_stmt* insertEvent = inserts.insertEvent;
+    int32_t& eventId = inserts.eventId;
+    sqlite3_stmt* s = inserts.insertIssue;
+    sqlite3_bind_int(s, 1, 1);
+    sqlite3_bind_int(s, 2, issueId);
+    BindText(s, 3, StorageText(issue.GetDateCreated()));
+    sqlite3_bind_int(s, 4, issue.GetCreatedByID());
+    BindText(s, 5, StorageText(issue.GetDateModified()));
+    sqlite3_bind_int(s, 6, issue.GetModifiedByID());
+    sqlite3_bind_int(s, 7, issue.GetDefectNum());
+    BindText(s, 8, issue.GetSummary());
+    sqlite3_bind_int(s, 9, issue.GetCurrentState());
+    sqlite3_bind_int(s, 10, issue.GetInitialState());
+    sqlite3_bind_int(s, 11, issue.GetTypeID());
+    sqlite3_bind_int(s, 12, issue.GetProductID());
+    BindText(s, 13, issue.GetReference());
+    sqlite3_bind_int(s, 14, issue.GetEnteredByID());
+    sqlite3_bind_int(s, 15, issue.GetDispositionID());
+    sqlite3_bind_int(s, 16, issue.GetPriorityID());
+    sqlite3_bind_int(s, 17, issue.GetComponentID());
+    sqlite3_bind_int(s, 18, issue.GetSeverityID());
+    BindText(s, 19, StorageText(issue.GetDateEntered()));
+    sqlite3_bind_int(s, 20, issue.GetCreationMethod());
+    BindText(s, 21, issue.GetWorkaround());
+    sqlite3_bind_int(s, 22, issue.GetTicketID());
+    BindText(s, 23, IdText(issue.GetNotifyList()));
+    Check(sqlite3_step(s), db.db);
+    sqlite3_reset(s);
+    for (int32_t e = 1; e <= issue.GetEventCount(); ++e) {
+        const CDefectEvent& event = *issue.GetEvent(e);
+        s = insertEvent;
+        sqlite3_bind_int(s, 1, 1);
+        sqlite3_bind_int(s, 2, ++eventId);
+        sqlite3_bind_int(s, 3, issueId);
+        sqlite3_bind_int(s, 4, event.GetEventDefinitionID());
+        sqlite3_bind_int(s, 5, event.GetAddOrder());
+        sqlite3_bind_int(s, 6, event.GetMultiUserParent());
+        sqlite3_bind_int(s, 7, event.GetUserID());
+        BindText(s, 8, StorageText(event.GetDate()));
+        BindText(s, 9, event.GetNotes());
+        BindText(s, 10, IdText(&event.GetAssignedUsers()));
+        sqlite3_bind_double(s, 11, event.GetTimeSpent());
+        sqlite3_bind_int(s, 12, event.GetResultingState());
+        BindText(s, 13, event.GetReleaseVersion());
+        sqlite3_bind_int(s, 14, event.GetGeneratedBy());
+        sqlite3_bind_int(s, 15, event.GetCreatorID());
+        sqlite3_bind_int(s, 16, event.GetAssignmentEffect());
+        sqlite3_bind_int(s, 17, event.IsOverrideWorkflow() ? 1 : 0);
+        sqlite3_bind_int(s, 18, event.GetOverrideUserID());
+        Check(sqlite3_step(s), db.db);
+        sqlite3_reset(s);
+    }
+}
+
+void SaveSqlite(CSqliteProject& db) {
+    CSqliteInserts inserts(db);
     for (int32_t first = 0; first < kIssues; first += kIssuesPerTransaction) {
         db.Exec("BEGIN");
         for (int32_t i = first; i < first + kIssuesPerTransaction; ++i) {
-            const CDefect& issue = *issues[i];
-            const int32_t issueId = i + 1;
-            sqlite3_stmt* s = insertIssue;
-            sqlite3_bind_int(s, 1, 1);
-            sqlite3_bind_int(s, 2, issueId);
-            BindText(s, 3, StorageText(issue.GetDateCreated()));
-            sqlite3_bind_int(s, 4, issue.GetCreatedByID());
-            BindText(s, 5, StorageText(issue.GetDateModified()));
-            sqlite3_bind_int(s, 6, issue.GetModifiedByID());
-            sqlite3_bind_int(s, 7, issue.GetDefectNum());
-            BindText(s, 8, issue.GetSummary());
-            sqlite3_bind_int(s, 9, issue.GetCurrentState());
-            sqlite3_bind_int(s, 10, issue.GetInitialState());
-            sqlite3_bind_int(s, 11, issue.GetTypeID());
-            sqlite3_bind_int(s, 12, issue.GetProductID());
-            BindText(s, 13, issue.GetReference());
-            sqlite3_bind_int(s, 14, issue.GetEnteredByID());
-            sqlite3_bind_int(s, 15, issue.GetDispositionID());
-            sqlite3_bind_int(s, 16, issue.GetPriorityID());
-            sqlite3_bind_int(s, 17, issue.GetComponentID());
-            sqlite3_bind_int(s, 18, issue.GetSeverityID());
-            BindText(s, 19, StorageText(issue.GetDateEntered()));
-            sqlite3_bind_int(s, 20, issue.GetCreationMethod());
-            BindText(s, 21, issue.GetWorkaround());
-            sqlite3_bind_int(s, 22, issue.GetTicketID());
-            BindText(s, 23, IdText(issue.GetNotifyList()));
-            Check(sqlite3_step(s), db.db);
-            sqlite3_reset(s);
-            for (int32_t e = 1; e <= issue.GetEventCount(); ++e) {
-                const CDefectEvent& event = *issue.GetEvent(e);
-                s = insertEvent;
-                sqlite3_bind_int(s, 1, 1);
-                sqlite3_bind_int(s, 2, ++eventId);
-                sqlite3_bind_int(s, 3, issueId);
-                sqlite3_bind_int(s, 4, event.GetEventDefinitionID());
-                sqlite3_bind_int(s, 5, event.GetAddOrder());
-                sqlite3_bind_int(s, 6, event.GetMultiUserParent());
-                sqlite3_bind_int(s, 7, event.GetUserID());
-                BindText(s, 8, StorageText(event.GetDate()));
-                BindText(s, 9, event.GetNotes());
-                BindText(s, 10, IdText(&event.GetAssignedUsers()));
-                sqlite3_bind_double(s, 11, event.GetTimeSpent());
-                sqlite3_bind_int(s, 12, event.GetResultingState());
-                BindText(s, 13, event.GetReleaseVersion());
-                sqlite3_bind_int(s, 14, event.GetGeneratedBy());
-                sqlite3_bind_int(s, 15, event.GetCreatorID());
-                sqlite3_bind_int(s, 16, event.GetAssignmentEffect());
-                sqlite3_bind_int(s, 17, event.IsOverrideWorkflow() ? 1 : 0);
-                sqlite3_bind_int(s, 18, event.GetOverrideUserID());
-                Check(sqlite3_step(s), db.db);
-                sqlite3_reset(s);
-            }
+            InsertSqliteIssue(db, inserts, *Project().issues[i], i + 1);
         }
         db.Exec("COMMIT");
     }
-    sqlite3_finalize(insertIssue);
-    sqlite3_finalize(insertEvent);
 }
 
 const char* Text(sqlite3_stmt* stmt, int column) {
@@ -448,5 +478,40 @@ BENCHMARK(BM_Reload<CNativeProject, ReloadNative>)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// --- durable single saves ---
+
+void BM_DurableSingleSave_Sqlite(benchmark::State& state) {
+    Project();
+    CSqliteProject db;
+    db.Exec("PRAGMA synchronous=FULL");
+    db.Create();
+    CSqliteInserts inserts(db);
+    int32_t n = 0;
+    for (auto _ : state) {
+        db.Exec("BEGIN");
+        InsertSqliteIssue(db, inserts, *Project().issues[n % kIssues], n + 1);
+        db.Exec("COMMIT");
+        ++n;
+    }
+    state.counters["saves/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DurableSingleSave_Sqlite)->UseRealTime()->MinTime(2.0);
+
+void BM_DurableSingleSave_Native(benchmark::State& state) {
+    Project();
+    CNativeProject db;
+    db.Create();
+    int32_t n = 0;
+    for (auto _ : state) {
+        SaveNativeIssues(db, n % kIssues, 1);
+        if (!db.defects.FlushIfModified() || !db.events.FlushIfModified()) {
+            Fail("the flush failed");
+        }
+        ++n;
+    }
+    state.counters["saves/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DurableSingleSave_Native)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The record road of a Windows client, each against its floor in the same run:
 // - BM_IssueList (7) and BM_IssueSave (8 in add mode, 9, 17) through both
 //   servers as make run starts them (the run helper, a temporary home), one
-//   logged-on user a client, at 1 and 64 clients; baselines
-//   BM_Baseline_RawListPingPong and BM_Baseline_RawSavePingPong: raw TCP
-//   ping-pongs of the same frame sizes (one for the list, three for a save)
-//   against CNBTestRawServer, from as many clients.
+//   logged-on user a client, at 1 and 64 clients (saves also at 8 and 16);
+//   baselines BM_Baseline_RawListPingPong and BM_Baseline_RawSavePingPong:
+//   raw TCP ping-pongs of the same frame sizes (one for the list, three for a
+//   save) against CNBTestRawServer, from as many clients. Save goals: 64
+//   clients at least 8x the one-client rate, one client at least a quarter
+//   of its raw ping-pong.
 // - BM_IssueList100k: a session's answer to 7 over 100,000 issues with 10
 //   columns, in process, until its bytes are ready to send; baselines
 //   BM_Baseline_Loopback100k (those bytes read back over a loopback socket)
@@ -175,7 +177,7 @@ void BM_IssueSave(benchmark::State& state) {
         return client.AddIssue(prefix + std::to_string(n));
     });
 }
-BENCHMARK(BM_IssueSave)->Threads(1)->Threads(kMaxClients)->UseRealTime();
+BENCHMARK(BM_IssueSave)->Threads(1)->Threads(8)->Threads(16)->Threads(kMaxClients)->UseRealTime();
 
 void BM_Baseline_RawSavePingPong(benchmark::State& state) {
     std::vector<const CNBTestRawServer*> servers;
@@ -184,7 +186,12 @@ void BM_Baseline_RawSavePingPong(benchmark::State& state) {
     }
     RunRawPingPongs(state, servers, g_pRun->saveFrames);
 }
-BENCHMARK(BM_Baseline_RawSavePingPong)->Threads(1)->Threads(kMaxClients)->UseRealTime();
+BENCHMARK(BM_Baseline_RawSavePingPong)
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(16)
+    ->Threads(kMaxClients)
+    ->UseRealTime();
 
 // ---- 7 over 100,000 issues, in process -------------------------------------
 

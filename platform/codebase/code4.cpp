@@ -77,7 +77,7 @@ int32_t code4close(Code4* c4) {
         int32_t closed = d4close(c4->m_vecOpenData.back());
         rc = rc == kOk ? closed : rc;
     }
-    if (c4->m_pLog && !c4->m_pLog->m_bBroken) {
+    if (c4->m_pLog && !c4->m_pLog->Broken()) {
         int32_t checkpointed = c4->m_pLog->Checkpoint();
         rc = rc == kOk ? checkpointed : rc;
     }

@@ -480,7 +480,12 @@ int32_t FlushData(DATA4* d, bool bSync) {
         if (!InTransaction(d)) {
             keep(log->Commit(states, false));
         }
-        keep(log->WriteThrough(states, bSync));
+        if (d->m_pCode->m_bCommitLater && !bSync) {
+            // What the log does not hold on disk yet is written by a later flush.
+            keep(log->WriteDurable(states));
+        } else {
+            keep(log->WriteThrough(states, bSync));
+        }
         return rc;
     }
     if (bSync) {

@@ -97,7 +97,7 @@ inline int32_t WriteRefused(const DATA4* d) {
         return kErrReadOnly;
     }
     const internal::CNBLog* log = d->m_pCode->m_pLog.get();
-    return log != nullptr && log->m_bBroken ? kErrSync : kOk;
+    return log != nullptr && log->Broken() ? kErrSync : kOk;
 }
 
 // Inside the context's open transaction (and not marked outside it).

@@ -64,7 +64,8 @@ class CNBFileSystem;
 class CNBCachePool;
 namespace internal {
 class CNBLog;
-}
+class CNBGroupFlush;
+}  // namespace internal
 
 // One field of a layout; an array of them ends with a null name. type is the
 // letter: C (text, width <= 255), N and F (ASCII numbers, width <= 100),
@@ -121,6 +122,14 @@ public:
     int16_t m_nLockAttempts = 30;
     int32_t m_nMemExpand = 1;
     int32_t m_nFlags = 0;
+    // Group commit: while set, code4tranCommit (and the unit d4flush commits
+    // outside a transaction) answers once the unit is in the log, before the
+    // disk has it, and d4flush writes to the table files only changes the
+    // disk holds already. The committer releases its locks and waits on
+    // code4logMark; the others' units share its flush. Durability still
+    // follows commit order: no unit is on disk before the ones committed
+    // before it.
+    bool m_bCommitLater = false;
 
     // Engine-internal state.
     bool m_bInitialised = false;
@@ -149,6 +158,31 @@ int32_t code4tranStart(Code4* c4);
 int32_t code4tranCommit(Code4* c4);  // non-zero: rolled back
 int32_t code4tranRollback(Code4* c4);
 int32_t code4tranStatus(const Code4* c4);  // kTranActive inside a transaction, else 0
+
+// What a context has committed up to a moment. Wait answers kOk once the
+// log holds all of it on disk, kErrSync when it never will (a failed flush,
+// the log closed or broken first, no flush within the wait's bound). Any
+// thread may wait, without the context and while it is used for more
+// commits: one fdatasync serves every unit appended before it started, and a
+// waiter that finds one under way joins the next. An empty mark (no log,
+// nothing committed) answers kOk.
+//
+//     c4.m_bCommitLater = true;
+//     ... code4tranStart, changes, code4tranCommit, under the caller's lock ...
+//     nbcb::CNBLogMark mark = nbcb::code4logMark(&c4);
+//     ... release the lock ...
+//     if (mark.Wait() != nbcb::kOk) { ... not acknowledged ... }
+class CNBLogMark {
+public:
+    int32_t Wait() const;
+    bool Empty() const { return m_pFlush == nullptr; }
+
+private:
+    friend CNBLogMark code4logMark(Code4* c4);
+    std::shared_ptr<internal::CNBGroupFlush> m_pFlush;
+    uint64_t m_nLsn = 0;
+};
+CNBLogMark code4logMark(Code4* c4);
 // Repairs the tables from the unfinished logs of the folder of argv[2]
 // (argv: "main", "-log", path), oldest first: 0 done, 1 bad arguments, 2 the
 // log is missing or unreadable, 3 its header is foreign or damaged, 4 an I/O

@@ -23,7 +23,7 @@ int32_t code4tranStart(Code4* c4) {
     if (log == nullptr || log->m_bTranActive) {
         return Fail(c4, kErrTran);
     }
-    if (log->m_bBroken) {
+    if (log->Broken()) {
         return Fail(c4, kErrSync);
     }
     // Changes made before the transaction are units of their own.
@@ -109,7 +109,7 @@ int32_t code4tranCommit(Code4* c4) {
     }
     if (rc == kOk) {
         log->m_bTranActive = false;
-        rc = log->Commit(log->Changed(false), true);
+        rc = log->Commit(log->Changed(false), !c4->m_bCommitLater);
     }
     if (rc != kOk) {
         RollbackTran(c4);
@@ -133,6 +133,19 @@ int32_t code4tranRollback(Code4* c4) {
 
 int32_t code4tranStatus(const Code4* c4) {
     return c4 != nullptr && c4->m_pLog && c4->m_pLog->m_bTranActive ? kTranActive : 0;
+}
+
+CNBLogMark code4logMark(Code4* c4) {
+    CNBLogMark mark;
+    if (c4 != nullptr && c4->m_pLog) {
+        mark.m_pFlush = c4->m_pLog->Flush();
+        mark.m_nLsn = c4->m_pLog->LastLsn();
+    }
+    return mark;
+}
+
+int32_t CNBLogMark::Wait() const {
+    return m_pFlush == nullptr ? kOk : m_pFlush->WaitDurable(m_nLsn);
 }
 
 bool NeedsRecovery(Code4* c4) {

@@ -201,6 +201,59 @@ TEST(TranCrashTest, TwoTableCommitsAndARollbackSurviveEveryCrashPoint) {
     EXPECT_EQ(RunScenario(scenario, LoggedReopen(), states, 2), "");
 }
 
+size_t LogSyncs(const CNBRecordingFileSystem& fs) {
+    return static_cast<size_t>(
+        std::count_if(fs.Events().begin(), fs.Events().end(), [](const CNBCrashEvent& e) {
+            return e.m_op == NBCrashOp::kSync && !e.m_bFailed && e.m_strPath == "NBACTIVE.LOG";
+        }));
+}
+
+// Group commit: three units committed without waiting share one flush of
+// the log and are acknowledged only after it; the next flush of the tables
+// writes what the disk holds through without syncing the log again. A power
+// loss before, after or in the middle of that flush (torn frames included),
+// or the flush failing, leaves a prefix of the units.
+TEST(TranCrashTest, UnitsSharingOneFlushSurviveEveryCrashPoint) {
+    CNBCrashScenario scenario;
+    scenario.m_setup = [](const std::string& dir) { MakeTables(dir); };
+    scenario.m_action = [](CNBRecordingFileSystem& fs, const std::string& dir, CNBCrashAck& ack) {
+        CLogged db;
+        if (!db.Open(&fs, dir)) {
+            return;
+        }
+        db.m_c4.m_bCommitLater = true;
+        if (!db.Unit(4, 4)) {
+            return;
+        }
+        const CNBLogMark first = code4logMark(&db.m_c4);
+        if (!db.Unit(5, 6) || !db.Unit(7, 7)) {
+            return;
+        }
+        const size_t syncs = LogSyncs(fs);
+        // The last unit's wait flushes all three; the first's finds them durable.
+        if (code4logMark(&db.m_c4).Wait() != kOk || first.Wait() != kOk ||
+            LogSyncs(fs) != syncs + 1) {
+            return;
+        }
+        for (int unit = 0; unit < 3; ++unit) {
+            ack.Acknowledge();
+        }
+        if (d4flush(db.m_t) != kOk || d4flush(db.m_u) != kOk || LogSyncs(fs) != syncs + 1) {
+            return;
+        }
+        if (db.Unit(8, 8) && code4logMark(&db.m_c4).Wait() == kOk) {
+            ack.Acknowledge();
+        }
+    };
+    CNBCrashStates states = BaseStates();
+    AddUnit(states, 4, 4);
+    AddUnit(states, 5, 6);
+    AddUnit(states, 7, 7);
+    AddUnit(states, 8, 8);
+    scenario.m_nMaxPoints = 120;
+    EXPECT_EQ(RunScenario(scenario, LoggedReopen(), states, 4), "");
+}
+
 // A transaction past the pending bound has its pages in the log as frames
 // without COMMIT: a crash before the commit must apply none of them, and one
 // after it all of them, read back from the log.

@@ -604,8 +604,12 @@ int32_t CNBFileState::WriteThrough(bool bSync) {
 
 // --- CNBLog ---
 
-CNBLog::CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file)
-    : m_base(fs), m_strPath(std::move(path)), m_file(std::move(file)) {
+CNBLog::CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file,
+               std::unique_ptr<CNBFile> syncFile)
+    : m_base(fs),
+      m_strPath(std::move(path)),
+      m_file(std::move(file)),
+      m_pFlush(std::make_shared<CNBGroupFlush>(std::move(syncFile))) {
     m_fs = std::make_unique<CNBLogFileSystem>(*this);
 }
 
@@ -661,10 +665,14 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
             rc = file->TryLock(NBLockKind::kExclusive);
         }
     }
+    std::unique_ptr<CNBFile> syncFile;
+    if (rc == kOk) {
+        rc = fs.Open(path, NBOpenMode::kReadWrite, syncFile);
+    }
     if (rc != kOk) {
         return rc;
     }
-    out.reset(new CNBLog(fs, path, std::move(file)));
+    out.reset(new CNBLog(fs, path, std::move(file), std::move(syncFile)));
     out->m_nSalt = header.m_nSalt;
     out->m_nSeed = FrameSeed(header.m_nSalt);
     out->m_nAllocated = static_cast<uint64_t>(size);
@@ -800,6 +808,7 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
     }
     m_nLsn = lsn;
     m_nEnd += written;
+    m_pFlush->Appended(m_nLsn);
     return kOk;
 }
 
@@ -820,21 +829,16 @@ int32_t CNBLog::Grow(uint64_t end) {
 }
 
 int32_t CNBLog::SyncLog() {
-    if (m_nSyncedEnd == m_nEnd) {
-        return kOk;
-    }
-    int32_t rc = m_file->Sync();
+    const int32_t rc = m_pFlush->WaitDurable(m_nLsn);
     if (rc != kOk) {
         // The kernel may have dropped the unsynced pages: nothing after this is trusted.
         m_bBroken = true;
-        return rc;
     }
-    m_nSyncedEnd = m_nEnd;
-    return kOk;
+    return rc;
 }
 
 int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
-    if (m_bBroken) {
+    if (Broken()) {
         return kErrSync;
     }
     std::vector<CNBFileState*> list;
@@ -883,6 +887,7 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
             return rc;
         }
         state->MergePending();
+        state->m_nCommittedLsn = m_nLsn;
     }
     size_t committed = 0;
     for (CNBFileState* state : Changed(true)) {
@@ -913,7 +918,7 @@ int32_t CNBLog::SpillIfLarge(const std::vector<CNBFileState*>& states) {
     if (pending <= m_nPendingBound) {
         return kOk;
     }
-    if (m_bBroken) {
+    if (Broken()) {
         return kErrSync;
     }
     if (m_nSpillTran == 0) {
@@ -947,7 +952,7 @@ int32_t CNBLog::SpillIfLarge(const std::vector<CNBFileState*>& states) {
 }
 
 int32_t CNBLog::AppendPack(const std::vector<CNBPackFile>& files) {
-    if (m_bBroken) {
+    if (Broken()) {
         return kErrSync;
     }
     std::vector<CNBPackFile> logged = files;
@@ -983,6 +988,18 @@ int32_t CNBLog::WriteThrough(const std::vector<CNBFileState*>& states, bool bSyn
     return rc;
 }
 
+int32_t CNBLog::WriteDurable(const std::vector<CNBFileState*>& states) {
+    const uint64_t durable = m_pFlush->Durable();
+    int32_t rc = kOk;
+    for (CNBFileState* state : states) {
+        if (state->HasCommitted() && state->m_nCommittedLsn <= durable) {
+            int32_t written = state->WriteThrough(false);
+            rc = rc == kOk ? written : rc;
+        }
+    }
+    return rc;
+}
+
 int32_t CNBLog::Restart() {
     // The file stays: the next round writes over it from the start.
     const uint64_t keep = KeepBytesOf(m_nKeepBytes, m_nLimit);
@@ -998,8 +1015,8 @@ int32_t CNBLog::Restart() {
         PutLe(salt, m_nSalt, 8);
         rc = m_file->WriteAt(kLogSaltAt, salt.data(), salt.size());
     }
+    // The new salt is synced with the checkpoint frame below.
     m_nEnd = kLogHeaderSize;
-    m_nSyncedEnd = 0;  // the new salt itself must be synced
     for (auto& [path, state] : m_states) {
         state->m_nFileNo = 0;
     }
@@ -1037,10 +1054,11 @@ int32_t CNBLog::Close() {
     if (!m_file) {
         return kOk;
     }
-    int32_t rc = m_bBroken ? kErrSync : Checkpoint();
+    int32_t rc = Broken() ? kErrSync : Checkpoint();
     if (rc == kOk) {
         rc = WriteLogState(*m_file, NBLogState::kClean);
     }
+    m_pFlush->Close();
     m_file.reset();
     return rc;
 }

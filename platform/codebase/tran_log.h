@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/codebase/file_system.h"
+#include "platform/codebase/group_flush.h"
 #include "platform/codebase/log_format.h"
 
 namespace nbcb::internal {
@@ -86,6 +87,8 @@ public:
     // Writes the committed changes to the file (the log must be durable up to
     // them); bSync adds fdatasync.
     int32_t WriteThrough(bool bSync);
+    // The log's number of the last unit whose changes the committed layer holds.
+    uint64_t m_nCommittedLsn = 0;
 
     struct CPage {
         std::vector<char> m_bytes = std::vector<char>(kViewPage);
@@ -146,8 +149,14 @@ public:
     // Writes the pending changes of these files as one committed unit; bSync
     // makes it durable before answering.
     int32_t Commit(const std::vector<CNBFileState*>& states, bool bSync);
-    // The log durable up to its last frame.
+    // The log durable up to its last frame (joining a flush under way).
     int32_t SyncLog();
+    // The number of the last frame appended; durable once Flush() says so.
+    uint64_t LastLsn() const { return m_nLsn; }
+    // Shared with the threads that wait for their units.
+    const std::shared_ptr<CNBGroupFlush>& Flush() const { return m_pFlush; }
+    // A sync failed here or in a waiter's flush: writes are refused.
+    bool Broken() const { return m_bBroken || m_pFlush->Failed(); }
     void Rollback();
     // The open transaction's pending changes of these files to the log
     // (without COMMIT) when they pass m_nPendingBound.
@@ -156,6 +165,9 @@ public:
     int32_t ReadSpilled(uint64_t at, char* out, size_t size);
     // The committed changes of these files written to them (synced when bSync).
     int32_t WriteThrough(const std::vector<CNBFileState*>& states, bool bSync);
+    // Only those of files whose committed changes the log already holds on
+    // disk, without waiting for it; the others wait for a later flush.
+    int32_t WriteDurable(const std::vector<CNBFileState*>& states);
     // Committed changes written and synced everywhere, then the log restarted;
     // only between transactions.
     int32_t Checkpoint();
@@ -193,7 +205,8 @@ public:
     size_t m_nPendingBound = 4u << 20;  // a transaction's changes kept in memory
 
 private:
-    CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file);
+    CNBLog(CNBFileSystem& fs, std::string path, std::unique_ptr<CNBFile> file,
+           std::unique_ptr<CNBFile> syncFile);
     // dataAt: where each frame's bytes land in the log.
     int32_t Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t>* dataAt = nullptr);
     int32_t Restart();
@@ -206,7 +219,7 @@ private:
     std::map<std::string, CNBFileState*> m_states;
     uint64_t m_nEnd = kLogHeaderSize;
     uint64_t m_nLsn = 0;
-    uint64_t m_nSyncedEnd = kLogHeaderSize;
+    std::shared_ptr<CNBGroupFlush> m_pFlush;
     uint64_t m_nTran = 0;
     uint64_t m_nSpillTran = 0;  // the open transaction's id once it has spilled
     uint32_t m_nLastFileNo = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "model/spelling/lexicon.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
+#include "platform/codebase/gated_log_test_support.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -138,6 +140,76 @@ TEST(CacheConcurrentSaveTest, WordsAndListWindowsChangeUnderTheWriteLock) {
     done = true;
     reader.join();
     EXPECT_GT(reads, 0);
+    cache.Uninitialize();
+}
+
+// The issues with this summary a reader sees.
+int CountIssues(CNimbraDbCache& cache, const char* summary) {
+    CHVDbCacheLock lock(&cache);
+    if (!lock.ReadLock()) {
+        return -1;
+    }
+    int count = 0;
+    const CDefectList& issues = cache.GetDefectList();
+    for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
+        count += issues.GetDefectAt(i)->GetSummary() == summary ? 1 : 0;
+    }
+    return count;
+}
+
+// A save waits for the disk with no cache lock held: while its flush hangs,
+// a reader takes the cache and three more saves get through the write lock
+// into the log. No save is answered before the flush that holds it, and the
+// three share the next one.
+TEST(CacheConcurrentSaveTest, SavesDuringAFlushShareTheNextAndReadersNeverWaitForIt) {
+    constexpr int kLater = 3;
+    nb_cache_test::NBSeededProject project;
+    ASSERT_TRUE(project.Ok());
+    NBFakeSessionRoad road;
+    for (int w = 0; w <= kLater; ++w) {
+        road.AddSession(100 + w, 1);
+    }
+    nbcb::CGatedLogFileSystem files;
+    CNimbraDbCache cache;
+    cache.GetDatabase()->SetNativeFileSystem(&files);
+    ASSERT_TRUE(project.Load(cache));
+    const int32_t admin = project.Users()[0];
+
+    std::atomic<int> answers[kLater + 1];
+    std::vector<std::thread> savers;
+    auto save = [&](int w) {
+        answers[w] = -1;
+        savers.emplace_back([&, w] {
+            std::unique_ptr<CDefect> issue = NewIssue(admin);
+            issue->SetSummary("grouped");
+            answers[w] = cache.SaveDefectRecord(*issue, admin, 100 + w, nullptr);
+        });
+    };
+    const int before = files.Syncs();
+    files.Shut();
+    save(0);
+    ASSERT_TRUE(files.WaitForSyncs(before + 1));
+    EXPECT_EQ(CountIssues(cache, "grouped"), 1);
+    for (int w = 1; w <= kLater; ++w) {
+        save(w);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CountIssues(cache, "grouped") != kLater + 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(CountIssues(cache, "grouped"), kLater + 1);
+    for (int w = 0; w <= kLater; ++w) {
+        EXPECT_EQ(answers[w], -1) << w;
+    }
+    files.Release();
+    for (std::thread& t : savers) {
+        t.join();
+    }
+    for (int w = 0; w <= kLater; ++w) {
+        EXPECT_EQ(answers[w], 0) << w;
+    }
+    EXPECT_EQ(files.Syncs(), before + 2);
     cache.Uninitialize();
 }
 

@@ -333,11 +333,8 @@ void CNimbraDbCache::BuildDefectSaveMail(const CDefect& saved, const CDefect* pr
     }
 }
 
-void CNimbraDbCache::QueueDefectSaveMail() {
-    std::shared_ptr<CNBMailMessageList> messages = std::move(m_pSaveMail);
-    if (messages) {
-        QueueMailMessages(*messages);
-    }
+std::shared_ptr<CNBMailMessageList> CNimbraDbCache::TakeDefectSaveMail() {
+    return std::move(m_pSaveMail);
 }
 
 void CNimbraDbCache::QueueMailMessages(CNBMailMessageList& messages) {

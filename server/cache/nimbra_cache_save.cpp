@@ -328,10 +328,17 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         }
         const CNBDbOptions& options = GetDbOptions();
         const bool inDatabase = options.GetFlag(kOptAttachmentsInDatabase);
-        if (m_database.SaveDefectRecord(copy.get(), numberIt,
-                                        inDatabase ? &GetAttachmentConverter() : nullptr,
-                                        options.GetNumber(kOptAttachmentSizeLimit)) == -1) {
-            return GetDatabaseStatus();
+        // The commit is ordered in the log here and reaches the disk once the
+        // locks are gone, together with the saves of other sessions.
+        CDbCommitWait durable;
+        {
+            CHVCommitLaterScope later(m_database);
+            if (m_database.SaveDefectRecord(copy.get(), numberIt,
+                                            inDatabase ? &GetAttachmentConverter() : nullptr,
+                                            options.GetNumber(kOptAttachmentSizeLimit)) == -1) {
+                return GetDatabaseStatus();
+            }
+            durable = later.TakeWait();
         }
         copy->CopyFirstReportedByFields();
         // A temporary key only names an event until it is stored.
@@ -370,11 +377,21 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         AddNewAssigneeNotifications(*saved, previous.get(), notifications);
         // A conversion that could not register leaves the guard holding
         // nothing: the cached issue may then not be read.
+        std::shared_ptr<CNBMailMessageList> mail;
         if (lock.ConvertWriteLockToReadLock(true) && mailed) {
-            QueueDefectSaveMail();
+            mail = TakeDefectSaveMail();
         }
         lock.ReleaseLock();
         previous.reset();
+        // Readers and the next writers go on meanwhile: a later save, whatever
+        // it read of this one, reaches the disk after it. This session, the
+        // others and the mail hear of the save once it is there.
+        if (!durable.Wait()) {
+            return 1;
+        }
+        if (mail) {
+            QueueMailMessages(*mail);
+        }
         SendOutChangeNotifications(notifications);
         if (IsRDBMSConnectionType(GetConnectionType()) && inDatabase) {
             GetAttachmentConverter().SpawnThread();

@@ -757,12 +757,12 @@ private:
     // ('user', id, 7) for each user assigned now and not before.
     static void AddNewAssigneeNotifications(const CDefect& saved, const CDefect* previous,
                                             CChangeNotificationList& notifications);
-    // The notification mail of a save, built under the write lock and
-    // queued once it is a read lock; the mail itself comes with the
-    // notification templates.
+    // The notification mail of a save, built under the write lock, taken
+    // under the read lock and queued once the save is durable and the lock
+    // released; the mail itself comes with the notification templates.
     void BuildDefectSaveMail(const CDefect& saved, const CDefect* previous, bool isNew,
                              bool eventsChanged, int32_t userId);
-    void QueueDefectSaveMail();
+    std::shared_ptr<CNBMailMessageList> TakeDefectSaveMail();
     // --- end save (private)
 
     // --- audit (private)
@@ -825,7 +825,7 @@ private:
     void AddHyperlinkToMessage(CNBMailMessage& message, const CUser& recipient,
                                const CDefect* issue);
     void QueueMailMessages(CNBMailMessageList& messages);
-    // The save's messages, built under its write lock, queued under its read
+    // The save's messages, built under its write lock, taken under its read
     // lock; shared_ptr so the header needs no complete type.
     std::shared_ptr<CNBMailMessageList> m_pSaveMail;
     // --- end mail (private)

@@ -1,6 +1,7 @@
 #include "server/codebase/cb_db_connection.h"
 
 #include <cerrno>
+#include <string>
 
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
@@ -181,6 +182,27 @@ void CCbDbConnection::RotateLogFiles() {
         DeletePath(confirmedLog.GetText());
     }
     RenamePath(lastLog.GetText(), confirmedLog.GetText());
+}
+
+void CCbDbConnection::SetCommitLater(bool on) {
+    m_pCode4->m_bCommitLater = on;
+}
+
+CDbCommitWait CCbDbConnection::GetCommitWait() {
+    nbcb::CNBLogMark mark = nbcb::code4logMark(m_pCode4.get());
+    if (mark.Empty()) {
+        return {};
+    }
+    return CDbCommitWait([mark, directory = std::string(m_strText.GetText())] {
+        const int32_t rc = mark.Wait();
+        if (rc != nbcb::kOk) {
+            LogServerMessage(kLogError,
+                             "Unable to confirm a save because the transaction log could not be "
+                             "written to disk.",
+                             rc, directory.c_str());
+        }
+        return rc == nbcb::kOk;
+    });
 }
 
 bool CCbDbConnection::Flush() {

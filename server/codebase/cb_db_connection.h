@@ -60,6 +60,9 @@ public:
     void GetLastLogFilePath(CNBString& target) override;
     bool TestConnection() override { return true; }
     int16_t GetBackEndKind() const override { return kBackEndNative; }
+    // The context's m_bCommitLater; the wait is on the log's shared flush.
+    void SetCommitLater(bool on) override;
+    CDbCommitWait GetCommitWait() override;
 
     // Starts the context afresh on the directory (a "/" is appended when
     // missing) and, unless read-only, keeps the previous run's log as the

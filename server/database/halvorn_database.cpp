@@ -462,6 +462,16 @@ bool CHalvornDatabase::CommitTransactionWithFileFlushing(CDBConnectionSmartPtr& 
     return committed;
 }
 
+void CHalvornDatabase::SetCommitLater(bool on) {
+    if (m_pNativeConnection) {
+        m_pNativeConnection->SetCommitLater(on);
+    }
+}
+
+CDbCommitWait CHalvornDatabase::GetCommitWait() {
+    return m_pNativeConnection ? m_pNativeConnection->GetCommitWait() : CDbCommitWait();
+}
+
 void CHalvornDatabase::Uninitialize(bool force) {
     if (!force && !m_bInitialized) {
         return;

@@ -35,6 +35,7 @@
 #include "common/l_array.h"
 #include "common/nb_string.h"
 #include "server/tables/current_db_connection_mgr.h"
+#include "server/tables/db_connection.h"
 #include "server/tables/field_tables.h"
 #include "server/tables/filter_tables.h"
 #include "server/tables/identity_tables.h"
@@ -110,6 +111,10 @@ public:
     bool OpenDbTableWithLogging(CTblMgr* manager, bool* needsRecovery = nullptr);
     void CloseAllTables();
     bool CommitTransactionWithFileFlushing(CDBConnectionSmartPtr& holder);
+    // Group commit of the native connection (CDbConnection::SetCommitLater),
+    // under the caller's database lock; an RDBMS database ignores it.
+    void SetCommitLater(bool on);
+    CDbCommitWait GetCommitWait();
     void Uninitialize(bool force);
     bool CompactDatabaseTables();
     bool PackDbTableWithLogging(CTblMgr* manager);
@@ -313,6 +318,25 @@ public:
 
 private:
     nbcb::CNBFileSystem* m_pNativeFileSystem = nullptr;
+};
+
+// One save's group commit, made and ended under the database lock: while it
+// lives the database's commits answer once they are in the log; TakeWait
+// says what to wait for once the locks are released, before the save is
+// acknowledged.
+class CHVCommitLaterScope {
+public:
+    explicit CHVCommitLaterScope(CHalvornDatabase& database) : m_database(database) {
+        m_database.SetCommitLater(true);
+    }
+    ~CHVCommitLaterScope() { m_database.SetCommitLater(false); }
+    CHVCommitLaterScope(const CHVCommitLaterScope&) = delete;
+    CHVCommitLaterScope& operator=(const CHVCommitLaterScope&) = delete;
+
+    CDbCommitWait TakeWait() { return m_database.GetCommitWait(); }
+
+private:
+    CHalvornDatabase& m_database;
 };
 
 // Repairs a native database from its transaction log; the whole log path is

@@ -7,6 +7,8 @@
 // holds it, or the borrower that the RDBMS pool lent it to.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
@@ -16,6 +18,19 @@ enum : int16_t {
     kBackEndNone = 0,
     kBackEndNative = 1,
     kBackEndRDBMS = 2,
+};
+
+// A wait for commits that answered before the disk had them, run on any
+// thread without the connection; empty when there is nothing to wait for.
+class CDbCommitWait {
+public:
+    CDbCommitWait() = default;
+    explicit CDbCommitWait(std::function<bool()> wait) : m_wait(std::move(wait)) {}
+    // True once the commits are durable; false when they never will be.
+    bool Wait() const { return !m_wait || m_wait(); }
+
+private:
+    std::function<bool()> m_wait;
 };
 
 class CDbConnection {
@@ -42,6 +57,12 @@ public:
     virtual bool TestConnection() = 0;
     // kBackEndNative or kBackEndRDBMS.
     virtual int16_t GetBackEndKind() const = 0;
+    // Group commit: while on, a commit may answer once it is ordered, before
+    // the disk has it, so that the caller can release its locks first;
+    // GetCommitWait then says what to wait for before acknowledging. A
+    // connection whose commits are durable on return (RDBMS) ignores it.
+    virtual void SetCommitLater(bool) {}
+    virtual CDbCommitWait GetCommitWait() { return {}; }
 
     // Set when talking to the database failed; the pool re-opens the
     // connection before it lends it again.
