@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
 #include "server/app/base/hv_thread.h"
+#include "server/app/base/server_heap.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/nb_thread.h"
@@ -278,6 +280,14 @@ BENCHMARK(BM_Baseline_Memcpy100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // As the server program's start-up sets it; HEAP_DEFAULTS=1 keeps the C
+    // library's defaults.
+    if (const char* defaults = std::getenv("HEAP_DEFAULTS");
+        defaults == nullptr || *defaults != '1') {
+        if (!NBKeepServerHeapWarm()) {
+            Fail("the heap policy was refused");
+        }
+    }
     SBigRun big;
     big.requestBytes = NBFrameBytes(*ListRequest());
     big.list = std::make_unique<CBigList>();

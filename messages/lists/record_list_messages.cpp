@@ -18,8 +18,11 @@ constexpr int64_t kFilterBytes = 36;
 constexpr int64_t kWorkflowBytes = 3200;
 // Record id, state, permission, extra value and cell count.
 constexpr int64_t kRowBytes = 5 * 4;
-// A text cell's length when the list does not limit it.
-constexpr int64_t kUnlimitedTextBytes = 32;
+// A text cell's planned length. Most texts are far shorter than the list's
+// limit, and planning every cell at the limit would make a big list's buffer
+// several times its bytes (too big for the heap, so mapped and faulted in
+// afresh for each answer); longer texts grow the buffer geometrically.
+constexpr int64_t kPlannedTextBytes = 32;
 
 // A cell's bytes by the form its column's value kind gives it.
 int64_t CellBytes(int32_t valueKind, int64_t textBytes) {
@@ -135,7 +138,8 @@ int32_t CNBRequestGetRecordListResp::EstimateBufferSize(int32_t rows) const {
     int64_t total = kAnswerBytes;
     if (const CNBRecordList* list = m_recordList.Get()) {
         const int16_t limit = list->GetMaxTextLength();
-        const int64_t textBytes = limit > 3 ? limit : kUnlimitedTextBytes;
+        const int64_t textBytes =
+            limit > 3 ? std::min<int64_t>(limit, kPlannedTextBytes) : kPlannedTextBytes;
         int64_t perRow = kRowBytes;
         for (int32_t c = 1; c <= list->GetColumnCount(); ++c) {
             // Web sessions get every column as text.

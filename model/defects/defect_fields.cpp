@@ -1,6 +1,7 @@
 // The issue's fields by field key: values and kinds, list-window cells,
 // widths, and setting fields from texts.
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,13 +84,25 @@ constexpr CDefectFieldInfo kDefectFields[] = {
     {110, 5, 4, 4},
 };
 
-const CDefectFieldInfo* FindFieldInfo(int32_t field) {
-    for (const CDefectFieldInfo& info : kDefectFields) {
-        if (info.field == field) {
-            return &info;
-        }
+// Every list cell looks its field up: an index by field key, not a search.
+constexpr int32_t kHighestOwnField = 110;
+constexpr auto kFieldInfoIndex = [] {
+    std::array<int8_t, kHighestOwnField + 1> index{};
+    index.fill(-1);
+    // Backwards, so the first entry of a key is the one found.
+    for (size_t i = std::size(kDefectFields); i-- > 0;) {
+        index[static_cast<size_t>(kDefectFields[i].field)] = static_cast<int8_t>(i);
     }
-    return nullptr;
+    return index;
+}();
+static_assert(std::size(kDefectFields) < 128);
+
+const CDefectFieldInfo* FindFieldInfo(int32_t field) {
+    if (field < 0 || field > kHighestOwnField) {
+        return nullptr;
+    }
+    const int8_t at = kFieldInfoIndex[static_cast<size_t>(field)];
+    return at >= 0 ? &kDefectFields[static_cast<size_t>(at)] : nullptr;
 }
 
 constexpr int32_t kCustomFieldKind = 43;
@@ -126,18 +139,25 @@ int32_t PopupListOfField(int32_t field) {
     }
 }
 
-bool IsListTextField(int32_t field) {
+// The issue's own text field of that key; null for any other field.
+const CNBString* TextFieldOf(const CDefect& issue, int32_t field) {
     switch (field) {
         case 2:
+            return &issue.GetSummary();
         case 12:
+            return &issue.GetVersionFound();
         case 25:
+            return &issue.GetReference();
         case 54:
+            return &issue.GetDescription();
         case 55:
+            return &issue.GetWorkaround();
         case 58:
+            return &issue.GetStepsToReproduce();
         case 64:
-            return true;
+            return &issue.GetOtherHardwareSoftware();
         default:
-            return false;
+            return nullptr;
     }
 }
 
@@ -312,12 +332,13 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         return false;
     }
     valueKind = info->kind;
+    if (const CNBString* text = TextFieldOf(*this, field)) {
+        value.m_strText.AssignString(*text);
+        return true;
+    }
     switch (field) {
         case 1:
             value.m_nValue = m_nDefectNum;
-            break;
-        case 2:
-            value.m_strText.AssignString(m_strSummary);
             break;
         case 3:
             value.m_nValue = m_nProduct;
@@ -350,9 +371,6 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
             value.m_nValue = first ? first->GetReproducedID() : 0;
             break;
         }
-        case 12:
-            value.m_strText.AssignString(m_strVersionFound);
-            break;
         case 13: {
             const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetConfigID() : 0;
@@ -360,9 +378,6 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         }
         case 24:
             value.m_nValue = m_nComponent;
-            break;
-        case 25:
-            value.m_strText.AssignString(m_strReference);
             break;
         case 26:
             value.m_nValue = GetReportedByCount();
@@ -402,18 +417,6 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
             break;
         case 53:
             value.m_nValue = m_nModifiedBy;
-            break;
-        case 54:
-            value.m_strText.AssignString(m_strDescription);
-            break;
-        case 55:
-            value.m_strText.AssignString(m_strWorkaround);
-            break;
-        case 58:
-            value.m_strText.AssignString(m_strSteps);
-            break;
-        case 64:
-            value.m_strText.AssignString(m_strOtherHwSw);
             break;
         case 88:
             value.m_nValue = GetSCCFileCount() > 0 ? 1 : 0;
@@ -530,6 +533,22 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
         return m_pEvents->WriteEventFieldValueToReqBuffer(fieldKey, buffer, valueKind, lookup,
                                                           maxLength, WorkflowOf(lookup));
     }
+    // Texts and assigned users are written from the issue itself: a copy
+    // per cell would cost an allocation in every row.
+    if (const CNBString* text = TextFieldOf(*this, fieldKey)) {
+        valueKind = GetFieldValueKind(fieldKey);
+        WriteCellText(buffer, *text, maxLength);
+        return true;
+    }
+    if (fieldKey == 6 || fieldKey == 101) {
+        valueKind = GetFieldValueKind(fieldKey);
+        buffer.WriteByte(1);
+        if (fieldKey == 6) {
+            buffer.WriteLong(m_nCurrentState);
+        }
+        m_assignedUsers.WriteToReqBuffer(buffer);
+        return true;
+    }
     CNBFieldValue value;
     if (!GetFieldValue(fieldKey, value, valueKind, lookup)) {
         buffer.WriteByte(0);
@@ -537,10 +556,6 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
     }
     if (IsLinkFieldKey(fieldKey) || IsListNumberField(fieldKey)) {
         buffer.WriteLong(value.m_nValue);
-        return true;
-    }
-    if (IsListTextField(fieldKey)) {
-        WriteCellText(buffer, value.m_strText, maxLength);
         return true;
     }
     switch (fieldKey) {
@@ -566,15 +581,6 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
             buffer.WriteDateTime(value.m_date);
             return true;
         }
-        case 6:
-            buffer.WriteByte(1);
-            buffer.WriteLong(m_nCurrentState);
-            m_assignedUsers.WriteToReqBuffer(buffer);
-            return true;
-        case 101:
-            buffer.WriteByte(1);
-            m_assignedUsers.WriteToReqBuffer(buffer);
-            return true;
         default:
             break;
     }
