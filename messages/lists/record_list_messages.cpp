@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/req_buffer.h"
 #include "model/users/list_helpers.h"
@@ -206,17 +207,16 @@ bool CNBRequestGetRecordListResp::PrepareResponseBuffer() {
     return true;
 }
 
-void CNBRequestGetRecordListResp::WriteRow(const CNBListWindowRow& row, CHVLookup* lookup,
+void CNBRequestGetRecordListResp::WriteRow(const CNBListWindowRow& row,
+                                           const std::vector<int32_t>& fields, CHVLookup* lookup,
                                            CNBReqBuffer& buffer) const {
-    const CNBRecordList& list = *m_recordList.Get();
-    const int32_t limit = list.GetMaxTextLength();
+    const int32_t limit = m_recordList.Get()->GetMaxTextLength();
     buffer.WriteLong(row.m_pItem->GetRecordID());
     buffer.WriteLong(row.m_nState);
     buffer.WriteLong(row.m_nPermission);
     buffer.WriteLong(row.m_nExtra);
-    buffer.WriteLong(list.GetColumnCount());
-    for (int32_t c = 1; c <= list.GetColumnCount(); ++c) {
-        const int32_t field = list.GetColumnKey(c);
+    buffer.WriteLong(static_cast<int32_t>(fields.size()));
+    for (const int32_t field : fields) {
         if (m_bWebSession) {
             CNBString text;
             row.m_pItem->GetFieldValueAsStringForProject(field, text, lookup);
@@ -241,13 +241,19 @@ bool CNBRequestGetRecordListResp::WriteRowsToBuffer(const CNBListWindowRows& row
     int32_t first = 0;
     int32_t last = 0;
     RowWindow(rows.GetCount(), first, last);
+    const CNBRecordList& list = *m_recordList.Get();
+    std::vector<int32_t> fields;
+    fields.reserve(static_cast<size_t>(list.GetColumnCount()));
+    for (int32_t c = 1; c <= list.GetColumnCount(); ++c) {
+        fields.push_back(list.GetColumnKey(c));
+    }
     int32_t written = 0;
     for (int32_t position = first; position <= last; ++position) {
         CNBListWindowRow row;
         if (!rows.GetRow(position, row) || !row.m_pItem) {
             continue;
         }
-        WriteRow(row, lookup, buffer);
+        WriteRow(row, fields, lookup, buffer);
         ++written;
     }
     m_nRowsSent = written;

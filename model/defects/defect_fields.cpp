@@ -139,6 +139,53 @@ int32_t PopupListOfField(int32_t field) {
     }
 }
 
+// The issue's own number field of that key, read straight from the issue;
+// false for any other field.
+bool PlainNumberFieldOf(const CDefect& issue, int32_t field, int32_t& number) {
+    switch (field) {
+        case 1:
+            number = issue.GetDefectNum();
+            return true;
+        case 3:
+            number = issue.GetProductID();
+            return true;
+        case 4:
+            number = issue.GetTypeID();
+            return true;
+        case 5:
+            number = issue.GetPriorityID();
+            return true;
+        case 9:
+        case 39:
+        case 44:
+            number = issue.GetFoundByID();
+            return true;
+        case 24:
+            number = issue.GetComponentID();
+            return true;
+        case 28:
+            number = issue.GetEnteredByID();
+            return true;
+        case 33:
+            number = issue.GetSeverityID();
+            return true;
+        case 43:
+            number = issue.GetDispositionID();
+            return true;
+        case 51:
+            number = issue.GetCreatedByID();
+            return true;
+        case 52:
+            number = issue.GetCreationMethod();
+            return true;
+        case 53:
+            number = issue.GetModifiedByID();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The issue's own text field of that key; null for any other field.
 const CNBString* TextFieldOf(const CDefect& issue, int32_t field) {
     switch (field) {
@@ -336,19 +383,10 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         value.m_strText.AssignString(*text);
         return true;
     }
+    if (PlainNumberFieldOf(*this, field, value.m_nValue)) {
+        return true;
+    }
     switch (field) {
-        case 1:
-            value.m_nValue = m_nDefectNum;
-            break;
-        case 3:
-            value.m_nValue = m_nProduct;
-            break;
-        case 4:
-            value.m_nValue = m_nType;
-            break;
-        case 5:
-            value.m_nValue = m_nPriority;
-            break;
         case 6: {
             value.m_nValue = m_nCurrentState;
             auto users = std::make_unique<CNBIdListValue>();
@@ -361,11 +399,6 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
                 value.m_date = first->GetDateFound();
             }
             break;
-        case 9:
-        case 39:
-        case 44:
-            value.m_nValue = m_nFoundBy;
-            break;
         case 11: {
             const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetReproducedID() : 0;
@@ -376,20 +409,11 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
             value.m_nValue = first ? first->GetConfigID() : 0;
             break;
         }
-        case 24:
-            value.m_nValue = m_nComponent;
-            break;
         case 26:
             value.m_nValue = GetReportedByCount();
             break;
         case 27:
             value.m_date = m_dateEntered;
-            break;
-        case 28:
-            value.m_nValue = m_nEnteredBy;
-            break;
-        case 33:
-            value.m_nValue = m_nSeverity;
             break;
         case 34:
             value.m_nValue = HasWorkaround() ? 1 : 0;
@@ -400,23 +424,11 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         case 37:
             value.m_date = m_dateModified;
             break;
-        case 43:
-            value.m_nValue = m_nDisposition;
-            break;
         case 45:
             value.m_nValue = HasAttachments() ? 1 : 0;
             break;
         case 50:
             value.m_date = m_dateCreated;
-            break;
-        case 51:
-            value.m_nValue = m_nCreatedBy;
-            break;
-        case 52:
-            value.m_nValue = m_nCreationMethod;
-            break;
-        case 53:
-            value.m_nValue = m_nModifiedBy;
             break;
         case 88:
             value.m_nValue = GetSCCFileCount() > 0 ? 1 : 0;
@@ -533,11 +545,16 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
         return m_pEvents->WriteEventFieldValueToReqBuffer(fieldKey, buffer, valueKind, lookup,
                                                           maxLength, WorkflowOf(lookup));
     }
-    // Texts and assigned users are written from the issue itself: a copy
-    // per cell would cost an allocation in every row.
+    // Texts, plain numbers and assigned users are written from the issue
+    // itself: a copied value per cell would cost allocations in every row.
     if (const CNBString* text = TextFieldOf(*this, fieldKey)) {
         valueKind = GetFieldValueKind(fieldKey);
         WriteCellText(buffer, *text, maxLength);
+        return true;
+    }
+    if (int32_t number = 0; PlainNumberFieldOf(*this, fieldKey, number)) {
+        valueKind = GetFieldValueKind(fieldKey);
+        buffer.WriteLong(number);
         return true;
     }
     if (fieldKey == 6 || fieldKey == 101) {
