@@ -7,30 +7,19 @@
 //   save) against CNBTestRawServer, from as many clients. Save goals: 64
 //   clients at least 8x the one-client rate, one client at least a quarter
 //   of its raw ping-pong.
-// - BM_IssueList100k: a session's answer to 7 over 100,000 issues with 10
-//   columns, in process, until its bytes are ready to send; baselines
-//   BM_Baseline_Loopback100k (those bytes read back over a loopback socket)
-//   and BM_Baseline_Memcpy100k (a memcpy of the buffer).
+// The list of 100,000 issues is issue_list_answer_bench's.
 // Has its own main: the servers fork from the main thread before the
 // benchmarks run.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/issue_project_bench_support.h"
-#include "common/req_buffer.h"
 #include "common/wire/socket.h"
-#include "server/cache/nimbra_db_cache.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session.h"
 #include "tests/server/record_road_client.h"
 #include "tests/server/run_helper_support.h"
 #include "tests/support/wire_test_server.h"
@@ -41,7 +30,6 @@ namespace {
 
 constexpr int kMaxClients = 64;
 constexpr int kSeededIssues = 200;
-constexpr int32_t kBigListIssues = 100000;
 constexpr int32_t kWait = 60;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -193,129 +181,6 @@ BENCHMARK(BM_Baseline_RawSavePingPong)
     ->Threads(kMaxClients)
     ->UseRealTime();
 
-// ---- 7 over 100,000 issues, in process -------------------------------------
-
-// A default project with 100,000 issues in its cache and a logged-on
-// administrator's session listing 10 columns.
-class CBigList {
-public:
-    CBigList() {
-        m_strRoot = (std::filesystem::temp_directory_path() / "road_bench_XXXXXX").string();
-        if (mkdtemp(m_strRoot.data()) == nullptr) {
-            Fail("mkdtemp");
-        }
-        const std::string dir = m_strRoot + "/P/";
-        CUser& admin = NBLoadBenchProject(m_db.m_cache, dir, "Administrator",
-                                          "{3A0E6C51-7B2D-4F8A-9E11-2C4D6B8F0A13}");
-        NBAddBenchIssues(m_db.m_cache, kBigListIssues, admin);
-        SetProcessServerDB(&m_db);
-        m_session.SetSessionID((1 << 16) | 0x77);
-        m_session.SetServerDB(&m_db);
-        m_session.SetLoggedOnUser(1, admin.GetRecordID(), "Administrator", "Administrator");
-        m_session.SetUpSecurity();
-        m_session.UnlockDbCache();
-        CColumnAttributeList* columns =
-            m_session.GetDisplaySettings().GetColumnAttributeList(kItemKindDefect);
-        columns->EmptyListAndDeleteContents();
-        for (int32_t field : {1, 2, 3, 4, 5, 6, 9, 12, 27, 28}) {
-            columns->AddColumn(field, 80);
-        }
-    }
-    ~CBigList() {
-        SetProcessServerDB(nullptr);
-        m_db.m_cache.Uninitialize();
-        std::filesystem::remove_all(m_strRoot);
-    }
-
-    // The answer's bytes as the thread would send them.
-    std::unique_ptr<CNBReqBuffer> Answer(int32_t* rows = nullptr, int32_t* columns = nullptr) {
-        CNBRequestGetRecordList request;
-        request.m_nListKind = kItemKindDefect;
-        request.SetSessionId(m_session.GetSessionID());
-        std::unique_ptr<CNBRequestResponse> answer = m_session.HandleRequest(request);
-        m_session.UnlockDbCache();
-        auto* list = dynamic_cast<CNBRequestGetRecordListResp*>(answer.get());
-        if (list == nullptr || answer->GetStatus() != 0) {
-            Fail("the big list was refused");
-        }
-        if (rows != nullptr) {
-            *rows = list->m_nRowsSent;
-            *columns = list->m_nColumnCount;
-        }
-        std::unique_ptr<CNBReqBuffer> buffer;
-        answer->GetReqBuffer(&buffer);
-        return buffer;
-    }
-
-private:
-    std::string m_strRoot;
-    NBBenchServerDB m_db;
-    CNBUserSession m_session;
-};
-
-struct SBigRun {
-    std::unique_ptr<CBigList> list;
-    int64_t bytes = 0;
-    int32_t rows = 0;
-    int32_t columns = 0;
-    std::unique_ptr<CNBTestRawServer> raw;
-};
-SBigRun* g_pBig = nullptr;
-
-void SetUpBigList(SBigRun& big) {
-    big.list = std::make_unique<CBigList>();
-    big.bytes = big.list->Answer(&big.rows, &big.columns)->GetLength();
-    if (big.rows != kBigListIssues || big.columns != 10) {
-        Fail("the big list has " + std::to_string(big.rows) + " rows and " +
-             std::to_string(big.columns) + " columns");
-    }
-    big.raw = std::make_unique<CNBTestRawServer>();
-    if (!big.raw->Start(1, static_cast<int32_t>(big.bytes))) {
-        Fail("no raw server");
-    }
-}
-
-void BigCounters(benchmark::State& state) {
-    state.SetBytesProcessed(state.iterations() * g_pBig->bytes);
-    state.counters["rows"] = g_pBig->rows;
-    state.counters["answer_bytes"] = static_cast<double>(g_pBig->bytes);
-}
-
-void BM_IssueList100k(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(g_pBig->list->Answer());
-    }
-    BigCounters(state);
-}
-BENCHMARK(BM_IssueList100k)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Baseline_Loopback100k(benchmark::State& state) {
-    CNBSocket client;
-    if (!client.Open("127.0.0.1", g_pBig->raw->GetPort())) {
-        state.SkipWithError("no raw server");
-        return;
-    }
-    std::vector<uint8_t> in(static_cast<size_t>(g_pBig->bytes));
-    uint8_t ask = 0;
-    for (auto _ : state) {
-        client.Send(&ask, 1, 0);
-        client.Receive(in.data(), static_cast<int32_t>(g_pBig->bytes), MSG_WAITALL, kWait);
-    }
-    BigCounters(state);
-}
-BENCHMARK(BM_Baseline_Loopback100k)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Baseline_Memcpy100k(benchmark::State& state) {
-    std::unique_ptr<CNBReqBuffer> answer = g_pBig->list->Answer();
-    std::vector<uint8_t> copy(static_cast<size_t>(g_pBig->bytes));
-    for (auto _ : state) {
-        std::memcpy(copy.data(), answer->GetData(), copy.size());
-        benchmark::ClobberMemory();
-    }
-    BigCounters(state);
-}
-BENCHMARK(BM_Baseline_Memcpy100k)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,9 +189,6 @@ int main(int argc, char** argv) {
     SRun run;
     SetUpServers(run);
     g_pRun = &run;
-    SBigRun big;
-    SetUpBigList(big);
-    g_pBig = &big;
     std::printf("issue list: %d rows; save frames %lld/%lld, %lld/%lld, %lld/%lld bytes\n",
                 run.listedIssues, static_cast<long long>(run.saveFrames[0].request),
                 static_cast<long long>(run.saveFrames[0].response),
@@ -336,7 +198,6 @@ int main(int argc, char** argv) {
                 static_cast<long long>(run.saveFrames[2].response));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_pBig = nullptr;
     g_pRun = nullptr;
     return 0;
 }

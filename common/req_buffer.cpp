@@ -305,10 +305,14 @@ int32_t CNBReqBuffer::CountOddBytes() const {
     int32_t n = m_nUsedLength < m_nSize ? m_nUsedLength : m_nSize;
     int32_t odd = 0;
     int32_t i = 0;
+    // The low bits of eight bytes at a time, summed by one multiply into the
+    // top byte (at most 8): the build targets no popcount instruction, and
+    // the library's popcount is a call per word over megabytes of answer.
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        odd += __builtin_popcountll(w & 0x0101010101010101ull);
+        odd += static_cast<int32_t>(((w & kLowBits) * kLowBits) >> 56);
     }
     for (; i < n; ++i) {
         odd += p[i] & 1;

@@ -195,6 +195,12 @@ TEST(CNBReqBufferTest, CountOddBytesAndIsEqual) {
     EXPECT_TRUE(a.IsEqual(b));
     b.WriteByte(0);
     EXPECT_FALSE(a.IsEqual(b));
+
+    // Every byte odd: eight to a word, the most one word can count.
+    CNBReqBuffer allOdd;
+    const std::vector<uint8_t> ones(1001, 0xFF);
+    allOdd.AppendBytes(ones.data(), static_cast<int32_t>(ones.size()));
+    EXPECT_EQ(allOdd.CountOddBytes(), 1 + 1001);
 }
 
 TEST(CNBReqBufferTest, CanHoldGuardsCountsFromMessages) {

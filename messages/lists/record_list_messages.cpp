@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/req_buffer.h"
 #include "model/users/list_helpers.h"
@@ -18,8 +19,11 @@ constexpr int64_t kFilterBytes = 36;
 constexpr int64_t kWorkflowBytes = 3200;
 // Record id, state, permission, extra value and cell count.
 constexpr int64_t kRowBytes = 5 * 4;
-// A text cell's length when the list does not limit it.
-constexpr int64_t kUnlimitedTextBytes = 32;
+// A text cell's planned length. Most texts are far shorter than the list's
+// limit, and planning every cell at the limit would make a big list's buffer
+// several times its bytes (too big for the heap, so mapped and faulted in
+// afresh for each answer); longer texts grow the buffer geometrically.
+constexpr int64_t kPlannedTextBytes = 32;
 
 // A cell's bytes by the form its column's value kind gives it.
 int64_t CellBytes(int32_t valueKind, int64_t textBytes) {
@@ -135,7 +139,8 @@ int32_t CNBRequestGetRecordListResp::EstimateBufferSize(int32_t rows) const {
     int64_t total = kAnswerBytes;
     if (const CNBRecordList* list = m_recordList.Get()) {
         const int16_t limit = list->GetMaxTextLength();
-        const int64_t textBytes = limit > 3 ? limit : kUnlimitedTextBytes;
+        const int64_t textBytes =
+            limit > 3 ? std::min<int64_t>(limit, kPlannedTextBytes) : kPlannedTextBytes;
         int64_t perRow = kRowBytes;
         for (int32_t c = 1; c <= list->GetColumnCount(); ++c) {
             // Web sessions get every column as text.
@@ -202,17 +207,16 @@ bool CNBRequestGetRecordListResp::PrepareResponseBuffer() {
     return true;
 }
 
-void CNBRequestGetRecordListResp::WriteRow(const CNBListWindowRow& row, CHVLookup* lookup,
+void CNBRequestGetRecordListResp::WriteRow(const CNBListWindowRow& row,
+                                           const std::vector<int32_t>& fields, CHVLookup* lookup,
                                            CNBReqBuffer& buffer) const {
-    const CNBRecordList& list = *m_recordList.Get();
-    const int32_t limit = list.GetMaxTextLength();
+    const int32_t limit = m_recordList.Get()->GetMaxTextLength();
     buffer.WriteLong(row.m_pItem->GetRecordID());
     buffer.WriteLong(row.m_nState);
     buffer.WriteLong(row.m_nPermission);
     buffer.WriteLong(row.m_nExtra);
-    buffer.WriteLong(list.GetColumnCount());
-    for (int32_t c = 1; c <= list.GetColumnCount(); ++c) {
-        const int32_t field = list.GetColumnKey(c);
+    buffer.WriteLong(static_cast<int32_t>(fields.size()));
+    for (const int32_t field : fields) {
         if (m_bWebSession) {
             CNBString text;
             row.m_pItem->GetFieldValueAsStringForProject(field, text, lookup);
@@ -237,13 +241,19 @@ bool CNBRequestGetRecordListResp::WriteRowsToBuffer(const CNBListWindowRows& row
     int32_t first = 0;
     int32_t last = 0;
     RowWindow(rows.GetCount(), first, last);
+    const CNBRecordList& list = *m_recordList.Get();
+    std::vector<int32_t> fields;
+    fields.reserve(static_cast<size_t>(list.GetColumnCount()));
+    for (int32_t c = 1; c <= list.GetColumnCount(); ++c) {
+        fields.push_back(list.GetColumnKey(c));
+    }
     int32_t written = 0;
     for (int32_t position = first; position <= last; ++position) {
         CNBListWindowRow row;
         if (!rows.GetRow(position, row) || !row.m_pItem) {
             continue;
         }
-        WriteRow(row, lookup, buffer);
+        WriteRow(row, fields, lookup, buffer);
         ++written;
     }
     m_nRowsSent = written;

@@ -312,7 +312,9 @@ private:
     }
     // The 1-based positions a web page or a whole list covers.
     void RowWindow(int32_t total, int32_t& first, int32_t& last) const;
-    void WriteRow(const CNBListWindowRow& row, CHVLookup* lookup, CNBReqBuffer& buffer) const;
+    // fields: the list's column keys in order.
+    void WriteRow(const CNBListWindowRow& row, const std::vector<int32_t>& fields,
+                  CHVLookup* lookup, CNBReqBuffer& buffer) const;
 
     NBHeld<CNBRecordList> m_recordList;
     CNBListWebMembers m_web;

@@ -12,10 +12,13 @@
 #include "common/req_buffer.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
-#include "messages/message_samples_test_support.h"
-#include "messages/message_registry.h"
 #include "common/wire_test_builder.h"
+#include "messages/message_registry.h"
+#include "messages/message_samples_test_support.h"
+#include "model/defects/defect.h"
+#include "model/items/reported_by.h"
 #include "model/lookup/lookup_test_support.h"
+#include "model/reports/data/list_report_data.h"
 #include "model/tasks/task.h"
 #include "model/users/system.h"
 #include "model/workflow/defect_workflow.h"
@@ -562,6 +565,100 @@ TEST(RecordListStreamedWriter, OtherListKindsAndSkippedRecords) {
         list.AddRow(system->GetRecordID(), 0, std::move(cells), true, system == &laptop ? 5 : 1, 0);
     }
     EXPECT_EQ(bytes, WireBytes(held));
+}
+
+// Issues varied over the cells a list window shows: long, short and empty
+// texts, numbers set and left 0, states with none, one or several assigned
+// users, dates set and unset.
+struct ListsIssueRows {
+    std::vector<std::unique_ptr<CDefect>> issues;
+    CNBListWindowRowList rows;
+
+    ListsIssueRows() {
+        const char* texts[] = {
+            "", "Crash", "Crash on save when the disk is full and the log rotates", "abcdefgh"};
+        for (int32_t n = 1; n <= 9; ++n) {
+            auto issue = std::make_unique<CDefect>();
+            issue->SetRecordID(100 + n);
+            issue->SetDefectNum(n * 7);
+            issue->SetSummary(texts[n % 4]);
+            issue->SetReference(texts[(n + 1) % 4]);
+            issue->SetWorkaround(texts[(n + 2) % 4]);
+            issue->SetProductID(n % 3);
+            issue->SetTypeID(n % 2);
+            issue->SetPriorityID(1 + n % 3);
+            issue->SetComponentID(n % 4);
+            issue->SetSeverityID(n % 5);
+            issue->SetDispositionID(n % 2);
+            issue->SetEnteredByID(n);
+            issue->SetCreatedByID(n + 1);
+            issue->SetModifiedByID(n % 3 == 0 ? -1 : n + 2);
+            issue->SetCreationMethod(static_cast<int16_t>(n % 3));
+            issue->SetCurrentState(n % 3 == 0 ? -1 : n % 4);
+            if (n % 2 == 1) {
+                issue->SetDateEntered(CHVDate(2024, 3, n));
+            }
+            CAdvDynamicArray users(4);
+            for (int32_t u = 1; u <= n % 3; ++u) {
+                users.AppendItem(static_cast<uint32_t>(u * n));
+            }
+            issue->SetAssignedUsers(users);
+            auto report = std::make_unique<CReportedByRecord>();
+            report->SetFoundByID(n % 4);
+            report->SetVersionFound(texts[(n + 3) % 4]);
+            report->SetDescription(texts[n % 4]);
+            report->SetStepsToReproduce(texts[(n + 1) % 4]);
+            report->SetOtherHwSw(texts[(n + 2) % 4]);
+            issue->AddReportedByRecord(std::move(report), true);
+            rows.Add({issue.get(), n % 2, 1 | (n % 2) * 4, n % 4});
+            issues.push_back(std::move(issue));
+        }
+    }
+};
+
+TEST(RecordListStreamedWriter, IssueRowsGiveTheBytesOfTheirFieldValuesInARecordList) {
+    nb_lookup_test::NBTestProject project;
+    ListsIssueRows source;
+    const int32_t fields[] = {1,  2,  3,  4,  5,  6,  9,  12, 24, 25, 27,  28, 33,
+                              39, 43, 44, 51, 52, 53, 54, 55, 58, 64, 100, 101};
+    const auto columns = [&](CNBRecordList& list, int16_t maxLength) {
+        list.SetRecordType(kItemKindDefect);
+        list.SetMaxTextLength(maxLength);
+        for (int32_t field : fields) {
+            list.AddColumn(field, CDefect::GetFieldValueKind(field));
+        }
+    };
+    for (const int16_t maxLength : {int16_t{0}, int16_t{8}, int16_t{80}}) {
+        SCOPED_TRACE(maxLength);
+        const int32_t total = source.rows.GetCount();
+        CNBRequestGetRecordListResp streamed;
+        ListsFillMembers(streamed, 1, total);
+        columns(*streamed.GetOwnedRecordList(), maxLength);
+        const NBBytes bytes = ListsStreamed(streamed, source.rows, &project.lookup);
+
+        CNBRequestGetRecordListResp held;
+        ListsFillMembers(held, 1, total);
+        CNBRecordList& list = *held.GetOwnedRecordList();
+        columns(list, maxLength);
+        for (int32_t position = 1; position <= total; ++position) {
+            CNBListWindowRow row;
+            ASSERT_TRUE(source.rows.GetRow(position, row));
+            auto cells = std::make_unique<CNBRecordListCells>();
+            for (int32_t field : fields) {
+                CNBFieldValue value;
+                int32_t valueKind = 0;
+                ASSERT_TRUE(row.m_pItem->GetFieldValue(field, value, valueKind, &project.lookup));
+                cells->push_back(
+                    CNBItemListReportData::MakeCell(value, valueKind, kItemKindDefect));
+            }
+            ASSERT_TRUE(list.AddRow(row.m_pItem->GetRecordID(), row.m_nState, std::move(cells),
+                                    true, row.m_nPermission, row.m_nExtra));
+        }
+        held.m_nRowsSent = total;
+        held.SetFlag(kMsgFlagNotificationsWaiting, true);
+        EXPECT_EQ(bytes, WireBytes(held));
+        EXPECT_EQ(streamed.m_nRowsSent, total);
+    }
 }
 
 TEST(RecordListStreamedWriter, WithoutARecordListWritesMinusOne) {

@@ -1,6 +1,7 @@
 // The issue's fields by field key: values and kinds, list-window cells,
 // widths, and setting fields from texts.
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,13 +84,25 @@ constexpr CDefectFieldInfo kDefectFields[] = {
     {110, 5, 4, 4},
 };
 
-const CDefectFieldInfo* FindFieldInfo(int32_t field) {
-    for (const CDefectFieldInfo& info : kDefectFields) {
-        if (info.field == field) {
-            return &info;
-        }
+// Every list cell looks its field up: an index by field key, not a search.
+constexpr int32_t kHighestOwnField = 110;
+constexpr auto kFieldInfoIndex = [] {
+    std::array<int8_t, kHighestOwnField + 1> index{};
+    index.fill(-1);
+    // Backwards, so the first entry of a key is the one found.
+    for (size_t i = std::size(kDefectFields); i-- > 0;) {
+        index[static_cast<size_t>(kDefectFields[i].field)] = static_cast<int8_t>(i);
     }
-    return nullptr;
+    return index;
+}();
+static_assert(std::size(kDefectFields) < 128);
+
+const CDefectFieldInfo* FindFieldInfo(int32_t field) {
+    if (field < 0 || field > kHighestOwnField) {
+        return nullptr;
+    }
+    const int8_t at = kFieldInfoIndex[static_cast<size_t>(field)];
+    return at >= 0 ? &kDefectFields[static_cast<size_t>(at)] : nullptr;
 }
 
 constexpr int32_t kCustomFieldKind = 43;
@@ -126,18 +139,72 @@ int32_t PopupListOfField(int32_t field) {
     }
 }
 
-bool IsListTextField(int32_t field) {
+// The issue's own number field of that key, read straight from the issue;
+// false for any other field.
+bool PlainNumberFieldOf(const CDefect& issue, int32_t field, int32_t& number) {
     switch (field) {
-        case 2:
-        case 12:
-        case 25:
-        case 54:
-        case 55:
-        case 58:
-        case 64:
+        case 1:
+            number = issue.GetDefectNum();
+            return true;
+        case 3:
+            number = issue.GetProductID();
+            return true;
+        case 4:
+            number = issue.GetTypeID();
+            return true;
+        case 5:
+            number = issue.GetPriorityID();
+            return true;
+        case 9:
+        case 39:
+        case 44:
+            number = issue.GetFoundByID();
+            return true;
+        case 24:
+            number = issue.GetComponentID();
+            return true;
+        case 28:
+            number = issue.GetEnteredByID();
+            return true;
+        case 33:
+            number = issue.GetSeverityID();
+            return true;
+        case 43:
+            number = issue.GetDispositionID();
+            return true;
+        case 51:
+            number = issue.GetCreatedByID();
+            return true;
+        case 52:
+            number = issue.GetCreationMethod();
+            return true;
+        case 53:
+            number = issue.GetModifiedByID();
             return true;
         default:
             return false;
+    }
+}
+
+// The issue's own text field of that key; null for any other field.
+const CNBString* TextFieldOf(const CDefect& issue, int32_t field) {
+    switch (field) {
+        case 2:
+            return &issue.GetSummary();
+        case 12:
+            return &issue.GetVersionFound();
+        case 25:
+            return &issue.GetReference();
+        case 54:
+            return &issue.GetDescription();
+        case 55:
+            return &issue.GetWorkaround();
+        case 58:
+            return &issue.GetStepsToReproduce();
+        case 64:
+            return &issue.GetOtherHardwareSoftware();
+        default:
+            return nullptr;
     }
 }
 
@@ -312,22 +379,14 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         return false;
     }
     valueKind = info->kind;
+    if (const CNBString* text = TextFieldOf(*this, field)) {
+        value.m_strText.AssignString(*text);
+        return true;
+    }
+    if (PlainNumberFieldOf(*this, field, value.m_nValue)) {
+        return true;
+    }
     switch (field) {
-        case 1:
-            value.m_nValue = m_nDefectNum;
-            break;
-        case 2:
-            value.m_strText.AssignString(m_strSummary);
-            break;
-        case 3:
-            value.m_nValue = m_nProduct;
-            break;
-        case 4:
-            value.m_nValue = m_nType;
-            break;
-        case 5:
-            value.m_nValue = m_nPriority;
-            break;
         case 6: {
             value.m_nValue = m_nCurrentState;
             auto users = std::make_unique<CNBIdListValue>();
@@ -340,41 +399,21 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
                 value.m_date = first->GetDateFound();
             }
             break;
-        case 9:
-        case 39:
-        case 44:
-            value.m_nValue = m_nFoundBy;
-            break;
         case 11: {
             const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetReproducedID() : 0;
             break;
         }
-        case 12:
-            value.m_strText.AssignString(m_strVersionFound);
-            break;
         case 13: {
             const CReportedByRecord* first = GetReportedByRecord(1);
             value.m_nValue = first ? first->GetConfigID() : 0;
             break;
         }
-        case 24:
-            value.m_nValue = m_nComponent;
-            break;
-        case 25:
-            value.m_strText.AssignString(m_strReference);
-            break;
         case 26:
             value.m_nValue = GetReportedByCount();
             break;
         case 27:
             value.m_date = m_dateEntered;
-            break;
-        case 28:
-            value.m_nValue = m_nEnteredBy;
-            break;
-        case 33:
-            value.m_nValue = m_nSeverity;
             break;
         case 34:
             value.m_nValue = HasWorkaround() ? 1 : 0;
@@ -385,35 +424,11 @@ bool CDefect::GetFieldValue(int32_t field, CNBFieldValue& value, int32_t& valueK
         case 37:
             value.m_date = m_dateModified;
             break;
-        case 43:
-            value.m_nValue = m_nDisposition;
-            break;
         case 45:
             value.m_nValue = HasAttachments() ? 1 : 0;
             break;
         case 50:
             value.m_date = m_dateCreated;
-            break;
-        case 51:
-            value.m_nValue = m_nCreatedBy;
-            break;
-        case 52:
-            value.m_nValue = m_nCreationMethod;
-            break;
-        case 53:
-            value.m_nValue = m_nModifiedBy;
-            break;
-        case 54:
-            value.m_strText.AssignString(m_strDescription);
-            break;
-        case 55:
-            value.m_strText.AssignString(m_strWorkaround);
-            break;
-        case 58:
-            value.m_strText.AssignString(m_strSteps);
-            break;
-        case 64:
-            value.m_strText.AssignString(m_strOtherHwSw);
             break;
         case 88:
             value.m_nValue = GetSCCFileCount() > 0 ? 1 : 0;
@@ -530,6 +545,27 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
         return m_pEvents->WriteEventFieldValueToReqBuffer(fieldKey, buffer, valueKind, lookup,
                                                           maxLength, WorkflowOf(lookup));
     }
+    // Texts, plain numbers and assigned users are written from the issue
+    // itself: a copied value per cell would cost allocations in every row.
+    if (const CNBString* text = TextFieldOf(*this, fieldKey)) {
+        valueKind = GetFieldValueKind(fieldKey);
+        WriteCellText(buffer, *text, maxLength);
+        return true;
+    }
+    if (int32_t number = 0; PlainNumberFieldOf(*this, fieldKey, number)) {
+        valueKind = GetFieldValueKind(fieldKey);
+        buffer.WriteLong(number);
+        return true;
+    }
+    if (fieldKey == 6 || fieldKey == 101) {
+        valueKind = GetFieldValueKind(fieldKey);
+        buffer.WriteByte(1);
+        if (fieldKey == 6) {
+            buffer.WriteLong(m_nCurrentState);
+        }
+        m_assignedUsers.WriteToReqBuffer(buffer);
+        return true;
+    }
     CNBFieldValue value;
     if (!GetFieldValue(fieldKey, value, valueKind, lookup)) {
         buffer.WriteByte(0);
@@ -537,10 +573,6 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
     }
     if (IsLinkFieldKey(fieldKey) || IsListNumberField(fieldKey)) {
         buffer.WriteLong(value.m_nValue);
-        return true;
-    }
-    if (IsListTextField(fieldKey)) {
-        WriteCellText(buffer, value.m_strText, maxLength);
         return true;
     }
     switch (fieldKey) {
@@ -566,15 +598,6 @@ bool CDefect::WriteFieldValueToReqBuffer(int32_t fieldKey, CNBReqBuffer& buffer,
             buffer.WriteDateTime(value.m_date);
             return true;
         }
-        case 6:
-            buffer.WriteByte(1);
-            buffer.WriteLong(m_nCurrentState);
-            m_assignedUsers.WriteToReqBuffer(buffer);
-            return true;
-        case 101:
-            buffer.WriteByte(1);
-            m_assignedUsers.WriteToReqBuffer(buffer);
-            return true;
         default:
             break;
     }

@@ -1,6 +1,8 @@
 // What a product-server peer reads: filters, issue lists in the layout of
 // the session user's issue list, the fix-event form and detail reports.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/files/mem_file.h"
 #include "common/files/nb_file.h"
@@ -114,6 +116,10 @@ std::unique_ptr<CSCMExpandedNBDefectRecordList> CNBServerSession::BuildExpandedD
     CColumnAttributeList noColumns;
     const CColumnAttributeList* columns =
         m_displaySettings.GetColumnAttributeList(NBKindCode("dfct"));
+    // One walk over the locks under the read lock held: a check per row
+    // would take the cache's lock registration once per issue.
+    std::vector<int32_t> lockedIds;
+    cache->CollectLockedRecordIds(NBKindCode("dfct"), lockedIds);
     auto rows = std::make_unique<CSCMExpandedNBDefectRecordList>();
     for (ArrayIndexT i = 1; i <= issues->GetCount(); ++i) {
         const CDefect* issue = issues->GetDefectAt(i);
@@ -122,7 +128,7 @@ std::unique_ptr<CSCMExpandedNBDefectRecordList> CNBServerSession::BuildExpandedD
         }
         auto row = std::make_unique<CSCMExpandedNBDefectRecord>();
         const bool locked =
-            cache->IsRecordLocked(issue->GetRecordID(), NBKindCode("dfct"), nullptr);
+            std::binary_search(lockedIds.begin(), lockedIds.end(), issue->GetRecordID());
         row->FillFromDefect(*issue, columns != nullptr ? *columns : noColumns, m_lookup, security,
                             locked);
         rows->Append(std::move(row));

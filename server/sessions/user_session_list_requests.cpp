@@ -258,6 +258,7 @@ public:
         return static_cast<int32_t>(m_pList != nullptr ? m_pList->GetCount() : m_pIds->GetCount());
     }
     bool GetRow(int32_t position, CNBListWindowRow& row) const override {
+        FetchAhead(position + kRowsAhead);
         const CItemToZaziz* item = ItemAt(position);
         if (item == nullptr) {
             return false;
@@ -304,6 +305,20 @@ public:
     }
 
 private:
+    // Rows are asked for in order and every record lies apart in memory:
+    // the one a few rows on is fetched while this one is written, so the
+    // writer seldom waits for memory.
+    static constexpr int32_t kRowsAhead = 6;
+    static constexpr int32_t kBytesAhead = 640;
+    void FetchAhead(int32_t position) const {
+        if (m_pList == nullptr || position > static_cast<int32_t>(m_pList->GetCount())) {
+            return;
+        }
+        const auto* bytes = reinterpret_cast<const char*>(m_pList->GetItemAt(position));
+        for (int32_t offset = 0; bytes != nullptr && offset < kBytesAhead; offset += 64) {
+            __builtin_prefetch(bytes + offset);
+        }
+    }
     const CItemToZaziz* ItemAt(int32_t position) const {
         if (m_pList != nullptr) {
             return m_pList->GetItemAt(position);

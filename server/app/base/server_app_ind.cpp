@@ -27,6 +27,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "platform/service/event_log.h"
+#include "server/app/base/server_heap.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ int32_t CHVServerAppInd::RunServer(int argc, char** argv) {
 }
 
 bool CHVServerAppInd::InitInstance(int argc, char** argv, int32_t& exitCode) {
+    NBKeepServerHeapWarm();
     // A stop or status signal that comes early waits in the pipe for the loop.
     NBInstallStopSignals();
     bool opened = m_registry.Load() > 0 || m_registry.IsLoaded();

@@ -1,8 +1,10 @@
 #include "server/app/base/user_session_mgr.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "common/crypto/system_random.h"
 #include "common/dropdown_data.h"
@@ -70,13 +72,33 @@ void CNBUserSessionMgr::LockWithoutLimit(CNBMutexMgr& guard, const char* operati
     }
 }
 
+namespace {
+
+using NBCookieEntry = std::pair<int32_t, CNBSession*>;
+
+bool CookieBefore(const NBCookieEntry& entry, int32_t cookie) {
+    return entry.first < cookie;
+}
+
+}  // namespace
+
 CNBSession* CNBUserSessionMgr::FindLocked(int32_t cookie) const {
-    for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it) {
-        if ((*it)->GetSessionID() == cookie) {
-            return *it;
-        }
+    const auto found = std::lower_bound(m_byCookie.begin(), m_byCookie.end(), cookie, CookieBefore);
+    return found != m_byCookie.end() && found->first == cookie ? found->second : nullptr;
+}
+
+void CNBUserSessionMgr::IndexLocked(CNBSession* session) {
+    const int32_t cookie = session->GetSessionID();
+    m_byCookie.insert(std::lower_bound(m_byCookie.begin(), m_byCookie.end(), cookie, CookieBefore),
+                      {cookie, session});
+}
+
+void CNBUserSessionMgr::UnindexLocked(CNBSession* session) {
+    const auto found = std::lower_bound(m_byCookie.begin(), m_byCookie.end(),
+                                        session->GetSessionID(), CookieBefore);
+    if (found != m_byCookie.end() && found->second == session) {
+        m_byCookie.erase(found);
     }
-    return nullptr;
 }
 
 bool CNBUserSessionMgr::IsLiveCookieLocked(int32_t cookie) const {
@@ -87,6 +109,7 @@ void CNBUserSessionMgr::EraseLocked(CNBSession* session) {
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
         if (*it == session) {
             m_sessions.erase(it);
+            UnindexLocked(session);
             return;
         }
     }
@@ -131,6 +154,7 @@ bool CNBUserSessionMgr::Add(CNBSession* session) {
             return false;
         }
         m_sessions.push_back(session);
+        IndexLocked(session);
         return true;
     } catch (...) {
         LogUnexpected("Add");
@@ -359,6 +383,7 @@ int32_t CNBUserSessionMgr::TimeoutInactiveSince(const CHVBaseDateTime& limit, in
                 }
                 if (s->GetLastActivityTime().IsEarlier(limit)) {
                     m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
+                    UnindexLocked(s);
                     ended.push_back(s);
                 } else {
                     s->GetSessionMutex().Unlock();
@@ -411,6 +436,7 @@ int32_t CNBUserSessionMgr::LogoutSessionsUsingDB(int32_t databaseId) {
                     threadLogoffs.push_back(s->GetSessionID());
                 } else if (s->GetSessionMutex().Lock(kTrySessionMs)) {
                     m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
+                    UnindexLocked(s);
                     ended.push_back(s);
                     continue;
                 } else {

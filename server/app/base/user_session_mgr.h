@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "common/nb_string.h"
@@ -124,7 +125,7 @@ private:
     bool Lock(CNBMutexMgr& guard, int32_t timeoutMs, const char* operation);
     // Takes it in bounded waits until it has it, logging each time-out.
     void LockWithoutLimit(CNBMutexMgr& guard, const char* operation);
-    // Last registered first; null when none matches. Under the mutex.
+    // Null when none matches. Under the mutex.
     CNBSession* FindLocked(int32_t cookie) const;
     bool IsLiveCookieLocked(int32_t cookie) const;
     // The sessions that match, each also appended to the pop-up list when
@@ -132,6 +133,8 @@ private:
     int32_t CountWhere(const char* operation, const std::function<bool(CNBSession&)>& match,
                        CNBDropdownData* dropdown = nullptr);
     void EraseLocked(CNBSession* session);
+    void IndexLocked(CNBSession* session);
+    void UnindexLocked(CNBSession* session);
     int32_t TimeoutInactiveSince(const CHVBaseDateTime& limit, int32_t reason, uint32_t kindBit,
                                  const char* operation);
     // Ends each session: its time-out, then deletion, one failure not
@@ -141,6 +144,10 @@ private:
 
     CNBMutex m_mutexUserSessionMgrLock;
     std::vector<CNBSession*> m_sessions;  // under the mutex, registration order
+    // The same sessions sorted by cookie (live cookies are unique, and a
+    // session's cookie is set before it registers): every routed request
+    // looks one up.
+    std::vector<std::pair<int32_t, CNBSession*>> m_byCookie;
     CCacheRoad m_road;
     CHVThreadMgr* m_pThreadMgr = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
@@ -87,6 +88,9 @@ public:
     bool IsRecordLockedBy(int32_t recordId, int32_t type, int32_t sessionId);
     // The caller holds a cache lock. True for a new record (id -1).
     bool IsRecordNewOrLockedByUserSession(int32_t recordId, int32_t type, int32_t sessionId);
+    // The caller holds a cache lock. The sorted record ids of every lock of
+    // a single-record type (a list marks its locked rows with one walk).
+    void CollectLockedRecordIds(int32_t type, std::vector<int32_t>& ids) const;
     // Removes the locks of sessions the session manager no longer knows.
     void CleanUpLocksOfDeadSessions();
 

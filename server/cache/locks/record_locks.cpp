@@ -283,6 +283,17 @@ bool CHalvornDbCacheCore::IsRecordLockedBy(int32_t recordId, int32_t type, int32
     }
 }
 
+void CHalvornDbCacheCore::CollectLockedRecordIds(int32_t type, std::vector<int32_t>& ids) const {
+    ids.clear();
+    for (int32_t i = 1; i <= m_recordLocks.GetEntryCount(); ++i) {
+        const CRecordLock* lock = m_recordLocks.GetAt(i);
+        if (lock != nullptr && lock->GetRecordType() == type) {
+            ids.push_back(lock->GetRecordId());
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+}
+
 bool CHalvornDbCacheCore::IsRecordNewOrLockedByUserSession(int32_t recordId, int32_t type,
                                                            int32_t sessionId) {
     int32_t lockedId = recordId;
