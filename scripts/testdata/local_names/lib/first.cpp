@@ -10,6 +10,10 @@ int Twice(int value) {
 int Length(const char* text, int limit = 0) {
     return text ? limit : 0;
 }
+// clashes: Pad(1) calls this one or second.cpp's
+int Pad(int width, int fill = 0) {
+    return width + fill;
+}
 struct CRow {
     int m_nValue;
 };

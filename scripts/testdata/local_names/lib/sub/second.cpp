@@ -8,6 +8,9 @@ int Twice(int n) {
 int Length(const std::string& text) {
     return static_cast<int>(text.size());
 }
+int Pad(int width) {
+    return width;
+}
 struct CRow {
     std::string m_strValue;
 };
