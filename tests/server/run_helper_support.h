@@ -41,16 +41,17 @@ public:
             m_bListening = true;
             return;
         }
-        m_nIssueServerPort = NBFreeLoopbackPort();
-        m_nAccountServerPort = NBFreeLoopbackPort();
+        m_nIssueServerPort = m_issuePort.GetPort();
+        m_nAccountServerPort = m_accountPort.GetPort();
         const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
         const std::string build = program.parent_path().parent_path().parent_path().string();
-        if (!m_home.Ok() || !m_helper.Start(m_home.Root(), {build},
-                                            {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
-                                             {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
-                                             {"KEYHOLM_DISCOVERY_PORT",
-                                              std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
-                                            OutputPath())) {
+        if (!m_home.Ok() || m_nIssueServerPort == 0 || m_nAccountServerPort == 0 ||
+            !m_helper.Start(
+                m_home.Root(), {build},
+                {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
+                 {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
+                 {"KEYHOLM_DISCOVERY_PORT", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
+                OutputPath())) {
             return;
         }
         m_bStarted = true;
@@ -114,6 +115,9 @@ public:
 
 private:
     NBTempFolder m_home;
+    // Held while the servers run, so the ports stay theirs from the start.
+    NBLoopbackPortHold m_issuePort;
+    NBLoopbackPortHold m_accountPort;
     NBServerProcess m_helper;
     int32_t m_nIssueServerPort = 0;
     int32_t m_nAccountServerPort = 0;
