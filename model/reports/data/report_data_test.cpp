@@ -135,8 +135,8 @@ TEST(ReportDataXml, PrimitivesEscapeTextAndAttributesAndTrackDepth) {
     data.WriteEscapedElement(&file, "Empty", CNBString());
     data.WriteEndTag(&file, "Row");
     EXPECT_EQ(Text(file),
-              "<MakeRow ID=\"a&quot;&lt;&amp;\"><Data>x &lt; y &amp; &#233;</Data>"
-              "<Empty></Empty></MakeRow>");
+              "<Row ID=\"a&quot;&lt;&amp;\"><Data>x &lt; y &amp; &#233;</Data>"
+              "<Empty></Empty></Row>");
     EXPECT_EQ(data.GetElementDepth(), 0);
     EXPECT_STREQ(text.GetText(), "x < y & \xE9") << "the caller's text is not escaped in place";
 }
@@ -242,14 +242,14 @@ TEST(ReportDataXml, TabularBodySkipsEmptyColumnsAndRenumbers) {
               "<ColHeading ID=\"3\"><Label>C</Label></ColHeading>"
               "<ColHeading ID=\"4\"><Label>Totals</Label></ColHeading></TableHeader>"
               "<DataRows>"
-              "<MakeRow ID=\"1\"><RowHeading ID=\"1\"><Label>Row`1</Label></RowHeading>"
+              "<Row ID=\"1\"><RowHeading ID=\"1\"><Label>Row`1</Label></RowHeading>"
               "<Col ID=\"1\"><DataType>String</DataType><Data>1</Data></Col>"
               "<Col ID=\"2\"><DataType>String</DataType><Data>2</Data></Col>"
-              "<Subtotal><Data>3</Data></Subtotal></MakeRow>"
-              "<MakeRow ID=\"3\"><RowHeading ID=\"3\"><Label>R3</Label></RowHeading>"
+              "<Subtotal><Data>3</Data></Subtotal></Row>"
+              "<Row ID=\"3\"><RowHeading ID=\"3\"><Label>R3</Label></RowHeading>"
               "<Col ID=\"1\"><DataType>String</DataType><Data>2</Data></Col>"
               "<Col ID=\"2\"><DataType>String</DataType><Data>3.5</Data></Col>"
-              "<Subtotal><Data>5.5</Data></Subtotal></MakeRow>"
+              "<Subtotal><Data>5.5</Data></Subtotal></Row>"
               "</DataRows>"
               "<TableFooter><RowHeading><Label>Totals</Label></RowHeading>"
               "<Subtotal ID=\"1\"><DataType>String</DataType><Data>3</Data></Subtotal>"
@@ -269,7 +269,7 @@ TEST(ReportDataXml, TabularBodyWithoutTotalsKeepsEmptyColumns) {
                        "<ColHeading ID=\"4\"><Label>C</Label></ColHeading></TableHeader>"),
               std::string::npos);
     EXPECT_NE(xml.find("<Col ID=\"2\"><DataType>String</DataType><Data>0</Data></Col>"
-                       "<Col ID=\"3\"><DataType>String</DataType><Data>2</Data></Col></MakeRow>"),
+                       "<Col ID=\"3\"><DataType>String</DataType><Data>2</Data></Col></Row>"),
               std::string::npos);
     EXPECT_EQ(xml.find("Subtotal"), std::string::npos);
     EXPECT_EQ(xml.find("TableFooter"), std::string::npos);
