@@ -17,7 +17,6 @@
 namespace {
 
 using nb_lookup_test::NBTestProject;
-using Entries = std::vector<std::pair<int32_t, std::string>>;
 
 struct ListboxEntry {
     int32_t id;
