@@ -27,8 +27,11 @@ run: build
 stop:
 	scripts/run-server --stop $(BUILD_RELEASE)
 
-# Tests run with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests run with AddressSanitizer and UndefinedBehaviorSanitizer. First a
+# scan that two files of one library define no file-local name twice, which
+# a unity batch that joins them would reject.
 test:
+	$(TIMED) "local names" scripts/check-local-names
 	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
 	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) --timeout 600

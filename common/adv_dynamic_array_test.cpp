@@ -15,14 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::vector<int32_t> Values(const CAdvDynamicArray& a) {
-    std::vector<int32_t> v;
-    for (ArrayIndexT i = 1; i <= a.GetCount(); ++i) {
-        v.push_back(a.GetValue(i));
-    }
-    return v;
-}
-
 void Fill(CAdvDynamicArray& a, std::initializer_list<int32_t> values) {
     for (int32_t v : values) {
         a.AppendItem(static_cast<uint32_t>(v));

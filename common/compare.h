@@ -8,6 +8,11 @@
 
 class CNBString;
 
+// -1, 0 or 1 by the sign of any three-way result.
+inline int32_t CompareSign(int32_t n) {
+    return (n > 0) - (n < 0);
+}
+
 int32_t CompareLongs(int32_t a, int32_t b);
 // Texts read as numbers; an empty text first.
 int32_t CompareNumberTexts(const char* a, const char* b);

@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using Item = std::pair<int32_t, std::string>;
 using Row = std::tuple<int32_t, int16_t, std::string>;
 
-void Load(CNBReqBuffer& b, const Bytes& body) {
+void LoadDropdownBody(CNBReqBuffer& b, const Bytes& body) {
     if (!body.empty()) {
         b.AppendBytes(body.data(), static_cast<int32_t>(body.size()));
     }
@@ -82,7 +82,7 @@ TEST(CNBDropdownDataWire, GoldenBytesBothWays) {
     EXPECT_EQ(NBBodyBytes(b), golden);
 
     CNBReqBuffer in;
-    Load(in, golden);
+    LoadDropdownBody(in, golden);
     CNBDropdownData read;
     ASSERT_TRUE(read.ReadFromReqBuffer(in));
     EXPECT_EQ(Items(read), (std::vector<Item>{{7, "ab"}, {-2, ""}}));
@@ -132,7 +132,7 @@ TEST(CNBDropdownDataWire, ReadAppendsAndTakesSelection) {
     CNBDropdownData d;
     d.InsertItem(-1, 1, "kept");
     CNBReqBuffer b;
-    Load(b, Cat({L(1), L(1), L(2), L(1), {'x'}}));
+    LoadDropdownBody(b, Cat({L(1), L(1), L(2), L(1), {'x'}}));
     ASSERT_TRUE(d.ReadFromReqBuffer(b));
     EXPECT_EQ(Items(d), (std::vector<Item>{{1, "kept"}, {2, "x"}}));
     EXPECT_EQ(d.GetSelection(), 1);
@@ -174,13 +174,13 @@ TEST(CNBDropdownDataWire, BadInputChangesNothing) {
         d.InsertItem(-1, 1, "kept");
         d.SetSelection(1);
         CNBReqBuffer b;
-        Load(b, c.body);
+        LoadDropdownBody(b, c.body);
         EXPECT_FALSE(d.ReadFromReqBuffer(b));
         EXPECT_EQ(Items(d), (std::vector<Item>{{1, "kept"}}));
         EXPECT_EQ(d.GetSelection(), 1);
 
         CNBReqBuffer again;
-        Load(again, c.body);
+        LoadDropdownBody(again, c.body);
         CNBDropdownData* created = reinterpret_cast<CNBDropdownData*>(1);
         again.ReadNewDropdownData(&created);
         EXPECT_EQ(created, nullptr);
@@ -409,7 +409,7 @@ TEST(CNBDropdownDataListWire, GoldenBytesRoundTripAndMissingSlot) {
 // Peers write a carrier they hold none of as the count -1.
 TEST(CNBDropdownDataListWire, AbsentCarrierHoldsItsPlace) {
     CNBReqBuffer b;
-    Load(b, Cat({L(2), L(-1), L(1), L(1), L(3), L(1), {'z'}}));
+    LoadDropdownBody(b, Cat({L(2), L(-1), L(1), L(1), L(3), L(1), {'z'}}));
     CNBDropdownDataList list;
     ASSERT_TRUE(list.ReadFromReqBuffer(b));
     EXPECT_EQ(b.GetRemaining(), 0);
@@ -431,7 +431,7 @@ TEST(CNBDropdownDataListWire, BadInputAddsNothing) {
         CNBDropdownDataList list;
         list.Append(std::make_unique<CNBDropdownData>());
         CNBReqBuffer b;
-        Load(b, body);
+        LoadDropdownBody(b, body);
         EXPECT_FALSE(list.ReadFromReqBuffer(b));
         EXPECT_EQ(list.GetCount(), 1u);
     }
@@ -455,7 +455,7 @@ TEST(CNBListboxDataWire, GoldenBytesBothWays) {
     EXPECT_EQ(NBBodyBytes(b), golden);
 
     CNBReqBuffer in;
-    Load(in, golden);
+    LoadDropdownBody(in, golden);
     CNBListboxData read;
     read.InsertItem(-1, 9, 9, "kept");
     ASSERT_TRUE(read.ReadFromReqBuffer(in));
@@ -478,7 +478,7 @@ TEST(CNBListboxDataWire, BadInputChangesNothing) {
         CNBListboxData d;
         d.InsertItem(-1, 1, 2, "kept");
         CNBReqBuffer b;
-        Load(b, body);
+        LoadDropdownBody(b, body);
         EXPECT_FALSE(d.ReadFromReqBuffer(b));
         EXPECT_EQ(Rows(d), (std::vector<Row>{{1, 2, "kept"}}));
     }
@@ -579,7 +579,7 @@ TEST(CListOfFieldDropdownListWire, GoldenBytesBothWays) {
     EXPECT_EQ(NBMemberSignature(*list.GetAt(1)), "int32 list");
 
     CNBReqBuffer in;
-    Load(in, golden);
+    LoadDropdownBody(in, golden);
     CListOfFieldDropdownList read;
     ASSERT_TRUE(read.ReadFromReqBuffer(in));
     ArrayIndexT index = 0;
@@ -620,7 +620,7 @@ TEST(CListOfFieldDropdownListWire, BadInputAddsNothing) {
         CListOfFieldDropdownList list;
         list.Append(Entry(1, "kept"));
         CNBReqBuffer b;
-        Load(b, body);
+        LoadDropdownBody(b, body);
         EXPECT_FALSE(list.ReadFromReqBuffer(b));
         ASSERT_EQ(list.GetCount(), 1u);
         EXPECT_EQ(Items(list.GetAt(1)->GetDropdownData()), (std::vector<Item>{{1, "kept"}}));
@@ -630,7 +630,7 @@ TEST(CListOfFieldDropdownListWire, BadInputAddsNothing) {
 TEST(CListOfFieldDropdownListWire, FailedEntryReadKeepsFieldId) {
     CFieldDropdownList entry(6);
     CNBReqBuffer b;
-    Load(b, Cat({L(8), L(5), L(-1)}));
+    LoadDropdownBody(b, Cat({L(8), L(5), L(-1)}));
     EXPECT_FALSE(entry.ReadFromReqBuffer(b));
     EXPECT_EQ(entry.GetFieldId(), 6);
 }
@@ -639,7 +639,7 @@ TEST(CListOfFieldDropdownListWire, FailedEntryReadKeepsFieldId) {
 TEST(CListOfFieldDropdownListWire, AbsentCarrierReadsEmpty) {
     CListOfFieldDropdownList list;
     CNBReqBuffer b;
-    Load(b, Cat({L(2), L(8), L(-1), L(3), L(0), L(-1)}));
+    LoadDropdownBody(b, Cat({L(2), L(8), L(-1), L(3), L(0), L(-1)}));
     ASSERT_TRUE(list.ReadFromReqBuffer(b));
     EXPECT_EQ(b.GetRemaining(), 0);
     ASSERT_EQ(list.GetCount(), 2u);

@@ -12,6 +12,11 @@ void MoveBytes(const void* source, void* destination, size_t count);
 // Values beyond the 32-bit range are clamped. Returns the scan count.
 int ParseLong(const char* text, int32_t& value);
 
+// A space or a tab: the blanks trimmed around names and tokens.
+inline bool NBIsSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // The run-time library's decimal conversions (atoi/atol/atof) with 32-bit results.
 int32_t TextToInt32(const char* text);
 double TextToDouble(const char* text);

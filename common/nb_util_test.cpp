@@ -47,20 +47,20 @@ TEST(NBUtilTest, GrowCapacityStepsThenGrowsGeometrically) {
     EXPECT_EQ(GrowCapacity(1 << 20, (1 << 20) + 1, 1024), (1u << 20) * 3 / 2);
 }
 
-std::string g_logged;
+std::string g_utilLogged;
 
-void CaptureLog(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
-                const char* userName) {
-    g_logged = std::to_string(kind) + "|" + text + "|" + std::to_string(errorNumber) + "|" +
-               (dbDir ? dbDir : "-") + "|" + (userName ? userName : "-");
+void CaptureUtilLog(int32_t kind, const char* text, int32_t errorNumber, const char* dbDir,
+                    const char* userName) {
+    g_utilLogged = std::to_string(kind) + "|" + text + "|" + std::to_string(errorNumber) + "|" +
+                   (dbDir ? dbDir : "-") + "|" + (userName ? userName : "-");
 }
 
 TEST(LogHookTest, UnexpectedErrorNamesThePlace) {
-    NBLogHook previous = SetLogServerMessageHook(&CaptureLog);
+    NBLogHook previous = SetLogServerMessageHook(&CaptureUtilLog);
     LogUnexpectedError(kLogError, "CProject::Load", 5, "/data/p1", nullptr);
-    EXPECT_EQ(g_logged, "2|An unexpected error occurred in CProject::Load|5|/data/p1|-");
+    EXPECT_EQ(g_utilLogged, "2|An unexpected error occurred in CProject::Load|5|/data/p1|-");
     LogServerMessage(kLogInformation, "ready");
-    EXPECT_EQ(g_logged, "5|ready|0|-|-");
+    EXPECT_EQ(g_utilLogged, "5|ready|0|-|-");
     SetLogServerMessageHook(previous);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-CItemWithDBRecordId* Stored(int32_t id) {
+CItemWithDBRecordId* StoredRecord(int32_t id) {
     auto* record = new CItemWithDBRecordId;
     record->SetRecordID(id);
     return record;
@@ -20,7 +20,7 @@ CItemWithDBRecordId* Stored(int32_t id) {
 
 void Fill(CItemWithDBRecordIdList& list, std::initializer_list<int32_t> ids) {
     for (int32_t id : ids) {
-        list.AddItem(Stored(id));
+        list.AddItem(StoredRecord(id));
     }
 }
 
@@ -47,10 +47,10 @@ struct Change {
 
 TEST(RecordIdIndexTest, FindsWhatAWalkFindsAfterEveryKindOfChange) {
     const std::vector<Change> changes = {
-        {"add", [](auto& list) { list.AddItem(Stored(9)); }},
+        {"add", [](auto& list) { list.AddItem(StoredRecord(9)); }},
         {"insert in front",
          [](auto& list) {
-             const auto value = reinterpret_cast<ListValue>(Stored(4));
+             const auto value = reinterpret_cast<ListValue>(StoredRecord(4));
              list.InsertItems(1, 1, &value);
          }},
         {"remove", [](auto& list) { RemoveAt(list, 2); }},
@@ -67,7 +67,7 @@ TEST(RecordIdIndexTest, FindsWhatAWalkFindsAfterEveryKindOfChange) {
         {"replace a slot",
          [](auto& list) {
              CItemWithDBRecordId* old = list.GetItemAt(1);
-             list.SetItem(1, reinterpret_cast<ListValue>(Stored(12)));
+             list.SetItem(1, reinterpret_cast<ListValue>(StoredRecord(12)));
              delete old;
          }},
         {"clear", [](auto& list) { list.RemoveAll(); }},

@@ -7,6 +7,7 @@
 #include "common/crypto/base62.h"
 #include "common/crypto/scramble.h"
 #include "common/crypto/system_random.h"
+#include "common/nb_util.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ constexpr int32_t kLinkMinTokenLength = 9 + kLinkUserDigits + kLinkRandomDigits 
 // Far more than the longest token (two 6-digit numbers give 55 characters).
 constexpr size_t kLinkMaxTokenLength = 1024;
 
-bool IsSeparator(char c) {
+bool IsLinkSeparator(char c) {
     return c != '\0' && std::strchr(kLinkSeparators, c) != nullptr;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 // The digit sum of a run of base-62 characters, or -1 when one is not a digit.
@@ -116,7 +113,7 @@ bool ReadLinkText(const CNBString& text, uint32_t& a, uint32_t& b, int32_t& digi
     int32_t first = -1;
     int32_t last = -1;
     for (int32_t i = 1; i < n - 1; ++i) {
-        if (IsSeparator(p[i])) {
+        if (IsLinkSeparator(p[i])) {
             if (first < 0) {
                 first = i;
             }
@@ -136,7 +133,7 @@ bool Decode(const char* token, uint32_t& a, uint32_t& b) {
     if (token == nullptr) {
         return false;
     }
-    while (IsBlank(*token)) {
+    while (NBIsSpaceOrTab(*token)) {
         ++token;
     }
     const size_t length = std::strlen(token);
@@ -144,7 +141,7 @@ bool Decode(const char* token, uint32_t& a, uint32_t& b) {
         return false;
     }
     int32_t n = static_cast<int32_t>(length);
-    while (n > 0 && IsBlank(token[n - 1])) {
+    while (n > 0 && NBIsSpaceOrTab(token[n - 1])) {
         --n;
     }
     if (n <= 3 || n < kLinkMinTokenLength) {

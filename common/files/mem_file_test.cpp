@@ -7,17 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/test_support.h"
 #include "common/time/date_time.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string Contents(CNBMemFile& file) {
-    const uint8_t* bytes = file.GetBytes();
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes),
-                               static_cast<size_t>(file.GetLength()))
-                 : std::string();
-}
 
 TEST(CNBMemFile, SeekClampsAndReadAtTheEndSetsEndOfFile) {
     CNBMemFile file;
@@ -53,11 +47,11 @@ TEST(CNBMemFile, WritesGrowOverwriteAndExtend) {
     ASSERT_TRUE(file.Seek(2));
     ASSERT_EQ(file.Write("XY", 2), 2);
     EXPECT_EQ(file.GetLength(), 3004);
-    EXPECT_EQ(Contents(file), "heXY" + big);
+    EXPECT_EQ(Text(file), "heXY" + big);
     ASSERT_TRUE(file.SeekFromEnd(-1));
     ASSERT_EQ(file.Write("tail", 4), 4);
     EXPECT_EQ(file.GetLength(), 3007);
-    EXPECT_EQ(Contents(file).substr(3003), "tail");
+    EXPECT_EQ(Text(file).substr(3003), "tail");
 }
 
 TEST(CNBMemFile, OpenModesEmptyOrRewind) {
@@ -96,7 +90,7 @@ TEST(CNBMemFile, CrcAndPaddedWrites) {
     CNBMemFile padded;
     EXPECT_EQ(padded.WritePadded("abc", 6), 6);
     EXPECT_EQ(padded.WritePaddedString(CNBString("de"), 1), 2);
-    EXPECT_EQ(Contents(padded), "abc   de");
+    EXPECT_EQ(Text(padded), "abc   de");
 }
 
 TEST(CNBMemFile, CopyFromReadsTheWholeSource) {
@@ -110,7 +104,7 @@ TEST(CNBMemFile, CopyFromReadsTheWholeSource) {
     file.Write("old contents", 12);
     int32_t crc = 0;
     ASSERT_TRUE(file.CopyFrom(source, &crc));
-    EXPECT_EQ(Contents(file), data);
+    EXPECT_EQ(Text(file), data);
     EXPECT_EQ(file.Tell(), 70000);
     EXPECT_EQ(crc, source.ComputeCRC());
     EXPECT_FALSE(source.IsOpen());
@@ -120,7 +114,7 @@ TEST(CNBMemFile, CopyFromReadsTheWholeSource) {
 
     CNBMemFile other;
     ASSERT_TRUE(other.WriteFromMemFile(file, &crc));
-    EXPECT_EQ(Contents(other), data);
+    EXPECT_EQ(Text(other), data);
 }
 
 TEST(CNBMemFile, ReserveKeepsTheContents) {
@@ -128,7 +122,7 @@ TEST(CNBMemFile, ReserveKeepsTheContents) {
     ASSERT_TRUE(file.Reserve(10));
     file.Write("abc", 3);
     ASSERT_TRUE(file.Reserve(100000));
-    EXPECT_EQ(Contents(file), "abc");
+    EXPECT_EQ(Text(file), "abc");
     const uint8_t* block = file.GetBytes();
     std::string fill(90000, 'f');
     file.Write(fill.data(), 90000);

@@ -43,11 +43,11 @@ const std::string kServerHive =
     "[Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server\\nbcgi\\abc]\n"
     "\"W\"=dword:00000007\n";
 
-struct LoggedEntry {
+struct RegistryLogEntry {
     int32_t kind;
     std::string text;
 };
-std::vector<LoggedEntry> g_registryLogged;
+std::vector<RegistryLogEntry> g_registryLogged;
 
 void CaptureRegistryLog(int32_t kind, const char* text, int32_t, const char*, const char*) {
     g_registryLogged.push_back({kind, text});

@@ -13,6 +13,7 @@
 #include "common/files/mem_file.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -112,13 +113,6 @@ void Fill(CNBMemFile& file, const std::string& bytes) {
     file.SeekToStart();
 }
 
-std::string Contents(CNBMemFile& file) {
-    const uint8_t* bytes = file.GetBytes();
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes),
-                               static_cast<size_t>(file.GetLength()))
-                 : std::string();
-}
-
 std::string ToString(const CNBBuffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()),
                        static_cast<size_t>(buffer.GetSize()));
@@ -141,7 +135,7 @@ Expanded ExpandFile(const std::string& compressed, int64_t limit = 0) {
     CNBMemFile output;
     Fill(input, compressed);
     int32_t rc = decompressor.DecompressFile(input, output);
-    return {rc, Contents(output), decompressor.GetErrorText(), decompressor.GetByteCount(),
+    return {rc, Text(output), decompressor.GetErrorText(), decompressor.GetByteCount(),
             decompressor.GetCRC()};
 }
 
@@ -300,7 +294,7 @@ TEST_F(CompressionSZLIB, CHVCompressorFileRoundTrip) {
         Fill(in, data);
         ASSERT_EQ(compressor.CompressFile(in, out), 0);
         ASSERT_EQ(decompressor.DecompressFile(out, back), 0);
-        EXPECT_TRUE(Contents(back) == data);
+        EXPECT_TRUE(Text(back) == data);
     }
 }
 
@@ -485,7 +479,7 @@ TEST_F(CompressionSZLIB, CompressionWorthwhileForFiles) {
             << c.name;
         if (c.compressed) {
             EXPECT_EQ(output.GetLength(), compressor.GetOutputBytes() + 6) << c.name;
-            EXPECT_EQ(ExpandFile(Contents(output)).bytes, c.bytes) << c.name;
+            EXPECT_EQ(ExpandFile(Text(output)).bytes, c.bytes) << c.name;
         }
     }
     // The fixture lies where the limit, not the +6 rule, decides.

@@ -1,4 +1,5 @@
 #include "messages/find/filter_messages.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "common/wire/message_test_support.h"
-#include "messages/message_texts.h"
 #include "messages/message_bytes_test_support.h"
+#include "messages/message_texts.h"
 #include "messages/message_wire_test_support.h"
 #include "model/fields/hv_lookup.h"
 #include "model/lookup/nb_lookup.h"
@@ -223,18 +224,10 @@ TEST(AdvancedFindRequest, ASenderKeepsItsFilterAndAReaderOwnsOne) {
 
 // The choices the filter windows carry come from the lookups' fills.
 TEST(FilterChoices, AreTheListsTheWindowsOffer) {
-    using Entries = std::vector<std::pair<int32_t, std::string>>;
     auto entries = [](auto fill) {
         CNBDropdownData dropdown;
         fill(dropdown);
-        Entries out;
-        for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
-            int32_t id = 0;
-            CNBString text;
-            dropdown.GetItem(i, &id, &text);
-            out.emplace_back(id, text.GetText());
-        }
-        return out;
+        return EntriesOf(dropdown);
     };
     EXPECT_EQ(entries([](CNBDropdownData& d) { CNBLookup::FillSharingDropdown(d, true, 3); }),
               (Entries{{3, "Private"},

@@ -12,9 +12,8 @@
 
 namespace {
 
-
 template <class T>
-T& As(std::unique_ptr<CNBRequest>& read) {
+T& AsMailRequest(std::unique_ptr<CNBRequest>& read) {
     T* typed = dynamic_cast<T*>(read.get());
     EXPECT_NE(typed, nullptr);
     return *typed;
@@ -161,7 +160,7 @@ TEST(EmailTemplates, AnswerToALockedTemplateListCarriesTheLockOnly) {
     EXPECT_TRUE(NBHasBytes(sent, "pmte"));
 
     std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire);
-    auto& back = As<CNBRequestGetEmailTemplateListResp>(read);
+    auto& back = AsMailRequest<CNBRequestGetEmailTemplateListResp>(read);
     EXPECT_EQ(back.GetTemplates(), nullptr);
     ASSERT_NE(back.GetLock(), nullptr);
     EXPECT_EQ(back.GetLock()->GetUserId(), 17);
@@ -184,7 +183,7 @@ TEST(EmailTemplates, LentTemplatesOutliveTheResponseAndReadOnesAreOwned) {
     EXPECT_EQ(Text(project->GetFullTemplateAt(1)->GetName()), "Closed");
 
     std::unique_ptr<CNBRequest> read = NBReadThroughServerFactory(bytes, nullptr);
-    auto& back = As<CNBRequestGetEmailTemplateListResp>(read);
+    auto& back = AsMailRequest<CNBRequestGetEmailTemplateListResp>(read);
     EXPECT_FALSE(back.BorrowsObjects());
     ASSERT_NE(back.GetTemplates(), nullptr);
     EXPECT_EQ(Text(back.GetTemplates()->GetFullTemplateAt(1)->GetName()), "Closed");
@@ -193,7 +192,7 @@ TEST(EmailTemplates, LentTemplatesOutliveTheResponseAndReadOnesAreOwned) {
     save.SetTemplates(Templates());
     std::unique_ptr<CNBRequest> saved = NBReadBack(save);
     std::unique_ptr<CEmailTemplateList> taken =
-        As<CNBRequestSaveEmailTemplateList>(saved).ReleaseTemplates();
+        AsMailRequest<CNBRequestSaveEmailTemplateList>(saved).ReleaseTemplates();
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->GetCount(), 1u);
 }
@@ -205,11 +204,11 @@ TEST(ExportValues, AbsentRecordListIsMinusOneAndReadsAsNone) {
     NBWireBuilder wire = NBResponseWire(kMsgTypeGetExportRecordList, 8).Long(-1);
     EXPECT_EQ(WireBytes(response), wire.Bytes());
     std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire);
-    EXPECT_EQ(As<CNBRequestGetExportRecordListResp>(read).GetRecordList(), nullptr);
+    EXPECT_EQ(AsMailRequest<CNBRequestGetExportRecordListResp>(read).GetRecordList(), nullptr);
 
     response.SetRecordList(std::make_unique<CNBRecordList>());
     std::unique_ptr<CNBRequest> again = NBReadBack(response);
-    EXPECT_NE(As<CNBRequestGetExportRecordListResp>(again).GetRecordList(), nullptr);
+    EXPECT_NE(AsMailRequest<CNBRequestGetExportRecordListResp>(again).GetRecordList(), nullptr);
 }
 
 // The file-transfer members first, then validate only, the two options
@@ -227,7 +226,7 @@ TEST(ImportXML, GoldenBytesAfterTheFileTransferMembers) {
     signature->SetSigner("kim");
     request.SetSignature(std::move(signature));
     std::unique_ptr<CNBRequest> read = NBReadBack(request);
-    auto& back = As<CNBRequestImportXMLFile>(read);
+    auto& back = AsMailRequest<CNBRequestImportXMLFile>(read);
     EXPECT_TRUE(back.GetValidateOnly());
     EXPECT_EQ(back.GetSecondOption(), 1);
     ASSERT_NE(back.GetSignature(), nullptr);
@@ -264,7 +263,7 @@ TEST(ExportRecords, ListsGoWithTheirByteOnlyWhenTheyHoldAny) {
         EXPECT_EQ(NBHexText(WireBytes(request)), NBHexText(wire.Bytes())) << c.name;
 
         std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire);
-        auto& back = As<CNBRequestExportRecords>(read);
+        auto& back = AsMailRequest<CNBRequestExportRecords>(read);
         EXPECT_TRUE(back.GetSelectedOnly());
         if (request.GetIds() && request.GetIds()->GetCount() > 0) {
             ASSERT_NE(back.GetTables(), nullptr);
@@ -292,7 +291,7 @@ TEST(ExportRecords, RefusesABadPresenceByteAndAHostileCount) {
     int32_t answer = -1;
     std::unique_ptr<CNBRequest> read = NBReadServerMessage(cut, &answer);
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(As<CNBRequestExportRecords>(read).GetTables(), nullptr);
+    EXPECT_EQ(AsMailRequest<CNBRequestExportRecords>(read).GetTables(), nullptr);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ NBBytes ClientUserBytes(const CUser& user) {
 }
 
 // An empty pop-up carrier: no items, no selection.
-NBWireBuilder& EmptyDropdown(NBWireBuilder& b) {
+NBWireBuilder& EmptyUserDropdown(NBWireBuilder& b) {
     return b.Long(0).Long(-1);
 }
 
@@ -60,10 +60,10 @@ NBWireBuilder& UserTail(NBWireBuilder& b, bool withFieldName = false) {
     b.Byte(0);
     b.Long(0);  // display information: id, four empty carriers, valid
     for (int i = 0; i < 4; ++i) {
-        EmptyDropdown(b);
+        EmptyUserDropdown(b);
     }
     b.Byte(1);
-    EmptyDropdown(b);  // notification-rule choices
+    EmptyUserDropdown(b);  // notification-rule choices
     return b.Long(-1).Byte(0).Byte(0).Byte(1);
 }
 

@@ -32,10 +32,6 @@ namespace {
 constexpr int32_t kSortFieldNumber = 1;
 constexpr int32_t kSortFieldType = 4;
 
-int32_t Sign(int32_t n) {
-    return (n > 0) - (n < 0);
-}
-
 int32_t CompareUnsignedIds(const CItemToZaziz& a, const CItemToZaziz& b) {
     const uint32_t x = static_cast<uint32_t>(a.GetRecordID());
     const uint32_t y = static_cast<uint32_t>(b.GetRecordID());
@@ -62,7 +58,7 @@ int32_t CompareTexts(const CNBString& a, const CNBString& b) {
     const int32_t n = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
     if (const int32_t r =
             n > 0 ? std::memcmp(a.GetText(), b.GetText(), static_cast<size_t>(n)) : 0) {
-        return Sign(r);
+        return CompareSign(r);
     }
     return CompareLongs(a.GetLength(), b.GetLength());
 }
@@ -148,7 +144,7 @@ int32_t CompareStates(const CNBLookup& lookup, const CDefect& a, const CDefect& 
 
 int32_t CompareVersions(const CNBLookup* lookup, const CNBString& a, const CNBString& b) {
     if (lookup && lookup->UsesNaturalVersionOrder()) {
-        return Sign(CompareNatural(a.GetText(), b.GetText()));
+        return CompareSign(CompareNatural(a.GetText(), b.GetText()));
     }
     return CompareStringsNoCase(&a, &b);
 }
@@ -342,7 +338,7 @@ int32_t CompareKeys(const FieldKeys& field, size_t x, size_t y) {
                     }
                     continue;
                 }
-                if (const int32_t r = Sign(x->compare(*y))) {
+                if (const int32_t r = CompareSign(x->compare(*y))) {
                     return r;
                 }
             }
@@ -772,7 +768,7 @@ void CDefectList::Sort() {
 int32_t CDefectList::CompareDefectsByField(int32_t field, const CDefect& a, const CDefect& b,
                                            const CNBLookup* lookup) {
     if (IsEventFieldKey(field)) {
-        return Sign(a.GetEventList().CompareEventFieldValues(
+        return CompareSign(a.GetEventList().CompareEventFieldValues(
             field, b.GetEventList(), lookup, lookup ? lookup->GetWorkflow() : nullptr));
     }
     if (FieldKeyOwner(field) != 0 && field != kSortByRecordId) {

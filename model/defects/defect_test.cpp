@@ -18,7 +18,7 @@ namespace {
 
 using namespace nb_defect_test;
 
-std::vector<uint8_t> WireOf(const CDefect& issue) {
+std::vector<uint8_t> DefectWire(const CDefect& issue) {
     CNBReqBuffer buffer;
     issue.WriteMembersToReqBuffer(buffer);
     return NBBodyBytes(buffer);
@@ -129,7 +129,7 @@ TEST(DefectWire, SmallIssueMatchesTheLayout) {
     SmallIssue small;
     NBWireBuilder expected = SmallIssue::Head();
     expected.Long(1).Long(1).Cat(SmallIssue::Signature());
-    EXPECT_EQ(WireOf(small.issue), expected.Bytes());
+    EXPECT_EQ(DefectWire(small.issue), expected.Bytes());
 }
 
 TEST(DefectWire, SignatureAndHistoryFlags) {
@@ -153,7 +153,7 @@ TEST(DefectWire, SignatureAndHistoryFlags) {
         for (int32_t v : c.tail) {
             expected.Long(v);
         }
-        EXPECT_EQ(WireOf(small.issue), expected.Bytes()) << c.name;
+        EXPECT_EQ(DefectWire(small.issue), expected.Bytes()) << c.name;
     }
 
     // The send-history flag off writes an empty history.
@@ -180,7 +180,7 @@ TEST(DefectWire, FreshIssueDefaults) {
     expected.Long(4).Long(0).Byte(0).Byte(0).Long(0).Long(0).Short(0).Short(0);
     expected.Text("").Long(0).Byte(0).Long(4).Long(0).Long(0).Long(0);
     expected.Byte(0).Byte(1).Byte(1).Long(1).Long(0);
-    EXPECT_EQ(WireOf(issue), expected.Bytes());
+    EXPECT_EQ(DefectWire(issue), expected.Bytes());
     EXPECT_TRUE(issue.GetSendHistory());
     EXPECT_EQ(issue.GetNextEventAddOrder(), 1);
     EXPECT_EQ(issue.GetNextReportedByOrder(), 1);
@@ -188,7 +188,7 @@ TEST(DefectWire, FreshIssueDefaults) {
 
 TEST(DefectWire, FullIssueRoundTripsByteExact) {
     std::unique_ptr<CDefect> issue = MakeFullDefect();
-    const std::vector<uint8_t> sent = WireOf(*issue);
+    const std::vector<uint8_t> sent = DefectWire(*issue);
     NBWireBuilder body;
     body.Append(sent);
     CNBReqBuffer buffer;
@@ -196,7 +196,7 @@ TEST(DefectWire, FullIssueRoundTripsByteExact) {
     CDefect received;
     ASSERT_TRUE(received.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(buffer.GetRemaining(), 0);
-    EXPECT_EQ(WireOf(received), sent);
+    EXPECT_EQ(DefectWire(received), sent);
 
     EXPECT_EQ(received.GetReportedByCount(), 2);
     EXPECT_EQ(received.GetReportedByRecord(2)->GetFileAttachmentCount(), 1);
@@ -255,7 +255,7 @@ TEST(DefectWire, CopyCarriesOnlyTheWireForm) {
 
 TEST(DefectWire, RefusesBadCountsAndSurvivesTruncation) {
     const std::unique_ptr<CDefect> source = MakeFullDefect();
-    const std::vector<uint8_t> full = WireOf(*source);
+    const std::vector<uint8_t> full = DefectWire(*source);
     auto memberBytes = [](const auto* record) {
         CNBReqBuffer b;
         record->WriteMembersToReqBuffer(b);

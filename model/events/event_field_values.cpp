@@ -154,13 +154,9 @@ const CUser* FindUser(const CHVLookup* lookup, int32_t userId) {
     return project ? dynamic_cast<const CUser*>(project->FindUser(userId)) : nullptr;
 }
 
-int32_t Sign(int32_t r) {
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 int32_t CompareUsers(const CHVLookup* lookup, int32_t a, int32_t b) {
     const int16_t order = lookup ? lookup->GetNameFormat() : 0;
-    return Sign(CUser::CompareByName(FindUser(lookup, a), FindUser(lookup, b), order));
+    return CompareSign(CUser::CompareByName(FindUser(lookup, a), FindUser(lookup, b), order));
 }
 
 // A whole number from the start of a text, held to the int32 range.
@@ -389,11 +385,11 @@ int32_t CHVEventList::CompareEventFieldValues(int32_t fieldKey, const CHVEventLi
             return CompareUsers(lookup, a ? a->GetUserID() : 0, b ? b->GetUserID() : 0);
         case kEventFieldDate: {
             const CHVDate none;
-            return Sign((a ? a->GetDate() : none).Compare(b ? b->GetDate() : none, false));
+            return CompareSign((a ? a->GetDate() : none).Compare(b ? b->GetDate() : none, false));
         }
         case kEventFieldNotes: {
             const CNBString none;
-            return Sign(
+            return CompareSign(
                 CompareStringsNoCase(a ? &a->GetNotes() : &none, b ? &b->GetNotes() : &none));
         }
         case kEventFieldHours: {
@@ -442,9 +438,9 @@ int32_t CHVEventList::CompareEventFieldValues(int32_t fieldKey, const CHVEventLi
             const CNBString& y = b ? b->GetReleaseVersion() : none;
             const auto* project = dynamic_cast<const CNBLookup*>(lookup);
             if (project && project->UsesNaturalVersionOrder()) {
-                return Sign(CompareNatural(x.GetText(), y.GetText()));
+                return CompareSign(CompareNatural(x.GetText(), y.GetText()));
             }
-            return Sign(CompareStringsNoCase(&x, &y));
+            return CompareSign(CompareStringsNoCase(&x, &y));
         }
         default:
             return 0;

@@ -91,11 +91,6 @@ struct History {
     void Index(const CWorkflow* workflow) { list.RecalculateEventSummary(*workflow, 2); }
 };
 
-std::string Written(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
-}
-
 // ---------------------------------------------------------------- by key
 
 class EventFieldValuesTest : public ::testing::Test {
@@ -639,7 +634,7 @@ protected:
         CNBMemFile file;
         file.OpenCreate();
         older.WriteDetailText(file, &project.p.lookup, 0, security, project.Workflow());
-        return Written(file);
+        return Text(file);
     }
 
     Project project;

@@ -8,6 +8,7 @@
 #include "model/events/event_field_support.h"
 #include "model/events/hv_event.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/fields/hv_lookup.h"
 #include "model/workflow/workflow.h"
@@ -18,7 +19,6 @@ using namespace nb_event_fields;
 namespace {
 
 constexpr int32_t kLabelNotSet = 24710;
-constexpr int32_t kLabelNone = 24702;
 
 void GetLabel(const CHVLookup* lookup, int32_t labelId, const char* fallback, CNBString& text) {
     if (!lookup || !lookup->GetFieldLabel(text, labelId, 0)) {
@@ -336,7 +336,7 @@ void CHVEvent::WriteDetailText(CNBFile& file, const CHVLookup* lookup, int32_t,
             }
         }
         if (shown == 0) {
-            GetLabel(lookup, kLabelNone, "None", value);
+            GetLabel(lookup, kLabelIdNone, "None", value);
             file.WritePaddedString(value, 0);
         }
         file.WritePadded("\r\n", 0);

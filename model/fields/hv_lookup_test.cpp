@@ -1,4 +1,5 @@
 #include "model/fields/hv_lookup.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@
 #include "model/fields/wire_test_bytes.h"
 
 namespace {
-
-using Items = std::vector<std::pair<int32_t, std::string>>;
-
-Items ItemsOf(const CNBDropdownData& d) {
-    Items items;
-    for (int32_t i = 1; i <= d.GetCount(); ++i) {
-        int32_t id = 0;
-        CNBString text;
-        d.GetItem(i, &id, &text);
-        items.emplace_back(id, text.GetText());
-    }
-    return items;
-}
 
 // A lookup that expands label macros as the project lookup does, and holds
 // a version list.
@@ -177,24 +165,24 @@ TEST(CHVLookup, NamesOfFixedChoices) {
 TEST(CHVLookup, FixedFillers) {
     CNBDropdownData colors;
     CHVLookup::FillColorDropdown(colors, 8421504);
-    const Items expectedColors = {
+    const Entries expectedColors = {
         {0, "Black"},        {128, "Navy"},         {255, "Blue"},        {32768, "Green"},
         {32896, "Teal"},     {65280, "Lime"},       {65535, "Aqua"},      {8388608, "Maroon"},
         {8388736, "Purple"}, {8421376, "Olive"},    {8421504, "Gray"},    {12632256, "Silver"},
         {16711680, "Red"},   {16711935, "Fuchsia"}, {16776960, "Yellow"}, {16777215, "White"},
     };
-    EXPECT_EQ(ItemsOf(colors), expectedColors);
+    EXPECT_EQ(EntriesOf(colors), expectedColors);
     EXPECT_EQ(colors.GetSelection(), 11);
 
     CNBDropdownData styleColors;
     CHVLookup::FillStyleColorDropdown(styleColors);
     ASSERT_EQ(styleColors.GetCount(), 17);
-    EXPECT_EQ(ItemsOf(styleColors)[0], (std::pair<int32_t, std::string>{-1, "<use xsl>"}));
+    EXPECT_EQ(EntriesOf(styleColors)[0], (std::pair<int32_t, std::string>{-1, "<use xsl>"}));
     EXPECT_EQ(styleColors.GetSelection(), -1);
 
     CNBDropdownData zones;
     CHVLookup::FillTimeZoneDropdown(zones, -18000);
-    Items zoneItems = ItemsOf(zones);
+    Entries zoneItems = EntriesOf(zones);
     ASSERT_EQ(zoneItems.size(), 30u);
     EXPECT_EQ(zoneItems.front(),
               (std::pair<int32_t, std::string>{-43200, "(GMT -12:00) Eniwetok, Kwajalein"}));
@@ -208,7 +196,7 @@ TEST(CHVLookup, FixedFillers) {
 
     struct Filler {
         void (*fill)(CNBDropdownData&, int32_t);
-        Items expected;
+        Entries expected;
     };
     const std::vector<Filler> fillers = {
         {CHVLookup::FillChartTypeDropdown,
@@ -234,12 +222,12 @@ TEST(CHVLookup, FixedFillers) {
     for (const Filler& filler : fillers) {
         CNBDropdownData d;
         filler.fill(d, kLookupNoSelection);
-        EXPECT_EQ(ItemsOf(d), filler.expected);
+        EXPECT_EQ(EntriesOf(d), filler.expected);
     }
     CNBDropdownData weights;
     CHVLookup::FillFontWeightDropdown(weights, 8);
     EXPECT_EQ(weights.GetCount(), 10);
-    EXPECT_EQ(ItemsOf(weights).back(), (std::pair<int32_t, std::string>{8, "900"}));
+    EXPECT_EQ(EntriesOf(weights).back(), (std::pair<int32_t, std::string>{8, "900"}));
     EXPECT_EQ(weights.GetSelection(), 10);
 }
 
@@ -257,9 +245,9 @@ TEST(CHVLookup, PlaceholderListNamesEveryCodedField) {
 
     CNBDropdownData placeholders;
     lookup.FillPlaceholderDropdown(kRecordKindDefect, placeholders);
-    EXPECT_EQ(ItemsOf(placeholders), (Items{{40, "%SUMM% --- Summary"},
-                                            {43, "%Z_PCT% --- Percent"},
-                                            {42, "%Z_ROOT% --- Defect Root Cause"}}));
+    EXPECT_EQ(EntriesOf(placeholders), (Entries{{40, "%SUMM% --- Summary"},
+                                                {43, "%Z_PCT% --- Percent"},
+                                                {42, "%Z_ROOT% --- Defect Root Cause"}}));
 }
 
 TEST(CHVLookup, CustomFieldValueFillers) {
@@ -281,8 +269,8 @@ TEST(CHVLookup, CustomFieldValueFillers) {
 
     CNBDropdownData all;
     lookup.FillCustomFieldValueDropdown(all, popup, 9, true, true);
-    EXPECT_EQ(ItemsOf(all),
-              (Items{{-1, "<Do not change>"}, {0, "<nothing>"}, {7, "Linux"}, {9, "BSD"}}));
+    EXPECT_EQ(EntriesOf(all),
+              (Entries{{-1, "<Do not change>"}, {0, "<nothing>"}, {7, "Linux"}, {9, "BSD"}}));
     EXPECT_EQ(all.GetSelection(), 4);
 
     CNBDropdownData plain;
@@ -291,7 +279,7 @@ TEST(CHVLookup, CustomFieldValueFillers) {
 
     CNBDropdownData versions;
     lookup.FillCustomFieldValueDropdownByPosition(versions, 2, 200, false, false);
-    EXPECT_EQ(ItemsOf(versions), (Items{{100, "1.0"}, {200, "2.0"}}));
+    EXPECT_EQ(EntriesOf(versions), (Entries{{100, "1.0"}, {200, "2.0"}}));
     EXPECT_EQ(versions.GetSelection(), 2);
 
     CAdvDynamicArray selected(4);

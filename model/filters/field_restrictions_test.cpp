@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int32_t kDfct = NBKindCode("dfct");
+constexpr int32_t kRestrictionDfct = NBKindCode("dfct");
 
 // The issue classes supply item type, evaluation and copies.
 template <class Base>
 class Concrete : public Base {
 public:
-    int32_t GetItemType() const override { return kDfct; }
+    int32_t GetItemType() const override { return kRestrictionDfct; }
     bool Evaluate(const CItemToZaziz&, int32_t, CHVLookup*) const override { return false; }
     std::unique_ptr<CFieldRestriction> Clone() const override { return NBCloneRestriction(*this); }
 };
@@ -36,7 +36,7 @@ using Bistate = Concrete<CBistateRestriction>;
 
 class DateRange : public CDateRangeRestriction {
 public:
-    int32_t GetItemType() const override { return kDfct; }
+    int32_t GetItemType() const override { return kRestrictionDfct; }
     bool Evaluate(const CItemToZaziz&, int32_t, CHVLookup*) const override { return false; }
     std::unique_ptr<CFieldRestriction> Clone() const override { return NBCloneRestriction(*this); }
     bool IsDateOnly() const override { return m_bDateOnly; }
@@ -125,7 +125,7 @@ bool ReadBack(const NBWireBuilder& bytes, T& target) {
 
 NBWireBuilder Head(int16_t kind, bool notFlag, int32_t fieldKey, bool negate) {
     NBWireBuilder b;
-    b.Short(kind).Long(kDfct).Byte(notFlag ? 1 : 0).Long(fieldKey).Byte(negate ? 1 : 0);
+    b.Short(kind).Long(kRestrictionDfct).Byte(notFlag ? 1 : 0).Long(fieldKey).Byte(negate ? 1 : 0);
     return b;
 }
 

@@ -4,6 +4,7 @@
 #include "common/crypto/link_token.h"
 #include "common/crypto/system_random.h"
 #include "common/dropdown_data.h"
+#include "common/nb_util.h"
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/defect_history_event.h"
@@ -13,19 +14,15 @@ namespace {
 
 constexpr int32_t kFieldValueKindDate = 25;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The token without the blanks around it.
 CNBString TrimmedToken(const char* text) {
     CNBString token(text ? text : "");
     int32_t begin = 0;
     int32_t end = token.GetLength();
-    while (begin < end && IsBlank(token.GetAt(begin))) {
+    while (begin < end && NBIsSpaceOrTab(token.GetAt(begin))) {
         ++begin;
     }
-    while (end > begin && IsBlank(token.GetAt(end - 1))) {
+    while (end > begin && NBIsSpaceOrTab(token.GetAt(end - 1))) {
         --end;
     }
     return CNBString(token.GetText() + begin, end - begin);

@@ -17,15 +17,15 @@
 namespace {
 
 // Issue field ids the report's parts belong to.
-constexpr int32_t kFieldDateFound = 8;
-constexpr int32_t kFieldFoundBy = 9;
-constexpr int32_t kFieldReproducible = 11;
-constexpr int32_t kFieldVersionFound = 12;
-constexpr int32_t kFieldTestConfig = 13;
-constexpr int32_t kFieldAttachments = 45;
-constexpr int32_t kFieldDescription = 54;
-constexpr int32_t kFieldSteps = 58;
-constexpr int32_t kFieldOtherHwSw = 64;
+constexpr int32_t kReportedFieldDateFound = 8;
+constexpr int32_t kReportedFieldFoundBy = 9;
+constexpr int32_t kReportedFieldReproducible = 11;
+constexpr int32_t kReportedFieldVersionFound = 12;
+constexpr int32_t kReportedFieldTestConfig = 13;
+constexpr int32_t kReportedFieldAttachments = 45;
+constexpr int32_t kReportedFieldDescription = 54;
+constexpr int32_t kReportedFieldSteps = 58;
+constexpr int32_t kReportedFieldOtherHwSw = 64;
 
 constexpr int32_t kDateFoundToday = 1;
 constexpr int32_t kFoundByWidth = 40;
@@ -129,27 +129,27 @@ bool CReportedByRecord::ApplyFieldDefaults(CHVLookup* lookup, int32_t currentUse
         return true;
     };
     int32_t value = 0;
-    if (defaultOf(kFieldFoundBy, value)) {
+    if (defaultOf(kReportedFieldFoundBy, value)) {
         m_nFoundBy = value == kFieldDefaultCurrentUser ? currentUserId : -1;
     }
-    if (defaultOf(kFieldDateFound, value)) {
+    if (defaultOf(kReportedFieldDateFound, value)) {
         if (value == kDateFoundToday) {
             m_dateFound = today;
         } else {
             m_dateFound.Clear();
         }
     }
-    if (defaultOf(kFieldVersionFound, value)) {
+    if (defaultOf(kReportedFieldVersionFound, value)) {
         if (value != 0) {
             m_strVersionFound = ItemText(lookup, NBKindCode("vrsn"), value);
         } else {
             m_strVersionFound.Empty();
         }
     }
-    if (defaultOf(kFieldReproducible, value)) {
+    if (defaultOf(kReportedFieldReproducible, value)) {
         m_nReproducedId = value;
     }
-    if (defaultOf(kFieldTestConfig, value)) {
+    if (defaultOf(kReportedFieldTestConfig, value)) {
         m_nConfigType = value == kOwnConfigId ? kConfigOwn : kConfigStandard;
         m_nConfigId = value;
     }
@@ -170,37 +170,37 @@ void CReportedByRecord::WriteDetailText(CNBFile* file, CHVLookup* lookup, int32_
     };
     auto orNone = [&none](const CNBString& text) { return text.IsEmpty() ? none : text; };
 
-    if (!IsHidden(security, kFieldFoundBy)) {
+    if (!IsHidden(security, kReportedFieldFoundBy)) {
         CNBString out("Found by: ");
         out.AppendString(ItemText(lookup, kItemKindUser, m_nFoundBy));
         file->WritePaddedString(out, kFoundByWidth);
     }
-    if (!IsHidden(security, kFieldDateFound)) {
+    if (!IsHidden(security, kReportedFieldDateFound)) {
         line("Date Found: ", DateText(lookup, m_dateFound), "\r\n");
     }
-    if (!IsHidden(security, kFieldVersionFound)) {
+    if (!IsHidden(security, kReportedFieldVersionFound)) {
         line("Version Found: ", m_strVersionFound, "\r\n");
     }
-    if (!IsHidden(security, kFieldDescription)) {
+    if (!IsHidden(security, kReportedFieldDescription)) {
         line("Description: ", orNone(m_strDescription), "\r\n");
     }
-    if (!IsHidden(security, kFieldReproducible)) {
+    if (!IsHidden(security, kReportedFieldReproducible)) {
         line("Reproduced: \r\n", ItemText(lookup, NBKindCode("rpro"), m_nReproducedId), "\r\n");
     }
-    if (!IsHidden(security, kFieldSteps)) {
+    if (!IsHidden(security, kReportedFieldSteps)) {
         line("Steps to Reproduce: ", orNone(m_strSteps), "\r\n\r\n");
     }
-    if (!IsHidden(security, kFieldTestConfig)) {
+    if (!IsHidden(security, kReportedFieldTestConfig)) {
         if (m_nConfigType == kConfigStandard) {
             line("Standard Test Configuration: ", ConfigName(lookup, m_nConfigId), "\r\n");
         } else {
             line("User's Computer Configuration", CNBString(), "\r\n");
         }
     }
-    if (!IsHidden(security, kFieldOtherHwSw)) {
+    if (!IsHidden(security, kReportedFieldOtherHwSw)) {
         line("Other Hardware and Software: ", orNone(m_strOtherHwSw), "\r\n\r\n");
     }
-    if (!IsHidden(security, kFieldAttachments)) {
+    if (!IsHidden(security, kReportedFieldAttachments)) {
         CNBString out("Attachments: ");
         if (GetFileAttachmentCount() == 0) {
             out.AppendString(none);
@@ -222,35 +222,35 @@ void CReportedByRecord::WriteHTMLDetail(CNBFile* file, CHVLookup* lookup, int32_
     CNBHtmlCellWriter out(*file, *lookup);
     out.Put("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=4 WIDTH=100%>\n");
     out.Put("<TR BGCOLOR=#FFFFFF>");
-    if (IsHidden(security, kFieldFoundBy)) {
+    if (IsHidden(security, kReportedFieldFoundBy)) {
         out.Put("<TD>&nbsp;</TD>");
     } else {
         out.Cell("<TD><B>%FNDB_L%:</B> %s</TD>", ItemText(lookup, kItemKindUser, m_nFoundBy));
     }
-    if (IsHidden(security, kFieldDateFound)) {
+    if (IsHidden(security, kReportedFieldDateFound)) {
         out.Put("<TD>&nbsp;</TD>");
     } else {
         out.Cell("<TD><B>%FNDD_L%:</B> %s</TD>", DateText(lookup, m_dateFound));
     }
     out.NewRow();
-    if (!IsHidden(security, kFieldVersionFound)) {
+    if (!IsHidden(security, kReportedFieldVersionFound)) {
         out.Cell("<TD><B>%FNDV_L%:</B> %s</TD>", m_strVersionFound);
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldDescription)) {
+    if (!IsHidden(security, kReportedFieldDescription)) {
         out.TextCell("<TD COLSPAN=2><B>%DESC_L%:</B> ", m_strDescription);
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldReproducible)) {
+    if (!IsHidden(security, kReportedFieldReproducible)) {
         out.Cell("<TD COLSPAN=2><B>%REPR_L%:</B> %s</TD>",
                  ItemText(lookup, NBKindCode("rpro"), m_nReproducedId));
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldSteps)) {
+    if (!IsHidden(security, kReportedFieldSteps)) {
         out.TextCell("<TD COLSPAN=2><B>%STEP_L%:</B> ", m_strSteps);
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldTestConfig)) {
+    if (!IsHidden(security, kReportedFieldTestConfig)) {
         if (m_nConfigType == kConfigStandard) {
             out.Cell("<TD COLSPAN=2><B>Standard %TCFG_L%:</B> %s</TD>",
                      ConfigName(lookup, m_nConfigId));
@@ -259,11 +259,11 @@ void CReportedByRecord::WriteHTMLDetail(CNBFile* file, CHVLookup* lookup, int32_
         }
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldOtherHwSw)) {
+    if (!IsHidden(security, kReportedFieldOtherHwSw)) {
         out.TextCell("<TD COLSPAN=2><B>%HWSW_L%:</B> ", m_strOtherHwSw);
         out.NewRow();
     }
-    if (!IsHidden(security, kFieldAttachments)) {
+    if (!IsHidden(security, kReportedFieldAttachments)) {
         out.Put("<TD COLSPAN=2><B>Attachments: </B> ");
         if (GetFileAttachmentCount() == 0) {
             out.Put("<BR>&nbsp;&nbsp;none");

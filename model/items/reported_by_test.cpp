@@ -7,6 +7,7 @@
 
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/wire_test_builder.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
@@ -67,11 +68,6 @@ NBWireBuilder FullRecordBytes() {
     b.Text("Open, save").Text("8 GB").Short(2).Long(2);
     b.Long(2).Cat(AttachmentBytes(5, "crash.log")).Cat(AttachmentBytes(6, "shot.png"));
     return b;
-}
-
-std::string FileText(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
 }
 
 }  // namespace
@@ -277,12 +273,12 @@ protected:
     std::string Detail(const CReportedByRecord& record, const CFieldSecurityList* security) {
         CNBMemFile file;
         record.WriteDetailText(&file, &m_project.lookup, 0, security);
-        return FileText(file);
+        return Text(file);
     }
     std::string Html(const CReportedByRecord& record, const CFieldSecurityList* security) {
         CNBMemFile file;
         record.WriteHTMLDetail(&file, &m_project.lookup, 0, security);
-        return FileText(file);
+        return Text(file);
     }
     std::string FinderName() {
         CNBString name;

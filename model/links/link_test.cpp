@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int32_t kDfct = 0x64666374;
+constexpr int32_t kLinkDfct = 0x64666374;
 
 NBWireBuilder LinkedItemBytes(int32_t id, int32_t order, int32_t linkId, int32_t itemId,
                               bool modified = false) {
     NBWireBuilder b;
-    b.RecordPart(id, modified, false).Long(order).Long(linkId).Long(kDfct).Long(itemId);
+    b.RecordPart(id, modified, false).Long(order).Long(linkId).Long(kLinkDfct).Long(itemId);
     return b;
 }
 
 std::unique_ptr<CLinkedItem> Item(int32_t itemId, int32_t recordId = -1) {
-    auto item = std::make_unique<CLinkedItem>(kDfct, itemId);
+    auto item = std::make_unique<CLinkedItem>(kLinkDfct, itemId);
     item->SetRecordID(recordId);
     return item;
 }
@@ -126,7 +126,7 @@ TEST(LinkWire, CloneAndListKeepRecordIdOrder) {
 
 TEST(LinkBehaviour, AddChildOfHeldItemReturnsItWithoutRenumbering) {
     std::unique_ptr<CLink> link = MakeLink();
-    CLinkedItem* held = link->GetChildren().FindItem(kDfct, 20);
+    CLinkedItem* held = link->GetChildren().FindItem(kLinkDfct, 20);
     EXPECT_EQ(link->AddChild(Item(20)), held);
     EXPECT_EQ(link->GetChildren().GetCount(), 2u);
     EXPECT_EQ(held->GetOrder(), 1);
@@ -134,11 +134,11 @@ TEST(LinkBehaviour, AddChildOfHeldItemReturnsItWithoutRenumbering) {
 
 TEST(LinkBehaviour, RemoveItemOfParentBreaksTheLink) {
     std::unique_ptr<CLink> link = MakeLink();
-    link->RemoveItem(kDfct, 10);
+    link->RemoveItem(kLinkDfct, 10);
     EXPECT_FALSE(link->HasParent());
     EXPECT_EQ(link->GetStatus(), kLinkStatusBroken);
     EXPECT_TRUE(link->IsBroken());
-    link->RemoveItem(kDfct, 20);
+    link->RemoveItem(kLinkDfct, 20);
     ASSERT_EQ(link->GetChildren().GetCount(), 1u);
     EXPECT_EQ(link->GetChildren().GetLinkedItemAt(1)->GetOrder(), 1);
 }
@@ -161,13 +161,13 @@ TEST(LinkBehaviour, SetParentWithAChildDemotesTheOldParent) {
 
 TEST(LinkBehaviour, MarkItemDeletedOfParentMovesItToChildrenAtOrderZero) {
     std::unique_ptr<CLink> link = MakeLink();
-    link->MarkItemDeleted(kDfct, 10);
+    link->MarkItemDeleted(kLinkDfct, 10);
     EXPECT_FALSE(link->HasParent());
-    CLinkedItem* old = link->GetChildren().FindItem(kDfct, 10);
+    CLinkedItem* old = link->GetChildren().FindItem(kLinkDfct, 10);
     ASSERT_NE(old, nullptr);
     EXPECT_TRUE(old->IsDeleted());
     EXPECT_EQ(old->GetOrder(), 0);
-    EXPECT_EQ(link->GetChildren().FindItem(kDfct, 30)->GetOrder(), 2);
+    EXPECT_EQ(link->GetChildren().FindItem(kLinkDfct, 30)->GetOrder(), 2);
 }
 
 TEST(LinkBehaviour, SetRecordIdReachesParentAndChildren) {
@@ -176,22 +176,22 @@ TEST(LinkBehaviour, SetRecordIdReachesParentAndChildren) {
     EXPECT_EQ(link->GetParent()->GetLinkId(), 42);
     EXPECT_EQ(link->GetChildren().GetLinkedItemAt(1)->GetLinkId(), 42);
     EXPECT_EQ(link->GetChildren().GetLinkedItemAt(2)->GetLinkId(), 42);
-    EXPECT_TRUE(link->IsChildInParentChildLink(kDfct, 20));
-    EXPECT_FALSE(link->IsChildInParentChildLink(kDfct, 10));
-    EXPECT_TRUE(link->ContainsItem(kDfct, 10));
+    EXPECT_TRUE(link->IsChildInParentChildLink(kLinkDfct, 20));
+    EXPECT_FALSE(link->IsChildInParentChildLink(kLinkDfct, 10));
+    EXPECT_TRUE(link->ContainsItem(kLinkDfct, 10));
 }
 
 TEST(LinkBehaviour, RemoveChildHandsTheItemBack) {
     std::unique_ptr<CLink> link = MakeLink();
-    std::unique_ptr<CLinkedItem> taken = link->RemoveChild(CLinkedItem(kDfct, 20));
+    std::unique_ptr<CLinkedItem> taken = link->RemoveChild(CLinkedItem(kLinkDfct, 20));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->GetItemID(), 20);
     EXPECT_EQ(link->GetChildren().GetLinkedItemAt(1)->GetOrder(), 1);
-    EXPECT_EQ(link->RemoveChild(CLinkedItem(kDfct, 99)), nullptr);
+    EXPECT_EQ(link->RemoveChild(CLinkedItem(kLinkDfct, 99)), nullptr);
 }
 
 TEST(LinkedItemInfoWire, GoldenBytesKeepTheFlagOrder) {
-    CLinkedItemInfo info(kDfct, 77);
+    CLinkedItemInfo info(kLinkDfct, 77);
     info.SetNumber(12);
     info.SetTitle("T");
     // A pattern that tells every flag from its neighbours.
@@ -208,7 +208,7 @@ TEST(LinkedItemInfoWire, GoldenBytesKeepTheFlagOrder) {
     info.AddLinkID(4);
 
     NBWireBuilder expected;
-    expected.Long(kDfct).Long(77).Long(12).Text("T").Text("");
+    expected.Long(kLinkDfct).Long(77).Long(12).Text("T").Text("");
     for (uint8_t flag : {0, 1, 1, 0, 1, 0, 0, 1}) {
         expected.Byte(flag);
     }
@@ -242,7 +242,7 @@ TEST(LinkedItemInfoWire, ListRefusesBadCountsAndStopsAtEmptySlot) {
     }
 
     CLinkedItemInfoList list;
-    list.Append(std::make_unique<CLinkedItemInfo>(kDfct, 1));
+    list.Append(std::make_unique<CLinkedItemInfo>(kLinkDfct, 1));
     list.AppendItem(0);
     CNBReqBuffer buffer;
     EXPECT_FALSE(list.WriteToReqBuffer(buffer));
@@ -253,9 +253,9 @@ TEST(LinkedItemInfoWire, ListRefusesBadCountsAndStopsAtEmptySlot) {
 
 TEST(LinkedItemInfoList, RemoveLinkFromItemsDeletesOnlyEntriesLeftWithoutLinks) {
     CLinkedItemInfoList list;
-    auto only = std::make_unique<CLinkedItemInfo>(kDfct, 1);
+    auto only = std::make_unique<CLinkedItemInfo>(kLinkDfct, 1);
     only->AddLinkID(5);
-    auto shared = std::make_unique<CLinkedItemInfo>(kDfct, 2);
+    auto shared = std::make_unique<CLinkedItemInfo>(kLinkDfct, 2);
     shared->AddLinkID(5);
     shared->AddLinkID(6);
     list.Append(std::move(only));
@@ -264,34 +264,34 @@ TEST(LinkedItemInfoList, RemoveLinkFromItemsDeletesOnlyEntriesLeftWithoutLinks) 
     list.RemoveLinkFromItems(5);
     ASSERT_EQ(list.GetEntryCount(), 1);
     ArrayIndexT index = 0;
-    CLinkedItemInfo* kept = list.FindItem(kDfct, 2, &index);
+    CLinkedItemInfo* kept = list.FindItem(kLinkDfct, 2, &index);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(index, 1u);
     EXPECT_FALSE(kept->HasLinkID(5));
-    EXPECT_EQ(list.FindItem(kDfct, 1, &index), nullptr);
+    EXPECT_EQ(list.FindItem(kLinkDfct, 1, &index), nullptr);
     EXPECT_EQ(index, 0u);
 }
 
 TEST(LinkedItemInfoList, FindsByItemAfterRemovalsAndDuplicates) {
     CLinkedItemInfoList list;
     for (int32_t id : {1, 2, 1, 3}) {
-        auto entry = std::make_unique<CLinkedItemInfo>(kDfct, id);
+        auto entry = std::make_unique<CLinkedItemInfo>(kLinkDfct, id);
         entry->SetNumber(id * 10 + list.GetEntryCount());
         list.Append(std::move(entry));
     }
     ArrayIndexT index = 0;
-    ASSERT_NE(list.FindItem(kDfct, 3, &index), nullptr);
+    ASSERT_NE(list.FindItem(kLinkDfct, 3, &index), nullptr);
     EXPECT_EQ(index, 4u);
-    EXPECT_EQ(list.FindItem(kDfct, 1)->GetNumber(), 10);
+    EXPECT_EQ(list.FindItem(kLinkDfct, 1)->GetNumber(), 10);
     EXPECT_EQ(list.FindItem(NBKindCode("user"), 1), nullptr);
 
     // The second entry for the same item is found once the first goes.
-    list.RemoveItem(kDfct, 1);
-    ASSERT_NE(list.FindItem(kDfct, 1, &index), nullptr);
-    EXPECT_EQ(list.FindItem(kDfct, 1)->GetNumber(), 12);
+    list.RemoveItem(kLinkDfct, 1);
+    ASSERT_NE(list.FindItem(kLinkDfct, 1, &index), nullptr);
+    EXPECT_EQ(list.FindItem(kLinkDfct, 1)->GetNumber(), 12);
     EXPECT_EQ(index, 2u);
-    list.RemoveItem(kDfct, 1);
-    EXPECT_EQ(list.FindItem(kDfct, 1), nullptr);
+    list.RemoveItem(kLinkDfct, 1);
+    EXPECT_EQ(list.FindItem(kLinkDfct, 1), nullptr);
     EXPECT_EQ(list.GetEntryCount(), 2);
 
     // A read list is found by item as well.
@@ -300,8 +300,8 @@ TEST(LinkedItemInfoList, FindsByItemAfterRemovalsAndDuplicates) {
     buffer.RewindToBody();
     CLinkedItemInfoList read;
     ASSERT_TRUE(read.ReadFromReqBuffer(buffer));
-    ASSERT_NE(read.FindItem(kDfct, 3), nullptr);
-    EXPECT_EQ(read.FindItem(kDfct, 3)->GetNumber(), 33);
+    ASSERT_NE(read.FindItem(kLinkDfct, 3), nullptr);
+    EXPECT_EQ(read.FindItem(kLinkDfct, 3)->GetNumber(), 33);
 }
 
 TEST(LinkedItemInfo, NotFoundIssueAndNumberFormat) {
@@ -315,19 +315,19 @@ TEST(LinkedItemInfo, NotFoundIssueAndNumberFormat) {
     EXPECT_TRUE(number.IsEmpty());
 
     info.SetFromIssue(3, 15, "Crash", "Open", true);
-    EXPECT_EQ(info.GetItemType(), kDfct);
+    EXPECT_EQ(info.GetItemType(), kLinkDfct);
     EXPECT_FALSE(info.IsOpen());
     info.FormatNumber(number);
     EXPECT_EQ(Text(number), "15");
 }
 
 TEST(LinkHistory, InfoTexts) {
-    CLinkedItemInfo a(kDfct, 1);
+    CLinkedItemInfo a(kLinkDfct, 1);
     a.SetNumber(12);
     a.SetTitle("Crash");
-    CLinkedItemInfo b(kDfct, 2);
+    CLinkedItemInfo b(kLinkDfct, 2);
     b.SetNumber(34);
-    CLinkedItemInfo lost(kDfct, 3);
+    CLinkedItemInfo lost(kLinkDfct, 3);
     lost.SetNotFound();
 
     CLinkHistoryItem h;

@@ -225,16 +225,16 @@ constexpr NumberText kTaskStates[] = {{0, "Unknown"}, {1, "On Hold"}, {2, "Open"
 constexpr NumberText kStyleScopes[] = {{1, "Local"}, {2, "Server"}, {3, "Project"}};
 constexpr NumberText kChartKinds[] = {{1, "Pie"},  {2, "3D Pie"},  {3, "Bar"},  {4, "3D Bar"},
                                       {7, "Area"}, {8, "3D Area"}, {9, "Line"}, {10, "3D Line"}};
-constexpr NumberText kFontSizes[] = {
+constexpr NumberText kFontSizeTexts[] = {
     {1, "Very Small"}, {2, "Small"}, {3, "Medium"}, {4, "Large"}, {5, "Very Large"}};
-constexpr NumberText kColors[] = {
+constexpr NumberText kColorTexts[] = {
     {0, "Black"},        {128, "Navy"},         {255, "Blue"},        {32768, "Green"},
     {32896, "Teal"},     {65280, "Lime"},       {65535, "Aqua"},      {8388608, "Maroon"},
     {8388736, "Purple"}, {8421376, "Olive"},    {8421504, "Gray"},    {12632256, "Silver"},
     {16711680, "Red"},   {16711935, "Fuchsia"}, {16776960, "Yellow"}, {16777215, "White"}};
-constexpr NumberText kAlignments[] = {
+constexpr NumberText kAlignmentTexts[] = {
     {-1, "<use xsl>"}, {0, "Left"}, {1, "Center"}, {2, "Right"}, {3, "Justify"}};
-constexpr NumberText kVerticalAlignments[] = {
+constexpr NumberText kVerticalAlignmentTexts[] = {
     {-1, "<use xsl>"}, {0, "Top"}, {1, "Middle"}, {2, "Bottom"}, {3, "Baseline"}};
 
 }  // namespace
@@ -710,16 +710,16 @@ bool CNBLookup::GetItemText(CNBString& text, const CNBFieldValue& value, int32_t
             text = TextOf(kChartKinds, n, "");
             return true;
         case 36:
-            text = TextOf(kFontSizes, n, "");
+            text = TextOf(kFontSizeTexts, n, "");
             return true;
         case 37:
-            text = TextOf(kColors, n, "");
+            text = TextOf(kColorTexts, n, "");
             return true;
         case 38:
-            text = TextOf(kAlignments, n, "");
+            text = TextOf(kAlignmentTexts, n, "");
             return true;
         case 39:
-            text = TextOf(kVerticalAlignments, n, "");
+            text = TextOf(kVerticalAlignmentTexts, n, "");
             return true;
         case 40:
             text = n == 0 ? "Local" : n == 1 ? "Global" : "";

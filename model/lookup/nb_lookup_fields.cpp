@@ -108,10 +108,6 @@ bool UsesLongName(const CNBFieldDefinition& definition) {
     return definition.IsEventField() || definition.IsLinkField();
 }
 
-int32_t Sign(int32_t n) {
-    return n < 0 ? -1 : n > 0 ? 1 : 0;
-}
-
 int32_t CompareNumbers(int32_t a, int32_t b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -131,8 +127,8 @@ int32_t CompareFieldDefinitions(ListValue va, ListValue vb, void* userData) {
     if (result == 0) {
         switch (group(a)) {
             case 0:
-                result =
-                    Sign(CompareNatural(a->GetLongName().GetText(), b->GetLongName().GetText()));
+                result = CompareSign(
+                    CompareNatural(a->GetLongName().GetText(), b->GetLongName().GetText()));
                 break;
             case 1:
                 result = CompareNumbers(a->GetPosition(), b->GetPosition());

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
-#include "common/test_support.h"
 #include "common/dropdown_data.h"
+#include "common/test_support.h"
 #include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/security.h"
@@ -17,7 +17,6 @@
 namespace {
 
 using nb_lookup_test::NBTestProject;
-using Entries = std::vector<std::pair<int32_t, std::string>>;
 
 struct ListboxEntry {
     int32_t id;
@@ -29,14 +28,6 @@ using ListboxEntries = std::vector<ListboxEntry>;
 
 void PrintTo(const ListboxEntry& e, std::ostream* os) {
     *os << "{" << e.id << ", " << e.kind << ", \"" << e.text << "\"}";
-}
-
-Entries EntriesOf(const CNBDropdownData& dropdown) {
-    Entries entries;
-    for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
-        entries.emplace_back(dropdown.GetItemId(i), dropdown.GetItemTextPtr(i)->GetText());
-    }
-    return entries;
 }
 
 ListboxEntries EntriesOf(const CNBListboxData& listbox) {

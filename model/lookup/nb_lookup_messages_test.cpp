@@ -10,6 +10,7 @@
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
 #include "common/string_list.h"
+#include "common/test_support.h"
 #include "model/fields/field_display_name.h"
 #include "model/filters/filter.h"
 #include "model/lookup/nb_lookup.h"
@@ -22,14 +23,6 @@
 #include "model/workflow/workflow_test_fixture.h"
 
 namespace {
-
-std::vector<std::string> Texts(const CNBStringList& list) {
-    std::vector<std::string> out;
-    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        out.emplace_back(list.GetAt(i)->GetText());
-    }
-    return out;
-}
 
 struct DropdownEntry {
     int32_t id;

@@ -27,7 +27,7 @@ CHVDateTime MakeDate(int16_t year, int16_t month, int16_t day) {
 }
 
 // A four-letter code held in a runtime text.
-int32_t CodeOf(const char* code) {
+int32_t OptionCodeOf(const char* code) {
     uint32_t packed = 0;
     for (int i = 0; i < 4; ++i) {
         packed = packed << 8 | static_cast<uint8_t>(code[i]);
@@ -36,7 +36,7 @@ int32_t CodeOf(const char* code) {
 }
 
 int32_t Set(CNBDbOptions& options, const char* code, const char* text) {
-    return options.SetOptionFromCode(CodeOf(code), text);
+    return options.SetOptionFromCode(OptionCodeOf(code), text);
 }
 
 // The wire form of a fresh object, member by member in wire order.

@@ -11,7 +11,7 @@
 namespace {
 
 // The fewest bytes a row or a cell takes on the wire, for checking counts.
-constexpr int32_t kMinRowWireBytes = 5 * 4;
+constexpr int32_t kMinRecordRowWireBytes = 5 * 4;
 constexpr int32_t kMinCellWireBytes = 1;
 constexpr int32_t kColumnWireBytes = 2 * 4;
 // A received number may be shorter than the field: kind byte and count.
@@ -573,7 +573,7 @@ bool CNBRecordList::ReadRows(CNBReqBuffer& buffer) {
     m_nPrimarySortField = NBLoadWire<int32_t>(head + 6);
     m_nSecondarySortField = NBLoadWire<int32_t>(head + 10);
     const int32_t rowCount = NBLoadWire<int32_t>(head + 14);
-    if (!buffer.CanHold(rowCount, kMinRowWireBytes)) {
+    if (!buffer.CanHold(rowCount, kMinRecordRowWireBytes)) {
         return false;
     }
     // The columns' cell forms, looked up once for all rows.
@@ -588,11 +588,11 @@ bool CNBRecordList::ReadRows(CNBReqBuffer& buffer) {
     const int64_t cellBound =
         std::min(static_cast<int64_t>(rowCount) * static_cast<int64_t>(m_columns.size()),
                  static_cast<int64_t>(buffer.GetRemaining()) -
-                     static_cast<int64_t>(rowCount) * kMinRowWireBytes);
+                     static_cast<int64_t>(rowCount) * kMinRecordRowWireBytes);
     m_readCells.emplace(static_cast<size_t>(std::max<int64_t>(cellBound, 1)) *
                         sizeof(CNBRecordListCell));
     for (int32_t r = 0; r < rowCount; ++r) {
-        const uint8_t* fields = buffer.ReadSpan(kMinRowWireBytes);
+        const uint8_t* fields = buffer.ReadSpan(kMinRecordRowWireBytes);
         if (!fields) {
             return false;
         }

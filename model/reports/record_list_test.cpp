@@ -132,7 +132,7 @@ std::vector<uint8_t> Written(const CNBRecordList& list) {
     return NBBodyBytes(buffer);
 }
 
-std::unique_ptr<CNBRecordList> ReadBack(const std::vector<uint8_t>& bytes) {
+std::unique_ptr<CNBRecordList> ReadBackList(const std::vector<uint8_t>& bytes) {
     CNBReqBuffer buffer;
     NBWireBuilder().Append(bytes).LoadInto(buffer);
     auto list = std::make_unique<CNBRecordList>();
@@ -151,7 +151,7 @@ TEST(RecordListWire, EveryValueKindIsByteExact) {
 }
 
 TEST(RecordListWire, ReadGivesBackEveryCellAndWritesTheSameBytes) {
-    auto list = ReadBack(EveryKindBytes().Bytes());
+    auto list = ReadBackList(EveryKindBytes().Bytes());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetRecordType(), NBKindCode("dfct"));
     EXPECT_EQ(list->GetSortOrder(), 2);
@@ -209,7 +209,7 @@ TEST(RecordListWire, EachValueKindHasItsCellForm) {
         EXPECT_FALSE(NBCellFormOfKind(kind) == NBCellForm::kValue) << kind;
         ASSERT_TRUE(list.AddRow(1, 0, std::move(cells), true, 0, 0)) << kind;
         EXPECT_EQ(Written(list), rowBytes(kind).Byte(0).Bytes()) << kind;
-        auto read = ReadBack(Written(list));
+        auto read = ReadBackList(Written(list));
         ASSERT_NE(read, nullptr) << kind;
         EXPECT_TRUE(Cell(*read, 1, 1)->IsEmpty()) << kind;
     }
@@ -220,7 +220,7 @@ TEST(RecordListWire, EachValueKindHasItsCellForm) {
         cells->push_back(CNBRecordListCell::FromValue(-7));
         ASSERT_TRUE(list.AddRow(1, 0, std::move(cells), true, 0, 0)) << kind;
         EXPECT_EQ(Written(list), rowBytes(kind).Long(-7).Bytes()) << kind;
-        auto read = ReadBack(Written(list));
+        auto read = ReadBackList(Written(list));
         ASSERT_NE(read, nullptr) << kind;
         EXPECT_EQ(Cell(*read, 1, 1)->GetValue(), -7) << kind;
     }
@@ -303,7 +303,7 @@ TEST(RecordListWire, PhoneLists) {
     const std::string longNumber(40, '7');
     NBWireBuilder received(empty);
     received.Byte(1).Long(2).Byte(3).Text(longNumber).Byte(4).Text("12");
-    auto read = ReadBack(received.Bytes());
+    auto read = ReadBackList(received.Bytes());
     ASSERT_NE(read, nullptr);
     const auto* phones = Cell(*read, 1, 1)->GetObject<CHVPhoneList>();
     ASSERT_EQ(phones->GetCount(), 2);
@@ -464,7 +464,7 @@ TEST(RecordListOwnership, RowsMustOwnWhatTheRulesGiveThem) {
 }
 
 TEST(RecordListOwnership, ReadRowsOwnEverything) {
-    auto list = ReadBack(EveryKindBytes().Bytes());
+    auto list = ReadBackList(EveryKindBytes().Bytes());
     ASSERT_NE(list, nullptr);
     for (int32_t row = 1; row <= list->GetRowCount(); ++row) {
         EXPECT_TRUE(list->RowOwnsCells(row));

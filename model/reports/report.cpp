@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kMaxNameLength = 32;
+constexpr int32_t kMaxReportNameLength = 32;
 constexpr int32_t kMaxTitleLength = 255;
 constexpr int32_t kMaxRecordsPerPage = 999;
 
@@ -111,7 +111,7 @@ bool CReport::WriteFieldValueToReqBuffer(int32_t field, CNBReqBuffer& buffer, in
 int32_t CReport::GetFieldMaxLength(int32_t field, bool asText) {
     switch (field) {
         case kReportFieldName:
-            return kMaxNameLength;
+            return kMaxReportNameLength;
         case kReportFieldTitle:
             return kMaxTitleLength;
         case kReportFieldKind:

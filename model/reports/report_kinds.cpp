@@ -18,7 +18,7 @@ namespace {
 constexpr const char kNonDetailSheet[] = "NonDetailReport.xslt";
 // The field the distribution report counts for "Found by User".
 constexpr int32_t kFoundByUserColumn = 92;
-constexpr int32_t kFoundByUserAction = 1;
+constexpr int32_t kFoundByUserKindAction = 1;
 constexpr int32_t kStatusField = 6;
 
 template <class T>
@@ -504,8 +504,8 @@ void CDistribReport::ClearFieldGroup(int32_t group) {
 int32_t CDistribReport::GetShowList(CAdvDynamicArray& list) const {
     switch (m_nReportOn) {
         case 1:
-            AppendValue(list,
-                        m_nUserAction == kFoundByUserAction ? kFoundByUserColumn : m_nUserAction);
+            AppendValue(
+                list, m_nUserAction == kFoundByUserKindAction ? kFoundByUserColumn : m_nUserAction);
             return 1;
         case 2:
             AppendValue(list, m_nReprtByFld);

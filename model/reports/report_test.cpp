@@ -22,14 +22,6 @@ namespace {
 // 2026-01-05 00:00:00 as seconds since 0000-01-01.
 constexpr double kJan5th2026 = 62167219200.0 + 20458.0 * 86400.0;
 
-std::vector<int32_t> Values(const CAdvDynamicArray& list) {
-    std::vector<int32_t> values;
-    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        values.push_back(list.GetValue(i));
-    }
-    return values;
-}
-
 std::unique_ptr<CAdvDynamicArray> Numbers(std::initializer_list<int32_t> values) {
     auto list = std::make_unique<CAdvDynamicArray>(4);
     for (int32_t v : values) {
@@ -86,7 +78,7 @@ NBWireBuilder FormatBytes(int16_t formatType, int16_t parentType, int32_t field)
     return b;
 }
 
-std::vector<uint8_t> Written(const CItemWithDBRecordId& item) {
+std::vector<uint8_t> WrittenReport(const CItemWithDBRecordId& item) {
     CNBReqBuffer buffer;
     EXPECT_TRUE(item.WriteMembersToReqBuffer(buffer));
     return NBBodyBytes(buffer);
@@ -127,14 +119,14 @@ TEST(ReportWire, DetailReportGoldenBytes) {
     NBWireBuilder expected =
         ReportPart(12, 1, "Open bugs", "T", 5, 3, 20, "DefectDetailReport.xslt", 1, 2, 0);
     expected.Byte(0).Short(1).Long(9).Byte(0).Cat(NumberList({31, 30})).Cat(Sorting(4, 0, 1, 2));
-    EXPECT_EQ(Written(report), expected.Bytes());
+    EXPECT_EQ(WrittenReport(report), expected.Bytes());
 
     CNBReqBuffer buffer;
     expected.LoadInto(buffer);
     CDetailReport read;
     ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(buffer.GetRemaining(), 0);
-    EXPECT_EQ(Written(read), expected.Bytes());
+    EXPECT_EQ(WrittenReport(read), expected.Bytes());
     EXPECT_EQ(Values(read.GetRecordIds()), (std::vector<int32_t>{31, 30}));
 }
 
@@ -153,13 +145,13 @@ TEST(ReportWire, ListReportGoldenBytesWithItsSectionFormats) {
         expected.Cat(FormatBytes(section, section, 0));
     }
     expected.Long(5000);
-    EXPECT_EQ(Written(report), expected.Bytes());
+    EXPECT_EQ(WrittenReport(report), expected.Bytes());
 
     CNBReqBuffer buffer;
     expected.LoadInto(buffer);
     CListReport read;
     ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
-    EXPECT_EQ(Written(read), expected.Bytes());
+    EXPECT_EQ(WrittenReport(read), expected.Bytes());
     EXPECT_EQ(read.GetColumnFormatList()->GetCount(), 5u);
 }
 
@@ -177,13 +169,13 @@ TEST(ReportWire, DistributionReportGoldenBytes) {
     expected.Date(true, kJan5th2026).NoDate().Short(4).Long(9).Long(6).Short(1).Byte(1);
     expected.Long(0).Long(301).Long(5).Cat(Sorting(0, 0, 1, 1)).Long(0);
     expected.Long(2).Byte(0).Byte(1).Cat(NumberList({11}));
-    EXPECT_EQ(Written(report), expected.Bytes());
+    EXPECT_EQ(WrittenReport(report), expected.Bytes());
 
     CNBReqBuffer buffer;
     expected.LoadInto(buffer);
     CDistribReport read;
     ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
-    EXPECT_EQ(Written(read), expected.Bytes());
+    EXPECT_EQ(WrittenReport(read), expected.Bytes());
 }
 
 TEST(ReportWire, TrendReportGoldenBytes) {
@@ -197,13 +189,13 @@ TEST(ReportWire, TrendReportGoldenBytes) {
     NBWireBuilder expected = ReportPart(-1, 4, "Weekly", "", 0, 1, 0);
     expected.NoDate().Date(true, kJan5th2026).Short(2).Short(1).Long(1).Long(24).Byte(1).Long(0);
     expected.Cat(NumberList({})).Byte(0).Byte(1).Long(0).Long(0).Byte(1).Cat(NumberList({}));
-    EXPECT_EQ(Written(report), expected.Bytes());
+    EXPECT_EQ(WrittenReport(report), expected.Bytes());
 
     CNBReqBuffer buffer;
     expected.LoadInto(buffer);
     CTrendReport read;
     ASSERT_TRUE(read.ReadMembersFromReqBuffer(buffer));
-    EXPECT_EQ(Written(read), expected.Bytes());
+    EXPECT_EQ(WrittenReport(read), expected.Bytes());
 }
 
 TEST(ReportWire, GraphingReportsCarryTheirChartsThroughClone) {
@@ -216,7 +208,7 @@ TEST(ReportWire, GraphingReportsCarryTheirChartsThroughClone) {
         std::unique_ptr<CReport> copy = report->CloneReport();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetReportKind(), kind);
-        EXPECT_EQ(Written(*copy), Written(*report));
+        EXPECT_EQ(WrittenReport(*copy), WrittenReport(*report));
         auto* copied = static_cast<CGraphingReport*>(copy.get());
         ASSERT_EQ(copied->GetChartList().GetCount(), 2u);
         EXPECT_EQ(Text(copied->GetSelectedChart()->GetTitle()), "Chart_2");
@@ -244,7 +236,7 @@ TEST(ReportWire, EveryKindRefusesAnyCutOfItsMessage) {
                 ->GetChartList()
                 .AddChart(ChartWithData(1, "A"));
         }
-        const std::vector<uint8_t> bytes = Written(*report);
+        const std::vector<uint8_t> bytes = WrittenReport(*report);
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
             NBWireBuilder part;
             part.Raw(bytes.data(), cut);

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "common/compare.h"
 #include "common/files/fs_helpers.h"
 #include "common/req_buffer.h"
 #include "model/items/wire_copy.h"
@@ -29,10 +30,6 @@ constexpr ProviderName kProviderNames[] = {
     {"\"user\"", kStyleProviderUsers},
     {"\"test-config\"", kStyleProviderTestConfigs},
 };
-
-int32_t Sign(int32_t value) {
-    return value < 0 ? -1 : (value > 0 ? 1 : 0);
-}
 
 }  // namespace
 
@@ -215,7 +212,7 @@ int32_t CStyleSheetList::CompareByName(const CStyleSheet* first, const CStyleShe
     if (!first || !second) {
         return first ? 1 : (second ? -1 : 0);
     }
-    return Sign(first->GetStyleName().CompareString(second->GetStyleName()));
+    return CompareSign(first->GetStyleName().CompareString(second->GetStyleName()));
 }
 
 bool CStyleSheetList::WriteToReqBuffer(CNBReqBuffer& buffer) const {

@@ -464,7 +464,7 @@ TEST_F(StyleSheetsTest, DetailSheetSkipsRecordsOfOtherKinds) {
 // ---- pages of documents the producers write over the report test project
 
 // A pie of the row totals and a bar of the column totals and one column.
-void AddCharts(CGraphingReport& report, int32_t columnId) {
+void AddStyleCharts(CGraphingReport& report, int32_t columnId) {
     auto pie = std::make_unique<CReportChart>();
     pie->SetPosition(1);
     pie->SetChartType(kChartType3DPie);
@@ -552,7 +552,7 @@ TEST_F(StyleSheetsProducedTest, TrendByStateWithCharts) {
     report->GetDateFrom() = CHVDate(2026, 1, 4);
     report->GetDateThru() = CHVDate(2026, 3, 28);
     report->SetIncludeTotals(true);
-    AddCharts(*report, 2);
+    AddStyleCharts(*report, 2);
     CNBItemTrendReportData data(std::move(report));
     const std::string body =
         RenderWithCharts(Write(data), "Trend/NonDetailReport.xslt", "produced-trend", 2);
@@ -581,7 +581,7 @@ TEST_F(StyleSheetsProducedTest, DistributionByPriorityWithCharts) {
     report->SetReportByField(5);
     report->SetIncludeTotals(true);
     report->SetFilterId(nb_report_test::kClosedFilterId);
-    AddCharts(*report, 98);
+    AddStyleCharts(*report, 98);
     CNBItemDistribReportData data(std::move(report));
     const std::string body = RenderWithCharts(Write(data), "Distribution/NonDetailReport.xslt",
                                               "produced-distribution", 2);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kCodeFilter = NBKindCode("FILT");
-constexpr int32_t kCodeName = NBKindCode("NAME");
+constexpr int32_t kRuleCodeName = NBKindCode("NAME");
 constexpr int32_t kCodeOrder = NBKindCode("ORDR");
 
 constexpr int32_t kAttrUnassign = NBKindCode("AUIM");
@@ -254,7 +254,7 @@ bool CFilterRule::SetFieldFromImportCode(int32_t code, const char* text) {
         m_nFilterId = NBRuleTextNumber(text);
         return true;
     }
-    if (code == kCodeName) {
+    if (code == kRuleCodeName) {
         SetName(text);
         return true;
     }

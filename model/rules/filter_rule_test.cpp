@@ -9,6 +9,7 @@
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
+#include "common/test_support.h"
 #include "common/wire_test_builder.h"
 
 namespace {
@@ -27,14 +28,6 @@ std::unique_ptr<CAdvDynamicArray> IdArray(std::initializer_list<int32_t> values)
         ids->InsertItems(1, kArrayLastIndex, &v, sizeof(v));
     }
     return ids;
-}
-
-std::vector<std::string> Texts(const CNBStringList& list) {
-    std::vector<std::string> texts;
-    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        texts.emplace_back(list.GetAt(i)->GetText());
-    }
-    return texts;
 }
 
 // A stored action (so deleting it only marks it).

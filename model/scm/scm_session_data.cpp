@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int32_t kFieldDefectNumber = 1;
-constexpr int32_t kFieldSummary = 2;
-constexpr int32_t kFieldDescription = 54;
+constexpr int32_t kScmFieldDefectNumber = 1;
+constexpr int32_t kScmFieldSummary = 2;
+constexpr int32_t kScmFieldDescription = 54;
 constexpr int32_t kLabelIdDescription = 26023;
 
 // The int32 present flags of the fix-event form.
@@ -133,16 +133,16 @@ void CSCMExpandedNBDefectRecord::FillFromDefect(const CDefect& defect,
             text.Empty();
         }
         AddValueText(&text);
-        if (field == kFieldSummary && m_nSummaryColumn == 0) {
+        if (field == kScmFieldSummary && m_nSummaryColumn == 0) {
             m_nSummaryColumn = static_cast<int32_t>(i);
         }
     }
-    if (m_nSummaryColumn == 0 && !hidden(kFieldSummary)) {
+    if (m_nSummaryColumn == 0 && !hidden(kScmFieldSummary)) {
         m_strSummary.AssignString(defect.GetSummary());
     } else {
         m_strSummary.Empty();
     }
-    if (hidden(kFieldDescription)) {
+    if (hidden(kScmFieldDescription)) {
         m_strDescription.Empty();
     } else {
         m_strDescription.AssignString(defect.GetDescription());
@@ -313,7 +313,7 @@ void CSCMNBDefectColumnUserSettings::FillFromListWindow(const CListWindowAttribu
             m_strSortColumnLabel.AssignString(label);
             m_nSortOrder = listWindow.GetSortOrder();
         }
-        if (field == kFieldDefectNumber) {
+        if (field == kScmFieldDefectNumber) {
             m_strNumberColumnLabel.AssignString(label);
         }
     }

@@ -26,7 +26,7 @@ namespace {
 using nb_lookup_test::NBTestProject;
 
 template <class T>
-std::vector<uint8_t> Written(const T& item) {
+std::vector<uint8_t> ScmWritten(const T& item) {
     CNBReqBuffer buffer;
     item.WriteMembersToReqBuffer(buffer);
     return NBBodyBytes(buffer);
@@ -60,7 +60,7 @@ TEST(SCMSessionRow, WritesTheWireLayoutAndReadsItBackAppendingTexts) {
     NBWireBuilder expected;
     expected.Long(71).Long(12).Long(2).Text("Open").Text("High").Long(0).Text("Crash on save");
     expected.Text("Steps").Byte(1).Byte(0);
-    ASSERT_EQ(Written(row), expected.Bytes());
+    ASSERT_EQ(ScmWritten(row), expected.Bytes());
 
     CSCMExpandedNBDefectRecord read;
     CNBString held("held");
@@ -312,7 +312,7 @@ TEST(SCMSessionColumns, WritesTheWireLayoutAndReadsItBack) {
     NBWireBuilder expected;
     expected.Text("Summary").Short(2).Long(2).Text("Number").Short(40).Text("Summary").Short(-1);
     expected.Text("Number");
-    ASSERT_EQ(Written(settings), expected.Bytes());
+    ASSERT_EQ(ScmWritten(settings), expected.Bytes());
 
     CSCMNBDefectColumnUserSettings read;
     read.AddColumn(std::make_unique<CSCMNBDefectColumn>("Held", 10));
@@ -388,7 +388,7 @@ TEST(SCMSessionRenamable, TakesTheProjectsLabelsAndLeavesMissingOnesEmpty) {
     fields.FillFromLookup(project.lookup);
     EXPECT_EQ(Text(fields.GetSummaryLabel()), "Summary");
     EXPECT_EQ(Text(fields.GetDescriptionLabel()), "Description");
-    EXPECT_EQ(Written(fields), NBWireBuilder().Text("Summary").Text("Description").Bytes());
+    EXPECT_EQ(ScmWritten(fields), NBWireBuilder().Text("Summary").Text("Description").Bytes());
 
     auto labels = std::make_unique<CFieldDisplayNameList>();
     labels->AddLabel(26007, "Title");
@@ -448,7 +448,7 @@ TEST(SCMSessionFixEvent, FormWithoutMembersWritesZeroFlagsAndReadingItDeletesThe
     expected.Long(0).Long(-1);  // versions
     expected.Long(0).Long(-1);  // resulting states
     expected.Text("Custom Fields");
-    ASSERT_EQ(Written(form), expected.Bytes());
+    ASSERT_EQ(ScmWritten(form), expected.Bytes());
 
     CSCMNBProDefectEvent read;
     read.SetEvent(std::make_unique<CDefectEvent>());
@@ -489,7 +489,7 @@ TEST(SCMSessionFixEvent, FilledFormCarriesEveryMemberThroughTheWire) {
     EXPECT_GT(form.GetResultingStates().GetCount(), 0);
     EXPECT_EQ(Text(form.GetCustomFieldsLabel()), "Custom Fields");
 
-    const std::vector<uint8_t> bytes = Written(form);
+    const std::vector<uint8_t> bytes = ScmWritten(form);
     CSCMNBProDefectEvent read;
     CNBReqBuffer buffer;
     NBWireBuilder().Append(bytes).LoadInto(buffer);
@@ -499,7 +499,7 @@ TEST(SCMSessionFixEvent, FilledFormCarriesEveryMemberThroughTheWire) {
     ASSERT_NE(read.GetEventFields(), nullptr);
     ASSERT_NE(read.GetFieldSecurity(), nullptr);
     EXPECT_EQ(read.GetFieldSecurity()->GetAccessLevel(5, kFieldSecurityEdit), kFieldAccessHidden);
-    EXPECT_EQ(Written(read), bytes);
+    EXPECT_EQ(ScmWritten(read), bytes);
 }
 
 TEST(SCMSessionFixEvent, UnknownPresentFlagRefusesTheForm) {

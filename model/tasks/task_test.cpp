@@ -16,7 +16,7 @@ namespace {
 
 const CHVDate kToday(2026, 1, 20);
 
-int32_t CodeOf(const char* text) {
+int32_t TaskCodeOf(const char* text) {
     char code[5] = {text[0], text[1], text[2], text[3], 0};
     return NBKindCode(code);
 }
@@ -205,7 +205,7 @@ TEST(TaskImport, CodesAndAnswers) {
                           Case{"BYDT", "not a date", 2}, Case{"DATE", "zz/qq", 2}}) {
         SCOPED_TRACE(std::string(c.code) + " " + c.text);
         auto task = FullTask();
-        const int32_t code = CodeOf(c.code);
+        const int32_t code = TaskCodeOf(c.code);
         EXPECT_EQ(task->SetFieldFromImportCode(code, CNBString(c.text)), c.answer);
         if (std::string(c.code).rfind("BYDT", 0) == 0 || std::string(c.code) == "DATE") {
             EXPECT_TRUE(task->GetDueDate().IsSameDay(CHVDate(2026, 2, 1)));

@@ -14,7 +14,7 @@
 namespace {
 
 // A four-letter code packed test-side, first letter most significant.
-int32_t Code(const char* letters) {
+int32_t KindCodeOf(const char* letters) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
         v = v << 8 | static_cast<uint8_t>(letters[i]);
@@ -69,7 +69,7 @@ void Fill(CUserDisplaySettings& s, const char* password) {
     s.SetModified(true);
     for (int i = 0; i < 8; ++i) {
         const Block block = TestBlock(i);
-        CListWindowAttribute* w = s.GetListWindowAttribute(Code(kKinds[i]));
+        CListWindowAttribute* w = s.GetListWindowAttribute(KindCodeOf(kKinds[i]));
         ASSERT_NE(w, nullptr);
         w->SetFilterID(block.filter);
         w->SetPrimarySortField(block.primary);
@@ -129,7 +129,7 @@ std::vector<uint8_t> Written(const CUserDisplaySettings& s, bool forClient = fal
 void ExpectDefaults(const CUserDisplaySettings& s) {
     EXPECT_EQ(s.GetRecordID(), -1);
     for (const char* kind : kKinds) {
-        const CListWindowAttribute* w = s.GetListWindowAttribute(Code(kind));
+        const CListWindowAttribute* w = s.GetListWindowAttribute(KindCodeOf(kind));
         ASSERT_NE(w, nullptr) << kind;
         EXPECT_EQ(w->GetFilterID(), -1) << kind;
         EXPECT_EQ(w->GetPrimarySortField(), std::string(kind) == "dfct" ? 2 : 1) << kind;
@@ -182,20 +182,20 @@ TEST(UserDisplaySettings, ReadsTheWireLayout) {
     ASSERT_TRUE(s.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(buffer.GetRemaining(), 0);
     EXPECT_EQ(s.GetRecordID(), 0x0A0B0C0D);
-    const CAdvDynamicArray* events = s.GetEventList(Code("dfct"));
+    const CAdvDynamicArray* events = s.GetEventList(KindCodeOf("dfct"));
     ASSERT_NE(events, nullptr);
     ASSERT_EQ(events->GetCount(), 3u);
     EXPECT_EQ(events->GetValue(2), -3);
     EXPECT_EQ(events->GetValue(3), 0x11223344);
-    const CColumnAttributeList* tasks = s.GetColumnAttributeList(Code("task"));
+    const CColumnAttributeList* tasks = s.GetColumnAttributeList(KindCodeOf("task"));
     ASSERT_NE(tasks, nullptr);
     int32_t id = 0;
     int16_t width = 0;
     ASSERT_TRUE(tasks->GetColumnAt(1, id, width));
     EXPECT_EQ(id, 8);
     EXPECT_EQ(width, 75);
-    EXPECT_EQ(s.GetFilterID(Code("rprt")), 105);
-    EXPECT_EQ(s.GetSecondarySortField(Code("ugrp")), 303);
+    EXPECT_EQ(s.GetFilterID(KindCodeOf("rprt")), 105);
+    EXPECT_EQ(s.GetSecondarySortField(KindCodeOf("ugrp")), 303);
     EXPECT_EQ(s.GetRecordsPerPage(), 55);
     EXPECT_EQ(Text(s.GetSccPassword()), "hunter2");
     EXPECT_EQ(Text(s.GetSccDatabasePath()), "/srv/scc");
@@ -208,9 +208,9 @@ TEST(UserDisplaySettings, ConversionFormAppendsFlagsAndFilters) {
     CConversionUserDisplaySettings s;
     EXPECT_EQ(s.GetNotificationFlags(), 0x8001);
     Fill(s, "pw");
-    ASSERT_EQ(s.SetFieldFromImportCode(Code("FILS"), "11"), 0);
-    ASSERT_EQ(s.SetFieldFromImportCode(Code("FILA"), "12"), 0);
-    ASSERT_EQ(s.SetFieldFromImportCode(Code("FILC"), "13"), 0);
+    ASSERT_EQ(s.SetFieldFromImportCode(KindCodeOf("FILS"), "11"), 0);
+    ASSERT_EQ(s.SetFieldFromImportCode(KindCodeOf("FILA"), "12"), 0);
+    ASSERT_EQ(s.SetFieldFromImportCode(KindCodeOf("FILC"), "13"), 0);
     NBWireBuilder b;
     b.Append(FilledBytes("pw")).Long(0x8001).Long(11).Long(12).Long(13);
     EXPECT_EQ(Written(s), b.Bytes());
@@ -259,7 +259,7 @@ TEST(UserDisplaySettings, PlaceholderFromClientKeepsThePassword) {
 
 TEST(UserDisplaySettings, UnknownListKind) {
     CUserDisplaySettings s;
-    const int32_t wste = Code("wste");
+    const int32_t wste = KindCodeOf("wste");
     EXPECT_EQ(s.GetListWindowAttribute(wste), nullptr);
     EXPECT_EQ(s.GetColumnAttributeList(wste), nullptr);
     EXPECT_EQ(s.GetEventList(wste), nullptr);
@@ -282,9 +282,9 @@ TEST(UserDisplaySettings, UnknownListKind) {
     int deaths = 0;
     EXPECT_FALSE(s.AddColumnAttribute(wste, std::make_unique<Counted>(&deaths)));
     EXPECT_EQ(deaths, 1);
-    EXPECT_TRUE(s.AddColumnAttribute(Code("cust"), std::make_unique<Counted>(&deaths)));
+    EXPECT_TRUE(s.AddColumnAttribute(KindCodeOf("cust"), std::make_unique<Counted>(&deaths)));
     EXPECT_EQ(deaths, 1);
-    EXPECT_EQ(s.GetColumnAttributeList(Code("cust"))->GetCount(), 1u);
+    EXPECT_EQ(s.GetColumnAttributeList(KindCodeOf("cust"))->GetCount(), 1u);
 }
 
 TEST(UserDisplaySettings, DefaultColumns) {
@@ -299,10 +299,10 @@ TEST(UserDisplaySettings, DefaultColumns) {
         {{1, 44}, {2, 36}, {4, 234}, {5, 112}, {3, 78}},
     };
     CUserDisplaySettings s;
-    s.AddColumnAttribute(Code("dfct"), std::make_unique<CColumnAttribute>(40, 1));
+    s.AddColumnAttribute(KindCodeOf("dfct"), std::make_unique<CColumnAttribute>(40, 1));
     s.SetDefaultColumns();
     for (int i = 0; i < 8; ++i) {
-        const CColumnAttributeList* list = s.GetColumnAttributeList(Code(kKinds[i]));
+        const CColumnAttributeList* list = s.GetColumnAttributeList(KindCodeOf(kKinds[i]));
         std::vector<std::pair<int32_t, int16_t>> got;
         for (ArrayIndexT at = 1; at <= list->GetCount(); ++at) {
             got.emplace_back(list->GetAt(at)->GetColumnId(), list->GetAt(at)->GetWidth());
@@ -311,7 +311,7 @@ TEST(UserDisplaySettings, DefaultColumns) {
     }
     s.ClearColumnLists();
     for (const char* kind : kKinds) {
-        EXPECT_EQ(s.GetColumnAttributeList(Code(kind))->GetCount(), 0u) << kind;
+        EXPECT_EQ(s.GetColumnAttributeList(KindCodeOf(kind))->GetCount(), 0u) << kind;
     }
 }
 
@@ -323,13 +323,13 @@ TEST(UserDisplaySettings, CopiesValuesAndListWindowsSeparately) {
     values.CopyValues(source);
     EXPECT_EQ(values.GetRecordsPerPage(), 55);
     EXPECT_EQ(Text(values.GetSccPassword()), "hunter2");
-    EXPECT_EQ(values.GetFilterID(Code("dfct")), -1);
+    EXPECT_EQ(values.GetFilterID(KindCodeOf("dfct")), -1);
 
     CUserDisplaySettings windows;
     ASSERT_TRUE(source.CopyListWindowsTo(windows));
     EXPECT_EQ(windows.GetRecordsPerPage(), 20);
-    EXPECT_EQ(windows.GetFilterID(Code("task")), 107);
-    EXPECT_EQ(windows.GetEventList(Code("dfct"))->GetCount(), 3u);
+    EXPECT_EQ(windows.GetFilterID(KindCodeOf("task")), 107);
+    EXPECT_EQ(windows.GetEventList(KindCodeOf("dfct"))->GetCount(), 3u);
 
     CUserDisplaySettings whole;
     ASSERT_TRUE(source.CopyTo(whole));
@@ -350,14 +350,15 @@ TEST(UserDisplaySettings, ImportCodes) {
     };
     for (const Case& c : cases) {
         CConversionUserDisplaySettings s;
-        EXPECT_EQ(s.SetFieldFromImportCode(Code(c.code), c.text), c.result) << c.code << c.text;
+        EXPECT_EQ(s.SetFieldFromImportCode(KindCodeOf(c.code), c.text), c.result)
+            << c.code << c.text;
         EXPECT_EQ(s.GetNotificationFlags(), c.flags) << c.code << c.text;
     }
 
     CConversionUserDisplaySettings s;
-    EXPECT_EQ(s.SetFieldFromImportCode(Code("TZOF"), "-300"), 0);
-    EXPECT_EQ(s.SetFieldFromImportCode(Code("TZOP"), "2"), 0);
-    EXPECT_EQ(s.SetFieldFromImportCode(Code("TZOP"), ""), 3);
+    EXPECT_EQ(s.SetFieldFromImportCode(KindCodeOf("TZOF"), "-300"), 0);
+    EXPECT_EQ(s.SetFieldFromImportCode(KindCodeOf("TZOP"), "2"), 0);
+    EXPECT_EQ(s.SetFieldFromImportCode(KindCodeOf("TZOP"), ""), 3);
     EXPECT_EQ(s.GetWebTimeZoneOffset(), -300);
     EXPECT_EQ(s.GetWebTimeZoneOption(), 2);
     s.ClearNotificationFlags();
@@ -365,10 +366,10 @@ TEST(UserDisplaySettings, ImportCodes) {
 
     // The plain settings know only the time-zone codes.
     CUserDisplaySettings plain;
-    EXPECT_EQ(plain.SetFieldFromImportCode(Code("TZOF"), "60"), 0);
+    EXPECT_EQ(plain.SetFieldFromImportCode(KindCodeOf("TZOF"), "60"), 0);
     EXPECT_EQ(plain.GetWebTimeZoneOffset(), 60);
-    EXPECT_EQ(plain.SetFieldFromImportCode(Code("FILS"), "5"), 1);
-    EXPECT_EQ(plain.SetFieldFromImportCode(Code("MLAS"), "1"), 1);
+    EXPECT_EQ(plain.SetFieldFromImportCode(KindCodeOf("FILS"), "5"), 1);
+    EXPECT_EQ(plain.SetFieldFromImportCode(KindCodeOf("MLAS"), "1"), 1);
 }
 
 // Settings whose first list window carries the given event ids and column
@@ -423,9 +424,9 @@ TEST(UserDisplaySettings, AbsentColumnListReadsEmpty) {
     CUserDisplaySettings s;
     ASSERT_TRUE(s.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(s.GetRecordID(), 5);
-    EXPECT_EQ(s.GetListWindowAttribute(Code("dfct"))->GetFilterID(), 9);
-    ASSERT_EQ(s.GetEventList(Code("dfct"))->GetCount(), 1u);
-    EXPECT_EQ(s.GetColumnAttributeList(Code("dfct"))->GetCount(), 0u);
+    EXPECT_EQ(s.GetListWindowAttribute(KindCodeOf("dfct"))->GetFilterID(), 9);
+    ASSERT_EQ(s.GetEventList(KindCodeOf("dfct"))->GetCount(), 1u);
+    EXPECT_EQ(s.GetColumnAttributeList(KindCodeOf("dfct"))->GetCount(), 0u);
 }
 
 TEST(UserDisplaySettings, ShortMessageReadsAsZeros) {
@@ -437,9 +438,9 @@ TEST(UserDisplaySettings, ShortMessageReadsAsZeros) {
     CUserDisplaySettings s;
     ASSERT_TRUE(s.ReadMembersFromReqBuffer(buffer));
     EXPECT_EQ(s.GetRecordID(), 5);
-    EXPECT_EQ(s.GetFilterID(Code("dfct")), 3);
-    EXPECT_EQ(s.GetListWindowAttribute(Code("dfct"))->GetQuickLinks(), 0);
-    EXPECT_EQ(s.GetFilterID(Code("task")), 0);
+    EXPECT_EQ(s.GetFilterID(KindCodeOf("dfct")), 3);
+    EXPECT_EQ(s.GetListWindowAttribute(KindCodeOf("dfct"))->GetQuickLinks(), 0);
+    EXPECT_EQ(s.GetFilterID(KindCodeOf("task")), 0);
     EXPECT_EQ(s.GetRecordsPerPage(), 0);
     EXPECT_TRUE(s.GetSccUserName().IsEmpty());
 }

@@ -25,7 +25,7 @@ CHVDateTime LeapDay() {
 }
 
 template <class T>
-T* Entry(int32_t id, int32_t userId, int32_t type, const char* text) {
+T* MakeEntry(int32_t id, int32_t userId, int32_t type, const char* text) {
     auto* entry = new T;
     entry->SetRecordID(id);
     entry->SetUserId(userId);
@@ -53,8 +53,8 @@ std::unique_ptr<CHVUser> FullHVUser(const char* password = "s3cret") {
     user->SetMustChangePassword(true);
     user->SetLdapServerId(3);
     user->SetReserved(0x0A0B0C0D);
-    user->GetPhones().AddItem(Entry<CPhoneNumber>(11, 77, 5, "555-0100"));
-    user->AddEmail(Entry<CEmail>(12, 77, 1, "ann@example.com"));
+    user->GetPhones().AddItem(MakeEntry<CPhoneNumber>(11, 77, 5, "555-0100"));
+    user->AddEmail(MakeEntry<CEmail>(12, 77, 1, "ann@example.com"));
     auto* old = new COldPassword;
     old->SetRecordID(13);
     old->SetUserId(77);
@@ -151,7 +151,7 @@ TEST(CHVUserTest, WireFormInItsOwnOrder) {
 
 TEST(CHVUserTest, ReadingReplacesTheOwnedLists) {
     std::unique_ptr<CHVUser> user = FullHVUser();
-    user->GetPhones().AddItem(Entry<CPhoneNumber>(21, 77, 2, "fax"));
+    user->GetPhones().AddItem(MakeEntry<CPhoneNumber>(21, 77, 2, "fax"));
     user->AddOldUsername("third");
     CNBReqBuffer buffer;
     NBWireBuilder().Append(FullUserBytes()).LoadInto(buffer);
@@ -331,10 +331,10 @@ TEST(CHVUserTest, PhoneTypeNames) {
 }
 
 TEST(CHVUserTest, ContactEntriesAndSameData) {
-    std::unique_ptr<CPhoneNumber> empty(Entry<CPhoneNumber>(1, 1, 1, ""));
-    std::unique_ptr<CPhoneNumber> work(Entry<CPhoneNumber>(2, 1, 1, "555"));
-    std::unique_ptr<CPhoneNumber> fax(Entry<CPhoneNumber>(3, 1, 2, "555"));
-    std::unique_ptr<CPhoneNumber> other(Entry<CPhoneNumber>(9, 8, 1, "555"));
+    std::unique_ptr<CPhoneNumber> empty(MakeEntry<CPhoneNumber>(1, 1, 1, ""));
+    std::unique_ptr<CPhoneNumber> work(MakeEntry<CPhoneNumber>(2, 1, 1, "555"));
+    std::unique_ptr<CPhoneNumber> fax(MakeEntry<CPhoneNumber>(3, 1, 2, "555"));
+    std::unique_ptr<CPhoneNumber> other(MakeEntry<CPhoneNumber>(9, 8, 1, "555"));
     EXPECT_TRUE(AreContactEntriesEqual(nullptr, nullptr));
     EXPECT_TRUE(AreContactEntriesEqual(nullptr, empty.get()));
     EXPECT_TRUE(AreContactEntriesEqual(empty.get(), nullptr));
@@ -351,7 +351,7 @@ TEST(CHVUserTest, ContactEntriesAndSameData) {
     b->GetOldPasswords().EmptyListAndDeleteContents();
     EXPECT_TRUE(a->HasSameData(*b));
     // A missing second phone equals an empty one.
-    b->GetPhones().AddItem(Entry<CPhoneNumber>(30, 77, 3, ""));
+    b->GetPhones().AddItem(MakeEntry<CPhoneNumber>(30, 77, 3, ""));
     EXPECT_TRUE(a->HasSameData(*b));
     b->GetPhones().GetEntry(2)->SetText("1");
     EXPECT_FALSE(a->HasSameData(*b));

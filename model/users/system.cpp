@@ -5,6 +5,7 @@
 #include "common/compare.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
+#include "model/fields/field_display_name.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_copy.h"
 #include "model/lookup/nb_lookup.h"
@@ -14,7 +15,6 @@ namespace {
 // Labels of the project's common words.
 constexpr int32_t kLabelYes = 24700;
 constexpr int32_t kLabelNo = 24701;
-constexpr int32_t kLabelNone = 24702;
 
 struct SystemTextField {
     int32_t m_nField;
@@ -267,7 +267,7 @@ void CSystem::WriteHTMLSummary(CNBFile* file, CHVLookup* lookup, int32_t, void*)
         return;
     }
     CSummaryWriter out(*file);
-    const CNBString none = LabelOrDefault(*lookup, kLabelNone, "None");
+    const CNBString none = LabelOrDefault(*lookup, kLabelIdNone, "None");
     auto device = [&](Device which) -> CNBString {
         return m_bHasDevice[which] ? m_strDeviceModel[which] : none;
     };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/compare.h"
+#include "common/nb_util.h"
 #include "common/req_buffer.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/wire_copy.h"
@@ -10,10 +11,6 @@
 namespace {
 
 constexpr int32_t kMaxNamePart = 32;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 }  // namespace
 
@@ -163,7 +160,7 @@ bool SplitPersonName(const char* text, CNBString& first, CNBString& last) {
     if (!text) {
         return false;
     }
-    while (IsBlank(*text)) {
+    while (NBIsSpaceOrTab(*text)) {
         ++text;
     }
     CNBString rest(text);
@@ -180,19 +177,19 @@ bool SplitPersonName(const char* text, CNBString& first, CNBString& last) {
         const int32_t lastLength = static_cast<int32_t>(comma - p);
         last.AssignBytes(p, lastLength < kMaxNamePart ? lastLength : kMaxNamePart);
         const char* after = comma + 1;
-        while (IsBlank(*after)) {
+        while (NBIsSpaceOrTab(*after)) {
             ++after;
         }
         const int32_t afterLength = static_cast<int32_t>(p + n - after);
         first.AssignBytes(after, afterLength < kMaxNamePart ? afterLength : kMaxNamePart);
     } else {
         int32_t blank = 0;
-        while (blank < n && !IsBlank(p[blank])) {
+        while (blank < n && !NBIsSpaceOrTab(p[blank])) {
             ++blank;
         }
         first.AssignBytes(p, blank < kMaxNamePart ? blank : kMaxNamePart);
         const char* after = p + blank;
-        while (IsBlank(*after)) {
+        while (NBIsSpaceOrTab(*after)) {
             ++after;
         }
         const int32_t afterLength = static_cast<int32_t>(p + n - after);

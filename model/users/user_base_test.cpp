@@ -115,7 +115,7 @@ CUserBase* Person(int32_t id, const char* first, const char* last, const char* c
     return user;
 }
 
-std::string Ids(const CItemToZazizList& list) {
+std::string IdsText(const CItemToZazizList& list) {
     std::string ids;
     for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
         ids += std::to_string(list.GetItemAt(i)->GetRecordID()) + " ";
@@ -132,7 +132,7 @@ TEST(CUserBaseListTest, SortsWithNameTieBreak) {
     list.AddItem(Person(2, "Amy", "Young", "Alpha"));
     list.AddItem(Person(3, "Bob", "Brown", "beta"));
     list.AddItem(Person(4, "Al", "Adams", "BETA"));
-    EXPECT_EQ(Ids(list), "2 4 1 3 ");
+    EXPECT_EQ(IdsText(list), "2 4 1 3 ");
 
     CUserBaseList down;
     down.SetPrimarySortField(5);
@@ -140,7 +140,7 @@ TEST(CUserBaseListTest, SortsWithNameTieBreak) {
     down.AddItem(Person(1, "Zoe", "Adams", "Beta"));
     down.AddItem(Person(2, "Amy", "Young", "Alpha"));
     down.AddItem(Person(3, "Bob", "Brown", "beta"));
-    EXPECT_EQ(Ids(down), "3 1 2 ");
+    EXPECT_EQ(IdsText(down), "3 1 2 ");
 
     // A set secondary field decides ties instead, in its own direction.
     CUserBaseList second;
@@ -150,18 +150,18 @@ TEST(CUserBaseListTest, SortsWithNameTieBreak) {
     second.AddItem(Person(1, "Zoe", "Adams", "Beta"));
     second.AddItem(Person(4, "Al", "Adams", "Beta"));
     second.AddItem(Person(3, "Bob", "Brown", "Beta"));
-    EXPECT_EQ(Ids(second), "4 3 1 ");
+    EXPECT_EQ(IdsText(second), "4 3 1 ");
 }
 
 TEST(CUserBaseListTest, NameOrderComesFromTheLookup) {
     CUserBaseList list;
     list.AddItem(Person(1, "Adam", "Zed", ""));
     list.AddItem(Person(2, "Zack", "Able", ""));
-    EXPECT_EQ(Ids(list), "2 1 ");
+    EXPECT_EQ(IdsText(list), "2 1 ");
     CHVLookup lookup;
     lookup.SetNameFormat(kNameOrderFirstLast);
     list.SortWithLookup(&lookup);
-    EXPECT_EQ(Ids(list), "1 2 ");
+    EXPECT_EQ(IdsText(list), "1 2 ");
 }
 
 TEST(CUserBaseListTest, FindByLoginNameWithoutCase) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kHead = "digraph finite_state_machine {\r\n";
+constexpr const char* kDiagramHead = "digraph finite_state_machine {\r\n";
 constexpr const char* kBlueNodes =
     "\tnode [shape=box, color=steelblue, width=.75, height=.75, fontsize=10, style=rounded, "
     "peripheries=1];\r\n\trankdir=LR;\r\n";
@@ -42,7 +42,7 @@ TEST(BuildDotGraph, WritesNodesAndColouredEdges) {
     CNBString dot("stale");
     BuildDotGraph(b.Workflow(), dot);
     const std::string expected =
-        std::string(kHead) +
+        std::string(kDiagramHead) +
         "\tnode [shape=box, color=springgreen3, width=.75, height=.75, fontsize=10, "
         "style=rounded, peripheries=2];  \"New\";\r\n"
         "\tnode [shape=box, color=firebrick, width=.75, height=.75, fontsize=10, "
@@ -66,7 +66,7 @@ TEST(BuildDotGraph, NodeLinesFollowDefaultAndClosedStates) {
         b.Transition(1, {});
         CNBString dot;
         BuildDotGraph(b.Workflow(), dot);
-        EXPECT_EQ(Text(dot), std::string(kHead) + kBlueNodes + "}");
+        EXPECT_EQ(Text(dot), std::string(kDiagramHead) + kBlueNodes + "}");
     }
     {
         CWorkflowBuilder b;

@@ -52,7 +52,7 @@ NBWireBuilder& EmptyIcon(NBWireBuilder& b) {
 
 // The body of a record written by its own writer.
 template <class T>
-std::vector<uint8_t> Written(const T& record) {
+std::vector<uint8_t> WrittenRecord(const T& record) {
     CNBReqBuffer buffer;
     EXPECT_TRUE(record.WriteMembersToReqBuffer(buffer));
     return NBBodyBytes(buffer);
@@ -73,7 +73,7 @@ TEST(WorkflowEditWire, StateAddsItsMarksAndKeepsThePlainSummary) {
     NBWireBuilder expected;
     StateBytes(expected, 7, 2, "Open", "Waiting", true);
     expected.Byte(1).Byte(0).Short(-300);
-    EXPECT_EQ(Written(state), expected.Bytes());
+    EXPECT_EQ(WrittenRecord(state), expected.Bytes());
 
     CNBReqBuffer summary;
     ASSERT_TRUE(state.WriteSummaryToReqBuffer(summary));
@@ -115,7 +115,7 @@ TEST(WorkflowEditWire, EventAddsTemporaryIdMarksAndFieldList) {
     expected.Text("");
     EmptyIcon(expected).Byte(1);
     expected.Short(-5).Byte(1).Byte(0).Long(0);
-    EXPECT_EQ(Written(event), expected.Bytes());
+    EXPECT_EQ(WrittenRecord(event), expected.Bytes());
 
     // With a field: the list's own form follows the marks.
     CNBFieldDefinition* field = event.GetFieldDefinitions().CreateDefinition(
@@ -125,8 +125,8 @@ TEST(WorkflowEditWire, EventAddsTemporaryIdMarksAndFieldList) {
     static_cast<CNBFieldDefinitionEditObj*>(field)->SetUsedInFilters(true);
     NBWireBuilder withField;
     withField.Append(std::vector<uint8_t>(expected.Bytes().begin(), expected.Bytes().end() - 4));
-    withField.Long(1).Append(Written(*static_cast<CNBFieldDefinitionEditObj*>(field)));
-    EXPECT_EQ(Written(event), withField.Bytes());
+    withField.Long(1).Append(WrittenRecord(*static_cast<CNBFieldDefinitionEditObj*>(field)));
+    EXPECT_EQ(WrittenRecord(event), withField.Bytes());
 
     CNBReqBuffer in;
     withField.LoadInto(in);

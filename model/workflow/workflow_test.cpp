@@ -18,7 +18,7 @@
 
 namespace {
 
-class CTestEditableWorkflow : public CDefectWorkflow {
+class CEditableTestWorkflow : public CDefectWorkflow {
 public:
     bool IsEditable() const override { return true; }
 };
@@ -232,7 +232,7 @@ TEST_F(WorkflowWire, CopyToNeedsTheSameKindAndReplacesTheTarget) {
     target.WriteMembersToReqBuffer(copied);
     EXPECT_EQ(NBBodyBytes(copied), Full().Bytes());
 
-    CTestEditableWorkflow editable;
+    CEditableTestWorkflow editable;
     EXPECT_FALSE(m_workflow.CopyTo(&editable));
     EXPECT_EQ(editable.GetStateList()->GetCount(), 0u);
     EXPECT_FALSE(m_workflow.CopyTo(nullptr));

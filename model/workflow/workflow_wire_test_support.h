@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the workflow record and workflow tests: id lists in and out,
-// pop-up entries as pairs, and the id-list wire form for expected bytes.
+// Helpers of the workflow record and workflow tests: id lists in (out and
+// pop-up entries come from common/test_support.h), and the id-list wire form
+// for expected bytes.
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
+#include "common/test_support.h"
 #include "common/wire_test_builder.h"
 
 inline constexpr int32_t kTestDfct = 0x64666374;
@@ -19,27 +21,6 @@ inline void Ids(CAdvDynamicArray& list, std::initializer_list<int32_t> ids) {
     for (int32_t id : ids) {
         list.AppendItem(static_cast<uint32_t>(id));
     }
-}
-
-inline std::vector<int32_t> Values(const CAdvDynamicArray& list) {
-    std::vector<int32_t> out;
-    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        out.push_back(list.GetValue(i));
-    }
-    return out;
-}
-
-using Entries = std::vector<std::pair<int32_t, std::string>>;
-
-inline Entries EntriesOf(const CNBDropdownData& dropdown) {
-    Entries out;
-    for (int32_t i = 1; i <= dropdown.GetCount(); ++i) {
-        int32_t id = 0;
-        CNBString text;
-        dropdown.GetItem(i, &id, &text);
-        out.emplace_back(id, text.GetText());
-    }
-    return out;
 }
 
 // Item size 4, count, the ids.

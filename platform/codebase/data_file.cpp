@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/codebase/byte_order.h"
+
 namespace nbcb {
 
 namespace {
@@ -20,26 +22,6 @@ constexpr uint8_t kCodePage1252 = 0x03;
 // seek or a walk in tag order reads records in random order and every
 // cache miss copies a whole block.
 constexpr size_t kBlockBytes = 4 << 10;
-
-uint16_t LoadLe16(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint16_t>(u[0] | u[1] << 8);
-}
-
-uint32_t LoadLe32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24;
-}
-
-uint64_t LoadLe64(const char* p) {
-    return LoadLe32(p) | uint64_t{LoadLe32(p + 4)} << 32;
-}
-
-void StoreLe(char* p, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        p[i] = static_cast<char>(value >> (8 * i));
-    }
-}
 
 // Offsets assigned, names checked and unique; kErrLayout otherwise.
 int32_t CheckLayout(std::vector<CNBFieldDesc>& fields) {
@@ -109,16 +91,16 @@ int32_t CNBDataFile::Create(CNBFileSystem& fs, const std::string& path,
     std::vector<char> bytes(headerLength + 1, '\0');
     bytes[0] = static_cast<char>(memo ? kVersionMemo : kVersionPlain);
     StampToday(bytes.data());
-    StoreLe(&bytes[8], headerLength, 2);
-    StoreLe(&bytes[10], layout.back().m_nOffset + layout.back().m_nWidth, 2);
-    StoreLe(&bytes[16], NewFileId(), 8);
+    internal::StoreLe(&bytes[8], headerLength, 2);
+    internal::StoreLe(&bytes[10], layout.back().m_nOffset + layout.back().m_nWidth, 2);
+    internal::StoreLe(&bytes[16], NewFileId(), 8);
     bytes[28] = memo ? 0x02 : 0x00;
     bytes[29] = kCodePage1252;
     for (size_t i = 0; i < layout.size(); ++i) {
         char* d = &bytes[kDataHeaderSize + kFieldDescriptorSize * i];
         std::memcpy(d, layout[i].m_szName, std::strlen(layout[i].m_szName));
         d[11] = layout[i].m_cType;
-        StoreLe(d + 12, layout[i].m_nOffset, 4);
+        internal::StoreLe(d + 12, layout[i].m_nOffset, 4);
         d[16] = static_cast<char>(layout[i].m_nWidth);
         d[17] = static_cast<char>(layout[i].m_nDecimals);
     }
@@ -182,9 +164,9 @@ int32_t CNBDataFile::Load() {
     if (got != static_cast<int64_t>(kDataHeaderSize)) {
         return kErrData;
     }
-    const uint32_t count = LoadLe32(m_header + 4);
-    const uint16_t headerLength = LoadLe16(m_header + 8);
-    const uint16_t recordLength = LoadLe16(m_header + 10);
+    const uint32_t count = static_cast<uint32_t>(internal::GetLe(m_header + 4, 4));
+    const uint16_t headerLength = static_cast<uint16_t>(internal::GetLe(m_header + 8, 2));
+    const uint16_t recordLength = static_cast<uint16_t>(internal::GetLe(m_header + 10, 2));
     // At least one descriptor and the end byte, and all of it inside the file.
     if (headerLength < kDataHeaderSize + kFieldDescriptorSize + 1 ||
         headerLength > static_cast<uint64_t>(size) || recordLength < 2) {
@@ -228,7 +210,7 @@ int32_t CNBDataFile::Load() {
     m_nMarkedCount = count;
     m_nHeaderLength = headerLength;
     m_nRecordLength = recordLength;
-    m_nFileId = LoadLe64(m_header + 16);
+    m_nFileId = internal::GetLe(m_header + 16, 8);
     m_bHasMemo = HasMemoField(m_fields);
     const size_t perBlock = std::max<size_t>(1, kBlockBytes / recordLength);
     m_cache = std::make_unique<CNBBlockCache>(*m_file, headerLength, perBlock * recordLength,
@@ -317,8 +299,8 @@ int32_t CNBDataFile::Prefetch(std::vector<uint32_t>& recnos) {
 void CNBDataFile::EncodeHeader(char* header32) const {
     std::memcpy(header32, m_header, kDataHeaderSize);
     StampToday(header32);
-    StoreLe(header32 + 4, m_nRecordCount, 4);
-    StoreLe(header32 + 16, m_nFileId, 8);
+    internal::StoreLe(header32 + 4, m_nRecordCount, 4);
+    internal::StoreLe(header32 + 16, m_nFileId, 8);
 }
 
 int32_t CNBDataFile::AssignNewFileId() {

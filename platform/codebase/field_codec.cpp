@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/codebase/byte_order.h"
+
 namespace nbcb {
 
 namespace {
@@ -90,17 +92,6 @@ void PutDigits(char* out, int value, int count) {
     for (int i = count - 1; i >= 0; --i) {
         out[i] = static_cast<char>('0' + value % 10);
         value /= 10;
-    }
-}
-
-uint32_t LoadLe32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t{u[0]} | uint32_t{u[1]} << 8 | uint32_t{u[2]} << 16 | uint32_t{u[3]} << 24;
-}
-
-void StoreLe32(char* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<char>(value >> (8 * i));
     }
 }
 
@@ -330,8 +321,9 @@ int32_t AssignDateTime(char* field, const char* text16) {
         minute > 59 || second < 0 || second > 59) {
         return kErrParam;
     }
-    StoreLe32(field, static_cast<uint32_t>(JulianDay(year, month, day)));
-    StoreLe32(field + 4, static_cast<uint32_t>((hour * 3600 + minute * 60 + second) * 1000));
+    internal::StoreLe(field, static_cast<uint32_t>(JulianDay(year, month, day)), 4);
+    internal::StoreLe(field + 4, static_cast<uint32_t>((hour * 3600 + minute * 60 + second) * 1000),
+                      4);
     return kOk;
 }
 
@@ -350,8 +342,8 @@ void ReadDateTime(const char* field, char* text16) {
     if (IsDateTimeEmpty(field)) {
         return;
     }
-    const int64_t jd = LoadLe32(field);
-    const int64_t ms = LoadLe32(field + 4);
+    const int64_t jd = internal::GetLe(field, 4);
+    const int64_t ms = internal::GetLe(field + 4, 4);
     if (jd < JulianDay(0, 1, 1) || jd > JulianDay(9999, 12, 31) || ms >= kMsPerDay) {
         return;
     }

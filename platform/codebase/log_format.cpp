@@ -43,12 +43,6 @@ bool KnownType(uint8_t type) {
            type <= static_cast<uint8_t>(NBFrameType::kCheckpoint);
 }
 
-void StoreLe(char* at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        at[i] = static_cast<char>(value >> (8 * i));
-    }
-}
-
 // The fixed part of each body after LSN and type; the rest is bytes.
 size_t FixedBytes(NBFrameType type) {
     switch (type) {

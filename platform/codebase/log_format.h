@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codebase/byte_order.h"
 #include "platform/codebase/engine_codes.h"
 
 namespace nbcb {
@@ -74,20 +75,6 @@ enum class NBFrameType : uint8_t {
 inline constexpr size_t kFileIdAt = 16;
 
 uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
-
-inline void PutLe(std::string& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>(value >> (8 * i)));
-    }
-}
-
-inline uint64_t GetLe(const char* p, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(p[i]);
-    }
-    return value;
-}
 
 struct CNBLogHeader {
     uint64_t m_nDirectoryId = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/log_test_support.h"
+#include "common/test_support.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
 #include "model/mail/email_notification.h"
@@ -22,10 +23,6 @@ using namespace nb_rules_test;
 using nb_cache_test::NBFakeServerRoad;
 
 constexpr int32_t kGolden = 10;
-
-std::string Text(const CNBString& text) {
-    return text.GetText();
-}
 
 // The (user, template, flag) entries in the list's order.
 std::vector<std::vector<int32_t>> Entries(const CEmailNotificationList& list) {

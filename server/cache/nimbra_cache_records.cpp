@@ -35,7 +35,7 @@ namespace {
 
 constexpr int32_t kUniqueNameLength = 32;
 constexpr int32_t kLastUniqueNumber = 9999;
-constexpr int32_t kNameInUse = 6;
+constexpr int32_t kUniqueNameInUse = 6;
 
 int32_t UserKind(const CUserBase& user) {
     return user.IsCustomer() ? kItemKindCustomer : kItemKindUser;
@@ -144,9 +144,9 @@ int32_t NBRunRecordSave(CHalvornDbCache& cache, std::unique_ptr<CItemToZaziz> co
 
 int32_t NBSaveUnderUniqueNames(const char* baseName,
                                const std::function<int32_t(const char* name)>& save) {
-    int32_t result = kNameInUse;
+    int32_t result = kUniqueNameInUse;
     CNBString name;
-    for (int32_t n = 1; n <= kLastUniqueNumber && result == kNameInUse; ++n) {
+    for (int32_t n = 1; n <= kLastUniqueNumber && result == kUniqueNameInUse; ++n) {
         CHalvornDbCacheCore::MakeUniqueName(baseName, name, n, kUniqueNameLength);
         result = save(name.GetText());
     }

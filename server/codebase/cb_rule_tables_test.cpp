@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/log_test_support.h"
+#include "common/test_support.h"
 #include "model/serverdb/server_user.h"
 #include "server/codebase/cb_table_test_support.h"
 
@@ -49,14 +50,6 @@ std::unique_ptr<typename Table::Record> RoundTrip(Table& table, typename Table::
     EXPECT_TRUE(table.ReadCurrentRecord(back.get()));
     EXPECT_EQ(back->GetRecordID(), id);
     return back;
-}
-
-std::vector<int32_t> Values(const CAdvDynamicArray& ids) {
-    std::vector<int32_t> values;
-    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
-        values.push_back(ids.GetValue(i));
-    }
-    return values;
 }
 
 // Records with their numbers and texts apart from the defaults.

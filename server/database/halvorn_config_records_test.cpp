@@ -572,11 +572,21 @@ std::unique_ptr<CReport> MakeReport(int16_t kind, int32_t owner, int16_t access)
 }
 
 TEST_P(ConfigRecordsTest, ReportsOfEveryKindRoundTripAndDeleteWithTheirParts) {
-    using ReadFn = bool (CHalvornDatabase::*)(CReportList*);
-    const ReadFn readers[] = {&CHalvornDatabase::ReadAllDetailReportsIntoReportList,
-                              &CHalvornDatabase::ReadAllDistribReportsIntoReportList,
-                              &CHalvornDatabase::ReadAllListReportsIntoReportList,
-                              &CHalvornDatabase::ReadAllTrendReportsIntoReportList};
+    // Each kind's reader, called directly: gcc 12 at -O3 takes a call
+    // through a table of member pointers for a read of an unset temporary.
+    const auto readReports = [this](int16_t kind, CReportList& reports) {
+        switch (kind) {
+            case 1:
+                return m_db.ReadAllDetailReportsIntoReportList(&reports);
+            case 2:
+                return m_db.ReadAllDistribReportsIntoReportList(&reports);
+            case 3:
+                return m_db.ReadAllListReportsIntoReportList(&reports);
+            case 4:
+                return m_db.ReadAllTrendReportsIntoReportList(&reports);
+        }
+        return false;
+    };
     std::vector<int32_t> ids;
     for (int16_t kind = 1; kind <= 4; ++kind) {
         auto report = MakeReport(kind, 3, 3);
@@ -593,7 +603,7 @@ TEST_P(ConfigRecordsTest, ReportsOfEveryKindRoundTripAndDeleteWithTheirParts) {
     Reopen();
     for (int16_t kind = 1; kind <= 4; ++kind) {
         CReportList reports;
-        ASSERT_TRUE((m_db.*readers[kind - 1])(&reports)) << kind;
+        ASSERT_TRUE(readReports(kind, reports)) << kind;
         ASSERT_EQ(reports.GetCount(), 1u) << kind;
         const CReport* back = reports.GetReportAt(1);
         EXPECT_EQ(back->GetRecordID(), ids[kind - 1]);

@@ -13,6 +13,7 @@
 #include "common/registry/nb_registry.h"
 #include "common/registry/program_keys.h"
 #include "common/string_list.h"
+#include "common/test_support.h"
 #include "server/rdbms/qt_sql_cursor.h"
 #include "tests/support/pg_test_database.h"
 #include "tests/support/temp_folder.h"
@@ -52,18 +53,6 @@ protected:
 
     NBPgTestDatabase m_database;
 };
-
-std::string Text(const CNBString& text) {
-    return text.GetText();
-}
-
-std::vector<std::string> Texts(const CNBStringList& list) {
-    std::vector<std::string> texts;
-    for (uint32_t i = 1; i <= list.GetCount(); ++i) {
-        texts.push_back(list.GetAt(i)->GetText());
-    }
-    return texts;
-}
 
 TEST_F(QtDbConnectionTest, OpensReadsOptionsAndCloses) {
     CQtDbConnection connection;

@@ -77,6 +77,22 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_closed;
     }
+    // The closed counts once more than `closed` connections have closed and
+    // no accepted one is still open (bounded). An exchange the issue server
+    // finished before it answered its client is then counted, however late
+    // the relay saw its end.
+    std::vector<int64_t> ClosedCountsWhenIdle(size_t closed) {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                if (m_nOpen == 0 && m_closed.size() > closed) {
+                    return m_closed;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ClosedCounts();
+    }
 
 private:
     void Accept() {
@@ -89,6 +105,10 @@ private:
             if (!m_listener.Accept(*inbound)) {
                 continue;
             }
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                ++m_nOpen;
+            }
             m_connections.emplace_back([this, socket = std::shared_ptr<CNBSocket>(
                                                   std::move(inbound))] { Relay(*socket); });
         }
@@ -96,6 +116,8 @@ private:
     void Relay(CNBSocket& inbound) {
         CNBSocket outbound;
         if (!outbound.Open("127.0.0.1", m_nTargetPort)) {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            --m_nOpen;
             return;
         }
         const int in = inbound.GetHandle();
@@ -137,6 +159,7 @@ private:
         }
         std::lock_guard<std::mutex> guard(m_mutex);
         m_closed.push_back(sent);
+        --m_nOpen;
     }
 
     CNBSocket m_listener;
@@ -145,6 +168,7 @@ private:
     std::thread m_accepting;
     std::vector<std::thread> m_connections;
     std::mutex m_mutex;
+    int m_nOpen = 0;  // accepted and not yet counted
     std::vector<int64_t> m_closed;
 };
 
@@ -158,8 +182,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.Ok());
         m_env.emplace(kNBRegistryMachineEnv, m_home.Path("registry"));
-        m_nKeyholmPort = NBFreeLoopbackPort();
-        m_nServerPort = NBFreeLoopbackPort();
+        m_nKeyholmPort = m_keyholmPort.GetPort();
+        m_nServerPort = m_serverPort.GetPort();
         ASSERT_GT(m_nKeyholmPort, 0);
         ASSERT_GT(m_nServerPort, 0);
         ASSERT_TRUE(m_relay.Start(m_nKeyholmPort));
@@ -223,19 +247,25 @@ protected:
         logon.m_strPassword = password;
         return Ask(client, logon);
     }
-    // The closed relay connections after the first `skip`, waiting until
-    // at least one more has closed.
+    // The closed relay connections after the first `skip`, once at least
+    // one more has closed and none is open.
     std::vector<int64_t> NewConnections(size_t skip) {
-        for (int i = 0; i < 200 && m_relay.ClosedCounts().size() <= skip; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        const std::vector<int64_t> all = m_relay.ClosedCounts();
-        return std::vector<int64_t>(all.begin() + static_cast<std::ptrdiff_t>(skip), all.end());
+        const std::vector<int64_t> all = m_relay.ClosedCountsWhenIdle(skip);
+        return std::vector<int64_t>(
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(skip, all.size())), all.end());
+    }
+    // The count of closed relay connections once none is open: every
+    // exchange of the answers received so far is in it.
+    size_t ClosedSoFar() {
+        const std::vector<int64_t> all = m_relay.ClosedCountsWhenIdle(0);
+        return all.size();
     }
 
     NBTempFolder m_home;
     std::optional<NBScopedEnv> m_env;
     CByteCountingRelay m_relay;
+    NBLoopbackPortHold m_keyholmPort;
+    NBLoopbackPortHold m_serverPort;
     int32_t m_nKeyholmPort = 0;
     int32_t m_nServerPort = 0;
 };
@@ -276,7 +306,8 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
     // passes its answer on.
     EXPECT_EQ(StatusOf(Logon(client, "not-the-password")), 4);
 
-    const size_t beforeLogon = m_relay.ClosedCounts().size();
+    // The refused logon's exchange is counted before the next begins.
+    const size_t beforeLogon = ClosedSoFar();
     std::unique_ptr<CNBRequest> accepted = Logon(client, kAdminPassword);
     ASSERT_EQ(StatusOf(accepted), 0);
     const int32_t sessionId = accepted->GetSessionId();
@@ -288,7 +319,7 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
     const int64_t difference =
         static_cast<int64_t>(sizeof kClientAddress) - static_cast<int64_t>(sizeof kAdminPassword);
 
-    const size_t beforeLogoff = m_relay.ClosedCounts().size();
+    const size_t beforeLogoff = ClosedSoFar();
     CNBRequestLogoff logoff;
     logoff.SetSessionId(sessionId);
     EXPECT_EQ(StatusOf(Ask(client, logoff)), 0);

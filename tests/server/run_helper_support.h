@@ -43,14 +43,16 @@ public:
             m_bListening = true;
             return;
         }
-        if (m_nIssueServerPort == 0) {
-            m_nIssueServerPort = NBFreeLoopbackPort();
-            m_nAccountServerPort = NBFreeLoopbackPort();
+        // The held ports stay this run's, so a restart finds its servers on
+        // the same ones.
+        m_nIssueServerPort = m_issuePort.GetPort();
+        m_nAccountServerPort = m_accountPort.GetPort();
+        if (m_nDiscoveryPort == 0) {
             m_nDiscoveryPort = NBFreeLoopbackPort(SOCK_DGRAM);
         }
         const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
         const std::string build = program.parent_path().parent_path().parent_path().string();
-        if (!m_home.Ok() ||
+        if (!m_home.Ok() || m_nIssueServerPort == 0 || m_nAccountServerPort == 0 ||
             !m_helper.Start(m_home.Root(), {build},
                             {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
                              {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
@@ -157,6 +159,9 @@ public:
 
 private:
     NBTempFolder m_home;
+    // Held while the servers run, so the ports stay theirs from the start.
+    NBLoopbackPortHold m_issuePort;
+    NBLoopbackPortHold m_accountPort;
     NBServerProcess m_helper;
     int32_t m_nIssueServerPort = 0;
     int32_t m_nAccountServerPort = 0;

@@ -34,10 +34,6 @@ constexpr auto kStopBound = std::chrono::seconds(90);
 constexpr char kInitializedLine[] =
     "Nimbra Pro server initialized. Accepting connection requests. [7.0.3 (Linux)]";
 
-int32_t FreePort() {
-    return NBFreeLoopbackPort();
-}
-
 // The issue server's process.
 class CServerProcess : public NBServerProcess {
 public:
@@ -50,7 +46,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.Ok());
         m_env.emplace(kNBRegistryMachineEnv, m_home.Path("registry"));
-        m_nPort = FreePort();
+        m_nPort = m_port.GetPort();
         ASSERT_NE(m_nPort, 0);
     }
     void TearDown() override { m_fake.Stop(); }
@@ -98,6 +94,18 @@ protected:
         return false;
     }
 
+    bool WaitForRecord(const std::string& line, std::chrono::seconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> record = m_fake.ReadRecord();
+            if (std::find(record.begin(), record.end(), line) != record.end()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // Asks for the status lines (SIGUSR1) until they show the text.
     bool WaitForStatus(pid_t server, const std::string& text) {
         for (int i = 0; i < 90; ++i) {
@@ -112,6 +120,8 @@ protected:
     NBTempFolder m_home;
     std::optional<NBScopedEnv> m_env;
     CNBFakeKeyholm m_fake;
+    // The issue server's port, held across its restarts.
+    NBLoopbackPortHold m_port;
     int32_t m_nPort = 0;
 };
 
@@ -126,7 +136,8 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
     ASSERT_TRUE(server.Start(m_home.Root()));
     ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
     ASSERT_TRUE(WaitForStatus(server.GetPid(), "Project 1 [Default]: load status 3\n")) << Log();
-    EXPECT_NE(Log().find("Nimbra Pro Server is running.\n"), std::string::npos);
+    // The loader says so once its first pass is over, after the project is in.
+    EXPECT_TRUE(WaitForLog("Nimbra Pro Server is running.\n", kStartBound)) << Log();
     EXPECT_NE(Log().find("The default project Default was created"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(m_home.Path("NBServDb/NBDbs/Default/DEFECTS.NBT")));
     EXPECT_FALSE(Setting("ServerID").empty());
@@ -165,8 +176,9 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
     server.Signal(SIGTERM);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(kStopBound), 0) << Log();
-    record = m_fake.ReadRecord();
-    EXPECT_NE(std::find(record.begin(), record.end(), "2072 92"), record.end());
+    // The shutdown notice has no answer: the fake may read it after the
+    // server has gone.
+    EXPECT_TRUE(WaitForRecord("2072 92", kStopBound));
 
     // The next start keeps the project and moves the log aside.
     CServerProcess again;
@@ -186,7 +198,9 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
 }
 
 TEST_F(ServerProcessTest, WithoutTheAccountServerItListensAndSaysSo) {
-    Settings(FreePort());
+    // Held and never listened on: every connection to it is refused.
+    NBLoopbackPortHold nobody;
+    Settings(nobody.GetPort());
     CServerProcess server;
     ASSERT_TRUE(server.Start(m_home.Root()));
     ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
@@ -250,4 +264,25 @@ TEST_F(ServerProcessTest, TheRunHelperStartsBothServersWithSpellingAndStopsThemO
     EXPECT_NE(kill(account, 0), 0);
     EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/issue-server.pid")));
     EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/account-server.pid")));
+}
+
+// A server's port is held from the test's pick until the server binds it:
+// nothing else may bind it meanwhile, the server's own listener may.
+TEST(LoopbackPortHold, KeepsThePortFromOthersButLetsTheServerListen) {
+    NBLoopbackPortHold hold;
+    ASSERT_NE(hold.GetPort(), 0);
+    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(hold.GetPort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(other);
+
+    CNBSocket listener;
+    ASSERT_TRUE(listener.Create(hold.GetPort(), SOCK_STREAM, 0, "127.0.0.1"));
+    ASSERT_TRUE(listener.Listen());
+    CNBSocket client;
+    EXPECT_TRUE(client.Open("127.0.0.1", hold.GetPort()));
 }

@@ -1,13 +1,16 @@
 #pragma once
 // A server program run as its users run it: a process of its own on a given
-// NIMBRA_HOME, waited for with a bound, signalled, killed when the test ends.
+// NIMBRA_HOME, waited for with a bound, signalled, killed when the test ends;
+// and the loopback ports such a server is given.
 //
 //     NBServerProcess server(NIMBRA_SERVER_PROGRAM);
 //     server.Start(home.Root());
 //     server.Signal(SIGTERM);
 //     EXPECT_EQ(server.Wait(std::chrono::seconds(90)), 0);
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -91,7 +94,47 @@ private:
     pid_t m_nPid = -1;
 };
 
+// A TCP port on 127.0.0.1 held for a server the test starts later: bound,
+// not listening, with SO_REUSEADDR, so that the server's listener (which
+// sets it too) binds beside it while no other bind and no outgoing
+// connection of the machine can take the port in between, nor between two
+// runs of the server. A port only probed and let go is free for anyone
+// until the server binds it, which a loaded machine makes a real gap.
+class NBLoopbackPortHold {
+public:
+    NBLoopbackPortHold() {
+        m_nHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_nHandle < 0 || setsockopt(m_nHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            bind(m_nHandle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(m_nHandle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_nPort = ntohs(address.sin_port);
+    }
+    ~NBLoopbackPortHold() {
+        if (m_nHandle >= 0) {
+            ::close(m_nHandle);
+        }
+    }
+    NBLoopbackPortHold(const NBLoopbackPortHold&) = delete;
+    NBLoopbackPortHold& operator=(const NBLoopbackPortHold&) = delete;
+
+    // 0 when no port could be held.
+    int32_t GetPort() const { return m_nPort; }
+
+private:
+    int m_nHandle = -1;
+    int32_t m_nPort = 0;
+};
+
 // A port of the kind the kernel has free on 127.0.0.1 now (0 when none).
+// Another process may take it before it is bound: a TCP port a server is to
+// listen on is better held (NBLoopbackPortHold).
 inline int32_t NBFreeLoopbackPort(int type = SOCK_STREAM) {
     CNBSocket probe;
     if (!probe.Create(0, type, 0, "127.0.0.1")) {

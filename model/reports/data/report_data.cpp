@@ -523,7 +523,7 @@ constexpr FixedChoice kAgeChoices[] = {
     {1, "< 15 Days"}, {2, "15 Days"}, {3, "30 Days"},  {4, "45 Days"},
     {5, "60 Days"},   {6, "75 Days"}, {7, "90+ Days"},
 };
-constexpr FixedChoice kHoursChoices[] = {{19, "Actual Hours"}, {31, "Estimated Hours"}};
+constexpr FixedChoice kReportHoursChoices[] = {{19, "Actual Hours"}, {31, "Estimated Hours"}};
 constexpr FixedChoice kOpenClosedChoices[] = {{1, "Open"}, {2, "Closed"}};
 constexpr FixedChoice kFoundChoices[] = {{1, "Found"}};
 
@@ -624,7 +624,7 @@ void CNBReportData::FillValueDropdown(CNBDropdownData& data, int32_t fieldId, CN
             AppendChoices(data, kAgeChoices);
             break;
         case 90:
-            AppendChoices(data, kHoursChoices);
+            AppendChoices(data, kReportHoursChoices);
             break;
         case 100:
             AppendChoices(data, kOpenClosedChoices);

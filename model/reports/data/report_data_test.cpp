@@ -11,6 +11,7 @@
 #include "common/dropdown_data.h"
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
+#include "common/test_support.h"
 #include "common/time/time_zone_test_support.h"
 #include "common/wire_test_builder.h"
 #include "model/fields/field_definition.h"
@@ -55,17 +56,12 @@ public:
     int16_t m_nContents;
 };
 
-std::string FileText(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
-}
-
-std::unique_ptr<CNBReportDataColumnInfo> Column(const char* label, int32_t id, double total) {
+std::unique_ptr<CNBReportDataColumnInfo> MakeColumn(const char* label, int32_t id, double total) {
     return std::make_unique<CNBReportDataColumnInfo>(label, id, total);
 }
 
-std::unique_ptr<CNBReportDataRowInfo> Row(const char* label, std::vector<double> values,
-                                          double subtotal = 0) {
+std::unique_ptr<CNBReportDataRowInfo> MakeRow(const char* label, std::vector<double> values,
+                                              double subtotal = 0) {
     auto row = std::make_unique<CNBReportDataRowInfo>();
     row->m_strLabel = label;
     row->SetValueCount(static_cast<int16_t>(values.size()));
@@ -83,13 +79,13 @@ struct TabularFixture {
     CNBReportDataRowInfoList rows;
 
     TabularFixture() {
-        columns.Append(Column("A", 10, 3));
-        columns.Append(Column("Bob's", 11, 0));
+        columns.Append(MakeColumn("A", 10, 3));
+        columns.Append(MakeColumn("Bob's", 11, 0));
         columns.Append(nullptr);
-        columns.Append(Column("C", 12, 5));
-        rows.Append(Row("Row'1", {1, 0, 0, 2}, 3));
+        columns.Append(MakeColumn("C", 12, 5));
+        rows.Append(MakeRow("Row'1", {1, 0, 0, 2}, 3));
         rows.Append(nullptr);
-        rows.Append(Row("R3", {2, 0, 0, 3.5}, 5.5));
+        rows.Append(MakeRow("R3", {2, 0, 0, 3.5}, 5.5));
     }
 };
 
@@ -119,15 +115,14 @@ TEST(ReportDataXml, HeaderBytesAndSchemaFolderSeparator) {
         CNBMemFile file;
         data.WriteXMLHeader(&file, c.folder);
         data.WriteRootEnd(&file);
-        EXPECT_EQ(FileText(file),
-                  prefix + "<HalvornReport" + ns + c.path + "\">\r\n</HalvornReport>")
+        EXPECT_EQ(Text(file), prefix + "<HalvornReport" + ns + c.path + "\">\r\n</HalvornReport>")
             << c.folder;
         EXPECT_EQ(data.GetElementDepth(), 0);
     }
     TestReportData detail;
     CNBMemFile file;
     detail.WriteDetailXMLHeader(&file, "/opt/nimbra");
-    EXPECT_EQ(FileText(file), prefix + "<NimbraData" + ns + "/opt/nimbra/DetailReport.xsd\">\r\n");
+    EXPECT_EQ(Text(file), prefix + "<NimbraData" + ns + "/opt/nimbra/DetailReport.xsd\">\r\n");
 }
 
 TEST(ReportDataXml, PrimitivesEscapeTextAndAttributesAndTrackDepth) {
@@ -139,7 +134,7 @@ TEST(ReportDataXml, PrimitivesEscapeTextAndAttributesAndTrackDepth) {
     data.WriteEscapedElement(&file, "Data", text);
     data.WriteEscapedElement(&file, "Empty", CNBString());
     data.WriteEndTag(&file, "Row");
-    EXPECT_EQ(FileText(file),
+    EXPECT_EQ(Text(file),
               "<Row ID=\"a&quot;&lt;&amp;\"><Data>x &lt; y &amp; &#233;</Data>"
               "<Empty></Empty></Row>");
     EXPECT_EQ(data.GetElementDepth(), 0);
@@ -155,7 +150,7 @@ TEST(ReportDataXml, DateAndReportPeriod) {
     data.SetReportDate(day);
     CNBMemFile file;
     data.WriteDate(&file);
-    EXPECT_EQ(FileText(file), "<Date>3/4/2024</Date>");
+    EXPECT_EQ(Text(file), "<Date>3/4/2024</Date>");
 
     CNBString first("first %DFLS_L% found");
     CNBString last("last %DFLS_L% found");
@@ -165,16 +160,16 @@ TEST(ReportDataXml, DateAndReportPeriod) {
 
     CNBMemFile open;
     data.WriteReportPeriod(&open, &project.lookup, CHVDate(), CHVDate());
-    EXPECT_EQ(FileText(open), std::string("<report_period>from ") + first.GetText() + " through " +
-                                  last.GetText() + "</report_period>");
+    EXPECT_EQ(Text(open), std::string("<report_period>from ") + first.GetText() + " through " +
+                              last.GetText() + "</report_period>");
 
     const CHVDate start(2024, 1, 31);
     CNBString startText;
     start.FormatForDisplay(startText, true, false, false, false, false);
     CNBMemFile bounded;
     data.WriteReportPeriod(&bounded, &project.lookup, start, CHVDate());
-    EXPECT_EQ(FileText(bounded), std::string("<report_period>from ") + startText.GetText() +
-                                     " through " + last.GetText() + "</report_period>");
+    EXPECT_EQ(Text(bounded), std::string("<report_period>from ") + startText.GetText() +
+                                 " through " + last.GetText() + "</report_period>");
 }
 
 // ---- formats -------------------------------------------------------------------
@@ -201,8 +196,7 @@ TEST(ReportDataXml, FontFamiliesAndTableFormat) {
         data.SetReport(std::move(report));
         CNBMemFile file;
         data.WriteColumnFormat(&file, kReportSectionDataCells, 0);
-        EXPECT_EQ(FileText(file),
-                  c.text ? std::string("<FontFamily>") + c.text + "</FontFamily>" : "")
+        EXPECT_EQ(Text(file), c.text ? std::string("<FontFamily>") + c.text + "</FontFamily>" : "")
             << c.family;
     }
 
@@ -218,12 +212,12 @@ TEST(ReportDataXml, FontFamiliesAndTableFormat) {
     CNBMemFile grid;
     data.WriteTableFormat(&grid, kReportSectionDetailTable);
     data.WriteTableFormat(&grid, kReportSectionHeader);
-    EXPECT_EQ(FileText(grid), "<BorderSize>1</BorderSize>");
+    EXPECT_EQ(Text(grid), "<BorderSize>1</BorderSize>");
     formats.FindFormat(kReportSectionDetailTable)->SetBorderSize(3);
     raw->SetGridLines(false);
     CNBMemFile set;
     data.WriteTableFormat(&set, kReportSectionDetailTable);
-    EXPECT_EQ(FileText(set), "<BorderSize>3</BorderSize>");
+    EXPECT_EQ(Text(set), "<BorderSize>3</BorderSize>");
 
     CNBMemFile frame;
     data.WriteReportHeader(&frame);
@@ -231,7 +225,7 @@ TEST(ReportDataXml, FontFamiliesAndTableFormat) {
     data.WriteShowGrid(&frame, 1);
     data.WriteShowGrid(&frame, 0);
     EXPECT_EQ(
-        FileText(frame),
+        Text(frame),
         "<ReportHeader></ReportHeader><ReportFooter></ReportFooter><ShowGrid>True</ShowGrid>");
 }
 
@@ -242,7 +236,7 @@ TEST(ReportDataXml, TabularBodySkipsEmptyColumnsAndRenumbers) {
     TestReportData data(kReportKindDistrib);
     CNBMemFile file;
     data.WriteTabularReportBody(&file, &t.columns, &t.rows, true, true);
-    EXPECT_EQ(FileText(file),
+    EXPECT_EQ(Text(file),
               "<Report><TableHeader><ColHeading ID=\"1\"></ColHeading>"
               "<ColHeading ID=\"2\"><Label>A</Label></ColHeading>"
               "<ColHeading ID=\"3\"><Label>C</Label></ColHeading>"
@@ -270,7 +264,7 @@ TEST(ReportDataXml, TabularBodyWithoutTotalsKeepsEmptyColumns) {
     TestReportData data(kReportKindTrend);
     CNBMemFile file;
     data.WriteTabularReportBody(&file, &t.columns, &t.rows, false, false);
-    const std::string xml = FileText(file);
+    const std::string xml = Text(file);
     EXPECT_NE(xml.find("<ColHeading ID=\"3\"><Label>Bob`s</Label></ColHeading>"
                        "<ColHeading ID=\"4\"><Label>C</Label></ColHeading></TableHeader>"),
               std::string::npos);
@@ -283,7 +277,7 @@ TEST(ReportDataXml, TabularBodyWithoutTotalsKeepsEmptyColumns) {
 
     CNBMemFile none;
     data.WriteTabularReportBody(&none, nullptr, nullptr, true, true);
-    EXPECT_EQ(FileText(none),
+    EXPECT_EQ(Text(none),
               "<Report><TableHeader></TableHeader><DataRows></DataRows>"
               "<TableFooter></TableFooter></Report>");
 }
@@ -306,7 +300,7 @@ std::unique_ptr<CReportChart> PieChart() {
     chart->SetPieShowPercents(true);
     chart->SetPieLabelPosition(1);
     auto providers = std::make_unique<CAdvDynamicArray>(4);
-    // Row totals, column totals, the empty column, C, an unknown id.
+    // MakeRow totals, column totals, the empty column, C, an unknown id.
     providers->ParseCommaList("400,401,11,12,99");
     chart->SetDataProviderList(std::move(providers));
     return chart;
@@ -319,7 +313,7 @@ TEST(ReportDataXml, PieChartWithDataProviders) {
     TestReportData data(kReportKindDistrib);
     CNBMemFile file;
     data.WriteChart(&file, *PieChart(), &t.columns, &t.rows, true);
-    EXPECT_EQ(FileText(file),
+    EXPECT_EQ(Text(file),
               "<Chart><ChartTitle><Title>Bugs &amp; Co</Title><TitleSize>large</TitleSize>"
               "<TitleColor>16711680</TitleColor></ChartTitle>"
               "<ChartType>3D Pie</ChartType><ImageType>PNG</ImageType>"
@@ -335,11 +329,11 @@ TEST(ReportDataXml, PieChartWithDataProviders) {
     // Without skipping, the empty column is a provider of its own.
     CNBMemFile all;
     data.WriteChart(&all, *PieChart(), &t.columns, &t.rows, false);
-    EXPECT_NE(FileText(all).find("<Base>col</Base><ID>4</ID></DataProvider>"
-                                 "<DataProvider><Base>row</Base><ID>3</ID></DataProvider>"
-                                 "<DataProvider><Base>col</Base><ID>2</ID></DataProvider>"
-                                 "<DataProvider><Base>col</Base><ID>3</ID></DataProvider>"
-                                 "<ChartWidth>"),
+    EXPECT_NE(Text(all).find("<Base>col</Base><ID>4</ID></DataProvider>"
+                             "<DataProvider><Base>row</Base><ID>3</ID></DataProvider>"
+                             "<DataProvider><Base>col</Base><ID>2</ID></DataProvider>"
+                             "<DataProvider><Base>col</Base><ID>3</ID></DataProvider>"
+                             "<ChartWidth>"),
               std::string::npos);
 }
 
@@ -366,7 +360,7 @@ TEST(ReportDataXml, GraphChartGroups) {
     TestReportData data(kReportKindTrend);
     CNBMemFile file;
     data.WriteChart(&file, *chart, nullptr, nullptr, true);
-    const std::string xml = FileText(file);
+    const std::string xml = Text(file);
     EXPECT_EQ(
         xml.rfind("<Chart><ChartType>Bar</ChartType><ImageType>PNG</ImageType><ChartWidth>", 0), 0u)
         << xml;
@@ -394,7 +388,7 @@ TEST(ReportDataXml, FontSizeNames) {
         TestReportData data;
         CNBMemFile file;
         data.WriteFontSize(&file, size);
-        EXPECT_EQ(FileText(file), names[size]) << size;
+        EXPECT_EQ(Text(file), names[size]) << size;
     }
 }
 
@@ -413,7 +407,7 @@ TEST(ReportDataXml, ChartsInPositionOrderAndHasCharts) {
     EXPECT_TRUE(data.HasCharts());
     CNBMemFile file;
     data.WriteCharts(&file, nullptr, nullptr, true);
-    const std::string xml = FileText(file);
+    const std::string xml = Text(file);
     const size_t first = xml.find("<Title>First</Title>");
     const size_t second = xml.find("<Title>Second</Title>");
     ASSERT_NE(first, std::string::npos);
@@ -432,11 +426,11 @@ TEST(ReportDataXml, ChartsInPositionOrderAndHasCharts) {
 
 TEST(ReportDataHtml, FrameAndTabularBodyWithMissingEntries) {
     CNBReportDataColumnInfoList columns;
-    columns.Append(Column("A", 10, 3));
+    columns.Append(MakeColumn("A", 10, 3));
     columns.Append(nullptr);
-    columns.Append(Column("C&D", 12, 5));
+    columns.Append(MakeColumn("C&D", 12, 5));
     CNBReportDataRowInfoList rows;
-    rows.Append(Row("x<y", {1, 0, 2}));
+    rows.Append(MakeRow("x<y", {1, 0, 2}));
     rows.Append(nullptr);
 
     auto report = std::make_unique<CTrendReport>();
@@ -453,7 +447,7 @@ TEST(ReportDataHtml, FrameAndTabularBodyWithMissingEntries) {
     data.WriteTabularHTMLBody(&file, &columns, &rows, true);
     data.WriteHTMLFrameEnd(&file);
     const std::string cell = "</TD><TD>&nbsp;</TD>";
-    EXPECT_EQ(FileText(file),
+    EXPECT_EQ(Text(file),
               "<TABLE BORDER=0 CELLSPACING=4 BGCOLOR=#6699CC >\n"
               "<TR><TD><TABLE BORDER=0 CELLSPACING=0 WIDTH=100%>\n"
               "<TR><TD BGCOLOR=#6699CC ALIGN=CENTER><FONT SIZE=5>Bugs &amp; &lt;More&gt;"
@@ -487,7 +481,7 @@ TEST(ReportDataHtml, DefaultTitleWithoutADefinitionOfTheKind) {
     data.SetReport(std::make_unique<CTrendReport>());
     CNBMemFile file;
     data.WriteHTMLFrameStart(&file, "Untitled Distribution Report");
-    EXPECT_NE(FileText(file).find("<FONT SIZE=5>Untitled Distribution Report</FONT>"),
+    EXPECT_NE(Text(file).find("<FONT SIZE=5>Untitled Distribution Report</FONT>"),
               std::string::npos);
 }
 
@@ -635,12 +629,12 @@ TEST(ReportDataWire, ListReadersRefuseBadCounts) {
         c.bytes.LoadInto(buffer);
         if (c.rows) {
             CNBReportDataRowInfoList rows;
-            rows.Append(Row("old", {1}));
+            rows.Append(MakeRow("old", {1}));
             EXPECT_EQ(rows.ReadFromReqBuffer(buffer), c.ok) << c.name;
             EXPECT_EQ(rows.GetCount(), 0u) << c.name;
         } else {
             CNBReportDataColumnInfoList columns;
-            columns.Append(Column("old", 1, 1));
+            columns.Append(MakeColumn("old", 1, 1));
             EXPECT_EQ(columns.ReadFromReqBuffer(buffer), c.ok) << c.name;
             EXPECT_EQ(columns.GetCount(), 0u) << c.name;
         }
@@ -671,8 +665,8 @@ TEST(ReportDataRows, CompareRows) {
     for (const auto& c : cases) {
         CNBReportDataRowInfoList list;
         list.SetSorting(c.primary, c.primaryDirection, c.secondary, c.secondaryDirection);
-        auto a = Row("a", c.a);
-        auto b = Row("b", c.b);
+        auto a = MakeRow("a", c.a);
+        auto b = MakeRow("b", c.b);
         EXPECT_EQ(list.CompareRows(a.get(), b.get()), c.result)
             << c.primary << "/" << c.primaryDirection << " " << c.secondary << "/"
             << c.secondaryDirection;
@@ -688,12 +682,12 @@ TEST(ReportDataRows, SortReportRowsByColumnIds) {
         return text;
     };
     CNBReportDataColumnInfoList columns;
-    columns.Append(Column("Open", 1, 0));
-    columns.Append(Column("Closed", 3, 0));
+    columns.Append(MakeColumn("Open", 1, 0));
+    columns.Append(MakeColumn("Closed", 3, 0));
     const auto fill = [](CNBReportDataRowInfoList& rows) {
-        rows.Append(Row("a", {2, 1}));
-        rows.Append(Row("b", {1, 1}));
-        rows.Append(Row("c", {2, 0}));
+        rows.Append(MakeRow("a", {2, 1}));
+        rows.Append(MakeRow("b", {1, 1}));
+        rows.Append(MakeRow("c", {2, 0}));
     };
     const struct {
         int32_t primaryField;

@@ -111,7 +111,7 @@ CNBString LabelWithoutApostrophes(const CNBString& label) {
     return text;
 }
 
-CNBString NumberText(double value) {
+CNBString DoubleText(double value) {
     CNBString text;
     text.SetDouble(value);
     return text;
@@ -440,12 +440,12 @@ void CNBReportData::WriteDataRows(CNBFile* file, const CNBReportDataColumnInfoLi
             WriteStartTag(file, "Col", "ID", UnsignedText(++kept).GetText());
             WriteTextElement(file, "DataType", "String");
             WriteEscapedElement(file, "Data",
-                                NumberText(row->GetValue(static_cast<int32_t>(c) - 1)));
+                                DoubleText(row->GetValue(static_cast<int32_t>(c) - 1)));
             WriteEndTag(file, "Col");
         }
         if (includeTotals) {
             WriteStartTag(file, "Subtotal");
-            WriteEscapedElement(file, "Data", NumberText(row->m_dSubtotal));
+            WriteEscapedElement(file, "Data", DoubleText(row->m_dSubtotal));
             WriteEndTag(file, "Subtotal");
         }
         WriteEndTag(file, "Row");
@@ -471,7 +471,7 @@ void CNBReportData::WriteTableFooter(CNBFile* file, const CNBReportDataColumnInf
             }
             WriteStartTag(file, "Subtotal", "ID", UnsignedText(++kept).GetText());
             WriteTextElement(file, "DataType", "String");
-            WriteEscapedElement(file, "Data", NumberText(column->m_dTotal));
+            WriteEscapedElement(file, "Data", DoubleText(column->m_dTotal));
             WriteEndTag(file, "Subtotal");
         }
         WriteStartTag(file, "Subtotal", "ID", UnsignedText(kept + 1).GetText());

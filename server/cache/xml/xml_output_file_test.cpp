@@ -10,6 +10,7 @@
 #include "common/crypto/scramble.h"
 #include "common/files/mem_file.h"
 #include "common/log_test_support.h"
+#include "common/test_support.h"
 #include "model/defects/defect_test_support.h"
 #include "model/events/event_test_support.h"
 #include "model/fields/field_security.h"
@@ -33,11 +34,6 @@ public:
 private:
     int32_t m_nRoom;
 };
-
-std::string Text(CNBMemFile& file) {
-    return std::string(reinterpret_cast<const char*>(file.GetBytes()),
-                       static_cast<size_t>(file.GetLength()));
-}
 
 struct WriterOptions {
     const CAdvDynamicArray* selected = nullptr;

@@ -1,0 +1,5 @@
+namespace {
+int Twice(int value) {
+    return value * 2;
+}
+}  // namespace
