@@ -18,6 +18,7 @@
 #include "common/wire/message.h"
 #include "messages/edit/item_window.h"
 #include "messages/message_members.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
@@ -181,8 +182,9 @@ void CNBRequestLoadEditDefectResp::Members(Ar& ar) {
     ar.Short(m_nTimeZoneChoice);
     ar.Long(m_nTimeOffset);
     ar.Optional(m_deniedEvents);
-    // The workflow's own form begins with its record type ('dfct').
-    ar.Optional(m_workflow);
+    int32_t workflowType = kItemKindDefect;
+    NBTypedWorkflowMember(ar, m_workflow, workflowType, NBWorkflowForm::kFull,
+                          NBIssueWorkflowOf<CDefectWorkflow>(workflowType));
     ar.Optional(m_linkDefinitions);
     ar.Optional(m_linkManager);
     ar.Byte(m_bProjectOption);

@@ -6,6 +6,7 @@
 
 #include "common/files/fs_helpers.h"
 #include "messages/message_wire_test_support.h"
+#include "messages/workflow/workflow_member_test_support.h"
 #include "model/defects/defect_test_support.h"
 #include "model/items/tracked_item.h"
 #include "model/workflow/workflow_test_fixture.h"
@@ -100,14 +101,11 @@ TEST(LoadEditDefect, ResponseGoldenBytesOfALockedIssue) {
     expected.Long(-1).Long(-1).Long(-1);  // field 12, history, relationships
     expected.Short(1).Long(-3600);
     expected.Byte(1).Append(NBRecordBytes(session.deniedEvents));
-    expected.Byte(1).Append(NBRecordBytes(session.workflow.Workflow()));
+    // The record type before the workflow's own form, which repeats it.
+    expected.Append(NBWorkflowMemberWire(NBRecordBytes(session.workflow.Workflow()), true));
     expected.Byte(0).Byte(0);  // no link definitions, no links
     expected.Byte(0).Byte(1);
     EXPECT_EQ(NBHexText(WireBytes(response)), NBHexText(expected.Bytes()));
-
-    // The workflow's own form starts with its record type.
-    const NBBytes workflow = NBRecordBytes(session.workflow.Workflow());
-    EXPECT_EQ(NBHexText(NBBytes(workflow.begin(), workflow.begin() + 4)), "74 63 66 64 ");
 }
 
 TEST(LoadEditDefect, AnErrorResponseIsTheCommonBodyAlone) {
@@ -178,7 +176,8 @@ TEST(UpdateEditCopy, GoldenBytesAndImportCodesInReadingOrder) {
     update.m_bExisting = true;
     update.m_nOwner = kItemKindUser;
     update.m_nPage = 1;
-    FillValues(update.m_values, {{NBWireOrderCode("UNAM"), "ada"}, {NBWireOrderCode("ADDR"), "x@y"}});
+    FillValues(update.m_values,
+               {{NBWireOrderCode("UNAM"), "ada"}, {NBWireOrderCode("ADDR"), "x@y"}});
     NBWireBuilder expected = NBMessageWire(kMsgTypeUpdateRecord, 0, -1);
     expected.Long(12).Byte(1).Long(kItemKindUser).Short(1).Append(NBRecordBytes(update.m_values));
     const NBBytes bytes = WireBytes(update);

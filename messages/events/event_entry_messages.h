@@ -8,7 +8,6 @@
 // response read from the wire owns everything.
 
 #include <cstdint>
-#include <type_traits>
 
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
@@ -18,6 +17,7 @@
 #include "messages/edit/item_window.h"
 #include "messages/message_members.h"
 #include "messages/session/session_messages.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
@@ -126,14 +126,7 @@ public:
         ar.Optional(m_event);
         EventWindowLists(ar);
         ar.Optional(m_fieldDefinitions);
-        // Sent in its summary form, read as the full one.
-        if (ar.Presence(m_workflow)) {
-            if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-                m_workflow->WriteSummaryToReqBuffer(ar.Buffer());
-            } else {
-                ar.Object(m_workflow);
-            }
-        }
+        NBWorkflowMember(ar, m_workflow, NBWorkflowForm::kSummary);
         NBHeldList(ar, m_relationshipData);
         ar.List(&m_allowedValues);
         EventWindowTail(ar);
@@ -199,7 +192,7 @@ public:
         EventWindowLists(ar);
         NBFreshList(ar, m_fieldDisplayNames);
         ar.Optional(m_fieldDefinitions);
-        ar.Optional(m_workflow);
+        NBWorkflowMember(ar, m_workflow, NBWorkflowForm::kFull);
         NBHeldList(ar, m_relationshipData);
         ar.List(&m_allowedValues);
         EventWindowTail(ar);

@@ -25,6 +25,7 @@
 #include "common/string_list.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/fields/column_attribute.h"
 #include "model/fields/field_display_name.h"
 #include "model/items/tracked_item.h"
@@ -142,10 +143,8 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         ar.Optional(m_heldIds);
-        if (ar.Presence(m_workflow)) {
-            ar.Kind(m_nWorkflowKind, {kItemKindDefect});
-            ar.Chosen(m_workflow, [&] { return NBMakeListWorkflow(m_nWorkflowKind); });
-        }
+        NBTypedWorkflowMember(ar, m_workflow, m_nWorkflowKind, NBWorkflowForm::kFull,
+                              [&] { return NBMakeListWorkflow(m_nWorkflowKind); });
         ar.Optional(m_eventIds);
     }
 

@@ -16,6 +16,7 @@
 #include "common/nb_string.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/scc_file_record.h"
@@ -126,7 +127,7 @@ public:
         ar.Text(m_strProjectName);
         ar.Text(m_strUserDisplayName);
         ar.Optional(m_fieldDisplayNames);
-        ar.Optional(m_workflow);
+        NBWorkflowMember(ar, m_workflow, NBWorkflowForm::kFull);
         ar.Optional(m_deniedEvents);
         ar.Record(m_lexicon);
     }
@@ -205,7 +206,7 @@ public:
         CNBRequestResponse::Members(ar);
         ar.Long(m_nUserId);
         SessionMembers(ar);
-        ar.Optional(m_workflow);
+        NBWorkflowMember(ar, m_workflow, NBWorkflowForm::kFull);
         ar.Text(m_strFirstText);
         ar.Text(m_strSecondText);
     }

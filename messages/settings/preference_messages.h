@@ -9,7 +9,6 @@
 // back plainly (the handler keeps a stored secret on a placeholder).
 
 #include <cstdint>
-#include <type_traits>
 
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
@@ -17,6 +16,7 @@
 #include "common/nb_string.h"
 #include "common/wire/message.h"
 #include "messages/message_members.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
@@ -344,16 +344,9 @@ public:
         ar.Short(m_nTimeZoneChoice);
         ar.Long(m_nTimeOffset);
         ar.Optional(m_deniedEvents);
-        if (ar.Presence(m_workflow)) {
-            // The reader makes an issue workflow whatever the kind says.
-            int32_t recordKind = kItemKindDefect;
-            ar.Long(recordKind);
-            if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-                m_workflow->WriteSummaryToReqBuffer(ar.Buffer());
-            } else {
-                ar.Object(m_workflow);
-            }
-        }
+        int32_t workflowType = kItemKindDefect;
+        NBTypedWorkflowMember(ar, m_workflow, workflowType, NBWorkflowForm::kSummary,
+                              NBIssueWorkflowOf<CDefectWorkflow>(workflowType));
         ar.Optional(m_linkDefinitions);
         ar.Optional(m_linkManager);
         ar.Byte(m_bSpellingOffInProject);

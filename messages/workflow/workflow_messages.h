@@ -27,6 +27,7 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/message.h"
 #include "messages/lists/record_list_messages.h"
+#include "messages/workflow/workflow_members.h"
 #include "model/items/record_lock.h"
 #include "model/items/tracked_item.h"
 #include "model/users/hv_user.h"
@@ -182,7 +183,7 @@ public:
     void Members(Ar& ar) {
         ar.Writing([](CNBReqBuffer& b) { b.SetGrowthStep(4096); });
         CNBRequestResponse::Members(ar);
-        ar.Optional(m_workflow);
+        NBWorkflowMember(ar, m_workflow, NBWorkflowForm::kFull);
     }
 
     // The project's workflow, lent from the cache.

@@ -7,6 +7,7 @@
 #include "common/archive.h"
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
+#include "model/users/display_settings.h"
 
 namespace {
 
@@ -256,6 +257,12 @@ bool CNBRecordListCell::Fits(NBCellForm form) const {
 }
 
 // --- columns and rows ------------------------------------------------------
+
+void CNBRecordList::SetSortFrom(const CListWindowAttribute& window) {
+    m_nSortOrder = window.GetSortOrder();
+    m_nPrimarySortField = window.GetPrimarySortField();
+    m_nSecondarySortField = window.GetSecondarySortField();
+}
 
 void CNBRecordList::AddColumn(int32_t fieldKey, int32_t valueKind) {
     for (const CNBRecordListColDef& column : m_columns) {

@@ -42,6 +42,7 @@
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
 
+class CListWindowAttribute;
 class CNBReqBuffer;
 
 // Value kinds whose cells hold objects (the rest hold the value itself).
@@ -207,9 +208,8 @@ private:
     friend class CNBRecordList;
 
     std::variant<std::monostate, int32_t, double, CHVDate, CHVDateTime, NBHeld<CNBString>,
-                 NBHeld<CPhoneNumber>, NBHeld<CNBDefectStatusColumn>,
-                 NBHeld<CHVPhoneList>, NBHeld<CAdvDynamicArray>,
-                 NBHeld<CNBCustomFieldColumn>>
+                 NBHeld<CPhoneNumber>, NBHeld<CNBDefectStatusColumn>, NBHeld<CHVPhoneList>,
+                 NBHeld<CAdvDynamicArray>, NBHeld<CNBCustomFieldColumn>>
         m_content;
 };
 
@@ -253,6 +253,8 @@ public:
     void SetPrimarySortField(int32_t key) { m_nPrimarySortField = key; }
     int32_t GetSecondarySortField() const { return m_nSecondarySortField; }
     void SetSecondarySortField(int32_t key) { m_nSecondarySortField = key; }
+    // The list window's sort order and its primary and secondary sort fields.
+    void SetSortFrom(const CListWindowAttribute& window);
     // Longer texts are cut when written; 0 to 3 means no limit.
     int16_t GetMaxTextLength() const { return m_nMaxTextLength; }
     void SetMaxTextLength(int16_t length) { m_nMaxTextLength = length; }

@@ -176,7 +176,8 @@ bool ReadUserTableIntoList(CHalvornDatabase& db, const SUserTableRead& read, CTb
         db, read, table, list, [] { return true; }, [](Record&) {});
 }
 
-// The user's WININFO rows, then its COLINFO rows by ColOrder.
+// The user's WININFO rows, then its COLINFO rows by ColOrder; a list window
+// without stored columns keeps its defaults.
 bool ReadUserListWindows(CListWinAttributeTblMgr& windows, CListWinColAttributeTblMgr& columns,
                          CUser& user) {
     const int32_t userId = user.GetRecordID();
@@ -205,8 +206,21 @@ bool ReadUserListWindows(CListWinAttributeTblMgr& windows, CListWinColAttributeT
     std::stable_sort(read.begin(), read.end(), [](const SColumn& a, const SColumn& b) {
         return static_cast<uint16_t>(a.order) < static_cast<uint16_t>(b.order);
     });
+    // The stored columns replace the defaults the new user was made with; a
+    // column stored twice (as saves of doubled lists left it) keeps its first
+    // entry, and the next save of the user's list windows writes it so.
+    std::unordered_set<int32_t> replaced;
     for (SColumn& entry : read) {
-        settings.AddColumnAttribute(entry.listId, std::move(entry.column));
+        CColumnAttributeList* list = settings.GetColumnAttributeList(entry.listId);
+        if (list == nullptr) {
+            continue;
+        }
+        if (replaced.insert(entry.listId).second) {
+            list->EmptyListAndDeleteContents();
+        }
+        if (!list->ContainsColumn(entry.column->GetColumnId())) {
+            list->Append(std::move(entry.column));
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -167,6 +168,55 @@ TEST_P(UserRecordsTest, AnExistingUserKeepsItsListWindowsUnlessAskedToWriteThem)
     ASSERT_EQ(m_db.SaveUserRecord(user.get(), true), id);
     EXPECT_LT(CountRows(m_db.m_ListWinColAttributeTblMgr, [] { return true; }), columns);
     EXPECT_EQ(CountRows(m_db.m_ListWinAttributeTblMgr, [] { return true; }), 8);
+}
+
+// A user read back holds each list window's stored columns once, in place
+// of the defaults it was made with; a column stored twice keeps its first
+// entry, which the next save of the list windows stores; a window without
+// stored columns keeps its defaults.
+TEST_P(UserRecordsTest, StoredListColumnsReplaceTheDefaultsAndAColumnStoredTwiceKeepsItsFirst) {
+    auto columnsOf = [](const CUser& user, int32_t kind) {
+        std::vector<std::pair<int32_t, int16_t>> columns;
+        const CColumnAttributeList* list = user.GetDisplaySettings().GetColumnAttributeList(kind);
+        for (ArrayIndexT i = 1; list != nullptr && i <= list->GetCount(); ++i) {
+            int32_t id = 0;
+            int16_t width = 0;
+            list->GetColumnAt(i, id, width);
+            columns.emplace_back(id, width);
+        }
+        return columns;
+    };
+    using Columns = std::vector<std::pair<int32_t, int16_t>>;
+    const int32_t issues = NBKindCode("dfct");
+    auto user = MakeUser("cay");
+    CColumnAttributeList* stored = user->GetDisplaySettings().GetColumnAttributeList(issues);
+    stored->EmptyListAndDeleteContents();
+    for (const auto& [id, width] : Columns{{4, 50}, {2, 60}, {4, 70}, {2, 80}, {7, 90}}) {
+        stored->AddColumn(id, width);
+    }
+    user->GetDisplaySettings().GetColumnAttributeList(NBKindCode("rprt"))->DeleteAll();
+    // Every user's issue-list rows: the project's own users have theirs.
+    auto issueRows = [&] {
+        return CountRows(m_db.m_ListWinColAttributeTblMgr,
+                         [&] { return m_db.m_ListWinColAttributeTblMgr.GetListID() == issues; });
+    };
+    const int32_t others = issueRows();
+    const int32_t id = m_db.SaveUserRecord(user.get(), true);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(issueRows(), others + 5);
+
+    std::unique_ptr<CUserList> users = ReadUsers();
+    CUser* back = FindUser(*users, id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(columnsOf(*back, issues), (Columns{{4, 50}, {2, 60}, {7, 90}}));
+    EXPECT_EQ(columnsOf(*back, NBKindCode("cust")),
+              (Columns{{1, 276}, {5, 138}, {9, 138}, {10, 40}}));
+    EXPECT_EQ(columnsOf(*back, NBKindCode("rprt")), (Columns{{1, 120}, {2, 252}, {3, 80}}));
+
+    ASSERT_EQ(m_db.SaveUserRecord(back, true), id);
+    EXPECT_EQ(issueRows(), others + 3);
+    users = ReadUsers();
+    EXPECT_EQ(columnsOf(*FindUser(*users, id), issues), (Columns{{4, 50}, {2, 60}, {7, 90}}));
 }
 
 TEST_P(UserRecordsTest, AGroupTakesItsMembersAndItsDeleteLeavesNoIdInTemplates) {

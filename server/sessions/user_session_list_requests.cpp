@@ -394,6 +394,9 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetRecordListRequest(
         CNBRecordList* list = response->GetOwnedRecordList();
         list->SetRecordType(kind);
         list->SetMaxTextLength(GetListCellLengthLimit());
+        if (window != nullptr) {
+            list->SetSortFrom(*window);
+        }
         const CColumnAttributeList* columns = m_displaySettings.GetColumnAttributeList(kind);
         const int32_t primary = window != nullptr ? window->GetPrimarySortField() : 0;
         const int32_t secondary = window != nullptr ? window->GetSecondarySortField() : 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/files/fs_helpers.h"
 #include "common/wire/message_test_support.h"
 #include "messages/edit/issue_edit_messages.h"
@@ -401,6 +403,114 @@ TEST_F(ListsTest, AWebFormSetsAListWindowsColumnsAndAShortFormKeepsThemAndTheirS
         }
         EXPECT_EQ(window->GetPrimarySortField(), c.expectPrimary) << c.columns;
         EXPECT_EQ(window->GetSecondarySortField(), c.expectSecondary) << c.columns;
+    }
+}
+
+}  // namespace nb_user_session_test
+
+namespace nb_user_session_test {
+
+// What a peer reads of a list answer (7), member by member as its member list
+// gives them, as far as the record list's sort fields.
+struct NBPeerListHead {
+    int32_t columnCount = -1;           // member 5
+    std::vector<int32_t> popupColumns;  // member 17, the field codes
+    int16_t sortOrder = 0;              // member 18, the record list's
+    int32_t primarySort = 0;
+    int32_t secondarySort = 0;
+    bool ok = false;
+};
+
+NBPeerListHead PeerReadListHead(const NBBytes& bytes) {
+    CNBReqBuffer b;
+    Load(b, bytes);
+    CNBString text;
+    auto dropdown = [&](std::vector<int32_t>* ids) {
+        const int32_t count = b.ReadLong();
+        b.ReadLong();  // selection
+        for (int32_t i = 0; i < count && b.GetRemaining() > 0; ++i) {
+            const int32_t id = b.ReadLong();
+            b.ReadString(text);
+            if (ids != nullptr) {
+                ids->push_back(id);
+            }
+        }
+    };
+    NBPeerListHead head;
+    b.ReadLong();  // the header's session id
+    b.ReadByte();  // the common response body
+    b.ReadLong();
+    b.ReadString(text);
+    b.ReadShort();      // 1
+    dropdown(nullptr);  // 2 filters
+    b.ReadLong();       // 3
+    b.ReadLong();       // 4
+    head.columnCount = b.ReadLong();
+    b.ReadLong();  // 6
+    for (int i = 7; i <= 12; ++i) {
+        b.ReadShort();
+    }
+    b.ReadLong();  // 13
+    b.ReadByte();  // 14
+    b.ReadByte();  // 15
+    const int32_t names = b.ReadLong();
+    for (int32_t i = 0; i < names && b.GetRemaining() > 0; ++i) {
+        b.ReadString(text);
+        b.ReadString(text);
+        b.ReadLong();
+    }
+    dropdown(&head.popupColumns);
+    const int32_t columns = b.ReadLong();
+    for (int32_t i = 0; i < columns && b.GetRemaining() > 0; ++i) {
+        b.ReadLong();
+        b.ReadLong();
+    }
+    b.ReadLong();  // record type
+    head.sortOrder = b.ReadShort();
+    head.primarySort = b.ReadLong();
+    head.secondarySort = b.ReadLong();
+    head.ok = b.GetRemaining() > 0;
+    return head;
+}
+
+// The seeded users as the project's load leaves them: the administrator made
+// with the project, bob saved as a new user; each list window with its
+// default columns once and its own sort.
+TEST_F(ListsTest, AListAnswerCarriesTheWindowsColumnsOnceAndItsOwnSort) {
+    struct Case {
+        const char* name;
+        int32_t userIndex;
+        int32_t kind;
+        std::vector<int32_t> columns;
+        int16_t sortOrder;
+        int32_t primary;
+        int32_t secondary;
+    };
+    const Case cases[] = {
+        {"admin's issues", 0, kItemKindDefect, {1, 2, 4, 5, 6}, 1, 2, -1},
+        {"admin's users", 0, kItemKindUser, {1, 2, 11}, 1, 1, -1},
+        {"admin's tasks", 0, kItemKindTask, {1, 2, 4, 5, 3}, 1, 1, -1},
+        {"bob's issues", 2, kItemKindDefect, {1, 2, 4, 5, 6}, 1, 2, -1},
+    };
+    int32_t low16 = 0x5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = LoggedOn(0, c.userIndex, ++low16);
+        if (c.userIndex != 0) {
+            GrantOnly(*session, {2});  // view issues
+        }
+        // What the logon reads.
+        ASSERT_TRUE(Cache().GetUserDisplaySettings(m_project.Users()[c.userIndex],
+                                                   session->GetDisplaySettings()));
+        auto list = ListOf(*session, c.kind, 1);
+        ASSERT_EQ(list->GetStatus(), 0) << list->GetMessageText().GetText();
+        const NBPeerListHead head = PeerReadListHead(WireBytes(*list));
+        ASSERT_TRUE(head.ok);
+        EXPECT_EQ(head.popupColumns, c.columns);
+        EXPECT_EQ(head.columnCount, static_cast<int32_t>(c.columns.size()));
+        EXPECT_EQ(head.sortOrder, c.sortOrder);
+        EXPECT_EQ(head.primarySort, c.primary);
+        EXPECT_EQ(head.secondarySort, c.secondary);
     }
 }
 

@@ -211,9 +211,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetSoapRecordListReque
         list.SetMaxTextLength(GetListCellLengthLimit());
         list.SetRecordType(kind);
         if (const CListWindowAttribute* window = m_displaySettings.GetListWindowAttribute(kind)) {
-            list.SetPrimarySortField(window->GetPrimarySortField());
-            list.SetSecondarySortField(window->GetSecondarySortField());
-            list.SetSortOrder(window->GetSortOrder());
+            list.SetSortFrom(*window);
         }
         std::vector<int32_t> fields;
         const CColumnAttributeList* requested = get.GetColumns();
