@@ -2,6 +2,7 @@
 
 #include "accountserver/protocol/keyholm_server_probe.h"
 #include "common/log_hook.h"
+#include "server/app/base/peer_log_limiter.h"
 
 int32_t CKHMaintContext::LocalSecondsOfDay(const CHVDateTime& time) {
     CHVDateTime local;
@@ -114,6 +115,7 @@ void CMaintThreadKHServerInterface::MaintenanceThreadLoop() {
         bool reload = false;
         bool validate = false;
         FetchAndClearReasons(reload, validate);
+        NBPeerLogLimiter().WriteHeldCounts();
         processing.RunRound(CHVDateTime(CHVBaseDateTime::kKindNow), reload, validate);
         SetRunning(false);
     }

@@ -191,7 +191,7 @@ void CKHThread::HandleConnectRequest(CNBRequest& request) {
         refusal.SetStatus(verdict);
         refusal.SetMessageText(text.GetText());
         Send(refusal);
-        LogServerMessage(kLogUnusualActivity, logText.GetText());
+        LogPeerMessage(kLogUnusualActivity, logText.GetText());
         return;
     }
     CNBRequestConnectResp response(request);
@@ -225,7 +225,7 @@ void CKHThread::HandleConnectRequest(CNBRequest& request) {
             response.SetMessageText(refusal);
             CNBString line;
             line.Format(400, "Connection error from [%s]: %s ", address.GetText(), refusal);
-            LogServerMessage(kLogUnusualActivity, line.GetText());
+            LogPeerMessage(kLogUnusualActivity, line.GetText());
         }
     }
     Send(response);
@@ -262,7 +262,7 @@ void CKHThread::HandleGetAboutTextRequest(CNBRequest& request) {
                     "An attempt to obtain server version information from [%s] failed because "
                     "client was not logged in.",
                     address.GetText());
-        LogServerMessage(kLogUnusualActivity, line.GetText());
+        LogPeerMessage(kLogUnusualActivity, line.GetText());
     }
     Send(response);
 }

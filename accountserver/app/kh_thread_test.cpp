@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,9 +20,11 @@
 #include "accountserver/protocol/account_messages_oldv1.h"
 #include "accountserver/protocol/keyholm_connection.h"
 #include "accountserver/protocol/keyholm_factory.h"
+#include "common/log_test_support.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
+#include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
@@ -279,6 +282,64 @@ TEST(KHThreadTest, VersionOneProductServerLogsOnOverAConnection) {
     }
     listener.Close();
     database.Close();
+}
+
+// A peer without a session is answered every time, and the log holds one
+// line for its address in the minute.
+TEST(KHThreadTest, APeerWithoutASessionIsAnsweredButLoggedOnceAMinute) {
+    NBTempFolder folder;
+    GateHost host;
+    ASSERT_TRUE(host.m_cache.Initialize(kConnectionTypeNative, folder.Root().c_str(), true));
+    CHVThreadMgr threads;
+    threads.SetSessionMgr(&host.m_sessions);
+    host.m_sessions.SetThreadMgr(&threads);
+    const auto now = std::chrono::steady_clock::now();
+    NBPeerLogLimiter().SetClockForTest([now] { return now; });
+    CNBSocket listener(&GetKeyholmServerFactory());
+    ASSERT_TRUE(listener.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
+    ASSERT_TRUE(listener.Listen());
+    {
+        nb_log_test::LogCapture log;
+        CKHTestPollLoop loop(threads);
+        CNBSocket client(&GetKeyholmServerFactory());
+        ASSERT_TRUE(client.Create(0, SOCK_STREAM, 0, "127.0.0.5"));
+        ASSERT_TRUE(client.Connect("127.0.0.1", listener.GetLocalPort()));
+        ASSERT_TRUE(client.Open("127.0.0.1", listener.GetLocalPort()));
+        auto accepted = std::make_unique<CNBSocket>(&GetKeyholmServerFactory());
+        ASSERT_TRUE(listener.Accept(*accepted));
+        auto thread = std::make_unique<CKHThread>(threads, host);
+        ASSERT_TRUE(thread->Start(std::move(accepted)));
+        thread.release();
+        for (int i = 0; i < 5; ++i) {
+            CNBRequestConnect connect;
+            connect.SetClientKind(999);
+            connect.SetSessionId(-1);
+            CNBRequestWithoutMembers<kMsgTypeGetAboutText> about;
+            about.SetSessionId(-1);
+            for (CNBRequest* request :
+                 {static_cast<CNBRequest*>(&connect), static_cast<CNBRequest*>(&about)}) {
+                request->Validate();
+                ASSERT_TRUE(client.SendRequest(request));
+                std::unique_ptr<CNBRequest> answer;
+                // A refused connect reads as a bare status: its body is not a
+                // welcome's.
+                client.ReceiveRequest(answer, 10, false);
+                ASSERT_NE(answer, nullptr) << request->GetType();
+                EXPECT_EQ(AnswerStatus(answer), request == &connect ? 10 : 17);
+            }
+        }
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("Unknown client type attempted to connect to Keyholm from "
+                                "[127.0.0.5]"),
+                  std::string::npos);
+        EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), 9);
+        client.Close();
+        threads.KillAllThreads();
+    }
+    NBPeerLogLimiter().SetClockForTest(nullptr);
+    listener.Close();
+    host.m_cache.GetDatabase().Close();
 }
 
 }  // namespace

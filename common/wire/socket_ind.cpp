@@ -458,6 +458,18 @@ int32_t CNBSocketInd::SendFromFile(CNBFile& file, int32_t offset, int32_t count,
     return sent;
 }
 
+void CNBSocketInd::LogProtocolError(int32_t kind, const char* text, const char* db,
+                                    const char* user) {
+    if (!m_bLogsProtocolErrors) {
+        return;
+    }
+    if (m_protocolErrorLog) {
+        m_protocolErrorLog(kind, text, db, user);
+    } else {
+        LogServerMessage(kind, text, 0, db, user);
+    }
+}
+
 // Receiving ---------------------------------------------------------------
 
 bool CNBSocketInd::ReceiveRequest(std::unique_ptr<CNBRequest>& message, int32_t timeout,
@@ -511,8 +523,9 @@ bool CNBSocketInd::ReceiveRequestHeader(uint8_t* header, int32_t timeout, bool r
         if (!resync || got != kFrameHeaderBytes) {
             return false;
         }
-        if (m_bLogsProtocolErrors && !logged) {
-            LogServerMessage(kLogError, "CNBSocketInd::ReceiveRequestHeader - invalid wrapper");
+        if (!logged) {
+            LogProtocolError(kLogError, "CNBSocketInd::ReceiveRequestHeader - invalid wrapper",
+                             nullptr, nullptr);
             logged = true;
         }
         if (!SkipToFrameStart()) {
@@ -635,10 +648,7 @@ std::unique_ptr<CNBRequest> CNBSocketInd::UnwrapConnectResponse(
     }
     // A failed exchange is reported here: the connection could not be used.
     if (!m_crypt.SetPeerValue(wrapper->GetKeyExchangeValue())) {
-        if (m_bLogsProtocolErrors) {
-            LogServerMessage(kLogError, m_crypt.GetErrorText().GetText(), 0, "DEBUG_DB",
-                             "DEBUG_USER");
-        }
+        LogProtocolError(kLogError, m_crypt.GetErrorText().GetText(), "DEBUG_DB", "DEBUG_USER");
         SetError(kSocketErrorFormat);
         return message;
     }
@@ -654,10 +664,7 @@ std::unique_ptr<CNBRequest> CNBSocketInd::UnwrapConnectResponse(
     }
     auto* response = dynamic_cast<CNBRequestConnectResp*>(unwrapped.get());
     if (response == nullptr || !IsConnectResponse(*response)) {
-        if (m_bLogsProtocolErrors) {
-            LogServerMessage(kLogError, m_crypt.GetErrorText().GetText(), 0, "DEBUG_DB2",
-                             "DEBUG_USER2");
-        }
+        LogProtocolError(kLogError, m_crypt.GetErrorText().GetText(), "DEBUG_DB2", "DEBUG_USER2");
         SetError(kSocketErrorFormat);
         return message;
     }
@@ -822,7 +829,7 @@ int32_t CNBSocketInd::ReceiveToFile(CNBFile& file, int32_t count, int32_t& crc, 
                                              file.GetErrorText().GetLength() + 48),
                         "CNBSocketInd::ReceiveToFile [%s] - %s", file.GetPathText(),
                         file.GetErrorText().GetText());
-            LogServerMessage(kLogError, text.GetText(), 0, "", "");
+            LogProtocolError(kLogError, text.GetText(), "", "");
         }
         if (opened) {
             file.Delete();

@@ -175,9 +175,16 @@ public:
     // The issue server logs damaged frames and failed key exchanges; the
     // other programs leave it off.
     void SetLogsProtocolErrors(bool on) { m_bLogsProtocolErrors = on; }
+    // Where those lines go instead of the log itself (the connection thread
+    // bounds what a peer without a session can write).
+    using ProtocolErrorLog =
+        std::function<void(int32_t kind, const char* text, const char* db, const char* user)>;
+    void SetProtocolErrorLog(ProtocolErrorLog log) { m_protocolErrorLog = std::move(log); }
 
 protected:
     void NoteActivity(int32_t kind);
+    // A protocol error's line, when this socket logs them.
+    void LogProtocolError(int32_t kind, const char* text, const char* db, const char* user);
     void SetFlagBits(int32_t bits, bool on) {
         m_nFlags = on ? (m_nFlags | bits) : (m_nFlags & ~bits);
     }
@@ -220,6 +227,7 @@ private:
     std::unique_ptr<CHVDecompressor> m_pDecompressor;
     const CNBMessageFactory* m_pFactory = nullptr;
     bool m_bLogsProtocolErrors = false;
+    ProtocolErrorLog m_protocolErrorLog;
     int64_t m_nMaxRequestFileBytes = INT32_MAX;
     // Reused for frames sent in one piece.
     std::vector<uint8_t> m_frame;

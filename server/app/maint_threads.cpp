@@ -6,6 +6,7 @@
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/sync/read_lock_list.h"
+#include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
@@ -97,6 +98,7 @@ void CMaintThreadServerProcessing::RunPass() {
                          {&m_owner.m_optionsReason, &options},
                          {&m_owner.m_validateReason, &validate},
                          {&m_owner.m_keyholmCheckReason, &keyholmCheck}});
+    NBPeerLogLimiter().WriteHeldCounts();
     if (!m_context.IsKeyholmConnected()) {
         try {
             m_context.PerformKeyholmConnect();

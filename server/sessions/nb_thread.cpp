@@ -320,7 +320,7 @@ void CNBThread::SendConnectRefusal(const CNBRequest& request, const char* text,
     CNBString line;
     line.Format(200 + static_cast<int32_t>(::strlen(text)), logFormat,
                 GetClientAddressForLog().GetText(), text);
-    LogServerMessage(kLogUnusualActivity, line.GetText());
+    LogPeerMessage(kLogUnusualActivity, line.GetText());
     std::unique_ptr<CNBRequestResponse> response = NewRefusal(request, 10, text);
     SendResponse(*response);
 }
@@ -439,11 +439,11 @@ void CNBThread::NoteFailedAttach(const char* reason) {
     CNBString text;
     text.Format(200, "A connection from [%s] failed to attach a session by its id: %s",
                 GetClientAddressForLog().GetText(), reason);
-    LogServerMessage(kLogUnusualActivity, text.GetText());
+    LogPeerMessage(kLogUnusualActivity, text.GetText());
     if (m_nFailedAttaches >= kMaxFailedAttaches) {
         text.Format(200, "The connection from [%s] was closed after %d failed session attaches.",
                     GetClientAddressForLog().GetText(), m_nFailedAttaches);
-        LogServerMessage(kLogUnusualActivity, text.GetText());
+        LogPeerMessage(kLogUnusualActivity, text.GetText());
         RequestExit();
     }
 }
@@ -495,7 +495,7 @@ void CNBThread::AttachWebSession(CNBRequestConnect& request, CNBRequestConnectRe
                         "Nimbra Pro Web client at [%s] attempted to connect with invalid session "
                         "id belonging to client at [%s].",
                         address.GetText(), session->GetClientAddress().GetText());
-            LogServerMessage(kLogUnusualActivity, text.GetText());
+            LogPeerMessage(kLogUnusualActivity, text.GetText());
         }
         session->UnlockSessionMutex();
         response.SetStatus(16);
@@ -574,7 +574,7 @@ bool CNBThread::SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& r
         CNBString line;
         line.Format(200, "Connection error from [%s]: %s ", GetClientAddressForLog().GetText(),
                     refusal);
-        LogServerMessage(kLogUnusualActivity, line.GetText());
+        LogPeerMessage(kLogUnusualActivity, line.GetText());
         response.SetStatus(10);
         response.SetMessageText(refusal);
         return false;
@@ -877,7 +877,7 @@ bool CNBThread::CheckHyperlinkKey(CNBRequestLogon& request, uint8_t& status) {
             text.Format(200,
                         "Nimbra Pro client at [%s] attempted to login with an invalid hyperlink.",
                         GetClientAddressForLog().GetText());
-            LogServerMessage(kLogUnusualActivity, text.GetText());
+            LogPeerMessage(kLogUnusualActivity, text.GetText());
             CNBUserSession::WaitAfterInvalidHyperlink();
             status = 174;
             return false;

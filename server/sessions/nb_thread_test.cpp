@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "server/app/base/peer_log_limiter.h"
 #include "server/sessions/thread_test_support.h"
 
 using namespace nb_thread_test;
@@ -557,4 +562,97 @@ TEST_F(ThreadTest, AHyperlinkForOneUseLogsItsUserOnOnce) {
         }
     }
     EXPECT_EQ(UserExchanges(), (std::vector<std::string>{"2094 padmin"}));
+}
+
+namespace {
+
+// A whole frame whose trailer does not match its header: read in full, so
+// the connection stays in step, and refused as a socket error.
+std::string FrameWithWrongTrailer() {
+    std::string frame = "TEST";
+    const int32_t length = 20;
+    const int32_t checksum = 7;
+    frame.append(reinterpret_cast<const char*>(&length), 4);
+    frame.append(reinterpret_cast<const char*>(&checksum), 4);
+    frame.append("BRAE");
+    frame.append(static_cast<size_t>(length), 'x');
+    const int32_t other = 8;
+    frame.append("test");
+    frame.append(reinterpret_cast<const char*>(&other), 4);
+    frame.append("brae");
+    return frame;
+}
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+}  // namespace
+
+TEST_F(ThreadTest, PeersWithoutASessionWriteOnlyTheLimitersLinesAndAreAnsweredAsBefore) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1));
+    NBPeerLogLimiter().SetClockForTest([now] { return *now; });
+    nb_log_test::LogCapture log;
+    const std::string junk = FrameWithWrongTrailer();
+    // The junk has no answer: the next request waits until the thread has
+    // taken it up (its line is written or counted) and waits for data again,
+    // or its wake would find the thread busy and be lost.
+    const auto sendJunk = [&](SClient& client) {
+        const auto seen = [&] {
+            return log.Lines().size() + static_cast<size_t>(NBPeerLogLimiter().GetHeldCount());
+        };
+        const size_t before = seen();
+        ASSERT_EQ(client.socket->Send(junk.data(), static_cast<int64_t>(junk.size()), 0),
+                  static_cast<int64_t>(junk.size()));
+        m_manager.WakeThreadForReadUsingSocket(client.handle);
+        for (int i = 0; i < 5000 && (seen() == before || !client.thread->IsWaitingForData()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GT(seen(), before);
+    };
+    const char* const sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    constexpr int kRounds = 8;
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        SClient client = Connect(ThreadTestFactory(), source);
+        for (int i = 0; i < kRounds; ++i) {
+            EXPECT_EQ(StatusOf(ConnectAs(client, 999)), 10);
+            CNBRequestWithoutMembers<kMsgTypeGetAboutText> about;
+            EXPECT_EQ(StatusOf(Ask(client, about)), 17);
+            sendJunk(client);
+            ASSERT_TRUE(Alive(client));
+        }
+    }
+    // One line an address, the rest counted.
+    std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(lines.size(), std::size(sources)) << ::testing::PrintToString(lines);
+    for (const char* source : sources) {
+        EXPECT_EQ(CountLines(lines, std::string("[") + source + "]"), size_t{1}) << source;
+    }
+    EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), (3 * kRounds - 1) * 3);
+
+    // A logged-on user's every such line is written, with its names.
+    SClient user = Connect(ThreadTestFactory(), "127.0.0.2");
+    ConnectAs(user, 1);
+    ASSERT_EQ(StatusOf(Logon(user, "padmin")), 0);
+    for (int i = 0; i < 3; ++i) {
+        sendJunk(user);
+        ASSERT_TRUE(Alive(user));
+    }
+    lines = log.Lines();
+    EXPECT_EQ(CountLines(lines, "Socket error when reading request from [127.0.0.2]"), size_t{3});
+
+    // A minute on, the maintenance round reports what each address held back.
+    *now += std::chrono::minutes(1);
+    NBPeerLogLimiter().WriteHeldCounts();
+    lines = log.Lines();
+    for (const char* source : sources) {
+        EXPECT_EQ(CountLines(lines, std::to_string(3 * kRounds - 1) + " similar entries from [" +
+                                        source + "] were not written."),
+                  size_t{1})
+            << source;
+    }
+    EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), 0);
 }

@@ -34,6 +34,7 @@
 #include "model/serverdb/server_db_options.h"
 #include "model/users/user.h"
 #include "server/app/base/failed_logon_delay.h"
+#include "server/app/base/peer_log_limiter_test_support.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
@@ -276,14 +277,22 @@ protected:
         }
     };
 
-    // The client reads answers through the factory given.
-    SClient Connect(const CNBMessageFactory& factory = ThreadTestFactory()) {
+    // The client reads answers through the factory given; it connects from
+    // the loopback address given.
+    SClient Connect(const CNBMessageFactory& factory = ThreadTestFactory(),
+                    const char* from = nullptr) {
         SClient client;
         client.kept = &m_keptSockets;
         client.socket = std::make_unique<CNBSocket>(&factory);
+        if (from != nullptr) {
+            EXPECT_TRUE(client.socket->Create(0, SOCK_STREAM, 0, from));
+            EXPECT_TRUE(client.socket->Connect("127.0.0.1", m_listener.GetLocalPort()));
+        }
         EXPECT_TRUE(client.socket->Open("127.0.0.1", m_listener.GetLocalPort()));
         auto accepted = std::make_unique<CNBSocket>(&ThreadTestFactory());
         EXPECT_TRUE(m_listener.Accept(*accepted));
+        // As the server's accepted connections do.
+        accepted->SetLogsProtocolErrors(true);
         auto thread = std::make_unique<CNBThread>(m_manager);
         EXPECT_TRUE(thread->Start(std::move(accepted)));
         client.thread = thread.release();
@@ -361,6 +370,7 @@ protected:
     static inline nb_cache_test::NBSeededProject* s_pProject = nullptr;
     CTestServerDB m_db;
     CTestServer m_server;
+    nb_peer_log_test::EveryPeerLineWritten m_everyPeerLine;
     CHVThreadMgr m_manager;
     CNBSocket m_listener;
     NBTempFolder m_folder;

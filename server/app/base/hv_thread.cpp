@@ -105,6 +105,9 @@ bool CHVThread::Start(std::unique_ptr<CNBSocket> socket) {
                                   (address >> 8) & 0xFF, address & 0xFF);
     }
     m_nSocketHandle.store(socket->GetHandle());
+    // The socket is the thread's: it never outlives it.
+    socket->SetProtocolErrorLog([this](int32_t kind, const char* text, const char* db,
+                                       const char* user) { LogPeerMessage(kind, text, db, user); });
     m_pSocket = std::move(socket);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -281,7 +284,7 @@ void CHVThread::ReadRound() {
             text.Append(m_strClientAddress.GetText());
             text.Append("]: ");
             text.Append(socket.GetErrorText().GetText());
-            LogServerMessage(kLogError, text.GetText(), 0, project.GetText(), user.GetText());
+            LogPeerMessage(kLogError, text.GetText(), project.GetText(), user.GetText());
             CNBRequestResponse response(*request);
             response.SetStatus(10);
             response.SetMessageText(socket.GetErrorText().GetText());
@@ -304,7 +307,7 @@ void CHVThread::ReadRound() {
                         m_strClientAddress.GetText(),
                         static_cast<unsigned long long>(GetSystemThreadId()));
             text.Append(socket.GetErrorText().GetText());
-            LogServerMessage(kLogError, text.GetText(), 0, project.GetText(), user.GetText());
+            LogPeerMessage(kLogError, text.GetText(), project.GetText(), user.GetText());
         }
     }
     if (m_pSession != nullptr &&
@@ -315,7 +318,7 @@ void CHVThread::ReadRound() {
         CNBString text;
         text.Format(80, "Invalid connection attempt from unknown client at [%s].",
                     m_strClientAddress.GetText());
-        LogServerMessage(kLogUnusualActivity, text.GetText());
+        LogPeerMessage(kLogUnusualActivity, text.GetText());
         RequestExit();
     }
 }

@@ -160,6 +160,10 @@ public:
     void SendExceptionAnswer(const CNBRequest& request);
     // The client address for a log line ("???.???.???.???" when unknown).
     CNBString GetClientAddressForLog() const;
+    // A line the peer caused: with a session it is written as it is, without
+    // one it passes the peer log limiter.
+    void LogPeerMessage(int32_t kind, const char* text, const char* project = nullptr,
+                        const char* user = nullptr) const;
 
 protected:
     // Attaches a new session to this thread and registers it: the

@@ -10,6 +10,7 @@
 #include "server/app/base/failed_logon_delay.h"
 #include "server/app/base/hv_thread.h"
 #include "server/app/base/nb_session.h"
+#include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/user_session_mgr.h"
 
 namespace nb_hv_thread_logon {
@@ -61,6 +62,15 @@ CNBString CHVThreadInd::GetClientAddressForLog() const {
         address = "???.???.???.???";
     }
     return address;
+}
+
+void CHVThreadInd::LogPeerMessage(int32_t kind, const char* text, const char* project,
+                                  const char* user) const {
+    if (m_pSession != nullptr) {
+        LogServerMessage(kind, text, 0, project, user);
+    } else {
+        NBPeerLogLimiter().Log(GetClientAddressForLog().GetText(), kind, text);
+    }
 }
 
 // ------------------------------------------------------------ gates
@@ -164,7 +174,7 @@ void CHVThreadInd::HandleGetAboutTextRequest(CNBRequest& request) {
                     "An attempt to obtain server version information from [%s] failed because "
                     "client was not logged in.",
                     GetClientAddressForLog().GetText());
-        LogServerMessage(kLogUnusualActivity, text.GetText());
+        LogPeerMessage(kLogUnusualActivity, text.GetText());
     }
     SendResponse(response);
 }

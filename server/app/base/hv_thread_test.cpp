@@ -19,6 +19,7 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
+#include "server/app/base/peer_log_limiter_test_support.h"
 
 namespace nb_hv_thread_test {
 
@@ -140,6 +141,7 @@ protected:
     CNBSocket m_listener;
     SSessionEvents m_events;
     CTestSessionMgr m_sessions{m_events};
+    nb_peer_log_test::EveryPeerLineWritten m_everyPeerLine;
     CHVThreadMgr m_manager;
     int32_t m_nStarted = 0;
 };
