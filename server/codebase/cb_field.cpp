@@ -1,6 +1,8 @@
 #include "server/codebase/cb_field.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
@@ -59,7 +61,17 @@ bool IsTrimmed(char c) {
 // text leaves a target without a block as it is: a fresh record's member
 // costs no block then.
 const char* AssignTrimmed(const char* bytes, size_t length, CNBString& target) {
-    // A text column's padding, passed over before the general test.
+    // A text column's padding, passed over eight blanks at a time before
+    // the general test.
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    while (length >= sizeof kBlanks) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + length - sizeof word, sizeof word);
+        if (word != kBlanks) {
+            break;
+        }
+        length -= sizeof word;
+    }
     while (length > 0 && bytes[length - 1] == ' ') {
         --length;
     }
