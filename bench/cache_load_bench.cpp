@@ -7,7 +7,8 @@
 // Cache: CNimbraDbCache::Initialize of the native project, which opens it
 // and reads every list the cache holds (issues with their events, values
 // and reports, users, groups, test configurations, filters, options,
-// workflow, links, ...); "rss_MB" is the process's resident set right after.
+// workflow, links, ...), under the server programs' heap policy; "rss_MB" is
+// the process's resident set right after, the cache still loaded.
 // Raw: every table file of the native project (rows, indexes, memos) read
 // front to back in 1 MiB reads, the floor under any load of those files. SQLite: SELECT * of every
 // table of the SQLite twin, each column of each row fetched as its stored type; the same rows, with
@@ -39,6 +40,7 @@
 
 #include "bench/project_load_fixture.h"
 #include "model/defects/defect_list.h"
+#include "server/app/base/server_heap.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 
@@ -88,7 +90,9 @@ int64_t ResidentKb() {
 }
 
 int64_t LoadCache(const std::string& root) {
-    CNimbraDbCache cache;
+    // Never destroyed: the lists' teardown is left to the process's end, as
+    // in a server that keeps the project loaded.
+    CNimbraDbCache& cache = *new CNimbraDbCache;
     int32_t lockStatus = 0;
     if (!cache.Initialize(1, NativeDir(root).c_str(), false, &lockStatus, kConnectionTypeNative, -1,
                           kProjectUUID)) {
@@ -103,8 +107,7 @@ int64_t LoadCache(const std::string& root) {
         }
         issues = cache.GetDefectList().GetCount();
     }
-    // Closed properly so the next load finds the project as it was; the
-    // lists' teardown is left to the process's end.
+    // Closed properly so the next load finds the project as it was.
     cache.Uninitialize();
     return issues;
 }
@@ -151,6 +154,10 @@ int64_t SelectAll(const std::string& root) {
 
 // In the child: one load of a side, printed as "seconds rss_kb count".
 int RunChild(const std::string& side, const std::string& root) {
+    // The heap policy the server programs set at start-up.
+    if (side == "cache" && !NBKeepServerHeapWarm()) {
+        Fail("the C library refused the server's heap settings");
+    }
     const auto start = std::chrono::steady_clock::now();
     int64_t count = 0;
     if (side == "cache") {

@@ -193,6 +193,8 @@ public:
     void SetDate(const CHVBaseDateTime& date) { m_date.AssignDateOf(date); }
     const CNBString& GetNotes() const { return m_strNotes; }
     void SetNotes(const char* text) { m_strNotes.Assign(text); }
+    // The Take forms take the text's block, leaving it empty.
+    void TakeNotes(CNBString& text) { m_strNotes.TakeString(text); }
     int16_t GetAddOrder() const { return m_nAddOrder; }
     void SetAddOrder(int16_t order) { m_nAddOrder = order; }
     double GetTimeSpent() const { return m_dTimeSpent; }
@@ -201,6 +203,7 @@ public:
     void SetResultingState(int32_t id) { m_nResultingState = id; }
     const CNBString& GetReleaseVersion() const { return m_strReleaseVersion; }
     void SetReleaseVersion(const char* text) { m_strReleaseVersion.Assign(text); }
+    void TakeReleaseVersion(CNBString& text) { m_strReleaseVersion.TakeString(text); }
     int16_t GetAssignmentEffect() const { return m_nAssignmentEffect; }
     void SetAssignmentEffect(int16_t effect) { m_nAssignmentEffect = effect; }
     int16_t GetGeneratedBy() const { return m_nGeneratedBy; }

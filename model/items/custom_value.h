@@ -42,6 +42,8 @@ public:
     void SetFieldId(int32_t fieldId) { m_nFieldId = fieldId; }
     const CNBString& GetValue() const { return m_strValue; }
     void SetValue(const char* text) { m_strValue.Assign(text); }
+    // Takes the text's block, leaving it empty.
+    void TakeValue(CNBString& text) { m_strValue.TakeString(text); }
     // 0 for an empty text.
     int32_t GetIntValue() const { return CustomValueTextToInt32(m_strValue.GetText()); }
 

@@ -111,16 +111,22 @@ public:
     void SetDateFound(const CHVBaseDateTime& date) { m_dateFound = CHVDate(date); }
     const CNBString& GetContact() const { return m_strContact; }
     void SetContact(const char* text) { m_strContact.Assign(text); }
+    // The Take forms take the text's block, leaving it empty.
+    void TakeContact(CNBString& text) { m_strContact.TakeString(text); }
     const CNBString& GetVersionFound() const { return m_strVersionFound; }
     void SetVersionFound(const char* text) { m_strVersionFound.Assign(text); }
+    void TakeVersionFound(CNBString& text) { m_strVersionFound.TakeString(text); }
     const CNBString& GetDescription() const { return m_strDescription; }
     void SetDescription(const char* text) { m_strDescription.Assign(text); }
+    void TakeDescription(CNBString& text) { m_strDescription.TakeString(text); }
     int32_t GetReproducedID() const { return m_nReproducedId; }
     void SetReproducedID(int32_t id) { m_nReproducedId = id; }
     const CNBString& GetStepsToReproduce() const { return m_strSteps; }
     void SetStepsToReproduce(const char* text) { m_strSteps.Assign(text); }
+    void TakeStepsToReproduce(CNBString& text) { m_strSteps.TakeString(text); }
     const CNBString& GetOtherHwSw() const { return m_strOtherHwSw; }
     void SetOtherHwSw(const char* text) { m_strOtherHwSw.Assign(text); }
+    void TakeOtherHwSw(CNBString& text) { m_strOtherHwSw.TakeString(text); }
     int16_t GetConfigType() const { return m_nConfigType; }
     void SetConfigType(int16_t kind) { m_nConfigType = kind; }
     int32_t GetConfigID() const { return m_nConfigId; }

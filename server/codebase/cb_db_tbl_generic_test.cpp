@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/adv_dynamic_array.h"
@@ -234,11 +235,23 @@ TEST_F(CbTableTest, ColumnWrappersConvertAsStored) {
     const struct {
         const char* stored;
         const char* read;
-    } texts[] = {{"a  b", "a  b"},      {"  lead", "lead"}, {"tab\t", "tab"},
-                 {"line \r\n", "line"}, {" \t ", ""},       {"\t x \t y", "x \t y"}};
+    } texts[] = {{"a  b", "a  b"},
+                 {"  lead", "lead"},
+                 {"tab\t", "tab"},
+                 {"line \r\n", "line"},
+                 {" \t ", ""},
+                 {"\t x \t y", "x \t y"},
+                 {"x          y", "x          y"},
+                 {"a          \t", "a"}};
     for (const auto& c : texts) {
         m_table.Column(D::Name).AssignString(c.stored);
         EXPECT_STREQ(m_table.Column(D::Name).GetString(text), c.read) << c.stored;
+        // A memo reads trimmed the same way, into a fresh string or a used one.
+        m_table.ColumnMemo(D::Notes).AssignString(c.stored);
+        CNBString memo;
+        EXPECT_STREQ(m_table.ColumnMemo(D::Notes).GetString(memo), c.read) << c.stored;
+        EXPECT_EQ(memo.GetLength(), static_cast<int32_t>(std::strlen(c.read))) << c.stored;
+        EXPECT_STREQ(m_table.ColumnMemo(D::Notes).GetString(text), c.read) << c.stored;
     }
 }
 

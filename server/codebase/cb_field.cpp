@@ -1,5 +1,9 @@
 #include "server/codebase/cb_field.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
 #include "server/codebase/cb_db_tbl_generic.h"
@@ -46,22 +50,57 @@ bool CNBField4::AssignScrambledString(const char* text, int32_t minimumLength, i
     return AssignString(stored.GetText());
 }
 
+namespace {
+
+// What CNBString::Trim takes off either end.
+bool IsTrimmed(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The bytes trimmed at both ends into the target, copied once. An empty
+// text leaves a target without a block as it is: a fresh record's member
+// costs no block then.
+const char* AssignTrimmed(const char* bytes, size_t length, CNBString& target) {
+    // A text column's padding, passed over eight blanks at a time before
+    // the general test.
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+    while (length >= sizeof kBlanks) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + length - sizeof word, sizeof word);
+        if (word != kBlanks) {
+            break;
+        }
+        length -= sizeof word;
+    }
+    while (length > 0 && bytes[length - 1] == ' ') {
+        --length;
+    }
+    while (length > 0 && IsTrimmed(bytes[length - 1])) {
+        --length;
+    }
+    size_t start = 0;
+    while (start < length && IsTrimmed(bytes[start])) {
+        ++start;
+    }
+    if (start == length && target.GetData() == nullptr) {
+        return target.GetText();
+    }
+    target.AssignBytes(bytes + start, static_cast<int32_t>(length - start));
+    return target.GetText();
+}
+
+}  // namespace
+
 const char* CNBField4::GetString(CNBString& target) {
     CheckBound(IsValid());
     if (Type() != 'C') {
         target.Assign(Str());
-    } else {
-        // A text column is padded with blanks to its width: they are left
-        // out before the copy rather than trimmed one by one after it.
-        const char* bytes = Ptr();
-        size_t length = Len();
-        while (length > 0 && bytes[length - 1] == ' ') {
-            --length;
-        }
-        target.AssignBytes(bytes, static_cast<int32_t>(length));
+        target.Trim();
+        return target.GetText();
     }
-    target.Trim();
-    return target.GetText();
+    // A text column is padded with blanks to its width: they are left out
+    // before the copy rather than trimmed after it.
+    return AssignTrimmed(Ptr(), Len(), target);
 }
 
 const char* CNBField4::GetUnscrambledString(CNBString& target, int32_t strength) {
@@ -154,9 +193,8 @@ bool CNBField4Memo::AssignStringWithLength(const char* bytes, uint32_t length) {
 }
 
 const char* CNBField4Memo::GetString(CNBString& target) {
-    GetBytes(target);
-    target.Trim();
-    return target.GetText();
+    CheckBound(IsValid());
+    return AssignTrimmed(Ptr(), Len(), target);
 }
 
 const char* CNBField4Memo::GetBytes(CNBString& target) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
@@ -473,6 +474,28 @@ bool ReadRowsOfParent(CHalvornDatabase& db, CTblMgr& manager, int32_t parentId,
     return true;
 }
 
+// A parent's custom values, all read before the first goes to its list, so
+// the list grows once to its final size.
+bool ReadCustomValuesOfParent(CHalvornDatabase& db, CTblMgr& manager, int32_t parentId,
+                              const char* seekFailure, const char* nextFailure,
+                              CCustomValueList& list) {
+    // Kept between parents: a load reads millions of values.
+    thread_local std::vector<std::unique_ptr<CCustomValue>> read;
+    read.clear();
+    if (!ReadRowsOfParent<CCustomValue>(
+            db, manager, parentId, seekFailure, nextFailure,
+            [&](std::unique_ptr<CCustomValue> value) { read.push_back(std::move(value)); })) {
+        read.clear();
+        return false;
+    }
+    list.Reserve(static_cast<uint32_t>(read.size()));
+    for (std::unique_ptr<CCustomValue>& value : read) {
+        list.AddValue(std::move(value));
+    }
+    read.clear();
+    return true;
+}
+
 // The owners hand their attachment lists out read-only; the reader fills
 // the list of an owner it holds itself.
 CFileAttachmentList* Filled(const CFileAttachmentList& list) {
@@ -537,22 +560,17 @@ bool CNimbraDatabase::ReadReportedByRecords(CDefect* issue) {
 }
 
 bool CNimbraDatabase::ReadDefectCustomValues(CDefect* issue) {
-    return ReadRowsOfParent<CCustomValue>(
-        *this, m_CustomFieldValueTblMgr, issue->GetRecordID(),
-        "Unable to seek on the custom value table", "Unable to seek next on the custom value table",
-        [&](std::unique_ptr<CCustomValue> value) {
-            issue->GetCustomValueList()->AddValue(std::move(value));
-        });
+    return ReadCustomValuesOfParent(*this, m_CustomFieldValueTblMgr, issue->GetRecordID(),
+                                    "Unable to seek on the custom value table",
+                                    "Unable to seek next on the custom value table",
+                                    *issue->GetCustomValueList());
 }
 
 bool CNimbraDatabase::ReadEventCustomValues(CHVEvent* event) {
-    return ReadRowsOfParent<CCustomValue>(
-        *this, m_CustomEventValueTblMgr, event->GetRecordID(),
-        "Unable to seek on the defect event custom value table",
-        "Unable to seek next on the defect event custom value table",
-        [&](std::unique_ptr<CCustomValue> value) {
-            event->GetCustomValueList().AddValue(std::move(value));
-        });
+    return ReadCustomValuesOfParent(*this, m_CustomEventValueTblMgr, event->GetRecordID(),
+                                    "Unable to seek on the defect event custom value table",
+                                    "Unable to seek next on the defect event custom value table",
+                                    event->GetCustomValueList());
 }
 
 bool CNimbraDatabase::ReadSCCFiles(CDefect* issue) {

@@ -236,11 +236,11 @@ struct CDefectEventColumns {
             r.SetMultiUserParent(multiUserParent);
             r.SetUserID(user);
             r.SetDate(date);
-            r.SetNotes(notes.GetText());
+            r.TakeNotes(TakenText(notes));
             r.SetAssignedUsers(assigned);
             r.SetTimeSpent(timeSpent);
             r.SetResultingState(state);
-            r.SetReleaseVersion(version.GetText());
+            r.TakeReleaseVersion(TakenText(version));
             r.SetGeneratedBy(generatedBy);
             r.SetCreatorID(creator);
             r.SetAssignmentEffect(effect);
@@ -289,7 +289,7 @@ struct CustomFieldValueBaseColumns {
         ar.Text(D::CustValue, value);
         if constexpr (Ar::kReading) {
             r.SetFieldId(field);
-            r.SetValue(value.GetText());
+            r.TakeValue(TakenText(value));
         }
     }
 };

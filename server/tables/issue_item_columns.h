@@ -89,14 +89,14 @@ struct CReportedByColumns {
             found.Assign(r.GetDateFound());
         }
         int16_t order = r.GetOrderNumber();
-        CNBString version(r.GetVersionFound());
-        CNBString description(r.GetDescription());
+        CNBString version(WalkStart<Ar>(r.GetVersionFound()));
+        CNBString description(WalkStart<Ar>(r.GetDescription()));
         int32_t reproduced = r.GetReproducedID();
-        CNBString steps(r.GetStepsToReproduce());
+        CNBString steps(WalkStart<Ar>(r.GetStepsToReproduce()));
         int16_t configKind = r.GetConfigType();
         int32_t configId = r.GetConfigID();
-        CNBString other(r.GetOtherHwSw());
-        CNBString contact(r.GetContact());
+        CNBString other(WalkStart<Ar>(r.GetOtherHwSw()));
+        CNBString contact(WalkStart<Ar>(r.GetContact()));
         ar.Long(D::idDefRec, ar.Context1(issue));
         ar.Long(D::idFoundBy, foundBy);
         ar.Date(D::dateFound, found);
@@ -113,14 +113,14 @@ struct CReportedByColumns {
             r.SetFoundByID(foundBy);
             r.SetDateFound(found);
             r.SetOrderNumber(order);
-            r.SetVersionFound(version.GetText());
-            r.SetDescription(description.GetText());
+            r.TakeVersionFound(TakenText(version));
+            r.TakeDescription(TakenText(description));
             r.SetReproducedID(reproduced);
-            r.SetStepsToReproduce(steps.GetText());
+            r.TakeStepsToReproduce(TakenText(steps));
             r.SetConfigType(configKind);
             r.SetConfigID(CReportedByRecord::ConfigIDOfStoredRow(configKind, configId));
-            r.SetOtherHwSw(other.GetText());
-            r.SetContact(contact.GetText());
+            r.TakeOtherHwSw(TakenText(other));
+            r.TakeContact(TakenText(contact));
         }
     }
 };

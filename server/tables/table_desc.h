@@ -22,7 +22,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+
+#include "common/nb_string.h"
 
 struct CTableColumnDesc {
     const char* name;
@@ -66,6 +69,16 @@ T WalkStart(const T& recordValue) {
     } else {
         return recordValue;
     }
+}
+
+// A text read for a record, made ready for the record to take its block: cut
+// at a NUL, as the record's setters (which copy up to one) would keep it.
+inline CNBString& TakenText(CNBString& text) {
+    const size_t length = std::strlen(text.GetText());
+    if (length < static_cast<size_t>(text.GetLength())) {
+        text.Truncate(static_cast<int32_t>(length));
+    }
+    return text;
 }
 
 struct CTableDesc {
