@@ -8,10 +8,10 @@ namespace {
 
 constexpr NBProgramKey kIssueServerKey = {"Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server",
                                           NBRegHive::kMachine, true};
-// The client also keeps per-user settings (source control, dialog choices)
-// under the same path in the user hive; those go through the key store.
+// The desktop programs' settings are the user's own: preferences, the
+// server list and a stored logon live in the user hive.
 constexpr NBProgramKey kClientKey = {"SOFTWARE\\Halvorn Software\\Nimbra Pro\\Nimbra Client",
-                                     NBRegHive::kMachine, true};
+                                     NBRegHive::kUser, true};
 constexpr NBProgramKey kAccountServerKey = {"Software\\Halvorn Software\\Keyholm\\Keyholm",
                                             NBRegHive::kMachine, false};
 constexpr NBProgramKey kAccountServerAdminKey = {
