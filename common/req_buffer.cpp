@@ -294,6 +294,18 @@ uint8_t* CNBReqBuffer::PrepareReceive(int32_t n) {
     return m_pData;
 }
 
+uint8_t* CNBReqBuffer::GrowReceive(int32_t n) {
+    try {
+        if (n > m_nSize) {
+            Resize(n);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_nHighWater = m_nSize;
+    return m_pData;
+}
+
 void CNBReqBuffer::CommitReceived(int32_t n) {
     m_nUsedLength = n < 0 ? 0 : (n > m_nSize ? m_nSize : n);
     m_nHighWater = m_nSize;

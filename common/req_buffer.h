@@ -105,6 +105,9 @@ public:
     // when none can be had. CommitReceived(n) then makes them the message,
     // whatever their marker.
     uint8_t* PrepareReceive(int32_t n);
+    // Grows a prepared block to n bytes, keeping what it holds; null when
+    // no such block can be had (the old one stays).
+    uint8_t* GrowReceive(int32_t n);
     void CommitReceived(int32_t n);
     // Used bytes whose lowest bit is 1: the frame checksum.
     int32_t CountOddBytes() const;

@@ -1,7 +1,8 @@
 // Every built class of the catalogue: its member words and defaults against
 // the transcribed signature table, filled objects through the server's
 // factory and back to the same bytes, and every prefix and seeded mutations
-// of those bytes under the sanitizers.
+// of those bytes under the sanitizers, through the server's factory and, for
+// the answers the desktop client reads, through the client's.
 
 #include <gtest/gtest.h>
 
@@ -74,23 +75,21 @@ std::vector<size_t> CutPoints(size_t length) {
     return cuts;
 }
 
-TEST_P(MessageRoundTrip, EveryPrefixReadsSafely) {
-    const NBCatalogueClass& c = GetParam();
-    const CNBMessageFactory& factory = NBServerFactory();
+// Every prefix of a filled message, with its objects and with none, reads
+// safely and still builds the class its header names.
+void CheckEveryPrefix(const NBCatalogueClass& c, const CNBMessageFactory& factory) {
     for (bool absent : {false, true}) {
         SCOPED_TRACE(absent ? "all absent" : "filled");
         const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(0, absent));
         for (size_t cut : CutPoints(bytes.size())) {
             const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + cut);
-            const std::string fault = NBCheckMessageBytes(factory, prefix);
+            const std::string fault = NBCheckMessageBytes(factory, prefix, c.type);
             ASSERT_EQ(fault, "") << "cut at " << cut << " of " << bytes.size();
         }
     }
 }
 
-TEST_P(MessageRoundTrip, SeededMutationsReadSafely) {
-    const NBCatalogueClass& c = GetParam();
-    const CNBMessageFactory& factory = NBServerFactory();
+void CheckSeededMutations(const NBCatalogueClass& c, const CNBMessageFactory& factory) {
     std::mt19937 random(static_cast<uint32_t>(c.id * 2 + (c.response ? 1 : 0)));
     const std::vector<uint8_t> bytes = NBBytesOf(*c.populated(1, false));
     if (bytes.size() <= CNBReqBuffer::kHeaderSize) {
@@ -101,19 +100,55 @@ TEST_P(MessageRoundTrip, SeededMutationsReadSafely) {
         const int changes = 1 + static_cast<int>(random() % 4);
         for (int i = 0; i < changes; ++i) {
             // The header stays, so the same reader meets the damage.
-            const size_t at = CNBReqBuffer::kHeaderSize +
-                              random() % (mutated.size() - CNBReqBuffer::kHeaderSize);
+            const size_t at =
+                CNBReqBuffer::kHeaderSize + random() % (mutated.size() - CNBReqBuffer::kHeaderSize);
             const uint32_t how = random() % 4;
-            mutated[at] = how == 0 ? 0xFF : how == 1 ? 0x00 : how == 2 ? 0x7F
-                                                           : static_cast<uint8_t>(random());
+            mutated[at] = how == 0   ? 0xFF
+                          : how == 1 ? 0x00
+                          : how == 2 ? 0x7F
+                                     : static_cast<uint8_t>(random());
         }
-        const std::string fault = NBCheckMessageBytes(factory, mutated);
+        const std::string fault = NBCheckMessageBytes(factory, mutated, c.type);
         ASSERT_EQ(fault, "") << "round " << round;
     }
 }
 
+TEST_P(MessageRoundTrip, EveryPrefixReadsSafely) {
+    CheckEveryPrefix(GetParam(), NBServerFactory());
+}
+
+TEST_P(MessageRoundTrip, SeededMutationsReadSafely) {
+    CheckSeededMutations(GetParam(), NBServerFactory());
+}
+
 INSTANTIATE_TEST_SUITE_P(BuiltClasses, MessageRoundTrip, ::testing::ValuesIn(NBBuiltClasses()),
                          CaseName);
+
+// The answers the desktop client reads, cut and damaged, through its own
+// factory: older servers send shorter forms, and any peer may send damage.
+class ClientAnswerRead : public ::testing::TestWithParam<NBCatalogueClass> {};
+
+std::vector<NBCatalogueClass> ClientAnswerClasses() {
+    std::vector<NBCatalogueClass> answers;
+    for (NBCatalogueClass& c : NBBuiltClasses()) {
+        std::unique_ptr<CNBRequest> made = GetClientMessageFactory().Create(c.id, true);
+        if (c.response && made && typeid(*made) == *c.type) {
+            answers.push_back(std::move(c));
+        }
+    }
+    return answers;
+}
+
+TEST_P(ClientAnswerRead, EveryPrefixReadsSafely) {
+    CheckEveryPrefix(GetParam(), GetClientMessageFactory());
+}
+
+TEST_P(ClientAnswerRead, SeededMutationsReadSafely) {
+    CheckSeededMutations(GetParam(), GetClientMessageFactory());
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientAnswers, ClientAnswerRead,
+                         ::testing::ValuesIn(ClientAnswerClasses()), CaseName);
 
 struct NBSignatureRow {
     std::string words;

@@ -82,8 +82,8 @@ void AddClass(std::vector<NBCatalogueClass>& out, int16_t id, bool response, con
 inline std::vector<NBCatalogueClass> NBBuiltClasses() {
     using nb_catalogue_test::NBNone;
     std::vector<NBCatalogueClass> out;
-#define NB_MESSAGE(id, request, response, client, addin, admin)             \
-    nb_catalogue_test::AddClass<request>(out, id, false, #request);       \
+#define NB_MESSAGE(id, request, response, client, addin, admin)     \
+    nb_catalogue_test::AddClass<request>(out, id, false, #request); \
     nb_catalogue_test::AddClass<response>(out, id, true, #response);
 #define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
 #define NB_SEND_ONLY(id, response)
@@ -116,15 +116,19 @@ inline std::vector<uint8_t> NBBytesOf(const CNBReqBuffer& buffer) {
 // write bytes that read back unrefused, as the same class, and settle: from
 // the second writing on, the bytes stay the same. (Damaged input may be put
 // in order twice: an issue's events read with clashing add orders are
-// renumbered once more on the next read.) Empty when sound, else what went
-// wrong.
+// renumbered once more on the next read.) With a class given, the message
+// must be of it, refused or not. Empty when sound, else what went wrong.
 inline std::string NBCheckMessageBytes(const CNBMessageFactory& factory,
-                                       const std::vector<uint8_t>& bytes) {
+                                       const std::vector<uint8_t>& bytes,
+                                       const std::type_info* expected = nullptr) {
     std::unique_ptr<CNBReqBuffer> buffer = NBBufferOf(bytes.data(), bytes.size());
     int32_t answer = -1;
     std::unique_ptr<CNBRequest> message = factory.CreateServerMessage(*buffer, &answer);
     if (!message) {
         return "the factory built nothing";
+    }
+    if (expected != nullptr && typeid(*message) != *expected) {
+        return "the factory built another class";
     }
     if (answer != 0) {
         return {};  // refused: nothing more to hold it to

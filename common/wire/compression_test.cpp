@@ -14,6 +14,7 @@
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "common/wire/szlib_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -67,19 +68,6 @@ std::string PackLzw(const std::vector<int>& codes) {
         }
     }
     return out;
-}
-
-std::string SzlibByZlib(const std::string& plain, int32_t declared) {
-    uLongf size = compressBound(plain.size());
-    std::string stream(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
-              reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9);
-    stream.resize(size);
-    std::string out = kSzlib;
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>(static_cast<uint32_t>(declared) >> (8 * i));
-    }
-    return out + stream;
 }
 
 std::string Words(size_t n, unsigned seed) {
@@ -310,11 +298,11 @@ TEST(CHVCompressor, DisabledCompressionFailsButExpansionWorks) {
     EXPECT_STREQ(compressor.GetErrorText(), "General error.");
 
     std::string plain = Words(3000, 8);
-    Expanded file = ExpandFile(SzlibByZlib(plain, 3000));
+    Expanded file = ExpandFile(NBSzlibByZlib(plain, 3000));
     EXPECT_EQ(file.rc, 0);
     EXPECT_EQ(file.bytes, plain);
     CNBBuffer compressed;
-    std::string fixtureBytes = SzlibByZlib(plain, 3000);
+    std::string fixtureBytes = NBSzlibByZlib(plain, 3000);
     compressed.Append(fixtureBytes.data(), static_cast<int32_t>(fixtureBytes.size()));
     CNBBuffer unpacked;
     CHVDecompressor decompressor;
@@ -346,7 +334,7 @@ TEST_F(CompressionSZLIB, CHVCompressorSizeLimit) {
 
 TEST(CHVDecompressorSZLIB, BadDataIsRefused) {
     std::string plain = Words(4000, 13);
-    std::string good = SzlibByZlib(plain, 4000);
+    std::string good = NBSzlibByZlib(plain, 4000);
     std::string corrupt = good;
     corrupt[20] = static_cast<char>(corrupt[20] ^ 0x55);
     struct Case {
@@ -355,10 +343,12 @@ TEST(CHVDecompressorSZLIB, BadDataIsRefused) {
         int32_t fileRc;
     };
     const Case cases[] = {
-        {"declared longer than the data", SzlibByZlib(plain, 4001), 1},
-        {"declared shorter than the data", SzlibByZlib(plain, 3999), 1},
-        {"declared over the limit", SzlibByZlib(plain, 0x7FFFFFFF), 1},
-        {"declared negative", SzlibByZlib(plain, -5), 1},
+        {"declared longer than the data", NBSzlibByZlib(plain, 4001), 1},
+        {"declared shorter than the data", NBSzlibByZlib(plain, 3999), 1},
+        {"declared over the limit", NBSzlibByZlib(plain, 0x7FFFFFFF), 1},
+        {"declared negative", NBSzlibByZlib(plain, -5), 1},
+        {"declared past what deflate makes of the bytes",
+         NBSzlibByZlib(plain, static_cast<int32_t>(1032 * (good.size() - 10) + 1025)), 1},
         {"corrupt stream", corrupt, 1},
         {"stream cut short", good.substr(0, good.size() - 30), 3},
         {"no length", kSzlib + "\x01", 3},
@@ -372,6 +362,23 @@ TEST(CHVDecompressorSZLIB, BadDataIsRefused) {
         EXPECT_EQ(decompressor.DecompressBuffer(compressed, output), 1) << c.name;
         EXPECT_STREQ(decompressor.GetErrorText(), "General error.") << c.name;
         EXPECT_EQ(output.GetData(), nullptr) << c.name;
+    }
+}
+
+// Long runs deflate about as far as deflate goes; the bound on a stated
+// length must still let them through.
+TEST(CHVDecompressorSZLIB, RunsAtDeflatesBestRatioExpand) {
+    for (size_t n : {size_t{1}, size_t{1000}, size_t{8} << 20}) {
+        SCOPED_TRACE(n);
+        const std::string plain(n, '\0');
+        const std::string input = NBSzlibByZlib(plain, static_cast<int32_t>(n));
+        EXPECT_EQ(ExpandFile(input).bytes, plain);
+        CNBBuffer compressed;
+        compressed.Append(input.data(), static_cast<int32_t>(input.size()));
+        CNBBuffer output;
+        CHVDecompressor decompressor;
+        ASSERT_EQ(decompressor.DecompressBuffer(compressed, output), 0);
+        EXPECT_EQ(ToString(output), plain);
     }
 }
 

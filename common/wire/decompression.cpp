@@ -15,6 +15,12 @@ int32_t ReadLittleLong(const uint8_t* bytes) {
                                 uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
 }
 
+// Deflate makes at most 1032 bytes of one; a declared length past that (and a
+// little slack) is a claim no stream of that size can meet.
+bool DeflateCanYield(int64_t declared, int64_t deflatedBytes) {
+    return declared >= 0 && declared <= 1032 * deflatedBytes + 1024;
+}
+
 // inflateEnd on every path.
 struct InflateGuard {
     z_stream stream{};
@@ -95,7 +101,8 @@ int32_t CHVDecompressor::DecompressBuffer(const CNBBuffer& compressed, CNBBuffer
     try {
         if (IsSZLIBData(compressed) && compressed.GetSize() >= kSZLIBHeaderBytes) {
             int32_t declared = ReadLittleLong(compressed.GetData() + kCompressSignatureBytes);
-            if (declared >= 0 && declared <= m_nMaxOutputBytes) {
+            if (declared <= m_nMaxOutputBytes &&
+                DeflateCanYield(declared, compressed.GetSize() - kSZLIBHeaderBytes)) {
                 output.Free();
                 if (declared > 0) {
                     output.Allocate(declared);
@@ -133,7 +140,8 @@ int32_t CHVDecompressor::InflateFile(CNBFile& input, CNBFile& output) {
         return kCompressReadError;
     }
     int32_t declared = ReadLittleLong(length);
-    if (declared < 0 || declared > m_nMaxOutputBytes) {
+    if (declared > m_nMaxOutputBytes ||
+        !DeflateCanYield(declared, input.GetLength() - kSZLIBHeaderBytes)) {
         return kCompressGeneralError;
     }
     if (output.IsMemoryFile() && !static_cast<CNBMemFile&>(output).Reserve(declared)) {

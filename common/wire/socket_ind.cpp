@@ -24,24 +24,47 @@
 namespace {
 
 constexpr int32_t kOneCallBodyBytes = 4096;
+// A body's first block. A longer body grows by doubling as its bytes arrive,
+// so a length that is only claimed costs no more than this.
+constexpr int32_t kFirstBodyBlockBytes = 1 << 20;
 
-// False unless all of both came within the time-out. A small frame's body
-// and trailer come in one call: every receive is a system call, and most
-// requests are a few hundred bytes.
-bool ReceiveBodyAndTrailer(CNBSocketInd& socket, uint8_t* body, int32_t length, uint8_t* trailer,
-                           int32_t timeout) {
+enum class NBBodyRead { kWhole, kCut, kNoMemory };
+
+// A small frame's body and trailer come in one call: every receive is a
+// system call, and most requests are a few hundred bytes.
+NBBodyRead ReceiveBodyAndTrailer(CNBSocketInd& socket, CNBReqBuffer& buffer, int32_t length,
+                                 uint8_t* trailer, int32_t timeout) {
+    uint8_t* body = buffer.PrepareReceive(std::min(length, kFirstBodyBlockBytes));
+    if (body == nullptr) {
+        return NBBodyRead::kNoMemory;
+    }
     if (length <= kOneCallBodyBytes) {
         std::array<uint8_t, kOneCallBodyBytes + kFrameTrailerBytes> both;
         const int64_t wanted = length + kFrameTrailerBytes;
         if (socket.Receive(both.data(), wanted, 0, timeout) != wanted) {
-            return false;
+            return NBBodyRead::kCut;
         }
         std::memcpy(body, both.data(), static_cast<size_t>(length));
         std::memcpy(trailer, both.data() + length, kFrameTrailerBytes);
-        return true;
+        return NBBodyRead::kWhole;
     }
-    return socket.Receive(body, length, 0, timeout) == length &&
-           socket.Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes;
+    for (int32_t have = 0; have < length;) {
+        if (have == buffer.GetSize()) {
+            body = buffer.GrowReceive(
+                static_cast<int32_t>(std::min<int64_t>(int64_t{have} * 2, length)));
+            if (body == nullptr) {
+                return NBBodyRead::kNoMemory;
+            }
+        }
+        const int32_t wanted = buffer.GetSize() - have;
+        if (socket.Receive(body + have, wanted, 0, timeout) != wanted) {
+            return NBBodyRead::kCut;
+        }
+        have += wanted;
+    }
+    return socket.Receive(trailer, kFrameTrailerBytes, 0, timeout) == kFrameTrailerBytes
+               ? NBBodyRead::kWhole
+               : NBBodyRead::kCut;
 }
 
 std::atomic<int64_t> g_maxMessageBytes{kDefaultMaxMessageBytes};
@@ -520,6 +543,9 @@ bool CNBSocketInd::ReceiveRequestHeader(uint8_t* header, int32_t timeout, bool r
         if (got == kFrameHeaderBytes && IsFrameHeader(header)) {
             return true;
         }
+        if (got > 0 && got < kFrameHeaderBytes) {
+            SetError(kSocketErrorClosed);
+        }
         if (!resync || got != kFrameHeaderBytes) {
             return false;
         }
@@ -562,23 +588,28 @@ std::unique_ptr<CNBRequest> CNBSocketInd::ReceiveFrame(int32_t timeout, bool res
     }
     const int32_t length = GetInt(header + 4);
     const int32_t checksum = GetInt(header + 8);
-    CNBReqBuffer buffer;
-    uint8_t* block = nullptr;
-    if (length >= kFrameMinBodyBytes && length <= GetMaxMessageBytes()) {
-        block = buffer.PrepareReceive(length);
-    }
-    if (block == nullptr) {
+    if (length < kFrameMinBodyBytes || length > GetMaxMessageBytes()) {
         // Nothing of the stream that follows can be trusted.
         SetError(kSocketErrorFormat);
         Close();
         return nullptr;
     }
+    CNBReqBuffer buffer;
     uint8_t trailer[kFrameTrailerBytes];
-    const bool framed = ReceiveBodyAndTrailer(*this, block, length, trailer, timeout) &&
-                        std::memcmp(trailer, kTrailerStart, 4) == 0 &&
-                        std::memcmp(trailer + 8, kTrailerEnd, 4) == 0 &&
-                        GetInt(trailer + 4) == checksum;
-    if (!framed) {
+    const NBBodyRead read = ReceiveBodyAndTrailer(*this, buffer, length, trailer, timeout);
+    if (read == NBBodyRead::kNoMemory) {
+        SetError(kSocketErrorFormat);
+        Close();
+        return nullptr;
+    }
+    if (read == NBBodyRead::kCut) {
+        // A receive that comes up short without an error of its own met
+        // the end of the stream or a reset.
+        SetError(kSocketErrorClosed);
+        return nullptr;
+    }
+    if (std::memcmp(trailer, kTrailerStart, 4) != 0 ||
+        std::memcmp(trailer + 8, kTrailerEnd, 4) != 0 || GetInt(trailer + 4) != checksum) {
         SetError(kSocketErrorTrailer);
         return nullptr;
     }
