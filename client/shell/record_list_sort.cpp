@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/codepage.h"
 #include "common/compare.h"
@@ -37,6 +39,9 @@ constexpr int32_t kKindUserGroup = 18;
 
 constexpr int16_t kSortDescending = 2;
 
+// How many rows ahead the key builder asks for a row's cells.
+constexpr int32_t kCellsAhead = 8;
+
 // Doubles as ordered numbers: -0 and 0 are one, every NaN sorts after every
 // number, so the keys stay a total order whatever the bytes held.
 int64_t OrderedDouble(double value) {
@@ -59,6 +64,24 @@ bool IsPopupListCode(int32_t code) {
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
+// Whether cells of the column compare at all; the others are all equal.
+bool ColumnCompares(int32_t recordType, int32_t fieldKey, int32_t valueKind) {
+    if (recordType == kItemKindDefect &&
+        ((fieldKey == kFieldCompany && valueKind == kKindCompany) ||
+         (fieldKey == kFieldUserGroup && valueKind == kKindUserGroup))) {
+        return true;
+    }
+    static const int32_t kKinds[] = {0,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 14, 15, 16, 19, 21, 22, 23, 24, 25, 26,
+                                     28, 29, 30, 31, 32, 33, 40, 41, 42, 43, 44};
+    if (std::find(std::begin(kKinds), std::end(kKinds), valueKind) != std::end(kKinds)) {
+        return true;
+    }
+    return valueKind == kItemKindUser || valueKind == kItemKindSystem ||
+           valueKind == NBKindCode("wste") || valueKind == kItemKindUserGroup ||
+           valueKind == kItemKindDefectFilter || IsPopupListCode(valueKind);
+}
+
 // Makes the keys of one column, one cell at a time.
 class CKeyBuilder {
 public:
@@ -70,6 +93,9 @@ public:
     CNBRecordListSortKey Build(int32_t column, int32_t valueKind, const CNBRecordListCell* cell);
 
 private:
+    CNBRecordListSortKey BuildOnce(int32_t column, int32_t valueKind,
+                                   const CNBRecordListCell* cell);
+    CNBRecordListSortKey StatusOnce(const CNBDefectStatusColumn& status);
     CNBRecordListSortKey NoCase(const CNBString* text);
     CNBRecordListSortKey NoCaseOfItemText(const CNBFieldValue& value, int32_t valueKind);
     static CNBRecordListSortKey Natural(const CNBString* text);
@@ -88,6 +114,12 @@ private:
     const CNBRecordList& m_list;
     const CNBLookup& m_lookup;
     std::pmr::monotonic_buffer_resource& m_texts;
+    // Keys that depend on a column's value alone, made once per value (the
+    // lookup is asked once for each), by column and value.
+    std::unordered_map<uint64_t, CNBRecordListSortKey> m_valueKeys;
+    // Status keys by state and assigned users.
+    std::unordered_map<std::string, CNBRecordListSortKey> m_statusKeys;
+    std::string m_statusBytes;
     // Reused for every text the lookup gives.
     CNBString m_text;
     CNBFieldValue m_value;
@@ -235,8 +267,48 @@ CNBRecordListSortKey CKeyBuilder::UserColumn(int32_t valueKind, bool present, in
     return NoCase(group ? &group->GetName() : nullptr);
 }
 
+// Whether a value cell's key depends on its value alone and takes the lookup
+// to make.
+bool KeyNeedsLookup(int32_t valueKind) {
+    return valueKind == 6 || valueKind == 11 || valueKind == 12 || valueKind == kKindCompany ||
+           valueKind == kKindUserGroup || valueKind > 0xFFFF;
+}
+
 CNBRecordListSortKey CKeyBuilder::Build(int32_t column, int32_t valueKind,
                                         const CNBRecordListCell* cell) {
+    if (cell && cell->IsValue() && KeyNeedsLookup(valueKind)) {
+        const uint64_t slot =
+            (static_cast<uint64_t>(column) << 32) | static_cast<uint32_t>(cell->GetValue());
+        const auto found = m_valueKeys.find(slot);
+        if (found != m_valueKeys.end()) {
+            return found->second;
+        }
+        return m_valueKeys.emplace(slot, BuildOnce(column, valueKind, cell)).first->second;
+    }
+    return BuildOnce(column, valueKind, cell);
+}
+
+CNBRecordListSortKey CKeyBuilder::StatusOnce(const CNBDefectStatusColumn& status) {
+    const CAdvDynamicArray& users = status.GetAssignedTo();
+    m_statusBytes.clear();
+    const int32_t state = status.GetStateId();
+    m_statusBytes.append(reinterpret_cast<const char*>(&state), sizeof state);
+    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+        const int32_t user = users.GetValue(i);
+        m_statusBytes.append(reinterpret_cast<const char*>(&user), sizeof user);
+    }
+    const auto found = m_statusKeys.find(m_statusBytes);
+    if (found != m_statusKeys.end()) {
+        return found->second;
+    }
+    return m_statusKeys.emplace(m_statusBytes, Status(status)).first->second;
+}
+
+CNBRecordListSortKey CKeyBuilder::BuildOnce(int32_t column, int32_t valueKind,
+                                            const CNBRecordListCell* cell) {
+    if (!ColumnCompares(m_list.GetRecordType(), m_list.GetColumnKey(column), valueKind)) {
+        return Number(0);
+    }
     const NBCellForm form = NBCellFormOfKind(valueKind);
     // A cell of another form than its column's (a column's kind changed after
     // the row was added) counts as missing.
@@ -301,7 +373,8 @@ CNBRecordListSortKey CKeyBuilder::Build(int32_t column, int32_t valueKind,
         case 32:
             return present ? NoCaseOfItemText(m_value, valueKind) : Number(kMissing);
         case 16:
-            return present ? Status(*cell->GetObject<CNBDefectStatusColumn>()) : Number(kMissing);
+            return present ? StatusOnce(*cell->GetObject<CNBDefectStatusColumn>())
+                           : Number(kMissing);
         case 25:
         case 26: {
             if (!present) {
@@ -344,7 +417,10 @@ CNBRecordList::SortColumn FindSortColumn(const CNBRecordList& list, int32_t fiel
 
 }  // namespace nb_record_list_sort
 
-int32_t CompareRecordListSortKeys(const CNBRecordListSortKey& a, const CNBRecordListSortKey& b) {
+namespace nb_record_list_sort {
+
+// In line in the sort's comparisons.
+inline int32_t CompareKeys(const CNBRecordListSortKey& a, const CNBRecordListSortKey& b) {
     if (a.number != b.number) {
         return a.number < b.number ? -1 : 1;
     }
@@ -367,16 +443,28 @@ int32_t CompareRecordListSortKeys(const CNBRecordListSortKey& a, const CNBRecord
     }
 }
 
+}  // namespace nb_record_list_sort
+
+int32_t CompareRecordListSortKeys(const CNBRecordListSortKey& a, const CNBRecordListSortKey& b) {
+    return nb_record_list_sort::CompareKeys(a, b);
+}
+
 CNBRecordListSortKeys::CNBRecordListSortKeys(const CNBRecordList& list, const CNBLookup& lookup) {
     using nb_record_list_sort::CKeyBuilder;
+    using nb_record_list_sort::kCellsAhead;
     const auto rows = static_cast<size_t>(list.GetRowCount());
     const CNBRecordList::SortColumn& primary = list.GetPrimarySortColumn();
     const CNBRecordList::SortColumn& secondary = list.GetSecondarySortColumn();
     m_bSecondary = secondary.position > 0;
+    // A secondary column whose cells never differ leaves the ids to decide.
+    const bool secondaryKeys =
+        m_bSecondary &&
+        nb_record_list_sort::ColumnCompares(
+            list.GetRecordType(), list.GetColumnKey(secondary.position), secondary.valueKind);
     m_bDescending = list.GetSortOrder() == nb_record_list_sort::kSortDescending;
     m_primary.resize(rows);
     m_ids.resize(rows);
-    if (m_bSecondary) {
+    if (secondaryKeys) {
         m_secondary.resize(rows);
     }
     CKeyBuilder builder(list, lookup, m_texts);
@@ -385,13 +473,19 @@ CNBRecordListSortKeys::CNBRecordListSortKeys(const CNBRecordList& list, const CN
         int32_t id = 0;
         list.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
         m_ids[r] = static_cast<uint32_t>(id);
+        // The rows' cells lie in blocks of their own: the next ones are
+        // asked for while this one's key is made.
+        const CNBRecordListCell* ahead = nullptr;
+        if (list.GetCell(row + kCellsAhead, primary.position, &ahead, nullptr)) {
+            __builtin_prefetch(ahead);
+        }
         const CNBRecordListCell* cell = nullptr;
         // Without a primary column every row is equal on it.
         if (primary.position > 0) {
             list.GetCell(row, primary.position, &cell, nullptr);
             m_primary[r] = builder.Build(primary.position, primary.valueKind, cell);
         }
-        if (m_bSecondary) {
+        if (secondaryKeys) {
             cell = nullptr;
             list.GetCell(row, secondary.position, &cell, nullptr);
             m_secondary[r] = builder.Build(secondary.position, secondary.valueKind, cell);
@@ -400,9 +494,10 @@ CNBRecordListSortKeys::CNBRecordListSortKeys(const CNBRecordList& list, const CN
 }
 
 int32_t CNBRecordListSortKeys::CompareRows(uint32_t a, uint32_t b) const {
-    int32_t r = CompareRecordListSortKeys(m_primary[a], m_primary[b]);
+    using nb_record_list_sort::CompareKeys;
+    int32_t r = CompareKeys(m_primary[a], m_primary[b]);
     if (r == 0 && m_bSecondary) {
-        r = CompareRecordListSortKeys(m_secondary[a], m_secondary[b]);
+        r = m_secondary.empty() ? 0 : CompareKeys(m_secondary[a], m_secondary[b]);
         if (r == 0) {
             r = (m_ids[a] > m_ids[b]) - (m_ids[a] < m_ids[b]);
         }
@@ -410,14 +505,103 @@ int32_t CNBRecordListSortKeys::CompareRows(uint32_t a, uint32_t b) const {
     return m_bDescending ? -r : r;
 }
 
-std::vector<uint32_t> CNBRecordListSortKeys::SortedOrder() const {
-    std::vector<uint32_t> order(m_primary.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+namespace nb_record_list_sort {
+
+// What the sort moves: the keys beside the row, so comparisons read no other
+// memory; columns of numbers alone move their numbers. The row's position
+// ends every tie, so std::sort gives the stable order.
+enum class EntryForm { kNumber, kKey, kTwoKeys };
+
+template <EntryForm kForm>
+struct CSortEntry {
+    CNBRecordListSortKey primary;
+    CNBRecordListSortKey secondary;
+    uint32_t id;
+    uint32_t row;
+};
+template <>
+struct CSortEntry<EntryForm::kKey> {
+    CNBRecordListSortKey primary;
+    uint32_t id;
+    uint32_t row;
+};
+template <>
+struct CSortEntry<EntryForm::kNumber> {
+    int64_t primary;
+    uint32_t id;
+    uint32_t row;
+};
+
+bool AllEqual(const std::vector<CNBRecordListSortKey>& keys) {
+    return std::all_of(keys.begin(), keys.end(), [&](const CNBRecordListSortKey& key) {
+        return CompareKeys(key, keys.front()) == 0;
+    });
+}
+
+bool NumbersOnly(const std::vector<CNBRecordListSortKey>& keys) {
+    return std::all_of(keys.begin(), keys.end(), [](const CNBRecordListSortKey& key) {
+        return key.mode == CNBRecordListSortKey::kNoText;
+    });
+}
+
+template <EntryForm kForm>
+std::vector<uint32_t> SortRows(const std::vector<CNBRecordListSortKey>& primary,
+                               const std::vector<CNBRecordListSortKey>& secondary,
+                               const std::vector<uint32_t>& ids, bool byIds, bool descending) {
+    std::vector<CSortEntry<kForm>> entries(primary.size());
+    for (uint32_t r = 0; r < entries.size(); ++r) {
+        if constexpr (kForm == EntryForm::kNumber) {
+            entries[r].primary = primary[r].number;
+        } else {
+            entries[r].primary = primary[r];
+        }
+        if constexpr (kForm == EntryForm::kTwoKeys) {
+            entries[r].secondary = secondary[r];
+        }
+        entries[r].id = ids[r];
+        entries[r].row = r;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [this](uint32_t a, uint32_t b) { return CompareRows(a, b) < 0; });
+    std::sort(entries.begin(), entries.end(), [=](const auto& a, const auto& b) {
+        int32_t r = 0;
+        if constexpr (kForm == EntryForm::kNumber) {
+            r = (a.primary > b.primary) - (a.primary < b.primary);
+        } else {
+            r = CompareKeys(a.primary, b.primary);
+        }
+        if constexpr (kForm == EntryForm::kTwoKeys) {
+            if (r == 0) {
+                r = CompareKeys(a.secondary, b.secondary);
+            }
+        }
+        if (r == 0 && byIds) {
+            r = (a.id > b.id) - (a.id < b.id);
+        }
+        if (r != 0) {
+            return descending ? r > 0 : r < 0;
+        }
+        return a.row < b.row;
+    });
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        order[i] = entries[i].row;
+    }
     return order;
+}
+
+}  // namespace nb_record_list_sort
+
+std::vector<uint32_t> CNBRecordListSortKeys::SortedOrder() const {
+    using nb_record_list_sort::EntryForm;
+    using nb_record_list_sort::SortRows;
+    // A secondary column whose cells all compare equal leaves the ids to decide.
+    if (!m_secondary.empty() && !nb_record_list_sort::AllEqual(m_secondary)) {
+        return SortRows<EntryForm::kTwoKeys>(m_primary, m_secondary, m_ids, true, m_bDescending);
+    }
+    if (nb_record_list_sort::NumbersOnly(m_primary)) {
+        return SortRows<EntryForm::kNumber>(m_primary, m_secondary, m_ids, m_bSecondary,
+                                            m_bDescending);
+    }
+    return SortRows<EntryForm::kKey>(m_primary, m_secondary, m_ids, m_bSecondary, m_bDescending);
 }
 
 void SortRecordList(CNBRecordList* list, const CNBLookup* lookup) {

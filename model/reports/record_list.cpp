@@ -404,6 +404,14 @@ bool CNBRecordList::AddRow(int32_t recordId, int32_t rowValue,
     return true;
 }
 
+void CNBRecordList::MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from) {
+    // Emptied first, so the cells move as one block even where the two rows'
+    // cell lists come from different allocators (assigning would copy them
+    // one by one into the old row's).
+    to.m_cells.reset();
+    to = std::move(from);
+}
+
 bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
                                std::unique_ptr<CNBRecordListCells> cells, bool ownsCells,
                                int32_t value1, int32_t value2) {
@@ -415,7 +423,7 @@ bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
     if (!made) {
         return false;
     }
-    m_rows[static_cast<size_t>(row - 1)] = std::move(*made);
+    MoveRow(m_rows[static_cast<size_t>(row - 1)], std::move(*made));
     return true;
 }
 
@@ -441,10 +449,16 @@ bool CNBRecordList::ReorderRows(std::span<const uint32_t> order) {
         }
         seen[from] = true;
     }
+    // Gathered into a new vector: the writes go in order and the reads,
+    // scattered over the old one, are asked for a few rows ahead.
+    constexpr size_t kAhead = 8;
     std::vector<CNBRecordListRow> sorted;
     sorted.reserve(m_rows.size());
-    for (uint32_t from : order) {
-        sorted.push_back(std::move(m_rows[from]));
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            __builtin_prefetch(&m_rows[order[i + kAhead]]);
+        }
+        sorted.push_back(std::move(m_rows[order[i]]));
     }
     m_rows.swap(sorted);
     return true;

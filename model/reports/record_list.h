@@ -347,6 +347,7 @@ private:
     std::optional<CNBRecordListRow> MakeRow(int32_t recordId, int32_t rowValue,
                                             std::unique_ptr<CNBRecordListCells> cells,
                                             bool ownsCells, int32_t value1, int32_t value2) const;
+    static void MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from);
     int32_t LimitedTextLength() const;
     bool CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
                              bool ownsCells) const;
