@@ -222,6 +222,8 @@ public:
     CNBRecordList* GetOwnedRecordList() { return m_recordList.GetOwned(); }
     const CNBRecordList* GetRecordList() const { return m_recordList.Get(); }
     void LendRecordList(const CNBRecordList* list) { m_recordList.Lend(list); }
+    // The owned list handed over; the response keeps none.
+    std::unique_ptr<CNBRecordList> ReleaseRecordList() { return m_recordList.Release(); }
     CNBListWebMembers& Web() { return m_web; }
 
     // Off the wire: web sessions get one page of text cells.

@@ -90,6 +90,29 @@ inline CStyleSheet* AddTestSheet(CStyleSheetList& list, const char* name, int16_
     return raw;
 }
 
+// The fixed issue fields and the project's custom fields (see above).
+inline CNBFieldDefinitionList* MakeTestProjectFields() {
+    auto* fields = new CNBFieldDefinitionList;
+    AddFixedIssueFieldDefinitions(*fields);
+    CNBFieldDefinition* platform =
+        AddTestField(*fields, 9001, 0, 301, "PLAT", "Platform", "Platform", kFieldControlPopup,
+                     kFieldValueInteger, 1);
+    platform->CreateItemList();
+    platform->AddPopupItem(new CFieldItemName("Linux", 1, 1));
+    platform->AddPopupItem(new CFieldItemName("Windows", 2, 2));
+    AddTestField(*fields, 9002, 0, 302, "REGR", "Regression", "Regression", kFieldControlCheckBox,
+                 kFieldValueText, 2);
+    AddTestField(*fields, 9003, 0, 303, "DUED", "Due Date", "Due Date", kFieldControlDate,
+                 kFieldValueText, 3);
+    AddTestField(*fields, 9004, 0, 304, "SEEN", "Seen At", "Seen At", kFieldControlDate,
+                 kFieldValueDateTime, 4);
+    AddTestField(*fields, 9005, 0, 305, "NOT2", "Notes2", "Notes2", kFieldControlEdit,
+                 kFieldValueText, 5);
+    AddTestField(*fields, 9006, 1, 301, "CAUS", "Cause", "Assign Cause", kFieldControlPopup,
+                 kFieldValueInteger, 1);
+    return fields;
+}
+
 struct NBTestProject {
     CWorkflowBuilder workflow;
     CNBLookup lookup;
@@ -120,25 +143,7 @@ struct NBTestProject {
         }
         lookup.SetLabels(labels.release(), true);
 
-        auto* fields = new CNBFieldDefinitionList;
-        AddFixedIssueFieldDefinitions(*fields);
-        CNBFieldDefinition* platform =
-            AddTestField(*fields, 9001, 0, 301, "PLAT", "Platform", "Platform", kFieldControlPopup,
-                         kFieldValueInteger, 1);
-        platform->CreateItemList();
-        platform->AddPopupItem(new CFieldItemName("Linux", 1, 1));
-        platform->AddPopupItem(new CFieldItemName("Windows", 2, 2));
-        AddTestField(*fields, 9002, 0, 302, "REGR", "Regression", "Regression",
-                     kFieldControlCheckBox, kFieldValueText, 2);
-        AddTestField(*fields, 9003, 0, 303, "DUED", "Due Date", "Due Date", kFieldControlDate,
-                     kFieldValueText, 3);
-        AddTestField(*fields, 9004, 0, 304, "SEEN", "Seen At", "Seen At", kFieldControlDate,
-                     kFieldValueDateTime, 4);
-        AddTestField(*fields, 9005, 0, 305, "NOT2", "Notes2", "Notes2", kFieldControlEdit,
-                     kFieldValueText, 5);
-        AddTestField(*fields, 9006, 1, 301, "CAUS", "Cause", "Assign Cause", kFieldControlPopup,
-                     kFieldValueInteger, 1);
-        lookup.SetFieldDefinitions(fields, true);
+        lookup.SetFieldDefinitions(MakeTestProjectFields(), true);
 
         auto* users = new CUserList;
         AddTestUser(*users, 1, "Ada", "Lovelace", "ada", 1, false, "Analytical");

@@ -256,6 +256,55 @@ bool CNBRecordListCell::Fits(NBCellForm form) const {
     return false;
 }
 
+CNBRecordListCell CNBRecordListCell::Clone() const {
+    if (IsValue()) {
+        return FromValue(GetValue());
+    }
+    if (const CHVDate* date = GetDate()) {
+        return FromDate(*date);
+    }
+    if (const CHVDateTime* date = GetDateTime()) {
+        return FromDateTime(*date);
+    }
+    if (const auto* text = GetObject<CNBString>()) {
+        return Own(std::make_unique<CNBString>(*text));
+    }
+    if (const auto* phone = GetObject<CPhoneNumber>()) {
+        auto copy = std::make_unique<CPhoneNumber>();
+        copy->SetType(phone->GetType());
+        copy->SetText(phone->GetText().GetText());
+        return Own(std::move(copy));
+    }
+    if (const auto* status = GetObject<CNBDefectStatusColumn>()) {
+        auto copy = std::make_unique<CNBDefectStatusColumn>();
+        copy->SetStateId(status->GetStateId());
+        copy->GetAssignedTo().CopyFrom(status->GetAssignedTo());
+        return Own(std::move(copy));
+    }
+    if (const auto* phones = GetObject<CHVPhoneList>()) {
+        return Own(std::make_unique<CHVPhoneList>(*phones));
+    }
+    if (const auto* ids = GetObject<CAdvDynamicArray>()) {
+        auto copy = std::make_unique<CAdvDynamicArray>(4);
+        copy->CopyFrom(*ids);
+        return Own(std::move(copy));
+    }
+    if (const auto* custom = GetObject<CNBCustomFieldColumn>()) {
+        return Own(std::make_unique<CNBCustomFieldColumn>(*custom));
+    }
+    if (IsEmpty()) {
+        return CNBRecordListCell();
+    }
+    return FromDouble(GetDouble());
+}
+
+CNBRecordListCell CNBRecordListCell::CloneFor(NBCellForm form) const {
+    if (Fits(form)) {
+        return Clone();
+    }
+    return form == NBCellForm::kValue ? FromValue(0) : CNBRecordListCell();
+}
+
 // --- columns and rows ------------------------------------------------------
 
 void CNBRecordList::SetSortFrom(const CListWindowAttribute& window) {
@@ -311,35 +360,107 @@ bool CNBRecordList::CellBreaksOwnership(const CNBRecordListCell& cell, int32_t v
            (valueKind == 16 || valueKind == 21 || valueKind == 42 || valueKind == 43);
 }
 
-bool CNBRecordList::AddRow(int32_t recordId, int32_t rowValue,
-                           std::unique_ptr<CNBRecordListCells> cells, bool ownsCells,
-                           int32_t value1, int32_t value2) {
+std::optional<CNBRecordListRow> CNBRecordList::MakeRow(int32_t recordId, int32_t rowValue,
+                                                       std::unique_ptr<CNBRecordListCells> cells,
+                                                       bool ownsCells, int32_t value1,
+                                                       int32_t value2) const {
     if (cells) {
         if (cells->size() > m_columns.size()) {
-            return false;
+            return std::nullopt;
         }
         for (size_t i = 0; i < cells->size(); ++i) {
             const int32_t kind = m_columns[i].m_nValueKind;
             const CNBRecordListCell& cell = (*cells)[i];
             if (!cell.Fits(NBCellFormOfKind(kind)) || CellBreaksOwnership(cell, kind, ownsCells)) {
-                return false;
+                return std::nullopt;
             }
         }
     }
-    CNBRecordListRow row;
-    row.m_bOwnsCells = ownsCells;
-    row.m_nRecordId = recordId;
-    row.m_nRowValue = rowValue;
+    std::optional<CNBRecordListRow> row(std::in_place);
+    row->m_bOwnsCells = ownsCells;
+    row->m_nRecordId = recordId;
+    row->m_nRowValue = rowValue;
     if (cells) {
-        row.m_cells.emplace(std::move(*cells));
+        row->m_cells.emplace(std::move(*cells));
     }
-    row.m_nValue1 = value1;
-    row.m_nValue2 = value2;
+    row->m_nValue1 = value1;
+    row->m_nValue2 = value2;
+    return row;
+}
+
+bool CNBRecordList::AddRow(int32_t recordId, int32_t rowValue,
+                           std::unique_ptr<CNBRecordListCells> cells, bool ownsCells,
+                           int32_t value1, int32_t value2) {
+    std::optional<CNBRecordListRow> row =
+        MakeRow(recordId, rowValue, std::move(cells), ownsCells, value1, value2);
+    if (!row) {
+        return false;
+    }
     try {
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(std::move(*row));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+void CNBRecordList::MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from) {
+    // Emptied first, so the cells move as one block even where the two rows'
+    // cell lists come from different allocators (assigning would copy them
+    // one by one into the old row's).
+    to.m_cells.reset();
+    to = std::move(from);
+}
+
+bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
+                               std::unique_ptr<CNBRecordListCells> cells, bool ownsCells,
+                               int32_t value1, int32_t value2) {
+    if (row < 1 || row > GetRowCount()) {
+        return false;
+    }
+    std::optional<CNBRecordListRow> made =
+        MakeRow(recordId, rowValue, std::move(cells), ownsCells, value1, value2);
+    if (!made) {
+        return false;
+    }
+    MoveRow(m_rows[static_cast<size_t>(row - 1)], std::move(*made));
+    return true;
+}
+
+bool CNBRecordList::RemoveRowById(int32_t recordId) {
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [recordId](const auto& row) {
+        return row.m_nRecordId == recordId;
+    });
+    if (found == m_rows.end()) {
+        return false;
+    }
+    m_rows.erase(found);
+    return true;
+}
+
+bool CNBRecordList::ReorderRows(std::span<const uint32_t> order) {
+    if (order.size() != m_rows.size()) {
+        return false;
+    }
+    std::vector<bool> seen(order.size(), false);
+    for (uint32_t from : order) {
+        if (from >= order.size() || seen[from]) {
+            return false;
+        }
+        seen[from] = true;
+    }
+    // Gathered into a new vector: the writes go in order and the reads,
+    // scattered over the old one, are asked for a few rows ahead.
+    constexpr size_t kAhead = 8;
+    std::vector<CNBRecordListRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            __builtin_prefetch(&m_rows[order[i + kAhead]]);
+        }
+        sorted.push_back(std::move(m_rows[order[i]]));
+    }
+    m_rows.swap(sorted);
     return true;
 }
 
@@ -410,6 +531,8 @@ void CNBRecordList::Empty() {
     m_nSortOrder = 1;
     m_nPrimarySortField = 0;
     m_nSecondarySortField = -1;
+    m_primarySortColumn = SortColumn();
+    m_secondarySortColumn = SortColumn();
 }
 
 // --- wire form ---------------------------------------------------------------

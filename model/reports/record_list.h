@@ -33,6 +33,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "model/users/hv_user.h"
 
 class CListWindowAttribute;
+class CNBLookup;
 class CNBReqBuffer;
 
 // Value kinds whose cells hold objects (the rest hold the value itself).
@@ -202,6 +204,11 @@ public:
     // Whether the cell's content is what a column of this form holds (the
     // empty cell fits every object form, never the value form).
     bool Fits(NBCellForm form) const;
+    // A copy that owns all it holds, so the row can move to another list.
+    CNBRecordListCell Clone() const;
+    // A copy for a column of the form; a cell that does not fit gives the
+    // form's empty cell (the value 0 for the value form).
+    CNBRecordListCell CloneFor(NBCellForm form) const;
 
 private:
     // The reader makes each cell's content in place.
@@ -278,6 +285,16 @@ public:
                 bool ownsCells, int32_t value1, int32_t value2);
     // False when the room cannot be had.
     bool ReserveRows(int32_t count);
+    // The row at a position (1-based) replaced as AddRow would add it; false,
+    // the old row kept, for a position outside the list or a refused row.
+    bool ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
+                    std::unique_ptr<CNBRecordListCells> cells, bool ownsCells, int32_t value1,
+                    int32_t value2);
+    // Removes the first row with the record id and its cells; false when none has it.
+    bool RemoveRowById(int32_t recordId);
+    // Puts the rows in the order given: new row i is old row order[i]
+    // (0-based). False, nothing moved, unless order is a permutation of the rows.
+    bool ReorderRows(std::span<const uint32_t> order);
     // Each out-parameter may be null; false when there is no such row (1-based).
     bool GetRowInfo(int32_t row, int32_t* recordId, int32_t* rowValue,
                     const CNBRecordListCells** cells, int32_t* value1, int32_t* value2) const;
@@ -288,8 +305,29 @@ public:
     // Row flag: whether the row owns all its objects.
     bool RowOwnsCells(int32_t row) const;
 
-    // Columns, rows and values back to a new list's.
+    // Columns, rows and values back to a new list's. The sort lookup and the
+    // text order are the holder's settings and stay.
     void Empty();
+
+    // What the client's sort keeps with the list; none of it is on the wire.
+    // The lookup is borrowed.
+    const CNBLookup* GetSortLookup() const { return m_pSortLookup; }
+    void SetSortLookup(const CNBLookup* lookup) { m_pSortLookup = lookup; }
+    // Where the sort found its two columns (1-based, 0 for none) and their
+    // value kinds.
+    struct SortColumn {
+        int32_t position = 0;
+        int32_t valueKind = 0;
+    };
+    const SortColumn& GetPrimarySortColumn() const { return m_primarySortColumn; }
+    const SortColumn& GetSecondarySortColumn() const { return m_secondarySortColumn; }
+    void SetSortColumns(const SortColumn& primary, const SortColumn& secondary) {
+        m_primarySortColumn = primary;
+        m_secondarySortColumn = secondary;
+    }
+    // Set: the values of version custom fields sort in natural order.
+    bool UsesNaturalTextOrder() const { return m_bNaturalTextOrder; }
+    void SetNaturalTextOrder(bool on) { m_bNaturalTextOrder = on; }
 
     // False when a cell did not fit its column's kind (set by SetColumnType
     // after the row was added); it is written as the kind's empty form so the
@@ -305,6 +343,11 @@ public:
     int32_t EstimateWireSize() const;
 
 private:
+    // The row AddRow would add, or nothing when it refuses it.
+    std::optional<CNBRecordListRow> MakeRow(int32_t recordId, int32_t rowValue,
+                                            std::unique_ptr<CNBRecordListCells> cells,
+                                            bool ownsCells, int32_t value1, int32_t value2) const;
+    static void MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from);
     int32_t LimitedTextLength() const;
     bool CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
                              bool ownsCells) const;
@@ -324,4 +367,8 @@ private:
     int32_t m_nPrimarySortField = 0;
     int32_t m_nSecondarySortField = -1;
     int16_t m_nMaxTextLength = 0;
+    const CNBLookup* m_pSortLookup = nullptr;
+    SortColumn m_primarySortColumn;
+    SortColumn m_secondarySortColumn;
+    bool m_bNaturalTextOrder = false;
 };

@@ -9,6 +9,8 @@
 #include "common/req_buffer.h"
 #include "common/wire_test_builder.h"
 #include "model/items/tracked_item.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/record_list_test_support.h"
 
 namespace {
 
@@ -617,3 +619,82 @@ TEST(RecordListBadInput, FlippedBytesNeverBreakTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<CNBRecordListCells> ValueCells(int32_t value) {
+    auto cells = std::make_unique<CNBRecordListCells>();
+    cells->push_back(CNBRecordListCell::FromValue(value));
+    return cells;
+}
+
+}  // namespace
+
+TEST(RecordListRows, RemoveReplaceAndReorder) {
+    CNBRecordList list;
+    list.AddColumn(1, 1);
+    list.AddColumn(7, kRecordListKindText);
+    for (int32_t id : {10, 11, 10, 12}) {
+        ASSERT_TRUE(list.AddRow(id, 0, ValueCells(id), true, 0, 0));
+    }
+    // The first row with the id goes.
+    EXPECT_TRUE(list.RemoveRowById(10));
+    EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{11, 10, 12}));
+    EXPECT_FALSE(list.RemoveRowById(99));
+
+    auto text = std::make_unique<CNBRecordListCells>();
+    text->push_back(CNBRecordListCell::FromValue(20));
+    text->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("new")));
+    EXPECT_TRUE(list.ReplaceRow(2, 20, 3, std::move(text), true, 4, 5));
+    int32_t id = 0, rowValue = 0, value1 = 0, value2 = 0;
+    ASSERT_TRUE(list.GetRowInfo(2, &id, &rowValue, nullptr, &value1, &value2));
+    EXPECT_EQ((std::vector<int32_t>{id, rowValue, value1, value2}),
+              (std::vector<int32_t>{20, 3, 4, 5}));
+    // Refused rows and positions leave the old row.
+    auto unfit = std::make_unique<CNBRecordListCells>();
+    unfit->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("not a value")));
+    EXPECT_FALSE(list.ReplaceRow(1, 30, 0, std::move(unfit), true, 0, 0));
+    EXPECT_FALSE(list.ReplaceRow(0, 30, 0, nullptr, true, 0, 0));
+    EXPECT_FALSE(list.ReplaceRow(4, 30, 0, nullptr, true, 0, 0));
+    EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{11, 20, 12}));
+
+    const std::vector<uint32_t> order{2, 0, 1};
+    EXPECT_TRUE(list.ReorderRows(order));
+    EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{12, 11, 20}));
+    for (const std::vector<uint32_t>& bad :
+         {std::vector<uint32_t>{0, 1}, std::vector<uint32_t>{0, 0, 1},
+          std::vector<uint32_t>{0, 1, 3}}) {
+        EXPECT_FALSE(list.ReorderRows(bad));
+    }
+    EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{12, 11, 20}));
+    const CNBRecordListCell* cell = nullptr;
+    ASSERT_TRUE(list.GetCell(3, 2, &cell, nullptr));
+    EXPECT_STREQ(cell->GetObject<CNBString>()->GetText(), "new");
+}
+
+TEST(RecordListWire, TheClientsSortSettingsStayOffTheWire) {
+    CNBRecordList list;
+    FillEveryKind(list);
+    const CNBLookup lookup;
+    list.SetSortLookup(&lookup);
+    list.SetSortColumns({2, kRecordListKindText}, {1, 1});
+    list.SetNaturalTextOrder(true);
+    EXPECT_EQ(Written(list), EveryKindBytes().Bytes());
+    list.Empty();
+    EXPECT_EQ(list.GetPrimarySortColumn().position, 0);
+    EXPECT_EQ(list.GetSecondarySortColumn().position, 0);
+}
+
+TEST(RecordListCells, ClonesOwnWhatTheyHoldAndFitTheirForm) {
+    CNBString borrowed("borrowed");
+    const CNBRecordListCell cell = CNBRecordListCell::Borrow(&borrowed);
+    const CNBRecordListCell copy = cell.Clone();
+    EXPECT_FALSE(copy.IsBorrowed());
+    ASSERT_NE(copy.GetObject<CNBString>(), nullptr);
+    EXPECT_NE(copy.GetObject<CNBString>(), &borrowed);
+    EXPECT_STREQ(copy.GetObject<CNBString>()->GetText(), "borrowed");
+    EXPECT_TRUE(cell.CloneFor(NBCellForm::kStatus).IsEmpty());
+    EXPECT_EQ(cell.CloneFor(NBCellForm::kValue).GetValue(), 0);
+    EXPECT_TRUE(cell.CloneFor(NBCellForm::kValue).IsValue());
+    EXPECT_EQ(CNBRecordListCell::FromValue(4).CloneFor(NBCellForm::kValue).GetValue(), 4);
+}

@@ -86,49 +86,6 @@ void TakeIdsOfValue(CNBFieldValue& value, CAdvDynamicArray& ids) {
     }
 }
 
-// An owned copy of a cell, so rows can move to another list.
-CNBRecordListCell CopyCell(const CNBRecordListCell& cell) {
-    if (cell.IsValue()) {
-        return CNBRecordListCell::FromValue(cell.GetValue());
-    }
-    if (const CHVDate* date = cell.GetDate()) {
-        return CNBRecordListCell::FromDate(*date);
-    }
-    if (const CHVDateTime* date = cell.GetDateTime()) {
-        return CNBRecordListCell::FromDateTime(*date);
-    }
-    if (const auto* text = cell.GetObject<CNBString>()) {
-        return CNBRecordListCell::Own(std::make_unique<CNBString>(*text));
-    }
-    if (const auto* phone = cell.GetObject<CPhoneNumber>()) {
-        auto copy = std::make_unique<CPhoneNumber>();
-        copy->SetType(phone->GetType());
-        copy->SetText(phone->GetText().GetText());
-        return CNBRecordListCell::Own(std::move(copy));
-    }
-    if (const auto* status = cell.GetObject<CNBDefectStatusColumn>()) {
-        auto copy = std::make_unique<CNBDefectStatusColumn>();
-        copy->SetStateId(status->GetStateId());
-        copy->GetAssignedTo().CopyFrom(status->GetAssignedTo());
-        return CNBRecordListCell::Own(std::move(copy));
-    }
-    if (const auto* phones = cell.GetObject<CHVPhoneList>()) {
-        return CNBRecordListCell::Own(std::make_unique<CHVPhoneList>(*phones));
-    }
-    if (const auto* ids = cell.GetObject<CAdvDynamicArray>()) {
-        auto copy = std::make_unique<CAdvDynamicArray>(4);
-        copy->CopyFrom(*ids);
-        return CNBRecordListCell::Own(std::move(copy));
-    }
-    if (const auto* custom = cell.GetObject<CNBCustomFieldColumn>()) {
-        return CNBRecordListCell::Own(std::make_unique<CNBCustomFieldColumn>(*custom));
-    }
-    if (cell.IsEmpty()) {
-        return CNBRecordListCell();
-    }
-    return CNBRecordListCell::FromDouble(cell.GetDouble());
-}
-
 }  // namespace
 
 // ---- issue selection
@@ -515,7 +472,7 @@ void CNBItemListReportData::RestrictGivenIssueRows(int32_t userId, CNBReportProj
             copy = std::make_unique<CNBRecordListCells>();
             copy->reserve(cells->size());
             for (const CNBRecordListCell& cell : *cells) {
-                copy->push_back(CopyCell(cell));
+                copy->push_back(cell.Clone());
             }
         }
         kept->AddRow(recordId, rowValue, std::move(copy), true, value1, value2);

@@ -17,6 +17,7 @@
 #include "model/fields/field_security.h"
 #include "model/reports/data/report_test_project.h"
 #include "model/reports/record_list.h"
+#include "model/reports/record_list_test_support.h"
 #include "model/reports/report.h"
 #include "model/reports/report_column_format.h"
 #include "model/users/display_settings.h"
@@ -41,16 +42,6 @@ std::unique_ptr<CListReport> MakeListReport(int16_t contents, std::vector<int32_
     report->SetTypeToShow(contents);
     report->SetShowList(nb_report_test::MakeIdArray(columns));
     return report;
-}
-
-std::vector<int32_t> RowIds(const CNBRecordList& list) {
-    std::vector<int32_t> ids;
-    for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
-        int32_t id = 0;
-        list.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-        ids.push_back(id);
-    }
-    return ids;
 }
 
 std::vector<int32_t> ColumnKeys(const CNBRecordList& list) {
@@ -112,7 +103,7 @@ TEST_F(ListReportDataTest, IssuesFollowTheGroupRestrictionAndTheReportFilter) {
     for (const Case& c : cases) {
         CNBRecordList* list = Prepare(kReportShowDefects, {1, 2}, c.user, c.filter);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(RowIds(*list), c.rows) << "user " << c.user << " filter " << c.filter;
+        EXPECT_EQ(NBRecordListRowIds(*list), c.rows) << "user " << c.user << " filter " << c.filter;
         EXPECT_EQ(list->GetRecordType(), kItemKindDefect);
     }
 }
@@ -121,14 +112,14 @@ TEST_F(ListReportDataTest, AGroupRestrictionTheProjectDoesNotHoldShowsNoIssues) 
     project.Group(2)->SetDefaultFilterId(999);
     CNBRecordList* list = Prepare(kReportShowDefects, {1, 2}, 2);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(RowIds(*list).empty());
+    EXPECT_TRUE(NBRecordListRowIds(*list).empty());
 }
 
 TEST_F(ListReportDataTest, CellsHoldEachFieldInItsKindSortedByTheFirstColumns) {
     CNBRecordList* list = Prepare(kReportShowDefects, {2, 5, 6, 8}, 1);
     ASSERT_NE(list, nullptr);
     // By summary, the first column.
-    ASSERT_EQ(RowIds(*list), (std::vector<int32_t>{101, 104, 106, 102, 103}));
+    ASSERT_EQ(NBRecordListRowIds(*list), (std::vector<int32_t>{101, 104, 106, 102, 103}));
     EXPECT_EQ(ColumnKeys(*list), (std::vector<int32_t>{2, 5, 6, 8}));
     EXPECT_EQ(list->GetColumnType(3), kRecordListKindStatus);
     EXPECT_EQ(list->GetColumnType(4), kRecordListKindDate);
@@ -144,7 +135,7 @@ TEST_F(ListReportDataTest, StatusCellsHoldTheStateAndTheAssignedUsers) {
     // assignment.
     CNBRecordList* list = Prepare(kReportShowDefects, {1, 6}, 1);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(RowIds(*list), (std::vector<int32_t>{101, 102, 103, 104, 106}));
+    ASSERT_EQ(NBRecordListRowIds(*list), (std::vector<int32_t>{101, 102, 103, 104, 106}));
     const std::vector<int32_t> assigned[] = {{}, {1}, {}, {}, {2}};
     for (int32_t row = 1; row <= 5; ++row) {
         const CNBRecordListCell* cell = nullptr;
@@ -152,7 +143,8 @@ TEST_F(ListReportDataTest, StatusCellsHoldTheStateAndTheAssignedUsers) {
         ASSERT_TRUE(list->GetCell(row, 2, &cell, &kind));
         const auto* status = cell->GetObject<CNBDefectStatusColumn>();
         ASSERT_NE(status, nullptr);
-        EXPECT_EQ(status->GetStateId(), project.Issue(RowIds(*list)[row - 1])->GetCurrentState());
+        EXPECT_EQ(status->GetStateId(),
+                  project.Issue(NBRecordListRowIds(*list)[row - 1])->GetCurrentState());
         std::vector<int32_t> ids;
         for (ArrayIndexT i = 1; i <= status->GetAssignedTo().GetCount(); ++i) {
             ids.push_back(status->GetAssignedTo().GetValue(i));
@@ -170,7 +162,8 @@ TEST_F(ListReportDataTest, TheReportSortingReplacesTheColumnOrder) {
     report->GetSorting()->SetPrimaryOrder(kSortDescending);
     CNBItemListReportData sorted(std::move(report));
     ASSERT_TRUE(sorted.PrepareReportData(1, &project, &project.Lookup(), nullptr, nullptr));
-    EXPECT_EQ(RowIds(*sorted.GetRecordList()), (std::vector<int32_t>{106, 104, 103, 102, 101}));
+    EXPECT_EQ(NBRecordListRowIds(*sorted.GetRecordList()),
+              (std::vector<int32_t>{106, 104, 103, 102, 101}));
 }
 
 TEST_F(ListReportDataTest, HiddenIssueFieldsAreNoColumns) {
@@ -199,7 +192,7 @@ TEST_F(ListReportDataTest, UsersCustomersGroupsAndConfigs) {
         CNBRecordList* list = Prepare(c.contents, {1}, 3);
         ASSERT_NE(list, nullptr) << c.contents;
         EXPECT_EQ(list->GetRecordType(), c.recordType) << c.contents;
-        EXPECT_EQ(RowIds(*list), c.rows) << c.contents;
+        EXPECT_EQ(NBRecordListRowIds(*list), c.rows) << c.contents;
     }
     // Other contents arrive with their record list.
     EXPECT_EQ(Prepare(kReportShowFilters, {1}, 1), nullptr);
@@ -302,7 +295,7 @@ TEST_F(GivenListTest, IssueRowsTheGroupMayNotSeeAreDropped) {
         given.SetRecordList(IssueWindow({101, 102, 103, 104, 105, 106, 999}).release(), true);
         ASSERT_TRUE(given.PrepareReportData(c.user, &project, &project.Lookup(), nullptr, nullptr));
         const CNBRecordList& list = *given.GetRecordList();
-        EXPECT_EQ(RowIds(list), c.rows) << c.user;
+        EXPECT_EQ(NBRecordListRowIds(list), c.rows) << c.user;
         EXPECT_EQ(ColumnKeys(list), (std::vector<int32_t>{1, 2}));
         EXPECT_EQ(CellText(list, 1, 2, project.Lookup()), "sent");
     }
@@ -543,7 +536,7 @@ TEST(ListReportDataWire, AfterTheBaseFormComeTheFlagAndTheList) {
     ASSERT_TRUE(read.ReadFromReqBuffer(buffer));
     ASSERT_NE(read.GetRecordList(), nullptr);
     EXPECT_TRUE(read.OwnsRecordList());
-    EXPECT_EQ(RowIds(*read.GetRecordList()), (std::vector<int32_t>{106}));
+    EXPECT_EQ(NBRecordListRowIds(*read.GetRecordList()), (std::vector<int32_t>{106}));
     EXPECT_EQ(bytesOf(read), fullBytes);
 
     // A bad marker, a short tail and a broken list are refused with no list.
