@@ -10,8 +10,10 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -134,6 +136,15 @@ std::string WithName(const char* pattern, const std::string& name) {
         text.replace(at, 2, name);
     }
     return text;
+}
+
+// The ODBC driver sets the process's locale while it connects, so two
+// connections opened at once free each other's locale texts: opens take
+// turns. Each is bounded by the login time-out set on it.
+bool OpenOneAtATime(QSqlDatabase& database) {
+    static std::timed_mutex opening;
+    std::unique_lock<std::timed_mutex> turn(opening, std::chrono::seconds(60));
+    return turn.owns_lock() && database.open();
 }
 
 }  // namespace
@@ -340,7 +351,7 @@ bool CQtDbConnection::Initialize(bool checkUUID, bool logFailure) {
             database.setConnectOptions("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15");
         }
         databaseName.assign(databaseName.size(), '\0');
-        if (!database.open()) {
+        if (!OpenOneAtATime(database)) {
             m_strErrorText.Assign("Opening the database connection failed. ");
             m_strErrorText.Append(ErrorText(database.lastError()).c_str());
             if (logFailure) {
