@@ -801,6 +801,10 @@ void StripQuotes(char* text) {
     }
 }
 
+void SwapBytes16(uint16_t& value) {
+    value = __builtin_bswap16(value);
+}
+
 void SwapBytes32(uint32_t& value) {
     value = __builtin_bswap32(value);
 }

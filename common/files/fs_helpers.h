@@ -117,4 +117,5 @@ void TrimBlanks(char* text);
 // Removes a leading double quote and then a trailing one; nothing unless the
 // text starts with one.
 void StripQuotes(char* text);
+void SwapBytes16(uint16_t& value);
 void SwapBytes32(uint32_t& value);

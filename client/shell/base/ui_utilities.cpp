@@ -56,10 +56,6 @@ void IntToDecimalText(int32_t value, char* buffer) {
     std::snprintf(buffer, 12, "%" PRId32, value);
 }
 
-void SwapBytes16(uint16_t& value) {
-    value = static_cast<uint16_t>((value << 8) | (value >> 8));
-}
-
 int32_t WritePascalString(CNBFile& file, const char* text) {
     const size_t length = text != nullptr ? std::strlen(text) : 0;
     const auto n = static_cast<uint8_t>(length > 255 ? 255 : length);

@@ -23,8 +23,7 @@ uint32_t TickCount60();
 void IntToDecimalText(int32_t value, char* buffer);
 // The number and byte helpers the device record writer uses beside these
 // are the foundation's: ParseLong and MoveBytes (common/nb_util.h),
-// SwapBytes32 (common/files/fs_helpers.h).
-void SwapBytes16(uint16_t& value);
+// SwapBytes16 and SwapBytes32 (common/files/fs_helpers.h).
 
 // One length byte (at most 255), then that many bytes of the text. 1 when
 // written, 0 when the file failed.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/files/fs_helpers.h"
 #include "common/files/mem_file.h"
 #include "common/nb_string.h"
 

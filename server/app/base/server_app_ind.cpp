@@ -25,6 +25,7 @@
 #include "common/log_hook.h"
 #include "common/wire/socket_ind.h"
 #include "model/serverdb/server_db_location.h"
+#include "platform/process/program_folder.h"
 #include "platform/registry/key_store.h"
 #include "platform/service/event_log.h"
 #include "server/app/base/server_heap.h"
@@ -122,11 +123,7 @@ void CHVServerAppInd::PostClose() {
 }
 
 void CHVServerAppInd::GetAppDirectory(CNBString& target) {
-    std::error_code ignored;
-    std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
-    const size_t slash = self.find_last_of('/');
-    self = slash == std::string::npos ? std::string("./") : self.substr(0, slash + 1);
-    target.Assign(self.c_str());
+    target.Assign(GetProgramFolder().c_str());
 }
 
 bool CHVServerAppInd::ReadNumberSetting(const char* name, int32_t& value) {
