@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/server/record_road_client.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_servers.h"
 
 namespace nb_end_to_end_test {
 
