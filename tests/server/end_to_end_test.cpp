@@ -19,12 +19,30 @@
 #include <thread>
 #include <vector>
 
+#include "messages/edit/issue_edit_messages.h"
 #include "tests/server/record_road_client.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_servers.h"
 
 namespace nb_end_to_end_test {
 
 using namespace nb_record_road_client;
+
+// The issue as the edit window opens it to view (8 in view mode).
+bool ViewIssue(CClient& client, int32_t id, CNBString& summary) {
+    CNBRequestLoadEditDefect load;
+    load.m_nRecordId = id;
+    load.m_nMode = kItemWindowView;
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(load, answer, "load in view mode")) {
+        return false;
+    }
+    auto* loaded = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
+    if (loaded == nullptr || loaded->m_defect.Get() == nullptr) {
+        return client.Fail("view answer", answer.get());
+    }
+    summary = loaded->m_defect->GetSummary();
+    return true;
+}
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -86,7 +104,7 @@ TEST_F(EndToEndTest, AClientLogsOnAddsAnIssueReadsItBackAndLogsOff) {
     EXPECT_EQ(issue.summary, "The first issue over the wire");
     EXPECT_GT(issue.number, 0);
     CNBString viewed;
-    ASSERT_TRUE(client.ViewIssue(added, viewed)) << client.Failure();
+    ASSERT_TRUE(ViewIssue(client, added, viewed)) << client.Failure();
     EXPECT_STREQ(viewed.GetText(), "The first issue over the wire");
     EXPECT_TRUE(client.LogOff()) << client.Failure();
 

@@ -1,9 +1,10 @@
 #pragma once
-// A Windows client of the issue server over CNBBackendServer, as the
-// end-to-end test and the record benchmark drive it: connect, log on through
-// the account server, list issues (7), add one (8 in add mode, 9, 17), read
-// it back (62, 8 in view mode), add a global user (63), log off. Every step
-// notes what went wrong and the frame sizes of its exchanges.
+// Windows clients of the issue server over CNBBackendServer, many in one
+// process, as the 64-client test and the record benchmark drive them:
+// connect, log on through the account server, list issues (7), add one (8 in
+// add mode, 9, 17), read it back (62), add a global user (63), log off. They
+// read through the desktop client's factory. Every step notes what went
+// wrong and the frame sizes of its exchanges.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,6 @@
 #include "common/req_buffer.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
-#include "common/wire/message_factory.h"
 #include "common/wire/socket_ind.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/items/item_messages.h"
@@ -37,15 +37,6 @@ struct NBExchangeBytes {
     int64_t response = 0;
 };
 
-inline const CNBMessageFactory& ClientFactory() {
-    static const CNBMessageFactory* factory = [] {
-        auto* made = new CNBMessageFactory();
-        RegisterServerMessages(*made);
-        return made;
-    }();
-    return *factory;
-}
-
 struct SIssue {
     std::string summary;
     int32_t number = 0;
@@ -54,7 +45,7 @@ struct SIssue {
 // One client's conversation; every step records what went wrong.
 class CClient {
 public:
-    CClient() : m_backend(&ClientFactory()) { m_backend.Init(true); }
+    CClient() : m_backend(&GetClientMessageFactory()) { m_backend.Init(true); }
 
     bool Failed() const { return !m_strFailure.empty(); }
     const std::string& Failure() const { return m_strFailure; }
@@ -191,23 +182,6 @@ public:
         return true;
     }
 
-    // The issue as the edit window opens it to view.
-    bool ViewIssue(int32_t id, CNBString& summary) {
-        CNBRequestLoadEditDefect load;
-        load.m_nRecordId = id;
-        load.m_nMode = kItemWindowView;
-        std::unique_ptr<CNBRequest> answer;
-        if (!Ask(load, answer, "load in view mode")) {
-            return false;
-        }
-        auto* loaded = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
-        if (loaded == nullptr || loaded->m_defect.Get() == nullptr) {
-            return Fail("view answer", answer.get());
-        }
-        summary = loaded->m_defect->GetSummary();
-        return true;
-    }
-
     bool LogOff() {
         CNBRequestLogoff logoff;
         std::unique_ptr<CNBRequest> answer;
@@ -222,7 +196,6 @@ public:
     void RecordExchanges() { m_bRecord = true; }
     std::vector<NBExchangeBytes> TakeExchanges() { return std::move(m_exchanges); }
 
-private:
     // One request and its answer; false (and the failure noted) on any error.
     bool Ask(CNBRequest& request, std::unique_ptr<CNBRequest>& answer, const char* step) {
         if (!m_backend.TransactDefault(&request, answer)) {
@@ -233,6 +206,7 @@ private:
         }
         return true;
     }
+    // Notes the failure of the step; false.
     bool Fail(const char* step, const CNBRequest* answer) {
         CNBString text;
         m_backend.GetStatusText(text);
@@ -244,6 +218,7 @@ private:
         return false;
     }
 
+private:
     CNBBackendServer m_backend;
     std::string m_strFailure;
     int32_t m_nUserId = 0;

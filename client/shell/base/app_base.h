@@ -23,10 +23,12 @@
 #include "common/nb_string.h"
 
 class CDefectWorkflow;
+class CHVDoc;
 class CHVLookup;
 class CNBBackendServer;
 class CNBRegistry;
 class CUserDisplaySettings;
+class CWindowManager;
 
 // What the application base asks of the open project's document. The
 // client's document base implements it.
@@ -64,12 +66,19 @@ public:
 
     // The project's close and the logoff the server or a lost connection
     // forces; both belong to the derived application.
-    virtual void CloseProject() {}
+    // True when the project was closed.
+    virtual bool CloseProject() { return false; }
     virtual void ForceLogoff() {}
     // The wait cursor; calls nest.
     virtual void BeginBusy() {}
     virtual void EndBusy() {}
 
+    // A new window manager for the document, which owns it; null makes the
+    // document's windowless one.
+    virtual CWindowManager* CreateWindowManager(CHVDoc& document) {
+        (void)document;
+        return nullptr;
+    }
     // The main frame, for what the document does to it.
     virtual void SetMainFrameTimer(int32_t intervalMs) { (void)intervalMs; }
     virtual void SetStatusPaneText(int32_t pane, const char* text) { (void)pane, (void)text; }
