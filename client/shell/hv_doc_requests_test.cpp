@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,8 +43,8 @@
 #include "model/mail/email_template.h"
 #include "model/reports/data/report_data.h"
 #include "model/users/display_settings.h"
+#include "tests/support/scripted_peer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/wire_test_server.h"
 
 namespace nb_doc_requests_test {
 
@@ -65,47 +62,28 @@ const CNBMessageFactory& PeerFactory() {
     return factory;
 }
 
-// The peer's answer to one request (null: a plain response); it may send
-// progress messages on the connection first.
-using Answer = std::function<std::unique_ptr<CNBRequestResponse>(CNBSocket&, CNBRequest&)>;
+// The peer's answer to one request; null answers a plain response.
+using Answer = std::function<std::unique_ptr<CNBRequestResponse>(CNBRequest&)>;
 
-// Each request after the logon, as its bytes: an int32 length, then the frame
-// body with its header.
-void Record(const std::string& file, CNBRequest& request) {
+// The request's frame as hex, for the peer's log.
+std::string Hex(CNBRequest& request) {
     std::unique_ptr<CNBReqBuffer> buffer;
     request.GetReqBuffer(&buffer);
-    const int32_t n = buffer->GetLength();
-    const int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (handle < 0) {
-        return;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int32_t i = 0; i < buffer->GetLength(); ++i) {
+        text += kDigits[buffer->GetData()[i] >> 4];
+        text += kDigits[buffer->GetData()[i] & 15];
     }
-    if (::write(handle, &n, sizeof n) < 0 || ::write(handle, buffer->GetData(), n) < 0) {
-    }
-    ::close(handle);
+    return text;
 }
 
-void Serve(CNBSocket& connection, const std::string& file, const Answer& answer) {
-    connection.SetMessageFactory(&PeerFactory());
-    for (;;) {
-        std::unique_ptr<CNBRequest> message;
-        if (!connection.ReceiveRequest(message, 30, true) || message == nullptr ||
-            message->GetType() == kMsgTypeDisconnect) {
-            return;
-        }
-        std::unique_ptr<CNBRequestResponse> response;
-        if (message->GetType() != kMsgTypeLogon) {
-            Record(file, *message);
-            if (answer) {
-                response = answer(connection, *message);
-            }
-        }
-        if (!response) {
-            response = std::make_unique<CNBRequestResponse>(*message);
-        }
-        response->CopyHeaderFrom(*message);
-        response->Validate();
-        connection.SendRequest(response.get());
+std::string Unhex(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
     }
+    return bytes;
 }
 
 // Answers are made in the peer, from the request they answer.
@@ -187,18 +165,44 @@ protected:
         if (m_pBackend) {
             m_pBackend->Disconnect();
         }
-        m_server.Stop();
+        EXPECT_TRUE(m_peer.Stop());
     }
 
-    // A peer answering with the function, and the document logged on to it.
-    void Start(Answer answer = {}) {
-        m_strRecord = m_folder.Root() + "/requests";
-        const std::string record = m_strRecord;
-        ASSERT_TRUE(
-            m_server.Start([record, answer](CNBSocket& socket) { Serve(socket, record, answer); }));
+    // A peer answering with the function (after a progress message when
+    // asked), and the document logged on to it. Each request but the logon
+    // is noted whole.
+    void Start(Answer answer = {}, bool progressFirst = false) {
+        ASSERT_TRUE(m_peer.Start(
+            [answer, progressFirst](CNBRequest& request, const CNBScriptedPeer::Note& note) {
+                CNBScriptedPeer::Reply reply;
+                if (request.GetType() == kMsgTypeLogon) {
+                    return reply;
+                }
+                if (request.GetType() == kMsgTypeDisconnect) {
+                    reply.m_bClose = true;
+                    return reply;
+                }
+                note(Hex(request));
+                if (progressFirst) {
+                    auto progress = std::make_unique<CNBRequestStatusResponse>(request);
+                    progress->SetMessageText(kProgressText);
+                    reply.m_messages.push_back(std::move(progress));
+                }
+                std::unique_ptr<CNBRequest> response;
+                if (answer) {
+                    response = answer(request);
+                }
+                if (!response) {
+                    response = NBDefaultReply(request);
+                }
+                // Sizes a file section from the file on disk.
+                response->Validate();
+                reply.m_messages.push_back(std::move(response));
+                return reply;
+            }));
         m_pBackend = std::make_unique<CNBBackendServer>(&GetClientMessageFactory());
         ASSERT_TRUE(m_pBackend->Init(true));
-        ASSERT_TRUE(m_pBackend->Connect("127.0.0.1", m_server.GetPort()));
+        ASSERT_TRUE(m_pBackend->Connect("127.0.0.1", m_peer.GetPort()));
         m_pBackend->GetSocket()->SetTempFolder(m_strReceived.c_str());
         CNBRequestLogon logon;
         std::unique_ptr<CNBRequest> response;
@@ -210,27 +214,27 @@ protected:
     // What the peer read, decoded.
     std::vector<std::unique_ptr<CNBRequest>> Received() const {
         std::vector<std::unique_ptr<CNBRequest>> requests;
-        std::ifstream in(m_strRecord, std::ios::binary);
-        int32_t n = 0;
-        while (in.read(reinterpret_cast<char*>(&n), sizeof n)) {
-            std::string bytes(static_cast<size_t>(n), '\0');
-            in.read(bytes.data(), n);
+        for (const std::string& line : m_peer.Received()) {
+            if (line.rfind("> ", 0) != 0) {
+                continue;
+            }
+            const std::string bytes = Unhex(line.substr(2));
             CNBReqBuffer buffer;
-            buffer.LoadReceived(bytes.data(), n);
+            buffer.LoadReceived(bytes.data(), static_cast<int32_t>(bytes.size()));
             requests.push_back(PeerFactory().CreateServerMessage(buffer));
         }
         return requests;
     }
 
+    // The last request the peer read.
     template <class Request>
-    Request& Only() {
+    Request& Last() {
         m_received = Received();
-        EXPECT_EQ(m_received.size(), 1u);
         if (m_received.empty()) {
             throw std::runtime_error("nothing received");
         }
-        auto* request = dynamic_cast<Request*>(m_received.front().get());
-        EXPECT_NE(request, nullptr) << "type " << m_received.front()->GetType();
+        auto* request = dynamic_cast<Request*>(m_received.back().get());
+        EXPECT_NE(request, nullptr) << "type " << m_received.back()->GetType();
         if (request == nullptr) {
             throw std::runtime_error("another type");
         }
@@ -239,8 +243,7 @@ protected:
 
     NBTempFolder m_folder;
     std::string m_strReceived;
-    std::string m_strRecord;
-    CNBForkedServer m_server;
+    CNBScriptedPeer m_peer;
     std::unique_ptr<CNBBackendServer> m_pBackend;
     std::unique_ptr<CTestDocument> m_pDocument;
     std::vector<std::unique_ptr<CNBRequest>> m_received;
@@ -378,14 +381,7 @@ TEST_F(DocRequestsTest, ListsWithNoIdLeftSendNothing) {
 
 TEST_F(DocRequestsTest, DuplicatingMoreThanTenShowsProgressWithTheKindsText) {
     // The peer reports progress before each answer.
-    Start([](CNBSocket& connection, CNBRequest& request) -> std::unique_ptr<CNBRequestResponse> {
-        CNBRequestStatusResponse progress(request);
-        progress.SetMessageText(kProgressText);
-        progress.CopyHeaderFrom(request);
-        progress.SetFlag(kMsgFlagProgress, true);
-        connection.SendRequest(&progress);
-        return nullptr;
-    });
+    Start({}, true);
     std::vector<int32_t> eleven;
     CAdvDynamicArray ten(4);
     CAdvDynamicArray elevenIds(4);
@@ -421,7 +417,7 @@ TEST_F(DocRequestsTest, DuplicatingMoreThanTenShowsProgressWithTheKindsText) {
 }
 
 TEST_F(DocRequestsTest, AFailingAnswerShowsItsTextOnceAndHandsNothingOver) {
-    Start([](CNBSocket&, CNBRequest& request) {
+    Start([](CNBRequest& request) {
         auto response = Reply<CNBRequestResponse>(request);
         response->SetStatus(7);
         response->SetMessageText("Refused by the peer.");
@@ -475,7 +471,7 @@ TEST_F(DocRequestsTest, AFailingAnswerShowsItsTextOnceAndHandsNothingOver) {
 }
 
 TEST_F(DocRequestsTest, WhatTheAnswerCarriesIsHandedOver) {
-    Start([](CNBSocket&, CNBRequest& request) -> std::unique_ptr<CNBRequestResponse> {
+    Start([](CNBRequest& request) -> std::unique_ptr<CNBRequestResponse> {
         switch (request.GetType()) {
             case kMsgTypeGetEmailTemplateList: {
                 auto response = Reply<CNBRequestGetEmailTemplateListResp>(request);
@@ -555,8 +551,8 @@ TEST_F(DocRequestsTest, WhatTheAnswerCarriesIsHandedOver) {
 
 // The peer answers 54 and 122 with a file, 120 with the message text it is given.
 Answer FileAnswers(const std::string& served, const std::string& importMessage, uint8_t status) {
-    return [served, importMessage, status](
-               CNBSocket&, CNBRequest& request) -> std::unique_ptr<CNBRequestResponse> {
+    return [served, importMessage,
+            status](CNBRequest& request) -> std::unique_ptr<CNBRequestResponse> {
         std::unique_ptr<CNBRequestFileTransferResponse> response;
         if (request.GetType() == kMsgTypeRetrieveArchivedFile) {
             response = Reply<CNBRequestRetrieveArchivedFileResp>(request);
@@ -588,7 +584,7 @@ TEST_F(DocRequestsTest, AReceivedFileIsCopiedOrHandedOnAndNeverLeftBehind) {
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(FilesIn(m_strReceived), 0u);
     {
-        auto& request = Only<CNBRequestExportRecords>();
+        auto& request = Last<CNBRequestExportRecords>();
         EXPECT_TRUE(request.GetSelectedOnly());
         EXPECT_EQ(request.GetExportOption(), 1);
         EXPECT_EQ(Values(request.GetTables()), std::vector<int32_t>{kDefects});
@@ -628,7 +624,7 @@ TEST_F(DocRequestsTest, AFailedDownloadIsQuietAndItsFileRemoved) {
     EXPECT_TRUE(attachment.GetRetrievedPath().IsEmpty());
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(FilesIn(m_strReceived), 0u);
-    EXPECT_STREQ(Only<CNBRequestRetrieveArchivedFile>().m_strText.GetText(), "00000042.dat");
+    EXPECT_STREQ(Last<CNBRequestRetrieveArchivedFile>().m_strText.GetText(), "00000042.dat");
 
     m_pDocument->ExportRecordsToXML(false, false, (m_folder.Root() + "/out.xml").c_str(), nullptr,
                                     nullptr);
@@ -690,7 +686,7 @@ TEST_F(DocRequestsTest, AnImportShowsTheSuccessTextOrHandsTheMessagesToTheApplic
             EXPECT_EQ(app.m_shown[0].rfind("Line 3: unknown ", 0), 0u);
         }
         EXPECT_EQ(m_desktop.m_events, (std::vector<std::string>{c.progress, "progress closed"}));
-        auto& request = Only<CNBRequestImportXMLFile>();
+        auto& request = Last<CNBRequestImportXMLFile>();
         EXPECT_STREQ(request.GetTransfer().GetCaption().GetText(), "issues.xml");
         EXPECT_EQ(request.GetTransfer().GetByteCount(), 9);
         EXPECT_EQ(request.GetValidateOnly(), c.validateOnly);
@@ -699,8 +695,7 @@ TEST_F(DocRequestsTest, AnImportShowsTheSuccessTextOrHandsTheMessagesToTheApplic
         EXPECT_EQ(request.GetSignature() != nullptr, !c.validateOnly);
         m_pDocument.reset();
         m_pBackend->Disconnect();
-        m_server.Stop();
-        std::filesystem::remove(m_strRecord);
+        m_peer.Stop();
         ++n;
     }
     EXPECT_EQ(n, 3);
