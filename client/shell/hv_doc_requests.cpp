@@ -97,12 +97,15 @@ void HandOver(std::unique_ptr<T> value, std::unique_ptr<T>* out) {
     }
 }
 
-// The file a response brought, or null.
+// The local file a response brought, or null (also when the connection had
+// nowhere to write it).
 CNBFile* ReceivedFile(CNBRequestFileTransferResponse* response) {
     if (response == nullptr || !response->HasFlag(kMsgFlagFileFollows)) {
         return nullptr;
     }
-    return response->GetTransfer().GetFile();
+    CNBFile* file = response->GetTransfer().GetFile();
+    const char* path = file != nullptr ? file->GetPathText() : nullptr;
+    return path != nullptr && *path != '\0' ? file : nullptr;
 }
 
 // A received file nobody took is removed with its response.
