@@ -17,6 +17,7 @@
 #include "messages/options/option_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/settings/preference_messages.h"
+#include "messages/spelling/spelling_messages.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_security.h"
 #include "model/filters/defect_filter.h"
@@ -422,6 +423,13 @@ void CDBDoc::PerformServerImport() {
     CNBRequestPerformServerImport request;
     std::unique_ptr<CNBRequest> response;
     SendRequest(&request, response);
+}
+
+bool CDBDoc::AddWordsToUserLexicon(const CLexiconWordList& words) {
+    CNBRequestAddWordsToUserLexicon request;
+    request.m_words = words;
+    std::unique_ptr<CNBRequest> response;
+    return SendRequest(&request, response);
 }
 
 void CDBDoc::AnnounceNewAssignment() {

@@ -63,6 +63,8 @@ public:
     bool SaveProjectOptions(const CNBDbOptions& options, bool fetchChangesNow);
     void SetWorkflow(std::unique_ptr<CDefectWorkflow> workflow);
     void PerformServerImport();
+    // A copy of the words goes; true when the server took them.
+    bool AddWordsToUserLexicon(const class CLexiconWordList& words);
     void AnnounceNewAssignment();
     std::string GetTempFolder() const;
 

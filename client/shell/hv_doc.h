@@ -146,6 +146,77 @@ public:
                                          bool byIds);
 
     // ---- generic requests (hv_doc_requests.cpp)
+    // Each goes through SendRequest; what the caller gets is the caller's.
+    // Id lists leave out -1, and nothing is sent when no id remains.
+
+    // A column of an export template as the template holds it: 8 bytes.
+    struct CNBExportColumn {
+        int32_t m_nFieldId;
+        uint8_t m_bChosen;
+    };
+
+    std::unique_ptr<class CItemToZazizList> GetItemList(int32_t kind, const CAdvDynamicArray* ids);
+    // Ends the server's edit lock of the record.
+    void UnlockItem(int32_t kind, int32_t id);
+    // The ids become the reports whose fields the person may see; unchanged
+    // when the request fails.
+    void FilterReportListByHiddenFields(CAdvDynamicArray& reportIds);
+    void DeleteRecords(int32_t kind, const CAdvDynamicArray* ids,
+                       const class CElectronicSignature* signature);
+    // Uploads the local file; the server's archive name goes into the
+    // attachment.
+    bool ArchiveFile(class CFileAttachment& attachment);
+    // Quiet. The received file's path goes into the attachment, which then
+    // answers for the file.
+    bool RetrieveArchivedFile(CFileAttachment& attachment);
+    void SendEmail(const CAdvDynamicArray* recipients, const char* subject, const char* message);
+    // structureChangeable: no other user is logged on. The outputs are
+    // zero when the request fails.
+    std::unique_ptr<class CNBFieldDefinitionListEditObj> GetCustomFieldDefinitions(
+        int32_t recordType, bool* structureChangeable, int16_t* mainPageCount,
+        std::unique_ptr<class CRecordLock>* lock);
+    bool SaveCustomFieldDefinitions(const CNBFieldDefinitionListEditObj& definitions,
+                                    int16_t mainPageCount);
+    std::unique_ptr<CNBFieldDefinitionListEditObj> GetRequiredFieldDefaults(
+        int32_t recordType, std::unique_ptr<CRecordLock>* lock);
+    bool SaveRequiredFieldDefaults(const CNBFieldDefinitionListEditObj& definitions);
+    bool GetActiveSessions(std::unique_ptr<class CNBDropdownData>* webSessions,
+                           std::unique_ptr<CNBDropdownData>* otherSessions);
+    // Ends the listed sessions; the lists after it as GetActiveSessions.
+    bool TimeoutSessions(const CAdvDynamicArray& webSessionIds,
+                         const CAdvDynamicArray& otherSessionIds,
+                         std::unique_ptr<CNBDropdownData>* webSessions,
+                         std::unique_ptr<CNBDropdownData>* otherSessions);
+    std::unique_ptr<class CEmailTemplateList> GetEmailTemplates(std::unique_ptr<CRecordLock>* lock,
+                                                                bool* usesMAPI);
+    void SaveEmailTemplates(const CEmailTemplateList& templates);
+    // exactUseMarks: each value says whether records use it.
+    std::unique_ptr<class CFieldItemNameEditObjList> GetListValues(
+        int32_t field, bool* exactUseMarks, std::unique_ptr<CRecordLock>* lock);
+    void SaveListValues(const CFieldItemNameEditObjList& values);
+    std::unique_ptr<class CRelationalFieldRecordList> GetFieldRelationships(
+        std::unique_ptr<CRecordLock>* lock);
+    bool SaveFieldRelationships(const CRelationalFieldRecordList& relationships);
+    std::unique_ptr<class CFieldDisplayNameList> GetFieldLabels(std::unique_ptr<CRecordLock>* lock);
+    void SaveFieldLabels(const CFieldDisplayNameList& labels);
+    // The field ids of the chosen columns; every id of the selection.
+    std::unique_ptr<class CNBRecordList> GetExportRecordList(int32_t kind, int32_t columnCount,
+                                                             const CNBExportColumn* columns,
+                                                             const CAdvDynamicArray* selection);
+    // activation: 1 active here, 2 inactive here, 3 active everywhere, 4
+    // inactive everywhere.
+    void ChangeActivation(int32_t kind, const CAdvDynamicArray* ids, int32_t activation);
+    // The server's file is copied onto the target path.
+    void ExportRecordsToXML(bool selectedOnly, bool withHistory, const char* targetPath,
+                            const CAdvDynamicArray* kinds, const CAdvDynamicArray* selection);
+    // A progress dialog above 10 ids.
+    void DuplicateRecords(int32_t kind, const CAdvDynamicArray* ids,
+                          const CElectronicSignature* signature);
+    // importNumbers: the issue numbers come from the file; addMissingItems:
+    // pop-up values the project lacks are added, else the field's default
+    // stands.
+    void ImportXMLFile(const char* path, bool importNumbers, bool addMissingItems,
+                       bool validateOnly, const CElectronicSignature* signature);
 
     // ---- state
     int32_t GetProjectID() const { return m_projectID; }

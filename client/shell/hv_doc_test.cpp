@@ -23,6 +23,7 @@
 #include "messages/lookup/lookup_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
+#include "messages/spelling/spelling_messages.h"
 #include "model/defects/defect.h"
 #include "model/items/change_notification.h"
 #include "model/items/record_lock.h"
@@ -30,6 +31,7 @@
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
+#include "model/spelling/lexicon.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
@@ -507,6 +509,33 @@ TEST_F(DocumentTest, ClosingStoresTheLayoutAndForgetsTheProject) {
     EXPECT_TRUE(Doc().SaveWorkspace());
     EXPECT_EQ(Doc().GetProjectID(), -1);
     EXPECT_EQ(m_client->GetPrefs().GetWindowLayout(), (std::vector<uint8_t>{0, 0}));
+}
+
+TEST_F(DocumentTest, WordsForTheUserLexiconGoAsTheyAreAndARefusalAnswersFalse) {
+    // The peer refuses a single word.
+    ASSERT_TRUE(Open([](CNBRequest& request, const Note& note) -> Reply {
+        if (request.GetType() != kMsgTypeAddWordsToUserLexicon) {
+            return {};
+        }
+        const CLexiconWordList& words =
+            static_cast<CNBRequestAddWordsToUserLexicon&>(request).m_words;
+        std::string text;
+        for (int32_t i = 1; i <= words.GetEntryCount(); ++i) {
+            text += std::string(i > 1 ? " " : "") + words.GetAt(i)->GetWord();
+        }
+        note(text);
+        return Answer(Plain(request, 0, words.GetEntryCount() > 1 ? 0 : 9));
+    }));
+    CLexiconWordList words;
+    words.AddWord("frobnicate");
+    words.AddWord("Nimbra");
+    EXPECT_TRUE(Doc().AddWordsToUserLexicon(words));
+    EXPECT_EQ(words.GetEntryCount(), 2);
+    CLexiconWordList one;
+    one.AddWord("teh");
+    EXPECT_FALSE(Doc().AddWordsToUserLexicon(one));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"268", "> frobnicate Nimbra", "268", "> teh"}));
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 }  // namespace nb_hv_doc_test
