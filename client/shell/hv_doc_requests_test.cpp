@@ -178,10 +178,6 @@ protected:
                 if (request.GetType() == kMsgTypeLogon) {
                     return reply;
                 }
-                if (request.GetType() == kMsgTypeDisconnect) {
-                    reply.m_bClose = true;
-                    return reply;
-                }
                 note(Hex(request));
                 if (progressFirst) {
                     auto progress = std::make_unique<CNBRequestStatusResponse>(request);

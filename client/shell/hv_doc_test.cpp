@@ -129,8 +129,7 @@ std::unique_ptr<CNBRequest> ItemAnswer(CNBRequest& request, bool links = false) 
     return answer;
 }
 
-// Serves connect, logon and disconnect; every other request goes to the
-// script.
+// Serves connect and logon; every other request goes to the script.
 Script WithLogon(Script script, LogonGap gap = kComplete) {
     return [script, gap](CNBRequest& request, const Note& note) -> Reply {
         if (request.GetType() == kMsgTypeConnect) {
@@ -140,11 +139,6 @@ Script WithLogon(Script script, LogonGap gap = kComplete) {
         }
         if (request.GetType() == kMsgTypeLogon) {
             return Answer(LogonAnswer(request, gap));
-        }
-        if (request.GetType() == kMsgTypeDisconnect) {
-            Reply reply;
-            reply.m_bClose = true;
-            return reply;
         }
         return script(request, note);
     };

@@ -57,12 +57,19 @@ bool CNBScriptedPeer::Start(Script script) {
         while (AwaitRequest(connection.GetHandle())) {
             std::unique_ptr<CNBRequest> request;
             if (!connection.ReceiveRequest(request, kRequestTimeout, true) || request == nullptr) {
-                if (!connection.IsOpen()) {
+                // A damaged frame leaves the stream usable; a closed one does not.
+                const int32_t kind = connection.GetErrorKind();
+                if (!connection.IsOpen() || kind == kSocketErrorClosed ||
+                    kind == kSocketErrorWinsock || kind == kSocketErrorTimeout) {
                     return;
                 }
                 continue;
             }
             AppendLine(log, std::to_string(request->GetType()));
+            // A client that disconnects waits for nothing.
+            if (request->GetType() == kMsgTypeDisconnect) {
+                return;
+            }
             Reply reply =
                 script(*request, [&log](const std::string& line) { AppendLine(log, "> " + line); });
             if (reply.m_bSilent) {

@@ -46,7 +46,8 @@ public:
     };
     // Appends a line to the request's log entry.
     using Note = std::function<void(const std::string&)>;
-    // Runs in the child for each request, on the connection's thread.
+    // Runs in the child for each request but a disconnect, which closes the
+    // connection; on the connection's thread.
     using Script = std::function<Reply(CNBRequest& request, const Note& note)>;
 
     bool Start(Script script);
