@@ -306,6 +306,10 @@ void CHVDoc::OpenReportWindow(const CReport& report) {
     m_pWindowManager->OpenReportWindow(GetReportData(report));
 }
 
+void CHVDoc::ShowPrintPreview(CReportBody* reportWindow, const char* title) {
+    m_pWindowManager->OpenPreviewWindow(reportWindow, title);
+}
+
 // ---- lists -------------------------------------------------------------------
 
 void CHVDoc::GetRecordList(int32_t kind, const CAdvDynamicArray* ids, bool byIds) {
@@ -373,6 +377,10 @@ bool CHVDoc::SaveWorkspace() {
         m_bWorkspaceSaved = true;
     }
     return m_pWindowManager->CloseAllWindows();
+}
+
+void ExpandDocFieldLabels(const CHVDoc* document, CNBString& text) {
+    ExpandFieldLabelsWith(document != nullptr ? document->GetProjectLookup() : nullptr, text);
 }
 
 void OnRequestProgress(CNBRequest* status) {

@@ -38,6 +38,7 @@ class CNBRecordListData;
 class CNBReportData;
 class CNBRequest;
 class CReport;
+class CReportBody;
 class CUserDisplaySettings;
 class CWindowManager;
 
@@ -139,6 +140,7 @@ public:
     void OpenItemWindow(int32_t kind, int32_t mode, const CAdvDynamicArray* ids, int32_t position,
                         bool ownsIds, CNBRetrieveExtra* extra);
     void OpenReportWindow(const CReport& report);
+    void ShowPrintPreview(CReportBody* reportWindow, const char* title);
 
     // ---- lists
     void GetRecordList(int32_t kind, const CAdvDynamicArray* ids, bool byIds);
@@ -265,6 +267,10 @@ private:
     int32_t m_handshakeTimeoutSeconds = kHandshakeTimeoutSeconds;
     int32_t m_nBusy = 0;
 };
+
+// The text's label macros through the document's lookup; without a document
+// or a lookup, the built-in texts.
+void ExpandDocFieldLabels(const CHVDoc* document, CNBString& text);
 
 // The request's progress callback: the status text into the open progress
 // dialog.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "messages/items/item_messages.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/lookup/lookup_messages.h"
+#include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/spelling/spelling_messages.h"
@@ -422,6 +424,42 @@ TEST_F(DocumentTest, TheKeepAliveHandshakesWhenDueAndIdleOnlyAndIgnoresAClockSet
     m_client->Tick();
     EXPECT_EQ(handshakes(), 4);
     EXPECT_EQ(m_client->GetMostBusy(), 0);
+}
+
+// A back end whose busy state the test sets.
+class CBusyBackend : public CNBBackendServer {
+public:
+    CBusyBackend() : CNBBackendServer(&GetClientMessageFactory()) { Init(true); }
+    bool IsBusy() const override { return m_bForcedBusy; }
+    bool m_bForcedBusy = false;
+};
+
+TEST_F(DocumentTest, ABusyConnectionSendsNoHandshakeAndLeavesItDue) {
+    m_client.reset();  // a document of its own, without an application
+    ASSERT_TRUE(m_peer.Start(WithLogon(DefaultReply)));
+    CBusyBackend backend;
+    ASSERT_TRUE(backend.Connect("127.0.0.1", m_peer.GetPort()));
+    CNBRequestConnect connect;
+    CNBRequestLogon logon;
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(backend.TransactDefault(&connect, answer));
+    ASSERT_TRUE(backend.TransactDefault(&logon, answer));
+    CDBDoc document;
+    ASSERT_TRUE(document.OpenDocument(1, dynamic_cast<CNBRequestLogonResp&>(*answer), &backend));
+    document.SetClock([this] { return m_nNow.load(); });
+    document.StartTimer();
+    const auto handshakes = [this] {
+        const std::vector<int32_t> types = m_peer.ReceivedTypes();
+        return std::count(types.begin(), types.end(), kMsgTypeHandshake);
+    };
+    backend.m_bForcedBusy = true;
+    document.OnTimer();
+    EXPECT_EQ(handshakes(), 0);
+    EXPECT_EQ(document.GetNextKeepAlive(), m_nNow.load()) << "still due";
+    backend.m_bForcedBusy = false;
+    document.OnTimer();
+    EXPECT_EQ(handshakes(), 1);
+    EXPECT_EQ(document.GetNextKeepAlive(), m_nNow.load() + CHVDoc::kKeepAliveSeconds);
 }
 
 TEST_F(DocumentTest, AHandshakeLeftUnansweredLosesTheConnection) {

@@ -16,6 +16,7 @@ class CElectronicSignature;
 class CHVDoc;
 class CItemToZaziz;
 class CNBReportData;
+class CReportBody;
 
 class CWindowManager {
 public:
@@ -45,6 +46,10 @@ public:
     virtual void OnLookupsChanged(int32_t flags) { (void)flags; }
     virtual void OnChangeNotifications(const CChangeNotificationList& changes) { (void)changes; }
     virtual void OpenReportWindow(std::unique_ptr<CNBReportData> data);
+    // The print preview of a report window, under the title.
+    virtual void OpenPreviewWindow(CReportBody* reportWindow, const char* title) {
+        (void)reportWindow, (void)title;
+    }
     // False only when the person cancelled the signature.
     virtual bool RequestElectronicSignature(CElectronicSignature& signature) {
         (void)signature;
