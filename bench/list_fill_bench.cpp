@@ -33,6 +33,7 @@
 #include "common/wire/socket.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/wire_test_server.h"
 
 namespace {
@@ -54,28 +55,6 @@ int32_t IntAt(const uint8_t* bytes) {
     return v;
 }
 
-// The frame a plain connection sends for the message.
-std::vector<uint8_t> FrameOf(CNBRequest& message) {
-    message.Validate();
-    std::unique_ptr<CNBReqBuffer> body;
-    message.GetReqBuffer(&body);
-    const int32_t length = body->GetLength();
-    const int32_t checksum = body->CountOddBytes();
-    std::vector<uint8_t> frame(
-        static_cast<size_t>(kFrameHeaderBytes + length + kFrameTrailerBytes));
-    uint8_t* at = frame.data();
-    std::memcpy(at, "TEST", 4);
-    std::memcpy(at + 4, &length, 4);
-    std::memcpy(at + 8, &checksum, 4);
-    std::memcpy(at + 12, "BRAE", 4);
-    std::memcpy(at + kFrameHeaderBytes, body->GetData(), static_cast<size_t>(length));
-    at += kFrameHeaderBytes + length;
-    std::memcpy(at, "test", 4);
-    std::memcpy(at + 4, &checksum, 4);
-    std::memcpy(at + 8, "brae", 4);
-    return frame;
-}
-
 // The issue list's request.
 void SetUpRequest(CNBRequestGetRecordList& request) {
     request.m_nListKind = kItemKindDefect;
@@ -95,13 +74,13 @@ struct SRun {
         response.m_nRowsSent = kRows;
         response.m_nColumnCount = 10;
         FillBenchRecordList(*response.GetOwnedRecordList(), kRows);
-        answer = FrameOf(response);
+        answer = NBFrameOf(response);
         list = std::make_unique<CNBReqBuffer>();
         response.GetRecordList()->WriteToReqBuffer(*list);
         CNBRequestGetRecordList sent;
         SetUpRequest(sent);
         sent.SetSequence(1);
-        request = FrameOf(sent);
+        request = NBFrameOf(sent);
         // Reads each request frame whole, answers with the same bytes.
         ok = peer.Start([this](CNBSocket& connection) {
             std::vector<uint8_t> in;
