@@ -702,6 +702,21 @@ bool LList::AppendItem(ListValue value) {
     return InsertItems(1, kArrayLastIndex, &item, m_nItemSize) != 0;
 }
 
+bool LList::AssignValues(const ListValue* values, uint32_t count) {
+    if (IsLocked()) {
+        return false;
+    }
+    RemoveAllItems();
+    // Inserting without an item makes the room; the values go in after.
+    if (count > 0 && InsertItems(count, 1, nullptr) == 0) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        EncodeValue(values[i], ItemAddress(i + 1));
+    }
+    return true;
+}
+
 ListValue LList::ValueAt(ArrayIndexT index) const {
     const void* p = GetItemAddress(index);
     if (!p) {

@@ -196,6 +196,9 @@ public:
     bool AppendItem(ListValue value);
     // The value at an index, zero-extended from the item size; 0 when invalid.
     ListValue ValueAt(ArrayIndexT index) const;
+    // Every item replaced by the count values, in one pass; false, and the
+    // list unchanged, while it is locked.
+    bool AssignValues(const ListValue* values, uint32_t count);
 
     template <class T>
     T* PtrAt(ArrayIndexT index) const {

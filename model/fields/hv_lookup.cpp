@@ -219,6 +219,29 @@ void CHVLookup::SetRelationalFieldRecords(CRelationalFieldRecordList* relations,
     Replace(m_pRelations, m_bOwnsRelations, relations, owned && relations);
 }
 
+namespace {
+
+template <class T>
+void TakeList(T*& slot, bool& owned, T*& otherSlot, bool& otherOwned) {
+    if (!otherSlot || otherSlot == slot) {
+        return;
+    }
+    Replace(slot, owned, otherSlot, otherOwned);
+    otherOwned = false;
+}
+
+}  // namespace
+
+void CHVLookup::TakeFieldListsFrom(CHVLookup& other) {
+    if (&other == this) {
+        return;
+    }
+    TakeList(m_pLabels, m_bOwnsLabels, other.m_pLabels, other.m_bOwnsLabels);
+    TakeList(m_pFieldDefinitions, m_bOwnsFieldDefinitions, other.m_pFieldDefinitions,
+             other.m_bOwnsFieldDefinitions);
+    TakeList(m_pRelations, m_bOwnsRelations, other.m_pRelations, other.m_bOwnsRelations);
+}
+
 void CHVLookup::ReleaseBorrowedLists() {
     if (!m_bOwnsLabels) {
         m_pLabels = nullptr;

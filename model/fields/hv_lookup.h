@@ -64,6 +64,11 @@ public:
     // Forgets every borrowed list so that a session can refill the lookup
     // without touching the cache's lists.
     virtual void ReleaseBorrowedLists();
+    // Each of the other lookup's labels, field definitions and relational
+    // rules that it carries comes here as the other held it: an owned list
+    // moves with its ownership (the other keeps pointing at it, borrowed), a
+    // borrowed one stays borrowed. A list the other lacks leaves this one's.
+    void TakeFieldListsFrom(CHVLookup& other);
     const CFieldDisplayNameList* GetLabels() const { return m_pLabels; }
     const CNBFieldDefinitionList* GetFieldDefinitions() const { return m_pFieldDefinitions; }
     const CRelationalFieldRecordList* GetRelationalFieldRecords() const { return m_pRelations; }

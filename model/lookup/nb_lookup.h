@@ -113,8 +113,10 @@ public:
     bool OwnsListInSlot(int32_t slot) const;
     void SetEmailTemplates(CEmailTemplateBaseList* templates, bool owned);
     CEmailTemplateBaseList* GetEmailTemplates() const { return m_pEmailTemplates; }
+    bool OwnsEmailTemplates() const { return m_bOwnsEmailTemplates; }
     void SetLinkDefinitions(CLinkDefinitionList* definitions, bool owned);
     CLinkDefinitionList* GetLinkDefinitions() const { return m_pLinkDefinitions; }
+    bool OwnsLinkDefinitions() const { return m_bOwnsLinkDefinitions; }
     void SetWorkflow(CWorkflow* workflow) { m_pWorkflow = workflow; }
     CWorkflow* GetWorkflow() const { return m_pWorkflow; }
     // Forgets every borrowed list (the base's too) without freeing it.

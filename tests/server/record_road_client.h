@@ -2,7 +2,8 @@
 // Windows clients of the issue server over CNBBackendServer, many in one
 // process, as the 64-client test and the record benchmark drive them:
 // connect, log on through the account server, list issues (7), add one (8 in
-// add mode, 9, 17), read it back (62), add a global user (63), log off. They
+// add mode, 9, 17), read it back (62), edit one (62, 63, 67), add a global
+// user (63), log off. They
 // read through the desktop client's factory. Every step notes what went
 // wrong and the frame sizes of its exchanges.
 
@@ -21,6 +22,7 @@
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/defects/defect.h"
 #include "model/users/user.h"
 #include "tests/support/frame_bytes.h"
@@ -164,22 +166,58 @@ public:
 
     // The stored issue through the generic record road.
     bool GetIssue(int32_t id, SIssue& seen) {
-        CNBRequestGetItemToZaziz get;
-        get.SetRecordId(id);
-        get.SetRecordKind(kItemKindDefect);
         std::unique_ptr<CNBRequest> answer;
-        if (!Ask(get, answer, "get record")) {
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, false, answer);
+        if (record == nullptr) {
             return false;
         }
-        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
-        auto* issue =
-            record != nullptr ? dynamic_cast<const CDefect*>(record->m_item.Get()) : nullptr;
-        if (issue == nullptr) {
-            return Fail("get record answer", answer.get());
-        }
-        seen.summary = issue->GetSummary().GetText();
-        seen.number = issue->GetDefectNum();
+        const auto& issue = static_cast<const CDefect&>(*record->m_item.Get());
+        seen.summary = issue.GetSummary().GetText();
+        seen.number = issue.GetDefectNum();
         return true;
+    }
+
+    // The session that holds the issue's edit lock: another one's as the
+    // server names it, else this one's own, taken and given back.
+    bool LockHolderOf(int32_t id, int32_t& session) {
+        std::unique_ptr<CNBRequest> answer;
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, true, answer);
+        if (record == nullptr) {
+            return false;
+        }
+        if (record->m_recordLock) {
+            session = record->m_recordLock->GetSessionId();
+            return true;
+        }
+        session = m_backend.GetSessionId();
+        return Unlock(id);
+    }
+
+    // Opened for edit, the summary changed, saved (63) and given back.
+    bool SaveIssueSummary(int32_t id, const std::string& summary) {
+        std::unique_ptr<CNBRequest> answer;
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, true, answer);
+        if (record == nullptr) {
+            return false;
+        }
+        if (record->m_recordLock) {
+            return Fail("edit lock", answer.get());
+        }
+        std::unique_ptr<CDefect> changed =
+            static_cast<const CDefect&>(*record->m_item.Get()).CreateCopy();
+        changed->SetSummary(summary.c_str());
+        CNBRequestSaveItemToZaziz save;
+        save.m_nRecordKind = kItemKindDefect;
+        save.m_item.Own(std::move(changed));
+        return Ask(save, answer, "save record") && Unlock(id);
+    }
+
+    bool Unlock(int32_t id) {
+        CNBRequestUnlockItemToZaziz unlock;
+        unlock.SetRecordType(kItemKindDefect);
+        unlock.SetRecordId(id);
+        std::unique_ptr<CNBRequest> answer;
+        return Ask(unlock, answer, "unlock");
     }
 
     bool LogOff() {
@@ -207,6 +245,24 @@ public:
         return true;
     }
     // Notes the failure of the step; false.
+    // The issue's answer (62), with the edit lock asked for when lock is
+    // set; null, the failure noted, when no issue came.
+    const CNBRequestGetItemToZazizResp* FetchIssue(int32_t id, bool lock,
+                                                   std::unique_ptr<CNBRequest>& answer) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(id);
+        get.SetRecordKind(kItemKindDefect);
+        get.SetLock(lock);
+        if (!Ask(get, answer, "get record")) {
+            return nullptr;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        if (record == nullptr || dynamic_cast<const CDefect*>(record->m_item.Get()) == nullptr) {
+            Fail("get record answer", answer.get());
+            return nullptr;
+        }
+        return record;
+    }
     bool Fail(const char* step, const CNBRequest* answer) {
         CNBString text;
         m_backend.GetStatusText(text);

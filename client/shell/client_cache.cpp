@@ -1,0 +1,225 @@
+#include "client/shell/client_cache.h"
+
+#include "client/shell/record_list_data.h"
+#include "messages/lists/item_list_messages.h"
+#include "model/items/change_notification.h"
+#include "model/links/link.h"
+
+namespace {
+
+// The record list kinds by their place in the cache; 'cust' shares the
+// users' place.
+constexpr int32_t kRecordListKinds[CNBCache::kRecordListCount] = {
+    kItemKindDefect, kItemKindUser, kItemKindUserGroup, kItemKindSystem,    kItemKindDefectFilter,
+    kItemKindReport, kItemKindTask, NBKindCode("xprt"), NBKindCode("mprt"), kItemKindLink,
+};
+
+int32_t RecordListIndex(int32_t kind) {
+    if (kind == kItemKindCustomer) {
+        kind = kItemKindUser;
+    }
+    for (int32_t i = 0; i < CNBCache::kRecordListCount; ++i) {
+        if (kRecordListKinds[i] == kind) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::unique_ptr<CItemToZazizList> MakeRecordList(int32_t kind) {
+    if (std::unique_ptr<CItemToZazizList> list = MakeItemListForKind(kind)) {
+        return list;
+    }
+    if (kind == kItemKindLink) {
+        return std::make_unique<CLinkList>();
+    }
+    // The import and export templates: the cache needs no more of their
+    // class than the record.
+    return std::make_unique<CItemToZazizList>(kind, 0);
+}
+
+// Record-id order makes every find a bisection and a stored record's place
+// independent of its fields.
+void KeepInRecordIdOrder(CItemToZazizList& list) {
+    list.SetPrimarySortField(kSortByRecordId);
+    list.SetPrimarySortDirection(kSortAscending);
+    list.SetSecondarySortField(-1);
+    list.SetOwnsItems(true);
+}
+
+int32_t ListDataIndex(int32_t kind) {
+    for (int32_t i = 0; i < CUserDisplaySettings::kListWindowCount; ++i) {
+        if (CUserDisplaySettings::kListKinds[i] == kind) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t LockKindOf(int32_t kind) {
+    return kind == kItemKindCustomer ? kItemKindUser : kind;
+}
+
+bool DropsRecordOnChange(int32_t kind) {
+    switch (kind) {
+        case kItemKindCustomer:
+        case kItemKindDefect:
+        case kItemKindDefectFilter:
+        case kItemKindLink:
+        case kItemKindReport:
+        case kItemKindSystem:
+        case kItemKindTask:
+        case kItemKindUserGroup:
+        case kItemKindUser:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsStaleRecordChange(int16_t change) {
+    return (change >= kChangeChanged && change <= kChangeNewlyAssigned) ||
+           change == kChangeLinkState;
+}
+
+constexpr int32_t kProjectOptionsKind = NBKindCode("dbop");
+
+}  // namespace
+
+CCacheBase::~CCacheBase() = default;
+
+CNBCache::CNBCache() {
+    for (int32_t i = 0; i < kRecordListCount; ++i) {
+        m_recordLists[i] = MakeRecordList(kRecordListKinds[i]);
+    }
+    Reset();
+}
+
+CNBCache::~CNBCache() = default;
+
+void CNBCache::Reset() {
+    for (auto& list : m_recordLists) {
+        list->RemoveAll();
+        KeepInRecordIdOrder(*list);
+    }
+    for (auto& data : m_listData) {
+        data.reset();
+    }
+    m_customerHistories.RemoveAll();
+}
+
+CItemToZazizList* CNBCache::ListOfKind(int32_t kind) const {
+    const int32_t index = RecordListIndex(kind);
+    return index < 0 ? nullptr : m_recordLists[index].get();
+}
+
+CItemToZaziz* CNBCache::FindItem(int32_t kind, int32_t recordId) const {
+    const CItemToZazizList* list = ListOfKind(kind);
+    return list ? list->FindItemByRecordID(recordId) : nullptr;
+}
+
+CItemToZaziz* CNBCache::StoreItem(int32_t kind, std::unique_ptr<CItemToZaziz>&& record) {
+    CItemToZazizList* list = ListOfKind(kind);
+    if (!list || !record) {
+        return nullptr;
+    }
+    CItemToZaziz* stored = record.get();
+    ArrayIndexT index = 0;
+    CItemToZaziz* held = list->FindItemByRecordIDAndIndex(stored->GetRecordID(), index);
+    if (held == stored) {
+        // Already the cache's: taking it again would delete it twice.
+        record.release();
+        return stored;
+    }
+    if (held) {
+        // Same id, same place in record-id order.
+        list->SetValueAt(index, reinterpret_cast<ListValue>(record.release()));
+        delete held;
+        return stored;
+    }
+    if (list->AddItem(stored) == 0) {
+        return nullptr;
+    }
+    record.release();
+    return stored;
+}
+
+void CNBCache::RemoveItem(int32_t kind, int32_t recordId) {
+    CItemToZazizList* list = ListOfKind(kind);
+    if (!list) {
+        return;
+    }
+    ArrayIndexT index = 0;
+    if (CItemToZaziz* held = list->FindItemByRecordIDAndIndex(recordId, index)) {
+        list->RemoveItems(1, index);
+        delete held;
+    }
+}
+
+std::unique_ptr<CNBRecordListData>* CNBCache::ListDataSlot(int32_t kind) {
+    const int32_t index = ListDataIndex(kind);
+    return index < 0 ? nullptr : &m_listData[index];
+}
+
+const std::unique_ptr<CNBRecordListData>* CNBCache::ListDataSlot(int32_t kind) const {
+    const int32_t index = ListDataIndex(kind);
+    return index < 0 ? nullptr : &m_listData[index];
+}
+
+CNBRecordListData* CNBCache::GetListData(int32_t kind) const {
+    const auto* slot = ListDataSlot(kind);
+    return slot ? slot->get() : nullptr;
+}
+
+bool CNBCache::SetListData(int32_t kind, std::unique_ptr<CNBRecordListData>&& data) {
+    auto* slot = ListDataSlot(kind);
+    if (!slot) {
+        return false;
+    }
+    *slot = std::move(data);
+    return true;
+}
+
+bool CNBCache::MergeRecordList(int32_t kind, const CNBRecordListData* fresh) {
+    const CNBRecordListData* held = GetListData(kind);
+    if (!held || !fresh) {
+        return false;
+    }
+    return ::MergeRecordList(held->GetRecordList(), fresh->GetRecordList(), 0);
+}
+
+CRecordLock* CNBCache::FindRecordLock(int32_t kind, int32_t recordId) const {
+    return m_recordLocks.FindLock(recordId, LockKindOf(kind));
+}
+
+CRecordLock* CNBCache::IsLockedByOther(int32_t kind, int32_t recordId, int32_t sessionId) const {
+    CRecordLock* lock = FindRecordLock(kind, recordId);
+    return lock && lock->GetSessionId() != sessionId ? lock : nullptr;
+}
+
+void CNBCache::DropRecordAndLock(int32_t kind, int32_t recordId) {
+    RemoveItem(kind, recordId);
+    if (const CRecordLock* lock = FindRecordLock(kind, recordId)) {
+        // The lock goes with the call; its fields are read first.
+        const int32_t lockedId = lock->GetRecordId();
+        const int32_t session = lock->GetSessionId();
+        m_recordLocks.RemoveLock(lockedId, LockKindOf(kind), session);
+    }
+}
+
+void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) {
+    for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
+        const CChangeNotification* change = changes.GetAt(i);
+        if (!change) {
+            continue;
+        }
+        const int32_t kind = change->GetRecordKind();
+        if (DropsRecordOnChange(kind)) {
+            if (IsStaleRecordChange(change->GetChangeType())) {
+                DropRecordAndLock(kind, change->GetRecordId());
+            }
+        } else if (kind == kProjectOptionsKind && m_onProjectOptionsChanged) {
+            m_onProjectOptionsChanged();
+        }
+    }
+}
