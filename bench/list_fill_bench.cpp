@@ -13,12 +13,9 @@
 //   bytes arrive the way the socket grows it (a first block of at most
 //   1 MiB, then doubling). Against BM_Baseline_RawLoopback it shows what the
 //   growth costs. Goal: under 10 %.
-// The heap is set as the desktop client sets it (no trimming and no mapping
-// of its own below 32 MiB).
+// The heap is kept as the desktop client keeps it (NBKeepClientHeapWarm).
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +30,7 @@
 #include "common/wire/socket.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
+#include "platform/process/heap_policy.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/wire_test_server.h"
 
@@ -43,11 +41,7 @@ constexpr int32_t kWait = 60;
 // The socket's first body block.
 constexpr int32_t kFirstBlockBytes = 1 << 20;
 
-const bool g_bClientHeap = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    return true;
-}();
+const bool g_bClientHeap = NBKeepClientHeapWarm();
 
 int32_t IntAt(const uint8_t* bytes) {
     int32_t v;
@@ -108,7 +102,7 @@ SRun& Run() {
 
 void ReportBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Run().answer.size()));
-    state.SetLabel(g_bClientHeap ? "client heap" : "");
+    state.SetLabel(g_bClientHeap ? "client heap" : "heap defaults");
 }
 
 void BM_ListFill(benchmark::State& state) {
