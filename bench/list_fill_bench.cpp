@@ -13,12 +13,9 @@
 //   bytes arrive the way the socket grows it (a first block of at most
 //   1 MiB, then doubling). Against BM_Baseline_RawLoopback it shows what the
 //   growth costs. Goal: under 10 %.
-// The heap is set as the desktop client sets it (no trimming and no mapping
-// of its own below 32 MiB).
+// The heap is kept as the desktop client keeps it (NBKeepClientHeapWarm).
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +30,8 @@
 #include "common/wire/socket.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
+#include "platform/process/heap_policy.h"
+#include "tests/support/frame_bytes.h"
 #include "tests/support/wire_test_server.h"
 
 namespace {
@@ -42,38 +41,12 @@ constexpr int32_t kWait = 60;
 // The socket's first body block.
 constexpr int32_t kFirstBlockBytes = 1 << 20;
 
-const bool g_bClientHeap = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    return true;
-}();
+const bool g_bClientHeap = NBKeepClientHeapWarm();
 
 int32_t IntAt(const uint8_t* bytes) {
     int32_t v;
     std::memcpy(&v, bytes, 4);
     return v;
-}
-
-// The frame a plain connection sends for the message.
-std::vector<uint8_t> FrameOf(CNBRequest& message) {
-    message.Validate();
-    std::unique_ptr<CNBReqBuffer> body;
-    message.GetReqBuffer(&body);
-    const int32_t length = body->GetLength();
-    const int32_t checksum = body->CountOddBytes();
-    std::vector<uint8_t> frame(
-        static_cast<size_t>(kFrameHeaderBytes + length + kFrameTrailerBytes));
-    uint8_t* at = frame.data();
-    std::memcpy(at, "TEST", 4);
-    std::memcpy(at + 4, &length, 4);
-    std::memcpy(at + 8, &checksum, 4);
-    std::memcpy(at + 12, "BRAE", 4);
-    std::memcpy(at + kFrameHeaderBytes, body->GetData(), static_cast<size_t>(length));
-    at += kFrameHeaderBytes + length;
-    std::memcpy(at, "test", 4);
-    std::memcpy(at + 4, &checksum, 4);
-    std::memcpy(at + 8, "brae", 4);
-    return frame;
 }
 
 // The issue list's request.
@@ -95,13 +68,13 @@ struct SRun {
         response.m_nRowsSent = kRows;
         response.m_nColumnCount = 10;
         FillBenchRecordList(*response.GetOwnedRecordList(), kRows);
-        answer = FrameOf(response);
+        answer = NBFrameOf(response);
         list = std::make_unique<CNBReqBuffer>();
         response.GetRecordList()->WriteToReqBuffer(*list);
         CNBRequestGetRecordList sent;
         SetUpRequest(sent);
         sent.SetSequence(1);
-        request = FrameOf(sent);
+        request = NBFrameOf(sent);
         // Reads each request frame whole, answers with the same bytes.
         ok = peer.Start([this](CNBSocket& connection) {
             std::vector<uint8_t> in;
@@ -129,7 +102,7 @@ SRun& Run() {
 
 void ReportBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Run().answer.size()));
-    state.SetLabel(g_bClientHeap ? "client heap" : "");
+    state.SetLabel(g_bClientHeap ? "client heap" : "heap defaults");
 }
 
 void BM_ListFill(benchmark::State& state) {

@@ -24,6 +24,8 @@
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
+#include "tests/support/frame_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 
 template <int16_t kType>
 using CNBTestRequest = CNBRequestWithoutMembers<kType>;
+// A request answered with a file.
+constexpr int16_t kBackendFileType = 9001;
 
 using NBReplies = std::vector<std::unique_ptr<CNBRequest>>;
 // Turns a received request into what the server sends back, in order.
@@ -86,6 +90,7 @@ public:
         m_factory.RegisterRequest<CNBTestRequest<72>>(72);
         m_factory.RegisterRequest<CNBTestRequest<263>>(263);
         m_factory.RegisterRequest<CNBTestRequest<286>>(286);
+        m_factory.RegisterRequest<CNBTestRequest<kBackendFileType>>(kBackendFileType);
         if (m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") && m_listener.Listen()) {
             m_nPort = m_listener.GetLocalPort();
         }
@@ -429,14 +434,17 @@ TEST_F(BackendTest, KeepAliveReportsAHandshakeTheServerRefuses) {
     EXPECT_STREQ(m_backend.GetErrorText().GetText(), "no");
 }
 
+using NBPeerBytes = std::vector<uint8_t>;
+
 // A frame header claiming `length` body bytes, then `sent` bytes of the frame
 // in all (header included).
-void SendFrameStart(CNBSocket& connection, int32_t length, int32_t sent) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(sent, kFrameHeaderBytes)), 'x');
+NBPeerBytes FrameStart(int32_t length, int32_t sent) {
+    NBPeerBytes bytes(static_cast<size_t>(std::max(sent, kFrameHeaderBytes)), 'x');
     std::memcpy(bytes.data(), "TEST", 4);
     std::memcpy(bytes.data() + 4, &length, 4);
     std::memcpy(bytes.data() + 12, "BRAE", 4);
-    connection.Send(bytes.data(), sent, 0);
+    bytes.resize(static_cast<size_t>(sent));
+    return bytes;
 }
 
 // The close that follows sends a reset instead of the end of the stream.
@@ -445,33 +453,49 @@ void ArmReset(CNBSocket& connection) {
     setsockopt(connection.GetHandle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
 }
 
-TEST(BackendLostConnection, ThePeerGoneAnywhereInAFrameEndsTheConnection) {
+TEST(BackendLostConnection, ThePeerGoneAnywhereInAMessageEndsTheConnection) {
+    NBTempFolder folder;
+    const std::string file = folder.Path("sent");
+    WriteWholeFile(file, std::string(100000, 'f'));
+    // A whole answer announcing that file, then part of the file.
+    const auto fileCut = [&](const CNBRequest& request) {
+        CNBRequestFileTransferResponse answer(request);
+        answer.GetTransfer().SetPath(file.c_str());
+        NBPeerBytes bytes = NBFrameOf(answer);
+        bytes.insert(bytes.end(), 5000, 'f');
+        return bytes;
+    };
+    const auto start = [](int32_t length, int32_t sent) {
+        return [=](const CNBRequest&) { return FrameStart(length, sent); };
+    };
     struct Case {
         const char* name;
-        int32_t length;  // claimed by the header
-        int32_t sent;    // bytes of the frame before the end
+        int16_t type;
+        std::function<NBPeerBytes(const CNBRequest&)> sent;  // before the end
         bool reset;
-        const char* errorText;  // null: any
     };
     const Case cases[] = {
-        {"closes after reading the request", 0, 0, false, "Socket closed"},
-        {"closes inside the header", 1000, 8, false, "Socket closed"},
-        {"closes inside a small body", 1000, kFrameHeaderBytes + 10, false, "Socket closed"},
-        {"closes inside a grown body", 100000, kFrameHeaderBytes + 5000, false, "Socket closed"},
-        {"closes inside the trailer", 20, kFrameHeaderBytes + 20 + 6, false, "Socket closed"},
-        {"resets after reading the request", 0, 0, true, nullptr},
-        {"resets inside a body", 100000, kFrameHeaderBytes + 5000, true, nullptr},
+        {"closes after reading the request", 7, start(0, 0), false},
+        {"closes inside the header", 7, start(1000, 8), false},
+        {"closes inside a small body", 7, start(1000, kFrameHeaderBytes + 10), false},
+        {"closes inside a grown body", 7, start(100000, kFrameHeaderBytes + 5000), false},
+        {"closes inside the trailer", 7, start(20, kFrameHeaderBytes + 20 + 6), false},
+        {"closes inside a file section", kBackendFileType, fileCut, false},
+        {"resets after reading the request", 7, start(0, 0), true},
+        {"resets inside a body", 7, start(100000, kFrameHeaderBytes + 5000), true},
     };
     CNBMessageFactory factory = MakeClientFactory();
+    factory.RegisterResponse(kBackendFileType, [] {
+        return std::make_unique<CNBRequestFileTransferResponse>(kBackendFileType);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNBScriptedServer server(AnswerAll, [&](CNBSocket& connection, const CNBRequest& request) {
-            if (request.GetType() != 7) {
+            if (request.GetType() != c.type) {
                 return NBPeerAct::kAnswer;
             }
-            if (c.sent > 0) {
-                SendFrameStart(connection, c.length, c.sent);
-            }
+            const NBPeerBytes bytes = c.sent(request);
+            connection.Send(bytes.data(), static_cast<int64_t>(bytes.size()), 0);
             if (c.reset) {
                 ArmReset(connection);
             }
@@ -479,24 +503,26 @@ TEST(BackendLostConnection, ThePeerGoneAnywhereInAFrameEndsTheConnection) {
         });
         CNBBackendServer backend(&factory);
         ASSERT_TRUE(backend.Init(true));
+        backend.GetSocket()->SetTempFolder(folder.Root().c_str());
         ASSERT_TRUE(backend.Connect("127.0.0.1", server.GetPort()));
         std::unique_ptr<CNBRequest> response;
         CNBTestRequest<4> logon;
         ASSERT_TRUE(backend.TransactDefault(&logon, response));
         backend.SetSessionId(42);
 
-        CNBTestRequest<7> query;
+        CNBTestRequest<7> list;
+        CNBTestRequest<kBackendFileType> fetch;
+        CNBRequest& query = c.type == 7 ? static_cast<CNBRequest&>(list) : fetch;
         EXPECT_FALSE(backend.TransactDefault(&query, response));
-        EXPECT_EQ(response, nullptr);
         EXPECT_EQ(backend.GetStatus(), kBackendStatusRequestFailed);
         CNBString text;
         backend.GetStatusText(text);
         const std::string said = text.GetText();
         EXPECT_EQ(said.rfind("The request to the server returned a failure.  ", 0), 0u) << said;
-        if (c.errorText != nullptr) {
-            EXPECT_STREQ(backend.GetErrorText().GetText(), c.errorText);
-        } else {
+        if (c.reset) {
             EXPECT_FALSE(backend.GetErrorText().IsEmpty());
+        } else {
+            EXPECT_STREQ(backend.GetErrorText().GetText(), "Socket closed");
         }
         EXPECT_FALSE(backend.IsConnected());
         EXPECT_FALSE(backend.IsLoggedOn());

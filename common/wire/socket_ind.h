@@ -212,6 +212,8 @@ private:
     void ReceiveFileSection(CNBRequest& message, int32_t timeout,
                             const NBProgressCallback& callback);
     void ExpandReceivedFile(CNBFileTransferData& transfer, bool isResponse);
+    // False, with the error recorded, when fewer than n bytes came.
+    bool ReceiveWhole(void* bytes, int64_t n, int32_t timeout);
     // Reads and drops the bytes of a file; false when the stream ends first.
     bool DropFileBytes(int32_t count, int32_t timeout);
     void ReceiveSubMessages(CNBRequest& message, int32_t timeout, bool resync,
