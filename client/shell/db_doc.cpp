@@ -1,6 +1,6 @@
 #include "client/shell/db_doc.h"
 
-#include "client/shell/base/message_box.h"
+#include "client/widgets/message_box.h"
 #include "client/shell/base/program_folders.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"

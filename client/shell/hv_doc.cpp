@@ -5,7 +5,7 @@
 
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/base/field_labels.h"
-#include "client/shell/base/message_box.h"
+#include "client/widgets/message_box.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/record_list_data.h"

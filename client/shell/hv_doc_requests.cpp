@@ -7,7 +7,7 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/base/field_labels.h"
-#include "client/shell/base/message_box.h"
+#include "client/widgets/message_box.h"
 #include "client/shell/hv_doc.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"

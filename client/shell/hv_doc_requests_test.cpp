@@ -11,7 +11,7 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/shell/base/message_box_recorder.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/hv_doc.h"
 #include "client/shell/window_manager.h"

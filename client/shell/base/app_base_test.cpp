@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/shell/base/message_box_recorder.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/shell/base/string_table.h"
 #include "common/wire/backend.h"
 #include "model/users/display_settings.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/base/message_box.h"
+#include "client/widgets/message_box.h"
 
 class CNBMessageBoxRecorder : public CNBMessageBoxSeam {
 public:

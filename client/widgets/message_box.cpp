@@ -1,4 +1,4 @@
-#include "client/shell/base/message_box.h"
+#include "client/widgets/message_box.h"
 
 #include <iterator>
 
