@@ -37,6 +37,7 @@ constexpr int32_t kNBCheckBoxCheckedNormal = 5;
 // Class "HEADER": the section, normal 1, hot 2, pressed 3.
 constexpr int32_t kNBHeaderPartItem = 1;
 // Class "COMBOBOX": the arrow button and the frame; normal 1, hot 2, pressed 3, disabled 4.
+// Both are drawn over the whole control's rectangle: the style places the arrow.
 constexpr int32_t kNBComboPartDropDownButton = 1;
 constexpr int32_t kNBComboPartBorder = 4;
 // The state numbers the parts share.
