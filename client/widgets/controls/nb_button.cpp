@@ -1,5 +1,7 @@
 #include "client/widgets/controls/nb_button.h"
 
+#include "client/widgets/resources.h"
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,10 +15,6 @@ constexpr int32_t kIconSize = 16;
 
 }  // namespace nb_button
 
-QString NBIconResourcePath(int32_t iconId) {
-    return QStringLiteral(":/icons/%1.png").arg(iconId);
-}
-
 CNBButton::CNBButton(QWidget* parent, Kind kind) : QPushButton(parent), m_kind(kind) {
     setMouseTracking(true);
     if (kind == Kind::kCheckBox) {
@@ -28,8 +26,7 @@ CNBButton::CNBButton(QWidget* parent, Kind kind) : QPushButton(parent), m_kind(k
 }
 
 bool CNBButton::SetIcon(int32_t iconId) {
-    const QString path = NBIconResourcePath(iconId);
-    SetIcon(QFile::exists(path) ? QIcon(path) : QIcon());
+    SetIcon(NBLoadIcon(iconId));
     return HasIcon();
 }
 

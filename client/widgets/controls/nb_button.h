@@ -22,9 +22,6 @@
 #include "client/widgets/controls/windows_theme.h"
 #include "client/widgets/layout/nb_location.h"
 
-// Where the programs' icons stand in their Qt resources: ":/icons/<id>.png".
-QString NBIconResourcePath(int32_t iconId);
-
 class CNBButton : public QPushButton, public CNBLocation {
     Q_OBJECT
 

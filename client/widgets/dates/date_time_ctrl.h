@@ -20,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/time/date_time.h"
 
 class QCheckBox;
@@ -39,7 +40,7 @@ CNBPickerPatterns NBPickerPatterns(const QLocale& locale);
 QString NBPickerDatePattern(const QString& shortDatePattern);
 QString NBPickerTimePattern(const QString& longTimePattern);
 
-class CHVDateTimeCtrl : public QWidget {
+class CHVDateTimeCtrl : public QWidget, public CNBLocation {
     Q_OBJECT
 
 public:

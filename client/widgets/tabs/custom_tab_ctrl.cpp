@@ -14,7 +14,7 @@
 #include <QWheelEvent>
 
 #include "client/widgets/control_text.h"
-#include "client/widgets/tabs/bitmap_resource.h"
+#include "client/widgets/resources.h"
 
 namespace {
 

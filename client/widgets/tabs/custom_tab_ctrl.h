@@ -20,11 +20,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "client/widgets/layout/nb_location.h"
+
 class QTabBar;
 class CCustomTabCtrl;
 class CNBTabStrip;
 
-class CCustomTabCtrlPage : public QWidget {
+class CCustomTabCtrlPage : public QWidget, public CNBLocation {
     Q_OBJECT
 
 public:
@@ -55,7 +57,7 @@ private:
     QPointer<CCustomTabCtrl> m_pTabCtrl;
 };
 
-class CCustomTabCtrl : public QWidget {
+class CCustomTabCtrl : public QWidget, public CNBLocation {
     Q_OBJECT
 
 public:
