@@ -1,5 +1,7 @@
 #include "client/shell/client_cache.h"
 
+#include <algorithm>
+
 #include "client/shell/record_list_data.h"
 #include "messages/lists/item_list_messages.h"
 #include "model/items/change_notification.h"
@@ -197,8 +199,7 @@ CRecordLock* CNBCache::IsLockedByOther(int32_t kind, int32_t recordId, int32_t s
     return lock && lock->GetSessionId() != sessionId ? lock : nullptr;
 }
 
-void CNBCache::DropRecordAndLock(int32_t kind, int32_t recordId) {
-    RemoveItem(kind, recordId);
+void CNBCache::DropLock(int32_t kind, int32_t recordId) {
     if (const CRecordLock* lock = FindRecordLock(kind, recordId)) {
         // The lock goes with the call; its fields are read first.
         const int32_t lockedId = lock->GetRecordId();
@@ -207,7 +208,42 @@ void CNBCache::DropRecordAndLock(int32_t kind, int32_t recordId) {
     }
 }
 
+void CNBCache::RemoveAt(PendingRemovals& pending) {
+    for (int32_t i = 0; i < kRecordListCount; ++i) {
+        std::vector<ArrayIndexT>& places = pending[i];
+        if (places.empty()) {
+            continue;
+        }
+        CItemToZazizList& list = *m_recordLists[i];
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const ArrayIndexT place : places) {
+            delete list.GetItemAt(place);
+        }
+        if (places.size() == 1) {
+            list.RemoveItems(1, places.front());
+        } else {
+            // One pass over the list rather than a shift for each record.
+            std::vector<ListValue> kept;
+            kept.reserve(list.GetCount() - places.size());
+            auto next = places.begin();
+            for (ArrayIndexT at = 1; at <= list.GetCount(); ++at) {
+                if (next != places.end() && *next == at) {
+                    ++next;
+                } else {
+                    kept.push_back(list.GetValueAt(at));
+                }
+            }
+            list.AssignValues(kept.data(), static_cast<uint32_t>(kept.size()));
+        }
+        places.clear();
+    }
+}
+
 void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) {
+    // The stale records are found as the notices come and removed together;
+    // until then every list stays whole, so each find is still a bisection.
+    PendingRemovals pending;
     for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
         const CChangeNotification* change = changes.GetAt(i);
         if (!change) {
@@ -216,10 +252,18 @@ void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) 
         const int32_t kind = change->GetRecordKind();
         if (DropsRecordOnChange(kind)) {
             if (IsStaleRecordChange(change->GetChangeType())) {
-                DropRecordAndLock(kind, change->GetRecordId());
+                const int32_t list = RecordListIndex(kind);
+                ArrayIndexT place = 0;
+                if (m_recordLists[list]->FindItemByRecordIDAndIndex(change->GetRecordId(), place)) {
+                    pending[list].push_back(place);
+                }
+                DropLock(kind, change->GetRecordId());
             }
         } else if (kind == kProjectOptionsKind && m_onProjectOptionsChanged) {
+            // The document sees the cache as the notices so far left it.
+            RemoveAt(pending);
             m_onProjectOptionsChanged();
         }
     }
+    RemoveAt(pending);
 }

@@ -175,7 +175,11 @@ private:
     // The list-data slot of a kind, or null.
     std::unique_ptr<CNBRecordListData>* ListDataSlot(int32_t kind);
     const std::unique_ptr<CNBRecordListData>* ListDataSlot(int32_t kind) const;
-    void DropRecordAndLock(int32_t kind, int32_t recordId);
+    void DropLock(int32_t kind, int32_t recordId);
+    // Per record list, positions of records to delete.
+    using PendingRemovals = std::vector<ArrayIndexT>[kRecordListCount];
+    // Deletes the records and takes their places out; empties `pending`.
+    void RemoveAt(PendingRemovals& pending);
 
     // Destroyed in reverse: the list data, the histories, then the records.
     std::unique_ptr<CItemToZazizList> m_recordLists[kRecordListCount];
