@@ -282,13 +282,13 @@ void BM_Baseline_CopyCellsToVector(benchmark::State& state) {
             }
         }
     };
+    CNBRecordList rows;
+    FillBenchRecordList(rows, kListRows);
     std::unique_ptr<std::vector<CNBRecordListCells>> shown;
     int32_t merges = 0;
     for (auto _ : state) {
         if (merges++ % kMergesPerList == 0) {
             shown.reset();
-            CNBRecordList rows;
-            FillBenchRecordList(rows, kListRows);
             shown = std::make_unique<std::vector<CNBRecordListCells>>();
             shown->reserve(kListRows);
             copyRows(rows, *shown);
