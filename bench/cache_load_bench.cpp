@@ -40,7 +40,7 @@
 
 #include "bench/project_load_fixture.h"
 #include "model/defects/defect_list.h"
-#include "server/app/base/server_heap.h"
+#include "platform/process/heap_policy.h"
 #include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 

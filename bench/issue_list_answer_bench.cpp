@@ -33,7 +33,7 @@
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
 #include "server/app/base/hv_thread.h"
-#include "server/app/base/server_heap.h"
+#include "platform/process/heap_policy.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/nb_thread.h"

@@ -21,7 +21,7 @@
 
 #include "common/wire/socket.h"
 #include "tests/server/record_road_client.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_servers.h"
 #include "tests/support/wire_test_server.h"
 
 using namespace nb_record_road_client;

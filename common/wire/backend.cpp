@@ -134,6 +134,8 @@ constexpr int16_t kBeforeLogonTypes[] = {1, 3, 4, 72, 263, 512, 2048, 2050, 2051
 constexpr int16_t kBeforeLogonDefaultOnlyTypes[] = {286, 2105};
 // A successful answer to one of these is a logon.
 constexpr int16_t kLogonTypes[] = {4, 72, 512, 2048, 2050, 2051, 2092};
+// A successful answer to this one ends the logon.
+constexpr int16_t kLogoffType = 5;
 
 template <size_t N>
 bool IsOneOf(int16_t type, const int16_t (&types)[N]) {
@@ -255,8 +257,26 @@ bool CNBBackendServer::TakeSocketError() {
         return false;
     }
     m_strErrorText = m_pSocket->GetErrorText();
+    const int32_t kind = m_pSocket->GetErrorKind();
     m_pSocket->ClearError();
+    // The end of the stream or a failed system call: the peer is gone, or
+    // half a frame went out, and nothing more can pass on this connection.
+    // A time-out keeps it; a late answer is dropped by its sequence.
+    if ((kind == kSocketErrorClosed || kind == kSocketErrorWinsock) && m_pSocket->IsConnected()) {
+        EndConnection();
+    }
     return true;
+}
+
+void CNBBackendServer::EndConnection() {
+    if (m_pSocket) {
+        m_pSocket->Close();
+    }
+    m_strHost.Empty();
+    m_nPort = -1;
+    // The session belonged to the connection.
+    m_bLoggedOn = false;
+    m_nSessionId = -1;
 }
 
 bool CNBBackendServer::Connect(const char* host, int32_t port) {
@@ -293,11 +313,7 @@ bool CNBBackendServer::Disconnect() {
         request.Validate();
         SendRequest(&request);
     }
-    if (m_pSocket) {
-        m_pSocket->Close();
-    }
-    m_strHost.Empty();
-    m_nPort = -1;
+    EndConnection();
     return m_nStatus == 0;
 }
 
@@ -310,6 +326,10 @@ bool CNBBackendServer::SendRequest(CNBRequest* request, const NBProgressCallback
     }
     if (!m_pSocket) {
         m_nStatus = kBackendStatusNoSocket;
+        return false;
+    }
+    if (!m_pSocket->IsConnected()) {
+        m_nStatus = kBackendStatusNotConnected;
         return false;
     }
     if (request->GetType() != kMsgTypeConnect) {
@@ -412,8 +432,13 @@ bool CNBBackendServer::CanReceive(const CNBRequest* request) {
 }
 
 void CNBBackendServer::NoteLogonAnswer(const CNBRequest& request, const CNBRequest& response) {
-    if (!response.HasFlag(kMsgFlagError) && IsOneOf(request.GetType(), kLogonTypes)) {
+    if (response.HasFlag(kMsgFlagError)) {
+        return;
+    }
+    if (IsOneOf(request.GetType(), kLogonTypes)) {
         m_bLoggedOn = true;
+    } else if (request.GetType() == kLogoffType) {
+        m_bLoggedOn = false;
     }
 }
 

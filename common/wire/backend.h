@@ -14,7 +14,9 @@
 //     }
 //
 // Every operation that sends or receives answers true when the status is 0
-// afterwards. A back end is used by one thread; the busy flag only keeps
+// afterwards. When the peer is found gone (the end of the stream or a reset,
+// anywhere in a frame) the connection is closed and the session and the
+// logon go with it; a request that timed out keeps the connection. A back end is used by one thread; the busy flag only keeps
 // KeepAlive out of another request's exchange.
 
 #include <cstdint>
@@ -148,7 +150,10 @@ private:
     bool AwaitAnswer(const CNBRequest& request, std::unique_ptr<CNBRequest>& response,
                      int32_t timeout, const NBProgressCallback& callback, bool& failed);
     // Copies the socket's error text and clears its error; false when none.
+    // Closes the connection when the error says the peer is gone.
     bool TakeSocketError();
+    // Closes the socket and forgets the host, the session and the logon.
+    void EndConnection();
     // Sets the status for a missing request or socket.
     bool CanReceive(const CNBRequest* request);
     void NoteLogonAnswer(const CNBRequest& request, const CNBRequest& response);

@@ -4,10 +4,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cstring>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +24,8 @@
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
+#include "tests/support/frame_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,10 +33,16 @@ using namespace std::chrono_literals;
 
 template <int16_t kType>
 using CNBTestRequest = CNBRequestWithoutMembers<kType>;
+// A request answered with a file.
+constexpr int16_t kBackendFileType = 9001;
 
 using NBReplies = std::vector<std::unique_ptr<CNBRequest>>;
 // Turns a received request into what the server sends back, in order.
 using NBScript = std::function<NBReplies(const CNBRequest&)>;
+
+// What the server does with a request before its answers, if any.
+enum class NBPeerAct { kAnswer, kSilent, kEnd };
+using NBPeerStep = std::function<NBPeerAct(CNBSocket& connection, const CNBRequest&)>;
 
 struct NBSeen {
     int16_t type;
@@ -68,14 +80,17 @@ bool Readable(int handle) {
 // other, notes every request and answers from the script.
 class CNBScriptedServer {
 public:
-    explicit CNBScriptedServer(NBScript script) : m_script(std::move(script)) {
+    explicit CNBScriptedServer(NBScript script, NBPeerStep step = {})
+        : m_script(std::move(script)), m_step(std::move(step)) {
         RegisterConnectionMessages(m_factory);
         // The requests the tests send; unknown ones would read as type 0.
         m_factory.RegisterRequest<CNBTestRequest<4>>(4);
+        m_factory.RegisterRequest<CNBTestRequest<5>>(5);
         m_factory.RegisterRequest<CNBTestRequest<7>>(7);
         m_factory.RegisterRequest<CNBTestRequest<72>>(72);
         m_factory.RegisterRequest<CNBTestRequest<263>>(263);
         m_factory.RegisterRequest<CNBTestRequest<286>>(286);
+        m_factory.RegisterRequest<CNBTestRequest<kBackendFileType>>(kBackendFileType);
         if (m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") && m_listener.Listen()) {
             m_nPort = m_listener.GetLocalPort();
         }
@@ -138,6 +153,14 @@ private:
             if (request->GetType() == kMsgTypeDisconnect) {
                 return;
             }
+            const NBPeerAct act = m_step ? m_step(connection, *request) : NBPeerAct::kAnswer;
+            if (act == NBPeerAct::kEnd) {
+                connection.Close();
+                return;
+            }
+            if (act == NBPeerAct::kSilent) {
+                continue;
+            }
             for (std::unique_ptr<CNBRequest>& reply : m_script(*request)) {
                 reply->Validate();
                 connection.SendRequest(reply.get());
@@ -146,6 +169,7 @@ private:
     }
 
     NBScript m_script;
+    NBPeerStep m_step;
     CNBMessageFactory m_factory;
     CNBSocket m_listener;
     int32_t m_nPort = 0;
@@ -162,7 +186,7 @@ CNBMessageFactory MakeClientFactory() {
     RegisterConnectionMessages(factory);
     // Handshake answers have no class of their own: they read as plain
     // responses through the factory's fallback.
-    for (int16_t type : {4, 7, 72, 263, 286}) {
+    for (int16_t type : {4, 5, 7, 72, 263, 286}) {
         factory.RegisterResponse(type, [] { return std::make_unique<CNBRequestResponse>(); });
     }
     return factory;
@@ -170,14 +194,16 @@ CNBMessageFactory MakeClientFactory() {
 
 class BackendTest : public ::testing::Test {
 protected:
-    void Start(NBScript script) {
-        m_pServer = std::make_unique<CNBScriptedServer>(std::move(script));
+    void Start(NBScript script, NBPeerStep step = {}) {
+        m_pServer = std::make_unique<CNBScriptedServer>(std::move(script), std::move(step));
         ASSERT_NE(m_pServer->GetPort(), 0);
         ASSERT_TRUE(m_backend.Init(true));
         ASSERT_TRUE(m_backend.Connect("127.0.0.1", m_pServer->GetPort()));
     }
 
     CNBMessageFactory m_factory = MakeClientFactory();
+    // Read by the server's thread.
+    std::atomic<int32_t> m_nSlowSequence{-1};
     std::unique_ptr<CNBScriptedServer> m_pServer;
     // Destroyed first, so its disconnect still reaches the server.
     CNBBackendServer m_backend{&m_factory};
@@ -406,6 +432,196 @@ TEST_F(BackendTest, KeepAliveReportsAHandshakeTheServerRefuses) {
     m_backend.GetSocket()->SetLastActivityTime(std::chrono::steady_clock::now() - 11s);
     EXPECT_FALSE(m_backend.KeepAlive());
     EXPECT_STREQ(m_backend.GetErrorText().GetText(), "no");
+}
+
+using NBPeerBytes = std::vector<uint8_t>;
+
+// A frame header claiming `length` body bytes, then `sent` bytes of the frame
+// in all (header included).
+NBPeerBytes FrameStart(int32_t length, int32_t sent) {
+    NBPeerBytes bytes(static_cast<size_t>(std::max(sent, kFrameHeaderBytes)), 'x');
+    std::memcpy(bytes.data(), "TEST", 4);
+    std::memcpy(bytes.data() + 4, &length, 4);
+    std::memcpy(bytes.data() + 12, "BRAE", 4);
+    bytes.resize(static_cast<size_t>(sent));
+    return bytes;
+}
+
+// The close that follows sends a reset instead of the end of the stream.
+void ArmReset(CNBSocket& connection) {
+    linger hard{1, 0};
+    setsockopt(connection.GetHandle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
+TEST(BackendLostConnection, ThePeerGoneAnywhereInAMessageEndsTheConnection) {
+    NBTempFolder folder;
+    const std::string file = folder.Path("sent");
+    WriteWholeFile(file, std::string(100000, 'f'));
+    // A whole answer announcing that file, then part of the file.
+    const auto fileCut = [&](const CNBRequest& request) {
+        CNBRequestFileTransferResponse answer(request);
+        answer.GetTransfer().SetPath(file.c_str());
+        NBPeerBytes bytes = NBFrameOf(answer);
+        bytes.insert(bytes.end(), 5000, 'f');
+        return bytes;
+    };
+    const auto start = [](int32_t length, int32_t sent) {
+        return [=](const CNBRequest&) { return FrameStart(length, sent); };
+    };
+    struct Case {
+        const char* name;
+        int16_t type;
+        std::function<NBPeerBytes(const CNBRequest&)> sent;  // before the end
+        bool reset;
+    };
+    const Case cases[] = {
+        {"closes after reading the request", 7, start(0, 0), false},
+        {"closes inside the header", 7, start(1000, 8), false},
+        {"closes inside a small body", 7, start(1000, kFrameHeaderBytes + 10), false},
+        {"closes inside a grown body", 7, start(100000, kFrameHeaderBytes + 5000), false},
+        {"closes inside the trailer", 7, start(20, kFrameHeaderBytes + 20 + 6), false},
+        {"closes inside a file section", kBackendFileType, fileCut, false},
+        {"resets after reading the request", 7, start(0, 0), true},
+        {"resets inside a body", 7, start(100000, kFrameHeaderBytes + 5000), true},
+    };
+    CNBMessageFactory factory = MakeClientFactory();
+    factory.RegisterResponse(kBackendFileType, [] {
+        return std::make_unique<CNBRequestFileTransferResponse>(kBackendFileType);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBScriptedServer server(AnswerAll, [&](CNBSocket& connection, const CNBRequest& request) {
+            if (request.GetType() != c.type) {
+                return NBPeerAct::kAnswer;
+            }
+            const NBPeerBytes bytes = c.sent(request);
+            connection.Send(bytes.data(), static_cast<int64_t>(bytes.size()), 0);
+            if (c.reset) {
+                ArmReset(connection);
+            }
+            return NBPeerAct::kEnd;
+        });
+        CNBBackendServer backend(&factory);
+        ASSERT_TRUE(backend.Init(true));
+        backend.GetSocket()->SetTempFolder(folder.Root().c_str());
+        ASSERT_TRUE(backend.Connect("127.0.0.1", server.GetPort()));
+        std::unique_ptr<CNBRequest> response;
+        CNBTestRequest<4> logon;
+        ASSERT_TRUE(backend.TransactDefault(&logon, response));
+        backend.SetSessionId(42);
+
+        CNBTestRequest<7> list;
+        CNBTestRequest<kBackendFileType> fetch;
+        CNBRequest& query = c.type == 7 ? static_cast<CNBRequest&>(list) : fetch;
+        EXPECT_FALSE(backend.TransactDefault(&query, response));
+        EXPECT_EQ(backend.GetStatus(), kBackendStatusRequestFailed);
+        CNBString text;
+        backend.GetStatusText(text);
+        const std::string said = text.GetText();
+        EXPECT_EQ(said.rfind("The request to the server returned a failure.  ", 0), 0u) << said;
+        if (c.reset) {
+            EXPECT_FALSE(backend.GetErrorText().IsEmpty());
+        } else {
+            EXPECT_STREQ(backend.GetErrorText().GetText(), "Socket closed");
+        }
+        EXPECT_FALSE(backend.IsConnected());
+        EXPECT_FALSE(backend.IsLoggedOn());
+        EXPECT_EQ(backend.GetSessionId(), -1);
+        EXPECT_EQ(backend.GetPort(), -1);
+
+        // Nothing goes out on the closed connection; a new one logs on again.
+        CNBTestRequest<263> check;
+        EXPECT_FALSE(backend.TransactDefault(&check, response));
+        EXPECT_EQ(backend.GetStatus(), kBackendStatusNotConnected);
+        ASSERT_TRUE(backend.Connect("127.0.0.1", server.GetPort()));
+        CNBTestRequest<4> again;
+        EXPECT_TRUE(backend.TransactDefault(&again, response));
+        EXPECT_TRUE(backend.IsLoggedOn());
+        EXPECT_EQ(server.GetConnectionCount(), 2);
+    }
+}
+
+TEST_F(BackendTest, ATimedOutRequestKeepsTheConnectionAndItsLateAnswerIsDropped) {
+    std::promise<void> lateSent;
+    Start(AnswerAll, [&](CNBSocket& connection, const CNBRequest& request) {
+        if (request.GetType() != 7 || request.GetSequence() != m_nSlowSequence) {
+            return NBPeerAct::kAnswer;
+        }
+        std::this_thread::sleep_for(1500ms);
+        std::unique_ptr<CNBRequest> late = Reply(request);
+        late->Validate();
+        connection.SendRequest(late.get());
+        lateSent.set_value();
+        return NBPeerAct::kSilent;
+    });
+    std::unique_ptr<CNBRequest> response;
+    CNBTestRequest<4> logon;
+    ASSERT_TRUE(m_backend.TransactDefault(&logon, response));
+    m_backend.SetSessionId(42);
+
+    CNBTestRequest<7> slow;
+    slow.SetSequence(NextRequestSequence());
+    m_nSlowSequence = slow.GetSequence();
+    EXPECT_FALSE(m_backend.Transact(&slow, response, 1));
+    EXPECT_EQ(m_backend.GetStatus(), kBackendStatusRequestFailed);
+    EXPECT_STREQ(m_backend.GetErrorText().GetText(), "Timeout");
+    EXPECT_TRUE(m_backend.IsConnected());
+    EXPECT_TRUE(m_backend.IsLoggedOn());
+    EXPECT_EQ(m_backend.GetSessionId(), 42);
+
+    // The server reads nothing while it answers, so the next request waits
+    // for the late answer to be on its way.
+    ASSERT_EQ(lateSent.get_future().wait_for(10s), std::future_status::ready);
+    CNBTestRequest<7> next;
+    ASSERT_TRUE(m_backend.TransactDefault(&next, response));
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->GetSequence(), next.GetSequence());
+}
+
+TEST_F(BackendTest, DisconnectEndsTheSessionAndANewConnectionHasNone) {
+    Start(AnswerAll);
+    std::unique_ptr<CNBRequest> response;
+    CNBTestRequest<4> logon;
+    ASSERT_TRUE(m_backend.TransactDefault(&logon, response));
+    m_backend.SetSessionId(42);
+    ASSERT_TRUE(m_backend.IsLoggedOn());
+
+    EXPECT_TRUE(m_backend.Disconnect());
+    EXPECT_FALSE(m_backend.IsLoggedOn());
+    EXPECT_EQ(m_backend.GetSessionId(), -1);
+    ASSERT_TRUE(m_backend.Connect("127.0.0.1", m_pServer->GetPort()));
+    EXPECT_FALSE(m_backend.IsLoggedOn());
+    EXPECT_EQ(m_backend.GetSessionId(), -1);
+    CNBTestRequest<7> query;
+    EXPECT_FALSE(m_backend.TransactDefault(&query, response));
+    EXPECT_EQ(m_backend.GetStatus(), kServerStatusNotLoggedOn);
+
+    ASSERT_TRUE(m_pServer->WaitForSeen(2));
+    const std::vector<NBSeen> seen = m_pServer->Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, kMsgTypeDisconnect);
+    EXPECT_EQ(seen[1].session, 42);
+}
+
+TEST_F(BackendTest, OnlyASuccessfulLogoffEndsTheLogon) {
+    std::atomic<int32_t> logoffs{0};
+    Start([&](const CNBRequest& request) {
+        if (request.GetType() == 5 && logoffs++ == 0) {
+            return Replies(Reply(request, 16, "busy"));
+        }
+        return AnswerAll(request);
+    });
+    std::unique_ptr<CNBRequest> response;
+    CNBTestRequest<4> logon;
+    ASSERT_TRUE(m_backend.TransactDefault(&logon, response));
+
+    CNBTestRequest<5> refused;
+    EXPECT_FALSE(m_backend.TransactDefault(&refused, response));
+    EXPECT_TRUE(m_backend.IsLoggedOn());
+    CNBTestRequest<5> logoff;
+    EXPECT_TRUE(m_backend.TransactDefault(&logoff, response));
+    EXPECT_FALSE(m_backend.IsLoggedOn());
+    EXPECT_TRUE(m_backend.IsConnected());
 }
 
 TEST(BackendConnect, KeepsTheSameHostAndPortAndReconnectsOtherwise) {

@@ -384,7 +384,9 @@ bool CNBSocketInd::SendFrame(CNBRequest& message, CNBReqBuffer& buffer) {
         switchCipherOn = true;
     }
     // Whatever waits now answers an earlier request.
-    DiscardAvailable();
+    if (m_bDiscardsInputBeforeSend) {
+        DiscardAvailable();
+    }
     uint8_t header[kFrameHeaderBytes];
     uint8_t trailer[kFrameTrailerBytes];
     BuildHeader(header, length, checksum);
@@ -722,7 +724,7 @@ void CNBSocketInd::ReceiveFileSection(CNBRequest& message, int32_t timeout,
         // request's handler refuses the file by its announced count.
         transfer->SetFile(std::make_unique<CNBFile>());
         int32_t received = 0;
-        if (!DropFileBytes(count, kFileReceiveTimeout) || Receive(&received, 4, 0, timeout) < 4) {
+        if (!DropFileBytes(count, kFileReceiveTimeout) || !ReceiveWhole(&received, 4, timeout)) {
             SetError(kSocketErrorFileTransfer);
         }
         return;
@@ -763,7 +765,7 @@ void CNBSocketInd::ReceiveFileSection(CNBRequest& message, int32_t timeout,
         }
     }
     int32_t received = 0;
-    if (Receive(&received, 4, 0, timeout) < 4) {
+    if (!ReceiveWhole(&received, 4, timeout)) {
         SetError(kSocketErrorFileTransfer);
         if (!isResponse) {
             file->Delete();
@@ -807,11 +809,20 @@ void CNBSocketInd::ExpandReceivedFile(CNBFileTransferData& transfer, bool isResp
     transfer.SetFile(std::move(output));
 }
 
+bool CNBSocketInd::ReceiveWhole(void* bytes, int64_t n, int32_t timeout) {
+    if (Receive(bytes, n, 0, timeout) == n) {
+        return true;
+    }
+    // Short without an error of its own: the end of the stream or a reset.
+    SetError(kSocketErrorClosed);
+    return false;
+}
+
 bool CNBSocketInd::DropFileBytes(int32_t count, int32_t timeout) {
     std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp(count, 1, kFileChunkBytes)));
     for (int32_t received = 0; received < count;) {
         const int32_t want = std::min(count - received, kFileChunkBytes);
-        if (Receive(chunk.data(), want, 0, timeout) != want) {
+        if (!ReceiveWhole(chunk.data(), want, timeout)) {
             return false;
         }
         // The cipher's key stream moves on with every byte.
@@ -832,7 +843,7 @@ int32_t CNBSocketInd::ReceiveToFile(CNBFile& file, int32_t count, int32_t& crc, 
     int32_t written = 0;
     while (!HasError() && received < count) {
         const int32_t want = std::min(count - received, kFileChunkBytes);
-        if (Receive(chunk.data(), want, 0, timeout) != want) {
+        if (!ReceiveWhole(chunk.data(), want, timeout)) {
             break;
         }
         received += want;

@@ -60,6 +60,10 @@ class CNBRequestGetCustomFieldDefinitionEditObjList : public CNBRequestWithTwoId
 public:
     CNBRequestGetCustomFieldDefinitionEditObjList()
         : CNBRequestWithTwoIds(kMsgTypeGetCustomFieldDefinitionEditObjList) {}
+
+    // The desktop client sends the record type in the first.
+    int32_t GetRecordType() const { return m_nFirstId; }
+    void SetRecordType(int32_t type) { m_nFirstId = type; }
 };
 
 // The definitions when the session got the 'cudf' lock, or the other

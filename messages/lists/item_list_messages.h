@@ -110,6 +110,8 @@ public:
     // a list class keeps its value and holds no list.
     int32_t GetKind() const { return m_nKind; }
     const CItemToZazizList* GetList() const { return m_list.Get(); }
+    // The owned list, handed over; null when lent or none.
+    std::unique_ptr<CItemToZazizList> ReleaseList() { return m_list.Release(); }
     // A null list sends none (kind 0).
     void LendList(int32_t kind, const CItemToZazizList* list);
     void OwnList(int32_t kind, std::unique_ptr<CItemToZazizList> list);
@@ -161,6 +163,12 @@ public:
     CFieldItemNameEditObjList* GetOwnedList() const { return m_list.GetOwned(); }
     // A null list sends none (code 0).
     void SetList(int32_t code, std::unique_ptr<CFieldItemNameEditObjList> list);
+    // Sends the caller's list, which must outlive the message.
+    void LendList(int32_t code, const CFieldItemNameEditObjList* list) {
+        m_nCode = list != nullptr ? code : 0;
+        m_list.Lend(list);
+    }
+    std::unique_ptr<CFieldItemNameEditObjList> ReleaseList() { return m_list.Release(); }
     void Reset() { SetList(0, nullptr); }
 
     template <class Ar>
@@ -197,6 +205,7 @@ public:
     CNBEditValueList& GetValues() { return m_values; }
     const CRecordLock* GetLock() const { return m_lock.Get(); }
     void SetLock(std::unique_ptr<CRecordLock> lock) { m_lock.Own(std::move(lock)); }
+    std::unique_ptr<CRecordLock> ReleaseLock() { return m_lock.Release(); }
 
     template <class Ar>
     void Members(Ar& ar) {

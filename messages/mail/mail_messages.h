@@ -93,8 +93,11 @@ public:
 
     const CEmailTemplateList* GetTemplates() const { return m_templates.Get(); }
     void LendTemplates(const CEmailTemplateList* templates) { m_templates.Lend(templates); }
+    // The owned list, handed over; null when lent or none.
+    std::unique_ptr<CEmailTemplateList> ReleaseTemplates() { return m_templates.Release(); }
     const CRecordLock* GetLock() const { return m_lock.Get(); }
     void SetLock(std::unique_ptr<CRecordLock> lock) { m_lock.Own(std::move(lock)); }
+    std::unique_ptr<CRecordLock> ReleaseLock() { return m_lock.Release(); }
     bool GetUsesMAPI() const { return m_nMAPI != 0; }
     void SetUsesMAPI(bool mapi) { m_nMAPI = mapi ? 1 : 0; }
 
@@ -126,6 +129,8 @@ public:
         m_templates.Own(std::move(templates));
     }
     std::unique_ptr<CEmailTemplateList> ReleaseTemplates() { return m_templates.Release(); }
+    // Sends the caller's list, which must outlive the message.
+    void LendTemplates(const CEmailTemplateList* templates) { m_templates.Lend(templates); }
 
     template <class Ar>
     void Members(Ar& ar) {
@@ -333,6 +338,7 @@ public:
 
     const CNBRecordList* GetRecordList() const { return m_recordList.Get(); }
     void SetRecordList(std::unique_ptr<CNBRecordList> list) { m_recordList.Own(std::move(list)); }
+    std::unique_ptr<CNBRecordList> ReleaseRecordList() { return m_recordList.Release(); }
 
     template <class Ar>
     void Members(Ar& ar) {

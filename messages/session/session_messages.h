@@ -146,6 +146,8 @@ public:
     void SetOtherSessions(std::unique_ptr<CNBDropdownData> list) {
         m_otherSessions.Own(std::move(list));
     }
+    std::unique_ptr<CNBDropdownData> ReleaseWebSessions() { return m_webSessions.Release(); }
+    std::unique_ptr<CNBDropdownData> ReleaseOtherSessions() { return m_otherSessions.Release(); }
 
     template <class Ar>
     void Members(Ar& ar) {

@@ -99,6 +99,9 @@ public:
     void SetArchiveFile(const char* name) { m_strArchiveFile.Assign(name); }
     bool IsInDatabase() const { return m_bInDatabase; }
     void SetInDatabase(bool inDatabase) { m_bInDatabase = inDatabase; }
+    // Where the last download of the contents lies; not sent.
+    const CNBString& GetRetrievedPath() const { return m_strRetrievedPath; }
+    void SetRetrievedPath(const char* path) { m_strRetrievedPath.Assign(path); }
 
 private:
     int16_t m_nType = kTypeMacBinary;
@@ -113,6 +116,7 @@ private:
     CNBString m_strSourcePath;
     CNBString m_strArchiveFile;
     bool m_bInDatabase = false;
+    CNBString m_strRetrievedPath;
 };
 
 // The attachments of one reported-by record or event, owned, in order. The

@@ -673,27 +673,68 @@ bool CNBUserSession::ApplyChangeToLookupUpdate(const CChangeNotification* notifi
     }
     const int32_t kind = notification->GetRecordKind();
     int32_t bit = LookupUpdateBitOf(kind);
-    if (bit == 0) {
-        for (const HeaderKind& h : kHeaderKinds) {
-            if (h.header != kind) {
-                continue;
-            }
-            CNimbraDbCache* cache = GetNimbraDbCache();
-            if (notification->GetChangeType() != 3 &&
-                (cache == nullptr ||
-                 cache->GetLookup().FindItem(h.full, notification->GetRecordId()) == nullptr)) {
-                return false;
-            }
+    const HeaderKind* header = nullptr;
+    for (const HeaderKind& h : kHeaderKinds) {
+        if (h.header == kind) {
+            header = &h;
             bit = h.bit;
         }
     }
     if (bit == 0) {
         return false;
     }
+    if (header != nullptr && !AddHeaderToLookupUpdate(header->full, *notification)) {
+        return false;
+    }
     if (m_pLookupUpdate == nullptr) {
         m_pLookupUpdate = std::make_unique<CNBLookup>();
     }
     m_nLookupUpdateFlags |= bit;
+    return true;
+}
+
+bool CNBUserSession::AddHeaderToLookupUpdate(int32_t fullKind,
+                                             const CChangeNotification& notification) {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    CItemToZazizList* source =
+        cache != nullptr ? cache->GetLookup().GetListByCode(fullKind) : nullptr;
+    if (source == nullptr) {
+        return false;
+    }
+    std::unique_ptr<CItemToZaziz> copy;
+    const int32_t id = notification.GetRecordId();
+    if (notification.GetChangeType() == kChangeDeleted) {
+        copy.reset(source->CreateItem());
+        if (copy != nullptr) {
+            copy->SetRecordID(id);
+            copy->SetDeleted(true);
+        }
+    } else if (const CItemToZaziz* record = source->FindItemByRecordID(id)) {
+        copy = record->Clone();
+    }
+    if (copy == nullptr) {
+        return false;
+    }
+    if (m_pLookupUpdate == nullptr) {
+        m_pLookupUpdate = std::make_unique<CNBLookup>();
+    }
+    CItemToZazizList* target = m_pLookupUpdate->GetListByCode(fullKind);
+    if (target == nullptr || !target->OwnsItems()) {
+        std::unique_ptr<CItemToZazizList> made = source->CreateEmptyList();
+        if (made == nullptr) {
+            return false;
+        }
+        made->SetOwnsItems(true);
+        target = made.get();
+        m_pLookupUpdate->SetList(fullKind, made.release(), true);
+    }
+    // A second notice of the record replaces the header the first one made.
+    ArrayIndexT index = 0;
+    if (CItemToZaziz* earlier = target->FindItemByRecordIDAndIndex(id, index)) {
+        target->RemoveItems(1, index);
+        delete earlier;
+    }
+    target->AddItem(copy.release());
     return true;
 }
 

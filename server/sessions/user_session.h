@@ -184,6 +184,11 @@ public:
     void ProcessChangeNotificationsForWebSession();
     // True when the notification changed what the client must refresh.
     bool ApplyChangeToLookupUpdate(const CChangeNotification* notification);
+    // A header of the record of the full kind (users, groups, test
+    // configurations, filters) into the update's list of that kind; a
+    // deleted record's is an empty one marked deleted. False when the
+    // record is not in the cache.
+    bool AddHeaderToLookupUpdate(int32_t fullKind, const CChangeNotification& notification);
     // Header flags 0x200 and 0x100 from session bits 4 and 5.
     void AddResponseNotificationFlags(CNBRequest& response) const;
 

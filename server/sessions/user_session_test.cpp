@@ -115,6 +115,35 @@ TEST_F(UserSessionTest, ANonWebClientHearsOfAnotherSessionsSaveOnce) {
     EXPECT_EQ(session->GetLookupUpdate(), nullptr) << "handed over";
 }
 
+TEST_F(UserSessionTest, AHeaderNoticeSendsTheRecordsHeaderWithTheLookupUpdate) {
+    auto session = LoggedOn(0);
+    const int32_t added = m_project.Users()[1];
+    const int32_t gone = 424242;
+    session->HandleChangeNotification(CChangeNotification(added, kItemKindUserBase, 1));
+    session->HandleChangeNotification(CChangeNotification(added, kItemKindUserBase, 2));
+    session->HandleChangeNotification(CChangeNotification(gone, kItemKindUserBase, 3));
+    // Not in the cache: nothing to send.
+    session->HandleChangeNotification(CChangeNotification(gone + 1, kItemKindUserBase, 2));
+
+    CNBRequestUnknownType any;
+    EXPECT_TRUE(session->HandleRequest(any)->HasFlag(kMsgFlagLookupsChanged));
+    EXPECT_EQ(session->GetLookupUpdateFlags(), 4);
+    CNBRequestGetLookupObject lookup;
+    lookup.SetChangesOnly(true);
+    auto update = session->HandleRequest(lookup);
+    auto* answer = static_cast<CNBRequestGetLookupObjectResp*>(update.get());
+    ASSERT_TRUE(answer->GetLookup().IsOwned());
+    const CItemToZazizList* users = answer->GetLookup()->GetListByCode(kItemKindUser);
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->GetCount(), 2u) << "one header a record";
+    const CItemToZaziz* header = users->FindItemByRecordID(added);
+    ASSERT_NE(header, nullptr);
+    EXPECT_FALSE(header->IsDeleted());
+    const CItemToZaziz* deleted = users->FindItemByRecordID(gone);
+    ASSERT_NE(deleted, nullptr);
+    EXPECT_TRUE(deleted->IsDeleted());
+}
+
 TEST_F(UserSessionTest, AnotherUsersPrivateFilterIsNotPassedOn) {
     // Add a private filter owned by another user straight into the cache.
     auto filter = std::make_unique<CDefectFilter>();

@@ -24,7 +24,7 @@
 
 #include "platform/codebase/nbcb.h"
 #include "tests/server/record_road_client.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_servers.h"
 
 namespace nb_crash_restart_test {
 

@@ -1,6 +1,6 @@
-// Both servers as make run starts them, and clients over loopback TCP that
-// log on through the account server, list issues, add one and read it back,
-// alone and 64 at once.
+// Both servers as make run starts them, and 64 clients over loopback TCP at
+// once that log on through the account server, list issues, add some and
+// read them back. The desktop client's single road is tests/client's.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -20,81 +20,26 @@
 #include <vector>
 
 #include "tests/server/record_road_client.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_suite.h"
 
 namespace nb_end_to_end_test {
 
 using namespace nb_record_road_client;
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public NBRunHelperSuite {
 protected:
-    static void SetUpTestSuite() {
-        s_pServers = new NBRunHelperServers();
-        s_pServers->Start();
-    }
-    static void TearDownTestSuite() {
-        delete s_pServers;
-        s_pServers = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_pServers->IsRunning()) << s_pServers->Output() << s_pServers->Log();
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            const std::string output = s_pServers->ServerOutput();
-            std::cerr << "The issue server's output:\n"
-                      << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
-        }
-    }
-
     static CClient* LoggedOn(std::unique_ptr<CClient>& client,
                              const std::string& user = "Administrator",
-                             const std::string& password = s_pServers->GetAdminPassword()) {
+                             const std::string& password = Servers().GetAdminPassword()) {
         client = std::make_unique<CClient>();
-        client->ConnectAndLogOn(s_pServers->GetIssueServerPort(), user, password);
+        client->ConnectAndLogOn(Servers().GetIssueServerPort(), user, password);
         return client.get();
     }
-
-    static inline NBRunHelperServers* s_pServers = nullptr;
 };
 
 }  // namespace nb_end_to_end_test
 
 using namespace nb_end_to_end_test;
-
-TEST_F(EndToEndTest, AClientLogsOnAddsAnIssueReadsItBackAndLogsOff) {
-    std::unique_ptr<CClient> owner;
-    CClient& client = *LoggedOn(owner);
-    ASSERT_FALSE(client.Failed()) << client.Failure();
-    std::vector<int32_t> before;
-    ASSERT_TRUE(client.ListIssues(before)) << client.Failure();
-
-    ASSERT_TRUE(client.AddIssue("The first issue over the wire")) << client.Failure();
-    std::vector<int32_t> after;
-    ASSERT_TRUE(client.ListIssues(after)) << client.Failure();
-    ASSERT_EQ(after.size(), before.size() + 1);
-    int32_t added = 0;
-    for (int32_t id : after) {
-        if (std::find(before.begin(), before.end(), id) == before.end()) {
-            added = id;
-        }
-    }
-    ASSERT_GT(added, 0);
-
-    SIssue issue;
-    ASSERT_TRUE(client.GetIssue(added, issue)) << client.Failure();
-    EXPECT_EQ(issue.summary, "The first issue over the wire");
-    EXPECT_GT(issue.number, 0);
-    CNBString viewed;
-    ASSERT_TRUE(client.ViewIssue(added, viewed)) << client.Failure();
-    EXPECT_STREQ(viewed.GetText(), "The first issue over the wire");
-    EXPECT_TRUE(client.LogOff()) << client.Failure();
-
-    // A wrong password is refused by the account server.
-    CClient stranger;
-    EXPECT_FALSE(stranger.ConnectAndLogOn(s_pServers->GetIssueServerPort(), "Administrator",
-                                          "not the password"));
-}
 
 TEST_F(EndToEndTest, SixtyFourClientsListAndAddIssuesAtOnceAndNothingIsLost) {
     constexpr int kClients = 64;

@@ -28,12 +28,10 @@
 #include "accountserver/protocol/keyholm_test_server.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/connect_messages.h"
-#include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "platform/registry/key_store.h"
-#include "tests/server/record_road_client.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -295,7 +293,7 @@ TEST_F(KeyholmUserLogonTest, TheIssueServerAsksTheAccountServerAtLogonAndLogoff)
                             server.GetPid()))
         << ReadWholeFile(m_home.Path("log/Startup.log"));
 
-    CNBSocket client(&nb_record_road_client::ClientFactory());
+    CNBSocket client(&GetClientMessageFactory());
     ASSERT_TRUE(client.Open("127.0.0.1", m_nServerPort));
     CNBRequestConnect connect;
     connect.SetClientKind(1);

@@ -1,9 +1,11 @@
 #pragma once
-// A Windows client of the issue server over CNBBackendServer, as the
-// end-to-end test and the record benchmark drive it: connect, log on through
-// the account server, list issues (7), add one (8 in add mode, 9, 17), read
-// it back (62, 8 in view mode), add a global user (63), log off. Every step
-// notes what went wrong and the frame sizes of its exchanges.
+// Windows clients of the issue server over CNBBackendServer, many in one
+// process, as the 64-client test and the record benchmark drive them:
+// connect, log on through the account server, list issues (7), add one (8 in
+// add mode, 9, 17), read it back (62), edit one (62, 63, 67), add a global
+// user (63), log off. They
+// read through the desktop client's factory. Every step notes what went
+// wrong and the frame sizes of its exchanges.
 
 #include <cstdint>
 #include <memory>
@@ -14,13 +16,13 @@
 #include "common/req_buffer.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
-#include "common/wire/message_factory.h"
 #include "common/wire/socket_ind.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/items/item_messages.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/defects/defect.h"
 #include "model/users/user.h"
 #include "tests/support/frame_bytes.h"
@@ -37,15 +39,6 @@ struct NBExchangeBytes {
     int64_t response = 0;
 };
 
-inline const CNBMessageFactory& ClientFactory() {
-    static const CNBMessageFactory* factory = [] {
-        auto* made = new CNBMessageFactory();
-        RegisterServerMessages(*made);
-        return made;
-    }();
-    return *factory;
-}
-
 struct SIssue {
     std::string summary;
     int32_t number = 0;
@@ -54,7 +47,7 @@ struct SIssue {
 // One client's conversation; every step records what went wrong.
 class CClient {
 public:
-    CClient() : m_backend(&ClientFactory()) { m_backend.Init(true); }
+    CClient() : m_backend(&GetClientMessageFactory()) { m_backend.Init(true); }
 
     bool Failed() const { return !m_strFailure.empty(); }
     const std::string& Failure() const { return m_strFailure; }
@@ -173,39 +166,58 @@ public:
 
     // The stored issue through the generic record road.
     bool GetIssue(int32_t id, SIssue& seen) {
-        CNBRequestGetItemToZaziz get;
-        get.SetRecordId(id);
-        get.SetRecordKind(kItemKindDefect);
         std::unique_ptr<CNBRequest> answer;
-        if (!Ask(get, answer, "get record")) {
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, false, answer);
+        if (record == nullptr) {
             return false;
         }
-        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
-        auto* issue =
-            record != nullptr ? dynamic_cast<const CDefect*>(record->m_item.Get()) : nullptr;
-        if (issue == nullptr) {
-            return Fail("get record answer", answer.get());
-        }
-        seen.summary = issue->GetSummary().GetText();
-        seen.number = issue->GetDefectNum();
+        const auto& issue = static_cast<const CDefect&>(*record->m_item.Get());
+        seen.summary = issue.GetSummary().GetText();
+        seen.number = issue.GetDefectNum();
         return true;
     }
 
-    // The issue as the edit window opens it to view.
-    bool ViewIssue(int32_t id, CNBString& summary) {
-        CNBRequestLoadEditDefect load;
-        load.m_nRecordId = id;
-        load.m_nMode = kItemWindowView;
+    // The session that holds the issue's edit lock: another one's as the
+    // server names it, else this one's own, taken and given back.
+    bool LockHolderOf(int32_t id, int32_t& session) {
         std::unique_ptr<CNBRequest> answer;
-        if (!Ask(load, answer, "load in view mode")) {
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, true, answer);
+        if (record == nullptr) {
             return false;
         }
-        auto* loaded = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
-        if (loaded == nullptr || loaded->m_defect.Get() == nullptr) {
-            return Fail("view answer", answer.get());
+        if (record->m_recordLock) {
+            session = record->m_recordLock->GetSessionId();
+            return true;
         }
-        summary = loaded->m_defect->GetSummary();
-        return true;
+        session = m_backend.GetSessionId();
+        return Unlock(id);
+    }
+
+    // Opened for edit, the summary changed, saved (63) and given back.
+    bool SaveIssueSummary(int32_t id, const std::string& summary) {
+        std::unique_ptr<CNBRequest> answer;
+        const CNBRequestGetItemToZazizResp* record = FetchIssue(id, true, answer);
+        if (record == nullptr) {
+            return false;
+        }
+        if (record->m_recordLock) {
+            return Fail("edit lock", answer.get());
+        }
+        std::unique_ptr<CDefect> changed =
+            static_cast<const CDefect&>(*record->m_item.Get()).CreateCopy();
+        changed->SetSummary(summary.c_str());
+        CNBRequestSaveItemToZaziz save;
+        save.m_nRecordKind = kItemKindDefect;
+        save.m_item.Own(std::move(changed));
+        return Ask(save, answer, "save record") && Unlock(id);
+    }
+
+    bool Unlock(int32_t id) {
+        CNBRequestUnlockItemToZaziz unlock;
+        unlock.SetRecordType(kItemKindDefect);
+        unlock.SetRecordId(id);
+        std::unique_ptr<CNBRequest> answer;
+        return Ask(unlock, answer, "unlock");
     }
 
     bool LogOff() {
@@ -222,7 +234,6 @@ public:
     void RecordExchanges() { m_bRecord = true; }
     std::vector<NBExchangeBytes> TakeExchanges() { return std::move(m_exchanges); }
 
-private:
     // One request and its answer; false (and the failure noted) on any error.
     bool Ask(CNBRequest& request, std::unique_ptr<CNBRequest>& answer, const char* step) {
         if (!m_backend.TransactDefault(&request, answer)) {
@@ -232,6 +243,25 @@ private:
             m_exchanges.push_back({NBFrameBytes(request), NBFrameBytes(*answer)});
         }
         return true;
+    }
+    // Notes the failure of the step; false.
+    // The issue's answer (62), with the edit lock asked for when lock is
+    // set; null, the failure noted, when no issue came.
+    const CNBRequestGetItemToZazizResp* FetchIssue(int32_t id, bool lock,
+                                                   std::unique_ptr<CNBRequest>& answer) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(id);
+        get.SetRecordKind(kItemKindDefect);
+        get.SetLock(lock);
+        if (!Ask(get, answer, "get record")) {
+            return nullptr;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        if (record == nullptr || dynamic_cast<const CDefect*>(record->m_item.Get()) == nullptr) {
+            Fail("get record answer", answer.get());
+            return nullptr;
+        }
+        return record;
     }
     bool Fail(const char* step, const CNBRequest* answer) {
         CNBString text;
@@ -244,6 +274,7 @@ private:
         return false;
     }
 
+private:
     CNBBackendServer m_backend;
     std::string m_strFailure;
     int32_t m_nUserId = 0;

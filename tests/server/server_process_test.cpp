@@ -23,7 +23,7 @@
 #include "common/registry/program_keys.h"
 #include "common/wire/message_factory.h"
 #include "platform/registry/key_store.h"
-#include "tests/server/run_helper_support.h"
+#include "tests/support/run_helper_servers.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 

@@ -28,7 +28,7 @@
 #include "platform/process/program_folder.h"
 #include "platform/registry/key_store.h"
 #include "platform/service/event_log.h"
-#include "server/app/base/server_heap.h"
+#include "platform/process/heap_policy.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 //     NBRunHelperServers servers;
 //     servers.Start();
 //     client.Connect("127.0.0.1", servers.GetIssueServerPort());
+//
+// Link nimbra_test_run_helper: it names the programs and builds them first.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -21,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/wire/socket.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 

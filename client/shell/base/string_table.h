@@ -1,0 +1,15 @@
+#pragma once
+// The desktop client's string resources: texts its code loads by number.
+
+#include <cstdint>
+
+class CNBString;
+
+enum : int32_t {
+    kStringNoConnection = 2004,
+};
+
+// Null when the program has no string with the id.
+const char* NBFindStringResource(int32_t id);
+// False, with an empty text, when there is none.
+bool NBLoadStringResource(int32_t id, CNBString& text);

@@ -1,0 +1,85 @@
+#pragma once
+// CDBDoc: the client's document: the project the person has logged on to.
+// It takes the project over from the logon answer (lookup, options,
+// display settings, rights, field security, workflow, spelling settings),
+// fetches and saves single records through the cache, keeps the lookups
+// fresh and announces new assignments.
+//
+//     auto document = std::make_unique<CDBDoc>();
+//     if (!document->OpenDocument(projectId, logonAnswer, &app.GetBackend())) {
+//         ...                                 // the answer was incomplete: log off
+//     }
+//     document->StartTimer();
+//     CItemToZaziz* issue = document->GetItem(kItemKindDefect, 17, kItemModeEdit, nullptr);
+
+#include <cstdint>
+#include <memory>
+
+#include "client/shell/client_spell_check_info.h"
+#include "client/shell/hv_doc.h"
+#include "model/spelling/lexicon.h"
+
+class CDefectWorkflow;
+class CNBDbOptions;
+class CRecordLock;
+class CSecurity;
+class SCCIProjectPathRecordList;
+
+class CDBDoc : public CHVDoc {
+public:
+    // Shown by whoever opened the document when OpenDocument refuses.
+    static constexpr char kIncompleteLogon[] =
+        "The project could not be opened because the server's answer to the logon was "
+        "incomplete.";
+
+    CDBDoc();
+    ~CDBDoc() override;
+
+    // False, taking nothing, when the answer lacks the lookup, the options,
+    // the display settings or the denied commands.
+    bool OpenDocument(int32_t projectId, CNBRequestLogonResp& logon,
+                      CNBBackendServer* server) override;
+    void RetrieveItem(int32_t kind, int32_t id, int32_t mode, CNBRetrieveExtra* extra) override;
+    bool SaveItem(int32_t kind, CItemToZaziz* record, bool ownsRecord, bool settingsEditable,
+                  const char* text) override;
+    std::unique_ptr<CUserDisplaySettings> GetDisplaySettings(
+        int32_t userId, std::unique_ptr<CRecordLock>* lock) override;
+    bool SaveDisplaySettings(int32_t kind) override;
+    void RefreshLookups(bool merge, int32_t changeFlags) override;
+    std::unique_ptr<CNBReportData> GetReportData(const CReport& report) override;
+    void OnChangeNotifications(const CChangeNotificationList& changes) override;
+    void SetUserSecurity(std::unique_ptr<CAdvDynamicArray> deniedCommands,
+                         std::unique_ptr<CAdvDynamicArray> deniedEvents,
+                         std::unique_ptr<CAdvDynamicArray> deniedGlobalRights) override;
+    std::unique_ptr<CItemToZaziz> CreateNewItem(int32_t kind) override;
+    // The issue workflow for 'dfct'; null for any other kind.
+    const void* GetKindObject(int32_t kind) override;
+    virtual void ApplyUserDisplaySettings(const CUserDisplaySettings& settings);
+
+    // Mode 1 asks for an editable copy (and the lock of the edit session);
+    // other modes only refresh the held options and answer null.
+    std::unique_ptr<CNBDbOptions> GetProjectOptions(int32_t mode,
+                                                    std::unique_ptr<CRecordLock>* lock, bool* flag);
+    bool SaveProjectOptions(const CNBDbOptions& options, bool fetchChangesNow);
+    void SetWorkflow(std::unique_ptr<CDefectWorkflow> workflow);
+    void PerformServerImport();
+    // A copy of the words goes; true when the server took them.
+    bool AddWordsToUserLexicon(const class CLexiconWordList& words);
+    void AnnounceNewAssignment();
+    std::string GetTempFolder() const;
+
+    CSecurity* GetSecurity() const { return m_pSecurity.get(); }
+    const CNBDbOptions* GetProjectOptions() const { return m_pProjectOptions.get(); }
+    const CDefectWorkflow* GetWorkflow() const { return m_pWorkflow.get(); }
+    const SCCIProjectPathRecordList* GetSCCProjectPaths() const { return m_pSCCProjectPaths.get(); }
+    const CUserLexiconInfo& GetLexiconInfo() const { return m_lexiconInfo; }
+    CClientSpellCheckInfo& GetSpellCheckInfo() { return m_spellCheckInfo; }
+
+private:
+    std::unique_ptr<CSecurity> m_pSecurity;
+    std::unique_ptr<CNBDbOptions> m_pProjectOptions;
+    std::unique_ptr<SCCIProjectPathRecordList> m_pSCCProjectPaths;
+    std::unique_ptr<CDefectWorkflow> m_pWorkflow;
+    CUserLexiconInfo m_lexiconInfo;
+    CClientSpellCheckInfo m_spellCheckInfo;
+};

@@ -1,0 +1,82 @@
+#include "client/widgets/desktop_services.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+CNBDesktopServices* g_pDesktopServices = nullptr;
+
+}  // namespace
+
+QString CNBDesktopServices::GetOpenFileName(QWidget* parent, const QString& title,
+                                            const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& title,
+                                            const QString& path, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+QString CNBDesktopServices::GetClipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard != nullptr ? clipboard->text() : QString();
+}
+
+void CNBDesktopServices::SetClipboardText(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(text);
+    }
+}
+
+bool CNBDesktopServices::OpenUrl(const QUrl& url) {
+    return NBIsBrowserUrl(url) && QDesktopServices::openUrl(url);
+}
+
+bool CNBDesktopServices::OpenFile(const QString& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    // An absolute path cannot read as one of the program's options.
+    return QProcess::startDetached(QStringLiteral("xdg-open"),
+                                   {QFileInfo(path).absoluteFilePath()});
+}
+
+bool CNBDesktopServices::ShowHelpTopic(const QString& topic) {
+    const QString name = QFileInfo(topic).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name);
+    return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString CNBDesktopServices::GetDefaultPrinterName() {
+    return QPrinterInfo::defaultPrinterName();
+}
+
+CNBDesktopServices& NBDesktop() {
+    static CNBDesktopServices qtServices;
+    return g_pDesktopServices != nullptr ? *g_pDesktopServices : qtServices;
+}
+
+CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services) {
+    CNBDesktopServices* previous = g_pDesktopServices;
+    g_pDesktopServices = services;
+    return previous;
+}
+
+bool NBIsBrowserUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What controls ask of the desktop outside the program: file dialogs, the
+// clipboard, the browser, help topics, opening a file with its program and
+// the default printer. One seam for all; the default answers through Qt and
+// tests install a recorder (desktop_services_recorder.h).
+//
+//     QString path = NBDesktop().GetSaveFileName(this, "Save As", "", "All Files (*)");
+//     if (!path.isEmpty()) { ... }                      // empty: cancelled
+
+#include <QString>
+
+class QUrl;
+class QWidget;
+
+class CNBDesktopServices {
+public:
+    virtual ~CNBDesktopServices() = default;
+
+    // Empty when cancelled. filter: Qt's form ("Text (*.txt);;All Files (*)").
+    virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                                    const QString& filter);
+    virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
+                                    const QString& filter);
+    virtual QString GetClipboardText();
+    virtual void SetClipboardText(const QString& text);
+    // Only http and https open; false for any other scheme.
+    virtual bool OpenUrl(const QUrl& url);
+    // The file with the desktop's program for it, as an argument, never
+    // through a shell.
+    virtual bool OpenFile(const QString& path);
+    // A help topic is an HTML file of the program's help folder, opened in
+    // the browser; the topic is reduced to its last path component.
+    virtual bool ShowHelpTopic(const QString& topic);
+    // Empty when the desktop has none.
+    virtual QString GetDefaultPrinterName();
+};
+
+// The installed seam, else the Qt one.
+CNBDesktopServices& NBDesktop();
+// The caller keeps the seam alive while it is installed; null: the Qt one.
+// Returns the one installed before (null for the Qt one).
+CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services);
+// Whether a link may go to the desktop's browser.
+bool NBIsBrowserUrl(const QUrl& url);

@@ -1,0 +1,71 @@
+#pragma once
+// Test support: installs itself as the desktop seam while it lives, answers
+// file dialogs from a queue (empty: cancelled), keeps its own clipboard and
+// records what the program opened, asked for help on or printed to.
+
+#include <deque>
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+#include "client/widgets/desktop_services.h"
+
+class CNBDesktopServicesRecorder : public CNBDesktopServices {
+public:
+    CNBDesktopServicesRecorder() : m_pPrevious(NBSetDesktopServices(this)) {}
+    ~CNBDesktopServicesRecorder() override { NBSetDesktopServices(m_pPrevious); }
+    CNBDesktopServicesRecorder(const CNBDesktopServicesRecorder&) = delete;
+    CNBDesktopServicesRecorder& operator=(const CNBDesktopServicesRecorder&) = delete;
+
+    QString GetOpenFileName(QWidget*, const QString& title, const QString&,
+                            const QString& filter) override {
+        return Next(title, filter);
+    }
+    QString GetSaveFileName(QWidget*, const QString& title, const QString&,
+                            const QString& filter) override {
+        return Next(title, filter);
+    }
+    QString GetClipboardText() override { return m_strClipboard; }
+    void SetClipboardText(const QString& text) override { m_strClipboard = text; }
+    bool OpenUrl(const QUrl& url) override {
+        if (!NBIsBrowserUrl(url)) {
+            return false;
+        }
+        m_openedUrls.push_back(url);
+        return true;
+    }
+    bool OpenFile(const QString& path) override {
+        m_openedFiles.push_back(path);
+        return true;
+    }
+    bool ShowHelpTopic(const QString& topic) override {
+        m_helpTopics.push_back(topic);
+        return true;
+    }
+    QString GetDefaultPrinterName() override { return m_strPrinter; }
+
+    void QueueFileName(const QString& path) { m_fileNames.push_back(path); }
+
+    QString m_strClipboard;
+    QString m_strPrinter;
+    std::vector<QUrl> m_openedUrls;
+    std::vector<QString> m_openedFiles;
+    std::vector<QString> m_helpTopics;
+    // The title and filter of each file dialog asked for.
+    std::vector<QString> m_fileDialogs;
+
+private:
+    QString Next(const QString& title, const QString& filter) {
+        m_fileDialogs.push_back(title + " | " + filter);
+        if (m_fileNames.empty()) {
+            return QString();
+        }
+        const QString path = m_fileNames.front();
+        m_fileNames.pop_front();
+        return path;
+    }
+
+    CNBDesktopServices* m_pPrevious;
+    std::deque<QString> m_fileNames;
+};

@@ -1,0 +1,91 @@
+// The widgets' common ground: control ids, dialog units, the Windows-1252
+// crossing and the desktop seam.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QUrl>
+
+#include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/dialog_units.h"
+
+namespace nb_widgets_foundation_test {
+
+TEST(ControlIdTest, AControlIsFoundByItsIdBelowItsParent) {
+    QDialog dialog;
+    auto* group = new QWidget(&dialog);
+    auto* edit = new QLineEdit(group);
+    NBSetControlId(edit, 1018);
+    EXPECT_EQ(NBFindControl(&dialog, 1018), edit);
+    EXPECT_EQ(NBGetControlId(edit), 1018);
+    EXPECT_EQ(edit->objectName(), "control1018");
+    EXPECT_EQ(NBFindControl(&dialog, 1019), nullptr);
+    EXPECT_EQ(NBGetControlId(group), 0);
+    EXPECT_EQ(NBFindControl(nullptr, 1018), nullptr);
+}
+
+TEST(DialogUnitsTest, UnitsFollowTheFontsAverageLetterAndHeight) {
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const CNBDialogUnits units(font);
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(units.GetBaseWidth(), (letters / 26 + 1) / 2);
+    EXPECT_EQ(units.GetBaseHeight(), metrics.height());
+    // 4 units across are one average letter, 8 down one line.
+    EXPECT_EQ(units.ToPixelsX(4), units.GetBaseWidth());
+    EXPECT_EQ(units.ToPixelsY(8), units.GetBaseHeight());
+    EXPECT_EQ(units.ToPixels(QRect(0, 0, 40, 16)),
+              QRect(0, 0, units.ToPixelsX(40), units.ToPixelsY(16)));
+    EXPECT_EQ(units.ToPixelsX(-4), -units.GetBaseWidth());
+}
+
+TEST(ControlTextTest, TextsCrossInWindows1252AndUnknownCharactersBecomeQuestionMarks) {
+    const char kBytes[] = "caf\xe9 \x80 5";  // é and the euro sign
+    const QString shown = NBToQString(kBytes);
+    EXPECT_EQ(shown, QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac 5"));
+    EXPECT_STREQ(NBFromQString(shown).GetText(), kBytes);
+    EXPECT_STREQ(NBFromQString(QString::fromUtf8("\xe4\xb8\xad")).GetText(), "?");
+    EXPECT_EQ(NBCp1252Length(shown), 8);
+    EXPECT_TRUE(NBToQString(static_cast<const char*>(nullptr)).isEmpty());
+}
+
+TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.org/a", true},
+        {"HTTP://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"app:open", false},
+        {"", false},
+    };
+    CNBDesktopServicesRecorder desktop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(NBIsBrowserUrl(QUrl(c.url)), c.opens);
+        EXPECT_EQ(NBDesktop().OpenUrl(QUrl(c.url)), c.opens);
+    }
+    EXPECT_EQ(desktop.m_openedUrls.size(), 2u);
+}
+
+TEST(DesktopServicesTest, TheRecorderAnswersFileDialogsAndKeepsItsOwnClipboard) {
+    CNBDesktopServicesRecorder desktop;
+    desktop.QueueFileName("/tmp/out.txt");
+    EXPECT_EQ(NBDesktop().GetSaveFileName(nullptr, "Save As", "", "All Files (*)"), "/tmp/out.txt");
+    EXPECT_TRUE(NBDesktop().GetOpenFileName(nullptr, "Open", "", "*").isEmpty()) << "cancelled";
+    NBDesktop().SetClipboardText("copied");
+    EXPECT_EQ(NBDesktop().GetClipboardText(), "copied");
+    EXPECT_EQ(desktop.m_fileDialogs, (std::vector<QString>{"Save As | All Files (*)", "Open | *"}));
+}
+
+}  // namespace nb_widgets_foundation_test

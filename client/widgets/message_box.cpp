@@ -1,0 +1,48 @@
+#include "client/widgets/message_box.h"
+
+#include <iterator>
+
+#include "common/log_hook.h"
+#include "common/nb_string.h"
+
+namespace {
+
+CNBMessageBoxSeam* g_pMessageBoxSeam = nullptr;
+
+}  // namespace
+
+CNBMessageBoxSeam* NBSetMessageBoxSeam(CNBMessageBoxSeam* seam) {
+    CNBMessageBoxSeam* previous = g_pMessageBoxSeam;
+    g_pMessageBoxSeam = seam;
+    return previous;
+}
+
+int32_t NBDefaultMessageBoxAnswer(uint32_t style) {
+    static constexpr int32_t kButtons[][3] = {
+        {kIdOk, kIdOk, kIdOk},             // OK
+        {kIdOk, kIdCancel, kIdCancel},     // OK, Cancel
+        {kIdAbort, kIdRetry, kIdIgnore},   // Abort, Retry, Ignore
+        {kIdYes, kIdNo, kIdCancel},        // Yes, No, Cancel
+        {kIdYes, kIdNo, kIdNo},            // Yes, No
+        {kIdRetry, kIdCancel, kIdCancel},  // Retry, Cancel
+    };
+    const uint32_t buttons = style & kMbButtonsMask;
+    const uint32_t row = buttons < std::size(kButtons) ? buttons : 0;
+    const uint32_t column = ((style & kMbDefButtonMask) >> 8) % 3;
+    return kButtons[row][column];
+}
+
+int32_t NBMessageBox(const char* text, uint32_t style, int32_t helpTopic) {
+    if (text == nullptr) {
+        text = "";
+    }
+    if (g_pMessageBoxSeam != nullptr) {
+        return g_pMessageBoxSeam->Show(text, style, helpTopic);
+    }
+    LogServerMessageWithoutMail(kLogInformation, text);
+    return NBDefaultMessageBoxAnswer(style);
+}
+
+int32_t NBMessageBox(const CNBString& text, uint32_t style, int32_t helpTopic) {
+    return NBMessageBox(text.GetText(), style, helpTopic);
+}

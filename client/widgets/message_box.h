@@ -1,0 +1,62 @@
+#pragma once
+// The one road of every message box of the desktop programs. The program
+// installs a seam that shows the box; tests install a recorder that checks
+// the text and answers. Without a seam the text is logged and the box answers
+// its default button, which is right for a program without windows.
+//
+//     if (NBMessageBox("Save the changes?", kMbYesNo | kMbIconQuestion) == kIdYes) { ... }
+
+#include <cstdint>
+
+class CNBString;
+
+// Styles, as the system combines them: buttons in the low four bits, the
+// icon in the next four, the default button in the next four.
+enum : uint32_t {
+    kMbOk = 0x0,
+    kMbOkCancel = 0x1,
+    kMbAbortRetryIgnore = 0x2,
+    kMbYesNoCancel = 0x3,
+    kMbYesNo = 0x4,
+    kMbRetryCancel = 0x5,
+    kMbButtonsMask = 0xF,
+    kMbIconStop = 0x10,
+    kMbIconQuestion = 0x20,
+    kMbIconExclamation = 0x30,
+    kMbIconInformation = 0x40,
+    kMbIconMask = 0xF0,
+    kMbDefButton1 = 0x000,
+    kMbDefButton2 = 0x100,
+    kMbDefButton3 = 0x200,
+    kMbDefButtonMask = 0xF00,
+    kMbSetForeground = 0x10000,
+};
+
+// Answers.
+enum : int32_t {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdAbort = 3,
+    kIdRetry = 4,
+    kIdIgnore = 5,
+    kIdYes = 6,
+    kIdNo = 7,
+};
+
+class CNBMessageBoxSeam {
+public:
+    virtual ~CNBMessageBoxSeam() = default;
+    // The answer of the button the person pressed.
+    virtual int32_t Show(const char* text, uint32_t style, int32_t helpTopic) = 0;
+};
+
+// Installs the seam (null: the default); the caller keeps it alive while it
+// is installed. Returns the one installed before.
+CNBMessageBoxSeam* NBSetMessageBoxSeam(CNBMessageBoxSeam* seam);
+
+int32_t NBMessageBox(const char* text, uint32_t style = kMbOk, int32_t helpTopic = 0);
+int32_t NBMessageBox(const CNBString& text, uint32_t style = kMbOk, int32_t helpTopic = 0);
+
+// The answer of the style's default button; what a box closed without a
+// choice would answer as well.
+int32_t NBDefaultMessageBoxAnswer(uint32_t style);

@@ -1,0 +1,55 @@
+#pragma once
+// Test support: installs itself as the message-box seam while it lives,
+// records every box and answers from a queue (the style's default button
+// when the queue is empty).
+//
+//     CNBMessageBoxRecorder boxes;
+//     boxes.QueueAnswer(kIdNo);
+//     RunTheOperation();
+//     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Save the changes?"});
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "client/widgets/message_box.h"
+
+class CNBMessageBoxRecorder : public CNBMessageBoxSeam {
+public:
+    struct Box {
+        std::string text;
+        uint32_t style = 0;
+        int32_t helpTopic = 0;
+    };
+
+    CNBMessageBoxRecorder() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
+    ~CNBMessageBoxRecorder() override { NBSetMessageBoxSeam(m_pPrevious); }
+    CNBMessageBoxRecorder(const CNBMessageBoxRecorder&) = delete;
+    CNBMessageBoxRecorder& operator=(const CNBMessageBoxRecorder&) = delete;
+
+    int32_t Show(const char* text, uint32_t style, int32_t helpTopic) override {
+        m_boxes.push_back({text, style, helpTopic});
+        if (m_answers.empty()) {
+            return NBDefaultMessageBoxAnswer(style);
+        }
+        const int32_t answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+
+    void QueueAnswer(int32_t answer) { m_answers.push_back(answer); }
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Box& box : m_boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    void Clear() { m_boxes.clear(); }
+
+private:
+    CNBMessageBoxSeam* m_pPrevious;
+    std::vector<Box> m_boxes;
+    std::deque<int32_t> m_answers;
+};
