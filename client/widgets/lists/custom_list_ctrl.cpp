@@ -124,6 +124,8 @@ CCustomListCtrl::CCustomListCtrl(QWidget* parent)
     setHeader(m_pHeader);
     m_pHeader->setStretchLastSection(false);
     m_pHeader->setMinimumSectionSize(0);
+    // The tree view makes its header clickable only while it sorts itself.
+    m_pHeader->setSectionsClickable(true);
     setItemDelegate(m_pDelegate);
     TakeOverDividerDoubleClick(*this);
     connect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this,
