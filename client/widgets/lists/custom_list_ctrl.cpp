@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QSet>
 #include <QStyleOptionHeader>
 
 #include "client/widgets/message_box.h"
@@ -149,9 +151,20 @@ void CCustomListCtrl::FitLastColumn() {
     if (last < 0) {
         return;
     }
+    // Shaping a text is the cost: each distinct text is measured once, and
+    // none whose every character at the font's widest could not pass the
+    // widest so far.
+    const QFontMetrics metrics = fontMetrics();
+    const int64_t widestChar = std::max(1, metrics.maxWidth());
+    QSet<QString> measured;
     int32_t widest = 0;
     for (int32_t row = 0; row < GetItemCount(); ++row) {
-        widest = std::max(widest, GetStringWidth(Model().CellText(row, last)));
+        const QString& text = Model().CellText(row, last);
+        if (text.size() * widestChar <= widest || measured.contains(text)) {
+            continue;
+        }
+        measured.insert(text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
     }
     if (widest > GetColumnWidth(last)) {
         SetColumnWidth(last, widest);

@@ -287,6 +287,17 @@ TEST(CustomListFit, LastColumnFitsEveryRowFirstIncludedAndNeverNarrows) {
     list.FitLastColumn();
     EXPECT_EQ(list.GetColumnWidth(1), widest + 40);
     EXPECT_EQ(list.GetColumnWidth(0), 50);
+
+    // Fewer characters can still be wider; repeated texts change nothing.
+    list.DeleteAllItems();
+    list.SetColumnWidth(1, 1);
+    for (const char* note : {"iiiiiiiiiiii", "WWWWWWW", "iiiiiiiiiiii", "WWWWWWW"}) {
+        list.SetItemText(list.InsertItem(list.GetItemCount(), "x"), 1, note);
+    }
+    list.FitLastColumn();
+    const QFontMetrics metrics = list.fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance("WWWWWWW"), metrics.horizontalAdvance("iiiiiiiiiiii"));
+    EXPECT_EQ(list.GetColumnWidth(1), metrics.horizontalAdvance("WWWWWWW"));
 }
 
 TEST(PlainList, DividerDoubleClickFitsHeadingAndCellsPlusTwelve) {
