@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include "client/widgets/control_context.h"
 #include "client/widgets/control_id.h"
@@ -253,6 +257,54 @@ TEST_F(DragFixture, RowsWithoutAnEntryShowNothingAndAreNotExchanged) {
     m_table.grab();
 }
 
+TEST(DraggableStringTable, HoldingThePointerAtTheBottomEdgeScrollsAndCarriesTheEntry) {
+    std::vector<std::string> texts;
+    LList entries;
+    for (int32_t row = 0; row < 40; ++row) {
+        texts.push_back("entry " + std::to_string(row));
+    }
+    for (const std::string& text : texts) {
+        entries.AppendItem(reinterpret_cast<ListValue>(text.c_str()));
+    }
+    CDraggableStringTable table;
+    table.SetTextList(&entries);
+    table.setFixedSize(200, 120);
+    table.InsertColumn(0, "", kListFormatLeft, 150);
+    for (int32_t row = 0; row < 40; ++row) {
+        table.InsertItem(row, "");
+    }
+    nb_widget_input::ShowNow(&table);
+    QWidget* viewport = table.viewport();
+    const QRect first = table.visualRect(table.Model().index(0, 0));
+    nb_widget_input::Press(viewport, QPoint(4, first.center().y()));
+    const QPoint nearBottom(4, viewport->height() - 2);
+    nb_widget_input::MoveHeld(viewport, nearBottom);
+    // The pointer stays put; the drag's timer scrolls row by row.
+    QElapsedTimer waited;
+    waited.start();
+    while (table.verticalScrollBar()->value() < 3 && waited.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    nb_widget_input::Release(viewport, nearBottom);
+    EXPECT_GE(table.verticalScrollBar()->value(), 3);
+    // The entry went down with the pointer, within a row of it (the step
+    // that scrolls exchanges with the row hit before the scroll), and no
+    // entry was lost on the way.
+    const int32_t underPointer = table.indexAt(nearBottom).row();
+    int32_t carried = -1;
+    std::set<std::string> shown;
+    for (int32_t row = 0; row < 40; ++row) {
+        shown.insert(table.RowText(row));
+        if (std::string(table.RowText(row)) == "entry 0") {
+            carried = row;
+        }
+    }
+    EXPECT_EQ(shown.size(), 40u);
+    EXPECT_GE(carried, underPointer - 1);
+    EXPECT_LE(carried, underPointer);
+    EXPECT_GT(carried, table.GetCountPerPage());
+}
+
 class SortDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override { nb_widget_input::ShowNow(&m_dialog); }
@@ -342,6 +394,21 @@ TEST_F(HtmlFixture, AppLinksGoToTheCommandAndOpenNothing) {
     EXPECT_EQ(m_html.m_commands, (std::vector<std::string>{"refresh", "Open%20Issue?id=7"}));
     EXPECT_EQ(Shown(), QStringLiteral("Preview page"));
     EXPECT_TRUE(m_desktop.m_openedUrls.empty());
+}
+
+TEST_F(HtmlFixture, ALinkFollowedFromTheKeyboardKeepsTheRules) {
+    Write("preview/links.html",
+          "<html><body><a href=\"APP:refresh\">Refresh</a> <a href=\"../secret.html\">Out</a> "
+          "<a href=\"second.html\">Next</a></body></html>");
+    m_html.Navigate(Root() + QStringLiteral("/preview/links.html"));
+    nb_widget_input::ShowNow(&m_html);
+    m_html.setFocus();
+    for (int32_t link = 0; link < 3; ++link) {
+        nb_widget_input::KeyClick(&m_html, Qt::Key_Tab);
+        nb_widget_input::KeyClick(&m_html, Qt::Key_Return);
+    }
+    EXPECT_EQ(m_html.m_commands, std::vector<std::string>{"refresh"});
+    EXPECT_EQ(Shown(), QStringLiteral("Second page"));
 }
 
 TEST_F(HtmlFixture, WebLinksGoToTheBrowserAndOtherSchemesNowhere) {
