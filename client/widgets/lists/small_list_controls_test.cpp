@@ -180,21 +180,25 @@ TEST(AllowedEventsList, InactiveEventsGreyAndUnknownOnesHidden) {
     EXPECT_EQ(list.RowLook(2), EListRowLook::kHidden);
 }
 
+// One row per entry of the texts, shown.
+void ShowTable(CDraggableStringTable& table, LList& entries, const std::vector<std::string>& texts,
+               int32_t height) {
+    for (const std::string& text : texts) {
+        entries.AppendItem(reinterpret_cast<ListValue>(text.c_str()));
+    }
+    table.SetTextList(&entries);
+    table.setFixedSize(200, height);
+    table.InsertColumn(0, "", kListFormatLeft, 120);
+    for (size_t row = 0; row < texts.size(); ++row) {
+        table.InsertItem(static_cast<int32_t>(row), "");
+    }
+    nb_widget_input::ShowNow(&table);
+}
+
 // Rows A..F over the caller's text list.
 class DragFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* text : m_texts) {
-            m_list.AppendItem(reinterpret_cast<ListValue>(text));
-        }
-        m_table.SetTextList(&m_list);
-        m_table.setFixedSize(200, 300);
-        m_table.InsertColumn(0, "", kListFormatLeft, 120);
-        for (int32_t row = 0; row < 6; ++row) {
-            m_table.InsertItem(row, "");
-        }
-        nb_widget_input::ShowNow(&m_table);
-    }
+    void SetUp() override { ShowTable(m_table, m_list, m_texts, 300); }
 
     QPoint At(int32_t row, int32_t x) const {
         return QPoint(x, m_table.visualRect(m_table.Model().index(row, 0)).center().y());
@@ -208,7 +212,7 @@ protected:
         return order;
     }
 
-    const char* m_texts[6] = {"A", "B", "C", "D", "E", "F"};
+    const std::vector<std::string> m_texts = {"A", "B", "C", "D", "E", "F"};
     LList m_list;
     CDraggableStringTable m_table;
 };
@@ -263,17 +267,8 @@ TEST(DraggableStringTable, HoldingThePointerAtTheBottomEdgeScrollsAndCarriesTheE
     for (int32_t row = 0; row < 40; ++row) {
         texts.push_back("entry " + std::to_string(row));
     }
-    for (const std::string& text : texts) {
-        entries.AppendItem(reinterpret_cast<ListValue>(text.c_str()));
-    }
     CDraggableStringTable table;
-    table.SetTextList(&entries);
-    table.setFixedSize(200, 120);
-    table.InsertColumn(0, "", kListFormatLeft, 150);
-    for (int32_t row = 0; row < 40; ++row) {
-        table.InsertItem(row, "");
-    }
-    nb_widget_input::ShowNow(&table);
+    ShowTable(table, entries, texts, 120);
     QWidget* viewport = table.viewport();
     const QRect first = table.visualRect(table.Model().index(0, 0));
     nb_widget_input::Press(viewport, QPoint(4, first.center().y()));
