@@ -1,0 +1,136 @@
+#include "client/widgets/lists/html_ctrl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+
+#include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services.h"
+
+namespace {
+
+constexpr char kAppScheme[] = "app:";
+
+}  // namespace
+
+CHtmlCtrl::CHtmlCtrl(QWidget* parent) : QTextBrowser(parent) {
+    setOpenExternalLinks(false);
+    setOpenLinks(true);
+}
+
+CHtmlCtrl::~CHtmlCtrl() = default;
+
+bool CHtmlCtrl::CreateFromStatic(int32_t id, QWidget* parent) {
+    QWidget* placeholder = parent ? NBFindControl(parent, id) : nullptr;
+    if (!placeholder) {
+        return false;
+    }
+    const QRect rect(placeholder->mapTo(parent, QPoint(0, 0)), placeholder->size());
+    delete placeholder;
+    setParent(parent);
+    setGeometry(rect);
+    NBSetControlId(this, id);
+    show();
+    return true;
+}
+
+void CHtmlCtrl::SetAllowedFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    m_strAllowedFolder = info.exists() ? info.canonicalFilePath() : QString();
+}
+
+void CHtmlCtrl::Navigate(const QString& pathOrUrl) {
+    const QUrl url = QUrl::fromUserInput(pathOrUrl, QString(), QUrl::AssumeLocalFile);
+    setSource(url);
+}
+
+bool CHtmlCtrl::Print() {
+    if (!m_pPrinter) {
+        m_pPrinter = std::make_unique<QPrinter>();
+    }
+    QPrintDialog dialog(m_pPrinter.get(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    document()->print(m_pPrinter.get());
+    return true;
+}
+
+bool CHtmlCtrl::PageSetup() {
+    if (!m_pPrinter) {
+        m_pPrinter = std::make_unique<QPrinter>();
+    }
+    QPageSetupDialog dialog(m_pPrinter.get(), this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CHtmlCtrl::IsAllowedFile(const QString& path) const {
+    if (m_strAllowedFolder.isEmpty() || path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        return false;
+    }
+    // The canonical path: links and ".." cannot lead out of the folder.
+    const QString canonical = info.canonicalFilePath();
+    return canonical.startsWith(m_strAllowedFolder + QLatin1Char('/'));
+}
+
+void CHtmlCtrl::OnAppCmd(const CNBString& /*command*/) {}
+
+QString CHtmlCtrl::LocalPathOf(const QUrl& url) const {
+    QUrl resolved = url;
+    if (url.isRelative() && source().isValid()) {
+        resolved = source().resolved(url);
+    }
+    if (resolved.isLocalFile()) {
+        return resolved.toLocalFile();
+    }
+    // A bare path, as Navigate and relative links give it.
+    if (resolved.scheme().isEmpty() && !resolved.path().isEmpty()) {
+        return QDir::cleanPath(resolved.path());
+    }
+    return QString();
+}
+
+void CHtmlCtrl::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+    const QString text = name.toString();
+    if (text.startsWith(QLatin1String(kAppScheme), Qt::CaseInsensitive)) {
+        // The command goes on as the link gave it, percent escapes included.
+        const QString encoded = QString::fromUtf8(name.toEncoded());
+        OnAppCmd(NBFromQString(encoded.mid(static_cast<int>(sizeof(kAppScheme) - 1))));
+        return;
+    }
+    if (NBIsBrowserUrl(name)) {
+        NBDesktop().OpenUrl(name);
+        return;
+    }
+    // A jump within the page shown.
+    if (name.isRelative() && name.path().isEmpty() && name.hasFragment()) {
+        scrollToAnchor(name.fragment());
+        return;
+    }
+    if (name.scheme().isEmpty() || name.isLocalFile()) {
+        const QString path = LocalPathOf(name);
+        if (IsAllowedFile(path)) {
+            QUrl local = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
+            local.setFragment(name.fragment());
+            QTextBrowser::doSetSource(local, type);
+        }
+    }
+}
+
+QVariant CHtmlCtrl::loadResource(int type, const QUrl& name) {
+    if (!name.scheme().isEmpty() && !name.isLocalFile()) {
+        return {};
+    }
+    const QString path = LocalPathOf(name);
+    if (!IsAllowedFile(path)) {
+        return {};
+    }
+    return QTextBrowser::loadResource(type,
+                                      QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The HTML view of the previews, a child control of a dialog. It shows only
+// local files below the folder its owner names, never anything from the
+// network: resources from elsewhere, images included, load as nothing.
+// Links: "app:" (any case) goes to OnAppCmd, http and https to the desktop's
+// browser, a file below the folder is shown here; anything else is refused.
+//
+//     auto* view = new CHtmlCtrl;
+//     view->SetAllowedFolder(previewFolder);
+//     if (view->CreateFromStatic(2268, this)) view->Navigate(previewFolder + "/report.html");
+#include <memory>
+
+#include <QPrinter>
+#include <QTextBrowser>
+
+#include "common/nb_string.h"
+
+class CHtmlCtrl : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    explicit CHtmlCtrl(QWidget* parent = nullptr);
+    ~CHtmlCtrl() override;
+
+    // Takes the place, rectangle and id of the parent's placeholder control
+    // with that id, which goes; false when there is none.
+    bool CreateFromStatic(int32_t id, QWidget* parent);
+    // Only files below it are shown; empty: none.
+    void SetAllowedFolder(const QString& folder);
+    const QString& GetAllowedFolder() const { return m_strAllowedFolder; }
+    // A path or an address, under the link rules.
+    void Navigate(const QString& pathOrUrl);
+    // The printer's dialog, then the document; false when cancelled.
+    bool Print();
+    bool PageSetup();
+
+    // Whether a local file lies below the allowed folder.
+    bool IsAllowedFile(const QString& path) const;
+    // Nothing but files below the allowed folder.
+    QVariant loadResource(int type, const QUrl& name) override;
+
+protected:
+    // The text after "app:"; nothing here.
+    virtual void OnAppCmd(const CNBString& command);
+
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
+
+private:
+    // The local file a link names, resolved against the page shown; empty
+    // for one that is not a local file.
+    QString LocalPathOf(const QUrl& url) const;
+
+    QString m_strAllowedFolder;
+    std::unique_ptr<QPrinter> m_pPrinter;
+};
