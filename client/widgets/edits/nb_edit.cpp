@@ -34,7 +34,8 @@ bool IsEditRemoval(const QString& before, const QString& candidate) {
     while (prefix < candidate.size() && candidate[prefix] == before[prefix]) {
         ++prefix;
     }
-    return QStringView(candidate).mid(prefix) == QStringView(before).right(candidate.size() - prefix);
+    return QStringView(candidate).mid(prefix) ==
+           QStringView(before).right(candidate.size() - prefix);
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ private:
 };
 
 CNBEdit::CNBEdit(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { m_strAccepted = text; });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_strAccepted = text; });
 }
 
 CNBEdit::~CNBEdit() = default;
@@ -116,14 +118,14 @@ bool CNBEdit::IsNumberValid(std::string_view text, int32_t kind, bool allowSign)
     }
     const bool afterExponent1 = exponents == 1 && firstSign == firstExponent + 1;
     switch (signs) {
-    case 0:
-        return true;
-    case 1:
-        return firstSign == 0 || afterExponent1;
-    case 2:
-        return firstSign == 0 && exponents == 1 && secondSign == firstExponent + 1;
-    default:
-        return false;
+        case 0:
+            return true;
+        case 1:
+            return firstSign == 0 || afterExponent1;
+        case 2:
+            return firstSign == 0 && exponents == 1 && secondSign == firstExponent + 1;
+        default:
+            return false;
     }
 }
 
@@ -192,15 +194,33 @@ void CNBEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+QMenu* CNBEdit::CreateContextMenu() {
+    // Qt's own menu pastes from Qt's clipboard past the seam, so the edit
+    // builds the same menu itself.
+    auto* menu = new QMenu(this);
+    const bool writable = !isReadOnly();
+    const bool selected = hasSelectedText() && echoMode() == QLineEdit::Normal;
+    auto add = [&](const char* text, bool enabled, auto slot) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add("&Undo\tCtrl+Z", writable && isUndoAvailable(), [this] { undo(); });
+    add("&Redo\tCtrl+Y", writable && isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add("Cu&t\tCtrl+X", writable && selected, [this] { cut(); });
+    add("&Copy\tCtrl+C", selected, [this] { copy(); });
+    add("&Paste\tCtrl+V", writable && !NBDesktop().GetClipboardText().isEmpty(),
+        [this] { PasteFromClipboard(); });
+    add("Delete", writable && hasSelectedText(), [this] { del(); });
+    menu->addSeparator();
+    add("Select All\tCtrl+A", !text().isEmpty() && selectedText() != text(),
+        [this] { selectAll(); });
+    return menu;
+}
+
 void CNBEdit::contextMenuEvent(QContextMenuEvent* event) {
-    std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, &CNBEdit::PasteFromClipboard);
-            action->setEnabled(!isReadOnly() && !NBDesktop().GetClipboardText().isEmpty());
-        }
-    }
+    std::unique_ptr<QMenu> menu(CreateContextMenu());
     menu->exec(event->globalPos());
 }
 

@@ -15,6 +15,8 @@
 
 #include <QLineEdit>
 
+class QMenu;
+
 #include "common/nb_string.h"
 
 class CNBEdit : public QLineEdit {
@@ -52,6 +54,9 @@ public:
     // The text pasted as the clipboard's text up to its first NUL, through
     // the filter; nothing when the clipboard holds no text.
     void PasteFromClipboard();
+    // The edit's context menu (Qt's items, Paste going the same way); the
+    // caller owns it.
+    QMenu* CreateContextMenu();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

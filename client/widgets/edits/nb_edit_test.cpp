@@ -4,7 +4,11 @@
 
 #include "client/widgets/edits/widget_test_input.h"
 
+#include <memory>
 #include <string>
+
+#include <QAction>
+#include <QMenu>
 
 #include "client/widgets/desktop_services_recorder.h"
 
@@ -21,17 +25,22 @@ TEST(NBEditTest, NumberShapes) {
     constexpr int32_t W = CNBEdit::kInputWhole;
     constexpr int32_t D = CNBEdit::kInputDecimal;
     const NumberCase cases[] = {
-        {"", W, false, true},          {"123", W, false, true},      {"-12", W, true, true},
-        {"-12", W, false, false},      {"1-2", W, true, false},      {"+", W, true, true},
-        {"--1", W, true, false},       {"1.5", W, false, false},     {"1e5", W, false, false},
-        {" 12 ", W, false, true},      {"1 2", W, false, false},     {"12a", W, false, false},
-        {"", D, false, true},          {"1.5e-3", D, true, true},    {"-1.5E+3", D, true, true},
-        {"-1.5e-3", D, true, true},    {"1.5e-3", D, false, false},  {"e5", D, true, false},
-        {"1e5.0", D, true, false},     {"1.2.3", D, true, false},    {"1e-", D, true, true},
-        {"\t12\r\n", D, false, true},  {"1 2", D, false, false},     {"1e5e2", D, false, false},
-        {".5", D, false, true},        {".e5", D, false, true},      {"5-", D, true, false},
-        {"-1e--5", D, true, false},    {"-1e-5-", D, true, false},   {"+-1", D, true, false},
-        {"1,5", D, false, false},      {"anything", CNBEdit::kInputText, false, true},
+        {"", W, false, true},        {"123", W, false, true},
+        {"-12", W, true, true},      {"-12", W, false, false},
+        {"1-2", W, true, false},     {"+", W, true, true},
+        {"--1", W, true, false},     {"1.5", W, false, false},
+        {"1e5", W, false, false},    {" 12 ", W, false, true},
+        {"1 2", W, false, false},    {"12a", W, false, false},
+        {"", D, false, true},        {"1.5e-3", D, true, true},
+        {"-1.5E+3", D, true, true},  {"-1.5e-3", D, true, true},
+        {"1.5e-3", D, false, false}, {"e5", D, true, false},
+        {"1e5.0", D, true, false},   {"1.2.3", D, true, false},
+        {"1e-", D, true, true},      {"\t12\r\n", D, false, true},
+        {"1 2", D, false, false},    {"1e5e2", D, false, false},
+        {".5", D, false, true},      {".e5", D, false, true},
+        {"5-", D, true, false},      {"-1e--5", D, true, false},
+        {"-1e-5-", D, true, false},  {"+-1", D, true, false},
+        {"1,5", D, false, false},    {"anything", CNBEdit::kInputText, false, true},
     };
     for (const NumberCase& c : cases) {
         EXPECT_EQ(CNBEdit::IsNumberValid(c.text, c.kind, c.allowSign), c.valid)
@@ -81,6 +90,28 @@ TEST(NBEditTest, PasteGoesThroughTheFilterAndStopsAtNul) {
     desktop.m_strClipboard = "4";
     edit.PasteFromClipboard();
     EXPECT_EQ(edit.text().toStdString(), "412");
+
+    // The context menu's Paste takes the same road.
+    desktop.m_strClipboard = QString::fromUtf8(
+        "9\0"
+        "9",
+        3);
+    std::unique_ptr<QMenu> menu(edit.CreateContextMenu());
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith("&Paste")) {
+            paste = action;
+        }
+    }
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isEnabled());
+    paste->trigger();
+    EXPECT_EQ(edit.text().toStdString(), "4912");  // at the cursor, after the 4
+    desktop.m_strClipboard.clear();
+    menu.reset(edit.CreateContextMenu());
+    for (QAction* action : menu->actions()) {
+        EXPECT_FALSE(action->text().startsWith("&Paste") && action->isEnabled());
+    }
 
     // Free text takes what the clipboard holds, still up to the NUL.
     CNBEdit free;

@@ -22,18 +22,18 @@ inline void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers =
 // Each character as a key of its own, as typed.
 inline void KeyClicks(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
-        const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode()
-                                                                    : c.unicode();
+        const int key =
+            c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode() : c.unicode();
         KeyClick(widget, key, Qt::NoModifier, QString(c));
     }
 }
 
 inline void Mouse(QWidget* widget, QEvent::Type type, QPoint pos,
                   Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                                      ? Qt::MouseButtons(type == QEvent::MouseMove ? button
-                                                                                   : Qt::NoButton)
-                                      : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+            ? Qt::MouseButtons(type == QEvent::MouseMove ? button : Qt::NoButton)
+            : Qt::MouseButtons(button);
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
