@@ -118,9 +118,14 @@ TEST(NBEditTest, PasteGoesThroughTheFilterAndStopsAtNul) {
     desktop.m_strClipboard = QString::fromUtf8("ab\0cd", 5);
     free.PasteFromClipboard();
     EXPECT_EQ(free.text().toStdString(), "ab");
+    // Characters without a Windows-1252 form come back as "?".
+    desktop.m_strClipboard = QString::fromUtf8(" \xE2\x82\xAC\xE2\x98\x83");  // euro, snowman
+    free.PasteFromClipboard();
+    const CNBString bytes = free.GetText();
+    EXPECT_EQ(std::string(bytes.GetText(), bytes.GetLength()), "ab \x80?");
     free.setReadOnly(true);
     free.PasteFromClipboard();
-    EXPECT_EQ(free.text().toStdString(), "ab");
+    EXPECT_EQ(free.text().toStdString(), "ab \xE2\x82\xAC\xE2\x98\x83");
 }
 
 TEST(NBEditTest, NewKindEmptiesTextThatDoesNotFit) {

@@ -58,6 +58,8 @@ CNBSpellEdit::CNBSpellEdit(QWidget* parent, bool singleLine)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
+        // About as high as a one-line edit of the same font.
+        document()->setDocumentMargin(2);
         const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin()));
         setFixedHeight(fontMetrics().lineSpacing() + margins);
     }
