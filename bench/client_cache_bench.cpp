@@ -7,12 +7,15 @@
 // - BM_MergeLookupUsers: 5,000 changed users (every 10th id; with /new:10
 //   one in ten of them new) received into a held lookup of 50,000 users
 //   sorted by name. Baseline BM_Baseline_MapInsertOrAssign:
-//   std::unordered_map::insert_or_assign of the same 5,000 users into a map
-//   of the 50,000. Goal: within 3x.
+//   std::unordered_map::insert_or_assign of the same 5,000 users, read the
+//   same way and in the same order, into a map of the same 50,000. Goal:
+//   within 3x.
 // - BM_MergeRows: 1,000 rows of the record-list fixture appended to a list
 //   of 100,000 (MergeRecordList, every row). Baseline
 //   BM_Baseline_CopyCellsToVector: the same cells copied (Clone) into a
-//   std::vector of rows. Goal: within 2x.
+//   std::vector holding copies of the same 100,000 rows. Goal: within 2x.
+//   Both are timed around the append alone (manual time), the list made
+//   again every 10 appends.
 // What each iteration consumes is made again untimed. The heap keeps freed
 // blocks as the client's does (32 MiB thresholds).
 
@@ -20,6 +23,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,6 +33,7 @@
 #include "client/shell/client_cache.h"
 #include "client/shell/lookup_merge.h"
 #include "client/shell/record_list_data.h"
+#include "common/req_buffer.h"
 #include "model/defects/defect.h"
 #include "model/items/change_notification.h"
 #include "model/lookup/nb_lookup.h"
@@ -42,6 +47,10 @@ const bool g_bClientHeap = [] {
     return mallopt(M_MMAP_THRESHOLD, kClientHeapThreshold) == 1 &&
            mallopt(M_TRIM_THRESHOLD, kClientHeapThreshold) == 1;
 }();
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // ---------------------------------------------------------------- notices
 
@@ -67,13 +76,11 @@ int32_t NoticeId(int32_t i) {
     return 1 + (i * 7919) % kCachedPerKind;
 }
 
-CChangeNotificationList MakeNotices() {
-    CChangeNotificationList notices;
+void MakeNotices(CChangeNotificationList& notices) {
     for (int32_t i = 0; i < kNoticesPerKind; ++i) {
         notices.AddNotification(NoticeId(i), kItemKindDefect, kChangeChanged);
         notices.AddNotification(NoticeId(i), kItemKindUser, kChangeChanged);
     }
-    return notices;
 }
 
 void BM_ApplyChangeNotifications(benchmark::State& state) {
@@ -87,7 +94,8 @@ void BM_ApplyChangeNotifications(benchmark::State& state) {
         cache.GetRecordLockList().Append(
             std::make_unique<CRecordLock>(NoticeId(i * 31 + 5), kItemKindDefect, 1, 40));
     }
-    const CChangeNotificationList notices = MakeNotices();
+    CChangeNotificationList notices;
+    MakeNotices(notices);
     for (auto _ : state) {
         state.PauseTiming();
         for (int32_t i = 0; i < kNoticesPerKind; ++i) {
@@ -142,23 +150,42 @@ int32_t ChangedUserId(int32_t i, int32_t newEvery) {
     return newEvery > 0 && i % newEvery == 0 ? kHeldUsers + 1 + i : 1 + i * 10;
 }
 
+// A user list's wire form; read back, its records lie in memory in list
+// order as a lookup read from the server has them.
+std::unique_ptr<CNBReqBuffer> UserListBytes(int32_t count, int32_t (*idOf)(int32_t, int32_t),
+                                            int32_t newEvery) {
+    CUserBaseList users;
+    for (int32_t i = 0; i < count; ++i) {
+        users.AddItem(MakeUserBase(idOf(i, newEvery)));
+    }
+    auto buffer = std::make_unique<CNBReqBuffer>();
+    users.WriteToReqBuffer(*buffer);
+    return buffer;
+}
+
+CUserBaseList* ReadUserList(CNBReqBuffer& buffer) {
+    buffer.RewindToBody();
+    auto* users = new CUserBaseList;
+    users->ReadFromReqBuffer(buffer);
+    return users;
+}
+
+int32_t HeldUserId(int32_t i, int32_t) {
+    return i + 1;
+}
+
 void BM_MergeLookupUsers(benchmark::State& state) {
     const auto newEvery = static_cast<int32_t>(state.range(0));
+    const std::unique_ptr<CNBReqBuffer> heldBytes = UserListBytes(kHeldUsers, HeldUserId, 0);
+    const std::unique_ptr<CNBReqBuffer> changedBytes =
+        UserListBytes(kChangedUsers, ChangedUserId, newEvery);
     CNBLookup held;
     for (auto _ : state) {
         state.PauseTiming();
         // The held lookup as the logon gave it, so every run adds the same.
-        auto* users = new CUserBaseList;
-        for (int32_t id = 1; id <= kHeldUsers; ++id) {
-            users->AddItem(MakeUserBase(id));
-        }
-        held.SetList(kItemKindUser, users, true);
+        held.SetList(kItemKindUser, ReadUserList(*heldBytes), true);
         auto received = std::make_unique<CNBLookup>();
-        auto* changed = new CUserBaseList;
-        for (int32_t i = 0; i < kChangedUsers; ++i) {
-            changed->AddItem(MakeUserBase(ChangedUserId(i, newEvery)));
-        }
-        received->SetList(kItemKindUser, changed, true);
+        received->SetList(kItemKindUser, ReadUserList(*changedBytes), true);
         state.ResumeTiming();
         MergeLookupIntoCache(&held, received.get());
         benchmark::ClobberMemory();
@@ -169,19 +196,34 @@ void BM_MergeLookupUsers(benchmark::State& state) {
     }
 }
 
+// The same users read the same way, put in the map in the list's order.
 void BM_Baseline_MapInsertOrAssign(benchmark::State& state) {
     const auto newEvery = static_cast<int32_t>(state.range(0));
+    const std::unique_ptr<CNBReqBuffer> heldBytes = UserListBytes(kHeldUsers, HeldUserId, 0);
+    const std::unique_ptr<CNBReqBuffer> changedBytes =
+        UserListBytes(kChangedUsers, ChangedUserId, newEvery);
+    using UserMap = std::unordered_map<int32_t, std::unique_ptr<CItemToZaziz>>;
+    const auto take = [](CUserBaseList& list) {
+        std::vector<std::unique_ptr<CItemToZaziz>> users;
+        users.reserve(list.GetCount());
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            users.emplace_back(list.GetItemAt(i));
+        }
+        list.SetOwnsItems(false);
+        return users;
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        auto held = std::make_unique<std::unordered_map<int32_t, std::unique_ptr<CUserBase>>>();
-        for (int32_t id = 1; id <= kHeldUsers; ++id) {
-            held->emplace(id, MakeUserBase(id));
+        auto held = std::make_unique<UserMap>();
+        {
+            std::unique_ptr<CUserBaseList> list(ReadUserList(*heldBytes));
+            for (auto& user : take(*list)) {
+                const int32_t id = user->GetRecordID();
+                held->emplace(id, std::move(user));
+            }
         }
-        std::vector<std::unique_ptr<CUserBase>> received;
-        received.reserve(kChangedUsers);
-        for (int32_t i = 0; i < kChangedUsers; ++i) {
-            received.emplace_back(MakeUserBase(ChangedUserId(i, newEvery)));
-        }
+        std::unique_ptr<CUserBaseList> changed(ReadUserList(*changedBytes));
+        std::vector<std::unique_ptr<CItemToZaziz>> received = take(*changed);
         state.ResumeTiming();
         for (auto& user : received) {
             const int32_t id = user->GetRecordID();
@@ -209,49 +251,53 @@ void BM_MergeRows(benchmark::State& state) {
     int32_t merges = 0;
     for (auto _ : state) {
         if (merges++ % kMergesPerList == 0) {
-            state.PauseTiming();
             shown.reset();
             shown = std::make_unique<CNBRecordList>();
             FillBenchRecordList(*shown, kListRows);
-            state.ResumeTiming();
         }
-        if (!MergeRecordList(shown.get(), &fresh, 0)) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool merged = MergeRecordList(shown.get(), &fresh, 0);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(SecondsSince(start));
+        if (!merged) {
             state.SkipWithError("merge refused");
             break;
         }
-        benchmark::ClobberMemory();
     }
-    state.PauseTiming();
-    shown.reset();
-    state.ResumeTiming();
 }
 
+// The shown rows are the fixture's too, held as copies in the vector, so
+// both sides append beside as many heap blocks.
 void BM_Baseline_CopyCellsToVector(benchmark::State& state) {
     CNBRecordList fresh;
     FillBenchRecordList(fresh, kMergedRows);
-    std::unique_ptr<std::vector<CNBRecordListCells>> shown;
-    int32_t merges = 0;
-    for (auto _ : state) {
-        if (merges++ % kMergesPerList == 0) {
-            state.PauseTiming();
-            shown = std::make_unique<std::vector<CNBRecordListCells>>();
-            shown->resize(kListRows);
-            state.ResumeTiming();
-        }
-        for (int32_t row = 1; row <= fresh.GetRowCount(); ++row) {
+    const auto copyRows = [](const CNBRecordList& from, std::vector<CNBRecordListCells>& to) {
+        for (int32_t row = 1; row <= from.GetRowCount(); ++row) {
             const CNBRecordListCells* cells = nullptr;
-            fresh.GetRowInfo(row, nullptr, nullptr, &cells, nullptr, nullptr);
-            CNBRecordListCells& copy = shown->emplace_back();
+            from.GetRowInfo(row, nullptr, nullptr, &cells, nullptr, nullptr);
+            CNBRecordListCells& copy = to.emplace_back();
             copy.reserve(cells->size());
             for (const CNBRecordListCell& cell : *cells) {
                 copy.push_back(cell.Clone());
             }
         }
+    };
+    CNBRecordList rows;
+    FillBenchRecordList(rows, kListRows);
+    std::unique_ptr<std::vector<CNBRecordListCells>> shown;
+    int32_t merges = 0;
+    for (auto _ : state) {
+        if (merges++ % kMergesPerList == 0) {
+            shown.reset();
+            shown = std::make_unique<std::vector<CNBRecordListCells>>();
+            shown->reserve(kListRows);
+            copyRows(rows, *shown);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        copyRows(fresh, *shown);
         benchmark::ClobberMemory();
+        state.SetIterationTime(SecondsSince(start));
     }
-    state.PauseTiming();
-    shown.reset();
-    state.ResumeTiming();
 }
 
 void Settings(benchmark::internal::Benchmark* b) {
@@ -262,7 +308,7 @@ BENCHMARK(BM_ApplyChangeNotifications)->Apply(Settings);
 BENCHMARK(BM_Baseline_MapErase)->Apply(Settings);
 BENCHMARK(BM_MergeLookupUsers)->ArgName("new_every")->Arg(0)->Arg(10)->Apply(Settings);
 BENCHMARK(BM_Baseline_MapInsertOrAssign)->ArgName("new_every")->Arg(0)->Arg(10)->Apply(Settings);
-BENCHMARK(BM_MergeRows)->Apply(Settings);
-BENCHMARK(BM_Baseline_CopyCellsToVector)->Apply(Settings);
+BENCHMARK(BM_MergeRows)->Apply(Settings)->UseManualTime();
+BENCHMARK(BM_Baseline_CopyCellsToVector)->Apply(Settings)->UseManualTime();
 
 }  // namespace

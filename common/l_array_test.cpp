@@ -261,4 +261,30 @@ TEST(LListTest, ValuesOfEachItemSize) {
     EXPECT_EQ(shorts.ValueAt(2), 0u);
 }
 
+TEST(LListTest, AssignValuesReplacesEveryItemAndMovesTheChangeCount) {
+    for (const uint32_t itemSize : {static_cast<uint32_t>(sizeof(ListValue)), 2u}) {
+        SCOPED_TRACE(itemSize);
+        LList list(itemSize, 0);
+        for (ListValue v : {7, 8, 9, 10, 11}) {
+            list.AppendItem(v);
+        }
+        const uint64_t changes = list.GetChangeCount();
+        const ListValue fewer[] = {3, 0x10004, 5};
+        ASSERT_TRUE(list.AssignValues(fewer, 3));
+        ASSERT_EQ(list.GetCount(), 3u);
+        EXPECT_EQ(list.ValueAt(1), 3u);
+        EXPECT_EQ(list.ValueAt(2), itemSize == 2 ? 4u : 0x10004u);
+        EXPECT_EQ(list.ValueAt(3), 5u);
+        EXPECT_NE(list.GetChangeCount(), changes);
+        ASSERT_TRUE(list.AssignValues(nullptr, 0));
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+    LList locked;
+    locked.AppendItem(1);
+    const ListValue one[] = {2};
+    LArrayLock lock(locked);
+    EXPECT_FALSE(locked.AssignValues(one, 1));
+    EXPECT_EQ(locked.ValueAt(1), 1u);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "client/shell/client_cache.h"
 
+#include <algorithm>
+
 #include "client/shell/record_list_data.h"
 #include "messages/lists/item_list_messages.h"
 #include "model/items/change_notification.h"
@@ -45,6 +47,11 @@ void KeepInRecordIdOrder(CItemToZazizList& list) {
     list.SetPrimarySortDirection(kSortAscending);
     list.SetSecondarySortField(-1);
     list.SetOwnsItems(true);
+}
+
+// The lists' own order for field 23456: ids as unsigned numbers.
+bool IdBefore(int32_t a, int32_t b) {
+    return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
 }
 
 int32_t ListDataIndex(int32_t kind) {
@@ -102,57 +109,69 @@ void CNBCache::Reset() {
         list->RemoveAll();
         KeepInRecordIdOrder(*list);
     }
+    for (auto& ids : m_recordIds) {
+        ids.clear();
+    }
     for (auto& data : m_listData) {
         data.reset();
     }
     m_customerHistories.RemoveAll();
 }
 
-CItemToZazizList* CNBCache::ListOfKind(int32_t kind) const {
-    const int32_t index = RecordListIndex(kind);
-    return index < 0 ? nullptr : m_recordLists[index].get();
+ArrayIndexT CNBCache::IndexOf(int32_t list, int32_t recordId) const {
+    const std::vector<int32_t>& ids = m_recordIds[list];
+    const auto at = std::lower_bound(ids.begin(), ids.end(), recordId, IdBefore);
+    return at != ids.end() && *at == recordId ? static_cast<ArrayIndexT>(at - ids.begin() + 1) : 0;
 }
 
 CItemToZaziz* CNBCache::FindItem(int32_t kind, int32_t recordId) const {
-    const CItemToZazizList* list = ListOfKind(kind);
-    return list ? list->FindItemByRecordID(recordId) : nullptr;
+    const int32_t list = RecordListIndex(kind);
+    if (list < 0) {
+        return nullptr;
+    }
+    const ArrayIndexT index = IndexOf(list, recordId);
+    return index ? m_recordLists[list]->GetItemAt(index) : nullptr;
 }
 
 CItemToZaziz* CNBCache::StoreItem(int32_t kind, std::unique_ptr<CItemToZaziz>&& record) {
-    CItemToZazizList* list = ListOfKind(kind);
-    if (!list || !record) {
+    const int32_t list = RecordListIndex(kind);
+    if (list < 0 || !record) {
         return nullptr;
     }
+    CItemToZazizList& records = *m_recordLists[list];
+    std::vector<int32_t>& ids = m_recordIds[list];
     CItemToZaziz* stored = record.get();
-    ArrayIndexT index = 0;
-    CItemToZaziz* held = list->FindItemByRecordIDAndIndex(stored->GetRecordID(), index);
-    if (held == stored) {
-        // Already the cache's: taking it again would delete it twice.
+    const int32_t id = stored->GetRecordID();
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id, IdBefore);
+    const auto index = static_cast<ArrayIndexT>(at - ids.begin() + 1);
+    if (at != ids.end() && *at == id) {
+        CItemToZaziz* held = records.GetItemAt(index);
+        if (held != stored) {
+            // Same id, same place in record-id order.
+            records.SetValueAt(index, reinterpret_cast<ListValue>(stored));
+            delete held;
+        }
         record.release();
         return stored;
     }
-    if (held) {
-        // Same id, same place in record-id order.
-        list->SetValueAt(index, reinterpret_cast<ListValue>(record.release()));
-        delete held;
-        return stored;
-    }
-    if (list->AddItem(stored) == 0) {
+    const auto value = reinterpret_cast<ListValue>(stored);
+    if (records.InsertItems(1, index, &value) == 0) {
         return nullptr;
     }
+    ids.insert(at, id);
     record.release();
     return stored;
 }
 
 void CNBCache::RemoveItem(int32_t kind, int32_t recordId) {
-    CItemToZazizList* list = ListOfKind(kind);
-    if (!list) {
+    const int32_t list = RecordListIndex(kind);
+    if (list < 0) {
         return;
     }
-    ArrayIndexT index = 0;
-    if (CItemToZaziz* held = list->FindItemByRecordIDAndIndex(recordId, index)) {
-        list->RemoveItems(1, index);
-        delete held;
+    if (const ArrayIndexT index = IndexOf(list, recordId)) {
+        delete m_recordLists[list]->GetItemAt(index);
+        m_recordLists[list]->RemoveItems(1, index);
+        m_recordIds[list].erase(m_recordIds[list].begin() + (index - 1));
     }
 }
 
@@ -197,8 +216,7 @@ CRecordLock* CNBCache::IsLockedByOther(int32_t kind, int32_t recordId, int32_t s
     return lock && lock->GetSessionId() != sessionId ? lock : nullptr;
 }
 
-void CNBCache::DropRecordAndLock(int32_t kind, int32_t recordId) {
-    RemoveItem(kind, recordId);
+void CNBCache::DropLock(int32_t kind, int32_t recordId) {
     if (const CRecordLock* lock = FindRecordLock(kind, recordId)) {
         // The lock goes with the call; its fields are read first.
         const int32_t lockedId = lock->GetRecordId();
@@ -207,7 +225,47 @@ void CNBCache::DropRecordAndLock(int32_t kind, int32_t recordId) {
     }
 }
 
+void CNBCache::RemoveAt(PendingRemovals& pending) {
+    for (int32_t i = 0; i < kRecordListCount; ++i) {
+        std::vector<ArrayIndexT>& places = pending[i];
+        if (places.empty()) {
+            continue;
+        }
+        CItemToZazizList& list = *m_recordLists[i];
+        std::vector<int32_t>& ids = m_recordIds[i];
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        for (const ArrayIndexT place : places) {
+            delete list.GetItemAt(place);
+        }
+        if (places.size() == 1) {
+            list.RemoveItems(1, places.front());
+            ids.erase(ids.begin() + (places.front() - 1));
+        } else {
+            // One pass over the list rather than a shift for each record.
+            std::vector<ListValue> kept;
+            kept.reserve(list.GetCount() - places.size());
+            auto next = places.begin();
+            size_t keptIds = 0;
+            for (ArrayIndexT at = 1; at <= list.GetCount(); ++at) {
+                if (next != places.end() && *next == at) {
+                    ++next;
+                } else {
+                    kept.push_back(list.GetValueAt(at));
+                    ids[keptIds++] = ids[at - 1];
+                }
+            }
+            list.AssignValues(kept.data(), static_cast<uint32_t>(kept.size()));
+            ids.resize(keptIds);
+        }
+        places.clear();
+    }
+}
+
 void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) {
+    // The stale records are found as the notices come and removed together;
+    // until then every list stays whole, so each find is still a bisection.
+    PendingRemovals pending;
     for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
         const CChangeNotification* change = changes.GetAt(i);
         if (!change) {
@@ -216,10 +274,17 @@ void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) 
         const int32_t kind = change->GetRecordKind();
         if (DropsRecordOnChange(kind)) {
             if (IsStaleRecordChange(change->GetChangeType())) {
-                DropRecordAndLock(kind, change->GetRecordId());
+                const int32_t list = RecordListIndex(kind);
+                if (const ArrayIndexT place = IndexOf(list, change->GetRecordId())) {
+                    pending[list].push_back(place);
+                }
+                DropLock(kind, change->GetRecordId());
             }
         } else if (kind == kProjectOptionsKind && m_onProjectOptionsChanged) {
+            // The document sees the cache as the notices so far left it.
+            RemoveAt(pending);
             m_onProjectOptionsChanged();
         }
     }
+    RemoveAt(pending);
 }

@@ -170,15 +170,24 @@ public:
     const CCustomerDefectHistoryList& GetCustomerHistoryList() const { return m_customerHistories; }
 
 private:
-    // The list of a kind, or null for a kind without one.
-    CItemToZazizList* ListOfKind(int32_t kind) const;
+    // The 1-based place of the record in the list at that position of
+    // m_recordLists, or 0.
+    ArrayIndexT IndexOf(int32_t list, int32_t recordId) const;
     // The list-data slot of a kind, or null.
     std::unique_ptr<CNBRecordListData>* ListDataSlot(int32_t kind);
     const std::unique_ptr<CNBRecordListData>* ListDataSlot(int32_t kind) const;
-    void DropRecordAndLock(int32_t kind, int32_t recordId);
+    void DropLock(int32_t kind, int32_t recordId);
+    // Per record list, positions of records to delete.
+    using PendingRemovals = std::vector<ArrayIndexT>[kRecordListCount];
+    // Deletes the records and takes their places out; empties `pending`.
+    void RemoveAt(PendingRemovals& pending);
 
     // Destroyed in reverse: the list data, the histories, then the records.
     std::unique_ptr<CItemToZazizList> m_recordLists[kRecordListCount];
+    // Each list's record ids in its order: a find bisects these rather than
+    // the records, whose ids are each a cache miss away. Only the cache
+    // changes its lists, and every change keeps the two in step.
+    std::vector<int32_t> m_recordIds[kRecordListCount];
     CCustomerDefectHistoryList m_customerHistories;
     std::unique_ptr<CNBRecordListData> m_listData[CUserDisplaySettings::kListWindowCount];
     std::function<void()> m_onProjectOptionsChanged;

@@ -206,6 +206,36 @@ TEST(ClientCache, ChangesByKind) {
     }
 }
 
+TEST(ClientCache, ManyNoticesInOneListLeaveExactlyTheOthers) {
+    CNBCache cache;
+    for (int32_t id = 1; id <= 20; ++id) {
+        Store(cache, kDfct, id);
+    }
+    CChangeNotificationList changes;
+    for (const int32_t id : {20, 3, 99, 7, 1}) {
+        changes.AddNotification(id, kDfct, kChangeChanged);
+    }
+    changes.AddNotification(3, kDfct, kChangeDeleted);
+    // The document re-reads the options with the cache as the notices
+    // before left it.
+    bool sawEarlierRemoved = false;
+    cache.SetProjectOptionsChangedHandler([&] {
+        sawEarlierRemoved = cache.FindItem(kDfct, 7) == nullptr && cache.FindItem(kDfct, 8);
+    });
+    changes.AddNotification(-1, NBKindCode("dbop"), kChangeChanged);
+    changes.AddNotification(8, kDfct, kChangeChanged);
+    cache.ApplyChangeNotifications(changes);
+    EXPECT_TRUE(sawEarlierRemoved);
+    for (int32_t id = 1; id <= 20; ++id) {
+        const bool removed = id == 1 || id == 3 || id == 7 || id == 8 || id == 20;
+        EXPECT_EQ(cache.FindItem(kDfct, id) == nullptr, removed) << id;
+    }
+    // Still in order: a new record goes between the ones left.
+    Store(cache, kDfct, 7);
+    EXPECT_NE(cache.FindItem(kDfct, 7), nullptr);
+    EXPECT_NE(cache.FindItem(kDfct, 19), nullptr);
+}
+
 TEST(ClientCache, ProjectOptionNoticesCallTheDocumentsHandler) {
     CNBCache cache;
     CChangeNotificationList changes;
@@ -336,6 +366,18 @@ TEST(LookupMerge, UsersAreMergedByRecordId) {
     lookups.received.reset();
     CNBString name;
     EXPECT_TRUE(lookups.held.GetUserName(name, 2));
+}
+
+TEST(LookupMerge, IdsFarApartAreFoundToo) {
+    LookupPair lookups;
+    AddUser(*lookups.heldUsers, 3000000, "Evans");
+    CUserBase* far = AddUser(*lookups.receivedUsers, 3000000, "Evans");
+    AddUser(*lookups.receivedUsers, -7, "Ford");
+    CUserBase* near = AddUser(*lookups.receivedUsers, 4, "Dunn");
+    MergeLookupIntoCache(&lookups.held, lookups.received.get());
+    EXPECT_EQ(lookups.held.FindUser(3000000), far);
+    EXPECT_EQ(lookups.held.FindUser(4), near);
+    EXPECT_EQ(IdsInOrder(*lookups.heldUsers), (std::vector<int32_t>{1, 2, 3, 4, 3000000, -7}));
 }
 
 TEST(LookupMerge, ListsNotOwnedAreNotMerged) {

@@ -384,7 +384,9 @@ bool CNBSocketInd::SendFrame(CNBRequest& message, CNBReqBuffer& buffer) {
         switchCipherOn = true;
     }
     // Whatever waits now answers an earlier request.
-    DiscardAvailable();
+    if (m_bDiscardsInputBeforeSend) {
+        DiscardAvailable();
+    }
     uint8_t header[kFrameHeaderBytes];
     uint8_t trailer[kFrameTrailerBytes];
     BuildHeader(header, length, checksum);

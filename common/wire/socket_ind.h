@@ -172,6 +172,10 @@ public:
     void SetMaxRequestFileBytes(int64_t limit) { m_nMaxRequestFileBytes = limit; }
     int64_t GetMaxRequestFileBytes() const { return m_nMaxRequestFileBytes; }
     void SetMessageFactory(const CNBMessageFactory* factory) { m_pFactory = factory; }
+    // A client drops what waits before it sends a request: a late answer to
+    // an earlier one. A server's connection keeps it: what waits there is the
+    // client's next request, sent after its wait for this answer ran out.
+    void SetDiscardsInputBeforeSend(bool on) { m_bDiscardsInputBeforeSend = on; }
     // The issue server logs damaged frames and failed key exchanges; the
     // other programs leave it off.
     void SetLogsProtocolErrors(bool on) { m_bLogsProtocolErrors = on; }
@@ -229,6 +233,7 @@ private:
     std::unique_ptr<CHVDecompressor> m_pDecompressor;
     const CNBMessageFactory* m_pFactory = nullptr;
     bool m_bLogsProtocolErrors = false;
+    bool m_bDiscardsInputBeforeSend = true;
     ProtocolErrorLog m_protocolErrorLog;
     int64_t m_nMaxRequestFileBytes = INT32_MAX;
     // Reused for frames sent in one piece.

@@ -468,12 +468,21 @@ bool CNBRecordList::ReserveRows(int32_t count) {
     if (count < 0) {
         return false;
     }
-    try {
-        m_rows.reserve(static_cast<size_t>(count));
-    } catch (const std::exception&) {
-        return false;
+    const auto wanted = static_cast<size_t>(count);
+    if (wanted <= m_rows.capacity()) {
+        return true;
     }
-    return true;
+    // Half again at least, so that rows appended a batch at a time are not
+    // all moved for every batch; exactly what was asked when that is too much.
+    const size_t roomy = std::max(wanted, m_rows.capacity() + m_rows.capacity() / 2);
+    for (const size_t rows : {roomy, wanted}) {
+        try {
+            m_rows.reserve(rows);
+            return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
 }
 
 bool CNBRecordList::GetRowInfo(int32_t row, int32_t* recordId, int32_t* rowValue,

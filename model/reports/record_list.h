@@ -283,7 +283,8 @@ public:
     // column's kind, or a cell borrows what the row must own.
     bool AddRow(int32_t recordId, int32_t rowValue, std::unique_ptr<CNBRecordListCells> cells,
                 bool ownsCells, int32_t value1, int32_t value2);
-    // False when the room cannot be had.
+    // Room for count rows, grown by half again at least when it must grow;
+    // false when the room cannot be had.
     bool ReserveRows(int32_t count);
     // The row at a position (1-based) replaced as AddRow would add it; false,
     // the old row kept, for a position outside the list or a refused row.

@@ -108,6 +108,8 @@ bool CHVThread::Start(std::unique_ptr<CNBSocket> socket) {
     // The socket is the thread's: it never outlives it.
     socket->SetProtocolErrorLog([this](int32_t kind, const char* text, const char* db,
                                        const char* user) { LogPeerMessage(kind, text, db, user); });
+    // A request that waits while an answer goes out is the client's next one.
+    socket->SetDiscardsInputBeforeSend(false);
     m_pSocket = std::move(socket);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

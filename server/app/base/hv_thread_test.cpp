@@ -20,6 +20,7 @@
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
 #include "server/app/base/peer_log_limiter_test_support.h"
+#include "tests/support/frame_bytes.h"
 
 namespace nb_hv_thread_test {
 
@@ -183,6 +184,36 @@ TEST_F(HVThreadTest, ConnectIsAnsweredAndDisconnectEndsTheThreadQuietly) {
     Send(*client, disconnect, thread);
     WaitForThreads(0);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+}
+
+// A client whose wait for an answer ran out sends its next request while
+// the server still works on the first: the answer must not swallow it.
+TEST_F(HVThreadTest, ARequestWaitingWhileAnAnswerGoesOutIsAnsweredToo) {
+    std::unique_ptr<CNBSocket> client;
+    CTestDispatchThread* thread = Connect(client);
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    Send(*client, connect, thread);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
+
+    CNBRequestHandshake first;
+    first.SetSequence(71);
+    CNBRequestHandshake second;
+    second.SetSequence(72);
+    std::vector<uint8_t> both = NBFrameOf(first);
+    const std::vector<uint8_t> next = NBFrameOf(second);
+    both.insert(both.end(), next.begin(), next.end());
+    const int32_t handle = thread->GetSocketHandle();
+    ASSERT_EQ(client->Send(both.data(), static_cast<int64_t>(both.size()), 0),
+              static_cast<int64_t>(both.size()));
+    m_manager.WakeThreadForReadUsingSocket(handle);
+    std::vector<int32_t> answered;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(client->ReceiveRequest(answer, 5, false)) << "answer " << i + 1;
+        answered.push_back(answer->GetSequence());
+    }
+    EXPECT_EQ(answered, (std::vector<int32_t>{71, 72}));
 }
 
 // What the poll loop reports of a waiting thread's socket: a report that
