@@ -1,7 +1,6 @@
 #include "client/widgets/dialogs/scrollable_message_dlg.h"
 
 #include <QKeySequence>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QShortcut>
@@ -9,6 +8,7 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box.h"
@@ -70,7 +70,8 @@ CScrollableMessageDlg::CScrollableMessageDlg(QWidget* parent, bool horizontal, b
     resize(units.ToPixelsX(288), units.ToPixelsY(126));
     static const char* const kCaptions[4] = {"OK", "Cancel", "Save As...", "Help"};
     for (int i = 0; i < 4; ++i) {
-        m_pButtons[i] = new QPushButton(QString::fromLatin1(kCaptions[i]), this);
+        m_pButtons[i] = new CNBButton(this);
+        m_pButtons[i]->setText(QString::fromLatin1(kCaptions[i]));
         NBSetControlId(m_pButtons[i], m_ids.m_nButtons[i]);
         m_pButtons[i]->setGeometry(units.ToPixels(QRect(75 + 52 * i, 104, 50, 14)));
         const int32_t id = m_ids.m_nButtons[i];
@@ -141,7 +142,7 @@ void CScrollableMessageDlg::InitDialog() {
         if (!m_bShow[role]) {
             continue;
         }
-        QPushButton* button = m_pButtons[next++];
+        CNBButton* button = m_pButtons[next++];
         m_nRoleIds[role] = NBGetControlId(button);
         button->setText(NBToQString(m_strCaptions[role]));
         button->setDefault(role == kRoleOk);
@@ -162,8 +163,8 @@ void CScrollableMessageDlg::InitDialog() {
     setWindowTitle(NBToQString(m_strTitle));
     m_initialSize = size();
     setMinimumSize(m_initialSize);
-    for (int i = 0; i < 4; ++i) {
-        m_buttonAnchors[i] = m_pButtons[i]->pos();
+    for (CNBButton* button : m_pButtons) {
+        button->AttachControl(button);
     }
     m_bInitialised = true;
     Relayout();
@@ -181,9 +182,8 @@ void CScrollableMessageDlg::Relayout() {
         const int buttonHeight = m_pButtons[3]->height();
         m_pText->setGeometry(left, top, width - 2 * left, height - buttonHeight - 3 * top);
     }
-    const QPoint moved(width - m_initialSize.width(), height - m_initialSize.height());
-    for (int i = 0; i < 4; ++i) {
-        m_pButtons[i]->move(m_buttonAnchors[i] + moved);
+    for (CNBButton* button : m_pButtons) {
+        button->MoveBy(width - m_initialSize.width(), height - m_initialSize.height(), true, true);
     }
 }
 

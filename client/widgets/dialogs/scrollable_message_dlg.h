@@ -15,12 +15,11 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QPoint>
 #include <QSize>
 
 #include "common/nb_string.h"
 
-class QPushButton;
+class CNBButton;
 
 class CScrollableMessageEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -103,8 +102,7 @@ private:
     CNBString m_strCaptions[kRoleCount];
     bool m_bShow[kRoleCount] = {false, false, false, false};
     int32_t m_nRoleIds[kRoleCount];
-    QPushButton* m_pButtons[4];
-    QPoint m_buttonAnchors[4];
+    CNBButton* m_pButtons[4];
     CScrollableMessageEdit* m_pText = nullptr;
     QSize m_initialSize;
     bool m_bInitialised = false;

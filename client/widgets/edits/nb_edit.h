@@ -1,5 +1,6 @@
 #pragma once
-// CNBEdit: the single-line edit of the dialogs, with an optional filter that
+// CNBEdit: the single-line edit of the dialogs, with a layout anchor and an
+// optional filter that
 // admits only the shape of a whole or a decimal number. The filter is a
 // validator, so typing, pasting, middle-click pasting and dropping all pass
 // the same check; removing text (Backspace, Delete, Cut) is never refused.
@@ -17,9 +18,10 @@
 
 class QMenu;
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/nb_string.h"
 
-class CNBEdit : public QLineEdit {
+class CNBEdit : public QLineEdit, public CNBLocation {
     Q_OBJECT
 
 public:

@@ -14,12 +14,13 @@
 
 #include <QPlainTextEdit>
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/nb_string.h"
 
 class QAction;
 class QMenu;
 
-class CNBSpellEdit : public QPlainTextEdit {
+class CNBSpellEdit : public QPlainTextEdit, public CNBLocation {
     Q_OBJECT
 
 public:
