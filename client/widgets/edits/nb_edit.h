@@ -1,9 +1,9 @@
 #pragma once
 // CNBEdit: the single-line edit of the dialogs, with a layout anchor and an
-// optional filter that
-// admits only the shape of a whole or a decimal number. The filter is a
-// validator, so typing, pasting, middle-click pasting and dropping all pass
-// the same check; removing text (Backspace, Delete, Cut) is never refused.
+// optional filter that admits only the shape of a whole or a decimal number.
+// The filter is a validator, so typing, pasting, middle-click pasting and
+// dropping all pass the same check; removing text (Backspace, Delete, Cut)
+// is never refused.
 //
 //     CNBEdit* count = new CNBEdit(dialog);
 //     count->SetInputFormat(CNBEdit::kInputWhole, true, false);  // "-12" but not "1-2"
