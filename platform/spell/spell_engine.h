@@ -179,6 +179,10 @@ public:
     // kOk with the action and other word (in charset), or kErrWordNotFound.
     int32_t FindWord(std::string_view word, int16_t& action, std::string& otherWord,
                      int16_t charset = 1, bool caseSensitive = false) const;
+    // The words of a text lexicon in the charset, sorted by their bytes (a
+    // word the charset cannot hold is left out); kErrLexiconReadOnly for a
+    // dictionary lexicon.
+    int32_t ListWords(std::vector<std::string>& out, int16_t charset = 1) const;
     // Writes a text lexicon to a ".tlx" file (Windows-1252, one word a line).
     int32_t SaveToFile(const std::string& path) const;
 

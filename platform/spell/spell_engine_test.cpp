@@ -322,6 +322,28 @@ TEST_F(SpellEngineTest, ClosedLexiconFindsNothing) {
     EXPECT_EQ(user->AddWord("zorblat", kActionIgnore, ""), kErrBadLexicon);
 }
 
+TEST_F(SpellEngineTest, TextLexiconListsItsWordsInByteOrder) {
+    std::unique_ptr<CNBSpellLexicon> user;
+    ASSERT_EQ(CNBSpellLexicon::CreateTemporary(4, kLanguageAny, user), kOk);
+    ASSERT_EQ(user->AddWord("zorblat", kActionIgnore, ""), kOk);
+    // Spellings that differ only in case are two words; "\xE9" is e acute.
+    ASSERT_EQ(user->AddWord("Caf\xE9", kActionIgnore, ""), kOk);
+    ASSERT_EQ(user->AddWord("caf\xE9", kActionAutoChange, "cafe"), kOk);
+    ASSERT_EQ(user->AddWord("zorblat", kActionExclude, ""), kOk);
+    std::vector<std::string> words{"left over"};
+    ASSERT_EQ(user->ListWords(words), kOk);
+    EXPECT_EQ(words, (std::vector<std::string>{"Caf\xE9", "caf\xE9", "zorblat"}));
+
+    // A charset that cannot hold a word leaves it out (CP1251 has no e acute).
+    ASSERT_EQ(user->ListWords(words, 5), kOk);
+    EXPECT_EQ(words, std::vector<std::string>{"zorblat"});
+
+    EXPECT_EQ(s_dict->ListWords(words), kErrLexiconReadOnly);
+    EXPECT_TRUE(words.empty());
+    EXPECT_TRUE(user->Close());
+    EXPECT_EQ(user->ListWords(words), kErrBadLexicon);
+}
+
 TEST_F(SpellEngineTest, SessionsOnThreadsShareOneDictionary) {
     const std::string text = "The tester recieved teh report and fixed the the crash.";
     std::vector<std::vector<std::string>> results(4);

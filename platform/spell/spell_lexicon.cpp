@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -394,6 +395,35 @@ int32_t CNBSpellLexicon::FindWord(std::string_view word, int16_t& action, std::s
             otherWord.clear();
         return kOk;
     } catch (...) {
+        return kErrNoMemory;
+    }
+}
+
+int32_t CNBSpellLexicon::ListWords(std::vector<std::string>& out, int16_t charset) const {
+    out.clear();
+    if (m_nFormat != kFormatText)
+        return kErrLexiconReadOnly;
+    if (!detail::IsKnownCharset(charset))
+        return kErrUnsupported;
+    try {
+        std::unique_lock<std::timed_mutex> guard(m_lock, std::chrono::milliseconds(kLockWaitMs));
+        if (!guard.owns_lock())
+            return kErrBusy;
+        if (!m_impl)
+            return kErrBadLexicon;
+        out.reserve(m_impl->m_nCount);
+        for (const auto& [key, same] : m_impl->m_words) {
+            for (const Impl::Entry& e : same) {
+                std::string word;
+                if (detail::Encode(e.m_word, charset, word))
+                    out.push_back(std::move(word));
+            }
+        }
+        guard.unlock();
+        std::sort(out.begin(), out.end());
+        return kOk;
+    } catch (...) {
+        out.clear();
         return kErrNoMemory;
     }
 }
