@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 inline std::vector<uint8_t> RandomBytes(size_t n) {
@@ -13,4 +14,19 @@ inline std::vector<uint8_t> RandomBytes(size_t n) {
         b = static_cast<uint8_t>(random());
     }
     return bytes;
+}
+
+// A capitalised name-like word of two to four syllables, for lists of people.
+inline std::string NBBenchNameWord(std::mt19937& rng) {
+    static const char* const kSyllables[] = {"an", "ber", "cor", "da",  "el", "fin", "gar",
+                                             "ho", "ist", "jo",  "kal", "li", "mor", "nu",
+                                             "os", "pe",  "qui", "ra",  "sa", "tor", "ul"};
+    std::uniform_int_distribution<int> syllable(0, 20);
+    std::uniform_int_distribution<int> length(2, 4);
+    std::string word;
+    for (int i = length(rng); i > 0; --i) {
+        word += kSyllables[syllable(rng)];
+    }
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    return word;
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/compare.h"
 #include "common/dropdown_data.h"
 
@@ -33,20 +34,8 @@ const Names& GetNames(int32_t count) {
             return entry.second;
         }
     }
-    static const char* const kSyllables[] = {"an", "ber", "cor", "da",  "el", "fin", "gar",
-                                             "ho", "ist", "jo",  "kal", "li", "mor", "nu",
-                                             "os", "pe",  "qui", "ra",  "sa", "tor", "ul"};
     std::mt19937 rng(20261215);
-    std::uniform_int_distribution<int> syllable(0, 20);
-    std::uniform_int_distribution<int> length(2, 4);
-    auto word = [&] {
-        std::string w;
-        for (int i = length(rng); i > 0; --i) {
-            w += kSyllables[syllable(rng)];
-        }
-        w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        return w;
-    };
+    auto word = [&rng] { return NBBenchNameWord(rng); };
     Names names;
     names.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {

@@ -1,0 +1,69 @@
+#pragma once
+// Rows of (id, text) for the drop-down and list-box controls: filled in one
+// reset, never row by row, with a lazy id -> first-row index for look-ups.
+// The text is the display role, the id the user role (a QComboBox's item
+// data).
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include "common/dropdown_data.h"
+#include "common/l_array.h"
+
+class CNBIdTextModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Row {
+        int32_t id;
+        QString text;
+    };
+
+    explicit CNBIdTextModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // So a QComboBox's own insertItem and removeItem keep working.
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    // Typing into a closed combo matches prefixes over the texts directly.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
+
+    // Every row replaced in one reset.
+    void Assign(std::vector<Row> rows);
+    // 0-based; false (nothing changed) for a row outside 0..count.
+    bool InsertRowAt(int row, int32_t id, const QString& text);
+    void RemoveRowAt(int row);
+    void Clear() { Assign({}); }
+
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    // 0 for a row outside the model.
+    int32_t IdAt(int row) const;
+    const Row& RowAt(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // The first row with the id; -1 when none.
+    int FirstRowOfId(int32_t id) const;
+
+private:
+    void Changed() { m_bIndexValid = false; }
+
+    std::vector<Row> m_rows;
+    mutable std::unordered_map<int32_t, int> m_firstRow;
+    mutable bool m_bIndexValid = false;
+};
+
+// An id list's item as a signed 32-bit id, whatever the list's item size.
+int32_t NBIdAt(const LList& ids, ArrayIndexT index);
+void NBAppendId(LList& ids, int32_t id);
+
+// The carrier's items from the 1-based position first on, in order, without
+// those whose id is in excluded (when given).
+std::vector<CNBIdTextModel::Row> NBDropdownRows(const CNBDropdownData& data, int32_t first,
+                                                const std::unordered_set<int32_t>* excluded);
