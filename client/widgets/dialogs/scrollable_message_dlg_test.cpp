@@ -11,7 +11,7 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
-#include "client/widgets/edits/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 #include "client/widgets/message_box_recorder.h"
 #include "tests/support/temp_folder.h"
 

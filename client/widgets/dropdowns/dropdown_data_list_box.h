@@ -8,12 +8,13 @@
 
 #include <QListView>
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
 
 class CNBIdTextModel;
 
-class CNBDropdownDataListBox : public QListView {
+class CNBDropdownDataListBox : public QListView, public CNBLocation {
     Q_OBJECT
 public:
     explicit CNBDropdownDataListBox(QWidget* parent = nullptr);

@@ -11,12 +11,13 @@
 
 #include <QComboBox>
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/dropdown_data.h"
 
 class CNBIdTextModel;
 class QWheelEvent;
 
-class CNBDropdownDataMenu : public QComboBox {
+class CNBDropdownDataMenu : public QComboBox, public CNBLocation {
     Q_OBJECT
 public:
     explicit CNBDropdownDataMenu(QWidget* parent = nullptr);

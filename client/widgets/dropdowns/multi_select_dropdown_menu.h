@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 
+#include "client/widgets/layout/nb_location.h"
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
 #include "common/nb_string.h"
@@ -39,7 +40,7 @@ CNBString NBGetListSeparator();
 // one space appended; "; " for an empty one.
 CNBString NBSummarySeparator();
 
-class CNBMultiSelectDropdownDataMenu : public QComboBox {
+class CNBMultiSelectDropdownDataMenu : public QComboBox, public CNBLocation {
     Q_OBJECT
 public:
     explicit CNBMultiSelectDropdownDataMenu(QWidget* parent = nullptr);

@@ -10,12 +10,13 @@
 #include <cstdint>
 
 #include "client/widgets/dropdowns/check_combo_box.h"
+#include "client/widgets/layout/nb_location.h"
 #include "common/dropdown_data.h"
 
 class CAdvDynamicArray;
 class CNBLookup;
 
-class CNBMultiSelectTreeDropdownDataMenu : public CCheckComboBox {
+class CNBMultiSelectTreeDropdownDataMenu : public CCheckComboBox, public CNBLocation {
     Q_OBJECT
 public:
     explicit CNBMultiSelectTreeDropdownDataMenu(QWidget* parent = nullptr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/widgets/control_id.h"
-#include "client/widgets/edits/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 
 namespace {
 

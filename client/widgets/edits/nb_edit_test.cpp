@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/widgets/edits/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 
 #include <memory>
 #include <string>

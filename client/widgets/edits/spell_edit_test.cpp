@@ -21,7 +21,7 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/edits/spell_check_dlg.h"
-#include "client/widgets/edits/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/security.h"

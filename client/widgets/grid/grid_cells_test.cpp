@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "client/widgets/lists/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 
 namespace {
 

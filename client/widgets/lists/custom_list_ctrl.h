@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
+#include "client/widgets/layout/nb_location.h"
 #include "client/widgets/lists/list_row_model.h"
 
 class CCustomListCtrl;
@@ -66,7 +67,7 @@ private:
     CCustomListCtrl& m_list;
 };
 
-class CCustomListCtrl : public CNBReportView {
+class CCustomListCtrl : public CNBReportView, public CNBLocation {
     Q_OBJECT
 
 public:
@@ -130,7 +131,7 @@ private:
     QColor m_warningTextColour;
 };
 
-class CNBListCtrl : public CNBReportView {
+class CNBListCtrl : public CNBReportView, public CNBLocation {
     Q_OBJECT
 
 public:
@@ -140,7 +141,7 @@ public:
     void OnDividerDblClick(int32_t column);
 };
 
-class CNBListBox : public QListWidget {
+class CNBListBox : public QListWidget, public CNBLocation {
     Q_OBJECT
 
 public:

@@ -12,7 +12,7 @@
 
 #include <QImage>
 
-#include "client/widgets/lists/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 #include "client/widgets/message_box_recorder.h"
 
 namespace {

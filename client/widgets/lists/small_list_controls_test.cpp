@@ -22,7 +22,7 @@
 #include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/lists/hyperlink_list_ctrl.h"
 #include "client/widgets/lists/sort_dialog.h"
-#include "client/widgets/lists/widget_test_input.h"
+#include "client/widgets/widget_test_input.h"
 #include "model/items/defect_hyperlink.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/workflow/defect_workflow_edit.h"
