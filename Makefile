@@ -13,7 +13,7 @@ TIMED = scripts/timed
 SERVER_PORT ?= 5150
 KEYHOLM_PORT ?= 5100
 
-.PHONY: all build run stop test test-tsan bench clean
+.PHONY: all build run stop test test-tsan bench screenshots clean
 
 all: build
 
@@ -43,6 +43,11 @@ test-tsan:
 	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
 	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(JOBS) --timeout 600
+
+# Every window's screenshot under build/screenshots/<area>/, for a person to
+# look at (CI builds the gallery but does not run it).
+screenshots: build
+	scripts/screenshots $(BUILD_RELEASE)
 
 bench: build
 	scripts/run-bench $(BUILD_RELEASE)

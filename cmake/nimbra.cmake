@@ -40,6 +40,8 @@ function(nimbra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   nimbra_glob(sources "*.cpp")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  # Screenshots build into the gallery alone.
+  list(FILTER sources EXCLUDE REGEX "_shots\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
   if(NOT sources)
     # A folder whose first sources are still to come.
