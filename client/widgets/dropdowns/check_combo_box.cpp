@@ -301,6 +301,7 @@ void CCheckComboBox::EnableControl(bool enabled) {
     if (m_pDropDown) {
         m_pDropDown->setEnabled(enabled);
     }
+    update();
 }
 
 bool CCheckComboBox::IsDropDownVisible() const {
@@ -438,7 +439,9 @@ void CCheckComboBox::paintEvent(QPaintEvent* /*event*/) {
     option.frame = true;
     option.subControls = QStyle::SC_All;
     if (!isEnabled() || !m_bEnabled) {
+        // The style takes the colours from the palette's group, not the state.
         option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
     }
     if (hasFocus()) {
         option.state |= QStyle::State_HasFocus;

@@ -350,6 +350,34 @@ TEST_F(CheckComboTest, MouseAndKeysOnTheButton) {
     EXPECT_FALSE(combo->IsDropDownVisible());
 }
 
+TEST_F(CheckComboTest, EnableControlGreysTheButtonText) {
+    QPalette palette = combo->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        palette.setColor(role, QColor(200, 0, 0));
+        palette.setColor(QPalette::Disabled, role, QColor(0, 0, 200));
+    }
+    combo->setPalette(palette);
+    combo->SetItemCheck(1, true);
+    auto textPixels = [this](bool wantRed) {
+        const QImage shot = combo->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const int strong = wantRed ? c.red() : c.blue();
+                const int weak = wantRed ? c.blue() : c.red();
+                count += strong > 120 && weak < 90 && c.green() < 90 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(textPixels(true), 0);
+    EXPECT_EQ(textPixels(false), 0);
+    combo->EnableControl(false);
+    EXPECT_EQ(textPixels(true), 0);
+    EXPECT_GT(textPixels(false), 0);
+}
+
 TEST_F(CheckComboTest, TheTipIsPlainTextAtMost350Wide) {
     combo->AddItem("<b>bold</b> and a name long enough to wrap over several lines of the tip", 9,
                    2);

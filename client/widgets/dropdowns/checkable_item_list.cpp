@@ -167,7 +167,8 @@ void CCheckableItemList::BuildCheckMark() {
 }
 
 void CCheckableItemList::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
+    // The mark greys with the text while the list is disabled.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
         BuildCheckMark();
     }
     QListView::changeEvent(event);

@@ -182,26 +182,37 @@ TEST_F(CheckableItemListClickTest, AClickTogglesTheRowAndNothingElse) {
 TEST_F(CheckableItemListClickTest, TheCheckMarkIsDrawnInTheTextColourOnTickedRowsOnly) {
     QPalette palette = list.palette();
     palette.setColor(QPalette::Text, QColor(200, 0, 0));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 200));
     palette.setColor(QPalette::Base, Qt::white);
     list.setPalette(palette);
     list.clearSelection();
     list.setCurrentIndex(QModelIndex());
     list.SetItemChecked(1, true);
-    const QImage shot = list.viewport()->grab().toImage();
-    auto hasMark = [&shot, this](int row) {
+    const auto red = [](const QColor& c) {
+        return c.red() > 120 && c.green() < 90 && c.blue() < 90;
+    };
+    const auto blue = [](const QColor& c) {
+        return c.blue() > 120 && c.red() < 90 && c.green() < 90;
+    };
+    auto hasMark = [this](int row, auto inColour) {
+        const QImage shot = list.viewport()->grab().toImage();
         const QRect rect = list.visualRect(list.model()->index(row, 0));
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             for (int x = rect.left(); x < rect.left() + 16; ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                if (c.red() > 120 && c.green() < 90 && c.blue() < 90) {
+                if (inColour(shot.pixelColor(x, y))) {
                     return true;
                 }
             }
         }
         return false;
     };
-    EXPECT_TRUE(hasMark(0));
-    EXPECT_FALSE(hasMark(1));
+    EXPECT_TRUE(hasMark(0, red));
+    EXPECT_FALSE(hasMark(1, red));
+
+    // Disabled, the mark takes the disabled text colour as the texts do.
+    list.setEnabled(false);
+    EXPECT_TRUE(hasMark(0, blue));
+    EXPECT_FALSE(hasMark(0, red));
 }
 
 }  // namespace
