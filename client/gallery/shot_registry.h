@@ -45,6 +45,9 @@ struct NBShot {
 // In registration order.
 std::vector<NBShot>& NBShots();
 
+// A small dialog-coloured panel of that size holding the control at its top.
+NBShotWidget NBShotPanel(QWidget* control, QSize size);
+
 class NBShotRegistrar {
 public:
     NBShotRegistrar(const char* area, const char* className, const char* state,

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "client/gallery/shot_registry.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -10,16 +9,6 @@
 #include "client/widgets/controls/warn_static.h"
 
 namespace nb_controls_shots {
-
-// A small dialog-coloured panel holding the control.
-NBShotWidget Panel(QWidget* control, QSize size) {
-    auto panel = std::make_unique<QWidget>();
-    panel->setFixedSize(size);
-    auto* layout = new QVBoxLayout(panel.get());
-    layout->addWidget(control);
-    layout->addStretch();
-    return NBShotWidget(std::move(panel));
-}
 
 NBShotWidget Buttons(bool enabled) {
     auto* row = new QWidget;
@@ -37,13 +26,13 @@ NBShotWidget Buttons(bool enabled) {
         w->setEnabled(enabled);
         layout->addWidget(w);
     }
-    return Panel(row, QSize(360, 60));
+    return NBShotPanel(row, QSize(360, 60));
 }
 
 NBShotWidget Warning(bool onRed) {
     auto* label = new CNBWarnStatic;
     label->setText(QStringLiteral("Electronic signatures are required."));
-    auto shot = Panel(label, QSize(300, 40));
+    auto shot = NBShotPanel(label, QSize(300, 40));
     if (onRed) {
         QPalette palette = shot.widget->palette();
         palette.setColor(QPalette::Window, QColor(200, 40, 40));

@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kAutosizeMargin = 6;
 constexpr int32_t kPlainListDividerMargin = 12;
 constexpr int kCellTextFlags = Qt::TextSingleLine | Qt::AlignVCenter;
+// A cell's text starts this far in from the column's left edge.
+constexpr int32_t kCellTextInset = 2;
 
 Qt::Alignment CellAlignment(int32_t format) {
     switch (format & kListFormatJustifyMask) {
@@ -166,6 +168,8 @@ void CCustomListCtrl::FitLastColumn() {
         measured.insert(text);
         widest = std::max(widest, metrics.horizontalAdvance(text));
     }
+    // The column also holds the text's inset, or the fitted text is cut.
+    widest += kCellTextInset;
     if (widest > GetColumnWidth(last)) {
         SetColumnWidth(last, widest);
     }
@@ -342,10 +346,11 @@ void CCustomListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         if (columns->isSectionHidden(column)) {
             continue;
         }
-        const int32_t left = columns->sectionViewportPosition(column) + 2;
+        const int32_t left = columns->sectionViewportPosition(column) + kCellTextInset;
         const int32_t width = columns->sectionSize(column);
         QStyleOptionViewItem cell = option;
-        cell.rect = QRect(left, option.rect.top(), std::max(0, width - 2), option.rect.height());
+        cell.rect = QRect(left, option.rect.top(), std::max(0, width - kCellTextInset),
+                          option.rect.height());
         cell.state = selected ? (option.state | QStyle::State_Selected)
                               : (option.state & ~QStyle::State_Selected);
         m_pDelegate->paint(painter, cell, Model().index(index.row(), column));

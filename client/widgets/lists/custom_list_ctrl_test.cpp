@@ -12,8 +12,8 @@
 
 #include <QImage>
 
-#include "client/widgets/widget_test_input.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 
 namespace {
 
@@ -279,8 +279,10 @@ TEST(CustomListFit, LastColumnFitsEveryRowFirstIncludedAndNeverNarrows) {
         list.SetItemText(row, 1, "note");
     }
     list.SubclassHeader();
+    // The cell's text starts 2 in: the column holds that too, or the text
+    // is painted cut.
     const int32_t widest =
-        list.fontMetrics().horizontalAdvance("the first row holds the widest note");
+        list.fontMetrics().horizontalAdvance("the first row holds the widest note") + 2;
     EXPECT_EQ(list.GetColumnWidth(1), widest);
     list.SetItemText(0, 1, "n");
     list.SetColumnWidth(1, widest + 40);
@@ -297,7 +299,7 @@ TEST(CustomListFit, LastColumnFitsEveryRowFirstIncludedAndNeverNarrows) {
     list.FitLastColumn();
     const QFontMetrics metrics = list.fontMetrics();
     ASSERT_GT(metrics.horizontalAdvance("WWWWWWW"), metrics.horizontalAdvance("iiiiiiiiiiii"));
-    EXPECT_EQ(list.GetColumnWidth(1), metrics.horizontalAdvance("WWWWWWW"));
+    EXPECT_EQ(list.GetColumnWidth(1), metrics.horizontalAdvance("WWWWWWW") + 2);
 }
 
 TEST(PlainList, DividerDoubleClickFitsHeadingAndCellsPlusTwelve) {

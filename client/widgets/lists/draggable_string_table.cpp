@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 
@@ -137,12 +138,12 @@ QRect CDraggableStringTable::MarkerRect() const {
 void CDraggableStringTable::paintEvent(QPaintEvent* event) {
     CNBReportView::paintEvent(event);
     if (m_bDragMark && IsDragging()) {
+        // Drawn here, not by the style: styles draw a focus frame only after
+        // keyboard navigation, and the marker must show during a mouse drag.
         QPainter painter(viewport());
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = MarkerRect();
-        option.backgroundColor = palette().color(QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(MarkerRect().adjusted(0, 0, -1, -1));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -234,6 +235,28 @@ TEST_F(DragFixture, AJumpExchangesTwoEntriesAndASlowDragMovesOneDown) {
     }
     nb_widget_input::Release(viewport, At(3, 8));
     EXPECT_EQ(Order(), "BCADEF");
+}
+
+// The dotted marker frames the dragged row from the column's right end to
+// the viewport's edge, on every style, and goes with the drag.
+TEST_F(DragFixture, TheMarkerFramesTheDraggedRowOnlyWhileDragging) {
+    QWidget* viewport = m_table.viewport();
+    const QColor ink = m_table.palette().color(QPalette::Text);
+    const auto inkOnTopEdge = [&](int32_t row) {
+        const QImage shot = viewport->grab().toImage();
+        const int32_t y = m_table.visualRect(m_table.Model().index(row, 0)).top();
+        int32_t count = 0;
+        for (int32_t x = 120; x < shot.width(); ++x) {
+            count += shot.pixelColor(x, y) == ink ? 1 : 0;
+        }
+        return count;
+    };
+    nb_widget_input::Press(viewport, At(0, 5));
+    nb_widget_input::MoveHeld(viewport, At(2, 5));
+    EXPECT_GT(inkOnTopEdge(2), 0);
+    EXPECT_EQ(inkOnTopEdge(0), 0);
+    nb_widget_input::Release(viewport, At(2, 5));
+    EXPECT_EQ(inkOnTopEdge(2), 0);
 }
 
 TEST_F(DragFixture, AClickRightOfTheGripSelectsAndStartsNoDrag) {
