@@ -1,5 +1,7 @@
 #include "client/gallery/shot_registry.h"
 
+#include <QVBoxLayout>
+
 std::vector<NBShot>& NBShots() {
     static std::vector<NBShot> shots;
     return shots;
@@ -8,4 +10,15 @@ std::vector<NBShot>& NBShots() {
 NBShotRegistrar::NBShotRegistrar(const char* area, const char* className, const char* state,
                                  std::function<NBShotWidget()> build) {
     NBShots().push_back({area, className, state, std::move(build)});
+}
+
+NBShotWidget NBShotPanel(QWidget* control, QSize size, bool stretch) {
+    auto panel = std::make_unique<QWidget>();
+    panel->setFixedSize(size);
+    auto* layout = new QVBoxLayout(panel.get());
+    layout->addWidget(control);
+    if (stretch) {
+        layout->addStretch();
+    }
+    return NBShotWidget(std::move(panel));
 }
