@@ -12,11 +12,13 @@ NBShotRegistrar::NBShotRegistrar(const char* area, const char* className, const 
     NBShots().push_back({area, className, state, std::move(build)});
 }
 
-NBShotWidget NBShotPanel(QWidget* control, QSize size) {
+NBShotWidget NBShotPanel(QWidget* control, QSize size, bool stretch) {
     auto panel = std::make_unique<QWidget>();
     panel->setFixedSize(size);
     auto* layout = new QVBoxLayout(panel.get());
     layout->addWidget(control);
-    layout->addStretch();
+    if (stretch) {
+        layout->addStretch();
+    }
     return NBShotWidget(std::move(panel));
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <QSize>
 #include <QWidget>
 
 // What the gallery grabs: the shot's own window, or the screen under every
@@ -45,11 +46,12 @@ struct NBShot {
 // In registration order.
 std::vector<NBShot>& NBShots();
 
-// A small dialog-coloured panel of that size holding the control at its top.
-NBShotWidget NBShotPanel(QWidget* control, QSize size);
-
 class NBShotRegistrar {
 public:
     NBShotRegistrar(const char* area, const char* className, const char* state,
                     std::function<NBShotWidget()> build);
 };
+
+// A small dialog-coloured panel of that size holding the control at its
+// top (or filling it, without the stretch below).
+NBShotWidget NBShotPanel(QWidget* control, QSize size, bool stretch = true);

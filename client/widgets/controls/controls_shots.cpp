@@ -1,12 +1,20 @@
-// Screenshots of the buttons and labels.
+// Screenshots of the buttons, labels, frames, drop-downs and of a dialog laid
+// out by a rule table.
 
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QStyle>
 
 #include "client/gallery/shot_registry.h"
+#include "client/widgets/control_id.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/controls/warn_static.h"
+#include "client/widgets/layout/dialog_layout.h"
 
 namespace nb_controls_shots {
 
@@ -42,11 +50,157 @@ NBShotWidget Warning(bool onRed) {
     return shot;
 }
 
+NBShotWidget PressedButton() {
+    auto* button = new CNBButton;
+    button->setText(QStringLiteral("Assign"));
+    auto shot = NBShotPanel(button, QSize(120, 46));
+    shot.afterShow = [button](QWidget&) { button->setDown(true); };
+    return shot;
+}
+
+NBShotWidget IconButtons() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* previous = new CNBButton(row);
+    previous->SetIcon(row->style()->standardIcon(QStyle::SP_ArrowBack));
+    previous->setText(QStringLiteral("Previous Issue"));
+    auto* next = new CNBButton(row);
+    next->SetIcon(row->style()->standardIcon(QStyle::SP_ArrowForward));
+    next->setText(QStringLiteral("Next Issue"));
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addStretch();
+    return NBShotPanel(row, QSize(234, 50));
+}
+
+// The check box on its own, in a state.
+NBShotWidget CheckBox(bool checked, bool enabled) {
+    auto* box = new CNBButton(nullptr, CNBButton::Kind::kCheckBox);
+    box->setText(QStringLiteral("Notify me when the issue is closed"));
+    box->SetCheck(checked ? 1 : 0);
+    box->setEnabled(enabled);
+    return NBShotPanel(box, QSize(280, 40));
+}
+
+NBShotWidget Statics() {
+    auto* form = new QWidget;
+    auto* layout = new QFormLayout(form);
+    const char* const kRows[][2] = {{"Assigned To:", "Jane Miller"},
+                                    {"Priority:", "High"},
+                                    {"Date Entered:", "3/14/2026 9:42 AM"}};
+    for (const auto& row : kRows) {
+        auto* name = new CNBStatic(form);
+        name->setText(QString::fromLatin1(row[0]));
+        auto* value = new CNBStatic(form);
+        value->setText(QString::fromLatin1(row[1]));
+        layout->addRow(name, value);
+    }
+    return NBShotPanel(form, QSize(270, 90));
+}
+
+NBShotWidget GroupBox() {
+    auto* group = new CNBGroupBox;
+    group->setTitle(QStringLiteral("Filter"));
+    auto* layout = new QFormLayout(group);
+    auto* status = new CNBComboBox(group);
+    status->addItems({QStringLiteral("Open"), QStringLiteral("Closed")});
+    auto* owner = new CNBComboBox(group);
+    owner->addItems({QStringLiteral("Jane Miller"), QStringLiteral("Tom Becker")});
+    layout->addRow(QStringLiteral("Status:"), status);
+    layout->addRow(QStringLiteral("Assigned To:"), owner);
+    return NBShotPanel(group, QSize(260, 110));
+}
+
+NBShotWidget ComboBox(bool enabled) {
+    auto* combo = new CNBComboBox;
+    combo->addItems({QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low")});
+    combo->setCurrentIndex(1);
+    combo->setEnabled(enabled);
+    return NBShotPanel(combo, QSize(180, 44));
+}
+
+// A dialog whose list stretches and whose buttons keep their corner.
+class CAssignDialog : public QDialog {
+public:
+    static constexpr int32_t kIdLabel = 1001;
+    static constexpr int32_t kIdList = 1002;
+    static constexpr int32_t kIdOk = 1;
+    static constexpr int32_t kIdCancel = 2;
+
+    CAssignDialog() {
+        setWindowTitle(QStringLiteral("Assign To"));
+        resize(300, 200);
+        auto* label = new CNBStatic(this);
+        label->setText(QStringLiteral("Choose the user to assign the issue to:"));
+        Place(label, kIdLabel, QRect(10, 10, 280, 16));
+        auto* list = new QListWidget(this);
+        list->addItems({QStringLiteral("Jane Miller"), QStringLiteral("Tom Becker"),
+                        QStringLiteral("Ana Silva"), QStringLiteral("Lee Chen"),
+                        QStringLiteral("Omar Haddad")});
+        list->setCurrentRow(1);
+        Place(list, kIdList, QRect(10, 30, 280, 124));
+        auto* ok = new CNBButton(this);
+        ok->setText(QStringLiteral("OK"));
+        ok->setDefault(true);
+        Place(ok, kIdOk, QRect(130, 164, 75, 24));
+        auto* cancel = new CNBButton(this);
+        cancel->setText(QStringLiteral("Cancel"));
+        Place(cancel, kIdCancel, QRect(215, 164, 75, 24));
+        static const CDialogLayoutRow kRows[] = {
+            {kIdLabel, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 0, 2}},
+            {kIdList, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 0, 4}},
+            {kIdOk, {1, 0, 3}, {1, 0, 4}, {1, 0, 3}, {1, 0, 4}},
+            {kIdCancel, {1, 0, 3}, {1, 0, 4}, {1, 0, 3}, {1, 0, 4}},
+        };
+        m_layout.Init(this, nullptr, kRows, 4);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        m_layout.Apply();
+    }
+
+private:
+    void Place(QWidget* control, int32_t id, const QRect& rect) {
+        NBSetControlId(control, id);
+        control->setGeometry(rect);
+    }
+
+    CDialogLayout m_layout;
+};
+
+NBShotWidget LaidOutDialog(bool resized) {
+    NBShotWidget shot(std::make_unique<CAssignDialog>());
+    if (resized) {
+        shot.afterShow = [](QWidget& dialog) { dialog.resize(420, 300); };
+    }
+    return shot;
+}
+
 const NBShotRegistrar kButtons("widgets", "CNBButton", "normal", [] { return Buttons(true); });
 const NBShotRegistrar kButtonsOff("widgets", "CNBButton", "disabled",
                                   [] { return Buttons(false); });
+const NBShotRegistrar kPressed("widgets", "CNBButton", "pressed", [] { return PressedButton(); });
+const NBShotRegistrar kIcons("widgets", "CNBButton", "icon", [] { return IconButtons(); });
+const NBShotRegistrar kUnchecked("widgets", "CNBButton", "checkbox-unchecked",
+                                 [] { return CheckBox(false, true); });
+const NBShotRegistrar kChecked("widgets", "CNBButton", "checkbox-checked",
+                               [] { return CheckBox(true, true); });
+const NBShotRegistrar kCheckOff("widgets", "CNBButton", "checkbox-disabled",
+                                [] { return CheckBox(true, false); });
 const NBShotRegistrar kWarning("widgets", "CNBWarnStatic", "normal", [] { return Warning(false); });
 const NBShotRegistrar kWarningRed("widgets", "CNBWarnStatic", "on-red",
                                   [] { return Warning(true); });
+const NBShotRegistrar kStatic("widgets", "CNBStatic", "normal", [] { return Statics(); });
+const NBShotRegistrar kGroup("widgets", "CNBGroupBox", "normal", [] { return GroupBox(); });
+const NBShotRegistrar kCombo("widgets", "CNBComboBox", "normal", [] { return ComboBox(true); });
+const NBShotRegistrar kComboOff("widgets", "CNBComboBox", "disabled",
+                                [] { return ComboBox(false); });
+const NBShotRegistrar kLayout("widgets", "CDialogLayout", "initial",
+                              [] { return LaidOutDialog(false); });
+const NBShotRegistrar kLayoutResized("widgets", "CDialogLayout", "resized",
+                                     [] { return LaidOutDialog(true); });
 
 }  // namespace nb_controls_shots

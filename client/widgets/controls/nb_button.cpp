@@ -2,7 +2,10 @@
 
 #include "client/widgets/resources.h"
 
+#include <algorithm>
+
 #include <QFile>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -12,6 +15,18 @@ namespace nb_button {
 bool g_bAdministrationIconLook = false;
 
 constexpr int32_t kIconSize = 16;
+
+// Where an icon button's text starts.
+int32_t IconTextLeft() {
+    return g_bAdministrationIconLook ? 38 : 22;
+}
+
+// The administration program's icon buttons write in their own font.
+QFont AdministrationFont() {
+    QFont bold(QStringLiteral("Helv"), 9);
+    bold.setBold(true);
+    return bold;
+}
 
 }  // namespace nb_button
 
@@ -32,6 +47,7 @@ bool CNBButton::SetIcon(int32_t iconId) {
 
 void CNBButton::SetIcon(const QIcon& icon) {
     m_icon = icon;
+    updateGeometry();
     update();
 }
 
@@ -66,7 +82,17 @@ int32_t CNBButton::PushButtonState(bool enabled, bool focused, bool hot, bool pr
 
 QSize CNBButton::sizeHint() const {
     if (m_kind != Kind::kCheckBox) {
-        return QPushButton::sizeHint();
+        QSize hint = QPushButton::sizeHint();
+        if (HasIcon()) {
+            // The text stands past the icon, not centred: room for both.
+            const QFontMetrics metrics(
+                nb_button::g_bAdministrationIconLook ? nb_button::AdministrationFont() : font());
+            const int textWidth = metrics.size(Qt::TextShowMnemonic, text()).width();
+            const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+            hint.setWidth(std::max(hint.width(), nb_button::IconTextLeft() + textWidth + margin));
+            hint.setHeight(std::max(hint.height(), nb_button::kIconSize + 6));
+        }
+        return hint;
     }
     QStyleOptionButton option;
     option.initFrom(this);
@@ -123,16 +149,14 @@ void CNBButton::PaintPushButton(QPainter& painter) {
         }
         int alignment = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
         if (HasIcon()) {
-            textRect.setLeft((adminLook ? 38 : 22) + (pushed ? 1 : 0));
+            textRect.setLeft(nb_button::IconTextLeft() + (pushed ? 1 : 0));
             alignment |= Qt::AlignLeft;
         } else {
             alignment |= Qt::AlignHCenter;
         }
         painter.save();
         if (adminLook && HasIcon()) {
-            QFont bold(QStringLiteral("Helv"), 9);
-            bold.setBold(true);
-            painter.setFont(bold);
+            painter.setFont(nb_button::AdministrationFont());
         }
         m_theme.DrawThemeText(theme, &painter, kNBButtonPartPush, state, caption, alignment,
                               textRect);

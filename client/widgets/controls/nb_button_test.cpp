@@ -119,6 +119,31 @@ TEST(NBButton, IconAndTextStandWhereIconButtonsNeedThem) {
     }
 }
 
+TEST(NBButton, AnIconButtonAsksRoomForItsWholeTextPastTheIcon) {
+    for (bool administrationLook : {false, true}) {
+        SCOPED_TRACE(administrationLook ? "administration" : "client");
+        CNBButton::SetAdministrationIconLook(administrationLook);
+        CNBButton button;
+        QFont font = button.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        button.setFont(font);
+        button.setText(QStringLiteral("Previous Issue"));
+        button.SetIcon(BlueIcon());
+        const QSize hint = button.sizeHint();
+        EXPECT_GE(hint.height(), 16 + 6);
+        // At its hint the text is drawn as it is on a button with room to
+        // spare: not cut short.
+        button.resize(hint);
+        const QRect atHint = PixelBounds(Grab(button), IsTextPixel, 21);
+        button.resize(hint.width() + 200, hint.height());
+        const QRect roomy = PixelBounds(Grab(button), IsTextPixel, 21);
+        CNBButton::SetAdministrationIconLook(false);
+        ASSERT_FALSE(roomy.isNull());
+        EXPECT_EQ(atHint.width(), roomy.width());
+        EXPECT_LT(atHint.right(), hint.width() - 3);
+    }
+}
+
 TEST(NBButton, TextWithoutIconIsCentred) {
     CNBButton button;
     SetUpButton(button, QStringLiteral("Cancel"));
