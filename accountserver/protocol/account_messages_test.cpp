@@ -154,8 +154,11 @@ TEST(AccountMessages, StartupCarriesKindAndVersion) {
 }
 
 TEST(AccountMessages, UserListAnswerMarksItsTimeStampWithAByte) {
+    // One user for both sides: a user made a second later is stamped apart.
+    std::unique_ptr<CHVUser> user = ServerUser();
+    const NBBytes userBytes = UserBytes(*user);
     CHVUserList users;
-    users.AddItem(ServerUser().release());
+    users.AddItem(user.release());
     CKHRequestGetUserListResp answer;
     answer.SetSequence(8);
     answer.m_users.Lend(&users);
@@ -165,7 +168,7 @@ TEST(AccountMessages, UserListAnswerMarksItsTimeStampWithAByte) {
     const NBBytes expected = AccountAnswerHead(2089, 8, -1)
                                  .Byte(1)
                                  .Long(1)
-                                 .Append(UserBytes(*ServerUser()))
+                                 .Append(userBytes)
                                  .Byte(1)
                                  .Date(true, kNewCentury)
                                  .Bytes();
@@ -276,10 +279,12 @@ TEST(AccountMessages, RefusesBadMarksAndHostileCounts) {
 }
 
 TEST(AccountMessages, BatchUpdateOwnsTheUsersItRead) {
+    std::unique_ptr<CHVUser> user = ServerUser();
+    const NBBytes userBytes = UserBytes(*user);
     CKHRequestBatchUserUpdateForDBConversion batch;
-    batch.m_users.AddItem(ServerUser().release());
+    batch.m_users.AddItem(user.release());
     const NBBytes bytes = WireBytes(batch);
-    EXPECT_EQ(bytes, AccountHead(2110, 0, 0, -1).Long(1).Append(UserBytes(*ServerUser())).Bytes());
+    EXPECT_EQ(bytes, AccountHead(2110, 0, 0, -1).Long(1).Append(userBytes).Bytes());
     auto read = ReadAccountMessage<CKHRequestBatchUserUpdateForDBConversion>(bytes);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->m_users.GetCount(), 1);
