@@ -1,7 +1,6 @@
 #include "tests/support/scripted_peer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kRequestTimeout = 30;
-constexpr int kIdlePollMs = 60000;
-
 void AppendLine(const std::string& path, const std::string& line) {
     // One write per line with O_APPEND: connections log from their own threads.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
@@ -28,11 +24,6 @@ void AppendLine(const std::string& path, const std::string& line) {
     ssize_t written = ::write(fd, text.data(), text.size());
     (void)written;
     ::close(fd);
-}
-
-bool AwaitRequest(int handle) {
-    pollfd entry{handle, POLLIN, 0};
-    return ::poll(&entry, 1, kIdlePollMs) > 0;
 }
 
 }  // namespace
@@ -53,41 +44,28 @@ bool CNBScriptedPeer::Start(Script script) {
     auto factory = std::make_shared<CNBMessageFactory>();
     RegisterServerMessages(*factory);
     return m_server.Start([script, factory, log](CNBSocket& connection) {
-        connection.SetMessageFactory(factory.get());
-        while (AwaitRequest(connection.GetHandle())) {
-            std::unique_ptr<CNBRequest> request;
-            if (!connection.ReceiveRequest(request, kRequestTimeout, true) || request == nullptr) {
-                // A damaged frame leaves the stream usable; a closed one does not.
-                const int32_t kind = connection.GetErrorKind();
-                if (!connection.IsOpen() || kind == kSocketErrorClosed ||
-                    kind == kSocketErrorWinsock || kind == kSocketErrorTimeout) {
-                    return;
-                }
-                continue;
-            }
-            AppendLine(log, std::to_string(request->GetType()));
+        NBServeRequests(connection, *factory, [&](CNBRequest& request) {
+            AppendLine(log, std::to_string(request.GetType()));
             // A client that disconnects waits for nothing.
-            if (request->GetType() == kMsgTypeDisconnect) {
-                return;
+            if (request.GetType() == kMsgTypeDisconnect) {
+                return false;
             }
             Reply reply =
-                script(*request, [&log](const std::string& line) { AppendLine(log, "> " + line); });
+                script(request, [&log](const std::string& line) { AppendLine(log, "> " + line); });
             if (reply.m_bSilent) {
-                continue;
+                return true;
             }
             if (reply.m_messages.empty() && !reply.m_bClose) {
-                reply.m_messages.push_back(NBDefaultReply(*request));
+                reply.m_messages.push_back(NBDefaultReply(request));
             }
             for (const std::unique_ptr<CNBRequest>& message : reply.m_messages) {
-                message->SetSequence(request->GetSequence());
+                message->SetSequence(request.GetSequence());
                 if (!connection.SendRequest(message.get())) {
-                    return;
+                    return false;
                 }
             }
-            if (reply.m_bClose) {
-                return;
-            }
-        }
+            return !reply.m_bClose;
+        });
     });
 }
 

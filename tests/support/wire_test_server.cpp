@@ -319,28 +319,13 @@ bool IsFatalReceiveError(int32_t kind) {
 
 void ServeWireConnection(CNBSocket& connection, const NBTestServerOptions& options,
                          const CNBMessageFactory& factory) {
-    connection.SetMessageFactory(&factory);
     if (!options.m_strTempFolder.empty()) {
         connection.SetTempFolder(options.m_strTempFolder.c_str());
     }
-    while (AwaitInput(connection.GetHandle())) {
-        std::unique_ptr<CNBRequest> message;
-        if (!connection.ReceiveRequest(message, kRequestTimeout, true)) {
-            DeleteReceivedFile(message.get());
-            if (!connection.IsOpen() || IsFatalReceiveError(connection.GetErrorKind())) {
-                return;
-            }
-            continue;
-        }
-        if (!Answer(connection, *message, options)) {
-            return;
-        }
-    }
+    NBServeRequests(connection, factory,
+                    [&](CNBRequest& message) { return Answer(connection, message, options); });
 }
 
-// Moves n bytes through the block, which a receive overwrites and a send
-// repeats; false when the peer closed, a call failed, the peer stalled or the
-// server stops. The handle's time-outs are one tick.
 bool RawMove(int handle, std::vector<uint8_t>& block, int64_t n, bool sending) {
     Clock::time_point deadline = Clock::now() + kRawStallBound;
     while (n > 0) {
@@ -392,6 +377,24 @@ void RegisterTestWireMessages(CNBMessageFactory& factory) {
     factory.RegisterResponse(kTestMsgTypeFileUpload, [] {
         return std::make_unique<CNBRequestResponse>(kTestMsgTypeFileUpload);
     });
+}
+
+void NBServeRequests(CNBSocket& connection, const CNBMessageFactory& factory,
+                     const NBRequestHandler& answer) {
+    connection.SetMessageFactory(&factory);
+    while (AwaitInput(connection.GetHandle())) {
+        std::unique_ptr<CNBRequest> message;
+        if (!connection.ReceiveRequest(message, kRequestTimeout, true) || message == nullptr) {
+            DeleteReceivedFile(message.get());
+            if (!connection.IsOpen() || IsFatalReceiveError(connection.GetErrorKind())) {
+                return;
+            }
+            continue;
+        }
+        if (!answer(*message)) {
+            return;
+        }
+    }
 }
 
 bool CNBForkedServer::Start(Handler handler) {

@@ -53,6 +53,16 @@ struct NBTestServerOptions {
 // file messages; both ends register the same.
 void RegisterTestWireMessages(CNBMessageFactory& factory);
 
+class CNBRequest;
+
+// Reads each request of a server-side connection through the factory and
+// hands it to answer, until the peer closes, the stream breaks, the child
+// stops or answer returns false. A damaged frame is skipped (the next receive
+// resynchronises).
+using NBRequestHandler = std::function<bool(CNBRequest& request)>;
+void NBServeRequests(CNBSocket& connection, const CNBMessageFactory& factory,
+                     const NBRequestHandler& answer);
+
 // The fork, the accept loop and the shutdown that every test server shares.
 // The child ends on SIGTERM: it stops accepting, shuts the open connections
 // down and exits 0 once their threads have finished.
