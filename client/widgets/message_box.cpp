@@ -32,15 +32,27 @@ int32_t NBDefaultMessageBoxAnswer(uint32_t style) {
     return kButtons[row][column];
 }
 
-int32_t NBMessageBox(const char* text, uint32_t style, int32_t helpTopic) {
+namespace {
+
+int32_t ShowMessageBox(const char* text, uint32_t style, int32_t helpTopic, const char* helpPage) {
     if (text == nullptr) {
         text = "";
     }
     if (g_pMessageBoxSeam != nullptr) {
-        return g_pMessageBoxSeam->Show(text, style, helpTopic);
+        return g_pMessageBoxSeam->Show(text, style, helpTopic, helpPage);
     }
     LogServerMessageWithoutMail(kLogInformation, text);
     return NBDefaultMessageBoxAnswer(style);
+}
+
+}  // namespace
+
+int32_t NBMessageBox(const char* text, uint32_t style, int32_t helpTopic) {
+    return ShowMessageBox(text, style, helpTopic, nullptr);
+}
+
+int32_t NBMessageBoxWithHelp(const char* text, uint32_t style, const char* helpPage) {
+    return ShowMessageBox(text, style, 0, helpPage);
 }
 
 int32_t NBMessageBox(const CNBString& text, uint32_t style, int32_t helpTopic) {

@@ -46,8 +46,10 @@ enum : int32_t {
 class CNBMessageBoxSeam {
 public:
     virtual ~CNBMessageBoxSeam() = default;
-    // The answer of the button the person pressed.
-    virtual int32_t Show(const char* text, uint32_t style, int32_t helpTopic) = 0;
+    // The answer of the button the person pressed. A help page (null for
+    // none) adds a Help button that opens it and leaves the box open.
+    virtual int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
+                         const char* helpPage) = 0;
 };
 
 // Installs the seam (null: the default); the caller keeps it alive while it
@@ -56,6 +58,8 @@ CNBMessageBoxSeam* NBSetMessageBoxSeam(CNBMessageBoxSeam* seam);
 
 int32_t NBMessageBox(const char* text, uint32_t style = kMbOk, int32_t helpTopic = 0);
 int32_t NBMessageBox(const CNBString& text, uint32_t style = kMbOk, int32_t helpTopic = 0);
+// A box with a Help button that opens the help page, e.g. "Starting Nimbra Pro Server.html".
+int32_t NBMessageBoxWithHelp(const char* text, uint32_t style, const char* helpPage);
 
 // The answer of the style's default button; what a box closed without a
 // choice would answer as well.

@@ -20,6 +20,7 @@ public:
         std::string text;
         uint32_t style = 0;
         int32_t helpTopic = 0;
+        std::string helpPage;  // empty without a Help button
     };
 
     CNBMessageBoxRecorder() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
@@ -27,8 +28,9 @@ public:
     CNBMessageBoxRecorder(const CNBMessageBoxRecorder&) = delete;
     CNBMessageBoxRecorder& operator=(const CNBMessageBoxRecorder&) = delete;
 
-    int32_t Show(const char* text, uint32_t style, int32_t helpTopic) override {
-        m_boxes.push_back({text, style, helpTopic});
+    int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
+                 const char* helpPage) override {
+        m_boxes.push_back({text, style, helpTopic, helpPage != nullptr ? helpPage : ""});
         if (m_answers.empty()) {
             return NBDefaultMessageBoxAnswer(style);
         }

@@ -2,10 +2,10 @@
 
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/base/field_labels.h"
-#include "client/widgets/message_box.h"
 #include "client/shell/base/program_folders.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/base/ui_utilities.h"
+#include "client/widgets/message_box.h"
 #include "common/registry/nb_registry.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/backend.h"
@@ -152,6 +152,12 @@ void CHVWinAppBase::OnMainFrameTimer() {
 
 CHVWinAppBase* NBGetAppBase() {
     return g_pAppBase;
+}
+
+void NBWinHelp(const char* topic) {
+    if (g_pAppBase != nullptr) {
+        g_pAppBase->WinHelp(topic);
+    }
 }
 
 bool NBIsLogoffForced() {

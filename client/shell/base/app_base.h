@@ -88,7 +88,8 @@ public:
     virtual void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
         (void)workflow, (void)show;
     }
-    virtual void WinHelp(int32_t topic) { (void)topic; }
+    // Opens a help page, e.g. "Starting Nimbra Pro.html" (an anchor may follow).
+    virtual void WinHelp(const char* topic) { (void)topic; }
     // The warnings and errors of an import; the base shows them in a box.
     virtual void ShowImportMessages(const CNBString& text);
 
@@ -135,6 +136,8 @@ private:
 
 // The process's application base; null when there is none.
 CHVWinAppBase* NBGetAppBase();
+// The open application's help page; nothing without an application.
+void NBWinHelp(const char* topic);
 // The forced-logoff flag of the process's application; false without one.
 bool NBIsLogoffForced();
 void NBSetLogoffForced(bool forced);
