@@ -113,7 +113,7 @@ TEST(QtMessageBoxTest, TheButtonPressedGivesTheWindowsAnswer) {
 
 TEST(QtMessageBoxTest, HelpOpensThePageAndLeavesTheBoxOpen) {
     NBTempFolder folder;
-    CNBHelpRecordingApp app(folder.Root());
+    CNBTestAppBase app(folder.Root());
     CNBQtMessageBox seam;
     CNBScriptedModalRunner runner;
     runner.Queue([&app](QDialog& box) {

@@ -110,7 +110,7 @@ protected:
     }
 
     NBTempFolder m_folder;
-    CNBHelpRecordingApp m_app{m_folder.Root()};
+    CNBTestAppBase m_app{m_folder.Root()};
     CNBMessageBoxRecorder m_boxes;
     std::unique_ptr<CServerList> m_pServers;
 };
