@@ -237,8 +237,7 @@ TEST_F(WindowTest, ViewsFollowTheFrameByTheirAnchors) {
         EXPECT_EQ(after.bottom(), before.bottom() + (c.bottomMoves ? dy : 0));
         if (c.horizontal == TView::kMoveHorizontal && c.vertical == TView::kMoveVertical) {
             // Still in the bottom-right corner; the first view stretched.
-            EXPECT_EQ(after.bottomRight() + QPoint(1, 1),
-                      QRect(QPoint(), window->widget()->size()).bottomRight() + QPoint(1, 1));
+            EXPECT_EQ(after.bottomRight(), QRect(QPoint(), window->widget()->size()).bottomRight());
             EXPECT_EQ(window->m_view.width(), window->m_view.GetNaturalSize().width() + dx);
         }
 
