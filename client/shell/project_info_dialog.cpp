@@ -71,7 +71,9 @@ void CProjectInfoDialog::FillFromDocument() {
         options->GetDate(kOptCreationDate).FormatLocalLongDateTime(m_strCreationDate, false, false);
     }
     m_pName->setText(NBToQString(m_strProjectName));
-    m_pDescription->setPlainText(NBToQString(m_strDescription));
+    // Stored with Windows line ends; the edit breaks lines at "\n" alone.
+    m_pDescription->setPlainText(
+        NBToQString(m_strDescription).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_pCreationDate->setText(NBToQString(m_strCreationDate));
     // The start of each text shows, as a dialog's fields open.
     m_pName->setCursorPosition(0);
