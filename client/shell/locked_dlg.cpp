@@ -44,6 +44,7 @@ constexpr char kTableLocked[] =
     "A project lock could not be obtained for this action because the %s table is already "
     "locked.";
 constexpr char kUnknown[] = "<unknown>";
+constexpr int kIconPixels = 32;
 
 }  // namespace nb_locked_dlg
 
@@ -62,10 +63,12 @@ CLockedDlg::CLockedDlg(const CHVDoc* document, const CRecordLock* lock, int32_t 
         control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
         return control;
     };
+    // An icon control takes the icon's own size.
     QLabel* icon = label("", kIdIcon, 7, 7, 20, 20);
+    icon->resize(kIconPixels, kIconPixels);
     const QIcon lockIcon = NBLoadIcon(kLockIcon);
     if (!lockIcon.isNull()) {
-        icon->setPixmap(lockIcon.pixmap(icon->size()));
+        icon->setPixmap(lockIcon.pixmap(kIconPixels, kIconPixels));
     }
     label("This item is locked by the following user at the specified date and time.", kIdMessage,
           36, 7, 152, 26)
