@@ -146,15 +146,17 @@ TEST(ProjectInfoDialogTest, TheOpenedProjectsNameDescriptionAndCreationTime) {
 }
 
 // Where text is drawn: the box around the pixels much darker than the
-// dialog's background, the OK button left out.
+// dialog's background, the OK button and the icon left out.
 QRect TextBounds(const QDialog& dialog) {
     QDialog& shown = const_cast<QDialog&>(dialog);
     const QImage image = shown.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect ok = NBFindControl(&dialog, CLockedDlg::kIdOk)->geometry();
+    QWidget* iconControl = NBFindControl(&dialog, CLockedDlg::kIdIcon);
+    const QRect icon = iconControl->isVisible() ? iconControl->geometry() : QRect();
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (!ok.contains(x, y) && qGray(image.pixel(x, y)) < 100) {
+            if (!ok.contains(x, y) && !icon.contains(x, y) && qGray(image.pixel(x, y)) < 100) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }
@@ -174,6 +176,8 @@ TEST(LockedDlgTest, TheCompactFormMovesUpAndLeftAndShrinksByTheHiddenParts) {
     const CNBDialogUnits units(full.font());
     EXPECT_EQ(full.size(), QSize(units.ToPixelsX(CLockedDlg::kWidthUnits),
                                  units.ToPixelsY(CLockedDlg::kHeightUnits)));
+    EXPECT_FALSE(
+        qobject_cast<QLabel*>(NBFindControl(&full, CLockedDlg::kIdIcon))->pixmap().isNull());
     // The message starts the text beside the icon's column.
     const QRect message = units.ToPixels(QRect(36, 7, 152, 26));
     QRect text = TextBounds(full);
