@@ -22,8 +22,8 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/widgets/message_box_recorder.h"
 #include "client/shell/window_manager.h"
+#include "client/widgets/message_box_recorder.h"
 #include "model/items/change_notification.h"
 
 class CDBDoc;
@@ -67,6 +67,9 @@ public:
     // reason in Failure.
     bool ConnectAndLogOn(int32_t port, const std::string& user, const std::string& password,
                          int32_t projectId = 1);
+    // What the application does with the document a logon dialog opened:
+    // it becomes the open project, its timer started.
+    void InstallDocument(std::unique_ptr<CDBDoc> document);
     // One step of the main frame's timer 1.
     void Tick() { OnMainFrameTimer(); }
 
