@@ -103,7 +103,8 @@ bool CNBHeadlessClient::ConnectAndLogOn(int32_t port, const std::string& user,
 }
 
 void CNBHeadlessClient::InstallDocument(std::unique_ptr<CDBDoc> document) {
-    DropDocument();
+    // The windows recorded are the newest document's: this one's.
+    SetDocument(nullptr);
     m_pDocument = std::move(document);
     SetDocument(m_pDocument.get());
     SetLogoffForced(false);
