@@ -35,6 +35,7 @@ constexpr int16_t kDesktopClient = 1;
 // Sent in the connect's key-exchange field; the socket puts its own value there.
 constexpr int32_t kConnectValue = 5002;
 constexpr int32_t kProjectListTimeout = 10;
+constexpr int kDialogWidth = 253;
 constexpr uint8_t kStatusNoAccountServer = 127;
 constexpr int32_t kStatusAutoLogonRefused = 186;
 constexpr char kNoMemory[] =
@@ -56,14 +57,16 @@ CLoginDialog::CLoginDialog(QWidget* parent) : QDialog(parent) {
         }
         control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
     };
-    // The controls sit below the banner, which shows once the picture exists.
+    // The controls sit below the banner, which spans the dialog once the
+    // picture exists.
+    const int width = units.ToPixelsX(kDialogWidth);
     const QPixmap banner = NBLoadBitmap(kBannerBitmap);
     int top = 0;
     if (!banner.isNull()) {
         auto* picture = new QLabel(this);
-        picture->setPixmap(banner);
-        picture->setGeometry(0, 0, banner.width(), banner.height());
-        top = (banner.height() * 8 + units.GetBaseHeight() - 1) / units.GetBaseHeight();
+        picture->setPixmap(banner.scaledToWidth(width, Qt::SmoothTransformation));
+        picture->setGeometry(0, 0, width, picture->pixmap().height());
+        top = (picture->height() * 8 + units.GetBaseHeight() - 1) / units.GetBaseHeight();
     }
     auto label = [&](const char* text, int y, QWidget* buddy) {
         auto* caption = new QLabel(QString::fromLatin1(text), this);
@@ -101,7 +104,7 @@ CLoginDialog::CLoginDialog(QWidget* parent) : QDialog(parent) {
     QPushButton* cancel = button("Cancel", kIdCancel, 142, 97);
     QPushButton* help = button("Help", kIdHelp, 196, 97);
     QPushButton* refresh = button("&Refresh", kIdRefresh, 196, 24);
-    setFixedSize(units.ToPixelsX(253), units.ToPixelsY(top + 118));
+    setFixedSize(width, units.ToPixelsY(top + 118));
 
     QWidget* order[] = {m_pServerCombo, setup,       m_pProjectControl, m_pUserName,
                         m_pPassword,    m_pRemember, m_pConnect,        cancel,
@@ -212,9 +215,10 @@ void CLoginDialog::OnInitDialog() {
 
 void CLoginDialog::FillServerCombo() {
     const QSignalBlocker quiet(m_pServerCombo);
-    m_pServerCombo->clear();
-    for (int32_t i = 0; m_pServers != nullptr && i < m_pServers->GetCount(); ++i) {
-        m_pServerCombo->addItem(NBToQString(m_pServers->GetAt(i)->m_strServerName));
+    if (m_pServers != nullptr) {
+        m_pServers->FillComboBox(*m_pServerCombo);
+    } else {
+        m_pServerCombo->clear();
     }
 }
 
