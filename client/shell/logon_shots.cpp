@@ -132,7 +132,7 @@ const NBShotRegistrar kConnectFailed("shell", "MessageBox", "connect-failed", []
     auto entry = std::make_unique<CServerEntry>();
     entry->m_strServerName = "QA Server";
     entry->m_strAddress = "127.0.0.1";
-    entry->m_nPort = 1;
+    entry->m_nPort = 5150;
     stage.m_servers.Add(std::move(entry));
     stage.m_prefs.m_strLastServer = "QA Server";
     CNBMessageBoxRecorder boxes;
