@@ -11,33 +11,13 @@
 #include <QWindow>
 
 #include "client/widgets/control_id.h"
-#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/widget_test_input.h"
+#include "tests/support/scripted_modal_runner.h"
 
 namespace nb_about_dlg_test {
 
 constexpr int32_t kPictureWidth = 371;
 constexpr int32_t kPictureHeight = 290;
-
-// Runs each modal dialog through the test's function, shown without a loop.
-class CDrivingRunner : public CNBModalRunner {
-public:
-    explicit CDrivingRunner(std::function<void(QDialog&)> drive)
-        : m_drive(std::move(drive)), m_pPrevious(NBSetModalRunner(this)) {}
-    ~CDrivingRunner() override { NBSetModalRunner(m_pPrevious); }
-
-    int32_t Run(QDialog& dialog) override {
-        dialog.setResult(0);
-        nb_widget_input::ShowNow(&dialog);
-        m_drive(dialog);
-        // As exec() through NBRunModal: a rejected dialog answers Cancel.
-        return dialog.result() == QDialog::Rejected ? 2 : dialog.result();
-    }
-
-private:
-    std::function<void(QDialog&)> m_drive;
-    CNBModalRunner* m_pPrevious;
-};
 
 QWidget* OkOf(QDialog& dialog) {
     return NBFindControl(&dialog, 1);
@@ -56,7 +36,8 @@ TEST(AboutDlg, TheModalBoxIsFourPixelsTallerThanThePictureWithOkInItsCorner) {
     bool okShown = false;
     QString version;
     QPoint centre;
-    CDrivingRunner runner([&](QDialog& dialog) {
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& dialog) {
         size = dialog.size();
         ok = OkOf(dialog)->geometry();
         okShown = OkOf(dialog)->isVisible();
@@ -81,7 +62,8 @@ TEST(AboutDlg, EnterAndEscapeBothCloseTheBox) {
     for (const Case c :
          {Case{Qt::Key_Return, 1}, Case{Qt::Key_Enter, 1}, Case{Qt::Key_Escape, 2}}) {
         bool open = true;
-        CDrivingRunner runner([&](QDialog& dialog) {
+        CNBScriptedModalRunner runner;
+        runner.Queue([&](QDialog& dialog) {
             QWidget* target =
                 QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog;
             nb_widget_input::KeyClick(target, c.key);
@@ -89,6 +71,7 @@ TEST(AboutDlg, EnterAndEscapeBothCloseTheBox) {
         });
         EXPECT_EQ(CAboutDlg::ShowAbout(nullptr), c.result) << c.key;
         EXPECT_FALSE(open) << c.key;
+        EXPECT_EQ(runner.LeftOpen(), 0) << c.key;
     }
 }
 
