@@ -9,8 +9,12 @@
 #include "client/shell/bases/window.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/widgets/message_box.h"
+#include "common/time/date_time.h"
 #include "model/items/change_notification.h"
+#include "model/items/electronic_signature.h"
 #include "model/items/security.h"
+#include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 
 namespace nb_client_window_manager {
@@ -285,4 +289,36 @@ TWindow* CNBWindowManager::FindSearchFilterWindow() const {
         return found == nullptr;
     });
     return found;
+}
+
+bool CNBWindowManager::RequestElectronicSignature(CElectronicSignature& signature) {
+    auto* document = dynamic_cast<CDBDoc*>(GetDocument());
+    const CNBDbOptions* options = document != nullptr ? document->GetProjectOptions() : nullptr;
+    if (options != nullptr && options->GetFlag(kOptAuditTrailEnabled)) {
+        if (options->GetFlag(kOptSignaturesRequired)) {
+            m_signatureDialog.SetServer(document->GetServer());
+            m_signatureDialog.SetDocument(document);
+            // No connection counts as a cancel: nothing is signed.
+            if (m_signatureDialog.DoModal() != kIdOk) {
+                m_signatureDialog.Reset();
+                return false;
+            }
+            if (m_signatureDialog.IsAccepted() && m_signatureDialog.CopySignatureTo(signature)) {
+                m_signatureDialog.Reset();
+            } else {
+                CElectronicSignatureDialog::ShowAttemptsExceeded();
+                document->MarkLoggingOff();
+                NBSetLogoffForced(true);
+            }
+        } else {
+            CHVDateTime now;
+            now.SetNow();
+            signature.SetDateSigned(now);
+        }
+    }
+    if (!NBIsLogoffForced()) {
+        m_signatureDialog.SetAttempts(0);
+        signature.SetCompletionFlag(1);
+    }
+    return true;
 }

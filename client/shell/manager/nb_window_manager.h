@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/shell/manager/window_manager.h"
 
 class CNBListWindow;
@@ -44,6 +45,12 @@ public:
                         const CAdvDynamicArray* ids, int32_t position, bool ownsIds,
                         CNBRetrieveExtra* extra) override;
     void OnChangeNotifications(const CChangeNotificationList& changes) override;
+    // When the project keeps a detailed audit trail: the signature prompt
+    // where signatures are required (its signature copied into the
+    // caller's), else the time stamped. Past the project's limit of
+    // attempts the session is marked for a forced logoff and the answer is
+    // true all the same: callers test the forced-logoff flag.
+    bool RequestElectronicSignature(CElectronicSignature& signature) override;
 
     // The first ad-hoc find window among the item windows.
     TWindow* FindSearchFilterWindow() const;
@@ -61,4 +68,7 @@ private:
 
     // One per list kind, in the order of the kinds' table.
     std::array<QPointer<TWindow>, 8> m_lists;
+    // Reused for every signature; its count of failed attempts lives on
+    // until a signature is accepted.
+    CElectronicSignatureDialog m_signatureDialog;
 };
