@@ -8,6 +8,7 @@
 // wrong and the frame sizes of its exchanges.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,8 +78,9 @@ public:
     }
 
     // A new global user in the logged-on user's group, saved in the project
-    // and at the account server.
-    bool AddUserLikeMe(const std::string& login, const std::string& password) {
+    // and at the account server; adjust may change it before the save.
+    bool AddUserLikeMe(const std::string& login, const std::string& password,
+                       const std::function<void(CUser&)>& adjust = {}) {
         CNBRequestGetItemToZaziz get;
         get.SetRecordId(m_nUserId);
         get.SetRecordKind(kItemKindUser);
@@ -100,6 +102,9 @@ public:
         user->SetGlobal(true);
         user->SetActive(true);
         user->SetEnabled(true);
+        if (adjust) {
+            adjust(*user);
+        }
         CNBRequestSaveItemToZaziz save;
         save.m_nRecordKind = kItemKindUser;
         save.m_item.Own(std::move(user));

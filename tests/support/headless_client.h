@@ -3,7 +3,10 @@
 // project document, whose main-frame hooks, window manager and seams record
 // what the client asked of them. It logs on as the logon dialog does
 // (connect, then logon, then the document opens the project) and closes,
-// logs off and forces a logoff as the client's application does.
+// logs off and forces a logoff as the client's application does. Its
+// program folder is a folder of its own whose "lexicons/" names the system's
+// American English dictionary as the American English main lexicon, as
+// scripts/run-server writes it for the server.
 //
 //     CNBHeadlessClient client(prefsFolder.Root());
 //     ASSERT_TRUE(client.ConnectAndLogOn(port, "Administrator", password)) << client.Failure();
@@ -22,8 +25,8 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/widgets/message_box_recorder.h"
 #include "client/shell/manager/window_manager.h"
+#include "client/widgets/message_box_recorder.h"
 #include "model/items/change_notification.h"
 
 class CDBDoc;
@@ -48,25 +51,41 @@ public:
         ++m_nListWindowOpenings;
         return 0;
     }
+    // A window the person keeps open refuses the close.
+    bool CloseAllWindows() override { return !m_bKeepWindowOpen; }
 
     std::vector<int32_t> m_lookupChanges;
     // Each notice as "kind id change", kind spelt as its four letters.
     std::vector<std::string> m_notices;
     std::vector<OpenedItem> m_openedItems;
     int32_t m_nListWindowOpenings = 0;
+    bool m_bKeepWindowOpen = false;
 };
 
 class CNBHeadlessClient : public CHVWinAppBase {
 public:
-    // The preferences live in the folder's user hive.
+    // The preferences live in the folder's user hive; the program folder is
+    // its "program/".
     explicit CNBHeadlessClient(const std::string& prefsFolder);
     ~CNBHeadlessClient() override;
+
+    // The system's dictionary that the program folder's lexicons name.
+    static constexpr char kDictionary[] = "/usr/share/hunspell/en_US";
+    // The main lexicon of American English in the language table.
+    static constexpr char kAmericanLexicon[] = "ssceam2.clx";
+
+    std::string GetModuleFolder() const override { return m_strProgramFolder; }
+    // Ends in "/".
+    void SetModuleFolder(const std::string& folder) { m_strProgramFolder = folder; }
 
     // Connects (connect request with the project list), logs on (logon) and
     // opens the project document with its timer started. False with the
     // reason in Failure.
     bool ConnectAndLogOn(int32_t port, const std::string& user, const std::string& password,
                          int32_t projectId = 1);
+    // What the application does with the document a logon dialog opened:
+    // it becomes the open project, its timer started.
+    void InstallDocument(std::unique_ptr<CDBDoc> document);
     // One step of the main frame's timer 1.
     void Tick() { OnMainFrameTimer(); }
 
@@ -81,6 +100,7 @@ public:
     void ResetMainMenu() override { m_events.push_back("reset main menu"); }
     void RebuildProjectMenus() override { m_events.push_back("rebuild project menus"); }
     void ShowImportMessages(const CNBString& text) override;
+    void WinHelp(const char* topic) override { m_helpPages.push_back(topic); }
     CWindowManager* CreateWindowManager(CHVDoc& document) override;
 
     CDBDoc* GetDBDoc() const { return m_pDocument.get(); }
@@ -94,11 +114,13 @@ public:
     std::vector<int32_t> m_timerIntervals;
     std::map<int32_t, std::string> m_panes;
     std::vector<std::string> m_events;
+    std::vector<std::string> m_helpPages;
 
 private:
     bool Fail(const std::string& step);
     void DropDocument();
 
+    std::string m_strProgramFolder;
     std::unique_ptr<CDBDoc> m_pDocument;
     // The open document's, while it lives.
     CNBRecordingWindowManager* m_pWindows = nullptr;

@@ -51,7 +51,11 @@ private:
 
 TWindow::TWindow() : TViewFrame(this) {}
 
-TWindow::~TWindow() = default;
+TWindow::~TWindow() {
+    // The MDI child's own destructor still signals; this part is gone by then.
+    disconnect(m_currentChanged);
+    disconnect(m_stateChanged);
+}
 
 uint16_t TWindow::GetCascadeCount() {
     return g_nCascadeCount;
@@ -72,20 +76,21 @@ bool TWindow::Open() {
     if (!CreateFirstView(allowance)) {
         area->removeSubWindow(this);
         setWidget(nullptr);
+        delete m_pClient;
         m_pClient = nullptr;
         return false;
     }
     m_pArea = area;
-    connect(area, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* current) { OnCurrentChanged(current); });
-    connect(this, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowActive) != (now & Qt::WindowActive)) {
-                    for (TView* view : GetViews()) {
-                        view->OnFrameActivate((now & Qt::WindowActive) != 0);
-                    }
-                }
-            });
+    m_currentChanged = connect(area, &QMdiArea::subWindowActivated, this,
+                               [this](QMdiSubWindow* current) { OnCurrentChanged(current); });
+    m_stateChanged = connect(this, &QMdiSubWindow::windowStateChanged, this,
+                             [this](Qt::WindowStates before, Qt::WindowStates now) {
+                                 if ((before & Qt::WindowActive) != (now & Qt::WindowActive)) {
+                                     for (TView* view : GetViews()) {
+                                         view->OnFrameActivate((now & Qt::WindowActive) != 0);
+                                     }
+                                 }
+                             });
     InitialUpdate();
     TrackPlacement();
     return true;

@@ -83,6 +83,8 @@ private:
     void TrackPlacement();
 
     QPointer<QMdiArea> m_pArea;
+    QMetaObject::Connection m_currentChanged;
+    QMetaObject::Connection m_stateChanged;
     QWidget* m_pClient = nullptr;
     bool m_bMinimised = false;
     bool m_bCascade = false;
