@@ -482,6 +482,7 @@ TEST_F(WindowManagerTest, RefusedPromptKeepsThatWindowAndThoseBelow) {
     EXPECT_FALSE(m_items[0].isNull());
     EXPECT_FALSE(m_items[1].isNull());
     EXPECT_EQ(Manager().CountItemWindows(kItemKindDefect), 2);
+    EXPECT_EQ(m_pArea->currentSubWindow(), m_items[1]);
     EXPECT_EQ(Stored("LastMaximizedState"), std::string(1, '\1'));
     EXPECT_EQ(Stored("Item3Pos").size(), CNBWindowPosition::kBytes);
     EXPECT_EQ(Stored("Item2Pos"), "");

@@ -95,6 +95,9 @@ bool CWindowManager::CloseWindows(bool askToSave) {
     std::vector<CNBRegNamedValue> values;
     values.push_back({kLastMaximizedValue,
                       CNBRegValue::Binary(std::string(1, current->isMaximized() ? '\1' : '\0'))});
+    // No child current while they close: otherwise each close makes the
+    // next one current, and every child hears of every change.
+    area->setActiveSubWindow(nullptr);
     bool closedAll = true;
     ForEachWindow([&](TWindow& window) {
         if (!closedAll) {
@@ -103,6 +106,7 @@ bool CWindowManager::CloseWindows(bool askToSave) {
         if (auto* item = dynamic_cast<CNBItemWindow*>(&window)) {
             if (askToSave && !item->CanClose()) {
                 closedAll = false;
+                area->setActiveSubWindow(&window);
                 return;
             }
             item->ClearModified();
