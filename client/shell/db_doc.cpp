@@ -4,7 +4,7 @@
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/lookup_merge.h"
-#include "client/shell/window_manager.h"
+#include "client/shell/manager/window_manager.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"

@@ -9,7 +9,7 @@
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/record_list_data.h"
-#include "client/shell/window_manager.h"
+#include "client/shell/manager/window_manager.h"
 #include "common/adv_dynamic_array.h"
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"
@@ -306,8 +306,8 @@ void CHVDoc::OpenReportWindow(const CReport& report) {
     m_pWindowManager->OpenReportWindow(GetReportData(report));
 }
 
-void CHVDoc::ShowPrintPreview(CReportBody* reportWindow, const char* title) {
-    m_pWindowManager->OpenPreviewWindow(reportWindow, title);
+void CHVDoc::ShowPrintPreview(TWindow* previewWindow, const char* title) {
+    m_pWindowManager->OpenPreviewWindow(previewWindow, title);
 }
 
 // ---- lists -------------------------------------------------------------------

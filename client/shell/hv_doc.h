@@ -38,7 +38,7 @@ class CNBRecordListData;
 class CNBReportData;
 class CNBRequest;
 class CReport;
-class CReportBody;
+class TWindow;
 class CUserDisplaySettings;
 class CWindowManager;
 
@@ -60,6 +60,8 @@ struct CNBRetrieveExtra {
     std::unique_ptr<class CLinkedItemInfoList> m_pLinkedItems;
     // Users and customers: true when the user has no session on the server.
     bool m_bNotLoggedOn = false;
+    // Reports: the type of report an add window makes (1 to 4).
+    int32_t m_nReportType = 0;
 };
 
 class CHVDoc : public CHVAppDocument {
@@ -140,7 +142,7 @@ public:
     void OpenItemWindow(int32_t kind, int32_t mode, const CAdvDynamicArray* ids, int32_t position,
                         bool ownsIds, CNBRetrieveExtra* extra);
     void OpenReportWindow(const CReport& report);
-    void ShowPrintPreview(CReportBody* reportWindow, const char* title);
+    void ShowPrintPreview(TWindow* previewWindow, const char* title);
 
     // ---- lists
     void GetRecordList(int32_t kind, const CAdvDynamicArray* ids, bool byIds);
@@ -229,6 +231,8 @@ public:
     CNBLookup* GetLookup() const { return m_pLookup.get(); }
     const CFieldSecurityList* GetFieldSecurity() const { return m_pFieldSecurity.get(); }
     bool IsConnectionLost() const { return m_bConnectionLost; }
+    // The session ends: the next timer step logs off by force.
+    void MarkLoggingOff() { m_bConnectionLost = true; }
     bool IsCheckingChanges() const { return m_bCheckingChanges; }
     uint32_t GetNextKeepAlive() const { return m_nextKeepAlive; }
 

@@ -14,7 +14,7 @@
 #include "client/widgets/message_box_recorder.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/hv_doc.h"
-#include "client/shell/window_manager.h"
+#include "client/shell/manager/window_manager.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/files/nb_file.h"

@@ -520,6 +520,27 @@ bool CNBKeyStore::SetValue(std::string_view path, std::string_view name, const C
     });
 }
 
+bool CNBKeyStore::SetValues(std::string_view path, const std::vector<CNBRegNamedValue>& values) {
+    m_strError.clear();
+    if (!CheckKeyPath(path)) {
+        return false;
+    }
+    for (const CNBRegNamedValue& value : values) {
+        if (!CheckValueName(value.m_strName)) {
+            return false;
+        }
+    }
+    return Modify([&](CNBHive& hive, bool& changed) {
+        bool created = false;
+        CNBRegKey* key = hive.CreateKey(path, &created);
+        changed = created;
+        for (const CNBRegNamedValue& value : values) {
+            changed = key->SetValue(value.m_strName, value.m_value) || changed;
+        }
+        return true;
+    });
+}
+
 bool CNBKeyStore::DeleteValue(std::string_view path, std::string_view name) {
     m_strError.clear();
     if (!CheckKeyPath(path) || !CheckValueName(name)) {

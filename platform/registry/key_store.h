@@ -111,6 +111,9 @@ public:
     bool GetValue(std::string_view path, std::string_view name, CNBRegValue& value);
     // Makes the key when it is missing.
     bool SetValue(std::string_view path, std::string_view name, const CNBRegValue& value);
+    // Several values of one key in one change (one file write); makes the
+    // key when it is missing. A bad name writes none of them.
+    bool SetValues(std::string_view path, const std::vector<CNBRegNamedValue>& values);
     bool DeleteValue(std::string_view path, std::string_view name);
 
     // Reads the value under the lock (null when there is none) and stores

@@ -221,6 +221,27 @@ TEST_F(KeyStoreTest, UpdateValueSeesTheCurrentValue) {
     EXPECT_FALSE(store.KeyExists("Other"));
 }
 
+// Several values in one change; one bad name writes none of them.
+TEST_F(KeyStoreTest, SetValuesWritesThemTogether) {
+    CNBKeyStore store = Store();
+    ASSERT_TRUE(store.SetDword("Positions", "Kept", 7));
+    const auto writes = store.GetWriteCount();
+    ASSERT_TRUE(store.SetValues("Positions\\Windows",
+                                {{"A", CNBRegValue::Binary("ab")}, {"B", CNBRegValue::Dword(2)}}));
+    std::string bytes;
+    ASSERT_TRUE(store.GetBinary("Positions\\Windows", "A", bytes));
+    EXPECT_EQ(bytes, "ab");
+    uint32_t number = 0;
+    ASSERT_TRUE(store.GetDword("Positions\\Windows", "B", number));
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(store.GetWriteCount(), writes + 1);
+    EXPECT_FALSE(store.SetValues(
+        "Positions\\Windows",
+        {{"A", CNBRegValue::Binary("cd")}, {std::string(16384, 'n'), CNBRegValue::Dword(3)}}));
+    ASSERT_TRUE(store.GetBinary("Positions\\Windows", "A", bytes));
+    EXPECT_EQ(bytes, "ab");
+}
+
 TEST_F(KeyStoreTest, ADamagedFileIsNeitherReadNorOverwritten) {
     ::mkdir(Folder().c_str(), 0700);
     const std::string damaged = "Nimbra Registry 1\n[K]\n\"V\"=dword:1\n\"W\"=\"cut off\n";

@@ -37,7 +37,7 @@ void CNBRecordingWindowManager::OnChangeNotifications(const CChangeNotificationL
 
 void CNBRecordingWindowManager::OpenItemWindow(int32_t kind, int32_t mode, CItemToZaziz* record,
                                                const CAdvDynamicArray* ids, int32_t position,
-                                               bool ownsIds, void* extra) {
+                                               bool ownsIds, CNBRetrieveExtra* extra) {
     (void)ids, (void)position, (void)ownsIds, (void)extra;
     m_openedItems.push_back({kind, mode, record});
 }

@@ -25,7 +25,7 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/shell/window_manager.h"
+#include "client/shell/manager/window_manager.h"
 #include "client/widgets/message_box_recorder.h"
 #include "model/items/change_notification.h"
 
@@ -46,7 +46,7 @@ public:
     void OnChangeNotifications(const CChangeNotificationList& changes) override;
     void OpenItemWindow(int32_t kind, int32_t mode, CItemToZaziz* record,
                         const CAdvDynamicArray* ids, int32_t position, bool ownsIds,
-                        void* extra) override;
+                        CNBRetrieveExtra* extra) override;
     int32_t OpenListWindowWithStatus() override {
         ++m_nListWindowOpenings;
         return 0;

@@ -85,6 +85,8 @@ public:
     virtual void SetStatusPaneText(int32_t pane, const char* text) { (void)pane, (void)text; }
     virtual void ResetMainMenu() {}
     virtual void RebuildProjectMenus() {}
+    // The Activities menu follows the project's workflow again.
+    virtual void RefreshActivitiesMenu() {}
     // The event toolbar follows the workflow; show asks for it to be shown.
     virtual void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
         (void)workflow, (void)show;

@@ -93,6 +93,10 @@ void TViewFrame::Redraw() {
 }
 
 void TViewFrame::SaveWindowPosition() const {
+    WriteStoredPosition(GetWindowPosition());
+}
+
+CNBWindowPosition TViewFrame::GetWindowPosition() const {
     const QWidget* frame = GetFrameWidget();
     CNBWindowPosition position;
     position.nVisible = frame->isVisible() ? 1 : 0;
@@ -102,7 +106,7 @@ void TViewFrame::SaveWindowPosition() const {
         position.nState = CNBWindowPosition::kMinimised;
     }
     position.rect = m_normalRect;
-    WriteStoredPosition(position);
+    return position;
 }
 
 bool TViewFrame::RouteCommand(int32_t id) {

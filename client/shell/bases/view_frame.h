@@ -74,6 +74,9 @@ public:
     // Writes the position (visible, state, normal rectangle) under the
     // value name; a store that cannot be written keeps the old one.
     void SaveWindowPosition() const;
+    // The position SaveWindowPosition writes, for whoever writes several
+    // windows' positions in one change.
+    CNBWindowPosition GetWindowPosition() const;
 
     // The value under the client's key that holds the position.
     void SetPositionValueName(const char* name) { m_strPositionName = name != nullptr ? name : ""; }
