@@ -23,6 +23,7 @@
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
 #include "messages/message_registry.h"
+#include "messages/session/logon_messages.h"
 
 namespace nb_logon_shots {
 
@@ -107,10 +108,18 @@ const NBShotRegistrar kProjects("shell", "CSwitchDBDialog", "projects", [] {
     dialog->SetPrefs(&stage.m_prefs);
     dialog->SetBackend(&stage.m_backend);
     NBShotWidget shot(std::move(dialog));
-    shot.afterShow = [](QWidget& shown) {
+    shot.afterShow = [&stage](QWidget& shown) {
         if (auto* list =
                 qobject_cast<QListWidget*>(NBFindControl(&shown, CSwitchDBDialog::kIdProjects))) {
             list->setCurrentRow(0);
+        }
+        // The list is filled: the Administrator's session ends here, as the
+        // server lets a user hold one, and later shots log on again.
+        if (stage.m_pDocument != nullptr) {
+            stage.m_pDocument.reset();
+            CNBRequestLogoff logoff;
+            std::unique_ptr<CNBRequest> answer;
+            stage.m_backend.TransactDefault(&logoff, answer);
         }
     };
     return shot;
