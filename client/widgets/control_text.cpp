@@ -2,7 +2,27 @@
 
 #include <string>
 
+#include <QLineEdit>
+#include <QValidator>
+
 #include "common/codepage.h"
+
+namespace nb_control_text {
+
+class CByteLimitValidator : public QValidator {
+public:
+    CByteLimitValidator(int32_t bytes, QObject* parent) : QValidator(parent), m_nBytes(bytes) {}
+
+    State validate(QString& input, int& position) const override {
+        (void)position;
+        return NBCp1252Length(input) <= m_nBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int32_t m_nBytes;
+};
+
+}  // namespace nb_control_text
 
 QString NBToQString(const char* text) {
     if (text == nullptr) {
@@ -22,4 +42,8 @@ CNBString NBFromQString(const QString& text) {
 
 int32_t NBCp1252Length(const QString& text) {
     return static_cast<int32_t>(Utf8ToCp1252(text.toStdString()).size());
+}
+
+void NBLimitTextBytes(QLineEdit* edit, int32_t bytes) {
+    edit->setValidator(new nb_control_text::CByteLimitValidator(bytes, edit));
 }

@@ -15,3 +15,9 @@ QString NBToQString(const CNBString& text);
 CNBString NBFromQString(const QString& text);
 // Bytes the text takes in Windows-1252.
 int32_t NBCp1252Length(const QString& text);
+
+class QLineEdit;
+
+// Refuses every change that would make the edit's text longer than so many
+// Windows-1252 bytes, whether typed, pasted or dropped.
+void NBLimitTextBytes(QLineEdit* edit, int32_t bytes);

@@ -1,6 +1,7 @@
 #include "tests/support/headless_client.h"
 
 #include "client/shell/db_doc.h"
+#include "client/shell/logon_steps.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "messages/session/logon_messages.h"
@@ -89,22 +90,24 @@ bool CNBHeadlessClient::ConnectAndLogOn(int32_t port, const std::string& user,
     }
     backend.SetSessionId(answer->GetSessionId());
     DropDocument();
-    auto document = std::make_unique<CDBDoc>();
-    if (!document->OpenDocument(projectId, *logged, &backend)) {
-        NBMessageBox(CDBDoc::kIncompleteLogon, kMbOk | kMbIconExclamation);
-        LogoffServer();
+    std::unique_ptr<CDBDoc> document = NBOpenLoggedOnProject(projectId, *logged, backend);
+    if (document == nullptr) {
         m_pWindows = nullptr;
         m_strFailure = CDBDoc::kIncompleteLogon;
         return false;
     }
+    NBRememberLogon(GetPrefs(), user.c_str(), password.c_str(), projectId,
+                    logged->m_strProjectName);
+    InstallDocument(std::move(document));
+    return true;
+}
+
+void CNBHeadlessClient::InstallDocument(std::unique_ptr<CDBDoc> document) {
+    DropDocument();
     m_pDocument = std::move(document);
     SetDocument(m_pDocument.get());
     SetLogoffForced(false);
-    GetPrefs().SetStoredLogin(user.c_str(), password.c_str(), projectId);
-    GetPrefs().m_strProjectName = logged->m_strProjectName;
-    GetPrefs().Save();
     m_pDocument->StartTimer();
-    return true;
 }
 
 void CNBHeadlessClient::DropDocument() {

@@ -22,8 +22,8 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/widgets/message_box_recorder.h"
 #include "client/shell/window_manager.h"
+#include "client/widgets/message_box_recorder.h"
 #include "model/items/change_notification.h"
 
 class CDBDoc;
@@ -48,12 +48,15 @@ public:
         ++m_nListWindowOpenings;
         return 0;
     }
+    // A window the person keeps open refuses the close.
+    bool CloseAllWindows() override { return !m_bKeepWindowOpen; }
 
     std::vector<int32_t> m_lookupChanges;
     // Each notice as "kind id change", kind spelt as its four letters.
     std::vector<std::string> m_notices;
     std::vector<OpenedItem> m_openedItems;
     int32_t m_nListWindowOpenings = 0;
+    bool m_bKeepWindowOpen = false;
 };
 
 class CNBHeadlessClient : public CHVWinAppBase {
@@ -67,6 +70,9 @@ public:
     // reason in Failure.
     bool ConnectAndLogOn(int32_t port, const std::string& user, const std::string& password,
                          int32_t projectId = 1);
+    // What the application does with the document a logon dialog opened:
+    // it becomes the open project, its timer started.
+    void InstallDocument(std::unique_ptr<CDBDoc> document);
     // One step of the main frame's timer 1.
     void Tick() { OnMainFrameTimer(); }
 
@@ -81,6 +87,7 @@ public:
     void ResetMainMenu() override { m_events.push_back("reset main menu"); }
     void RebuildProjectMenus() override { m_events.push_back("rebuild project menus"); }
     void ShowImportMessages(const CNBString& text) override;
+    void WinHelp(const char* topic) override { m_helpPages.push_back(topic); }
     CWindowManager* CreateWindowManager(CHVDoc& document) override;
 
     CDBDoc* GetDBDoc() const { return m_pDocument.get(); }
@@ -94,6 +101,7 @@ public:
     std::vector<int32_t> m_timerIntervals;
     std::map<int32_t, std::string> m_panes;
     std::vector<std::string> m_events;
+    std::vector<std::string> m_helpPages;
 
 private:
     bool Fail(const std::string& step);

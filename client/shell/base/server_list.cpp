@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include <QComboBox>
+#include <QListWidget>
+
+#include "client/widgets/control_text.h"
 #include "common/registry/program_keys.h"
 
 namespace nb_server_list {
@@ -178,4 +182,23 @@ bool CServerList::Swap(int32_t first, int32_t second) {
     std::swap(a, b);
     std::swap(a->m_nOrder, b->m_nOrder);
     return SaveAt(first) && SaveAt(second);
+}
+
+void CServerList::FillListBox(QListWidget& list) {
+    SortByOrder();
+    list.clear();
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        auto* item =
+            new QListWidgetItem(NBToQString(m_entries[static_cast<size_t>(i)]->m_strServerName));
+        item->setData(Qt::UserRole, i);
+        list.addItem(item);
+    }
+}
+
+void CServerList::FillComboBox(QComboBox& combo) {
+    SortByOrder();
+    combo.clear();
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        combo.addItem(NBToQString(m_entries[static_cast<size_t>(i)]->m_strServerName), i);
+    }
 }

@@ -24,6 +24,9 @@
 #include "common/nb_string.h"
 #include "platform/registry/key_store.h"
 
+class QComboBox;
+class QListWidget;
+
 class CServerEntry {
 public:
     static constexpr int32_t kDefaultPort = 99;
@@ -85,6 +88,10 @@ public:
     bool RemoveAt(int32_t index);
     // Exchanges two entries and their orders and saves both.
     bool Swap(int32_t first, int32_t second);
+    // Orders the entries, then puts their names into the emptied control,
+    // each item's data its position (Qt::UserRole).
+    void FillListBox(QListWidget& list);
+    void FillComboBox(QComboBox& combo);
 
 private:
     bool IsIndex(int32_t index) const { return index >= 0 && index < GetCount(); }
