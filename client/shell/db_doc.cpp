@@ -1,11 +1,11 @@
 #include "client/shell/db_doc.h"
 
-#include "client/widgets/message_box.h"
 #include "client/shell/base/program_folders.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/lookup_merge.h"
 #include "client/shell/window_manager.h"
+#include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
@@ -79,6 +79,11 @@ CDBDoc::CDBDoc() {
 CDBDoc::~CDBDoc() {
     SetStatusText(kPaneUser, "");
     SetStatusText(kPaneFive, "");
+    if (NBGetControlContext() == this) {
+        NBSetControlContext(nullptr);
+    }
+    // The engine lets go of the lexicons before their files are deleted.
+    m_spelling.Close();
     if (CHVWinAppBase* app = App(); app != nullptr && app->GetDocument() == this) {
         app->SetDocument(nullptr);
     }
@@ -118,6 +123,8 @@ bool CDBDoc::OpenDocument(int32_t projectId, CNBRequestLogonResp& logon, CNBBack
     if (m_pServer != nullptr) {
         m_pServer->SetLoggedOutNoticed(false);
     }
+    StartSpellChecking();
+    NBSetControlContext(this);
     m_pWindowManager->OpenListWindowWithStatus();
     m_nextKeepAlive = Now() + static_cast<uint32_t>(m_keepAliveSeconds);
     m_bTimerActive = true;
@@ -447,4 +454,9 @@ void CDBDoc::AnnounceNewAssignment() {
 std::string CDBDoc::GetTempFolder() const {
     CHVWinAppBase* app = App();
     return app != nullptr ? app->GetTempFolder() : NBGetPrivateTempFolder();
+}
+
+std::string CDBDoc::GetProgramFolder() const {
+    CHVWinAppBase* app = App();
+    return app != nullptr ? app->GetModuleFolder() : NBGetModuleFolder();
 }

@@ -3,7 +3,8 @@
 // It takes the project over from the logon answer (lookup, options,
 // display settings, rights, field security, workflow, spelling settings),
 // fetches and saves single records through the cache, keeps the lookups
-// fresh and announces new assignments.
+// fresh and announces new assignments. It sets up spell checking for the
+// project and is the controls' way to the open project while it lives.
 //
 //     auto document = std::make_unique<CDBDoc>();
 //     if (!document->OpenDocument(projectId, logonAnswer, &app.GetBackend())) {
@@ -17,15 +18,19 @@
 
 #include "client/shell/client_spell_check_info.h"
 #include "client/shell/hv_doc.h"
+#include "client/shell/lexicon_languages.h"
+#include "client/shell/spelling_state.h"
+#include "client/widgets/control_context.h"
 #include "model/spelling/lexicon.h"
 
 class CDefectWorkflow;
 class CNBDbOptions;
+class CNBDropdownData;
 class CRecordLock;
 class CSecurity;
 class SCCIProjectPathRecordList;
 
-class CDBDoc : public CHVDoc {
+class CDBDoc : public CHVDoc, public CNBControlContext {
 public:
     // Shown by whoever opened the document when OpenDocument refuses.
     static constexpr char kIncompleteLogon[] =
@@ -65,6 +70,31 @@ public:
     void PerformServerImport();
     // A copy of the words goes; true when the server took them.
     bool AddWordsToUserLexicon(const class CLexiconWordList& words);
+
+    // ---- spelling (db_doc_spelling.cpp). A failing engine step shows the
+    // engine's text and ends the operation; the project stays open.
+    void StartSpellChecking();
+    // The person's new settings; language 0 takes the project's.
+    bool ApplyUserLexiconSettings(const CUserLexiconInfo& info);
+    // Setting 0, 1 or 2 (see GetSpellSuggestionDepth).
+    bool SetSuggestionDepth(int32_t setting);
+    // The person's option bits, then the language's own.
+    bool ApplySpellCheckOptions(int16_t languageId, int32_t optionBits);
+    // The language's lexicons from the program folder's "lexicons/".
+    bool SetMainLexicons(int16_t languageId);
+    // "Never" (id 0), then the listed languages the table knows, by name.
+    // Nothing without a borrowed list.
+    void FillSpellLanguageDropdown(CNBDropdownData& dropdown);
+    // The application's list; the document borrows it.
+    void SetSpellLanguages(NBSpellLanguageList* languages) { m_pSpellLanguages = languages; }
+    const CNBSpellingState& GetSpellingState() const { return m_spelling; }
+
+    // CNBControlContext
+    CNBLookup* GetLookup() const override { return m_pLookup.get(); }
+    // A new session for each check; null while no dictionary is open.
+    nbspell::CNBSpellSession* GetSpellSession() override;
+    nbspell::CNBSpellLexicon* GetUserLexicon() override;
+    bool SendLexiconWords(const CLexiconWordList& words) override;
     void AnnounceNewAssignment();
     std::string GetTempFolder() const;
 
@@ -80,6 +110,12 @@ private:
     std::unique_ptr<CNBDbOptions> m_pProjectOptions;
     std::unique_ptr<SCCIProjectPathRecordList> m_pSCCProjectPaths;
     std::unique_ptr<CDefectWorkflow> m_pWorkflow;
+    NBSpellLanguageList* m_pSpellLanguages = nullptr;
     CUserLexiconInfo m_lexiconInfo;
     CClientSpellCheckInfo m_spellCheckInfo;
+    // After the files' names, so that the lexicons close before the files go.
+    CNBSpellingState m_spelling;
+
+    int16_t SpellLanguageOf(const CUserLexiconInfo& info) const;
+    std::string GetProgramFolder() const;
 };

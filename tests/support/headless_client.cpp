@@ -1,5 +1,8 @@
 #include "tests/support/headless_client.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "client/shell/db_doc.h"
 #include "client/shell/logon_steps.h"
 #include "common/wire/backend.h"
@@ -40,7 +43,12 @@ void CNBRecordingWindowManager::OpenItemWindow(int32_t kind, int32_t mode, CItem
 }
 
 CNBHeadlessClient::CNBHeadlessClient(const std::string& prefsFolder)
-    : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, prefsFolder), kClientKey) {}
+    : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, prefsFolder), kClientKey),
+      m_strProgramFolder(prefsFolder + "/program/") {
+    std::error_code ignored;
+    std::filesystem::create_directories(m_strProgramFolder + "lexicons", ignored);
+    std::ofstream(m_strProgramFolder + "lexicons/" + kAmericanLexicon) << kDictionary << "\n";
+}
 
 CNBHeadlessClient::~CNBHeadlessClient() {
     DropDocument();

@@ -3,7 +3,10 @@
 // project document, whose main-frame hooks, window manager and seams record
 // what the client asked of them. It logs on as the logon dialog does
 // (connect, then logon, then the document opens the project) and closes,
-// logs off and forces a logoff as the client's application does.
+// logs off and forces a logoff as the client's application does. Its
+// program folder is a folder of its own whose "lexicons/" names the system's
+// American English dictionary as the American English main lexicon, as
+// scripts/run-server writes it for the server.
 //
 //     CNBHeadlessClient client(prefsFolder.Root());
 //     ASSERT_TRUE(client.ConnectAndLogOn(port, "Administrator", password)) << client.Failure();
@@ -61,9 +64,19 @@ public:
 
 class CNBHeadlessClient : public CHVWinAppBase {
 public:
-    // The preferences live in the folder's user hive.
+    // The preferences live in the folder's user hive; the program folder is
+    // its "program/".
     explicit CNBHeadlessClient(const std::string& prefsFolder);
     ~CNBHeadlessClient() override;
+
+    // The system's dictionary that the program folder's lexicons name.
+    static constexpr char kDictionary[] = "/usr/share/hunspell/en_US";
+    // The main lexicon of American English in the language table.
+    static constexpr char kAmericanLexicon[] = "ssceam2.clx";
+
+    std::string GetModuleFolder() const override { return m_strProgramFolder; }
+    // Ends in "/".
+    void SetModuleFolder(const std::string& folder) { m_strProgramFolder = folder; }
 
     // Connects (connect request with the project list), logs on (logon) and
     // opens the project document with its timer started. False with the
@@ -107,6 +120,7 @@ private:
     bool Fail(const std::string& step);
     void DropDocument();
 
+    std::string m_strProgramFolder;
     std::unique_ptr<CDBDoc> m_pDocument;
     // The open document's, while it lives.
     CNBRecordingWindowManager* m_pWindows = nullptr;

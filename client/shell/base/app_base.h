@@ -101,8 +101,8 @@ public:
     bool HadRegistryError() const { return m_bRegistryError; }
     const std::string& GetRegistryKey() const { return m_prefs.GetKeyPath(); }
 
-    // Both end in "/".
-    std::string GetModuleFolder() const;
+    // Both end in "/". Tests give their application a program folder of its own.
+    virtual std::string GetModuleFolder() const;
     // Empty when the process has no private temporary folder.
     std::string GetTempFolder() const;
 
