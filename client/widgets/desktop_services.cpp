@@ -52,13 +52,22 @@ bool CNBDesktopServices::OpenFile(const QString& path) {
 }
 
 bool CNBDesktopServices::ShowHelpTopic(const QString& topic) {
-    const QString name = QFileInfo(topic).fileName();
+    // "Page.html#part": the anchor goes with the page's URL.
+    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
+    const QString name = QFileInfo(hash < 0 ? topic : topic.left(hash)).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         return false;
     }
     const QString path =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name);
-    return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path)) {
+        return false;
+    }
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0) {
+        url.setFragment(topic.mid(hash + 1));
+    }
+    return QDesktopServices::openUrl(url);
 }
 
 QString CNBDesktopServices::GetDefaultPrinterName() {

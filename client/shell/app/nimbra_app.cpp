@@ -1,0 +1,522 @@
+#include "client/shell/app/nimbra_app.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QThread>
+#include <QToolBar>
+
+#include <cstdio>
+
+#include "client/shell/base/server_list.h"
+#include "client/shell/base/ui_utilities.h"
+#include "client/shell/base/wait_cursor.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/frame/command_table.h"
+#include "client/shell/frame/main_frame.h"
+#include "client/shell/frame/status_bar.h"
+#include "client/shell/login_dialog.h"
+#include "client/shell/switch_db_dialog.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services.h"
+#include "client/widgets/message_box.h"
+#include "common/time/date_time.h"
+#include "common/wire/backend.h"
+#include "messages/session/logon_messages.h"
+#include "model/items/security.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
+
+namespace {
+
+CNimbraApp* g_pNimbraApp = nullptr;
+
+constexpr char kHelpIndex[] = "topics.html";
+// A forced logoff waits this long for nested loops to end.
+constexpr int kForcedLogoffRetryMs = 20;
+
+QString MenuItemText(const CNBString& name) {
+    // A name's "&" is no mnemonic.
+    return NBToQString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+CNimbraApp::CNimbraApp() : CHVWinAppBase("Nimbra Pro Client") {
+    if (g_pNimbraApp == nullptr) {
+        g_pNimbraApp = this;
+    }
+    m_pPreviousDesktop = NBSetDesktopSeam(&m_desktop);
+    m_blinkTimer.setInterval(kTrayBlinkMs);
+    QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { OnIdle(); });
+}
+
+CNimbraApp::~CNimbraApp() {
+    if (m_pDBDoc != nullptr) {
+        CloseProject();
+    }
+    m_pFrame.reset();
+    NBSetDesktopSeam(m_pPreviousDesktop);
+    if (g_pNimbraApp == this) {
+        g_pNimbraApp = nullptr;
+    }
+}
+
+CNimbraApp* NBGetNimbraApp() {
+    return g_pNimbraApp;
+}
+
+// ---- start-up and end ------------------------------------------------------
+
+void CNimbraApp::CreateFonts() {
+    m_fonts[0] = QFont(QStringLiteral("ARIAL"), 8);
+    const struct {
+        int32_t family;
+        int points;
+        bool bold;
+    } kFamilyFonts[] = {{1, 8, false}, {1, 9, false}, {1, 9, true},
+                        {1, 12, true}, {2, 8, false}, {2, 10, false}};
+    for (int32_t i = 0; i < kFontCount - 1; ++i) {
+        const auto& font = kFamilyFonts[i];
+        m_fonts[i + 1] = QFont(QString::fromLatin1(GetFontFaceName(font.family)), font.points,
+                               font.bold ? QFont::Bold : QFont::Normal);
+    }
+}
+
+bool CNimbraApp::InitInstance() {
+    CLocalOptions& options = GetPrefs().GetLocalOptions();
+    if (options.m_nMultipleInstances == 0 && m_instance.IsOtherInstanceRunning() &&
+        m_instance.ActivateOtherInstance()) {
+        return false;
+    }
+    CreateFonts();
+    FindLexiconLanguages(GetModuleFolder(), m_spellLanguages);
+    m_pFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_pFrame->Create()) {
+        m_pFrame.reset();
+        return false;
+    }
+    m_desktop.SetMainWindow(m_pFrame.get());
+    m_desktop.SetTrayClick([this] { m_pFrame->OnTrayIconClicked(); });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             RemoveTrayIcon();
+                         }
+                     });
+    PlaceMainFrame();
+    m_instance.Listen([this] { ActivateFrame(); });
+    CNBString dateProblem;
+    if (!CheckShortDateConfiguration(dateProblem)) {
+        NBMessageBox(dateProblem);
+    }
+    OpenProjectWithLogon(options.m_nAutoLogin != 0);
+    RebuildProjectMenus();
+    m_blinkTimer.start();
+    return true;
+}
+
+int32_t CNimbraApp::ExitInstance() {
+    m_blinkTimer.stop();
+    RemoveTrayIcon();
+    m_pFrame.reset();
+    m_instance.Release();
+    return 0;
+}
+
+void CNimbraApp::PlaceMainFrame() {
+    std::string text;
+    CGeneralPrefs& prefs = GetPrefs();
+    int maximized = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    const bool read =
+        prefs.GetStore().GetText(prefs.GetKeyPath(), kMainWindowPosValue, text) &&
+        std::sscanf(text.c_str(), "%d %d %d %d %d", &maximized, &left, &top, &width, &height) == 5;
+    const QRect rect(left, top, width, height);
+    QRect work;
+    // A short value or a rectangle off every screen shows the frame as a
+    // missing one does.
+    if (!read || width <= 0 || height <= 0 || !CMainFrame::GetMonitorWorkArea(rect, work)) {
+        m_pFrame->showMaximized();
+        return;
+    }
+    m_pFrame->setGeometry(rect);
+    if (maximized == 1) {
+        m_pFrame->showMaximized();
+    } else {
+        m_pFrame->show();
+    }
+}
+
+bool CNimbraApp::SaveAllModified() {
+    if (m_pFrame != nullptr) {
+        const QRect normal = m_pFrame->normalGeometry().isValid() ? m_pFrame->normalGeometry()
+                                                                  : m_pFrame->geometry();
+        char text[96];
+        std::snprintf(text, sizeof text, "%d %d %d %d %d", m_pFrame->isMaximized() ? 1 : 0,
+                      normal.left(), normal.top(), normal.width(), normal.height());
+        CGeneralPrefs& prefs = GetPrefs();
+        prefs.GetStore().SetText(prefs.GetKeyPath(), kMainWindowPosValue, text);
+    }
+    if (m_pDBDoc != nullptr) {
+        CloseProject();
+    }
+    return true;
+}
+
+bool CNimbraApp::OnFrameClose() {
+    if (m_pDBDoc != nullptr) {
+        return m_pDBDoc->SaveWorkspace();
+    }
+    GetPrefs().Save();
+    return true;
+}
+
+void CNimbraApp::ActivateFrame() {
+    NBActivateWindow(m_pFrame.get());
+}
+
+// ---- the project -----------------------------------------------------------
+
+bool CNimbraApp::OpenProjectWithLogon(bool autoLogin) {
+    CServerList servers;
+    CLoginDialog logon(m_pFrame.get());
+    logon.SetServerList(&servers);
+    logon.SetPrefs(&GetPrefs());
+    logon.SetBackend(&GetBackend());
+    logon.SetAutoLogon(autoLogin ? 1 : 0);
+    if (logon.DoModal() != kIdOk) {
+        if (GetBackend().IsConnected() && !GetBackend().Disconnect()) {
+            NBMessageBox(kLogoffFailed);
+        }
+        return false;
+    }
+    InstallDocument(logon.TakeDocument());
+    return m_pDBDoc != nullptr;
+}
+
+void CNimbraApp::InstallDocument(std::unique_ptr<CDBDoc> document) {
+    if (document == nullptr) {
+        return;
+    }
+    m_pDBDoc = std::move(document);
+    SetDocument(m_pDBDoc.get());
+    if (CSecurity* security = m_pDBDoc->GetSecurity()) {
+        security->RegisterAsCurrent();
+    }
+    SetLogoffForced(false);
+    m_bForcedLogoffQueued = false;
+    m_pDBDoc->SetSpellLanguages(&m_spellLanguages);
+    // The options hold no switch that hides the event commands.
+    m_bShowEventCommands = true;
+    if (m_pFrame != nullptr) {
+        m_pFrame->UpdateFrameTitle();
+        SetEventToolbarWorkflow(m_pDBDoc->GetWorkflow(), false);
+        m_pFrame->ScheduleCommandUpdate();
+    }
+}
+
+void CNimbraApp::ClearProjectState() {
+    SetDocument(nullptr);
+    m_pDBDoc.reset();
+    GetPrefs().ClearStoredLogin();
+    if (m_pFrame != nullptr) {
+        m_pFrame->UpdateFrameTitle();
+        m_pFrame->ScheduleCommandUpdate();
+    }
+}
+
+bool CNimbraApp::CloseProject() {
+    if (m_pDBDoc == nullptr) {
+        if (m_pFrame != nullptr) {
+            m_pFrame->UpdateFrameTitle();
+        }
+        return false;
+    }
+    if (!m_pDBDoc->SaveWorkspace()) {
+        return false;
+    }
+    // The document goes before the logoff, as the session it names ends.
+    SetDocument(nullptr);
+    m_pDBDoc.reset();
+    LogoffServer();
+    ClearProjectState();
+    return true;
+}
+
+void CNimbraApp::LogoffServer() {
+    CNBBackendServer& backend = GetBackend();
+    if (!backend.IsConnected()) {
+        return;
+    }
+    BeginBusy();
+    CNBRequestLogoff logoff;
+    std::unique_ptr<CNBRequest> answer;
+    if (backend.TransactDefault(&logoff, answer) && answer == nullptr) {
+        NBMessageBox(kUncleanLogoff);
+    }
+    EndBusy();
+}
+
+void CNimbraApp::ForceLogoff() {
+    if (m_bForcedLogoffQueued) {
+        return;
+    }
+    m_bForcedLogoffQueued = true;
+    // The dialogs above the frame end first; their loops return to the main
+    // one, where the logoff runs.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog == nullptr) {
+            break;
+        }
+        dialog->reject();
+        if (QApplication::activeModalWidget() == dialog) {
+            dialog->hide();
+        }
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { RunForcedLogoff(); }, Qt::QueuedConnection);
+}
+
+void CNimbraApp::RunForcedLogoff() {
+    if (!m_bForcedLogoffQueued) {
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(kForcedLogoffRetryMs, this, [this] { RunForcedLogoff(); });
+        return;
+    }
+    BeginBusy();
+    if (m_pDBDoc != nullptr && m_pDBDoc->SaveWorkspace()) {
+        SetDocument(nullptr);
+        m_pDBDoc.reset();
+        CNBBackendServer& backend = GetBackend();
+        if (backend.IsConnected()) {
+            CNBRequestLogoff logoff;
+            std::unique_ptr<CNBRequest> answer;
+            backend.TransactDefault(&logoff, answer);
+            backend.Disconnect();
+        }
+        ClearProjectState();
+    } else if (m_pFrame != nullptr) {
+        m_pFrame->UpdateFrameTitle();
+    }
+    RebuildProjectMenus();
+    EndBusy();
+    m_bForcedLogoffQueued = false;
+}
+
+// ---- the frame's hooks -----------------------------------------------------
+
+void CNimbraApp::SetMainFrameTimer(int32_t intervalMs) {
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetTimer(CMainFrame::kFrameTimer, intervalMs);
+    }
+}
+
+void CNimbraApp::SetStatusPaneText(int32_t pane, const char* text) {
+    if (m_pFrame != nullptr) {
+        m_pFrame->GetStatusBar()->SetPaneText(pane, text);
+    }
+}
+
+void CNimbraApp::SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
+    (void)workflow;
+    if (m_pFrame == nullptr) {
+        return;
+    }
+    QToolBar* bar = m_pFrame->GetEventToolbar();
+    m_pFrame->RefitControlBar(bar);
+    if (show && !bar->actions().isEmpty()) {
+        bar->show();
+    }
+}
+
+void CNimbraApp::ResetMainMenu() {
+    RebuildProjectMenus();
+}
+
+void CNimbraApp::RebuildProjectMenus() {
+    if (m_pFrame == nullptr) {
+        return;
+    }
+    RebuildActivitiesMenu();
+    // The items themselves come from the document's custom-field lists.
+    RemoveFieldItemsMenu("C&ustom Field Items", kCmdCustomFieldItemBase);
+    RemoveFieldItemsMenu("&Event Custom Field Items", kCmdEventFieldItemBase);
+    m_pFrame->menuBar()->update();
+    m_pFrame->ScheduleCommandUpdate();
+}
+
+void CNimbraApp::RebuildActivitiesMenu() {
+    QMenu* activities = m_pFrame->FindMainMenu("&Activities");
+    if (activities == nullptr) {
+        return;
+    }
+    for (QAction* action : activities->actions()) {
+        const int32_t id = action->property("nbCommand").toInt();
+        if (id >= kCmdFirstEvent && id <= kCmdLastEvent) {
+            activities->removeAction(action);
+            delete action;
+        }
+    }
+    const CDefectWorkflow* workflow = m_pDBDoc != nullptr ? m_pDBDoc->GetWorkflow() : nullptr;
+    const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
+    if (!m_bShowEventCommands || events == nullptr) {
+        return;
+    }
+    for (uint32_t i = 1; i <= events->GetCount(); ++i) {
+        const CEventDefinition* event = events->GetAt(static_cast<int32_t>(i));
+        if (event == nullptr || !event->IsActive()) {
+            continue;
+        }
+        const int32_t id = kCmdEventBase + event->GetOrder();
+        if (id < kCmdFirstEvent || id > kCmdLastEvent) {
+            continue;
+        }
+        QAction* action = activities->addAction(MenuItemText(event->GetName()));
+        action->setProperty("nbCommand", id);
+        QObject::connect(action, &QAction::triggered, m_pFrame.get(),
+                         [this, id] { m_pFrame->RouteCommand(id); });
+    }
+}
+
+void CNimbraApp::RemoveFieldItemsMenu(const char* text, int32_t commandBase) {
+    QMenu* lists = m_pFrame->FindMainMenu("&Tools/Configure &List Values");
+    if (lists == nullptr) {
+        return;
+    }
+    const QString title = NBToQString(text);
+    const QList<QAction*> actions = lists->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i]->menu() == nullptr || actions[i]->text() != title) {
+            continue;
+        }
+        if (i > 0 && actions[i - 1]->isSeparator()) {
+            lists->removeAction(actions[i - 1]);
+            delete actions[i - 1];
+        }
+        QMenu* old = actions[i]->menu();
+        lists->removeAction(actions[i]);
+        old->deleteLater();
+        break;
+    }
+    for (auto entry = m_fieldItemCommands.begin(); entry != m_fieldItemCommands.end();) {
+        entry = entry->first > commandBase && entry->first <= commandBase + kMaxFieldItemCommands
+                    ? m_fieldItemCommands.erase(entry)
+                    : std::next(entry);
+    }
+}
+
+void CNimbraApp::WinHelp(const char* topic) {
+    NBDesktop().ShowHelpTopic(NBToQString(topic != nullptr ? topic : kHelpIndex));
+}
+
+void CNimbraApp::BeginBusy() {
+    if (m_nBusy++ == 0) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void CNimbraApp::EndBusy() {
+    if (m_nBusy > 0 && --m_nBusy == 0) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void CNimbraApp::OnIdle() {
+    BlinkTrayIcon();
+}
+
+// ---- commands ------------------------------------------------------------
+
+bool CNimbraApp::OnCommand(int32_t id) {
+    if (m_pCommandHandler != nullptr && m_pCommandHandler->OnCommand(id)) {
+        return true;
+    }
+    switch (id) {
+        case kCmdConnectToServer:
+            OnConnectToServer();
+            return true;
+        case kCmdSwitchProject:
+            OnSwitchProject();
+            return true;
+        case kCmdLogoutAndDisconnect:
+            OnLogoutAndDisconnect();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CNimbraApp::OnUpdateCommand(int32_t id, CNBCommandState& state) {
+    if (m_pCommandHandler != nullptr && m_pCommandHandler->OnUpdateCommand(id, state)) {
+        return true;
+    }
+    switch (id) {
+        case kCmdConnectToServer:
+            return true;
+        case kCmdSwitchProject:
+            state.m_bEnabled = GetBackend().IsConnected();
+            return true;
+        case kCmdLogoutAndDisconnect:
+            state.m_bEnabled = m_pDBDoc != nullptr || GetBackend().IsConnected();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CNimbraApp::OnConnectToServer() {
+    if (m_pDBDoc != nullptr) {
+        if (NBMessageBox(kCloseProjectQuestion, kMbYesNo | kMbDefButton2) != kIdYes ||
+            !CloseProject()) {
+            return;
+        }
+        if (GetBackend().IsConnected() && !GetBackend().Disconnect()) {
+            NBMessageBox(kLogoutFailed, kMbOk | kMbIconExclamation);
+            return;
+        }
+    }
+    OpenProjectWithLogon(false);
+    RebuildProjectMenus();
+}
+
+void CNimbraApp::OnSwitchProject() {
+    CSwitchDBDialog dialog(m_pFrame.get());
+    dialog.SetPrefs(&GetPrefs());
+    dialog.SetBackend(&GetBackend());
+    if (dialog.DoModal() == kIdOk) {
+        InstallDocument(dialog.TakeDocument());
+    } else if (dialog.HasFailed()) {
+        GetBackend().Disconnect();
+    }
+    if (m_pFrame != nullptr) {
+        m_pFrame->UpdateFrameTitle();
+    }
+    ResetMainMenu();
+}
+
+void CNimbraApp::OnLogoutAndDisconnect() {
+    if (m_pDBDoc != nullptr) {
+        if (NBMessageBox(kCloseServerQuestion, kMbYesNo) != kIdYes) {
+            RebuildProjectMenus();
+            return;
+        }
+        if (!CloseProject()) {
+            return;
+        }
+    }
+    if (GetBackend().IsConnected() && !GetBackend().Disconnect()) {
+        NBMessageBox(kLogoffFailed);
+    }
+    RebuildProjectMenus();
+}
