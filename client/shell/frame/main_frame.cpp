@@ -82,6 +82,8 @@ CMainFrame::CMainFrame(CNimbraApp& app) : m_app(app) {
 }
 
 CMainFrame::~CMainFrame() {
+    // The MDI area's children go with the base, past this class's end.
+    QObject::disconnect(m_pMdiArea, nullptr, this, nullptr);
     SaveToolbarState();
 }
 

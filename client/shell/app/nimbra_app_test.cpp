@@ -1,0 +1,256 @@
+// The client's application and main frame without a server: the frame's
+// place from "MainWindowPos", the toolbars' first-start layout and
+// "ToolbarState", the start-up whose logon is cancelled, labels in tool
+// tips and prompts, the tray click, and Ctrl+N reaching the logon.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+#include <string>
+
+#include "client/shell/app/nimbra_app.h"
+#include "client/shell/base/desktop_seam_recorder.h"
+#include "client/shell/frame/command_table.h"
+#include "client/shell/frame/main_frame.h"
+#include "client/shell/frame/status_bar.h"
+#include "client/widgets/message_box_recorder.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_nimbra_app_test {
+
+constexpr char kClientKey[] = "SOFTWARE\\Halvorn Software\\Nimbra Pro\\Nimbra Client";
+
+class NimbraAppTest : public ::testing::Test {
+protected:
+    NimbraAppTest()
+        : m_home("NIMBRA_HOME", m_folder.Path("home")),
+          m_registry("NIMBRA_REGISTRY_USER", m_folder.Path("registry")) {}
+
+    CNBKeyStore Store() { return CNBKeyStore(NBRegHive::kUser, m_folder.Path("registry")); }
+    void SetValue(const char* name, const std::string& text) {
+        CNBKeyStore store = Store();
+        ASSERT_TRUE(store.SetText(kClientKey, name, text));
+    }
+    std::string GetValue(const char* name) {
+        std::string text;
+        Store().GetText(kClientKey, name, text);
+        return text;
+    }
+    // Start-up with every dialog cancelled (the new server entry, the logon).
+    void Start() {
+        m_pApp = std::make_unique<CNimbraApp>();
+        ASSERT_TRUE(m_pApp->InitInstance());
+        QApplication::processEvents();
+    }
+    CMainFrame& Frame() { return *m_pApp->GetMainFrame(); }
+    void TearDown() override {
+        if (m_pApp != nullptr) {
+            m_pApp->ExitInstance();
+        }
+        m_pApp.reset();
+    }
+
+    NBTempFolder m_folder;
+    NBScopedEnv m_home;
+    NBScopedEnv m_registry;
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;
+    std::unique_ptr<CNimbraApp> m_pApp;
+};
+
+TEST_F(NimbraAppTest, CancelledLogonLeavesTheFrameWithoutProject) {
+    Start();
+    EXPECT_EQ(m_runner.Titles().size(), 2u) << "the new server entry, then the logon";
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "Nimbra Pro");
+    EXPECT_FALSE(m_pApp->HasProject());
+    Frame().UpdateCommands();
+    // The application's rules without a connection, and commands nobody
+    // handles yet.
+    const struct {
+        int32_t id;
+        bool enabled;
+    } kCases[] = {
+        {kCmdConnectToServer, true},      {kCmdSwitchProject, false},
+        {kCmdLogoutAndDisconnect, false}, {kCmdExit, true},
+        {kCmdHelpContents, true},         {kCmdEventToolbar, true},
+        {kCmdCloseWindow, false},         {32835, false},
+        {kCmdPrint, false},               {kCmdAbout, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(Frame().FindAction(c.id), nullptr);
+        EXPECT_EQ(Frame().FindAction(c.id)->isEnabled(), c.enabled);
+        EXPECT_EQ(Frame().QueryCommand(c.id).m_bEnabled, c.enabled);
+    }
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(NimbraAppTest, MainWindowPosPlacesTheFrame) {
+    const struct {
+        const char* value;  // null: none stored
+        bool maximized;
+        QRect normal;       // checked when not empty
+    } kCases[] = {
+        {nullptr, true, {}},
+        {"1 10 20 700 500", true, QRect(10, 20, 700, 500)},
+        {"0 10 20 700 500", false, QRect(10, 20, 700, 500)},
+        // Fewer than five numbers, or a place on no screen: maximised.
+        {"0 10 20 700", true, {}},
+        {"", true, {}},
+        {"0 -5000 -5000 700 500", true, {}},
+        {"0 10 20 0 500", true, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "none");
+        if (c.value != nullptr) {
+            SetValue(CNimbraApp::kMainWindowPosValue, c.value);
+        }
+        Start();
+        EXPECT_EQ(Frame().isMaximized(), c.maximized);
+        if (!c.normal.isEmpty()) {
+            EXPECT_EQ(c.maximized ? Frame().normalGeometry() : Frame().geometry(), c.normal);
+        }
+        TearDown();
+        if (c.value != nullptr && !c.normal.isEmpty()) {
+            // Written back at the close as read.
+            EXPECT_EQ(GetValue(CNimbraApp::kMainWindowPosValue), c.value);
+        }
+    }
+}
+
+TEST_F(NimbraAppTest, ClosingWritesTheRestoredRectangle) {
+    SetValue(CNimbraApp::kMainWindowPosValue, "0 40 30 640 480");
+    Start();
+    Frame().showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(GetValue(CNimbraApp::kMainWindowPosValue), "1 40 30 640 480");
+}
+
+TEST_F(NimbraAppTest, EventToolbarStartsHiddenBesideTheMainToolbar) {
+    Start();
+    QToolBar* main = Frame().GetMainToolbar();
+    QToolBar* events = Frame().GetEventToolbar();
+    EXPECT_FALSE(events->isVisible());
+    EXPECT_FALSE(Frame().QueryCommand(kCmdEventToolbar).m_bChecked);
+    events->addAction(QStringLiteral("Resolve"))->setProperty("nbCommand", kCmdEventBase + 1);
+    EXPECT_TRUE(Frame().RouteCommand(kCmdEventToolbar));
+    QApplication::processEvents();
+    EXPECT_TRUE(events->isVisible());
+    EXPECT_TRUE(Frame().QueryCommand(kCmdEventToolbar).m_bChecked);
+    EXPECT_EQ(Frame().toolBarArea(events), Qt::TopToolBarArea);
+    EXPECT_FALSE(Frame().toolBarBreak(events));
+    EXPECT_EQ(events->geometry().top(), main->geometry().top());
+    EXPECT_GT(events->geometry().left(), main->geometry().left());
+}
+
+TEST_F(NimbraAppTest, ToolbarStateKeepsTheLayoutAndUnreadableBytesGiveTheFirstOne) {
+    Start();
+    Frame().addToolBar(Qt::BottomToolBarArea, Frame().GetMainToolbar());
+    TearDown();
+    Start();
+    EXPECT_EQ(Frame().toolBarArea(Frame().GetMainToolbar()), Qt::BottomToolBarArea);
+    TearDown();
+    CNBKeyStore store = Store();
+    ASSERT_TRUE(store.SetBinary(kClientKey, CMainFrame::kToolbarStateValue, "not a layout"));
+    Start();
+    EXPECT_EQ(Frame().toolBarArea(Frame().GetMainToolbar()), Qt::TopToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().GetEventToolbar()), Qt::TopToolBarArea);
+    EXPECT_FALSE(Frame().GetEventToolbar()->isVisible());
+}
+
+TEST_F(NimbraAppTest, ToolTipsAndPromptsShowLabelsNotMacros) {
+    Start();
+    for (const int32_t id : NBMainToolbarButtons()) {
+        if (id == 0) {
+            continue;
+        }
+        SCOPED_TRACE(id);
+        const std::string tip = Frame().GetToolTipText(id).GetText();
+        const std::string prompt = Frame().GetMessageString(id).GetText();
+        EXPECT_FALSE(tip.empty());
+        EXPECT_FALSE(prompt.empty());
+        EXPECT_EQ(tip.find('%'), std::string::npos);
+        EXPECT_EQ(prompt.find('%'), std::string::npos);
+        EXPECT_EQ(prompt.find('\n'), std::string::npos);
+    }
+    CNBString expected("Open the %DFUS_L% list");
+    ExpandFieldLabels(expected);
+    EXPECT_EQ(std::string(Frame().GetMessageString(32835).GetText()), expected.GetText());
+    // A hovered item's prompt goes through the same expansion into pane 0.
+    Frame().FindAction(32835)->showStatusText(Frame().GetMainToolbar());
+    EXPECT_EQ(std::string(Frame().GetStatusBar()->GetPaneText(0).GetText()), expected.GetText());
+    EXPECT_TRUE(Frame().GetToolTipText(kCmdCloseWindow + 1).IsEmpty());
+}
+
+TEST_F(NimbraAppTest, StatusBarKeepsSixPanesWithTheLockKeysHidden) {
+    Start();
+    CNBStatusBar& bar = *Frame().GetStatusBar();
+    m_pApp->SetStatusPaneText(1, "Logged in as: Administrator");
+    m_pApp->SetStatusPaneText(5, "Q&A");
+    m_pApp->SetStatusPaneText(6, "ignored");
+    EXPECT_EQ(std::string(bar.GetPaneText(1).GetText()), "Logged in as: Administrator");
+    EXPECT_EQ(std::string(bar.GetPaneText(5).GetText()), "Q&A");
+    for (int32_t pane = 2; pane <= 4; ++pane) {
+        EXPECT_FALSE(bar.GetPane(pane)->isVisible());
+    }
+    EXPECT_EQ(bar.GetPane(1)->width(), 150 * bar.logicalDpiX() / 96);
+}
+
+TEST_F(NimbraAppTest, TimerOneTakesTheDocumentsInterval) {
+    Start();
+    EXPECT_EQ(Frame().GetTimerInterval(), CMainFrame::kFrameTimerMs);
+    m_pApp->SetMainFrameTimer(1000);
+    EXPECT_EQ(Frame().GetTimerInterval(), 1000);
+    Frame().SetTimer(2, 50);
+    EXPECT_EQ(Frame().GetTimerInterval(), 1000);
+}
+
+TEST_F(NimbraAppTest, TrayClickActivatesTheFrameAndRemovesTheIcon) {
+    Start();
+    CNBDesktopRecorder desktop;
+    m_pApp->NotifyNewAssignment();
+    ASSERT_TRUE(m_pApp->IsTrayIconShown());
+    Frame().showMinimized();
+    Frame().OnTrayIconClicked();
+    EXPECT_FALSE(Frame().isMinimized());
+    EXPECT_FALSE(m_pApp->IsTrayIconShown());
+    EXPECT_EQ(desktop.m_events,
+              (std::vector<std::string>{"tray 243 New Bug Assignment", "tray removed"}));
+}
+
+TEST_F(NimbraAppTest, CtrlNReachesConnectToServerFromAnMdiChild) {
+    Start();
+    auto* child = Frame().GetMdiArea()->addSubWindow(new QWidget);
+    child->show();
+    Frame().activateWindow();
+    QApplication::setActiveWindow(&Frame());
+    child->widget()->setFocus();
+    QApplication::processEvents();
+    const size_t before = m_runner.Titles().size();
+    // Offered to the shortcuts first, as the platform delivers a key.
+    QTest::keyClick(child->widget(), Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_GT(m_runner.Titles().size(), before);
+}
+
+TEST_F(NimbraAppTest, MenusComeFromTheCommandTable) {
+    Start();
+    EXPECT_EQ(Frame().FindAction(kCmdHelpContents)->text().toStdString(), "&Contents...");
+    EXPECT_EQ(Frame().FindAction(kCmdConnectToServer)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(Frame().FindMainMenu("&Window")->title().toStdString(), "&Window");
+    EXPECT_NE(Frame().FindMainMenu("&Tools/Configure &List Values"), nullptr);
+}
+
+}  // namespace nb_nimbra_app_test
