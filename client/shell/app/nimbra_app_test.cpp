@@ -80,11 +80,16 @@ TEST_F(NimbraAppTest, CancelledLogonLeavesTheFrameWithoutProject) {
         int32_t id;
         bool enabled;
     } kCases[] = {
-        {kCmdConnectToServer, true},      {kCmdSwitchProject, false},
-        {kCmdLogoutAndDisconnect, false}, {kCmdExit, true},
-        {kCmdHelpContents, true},         {kCmdEventToolbar, true},
-        {kCmdCloseWindow, false},         {32835, false},
-        {kCmdPrint, false},               {kCmdAbout, false},
+        {kCmdConnectToServer, true},
+        {kCmdSwitchProject, false},
+        {kCmdLogoutAndDisconnect, false},
+        {kCmdExit, true},
+        {kCmdHelpContents, true},
+        {kCmdEventToolbar, true},
+        {kCmdCloseWindow, false},
+        {32835, false},
+        {kCmdPrint, false},
+        {kCmdAbout, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.id);
@@ -99,7 +104,7 @@ TEST_F(NimbraAppTest, MainWindowPosPlacesTheFrame) {
     const struct {
         const char* value;  // null: none stored
         bool maximized;
-        QRect normal;       // checked when not empty
+        QRect normal;  // checked when not empty
     } kCases[] = {
         {nullptr, true, {}},
         {"1 10 20 700 500", true, QRect(10, 20, 700, 500)},
