@@ -13,6 +13,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/server_list.h"
@@ -25,6 +27,7 @@
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_nimbra_app_integration_test {
@@ -203,3 +206,57 @@ TEST_F(NimbraAppForcedLogoffTest, StoppedServersLogTheClientOffWithoutAQuestion)
 }
 
 }  // namespace nb_nimbra_app_integration_test
+
+namespace nb_nimbra_two_clients_test {
+
+// Two nimbra programs of one user: the second hands over to the first and
+// ends; with "MultipleInstances" 1 it runs beside it.
+class TwoClientsTest : public ::testing::Test {
+protected:
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"NIMBRA_REGISTRY_USER", m_folder.Path("registry")},
+                {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+    std::string Home() const { return m_folder.Path("home"); }
+    // The first program listens once its frame exists.
+    bool WaitForListener() const {
+        const std::string socket = Home() + "/run/" + CNBInstanceGuard::kSocketName;
+        for (int i = 0; i < 600; ++i) {
+            if (std::filesystem::exists(socket)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    NBTempFolder m_folder;
+};
+
+TEST_F(TwoClientsTest, SecondStartHandsOverAndEnds) {
+    NBServerProcess first(NIMBRA_CLIENT_PROGRAM);
+    ASSERT_TRUE(first.Start(Home(), {}, Environment(), m_folder.Path("first.out")));
+    ASSERT_TRUE(WaitForListener()) << ReadWholeFile(m_folder.Path("first.out"));
+    NBServerProcess second(NIMBRA_CLIENT_PROGRAM);
+    ASSERT_TRUE(second.Start(Home(), {}, Environment(), m_folder.Path("second.out")));
+    EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 0);
+    // The first is still there, in front.
+    EXPECT_EQ(first.Wait(std::chrono::seconds(1)), -1);
+}
+
+TEST_F(TwoClientsTest, MultipleInstancesRunsBoth) {
+    NBServerProcess first(NIMBRA_CLIENT_PROGRAM);
+    ASSERT_TRUE(first.Start(Home(), {}, Environment(), m_folder.Path("first.out")));
+    ASSERT_TRUE(WaitForListener()) << ReadWholeFile(m_folder.Path("first.out"));
+    // The second start reads the option the first did not have.
+    CNBKeyStore store(NBRegHive::kUser, m_folder.Path("registry"));
+    ASSERT_TRUE(store.SetDword("SOFTWARE\\Halvorn Software\\Nimbra Pro\\Nimbra Client",
+                               "MultipleInstances", 1));
+    NBServerProcess second(NIMBRA_CLIENT_PROGRAM);
+    ASSERT_TRUE(second.Start(Home(), {}, Environment(), m_folder.Path("second.out")));
+    // A hand-over would have ended it well within this.
+    EXPECT_EQ(second.Wait(std::chrono::seconds(5)), -1);
+    EXPECT_EQ(first.Wait(std::chrono::seconds(1)), -1);
+}
+
+}  // namespace nb_nimbra_two_clients_test
