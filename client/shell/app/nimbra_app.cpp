@@ -128,6 +128,11 @@ int32_t CNimbraApp::ExitInstance() {
     return 0;
 }
 
+std::unique_ptr<CMainFrame> CNimbraApp::DetachMainFrame() {
+    m_desktop.SetMainWindow(nullptr);
+    return std::move(m_pFrame);
+}
+
 void CNimbraApp::PlaceMainFrame() {
     std::string text;
     CGeneralPrefs& prefs = GetPrefs();

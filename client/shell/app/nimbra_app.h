@@ -76,6 +76,9 @@ public:
     // Shows the frame as "MainWindowPos" says.
     void PlaceMainFrame();
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    // The frame leaves the application, which then has none (the gallery
+    // shows it as a window of its own).
+    std::unique_ptr<CMainFrame> DetachMainFrame();
     void SetMainFrameTimer(int32_t intervalMs) override;
     void SetStatusPaneText(int32_t pane, const char* text) override;
     void ResetMainMenu() override;
