@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "client/gallery/shot_registry.h"
+#include "client/shell/base/qt_seams.h"
 #include "common/codepage.h"
 
 namespace nb_gallery {
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     KeepNumericLocaleC();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    // Shots that open a box or a progress dialog show the program's own.
+    CNBQtMessageBox boxes;
+    CNBQtDesktopSeam desktop;
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     const std::string filter = argc > 2 ? argv[2] : "";
     if (!folder.exists() && !QDir().mkpath(folder.path())) {

@@ -173,8 +173,7 @@ void NBSetLogoffForced(bool forced) {
 }
 
 void ExpandFieldLabels(CNBString& text) {
-    const CHVAppDocument* document = g_pAppBase != nullptr ? g_pAppBase->GetDocument() : nullptr;
-    ExpandFieldLabelsWith(document != nullptr ? document->GetProjectLookup() : nullptr, text);
+    ExpandDocFieldLabels(g_pAppBase != nullptr ? g_pAppBase->GetDocument() : nullptr, text);
 }
 
 int32_t LabelMessageBox(const char* text, uint32_t style, int32_t helpTopic) {

@@ -29,6 +29,7 @@ class CNBBackendServer;
 class CNBRegistry;
 class CUserDisplaySettings;
 class CWindowManager;
+class QWidget;
 
 // What the application base asks of the open project's document. The
 // client's document base implements it.
@@ -88,6 +89,9 @@ public:
     virtual void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
         (void)workflow, (void)show;
     }
+    // The main frame's MDI area, which windows are centred in; null: none
+    // (the screen stands for it).
+    virtual QWidget* GetMDIClientArea() const { return nullptr; }
     // Opens a help page, e.g. "Starting Nimbra Pro.html" (an anchor may follow).
     virtual void WinHelp(const char* topic) { (void)topic; }
     // The warnings and errors of an import; the base shows them in a box.

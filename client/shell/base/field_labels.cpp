@@ -1,5 +1,6 @@
 #include "client/shell/base/field_labels.h"
 
+#include "client/shell/base/app_base.h"
 #include "common/nb_string.h"
 #include "model/fields/hv_lookup.h"
 
@@ -32,4 +33,8 @@ void ExpandFieldLabelsWith(const CHVLookup* lookup, CNBString& text) {
     } else {
         ExpandDefaultFieldLabels(text);
     }
+}
+
+void ExpandDocFieldLabels(const CHVAppDocument* document, CNBString& text) {
+    ExpandFieldLabelsWith(document != nullptr ? document->GetProjectLookup() : nullptr, text);
 }

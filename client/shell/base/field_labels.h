@@ -4,6 +4,7 @@
 // without one, 17 built-in texts stand in ("_LL" macros then stay as they
 // are).
 
+class CHVAppDocument;
 class CHVLookup;
 class CNBString;
 
@@ -11,3 +12,6 @@ class CNBString;
 void ExpandDefaultFieldLabels(CNBString& text);
 // The lookup's names when there is a lookup, else the built-in texts.
 void ExpandFieldLabelsWith(const CHVLookup* lookup, CNBString& text);
+// The document's lookup when there is a document with one, else the
+// built-in texts.
+void ExpandDocFieldLabels(const CHVAppDocument* document, CNBString& text);

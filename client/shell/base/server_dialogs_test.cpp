@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shell/base/app_base.h"
+#include "client/shell/base/app_base_recorder.h"
 #include "client/shell/base/server_list.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
@@ -23,18 +23,8 @@ namespace nb_server_dialogs_test {
 
 using nb_widget_input::KeyClick;
 
-constexpr char kKey[] = "SOFTWARE\\Test\\Client";
 constexpr char kServersKey[] = "SOFTWARE\\Test\\Client\\Servers";
 constexpr char kListTopic[] = "Deleting_connection.html#wp1064438";
-
-class HelpApp : public CHVWinAppBase {
-public:
-    explicit HelpApp(const std::string& root)
-        : CHVWinAppBase("Test", CNBKeyStore(NBRegHive::kUser, root), kKey) {}
-    void WinHelp(const char* topic) override { m_topics.emplace_back(topic); }
-
-    std::vector<std::string> m_topics;
-};
 
 QLineEdit* Edit(QWidget& dialog, int32_t id) {
     return qobject_cast<QLineEdit*>(NBFindControl(&dialog, id));
@@ -120,7 +110,7 @@ protected:
     }
 
     NBTempFolder m_folder;
-    HelpApp m_app{m_folder.Root()};
+    CNBTestAppBase m_app{m_folder.Root()};
     CNBMessageBoxRecorder m_boxes;
     std::unique_ptr<CServerList> m_pServers;
 };
@@ -204,7 +194,7 @@ TEST_F(ServerDialogsTest, CaptionNameEditFocusAndHelpFollowTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        m_app.m_topics.clear();
+        m_app.m_helpTopics.clear();
         CAddEditServer dialog;
         dialog.SetMode(c.mode);
         dialog.SetServerName("Build");
@@ -219,7 +209,7 @@ TEST_F(ServerDialogsTest, CaptionNameEditFocusAndHelpFollowTheMode) {
         EXPECT_EQ(FocusId(dialog), c.focus);
         Button(dialog, 1522)->click();
         KeyClick(QApplication::focusWidget(), Qt::Key_F1);
-        EXPECT_EQ(m_app.m_topics, (std::vector<std::string>{c.topic, c.topic}));
+        EXPECT_EQ(m_app.m_helpTopics, (std::vector<std::string>{c.topic, c.topic}));
         EXPECT_TRUE(dialog.isVisible());
     }
 }
@@ -455,8 +445,9 @@ TEST_F(ServerDialogsTest, ListHelpNamesTheDeletePageOnlyWhileTheQuestionShows) {
         Button(dialog, 1465)->click();
     }
     KeyClick(QApplication::focusWidget(), Qt::Key_F1);
-    EXPECT_EQ(m_app.m_topics, (std::vector<std::string>{
-                                  kListTopic, "Deleting_connection.html#wp1064422", kListTopic}));
+    EXPECT_EQ(
+        m_app.m_helpTopics,
+        (std::vector<std::string>{kListTopic, "Deleting_connection.html#wp1064422", kListTopic}));
 }
 
 TEST_F(ServerDialogsTest, UpAndDownMoveTheEntryAndItsSelection) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QListWidget>
+
 #include <string>
 #include <vector>
 
@@ -122,6 +125,27 @@ TEST_F(ServerListTest, NamesAreTrimmedAndThoseThatWouldNotBeFoundAgainAreRefused
     EXPECT_TRUE(again.Contains(" PADDED "));
     EXPECT_FALSE(again.Contains(""));
     EXPECT_FALSE(again.Contains("other"));
+}
+
+TEST_F(ServerListTest, ControlsAreFilledInOrderWithEachPositionAsData) {
+    Put("late", "a", 1, 7);
+    Put("early", "b", 2, 3);
+    CServerList list = List();
+    QComboBox combo;
+    combo.addItem("left over");
+    list.FillComboBox(combo);
+    QListWidget box;
+    box.addItem("left over");
+    list.FillListBox(box);
+    ASSERT_EQ(combo.count(), 2);
+    ASSERT_EQ(box.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const char* name = i == 0 ? "early" : "late";
+        EXPECT_EQ(combo.itemText(i).toStdString(), name);
+        EXPECT_EQ(combo.itemData(i).toInt(), i);
+        EXPECT_EQ(box.item(i)->text().toStdString(), name);
+        EXPECT_EQ(box.item(i)->data(Qt::UserRole).toInt(), i);
+    }
 }
 
 TEST_F(ServerListTest, TheClientsListLivesInTheUserHive) {
