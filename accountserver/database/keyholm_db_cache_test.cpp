@@ -238,7 +238,7 @@ TEST_F(KeyholmDbCacheTest, OnlyARealPasswordChangeGrowsTheHistory) {
     EXPECT_FALSE(saved->MustChangePassword());
 }
 
-TEST_F(KeyholmDbCacheTest, DeletingKeepsTheUserReservedAndMovesTheStampAlsoForAnUncachedId) {
+TEST_F(KeyholmDbCacheTest, DeletingKeepsTheUserCompletionFlagndMovesTheStampAlsoForAnUncachedId) {
     const int32_t id = Save(*MakeUser("fred", "Fred", "Fox"));
     ASSERT_GE(id, 0);
     CHVDateTime before = Stamp();

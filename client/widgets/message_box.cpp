@@ -55,6 +55,14 @@ int32_t NBMessageBoxWithHelp(const char* text, uint32_t style, const char* helpP
     return ShowMessageBox(text, style, 0, helpPage);
 }
 
+int32_t NBMessageBoxWithCaption(const char* text, uint32_t style, const char* caption) {
+    if (g_pMessageBoxSeam == nullptr) {
+        return ShowMessageBox(text, style, 0, nullptr);
+    }
+    return g_pMessageBoxSeam->ShowWithCaption(text != nullptr ? text : "", style,
+                                              caption != nullptr ? caption : "");
+}
+
 int32_t NBMessageBox(const CNBString& text, uint32_t style, int32_t helpTopic) {
     return NBMessageBox(text.GetText(), style, helpTopic);
 }

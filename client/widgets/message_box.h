@@ -50,6 +50,12 @@ public:
     // none) adds a Help button that opens it and leaves the box open.
     virtual int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
                          const char* helpPage) = 0;
+    // A box under a caption of its own instead of the program's name; a
+    // seam that shows no captions shows the box as any other.
+    virtual int32_t ShowWithCaption(const char* text, uint32_t style, const char* caption) {
+        (void)caption;
+        return Show(text, style, 0, nullptr);
+    }
 };
 
 // Installs the seam (null: the default); the caller keeps it alive while it
@@ -60,6 +66,8 @@ int32_t NBMessageBox(const char* text, uint32_t style = kMbOk, int32_t helpTopic
 int32_t NBMessageBox(const CNBString& text, uint32_t style = kMbOk, int32_t helpTopic = 0);
 // A box with a Help button that opens the help page, e.g. "Starting Nimbra Pro Server.html".
 int32_t NBMessageBoxWithHelp(const char* text, uint32_t style, const char* helpPage);
+// A box under its own caption, e.g. "Error".
+int32_t NBMessageBoxWithCaption(const char* text, uint32_t style, const char* caption);
 
 // The answer of the style's default button; what a box closed without a
 // choice would answer as well.

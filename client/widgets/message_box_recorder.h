@@ -21,6 +21,7 @@ public:
         uint32_t style = 0;
         int32_t helpTopic = 0;
         std::string helpPage;  // empty without a Help button
+        std::string caption;   // empty under the program's name
     };
 
     CNBMessageBoxRecorder() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
@@ -30,12 +31,18 @@ public:
 
     int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
                  const char* helpPage) override {
-        m_boxes.push_back({text, style, helpTopic, helpPage != nullptr ? helpPage : ""});
+        m_boxes.push_back({text, style, helpTopic, helpPage != nullptr ? helpPage : "", ""});
         if (m_answers.empty()) {
             return NBDefaultMessageBoxAnswer(style);
         }
         const int32_t answer = m_answers.front();
         m_answers.pop_front();
+        return answer;
+    }
+
+    int32_t ShowWithCaption(const char* text, uint32_t style, const char* caption) override {
+        const int32_t answer = Show(text, style, 0, nullptr);
+        m_boxes.back().caption = caption;
         return answer;
     }
 

@@ -24,7 +24,7 @@ bool CElectronicSignature::IsSameAs(const CElectronicSignature& other) const {
            m_dateSigned.GetValue() == other.m_dateSigned.GetValue() &&
            m_strSignatureText == other.m_strSignatureText && m_nRecordKind == other.m_nRecordKind &&
            m_nRecord == other.m_nRecord && m_strSigner == other.m_strSigner &&
-           m_strMeaning == other.m_strMeaning && m_nReservedA == other.m_nReservedA &&
+           m_strMeaning == other.m_strMeaning && m_nCompletionFlag == other.m_nCompletionFlag &&
            m_nReservedB == other.m_nReservedB;
 }
 

@@ -8,10 +8,12 @@
 //         signature.SetSignatureText(text);
 //     }
 //
-// The two reserved numbers carry the completion flag (1 once the change was
-// accepted) and the kind of operation signed (2 event, 3 renumber, 4 bulk
-// change, 5 merge, 6 duplicate, 7 delete, 8 history deletion, 10 and 11 XML
-// and text import, 12 bug files, 16 assign numbers).
+// The number after the third text is the completion flag (1 once the
+// signature step has been passed; the server's audit log reads it as the
+// change's source); the reserved number after it is the kind of operation
+// signed (2 event, 3 renumber, 4 bulk change, 5 merge, 6 duplicate, 7 delete,
+// 8 history deletion, 10 and 11 XML and text import, 12 bug files, 16 assign
+// numbers).
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +65,7 @@ public:
         ar.Long(m_nRecord);
         ar.Text(m_strSigner);
         ar.Text(m_strMeaning);
-        ar.Long(m_nReservedA);
+        ar.Long(m_nCompletionFlag);
         ar.Long(m_nReservedB);
     }
 
@@ -84,8 +86,9 @@ public:
     void SetSigner(const char* login) { m_strSigner.Assign(login); }
     const CNBString& GetMeaning() const { return m_strMeaning; }
     void SetMeaning(const char* meaning) { m_strMeaning.Assign(meaning); }
-    int32_t GetReservedA() const { return m_nReservedA; }
-    void SetReservedA(int32_t value) { m_nReservedA = value; }
+    // 1 once the signature step has been passed.
+    int32_t GetCompletionFlag() const { return m_nCompletionFlag; }
+    void SetCompletionFlag(int32_t value) { m_nCompletionFlag = value; }
     int32_t GetReservedB() const { return m_nReservedB; }
     void SetReservedB(int32_t value) { m_nReservedB = value; }
 
@@ -99,7 +102,7 @@ private:
     int32_t m_nRecord = -1;
     CNBString m_strSigner;
     CNBString m_strMeaning;
-    int32_t m_nReservedA = 0;
+    int32_t m_nCompletionFlag = 0;
     int32_t m_nReservedB = 0;
 };
 

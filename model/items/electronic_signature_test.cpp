@@ -26,7 +26,7 @@ std::unique_ptr<CElectronicSignature> Signature(const char* text) {
     signature->SetRecord(-1);
     signature->SetSigner("ann");
     signature->SetMeaning("Approved");
-    signature->SetReservedA(1);
+    signature->SetCompletionFlag(1);
     signature->SetReservedB(5);
     return signature;
 }

@@ -167,7 +167,7 @@ void CNimbraDbCache::BuildDefectAuditEvent(CAuditEvent& event, const CDefect& is
     }
     event.SetHash(signature->GetSignatureText());
     event.SetManualReason(signature->GetMeaning());
-    CNBLookup::GetModificationSourceName(signature->GetReservedA(), text);
+    CNBLookup::GetModificationSourceName(signature->GetCompletionFlag(), text);
     event.SetModSource(text);
     CNBLookup::GetModificationTypeName(signature->GetReservedB(), text);
     event.SetModType(text);

@@ -35,7 +35,7 @@ std::unique_ptr<CElectronicSignature> Signature(int32_t source, int32_t type,
     signature->SetRecordKind(kItemKindDefect);
     signature->SetSigner("ada");
     signature->SetMeaning("Reviewed");
-    signature->SetReservedA(source);
+    signature->SetCompletionFlag(source);
     signature->SetReservedB(type);
     return signature;
 }

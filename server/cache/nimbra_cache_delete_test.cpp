@@ -45,7 +45,7 @@ CElectronicSignature Signature(int32_t type) {
     signature.SetDateSigned(At(2026, 5, 1, 60));
     signature.SetSignatureText("ffeeddccbbaa99887766554433221100");
     signature.SetMeaning("Cleanup");
-    signature.SetReservedA(1);
+    signature.SetCompletionFlag(1);
     signature.SetReservedB(type);
     return signature;
 }

@@ -328,7 +328,7 @@ std::unique_ptr<CElectronicSignature> CNBUserSession::ValidateElectronicSignatur
     // signature and no kind of client passes unchecked.
     std::unique_ptr<CElectronicSignature> issued;
     const bool exempt =
-        signature != nullptr && signature->GetReservedA() == 10 && signature->GetReservedB() == 17;
+        signature != nullptr && signature->GetCompletionFlag() == 10 && signature->GetReservedB() == 17;
     if (signature != nullptr && !exempt && !IsSoapSession()) {
         issued = m_issuedSignatures.TakeSignature(signature->GetSignatureText());
     }
@@ -339,7 +339,7 @@ std::unique_ptr<CElectronicSignature> CNBUserSession::ValidateElectronicSignatur
         LogServerMessage(kLogUnusualActivity, text.GetText());
         return nullptr;
     }
-    issued->SetReservedA(signature->GetReservedA());
+    issued->SetCompletionFlag(signature->GetCompletionFlag());
     issued->SetReservedB(signature->GetReservedB());
     status = 0;
     return issued;

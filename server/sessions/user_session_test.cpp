@@ -190,7 +190,7 @@ TEST_F(UserSessionTest, RequiredSignaturesMustBeOnesTheSessionWasIssued) {
     auto signature = [](const char* text, int32_t a, int32_t b) {
         auto made = std::make_unique<CElectronicSignature>();
         made->SetSignatureText(text);
-        made->SetReservedA(a);
+        made->SetCompletionFlag(a);
         made->SetReservedB(b);
         return made;
     };

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ QString SpellEditRawText(const QTextDocument* document) {
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     return text;
+}
+
+// What the text takes in the system's form.
+int32_t SpellEditBytes(QString text) {
+    text.replace(u'\n', QLatin1String("\r\n"));
+    return NBCp1252Length(text);
 }
 
 QString SpellEditOneLine(QString text) {
@@ -152,10 +159,22 @@ bool CNBSpellEdit::OnCommand(int32_t command) {
     }
 }
 
+int32_t CNBSpellEdit::RoomLeft() const {
+    if (m_nLimitBytes <= 0) {
+        return INT32_MAX;
+    }
+    return m_nLimitBytes - SpellEditBytes(SpellEditRawText(document())) +
+           SpellEditBytes(SelectedText());
+}
+
 void CNBSpellEdit::InsertText(QString text) {
     text = NBClipboardTextBeforeNul(text);
     if (m_bSingleLine) {
         text = SpellEditOneLine(text);
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    while (!text.isEmpty() && SpellEditBytes(text) > RoomLeft()) {
+        text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
     }
     if (!text.isEmpty()) {
         textCursor().insertText(text);
@@ -173,6 +192,15 @@ void CNBSpellEdit::insertFromMimeData(const QMimeData* source) {
 void CNBSpellEdit::keyPressEvent(QKeyEvent* event) {
     if (m_bSingleLine && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->ignore();
+        return;
+    }
+    // A typed character or line end past the limit goes nowhere.
+    const QString typed = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                              ? QStringLiteral("\n")
+                              : event->text();
+    if (!typed.isEmpty() && (typed[0] >= u' ' || typed[0] == u'\t' || typed[0] == u'\n') &&
+        typed[0] != QChar(0x7F) && !isReadOnly() && SpellEditBytes(typed) > RoomLeft()) {
+        event->accept();
         return;
     }
     // The clipboard keys take the menu's road to the clipboard.

@@ -40,6 +40,9 @@ public:
     explicit CNBSpellEdit(QWidget* parent = nullptr, bool singleLine = false);
 
     bool IsSingleLine() const { return m_bSingleLine; }
+    // The most Windows-1252 bytes the person may type or paste, line ends
+    // counted as CR LF; 0 for no limit. A paste is cut to what fits.
+    void SetLimitText(int32_t bytes) { m_nLimitBytes = bytes; }
 
     // Windows-1252 bytes in and out. Until the person edits the text,
     // GetText hands back exactly the bytes SetText was given; edited text
@@ -67,8 +70,11 @@ protected:
 private:
     void InsertText(QString text);
     QString SelectedText() const;
+    // Bytes that may still go in place of the selection.
+    int32_t RoomLeft() const;
 
     bool m_bSingleLine;
+    int32_t m_nLimitBytes = 0;
     QAction* m_pSpellShortcut;
     CNBString m_strGiven;
     QString m_strShown;

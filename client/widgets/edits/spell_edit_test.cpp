@@ -21,8 +21,8 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/edits/spell_check_dlg.h"
-#include "client/widgets/widget_test_input.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/security.h"
 #include "model/spelling/lexicon.h"
@@ -31,6 +31,7 @@
 namespace {
 
 using nb_widget_input::KeyClick;
+using nb_widget_input::KeyClicks;
 
 std::string Bytes(const CNBString& text) {
     return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
@@ -296,6 +297,21 @@ TEST_F(SpellEditTest, UntouchedTextKeepsItsBytesEditedTextHasCrLf) {
     m_pEdit->insertPlainText("!");
     // Lines end in CR LF; the no-break space stays one.
     EXPECT_EQ(Bytes(m_pEdit->GetText()), std::string("a\r\nb\r\nc\xA0\x81!"));
+}
+
+TEST_F(SpellEditTest, TheLimitStopsTypingAndCutsAPasteCountingLineEndsTwice) {
+    m_pEdit->SetLimitText(6);
+    KeyClicks(m_pEdit, QStringLiteral("ab"));
+    KeyClick(m_pEdit, Qt::Key_Return, Qt::NoModifier, "\r");
+    KeyClicks(m_pEdit, QStringLiteral("cde"));
+    EXPECT_EQ(Bytes(m_pEdit->GetText()), "ab\r\ncd");
+    KeyClick(m_pEdit, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(Bytes(m_pEdit->GetText()), "ab\r\nc");
+    // A paste over a selection has the selection's room too.
+    m_pEdit->selectAll();
+    m_desktop.m_strClipboard = QStringLiteral("x\r\nyz\u20ACw");
+    m_pEdit->OnCommand(CNBSpellEdit::kCmdPaste);
+    EXPECT_EQ(Bytes(m_pEdit->GetText()), "x\r\nyz\x80");
 }
 
 TEST_F(SpellEditTest, OneLineFormPastesBlanksAndLeavesReturnToTheDialog) {

@@ -1,0 +1,65 @@
+// Screenshots of the signature prompt: a project asking for the password
+// alone, and one asking for user name, password and a reason.
+
+#include <map>
+#include <memory>
+
+#include <QLineEdit>
+
+#include "client/gallery/shot_registry.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/electronic_signature_dialog.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/edits/spell_edit.h"
+#include "messages/session/logon_messages.h"
+#include "model/options/db_options.h"
+
+namespace nb_signature_shots {
+
+// A project opened from a logon answer of our own, no server behind it.
+CDBDoc& Project(bool passwordOnly) {
+    static std::map<bool, std::unique_ptr<CDBDoc>> projects;
+    std::unique_ptr<CDBDoc>& project = projects[passwordOnly];
+    if (project == nullptr) {
+        CNBRequestLogonResp logon;
+        logon.m_lookup.Make();
+        CNBDbOptions& options = logon.m_options.Make();
+        options.SetFlag(kOptAuditTrailEnabled, true);
+        options.SetFlag(kOptSignaturesRequired, true);
+        options.SetFlag(kOptSignatureComponentOnly, passwordOnly);
+        options.SetFlag(kOptSignatureMeaningRequired, !passwordOnly);
+        logon.m_displaySettings.Make();
+        logon.m_deniedCommands.Make(4);
+        project = std::make_unique<CDBDoc>();
+        project->OpenDocument(1, logon, nullptr);
+    }
+    return *project;
+}
+
+NBShotWidget Prompt(bool passwordOnly) {
+    auto dialog = std::make_unique<CElectronicSignatureDialog>();
+    dialog->SetDocument(&Project(passwordOnly));
+    NBShotWidget shot(std::move(dialog));
+    shot.afterShow = [passwordOnly](QWidget& prompt) {
+        if (!passwordOnly) {
+            qobject_cast<QLineEdit*>(
+                NBFindControl(&prompt, CElectronicSignatureDialog::kIdUserName))
+                ->setText(QStringLiteral("jmiller"));
+            qobject_cast<CNBSpellEdit*>(
+                NBFindControl(&prompt, CElectronicSignatureDialog::kIdReason))
+                ->setPlainText(QStringLiteral("Priority raised after the customer review."));
+        }
+        auto* password = qobject_cast<QLineEdit*>(
+            NBFindControl(&prompt, CElectronicSignatureDialog::kIdPassword));
+        password->setText(QStringLiteral("correct horse"));
+        password->setFocus();
+    };
+    return shot;
+}
+
+const NBShotRegistrar kPasswordOnly("shell", "CElectronicSignatureDialog", "password-only",
+                                    [] { return Prompt(true); });
+const NBShotRegistrar kUserAndReason("shell", "CElectronicSignatureDialog", "user-and-reason",
+                                     [] { return Prompt(false); });
+
+}  // namespace nb_signature_shots
