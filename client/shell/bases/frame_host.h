@@ -1,0 +1,30 @@
+#pragma once
+// What the record windows ask of the main frame that holds them: its MDI
+// client, its "&Edit" menu, and the application's wish to show the next
+// window maximised. The main frame installs itself; tests install a small
+// frame of their own. Without one no record window opens.
+//
+//     NBSetFrameHost(&frame);
+//     if (!window->Open()) { ... }
+
+#include <cstdint>
+
+class QMdiArea;
+
+class CNBFrameHost {
+public:
+    virtual ~CNBFrameHost() = default;
+    // Null while there is no MDI client.
+    virtual QMdiArea* GetMdiArea() = 0;
+    // Takes the command out of the "&Edit" menu, with the separator that
+    // follows it when asked; nothing when the menu does not hold it.
+    virtual void RemoveEditMenuCommand(int32_t id, bool withSeparator) = 0;
+    // True once after the last window of the previous session was
+    // maximised ("LastMaximizedState"); the flag is cleared by the call.
+    virtual bool TakeLastMaximized() = 0;
+};
+
+// Installs the host (null: none); the caller keeps it alive while it is
+// installed. Returns the one installed before.
+CNBFrameHost* NBSetFrameHost(CNBFrameHost* host);
+CNBFrameHost* NBGetFrameHost();
