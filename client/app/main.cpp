@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "client/shell/app/nimbra_app.h"
+#include "client/shell/base/qt_seams.h"
 #include "common/codepage.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("Helv"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif"));
+    CNBQtMessageBox boxes;
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -118,21 +118,21 @@ TEST_F(NimbraAppServerTest, AutoLogonOpensTheProjectAndTheRulesFollowTheState) {
         {kCmdConnectToServer, true, true, true},
         {kCmdSwitchProject, true, true, false},
         {kCmdLogoutAndDisconnect, true, true, false},
-        {kCmdAbout, false, false, false},
+        {kCmdAbout, true, true, true},
     };
     for (const Rule& rule : kRules) {
-        EXPECT_EQ(Frame().QueryCommand(rule.id).m_bEnabled, rule.open) << rule.id;
+        EXPECT_EQ(Frame().QueryCommand(rule.id).bEnabled, rule.open) << rule.id;
     }
     // Closing the project keeps the connection.
     ASSERT_TRUE(m_pApp->CloseProject());
     EXPECT_TRUE(m_pApp->GetBackend().IsConnected());
     EXPECT_EQ(Frame().windowTitle().toStdString(), "Nimbra Pro");
     for (const Rule& rule : kRules) {
-        EXPECT_EQ(Frame().QueryCommand(rule.id).m_bEnabled, rule.connected) << rule.id;
+        EXPECT_EQ(Frame().QueryCommand(rule.id).bEnabled, rule.connected) << rule.id;
     }
     ASSERT_TRUE(m_pApp->GetBackend().Disconnect());
     for (const Rule& rule : kRules) {
-        EXPECT_EQ(Frame().QueryCommand(rule.id).m_bEnabled, rule.none) << rule.id;
+        EXPECT_EQ(Frame().QueryCommand(rule.id).bEnabled, rule.none) << rule.id;
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
 }

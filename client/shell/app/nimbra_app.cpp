@@ -12,7 +12,10 @@
 
 #include <cstdio>
 
+#include "client/shell/base/about_dlg.h"
+#include "client/shell/base/fonts.h"
 #include "client/shell/base/server_list.h"
+#include "client/shell/base/tab_ctrl.h"
 #include "client/shell/base/ui_utilities.h"
 #include "client/shell/base/wait_cursor.h"
 #include "client/shell/db_doc.h"
@@ -34,6 +37,8 @@
 namespace {
 
 CNimbraApp* g_pNimbraApp = nullptr;
+// The splash shows once per process.
+bool g_bSplashDue = true;
 
 constexpr char kHelpIndex[] = "topics.html";
 // A forced logoff waits this long for nested loops to end.
@@ -50,7 +55,6 @@ CNimbraApp::CNimbraApp() : CHVWinAppBase("Nimbra Pro Client") {
     if (g_pNimbraApp == nullptr) {
         g_pNimbraApp = this;
     }
-    m_pPreviousDesktop = NBSetDesktopSeam(&m_desktop);
     m_blinkTimer.setInterval(kTrayBlinkMs);
     QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { OnIdle(); });
 }
@@ -60,7 +64,6 @@ CNimbraApp::~CNimbraApp() {
         CloseProject();
     }
     m_pFrame.reset();
-    NBSetDesktopSeam(m_pPreviousDesktop);
     if (g_pNimbraApp == this) {
         g_pNimbraApp = nullptr;
     }
@@ -73,17 +76,16 @@ CNimbraApp* NBGetNimbraApp() {
 // ---- start-up and end ------------------------------------------------------
 
 void CNimbraApp::CreateFonts() {
-    m_fonts[0] = QFont(QStringLiteral("ARIAL"), 8);
+    m_fonts[0] = CreateFontByName("ARIAL", 8, 0, true);
     const struct {
         int32_t family;
-        int points;
-        bool bold;
-    } kFamilyFonts[] = {{1, 8, false}, {1, 9, false}, {1, 9, true},
-                        {1, 12, true}, {2, 8, false}, {2, 10, false}};
+        int32_t points;
+        int32_t style;
+    } kFamilyFonts[] = {{1, 8, 0},          {1, 9, 0}, {1, 9, kFontBold},
+                        {1, 12, kFontBold}, {2, 8, 0}, {2, 10, 0}};
     for (int32_t i = 0; i < kFontCount - 1; ++i) {
         const auto& font = kFamilyFonts[i];
-        m_fonts[i + 1] = QFont(QString::fromLatin1(GetFontFaceName(font.family)), font.points,
-                               font.bold ? QFont::Bold : QFont::Normal);
+        m_fonts[i + 1] = CreateFontByFamily(font.family, font.points, font.style, true);
     }
 }
 
@@ -93,6 +95,8 @@ bool CNimbraApp::InitInstance() {
         m_instance.ActivateOtherInstance()) {
         return false;
     }
+    // The tab control's font; its failure is not the start-up's.
+    RegisterTabCtrl();
     CreateFonts();
     FindLexiconLanguages(GetModuleFolder(), m_spellLanguages);
     m_pFrame = std::make_unique<CMainFrame>(*this);
@@ -108,6 +112,10 @@ bool CNimbraApp::InitInstance() {
                              RemoveTrayIcon();
                          }
                      });
+    if (g_bSplashDue) {
+        g_bSplashDue = false;
+        CAboutDlg::ShowSplash();
+    }
     PlaceMainFrame();
     m_instance.Listen([this] { ActivateFrame(); });
     CNBString dateProblem;
@@ -124,6 +132,7 @@ int32_t CNimbraApp::ExitInstance() {
     m_blinkTimer.stop();
     RemoveTrayIcon();
     m_pFrame.reset();
+    UnregisterTabCtrl();
     m_instance.Release();
     return 0;
 }
@@ -185,7 +194,15 @@ bool CNimbraApp::OnFrameClose() {
 }
 
 void CNimbraApp::ActivateFrame() {
-    NBActivateWindow(m_pFrame.get());
+    if (m_pFrame == nullptr) {
+        return;
+    }
+    m_desktop.ActivateMainWindow();
+    // A dialog the frame shows comes above it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 // ---- the project -----------------------------------------------------------
@@ -457,23 +474,27 @@ bool CNimbraApp::OnCommand(int32_t id) {
         case kCmdLogoutAndDisconnect:
             OnLogoutAndDisconnect();
             return true;
+        case kCmdAbout:
+            OnAbout();
+            return true;
         default:
             return false;
     }
 }
 
-bool CNimbraApp::OnUpdateCommand(int32_t id, CNBCommandState& state) {
+bool CNimbraApp::OnUpdateCommand(int32_t id, CNBCommandRule& state) {
     if (m_pCommandHandler != nullptr && m_pCommandHandler->OnUpdateCommand(id, state)) {
         return true;
     }
     switch (id) {
         case kCmdConnectToServer:
+        case kCmdAbout:
             return true;
         case kCmdSwitchProject:
-            state.m_bEnabled = GetBackend().IsConnected();
+            state.bEnabled = GetBackend().IsConnected();
             return true;
         case kCmdLogoutAndDisconnect:
-            state.m_bEnabled = m_pDBDoc != nullptr || GetBackend().IsConnected();
+            state.bEnabled = m_pDBDoc != nullptr || GetBackend().IsConnected();
             return true;
         default:
             return false;
@@ -524,4 +545,8 @@ void CNimbraApp::OnLogoutAndDisconnect() {
         NBMessageBox(kLogoffFailed);
     }
     RebuildProjectMenus();
+}
+
+void CNimbraApp::OnAbout() {
+    CAboutDlg::ShowAbout(m_pFrame.get());
 }

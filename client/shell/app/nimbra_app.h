@@ -23,9 +23,9 @@
 #include <QTimer>
 
 #include "client/shell/app/instance_guard.h"
-#include "client/shell/app/qt_desktop_seam.h"
 #include "client/shell/base/app_base.h"
-#include "client/shell/frame/command_route.h"
+#include "client/shell/base/qt_seams.h"
+#include "client/shell/bases/command_target.h"
 #include "client/shell/lexicon_languages.h"
 
 class CDBDoc;
@@ -98,12 +98,13 @@ public:
 
     // ---- commands: the command handler's first, then the application's
     bool OnCommand(int32_t id) override;
-    bool OnUpdateCommand(int32_t id, CNBCommandState& state) override;
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& state) override;
     // Client V's command handler; null until it is given.
     void SetCommandHandler(CNBCommandTarget* handler) { m_pCommandHandler = handler; }
     void OnConnectToServer();
     void OnSwitchProject();
     void OnLogoutAndDisconnect();
+    void OnAbout();
 
     CNBInstanceGuard& GetInstanceGuard() { return m_instance; }
 
@@ -112,7 +113,8 @@ private:
     void ClearProjectState();
     void RebuildActivitiesMenu();
     void RemoveFieldItemsMenu(const char* text, int32_t commandBase);
-    // Brings the frame and its active modal dialog to the front.
+    // Brings the frame and its active modal dialog to the front (the hand-over
+    // of a second start).
     void ActivateFrame();
     void CreateFonts();
 
@@ -122,8 +124,8 @@ private:
     std::unique_ptr<CDBDoc> m_pDBDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
     CNBInstanceGuard m_instance;
+    // Installed while the application lives.
     CNBQtDesktopSeam m_desktop;
-    CNBDesktopSeam* m_pPreviousDesktop = nullptr;
     QFont m_fonts[kFontCount];
     std::map<int32_t, int32_t> m_fieldItemCommands;
     bool m_bForcedLogoffQueued = false;

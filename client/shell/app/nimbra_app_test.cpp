@@ -89,13 +89,13 @@ TEST_F(NimbraAppTest, CancelledLogonLeavesTheFrameWithoutProject) {
         {kCmdCloseWindow, false},
         {32835, false},
         {kCmdPrint, false},
-        {kCmdAbout, false},
+        {kCmdAbout, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.id);
         ASSERT_NE(Frame().FindAction(c.id), nullptr);
         EXPECT_EQ(Frame().FindAction(c.id)->isEnabled(), c.enabled);
-        EXPECT_EQ(Frame().QueryCommand(c.id).m_bEnabled, c.enabled);
+        EXPECT_EQ(Frame().QueryCommand(c.id).bEnabled, c.enabled);
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
@@ -147,12 +147,12 @@ TEST_F(NimbraAppTest, EventToolbarStartsHiddenBesideTheMainToolbar) {
     QToolBar* main = Frame().GetMainToolbar();
     QToolBar* events = Frame().GetEventToolbar();
     EXPECT_FALSE(events->isVisible());
-    EXPECT_FALSE(Frame().QueryCommand(kCmdEventToolbar).m_bChecked);
+    EXPECT_FALSE(Frame().QueryCommand(kCmdEventToolbar).bChecked);
     events->addAction(QStringLiteral("Resolve"))->setProperty("nbCommand", kCmdEventBase + 1);
     EXPECT_TRUE(Frame().RouteCommand(kCmdEventToolbar));
     QApplication::processEvents();
     EXPECT_TRUE(events->isVisible());
-    EXPECT_TRUE(Frame().QueryCommand(kCmdEventToolbar).m_bChecked);
+    EXPECT_TRUE(Frame().QueryCommand(kCmdEventToolbar).bChecked);
     EXPECT_EQ(Frame().toolBarArea(events), Qt::TopToolBarArea);
     EXPECT_FALSE(Frame().toolBarBreak(events));
     EXPECT_EQ(events->geometry().top(), main->geometry().top());
@@ -247,6 +247,48 @@ TEST_F(NimbraAppTest, CtrlNReachesConnectToServerFromAnMdiChild) {
     QTest::keyClick(child->widget(), Qt::Key_N, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_GT(m_runner.Titles().size(), before);
+}
+
+// A record window stands first on the command's road.
+class CCommandChild : public QMdiSubWindow, public CNBCommandTarget {
+public:
+    bool OnCommand(int32_t id) override {
+        m_commands.push_back(id);
+        return id == 32835 || id == kCmdConnectToServer;
+    }
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override {
+        if (id != 32835) {
+            return false;
+        }
+        rule.bChecked = true;
+        rule.strText = "&Bugs of the child";
+        return true;
+    }
+    std::vector<int32_t> m_commands;
+};
+
+TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
+    Start();
+    auto* child = new CCommandChild;
+    child->setWidget(new QWidget);
+    Frame().GetMdiArea()->addSubWindow(child);
+    child->show();
+    Frame().GetMdiArea()->setActiveSubWindow(child);
+    const size_t dialogs = m_runner.Titles().size();
+    EXPECT_TRUE(Frame().RouteCommand(kCmdConnectToServer));
+    EXPECT_EQ(m_runner.Titles().size(), dialogs) << "the child took it";
+    EXPECT_FALSE(Frame().RouteCommand(32836));
+    EXPECT_EQ(child->m_commands, (std::vector<int32_t>{kCmdConnectToServer, 32836}));
+    Frame().UpdateCommands();
+    QAction* issues = Frame().FindAction(32835);
+    EXPECT_TRUE(issues->isEnabled());
+    EXPECT_TRUE(issues->isChecked());
+    EXPECT_EQ(issues->text().toStdString(), "&Bugs of the child");
+    EXPECT_FALSE(Frame().FindAction(32836)->isEnabled());
+    // Without the child the rule is gone: nobody handles the command.
+    delete child;
+    Frame().UpdateCommands();
+    EXPECT_FALSE(issues->isEnabled());
 }
 
 TEST_F(NimbraAppTest, MenusComeFromTheCommandTable) {

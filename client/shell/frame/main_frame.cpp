@@ -18,6 +18,7 @@
 #include <QWhatsThis>
 
 #include <string>
+#include <utility>
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/frame/command_table.h"
@@ -84,6 +85,9 @@ CMainFrame::CMainFrame(CNimbraApp& app) : m_app(app) {
 CMainFrame::~CMainFrame() {
     // The MDI area's children go with the base, past this class's end.
     QObject::disconnect(m_pMdiArea, nullptr, this, nullptr);
+    if (NBGetFrameHost() == this) {
+        NBSetFrameHost(nullptr);
+    }
     SaveToolbarState();
 }
 
@@ -104,6 +108,7 @@ bool CMainFrame::Create() {
         // The event toolbar shows when its command or a project asks.
         m_pEventToolbar->hide();
     }
+    NBSetFrameHost(this);
     m_timer.start();
     m_toolbarTimer.start();
     UpdateFrameTitle();
@@ -219,54 +224,37 @@ QMdiSubWindow* CMainFrame::GetActiveChild() const {
     return m_pMdiArea->currentSubWindow();
 }
 
+CNBCommandTarget* CMainFrame::GetChildTarget() const {
+    // A record window offers the command to its views, then takes it itself.
+    return dynamic_cast<CNBCommandTarget*>(GetActiveChild());
+}
+
 bool CMainFrame::RouteCommand(int32_t id) {
-    if (QMdiSubWindow* child = GetActiveChild()) {
-        QWidget* focus = child->focusWidget();
-        for (QWidget* widget = focus != nullptr && child->isAncestorOf(focus) ? focus : child;
-             widget != nullptr; widget = widget->parentWidget()) {
-            if (auto* target = dynamic_cast<CNBCommandTarget*>(widget);
-                target != nullptr && target->OnCommand(id)) {
-                return true;
-            }
-            if (widget == child) {
-                break;
-            }
-        }
-    }
-    const bool handled = OnCommand(id) || m_app.OnCommand(id);
+    CNBCommandTarget* child = GetChildTarget();
+    const bool handled =
+        (child != nullptr && child->OnCommand(id)) || OnCommand(id) || m_app.OnCommand(id);
     ScheduleCommandUpdate();
     return handled;
 }
 
-CNBCommandState CMainFrame::QueryCommand(int32_t id) {
-    CNBCommandState state;
-    if (QMdiSubWindow* child = GetActiveChild()) {
-        QWidget* focus = child->focusWidget();
-        for (QWidget* widget = focus != nullptr && child->isAncestorOf(focus) ? focus : child;
-             widget != nullptr; widget = widget->parentWidget()) {
-            if (auto* target = dynamic_cast<CNBCommandTarget*>(widget);
-                target != nullptr && target->OnUpdateCommand(id, state)) {
-                return state;
-            }
-            if (widget == child) {
-                break;
-            }
-        }
-    }
-    if (OnUpdateCommand(id, state) || m_app.OnUpdateCommand(id, state)) {
+CNBCommandRule CMainFrame::QueryCommand(int32_t id) {
+    CNBCommandRule state;
+    CNBCommandTarget* child = GetChildTarget();
+    if ((child != nullptr && child->OnUpdateCommand(id, state)) || OnUpdateCommand(id, state) ||
+        m_app.OnUpdateCommand(id, state)) {
         return state;
     }
-    state.m_bEnabled = false;
+    state.bEnabled = false;
     return state;
 }
 
 void CMainFrame::ApplyState(QAction* action, int32_t id) {
-    const CNBCommandState state = QueryCommand(id);
-    action->setEnabled(state.m_bEnabled);
-    action->setCheckable(state.m_bChecked || action->isCheckable());
-    action->setChecked(state.m_bChecked);
-    if (state.m_text.has_value()) {
-        action->setText(MenuText(state.m_text->GetText()));
+    const CNBCommandRule state = QueryCommand(id);
+    action->setEnabled(state.bEnabled);
+    action->setCheckable(state.bChecked || action->isCheckable());
+    action->setChecked(state.bChecked);
+    if (!state.strText.empty()) {
+        action->setText(MenuText(state.strText.c_str()));
     }
 }
 
@@ -323,10 +311,10 @@ bool CMainFrame::OnCommand(int32_t id) {
     }
 }
 
-bool CMainFrame::OnUpdateCommand(int32_t id, CNBCommandState& state) {
+bool CMainFrame::OnUpdateCommand(int32_t id, CNBCommandRule& state) {
     switch (id) {
         case kCmdEventToolbar:
-            state.m_bChecked = m_pEventToolbar->isVisible();
+            state.bChecked = m_pEventToolbar->isVisible();
             return true;
         case kCmdHelpContents:
         case kCmdHelpIndex:
@@ -497,6 +485,29 @@ void CMainFrame::SaveToolbarState() {
     CGeneralPrefs& prefs = m_app.GetPrefs();
     prefs.GetStore().SetBinary(prefs.GetKeyPath(), kToolbarStateValue,
                                std::string_view(state.constData(), state.size()));
+}
+
+void CMainFrame::RemoveEditMenuCommand(int32_t id, bool withSeparator) {
+    QMenu* edit = FindMainMenu("&Edit");
+    if (edit == nullptr) {
+        return;
+    }
+    const QList<QAction*> actions = edit->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (CommandOf(actions[i]) != id) {
+            continue;
+        }
+        edit->removeAction(actions[i]);
+        if (withSeparator && i + 1 < actions.size() && actions[i + 1]->isSeparator()) {
+            edit->removeAction(actions[i + 1]);
+        }
+        return;
+    }
+}
+
+bool CMainFrame::TakeLastMaximized() {
+    uint8_t& last = m_app.GetPrefs().m_nLastMaximizedState;
+    return std::exchange(last, uint8_t{0}) != 0;
 }
 
 void CMainFrame::OnTrayIconClicked() {

@@ -7,6 +7,11 @@
 // and prompts with the project's labels, remembers the toolbars' layout as
 // "ToolbarState" and keeps the caption naming the open project.
 //
+// The route offers a command to the current MDI child (its views, then the
+// window), then to the frame, then to the
+// application (its command handler first); the update pass asks the same
+// road for a rule, and an id no target claims is disabled.
+//
 //     CMainFrame frame(app);
 //     frame.Create();
 //     frame.show();
@@ -19,7 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "client/shell/frame/command_route.h"
+#include "client/shell/bases/command_target.h"
+#include "client/shell/bases/frame_host.h"
 #include "common/nb_string.h"
 
 class CNimbraApp;
@@ -30,7 +36,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CNBCommandTarget {
+class CMainFrame : public QMainWindow, public CNBCommandTarget, public CNBFrameHost {
 public:
     static constexpr int32_t kMainToolbarId = 128;
     static constexpr int32_t kEventToolbarId = 129;
@@ -52,7 +58,7 @@ public:
     // True when a target handled it.
     bool RouteCommand(int32_t id);
     // The route's rule; an id without one is disabled.
-    CNBCommandState QueryCommand(int32_t id);
+    CNBCommandRule QueryCommand(int32_t id);
     // Null when the id has no action.
     QAction* FindAction(int32_t id) const;
     // Sets every action from the route now.
@@ -64,7 +70,7 @@ public:
 
     // CNBCommandTarget: the frame's own commands.
     bool OnCommand(int32_t id) override;
-    bool OnUpdateCommand(int32_t id, CNBCommandState& state) override;
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& state) override;
 
     // ---- texts
     // The tip after the prompt's line break, labels expanded, at most 80
@@ -80,7 +86,6 @@ public:
     CNBStatusBar* GetStatusBar() const { return m_pStatusBar; }
     QToolBar* GetMainToolbar() const { return m_pMainToolbar; }
     QToolBar* GetEventToolbar() const { return m_pEventToolbar; }
-    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     // The MDI child that commands go to; null when there is none. Kept
     // while the frame is inactive.
     QMdiSubWindow* GetActiveChild() const;
@@ -96,6 +101,11 @@ public:
     bool LoadToolbarState();
     void SaveToolbarState();
 
+    // CNBFrameHost: what the record windows ask of the frame.
+    QMdiArea* GetMdiArea() override { return m_pMdiArea; }
+    void RemoveEditMenuCommand(int32_t id, bool withSeparator) override;
+    bool TakeLastMaximized() override;
+
     // ---- the new-assignment tray icon's click
     void OnTrayIconClicked();
 
@@ -110,6 +120,7 @@ private:
     void BuildMainToolbar();
     void ApplyState(QAction* action, int32_t id);
     void ShowHelp(const char* page);
+    CNBCommandTarget* GetChildTarget() const;
 
     CNimbraApp& m_app;
     QMdiArea* m_pMdiArea = nullptr;

@@ -134,16 +134,3 @@ QPixmap NBToolbarImage(int32_t index) {
     Draw(painter, index);
     return image;
 }
-
-QIcon NBTrayIcon(int32_t iconId) {
-    if (iconId != 243 && iconId != 244) {
-        return {};
-    }
-    QPixmap image(kSize, kSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The blink swaps the bug's colour.
-    Bug(painter, iconId == 243 ? QColor(200, 40, 40) : QColor(250, 210, 40));
-    return QIcon(image);
-}
