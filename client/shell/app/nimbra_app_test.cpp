@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -21,6 +24,7 @@
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
 #include "client/shell/frame/status_bar.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -298,6 +302,59 @@ TEST_F(NimbraAppTest, MenusComeFromTheCommandTable) {
               QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(Frame().FindMainMenu("&Window")->title().toStdString(), "&Window");
     EXPECT_NE(Frame().FindMainMenu("&Tools/Configure &List Values"), nullptr);
+}
+
+TEST_F(NimbraAppTest, HelpCommandsOpenOurPages) {
+    Start();
+    CNBDesktopServicesRecorder desktop;
+    for (const int32_t id : {kCmdHelpContents, kCmdHelpIndex, kCmdHelpSearch, kCmdHelp}) {
+        EXPECT_TRUE(Frame().RouteCommand(id)) << id;
+    }
+    NBWinHelp("Starting Nimbra Pro.html");
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{"index.html", "topics.html", "topics.html", "topics.html",
+                                    "Starting Nimbra Pro.html"}));
+}
+
+TEST_F(NimbraAppTest, AForcedLogoffRejectsTheOpenDialogAndRunsOnceFromTheMainLoop) {
+    Start();
+    QDialog dialog(&Frame());
+    dialog.open();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    m_pApp->ForceLogoff();
+    m_pApp->ForceLogoff();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(m_pApp->IsForcedLogoffQueued());
+    QApplication::processEvents();
+    EXPECT_FALSE(m_pApp->IsForcedLogoffQueued());
+    EXPECT_EQ(Frame().windowTitle().toStdString(), "Nimbra Pro");
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(NimbraAppTest, BarsKeepToTheWorkAreaOfTheirScreen) {
+    Start();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect found;
+    EXPECT_TRUE(CMainFrame::GetMonitorWorkArea(QRect(10, 10, 50, 50), found));
+    EXPECT_EQ(found, work);
+    EXPECT_FALSE(CMainFrame::GetMonitorWorkArea(QRect(-5000, -5000, 50, 50), found));
+    // Only the vertical place is corrected: above the top, below the bottom.
+    const struct {
+        QRect bar;
+        QPoint expected;
+    } kCases[] = {
+        {QRect(20, work.top() - 10, 100, 40), QPoint(20, work.top())},
+        {QRect(30, work.bottom() - 20, 100, 40), QPoint(30, work.bottom() - 39)},
+        {QRect(40, 50, 100, 40), QPoint(40, 50)},
+    };
+    for (const auto& c : kCases) {
+        QWidget bar(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        bar.setGeometry(c.bar);
+        QPoint topLeft;
+        CMainFrame::KeepOnMonitor(&bar, topLeft);
+        EXPECT_EQ(topLeft, c.expected) << c.bar.top();
+    }
 }
 
 }  // namespace nb_nimbra_app_test
