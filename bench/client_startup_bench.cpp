@@ -108,6 +108,8 @@ void RunInitInstance(benchmark::State& state, bool autoLogin) {
 }
 
 void BM_InitInstanceToShownFrame(benchmark::State& state) {
+    // Preferences without a server entry: the logon has nothing to connect to.
+    NBScopedEnv registry("NIMBRA_REGISTRY_USER", g_pRun->prefs.Path("empty-registry"));
     RunInitInstance(state, false);
 }
 
