@@ -30,7 +30,7 @@ int SeedServer(const char* name, const char* address, const char* portText) {
     }
     CServerList servers;
     if (servers.GetCount() > 0) {
-        std::printf("The client's server list already holds %d entries; left as it is.\n",
+        std::printf("The client's server list is not empty (%d entries); left as it is.\n",
                     servers.GetCount());
         return 0;
     }

@@ -1,12 +1,13 @@
-// The main frame without a project (the logon cancelled) and with the
-// project of the gallery's server open, the event toolbar shown beside the
-// main toolbar.
+// The main frame without a project (the logon cancelled), with the project
+// of the gallery's server open (the event toolbar shown beside the main
+// toolbar), and at start-up under the logon dialog.
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include "client/gallery/shot_registry.h"
@@ -15,6 +16,8 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
+#include "client/shell/login_dialog.h"
+#include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "model/workflow/defect_workflow.h"
@@ -98,6 +101,30 @@ const NBShotRegistrar kProjectOpen("shell", "CMainFrame", "project-open", [] {
         main->RouteCommand(kCmdEventToolbar);
     }
     return NBShotWidget(std::move(frame));
+});
+
+// The frame at start-up with the logon dialog over it, connected to the
+// gallery's server.
+const NBShotRegistrar kLogon("shell", "CMainFrame", "logon", [] {
+    std::unique_ptr<QWidget> frame = StartFrame(false);
+    if (frame == nullptr) {
+        return NBShotWidget(nullptr);
+    }
+    static CServerList* servers = new CServerList;
+    auto* logon = new CLoginDialog(frame.get());
+    logon->SetServerList(servers);
+    logon->SetPrefs(&App().GetPrefs());
+    logon->SetBackend(&App().GetBackend());
+    logon->Prepare();
+    NBShotWidget shot(std::move(frame), NBShotGrab::kOpenWindows);
+    shot.afterShow = [logon](QWidget&) {
+        logon->show();
+        if (auto* user =
+                qobject_cast<QLineEdit*>(NBFindControl(logon, CLoginDialog::kIdUserName))) {
+            user->setText(QStringLiteral("Administrator"));
+        }
+    };
+    return shot;
 });
 
 }  // namespace nb_main_frame_shots
