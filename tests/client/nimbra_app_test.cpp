@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QThread>
 
 #include <filesystem>
@@ -24,6 +26,8 @@
 #include "client/shell/frame/status_bar.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -135,6 +139,39 @@ TEST_F(NimbraAppServerTest, AutoLogonOpensTheProjectAndTheRulesFollowTheState) {
         EXPECT_EQ(Frame().QueryCommand(rule.id).bEnabled, rule.none) << rule.id;
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(NimbraAppServerTest, TheActivitiesMenuListsTheWorkflowsActiveEvents) {
+    StartLoggedOn();
+    const CEventDefinitionList* events = m_pApp->GetDBDoc()->GetWorkflow()->GetEventList();
+    std::vector<std::string> expected;
+    for (uint32_t n = 1; n <= events->GetCount(); ++n) {
+        const CEventDefinition* event = events->GetAt(static_cast<int32_t>(n));
+        if (event->IsActive()) {
+            expected.push_back(std::to_string(kCmdEventBase + n) + " " +
+                               event->GetName().GetText());
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    auto listed = [this] {
+        std::vector<std::string> items;
+        for (QAction* action : Frame().FindMainMenu("&Activities")->actions()) {
+            const int32_t id = action->property(kNBCommandProperty).toInt();
+            if (id >= kCmdFirstEvent && id <= kCmdLastEvent) {
+                items.push_back(std::to_string(id) + " " +
+                                action->text().replace("&&", "&").toStdString());
+            }
+        }
+        return items;
+    };
+    EXPECT_EQ(listed(), expected);
+    // A second rebuild replaces them; no record window handles them here.
+    m_pApp->RebuildProjectMenus();
+    EXPECT_EQ(listed(), expected);
+    EXPECT_FALSE(Frame().QueryCommand(kCmdFirstEvent).bEnabled);
+    ASSERT_TRUE(m_pApp->CloseProject());
+    m_pApp->RebuildProjectMenus();
+    EXPECT_TRUE(listed().empty());
 }
 
 TEST_F(NimbraAppServerTest, NoToConnectToServerLeavesTheProject) {

@@ -31,8 +31,6 @@
 #include "common/wire/backend.h"
 #include "messages/session/logon_messages.h"
 #include "model/items/security.h"
-#include "model/workflow/defect_workflow.h"
-#include "model/workflow/workflow_records.h"
 
 namespace {
 
@@ -43,11 +41,6 @@ bool g_bSplashDue = true;
 constexpr char kHelpIndex[] = "topics.html";
 // A forced logoff waits this long for nested loops to end.
 constexpr int kForcedLogoffRetryMs = 20;
-
-QString MenuItemText(const CNBString& name) {
-    // A name's "&" is no mnemonic.
-    return NBToQString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 }  // namespace
 
@@ -383,31 +376,9 @@ void CNimbraApp::RebuildActivitiesMenu() {
     if (activities == nullptr) {
         return;
     }
-    for (QAction* action : activities->actions()) {
-        const int32_t id = action->property("nbCommand").toInt();
-        if (id >= kCmdFirstEvent && id <= kCmdLastEvent) {
-            activities->removeAction(action);
-            delete action;
-        }
-    }
-    const CDefectWorkflow* workflow = m_pDBDoc != nullptr ? m_pDBDoc->GetWorkflow() : nullptr;
-    const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
-    if (!m_bShowEventCommands || events == nullptr) {
-        return;
-    }
-    for (uint32_t i = 1; i <= events->GetCount(); ++i) {
-        const CEventDefinition* event = events->GetAt(static_cast<int32_t>(i));
-        if (event == nullptr || !event->IsActive()) {
-            continue;
-        }
-        const int32_t id = kCmdEventBase + event->GetOrder();
-        if (id < kCmdFirstEvent || id > kCmdLastEvent) {
-            continue;
-        }
-        QAction* action = activities->addAction(MenuItemText(event->GetName()));
-        action->setProperty("nbCommand", id);
-        QObject::connect(action, &QAction::triggered, m_pFrame.get(),
-                         [this, id] { m_pFrame->RouteCommand(id); });
+    CDBDoc::RemoveEventMenuItems(*activities);
+    if (m_pDBDoc != nullptr) {
+        m_pDBDoc->AddEventMenuItems(*activities, m_bShowEventCommands, nullptr, false, -1);
     }
 }
 

@@ -83,6 +83,9 @@ public:
     void SetStatusPaneText(int32_t pane, const char* text) override;
     void ResetMainMenu() override;
     void RebuildProjectMenus() override;
+    // The Activities menu's events anew (also when the project's options
+    // change).
+    void RebuildActivitiesMenu();
     void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) override;
     // A page of the help folder beside the program, an anchor kept.
     void WinHelp(const char* topic) override;
@@ -111,7 +114,6 @@ public:
 private:
     void RunForcedLogoff();
     void ClearProjectState();
-    void RebuildActivitiesMenu();
     void RemoveFieldItemsMenu(const char* text, int32_t commandBase);
     // Brings the frame and its active modal dialog to the front (the hand-over
     // of a second start).

@@ -21,6 +21,7 @@
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/desktop_seam_recorder.h"
+#include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
 #include "client/shell/frame/status_bar.h"
@@ -152,7 +153,8 @@ TEST_F(NimbraAppTest, EventToolbarStartsHiddenBesideTheMainToolbar) {
     QToolBar* events = Frame().GetEventToolbar();
     EXPECT_FALSE(events->isVisible());
     EXPECT_FALSE(Frame().QueryCommand(kCmdEventToolbar).bChecked);
-    events->addAction(QStringLiteral("Resolve"))->setProperty("nbCommand", kCmdEventBase + 1);
+    events->addAction(QStringLiteral("Resolve"))
+        ->setProperty(kNBCommandProperty, kCmdEventBase + 1);
     EXPECT_TRUE(Frame().RouteCommand(kCmdEventToolbar));
     QApplication::processEvents();
     EXPECT_TRUE(events->isVisible());
@@ -355,6 +357,21 @@ TEST_F(NimbraAppTest, BarsKeepToTheWorkAreaOfTheirScreen) {
         CMainFrame::KeepOnMonitor(&bar, topLeft);
         EXPECT_EQ(topLeft, c.expected) << c.bar.top();
     }
+}
+
+TEST(EventMenuItemsTest, RemovingKeepsTheIdsAroundTheEventRange) {
+    QMenu menu;
+    for (const int32_t id :
+         std::vector<int32_t>{kCmdEventBase, kCmdFirstEvent, 33500, kCmdLastEvent, 34076}) {
+        menu.addAction(QString::number(id))->setProperty(kNBCommandProperty, id);
+    }
+    menu.addSeparator();
+    CDBDoc::RemoveEventMenuItems(menu);
+    std::vector<std::string> left;
+    for (QAction* action : menu.actions()) {
+        left.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"33075", "34076", ""}));
 }
 
 }  // namespace nb_nimbra_app_test

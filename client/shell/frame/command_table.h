@@ -37,6 +37,10 @@ constexpr int32_t kCmdCustomFieldItemBase = 34189;
 constexpr int32_t kCmdEventFieldItemBase = 34290;
 constexpr int32_t kMaxFieldItemCommands = 100;
 
+// The QObject property that carries a menu item's or toolbar button's
+// command id.
+constexpr char kNBCommandProperty[] = "nbCommand";
+
 // The top-level menus, in order.
 extern const char* const kNBMainMenus[9];
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr char kCommandProperty[] = "nbCommand";
 constexpr char kContentsPage[] = "index.html";
 constexpr char kTopicsPage[] = "topics.html";
 
@@ -60,7 +59,7 @@ QKeySequence MenuShortcut(const char* text) {
 }
 
 int32_t CommandOf(const QObject* object) {
-    const QVariant id = object != nullptr ? object->property(kCommandProperty) : QVariant();
+    const QVariant id = object != nullptr ? object->property(kNBCommandProperty) : QVariant();
     return id.isValid() ? id.toInt() : 0;
 }
 
@@ -133,6 +132,15 @@ QMenu* CMainFrame::MenuForPath(const char* path) {
         menu = parent->addMenu(whole.mid(slash + 1));
     }
     QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+    // Items the project adds (its events) carry their command id; the
+    // table's own actions route themselves.
+    QObject::connect(menu, &QMenu::triggered, this, [this, menu](QAction* action) {
+        const int32_t id = CommandOf(action);
+        if (action->menu() == nullptr && id != 0 && FindAction(id) != action &&
+            action->parent() == menu) {
+            RouteCommand(id);
+        }
+    });
     m_menus[whole] = menu;
     return menu;
 }
@@ -143,7 +151,7 @@ void CMainFrame::BuildMenus() {
     }
     for (const NBCommand& command : NBCommands()) {
         auto* action = new QAction(MenuText(command.text), this);
-        action->setProperty(kCommandProperty, command.id);
+        action->setProperty(kNBCommandProperty, command.id);
         action->setShortcut(MenuShortcut(command.text));
         action->setStatusTip(NBToQString(PromptPart(command.id, 0)));
         if (command.image >= 0) {
@@ -203,7 +211,7 @@ void CMainFrame::BuildMainToolbar() {
         QAction* action = FindAction(id);
         m_pMainToolbar->addAction(action);
         QWidget* button = m_pMainToolbar->widgetForAction(action);
-        button->setProperty(kCommandProperty, id);
+        button->setProperty(kNBCommandProperty, id);
         button->installEventFilter(this);
     }
 }
@@ -451,7 +459,7 @@ void CMainFrame::RefitControlBar(QToolBar* bar) {
     }
     for (QAction* action : bar->actions()) {
         if (QWidget* button = bar->widgetForAction(action); button != nullptr) {
-            button->setProperty(kCommandProperty, CommandOf(action));
+            button->setProperty(kNBCommandProperty, CommandOf(action));
             button->removeEventFilter(this);
             button->installEventFilter(this);
         }

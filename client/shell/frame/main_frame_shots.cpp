@@ -96,7 +96,7 @@ const NBShotRegistrar kProjectOpen("shell", "CMainFrame", "project-open", [] {
         for (uint32_t i = 1; list != nullptr && i <= list->GetCount() && i <= 4; ++i) {
             const CEventDefinition* event = list->GetAt(static_cast<int32_t>(i));
             QAction* action = events->addAction(NBToQString(event->GetName()));
-            action->setProperty("nbCommand", kCmdEventBase + event->GetOrder());
+            action->setProperty(kNBCommandProperty, kCmdEventBase + static_cast<int32_t>(i));
         }
         main->RouteCommand(kCmdEventToolbar);
     }
