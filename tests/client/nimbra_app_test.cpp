@@ -26,6 +26,7 @@
 #include "client/shell/frame/status_bar.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "tests/support/headless_client.h"
@@ -169,6 +170,19 @@ TEST_F(NimbraAppServerTest, TheActivitiesMenuListsTheWorkflowsActiveEvents) {
     m_pApp->RebuildProjectMenus();
     EXPECT_EQ(listed(), expected);
     EXPECT_FALSE(Frame().QueryCommand(kCmdFirstEvent).bEnabled);
+    // The custom-field submenu holds what the project's lookup offers.
+    const size_t fields =
+        NBCollectFieldItemCommands(*m_pApp->GetDBDoc()->GetLookup(), false).size();
+    size_t submenus = 0;
+    for (QAction* action : Frame().FindMainMenu("&Tools/Configure &List Values")->actions()) {
+        if (action->menu() != nullptr && action->text() == "C&ustom Field Items") {
+            ++submenus;
+            EXPECT_EQ(static_cast<size_t>(action->menu()->actions().size()), fields);
+        }
+    }
+    EXPECT_EQ(submenus, fields > 0 ? 1u : 0u);
+    EXPECT_EQ(m_pApp->GetFieldItemCommands().size(),
+              fields + NBCollectFieldItemCommands(*m_pApp->GetDBDoc()->GetLookup(), true).size());
     ASSERT_TRUE(m_pApp->CloseProject());
     m_pApp->RebuildProjectMenus();
     EXPECT_TRUE(listed().empty());

@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "client/shell/base/about_dlg.h"
 #include "client/shell/base/fonts.h"
@@ -30,7 +32,11 @@
 #include "common/time/date_time.h"
 #include "common/wire/backend.h"
 #include "messages/session/logon_messages.h"
+#include "model/fields/field_definition.h"
 #include "model/items/security.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
 
 namespace {
 
@@ -364,9 +370,8 @@ void CNimbraApp::RebuildProjectMenus() {
         return;
     }
     RebuildActivitiesMenu();
-    // The items themselves come from the document's custom-field lists.
-    RemoveFieldItemsMenu("C&ustom Field Items", kCmdCustomFieldItemBase);
-    RemoveFieldItemsMenu("&Event Custom Field Items", kCmdEventFieldItemBase);
+    RebuildFieldItemsMenu("C&ustom Field Items", kCmdCustomFieldItemBase, false);
+    RebuildFieldItemsMenu("&Event Custom Field Items", kCmdEventFieldItemBase, true);
     m_pFrame->menuBar()->update();
     m_pFrame->ScheduleCommandUpdate();
 }
@@ -382,7 +387,46 @@ void CNimbraApp::RebuildActivitiesMenu() {
     }
 }
 
-void CNimbraApp::RemoveFieldItemsMenu(const char* text, int32_t commandBase) {
+std::vector<NBFieldItemCommand> NBCollectFieldItemCommands(const CNBLookup& lookup,
+                                                           bool eventFields) {
+    std::vector<int32_t> owners;
+    if (!eventFields) {
+        owners.push_back(0);
+    } else if (const CWorkflow* workflow = lookup.GetWorkflow()) {
+        const CEventDefinitionList* events = workflow->GetEventList();
+        for (uint32_t i = 1; events != nullptr && i <= events->GetCount(); ++i) {
+            const CEventDefinition* event = events->GetAt(static_cast<int32_t>(i));
+            if (event != nullptr && event->IsActive()) {
+                owners.push_back(event->GetRecordID());
+            }
+        }
+    }
+    std::vector<NBFieldItemCommand> fields;
+    const CNBFieldDefinitionList* definitions = lookup.GetFieldDefinitions();
+    for (uint32_t i = 1; definitions != nullptr && i <= definitions->GetCount(); ++i) {
+        const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);
+        if (definition == nullptr || definition->GetEntityType() != kRecordKindDefect ||
+            !definition->IsCustomField() || !definition->IsActive() ||
+            definition->GetFieldType() != kFieldControlPopup ||
+            std::find(owners.begin(), owners.end(), definition->GetEntityRID()) == owners.end()) {
+            continue;
+        }
+        NBFieldItemCommand field;
+        field.nFieldKey = definition->GetFieldKey();
+        lookup.GetFieldName(kRecordKindDefect, field.nFieldKey, field.strLabel, false);
+        fields.push_back(std::move(field));
+    }
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const NBFieldItemCommand& a, const NBFieldItemCommand& b) {
+                         return std::strcmp(a.strLabel.GetText(), b.strLabel.GetText()) < 0;
+                     });
+    if (fields.size() > static_cast<size_t>(kMaxFieldItemCommands)) {
+        fields.resize(kMaxFieldItemCommands);
+    }
+    return fields;
+}
+
+void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bool eventFields) {
     QMenu* lists = m_pFrame->FindMainMenu("&Tools/Configure &List Values");
     if (lists == nullptr) {
         return;
@@ -395,7 +439,6 @@ void CNimbraApp::RemoveFieldItemsMenu(const char* text, int32_t commandBase) {
         }
         if (i > 0 && actions[i - 1]->isSeparator()) {
             lists->removeAction(actions[i - 1]);
-            delete actions[i - 1];
         }
         QMenu* old = actions[i]->menu();
         lists->removeAction(actions[i]);
@@ -406,6 +449,27 @@ void CNimbraApp::RemoveFieldItemsMenu(const char* text, int32_t commandBase) {
         entry = entry->first > commandBase && entry->first <= commandBase + kMaxFieldItemCommands
                     ? m_fieldItemCommands.erase(entry)
                     : std::next(entry);
+    }
+    const CNBLookup* lookup = m_pDBDoc != nullptr ? m_pDBDoc->GetLookup() : nullptr;
+    if (lookup == nullptr) {
+        return;
+    }
+    const std::vector<NBFieldItemCommand> fields = NBCollectFieldItemCommands(*lookup, eventFields);
+    if (fields.empty()) {
+        return;
+    }
+    lists->addSeparator();
+    QMenu* items = lists->addMenu(title);
+    int32_t id = commandBase;
+    for (const NBFieldItemCommand& field : fields) {
+        ++id;
+        // A label's "&" is no mnemonic.
+        QAction* action = items->addAction(
+            NBToQString(field.strLabel).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setProperty(kNBCommandProperty, id);
+        m_fieldItemCommands[id] = field.nFieldKey;
+        QObject::connect(action, &QAction::triggered, m_pFrame.get(),
+                         [this, id] { m_pFrame->RouteCommand(id); });
     }
 }
 

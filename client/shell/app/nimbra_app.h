@@ -30,6 +30,7 @@
 
 class CDBDoc;
 class CMainFrame;
+class CNBLookup;
 class CServerList;
 
 class CNimbraApp : public QObject, public CHVWinAppBase, public CNBCommandTarget {
@@ -114,7 +115,8 @@ public:
 private:
     void RunForcedLogoff();
     void ClearProjectState();
-    void RemoveFieldItemsMenu(const char* text, int32_t commandBase);
+    // Takes the submenu out, then puts it back when the project has fields for it.
+    void RebuildFieldItemsMenu(const char* text, int32_t commandBase, bool eventFields);
     // Brings the frame and its active modal dialog to the front (the hand-over
     // of a second start).
     void ActivateFrame();
@@ -134,6 +136,16 @@ private:
     int32_t m_nBusy = 0;
     QTimer m_blinkTimer;
 };
+
+// A custom field of the "Configure List Values" submenus.
+struct NBFieldItemCommand {
+    int32_t nFieldKey = 0;
+    CNBString strLabel;
+};
+// The issue custom fields with value lists (eventFields: those of the
+// active events), by label, at most 100.
+std::vector<NBFieldItemCommand> NBCollectFieldItemCommands(const CNBLookup& lookup,
+                                                           bool eventFields);
 
 // The process's client application; null when there is none.
 CNimbraApp* NBGetNimbraApp();

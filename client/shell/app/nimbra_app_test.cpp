@@ -27,6 +27,7 @@
 #include "client/shell/frame/status_bar.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
+#include "model/lookup/lookup_test_support.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -357,6 +358,36 @@ TEST_F(NimbraAppTest, BarsKeepToTheWorkAreaOfTheirScreen) {
         CMainFrame::KeepOnMonitor(&bar, topLeft);
         EXPECT_EQ(topLeft, c.expected) << c.bar.top();
     }
+}
+
+TEST(FieldItemCommandsTest, PopupCustomFieldsByLabelAtMostAHundred) {
+    nb_lookup_test::NBTestProject project;
+    auto labels = [](const std::vector<NBFieldItemCommand>& fields) {
+        std::vector<std::string> texts;
+        for (const NBFieldItemCommand& field : fields) {
+            texts.push_back(std::to_string(field.nFieldKey) + " " + field.strLabel.GetText());
+        }
+        return texts;
+    };
+    // The project's one issue pop-up (not its check box, dates or edit), and
+    // the active event's.
+    EXPECT_EQ(labels(NBCollectFieldItemCommands(project.lookup, false)),
+              std::vector<std::string>{"301 Platform"});
+    EXPECT_EQ(labels(NBCollectFieldItemCommands(project.lookup, true)),
+              std::vector<std::string>{std::to_string(MakeFieldKey(1, 301)) + " Assign Cause"});
+    // 120 pop-ups: the first hundred by label.
+    auto* fields = new CNBFieldDefinitionList;
+    for (int16_t i = 0; i < 120; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Field %03d", 119 - i);
+        nb_lookup_test::AddTestField(*fields, 100 + i, 0, static_cast<int16_t>(301 + i), "CODE",
+                                     name, name, kFieldControlPopup, kFieldValueInteger, i + 1);
+    }
+    project.lookup.SetFieldDefinitions(fields, true);
+    const std::vector<std::string> many = labels(NBCollectFieldItemCommands(project.lookup, false));
+    ASSERT_EQ(many.size(), 100u);
+    EXPECT_EQ(many.front(), "420 Field 000");
+    EXPECT_EQ(many.back(), "321 Field 099");
 }
 
 TEST(EventMenuItemsTest, RemovingKeepsTheIdsAroundTheEventRange) {
