@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QThread>
 #include <QToolBar>
 
@@ -18,8 +16,6 @@
 #include "client/shell/base/fonts.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/base/tab_ctrl.h"
-#include "client/shell/base/ui_utilities.h"
-#include "client/shell/base/wait_cursor.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
@@ -104,7 +100,11 @@ bool CNimbraApp::InitInstance() {
         return false;
     }
     m_desktop.SetMainWindow(m_pFrame.get());
-    m_desktop.SetTrayClick([this] { m_pFrame->OnTrayIconClicked(); });
+    m_desktop.SetTrayClick([this] {
+        if (m_pFrame != nullptr) {
+            m_pFrame->OnTrayIconClicked();
+        }
+    });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                      [this](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive) {
@@ -291,6 +291,9 @@ void CNimbraApp::ForceLogoff() {
         return;
     }
     m_bForcedLogoffQueued = true;
+    // Whoever returns from a rejected dialog finds the flag and goes no
+    // further; the next logon clears it.
+    SetLogoffForced(true);
     // The dialogs above the frame end first; their loops return to the main
     // one, where the logoff runs.
     while (QWidget* modal = QApplication::activeModalWidget()) {

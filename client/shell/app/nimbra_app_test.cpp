@@ -329,6 +329,7 @@ TEST_F(NimbraAppTest, AForcedLogoffRejectsTheOpenDialogAndRunsOnceFromTheMainLoo
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(m_pApp->IsForcedLogoffQueued());
+    EXPECT_TRUE(NBIsLogoffForced());
     QApplication::processEvents();
     EXPECT_FALSE(m_pApp->IsForcedLogoffQueued());
     EXPECT_EQ(Frame().windowTitle().toStdString(), "Nimbra Pro");
