@@ -13,7 +13,7 @@ TIMED = scripts/timed
 SERVER_PORT ?= 5150
 KEYHOLM_PORT ?= 5100
 
-.PHONY: all build run stop test test-tsan bench screenshots clean
+.PHONY: all build run stop client test test-tsan bench screenshots clean
 
 all: build
 
@@ -26,6 +26,10 @@ run: build
 
 stop:
 	scripts/run-server --stop $(BUILD_RELEASE)
+
+# The desktop client against the servers of make run (in another shell).
+client: build
+	SERVER_PORT=$(SERVER_PORT) scripts/run-client $(BUILD_RELEASE)
 
 # Tests run with AddressSanitizer and UndefinedBehaviorSanitizer. First a
 # scan that two files of one library define no file-local name twice, which

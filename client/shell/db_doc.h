@@ -24,6 +24,7 @@
 #include "model/spelling/lexicon.h"
 
 class CDefectWorkflow;
+class QMenu;
 class CNBDbOptions;
 class CNBDropdownData;
 class CRecordLock;
@@ -96,6 +97,13 @@ public:
     nbspell::CNBSpellLexicon* GetUserLexicon() override;
     bool SendLexiconWords(const CLexiconWordList& words) override;
     void AnnounceNewAssignment();
+    // The workflow's active events into the menu from the position on (-1:
+    // the end), the n-th event of the list as command 33075 + n: all of
+    // them, or those whose ids the list holds (neither: none). True.
+    bool AddEventMenuItems(QMenu& menu, bool allEvents, const CAdvDynamicArray* eventIds,
+                           bool removeFirst, int32_t position);
+    // Every item of the event commands 33076 to 34075.
+    static void RemoveEventMenuItems(QMenu& menu);
     std::string GetTempFolder() const;
 
     CSecurity* GetSecurity() const { return m_pSecurity.get(); }

@@ -52,13 +52,8 @@ bool CNBDesktopServices::OpenFile(const QString& path) {
 }
 
 bool CNBDesktopServices::ShowHelpTopic(const QString& topic) {
-    const QString name = QFileInfo(topic).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return false;
-    }
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name);
-    return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QUrl url = NBHelpTopicUrl(topic);
+    return url.isValid() && QFileInfo::exists(url.toLocalFile()) && QDesktopServices::openUrl(url);
 }
 
 QString CNBDesktopServices::GetDefaultPrinterName() {
@@ -79,4 +74,19 @@ CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services) {
 bool NBIsBrowserUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QUrl NBHelpTopicUrl(const QString& topic) {
+    // "Page.html#part": the anchor goes with the page's URL.
+    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
+    const QString name = QFileInfo(hash < 0 ? topic : topic.left(hash)).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return {};
+    }
+    QUrl url = QUrl::fromLocalFile(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name));
+    if (hash >= 0) {
+        url.setFragment(topic.mid(hash + 1));
+    }
+    return url;
 }

@@ -40,5 +40,9 @@ CNBDesktopServices& NBDesktop();
 // The caller keeps the seam alive while it is installed; null: the Qt one.
 // Returns the one installed before (null for the Qt one).
 CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services);
+// The file:// address of a help topic: the page (its last path component)
+// in the help folder beside the program, an anchor kept; invalid for a
+// topic that names no page.
+QUrl NBHelpTopicUrl(const QString& topic);
 // Whether a link may go to the desktop's browser.
 bool NBIsBrowserUrl(const QUrl& url);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -76,6 +77,37 @@ TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {
         EXPECT_EQ(NBDesktop().OpenUrl(QUrl(c.url)), c.opens);
     }
     EXPECT_EQ(desktop.m_openedUrls.size(), 2u);
+}
+
+TEST(DesktopServicesTest, HelpTopicsArePagesOfTheHelpFolderWithTheirAnchor) {
+    const struct {
+        const char* topic;
+        const char* page;      // null: no address
+        const char* fragment;  // null: none
+    } kCases[] = {
+        {"Starting Nimbra Pro.html", "Starting Nimbra Pro.html", nullptr},
+        {"Password.html#expired", "Password.html", "expired"},
+        {"../../etc/passwd", "passwd", nullptr},
+        {"sub/topics.html#", "topics.html", ""},
+        {"", nullptr, nullptr},
+        {"..", nullptr, nullptr},
+        {"#only", nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.topic);
+        const QUrl url = NBHelpTopicUrl(QString::fromLatin1(c.topic));
+        if (c.page == nullptr) {
+            EXPECT_FALSE(url.isValid());
+            continue;
+        }
+        EXPECT_EQ(url.scheme().toStdString(), "file");
+        EXPECT_EQ(url.toLocalFile().toStdString(),
+                  QCoreApplication::applicationDirPath().toStdString() + "/help/" + c.page);
+        EXPECT_EQ(url.hasFragment(), c.fragment != nullptr);
+        if (c.fragment != nullptr) {
+            EXPECT_EQ(url.fragment().toStdString(), c.fragment);
+        }
+    }
 }
 
 TEST(DesktopServicesTest, TheRecorderAnswersFileDialogsAndKeepsItsOwnClipboard) {

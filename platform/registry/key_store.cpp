@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -146,6 +147,18 @@ std::string NBNimbraHome() {
     }
     std::string user = HomeFolder();
     return user.empty() ? std::string() : user + "/.local/share/nimbra";
+}
+
+std::string NBRunFolder() {
+    const std::string home = NBNimbraHome();
+    if (home.empty()) {
+        return {};
+    }
+    const std::string folder = home + "/run";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    chmod(folder.c_str(), 0700);
+    return folder;
 }
 
 std::string NBRegHiveFolder(NBRegHive hive) {

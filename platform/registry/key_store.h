@@ -71,6 +71,8 @@ inline constexpr char kNBRegistryUserEnv[] = "NIMBRA_REGISTRY_USER";
 // $NIMBRA_HOME, else /var/lib/nimbra for root, else ~/.local/share/nimbra;
 // empty when there is no home folder.
 std::string NBNimbraHome();
+// "$NIMBRA_HOME/run" (made 0700 when missing); empty when there is no home.
+std::string NBRunFolder();
 // The hive's folder from the environment as above; empty when none is known.
 std::string NBRegHiveFolder(NBRegHive hive);
 // "machine" or "user": the hive's files are this name with ".reg" and ".lock".

@@ -111,8 +111,10 @@ bool CNBHeadlessClient::ConnectAndLogOn(int32_t port, const std::string& user,
 }
 
 void CNBHeadlessClient::InstallDocument(std::unique_ptr<CDBDoc> document) {
-    // The windows recorded are the newest document's: this one's.
-    SetDocument(nullptr);
+    // The new document made its window manager already.
+    CNBRecordingWindowManager* windows = m_pWindows;
+    DropDocument();
+    m_pWindows = windows;
     m_pDocument = std::move(document);
     SetDocument(m_pDocument.get());
     SetLogoffForced(false);

@@ -55,6 +55,8 @@ public:
 
     CLocalOptions& GetLocalOptions() { return m_localOptions; }
     const std::string& GetKeyPath() const { return m_strKeyPath; }
+    // The store of the key, for the program's other values in it.
+    CNBKeyStore& GetStore() { return m_store; }
 
     CNBString m_strLastServer;
     CNBString m_strProjectName;

@@ -195,6 +195,12 @@ bool CNBQtDesktopSeam::AddTrayIcon(int32_t iconId, const char* tip) {
     }
     m_pTray = std::make_unique<QSystemTrayIcon>(icon);
     m_pTray->setToolTip(NBToQString(tip != nullptr ? tip : ""));
+    QObject::connect(m_pTray.get(), &QSystemTrayIcon::activated, m_pTray.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason != QSystemTrayIcon::Unknown && m_trayClick) {
+                             m_trayClick();
+                         }
+                     });
     m_pTray->show();
     return true;
 }
@@ -212,7 +218,9 @@ bool CNBQtDesktopSeam::DeleteTrayIcon() {
     if (m_pTray == nullptr) {
         return false;
     }
-    m_pTray.reset();
+    // A click removes the icon from inside the icon's own signal.
+    m_pTray->hide();
+    m_pTray.release()->deleteLater();
     return true;
 }
 

@@ -13,6 +13,7 @@
 // closing the box.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -83,6 +84,8 @@ public:
     // The window progress boxes centre on and the foreground means; null
     // (the default): the active window.
     void SetMainWindow(QWidget* window) { m_pMainWindow = window; }
+    // Runs when the person clicks the tray icon (either button).
+    void SetTrayClick(std::function<void()> click) { m_trayClick = std::move(click); }
 
     std::unique_ptr<CNBProgressDialog> CreateProgressDialog(const char* text) override;
     bool IsMainWindowInForeground() override;
@@ -99,4 +102,5 @@ private:
     CNBDesktopSeam* m_pPrevious;
     QPointer<QWidget> m_pMainWindow;
     std::unique_ptr<QSystemTrayIcon> m_pTray;
+    std::function<void()> m_trayClick;
 };

@@ -217,18 +217,6 @@ void NBReportDetachedStart(bool running, int32_t exitCode) {
     g_nReportPipe = -1;
 }
 
-std::string NBRunFolder() {
-    const std::string home = NBNimbraHome();
-    if (home.empty()) {
-        return {};
-    }
-    const std::string folder = home + "/run";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    chmod(folder.c_str(), 0700);
-    return folder;
-}
-
 bool NBWritePidFile(const char* serviceName) {
     const std::string folder = NBRunFolder();
     if (folder.empty()) {

@@ -52,8 +52,6 @@ void NBReportDetachedStart(bool running, int32_t exitCode);
 // Writes "$NIMBRA_HOME/run/<service>.pid"; removed by NBRemovePidFile.
 bool NBWritePidFile(const char* serviceName);
 void NBRemovePidFile();
-// "$NIMBRA_HOME/run" (made 0700 when missing).
-std::string NBRunFolder();
 
 // SIGTERM, SIGINT and SIGUSR1 write their number to a pipe the poll loop
 // reads; SIGPIPE is ignored.

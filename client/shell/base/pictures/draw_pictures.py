@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the logon windows: the banner (bitmap 103) and the
-lock icon (icon 166). Run it from this folder after a change; the PNG files
+lock icon (icon 166); and the new-assignment tray icons (243, and 244 for
+its blink). Run it from this folder after a change; the PNG files
 it writes are committed beside it. Needs python3-pil and fonts-dejavu-core.
 """
 
@@ -59,6 +60,22 @@ def lock():
     return reduced(image, (32, 32))
 
 
+def bug(body):
+    size = 16 * SCALE
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    s = SCALE
+    # Three pairs of legs, the body over them, the head.
+    for leg in range(3):
+        y = (6.5 + leg * 2.5) * s
+        draw.line([(2 * s, y), (13.5 * s, y)], fill=(0, 0, 0), width=s)
+    draw.ellipse([4 * s, 4 * s, 12 * s, 14 * s], fill=body, outline=(0, 0, 0), width=s)
+    draw.ellipse([5.5 * s, 1.5 * s, 10.5 * s, 5.5 * s], fill=(0, 0, 0))
+    return reduced(image, (16, 16))
+
+
 if __name__ == "__main__":
     banner().save("bitmaps/103.png", optimize=True)
     lock().save("icons/166.png", optimize=True)
+    bug((200, 40, 40)).save("icons/243.png", optimize=True)
+    bug((250, 210, 40)).save("icons/244.png", optimize=True)
