@@ -21,6 +21,7 @@
 #include "client/shell/frame/main_frame.h"
 #include "client/shell/frame/status_bar.h"
 #include "client/shell/login_dialog.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/switch_db_dialog.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services.h"
@@ -377,6 +378,10 @@ void CNimbraApp::RebuildProjectMenus() {
     RebuildFieldItemsMenu("&Event Custom Field Items", kCmdEventFieldItemBase, true);
     m_pFrame->menuBar()->update();
     m_pFrame->ScheduleCommandUpdate();
+}
+
+CWindowManager* CNimbraApp::CreateWindowManager(CHVDoc& document) {
+    return new CNBWindowManager(&document);
 }
 
 void CNimbraApp::RebuildActivitiesMenu() {

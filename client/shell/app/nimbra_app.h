@@ -87,6 +87,9 @@ public:
     // The Activities menu's events anew (also when the project's options
     // change).
     void RebuildActivitiesMenu();
+    void RefreshActivitiesMenu() override { RebuildActivitiesMenu(); }
+    // The client's window manager for each project document.
+    CWindowManager* CreateWindowManager(CHVDoc& document) override;
     void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) override;
     // A page of the help folder beside the program, an anchor kept.
     void WinHelp(const char* topic) override;
