@@ -77,9 +77,11 @@ struct CLogonStage {
 };
 
 CLogonStage& Stage(const char* name, int32_t port) {
-    static std::vector<std::unique_ptr<CLogonStage>> stages;
-    stages.push_back(std::make_unique<CLogonStage>(name, port));
-    return *stages.back();
+    // Never destroyed: a stage's document and dialogs may not outlive the
+    // QApplication that the gallery's end destroys first.
+    static auto* stages = new std::vector<std::unique_ptr<CLogonStage>>;
+    stages->push_back(std::make_unique<CLogonStage>(name, port));
+    return *stages->back();
 }
 
 const NBShotRegistrar kConnected("shell", "CLoginDialog", "connected", [] {

@@ -385,6 +385,11 @@ CWindowManager* CNimbraApp::CreateWindowManager(CHVDoc& document) {
 }
 
 void CNimbraApp::RebuildActivitiesMenu() {
+    // The project's options change also when the frame has gone (at exit,
+    // or the gallery's frame shown apart).
+    if (m_pFrame == nullptr) {
+        return;
+    }
     QMenu* activities = m_pFrame->FindMainMenu("&Activities");
     if (activities == nullptr) {
         return;

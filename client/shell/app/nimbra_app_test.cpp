@@ -106,6 +106,15 @@ TEST_F(NimbraAppTest, CancelledLogonLeavesTheFrameWithoutProject) {
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
+TEST_F(NimbraAppTest, ProjectOptionsChangingWithoutAFrameTouchNoMenu) {
+    Start();
+    std::unique_ptr<CMainFrame> frame = m_pApp->DetachMainFrame();
+    ASSERT_NE(frame, nullptr);
+    m_pApp->RefreshActivitiesMenu();
+    m_pApp->RebuildProjectMenus();
+    EXPECT_EQ(m_pApp->GetMainFrame(), nullptr);
+}
+
 TEST_F(NimbraAppTest, MainWindowPosPlacesTheFrame) {
     const struct {
         const char* value;  // null: none stored

@@ -16,10 +16,12 @@
 
 namespace nb_signature_shots {
 
-// A project opened from a logon answer of our own, no server behind it.
+// A project opened from a logon answer of our own, no server behind it. It
+// lives as long as the gallery: its window manager holds a dialog, which may
+// not outlive the QApplication that the gallery's end destroys first.
 CDBDoc& Project(bool passwordOnly) {
-    static std::map<bool, std::unique_ptr<CDBDoc>> projects;
-    std::unique_ptr<CDBDoc>& project = projects[passwordOnly];
+    static std::map<bool, CDBDoc*> projects;
+    CDBDoc*& project = projects[passwordOnly];
     if (project == nullptr) {
         CNBRequestLogonResp logon;
         logon.m_lookup.Make();
@@ -30,7 +32,7 @@ CDBDoc& Project(bool passwordOnly) {
         options.SetFlag(kOptSignatureMeaningRequired, !passwordOnly);
         logon.m_displaySettings.Make();
         logon.m_deniedCommands.Make(4);
-        project = std::make_unique<CDBDoc>();
+        project = new CDBDoc;
         project->OpenDocument(1, logon, nullptr);
     }
     return *project;
