@@ -410,7 +410,20 @@ TEST_F(LogonDialogTest, WithoutTheAccountServerTheConnectShowsTheIssueServersOwn
     AddServer();
     const pid_t accountServer = Servers().GetPid("account-server");
     ASSERT_GT(accountServer, 0);
-    ASSERT_EQ(kill(accountServer, SIGTERM), 0);
+    // Killed outright, and gone before the issue server is asked: an orderly
+    // stop can outlast the restart's bound on a loaded machine, and the
+    // restarted server could not take the port before it has gone.
+    ASSERT_EQ(kill(accountServer, SIGKILL), 0);
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A process nobody has reaped yet holds no port: its state reads "Z".
+    const auto running = [accountServer] {
+        const std::string stat = ReadWholeFile("/proc/" + std::to_string(accountServer) + "/stat");
+        const size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+    };
+    while (running() && std::chrono::steady_clock::now() < gone) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     {
         // A logon the account server cannot answer makes the issue server
         // notice at once, not at its next minute's check.
