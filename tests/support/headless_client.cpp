@@ -137,20 +137,6 @@ bool CNBHeadlessClient::CloseProject() {
     return true;
 }
 
-void CNBHeadlessClient::LogoffServer() {
-    CNBBackendServer& backend = GetBackend();
-    if (!backend.IsConnected()) {
-        return;
-    }
-    BeginBusy();
-    CNBRequestLogoff logoff;
-    std::unique_ptr<CNBRequest> answer;
-    if (backend.TransactDefault(&logoff, answer) && answer == nullptr) {
-        NBMessageBox("Unable to cleanly logoff from the server");
-    }
-    EndBusy();
-}
-
 void CNBHeadlessClient::ForceLogoff() {
     m_events.push_back("force logoff");
     BeginBusy();

@@ -92,7 +92,6 @@ public:
     // What the client's application does, without its frame.
     bool CloseProject() override;
     void ForceLogoff() override;
-    void LogoffServer();
     void BeginBusy() override;
     void EndBusy() override;
     void SetMainFrameTimer(int32_t intervalMs) override { m_timerIntervals.push_back(intervalMs); }

@@ -273,20 +273,6 @@ bool CNimbraApp::CloseProject() {
     return true;
 }
 
-void CNimbraApp::LogoffServer() {
-    CNBBackendServer& backend = GetBackend();
-    if (!backend.IsConnected()) {
-        return;
-    }
-    BeginBusy();
-    CNBRequestLogoff logoff;
-    std::unique_ptr<CNBRequest> answer;
-    if (backend.TransactDefault(&logoff, answer) && answer == nullptr) {
-        NBMessageBox(kUncleanLogoff);
-    }
-    EndBusy();
-}
-
 void CNimbraApp::ForceLogoff() {
     if (m_bForcedLogoffQueued) {
         return;

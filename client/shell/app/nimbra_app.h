@@ -47,7 +47,6 @@ public:
         "want to continue?";
     static constexpr char kLogoffFailed[] = "Error logging off current server";
     static constexpr char kLogoutFailed[] = "Error logging out of current server";
-    static constexpr char kUncleanLogoff[] = "Unable to cleanly logoff from the server";
 
     CNimbraApp();
     ~CNimbraApp() override;
@@ -62,7 +61,6 @@ public:
     // Installs a document the logon or the switch opened.
     void InstallDocument(std::unique_ptr<CDBDoc> document);
     bool CloseProject() override;
-    void LogoffServer();
     // Queued: runs from the main loop once (see the head comment).
     void ForceLogoff() override;
     bool IsForcedLogoffQueued() const { return m_bForcedLogoffQueued; }

@@ -11,6 +11,7 @@
 #include "common/wire/backend.h"
 #include "common/wire/socket.h"
 #include "messages/message_registry.h"
+#include "messages/session/logon_messages.h"
 #include "model/users/display_settings.h"
 #include "platform/process/heap_policy.h"
 
@@ -138,6 +139,20 @@ void CHVWinAppBase::BlinkTrayIcon() {
     m_nTrayIcon = m_nTrayIcon == kTrayIconAssigned ? kTrayIconAssignedBlink : kTrayIconAssigned;
     desktop->ChangeTrayIcon(m_nTrayIcon);
     m_nNextBlinkTicks = now + kTrayBlinkTicks;
+}
+
+void CHVWinAppBase::LogoffServer() {
+    CNBBackendServer& backend = GetBackend();
+    if (!backend.IsConnected()) {
+        return;
+    }
+    BeginBusy();
+    CNBRequestLogoff logoff;
+    std::unique_ptr<CNBRequest> answer;
+    if (backend.TransactDefault(&logoff, answer) && answer == nullptr) {
+        NBMessageBox(kUncleanLogoff);
+    }
+    EndBusy();
 }
 
 void CHVWinAppBase::OnMainFrameTimer() {

@@ -70,6 +70,10 @@ public:
     // True when the project was closed.
     virtual bool CloseProject() { return false; }
     virtual void ForceLogoff() {}
+    // Logs the project's session off, keeping the connection; says so when
+    // the server answered nothing.
+    void LogoffServer();
+    static constexpr char kUncleanLogoff[] = "Unable to cleanly logoff from the server";
     // The wait cursor; calls nest.
     virtual void BeginBusy() {}
     virtual void EndBusy() {}
