@@ -71,6 +71,24 @@ inline constexpr const char* kNoDbLock = "Error getting DB Lock.";
 
 }  // namespace nb_user_texts
 
+// The issue window's event pieces and the user saves that reach the account
+// server.
+namespace nb_edit_piece_texts {
+
+inline constexpr const char* kDeleteEventFailed =
+    "Exception encountered while deleting a defect action.";
+inline constexpr const char* kCancelEventFailed =
+    "Exception encountered while canceling the add/edit of a defect action.";
+// The login name is the argument.
+inline constexpr const char* kAccountServerUserRestored =
+    "The project did not save user %s after the account server had; the account server's record "
+    "was put back.";
+inline constexpr const char* kAccountServerUserKept =
+    "The project did not save user %s after the account server had; the account server kept the "
+    "change.";
+
+}  // namespace nb_edit_piece_texts
+
 // Texts of the numbering, bug-report and import handlers.
 inline constexpr const char kMergeConflictsText[] = "Conflicts during merge.";
 inline constexpr const char kRenumberInUseText[] = "Renumber values already in use.";

@@ -533,6 +533,29 @@ private:
     std::unique_ptr<CNBRequestResponse> HandledLoadAddDefectActionRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleEditDefectActionRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleSaveDefectActionRequest(CNBRequest& request);
+    // Issue edits' pieces (events, notify list), group members, record
+    // cancels and one's own preferences.
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditDefectRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddRemoveUsersRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddRemoveNotifyUserRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteDefectActionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelAddEditDefectActionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditRecordRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEditPrefsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditPrefsRequest(CNBRequest& request);
+    // The record the session edits on its own (no configuration edit) when
+    // it is of the kind, else null.
+    CItemToZaziz* GetEditedRecordOfKind(int32_t kind) const;
+    // A preference request's values over the session's own edited user:
+    // 0, 16 for another request, 7 without that edit, or a refusal with its
+    // text (a password over 32 characters).
+    uint8_t ApplyPrefsUpdate(CNBRequest& request, CNBString& message);
+    // A user stored at the account server (global users) and in the project,
+    // the project's lock and name checks first so that a refused save
+    // changes neither; stored is a copy of the record before, null for a
+    // new one. 0, or the status with its text.
+    uint8_t StoreUserRecord(CUser& user, const CUser* stored, const char* formerLogin, bool alone,
+                            CNBString& message);
     std::unique_ptr<CNBRequestResponse> HandleAddEventAttachmentRequest(CNBRequest& request);
     // The issue the session edits when it is the request's, else null.
     CDefect* GetEditedIssue(int32_t recordId) const;

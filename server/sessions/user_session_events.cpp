@@ -107,12 +107,8 @@ void MergeWorkingAttachments(const CDefectEvent& working, CDefectEvent& saved) {
 using namespace nb_session_events;
 
 CDefect* CNBUserSession::GetEditedIssue(int32_t recordId) const {
-    auto* issue = dynamic_cast<CDefect*>(m_pEditingRecord.get());
-    if (m_nEditingKind != kItemKindDefect || m_pEditingObject != nullptr || issue == nullptr ||
-        issue->GetRecordID() != recordId) {
-        return nullptr;
-    }
-    return issue;
+    auto* issue = dynamic_cast<CDefect*>(GetEditedRecordOfKind(kItemKindDefect));
+    return issue != nullptr && issue->GetRecordID() == recordId ? issue : nullptr;
 }
 
 CDefect* CNBUserSession::ResolveIssue(int32_t recordId) {

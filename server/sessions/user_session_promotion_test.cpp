@@ -102,6 +102,15 @@ protected:
         return session.HandleRequest(promote)->GetStatus();
     }
 
+    // The record road's fetch of a user with its lock.
+    static uint8_t FetchLocked(CNBUserSession& session, int32_t userId) {
+        CNBRequestGetItemToZaziz fetch;
+        fetch.SetRecordKind(kItemKindUser);
+        fetch.SetRecordId(userId);
+        fetch.SetLock(true);
+        return session.HandleRequest(fetch)->GetStatus();
+    }
+
     // The account server's user of the login, or null.
     static std::unique_ptr<CHVUser> AccountServerUser(const char* login) {
         CKHRequestGetUserList named;
@@ -120,6 +129,33 @@ protected:
         return user->ReadMembersFromReqBuffer(wire) ? std::move(user) : nullptr;
     }
 
+    // The account server as its users run it, on free loopback ports under
+    // the home (whose registry the caller's environment names), once its
+    // start-up log says it accepts connections.
+    void StartAccountServer(const NBTempFolder& home, NBServerProcess& server) {
+        m_link.m_nPort = NBFreeLoopbackPort();
+        const int32_t discovery = NBFreeLoopbackPort(SOCK_DGRAM);
+        ASSERT_NE(m_link.m_nPort, 0);
+        CNBKeyStore store(NBRegHive::kMachine, home.Path("registry"));
+        const std::pair<const char*, std::string> values[] = {
+            {"ServerPort", std::to_string(m_link.m_nPort)},
+            {"DiscoveryPort", std::to_string(discovery)},
+            {"ServerListenAddress", "127.0.0.1"},
+        };
+        for (const auto& [name, value] : values) {
+            ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
+                                       CNBRegValue::Text(value)));
+        }
+        ASSERT_TRUE(server.Start(home.Root()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (ReadWholeFile(home.Path("log/KHStartup.log"))
+                       .find("Keyholm initialized. Accepting connection requests.") ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     CPromotionLink m_link;
 };
 
@@ -127,28 +163,8 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
     NBTempFolder home;
     ASSERT_TRUE(home.Ok());
     NBScopedEnv machine(kNBRegistryMachineEnv, home.Path("registry"));
-    m_link.m_nPort = NBFreeLoopbackPort();
-    const int32_t discovery = NBFreeLoopbackPort(SOCK_DGRAM);
-    ASSERT_NE(m_link.m_nPort, 0);
-    CNBKeyStore store(NBRegHive::kMachine, home.Path("registry"));
-    const std::pair<const char*, std::string> values[] = {
-        {"ServerPort", std::to_string(m_link.m_nPort)},
-        {"DiscoveryPort", std::to_string(discovery)},
-        {"ServerListenAddress", "127.0.0.1"},
-    };
-    for (const auto& [name, value] : values) {
-        ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
-                                   CNBRegValue::Text(value)));
-    }
     NBServerProcess server(KEYHOLM_SERVER_PROGRAM);
-    ASSERT_TRUE(server.Start(home.Root()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (ReadWholeFile(home.Path("log/KHStartup.log"))
-                   .find("Keyholm initialized. Accepting connection requests.") ==
-               std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    StartAccountServer(home, server);
 
     const int32_t ann = m_project.Users()[1];
     const int32_t bob = m_project.Users()[2];
@@ -184,15 +200,11 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
     }
     {
         SCOPED_TRACE("ann saved again, then renamed: the account server's ann changes");
-        CNBRequestGetItemToZaziz fetch;
-        fetch.SetRecordKind(kItemKindUser);
-        fetch.SetRecordId(ann);
-        fetch.SetLock(true);
         std::unique_ptr<CUser> edited = User(1)->CreateCopy();
         edited->SetFirstName("Annette");
         // A user with a login needs a security group.
         edited->SetGroupId(User(0)->GetGroupId());
-        ASSERT_EQ(session->HandleRequest(fetch)->GetStatus(), 0);
+        ASSERT_EQ(FetchLocked(*session, ann), 0);
         auto saved = SaveUserAsClient(*session, *edited, "");
         EXPECT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
         std::unique_ptr<CHVUser> stored = AccountServerUser("ann.g");
@@ -203,7 +215,7 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
 
         edited = User(1)->CreateCopy();
         edited->SetLoginName("ann.h");
-        ASSERT_EQ(session->HandleRequest(fetch)->GetStatus(), 0);
+        ASSERT_EQ(FetchLocked(*session, ann), 0);
         saved = SaveUserAsClient(*session, *edited, "ann.g");
         EXPECT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
         EXPECT_FALSE(AccountServerUser("ann.g"));
@@ -212,6 +224,77 @@ TEST_F(PromotionTest, ANewGlobalAccountIsMadeAtTheAccountServerAndTheProjectUser
         EXPECT_STREQ(stored->GetFirstName().GetText(), "Annette");
         EXPECT_STREQ(User(1)->GetLoginName().GetText(), "ann.h");
         EXPECT_EQ(User(1)->GetRecordID(), ann);
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(std::chrono::seconds(90)), 0);
+}
+
+// A user save the project refuses, because another session holds the
+// record or its names are another user's, changes the account server's
+// record neither through the record road (63) nor through the item window (17).
+TEST_F(PromotionTest, AUserSaveTheProjectRefusesLeavesTheAccountServersRecordAlone) {
+    NBTempFolder home;
+    ASSERT_TRUE(home.Ok());
+    NBScopedEnv machine(kNBRegistryMachineEnv, home.Path("registry"));
+    NBServerProcess server(KEYHOLM_SERVER_PROGRAM);
+    StartAccountServer(home, server);
+
+    const int32_t ann = m_project.Users()[1];
+    auto session = GlobalAdmin();
+    ASSERT_EQ(Promote(*session, ann, kNewGlobalUserId, "ann.g"), 0);
+    session->SetEditingRecord(0, nullptr);
+    std::unique_ptr<CHVUser> before = AccountServerUser("ann.g");
+    ASSERT_TRUE(before);
+    auto renamed = [&](const char* first, const char* last) {
+        std::unique_ptr<CUser> edited = User(1)->CreateCopy();
+        edited->SetFirstName(first);
+        edited->SetLastName(last);
+        edited->SetGroupId(User(0)->GetGroupId());
+        return edited;
+    };
+    const CNBString bobFirst = User(2)->GetFirstName();
+    const CNBString bobLast = User(2)->GetLastName();
+    nb_log_test::LogCapture log;
+    {
+        SCOPED_TRACE("63 while another session holds the record");
+        auto holder = GlobalAdmin(0x2222);
+        ASSERT_TRUE(Cache().GetRecordLockForUserSession(ann, kItemKindUser, m_project.Users()[0],
+                                                        holder->GetSessionID(), nullptr));
+        auto saved = SaveUserAsClient(*session, *renamed("Annette", "Locked"), "");
+        EXPECT_EQ(saved->GetStatus(), 12) << saved->GetMessageText().GetText();
+        Cache().ReleaseRecordLock(ann, kItemKindUser, holder->GetSessionID());
+    }
+    {
+        SCOPED_TRACE("63 under another user's names");
+        ASSERT_EQ(FetchLocked(*session, ann), 0);
+        auto saved = SaveUserAsClient(*session, *renamed(bobFirst.GetText(), bobLast.GetText()));
+        EXPECT_EQ(saved->GetStatus(), 23) << saved->GetMessageText().GetText();
+        Cache().ReleaseRecordLock(ann, kItemKindUser, session->GetSessionID());
+    }
+    {
+        SCOPED_TRACE("17 under another user's names");
+        uint8_t status = 0;
+        auto* edited =
+            static_cast<CUser*>(session->SetEditingRecord(kItemKindUser, ann, true, &status));
+        ASSERT_NE(edited, nullptr);
+        ASSERT_TRUE(session->HoldsEditRecordLock());
+        edited->SetFirstName(bobFirst.GetText());
+        edited->SetLastName(bobLast.GetText());
+        edited->SetGroupId(User(0)->GetGroupId());
+        CNBRequestSaveEditRecord save;
+        save.m_nRecordId = ann;
+        save.m_nRecordType = kItemKindUser;
+        auto saved = session->HandleRequest(save);
+        EXPECT_EQ(saved->GetStatus(), 23) << saved->GetMessageText().GetText();
+    }
+    std::unique_ptr<CHVUser> after = AccountServerUser("ann.g");
+    ASSERT_TRUE(after);
+    EXPECT_STREQ(after->GetFirstName().GetText(), before->GetFirstName().GetText());
+    EXPECT_STREQ(after->GetLastName().GetText(), before->GetLastName().GetText());
+    EXPECT_STREQ(User(1)->GetFirstName().GetText(), before->GetFirstName().GetText());
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("after the account server had"), std::string::npos)
+            << "refused before the account server heard of it: " << line;
     }
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(std::chrono::seconds(90)), 0);

@@ -597,14 +597,7 @@ void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestRe
             stored->GetLoginName().CompareString(user->GetLoginName(), true) != 0) {
             former = stored->GetLoginName();
         }
-        if (user->IsGlobal()) {
-            const uint8_t status =
-                SaveGlobalUser(*user, &message, former.IsEmpty() ? nullptr : former.GetText());
-            if (status != 0) {
-                Refuse(response, status, message.GetText());
-                return;
-            }
-        } else {
+        if (!user->IsGlobal()) {
             user->SetLoginName("");
             user->SetPassword("");
         }
@@ -616,12 +609,11 @@ void CNBUserSession::SaveEditedUser(CNBRequestSaveEditRecord& save, CNBRequestRe
             alone = manager->FindUserSessionUsingUserRecordID(user->GetRecordID(), m_nDatabaseId,
                                                               true, true, true) == 0;
         }
-        UnlockDbCache();
-        const int32_t result =
-            GetNimbraDbCacheWithoutLock()->SaveUserRecord(*user, GetSessionID(), nullptr, alone);
-        if (result != 0) {
-            const uint8_t failure = GetRecordErrorText(result, message);
-            Refuse(response, failure, message.GetText());
+        std::unique_ptr<CUser> before = stored != nullptr ? stored->CreateCopy() : nullptr;
+        const uint8_t status = StoreUserRecord(
+            *user, before.get(), former.IsEmpty() ? nullptr : former.GetText(), alone, message);
+        if (status != 0) {
+            Refuse(response, status, message.GetText());
         } else if (user->GetRecordID() == GetUserRecordID()) {
             RefreshOwnUserState();
         }
@@ -661,7 +653,13 @@ void CNBUserSession::SaveEditedRecord(CNBRequestSaveEditRecord& save,
             return;
         }
         CItemToZaziz* record = GetEditingRecord();
-        if (!MayEditRecord(kind, *record)) {
+        // A filter editor saves a new filter with right 18 and a stored one
+        // with either of its two edit rights, whoever owns it.
+        const bool allowed = kind != kItemKindDefectFilter ? MayEditRecord(kind, *record)
+                             : record->GetRecordID() == -1
+                                 ? HasSecurityRight(18)
+                                 : HasSecurityRight(20) || HasSecurityRight(84);
+        if (!allowed) {
             Refuse(response, 5, kInsufficientRightsText);
             return;
         }

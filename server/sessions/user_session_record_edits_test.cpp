@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "messages/edit/issue_edit_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -125,6 +127,57 @@ TEST_F(RecordEditsTest, ANewIssueIsAddedAndMissingRequiredFieldsAreNamed) {
     auto saved = SaveEdited(*session, -1, kItemKindDefect);
     ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
     EXPECT_EQ(IssueCount(), before + 1);
+}
+
+// A filter editor saves a new filter with right 18 and a stored one with
+// right 20 or 84, whoever owns it; never a stored one without its lock.
+TEST_F(RecordEditsTest, AFilterSaveNeedsItsRightAndAStoredFilterItsLock) {
+    const int32_t anns = SaveTestFilter(Cache(), m_project.Users()[1], 1, "ann's filter");
+    struct Case {
+        const char* name;
+        bool isNew;
+        bool lock;
+        std::initializer_list<int32_t> rights;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"new with 18", true, false, {18}, 0},
+        {"new without 18", true, false, {20, 84}, 5},
+        {"stored with 84 alone", false, true, {84}, 0},
+        {"stored with 20 alone", false, true, {20}, 0},
+        {"stored with neither", false, true, {18}, 5},
+        {"stored without its lock", false, false, {20, 84}, 7},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = LoggedOn(0, 0, 0x3000 + ++n);
+        const std::string name = "renamed " + std::to_string(n);
+        CItemToZaziz* record = nullptr;
+        if (c.isNew) {
+            auto filter = std::make_unique<CDefectFilter>();
+            filter->SetRecordID(-1);
+            filter->SetOwnerId(m_project.Users()[0]);
+            record = session->SetEditingRecord(kItemKindDefectFilter, std::move(filter));
+        } else {
+            uint8_t status = 0;
+            record = session->SetEditingRecord(kItemKindDefectFilter, anns, c.lock, &status);
+        }
+        ASSERT_NE(record, nullptr);
+        static_cast<CDefectFilter*>(record)->SetName(name.c_str());
+        GrantOnly(*session, c.rights);
+        const size_t before = Cache().GetFilterList().GetCount();
+        auto saved = SaveEdited(*session, record->GetRecordID(), kItemKindDefectFilter);
+        EXPECT_EQ(saved->GetStatus(), c.status) << saved->GetMessageText().GetText();
+        if (c.isNew) {
+            EXPECT_EQ(Cache().GetFilterList().GetCount(), before + (c.status == 0 ? 1 : 0));
+        } else {
+            const auto* stored =
+                static_cast<const CFilter*>(Cache().GetFilterList().FindItemByRecordID(anns));
+            EXPECT_EQ(stored->GetName() == name.c_str(), c.status == 0);
+        }
+        session->SetEditingRecord(0, nullptr);
+    }
 }
 
 }  // namespace nb_user_session_test

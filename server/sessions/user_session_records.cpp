@@ -538,20 +538,17 @@ int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int3
             manager == nullptr || manager->FindUserSessionUsingUserRecordID(
                                       user->GetRecordID(), m_nDatabaseId, true, true, true) == 0;
     }
-    if (user->IsGlobal()) {
-        const uint8_t status = SaveGlobalUser(
-            *user, &message,
-            save.m_strFormerLoginName.IsEmpty() ? nullptr : save.m_strFormerLoginName.GetText());
-        if (status != 0) {
-            Refuse(response, status, message.GetText());
-            return 0;
-        }
+    std::unique_ptr<CUser> before = stored != nullptr ? stored->CreateCopy() : nullptr;
+    const uint8_t status = StoreUserRecord(
+        *user, before.get(),
+        save.m_strFormerLoginName.IsEmpty() ? nullptr : save.m_strFormerLoginName.GetText(), alone,
+        message);
+    if (status != 0) {
+        Refuse(response, status, message.GetText());
+        return 0;
     }
-    UnlockDbCache();
-    const int32_t result =
-        GetNimbraDbCacheWithoutLock()->SaveUserRecord(*user, GetSessionID(), nullptr, alone);
-    if (result == 0 && user->GetRecordID() == GetUserRecordID()) {
+    if (user->GetRecordID() == GetUserRecordID()) {
         RefreshOwnUserState();
     }
-    return result;
+    return 0;
 }

@@ -109,6 +109,7 @@ uint8_t CNBSession::GetRecordErrorText(int32_t code, CNBString& text) const {
         {17, 216, nullptr},
         {18, 217, nullptr},
         {19, 23, "The Task field is a required field."},
+        {21, 23, "Passwords cannot be longer than 32 characters."},
     };
     for (const Entry& e : kEntries) {
         if (e.code != code) {
