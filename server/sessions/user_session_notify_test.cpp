@@ -55,8 +55,9 @@ protected:
 TEST_F(NotifyTest, TheNotifyListOfTheEditedIssueTakesAndLosesIdsInItsWorkingCopy) {
     const int32_t id = m_project.Issues()[0];
     const std::vector<int32_t> stored = Ids(Issue(id)->GetNotifyList());
+    ASSERT_TRUE(stored.empty());
+    // The working copy's list as the issue's load made it.
     auto session = Editing(id);
-    Edited(*session).SetNotifyList(std::make_unique<CAdvDynamicArray>(4));
     struct Step {
         bool remove;
         const char* ids;
