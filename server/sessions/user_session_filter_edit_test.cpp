@@ -164,6 +164,26 @@ TEST_F(FilterEditTest, TheRestrictionEditorSettlesTheFieldAndItsForm) {
     EXPECT_EQ(first->m_values->GetSelection(), 1) << "the first field that can be restricted";
     EXPECT_NE(first->m_nRestrictionKind, 0);
 
+    // Editing row 1 without a key: its field and its text.
+    auto row = std::make_unique<CFilterRow>();
+    row->m_pRestriction = NBCreateDefectRestriction(kRestrictionStringContains);
+    row->m_pRestriction->SetFieldKey(2);
+    row->m_pRestriction->SetNegateFlag(true);
+    row->m_pRestriction->SetAttribute(kRestrictionCodeContains, CNBString("needle"));
+    session->GetFindFilter()->InsertRow(1, std::move(row));
+    CNBRequestAddEditInsertFilterRestriction edit;
+    edit.m_nMode = 1;
+    edit.m_nRowNumber = 1;
+    edit.m_bAdvancedFind = true;
+    auto edited = Typed<CNBRequestAddEditInsertFilterRestrictionResp>(session->HandleRequest(edit));
+    ASSERT_EQ(edited->GetStatus(), 0);
+    EXPECT_EQ(edited->m_nRestrictionKind, kRestrictionStringContains);
+    EXPECT_STREQ(edited->m_strContains.GetText(), "needle");
+    EXPECT_TRUE(edited->m_bExclude);
+    EXPECT_EQ(edited->m_values->GetItemId(edited->m_values->GetSelection()), 2);
+    edit.m_nRowNumber = 2;
+    EXPECT_EQ(session->HandleRequest(edit)->GetStatus(), 11) << "no such row";
+
     // A date field not being edited: between two dates, one unit, both lists.
     int32_t dateField = 0;
     CDefectFilter probe;
