@@ -48,6 +48,40 @@ inline constexpr const char* kNoItemSelected =
 inline constexpr const char* kUnknownRestrictionError =
     "An unknown restriction error has occurred.";
 
+// The advanced search run before any find made its filter.
+inline constexpr const char* kSearchFilterMissing = "Search filter does not exist.";
+// The two choices of a yes/no restriction's editor, by issue field.
+struct SYesNoChoice {
+    int32_t field;
+    const char* yes;
+    const char* no;
+};
+inline constexpr std::array<SYesNoChoice, 11> kYesNoChoices = {{
+    {34, "%DFUS_L% has a workaround", "%DFUS_L% does not have a workaround"},
+    {35, "%DFUS_L% has release notes", "%DFUS_L% does not have release notes"},
+    {45, "%DFUS_L% has attachments", "%DFUS_L% does not have attachments"},
+    {86, "Found by user", "Found by customer"},
+    {88, "%DFUS_L% has SCC files", "%DFUS_L% does not have SCC files"},
+    {99, "Customer is a Beta Test Site", "Customer is not a Beta Test Site"},
+    {100, "Open", "Closed"},
+    {107, "%DFUS_L% has links", "%DFUS_L% does not have links"},
+    {108, "%DFUS_L% has broken links", "%DFUS_L% does not have broken links"},
+    {109, "%DFUS_L% is a parent in a link", "%DFUS_L% is not a parent in a link"},
+    {110, "%DFUS_L% is a child in a link", "%DFUS_L% is not a child in a link"},
+}};
+// Link-definition fields by the key's low half; "%s" takes the definition's
+// name, put in as text after the label macros were replaced.
+inline constexpr std::array<SYesNoChoice, 4> kLinkYesNoChoices = {{
+    {1, "%DFUS_L% has %s links", "%DFUS_L% does not have %s links"},
+    {2, "%DFUS_L% has broken %s links", "%DFUS_L% does not have broken %s links"},
+    {3, "%DFUS_L% is a %s link parent", "%DFUS_L% is not a %s link parent"},
+    {4, "%DFUS_L% is a %s link child", "%DFUS_L% is not a %s link child"},
+}};
+inline constexpr const char* kCheckBoxChecked = " is checked";
+inline constexpr const char* kCheckBoxNotChecked = " is not checked";
+inline constexpr const char* kLoadFilterBusy =
+    "Unable to load a filter record because the server was busy.";
+
 }  // namespace nb_filter_texts
 
 namespace nb_user_texts {

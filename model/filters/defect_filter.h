@@ -40,6 +40,7 @@ class CDefect;
 class CFieldSecurityList;
 class CHVLookup;
 class CNBFieldDefinition;
+class CNBListboxData;
 class CNBLookup;
 
 inline constexpr int16_t kRestrictionDateRangeItems = 11;
@@ -49,6 +50,14 @@ inline constexpr int16_t kDefectFilterType = 1;
 int16_t NBDefectRestrictionKindForField(int32_t fieldKey, const CHVLookup* lookup);
 // The evaluation cost of a kind (4 to 11) on a field key.
 uint16_t NBDefectEvaluationCost(int16_t kind, int32_t fieldKey);
+// The values of an items restriction on the field, those of the selection
+// marked (kind 1): users, states, creation methods, a value list or a custom
+// field's values; empty for a field without values or without a lookup.
+void NBFillRestrictionValueListbox(CNBListboxData& listbox, int32_t fieldKey,
+                                   const CAdvDynamicArray& selection, CHVLookup* lookup);
+// The link definition's name put in for the sentence's one "%s", as text
+// and never as a format.
+void NBPutInLinkName(CNBString& sentence, const CNBString& name);
 // A new issue restriction of kind 4 to 11; null for any other kind.
 [[nodiscard]] std::unique_ptr<CFieldRestriction> NBCreateDefectRestriction(int16_t kind);
 

@@ -351,6 +351,30 @@ void FillStateListbox(CNBListboxData& listbox, const CNBLookup* project,
 
 }  // namespace
 
+void NBFillRestrictionValueListbox(CNBListboxData& listbox, int32_t fieldKey,
+                                   const CAdvDynamicArray& selection, CHVLookup* lookup) {
+    if (!lookup) {
+        return;
+    }
+    const CNBLookup* project = AsProjectLookup(lookup);
+    const int32_t owner = FieldKeyOwner(fieldKey);
+    const int32_t id = FieldKeyFieldId(fieldKey);
+    const int32_t code = owner == 0 ? ItemListCodeOf(id) : 0;
+    if (owner == 0 && id == kFieldStatus) {
+        FillStateListbox(listbox, project, selection);
+    } else if (owner == 0 && id == kFieldCreationMethod) {
+        if (project) {
+            project->FillCreationMethodListbox(listbox, &selection);
+        }
+    } else if (code != 0) {
+        lookup->FillItemListbox(listbox, code, &selection, true, true);
+    } else if (IsEventOwner(owner) && (id == kEventFieldAssignTo || id == kEventFieldBy)) {
+        lookup->FillItemListbox(listbox, kItemKindUser, &selection, true, true);
+    } else if (const CNBFieldDefinition* definition = DefinitionByKey(lookup, fieldKey)) {
+        lookup->FillCustomFieldValueListbox(listbox, definition, &selection, false, false);
+    }
+}
+
 void CDefectItemsRestriction::AppendItemsDescription(CNBString& text, CHVLookup* lookup) const {
     if (m_nFieldKey == -1 || !lookup) {
         return;
@@ -360,24 +384,8 @@ void CDefectItemsRestriction::AppendItemsDescription(CNBString& text, CHVLookup*
     if (name.IsEmpty()) {
         return;
     }
-    const CNBLookup* project = AsProjectLookup(lookup);
-    const int32_t owner = FieldKeyOwner(m_nFieldKey);
-    const int32_t id = FieldKeyFieldId(m_nFieldKey);
     CNBListboxData listbox;
-    const int32_t code = owner == 0 ? ItemListCodeOf(id) : 0;
-    if (owner == 0 && id == kFieldStatus) {
-        FillStateListbox(listbox, project, *m_pItems);
-    } else if (owner == 0 && id == kFieldCreationMethod) {
-        if (project) {
-            project->FillCreationMethodListbox(listbox, m_pItems.get());
-        }
-    } else if (code != 0) {
-        lookup->FillItemListbox(listbox, code, m_pItems.get(), true, true);
-    } else if (IsEventOwner(owner) && (id == kEventFieldAssignTo || id == kEventFieldBy)) {
-        lookup->FillItemListbox(listbox, kItemKindUser, m_pItems.get(), true, true);
-    } else if (const CNBFieldDefinition* definition = DefinitionByKey(lookup, m_nFieldKey)) {
-        lookup->FillCustomFieldValueListbox(listbox, definition, m_pItems.get(), false, false);
-    }
+    NBFillRestrictionValueListbox(listbox, m_nFieldKey, *m_pItems, lookup);
     text += name;
     text += m_bNegate ? " is not in list {" : " is in list {";
     bool first = true;
@@ -441,9 +449,9 @@ const CStateSentences* FindSentences(const CStateSentences* table, size_t count,
 
 constexpr int32_t kLinkSentenceRoom = 255;
 
-// The sentence with the name put in for the one "%s"; the name is taken as
-// text, never as a format.
-void PutInName(CNBString& sentence, const CNBString& name) {
+}  // namespace
+
+void NBPutInLinkName(CNBString& sentence, const CNBString& name) {
     const char* text = sentence.GetText();
     const char* mark = nullptr;
     for (const char* p = text; *p; ++p) {
@@ -463,8 +471,6 @@ void PutInName(CNBString& sentence, const CNBString& name) {
     result.Truncate(kLinkSentenceRoom);
     sentence = result;
 }
-
-}  // namespace
 
 void CDefectBistateRestriction::AppendStateDescription(CNBString& text, CHVLookup* lookup) const {
     const int32_t owner = FieldKeyOwner(m_nFieldKey);
@@ -494,7 +500,7 @@ void CDefectBistateRestriction::AppendStateDescription(CNBString& text, CHVLooku
         }
         CNBString sentence(second ? sentences->m_pSecond : sentences->m_pFirst);
         lookup->ReplaceLabelMacros(sentence);
-        PutInName(sentence, link->GetName());
+        NBPutInLinkName(sentence, link->GetName());
         text = sentence;
         return;
     }

@@ -10,6 +10,7 @@
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
 #include "messages/files/attachment_messages.h"
+#include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
 #include "messages/lists/item_list_messages.h"
@@ -333,6 +334,21 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
         {kMsgTypeLoadEditSystemConfig, &CNBUserSession::HandleLoadEditSystemConfigRequest},
         {kMsgTypeGetLookupObject, &CNBUserSession::HandleGetLookupObjectRequest},
+        {kMsgTypeUseFilter, &CNBUserSession::HandleUserFilterRequest},
+        {kMsgTypeFindDefects, &CNBUserSession::HandleFindDefectsRequest},
+        {kMsgTypeUpdateMainFilterView, &CNBUserSession::HandleUpdateMainFilterViewRequest},
+        {kMsgTypeSaveFilterRestriction, &CNBUserSession::HandleSaveFilterRestrictionRequest},
+        {kMsgTypeValidateEditingFilter, &CNBUserSession::HandleValidateEditingFilterRequest},
+        {kMsgTypeExecuteAdvancedSearch, &CNBUserSession::HandleExecuteAdvancedSearchRequest},
+        {kMsgTypeClearFilterRestrictions, &CNBUserSession::HandleClearFilterRestrictionsRequest},
+        {kMsgTypeConvertAdvancedSearchToFilter,
+         &CNBUserSession::HandleConvertAdvancedSearchToFilterRequest},
+        {kMsgTypeAdvancedFindDefects, &CNBUserSession::HandleAdvancedFindDefectsRequest},
+        {kMsgTypeLoadEditFilter, &CNBUserSession::HandleLoadEditFilterRequest},
+        {kMsgTypeAddEditInsertFilterRestriction,
+         &CNBUserSession::HandleAddEditInsertFilterRestrictionRequest},
+        {kMsgTypeFilterReportListByHiddenFields,
+         &CNBUserSession::HandleFilterEditableReportListRequest},
         {kMsgTypeGetItemToZaziz, &CNBUserSession::HandleGetItemToZazizRequest},
         {kMsgTypeSaveItemToZaziz, &CNBUserSession::HandleSaveItemToZazizRequest},
         {kMsgTypeUnlockItemToZaziz, &CNBUserSession::HandleUnlockItemToZazizRequest},
@@ -365,8 +381,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         {"Sessions III",
-         {20,  22,  23,  37,  38,  50,  51,  52,  53,  54,  57,  64,  107, 111, 112, 113,
-          114, 115, 116, 117, 118, 124, 160, 181, 182, 199, 200, 201, 210, 247, 248}},
+         {22, 23, 50, 51, 52, 53, 54, 57, 64, 107, 124, 181, 182, 199, 200, 201, 210, 247, 248}},
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},

@@ -35,6 +35,11 @@
 
 class CDefect;
 class CDefectEvent;
+class CDefectFilter;
+class CFieldRestriction;
+class CNBRequestAddEditInsertFilterRestrictionResp;
+class CNBRequestLoadEditFilter;
+class CNBRequestLoadEditFilterResp;
 class CFilterBase;
 class CNBCacheReadLock;
 class CNBDbOptions;
@@ -428,6 +433,56 @@ private:
     void ApplyWebNotification(const CChangeNotification& notification, CNimbraDbCache* cache);
     bool FillLookupObject();
 
+    // ---- filters, restrictions and finds (user_session_filters.cpp, user_session_filter_edit.cpp)
+public:
+    // The session's scratch filters: the find filter, which the issue list
+    // shows under filter id -2, and the linked-item search filter (record id
+    // -3). Null until a request makes them; deleted with the session.
+    CDefectFilter* GetFindFilter() const { return m_pFindFilter.get(); }
+    CDefectFilter* GetLinkedItemSearchFilter() const { return m_pLinkedItemSearchFilter.get(); }
+    // The linked-item list's filter id; -3 once it shows the search filter.
+    int32_t GetLinkedItemListFilterId() const { return m_nLinkedItemListFilterId; }
+    // The issue list's filter id in the display settings; -2 the find filter.
+    int32_t GetIssueListFilterId() const;
+
+private:
+    static constexpr int32_t kFindFilterId = -2;
+    static constexpr int32_t kLinkedItemSearchFilterId = -3;
+    // Any id but -2 also becomes the filter the list goes back to after a find.
+    void SetIssueListFilterId(int32_t filterId);
+    // The filter replaces the find filter and the issue list shows it afresh.
+    void ShowFindFilter(std::unique_ptr<CDefectFilter> filter);
+    // The filter a request names: the find filter, the linked-item search
+    // filter, or else the edited filter when it has the id and is new or
+    // record-locked by the session. Null when there is none.
+    CDefectFilter* PickRequestFilter(bool findFilter, bool linkFilter, int32_t filterId);
+    // The edited 'dflt' record when it has the id and is new or locked here.
+    CItemToZaziz* GetEditedFilterRecord(int32_t filterId) const;
+    std::unique_ptr<CNBRequestResponse> HandleUserFilterRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleFindDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateMainFilterViewRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveFilterRestrictionRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleValidateEditingFilterRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleExecuteAdvancedSearchRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleClearFilterRestrictionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleConvertAdvancedSearchToFilterRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdvancedFindDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditFilterRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddEditInsertFilterRestrictionRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleFilterEditableReportListRequest(CNBRequest& request);
+    // 38's steps: the filter the request opens (null with the response
+    // refused), whether it is a scratch filter, and the web page's texts.
+    CDefectFilter* ChooseFilterToOpen(const CNBRequestLoadEditFilter& load,
+                                      CNBRequestResponse& response, bool& scratch);
+    bool MayOpenStoredFilter(const CDefectFilter& filter, uint8_t mode);
+    void FillFilterWebPage(const CNBRequestLoadEditFilter& load, const CDefectFilter& filter,
+                           CNBRequestLoadEditFilterResp& response);
+    // 112's answer for the field's restriction kind: 0, or a refusal's status.
+    uint8_t FillRestrictionEditor(const CFieldRestriction* edited, int32_t fieldKey, int16_t kind,
+                                  CNBRequestAddEditInsertFilterRestrictionResp& response);
+
     // The record road: generic fetch, save and unlock.
     std::unique_ptr<CNBRequestResponse> HandleGetItemToZazizRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleSaveItemToZazizRequest(CNBRequest& request);
@@ -724,6 +779,10 @@ private:
     int32_t m_nGroupFilterId = 0;
     bool m_bGroupOwnIssues = false;
     int32_t m_nCurrentIssueFilterId = 0;
+    // The scratch filters and the linked-item list's filter id.
+    std::unique_ptr<CDefectFilter> m_pFindFilter;
+    std::unique_ptr<CDefectFilter> m_pLinkedItemSearchFilter;
+    int32_t m_nLinkedItemListFilterId = 0;
     CNBLookup m_lookup;
     std::unique_ptr<CNBLookup> m_pLookupUpdate;
     int32_t m_nLookupUpdateFlags = 0;

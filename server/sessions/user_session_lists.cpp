@@ -146,11 +146,14 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
     const auto* self = static_cast<const CUser*>(cache->GetUserList().FindItemByRecordID(userId));
     const bool selfIsCustomer = self != nullptr && self->IsCustomer();
 
-    // The issue list: the list window's filter, then the group's restriction.
+    // The issue list: the list window's filter (or the find filter), then
+    // the group's restriction.
     std::unique_ptr<CNBReportIssueSelection> selection;
+    CFilterScan findScan;
+    const bool throughFind = kind == kItemKindDefect && GetIssueListFilterId() == kFindFilterId;
     if (kind == kItemKindDefect) {
         selection = std::make_unique<CNBReportIssueSelection>();
-        int32_t filterId = m_nCurrentIssueFilterId;
+        int32_t filterId = throughFind ? 0 : m_nCurrentIssueFilterId;
         if (filterId != 0 && filterId != -1 &&
             cache->GetFilterList().FindDefectFilter(filterId) == nullptr) {
             // A filter that is gone shows every issue again.
@@ -161,6 +164,11 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
         if (!selection->Prepare(userId, *cache, &m_lookup, filterId == -1 ? 0 : filterId)) {
             return false;
         }
+        if (throughFind && m_pFindFilter != nullptr) {
+            // Its rows change between lists: the tree is built afresh.
+            m_pFindFilter->BuildRestrictionTree(true);
+            findScan = m_pFindFilter->BeginScan(userId, &m_lookup);
+        }
         list->Reserve(ids != nullptr ? ids->GetCount()
                                      : static_cast<uint32_t>(source->GetCount() / 5));
     }
@@ -170,7 +178,8 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
         }
         switch (kind) {
             case kItemKindDefect:
-                return selection->Passes(static_cast<const CDefect&>(record));
+                return selection->Passes(static_cast<const CDefect&>(record)) &&
+                       (m_pFindFilter == nullptr || !throughFind || findScan.Matches(record));
             case kItemKindUser:
                 return IsPerson(record, false);
             case kItemKindCustomer:
