@@ -71,6 +71,9 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequestFindDefectBySum
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }
+        if (find.GetNumber() == 0 && find.GetSummary().IsEmpty()) {
+            return response;
+        }
         auto* issues = static_cast<CDefectList*>(GetCacheList(kItemKindDefect));
         std::unique_ptr<CDefect> found;
         for (ArrayIndexT i = 1; issues != nullptr && i <= issues->GetCount(); ++i) {
@@ -89,8 +92,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequestFindDefectBySum
                 }
                 break;
             }
-            if (find.GetSummary().IsEmpty() ||
-                issue->GetSummary().CompareString(find.GetSummary()) != 0) {
+            if (issue->GetSummary().CompareString(find.GetSummary()) != 0) {
                 continue;
             }
             // A hidden match tells the client one was there, also when a
