@@ -4,6 +4,7 @@
 
 #include "model/fields/field_item_name.h"
 #include "model/reports/data/detail_report_data.h"
+#include "model/users/user.h"
 
 std::unique_ptr<CItemToZazizList> MakeItemListForKind(int32_t kind) {
     switch (kind) {
@@ -51,6 +52,14 @@ void CNBRequestGetItemToZazizListResp::OwnList(int32_t kind,
                                                std::unique_ptr<CItemToZazizList> list) {
     m_nKind = list ? kind : 0;
     m_list.Own(std::move(list));
+}
+
+bool CNBRequestGetItemToZazizListResp::WritePeopleForClient(CNBReqBuffer& buffer) const {
+    const auto* people = dynamic_cast<const CUserList*>(m_list.Get());
+    if (people == nullptr || (m_nKind != kItemKindUser && m_nKind != kItemKindCustomer)) {
+        return false;
+    }
+    return people->WriteForClient(buffer);
 }
 
 void CNBEditValueList::SetList(int32_t code, std::unique_ptr<CFieldItemNameEditObjList> list) {

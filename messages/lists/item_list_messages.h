@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "common/adv_dynamic_array.h"
 #include "common/held_object.h"
@@ -138,12 +139,20 @@ public:
                 return;
             }
             ar.Chosen(m_list, [&made] { return std::move(made); });
+        } else if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+            if (!WritePeopleForClient(ar.Buffer())) {
+                ar.Chosen(m_list, [] { return std::unique_ptr<CItemToZazizList>(); });
+            }
         } else {
             ar.Chosen(m_list, [] { return std::unique_ptr<CItemToZazizList>(); });
         }
     }
 
 private:
+    // Users and customers go in their client form, so stored passwords stay
+    // on the server; false for any other list.
+    bool WritePeopleForClient(CNBReqBuffer& buffer) const;
+
     int32_t m_nKind = 0;
     NBHeld<CItemToZazizList> m_list;
 };

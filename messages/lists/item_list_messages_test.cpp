@@ -7,6 +7,7 @@
 
 #include "common/test_support.h"
 #include "common/wire/message_test_support.h"
+#include "messages/message_bytes_test_support.h"
 #include "messages/message_wire_test_support.h"
 #include "model/defects/defect_list.h"
 #include "model/users/user.h"
@@ -134,6 +135,38 @@ TEST(ItemListResponse, ServerFilledResponsesLeaveTheCacheAlive) {
     auto& back = static_cast<CNBRequestGetItemToZazizListResp&>(*read);
     EXPECT_FALSE(back.BorrowsObjects());
     EXPECT_TRUE(back.GetList()->OwnsItems());
+}
+
+// People lists leave the server in the client form: the stored password is
+// replaced by its placeholder, and a client still reads the list.
+TEST(ItemListResponse, PeopleListsCarryThePlaceholderNotTheStoredPassword) {
+    for (int32_t kind : {kItemKindUser, kItemKindCustomer}) {
+        auto people = std::make_unique<CUserList>();
+        auto* user = new CUser();
+        user->SetRecordID(5);
+        user->SetLoginName("ann");
+        user->SetPassword("Stored-Secret-7");
+        user->SetCustomer(kind == kItemKindCustomer);
+        people->AddItem(user);
+        CNBRequestGetItemToZazizListResp response;
+        response.OwnList(kind, std::move(people));
+        response.PrepareBuffer();
+        const NBBytes sent = WireBytes(response);
+        EXPECT_FALSE(NBHasBytes(sent, "Stored-Secret-7")) << kind;
+        EXPECT_TRUE(NBHasBytes(sent, "********")) << kind;
+
+        NBWireBuilder wire;
+        wire.Append(sent);
+        int32_t answer = -1;
+        std::unique_ptr<CNBRequest> read = NBReadServerMessage(wire, &answer);
+        auto& back = static_cast<CNBRequestGetItemToZazizListResp&>(*read);
+        EXPECT_EQ(answer, 0);
+        const auto* readPeople = dynamic_cast<const CUserList*>(back.GetList());
+        ASSERT_NE(readPeople, nullptr);
+        ASSERT_EQ(readPeople->GetCount(), 1u);
+        EXPECT_EQ(Text(readPeople->GetUserAt(1)->GetLoginName()), "ann");
+        EXPECT_EQ(Text(readPeople->GetUserAt(1)->GetPassword()), "********");
+    }
 }
 
 TEST(DuplicateRecords, GoldenBytesAndInit) {

@@ -312,6 +312,16 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
          &CNBUserSession::HandleGetListAvailFlagsAndFieldLookupList},
         {kMsgTypeAddRemoveReportedBy, &CNBUserSession::HandleAddRemoveReportedByRequest},
         {kMsgTypeGetGotoDefectInfo, &CNBUserSession::HandleDefectNumberToRecordNumberRequest},
+        {kMsgTypeSaveColumnHeadings, &CNBUserSession::HandleSaveColumnHeadingsRequest},
+        {kMsgTypeSortOnColumn, &CNBUserSession::HandleSortOnColumnRequest},
+        {kMsgTypeGetDisplaySettings, &CNBUserSession::HandleGetDisplaySettingsRequest},
+        {kMsgTypeGetItemToZazizList, &CNBUserSession::HandleGetItemToZazizListRequest},
+        {kMsgTypeGetNextPrevSelected, &CNBUserSession::HandleGetNextPrevSelectedRequest},
+        {kMsgTypeSetDefectHistorySortColumn,
+         &CNBUserSession::HandleSetDefectHistorySortColumnRequest},
+        {kMsgTypeFindTaskBySummary, &CNBUserSession::HandleRequestFindTaskBySummary},
+        {kMsgTypeFindDefectBySummaryOrID, &CNBUserSession::HandleRequestFindDefectBySummaryOrID},
+        {kMsgTypeKHUserList, &CNBUserSession::HandleGetKHUserList},
         {kMsgTypeLoadAddDefectAction, &CNBUserSession::HandledLoadAddDefectActionRequest},
         {kMsgTypeEditDefectAction, &CNBUserSession::HandleEditDefectActionRequest},
         {kMsgTypeSaveDefectAction, &CNBUserSession::HandleSaveDefectActionRequest},
@@ -380,8 +390,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions III",
-         {22, 23, 50, 51, 52, 53, 54, 57, 64, 107, 124, 181, 182, 199, 200, 201, 210, 247, 248}},
+        {"Sessions III", {50, 51, 52, 53, 54, 199, 200, 201, 247, 248}},
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},

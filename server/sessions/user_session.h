@@ -509,6 +509,30 @@ private:
     bool PrepareIssueSelection(CNBReportIssueSelection& selection);
     // The ids of a client's list whose issues the user may see, in order.
     void VisibleIssueIds(const CAdvDynamicArray& ids, CAdvDynamicArray& visible);
+    // List-window settings, item lists, selection and history sort; finds of
+    // an issue or task and the global user list.
+    std::unique_ptr<CNBRequestResponse> HandleSaveColumnHeadingsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSortOnColumnRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetDisplaySettingsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetItemToZazizListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetNextPrevSelectedRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSetDefectHistorySortColumnRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRequestFindTaskBySummary(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRequestFindDefectBySummaryOrID(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetKHUserList(CNBRequest& request);
+    // The change made to the kind's list window, stored, and the shown list
+    // dropped: 0, 11 for a kind without a window, or 12 (the window as it
+    // was) when the store fails; the answer's status and text from it.
+    uint8_t ChangeListWindow(int32_t listKind,
+                             const std::function<void(CListWindowAttribute&)>& change);
+    static void AnswerListWindowChange(CNBRequestResponse& response, uint8_t status);
+    // The record's lock for this session, asked for without the read lock;
+    // the other session's lock when it holds it, else null.
+    std::unique_ptr<class CRecordLock> LockRecordForSession(int32_t recordId, int32_t kind);
+    // Whether an item list of the kind may hold any record, and whether it
+    // may hold every one (issues: the prepared selection decides the rest).
+    bool MayListRecords(int32_t kind, const CNBReportIssueSelection& issues, bool& everyRecord);
 
     // Issue numbers.
     std::unique_ptr<CNBRequestResponse> HandleMergeDefectsRequest(CNBRequest& request);

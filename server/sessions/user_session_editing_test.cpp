@@ -355,6 +355,8 @@ TEST_F(UserSessionEditingTest, ListSettingsAreKeptByListIdAndWebColumnsMerge) {
 }
 
 TEST_F(UserSessionEditingTest, CurrentListsFollowTheKindAndTheUser) {
+    // Ann's to-do list shows her issues only with the rights to see issues.
+    User(1)->SetGroupId(User(0)->GetGroupId());
     auto admin = LoggedOn(0, 0x11);
     auto ann = LoggedOn(1, 0x22);
     CItemToZazizList* issues = admin->GetCurrentList(kItemKindDefect);

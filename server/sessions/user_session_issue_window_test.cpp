@@ -41,17 +41,8 @@ protected:
 
 TEST_F(IssueWindowTest, TheHistoryTableHasItsHeadingsThenTheNewestEntryFirst) {
     const int32_t id = m_project.Issues()[0];
-    const char* texts[] = {"Second change", "First change", "Third change"};
-    const int16_t days[] = {2, 1, 3};
-    for (int i = 0; i < 3; ++i) {
-        auto entry = std::make_unique<CDefectHistoryEvent>();
-        CHVDateTime when;
-        when.SetDateTime(2026, 12, days[i], 10, 0, 0);
-        entry->SetDate(when);
-        entry->SetUserId(m_project.Users()[0]);
-        entry->SetText(texts[i]);
-        Issue(id)->AddHistoryEvent(std::move(entry));
-    }
+    AddHistoryEntries(*Issue(id), m_project.Users()[0],
+                      {{2, "Second change"}, {1, "First change"}, {3, "Third change"}});
     auto session = LoggedOn(0);
     auto loaded = Load(*session, id, kItemWindowView);
     ASSERT_NE(loaded->m_history.Get(), nullptr);

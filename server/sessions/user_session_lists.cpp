@@ -238,13 +238,17 @@ bool CNBUserSession::BuildTaskList(CNimbraDbCache& cache, const CAdvDynamicArray
     // here, so the stored ones are copies too.
     auto list = std::make_unique<CTaskList>();
     const int32_t userId = GetUserRecordID();
+    // Issues are listed only as far as the issue list would show them.
+    CNBReportIssueSelection visibleIssues;
+    const bool mayListIssues = HasSecurityRight(2) && PrepareIssueSelection(visibleIssues);
     auto addStored = [&](CItemToZaziz* record) {
         if (record != nullptr && keepStored(*record)) {
             list->AddItem(static_cast<CTask*>(record)->CreateCopy().release());
         }
     };
     auto addIssue = [&](const CDefect* issue) {
-        if (issue == nullptr || issue->IsDeleted() || !issue->IsAssignedToUser(userId)) {
+        if (issue == nullptr || !mayListIssues || !visibleIssues.PassesGroupRestriction(*issue) ||
+            !issue->IsAssignedToUser(userId)) {
             return;
         }
         auto task = std::make_unique<CTask>();

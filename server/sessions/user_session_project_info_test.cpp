@@ -91,8 +91,8 @@ TEST_F(ProjectInfoTest, ATodoEntryOpensItsIssueOrTaskWithTheRightsOfWhatItIs) {
 
     LimitAdminToOwnIssues();
     auto limited = LoggedOn(0, 0, 0x5555);
-    EXPECT_EQ(OpenToDo(*limited, -issue, kToDoModeView)->GetStatus(), 5)
-        << "the group's restriction holds for the to-do list's issues";
+    EXPECT_EQ(OpenToDo(*limited, -issue, kToDoModeView)->GetStatus(), 6)
+        << "an issue the group hides is not in the to-do list";
     session->UnlockDbCache();
     other->UnlockDbCache();
 }

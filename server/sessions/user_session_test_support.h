@@ -6,12 +6,16 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/items/item_messages.h"
+#include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
+#include "model/items/defect_history_event.h"
 #include "model/users/user_group.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/seeded_session_test_support.h"
@@ -23,7 +27,7 @@ using nb_session_test::kProjectId;
 using nb_session_test::NBOneProjectServerDB;
 
 // The session's user holds exactly the given rights.
-inline void GrantOnly(CNBUserSession& session, std::initializer_list<int32_t> rights) {
+inline void GrantOnly(CNBUserSession& session, const std::vector<int32_t>& rights) {
     CAdvDynamicArray denied(4);
     for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
         bool granted = false;
@@ -85,6 +89,21 @@ protected:
         group->SetOnlyMyAdded(true);
     }
 };
+
+// History entries of the issue by one user, each a day of December 2026 at
+// ten and its text.
+inline void AddHistoryEntries(CDefect& issue, int32_t userId,
+                              std::initializer_list<std::pair<int16_t, const char*>> entries) {
+    for (const auto& [day, text] : entries) {
+        auto entry = std::make_unique<CDefectHistoryEvent>();
+        CHVDateTime when;
+        when.SetDateTime(2026, 12, day, 10, 0, 0);
+        entry->SetDate(when);
+        entry->SetUserId(userId);
+        entry->SetText(text);
+        issue.AddHistoryEvent(std::move(entry));
+    }
+}
 
 // The issue window's load (8) of an issue in a mode.
 inline std::unique_ptr<CNBRequestLoadEditDefectResp> LoadIssue(CNBUserSession& session, int32_t id,
