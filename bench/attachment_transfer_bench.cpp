@@ -96,6 +96,9 @@ public:
         std::filesystem::remove_all(m_strRoot);
     }
     int32_t GetPort() const { return m_server.GetPort(); }
+    std::string ArchivePath(const std::string& name) const {
+        return m_strRoot + "/P/Attach/" + name;
+    }
 
 private:
     static void Serve(CNBSocket& connection, NBBenchServerDB* db, int32_t adminId,
@@ -193,10 +196,15 @@ void BM_ArchiveUp53(benchmark::State& state) {
     }
     int32_t sequence = 10;
     for (auto _ : state) {
-        if (Upload(*client, ++sequence).empty()) {
+        const std::string name = Upload(*client, ++sequence);
+        if (name.empty()) {
             state.SkipWithError("53 failed");
             break;
         }
+        // As the baseline's copy, the file does not stay to be written back.
+        state.PauseTiming();
+        std::filesystem::remove(Server(enciphered).ArchivePath(name));
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t{kFileBytes});
     std::filesystem::remove_all(temp);
