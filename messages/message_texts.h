@@ -425,3 +425,20 @@ inline constexpr std::array<const char*, 5> kIntervals = {"1 minute", "5 minutes
                                                           "30 minutes", "1 hour"};
 
 }  // namespace nb_server_admin_texts
+
+// Attachments and archive files.
+namespace nb_archive_file_texts {
+
+inline constexpr const char* kInvalidFileName = "Invalid/empty filename.";
+// Followed by the file's error text, " [", its path and " ]".
+inline constexpr const char* kArchiveFileError = "Archive file error: ";
+inline constexpr const char* kRemoveEventAttachmentFailed =
+    "Exception encountered while removing an attachment for a defect action.";
+inline constexpr const char* kDownloadEventAttachmentFailed =
+    "Exception encountered while downloading an attachment for a defect action.";
+// Logged at start when "$NIMBRA_HOME/tmp" cannot be made private and empty.
+inline constexpr const char* kTempFolderFailed =
+    "The server's temporary folder could not be prepared; received files go to the system's "
+    "temporary folder.";
+
+}  // namespace nb_archive_file_texts

@@ -138,6 +138,7 @@ bool CHVCrypt::SetPeerValue(int32_t peer) {
 }
 
 void CHVCrypt::SetKey(const CNBBuffer& key) {
+    m_chunkStream.clear();
     m_key.Allocate(key.GetSize());
     if (key.GetSize() > 0) {
         std::memcpy(m_key.GetData(), key.GetData(), static_cast<size_t>(key.GetSize()));
@@ -148,6 +149,7 @@ void CHVCrypt::SetSharedValue(int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                               static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    m_chunkStream.clear();
     m_key.Allocate(4);
     std::memcpy(m_key.GetData(), bytes, sizeof bytes);
 }
@@ -220,10 +222,25 @@ bool CHVCrypt::DecipherMessage(CNBReqBuffer& buffer) {
 }
 
 bool CHVCrypt::CryptChunk(uint8_t* bytes, int32_t n) {
-    if (!InitFromKey()) {
-        return false;
+    if (n > kCipherChunkBytes) {
+        if (!InitFromKey()) {
+            return false;
+        }
+        CryptBytes(bytes, n);
+        return true;
     }
-    CryptBytes(bytes, n);
+    // Each chunk starts the same key stream afresh: it is made once per key.
+    if (m_chunkStream.empty()) {
+        if (!InitFromKey()) {
+            return false;
+        }
+        m_chunkStream.assign(static_cast<size_t>(kCipherChunkBytes), 0);
+        CryptBytes(m_chunkStream.data(), kCipherChunkBytes);
+    }
+    const uint8_t* stream = m_chunkStream.data();
+    for (int32_t k = 0; k < n; ++k) {
+        bytes[k] ^= stream[k];
+    }
     return true;
 }
 

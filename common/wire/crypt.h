@@ -7,6 +7,7 @@
 // same key stream, and the exchange is only 15 bits wide.
 
 #include <cstdint>
+#include <vector>
 
 #include "common/nb_buffer.h"
 #include "common/nb_string.h"
@@ -97,6 +98,9 @@ private:
     int32_t m_nAgreedValue = 0;
     CNBString m_sErrorText;
     CNBBuffer m_key;
+    // The key stream's first kCipherChunkBytes, with which every file chunk
+    // starts; made on the first chunk after the key changed.
+    std::vector<uint8_t> m_chunkStream;
     uint8_t m_state[256] = {};
     uint8_t m_nI = 0;
     uint8_t m_nJ = 0;

@@ -317,6 +317,14 @@ TEST(CHVCrypt, FileChunksEachStartTheKeyStreamAfresh) {
     CHVCrypt keyless;
     EXPECT_FALSE(keyless.CryptChunk(file.data(), 10));
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + 10, stream.begin()));
+
+    // A new key gives its own stream to the next chunk.
+    const Bytes otherKey = {9, 8, 7};
+    crypt.SetKey(MakeKey(otherKey));
+    Bytes chunk(100, 0);
+    ASSERT_TRUE(crypt.CryptChunk(chunk.data(), 100));
+    const Bytes otherStream = KeyStream(otherKey, 100);
+    EXPECT_EQ(chunk, otherStream);
 }
 
 // The server wraps its connect response under the agreed key and switches to

@@ -4,9 +4,12 @@
 #include "common/wire/socket.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <map>
@@ -550,6 +553,46 @@ TEST_F(SocketPairTest, ARequestFileOverTheLimitIsNeverWrittenAndTheStreamGoesOn)
     auto& transfer = static_cast<CNBRequestFileTransfer&>(*received).GetTransfer();
     ASSERT_NE(transfer.GetFile(), nullptr);
     EXPECT_EQ(ReadWholeFile(transfer.GetFile()->GetPathText()), Pattern(40000));
+}
+
+// The file system takes the first kilobyte of a received file and refuses
+// the rest (a full disk): the request fails as incomplete, and the next
+// message on the enciphered connection still reads as sent.
+TEST_F(SocketPairTest, AFileTheFolderRefusesLeavesTheCipherInStep) {
+    Encipher();
+    const std::string content = Pattern(100000);
+    const std::string path = m_folder.Path("refused");
+    WriteWholeFile(path, content);
+    CNBRequestFileTransfer request(kTypeFile);
+    request.GetTransfer().SetPath(path.c_str());
+    ASSERT_TRUE(request.Validate());
+    CNBRequestGetAboutText next;
+    AsPeer([&] {
+        m_far.SendRequest(&request);
+        m_far.SendRequest(&next);
+    });
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::unique_ptr<CNBRequest> refused;
+    const bool received = m_near.ReceiveRequest(refused, 5, true);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(received);
+    EXPECT_EQ(m_near.GetErrorKind(), kSocketErrorFileTransfer);
+    ASSERT_NE(refused, nullptr);
+    const std::string stored =
+        static_cast<CNBRequestFileTransfer&>(*refused).GetTransfer().GetFile()->GetPathText();
+    EXPECT_FALSE(std::filesystem::exists(stored)) << "the part written is deleted";
+    m_near.ClearError();
+    std::unique_ptr<CNBRequest> after;
+    ASSERT_TRUE(m_near.ReceiveRequest(after, 5, true)) << m_near.GetErrorText().GetText();
+    m_peer.join();
+    // A frame that deciphers wrongly fails its checksum.
+    EXPECT_EQ(after->GetType(), next.GetType());
 }
 
 TEST(SocketErrorText, KindsAndPrefixes) {

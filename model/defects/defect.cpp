@@ -518,6 +518,21 @@ bool CDefect::HasAttachments() const {
     return m_pEvents->HasAttachments();
 }
 
+void CDefect::ForEachFileAttachment(const std::function<void(const CFileAttachment&)>& take) const {
+    for (int32_t i = 1; i <= GetReportedByCount(); ++i) {
+        const CReportedByRecord* report = GetReportedByRecord(i);
+        for (int32_t a = 1; a <= report->GetFileAttachmentCount(); ++a) {
+            take(*report->GetFileAttachment(a));
+        }
+    }
+    for (int32_t n = 1; n <= GetEventCount(); ++n) {
+        const CDefectEvent* event = GetEvent(n);
+        for (int32_t a = 1; a <= event->GetFileAttachmentCount(); ++a) {
+            take(*event->GetFileAttachment(a));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- custom values
 
 void CDefect::RemoveCustomFieldValue(const CNBFieldDefinition& definition) {

@@ -18,6 +18,7 @@
 //     std::unique_ptr<CDefect> copy = issue.CreateCopy();
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/adv_dynamic_array.h"
@@ -34,6 +35,7 @@ class CDefectHistoryEvent;
 class CDefectHistoryList;
 class CElectronicSignature;
 class CFieldSecurityList;
+class CFileAttachment;
 class CHVEvent;
 class CLinkAttributesList;
 class CLinkedItemInfo;
@@ -228,6 +230,8 @@ public:
     void RemoveSCCFile(int32_t position);
     SCCFileList& GetSCCFileList() const { return *m_pSccFiles; }
     bool HasAttachments() const;
+    // Every attachment of the reported-by records, then of the events.
+    void ForEachFileAttachment(const std::function<void(const CFileAttachment&)>& take) const;
 
     // ---- custom values
     CCustomValueList* GetCustomValueList() override { return &m_customValues; }

@@ -1,6 +1,11 @@
 #include "server/app/nb_server_app.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "accountserver/protocol/account_messages.h"
@@ -11,6 +16,7 @@
 #include "common/wire/socket.h"
 #include "common/wire/winsock_text.h"
 #include "messages/message_registry.h"
+#include "messages/message_texts.h"
 #include "model/mail/mail_message.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/server_db_location.h"
@@ -512,10 +518,36 @@ bool CNBServerApp::SaveServerOptions(CServerDbOptions& options) {
     return true;
 }
 
+std::string CNBServerApp::PrepareTempFolder(const std::string& home) {
+    if (home.empty()) {
+        return {};
+    }
+    const std::string folder = home + "/tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && ::chmod(folder.c_str(), 0700) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    }
+    // What an earlier run left: uploads no handler finished.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+    if (error) {
+        LogServerMessage(kLogError, nb_archive_file_texts::kTempFolderFailed, 0, folder.c_str());
+        return {};
+    }
+    return folder;
+}
+
 bool CNBServerApp::StartConnectionThread(std::unique_ptr<CNBSocket> socket) {
     if (socket) {
         // An attachment over the limit is refused before it is written.
         socket->SetMaxRequestFileBytes(nb_user_session::GetMaxAttachmentBytes());
+        if (!m_strTempFolder.empty()) {
+            socket->SetTempFolder(m_strTempFolder.c_str());
+        }
     }
     auto thread = std::make_unique<CNBThread>(GetThreadMgr());
     if (!thread->Start(std::move(socket))) {
@@ -587,6 +619,7 @@ bool CNBServerApp::PerformInitialization() {
         }
         GetFailedLogonDelay().LoadSetting(GetRegistry());
         nb_user_session::SetMaxAttachmentBytes(nb_user_session::ReadMaxAttachmentBytes());
+        m_strTempFolder = PrepareTempFolder(NBNimbraHome());
         m_sessionMgr.InstallAsCacheSessionRoad();
         CServerDbLocation location;
         LoadServerDbLocation(location);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/nb_string.h"
 #include "common/wire/message_factory.h"
@@ -61,6 +62,11 @@ public:
     CProjectLoaderThread& GetProjectLoader() { return *m_pLoader; }
     CHVUpgradeConvertWorkerThread& GetUpgradeWorker() { return m_upgradeWorker; }
     CNBUserSessionMgr& GetUserSessionMgr() { return m_sessionMgr; }
+    // "<home>/tmp", made 0700 and emptied: where the connections store the
+    // files they receive, out of other local users' sight. Empty when it
+    // cannot be made.
+    static std::string PrepareTempFolder(const std::string& home);
+    const std::string& GetTempFolder() const { return m_strTempFolder; }
     void SetServerDbConversionInProgress(bool on) { m_bConversionInProgress.store(on); }
     bool IsServerDbConversionInProgress() const { return m_bConversionInProgress.load(); }
 
@@ -99,4 +105,6 @@ private:
     CNBMutex m_keyholmMutex;
     CNBString m_strKeyholmAddress;  // under m_keyholmMutex
     int32_t m_nKeyholmPort = kDefaultKeyholmPort;
+    // Set at start, before the first connection.
+    std::string m_strTempFolder;
 };

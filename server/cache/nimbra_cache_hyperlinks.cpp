@@ -7,10 +7,17 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
+#include "common/string_list.h"
+#include "model/defects/defect.h"
+#include "model/defects/defect_list.h"
 #include "model/items/defect_hyperlink.h"
 #include "model/items/file_attachment.h"
 #include "model/options/db_options.h"
@@ -344,5 +351,76 @@ const char* CNimbraDbCache::PrepareFileAttachmentForDownload(CNBString& path,
         LogUnexpectedError(kLogSevereError, "CNimbraDbCache::PrepareFileAttachmentForDownload", 0,
                            GetDatabaseDirectory());
         return nullptr;
+    }
+}
+
+bool CNimbraDbCache::DeleteUnusedArchiveFiles(const CNBStringList& archiveNames) {
+    if (archiveNames.GetCount() == 0) {
+        return true;
+    }
+    try {
+        // The attachment table is the saves' too.
+        CHVDbCacheLock lock(this);
+        if (!lock.WriteLock() || !lock.ObtainDatabaseLock()) {
+            return false;
+        }
+        return m_database.DeleteUnusedArchiveFiles(archiveNames);
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CNimbraDbCache::DeleteUnusedArchiveFiles", 0,
+                           GetDatabaseDirectory());
+        return false;
+    }
+}
+
+int32_t CNimbraDbCache::DeleteAbandonedArchiveFiles(int64_t minimumAgeSeconds) {
+    namespace fs = std::filesystem;
+    try {
+        std::unordered_set<std::string> named;
+        for (ArrayIndexT i = 1; i <= m_pDefects->GetCount(); ++i) {
+            m_pDefects->GetDefectAt(i)->ForEachFileAttachment(
+                [&](const CFileAttachment& a) { named.insert(a.GetArchiveFile().GetText()); });
+        }
+        CNBString folder;
+        JoinPath(GetDatabaseDirectory(), "Attach", folder);
+        const auto latest =
+            fs::file_time_type::clock::now() - std::chrono::seconds(minimumAgeSeconds);
+        CNBStringList candidates;
+        std::error_code error;
+        for (fs::directory_iterator it(folder.GetText(), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (!IsValidArchiveFileName(name.c_str()) || named.count(name) != 0 ||
+                !it->is_regular_file(error)) {
+                continue;
+            }
+            const fs::file_time_type written = it->last_write_time(error);
+            if (!error && written <= latest) {
+                candidates.AddText(name.c_str());
+            }
+            error.clear();
+        }
+        if (candidates.GetCount() == 0) {
+            return 0;
+        }
+        m_database.DeleteUnusedArchiveFiles(candidates);
+        int32_t deleted = 0;
+        for (ArrayIndexT i = 1; i <= candidates.GetCount(); ++i) {
+            CNBString path;
+            if (BuildAttachmentArchivePath(path, candidates.GetAt(i)->GetText()) &&
+                !CheckPathAccess(path, 'e')) {
+                ++deleted;
+            }
+        }
+        if (deleted > 0) {
+            CNBString text;
+            text.Format(96, "Archive files that no attachment named were deleted: %d.",
+                        static_cast<int>(deleted));
+            LogServerMessage(kLogInformation, text.GetText(), 0, GetDatabaseDirectory());
+        }
+        return deleted;
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CNimbraDbCache::DeleteAbandonedArchiveFiles", 0,
+                           GetDatabaseDirectory());
+        return 0;
     }
 }

@@ -24,6 +24,9 @@
 #include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/cache/server_road_test_support.h"
+#include "server/database/connection_holder.h"
+#include "server/tables/connection_types.h"
+#include "server/tables/issue_item_tables.h"
 
 namespace {
 
@@ -265,6 +268,61 @@ TEST_F(LoadedCacheTest, AnArchiveFileIsNeverReplacedAndADownloadServesTheFile) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(cache.PrepareFileAttachmentForDownload(path, bad, temporary), nullptr);
     }
+}
+
+// Uploads no save took, left by an earlier run: at load the archive files
+// older than a day that no attachment names go, counted in one line.
+TEST_F(LoadedCacheTest, AtLoadOldArchiveFilesThatNoAttachmentNamesAreDeleted) {
+    cache.Uninitialize();
+    const std::string attach = project.Path("Attach/");
+    std::filesystem::create_directories(attach);
+    {
+        // A row whose owner is not loaded still names its file.
+        nb_nimbra_test::NBTestNimbraDatabase db;
+        int32_t lockStatus = 0;
+        ASSERT_TRUE(db.Initialize(kConnectionTypeNative, -1, project.Dir().c_str(), &lockStatus,
+                                  true, nb_nimbra_test::kTestProjectUUID, 0) &&
+                    db.OpenDatabaseTables());
+        CFileAttachment orphan;
+        orphan.SetArchiveFile("00000052.dat");
+        int32_t rowId = -1;
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(db.GetDBConnection(holder));
+        ASSERT_TRUE(db.m_FileAttachmentTblMgr.WriteRecordToDatabase(&orphan, rowId, 99999,
+                                                                    kAttachmentOwnerEvent));
+        holder.ReleaseDBConnection();
+        nb_nimbra_test::NBTestProject::Close(db);
+    }
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    const struct {
+        const char* name;
+        bool old;
+        bool stays;
+    } files[] = {
+        {"00000050.dat", true, false},  // abandoned
+        {"00000053.dat", true, false},  // abandoned
+        {"00000051.dat", false, true},  // an upload of today
+        {"00000007.dat", true, true},   // the seeded event's attachment
+        {"00000052.dat", true, true},   // the orphan row's
+        {"notes.txt", true, true},      // no archive name
+    };
+    for (const auto& f : files) {
+        WriteFile(attach + f.name, "bytes");
+        if (f.old) {
+            std::filesystem::last_write_time(attach + f.name, old);
+        }
+    }
+    nb_log_test::LogCapture log;
+    ASSERT_TRUE(project.Load(cache));
+    for (const auto& f : files) {
+        EXPECT_EQ(std::filesystem::exists(attach + f.name), f.stays) << f.name;
+    }
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         std::to_string(kLogInformation) +
+                             " Archive files that no attachment named were deleted: 2."),
+              1)
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(LoadedCacheTest, GlobalUsersRefreshLinkedProjectUsersAndKeepTheirPasswordsOutOfStore) {

@@ -315,6 +315,14 @@ public:
     // not an archive name.
     const char* PrepareFileAttachmentForDownload(CNBString& path, const char* archiveName,
                                                  bool& isTemporary);
+    // Each named archive file goes unless an attachment row names it; a
+    // failed count keeps it. False when any could not be decided.
+    bool DeleteUnusedArchiveFiles(const CNBStringList& archiveNames);
+    // Files of the archive folder older than the age that no attachment of
+    // the loaded issues names go, each unless a row names it after all; one
+    // log line counts them. The caller holds the write lock (the load).
+    static constexpr int64_t kAbandonedArchiveSeconds = 24 * 60 * 60;
+    int32_t DeleteAbandonedArchiveFiles(int64_t minimumAgeSeconds);
     // --- end hyperlinks
 
     // --- finders: lookups, finders and name checks

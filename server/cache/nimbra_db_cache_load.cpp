@@ -43,6 +43,8 @@ bool CNimbraDbCache::LoadProjectDataIntoCache() {
         return false;
     }
     SetNextArchiveNumber(static_cast<uint32_t>(nextArchive));
+    // Uploads no save took, left by sessions of an earlier run.
+    DeleteAbandonedArchiveFiles(kAbandonedArchiveSeconds);
     m_nNextSequenceNumber = options.GetNumber(kOptNextSequenceNumber);
 
     GenerateUserStatsForAllUsers();

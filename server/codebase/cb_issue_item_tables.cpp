@@ -43,20 +43,24 @@ bool CCbDbTblFileAttachment::GetFileAttachmentInDB() {
 
 int32_t CCbDbTblFileAttachment::CountOfAttachmentsUsingArchiveFile(const char* archiveName) {
     const char* name = archiveName != nullptr ? archiveName : "";
-    return OnCurrentRow(int32_t{0}, [&] {
-        if (!Top()) {
+    // A closed table or an engine error must not read as "no row names it".
+    nbcb::DATA4* data = GetDataFile();
+    if (data == nullptr) {
+        return -1;
+    }
+    return OnCurrentRow(int32_t{-1}, [&] {
+        int32_t rc = nbcb::d4top(data);
+        if (rc == nbcb::kNoRecord) {
             return int32_t{0};
         }
         CNBString stored;
-        while (!Eof()) {
+        while (rc == nbcb::kOk && nbcb::d4eof(data) == 0) {
             if (!IsDeleted() && std::strcmp(Column(D::ArchvFile).GetString(stored), name) == 0) {
                 return int32_t{1};
             }
-            if (!Skip(1)) {
-                break;
-            }
+            rc = nbcb::d4skip(data, 1);
         }
-        return int32_t{0};
+        return rc == nbcb::kOk || rc == nbcb::kSkipEof ? int32_t{0} : int32_t{-1};
     });
 }
 

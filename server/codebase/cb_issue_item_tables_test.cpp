@@ -414,7 +414,7 @@ TEST(CbFileAttachmentTableTest, AnArchiveFileCountsAsUsedOnlyByALiveRowNamingItE
     NativeDatabase db;
     CFileAttachmentTblMgr manager;
     manager.SetTableObject(std::make_unique<CCbDbTblFileAttachment>(), 1, false);
-    EXPECT_EQ(manager.CountOfAttachmentsUsingArchiveFile("00000001.dat"), 0);  // no table yet
+    EXPECT_EQ(manager.CountOfAttachmentsUsingArchiveFile("00000001.dat"), -1);  // no table yet
     ASSERT_TRUE(manager.Initialize(&db.Manager()));
     ASSERT_TRUE(manager.CreateTable());
     for (const char* archive : {"00000001.dat", "00000002.dat"}) {

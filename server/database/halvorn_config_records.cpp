@@ -1257,7 +1257,16 @@ bool CHalvornDatabase::DeleteAttachmentArchiveFile(const char* archiveName) {
                                "not a valid archive file name.");
             return false;
         }
-        if (m_FileAttachmentTblMgr.CountOfAttachmentsUsingArchiveFile(archiveName) > 0) {
+        // Only a count of exactly none lets the file go: a failed count keeps it.
+        const int32_t users =
+            m_FileAttachmentTblMgr.CountOfAttachmentsUsingArchiveFile(archiveName);
+        if (users < 0) {
+            LogDatabaseMessage(kLogError,
+                               "Unable to delete the attachment archive file because the "
+                               "attachments using it could not be counted.");
+            return false;
+        }
+        if (users > 0) {
             return true;
         }
         CNBString folder;

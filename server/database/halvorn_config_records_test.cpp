@@ -187,6 +187,27 @@ TEST_P(ConfigRecordsTest, AnArchiveStillNamedByARowStaysAndGoesWithItsLastRow) {
     EXPECT_TRUE(m_db.DeleteAttachmentArchiveFile("00000001.dat"));
 }
 
+// The attachment table unreadable (a native table closed, a relational one
+// dropped): the count fails, and a file other attachments may name stays.
+TEST_P(ConfigRecordsTest, AnArchiveWhoseUsersCannotBeCountedStays) {
+    const std::string archive = m_project->Path("Attach/00000003.dat");
+    Touch(archive);
+    if (m_project->IsNative()) {
+        m_db.m_FileAttachmentTblMgr.CloseTable();
+    } else {
+        ASSERT_TRUE(static_cast<const NBPgProject&>(*m_project).Pg().Exec("DROP TABLE ATTACHMT"));
+    }
+    CDBConnectionSmartPtr holder;
+    ASSERT_TRUE(Connect(holder));
+    EXPECT_EQ(m_db.m_FileAttachmentTblMgr.CountOfAttachmentsUsingArchiveFile("00000003.dat"), -1);
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(m_db.DeleteAttachmentArchiveFile("00000003.dat"));
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(HasLine(log.Lines(), std::to_string(kLogError) +
+                                         " Unable to delete the attachment archive file because "
+                                         "the attachments using it could not be counted."));
+}
+
 TEST_P(ConfigRecordsTest, AnArchiveDeletedInATransactionGoesOnlyWhenItCommits) {
     const std::string archive = m_project->Path("Attach/00000002.dat");
     Touch(archive);

@@ -131,8 +131,8 @@ public:
     void LogTableErrors(std::initializer_list<CTblMgr*> managers);
     // Pre-sizes the list before the table is read into it.
     void ReserveListCapacity(CTblMgr* manager, LArray* list, int32_t minimum, int32_t percentage);
-    // Deletes the named file of the attachment folder unless a row still
-    // names it.
+    // Deletes the named file of the attachment folder when no row names it;
+    // false, the file kept, when the rows could not be counted.
     bool DeleteAttachmentArchiveFile(const char* archiveName);
     // A name that could reach outside the attachment folder (a separator, a
     // parent part, a hidden or empty name, a NUL inside its length) is

@@ -212,6 +212,18 @@ bool CNimbraDatabase::CollectAttachmentArchiveNames(CNBStringList& names) {
     return m_FileAttachmentTblMgr.DeleteAllRecords();
 }
 
+bool CNimbraDatabase::DeleteUnusedArchiveFiles(const CNBStringList& archiveNames) {
+    return RunRecordOperation(
+        "Unable to delete unused attachment archive files because ",
+        "CNimbraDatabase::DeleteUnusedArchiveFiles", false, [&] {
+            bool decided = true;
+            for (ArrayIndexT i = 1; i <= archiveNames.GetCount(); ++i) {
+                decided = DeleteAttachmentArchiveFile(archiveNames.GetAt(i)->GetText()) && decided;
+            }
+            return decided;
+        });
+}
+
 bool CNimbraDatabase::DeleteUserSpellCheckRecord(int32_t recordId, bool* found) {
     bool present = false;
     if (found != nullptr) {

@@ -93,6 +93,10 @@ public:
     void DestroyRDBMSRecordsForConversion();
     // Collects every ATTACHMT row's archive name, then deletes all rows.
     bool CollectAttachmentArchiveNames(CNBStringList& names);
+    // Each named archive file goes when no row names it (a failed count keeps
+    // it), over a connection of its own; the caller holds the cache's write
+    // lock. False when any could not be decided.
+    bool DeleteUnusedArchiveFiles(const CNBStringList& archiveNames);
     bool DeleteUserSpellCheckRecord(int32_t recordId, bool* found = nullptr);
 
     // Attachment records and archives. The first five run inside an issue

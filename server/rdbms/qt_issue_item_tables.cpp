@@ -605,12 +605,14 @@ bool CQtDbTblFileAttachment::LookUpAttachment(int32_t recordId, bool& found,
     return true;
 }
 
-int32_t CQtDbTblFileAttachment::CountRows(const char* archiveName, bool inDatabase,
+int32_t CQtDbTblFileAttachment::CountRows(const char* archiveName, const bool* inDatabase,
                                           const int32_t* otherThan) {
-    QString statement =
-        "SELECT COUNT(*) FROM ATTACHMT WHERE PROJECTID = ? AND ARCHVFILE = ? AND ATTACHINDB = ?";
-    std::vector<QVariant> values{QtDbLongValue(m_nProjectId), ArchiveNameValue(archiveName),
-                                 QVariant(inDatabase ? 1 : 0)};
+    QString statement = "SELECT COUNT(*) FROM ATTACHMT WHERE PROJECTID = ? AND ARCHVFILE = ?";
+    std::vector<QVariant> values{QtDbLongValue(m_nProjectId), ArchiveNameValue(archiveName)};
+    if (inDatabase != nullptr) {
+        statement += " AND ATTACHINDB = ?";
+        values.push_back(QVariant(*inDatabase ? 1 : 0));
+    }
     if (otherThan != nullptr) {
         statement += " AND IDRECORD <> ?";
         values.push_back(QtDbLongValue(*otherThan));
@@ -619,19 +621,24 @@ int32_t CQtDbTblFileAttachment::CountRows(const char* archiveName, bool inDataba
     if (!RunQuery(*this, D::kTableName, statement, values, query, true)) {
         return -1;
     }
-    return query.next() ? static_cast<int32_t>(query.value(0).toLongLong()) : 0;
+    // A count always has its row: none is a failed read.
+    return query.next() ? static_cast<int32_t>(query.value(0).toLongLong()) : -1;
 }
 
 int32_t CQtDbTblFileAttachment::CountOfOtherAttachmentsUsingArchiveData(const char* archiveName,
                                                                         int32_t recordId) {
-    return GuardOperation(kClassName, "CountOfOtherAttachmentsUsingArchiveData", int32_t{-1},
-                          [&] { return CountRows(archiveName, true, &recordId); });
+    return GuardOperation(kClassName, "CountOfOtherAttachmentsUsingArchiveData", int32_t{-1}, [&] {
+        const bool inDatabase = true;
+        return CountRows(archiveName, &inDatabase, &recordId);
+    });
 }
 
 int32_t CQtDbTblFileAttachment::CountOfOtherAttachmentsUsingArchiveFile(const char* archiveName,
                                                                         int32_t recordId) {
-    return GuardOperation(kClassName, "CountOfOtherAttachmentsUsingArchiveData", int32_t{-1},
-                          [&] { return CountRows(archiveName, false, &recordId); });
+    return GuardOperation(kClassName, "CountOfOtherAttachmentsUsingArchiveData", int32_t{-1}, [&] {
+        const bool inDatabase = false;
+        return CountRows(archiveName, &inDatabase, &recordId);
+    });
 }
 
 int32_t CQtDbTblFileAttachment::CountOfOtherAttachmentsUsingArchiveFile(int32_t recordId,
@@ -641,13 +648,17 @@ int32_t CQtDbTblFileAttachment::CountOfOtherAttachmentsUsingArchiveFile(int32_t 
         if (!LookUpAttachment(recordId, found, archiveName) || !found) {
             return int32_t{-1};
         }
-        return CountRows(archiveName.GetText(), false, &recordId);
+        const bool inDatabase = false;
+        return CountRows(archiveName.GetText(), &inDatabase, &recordId);
     });
 }
 
 int32_t CQtDbTblFileAttachment::CountOfAttachmentsUsingArchiveFile(const char* archiveName) {
-    return GuardOperation(kClassName, "CountOfAttachmentsUsingArchiveFile", int32_t{0}, [&] {
-        return CountRows(archiveName, false, nullptr) > 0 ? int32_t{1} : int32_t{0};
+    return GuardOperation(kClassName, "CountOfAttachmentsUsingArchiveFile", int32_t{-1}, [&] {
+        // A row whose data is about to go into the database still reads the
+        // file: every row counts.
+        const int32_t count = CountRows(archiveName, nullptr, nullptr);
+        return count > 0 ? int32_t{1} : count;
     });
 }
 

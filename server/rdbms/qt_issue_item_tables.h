@@ -192,7 +192,8 @@ private:
     // The row's archive name and whether it was found; false when the lookup
     // could not run.
     bool LookUpAttachment(int32_t recordId, bool& found, CNBString& archiveName);
-    int32_t CountRows(const char* archiveName, bool inDatabase, const int32_t* otherThan);
+    // inDatabase null: rows of either kind.
+    int32_t CountRows(const char* archiveName, const bool* inDatabase, const int32_t* otherThan);
     bool RunUpdateOrDelete(const QString& statement, int32_t recordId);
     // The archive's path under the project's attachment folder; false for a
     // name with a folder part.

@@ -9,6 +9,7 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
@@ -123,6 +124,7 @@ CNBUserSession::~CNBUserSession() {
             ReleaseAllLocks();
         }
         DeleteTemporaryReportFiles();
+        DeleteUnsavedArchiveFiles();
     } catch (...) {
         CNBString text;
         text.Format(300, "Exception encountered in %s for client %s.", "~CNBUserSession",
@@ -370,6 +372,13 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetSoapRecordList, &CNBUserSession::HandleGetSoapRecordListRequest},
         {kMsgTypeFindCustomer, &CNBUserSession::HandleFindCustomerRequest},
         {kMsgTypeAddEventAttachment, &CNBUserSession::HandleAddEventAttachmentRequest},
+        {kMsgTypeAddAttachment, &CNBUserSession::HandleAddAttachmentRequest},
+        {kMsgTypeRemoveAttachment, &CNBUserSession::HandleRemoveAttachmentRequest},
+        {kMsgTypeDownloadAttachment, &CNBUserSession::HandleDownloadAttachmentRequest},
+        {kMsgTypeArchiveFile, &CNBUserSession::HandleArchiveFileRequest},
+        {kMsgTypeRetrieveArchivedFile, &CNBUserSession::HandleRetrieveArchivedFileRequest},
+        {kMsgTypeRemoveEventAttachment, &CNBUserSession::HandleRemoveEventAttachmentRequest},
+        {kMsgTypeDownloadEventAttachment, &CNBUserSession::HandleDownloadEventAttachmentRequest},
         {kMsgTypePromoteUser, &CNBUserSession::HandlePromoteUser},
         {kMsgTypeLoadEditPromoteUser, &CNBUserSession::HandleLoadEditPromoteUser},
         {kMsgTypeLoadEditAddGlobalUser, &CNBUserSession::HandleLoadEditAddGlobalUser},
@@ -390,7 +399,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions III", {50, 51, 52, 53, 54, 199, 200, 201, 247, 248}},
+        {"Sessions III", {199, 200, 201}},
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
@@ -821,6 +830,7 @@ void CNBUserSession::EndSession(int32_t reason, const char* place, const char* l
                 }
             }
         }
+        DeleteUnsavedArchiveFiles();
         LogServerMessage(kLogInformation, logText, reason, projectName.GetText(),
                          GetLoginText().GetText());
     } catch (...) {

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -636,6 +638,23 @@ private:
     uint8_t StoreUserRecord(CUser& user, const CUser* stored, const char* formerLogin, bool alone,
                             CNBString& message);
     std::unique_ptr<CNBRequestResponse> HandleAddEventAttachmentRequest(CNBRequest& request);
+    // Attachments of the edited issue and of the event in edit, and archive
+    // files by name; the archive names this session's uploads made.
+    std::unique_ptr<CNBRequestResponse> HandleAddAttachmentRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRemoveAttachmentRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDownloadAttachmentRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleArchiveFileRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRetrieveArchivedFileRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRemoveEventAttachmentRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDownloadEventAttachmentRequest(CNBRequest& request);
+    // 16 with the limit's text when the received file is over it.
+    bool RefuseLargeUpload(const CNBFileTransferData& transfer, CNBRequestResponse& response);
+    // An archive name of this session's uploads, or of an attachment of an
+    // issue the user may see.
+    bool MayRetrieveArchiveFile(const CNBString& archiveName);
+    // At the session's end: each registered archive file that no attachment
+    // names goes.
+    void DeleteUnsavedArchiveFiles();
     // The issue the session edits when it is the request's, else null.
     CDefect* GetEditedIssue(int32_t recordId) const;
     // The session's copy of an issue it edits, else the cached issue; null
@@ -833,6 +852,8 @@ private:
     // The first row a web page of each list kind showed (1-based).
     std::array<int32_t, kListKindCount> m_firstVisible{};
     std::unique_ptr<CDefectEvent> m_pEditingEvent;
+    // The archive files this session's uploads made (50, 53, 246).
+    std::unordered_set<std::string> m_registeredArchiveFiles;
     std::function<bool(const char*)> m_progressObserver;
     // The user last opened and whether it may change its logon.
     bool m_bOpenUserNotLoggedOn = false;

@@ -69,7 +69,4 @@ int64_t GetMaxAttachmentBytes();
 // or not a positive number.
 int64_t ReadMaxAttachmentBytes();
 
-// The file name a client gave, without the folders before its last "/" or "\".
-void AttachmentDisplayName(const char* clientName, CNBString& name);
-
 }  // namespace nb_user_session

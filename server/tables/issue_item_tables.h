@@ -185,7 +185,8 @@ public:
     virtual bool ConvertAllFileAttachments(bool toDatabase, int32_t sizeLimitMegabytes,
                                            const char* projectDirectory) = 0;
     virtual bool GetArchiveDataAsByteArray(int32_t recordId, std::vector<uint8_t>& bytes) = 0;
-    // 1 when a live row names the archive file (exact bytes), else 0.
+    // 1 when a live row names the archive file (exact bytes), 0 when none
+    // does, -1 when the table could not be read.
     virtual int32_t CountOfAttachmentsUsingArchiveFile(const char* archiveName) = 0;
 };
 
@@ -282,8 +283,8 @@ public:
                             &T::GetArchiveDataAsByteArray, recordId, bytes);
     }
     virtual int32_t CountOfAttachmentsUsingArchiveFile(const char* archiveName) {
-        return ForwardTyped("CFileAttachmentTblMgr::CountOfAttachmentsUsingArchiveFile", int32_t{0},
-                            &T::CountOfAttachmentsUsingArchiveFile, archiveName);
+        return ForwardTyped("CFileAttachmentTblMgr::CountOfAttachmentsUsingArchiveFile",
+                            int32_t{-1}, &T::CountOfAttachmentsUsingArchiveFile, archiveName);
     }
 };
 
