@@ -6,6 +6,7 @@
 #include "model/events/defect_event.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/reported_by.h"
+#include "model/items/wire_copy.h"
 
 namespace {
 
@@ -87,12 +88,16 @@ CNBString CustomValueText(const CCustomFieldBulkChange& change) {
 
 CBulkChangeApplier::CBulkChangeApplier(const CBulkFieldChange& change,
                                        const CFieldSecurityList* security, const CHVLookup* lookup)
-    : m_change(change), m_pLookup(lookup) {
-    EditableFields(change.GetGeneralChange(), 0, security, m_generalFields);
-    EditableFields(change.GetReportedByChange(), 0, security, m_reportedByFields);
-    EditableFields(change.GetStepsChange(), 0, security, m_stepsFields);
-    EditableFields(change.GetTestConfigChange(), 0, security, m_testConfigFields);
-    const NBOwningList<CCustomFieldBulkChange>& customs = change.GetCustomFieldChanges();
+    : m_pChange(NBCopyThroughWire(change)), m_pLookup(lookup) {
+    if (m_pChange == nullptr) {
+        return;
+    }
+    const CBulkFieldChange& copy = *m_pChange;
+    EditableFields(copy.GetGeneralChange(), 0, security, m_generalFields);
+    EditableFields(copy.GetReportedByChange(), 0, security, m_reportedByFields);
+    EditableFields(copy.GetStepsChange(), 0, security, m_stepsFields);
+    EditableFields(copy.GetTestConfigChange(), 0, security, m_testConfigFields);
+    const NBOwningList<CCustomFieldBulkChange>& customs = copy.GetCustomFieldChanges();
     for (int32_t i = 1; i <= customs.GetEntryCount(); ++i) {
         const CCustomFieldBulkChange* custom = customs.GetAt(i);
         if (custom == nullptr || CustomValueText(*custom).IsEmpty()) {
@@ -105,7 +110,7 @@ CBulkChangeApplier::CBulkChangeApplier(const CBulkFieldChange& change,
             m_customChanges.push_back(custom);
         }
     }
-    const CBulkEventChangesList& events = change.GetEventChanges();
+    const CBulkEventChangesList& events = copy.GetEventChanges();
     for (int32_t i = 1; i <= events.GetEntryCount(); ++i) {
         CDefectEventBulkChange* event = events.GetAt(i);
         if (event == nullptr || event->IsDeleted()) {
@@ -119,6 +124,8 @@ CBulkChangeApplier::CBulkChangeApplier(const CBulkFieldChange& change,
     }
 }
 
+CBulkChangeApplier::~CBulkChangeApplier() = default;
+
 bool CBulkChangeApplier::ChangesAnything() const {
     return m_generalFields.GetCount() > 0 || m_reportedByFields.GetCount() > 0 ||
            m_stepsFields.GetCount() > 0 || m_testConfigFields.GetCount() > 0 ||
@@ -126,12 +133,15 @@ bool CBulkChangeApplier::ChangesAnything() const {
 }
 
 void CBulkChangeApplier::Apply(CDefect& issue) const {
+    if (m_pChange == nullptr) {
+        return;
+    }
     ApplyGeneral(issue);
-    ForRecords(issue, m_change.GetReportedByChange(), m_reportedByFields,
+    ForRecords(issue, m_pChange->GetReportedByChange(), m_reportedByFields,
                [this](CReportedByRecord& record) { ApplyReportedBy(record); });
-    ForRecords(issue, m_change.GetStepsChange(), m_stepsFields,
+    ForRecords(issue, m_pChange->GetStepsChange(), m_stepsFields,
                [this](CReportedByRecord& record) { ApplySteps(record); });
-    ForRecords(issue, m_change.GetTestConfigChange(), m_testConfigFields,
+    ForRecords(issue, m_pChange->GetTestConfigChange(), m_testConfigFields,
                [this](CReportedByRecord& record) { ApplyTestConfig(record); });
     for (const CCustomFieldBulkChange* custom : m_customChanges) {
         ApplyCustomField(issue, *custom);
@@ -142,7 +152,7 @@ void CBulkChangeApplier::Apply(CDefect& issue) const {
 }
 
 void CBulkChangeApplier::ApplyGeneral(CDefect& issue) const {
-    const CGeneralBulkChange* change = m_change.GetGeneralChange();
+    const CGeneralBulkChange* change = m_pChange->GetGeneralChange();
     const CAdvDynamicArray& fields = m_generalFields;
     if (change == nullptr || fields.GetCount() == 0) {
         return;
@@ -179,7 +189,7 @@ void CBulkChangeApplier::ApplyGeneral(CDefect& issue) const {
 }
 
 void CBulkChangeApplier::ApplyReportedBy(CReportedByRecord& record) const {
-    const CReportedByBulkChange& change = *m_change.GetReportedByChange();
+    const CReportedByBulkChange& change = *m_pChange->GetReportedByChange();
     const CAdvDynamicArray& fields = m_reportedByFields;
     if (Has(fields, kBulkFieldDateFound)) {
         record.SetDateFound(change.GetDateFound());
@@ -205,7 +215,7 @@ void CBulkChangeApplier::ApplyReportedBy(CReportedByRecord& record) const {
 }
 
 void CBulkChangeApplier::ApplySteps(CReportedByRecord& record) const {
-    const CStepsToReproduceBulkChange& change = *m_change.GetStepsChange();
+    const CStepsToReproduceBulkChange& change = *m_pChange->GetStepsChange();
     if (Has(m_stepsFields, kBulkFieldReproduced)) {
         record.SetReproducedID(change.GetReproduced());
     }
@@ -216,7 +226,7 @@ void CBulkChangeApplier::ApplySteps(CReportedByRecord& record) const {
 }
 
 void CBulkChangeApplier::ApplyTestConfig(CReportedByRecord& record) const {
-    const CComputerConfigBulkChange& change = *m_change.GetTestConfigChange();
+    const CComputerConfigBulkChange& change = *m_pChange->GetTestConfigChange();
     if (Has(m_testConfigFields, kBulkFieldTestConfig)) {
         // -3 is the record's own configuration.
         const int32_t id = change.GetTestConfig();

@@ -1,8 +1,10 @@
 #pragma once
-// Applying a bulk field change to issues, one at a time. The applier works
-// out once which fields each group changes and drops those the user's field
-// security leaves not editable, so a save over many issues does that work
-// once and each issue only takes the values.
+// Applying a bulk field change to issues, one at a time. The applier takes a
+// copy of the change (a change that is edited further between saves is
+// worked out afresh each time), works out once which fields each group
+// changes and drops those the user's field security leaves not editable, so
+// a save over many issues does that work once and each issue only takes the
+// values.
 //
 //     CBulkChangeApplier applier(change, &fieldSecurity, &lookup);
 //     for (CDefect* issue : issues) {
@@ -35,10 +37,13 @@ class CReportedByRecord;
 
 class CBulkChangeApplier {
 public:
-    // The change, the security and the lookup (version texts) must outlive
-    // the applier; null security leaves every field editable.
+    // The security and the lookup (version texts) must outlive the applier;
+    // null security leaves every field editable.
     CBulkChangeApplier(const CBulkFieldChange& change, const CFieldSecurityList* security,
                        const CHVLookup* lookup);
+    ~CBulkChangeApplier();
+    CBulkChangeApplier(const CBulkChangeApplier&) = delete;
+    CBulkChangeApplier& operator=(const CBulkChangeApplier&) = delete;
 
     // Whether any group is left with a field to change.
     bool ChangesAnything() const;
@@ -60,7 +65,7 @@ private:
     static void ApplyEventFields(CDefectEvent& event, const CDefectEventBulkChange& change,
                                  const CAdvDynamicArray& fields);
 
-    const CBulkFieldChange& m_change;
+    std::unique_ptr<CBulkFieldChange> m_pChange;
     const CHVLookup* m_pLookup;
     CAdvDynamicArray m_generalFields{4};
     CAdvDynamicArray m_reportedByFields{4};

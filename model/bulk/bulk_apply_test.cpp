@@ -174,4 +174,17 @@ TEST(BulkChangeApplier, FieldsTheUserMayNotEditAreLeftOut) {
     EXPECT_FALSE(CBulkChangeApplier(onlyLocked, &security, nullptr).ChangesAnything());
 }
 
+// A change edited after one save (the web gateway's correction) applies as
+// it is now, not as the first save worked it out.
+TEST(BulkChangeApplier, AChangeEditedBetweenSavesAppliesAsItIsNow) {
+    CBulkFieldChange change;
+    change.GetGeneralChange()->SetPriority(5);
+    std::unique_ptr<CDefect> issue = MakeFullDefect();
+    Apply(change, *issue);
+    ASSERT_EQ(issue->GetPriorityID(), 5);
+    change.GetGeneralChange()->SetSeverity(3);
+    Apply(change, *issue);
+    EXPECT_EQ(issue->GetSeverityID(), 3);
+}
+
 }  // namespace
