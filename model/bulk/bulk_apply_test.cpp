@@ -20,7 +20,7 @@ namespace {
 
 using nb_defect_test::MakeFullDefect;
 
-std::vector<uint8_t> WireOf(const CDefect& issue) {
+std::vector<uint8_t> IssueWire(const CDefect& issue) {
     CNBReqBuffer buffer;
     EXPECT_TRUE(issue.WriteMembersToReqBuffer(buffer));
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength());
@@ -125,7 +125,7 @@ TEST(BulkChangeApplier, EventChangesTouchTheLastEventOfTheDefinitionUnlessAll) {
 // event is marked modified, so the save can tell it is unchanged.
 TEST(BulkChangeApplier, ValuesTheIssueHoldsLeaveItsFormAlone) {
     std::unique_ptr<CDefect> issue = MakeFullDefect();
-    const std::vector<uint8_t> before = WireOf(*issue);
+    const std::vector<uint8_t> before = IssueWire(*issue);
     CBulkFieldChange change;
     change.GetGeneralChange()->SetPriority(issue->GetPriorityID());
     change.GetReportedByChange()->SetFoundBy(1);
@@ -136,7 +136,7 @@ TEST(BulkChangeApplier, ValuesTheIssueHoldsLeaveItsFormAlone) {
     CBulkChangeApplier applier(change, nullptr, nullptr);
     ASSERT_TRUE(applier.ChangesAnything());
     applier.Apply(*issue);
-    EXPECT_EQ(WireOf(*issue), before);
+    EXPECT_EQ(IssueWire(*issue), before);
 }
 
 // Read-only and hidden fields keep their values: issue fields by number,
