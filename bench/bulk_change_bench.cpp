@@ -27,6 +27,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
 
 namespace {
@@ -70,6 +71,7 @@ public:
             }
             m_ids.push_back(id);
         }
+        SetProcessServerDB(&m_db);
         m_session.SetSessionID(kSessionId);
         m_session.SetServerDB(&m_db);
         m_session.SetLoggedOnUser(1, m_nAdmin, "Administrator", "Administrator");
@@ -95,7 +97,10 @@ public:
         change->GetGeneralChange()->SetPriority(priority);
         CNBRequestSaveEditBulkFieldChanges request;
         request.SetBulkChange(std::move(change));
-        if (m_session.HandleRequest(request)->GetStatus() != 0) {
+        std::unique_ptr<CNBRequestResponse> response = m_session.HandleRequest(request);
+        if (response->GetStatus() != 0) {
+            std::fprintf(stderr, "status %d: %.300s\n", response->GetStatus(),
+                         response->GetMessageText().GetText());
             Fail("the bulk save failed");
         }
     }

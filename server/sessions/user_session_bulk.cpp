@@ -326,7 +326,8 @@ bool CNBUserSession::SaveBulkChangeOnIssue(int32_t recordId, const CBulkChangeAp
         IssueLine(line, kBulkIssueHead, number, kBulkLockedTail);
         return false;
     }
-    if (!m_pBulkChange->MayChangeIssue(*issue, &m_security, GetUserRecordID())) {
+    // The loop runs over the change's own selected ids.
+    if (!CBulkFieldChange::MayChangeSelectedIssue(*issue, &m_security, GetUserRecordID())) {
         SetEditingRecord(0, nullptr);
         IssueLine(line, kBulkIssueHead, number, kBulkRefusedTail);
         return false;
