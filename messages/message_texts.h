@@ -145,6 +145,20 @@ inline constexpr const char kReportTransformingBlankText[] = "Transforming XML  
 // A bulk change's progress: the share of issues done.
 inline constexpr const char kBulkSaveProgressFormat[] =
     "Processing Bulk Field Changes ... %3.0f%% complete";
+// A bulk change without issues; the lines naming each issue a bulk save left
+// unchanged (the issue number, or the client's record id, goes between the
+// head and the tail; a failed save's error text follows its tail).
+inline constexpr const char kBulkNoIssuesText[] = "You must select one or more %DFLP_L%.";
+inline constexpr const char kBulkIssueHead[] = "%DFUS_L% #";
+inline constexpr const char kBulkLockedTail[] =
+    " was not changed because it is locked by another user.";
+inline constexpr const char kBulkRefusedTail[] = " was not changed because you may not change it.";
+inline constexpr const char kBulkSaveFailedTail[] = " was not changed: ";
+inline constexpr const char kBulkMissingHead[] = "%DFUS_L% with record id ";
+inline constexpr const char kBulkMissingTail[] = " was not changed because it could not be found.";
+// Logged with the user's login name.
+inline constexpr const char kBulkSignatureLogFormat[] =
+    "User %s tried to bulk change defect(s) with an invalid electronic signature.";
 
 // A request no handler answers (status 16), or a type id without a handler
 // (status 15).

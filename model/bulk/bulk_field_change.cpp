@@ -518,11 +518,14 @@ int32_t CBulkFieldChange::SetEventCustomField(int32_t code, const CNBString& tex
 
 bool CBulkFieldChange::MayChangeIssue(const CDefect& issue, const CSecurity* security,
                                       int32_t userId) const {
+    return m_selectedIssues.FindValue(issue.GetRecordID()) != 0 &&
+           MayChangeSelectedIssue(issue, security, userId);
+}
+
+bool CBulkFieldChange::MayChangeSelectedIssue(const CDefect& issue, const CSecurity* security,
+                                              int32_t userId) {
     if (!security || !security->IsCommandEnabled(kRightEditDefects) ||
         !security->IsCommandEnabled(kRightBulkChangeDefects)) {
-        return false;
-    }
-    if (m_selectedIssues.FindValue(issue.GetRecordID()) == 0) {
         return false;
     }
     return issue.IsEditAllowed(security, userId);

@@ -147,6 +147,10 @@ public:
     // check (closed issues, issues assigned to others) passes. False without
     // a security object.
     bool MayChangeIssue(const CDefect& issue, const CSecurity* security, int32_t userId) const;
+    // The same for an issue known to be selected (a pass over the selected
+    // ids need not search them again).
+    static bool MayChangeSelectedIssue(const CDefect& issue, const CSecurity* security,
+                                       int32_t userId);
     // Drops from the changed field numbers of one change those the user's
     // field security leaves read-only or hidden for existing issues (kind 2).
     // The owner is 0 for the issue's own and custom fields and the event

@@ -24,7 +24,7 @@ using nb_lookup_test::AddTestField;
 // have the seven fixed fields; event 3 adds custom fields 302 check box
 // (position 1), 301 pop-up (2), 303 integer (3), 304 decimal (4),
 // 305 date (5), 306 date-time (6).
-constexpr int32_t kAssign = 1, kClose = 2, kResolve = 3, kUnknownEvent = 9;
+constexpr int32_t kAssignEvent = 1, kCloseEvent = 2, kResolve = 3, kUnknownEvent = 9;
 constexpr int32_t kCauseRid = 7301, kVerifiedRid = 7302, kCountRid = 7303, kCostRid = 7304,
                   kDueRid = 7305, kSeenRid = 7306;
 const char* const kFixedNames[] = {"",      "By",    "Date",     "Notes",
@@ -43,7 +43,7 @@ struct Project {
         resolve->SetTimeTracking(true);
         resolve->SetIncludeInReleaseNotes(true);
         resolve->SetAllowAttachments(true);
-        for (int32_t definition : {kAssign, kResolve}) {
+        for (int32_t definition : {kAssignEvent, kResolve}) {
             for (int16_t n = 1; n <= 7; ++n) {
                 AddTestField(*fields, definition * 100 + n, definition, n, "", kFixedNames[n],
                              kFixedNames[n], kFieldControlNone, kFieldValueText, n);
@@ -105,7 +105,7 @@ protected:
         latest->AddAssignedUser(2);
         latest->AddAssignedUser(1);
         latest->SetCustomFieldInt(&project.p.lookup, 301, 2);
-        history.Add(kAssign, 2, CHVDate(2026, 6, 3));
+        history.Add(kAssignEvent, 2, CHVDate(2026, 6, 3));
         history.Index(project.Workflow());
     }
 
@@ -133,7 +133,7 @@ TEST_F(EventFieldValuesTest, ValuesByKeyFromTheLatestEventOfTheDefinition) {
         {Key(kResolve, 302), false, 43, 0, ""},
         // no such custom field, no such event, no such definition: no value
         {Key(kResolve, 399), true, 43, 0, ""},
-        {Key(kClose, 1), true, NBKindCode("user"), 0, ""},
+        {Key(kCloseEvent, 1), true, NBKindCode("user"), 0, ""},
         {Key(kUnknownEvent, 301), true, 43, 0, ""},
         {Key(kResolve, 8), false, 20, 0, ""},
         {Key(kResolve, 0), false, 20, 0, ""},
@@ -202,9 +202,9 @@ TEST_F(EventFieldValuesTest, ListCellsOwnTheirObjects) {
     EXPECT_EQ(cell.GetValue(), 3);
 
     // No event of the definition: empty object cells, 0 for numbers.
-    ASSERT_TRUE(history.list.GetEventFieldCell(Key(kClose, 3), cell, kind, lookup, nullptr));
+    ASSERT_TRUE(history.list.GetEventFieldCell(Key(kCloseEvent, 3), cell, kind, lookup, nullptr));
     EXPECT_TRUE(cell.IsEmpty());
-    ASSERT_TRUE(history.list.GetEventFieldCell(Key(kClose, 1), cell, kind, lookup, nullptr));
+    ASSERT_TRUE(history.list.GetEventFieldCell(Key(kCloseEvent, 1), cell, kind, lookup, nullptr));
     EXPECT_TRUE(cell.IsValue());
     EXPECT_EQ(cell.GetValue(), 0);
 }
@@ -231,18 +231,18 @@ TEST_F(EventFieldValuesTest, WritesListValuesInTheirWireForm) {
     };
     const Case cases[] = {
         {Key(kResolve, 1), 0, true, NBWireBuilder().Long(1)},
-        {Key(kClose, 1), 0, true, NBWireBuilder().Long(0)},
+        {Key(kCloseEvent, 1), 0, true, NBWireBuilder().Long(0)},
         {Key(kResolve, 5), 0, true, NBWireBuilder().Long(3)},
-        {Key(kClose, 5), 0, true, NBWireBuilder().Long(0)},
+        {Key(kCloseEvent, 5), 0, true, NBWireBuilder().Long(0)},
         {Key(kResolve, 2), 0, true, NBWireBuilder().Byte(1).Date(true, day.GetValue())},
         {Key(kResolve, 4), 0, true, NBWireBuilder().Byte(1).Double(1.5)},
         {Key(kResolve, 6), 0, true, NBWireBuilder().Byte(1).Long(4).Long(2).Long(2).Long(1)},
-        {Key(kClose, 2), 0, true, NBWireBuilder().Byte(0)},
+        {Key(kCloseEvent, 2), 0, true, NBWireBuilder().Byte(0)},
         {Key(kResolve, 3), 20, true,
          NBWireBuilder().Byte(1).Long(20).Raw(hundred.data(), 17).Raw("...", 3)},
         {Key(kResolve, 3), 3, true, NBWireBuilder().Byte(1).Text(hundred)},
         {Key(kResolve, 7), 4, true, NBWireBuilder().Byte(1).Text("1.10")},
-        {Key(kClose, 7), 20, true, NBWireBuilder().Byte(0)},
+        {Key(kCloseEvent, 7), 20, true, NBWireBuilder().Byte(0)},
         {Key(kResolve, 301), 0, true,
          NBWireBuilder().Byte(1).Long(kItemKindDefect).Long(Key(kResolve, 301)).Text("2")},
         {Key(kResolve, 302), 0, true, NBWireBuilder().Byte(0)},
@@ -262,7 +262,7 @@ TEST_F(EventFieldValuesTest, ComparesOneKeyBetweenTwoHistories) {
     theirs->SetNotes("FIXED THE PARSER");
     theirs->SetResultingState(2);
     theirs->SetReleaseVersion("1.9");
-    other.Add(kAssign, 2, CHVDate(2026, 6, 1))->AddAssignedUser(2);
+    other.Add(kAssignEvent, 2, CHVDate(2026, 6, 1))->AddAssignedUser(2);
     other.Index(project.Workflow());
 
     struct Case {
@@ -273,7 +273,7 @@ TEST_F(EventFieldValuesTest, ComparesOneKeyBetweenTwoHistories) {
         {Key(kResolve, 1), -1},                          // Ada Lovelace before Bob Stone
         {Key(kResolve, 2), 1},   {Key(kResolve, 3), 0},  // without case
         {Key(kResolve, 4), 1},   {Key(kResolve, 5), 1},  // Closed comes after Assigned
-        {Key(kAssign, 6), -1},                           // no user yet against one
+        {Key(kAssignEvent, 6), -1},                           // no user yet against one
         {Key(kResolve, 6), 0},                           // Resolve does not assign
         {Key(kResolve, 7), -1},                          // "1.10" < "1.9" as plain text
         {Key(kResolve, 301), 0}, {Key(kUnknownEvent, 1), 0},
@@ -297,13 +297,13 @@ TEST_F(EventFieldValuesTest, ComparesOneKeyBetweenTwoHistories) {
     History empty;
     empty.Index(project.Workflow());
     EXPECT_EQ(
-        empty.list.CompareEventFieldValues(Key(kAssign, 6), other.list, lookup, project.Workflow()),
+        empty.list.CompareEventFieldValues(Key(kAssignEvent, 6), other.list, lookup, project.Workflow()),
         -1);
     EXPECT_EQ(empty.list.CompareEventFieldValues(Key(kResolve, 2), other.list, lookup,
                                                  project.Workflow()),
               -1);
     // Assign tracks no time and has no release notes: those keys never order.
-    EXPECT_EQ(history.list.CompareEventFieldValues(Key(kAssign, 4), empty.list, lookup,
+    EXPECT_EQ(history.list.CompareEventFieldValues(Key(kAssignEvent, 4), empty.list, lookup,
                                                    project.Workflow()),
               0);
 }
@@ -404,8 +404,8 @@ TEST(EventFieldFromText, FixedAndCustomFields) {
     }
 
     // Another definition's key changes nothing, but still answers for the text.
-    EXPECT_EQ(event.SetFieldFromText(Key(kAssign, 3), "other", lookup), 0);
-    EXPECT_EQ(event.SetFieldFromText(Key(kAssign, 3), "", lookup), 3);
+    EXPECT_EQ(event.SetFieldFromText(Key(kAssignEvent, 3), "other", lookup), 0);
+    EXPECT_EQ(event.SetFieldFromText(Key(kAssignEvent, 3), "", lookup), 3);
     EXPECT_EQ(Text(event.GetNotes()), "text");
 }
 
@@ -477,9 +477,9 @@ TEST(EventFieldDefaults, TakeTheDefinitionAndEachFieldsDefault) {
 
     // A single resulting state is taken whatever the default.
     CDefectEvent close;
-    EXPECT_TRUE(close.ApplyFieldDefaults(lookup, 1, project.Workflow()->FindEventDefinition(kClose),
+    EXPECT_TRUE(close.ApplyFieldDefaults(lookup, 1, project.Workflow()->FindEventDefinition(kCloseEvent),
                                          now, today));
-    EXPECT_EQ(close.GetEventDefinitionID(), kClose);
+    EXPECT_EQ(close.GetEventDefinitionID(), kCloseEvent);
 }
 
 // ---------------------------------------------------------------- checks
@@ -537,7 +537,7 @@ TEST(EventFieldChecks, DatesOfLinkedEvents) {
     const char* const kChild =
         "The date of this event occurs after the date of one or more child events.\r\n";
     History h;
-    CDefectEvent* parent = h.Add(kAssign, 1, CHVDate(2026, 6, 10));
+    CDefectEvent* parent = h.Add(kAssignEvent, 1, CHVDate(2026, 6, 10));
     parent->SetTemporaryKey(-2);
     CDefectEvent* early = h.Add(kResolve, 2, CHVDate(2026, 6, 5));
     early->SetMultiUserParent(-2);
@@ -676,7 +676,7 @@ TEST_F(EventTextsTest, DetailTextLinesInOrder) {
     EXPECT_NE(Detail(&security).find("Cause: <not set>\r\n"), std::string::npos);
 
     // An assigning event lists its users; its fields are 1..7 only.
-    older.SetEventDefinitionID(kAssign);
+    older.SetEventDefinitionID(kAssignEvent);
     EXPECT_EQ(Detail(nullptr),
               "By: Ada Lovelace\r\n"
               "Date: 6/1/2026\r\n"
@@ -736,8 +736,8 @@ TEST_F(EventTextsTest, ChangeTextLinesAndKeys) {
 }
 
 TEST_F(EventTextsTest, OnlyAssignedUsersDiffer) {
-    older.SetEventDefinitionID(kAssign);
-    newer.SetEventDefinitionID(kAssign);
+    older.SetEventDefinitionID(kAssignEvent);
+    newer.SetEventDefinitionID(kAssignEvent);
     CAdvDynamicArray users(4);
     users.AppendItem(static_cast<ListValue>(2));
     users.AppendItem(static_cast<ListValue>(3));
@@ -745,7 +745,7 @@ TEST_F(EventTextsTest, OnlyAssignedUsersDiffer) {
 
     CNBString text;
     CAdvDynamicArray keys(4);
-    keys.AppendItem(static_cast<ListValue>(Key(kAssign, 6)));
+    keys.AppendItem(static_cast<ListValue>(Key(kAssignEvent, 6)));
     EXPECT_TRUE(older.BuildChangeText(&project.p.lookup, newer, text, project.Workflow(), &keys));
     EXPECT_EQ(Text(text),
               "**** Changed Assign dated 6/1/2026 ****\r\n"

@@ -18,7 +18,7 @@ using namespace nb_event_fields;
 
 namespace {
 
-constexpr int32_t kLabelNotSet = 24710;
+constexpr int32_t kNotSetLabel = 24710;
 
 void GetLabel(const CHVLookup* lookup, int32_t labelId, const char* fallback, CNBString& text) {
     if (!lookup || !lookup->GetFieldLabel(text, labelId, 0)) {
@@ -309,7 +309,7 @@ void CHVEvent::WriteDetailText(CNBFile& file, const CHVLookup* lookup, int32_t,
             case kFieldControlPopup:
                 GetPopupItemName(*custom, CustomValueTextToInt32(stored.GetText()), value);
                 if (value.IsEmpty()) {
-                    GetLabel(lookup, kLabelNotSet, "<not set>", value);
+                    GetLabel(lookup, kNotSetLabel, "<not set>", value);
                 }
                 break;
             case kFieldControlEdit:

@@ -14,10 +14,10 @@
 
 namespace {
 
-using Entry = std::pair<int32_t, int16_t>;  // record id, change type
+using NotificationEntry = std::pair<int32_t, int16_t>;  // record id, change type
 
-std::vector<Entry> Entries(const CChangeNotificationList& list) {
-    std::vector<Entry> entries;
+std::vector<NotificationEntry> Entries(const CChangeNotificationList& list) {
+    std::vector<NotificationEntry> entries;
     for (int32_t i = 1; i <= list.GetEntryCount(); ++i) {
         const CChangeNotification* n = list.GetAt(i);
         entries.emplace_back(n->GetRecordId(), n->GetChangeType());
@@ -47,7 +47,7 @@ TEST(CChangeNotificationList, AddUniqueFollowsTheMergeTable) {
             CChangeNotificationList list;
             ASSERT_TRUE(list.AddNotification(17, kItemKindDefect, held));
             EXPECT_TRUE(list.AddNotification(17, kItemKindDefect, added));
-            std::vector<Entry> expected;
+            std::vector<NotificationEntry> expected;
             switch (kMergeTable[added - 1][held - 1]) {
                 case 'D':
                     expected = {{17, held}};
@@ -77,7 +77,7 @@ TEST(CChangeNotificationList, MergesOnlyTheSameRecordAndScansOn) {
     EXPECT_TRUE(list.AddNotification(5, kItemKindDefect, kChangeAdded));
     EXPECT_EQ(
         Entries(list),
-        (std::vector<Entry>{
+        (std::vector<NotificationEntry>{
             {5, kChangeChanged}, {5, kChangeMovedToKind}, {6, kChangeChanged}, {5, kChangeAdded}}));
     EXPECT_EQ(list.GetAt(4)->GetRecordKind(), kItemKindDefect);
 
@@ -85,7 +85,7 @@ TEST(CChangeNotificationList, MergesOnlyTheSameRecordAndScansOn) {
     EXPECT_TRUE(list.AddNotification(5, kItemKindDefect, kChangeDeleted));
     EXPECT_EQ(
         Entries(list),
-        (std::vector<Entry>{
+        (std::vector<NotificationEntry>{
             {5, kChangeChanged}, {5, kChangeDeleted}, {6, kChangeChanged}, {5, kChangeAdded}}));
     EXPECT_FALSE(list.AddUnique(nullptr));
 }
@@ -97,7 +97,7 @@ TEST(CChangeNotificationList, AddCopiesAndEntries) {
     CChangeNotificationList target;
     target.AddNotification(1, kItemKindTask, kChangeChanged);
     target.AddCopies(source);
-    EXPECT_EQ(Entries(target), (std::vector<Entry>{{1, kChangeAdded}, {-1, kChangeAllOfKind}}));
+    EXPECT_EQ(Entries(target), (std::vector<NotificationEntry>{{1, kChangeAdded}, {-1, kChangeAllOfKind}}));
     EXPECT_NE(target.GetAt(2), source.GetAt(2));
 
     const CChangeNotification entries[] = {{2, kItemKindTask, kChangeChanged},
@@ -297,7 +297,7 @@ TEST(CChangeNotificationListWire, GoldenBytesBothWays) {
     ASSERT_TRUE(read.ReadFromReqBuffer(in));
     EXPECT_EQ(in.GetRemaining(), 0);
     EXPECT_EQ(Entries(read),
-              (std::vector<Entry>{{3, kChangeAdded}, {17, kChangeChanged}, {9, kChangeAdded}}));
+              (std::vector<NotificationEntry>{{3, kChangeAdded}, {17, kChangeChanged}, {9, kChangeAdded}}));
     EXPECT_EQ(read.GetAt(3)->GetRecordKind(), kItemKindUser);
 }
 

@@ -342,6 +342,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeLoadRenumber, &CNBUserSession::HandleLoadRenumberRequest},
         {kMsgTypeRenumberDefects, &CNBUserSession::HandleRenumberDefectsRequest},
         {kMsgTypeDuplicateRecords, &CNBUserSession::HandleDuplicateRecordsRequest},
+        {kMsgTypeLoadEditBulkFieldChanges, &CNBUserSession::HandleLoadEditBulkFieldChanges},
+        {kMsgTypeUpdateEditBulkFieldChanges, &CNBUserSession::HandleUpdateEditBulkFieldChanges},
+        {kMsgTypeSaveEditBulkFieldChanges, &CNBUserSession::HandleSaveEditBulkFieldChanges},
         {kMsgTypeToggleUserCustomer, &CNBUserSession::HandleToggleUserCustomerRequest},
         {kMsgTypeChangeActivation, &CNBUserSession::HandleChangeActivationRequest},
         {kMsgTypeLoadEditSystemConfig, &CNBUserSession::HandleLoadEditSystemConfigRequest},
@@ -399,7 +402,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions III", {199, 200, 201}},
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},

@@ -561,6 +561,28 @@ private:
     void ToggleUserCustomer(int32_t id, bool toCustomer, CNBRequestResponse& response);
     void ChangeActivation(CNBRequestChangeActivation& change, CNBRequestResponse& response);
     void DuplicateRecords(CNBRequestDuplicateRecords& duplicate, CNBRequestResponse& response);
+    // Bulk field changes: the dialog's load and page updates, and the save
+    // that locks, changes and stores each selected issue alone.
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditBulkFieldChanges(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEditBulkFieldChanges(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditBulkFieldChanges(CNBRequest& request);
+    void FillBulkChangeDialog(class CNBRequestLoadEditBulkFieldChangesResp& response,
+                              CNimbraDbCache& cache);
+    void SaveBulkChange(const CElectronicSignature* signature, CNBRequestResponse& response);
+    // One issue of the save, visible when the selection lets it through: false
+    // with the line that names it when it was left unchanged for a reason the
+    // user must hear.
+    bool SaveBulkChangeOnIssue(int32_t recordId, const class CBulkChangeApplier& applier,
+                               const CNBReportIssueSelection* visible,
+                               const CElectronicSignature* signature, CNBString& line);
+
+public:
+    // The bulk change the session holds between a load and a save; null when none.
+    class CBulkFieldChange* GetBulkChange() const {
+        return m_pBulkChange.get();
+    }
+
+private:
     // The copy made ready for its save; false (with the response marked)
     // when the user may not duplicate the original.
     bool PrepareDuplicate(int32_t kind, const CItemToZaziz& original, CItemToZaziz& copy,
@@ -847,6 +869,8 @@ private:
     // Ids kept in place of a shown list (KeepShownListAsIds).
     std::array<std::unique_ptr<CAdvDynamicArray>, kListKindCount> m_shownIds;
     CElectronicSignatureList m_issuedSignatures;
+    // The bulk change being prepared (a shared pointer: its class stays out of this header).
+    std::shared_ptr<class CBulkFieldChange> m_pBulkChange;
     std::unique_ptr<CNBCacheReadLock> m_pCacheReadLock;
     std::vector<int32_t> m_rememberedPopups;
     // The first row a web page of each list kind showed (1-based).
