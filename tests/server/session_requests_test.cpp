@@ -964,6 +964,97 @@ INSTANTIATE_TEST_SUITE_P(Requests, SessionRequestTable, ::testing::ValuesIn(Case
                              return std::string(info.param.m_pName);
                          });
 
+// ---------------------------------------------------------------- visibility
+
+// Finds by a user whose group shows him only the issues he found that hold
+// its tag, and hides the steps to reproduce from him.
+class SessionVisibilityTest : public NBSessionSuite {
+protected:
+    void SetUp() override {
+        NBSessionSuite::SetUp();
+        m_admin = LogOnAdmin();
+        ASSERT_FALSE(m_admin->Failed()) << m_admin->Failure();
+        m_strTag = Unique("tag");
+        m_narrowed = AddNarrowedUser(*m_admin, m_strTag, kStepsField);
+        ASSERT_NE(m_narrowed, nullptr) << m_admin->Failure();
+        ASSERT_FALSE(m_narrowed->Failed()) << m_narrowed->Failure();
+    }
+    void TearDown() override {
+        if (m_narrowed != nullptr && !m_narrowed->Failed()) {
+            EXPECT_TRUE(m_narrowed->LogOff()) << m_narrowed->Failure();
+        }
+        if (m_admin != nullptr && !m_admin->Failed()) {
+            EXPECT_TRUE(m_admin->LogOff()) << m_admin->Failure();
+        }
+        NBSessionSuite::TearDown();
+    }
+
+    static constexpr int32_t kStepsField = 58;
+    std::unique_ptr<CClient> m_admin;
+    std::unique_ptr<CClient> m_narrowed;
+    std::string m_strTag;
+};
+
+TEST_F(SessionVisibilityTest, QuickFindThenListShowsOnlyVisibleMatches) {
+    const std::string word = Unique("word");
+    std::vector<int32_t> byAdmin;
+    ASSERT_TRUE(AddIssues(*m_admin, {word + " " + m_strTag + " by admin"}, byAdmin))
+        << m_admin->Failure();
+    std::vector<int32_t> mine;
+    ASSERT_TRUE(AddIssues(*m_narrowed, {word + " " + m_strTag + " mine"}, mine))
+        << m_narrowed->Failure();
+    // Found by him but without the tag: his own list does not show it.
+    ASSERT_TRUE(m_narrowed->AddIssue(word + " untagged mine")) << m_narrowed->Failure();
+    std::vector<int32_t> listed;
+    ASSERT_TRUE(m_narrowed->ListIssues(listed)) << m_narrowed->Failure();
+    ASSERT_EQ(listed, mine) << "the group shows him more than his tagged issue";
+
+    CNBRequestFindDefects find;
+    find.m_nFindKind = 1;
+    find.m_strText = word.c_str();
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(m_narrowed->Send(find, answer), 0);
+    ASSERT_TRUE(m_narrowed->ListIssues(listed)) << m_narrowed->Failure();
+    EXPECT_EQ(listed, mine);
+}
+
+TEST_F(SessionVisibilityTest, FindBySummarySkipsAHiddenEarlierMatch) {
+    const std::string summary = Unique("same ") + " " + m_strTag;
+    std::vector<int32_t> hidden;
+    ASSERT_TRUE(AddIssues(*m_admin, {summary}, hidden)) << m_admin->Failure();
+    std::vector<int32_t> mine;
+    ASSERT_TRUE(AddIssues(*m_narrowed, {summary}, mine)) << m_narrowed->Failure();
+
+    CNBRequestFindDefectBySummaryOrID find;
+    find.GetSummary() = summary.c_str();
+    std::unique_ptr<CNBRequest> answer;
+    EXPECT_EQ(m_narrowed->Send(find, answer), 5);
+    auto* found = dynamic_cast<CNBRequestFindDefectBySummaryOrIDResp*>(answer.get());
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->GetDefect(), nullptr);
+    EXPECT_EQ(found->GetDefect()->GetRecordID(), mine[0]);
+    EXPECT_FALSE(found->GetSeveralMatch());
+}
+
+TEST_F(SessionVisibilityTest, AdvancedFindOnAHiddenFieldIsRefused) {
+    const struct {
+        int32_t field;
+        int32_t status;
+        const char* text;
+    } cases[] = {{kStepsField, 5, "Active filter contained restricted fields."},
+                 {kSummaryField, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("field " + std::to_string(c.field));
+        CNBRequestAdvancedFindDefects find;
+        find.m_filter.Own(ContainsFilter(c.field, "x"));
+        std::unique_ptr<CNBRequest> answer;
+        EXPECT_EQ(m_narrowed->Send(find, answer), c.status);
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        ASSERT_NE(response, nullptr);
+        EXPECT_STREQ(response->GetMessageText().GetText(), c.text);
+    }
+}
+
 // The table leaves out no id the sessions answer here.
 TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     std::set<int16_t> sent;

@@ -3,7 +3,8 @@
 // issue server as the Windows client does: the Administrator's client, the
 // issues a test adds (their ids in the order of their summaries), and the
 // records that narrow what a second user may do or see: a security group
-// copied from the Administrator's and changed, a stored filter.
+// copied from the Administrator's and changed, a stored filter, a user who
+// sees only what such a group shows him.
 //
 //     class MyTest : public NBSessionSuite {};
 //     std::unique_ptr<CClient> admin = LogOnAdmin();
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fields/field_security.h"
 #include "model/filters/defect_filter.h"
 #include "model/filters/field_restrictions.h"
 #include "model/users/user.h"
@@ -164,6 +166,25 @@ public:
             return 0;
         }
         return added.size() == 1 ? added[0] : 0;
+    }
+
+    // A user who sees only the issues he found whose summary holds the tag
+    // (his group's restriction filter and found-by rule), and to whom the
+    // group's field security hides the field; his client logged on, or null
+    // with the failure noted in the Administrator's client.
+    static std::unique_ptr<CClient> AddNarrowedUser(CClient& admin, const std::string& tag,
+                                                    int32_t hiddenField) {
+        const int32_t filter = AddStoredFilter(admin, ContainsFilter(kSummaryField, tag.c_str()));
+        if (filter == 0) {
+            return nullptr;
+        }
+        const int32_t group = AddGroup(admin, [&](CUserGroup& g) {
+            g.SetDefaultFilterId(filter);
+            g.SetOnlyMyAdded(true);
+            g.GetFieldSecurityList().SetAccessLevel(hiddenField, kFieldSecurityEdit,
+                                                    kFieldAccessHidden);
+        });
+        return group != 0 ? AddUserInGroup(admin, group) : nullptr;
     }
 
 private:
