@@ -461,7 +461,9 @@ std::vector<SRequestCase> Cases() {
              ASSERT_NE(loaded, nullptr);
              EXPECT_EQ(loaded->m_nFilterId, -1);
              EXPECT_EQ(loaded->m_nLockState, 0);
-             EXPECT_TRUE(loaded->m_bMayAddFilters);
+             // Sharing may change for an own filter: all four kinds offered.
+             EXPECT_TRUE(loaded->m_bMayChangeSharing);
+             EXPECT_EQ(loaded->m_sharingChoices.GetCount(), 4);
          }},
         {"OpenAFilterThatDoesNotExist",
          38,
@@ -707,11 +709,14 @@ std::vector<SRequestCase> Cases() {
          }},
         {"SortTwiceOnTheSameColumnToggles", 23,
          [](CClient& c) {
-             CNBRequestSortOnColumn first;
-             first.m_nListKind = kItemKindDefect;
-             first.m_nColumn = kTypeField;
-             std::unique_ptr<CNBRequest> answer;
-             c.Ask(first, answer, "first sort");
+             // Another column first, so the next is new whatever was stored.
+             for (int16_t column : {kSummaryField, kTypeField}) {
+                 CNBRequestSortOnColumn sort;
+                 sort.m_nListKind = kItemKindDefect;
+                 sort.m_nColumn = column;
+                 std::unique_ptr<CNBRequest> answer;
+                 c.Ask(sort, answer, "earlier sort");
+             }
              return Make<CNBRequestSortOnColumn>([](auto& r) {
                  r.m_nListKind = kItemKindDefect;
                  r.m_nColumn = kTypeField;
@@ -780,8 +785,9 @@ std::vector<SRequestCase> Cases() {
              ASSERT_NE(list, nullptr);
              ASSERT_GT(list->GetCount(), 0);
              for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
-                 const auto* user = list->GetPtrAt<CUser>(i);
-                 EXPECT_STRNE(user->GetPassword().GetText(), "Secret-Listed-7");
+                 // The client form: a placeholder for a set password.
+                 const std::string password = list->GetPtrAt<CUser>(i)->GetPassword().GetText();
+                 EXPECT_TRUE(password.empty() || password == "********") << password;
              }
          }},
         {"NextSelectedStopsAtTheLast", 107,
