@@ -33,6 +33,7 @@
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/bulk/bulk_field_change.h"
+#include "model/items/record_lock.h"
 #include "model/users/display_settings.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/temp_folder.h"
@@ -167,6 +168,9 @@ std::vector<int32_t> IdsOf(const CAdvDynamicArray* ids) {
 }
 
 // ---------------------------------------------------------------- the table
+
+// A second client that holds a lock while a case looks at it.
+std::unique_ptr<CClient> g_holder;
 
 using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
 using Check = std::function<void(CNBRequest&, CClient&)>;
@@ -875,6 +879,31 @@ std::vector<SRequestCase> Cases() {
              ASSERT_NE(found->GetDefect(), nullptr);
              EXPECT_EQ(found->GetDefect()->GetRecordID(), Ids()[1]);
              EXPECT_EQ(found->GetLock(), nullptr) << "the lock is this session's";
+         }},
+        {"FindIssueForEditingThatAnotherClientEdits", 182,
+         [](CClient& c) {
+             // The holder stays logged on until the check has seen his lock.
+             const std::string login = NBSessionSuite::Unique("holder");
+             c.AddUserLikeMe(login, "pass-" + login);
+             g_holder = NBSessionSuite::LogOn(login, "pass-" + login);
+             if (!LoadIssue(*g_holder, Ids()[2])) {
+                 c.Fail(g_holder->Failure().c_str(), nullptr);
+             }
+             return Make<CNBRequestFindDefectBySummaryOrID>([](auto& r) {
+                 r.GetSummary() = SessionRequestsTest::s_summaries[2].c_str();
+                 r.SetForEditing(true);
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
+             ASSERT_NE(found, nullptr);
+             ASSERT_NE(found->GetDefect(), nullptr);
+             EXPECT_EQ(found->GetDefect()->GetRecordID(), Ids()[2]);
+             ASSERT_NE(found->GetLock(), nullptr);
+             EXPECT_EQ(found->GetLock()->GetSessionId(), g_holder->Backend().GetSessionId());
+             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
+             g_holder.reset();
          }},
         {"FindIssueByNeitherNumberNorSummary", 182,
          [](CClient&) { return Make<CNBRequestFindDefectBySummaryOrID>(); }, 0,
