@@ -169,6 +169,25 @@ std::vector<int32_t> IdsOf(const CAdvDynamicArray* ids) {
 
 // ---------------------------------------------------------------- the table
 
+// 182 for editing of the suite's issue by its summary.
+std::unique_ptr<CNBRequest> FindForEditing(size_t issue) {
+    auto find = std::make_unique<CNBRequestFindDefectBySummaryOrID>();
+    find->GetSummary() = SessionRequestsTest::s_summaries[issue].c_str();
+    find->SetForEditing(true);
+    return find;
+}
+
+::testing::AssertionResult FoundIssue(const CNBRequestFindDefectBySummaryOrIDResp* found,
+                                      int32_t id) {
+    if (found == nullptr || found->GetDefect() == nullptr) {
+        return ::testing::AssertionFailure() << "no issue found";
+    }
+    if (found->GetDefect()->GetRecordID() != id) {
+        return ::testing::AssertionFailure() << "found " << found->GetDefect()->GetRecordID();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A second client that holds a lock while a case looks at it.
 std::unique_ptr<CClient> g_holder;
 
@@ -865,19 +884,10 @@ std::vector<SRequestCase> Cases() {
              EXPECT_EQ(found->GetTask(), nullptr);
              EXPECT_FALSE(found->GetSeveralMatch());
          }},
-        {"FindIssueBySummaryForEditing", 182,
-         [](CClient&) {
-             return Make<CNBRequestFindDefectBySummaryOrID>([](auto& r) {
-                 r.GetSummary() = SessionRequestsTest::s_summaries[1].c_str();
-                 r.SetForEditing(true);
-             });
-         },
-         0,
+        {"FindIssueBySummaryForEditing", 182, [](CClient&) { return FindForEditing(1); }, 0,
          [](CNBRequest& answer, CClient&) {
              auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
-             ASSERT_NE(found, nullptr);
-             ASSERT_NE(found->GetDefect(), nullptr);
-             EXPECT_EQ(found->GetDefect()->GetRecordID(), Ids()[1]);
+             ASSERT_TRUE(FoundIssue(found, Ids()[1]));
              EXPECT_EQ(found->GetLock(), nullptr) << "the lock is this session's";
          }},
         {"FindIssueForEditingThatAnotherClientEdits", 182,
@@ -889,17 +899,12 @@ std::vector<SRequestCase> Cases() {
              if (!LoadIssue(*g_holder, Ids()[2])) {
                  c.Fail(g_holder->Failure().c_str(), nullptr);
              }
-             return Make<CNBRequestFindDefectBySummaryOrID>([](auto& r) {
-                 r.GetSummary() = SessionRequestsTest::s_summaries[2].c_str();
-                 r.SetForEditing(true);
-             });
+             return FindForEditing(2);
          },
          0,
          [](CNBRequest& answer, CClient&) {
              auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
-             ASSERT_NE(found, nullptr);
-             ASSERT_NE(found->GetDefect(), nullptr);
-             EXPECT_EQ(found->GetDefect()->GetRecordID(), Ids()[2]);
+             ASSERT_TRUE(FoundIssue(found, Ids()[2]));
              ASSERT_NE(found->GetLock(), nullptr);
              EXPECT_EQ(found->GetLock()->GetSessionId(), g_holder->Backend().GetSessionId());
              EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
