@@ -188,8 +188,20 @@ std::unique_ptr<CNBRequest> FindForEditing(size_t issue) {
     return ::testing::AssertionSuccess();
 }
 
-// A second client that holds a lock while a case looks at it.
+// A second client that holds a lock while a case looks at it; the check
+// logs it off.
 std::unique_ptr<CClient> g_holder;
+
+// A new user logged on as the holder takes what he holds; a failure is noted
+// in the case's client.
+void Hold(CClient& client, const std::function<bool(CClient&)>& take) {
+    const std::string login = NBSessionSuite::Unique("holder");
+    client.AddUserLikeMe(login, "pass-" + login);
+    g_holder = NBSessionSuite::LogOn(login, "pass-" + login);
+    if (!take(*g_holder)) {
+        client.Fail(g_holder->Failure().c_str(), nullptr);
+    }
+}
 
 using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
 using Check = std::function<void(CNBRequest&, CClient&)>;
@@ -776,6 +788,30 @@ std::vector<SRequestCase> Cases() {
              EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
              EXPECT_EQ(settings->m_recordLock.Get(), nullptr);
          }},
+        {"DisplaySettingsOfAUserAnotherClientEdits", 57,
+         [](CClient& c) {
+             const int32_t user = c.GetUserId();
+             Hold(c, [user](CClient& holder) {
+                 CNBRequestLoadEditUser load;
+                 load.m_nRecordId = user;
+                 load.m_nMode = kLoadEditEdit;
+                 std::unique_ptr<CNBRequest> answer;
+                 return holder.Ask(load, answer, "holder loads the user");
+             });
+             return Make<CNBRequestGetDisplaySettings>([](auto& r) { r.m_bLock = true; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             // A refused lock is no error: the holder's lock comes with them.
+             auto* settings = As<CNBRequestGetDisplaySettingsResp>(answer);
+             ASSERT_NE(settings, nullptr);
+             EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
+             ASSERT_NE(settings->m_recordLock.Get(), nullptr);
+             EXPECT_EQ(settings->m_recordLock.Get()->GetSessionId(),
+                       g_holder->Backend().GetSessionId());
+             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
+             g_holder.reset();
+         }},
         {"ItemListInRequestOrderWithoutUnknownIds", 64,
          [](CClient&) {
              return Make<CNBRequestGetItemToZazizList>([](auto& r) {
@@ -892,13 +928,7 @@ std::vector<SRequestCase> Cases() {
          }},
         {"FindIssueForEditingThatAnotherClientEdits", 182,
          [](CClient& c) {
-             // The holder stays logged on until the check has seen his lock.
-             const std::string login = NBSessionSuite::Unique("holder");
-             c.AddUserLikeMe(login, "pass-" + login);
-             g_holder = NBSessionSuite::LogOn(login, "pass-" + login);
-             if (!LoadIssue(*g_holder, Ids()[2])) {
-                 c.Fail(g_holder->Failure().c_str(), nullptr);
-             }
+             Hold(c, [](CClient& holder) { return LoadIssue(holder, Ids()[2]); });
              return FindForEditing(2);
          },
          0,
