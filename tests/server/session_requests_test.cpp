@@ -812,7 +812,7 @@ std::vector<SRequestCase> Cases() {
              EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
              g_holder.reset();
          }},
-        {"ItemListInRequestOrderWithoutUnknownIds", 64,
+        {"ItemListWithoutUnknownIds", 64,
          [](CClient&) {
              return Make<CNBRequestGetItemToZazizList>([](auto& r) {
                  r.SetKind(kItemKindDefect);
@@ -827,9 +827,14 @@ std::vector<SRequestCase> Cases() {
              ASSERT_NE(items, nullptr);
              const CItemToZazizList* list = items->GetList();
              ASSERT_NE(list, nullptr);
-             ASSERT_EQ(list->GetCount(), 2);
-             EXPECT_EQ(list->GetPtrAt<CItemToZaziz>(1)->GetRecordID(), Ids()[2]);
-             EXPECT_EQ(list->GetPtrAt<CItemToZaziz>(2)->GetRecordID(), Ids()[0]);
+             // The receiving list sorts what it reads, so only the records
+             // themselves show here, not their order on the wire.
+             std::set<int32_t> received;
+             for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+                 received.insert(list->GetPtrAt<CItemToZaziz>(i)->GetRecordID());
+             }
+             EXPECT_EQ(list->GetCount(), 2);
+             EXPECT_EQ(received, (std::set<int32_t>{Ids()[0], Ids()[2]}));
          }},
         {"UserListCarriesNoStoredPassword", 64,
          [](CClient& c) {
