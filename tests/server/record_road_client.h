@@ -5,7 +5,8 @@
 // add mode, 9, 17), read it back (62), edit one (62, 63, 67), add a global
 // user (63), log off. They
 // read through the desktop client's factory. Every step notes what went
-// wrong and the frame sizes of its exchanges.
+// wrong and the frame sizes of its exchanges; Send is the one exchange whose
+// refusal is an answer to look at, not a failure.
 
 #include <cstdint>
 #include <functional>
@@ -112,9 +113,11 @@ public:
     }
 
     // The ids of the issues listed, in list order.
-    bool ListIssues(std::vector<int32_t>& ids) {
+    bool ListIssues(std::vector<int32_t>& ids) { return ListRecords(kItemKindDefect, ids); }
+    // The ids a list window of the kind shows, in list order.
+    bool ListRecords(int32_t kind, std::vector<int32_t>& ids) {
         CNBRequestGetRecordList list;
-        list.m_nListKind = kItemKindDefect;
+        list.m_nListKind = kind;
         std::unique_ptr<CNBRequest> answer;
         if (!Ask(list, answer, "list")) {
             return false;
@@ -234,6 +237,48 @@ public:
         m_backend.Disconnect();
         return true;
     }
+
+    // Any record through the generic road (62); null, the failure noted,
+    // when none came.
+    const CItemToZaziz* GetRecord(int32_t kind, int32_t id, std::unique_ptr<CNBRequest>& answer) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(id);
+        get.SetRecordKind(kind);
+        if (!Ask(get, answer, "get record")) {
+            return nullptr;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        if (record == nullptr || record->m_item.Get() == nullptr) {
+            Fail("get record answer", answer.get());
+            return nullptr;
+        }
+        return record->m_item.Get();
+    }
+    // A new record (id -1) or a changed copy of a locked one, saved (63).
+    bool SaveRecord(int32_t kind, std::unique_ptr<CItemToZaziz> item) {
+        CNBRequestSaveItemToZaziz save;
+        save.m_nRecordKind = kind;
+        save.m_item.Own(std::move(item));
+        std::unique_ptr<CNBRequest> answer;
+        return Ask(save, answer, "save record");
+    }
+
+    // One exchange whose answer is wanted whatever its status: the server's
+    // status byte, or the back end's code when no response came. Nothing is
+    // noted as a failure.
+    int32_t Send(CNBRequest& request, std::unique_ptr<CNBRequest>& answer,
+                 const NBProgressCallback& callback = {}) {
+        answer.reset();
+        m_backend.ClearStatus();
+        m_backend.TransactDefault(&request, answer, callback);
+        if (auto* response = dynamic_cast<CNBRequestResponse*>(answer.get())) {
+            return response->GetStatus();
+        }
+        return m_backend.GetStatus() != 0 ? m_backend.GetStatus() : -1;
+    }
+
+    int32_t GetUserId() const { return m_nUserId; }
+    CNBBackendServer& Backend() { return m_backend; }
 
     // From now on the frame sizes of every exchange are kept, in order.
     void RecordExchanges() { m_bRecord = true; }
