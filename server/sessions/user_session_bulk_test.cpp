@@ -17,23 +17,14 @@ namespace nb_user_session_test {
 
 class BulkChangeTest : public UserSessionTest {
 protected:
-    const CDefect* Stored(int32_t id) {
-        return static_cast<const CDefect*>(Cache().GetDefectList().FindItemByRecordID(id));
-    }
+    const CDefect* Stored(int32_t id) { return StoredIssue(id); }
     CDefect* StoredForChange(int32_t id) {
         return static_cast<CDefect*>(Cache().GetDefectList().FindItemByRecordID(id));
     }
     // The first seeded issue and copies of it, count in all.
     std::vector<int32_t> IssuesUpTo(size_t count) {
         std::vector<int32_t> ids{m_project.Issues()[0]};
-        while (ids.size() < count) {
-            std::unique_ptr<CItemToZaziz> copy = Stored(ids[0])->Clone();
-            auto& issue = static_cast<CDefect&>(*copy);
-            issue.SetRecordID(-1);
-            int32_t id = 0;
-            EXPECT_EQ(Cache().SaveDefectRecord(issue, m_project.Users()[0], 0, &id), 0);
-            ids.push_back(id);
-        }
+        AddIssueCopies(ids, count);
         return ids;
     }
     // A priority no seeded issue has.

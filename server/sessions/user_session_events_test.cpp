@@ -27,21 +27,12 @@ protected:
     int32_t EventId(const char* name) {
         return nb_cache_test::EventIdByName(Cache().GetWorkflow(), name);
     }
-    const CDefect* Stored(int32_t id) {
-        return static_cast<const CDefect*>(Cache().GetDefectList().FindItemByRecordID(id));
-    }
+    const CDefect* Stored(int32_t id) { return StoredIssue(id); }
     // Copies of the first seeded issue until the project holds count issues;
     // the ids of all of them, the seeded ones first.
     std::vector<int32_t> IssuesUpTo(size_t count) {
         std::vector<int32_t> ids = m_project.Issues();
-        while (ids.size() < count) {
-            std::unique_ptr<CItemToZaziz> copy = Stored(ids[0])->Clone();
-            auto& issue = static_cast<CDefect&>(*copy);
-            issue.SetRecordID(-1);
-            int32_t id = 0;
-            EXPECT_EQ(Cache().SaveDefectRecord(issue, m_project.Users()[0], 0, &id), 0);
-            ids.push_back(id);
-        }
+        AddIssueCopies(ids, count);
         return ids;
     }
     std::unique_ptr<CNBRequestLoadAddDefectActionResp> LoadEvent(CNBUserSession& session,

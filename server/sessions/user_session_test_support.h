@@ -81,6 +81,20 @@ protected:
         session->UnlockDbCache();
         return session;
     }
+    const CDefect* StoredIssue(int32_t id) {
+        return static_cast<const CDefect*>(Cache().GetDefectList().FindItemByRecordID(id));
+    }
+    // Copies of the first issue of ids stored until ids holds count issues.
+    void AddIssueCopies(std::vector<int32_t>& ids, size_t count) {
+        while (ids.size() < count) {
+            std::unique_ptr<CItemToZaziz> copy = StoredIssue(ids[0])->Clone();
+            auto& issue = static_cast<CDefect&>(*copy);
+            issue.SetRecordID(-1);
+            int32_t id = 0;
+            EXPECT_EQ(Cache().SaveDefectRecord(issue, m_project.Users()[0], 0, &id), 0);
+            ids.push_back(id);
+        }
+    }
     // The administrator's group then shows only the issues the user found.
     void LimitAdminToOwnIssues() {
         auto* group = static_cast<CUserGroup*>(
