@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -171,13 +175,85 @@ bool RenameOver(const char* from, const char* to, int& error) {
 
 // ---- CRC-32 ---------------------------------------------------------------------
 
+namespace {
+
+#if defined(__x86_64__)
+// Files cross the wire with a CRC-32 on each side, and the table-driven sum
+// runs at about the speed of the copy itself. Carry-less multiplication
+// folds four 16-byte lanes at a time; the result is the same CRC. n is a
+// multiple of 16 and at least 64; crc is the inverted running value.
+__m128i LoadLane(const uint8_t* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The lane x moved on by the distance k stands for, plus the next lane.
+__attribute__((target("pclmul"))) __m128i FoldLane(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), next),
+                         _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc32(const uint8_t* bytes, size_t n,
+                                                            uint32_t crc) {
+    alignas(16) static constexpr uint64_t kFold512[2] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static constexpr uint64_t kFold128[2] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static constexpr uint64_t kFold64[2] = {0x0163cd6124, 0};
+    alignas(16) static constexpr uint64_t kBarrett[2] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(LoadLane(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = LoadLane(bytes + 16);
+    __m128i x3 = LoadLane(bytes + 32);
+    __m128i x4 = LoadLane(bytes + 48);
+    bytes += 64;
+    n -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold512));
+    for (; n >= 64; bytes += 64, n -= 64) {
+        x1 = FoldLane(x1, k, LoadLane(bytes));
+        x2 = FoldLane(x2, k, LoadLane(bytes + 16));
+        x3 = FoldLane(x3, k, LoadLane(bytes + 32));
+        x4 = FoldLane(x4, k, LoadLane(bytes + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold128));
+    x1 = FoldLane(x1, k, x2);
+    x1 = FoldLane(x1, k, x3);
+    x1 = FoldLane(x1, k, x4);
+    for (; n >= 16; bytes += 16, n -= 16) {
+        x1 = FoldLane(x1, k, LoadLane(bytes));
+    }
+    // 128 bits to 64, then Barrett reduction to 32.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFold64));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), x2);
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kBarrett));
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, low32), k, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2), 1));
+}
+
+bool CanFoldCrc32() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+#endif
+
+}  // namespace
+
 int32_t Crc32Update(const void* bytes, size_t n, int32_t& running) {
     if (bytes == nullptr || n == 0) {
         return running;
     }
     uLong start = running == -1 ? 0 : static_cast<uint32_t>(running);
-    running = static_cast<int32_t>(
-        static_cast<uint32_t>(crc32_z(start, static_cast<const Bytef*>(bytes), n)));
+    const auto* p = static_cast<const Bytef*>(bytes);
+#if defined(__x86_64__)
+    if (n >= 64 && CanFoldCrc32()) {
+        const size_t folded = n & ~size_t{15};
+        start = ~FoldCrc32(p, folded, ~static_cast<uint32_t>(start));
+        p += folded;
+        n -= folded;
+    }
+#endif
+    running = static_cast<int32_t>(static_cast<uint32_t>(crc32_z(start, p, n)));
     return running;
 }
 

@@ -70,6 +70,31 @@ TEST(CNBFileCrc, CheckValuesAndContinuation) {
     EXPECT_EQ(clipped, Crc32Update("1234", 4, direct));
 }
 
+// Long runs take a faster path than short ones: every length and alignment
+// around its steps, whole or split, gives the byte-by-byte sum.
+TEST(CNBFileCrc, LongRunsMatchTheBytewiseSumAtAnyLengthAndAlignment) {
+    std::string bytes(5000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+    }
+    for (size_t at : {0, 1, 7, 15}) {
+        for (size_t n : {15, 16, 63, 64, 65, 79, 80, 127, 128, 143, 1000, 4093}) {
+            SCOPED_TRACE(testing::Message() << at << " " << n);
+            const char* start = bytes.data() + at;
+            int32_t bytewise = -1;
+            for (size_t i = 0; i < n; ++i) {
+                Crc32UpdateByte(static_cast<uint8_t>(start[i]), bytewise);
+            }
+            int32_t whole = -1;
+            EXPECT_EQ(Crc32Update(start, n, whole), bytewise);
+            int32_t split = -1;
+            Crc32Update(start, n / 3, split);
+            Crc32Update(start + n / 3, n - n / 3, split);
+            EXPECT_EQ(split, bytewise);
+        }
+    }
+}
+
 TEST_F(CNBFileTest, ComputeCrcOfFiles) {
     WriteWholeFile(Path("check"), "123456789");
     WriteWholeFile(Path("empty"), "");

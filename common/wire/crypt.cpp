@@ -237,8 +237,18 @@ bool CHVCrypt::CryptChunk(uint8_t* bytes, int32_t n) {
         m_chunkStream.assign(static_cast<size_t>(kCipherChunkBytes), 0);
         CryptBytes(m_chunkStream.data(), kCipherChunkBytes);
     }
+    // Eight bytes a step: a file goes through here chunk by chunk.
     const uint8_t* stream = m_chunkStream.data();
-    for (int32_t k = 0; k < n; ++k) {
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t word;
+        uint64_t key;
+        std::memcpy(&word, bytes + k, 8);
+        std::memcpy(&key, stream + k, 8);
+        word ^= key;
+        std::memcpy(bytes + k, &word, 8);
+    }
+    for (; k < n; ++k) {
         bytes[k] ^= stream[k];
     }
     return true;

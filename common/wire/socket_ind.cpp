@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -79,6 +80,21 @@ constexpr int32_t kCoalescedFrameBytes = 65536;
 constexpr int32_t kMemoryFileLimit = 65536;
 constexpr int32_t kFileReadMode = 4100;
 constexpr int32_t kFileWriteMode = 4112;
+// A file crosses in blocks this large: a read, a send, a receive and a write
+// each, with the checksum over the whole block. A multiple of the cipher's
+// chunk, which the wire keeps.
+constexpr int32_t kFileBlockBytes = 1 << 20;
+static_assert(kFileBlockBytes % kCipherChunkBytes == 0);
+
+// A file that O_TRUNC empties is written out when it closes (the file system
+// guards a rewrite in place), and deleting it then waits for the disk. The
+// temporary files received into are new and empty: they open as they are.
+int32_t FileWriteModeFor(CNBFile& file) {
+    struct stat status;
+    const bool empty = !file.IsMemoryFile() && ::stat(file.GetPathText(), &status) == 0 &&
+                       S_ISREG(status.st_mode) && status.st_size == 0;
+    return empty ? kFileWriteMode | kNBOpenNoTruncate : kFileWriteMode;
+}
 
 int32_t GetInt(const uint8_t* bytes) {
     int32_t v;
@@ -275,6 +291,18 @@ void CNBSocketInd::ReportProgress(const NBProgressCallback& callback, const char
     callback(&progress);
 }
 
+void CNBSocketInd::ReportFileProgress(const NBProgressCallback& callback, const char* format,
+                                      int32_t from, int32_t to, int32_t count) {
+    if (!callback || count <= kFileChunkBytes) {
+        return;
+    }
+    // Chunk by chunk, however large the block that moved.
+    for (int32_t done = from; done < to;) {
+        done = std::min(done + kFileChunkBytes, to);
+        ReportProgress(callback, format, done, count);
+    }
+}
+
 int64_t CNBSocketInd::SendReqBuffer(const CNBReqBuffer& buffer) {
     return Send(buffer.GetData(), buffer.GetLength(), 0);
 }
@@ -459,25 +487,23 @@ int32_t CNBSocketInd::SendFromFile(CNBFile& file, int32_t offset, int32_t count,
         file.Close();
         return 0;
     }
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(count, kFileChunkBytes)));
+    uint8_t* block = FileBlock(count);
     int32_t sent = 0;
     while (sent < count && !HasError()) {
-        const int32_t want = std::min(count - sent, kFileChunkBytes);
-        if (file.Read(chunk.data(), want) != want) {
+        const int32_t want = std::min(count - sent, kFileBlockBytes);
+        if (file.Read(block, want) != want) {
             crc = 1;  // the receiver's check fails on it
             break;
         }
-        Crc32Update(chunk.data(), static_cast<size_t>(want), crc);
+        Crc32Update(block, static_cast<size_t>(want), crc);
         if (IsCipherOn()) {
-            m_crypt.CryptChunk(chunk.data(), want);
+            CryptFileBlock(block, want);
         }
-        if (Send(chunk.data(), want, 0) != want) {
+        if (Send(block, want, 0) != want) {
             break;
         }
+        ReportFileProgress(callback, "%d of %d KB", sent, sent + want, count);
         sent += want;
-        if (callback && count > kFileChunkBytes) {
-            ReportProgress(callback, "%d of %d KB", sent, count);
-        }
     }
     file.Close();
     return sent;
@@ -818,6 +844,21 @@ bool CNBSocketInd::ReceiveWhole(void* bytes, int64_t n, int32_t timeout) {
     return false;
 }
 
+uint8_t* CNBSocketInd::FileBlock(int32_t count) {
+    const auto size = static_cast<size_t>(std::clamp(count, 1, kFileBlockBytes));
+    if (m_fileBlock.size() < size) {
+        m_fileBlock.resize(size);
+    }
+    return m_fileBlock.data();
+}
+
+void CNBSocketInd::CryptFileBlock(uint8_t* bytes, int32_t n) {
+    // The peer enciphers the file in chunks, each afresh from the key.
+    for (int32_t done = 0; done < n; done += kCipherChunkBytes) {
+        m_crypt.CryptChunk(bytes + done, std::min(n - done, kCipherChunkBytes));
+    }
+}
+
 bool CNBSocketInd::DropFileBytes(int32_t count, int32_t timeout) {
     std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp(count, 1, kFileChunkBytes)));
     for (int32_t received = 0; received < count;) {
@@ -836,14 +877,14 @@ bool CNBSocketInd::DropFileBytes(int32_t count, int32_t timeout) {
 
 int32_t CNBSocketInd::ReceiveToFile(CNBFile& file, int32_t count, int32_t& crc, int32_t timeout,
                                     const NBProgressCallback& callback) {
-    bool writing = file.Open(kFileWriteMode);
+    bool writing = file.Open(FileWriteModeFor(file));
     const bool opened = writing;
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp(count, 1, kFileChunkBytes)));
+    uint8_t* block = FileBlock(count);
     int32_t received = 0;
     int32_t written = 0;
     while (!HasError() && received < count) {
-        const int32_t want = std::min(count - received, kFileChunkBytes);
-        if (!ReceiveWhole(chunk.data(), want, timeout)) {
+        const int32_t want = std::min(count - received, kFileBlockBytes);
+        if (!ReceiveWhole(block, want, timeout)) {
             break;
         }
         received += want;
@@ -851,16 +892,14 @@ int32_t CNBSocketInd::ReceiveToFile(CNBFile& file, int32_t count, int32_t& crc, 
             continue;  // keep the stream in step
         }
         if (IsCipherOn()) {
-            m_crypt.CryptChunk(chunk.data(), want);
+            CryptFileBlock(block, want);
         }
-        Crc32Update(chunk.data(), static_cast<size_t>(want), crc);
-        const int32_t put = file.Write(chunk.data(), want);
+        Crc32Update(block, static_cast<size_t>(want), crc);
+        const int32_t put = file.Write(block, want);
+        ReportFileProgress(callback, "%d of %d kb", written, written + std::max(put, 0), count);
         written += put > 0 ? put : 0;
         if (put != want) {
             writing = false;
-        }
-        if (callback && count > kFileChunkBytes) {
-            ReportProgress(callback, "%d of %d kb", written, count);
         }
     }
     file.Close();

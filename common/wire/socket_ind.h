@@ -218,12 +218,20 @@ private:
     void ExpandReceivedFile(CNBFileTransferData& transfer, bool isResponse);
     // False, with the error recorded, when fewer than n bytes came.
     bool ReceiveWhole(void* bytes, int64_t n, int32_t timeout);
+    // The buffer a file crosses in, at least min(count, block) bytes; kept
+    // for the connection's next file.
+    uint8_t* FileBlock(int32_t count);
+    // Enciphers or deciphers a block of a file that starts on a chunk.
+    void CryptFileBlock(uint8_t* bytes, int32_t n);
     // Reads and drops the bytes of a file; false when the stream ends first.
     bool DropFileBytes(int32_t count, int32_t timeout);
     void ReceiveSubMessages(CNBRequest& message, int32_t timeout, bool resync,
                             const NBProgressCallback& callback);
     void ReportProgress(const NBProgressCallback& callback, const char* format, int64_t done,
                         int64_t total);
+    // A file's progress over the bytes from .. to of count, a line a chunk.
+    void ReportFileProgress(const NBProgressCallback& callback, const char* format, int32_t from,
+                            int32_t to, int32_t count);
 
     int32_t m_nLastActivity = 0;
     std::chrono::steady_clock::time_point m_lastActivityTime;
@@ -238,4 +246,6 @@ private:
     int64_t m_nMaxRequestFileBytes = INT32_MAX;
     // Reused for frames sent in one piece.
     std::vector<uint8_t> m_frame;
+    // Reused for the files sent and received.
+    std::vector<uint8_t> m_fileBlock;
 };

@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <map>
@@ -336,6 +338,79 @@ TEST_F(SocketPairTest, AttachedFilesArriveWholeInChunksWithProgress) {
         EXPECT_EQ(stored.rfind(m_folder.Root(), 0), 0u) << "never the peer's path";
         EXPECT_EQ(ReadWholeFile(stored), content);
         EXPECT_EQ(transfer.GetCRC(), c.size ? Crc(content) : -1);
+    }
+}
+
+// A file longer than the blocks it crosses in: the wire carries it
+// enciphered chunk by chunk, each chunk afresh from the key, and the other
+// end takes it back whole.
+TEST_F(SocketPairTest, FilesLongerThanABlockAreEncipheredChunkByChunk) {
+    Encipher();
+    const std::string content = Pattern((size_t{1} << 20) * 2 + 40007);
+    const std::string path = m_folder.Path("long");
+    WriteWholeFile(path, content);
+    CNBRequestFileTransfer request(kTypeFile);
+    request.GetTransfer().SetPath(path.c_str());
+    ASSERT_TRUE(request.Validate());
+    AsPeer([&] { m_near.SendRequest(&request); });
+    const NBBytes header = ReadRaw(kFrameHeaderBytes);
+    int32_t length = 0;
+    std::memcpy(&length, header.data() + 4, 4);
+    ReadRaw(static_cast<size_t>(length) + kFrameTrailerBytes);
+    const NBBytes wire = ReadRaw(content.size());
+    const NBBytes crc = ReadRaw(4);
+    m_peer.join();
+
+    NBBytes expected(content.begin(), content.end());
+    CHVCrypt reference;
+    reference.SetKey(m_near.GetCrypt().GetKey());
+    for (size_t at = 0; at < expected.size(); at += kCipherChunkBytes) {
+        const auto n =
+            static_cast<int32_t>(std::min<size_t>(kCipherChunkBytes, expected.size() - at));
+        ASSERT_TRUE(reference.CryptChunk(expected.data() + at, n));
+    }
+    EXPECT_TRUE(wire == expected);
+    int32_t sentCrc = 0;
+    std::memcpy(&sentCrc, crc.data(), 4);
+    EXPECT_EQ(sentCrc, Crc(content));
+
+    // The same file back the other way arrives as it was.
+    CNBRequestFileTransfer back(kTypeFile);
+    back.GetTransfer().SetPath(path.c_str());
+    ASSERT_TRUE(back.Validate());
+    AsPeer([&] { m_far.SendRequest(&back); });
+    std::unique_ptr<CNBRequest> received;
+    const bool ok = m_near.ReceiveRequest(received, 5, true);
+    m_peer.join();
+    ASSERT_TRUE(ok) << m_near.GetErrorText().GetText();
+    auto& transfer = static_cast<CNBRequestFileTransfer&>(*received).GetTransfer();
+    ASSERT_NE(transfer.GetFile(), nullptr);
+    EXPECT_TRUE(ReadWholeFile(transfer.GetFile()->GetPathText()) == content);
+    EXPECT_EQ(transfer.GetCRC(), Crc(content));
+}
+
+// A received file holds only what came, whether its file was empty, had
+// longer contents or did not exist.
+TEST_F(SocketPairTest, AReceivedFileHoldsOnlyTheBytesThatCame) {
+    const std::string fresh = Pattern(3000);
+    const struct {
+        bool exists;
+        std::string before;
+    } cases[] = {{false, ""}, {true, ""}, {true, std::string(7000, 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.exists << " " << c.before.size());
+        const std::string path = m_folder.Path("into");
+        std::filesystem::remove(path);
+        if (c.exists) {
+            WriteWholeFile(path, c.before);
+        }
+        WriteRaw(NBBytes(fresh.begin(), fresh.end()));
+        CNBFile file(path.c_str());
+        int32_t crc = -1;
+        EXPECT_EQ(m_near.ReceiveToFile(file, static_cast<int32_t>(fresh.size()), crc, 5, {}),
+                  static_cast<int32_t>(fresh.size()));
+        EXPECT_EQ(ReadWholeFile(path), fresh);
+        EXPECT_EQ(crc, Crc(fresh));
     }
 }
 
