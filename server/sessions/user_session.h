@@ -454,6 +454,8 @@ private:
     void SetIssueListFilterId(int32_t filterId);
     // The filter replaces the find filter and the issue list shows it afresh.
     void ShowFindFilter(std::unique_ptr<CDefectFilter> filter);
+    // The issue list shows the find filter afresh.
+    void ShowFindList();
     // The filter a request names: the find filter, the linked-item search
     // filter, or else the edited filter when it has the id and is new or
     // record-locked by the session. Null when there is none.

@@ -167,12 +167,15 @@ bool CNBUserSession::MayRetrieveArchiveFile(const CNBString& archiveName) {
     const CDefectList& issues = cache->GetDefectList();
     for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
         const CDefect* issue = issues.GetDefectAt(i);
+        if (issue->IsDeleted()) {
+            continue;
+        }
         bool names = false;
         issue->ForEachFileAttachment([&](const CFileAttachment& attachment) {
             names = names || attachment.GetArchiveFile() == archiveName;
         });
         // Archive names are sequential: any other issue's would be a guess.
-        if (names && !issue->IsDeleted() && IsIssueVisible(*issue)) {
+        if (names && IsIssueVisible(*issue)) {
             return true;
         }
     }

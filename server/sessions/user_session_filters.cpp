@@ -107,6 +107,10 @@ void CNBUserSession::SetIssueListFilterId(int32_t filterId) {
 
 void CNBUserSession::ShowFindFilter(std::unique_ptr<CDefectFilter> filter) {
     m_pFindFilter = std::move(filter);
+    ShowFindList();
+}
+
+void CNBUserSession::ShowFindList() {
     SetIssueListFilterId(kFindFilterId);
     SetKindCount(kItemKindDefect, 1);
     DropShownList(kItemKindDefect);
@@ -243,9 +247,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleExecuteAdvancedSearchR
         } else if (m_pFindFilter->UsesHiddenField(&m_fieldSecurity)) {
             Refuse(*response, 5, nb_filter_texts::kActiveFilterRestricted);
         } else {
-            SetIssueListFilterId(kFindFilterId);
-            SetKindCount(kItemKindDefect, 1);
-            DropShownList(kItemKindDefect);
+            ShowFindList();
         }
     } catch (...) {
         LogHandlerException("HandleExecuteAdvancedSearchRequest");

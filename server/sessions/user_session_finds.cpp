@@ -7,6 +7,7 @@
 #include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/reports/data/list_report_data.h"
 #include "model/tasks/task.h"
 #include "model/users/hv_user.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -75,6 +76,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequestFindDefectBySum
             return response;
         }
         auto* issues = static_cast<CDefectList*>(GetCacheList(kItemKindDefect));
+        // The group's restriction, prepared once for every match.
+        CNBReportIssueSelection selection;
+        const bool prepared = issues != nullptr && PrepareIssueSelection(selection);
+        auto visible = [&](const CDefect& issue) {
+            return prepared && selection.PassesGroupRestriction(issue);
+        };
         std::unique_ptr<CDefect> found;
         for (ArrayIndexT i = 1; issues != nullptr && i <= issues->GetCount(); ++i) {
             const CDefect* issue = issues->GetDefectAt(i);
@@ -85,7 +92,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequestFindDefectBySum
                 if (issue->GetDefectNum() != find.GetNumber()) {
                     continue;
                 }
-                if (IsIssueVisible(*issue)) {
+                if (visible(*issue)) {
                     found = issue->CreateCopy();
                 } else {
                     Refuse(*response, 5);
@@ -97,7 +104,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequestFindDefectBySum
             }
             // A hidden match tells the client one was there, also when a
             // visible one follows.
-            if (!IsIssueVisible(*issue)) {
+            if (!visible(*issue)) {
                 if (!found) {
                     Refuse(*response, 5);
                 }

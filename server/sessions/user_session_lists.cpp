@@ -151,20 +151,20 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
     std::unique_ptr<CNBReportIssueSelection> selection;
     CFilterScan findScan;
     const bool throughFind = kind == kItemKindDefect && GetIssueListFilterId() == kFindFilterId;
+    const bool useFindScan = throughFind && m_pFindFilter != nullptr;
     if (kind == kItemKindDefect) {
         selection = std::make_unique<CNBReportIssueSelection>();
         int32_t filterId = throughFind ? 0 : m_nCurrentIssueFilterId;
         if (filterId != 0 && filterId != -1 &&
             cache->GetFilterList().FindDefectFilter(filterId) == nullptr) {
             // A filter that is gone shows every issue again.
-            m_nCurrentIssueFilterId = 0;
-            m_displaySettings.SetFilterID(kItemKindDefect, 0);
+            SetIssueListFilterId(0);
             filterId = 0;
         }
         if (!selection->Prepare(userId, *cache, &m_lookup, filterId == -1 ? 0 : filterId)) {
             return false;
         }
-        if (throughFind && m_pFindFilter != nullptr) {
+        if (useFindScan) {
             // Its rows change between lists: the tree is built afresh.
             m_pFindFilter->BuildRestrictionTree(true);
             findScan = m_pFindFilter->BeginScan(userId, &m_lookup);
@@ -179,7 +179,7 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
         switch (kind) {
             case kItemKindDefect:
                 return selection->Passes(static_cast<const CDefect&>(record)) &&
-                       (m_pFindFilter == nullptr || !throughFind || findScan.Matches(record));
+                       (!useFindScan || findScan.Matches(record));
             case kItemKindUser:
                 return IsPerson(record, false);
             case kItemKindCustomer:
