@@ -456,3 +456,19 @@ inline constexpr const char* kTempFolderFailed =
     "temporary folder.";
 
 }  // namespace nb_archive_file_texts
+
+// Report definitions, release notes and the help-desk report.
+
+// Running reports and handing out their files.
+
+// Diagrams, links and issue hyperlinks.
+
+// Spelling, signatures, the submission page and bug-file imports.
+
+// Value lists, pop-up list editing and labels.
+
+// Custom field definitions.
+
+// Required fields, defaults and field relationships.
+
+// Session administration, mail to users, import and export.

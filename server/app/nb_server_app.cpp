@@ -78,6 +78,13 @@ public:
         target.Assign((home.empty() ? std::string(".") : home).c_str());
         target.AppendChar('/');
     }
+    void GetTempFolder(CNBString& target) override {
+        if (m_app.GetTempFolder().empty()) {
+            CServerDbHost::GetTempFolder(target);
+        } else {
+            target.Assign(m_app.GetTempFolder().c_str());
+        }
+    }
     void GetServerUUIDText(CNBString& target) override { target = m_app.GetServerUUIDText(); }
     int32_t GetServerRefID() override { return m_app.CHVServerAppInd::GetServerRefID(); }
     bool UpdateServerRefID(int32_t /*serverId*/) override {

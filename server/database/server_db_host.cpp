@@ -92,6 +92,10 @@ void CServerDbHost::GetAppDirectory(CNBString& target) {
     target.AssignString(GetProgramDirectory());
 }
 
+void CServerDbHost::GetTempFolder(CNBString& target) {
+    ::GetTempFolder(target);
+}
+
 void CServerDbHost::GetServerUUIDText(CNBString& target) {
     std::lock_guard<std::mutex> guard(g_uuidMutex);
     if (g_strServerUUID.IsEmpty()) {

@@ -43,6 +43,9 @@ public:
     // The program's directory with its closing separator
     // (GetProgramDirectory).
     virtual void GetAppDirectory(CNBString& target);
+    // Where the server writes the files it makes for a while (reports,
+    // pictures); the system's temporary folder unless the server has its own.
+    virtual void GetTempFolder(CNBString& target);
     // 38 characters with braces.
     virtual void GetServerUUIDText(CNBString& target);
     virtual int32_t GetServerRefID();

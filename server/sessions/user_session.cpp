@@ -396,6 +396,21 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
          &CNBUserSession::HandleSaveEventDropdownFieldItemList},
         {kMsgTypeGetProjectList, &CNBUserSession::HandleGetProjectListRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
+        // Report definitions, release notes and the help-desk report.
+
+        // Running reports and handing out their files.
+
+        // Diagrams, links and issue hyperlinks.
+
+        // Spelling, signatures, the submission page and bug-file imports.
+
+        // Value lists, pop-up list editing and labels.
+
+        // Custom field definitions.
+
+        // Required fields, defaults and field relationships.
+
+        // Session administration, mail to users, import and export.
     };
     return table;
 }
@@ -874,18 +889,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
     }
 }
 
-void CNBUserSession::DeleteTemporaryReportFiles() {
-    try {
-        for (ArrayIndexT i = m_temporaryReportFiles.GetCount(); i >= 1; --i) {
-            if (const CNBString* path = m_temporaryReportFiles.GetAt(i)) {
-                ::unlink(path->GetText());
-            }
-        }
-        m_temporaryReportFiles.DeleteAll();
-    } catch (...) {
-        CNBString text;
-        text.Format(300, "Exception encountered in %s for client %s.", "DeleteTemporaryReportFiles",
-                    GetClientAddress().GetText());
-        LogServerMessage(kLogError, text.GetText());
-    }
-}

@@ -248,6 +248,20 @@ public:
     // Files the session's reports wrote; removed at its end.
     CNBStringList& GetTemporaryReportFiles() { return m_temporaryReportFiles; }
     void DeleteTemporaryReportFiles();
+    // The server's temporary folder (the host's), and "images" under the
+    // program's folder, each with a closing separator.
+    static void GetTempFolder(CNBString& folder);
+    static void GetImagesFolder(CNBString& folder);
+    // A new empty file (0600, made exclusively) in the temporary folder, put
+    // on the session's list; false when it cannot be made.
+    bool CreateTemporaryReportFile(CNBString& path);
+    // The listed file's path with the suffix appended, made the same way
+    // (never over an existing file) and listed.
+    bool CreateTemporaryFileBeside(const CNBString& path, const char* suffix, CNBString& beside);
+    // Deletes the file when it is there and takes it off the list.
+    void DeleteTemporaryReportFile(const char* path);
+    // True when the path is exactly one on the session's list.
+    bool IsTemporaryReportFile(const char* path) const;
 
     // ---- the editing slot: the one record or configuration edit object the
     // session holds between a load for editing and its save or cancel
@@ -823,6 +837,24 @@ private:
     // The project's style sheet put on the report, then the charts' data
     // checked: false (status 105) for a chart left without data.
     bool PrepareReportForSave(CReport& report, CNBRequestResponse& response);
+
+    // ---- report definitions, release notes and the help-desk report
+    // (user_session_report_edit.cpp)
+
+    // ---- running reports and handing out their files (user_session_report_run.cpp)
+
+    // ---- diagrams, links and issue hyperlinks (user_session_links.cpp)
+
+    // ---- spelling, signatures, the submission page and bug-file imports
+    // (user_session_spelling.cpp)
+
+    // ---- value lists, pop-up list editing and labels (user_session_value_lists.cpp)
+
+    // ---- custom field definitions (user_session_custom_fields.cpp)
+
+    // ---- required fields, defaults and field relationships (user_session_relationships.cpp)
+
+    // ---- session administration, mail to users, import and export (user_session_admin.cpp)
 
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
