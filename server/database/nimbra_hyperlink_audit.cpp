@@ -78,6 +78,12 @@ bool CNimbraDatabase::SaveDefectHyperlinks(CDefectHyperlinkList* links) {
                         links->RemoveItems(1, i);
                         delete link;
                     }
+                } else if (link->GetRecordID() == -1) {
+                    // A new row is made only with its key, on both back ends;
+                    // the token itself is nobody's here and is dropped.
+                    CNBString key;
+                    ok = m_HyperlinkTblMgr.AddHyperlinkRecord(*link, GetProjectID(), key);
+                    key.Empty();
                 } else {
                     int32_t recordId = link->GetRecordID();
                     ok = m_HyperlinkTblMgr.WriteRecordToDatabase(link, recordId, 0);

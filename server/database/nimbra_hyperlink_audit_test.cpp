@@ -121,6 +121,24 @@ TEST_P(HyperlinkAuditTest, SavingAListWritesNewAndChangedLinksAndDropsDeletedOne
     EXPECT_EQ(changed->GetTimesUsed(), 5);
 }
 
+TEST_P(HyperlinkAuditTest, ANewLinkInASavedListGetsItsRowWithAKeyTail) {
+    CDefectHyperlinkList links;
+    links.AddItem(AddLink(1).release());
+    links.AddItem(MakeLink(7).release());
+    ASSERT_TRUE(m_db.SaveDefectHyperlinks(&links));
+    const CDefectHyperlink* added = links.GetHyperlinkAt(2);
+    ASSERT_NE(added->GetRecordID(), -1);
+    EXPECT_EQ(added->GetKeyTail().GetLength(), kHyperlinkKeyTailLength);
+
+    CDefectHyperlinkList read;
+    ASSERT_TRUE(m_db.ReadDefectHyperlinks(&read));
+    ASSERT_EQ(read.GetCount(), 2U);
+    const auto* stored = static_cast<CDefectHyperlink*>(read.FindByRecordId(added->GetRecordID()));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetDefectId(), 7);
+    EXPECT_STREQ(stored->GetKeyTail().GetText(), added->GetKeyTail().GetText());
+}
+
 TEST_P(HyperlinkAuditTest, DeletingALinkRefusesAnInvalidId) {
     CDefectHyperlinkList links;
     links.AddItem(AddLink(1).release());
