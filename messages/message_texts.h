@@ -462,6 +462,26 @@ inline constexpr const char* kTempFolderFailed =
 // Running reports and handing out their files.
 
 // Diagrams, links and issue hyperlinks.
+namespace nb_diagram_texts {
+
+inline constexpr const char* kWorkflowGraphFailed =
+    "Unable to draw the workflow graph because the drawing program failed.";
+inline constexpr const char* kLinkDiagramFailed =
+    "Unable to draw the link diagram because the drawing program failed.";
+// Logged; followed by the runner's status text, ": " and dot's error output.
+inline constexpr const char* kDrawingFailedLog = "The drawing program failed: ";
+
+}  // namespace nb_diagram_texts
+
+namespace nb_link_texts {
+
+inline constexpr const char* kDefinitionMissing =
+    "The link definition object is missing from the link.";
+inline constexpr const char* kNeedsValidDefinition = "The link must have a valid definition.";
+inline constexpr const char* kHyperlinkCopyFailed =
+    "Server was unable to lock down the cache in order to make hyperlink list copy for editing.";
+
+}  // namespace nb_link_texts
 
 // Spelling, signatures, the submission page and bug-file imports.
 

@@ -184,6 +184,15 @@ void CDefectHyperlinkList::SortWithLookup(const CHVLookup* lookup) {
 
 void CDefectHyperlinkList::FillListBox(CNBDropdownData& listbox, const CHVLookup* lookup,
                                        int32_t selectedId) const {
+    FillRows(listbox, lookup, selectedId, false);
+}
+
+void CDefectHyperlinkList::FillWebRows(CNBDropdownData& rows, const CHVLookup* lookup) const {
+    FillRows(rows, lookup, 0, true);
+}
+
+void CDefectHyperlinkList::FillRows(CNBDropdownData& listbox, const CHVLookup* lookup,
+                                    int32_t selectedId, bool byIssue) const {
     int32_t added = 0;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         const CDefectHyperlink* link = GetHyperlinkAt(i);
@@ -199,7 +208,7 @@ void CDefectHyperlinkList::FillListBox(CNBDropdownData& listbox, const CHVLookup
         }
         text.AppendString(part);
         text.Append("] [");
-        text.AppendInt(link->GetRecordID());
+        text.AppendInt(byIssue ? link->GetDefectId() : link->GetRecordID());
         text.Append("] [");
         text.AppendInt(link->GetTimesUsed());
         text.Append("] [");

@@ -136,6 +136,9 @@ public:
     // One entry (-1, record id, text) a live hyperlink, or "<None Defined>"
     // with id 0; then selects the entry of the id, or the first one.
     void FillListBox(CNBDropdownData& listbox, const CHVLookup* lookup, int32_t selectedId) const;
+    // The web page's rows: as FillListBox, with the link's issue (record id)
+    // where FillListBox shows the link's own id, and the first row selected.
+    void FillWebRows(CNBDropdownData& rows, const CHVLookup* lookup) const;
 
     CDefectHyperlink* GetHyperlinkAt(ArrayIndexT index) const {
         return GetRecordAt<CDefectHyperlink>(index);
@@ -146,6 +149,9 @@ public:
     void SetSortDirection(int32_t direction) { m_nSortDirection = direction; }
 
 private:
+    void FillRows(CNBDropdownData& listbox, const CHVLookup* lookup, int32_t selectedId,
+                  bool byIssue) const;
+
     const CHVLookup* m_pLookup = nullptr;
     int32_t m_nSortKind = kSortByRecordId;
     int32_t m_nSortDirection = 1;

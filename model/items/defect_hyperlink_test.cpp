@@ -255,6 +255,21 @@ TEST(DefectHyperlinkList, FillListBoxTexts) {
     EXPECT_STREQ(used->GetLastLogonText(shown, nullptr), "2/1/2024");
 }
 
+TEST(DefectHyperlinkList, WebRowsNameTheIssueNeverTheKey) {
+    CDefectHyperlinkList list;
+    CDefectHyperlink* link = NewLink(8, 1, At(2024, 1, 2, 9), 3);
+    link->SetDefectId(41);
+    link->SetKeyTail("SECRETTAIL");
+    list.AddItem(link);
+    UserLookup lookup;
+    CNBDropdownData rows;
+    list.FillWebRows(rows, &lookup);
+    ASSERT_EQ(rows.GetCount(), 1);
+    EXPECT_EQ(rows.GetItemId(1), 8);
+    EXPECT_STREQ(rows.GetItemTextPtr(1)->GetText(), "1/2/2024 9:00 AM [Zed Last] [41] [3] [Never]");
+    EXPECT_EQ(rows.GetSelection(), 1);
+}
+
 TEST(DefectHyperlinkList, SortKinds) {
     CDefectHyperlinkList list;
     list.AddItem(NewLink(1, 1, At(2024, 1, 3), 5));

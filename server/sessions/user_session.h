@@ -79,6 +79,7 @@ class CNBRequestSaveItemToZaziz;
 class CUser;
 class CUserGroup;
 class CLinkManager;
+class CLink;
 class CParentFieldValuesList;
 class CNBRequestLoadEditToDoResp;
 class CNBSessionDataMembers;
@@ -844,6 +845,68 @@ private:
     // ---- running reports and handing out their files (user_session_report_run.cpp)
 
     // ---- diagrams, links and issue hyperlinks (user_session_links.cpp)
+    // (user_session_diagrams.cpp, user_session_hyperlinks.cpp)
+public:
+    // The drawing program and its wall-clock limit (tests use a stand-in).
+    void SetDrawingProgram(const char* path, int32_t timeoutMs) {
+        m_strDrawingProgram = path;
+        m_nDrawingTimeoutMs = timeoutMs;
+    }
+    // The link the session edits and the index entries of its items; null
+    // when none.
+    CLink* GetEditingLink() const { return m_pEditingLink.get(); }
+    CLinkedItemInfoList* GetEditingLinkItems() const { return m_pEditingLinkItems.get(); }
+
+private:
+    std::unique_ptr<CNBRequestResponse> HandleRunWorkflowGraphRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGenerateLinkDiagram(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRetrieveLinkedItemInfo(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRetrieveLinkedItemInfoForFilter(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebRetrieveLinkedItemInfoForFilter(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditLinkRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEditLinkRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditLinkRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditLinkRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadAddDefectsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddItemListToLink(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRetrieveLinkManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetDefectHyperlinkList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteDefectHyperlink(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebGetEditHyperlinkList(CNBRequest& request);
+    // Draws the graph text as a JPEG beside a listed description file, with
+    // no cache lock held: 0 with the picture's path (a web session: its file
+    // name) in picture, else 100 or 16 (dot's error logged).
+    uint8_t DrawGraphPicture(const CNBString& graph, CNBString& picture);
+    // The item's links cut out of the project's manager, restricted items
+    // hidden; null when the item is not in the session's list of its kind
+    // or has no links. The cache read-locked.
+    std::unique_ptr<CLinkManager> BuildItemLinkManager(int32_t kind, int32_t recordId);
+    // The issues that pass the filter (every issue for null) and the
+    // group's restriction, as new index entries.
+    std::unique_ptr<CLinkedItemInfoList> BuildLinkedItemInfoListForFilter(CDefectFilter* filter);
+    // A copy of the find filter (-2) or of a cached filter (an id); a new
+    // empty filter when there is none and orNew is set, else null.
+    std::unique_ptr<CDefectFilter> CopyChosenFilter(int32_t filterId, bool orNew);
+    // A contains restriction on the field put in front of the filter's
+    // rows; false with the refusal (16) on the response.
+    bool PrependContainsRestriction(CDefectFilter& filter, int32_t field, const CNBString& text,
+                                    CNBRequestResponse& response);
+    // The session's link lock released and its link, index and search
+    // filter dropped; the search selection back to -1.
+    void DropEditingLink();
+    // A copy of the project's hyperlinks into the answer: false with 106
+    // and the Part's text when the cache cannot be had.
+    bool CopyHyperlinksInto(class CNBHyperlinkListResponse& response);
+
+    std::shared_ptr<CLink> m_pEditingLink;
+    std::shared_ptr<CLinkedItemInfoList> m_pEditingLinkItems;
+    bool m_bEditingLinkLocked = false;
+    // 348's filter: -1 not chosen yet, 0 none, -3 a copy of the find filter.
+    int32_t m_nAddIssuesFilterId = -1;
+    std::unique_ptr<CDefectFilter> m_pAddIssuesFilter;
+    std::string m_strDrawingProgram = "/usr/bin/dot";
+    int32_t m_nDrawingTimeoutMs = 30000;
 
     // ---- spelling, signatures, the submission page and bug-file imports
     // (user_session_spelling.cpp)

@@ -23,19 +23,19 @@
 
 using namespace nb_user_session;
 
+std::unique_ptr<CDefectFilter> nb_user_session::NewPrivateFilter(int32_t ownerId) {
+    auto filter = std::make_unique<CDefectFilter>();
+    filter->SetOwnerId(ownerId);
+    filter->SetAccessStat(kFilterPrivate);
+    return filter;
+}
+
 namespace {
 
 constexpr uint8_t kFilterLockedElsewhere = kLoadEditLockedElsewhere;
 // Next and previous filters in the session's selection.
 constexpr int16_t kFilterHasNext = 0x1000;
 constexpr int16_t kFilterHasPrevious = 0x2000;
-
-std::unique_ptr<CDefectFilter> NewPrivateFilter(int32_t ownerId) {
-    auto filter = std::make_unique<CDefectFilter>();
-    filter->SetOwnerId(ownerId);
-    filter->SetAccessStat(kFilterPrivate);
-    return filter;
-}
 
 // The scratch filters start each use as the user's private, unnamed filter.
 void ResetScratchFilter(CDefectFilter& filter, int32_t ownerId) {

@@ -136,6 +136,24 @@ CDefectFilter* CNBUserSession::PickRequestFilter(bool findFilter, bool linkFilte
     return dynamic_cast<CDefectFilter*>(GetEditedFilterRecord(filterId));
 }
 
+bool CNBUserSession::PrependContainsRestriction(CDefectFilter& filter, int32_t field,
+                                                const CNBString& text,
+                                                CNBRequestResponse& response) {
+    auto restriction = NBCreateDefectRestriction(kRestrictionStringContains);
+    restriction->SetFieldKey(field);
+    restriction->SetAttribute(kRestrictionCodeContains, text);
+    // The prepend check knows nothing of field security: a filter that
+    // holds a hidden field is refused first.
+    int32_t code = filter.UsesHiddenField(&m_fieldSecurity) ? kPrependRefused : 0;
+    bool wrap = false;
+    if (code != 0 || !filter.CheckPrependRestriction(*restriction, code, wrap)) {
+        Refuse(response, 16, PrependRefusalText(code));
+        return false;
+    }
+    filter.PrependRestriction(std::move(restriction), wrap);
+    return true;
+}
+
 // ------------------------------------------------------------ 20
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUserFilterRequest(CNBRequest& request) {
@@ -188,19 +206,9 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleFindDefectsRequest(CNB
         if (start == nullptr) {
             start = std::make_unique<CDefectFilter>();
         }
-        auto restriction = NBCreateDefectRestriction(kRestrictionStringContains);
-        restriction->SetFieldKey(field);
-        restriction->SetAttribute(kRestrictionCodeContains, find.m_strText);
-        // The prepend check knows nothing of field security: a filter that
-        // holds a hidden field is refused first.
-        int32_t code = start->UsesHiddenField(&m_fieldSecurity) ? kPrependRefused : 0;
-        bool wrap = false;
-        if (code != 0 || !start->CheckPrependRestriction(*restriction, code, wrap)) {
-            Refuse(*response, 16, PrependRefusalText(code));
-            return response;
+        if (PrependContainsRestriction(*start, field, find.m_strText, *response)) {
+            ShowFindFilter(std::move(start));
         }
-        start->PrependRestriction(std::move(restriction), wrap);
-        ShowFindFilter(std::move(start));
     } catch (...) {
         LogHandlerException("HandleFindDefectsRequest");
         Refuse(*response, 16, kProcessingErrorText);

@@ -8,6 +8,7 @@
 #include "common/nb_string.h"
 #include "common/wire/message.h"
 
+class CDefectFilter;
 class CItemToZaziz;
 class CUser;
 class CNBUserSession;
@@ -54,6 +55,9 @@ struct NBKindRights {
 };
 // False for a kind the generic requests do not serve.
 bool KindRightsOf(int32_t kind, NBKindRights& rights);
+
+// An empty filter, the user's own and private: the session's scratch filters.
+std::unique_ptr<CDefectFilter> NewPrivateFilter(int32_t ownerId);
 
 // What a user may not change in a user record without the right to edit
 // users: the group, the rights text, the flags, the login and LDAP id.
