@@ -342,6 +342,12 @@ TEST_F(LinkSessionTest, ANewLinkIsReorderedTrimmedAndSavedIntoTheCache) {
     EXPECT_EQ(Cache().GetProjectLinkManager().GetLinkCount(), before + 1);
     EXPECT_NE(Cache().GetProjectLinkManager().FindItemInfo(kItemKindDefect, ids[0]), nullptr);
     EXPECT_EQ(session->HandleRequest(save)->GetStatus(), 16);
+    // The stored link is the at once.
+    CNBRequestRetrieveLinkManager links;
+    links.m_item = CHalvornRecordIdentifier(kItemKindDefect, ids[1]);
+    auto manager = Typed<CNBRequestRetrieveLinkManagerResp>(session->HandleRequest(links));
+    ASSERT_TRUE(manager->m_object.IsHeld());
+    EXPECT_EQ(manager->m_object->GetLinkCount(), 1);
 }
 
 TEST_F(LinkSessionTest, ItemsTheGroupMayNotSeeAreHidden) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -24,16 +25,22 @@
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
+#include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
+#include "messages/links/link_messages.h"
 #include "messages/lists/item_list_messages.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/lists/record_maintenance_messages.h"
+#include "messages/lookup/lookup_messages.h"
 #include "messages/mail/mail_messages.h"
+#include "messages/reports/report_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/bulk/bulk_field_change.h"
 #include "model/items/record_lock.h"
+#include "model/links/link_definition.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/temp_folder.h"
@@ -47,6 +54,9 @@ const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  3
                                        38,  50,  51,  52,  53,  54,  57,  64,  107, 111,
                                        112, 113, 114, 115, 116, 117, 118, 124, 160, 181,
                                        182, 199, 200, 201, 210, 245, 247, 248, 259};
+// Diagrams, links and issue hyperlinks.
+const std::set<int16_t> kServedByLinks = {260, 273, 275, 276, 340, 341, 342, 343,
+                                          344, 345, 346, 347, 348, 349, 352};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -165,6 +175,83 @@ std::vector<int32_t> IdsOf(const CAdvDynamicArray* ids) {
         out.push_back(ids->GetValue(i));
     }
     return out;
+}
+
+// A new link of the suite's issues opened (343); with related, the link
+// takes the project's "Related Defects" definition (344).
+bool OpenNewLink(CClient& client, std::vector<int32_t> ids, bool related) {
+    CNBRequestLoadEditLink load;
+    load.m_nMode = kLinkEditNew;
+    for (int32_t id : ids) {
+        load.m_issueIds.AppendItem(id);
+    }
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(load, answer, "open a new link")) {
+        return false;
+    }
+    if (!related) {
+        return true;
+    }
+    // The definitions come with the project's lookup (56).
+    CNBRequestGetLookupObject get;
+    if (!client.Ask(get, answer, "the lookup")) {
+        return false;
+    }
+    auto* lookup = As<CNBRequestGetLookupObjectResp>(*answer);
+    const CLinkDefinitionList* definitions = lookup != nullptr && lookup->GetLookup()
+                                                 ? lookup->GetLookup()->GetLinkDefinitions()
+                                                 : nullptr;
+    int32_t definition = -1;
+    for (ArrayIndexT i = 1; definitions != nullptr && i <= definitions->GetCount(); ++i) {
+        if (std::string(definitions->GetDefinitionAt(i)->GetName().GetText()) ==
+            "Related Defects") {
+            definition = definitions->GetDefinitionAt(i)->GetRecordID();
+        }
+    }
+    if (definition == -1) {
+        return client.Fail("no Related Defects definition", answer.get());
+    }
+    CNBRequestUpdateEditLink update;
+    update.m_nDefinitionId = definition;
+    return client.Ask(update, answer, "set the link's definition");
+}
+
+// A link of the suite's first two issues stored (343, 344, 345).
+bool SaveNewLink(CClient& client) {
+    const std::vector<int32_t>& ids = SessionRequestsTest::s_ids;
+    if (!OpenNewLink(client, {ids[0], ids[1]}, true)) {
+        return false;
+    }
+    CNBRequestSaveEditLink save;
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(save, answer, "save the link")) {
+        return false;
+    }
+    // A refused link names its fault in the answer's text.
+    const auto* saved = As<CNBRequestResponse>(*answer);
+    return saved != nullptr && saved->GetMessageText().IsEmpty()
+               ? true
+               : client.Fail(saved != nullptr ? saved->GetMessageText().GetText() : "save",
+                             answer.get());
+}
+
+// A picture the answer names is a JPEG file on the server's list.
+void ExpectJpegFile(const CNBString& path) {
+    const std::string named = path.GetText();
+    ASSERT_GT(named.size(), 4u);
+    EXPECT_EQ(named.substr(named.size() - 4), ".jpg");
+    std::ifstream in(named, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << named;
+}
+
+// The entries' record ids.
+std::vector<int32_t> EntryIdsOf(const CLinkedItemInfoList* index) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; index != nullptr && i <= index->GetEntryCount(); ++i) {
+        ids.push_back(index->GetEntryAt(i)->GetItemID());
+    }
+    return ids;
 }
 
 // ---------------------------------------------------------------- the table
@@ -1007,6 +1094,168 @@ std::vector<SRequestCase> Cases() {
          },
          11,
          {}},
+        // ---- diagrams, links and issue hyperlinks
+        // The desktop client reads the web gateway's answers (342 to 346,
+        // 348, 349, 276) as plain responses: their status shows here, their
+        // bodies in the session's own tests; 347 and 352 show the link saved.
+        {"WorkflowGraphIsAListedJpeg", 260,
+         [](CClient&) { return Make<CNBRequestRunWorkflowGraph>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* drawn = As<CNBRequestRunWorkflowGraphResp>(answer);
+             ASSERT_NE(drawn, nullptr);
+             ExpectJpegFile(drawn->GetImageFile());
+         }},
+        {"LinkDiagramOfALinkedIssueIsAListedJpeg", 347,
+         [](CClient& c) {
+             SaveNewLink(c);
+             return Make<CNBRequestGenerateLinkDiagram>([](auto& r) {
+                 r.m_nRecordKind = kItemKindDefect;
+                 r.m_nRecordId = Ids()[0];
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* drawn = As<CNBRequestGenerateLinkDiagramResp>(answer);
+             ASSERT_NE(drawn, nullptr);
+             ExpectJpegFile(drawn->GetImageFile());
+         }},
+        {"LinksOfALinkedIssue", 352,
+         [](CClient& c) {
+             SaveNewLink(c);
+             return Make<CNBRequestRetrieveLinkManager>(
+                 [](auto& r) { r.m_item = CHalvornRecordIdentifier(kItemKindDefect, Ids()[1]); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* links = As<CNBRequestRetrieveLinkManagerResp>(answer);
+             ASSERT_NE(links, nullptr);
+             ASSERT_TRUE(links->m_object.IsHeld());
+             EXPECT_GE(links->m_object->GetLinkCount(), 1);
+             EXPECT_NE(links->m_object->FindItemInfo(kItemKindDefect, Ids()[0]), nullptr);
+         }},
+        {"LinkedItemInfoOfAnIssue", 340,
+         [](CClient&) {
+             return Make<CNBRequestRetrieveLinkedItemInfo>([](auto& r) {
+                 r.m_identifiers.AddIdentifier(
+                     new CHalvornRecordIdentifier(kItemKindDefect, Ids()[2]));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* info = As<CNBRequestRetrieveLinkedItemInfoResp>(answer);
+             ASSERT_NE(info, nullptr);
+             EXPECT_EQ(EntryIdsOf(info->m_object.Get()), std::vector<int32_t>{Ids()[2]});
+         }},
+        {"LinkSearchWithTheFindFilter", 341,
+         [](CClient& c) {
+             FindSummary(c, SessionRequestsTest::s_summaries[1]);
+             return Make<CNBRequestRetrieveLinkedItemInfoForFilter>(
+                 [](auto& r) { r.m_nFilterId = kLinkFilterSessionDefault; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestRetrieveLinkedItemInfoForFilterResponse>(answer);
+             ASSERT_NE(found, nullptr);
+             EXPECT_EQ(found->m_nFilterId, kLinkFilterAdHoc);
+             EXPECT_TRUE(found->m_filter.IsHeld());
+             EXPECT_EQ(EntryIdsOf(found->m_items.Get()), std::vector<int32_t>{Ids()[1]});
+         }},
+        {"WebLinkSearchBySummary",
+         342,
+         [](CClient&) {
+             return Make<CNBRequestWebRetrieveLinkedItemInfoForFilter>([](auto& r) {
+                 r.m_nAction = kLinkSearchText;
+                 r.m_nSearchField = 1;
+                 r.m_strSearchText = SessionRequestsTest::s_summaries[2].c_str();
+             });
+         },
+         0,
+         {}},
+        {"OpenANewLinkOfTwoIssues",
+         343,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditLink>([](auto& r) {
+                 r.m_nMode = kLinkEditNew;
+                 r.m_issueIds.AppendItem(Ids()[0]);
+                 r.m_issueIds.AppendItem(Ids()[1]);
+             });
+         },
+         0,
+         {}},
+        {"MoveAnIssueOfTheOpenLinkDown",
+         344,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0], Ids()[1]}, false);
+             return Make<CNBRequestUpdateEditLink>([](auto& r) {
+                 r.m_nDefinitionId = 1;
+                 r.m_nCommand = kLinkItemDown;
+                 r.m_nIssueId = Ids()[0];
+             });
+         },
+         0,
+         {}},
+        {"UpdateWithoutAnOpenLink",
+         344,
+         [](CClient&) {
+             return Make<CNBRequestUpdateEditLink>([](auto& r) { r.m_nDefinitionId = 1; });
+         },
+         16,
+         {}},
+        {"SaveTheOpenLink",
+         345,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[1], Ids()[2]}, true);
+             return Make<CNBRequestSaveEditLink>();
+         },
+         0,
+         {}},
+        {"CancelTheOpenLink",
+         346,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0]}, false);
+             return Make<CNBRequestCancelEditLink>();
+         },
+         0,
+         {}},
+        {"CandidatesForALink",
+         348,
+         [](CClient&) { return Make<CNBRequestLoadAddDefects>(); },
+         0,
+         {}},
+        {"AddAnIssueToTheOpenLink",
+         349,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0]}, false);
+             return Make<CNBRequestAddItemListToLink>(
+                 [](auto& r) { r.m_issueIds.AppendItem(Ids()[2]); });
+         },
+         0,
+         {}},
+        {"HyperlinkListForEditingHasNoKeys", 273,
+         [](CClient&) { return Make<CNBReqGetDefectHyperlinkList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* listed = As<CNBReqGetDefectHyperlinkListResp>(answer);
+             ASSERT_NE(listed, nullptr);
+             ASSERT_NE(listed->GetList(), nullptr);
+             for (ArrayIndexT i = 1; i <= listed->GetList()->GetCount(); ++i) {
+                 EXPECT_STREQ(listed->GetList()->GetHyperlinkAt(i)->GetKeyTail().GetText(), "");
+             }
+         }},
+        {"DeleteNoHyperlinksAnswersTheList", 275,
+         [](CClient&) {
+             return Make<CNBReqDeleteDefectHyperlink>([](auto& r) { r.m_bReturnList = true; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* left = As<CNBReqDeleteDefectHyperlinkResp>(answer);
+             ASSERT_NE(left, nullptr);
+             EXPECT_NE(left->GetList(), nullptr);
+         }},
+        {"WebHyperlinkRows",
+         276,
+         [](CClient&) { return Make<CNBReqWebGetEditHyperlinkList>(); },
+         0,
+         {}},
     };
 }
 
@@ -1136,7 +1385,9 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     for (const SRequestCase& c : Cases()) {
         sent.insert(c.m_nType);
     }
-    EXPECT_EQ(sent, kServedHere);
+    std::set<int16_t> served = kServedHere;
+    served.insert(kServedByLinks.begin(), kServedByLinks.end());
+    EXPECT_EQ(sent, served);
 }
 
 }  // namespace nb_session_requests_test
