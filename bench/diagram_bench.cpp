@@ -28,6 +28,7 @@
 #include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
+#include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_diagram.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"

@@ -145,6 +145,9 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     int waitStatus = 0;
     bool ended = false;
     bool timedOut = false;
+    // Once the pipes are closed the child is usually a moment from its end:
+    // the waits start short and grow to 20 ms.
+    int idleMs = 1;
     while (!ended) {
         if (Clock::now() >= deadline) {
             timedOut = true;
@@ -153,7 +156,8 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         if (!streams.empty()) {
             Pump(streams, MillisecondsLeft(deadline));
         } else {
-            usleep(static_cast<useconds_t>(std::min(MillisecondsLeft(deadline), 20)) * 1000);
+            usleep(static_cast<useconds_t>(std::min(MillisecondsLeft(deadline), idleMs)) * 1000);
+            idleMs = std::min(idleMs * 2, 20);
         }
         const pid_t done = waitpid(pid, &waitStatus, WNOHANG);
         if (done < 0 && errno != EINTR) {
