@@ -9,6 +9,8 @@
 #include "common/wire/message.h"
 
 class CItemToZaziz;
+class CNBFile;
+class CNBFileTransferData;
 class CUser;
 class CNBUserSession;
 
@@ -58,6 +60,22 @@ bool KindRightsOf(int32_t kind, NBKindRights& rights);
 // What a user may not change in a user record without the right to edit
 // users: the group, the rights text, the flags, the login and LDAP id.
 void KeepProtectedUserFields(CUser& user, const CUser& stored);
+
+// The file the connection stored for the request; a path the peer named is
+// never one.
+CNBFile* ReceivedFile(CNBFileTransferData& transfer);
+
+// Deletes what is left of the received file when the handler ends.
+class NBReceivedFileGuard {
+public:
+    explicit NBReceivedFileGuard(CNBFileTransferData& transfer) : m_transfer(transfer) {}
+    ~NBReceivedFileGuard();
+    NBReceivedFileGuard(const NBReceivedFileGuard&) = delete;
+    NBReceivedFileGuard& operator=(const NBReceivedFileGuard&) = delete;
+
+private:
+    CNBFileTransferData& m_transfer;
+};
 
 // The largest file a client may attach (setting "MaxAttachmentBytes", 256
 // MiB when unset). The issue server puts the setting in force at start-up,
