@@ -37,7 +37,8 @@ int32_t CheckSpelling(const char* text, const CUserLexiconInfo& user,
 
     std::unique_ptr<CSpellLexicon> userLexicon;
     std::unique_ptr<CSpellLexicon> projectLexicon;
-    for (const int32_t built : {user.BuildLexicon(userLexicon), project.BuildLexicon(projectLexicon)}) {
+    for (const int32_t built :
+         {user.BuildLexicon(userLexicon), project.BuildLexicon(projectLexicon)}) {
         if (built < 0 && failure != nullptr) {
             *failure = built == CUserLexiconInfo::kBuildWordRefused
                            ? ESpellListFailure::kWordNotAdded
