@@ -125,6 +125,16 @@ TEST_F(FenlarkReadTest, EmailTypesAreNormalised) {
     }
 }
 
+// A bug block of version 1 up to its description's length.
+NBBugFileBytes BugBeforeDescription() {
+    NBBugFileBytes bytes;
+    bytes.Header().Tag("binf").Int16(1).Short("").Short("S");
+    for (int i = 0; i < 5; ++i) {
+        bytes.Short("");
+    }
+    return bytes;
+}
+
 // What a damaged or hostile file gives: the result, the importer's message
 // (session mode) and the log lines.
 TEST_F(FenlarkReadTest, DamagedFilesAreRefusedWithTheirTexts) {
@@ -155,39 +165,11 @@ TEST_F(FenlarkReadTest, DamagedFilesAreRefusedWithTheirTexts) {
          "",
          {bugReader}},
         {"long string past the end",
-         NBBugFileBytes()
-             .Header()
-             .Tag("binf")
-             .Int16(1)
-             .Short("")
-             .Short("S")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Int16(0x7FFF)
-             .Raw("short"),
+         BugBeforeDescription().Int16(0x7FFF).Raw("short"),
          false,
          corrupt,
          {bugReader}},
-        {"negative long string",
-         NBBugFileBytes()
-             .Header()
-             .Tag("binf")
-             .Int16(1)
-             .Short("")
-             .Short("S")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Short("")
-             .Int16(-2)
-             .End(),
-         true,
-         "",
-         {bugReader}},
+        {"negative long string", BugBeforeDescription().Int16(-2).End(), true, "", {bugReader}},
         {"personal block cut short",
          NBBugFileBytes().Header().Tag("pinf").Int16(1).Short("Ann"),
          false,
