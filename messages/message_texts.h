@@ -484,6 +484,69 @@ inline constexpr const char* kHyperlinkCopyFailed =
 }  // namespace nb_link_texts
 
 // Spelling, signatures, the submission page and bug-file imports.
+namespace nb_signature_texts {
+
+// Logged with the login name ("Unknown" without a user record).
+inline constexpr const char* kSignatureAttemptsExceeded =
+    "User %s exceeded the maximum number of electronic signature attempts.";
+// 103's signature check, with the login name.
+inline constexpr const char* kBugFileImportSignatureLog =
+    "User %s tried to manually import fenlark(s) with an invalid electronic signature.";
+
+}  // namespace nb_signature_texts
+
+namespace nb_bug_file_texts {
+
+inline constexpr const char* kNotValidFormat = "Fenlark file is not in a valid format.";
+// Followed by the file's name and kCorruptTail.
+inline constexpr const char* kCorruptHead = "Fenlark file ";
+inline constexpr const char* kCorruptTail = " is corrupt.";
+inline constexpr const char* kUnexpectedInLoad = "Unexpected error in LoadBugInfo";
+inline constexpr const char* kUnexpectedInImport =
+    "An unexpected error occurred in ImportBugReport.";
+inline constexpr const char* kAttachmentTooLarge = "Insufficient memory to load attachment.";
+inline constexpr const char* kNoReadLock = "Unable to get a read lock from database cache.";
+inline constexpr const char* kNoCache = "Invalid database cache pointer.";
+inline constexpr const char* kNoArchiveName =
+    "Unable to obtain an archive filename for a Fenlark file attachment.";
+inline constexpr const char* kArchiveNotWritten =
+    "Could not create the attachment file for a Fenlark file.";
+inline constexpr const char* kMailBodyNoLock =
+    "Saving the information about an e-mail attachment failed, unable to get cache write lock.";
+inline constexpr const char* kMailBodyNotWritten =
+    "Unable to write the email message body contexts to the created attachment file.";
+inline constexpr const char* kUserNotSaved =
+    "An error occurred saving the user information to the database.";
+inline constexpr const char* kIssueNotSaved =
+    "An error occurred saving the defect information to the database.";
+// The prefixes of a reported error by where the file came from.
+inline constexpr const char* kSessionOrFolderPrefix = "Error importing Fenlark file.  ";
+inline constexpr const char* kMailPrefix =
+    "Error importing Fenlark received as an email attachment.  ";
+// Lines put before the description for names no list item has.
+inline constexpr const char* kTypeLine = "Type: ";
+inline constexpr const char* kSeverityLine = "Severity: ";
+inline constexpr const char* kProductLine = "Product: ";
+inline constexpr const char* kComponentLine = "Component: ";
+inline constexpr const char* kReproducibleLine = "Reproducible: ";
+inline constexpr const char* kMailBodyFileName = "Emailbody.txt";
+// The computer description's labels.
+inline constexpr const char* kComputerModelLine = "Computer Model: ";
+inline constexpr const char* kComputerBrandLine = "Computer Brand: ";
+inline constexpr const char* kOperatingSystemLine = "Operating System: ";
+inline constexpr const char* kOsVersionLine = "OS Version: ";
+inline constexpr const char* kCpuTypeLine = "CPU Type: ";
+inline constexpr const char* kCpuSpeedLine = "CPU Speed: ";
+inline constexpr const char* kRamLine = "RAM: ";
+inline constexpr const char* kVideoLine = "Video Controller: ";
+inline constexpr const char* kHardDiskTypeLine = "Hard Disk Type: ";
+inline constexpr const char* kHardDiskSizeLine = "Hard Disk Size: ";
+inline constexpr const char* kCdRomLine = "CD-ROM: ";
+inline constexpr const char* kModemLine = "Modem: ";
+inline constexpr const char* kPrinterLine = "Printer: ";
+inline constexpr const char* kScannerLine = "Scanner: ";
+
+}  // namespace nb_bug_file_texts
 
 // Value lists, pop-up list editing and labels.
 

@@ -125,8 +125,10 @@ public:
     bool AddToUserDictionaryWords(const CLexiconWordList& words);
     // An in-memory lexicon of the words for one check (kind 2, any language),
     // the words taken in the character set of this object's language. The engine's result of
-    // creating it, or -1 (logged) when it could not be created or a word not added; out stays empty
-    // then.
+    // creating it, or (logged) kBuildNotCreated when it could not be created and
+    // kBuildWordRefused when a word was not added; out stays empty then.
+    static constexpr int32_t kBuildNotCreated = -1;
+    static constexpr int32_t kBuildWordRefused = -2;
     int32_t BuildLexicon(std::unique_ptr<CSpellLexicon>& out) const;
 
 private:

@@ -145,7 +145,7 @@ int32_t CUserLexiconInfo::BuildLexicon(std::unique_ptr<CSpellLexicon>& out) cons
         static_cast<size_t>(m_words.GetEntryCount()), nbspell::kLanguageAny, lexicon);
     if (created < 0 || !lexicon) {
         LogBuildFailure("BuildLexicon failed to create a lexicon because", created);
-        return -1;
+        return kBuildNotCreated;
     }
     const CSpellLanguage* language = FindSpellLanguage(m_nLanguageId);
     const int16_t charset = language ? language->m_nCharSet : 1;
@@ -155,7 +155,7 @@ int32_t CUserLexiconInfo::BuildLexicon(std::unique_ptr<CSpellLexicon>& out) cons
                                                word->GetSecondWord().GetText(), charset);
         if (added < 0) {
             LogBuildFailure("BuildLexicon failed to add a word to the lexicon because", added);
-            return -1;
+            return kBuildWordRefused;
         }
     }
     out = std::make_unique<CSpellLexicon>(std::move(lexicon), kLexiconKindBuilt);

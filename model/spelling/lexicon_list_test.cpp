@@ -124,7 +124,7 @@ TEST(UserLexiconInfoBuildTest, AWordTheEngineRefusesFailsTheBuild) {
     g_logged.clear();
     NBLogHook previous = SetLogServerMessageHook(Capture);
     std::unique_ptr<CSpellLexicon> lexicon;
-    EXPECT_EQ(info.BuildLexicon(lexicon), -1);
+    EXPECT_EQ(info.BuildLexicon(lexicon), CUserLexiconInfo::kBuildWordRefused);
     SetLogServerMessageHook(previous);
     EXPECT_EQ(lexicon, nullptr);
     ASSERT_EQ(g_logged.size(), 1u);

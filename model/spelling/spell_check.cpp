@@ -27,16 +27,25 @@ int32_t SuggestFor(nbspell::CNBSpellSession& session, const nbspell::CNBSpellWor
 
 int32_t CheckSpelling(const char* text, const CUserLexiconInfo& user,
                       const CUserLexiconInfo& project, const CLexiconList& lexicons,
-                      CMisspelledWordResults& results) {
+                      CMisspelledWordResults& results, ESpellListFailure* failure) {
     results.SetCheckedText(text ? text : "");
+    if (failure != nullptr) {
+        *failure = ESpellListFailure::kNone;
+    }
     const int16_t languageId =
         user.GetLanguageId() != 0 ? user.GetLanguageId() : project.GetLanguageId();
 
     std::unique_ptr<CSpellLexicon> userLexicon;
     std::unique_ptr<CSpellLexicon> projectLexicon;
-    // A personal dictionary that cannot be built is logged and left out.
-    user.BuildLexicon(userLexicon);
-    project.BuildLexicon(projectLexicon);
+    for (const int32_t built :
+         {user.BuildLexicon(userLexicon), project.BuildLexicon(projectLexicon)}) {
+        if (built < 0 && failure != nullptr) {
+            *failure = built == CUserLexiconInfo::kBuildWordRefused
+                           ? ESpellListFailure::kWordNotAdded
+                           : ESpellListFailure::kNotOpened;
+            return 0;
+        }
+    }
 
     const nbspell::CNBSpellLexicon* array[kLexiconArraySize];
     lexicons.BuildLexiconArray(array, languageId, userLexicon.get(), projectLexicon.get());

@@ -120,4 +120,20 @@ TEST_F(SpellCheckTest, WithoutTheLanguagesLexiconsNothingIsChecked) {
     EXPECT_EQ(results.GetWords().GetEntryCount(), 0);
 }
 
+// A personal word the engine refuses: a caller that asks for the failed
+// step gets it and no check; any other caller gets the check without that list.
+TEST_F(SpellCheckTest, APersonalListThatCannotBeBuiltIsToldOrLeftOut) {
+    m_user.GetWords().AddWord(CLexiconWord("tab\tword"));
+    CMisspelledWordResults told;
+    ESpellListFailure failure = ESpellListFailure::kNone;
+    EXPECT_EQ(CheckSpelling("Nimbra shoud", m_user, m_project, m_lexicons, told, &failure), 0);
+    EXPECT_EQ(failure, ESpellListFailure::kWordNotAdded);
+    EXPECT_EQ(told.GetWords().GetEntryCount(), 0);
+
+    CMisspelledWordResults checked;
+    EXPECT_EQ(CheckSpelling("Nimbra shoud", m_user, m_project, m_lexicons, checked), 0);
+    ASSERT_EQ(checked.GetWords().GetEntryCount(), 2);
+    EXPECT_EQ(checked.GetWords().GetAt(1)->GetWord(), "Nimbra");
+}
+
 }  // namespace

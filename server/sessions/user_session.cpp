@@ -22,6 +22,7 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/options/option_messages.h"
 #include "messages/projects/project_messages.h"
 #include "messages/reports/report_messages.h"
 #include "messages/session/logon_messages.h"
@@ -422,6 +423,15 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeWebGetEditHyperlinkList, &CNBUserSession::HandleWebGetEditHyperlinkList},
 
         // Spelling, signatures, the submission page and bug-file imports.
+        {kMsgTypeCheckSpelling, &CNBUserSession::HandleCheckSpelling},
+        {kMsgTypeAddWordsToUserLexicon, &CNBUserSession::HandleAddUserLexiconWords},
+        {kMsgTypeLoadAddEditLexiconWords, &CNBUserSession::HandleLoadAddEditLexiconWords},
+        {kMsgTypeUpdateLexiconWords, &CNBUserSession::HandleUpdateLexiconWords},
+        {kMsgTypeCancelEditLexiconWords, &CNBUserSession::HandleCancelEditLexiconWords},
+        {kMsgTypeSaveEditLexiconWords, &CNBUserSession::HandleSaveEditLexiconWords},
+        {kMsgTypeValidateSignature, &CNBUserSession::HandleValidateSignatureRequest},
+        {kMsgTypeLoadEditElectronicSignature, &CNBUserSession::HandleLoadEditElectronicSignature},
+        {kMsgTypeImportFenlarkFile, &CNBUserSession::HandleImportFenlarkFile},
 
         // Value lists, pop-up list editing and labels.
 
@@ -436,8 +446,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169,
-                         195, 196, 198, 267, 268, 269, 270, 271, 272, 274, 282}},
+        {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
         {"Sessions V",
          {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
           137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
@@ -906,4 +915,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
-

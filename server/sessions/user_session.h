@@ -32,6 +32,7 @@
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/rules/rule_manager.h"
+#include "model/spelling/lexicon.h"
 #include "model/users/display_settings.h"
 #include "server/app/base/nb_session.h"
 
@@ -910,6 +911,34 @@ private:
 
     // ---- spelling, signatures, the submission page and bug-file imports
     // (user_session_spelling.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleCheckSpelling(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddUserLexiconWords(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadAddEditLexiconWords(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateLexiconWords(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditLexiconWords(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditLexiconWords(CNBRequest& request);
+    // (user_session_signatures.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleValidateSignatureRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditElectronicSignature(CNBRequest& request);
+    int32_t GetFailedSignatureAttempts() const { return m_nFailedSignatureAttempts; }
+    // (user_session_bug_import.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleImportFenlarkFile(CNBRequest& request);
+
+private:
+    // The dictionary of the user record or project options being edited;
+    // null for any other edit (a customer's included).
+    CUserLexiconInfo* GetEditedLexiconInfo();
+    // 270's change of the working list: 0, or 2, 11, 15.
+    uint8_t ApplyLexiconUpdate(const class CNBRequestUpdateLexiconWords& update);
+    // The component against the user's password: the project's copy, or the
+    // account server for a directory user (waited set when it was refused
+    // and the logon wait taken).
+    bool IsSignatureComponentRight(const CUser& user, const char* component, bool& waited);
+    // Between 269 and 272 or 271.
+    std::unique_ptr<CLexiconWordList> m_pLexiconWorkingList;
+    // Misses since the last good signature.
+    int32_t m_nFailedSignatureAttempts = 0;
 
     // ---- value lists, pop-up list editing and labels (user_session_value_lists.cpp)
 

@@ -39,31 +39,6 @@ constexpr char kNoArchiveNameText[] = "Error generating archive filename.";
 constexpr char kTooLargeText[] =
     "The file is too large to attach. The server accepts files up to %d MB.";
 
-// The file the connection stored for the request; a path the peer named is
-// never one.
-CNBFile* ReceivedFile(CNBFileTransferData& transfer) {
-    if (transfer.IsPathFromPeer() || transfer.GetPath().IsEmpty()) {
-        return nullptr;
-    }
-    return transfer.GetFile();
-}
-
-// Deletes what is left of the received file when the handler ends.
-class NBReceivedFileGuard {
-public:
-    explicit NBReceivedFileGuard(CNBFileTransferData& transfer) : m_transfer(transfer) {}
-    ~NBReceivedFileGuard() {
-        if (CNBFile* file = ReceivedFile(m_transfer)) {
-            file->Delete();
-        }
-    }
-    NBReceivedFileGuard(const NBReceivedFileGuard&) = delete;
-    NBReceivedFileGuard& operator=(const NBReceivedFileGuard&) = delete;
-
-private:
-    CNBFileTransferData& m_transfer;
-};
-
 // The received file archived as a new attachment under the name the client
 // gave it; null with the response refused.
 std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
@@ -89,6 +64,19 @@ std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
 }  // namespace nb_session_attachments
 
 using namespace nb_session_attachments;
+
+CNBFile* nb_user_session::ReceivedFile(CNBFileTransferData& transfer) {
+    if (transfer.IsPathFromPeer() || transfer.GetPath().IsEmpty()) {
+        return nullptr;
+    }
+    return transfer.GetFile();
+}
+
+nb_user_session::NBReceivedFileGuard::~NBReceivedFileGuard() {
+    if (CNBFile* file = ReceivedFile(m_transfer)) {
+        file->Delete();
+    }
+}
 
 void nb_user_session::SetMaxAttachmentBytes(int64_t limit) {
     g_maxAttachmentBytes = limit > 0 ? limit : kDefaultMaxAttachmentBytes;

@@ -39,22 +39,22 @@ void AppendUserName(CNBString& text, const CNBLookup& lookup, int32_t userId) {
     text += name.IsEmpty() ? "Unknown" : name.GetText();
 }
 
-// Texts go into the page's script inside double quotes.
+// Texts go into the page's script inside double quotes: neither a quote nor
+// "</script>" in a value may end the string or the script.
 void EscapeForScript(CNBString& text) {
     text.Replace("\\", "\\\\");
     text.Replace("\"", "\\\"");
+    text.Replace("<", "\\x3c");
 }
 
 void FieldName(CNBString& name, int32_t code) {
     name.Format(24, "\"field_%d\"", static_cast<int>(code));
 }
 
-// The pop-up's values as ids and texts, escaped in text mode.
-void ReadValues(const CNBLookup& lookup, int32_t code, bool escape, CNBDropdownData& values) {
+// The pop-up's values as ids and texts, the texts escaped for the script
+// (the id form still writes them in its lists of texts).
+void ReadValues(const CNBLookup& lookup, int32_t code, CNBDropdownData& values) {
     lookup.FillFieldValueDropdown(values, code, false);
-    if (!escape) {
-        return;
-    }
     for (int32_t i = 1; i <= values.GetCount(); ++i) {
         CNBString text;
         values.GetItem(i, nullptr, &text);
@@ -298,7 +298,7 @@ void CNBUserSession::PopulateRelationalDataDropdown(CNBDropdownData& output,
                 continue;
             }
             CNBDropdownData parentValues;
-            ReadValues(lookup, parent, textMode, parentValues);
+            ReadValues(lookup, parent, parentValues);
             CNBString parentName;
             FieldName(parentName, parent);
             std::unique_ptr<CRelationalFieldRecordRefList> children =
@@ -316,7 +316,7 @@ void CNBUserSession::PopulateRelationalDataDropdown(CNBDropdownData& output,
                     CNBString valueText;
                     parentValues.GetItem(v, &valueId, &valueText);
                     CNBDropdownData childValues;
-                    ReadValues(lookup, child, textMode, childValues);
+                    ReadValues(lookup, child, childValues);
                     if (!textMode && accumulated.FindIndexById(child) == 0) {
                         CNBString entry;
                         StartScriptEntry(entry, childName, false, valueId, valueText, childName);

@@ -10,6 +10,8 @@
 
 class CDefectFilter;
 class CItemToZaziz;
+class CNBFile;
+class CNBFileTransferData;
 class CUser;
 class CNBUserSession;
 
@@ -62,6 +64,22 @@ std::unique_ptr<CDefectFilter> NewPrivateFilter(int32_t ownerId);
 // What a user may not change in a user record without the right to edit
 // users: the group, the rights text, the flags, the login and LDAP id.
 void KeepProtectedUserFields(CUser& user, const CUser& stored);
+
+// The file the connection stored for the request; a path the peer named is
+// never one.
+CNBFile* ReceivedFile(CNBFileTransferData& transfer);
+
+// Deletes what is left of the received file when the handler ends.
+class NBReceivedFileGuard {
+public:
+    explicit NBReceivedFileGuard(CNBFileTransferData& transfer) : m_transfer(transfer) {}
+    ~NBReceivedFileGuard();
+    NBReceivedFileGuard(const NBReceivedFileGuard&) = delete;
+    NBReceivedFileGuard& operator=(const NBReceivedFileGuard&) = delete;
+
+private:
+    CNBFileTransferData& m_transfer;
+};
 
 // The largest file a client may attach (setting "MaxAttachmentBytes", 256
 // MiB when unset). The issue server puts the setting in force at start-up,

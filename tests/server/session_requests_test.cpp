@@ -42,6 +42,7 @@
 #include "model/links/link_definition.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
+#include "tests/server/request_table.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/temp_folder.h"
 
@@ -288,33 +289,6 @@ void Hold(CClient& client, const std::function<bool(CClient&)>& take) {
     if (!take(*g_holder)) {
         client.Fail(g_holder->Failure().c_str(), nullptr);
     }
-}
-
-using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
-using Check = std::function<void(CNBRequest&, CClient&)>;
-
-struct SRequestCase {
-    const char* m_pName;
-    int16_t m_nType;
-    // Sends what the case needs first (a failure is noted in the client),
-    // then makes the request.
-    Build m_build;
-    int32_t m_nStatus;
-    // The answer's body; none when the status says it all.
-    Check m_check;
-};
-
-void PrintTo(const SRequestCase& c, std::ostream* out) {
-    *out << c.m_pName;
-}
-
-template <class T>
-std::unique_ptr<T> Make(const std::function<void(T&)>& fill = {}) {
-    auto request = std::make_unique<T>();
-    if (fill) {
-        fill(*request);
-    }
-    return request;
 }
 
 const auto& Ids() {
@@ -1263,24 +1237,9 @@ class SessionRequestTable : public SessionRequestsTest,
                             public ::testing::WithParamInterface<SRequestCase> {};
 
 TEST_P(SessionRequestTable, AnswersWithTheStatusAndBodyOfTheRequest) {
-    const SRequestCase& c = GetParam();
-    std::unique_ptr<CClient> client = LogOnAdmin();
-    ASSERT_FALSE(client->Failed()) << client->Failure();
-    client->Backend().GetSocket()->SetTempFolder(s_files.Root().c_str());
-    std::unique_ptr<CNBRequest> request = c.m_build(*client);
-    ASSERT_FALSE(client->Failed()) << "set-up: " << client->Failure();
-    std::unique_ptr<CNBRequest> answer;
-    const int32_t status = client->Send(*request, answer);
-    ASSERT_NE(answer, nullptr) << "no answer, back end status " << status;
-    auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-    ASSERT_NE(status, 15) << "request " << c.m_nType << " is not served";
-    EXPECT_EQ(status, c.m_nStatus)
-        << (response != nullptr ? response->GetMessageText().GetText() : "");
-    EXPECT_EQ(answer->GetType(), c.m_nType);
-    if (c.m_check && status == c.m_nStatus) {
-        c.m_check(*answer, *client);
-    }
-    EXPECT_TRUE(client->LogOff()) << client->Failure();
+    RunRequestCase(GetParam(), [](CClient& client) {
+        client.Backend().GetSocket()->SetTempFolder(s_files.Root().c_str());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, SessionRequestTable, ::testing::ValuesIn(Cases()),
