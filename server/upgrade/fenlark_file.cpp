@@ -1,6 +1,7 @@
 #include "server/upgrade/fenlark_file.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "common/files/nb_file.h"
@@ -203,12 +204,27 @@ bool CPersonalInfo::ReadMembersFromStream(CFenlarkStream& stream) {
     return read || BlockFailed(kReader);
 }
 
+namespace {
+
+std::mutex g_serviceDomainMutex;
+std::string g_serviceDomain6;  // under g_serviceDomainMutex
+std::string g_serviceDomain7;  // under g_serviceDomainMutex
+
+}  // namespace
+
+void CPersonalInfo::SetServiceDomains(const char* domain6, const char* domain7) {
+    std::lock_guard<std::mutex> guard(g_serviceDomainMutex);
+    g_serviceDomain6 = domain6 != nullptr ? domain6 : "";
+    g_serviceDomain7 = domain7 != nullptr ? domain7 : "";
+}
+
 void CPersonalInfo::NormaliseEmail() {
     if (m_nEmailType == 6 || m_nEmailType == 7) {
         m_strEmail.Trim();
         int32_t at = 0;
         if (!m_strEmail.IsEmpty() && !m_strEmail.Find("@", at, false)) {
-            m_strEmail += m_nEmailType == 6 ? kServiceDomain6 : kServiceDomain7;
+            std::lock_guard<std::mutex> guard(g_serviceDomainMutex);
+            m_strEmail += (m_nEmailType == 6 ? g_serviceDomain6 : g_serviceDomain7).c_str();
         }
     }
     switch (m_nEmailType) {

@@ -112,8 +112,12 @@ public:
 // and 8 become 2 (MAPI) and any other type 3.
 class CPersonalInfo {
 public:
-    static constexpr const char* kServiceDomain6 = "@compuserve.com";
-    static constexpr const char* kServiceDomain7 = "@aol.com";
+    // The issue server's settings that name the two services' mail domains
+    // ("@" and the domain); while one is unset a bare name stays as it is.
+    static constexpr const char* kServiceDomain6Setting = "OnlineServiceMailDomain6";
+    static constexpr const char* kServiceDomain7Setting = "OnlineServiceMailDomain7";
+    // What the reads from now on append; the importer sets them from the settings.
+    static void SetServiceDomains(const char* domain6, const char* domain7);
 
     bool ReadMembersFromStream(CFenlarkStream& stream);
     void NormaliseEmail();

@@ -24,8 +24,12 @@ protected:
     void SetUp() override {
         g_logged.clear();
         m_previous = SetLogServerMessageHook(Capture);
+        CPersonalInfo::SetServiceDomains("@service-six.example", "@service-seven.example");
     }
-    void TearDown() override { SetLogServerMessageHook(m_previous); }
+    void TearDown() override {
+        CPersonalInfo::SetServiceDomains(nullptr, nullptr);
+        SetLogServerMessageHook(m_previous);
+    }
 
     bool Read(const NBBugFileBytes& bytes, int16_t mode = CFenlarkImporter::kModeSession,
               int64_t limit = 1 << 20) {
@@ -77,8 +81,7 @@ TEST_F(FenlarkReadTest, EveryBlockOfAWholeFileIsRead) {
     EXPECT_EQ(m_file.personal.m_nPhoneType2, 2);
     EXPECT_STREQ(m_file.personal.m_strPhone2.GetText(), "555-0199");
     // An online service's bare name gets its domain; its type becomes mail.
-    EXPECT_STREQ(m_file.personal.m_strEmail.GetText(),
-                 (std::string("ann") + CPersonalInfo::kServiceDomain6).c_str());
+    EXPECT_STREQ(m_file.personal.m_strEmail.GetText(), "ann@service-six.example");
     EXPECT_EQ(m_file.personal.m_nEmailType, 1);
     const CFenlarkAttachment& attached = m_file.attachment;
     EXPECT_STREQ(attached.m_strFileName.GetText(), "log.txt");
@@ -108,7 +111,8 @@ TEST_F(FenlarkReadTest, EmailTypesAreNormalised) {
         const char* kept;
     } cases[] = {
         {1, "a@b.org", 1, "a@b.org"},
-        {7, " bob ", 1, "bob@aol.com"},
+        {7, " bob ", 1, "bob@service-seven.example"},
+        {6, "bob", 1, "bob@service-six.example"},
         {7, "bob@x.org", 1, "bob@x.org"},
         {2, "Bob", 2, "Bob"},
         {8, "Bob", 2, "Bob"},
@@ -123,6 +127,13 @@ TEST_F(FenlarkReadTest, EmailTypesAreNormalised) {
         EXPECT_EQ(m_file.personal.m_nEmailType, c.type);
         EXPECT_STREQ(m_file.personal.m_strEmail.GetText(), c.kept);
     }
+    // Without the setting a bare name is kept as it came.
+    CPersonalInfo::SetServiceDomains(nullptr, nullptr);
+    NBBugFileBytes bare;
+    bare.Header().Personal("A", "B", "bob", 7).End();
+    ASSERT_TRUE(Read(bare));
+    EXPECT_STREQ(m_file.personal.m_strEmail.GetText(), "bob");
+    EXPECT_EQ(m_file.personal.m_nEmailType, 1);
 }
 
 // A bug block of version 1 up to its description's length.

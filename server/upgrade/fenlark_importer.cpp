@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "common/files/nb_file.h"
+#include "common/registry/nb_registry.h"
+#include "common/registry/program_keys.h"
 #include "messages/message_texts.h"
 #include "model/defects/defect.h"
 #include "model/items/electronic_signature.h"
@@ -277,6 +279,14 @@ bool ImportFenlarkFileForSession(int32_t projectId, const char* path, int32_t us
                                  CNBString& message, const char* fileName,
                                  const CElectronicSignature* signature,
                                  int64_t maxAttachmentBytes) {
+    CNBRegistry settings(NBProgram::kIssueServer);
+    CNBString domain6;
+    CNBString domain7;
+    if (settings.Load() != 0) {
+        settings.GetValue(CPersonalInfo::kServiceDomain6Setting, domain6, 0);
+        settings.GetValue(CPersonalInfo::kServiceDomain7Setting, domain7, 0);
+    }
+    CPersonalInfo::SetServiceDomains(domain6.GetText(), domain7.GetText());
     CFenlarkImporter importer;
     importer.SetSource(userId, CFenlarkImporter::kModeSession, fileName);
     importer.SetMaxAttachmentBytes(maxAttachmentBytes);
