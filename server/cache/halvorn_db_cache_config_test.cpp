@@ -15,7 +15,9 @@
 #include "common/log_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
+#include "model/options/db_options.h"
 #include "model/reports/report.h"
 #include "model/tasks/task.h"
 #include "server/cache/cache_saves_test_support.h"
@@ -157,6 +159,34 @@ TEST_F(CacheConfigSaveTest, AddedValuesFollowTheLastOrderAndKeepTheImportersLock
     EXPECT_EQ(last->GetRecordID(), id);
     EXPECT_EQ(std::string(last->GetName().GetText()), "Imported");
     EXPECT_EQ(last->GetOrder(), types->GetItemNameAt(types->GetCount() - 1)->GetOrder() + 1);
+}
+
+TEST_F(CacheConfigSaveTest, TheMainWindowCountOfASaveIsStoredCachedAndAnnounced) {
+    const int32_t cudf = NBKindCode("cudf");
+    const int32_t dbop = NBKindCode("dbop");
+    CNBFieldDefinitionListEditObj definitions;
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.ReadLock());
+        cache.BuildCustomFieldDefsEditObjList(definitions, false);
+    }
+    const int32_t before = cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain);
+    const int16_t count = static_cast<int16_t>(before + 3);
+    ASSERT_TRUE(Lock(1, cudf));
+    Take();
+    EXPECT_EQ(cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1,
+                                            count),
+              0);
+    EXPECT_EQ(cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+    EXPECT_TRUE(Has(Take(), -1, dbop, kChangeChanged));
+
+    // -1 leaves the count as it is and announces no options change.
+    ASSERT_TRUE(Lock(1, cudf));
+    EXPECT_EQ(cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1),
+              0);
+    EXPECT_EQ(cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+    EXPECT_FALSE(Has(Take(), -1, dbop, kChangeChanged));
+    EXPECT_EQ(Reload()->GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
 }
 
 TEST_F(CacheConfigSaveTest, AFieldDefinitionSaveAlwaysReleasesAndAnnounces) {
