@@ -9,6 +9,7 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/fields/custom_field_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -407,6 +408,20 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Value lists, pop-up list editing and labels.
 
         // Custom field definitions.
+        {kMsgTypeGetCustomFieldDefinitionEditObjList,
+         &CNBUserSession::HandleGetCustomFieldDefinitionEditObjListRequest},
+        {kMsgTypeSaveCustomFieldDefinitionEditObjList,
+         &CNBUserSession::HandleSaveCustomFieldDefinitionEditObjListRequest},
+        {kMsgTypeLoadEditCustomFields, &CNBUserSession::HandleLoadEditCustomFields},
+        {kMsgTypeCancelEditCustomFields, &CNBUserSession::HandleCancelEditCustomFields},
+        {kMsgTypeSaveEditCustomFields, &CNBUserSession::HandleSaveEditCustomFields},
+        {kMsgTypeMoveEditCustomFields, &CNBUserSession::HandleMoveEditCustomFields},
+        {kMsgTypeAddCustomField, &CNBUserSession::HandleAddCustomField},
+        {kMsgTypeDeleteEditCustomFields, &CNBUserSession::HandleDeleteEditCustomFields},
+        {kMsgTypeUpdateCustomFieldsOptions,
+         &CNBUserSession::HandleUpdateCustomFieldsOptionsRequest},
+        {kMsgTypeEditCustomField, &CNBUserSession::HandleEditCustomField},
+        {kMsgTypeEndCustomFieldEdit, &CNBUserSession::HandleEditCustomFieldEdit},
 
         // Required fields, defaults and field relationships.
 
@@ -420,10 +435,9 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
-        {"Sessions V",
-         {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
-          137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
-          163, 164, 165, 166, 167, 168, 176, 177, 178, 179, 215, 216, 239, 240, 241, 292}},
+        {"Sessions V", {65,  66,  93,  94,  95,  102, 104, 105, 122, 127, 128, 133, 134,
+                        135, 136, 137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154,
+                        155, 156, 157, 158, 159, 161, 176, 177, 178, 179, 215, 216, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,
@@ -888,4 +902,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
-
