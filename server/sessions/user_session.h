@@ -907,6 +907,10 @@ private:
     // it while editing; taken from the project while the flag is set.
     int16_t m_nCustomFieldsOnMainWindow = 0;
     bool m_bCustomFieldCountFromCache = true;
+    // The workflow's edited event whose fields a 'wflw' load snapshot (for
+    // the cancel) until that editing is saved or cancelled.
+    bool m_bEventFieldsSnapshotTaken = false;
+    int32_t m_nEventFieldsSnapshotKey = 0;
 
     // ---- required fields, defaults and field relationships (user_session_relationships.cpp)
 

@@ -36,10 +36,13 @@ void AnswerCustomFieldFailure(CNBRequestResponse& response, uint8_t status, CNBS
     }
 }
 
+// The issue custom fields not marked deleted; the edit object holds the
+// fixed and event fields of issues too.
 int32_t CountLiveFieldDefinitions(const CNBFieldDefinitionList& list) {
     int32_t live = 0;
     for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        live += list.GetDefinitionAt(i)->IsDeleted() ? 0 : 1;
+        const CNBFieldDefinition* field = list.GetDefinitionAt(i);
+        live += !field->IsDeleted() && field->GetEntityRID() == 0 && field->IsCustomField() ? 1 : 0;
     }
     return live;
 }
@@ -239,8 +242,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditCustomFields(
                 Refuse(*response, nb_field_texts::kFieldNotFoundStatus, kObjectNotFoundText);
                 return response;
             }
-            // What the cancel puts back.
-            workflow->SnapshotEventFields(event->GetFieldDefinitions());
+            // What the cancel puts back: the fields as the page first showed them.
+            if (!m_bEventFieldsSnapshotTaken || m_nEventFieldsSnapshotKey != event->GetKey()) {
+                workflow->SnapshotEventFields(event->GetFieldDefinitions());
+                m_bEventFieldsSnapshotTaken = true;
+                m_nEventFieldsSnapshotKey = event->GetKey();
+            }
             fields = &event->GetFieldDefinitions();
             owner = event->GetKey();
             response->m_nLocked = kConfigAnswerNo;
@@ -279,6 +286,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleCancelEditCustomFields
         }
         ResetCustomFieldCount();
         if (cancel.m_nValue == kCustomFieldOwnerWorkflow) {
+            m_bEventFieldsSnapshotTaken = false;
             CWebDefectWorkflowEditObj* workflow = GetWorkflowEditObj(response.get());
             if (workflow == nullptr) {
                 return response;
@@ -323,6 +331,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditCustomFields(
             // The event's fields stay in the workflow copy until it is saved.
             CWebDefectWorkflowEditObj* workflow = GetWorkflowEditObj(response.get());
             ResetCustomFieldCount();
+            m_bEventFieldsSnapshotTaken = false;
             if (workflow == nullptr) {
                 return response;
             }
@@ -412,7 +421,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleMoveEditCustomFields(
             Refuse(*response, 16);
             return response;
         }
-        const auto last = static_cast<int32_t>(fields->GetCount());
+        const int32_t last = owner == 0 ? fields->CountCustomFieldsOfOwner(kRecordKindDefect, 0)
+                                        : static_cast<int32_t>(fields->GetCount());
         int32_t target = 0;
         if (move.m_bTowardsFirst) {
             target = position > 1 ? position - 1 : 0;
@@ -461,7 +471,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleAddCustomField(CNBRequ
         field->GetFieldCode().MakeUpper();
         field->SetFieldType(type);
         field->SetFieldOpts(add.m_nMaxLength == -1 ? 0 : add.m_nFieldOptions);
-        field->SetFieldID(static_cast<int16_t>(fields->NextCustomFieldId(kFirstCustomFieldId)));
+        // Event fields number their own: only the owner's count.
+        CNBFieldDefinitionList ownFields;
+        ownFields.m_bOwnsItems = false;
+        fields->GetCustomFieldsOfOwner(ownFields, kRecordKindDefect, owner);
+        field->SetFieldID(static_cast<int16_t>(ownFields.NextCustomFieldId(kFirstCustomFieldId)));
         field->SetMaxSize(type == kFieldControlEdit
                               ? static_cast<int16_t>(add.m_nMaxLength < 0 ? 0 : add.m_nMaxLength)
                               : kNonEditFieldMaxSize);

@@ -21,6 +21,7 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/fields/custom_field_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -43,10 +44,11 @@ namespace nb_session_requests_test {
 using namespace nb_record_road_client;
 
 // The ids the table must send, every one.
-const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,
-                                       38,  50,  51,  52,  53,  54,  57,  64,  107, 111,
-                                       112, 113, 114, 115, 116, 117, 118, 124, 160, 181,
-                                       182, 199, 200, 201, 210, 245, 247, 248, 259};
+const std::set<int16_t> kServedHere = {10, 13, 16, 20, 22, 23, 25, 30, 36, 37, 38, 50, 51, 52, 53,
+                                       54, 57, 64, 107, 111, 112, 113, 114, 115, 116, 117, 118, 124,
+                                       160, 181, 182, 199, 200, 201, 210, 245, 247, 248, 259,
+                                       // custom field definitions
+                                       99, 100, 163, 164, 165, 166, 167, 168, 239, 240, 241};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -232,6 +234,45 @@ std::unique_ptr<T> Make(const std::function<void(T&)>& fill = {}) {
 
 const auto& Ids() {
     return SessionRequestsTest::s_ids;
+}
+
+// The issue custom fields opened on the web page (163).
+bool OpenCustomFields(CClient& client) {
+    CNBRequestLoadEditCustomFields load;
+    load.m_nOwnerKind = kCustomFieldOwnerDefect;
+    std::unique_ptr<CNBRequest> answer;
+    return client.Ask(load, answer, "open the custom fields");
+}
+
+std::unique_ptr<CNBRequestAddCustomField> CustomFieldAdd(const std::string& name,
+                                                         const std::string& code) {
+    return Make<CNBRequestAddCustomField>([&](auto& r) {
+        r.m_strName = name.c_str();
+        r.m_strLongLabel = (name + " label").c_str();
+        r.m_strCode =
+            (code.empty() ? "C" + std::to_string(std::hash<std::string>{}(name) % 100000) : code)
+                .c_str();
+        r.m_nFieldType = kFieldControlEdit;
+        r.m_nMaxLength = 40;
+        r.m_nOwnerKind = kCustomFieldOwnerDefect;
+    });
+}
+
+// The name 165 saves a field under.
+const std::string& SavedCustomFieldName() {
+    static const std::string name = NBSessionSuite::Unique("Saved");
+    return name;
+}
+
+// A field added to the opened custom fields (167); its position, 0 on failure.
+int32_t AddCustomField(CClient& client, const std::string& name) {
+    std::unique_ptr<CNBRequestAddCustomField> add = CustomFieldAdd(name, "");
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(*add, answer, "add a custom field")) {
+        return 0;
+    }
+    auto* added = dynamic_cast<CNBResponseAddCustomField*>(answer.get());
+    return added != nullptr ? added->m_nPosition : 0;
 }
 
 std::vector<SRequestCase> Cases() {
@@ -1007,6 +1048,188 @@ std::vector<SRequestCase> Cases() {
          },
          11,
          {}},
+        // ---- custom field definitions
+        {"CustomFieldListComesWithItsLock", 99,
+         [](CClient&) { return Make<CNBRequestGetCustomFieldDefinitionEditObjList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* list = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(answer);
+             ASSERT_NE(list, nullptr);
+             EXPECT_TRUE(list->m_definitions);
+             EXPECT_FALSE(list->m_lock);
+         }},
+        {"CustomFieldListSavedWithItsLock", 100,
+         [](CClient& c) {
+             CNBRequestGetCustomFieldDefinitionEditObjList load;
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(load, answer, "load the custom fields");
+             auto* loaded = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
+             return Make<CNBRequestSaveCustomFieldDefinitionEditObjList>([&](auto& r) {
+                 auto list = std::make_unique<CNBFieldDefinitionListEditObj>();
+                 if (loaded != nullptr && loaded->m_definitions) {
+                     list->CopyAllDefinitions(*loaded->m_definitions.Get());
+                 }
+                 r.m_definitions.Own(std::move(list));
+                 r.m_nMainWindowCount = -1;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // The save gave the lock back.
+             CNBRequestGetCustomFieldDefinitionEditObjList load;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_TRUE(c.Ask(load, answer, "load again"));
+             auto* again = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
+             ASSERT_NE(again, nullptr);
+             EXPECT_FALSE(again->m_lock);
+         }},
+        {"CustomFieldPageOfTheIssues", 163,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditCustomFields>(
+                 [](auto& r) { r.m_nOwnerKind = kCustomFieldOwnerDefect; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBResponseLoadEditCustomFields>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_GT(page->m_fields.GetCount(), 0);
+             EXPECT_EQ(page->m_nEditMode, kConfigEditModeChange);
+         }},
+        {"CustomFieldPageOfAnotherKind",
+         163,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditCustomFields>(
+                 [](auto& r) { r.m_nOwnerKind = NBKindCode("zzzz"); });
+         },
+         11,
+         {}},
+        {"CustomFieldCancelEndsTheEdit", 164,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             return Make<CNBRequestCancelEditCustomFields>(
+                 [](auto& r) { r.m_nValue = kCustomFieldOwnerDefect; });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestAddCustomField add;
+             add.m_nOwnerKind = kCustomFieldOwnerDefect;
+             std::unique_ptr<CNBRequest> answer;
+             EXPECT_EQ(c.Send(add, answer), 7) << "nothing is edited any more";
+         }},
+        {"CustomFieldSaveStoresTheAddedField", 165,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             AddCustomField(c, SavedCustomFieldName());
+             return Make<CNBRequestSaveEditCustomFields>([](auto& r) {
+                 r.m_nMainWindowCount = -1;
+                 r.m_nOwnerKind = kCustomFieldOwnerDefect;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestGetCustomFieldDefinitionEditObjList load;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_TRUE(c.Ask(load, answer, "load the stored fields"));
+             auto* loaded = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
+             ASSERT_TRUE(loaded != nullptr && loaded->m_definitions);
+             EXPECT_NE(loaded->m_definitions->FindByShortLabel(kRecordKindDefect,
+                                                               SavedCustomFieldName().c_str()),
+                       nullptr);
+         }},
+        {"CustomFieldMovedUpFromTheTop", 166,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             AddCustomField(c, NBSessionSuite::Unique("Moved"));
+             return Make<CNBRequestMoveEditCustomFields>([](auto& r) {
+                 r.m_nOwnerKind = kCustomFieldOwnerDefect;
+                 r.m_nPosition = 1;
+                 r.m_bTowardsFirst = true;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(), "1");
+         }},
+        {"CustomFieldAddedLast", 167,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             return CustomFieldAdd(NBSessionSuite::Unique("Added"), "");
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* added = As<CNBResponseAddCustomField>(answer);
+             ASSERT_NE(added, nullptr);
+             EXPECT_GT(added->m_nPosition, 0);
+             EXPECT_EQ(added->m_nOwnerRecordId, 0);
+         }},
+        {"CustomFieldAddWithoutTheEdit",
+         167,
+         [](CClient&) { return CustomFieldAdd("Lost", "lost"); },
+         7,
+         {}},
+        {"CustomFieldDeletedBeforeItWasStored",
+         168,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             const int32_t position = AddCustomField(c, NBSessionSuite::Unique("Gone"));
+             return Make<CNBRequestDeleteEditCustomFields>([&](auto& r) {
+                 r.m_nPosition = position;
+                 r.m_nOwnerKind = kCustomFieldOwnerDefect;
+             });
+         },
+         0,
+         {}},
+        {"CustomFieldCountOfTheMainWindow",
+         239,
+         [](CClient&) {
+             return Make<CNBRequestUpdateCustomFieldsOptions>(
+                 [](auto& r) { r.m_nMainWindowCount = 2; });
+         },
+         0,
+         {}},
+        {"CustomFieldOpenedForItsPage", 240,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             const int32_t position = AddCustomField(c, "Opened field");
+             return Make<CNBReqEditCustomField>([&](auto& r) {
+                 r.SetPosition(position);
+                 r.SetOwnerKind(kCustomFieldOwnerDefect);
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* opened = As<CNBReqEditCustomFieldResp>(answer);
+             ASSERT_TRUE(opened != nullptr && opened->m_definition);
+             EXPECT_STREQ(opened->m_definition->GetShortName().GetText(), "Opened field");
+             EXPECT_GT(opened->m_fieldDisplayNames.GetCount(), 0);
+         }},
+        {"CustomFieldChangedOnItsPage", 241,
+         [](CClient& c) {
+             OpenCustomFields(c);
+             const int32_t position = AddCustomField(c, "Before change");
+             return Make<CNBReqEndCustomFieldEdit>([&](auto& r) {
+                 r.m_strName = "After change";
+                 r.m_strLongLabel = "After change label";
+                 r.m_strCode = "AFTERCHANGE";
+                 r.m_nOwnerKind = kCustomFieldOwnerDefect;
+                 r.m_nCurrentPosition = position;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestLoadEditCustomFields load;
+             load.m_nOwnerKind = kCustomFieldOwnerDefect;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_TRUE(c.Ask(load, answer, "the page again"));
+             auto* page = As<CNBResponseLoadEditCustomFields>(*answer);
+             ASSERT_NE(page, nullptr);
+             bool listed = false;
+             for (int32_t i = 1; i <= page->m_fields.GetCount(); ++i) {
+                 listed = listed || std::string(page->m_fields.GetItemTextPtr(i)->GetText())
+                                            .find("After change [String] [%Z_AFTERCHANGE%]") !=
+                                        std::string::npos;
+             }
+             EXPECT_TRUE(listed);
+         }},
     };
 }
 
