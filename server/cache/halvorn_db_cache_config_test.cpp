@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,43 @@ TEST_F(CacheConfigSaveTest, TheMainWindowCountOfASaveIsStoredCachedAndAnnounced)
     EXPECT_EQ(cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
     EXPECT_FALSE(Has(Take(), -1, dbop, kChangeChanged));
     EXPECT_EQ(Reload()->GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+}
+
+TEST_F(CacheConfigSaveTest, ASavedListReadBackHoldsEachDefinitionOnce) {
+    // Each round saves a list built from what the previous save left cached.
+    const int32_t cudf = NBKindCode("cudf");
+    size_t stored = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CNBFieldDefinitionListEditObj definitions;
+        {
+            CHVDbCacheLock lock(&cache);
+            ASSERT_TRUE(lock.ReadLock());
+            cache.BuildCustomFieldDefsEditObjList(definitions, false);
+        }
+        const std::string name = "Round " + std::to_string(round);
+        definitions.CreateDefinition(kRecordKindDefect, 0, 0,
+                                     ("Z_R" + std::to_string(round)).c_str(), 15, name.c_str(),
+                                     (name + " label").c_str(), "", kFieldControlEdit, 0, true,
+                                     false, true, -1, 20, round + 1, true);
+        ASSERT_TRUE(Lock(1, cudf));
+        ASSERT_EQ(
+            cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1),
+            0);
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.ReadLock());
+        const CNBFieldDefinitionList& cached = cache.GetFieldDefinitions();
+        std::set<int32_t> ids;
+        for (ArrayIndexT i = 1; i <= cached.GetCount(); ++i) {
+            EXPECT_FALSE(cached.GetDefinitionAt(i)->IsDeleted());
+            EXPECT_TRUE(ids.insert(cached.GetDefinitionAt(i)->GetRecordID()).second)
+                << "record " << cached.GetDefinitionAt(i)->GetRecordID() << " twice";
+        }
+        if (round > 0) {
+            EXPECT_EQ(cached.GetCount(), stored + 1);
+        }
+        stored = cached.GetCount();
+    }
 }
 
 TEST_F(CacheConfigSaveTest, AFieldDefinitionSaveAlwaysReleasesAndAnnounces) {

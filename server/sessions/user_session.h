@@ -895,6 +895,11 @@ private:
     std::unique_ptr<CNBRequestResponse> HandleEditCustomFieldEdit(CNBRequest& request);
     // The project administrator lock is this session's.
     bool HoldsProjectAdminLock();
+    // The issue custom fields stored under this session's 'cudf' lock (which
+    // the cache gives back), with the main window's count when the session
+    // holds the administrator lock; the cache's result.
+    int32_t SaveIssueCustomFields(CNimbraDbCache& cache, class CNBFieldDefinitionList& definitions,
+                                  int16_t mainWindowCount);
     // The issue custom fields' uniqueness against the project's event custom
     // fields (read-locked cache): 0, 12 without a cache or 86.
     uint8_t CheckIssueCustomFieldUniqueness(const class CNBFieldDefinition& definition,

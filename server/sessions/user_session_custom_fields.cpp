@@ -26,6 +26,15 @@ constexpr int32_t kRightConfigureCustomFields = 29;
 constexpr int32_t kCustomFieldsLockRecord = 1;
 constexpr int16_t kNonEditFieldMaxSize = 255;
 
+// Right 29, checked before anything is locked or changed.
+bool RefusedWithoutRight(const CNBUserSession& session, CNBRequestResponse& response) {
+    if (session.HasSecurityRight(kRightConfigureCustomFields)) {
+        return false;
+    }
+    Refuse(response, 5, kInsufficientRightsText);
+    return true;
+}
+
 // A failed step: the status with the error flag and, unless the response
 // has one already, the reasons with their line breaks as HTML breaks.
 void AnswerCustomFieldFailure(CNBRequestResponse& response, uint8_t status, CNBString text) {
@@ -95,12 +104,21 @@ bool CNBUserSession::HoldsProjectAdminLock() {
 
 // ------------------------------------------------------------ 99 and 100
 
+int32_t CNBUserSession::SaveIssueCustomFields(CNimbraDbCache& cache,
+                                              CNBFieldDefinitionList& definitions,
+                                              int16_t mainWindowCount) {
+    // Only the holder of the exclusive lock changes what everyone's main
+    // window shows.
+    const int16_t count = HoldsProjectAdminLock() ? mainWindowCount : kMainWindowCountUnchanged;
+    return cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, kFieldDefinitionPart,
+                                         GetSessionID(), kLockCodeCustomFields, -1, count);
+}
+
 std::unique_ptr<CNBRequestResponse>
 CNBUserSession::HandleGetCustomFieldDefinitionEditObjListRequest(CNBRequest& request) {
     auto response = StartResponse<CNBRequestGetCustomFieldDefinitionEditObjListResp>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         // Taking the lock writes the cache: not under the session's read lock.
@@ -153,8 +171,7 @@ CNBUserSession::HandleSaveCustomFieldDefinitionEditObjListRequest(CNBRequest& re
     auto& save = static_cast<CNBRequestSaveCustomFieldDefinitionEditObjList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         CNBFieldDefinitionListEditObj* definitions = save.m_definitions.GetOwned();
@@ -169,13 +186,7 @@ CNBUserSession::HandleSaveCustomFieldDefinitionEditObjListRequest(CNBRequest& re
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
-        // Only the holder of the exclusive lock changes what everyone's
-        // main window shows.
-        const int16_t count =
-            HoldsProjectAdminLock() ? save.m_nMainWindowCount : kMainWindowCountUnchanged;
-        const int32_t result =
-            cache->SaveFieldDefinitionList(kRecordKindDefect, definitions, kFieldDefinitionPart,
-                                           GetSessionID(), kLockCodeCustomFields, -1, count);
+        const int32_t result = SaveIssueCustomFields(*cache, *definitions, save.m_nMainWindowCount);
         // The cache gave the 'cudf' lock back whatever the outcome: the
         // editing has ended either way.
         cache->ReleaseProjectAdminLockForSession(GetSessionID());
@@ -200,8 +211,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditCustomFields(
     auto& load = static_cast<CNBRequestLoadEditCustomFields&>(request);
     auto response = StartResponse<CNBResponseLoadEditCustomFields>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         if (GetNimbraDbCache() == nullptr) {
@@ -280,8 +290,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleCancelEditCustomFields
     auto& cancel = static_cast<CNBRequestCancelEditCustomFields&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         ResetCustomFieldCount();
@@ -323,8 +332,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditCustomFields(
     auto& save = static_cast<CNBRequestSaveEditCustomFields&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         if (save.m_nOwnerKind == kCustomFieldOwnerWorkflow) {
@@ -363,11 +371,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditCustomFields(
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
-        const int16_t count =
-            HoldsProjectAdminLock() ? save.m_nMainWindowCount : kMainWindowCountUnchanged;
-        const int32_t result =
-            cache->SaveFieldDefinitionList(kRecordKindDefect, fields, kFieldDefinitionPart,
-                                           GetSessionID(), kLockCodeCustomFields, -1, count);
+        const int32_t result = SaveIssueCustomFields(*cache, *fields, save.m_nMainWindowCount);
         // The cache released the lock whatever the outcome: editing ends.
         SetEditingObject(0, 0, false);
         ResetCustomFieldCount();
@@ -396,8 +400,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleMoveEditCustomFields(
     auto& move = static_cast<CNBRequestMoveEditCustomFields&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         CNBString text;
@@ -449,8 +452,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleAddCustomField(CNBRequ
     auto& add = static_cast<CNBRequestAddCustomField&>(request);
     auto response = StartResponse<CNBResponseAddCustomField>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         CNBString text;
@@ -532,8 +534,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDeleteEditCustomFields
     auto& remove = static_cast<CNBRequestDeleteEditCustomFields&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         CNBString text;
@@ -594,8 +595,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateCustomFieldsOpti
     auto response = std::make_unique<CNBRequestResponse>(request);
     response->SetStatus(0);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         if (GetNimbraDbCache() != nullptr && HoldsProjectAdminLock()) {
@@ -614,8 +614,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditCustomField(CNBReq
     auto& edit = static_cast<CNBReqEditCustomField&>(request);
     auto response = StartResponse<CNBReqEditCustomFieldResp>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         CNBString text;
@@ -658,8 +657,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditCustomFieldEdit(CN
     auto& end = static_cast<CNBReqEndCustomFieldEdit&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kRightConfigureCustomFields)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutRight(*this, *response)) {
             return response;
         }
         if (end.m_nOwnerKind != kCustomFieldOwnerDefect &&

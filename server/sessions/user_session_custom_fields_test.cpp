@@ -368,6 +368,12 @@ TEST_F(CustomFieldsTest, TheWholeListIsLoadedWithItsLockAndSavedWithTheCountWhen
     EXPECT_STREQ(again->GetMessageText().GetText(), "Record not locked error.");
     CNBRequestSaveCustomFieldDefinitionEditObjList empty;
     EXPECT_EQ(session->HandleRequest(empty)->GetStatus(), 11);
+
+    // The web road saves over what the whole save stored.
+    ASSERT_EQ(Load(*session)->GetStatus(), 0);
+    ASSERT_EQ(Add(*session, 0, "After whole", "afterwhole")->GetStatus(), 0);
+    auto web = Save(*session, -1);
+    EXPECT_EQ(web->GetStatus(), 0) << web->GetMessageText().GetText();
     manager.Remove(session.get());
 }
 
