@@ -35,6 +35,7 @@ constexpr int32_t kWait = 120;
 constexpr int32_t kFieldCount = 500;
 constexpr int32_t kSession = (1 << 16) | 9;
 constexpr int32_t kCustomFieldsLock = NBKindCode("cudf");
+constexpr char kProjectGuid[] = "{2A6E0F1B-7C3D-4B58-9E21-3D4C5B6A7F80}";
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "field_config_bench: %s\n", what);
@@ -96,9 +97,8 @@ std::unique_ptr<CNBFieldDefinitionListEditObj> WithCustomFields(CNimbraDbCache& 
 class CFieldProject {
 public:
     CFieldProject() : m_strRoot(MakeRoot()) {
-        m_nAdminId = NBLoadBenchProject(m_db.m_cache, m_strRoot + "/P/", "padmin",
-                                        "{2A6E0F1B-7C3D-4B58-9E21-3D4C5B6A7F80}")
-                         .GetRecordID();
+        m_nAdminId =
+            NBLoadBenchProject(m_db.m_cache, GetDir(), "padmin", kProjectGuid).GetRecordID();
         std::unique_ptr<CNBFieldDefinitionListEditObj> list = WithCustomFields(m_db.m_cache);
         if (!m_db.m_cache.GetRecordLockForUserSession(1, kCustomFieldsLock, m_nAdminId, kSession,
                                                       nullptr) ||
@@ -109,10 +109,10 @@ public:
         }
     }
     ~CFieldProject() {
-        m_db.m_cache.Uninitialize();
+        m_db.m_cache.Uninitialize();  // nothing when already given up
         std::filesystem::remove_all(m_strRoot);
     }
-    NBBenchServerDB& Db() { return m_db; }
+    std::string GetDir() const { return m_strRoot + "/P/"; }
     CNimbraDbCache& Cache() { return m_db.m_cache; }
     int32_t GetAdminId() const { return m_nAdminId; }
 
@@ -122,12 +122,23 @@ private:
     int32_t m_nAdminId = 0;
 };
 
+// The forked server's project, opened in the child: the database's file
+// locks are the opening process's own.
+class CChildServerDB : public CNimbraServerDB {
+public:
+    CNimbraDbCache* GetDbCache(int32_t projectId) override {
+        return projectId == 1 ? m_pCache.get() : nullptr;
+    }
+    std::unique_ptr<CNimbraDbCache> m_pCache;
+};
+
 class CFieldServer {
 public:
     CFieldServer() {
-        NBBenchServerDB* db = &m_project.Db();
+        const std::string dir = m_project.GetDir();
         const int32_t adminId = m_project.GetAdminId();
-        if (!m_server.Start([=](CNBSocket& connection) { Serve(connection, db, adminId); })) {
+        m_project.Cache().Uninitialize();
+        if (!m_server.Start([=](CNBSocket& connection) { Serve(connection, dir, adminId); })) {
             Fail("the server did not start");
         }
     }
@@ -135,7 +146,17 @@ public:
     int32_t GetPort() const { return m_server.GetPort(); }
 
 private:
-    static void Serve(CNBSocket& connection, NBBenchServerDB* db, int32_t adminId) {
+    static void Serve(CNBSocket& connection, const std::string& dir, int32_t adminId) {
+        static CChildServerDB child;
+        if (child.m_pCache == nullptr) {
+            child.m_pCache = std::make_unique<CNimbraDbCache>();
+            int32_t lockStatus = 0;
+            if (!child.m_pCache->Initialize(1, dir.c_str(), false, &lockStatus,
+                                            kConnectionTypeNative, -1, kProjectGuid)) {
+                Fail("the child did not open the project");
+            }
+        }
+        CChildServerDB* db = &child;
         SetProcessServerDB(db);
         connection.SetMessageFactory(&Factory());
         CNBUserSession session;
@@ -218,7 +239,11 @@ void BM_SaveCustomFields100OverLoopback(benchmark::State& state) {
         std::unique_ptr<CNBRequest> saved = Exchange(socket, save, sequence);
         auto* answer = dynamic_cast<CNBRequestResponse*>(saved.get());
         if (answer == nullptr || answer->GetStatus() != 0) {
-            state.SkipWithError("100 failed");
+            const std::string why = answer != nullptr
+                                        ? "100 answered " + std::to_string(answer->GetStatus()) +
+                                              ": " + answer->GetMessageText().GetText()
+                                        : std::string("100 had no answer");
+            state.SkipWithError(why.c_str());
             break;
         }
     }
