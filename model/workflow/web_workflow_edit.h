@@ -160,6 +160,12 @@ public:
     void SetSelectedEvent(int32_t id) { m_nSelectedEvent = id; }
     int32_t GetSnapshotKind() const { return m_nSnapshotKind; }
     int32_t GetSnapshotId() const { return m_nSnapshotId; }
+    // The event page's tab (0 general, 1 icon, 2 fields) and the field
+    // selected on its fields tab.
+    int32_t GetEventDialogTab() const { return m_nEventDialogTab; }
+    void SetEventDialogTab(int32_t tab) { m_nEventDialogTab = tab; }
+    int16_t GetEventDialogField() const { return m_nEventDialogField; }
+    void SetEventDialogField(int16_t fieldId) { m_nEventDialogField = fieldId; }
 
 private:
     // Replaces the item snapshot by what write puts there.
@@ -181,6 +187,8 @@ private:
     int32_t m_nSelectedEvent = 0;
     int32_t m_nSnapshotKind = kSnapshotNone;
     int32_t m_nSnapshotId = 0;
+    int32_t m_nEventDialogTab = 0;
+    int16_t m_nEventDialogField = 0;
     // The edited event; when owned, m_pOwnedEditedEvent holds the same one.
     CEventDefinitionEditObj* m_pEditedEvent = nullptr;
     std::unique_ptr<CEventDefinitionEditObj> m_pOwnedEditedEvent;

@@ -68,6 +68,9 @@ public:
     // Null for a type this cache serves no list of.
     virtual CItemToZazizList* GetCachedListForRecordType(int32_t recordType) = 0;
     virtual void SetDbOptionsStamp(int16_t stamp, CChangeNotificationList& notifications) = 0;
+    // The cached options take the stored count; 'dbop' is announced when it changed.
+    virtual void SetCachedCustomFieldsOnMainWindow(int16_t count,
+                                                   CChangeNotificationList& notifications) = 0;
     // References to removed e-mail templates become -1.
     virtual void UpdateEmailTemplateReferences(const CAdvDynamicArray& removedIds);
     // Reads the whole project into the cache once its tables are open.
@@ -108,9 +111,12 @@ public:
 
     // mode is the database's write mode (2: only the definitions' own rows).
     // Whatever the outcome, the session's lock of lockType is released and
-    // (-1, 'fdef', 2) is sent. optionsStamp -1 leaves the stamp alone.
+    // (-1, 'fdef', 2) is sent. optionsStamp -1 leaves the stamp alone; a
+    // mainWindowCount other than -1 is stored as the number of custom fields
+    // the main window shows.
     int32_t SaveFieldDefinitionList(int32_t tableCode, CNBFieldDefinitionList* list, int32_t mode,
-                                    int32_t sessionId, int32_t lockType, int16_t optionsStamp);
+                                    int32_t sessionId, int32_t lockType, int16_t optionsStamp,
+                                    int16_t mainWindowCount = -1);
     int32_t SaveEventDropdownFieldItems(CNBFieldDefinitionList* items, int32_t sessionId);
     int32_t SaveFieldRelationships(CRelationalFieldRecordList* list, int32_t sessionId);
     // The list's item kind is its table code; a deleted value's records take

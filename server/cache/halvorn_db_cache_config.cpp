@@ -82,7 +82,7 @@ void LogBuilderFailure(const char* name) {
 
 int32_t CHalvornDbCache::SaveFieldDefinitionList(int32_t tableCode, CNBFieldDefinitionList* list,
                                                  int32_t mode, int32_t sessionId, int32_t lockType,
-                                                 int16_t optionsStamp) {
+                                                 int16_t optionsStamp, int16_t mainWindowCount) {
     int32_t result = 1;
     bool released = false;
     CChangeNotificationList notifications;
@@ -95,10 +95,13 @@ int32_t CHalvornDbCache::SaveFieldDefinitionList(int32_t tableCode, CNBFieldDefi
                 result = 4;
             } else if (lock.WriteLock() && lock.ObtainDatabaseLock()) {
                 bool relationshipsChanged = false;
-                if (GetDatabase()->SaveCustomFieldDefsList(tableCode, list, -1, mode,
+                if (GetDatabase()->SaveCustomFieldDefsList(tableCode, list, mainWindowCount, mode,
                                                            &relationshipsChanged)) {
                     ApplyFieldDefinitionChanges(tableCode, *list, optionsStamp, mode,
                                                 relationshipsChanged, notifications);
+                    if (mainWindowCount != -1) {
+                        SetCachedCustomFieldsOnMainWindow(mainWindowCount, notifications);
+                    }
                     result = 0;
                 } else {
                     result = GetDatabaseStatus();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "common/log_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
+#include "model/options/db_options.h"
 #include "model/reports/report.h"
 #include "model/tasks/task.h"
 #include "server/cache/cache_saves_test_support.h"
@@ -157,6 +160,71 @@ TEST_F(CacheConfigSaveTest, AddedValuesFollowTheLastOrderAndKeepTheImportersLock
     EXPECT_EQ(last->GetRecordID(), id);
     EXPECT_EQ(std::string(last->GetName().GetText()), "Imported");
     EXPECT_EQ(last->GetOrder(), types->GetItemNameAt(types->GetCount() - 1)->GetOrder() + 1);
+}
+
+TEST_F(CacheConfigSaveTest, TheMainWindowCountOfASaveIsStoredCachedAndAnnounced) {
+    const int32_t cudf = NBKindCode("cudf");
+    const int32_t dbop = NBKindCode("dbop");
+    CNBFieldDefinitionListEditObj definitions;
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.ReadLock());
+        cache.BuildCustomFieldDefsEditObjList(definitions, false);
+    }
+    const int32_t before = cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain);
+    const int16_t count = static_cast<int16_t>(before + 3);
+    ASSERT_TRUE(Lock(1, cudf));
+    Take();
+    EXPECT_EQ(cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1,
+                                            count),
+              0);
+    EXPECT_EQ(cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+    EXPECT_TRUE(Has(Take(), -1, dbop, kChangeChanged));
+
+    // -1 leaves the count as it is and announces no options change.
+    ASSERT_TRUE(Lock(1, cudf));
+    EXPECT_EQ(cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1),
+              0);
+    EXPECT_EQ(cache.GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+    EXPECT_FALSE(Has(Take(), -1, dbop, kChangeChanged));
+    EXPECT_EQ(Reload()->GetProjectOptions().GetNumber(kOptCustomFieldsOnMain), count);
+}
+
+TEST_F(CacheConfigSaveTest, ASavedListReadBackHoldsEachDefinitionOnce) {
+    // Each round saves a list built from what the previous save left cached.
+    const int32_t cudf = NBKindCode("cudf");
+    size_t stored = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CNBFieldDefinitionListEditObj definitions;
+        {
+            CHVDbCacheLock lock(&cache);
+            ASSERT_TRUE(lock.ReadLock());
+            cache.BuildCustomFieldDefsEditObjList(definitions, false);
+        }
+        const std::string name = "Round " + std::to_string(round);
+        definitions.CreateDefinition(kRecordKindDefect, 0, 0,
+                                     ("Z_R" + std::to_string(round)).c_str(), 15, name.c_str(),
+                                     (name + " label").c_str(), "", kFieldControlEdit, 0, true,
+                                     false, true, -1, 20, round + 1, true);
+        ASSERT_TRUE(Lock(1, cudf));
+        ASSERT_EQ(
+            cache.SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kSession, cudf, -1),
+            0);
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.ReadLock());
+        const CNBFieldDefinitionList& cached = cache.GetFieldDefinitions();
+        std::set<int32_t> ids;
+        for (ArrayIndexT i = 1; i <= cached.GetCount(); ++i) {
+            EXPECT_FALSE(cached.GetDefinitionAt(i)->IsDeleted());
+            EXPECT_TRUE(ids.insert(cached.GetDefinitionAt(i)->GetRecordID()).second)
+                << "record " << cached.GetDefinitionAt(i)->GetRecordID() << " twice";
+        }
+        if (round > 0) {
+            EXPECT_EQ(cached.GetCount(), stored + 1);
+        }
+        stored = cached.GetCount();
+    }
 }
 
 TEST_F(CacheConfigSaveTest, AFieldDefinitionSaveAlwaysReleasesAndAnnounces) {

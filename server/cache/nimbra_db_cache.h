@@ -106,6 +106,8 @@ public:
     // The issue list for 'dfct'; null for every other type.
     CItemToZazizList* GetCachedListForRecordType(int32_t recordType) override;
     void SetDbOptionsStamp(int16_t stamp, CChangeNotificationList& notifications) override;
+    void SetCachedCustomFieldsOnMainWindow(int16_t count,
+                                           CChangeNotificationList& notifications) override;
     void UpdateEmailTemplateReferences(const CAdvDynamicArray& removedIds) override;
     void LookupUserNameByID(int32_t userId, CNBString& nameOut) override;
     bool LoadProjectDataIntoCache() override;

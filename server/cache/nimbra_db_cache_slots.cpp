@@ -125,6 +125,14 @@ void CNimbraDbCache::SetDbOptionsStamp(int16_t stamp, CChangeNotificationList& n
     }
 }
 
+void CNimbraDbCache::SetCachedCustomFieldsOnMainWindow(int16_t count,
+                                                       CChangeNotificationList& notifications) {
+    if (m_pOptions->GetNumber(kOptCustomFieldsOnMain) != count) {
+        m_pOptions->SetNumber(kOptCustomFieldsOnMain, count);
+        notifications.AddNotification(-1, NBKindCode("dbop"), kChangeChanged);
+    }
+}
+
 void CNimbraDbCache::UpdateEmailTemplateReferences(const CAdvDynamicArray& removedIds) {
     if (removedIds.GetCount() == 0) {
         return;

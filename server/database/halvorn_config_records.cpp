@@ -122,7 +122,9 @@ bool CHalvornDatabase::ReadFieldDefinitionList(CNBFieldDefinitionList* list, boo
                                              "an invalid object was encountered in the list.");
                 return false;
             }
-            list->DeleteAllItems();
+            // Emptied, not marked: a re-read list must not keep stored
+            // definitions as deleted copies beside the ones read again.
+            list->RemoveAll();
             ReserveListCapacity(&m_FieldDefinitionsTblMgr, list, 10, 0);
             bool ok = ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
                 std::unique_ptr<CNBFieldDefinition> definition =

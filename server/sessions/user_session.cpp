@@ -9,6 +9,7 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/fields/custom_field_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -436,6 +437,20 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Value lists, pop-up list editing and labels.
 
         // Custom field definitions.
+        {kMsgTypeGetCustomFieldDefinitionEditObjList,
+         &CNBUserSession::HandleGetCustomFieldDefinitionEditObjListRequest},
+        {kMsgTypeSaveCustomFieldDefinitionEditObjList,
+         &CNBUserSession::HandleSaveCustomFieldDefinitionEditObjListRequest},
+        {kMsgTypeLoadEditCustomFields, &CNBUserSession::HandleLoadEditCustomFields},
+        {kMsgTypeCancelEditCustomFields, &CNBUserSession::HandleCancelEditCustomFields},
+        {kMsgTypeSaveEditCustomFields, &CNBUserSession::HandleSaveEditCustomFields},
+        {kMsgTypeMoveEditCustomFields, &CNBUserSession::HandleMoveEditCustomFields},
+        {kMsgTypeAddCustomField, &CNBUserSession::HandleAddCustomField},
+        {kMsgTypeDeleteEditCustomFields, &CNBUserSession::HandleDeleteEditCustomFields},
+        {kMsgTypeUpdateCustomFieldsOptions,
+         &CNBUserSession::HandleUpdateCustomFieldsOptionsRequest},
+        {kMsgTypeEditCustomField, &CNBUserSession::HandleEditCustomField},
+        {kMsgTypeEndCustomFieldEdit, &CNBUserSession::HandleEditCustomFieldEdit},
 
         // Required fields, defaults and field relationships.
 
@@ -447,10 +462,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
-        {"Sessions V",
-         {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
-          137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
-          163, 164, 165, 166, 167, 168, 176, 177, 178, 179, 215, 216, 239, 240, 241, 292}},
+        {"Sessions V", {65,  66,  93,  94,  95,  102, 104, 105, 122, 127, 128, 133, 134,
+                        135, 136, 137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154,
+                        155, 156, 157, 158, 159, 161, 176, 177, 178, 179, 215, 216, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,

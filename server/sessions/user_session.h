@@ -943,6 +943,71 @@ private:
     // ---- value lists, pop-up list editing and labels (user_session_value_lists.cpp)
 
     // ---- custom field definitions (user_session_custom_fields.cpp)
+public:
+    // The definitions a custom-field request addresses: the event's being
+    // edited in the workflow for 'wflw', else the 'cudf' edit object's. Null
+    // with status and text set; editMode (2 view only) and owningId (0, or
+    // the event's key) may be null.
+    class CNBFieldDefinitionListEditObj* GetCustomFieldListForEdit(int32_t ownerKind,
+                                                                   CNBString& errorText,
+                                                                   uint8_t& status,
+                                                                   int32_t* editMode,
+                                                                   int32_t* owningId);
+    // Whether the changed definition may stay in the list: lengths with the
+    // code prefixed, then the uniqueness among the issue and event custom
+    // fields ('dfct') or the workflow's field check ('wflw'). False with
+    // status and text set; the read lock is given back.
+    bool ValidateCustomFieldDefinition(const class CNBFieldDefinition* definition,
+                                       class CNBFieldDefinitionList* list, int32_t ownerKind,
+                                       CNBString& errorText, uint8_t& status);
+    // One row per live definition of the owner by position ("[pos] name
+    // [type] [%code%]", with eventFields the basic event fields left out and
+    // " [Active]" or " [Inactive]" added); "<None Defined>" (0) when none.
+    void FillCustomFieldRows(CNBDropdownData& rows, const class CNBFieldDefinitionList& fields,
+                             int32_t ownerId, bool eventFields);
+    // The event page of the workflow's edited event (eventId -1: whichever
+    // is edited), its tab's data, page mode, navigation and labels; status
+    // 12 when that event is not the edited one, 16 without a lookup.
+    std::unique_ptr<class CNBReqDispEventDefinitionDlgResp> BuildEventDefinitionDlgResp(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow, int32_t eventId);
+
+private:
+    std::unique_ptr<CNBRequestResponse> HandleGetCustomFieldDefinitionEditObjListRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveCustomFieldDefinitionEditObjListRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditCustomFields(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditCustomFields(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditCustomFields(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleMoveEditCustomFields(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddCustomField(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteEditCustomFields(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateCustomFieldsOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEditCustomField(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEditCustomFieldEdit(CNBRequest& request);
+    // The project administrator lock is this session's.
+    bool HoldsProjectAdminLock();
+    // The issue custom fields stored under this session's 'cudf' lock (which
+    // the cache gives back), with the main window's count when the session
+    // holds the administrator lock; the cache's result.
+    int32_t SaveIssueCustomFields(CNimbraDbCache& cache, class CNBFieldDefinitionList& definitions,
+                                  int16_t mainWindowCount);
+    // The issue custom fields' uniqueness against the project's event custom
+    // fields (read-locked cache): 0, 12 without a cache or 86.
+    uint8_t CheckIssueCustomFieldUniqueness(const class CNBFieldDefinition& definition,
+                                            const class CNBFieldDefinitionList& list,
+                                            CNBString& errorText);
+    // After a save or cancel the next load takes the count from the project.
+    void ResetCustomFieldCount() { m_bCustomFieldCountFromCache = true; }
+
+    // The number of custom fields the main window shows, as the client set
+    // it while editing; taken from the project while the flag is set.
+    int16_t m_nCustomFieldsOnMainWindow = 0;
+    bool m_bCustomFieldCountFromCache = true;
+    // The workflow's edited event whose fields a 'wflw' load snapshot (for
+    // the cancel) until that editing is saved or cancelled.
+    bool m_bEventFieldsSnapshotTaken = false;
+    int32_t m_nEventFieldsSnapshotKey = 0;
 
     // ---- required fields, defaults and field relationships (user_session_relationships.cpp)
 
