@@ -122,7 +122,9 @@ bool CHalvornDatabase::ReadFieldDefinitionList(CNBFieldDefinitionList* list, boo
                                              "an invalid object was encountered in the list.");
                 return false;
             }
-            list->DeleteAllItems();
+            // A re-read replaces what the list held: marking the old
+            // definitions deleted would leave them to be found first.
+            list->RemoveAll();
             ReserveListCapacity(&m_FieldDefinitionsTblMgr, list, 10, 0);
             bool ok = ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
                 std::unique_ptr<CNBFieldDefinition> definition =
