@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kFieldDefaultsLock = kLockCodeFieldDefaults;
 // The write mode of the web gateway's save: the definitions' settings only.
 constexpr int32_t kSettingsOnlyMode = 2;
-constexpr int32_t kConfigRecord = 1;
+constexpr int32_t kDefaultsLockRecord = 1;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ CNBUserSession::HandleRequestGetFieldDefListForReqFldsDefValsEdit(CNBRequest& re
             return response;
         }
         std::unique_ptr<CRecordLock> holder;
-        if (!cache->GetRecordLockForUserSession(kConfigRecord, kFieldDefaultsLock,
+        if (!cache->GetRecordLockForUserSession(kDefaultsLockRecord, kFieldDefaultsLock,
                                                 GetUserRecordID(), GetSessionID(), &holder)) {
             if (holder == nullptr) {
                 Refuse(*response, 12);
@@ -78,7 +78,7 @@ CNBUserSession::HandleRequestGetFieldDefListForReqFldsDefValsEdit(CNBRequest& re
         }
         CNimbraDbCache* locked = GetNimbraDbCache();
         if (locked == nullptr) {
-            cache->ReleaseRecordLock(kConfigRecord, kFieldDefaultsLock, GetSessionID());
+            cache->ReleaseRecordLock(kDefaultsLockRecord, kFieldDefaultsLock, GetSessionID());
             Refuse(*response, 12);
             return response;
         }

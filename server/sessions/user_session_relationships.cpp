@@ -25,7 +25,7 @@ using namespace nb_relationship_texts;
 namespace {
 
 constexpr int32_t kRelationshipsLock = kLockTypeFieldRelationships;
-constexpr int32_t kConfigRecord = 1;
+constexpr int32_t kRelationshipsLockRecord = 1;
 
 bool IsCustomFieldKey(int32_t key) {
     return FieldKeyFieldId(key) >= kFirstCustomFieldId;
@@ -247,7 +247,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetFieldRelationshipsR
             return response;
         }
         std::unique_ptr<CRecordLock> holder;
-        if (!cache->GetRecordLockForUserSession(kConfigRecord, kRelationshipsLock,
+        if (!cache->GetRecordLockForUserSession(kRelationshipsLockRecord, kRelationshipsLock,
                                                 GetUserRecordID(), GetSessionID(), &holder)) {
             if (holder == nullptr) {
                 Refuse(*response, 12);
@@ -259,7 +259,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetFieldRelationshipsR
         // The cache's own list goes out under the read lock.
         CNimbraDbCache* locked = GetNimbraDbCache();
         if (locked == nullptr) {
-            cache->ReleaseRecordLock(kConfigRecord, kRelationshipsLock, GetSessionID());
+            cache->ReleaseRecordLock(kRelationshipsLockRecord, kRelationshipsLock, GetSessionID());
             Refuse(*response, 12);
             return response;
         }
@@ -287,7 +287,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveFieldRelationships
             return response;
         }
         if (!save.m_relationships || save.m_relationships->GetCount() == 0) {
-            cache->ReleaseRecordLock(kConfigRecord, kRelationshipsLock, GetSessionID());
+            cache->ReleaseRecordLock(kRelationshipsLockRecord, kRelationshipsLock, GetSessionID());
             Refuse(*response, 11);
             return response;
         }
