@@ -553,5 +553,48 @@ inline constexpr const char* kScannerLine = "Scanner: ";
 // Custom field definitions.
 
 // Required fields, defaults and field relationships.
+namespace nb_relationship_texts {
+
+inline constexpr const char* kLoadDefaultsBusy =
+    "Unable to load the field defaults list because the server was busy.";
+inline constexpr const char* kUpdateDefaultsBusy =
+    "Unable to update the field defaults list because the server was busy.";
+inline constexpr const char* kLoadFormBusy =
+    "Unable to load the field relationships list because the server was busy.";
+inline constexpr const char* kEditRelationshipsBusy =
+    "Unable to edit the field relationships list because the server was busy.";
+inline constexpr const char* kReportRelationshipsBusy =
+    "Unable to load the report field relationships list because the server was busy.";
+inline constexpr const char* kUpdateRelationshipsBusy =
+    "Unable to update the field relationships list because the server was busy.";
+inline constexpr const char* kUpdateValueRelationshipsBusy =
+    "Unable to update the field value relationships list because the server was busy.";
+
+// Between a relationship's two field names.
+inline constexpr const char* kTitleArrow = "&nbsp;-&gt;&nbsp;";
+inline constexpr const char* kNotSetLabel = "&lt;not set&gt;";
+inline constexpr const char* kAllFields = "All Fields";
+// A choice text starting so allows every child value.
+inline constexpr const char* kSelectChoice = "Select";
+// The rules table of the value rules page, around the header row and rows.
+inline constexpr const char* kTableStart =
+    "<table cellpadding=\"5\" cellspacing=\"0\" border=\"0\" width=\"100%\" "
+    "class='listheader'>"
+    "<tr><td colspan=\"2\"><SPAN CLASS='dlgtitle'>Current Field Relationships</span><br><tr><td>"
+    "<table cellpadding=\"4\" cellspacing=\"0\" border=\"0\" width=\"100%\" "
+    "class='listborder'>";
+inline constexpr const char* kTableEnd = "</table></td></tr></table>";
+// The header row: parent name, kColumnHeadMiddle, child name, kColumnHeadEnd.
+inline constexpr const char* kColumnHeadStart = "<tr><td><SPAN CLASS='colhead'>'";
+inline constexpr const char* kColumnHeadMiddle =
+    "' Field Value</SPAN></td><td><SPAN CLASS='colhead'>Valid '";
+inline constexpr const char* kColumnHeadEnd = "' Field Value</SPAN></td></tr>";
+// The report's header row, built the same way.
+inline constexpr const char* kReportHeadStart = "<tr><td>'";
+inline constexpr const char* kReportHeadMiddle = "' Field Value</td><td>Valid '";
+inline constexpr const char* kReportHeadEnd = "' Field Value</td></tr>";
+
+}  // namespace nb_relationship_texts
+
 
 // Session administration, mail to users, import and export.

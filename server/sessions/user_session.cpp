@@ -10,6 +10,7 @@
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
 #include "messages/fields/custom_field_messages.h"
+#include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -25,6 +26,7 @@
 #include "messages/numbering/numbering_messages.h"
 #include "messages/options/option_messages.h"
 #include "messages/projects/project_messages.h"
+#include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
@@ -453,6 +455,30 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeEndCustomFieldEdit, &CNBUserSession::HandleEditCustomFieldEdit},
 
         // Required fields, defaults and field relationships.
+        {kMsgTypeGetFieldDefListForReqFldsDefValsEdit,
+         &CNBUserSession::HandleRequestGetFieldDefListForReqFldsDefValsEdit},
+        {kMsgTypeSaveReqFldsDefValsEdit, &CNBUserSession::HandleSaveReqFldsDefValsEdit},
+        {kMsgTypeLoadEditFieldDefaultList, &CNBUserSession::HandleLoadEditFieldDefaultListRequest},
+        {kMsgTypeUpdateFieldDefaultList, &CNBUserSession::HandleUpdateFieldDefaultListRequest},
+        {kMsgTypeSaveEditFieldDefaultList, &CNBUserSession::HandleSaveEditFieldDefaultListRequest},
+        {kMsgTypeCancelEditFieldDefaultList, &CNBUserSession::HandleCancelWebEditFieldDefaultsList},
+        {kMsgTypeGetFieldRelationships, &CNBUserSession::HandleGetFieldRelationshipsRequest},
+        {kMsgTypeSaveFieldRelationships, &CNBUserSession::HandleSaveFieldRelationshipsRequest},
+        {kMsgTypeLoadFormFieldRelationships,
+         &CNBUserSession::HandleLoadFormFieldRelationshipsRequest},
+        {kMsgTypeLoadEditFieldRelationships,
+         &CNBUserSession::HandleLoadEditFieldRelationshipsRequest},
+        {kMsgTypeReportFieldRelationships, &CNBUserSession::HandleReportFieldRelationshipsRequest},
+        {kMsgTypeDeleteFieldRelationship, &CNBUserSession::HandleUpdateFieldRelationshipsRequest},
+        {kMsgTypeUpdateFieldValueRelationships,
+         &CNBUserSession::HandleUpdateFieldValueRelationshipsRequest},
+        {kMsgTypeSaveEditFieldRelationships,
+         &CNBUserSession::HandleSaveEditFieldRelationshipsRequest},
+        {kMsgTypeCancelEditFieldRelationships,
+         &CNBUserSession::HandleCancelEditFieldRelationshipsRequest},
+        {kMsgTypeCancelTempFieldRelationships,
+         &CNBUserSession::HandleCancelTempFieldRelationshipsRequest},
+        {kMsgTypeAddFieldRelationships, &CNBUserSession::HandleAddFieldRelationshipsRequest},
 
         // Session administration, mail to users, import and export.
     };
@@ -462,9 +488,8 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
-        {"Sessions V", {65,  66,  93,  94,  95,  102, 104, 105, 122, 127, 128, 133, 134,
-                        135, 136, 137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154,
-                        155, 156, 157, 158, 159, 161, 176, 177, 178, 179, 215, 216, 292}},
+        {"Sessions V", {65,  66,  93,  94,  95,  102, 104, 105, 122, 151, 152,
+                        153, 154, 155, 156, 157, 158, 176, 177, 178, 179, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,

@@ -90,6 +90,10 @@ class CNBListboxData;
 class CColumnAttributeList;
 class CHVBaseDateTime;
 class CWebDefectWorkflowEditObj;
+class CNBConfigPageResponse;
+class CNBFieldDefinitionListEditObj;
+class CRelationalFieldRecord;
+class CRelationalFieldRecordList;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -1010,6 +1014,71 @@ private:
     int32_t m_nEventFieldsSnapshotKey = 0;
 
     // ---- required fields, defaults and field relationships (user_session_relationships.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleRequestGetFieldDefListForReqFldsDefValsEdit(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveReqFldsDefValsEdit(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditFieldDefaultListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateFieldDefaultListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditFieldDefaultListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelWebEditFieldDefaultsList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetFieldRelationshipsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveFieldRelationshipsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadFormFieldRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditFieldRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleReportFieldRelationshipsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateFieldRelationshipsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateFieldValueRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditFieldRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditFieldRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelTempFieldRelationshipsRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddFieldRelationshipsRequest(CNBRequest& request);
+    // The edited definitions or relationships when the session edits that
+    // configuration, else null.
+    CNBFieldDefinitionListEditObj* GetEditedFieldDefaults() const;
+    CRelationalFieldRecordList* GetEditedRelationships() const;
+    // A cache save's failure code answered with its status and text.
+    void RefuseSaveResult(CNBRequestResponse& response, int32_t code);
+    // 22 when another session holds the lock of what is edited; the page
+    // then shows 'Y' and the holder's name.
+    uint8_t NoteLockHeldElsewhere(CNBConfigPageResponse& response);
+    // "parent&nbsp;-&gt;&nbsp;child" with both names encoded; false when a
+    // field has no name.
+    bool GetRelationshipTitle(const CRelationalFieldRecord& relationship, CNBString& title,
+                              CNBString* parentName = nullptr, CNBString* childName = nullptr);
+    // The possible parents (issue and event pop-ups) and the children the
+    // selected parent may take, over the edited relationships.
+    void FillRelationshipFieldDropdowns(const CRelationalFieldRecordList& relationships,
+                                        int32_t parentKey, CNBDropdownData& parents,
+                                        CNBDropdownData& children);
+    // The relationship being edited gets the rows of its rules' HTML table.
+    void AppendRelationshipTable(CNBString& table, const CNBString& parentName,
+                                 const CNBString& childName);
+
+public:
+    // A web choice over the rule of one parent value: every child value
+    // chosen (or a choice text starting "Select") removes the rule; else the
+    // rule lists exactly the child values not chosen (childIds are
+    // comma-separated).
+    void UpdateParentChildRule(CRelationalFieldRecord& relationship, const CNBString& childIds,
+                               const CNBString& choice, int32_t parentItemId);
+    // One relationship's rows of an HTML table: each parent value with "All
+    // Fields", or spanning the rows of the child values its rule allows.
+    // Nothing when the lookup cannot be had.
+    void AppendFieldRelationshipHtmlRows(CNBString& html,
+                                         const CRelationalFieldRecord& relationship);
+    // The working copy of the one relationship whose value rules the web
+    // gateway edits; null when none.
+    CRelationalFieldRecord* GetEditingRelationship() const { return m_pEditingRelationship.get(); }
+
+private:
+    // A shared pointer: its class stays out of this header.
+    std::shared_ptr<CRelationalFieldRecord> m_pEditingRelationship;
 
     // ---- session administration, mail to users, import and export (user_session_admin.cpp)
 

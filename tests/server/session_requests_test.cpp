@@ -23,6 +23,7 @@
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
 #include "messages/fields/custom_field_messages.h"
+#include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -34,6 +35,7 @@
 #include "messages/lists/record_maintenance_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/mail/mail_messages.h"
+#include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
@@ -62,6 +64,9 @@ const std::set<int16_t> kServedByLinks = {260, 273, 275, 276, 340, 341, 342, 343
 // Custom field definitions.
 const std::set<int16_t> kServedByCustomFields = {99,  100, 163, 164, 165, 166,
                                                  167, 168, 239, 240, 241};
+// Required fields, defaults and field relationships.
+const std::set<int16_t> kServedByRelationships = {127, 128, 133, 134, 135, 136, 137, 138, 139,
+                                                  140, 141, 142, 143, 159, 161, 215, 216};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -293,6 +298,65 @@ void Hold(CClient& client, const std::function<bool(CClient&)>& take) {
     if (!take(*g_holder)) {
         client.Fail(g_holder->Failure().c_str(), nullptr);
     }
+}
+
+// The relationship form of the web gateway opened (137).
+void OpenRelationshipForm(CClient& client) {
+    CNBRequestLoadFormFieldRelationships form;
+    std::unique_ptr<CNBRequest> answer;
+    client.Ask(form, answer, "relationship form");
+}
+
+std::unique_ptr<CNBRequestAddFieldRelationships> AddProductToComponent() {
+    auto add = std::make_unique<CNBRequestAddFieldRelationships>();
+    add->m_strParentFieldKey = "3";
+    add->m_strChildFieldKey = "24";
+    return add;
+}
+
+// The form opened with a new relationship added (161); its index, "0" on
+// failure.
+std::string OpenWithAddedRelationship(CClient& client) {
+    OpenRelationshipForm(client);
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(*AddProductToComponent(), answer, "add a relationship")) {
+        return "0";
+    }
+    auto* added = dynamic_cast<CNBRequestAddFieldRelationshipsResp*>(answer.get());
+    return std::to_string(added != nullptr ? added->m_nRelationshipIndex : 0);
+}
+
+// 140 shares 141's class, which a client makes with the type of 141.
+class CNBRemoveRelationshipRequest : public CNBRequestUpdateFieldValueRelationships {
+public:
+    CNBRemoveRelationshipRequest() { SetType(kMsgTypeDeleteFieldRelationship); }
+};
+
+using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
+using Check = std::function<void(CNBRequest&, CClient&)>;
+
+struct SRequestCase {
+    const char* m_pName;
+    int16_t m_nType;
+    // Sends what the case needs first (a failure is noted in the client),
+    // then makes the request.
+    Build m_build;
+    int32_t m_nStatus;
+    // The answer's body; none when the status says it all.
+    Check m_check;
+};
+
+void PrintTo(const SRequestCase& c, std::ostream* out) {
+    *out << c.m_pName;
+}
+
+template <class T>
+std::unique_ptr<T> Make(const std::function<void(T&)>& fill = {}) {
+    auto request = std::make_unique<T>();
+    if (fill) {
+        fill(*request);
+    }
+    return request;
 }
 
 const auto& Ids() {
@@ -1414,6 +1478,212 @@ std::vector<SRequestCase> Cases() {
                                             .find("After change [String] [%Z_AFTERCHANGE%]") !=
                                         std::string::npos;
              EXPECT_TRUE(listed);
+         {}},
+        {"BulkSaveOfNoIssues",
+         201,
+         [](CClient&) {
+             return Make<CNBRequestSaveEditBulkFieldChanges>(
+                 [](auto& r) { r.SetBulkChange(std::make_unique<CBulkFieldChange>()); });
+         },
+         11,
+         {}},
+        // ---- required fields, defaults and field relationships
+        {"FieldDefaultsForTheWindowsClient", 215,
+         [](CClient&) {
+             return Make<CNBRequestGetFieldDefListForReqFldsDefValsEdit>(
+                 [](auto& r) { r.m_nValue = kItemKindDefect; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* got = As<CNBRequestGetFieldDefListForReqFldsDefValsEditResp>(answer);
+             ASSERT_NE(got, nullptr);
+             ASSERT_TRUE(got->m_definitions);
+             EXPECT_GT(got->m_definitions->GetCount(), 0u);
+             EXPECT_FALSE(got->m_lock);
+         }},
+        {"FieldDefaultsSavedWholeWithoutTheLock", 216,
+         [](CClient&) {
+             return Make<CNBRequestSaveReqFldsDefValsEdit>([](auto& r) {
+                 r.m_definitions.Own(std::make_unique<CNBFieldDefinitionListEditObj>());
+             });
+         },
+         12,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Record not locked error.");
+         }},
+        {"FieldDefaultsSavedWholeAfterTheirLoad",
+         216,
+         [](CClient& c) {
+             CNBRequestGetFieldDefListForReqFldsDefValsEdit get;
+             get.m_nValue = kItemKindDefect;
+             c.Ask(get, answer, "field definitions with the lock");
+             auto* got = answer != nullptr
+                             ? As<CNBRequestGetFieldDefListForReqFldsDefValsEditResp>(*answer)
+                             : nullptr;
+             auto save = std::make_unique<CNBRequestSaveReqFldsDefValsEdit>();
+             if (got != nullptr) {
+                 save->m_definitions.Own(got->m_definitions.Release());
+             }
+             save->m_nSaveFlags = 2;
+             return save;
+         },
+         0,
+         {}},
+        {"FieldDefaultsPageOfTheGeneralFields", 133,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditFieldDefaultList>(
+                 [](auto& r) { r.m_nFieldGroup = kFieldGroupGeneral; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBResponseLoadEditFieldDefaultList>(answer);
+             ASSERT_TRUE(page->m_fieldGroups);
+             EXPECT_EQ(page->m_fieldGroups->GetItemId(1), kFieldGroupGeneral);
+             ASSERT_TRUE(page->m_definitions);
+             EXPECT_GT(page->m_definitions->GetCount(), 0u);
+             EXPECT_EQ(page->m_nLocked, 0);
+         }},
+        {"FieldDefaultsUpdateWithoutTheirPage",
+         134,
+         [](CClient&) { return Make<CNBRequestUpdateFieldDefaultList>(); },
+         12,
+         {}},
+        {"FieldDefaultsUpdateAfterTheirPage",
+         134,
+         [](CClient& c) {
+             CNBRequestLoadEditFieldDefaultList load;
+             c.Ask(load, answer, "field defaults page");
+             return Make<CNBRequestUpdateFieldDefaultList>();
+         },
+         0,
+         {}},
+        {"FieldDefaultsSaveAfterTheirPage", 135,
+         [](CClient& c) {
+             CNBRequestLoadEditFieldDefaultList load;
+             c.Ask(load, answer, "field defaults page");
+             return Make<CNBRequestSaveEditFieldDefaultList>();
+         },
+         0,
+             CNBRequestUpdateFieldDefaultList update;
+             EXPECT_EQ(c.Send(update, answer), 12) << "the save ends the editing";
+         }},
+        {"FieldDefaultsCancelEndsTheEditing", 136,
+         [](CClient& c) {
+             CNBRequestLoadEditFieldDefaultList load;
+             c.Ask(load, answer, "field defaults page");
+             return Make<CNBRequestCancelEditFieldDefaultList>();
+         },
+         0,
+             CNBRequestUpdateFieldDefaultList update;
+             EXPECT_EQ(c.Send(update, answer), 12);
+         }},
+        {"RelationshipsForTheWindowsClient", 127,
+         [](CClient&) { return Make<CNBRequestGetFieldRelationships>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* got = As<CNBRequestGetFieldRelationshipsResp>(answer);
+             ASSERT_NE(got, nullptr);
+             EXPECT_TRUE(got->m_relationships);
+             EXPECT_FALSE(got->m_recordLock);
+         }},
+        {"RelationshipsSavedWholeWithoutAList",
+         128,
+         [](CClient&) { return Make<CNBRequestSaveFieldRelationships>(); },
+         11,
+         {}},
+        {"RelationshipFormPage", 137,
+         [](CClient&) { return Make<CNBRequestLoadFormFieldRelationships>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBRequestLoadFormFieldRelationshipsResp>(answer);
+             ASSERT_TRUE(page->m_relationships && page->m_parentFields && page->m_childFields);
+             EXPECT_GT(page->m_parentFields->GetCount(), 0);
+             EXPECT_EQ(page->m_parentFields->GetSelection(), 1);
+             EXPECT_GT(page->m_childFields->GetCount(), 0);
+         }},
+        {"RelationshipAddedToTheForm", 161,
+         [](CClient& c) {
+             OpenRelationshipForm(c);
+             return AddProductToComponent();
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* added = As<CNBRequestAddFieldRelationshipsResp>(answer);
+             ASSERT_NE(added, nullptr);
+             EXPECT_GE(added->m_nRelationshipIndex, 1);
+         }},
+        {"RelationshipRulesWithoutTheForm",
+         138,
+         [](CClient&) { return Make<CNBRequestLoadEditFieldRelationships>(); },
+         7,
+         {}},
+        {"RelationshipRulesOfAnAddedOne", 138,
+         [](CClient& c) {
+             const std::string index = OpenWithAddedRelationship(c);
+             return Make<CNBRequestLoadEditFieldRelationships>([&](auto& r) {
+                 r.m_bWithTable = true;
+                 r.m_strRelationshipIndex = index.c_str();
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBRequestLoadEditFieldRelationshipsResp>(answer);
+             EXPECT_NE(std::string(page->m_strTitle.GetText()).find("&nbsp;-&gt;&nbsp;"),
+                       std::string::npos);
+             EXPECT_TRUE(page->m_bAllAllowed);
+             EXPECT_EQ(std::string(page->m_strRulesTable.GetText()).rfind("<table ", 0), 0u);
+         }},
+        {"RelationshipReportOfAnAddedOne", 139,
+         [](CClient& c) {
+             const std::string index = OpenWithAddedRelationship(c);
+             return Make<CNBRequestReportFieldRelationships>(
+                 [&](auto& r) { r.m_strText = index.c_str(); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* report = As<CNBRequestReportFieldRelationshipsResp>(answer);
+             ASSERT_NE(report, nullptr);
+             const std::string rows = report->m_strRows.GetText();
+             EXPECT_EQ(rows.rfind("<tr><td>'", 0), 0u) << rows;
+             EXPECT_NE(rows.find("<td>All Fields</td></tr>\n"), std::string::npos) << rows;
+         }},
+        {"RelationshipDeletedFromTheForm",
+         140,
+         [](CClient& c) {
+             const std::string index = OpenWithAddedRelationship(c);
+             auto remove = std::make_unique<CNBRemoveRelationshipRequest>();
+             remove->m_strRelationshipIndex = index.c_str();
+             return remove;
+         },
+         0,
+         {}},
+        {"RelationshipStoredWithoutAnOpenOne",
+         141,
+         [](CClient& c) {
+             const std::string index = OpenWithAddedRelationship(c);
+             return Make<CNBRequestUpdateFieldValueRelationships>(
+                 [&](auto& r) { r.m_strRelationshipIndex = index.c_str(); });
+         },
+         6,
+         {}},
+        {"RelationshipsSavedWithoutTheForm",
+         142,
+         [](CClient&) { return Make<CNBRequestSaveEditFieldRelationships>(); },
+         7,
+         {}},
+        {"RelationshipFormCancelled", 143,
+         [](CClient& c) {
+             OpenRelationshipForm(c);
+             return Make<CNBRequestCancelEditFieldRelationships>();
+         },
+         0,
+             CNBRequestReportFieldRelationships report;
+             EXPECT_EQ(c.Send(report, answer), 7) << "nothing is edited any more";
+         }},
+        {"RelationshipOpenOneDropped",
+         159,
+         [](CClient&) { return Make<CNBRequestCancelTempFieldRelationships>(); },
+         0,
+         {}},
     };
 }
 
@@ -1529,7 +1799,7 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
         sent.insert(c.m_nType);
     }
     std::set<int16_t> served = kServedHere;
-    for (const std::set<int16_t>* slice : {&kServedByLinks, &kServedByCustomFields}) {
+    for (const std::set<int16_t>* slice : {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships}) {
         served.insert(slice->begin(), slice->end());
     }
     EXPECT_EQ(sent, served);
