@@ -9,6 +9,7 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -22,6 +23,7 @@
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
 #include "messages/projects/project_messages.h"
+#include "messages/relations/relation_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
@@ -405,6 +407,23 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Spelling, signatures, the submission page and bug-file imports.
 
         // Value lists, pop-up list editing and labels.
+        {kMsgTypeGetFieldItemNameEditObjList,
+         &CNBUserSession::HandleGetFieldItemNameEditObjListRequest},
+        {kMsgTypeSaveFieldItemNameEditObjList,
+         &CNBUserSession::HandleSaveFieldItemNameEditObjListRequest},
+        {kMsgTypeLoadEditPopupList, &CNBUserSession::HandleLoadEditPopupList},
+        {kMsgTypeCancelEditPopupList, &CNBUserSession::HandleCancelEditPopupList},
+        {kMsgTypeSaveEditPopupList, &CNBUserSession::HandleSaveEditPopupList},
+        {kMsgTypeMoveEditPopupList, &CNBUserSession::HandleMoveEditPopupList},
+        {kMsgTypeSortEditPopupList, &CNBUserSession::HandleSortEditPopupList},
+        {kMsgTypeAddEditPopupList, &CNBUserSession::HandleAddEditPopupList},
+        {kMsgTypeDeleteEditPopupList, &CNBUserSession::HandleDeleteEditPopupList},
+        {kMsgTypeDeleteCheckPopupList, &CNBUserSession::HandleDeleteCheckPopupList},
+        {kMsgTypeGetFieldDisplayNameList, &CNBUserSession::HandleGetFieldDisplayNameListRequest},
+        {kMsgTypeSaveFieldDisplayNameList, &CNBUserSession::HandleSaveFieldDisplayNameListRequest},
+        {kMsgTypeLoadEditFieldDisplayNameList, &CNBUserSession::HandleLoadEditFieldDisplayNameList},
+        {kMsgTypeGetSessionSecurityAndRenamableFields,
+         &CNBUserSession::HandleGetSessionSecurityAndRenamableFields},
 
         // Custom field definitions.
 
@@ -420,10 +439,9 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
-        {"Sessions V",
-         {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
-          137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
-          163, 164, 165, 166, 167, 168, 176, 177, 178, 179, 215, 216, 239, 240, 241, 292}},
+        {"Sessions V", {93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133,
+                        134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 159, 161,
+                        163, 164, 165, 166, 167, 168, 215, 216, 239, 240, 241, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,
@@ -888,4 +906,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
-
