@@ -427,4 +427,3 @@ uint8_t CNBUserSession::FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& i
     m_lookup.FillColumnDropdown(record, recordKind, info.GetColumns());
     return 0;
 }
-

@@ -59,7 +59,6 @@ void CNBUserSession::ForEachFreeGlobalUser(bool customers,
     }
 }
 
-
 // ------------------------------------------------------------ 208
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandlePromoteUser(CNBRequest& request) {

@@ -19,6 +19,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
+#include "server/tables/field_tables.h"
 
 using namespace nb_user_session;
 
@@ -501,7 +502,13 @@ uint8_t CNBUserSession::SaveCustomFieldValues(CNBRequest& request, SPopupListEdi
         }
         fields->MoveToPosition(definition, previous);
     }
-    edit.list->CopyTo(*definition->GetItemList(), true);
+    // An event field may keep its values in a plain list: they go in all the same.
+    CFieldItemNameList& values = *definition->GetItemList();
+    if (dynamic_cast<CFieldItemNameEditObjList*>(&values) != nullptr) {
+        edit.list->CopyTo(values, true);
+    } else {
+        edit.list->CFieldItemNameList::CopyTo(values, true);
+    }
     m_pPopupItemsCopy.reset();
     m_nPopupItemsCode = m_nPopupItemsOwner = m_nPopupItemsField = 0;
     if (code != NBKindCode("zddc")) {

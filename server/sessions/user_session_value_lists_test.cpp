@@ -10,11 +10,13 @@
 #include "messages/fields/field_default_messages.h"
 #include "messages/lists/item_list_messages.h"
 #include "messages/relations/relation_messages.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/record_lock.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/sessions/user_session_test_support.h"
+#include "server/tables/field_tables.h"
 
 namespace nb_user_session_test {
 
@@ -269,6 +271,55 @@ TEST_F(ValueListTest, TheWholeListIsFetchedWithItsLockAndSavedByItsHolder) {
     EXPECT_EQ(CachedNames(kPrio).front(), "Renamed");
     EXPECT_FALSE(Cache().IsRecordLockedBy(1, kPrio, session->GetSessionID()));
     EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
+}
+
+// A custom pop-up field's values edited from the custom field definitions
+// being edited: the working copy takes the steps and the save puts it into
+// the definition, whose editing goes on.
+TEST_F(ValueListTest, ACustomFieldsValuesGoIntoTheEditedDefinition) {
+    auto session = LoggedOn(0, 0, 0x11);
+    auto* fields = static_cast<CNBFieldDefinitionListEditObj*>(
+        session->SetEditingObject(NBKindCode("cudf"), 0, true));
+    ASSERT_NE(fields, nullptr);
+    CNBFieldDefinition* made =
+        fields->CreateDefinition(kRecordKindDefect, 0, 399, "Z_AREA", 0, "Area", "Area of work", "",
+                                 kFieldControlPopup, 0, false, false, true, 0, 255, 1, true);
+    session->UnlockDbCache();
+    const int32_t dfct = NBKindCode("dfct");
+    auto load = PopupRequest<CNBRequestLoadEditPopupList>(dfct);
+    load->m_nFieldPosition = 399;
+    auto loaded = Typed<CNBResponseLoadEditPopupList>(session->HandleRequest(*load));
+    ASSERT_EQ(loaded->GetStatus(), 0) << loaded->GetMessageText().GetText();
+    EXPECT_STREQ(loaded->m_strTitle.GetText(), "Area");
+    EXPECT_STREQ(loaded->m_strFieldCode.GetText(), "AREA");
+    load->m_nFieldPosition = 398;
+    EXPECT_EQ(session->HandleRequest(*load)->GetStatus(), 7) << "no such custom field";
+
+    auto add = PopupRequest<CNBRequestAddEditPopupList>(dfct, 1);
+    add->m_nFieldPosition = 399;
+    add->m_strName = "North";
+    auto other = PopupRequest<CNBRequestAddEditPopupList>(dfct, 1);
+    other->m_nFieldPosition = 398;
+    other->m_strName = "South";
+    EXPECT_EQ(Step(*session, other), 16) << "no working copy of that field";
+    load->m_nFieldPosition = 399;
+    ASSERT_EQ(session->HandleRequest(*load)->GetStatus(), 0);
+    EXPECT_EQ(Step(*session, add), 0);
+    ASSERT_EQ(made->GetItemList()->GetCount(), 0u) << "the definition waits for the save";
+
+    auto save = PopupRequest<CNBRequestSaveEditPopupList>(dfct);
+    save->m_nFieldPosition = 399;
+    save->m_strName = "Region";
+    save->m_strLongLabel = "Region of work";
+    save->m_strCode = "region";
+    auto saved = session->HandleRequest(*save);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    ASSERT_EQ(made->GetItemList()->GetCount(), 1u);
+    EXPECT_STREQ(made->GetItemList()->GetItemNameAt(1)->GetName().GetText(), "North");
+    // Without the administrator lock the definition keeps its texts.
+    EXPECT_STREQ(made->GetShortName().GetText(), "Area");
+    EXPECT_EQ(session->GetCachedListFor(NBKindCode("cudf"), 0), fields);
+    EXPECT_EQ(Step(*session, add), 16) << "the working copy is gone";
 }
 
 TEST_F(ValueListTest, FieldLabelsAreHandedOutUnderTheirLockAndSaved) {

@@ -21,6 +21,8 @@
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/fields/custom_field_messages.h"
+#include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
 #include "messages/find/filter_messages.h"
@@ -29,6 +31,8 @@
 #include "messages/lists/record_list_messages.h"
 #include "messages/lists/record_maintenance_messages.h"
 #include "messages/mail/mail_messages.h"
+#include "messages/message_texts.h"
+#include "messages/relations/relation_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
@@ -43,10 +47,11 @@ namespace nb_session_requests_test {
 using namespace nb_record_road_client;
 
 // The ids the table must send, every one.
-const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,
-                                       38,  50,  51,  52,  53,  54,  57,  64,  107, 111,
-                                       112, 113, 114, 115, 116, 117, 118, 124, 160, 181,
-                                       182, 199, 200, 201, 210, 245, 247, 248, 259};
+const std::set<int16_t> kServedHere = {
+    10, 13, 16, 20, 22, 23, 25, 30, 36, 37, 38, 50, 51, 52, 53, 54, 57, 64, 107, 111, 112, 113, 114,
+    115, 116, 117, 118, 124, 160, 181, 182, 199, 200, 201, 210, 245, 247, 248, 259,
+    // value lists, pop-up list editing and labels
+    65, 66, 151, 152, 153, 154, 155, 156, 157, 158, 176, 177, 178, 179};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -201,6 +206,22 @@ void Hold(CClient& client, const std::function<bool(CClient&)>& take) {
     if (!take(*g_holder)) {
         client.Fail(g_holder->Failure().c_str(), nullptr);
     }
+}
+
+// A value list loaded into the web editor (151); its answer, null on failure.
+std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int32_t code) {
+    CNBRequestLoadEditPopupList load;
+    load.m_nListCode = code;
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(load, answer, "load a value list")) {
+        return nullptr;
+    }
+    auto* loaded = dynamic_cast<CNBResponseLoadEditPopupList*>(answer.get());
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    answer.release();
+    return std::unique_ptr<CNBResponseLoadEditPopupList>(loaded);
 }
 
 using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
@@ -1007,6 +1028,186 @@ std::vector<SRequestCase> Cases() {
          },
          11,
          {}},
+        // ---- value lists, pop-up list editing and labels
+        {"ValueListFetchedWithItsLock", 65,
+         [](CClient&) {
+             return Make<CNBRequestGetFieldItemNameEditObjList>(
+                 [](auto& r) { r.SetCode(NBKindCode("rpro")); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* got = As<CNBRequestGetFieldItemNameEditObjListResp>(answer);
+             ASSERT_NE(got, nullptr);
+             EXPECT_EQ(got->GetLock(), nullptr);
+             ASSERT_NE(got->GetValues().GetList(), nullptr);
+             EXPECT_GT(got->GetValues().GetList()->GetCount(), 0u);
+         }},
+        {"ValueListOfAnotherKindIsRefused",
+         65,
+         [](CClient&) {
+             return Make<CNBRequestGetFieldItemNameEditObjList>(
+                 [](auto& r) { r.SetCode(NBKindCode("dfct")); });
+         },
+         11,
+         {}},
+        {"ValueListSavedAfterItsFetch", 66,
+         [](CClient& c) {
+             CNBRequestGetFieldItemNameEditObjList get;
+             get.SetCode(NBKindCode("rpro"));
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(get, answer, "fetch the value list");
+             auto* got = answer != nullptr ? As<CNBRequestGetFieldItemNameEditObjListResp>(*answer)
+                                           : nullptr;
+             return Make<CNBRequestSaveFieldItemNameEditObjList>([&](auto& r) {
+                 if (got != nullptr) {
+                     r.GetValues().SetList(NBKindCode("rpro"), got->GetValues().ReleaseList());
+                 }
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // The save gave the lock back: a second save is refused.
+             CNBRequestSaveFieldItemNameEditObjList again;
+             again.GetValues().SetList(
+                 NBKindCode("rpro"),
+                 std::make_unique<CFieldItemNameEditObjList>(NBKindCode("rpro"), 0));
+             std::unique_ptr<CNBRequest> answer;
+             EXPECT_EQ(c.Send(again, answer), 12);
+         }},
+        {"PopupListLoadedForEditing", 151,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditPopupList>(
+                 [](auto& r) { r.m_nListCode = NBKindCode("rpro"); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* loaded = As<CNBResponseLoadEditPopupList>(answer);
+             ASSERT_NE(loaded, nullptr);
+             EXPECT_EQ(loaded->m_nListCode, NBKindCode("rpro"));
+             EXPECT_EQ(loaded->m_nEditMode, kConfigEditModeChange);
+             EXPECT_EQ(std::string(loaded->m_strTitle.GetText()).find('%'), std::string::npos);
+             ASSERT_TRUE(loaded->m_items);
+             EXPECT_GT(loaded->m_items->GetCount(), 0u);
+         }},
+        {"PopupListCancelDropsTheCopy", 152,
+         [](CClient& c) {
+             LoadPopupList(c, NBKindCode("rpro"));
+             return Make<CNBRequestCancelEditPopupList>(
+                 [](auto& r) { r.m_nValue = NBKindCode("rpro"); });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestSortEditPopupList sort;
+             sort.m_nListCode = NBKindCode("rpro");
+             std::unique_ptr<CNBRequest> answer;
+             EXPECT_EQ(c.Send(sort, answer), 16);
+         }},
+        {"PopupListSavedWithAnAddedValue", 153,
+         [](CClient& c) {
+             LoadPopupList(c, NBKindCode("rpro"));
+             CNBRequestAddEditPopupList add;
+             add.m_nListCode = NBKindCode("rpro");
+             add.m_nItem = 1;
+             add.m_strName = "Loopback level";
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(add, answer, "add a value");
+             return Make<CNBRequestSaveEditPopupList>(
+                 [](auto& r) { r.m_nListCode = NBKindCode("rpro"); });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             auto loaded = LoadPopupList(c, NBKindCode("rpro"));
+             ASSERT_NE(loaded, nullptr);
+             ASSERT_TRUE(loaded->m_items);
+             EXPECT_STREQ(loaded->m_items->GetEditObjAt(1)->GetName().GetText(), "Loopback level");
+         }},
+        {"PopupListValueMovedAndRenamed",
+         154,
+         [](CClient& c) {
+             LoadPopupList(c, NBKindCode("rpro"));
+             return Make<CNBRequestMoveEditPopupList>([](auto& r) {
+                 r.m_nListCode = NBKindCode("rpro");
+                 r.m_nItem = 1;
+                 r.m_nNewIndex = 2;
+                 r.m_strNewName = "Moved level";
+             });
+         },
+         0,
+         {}},
+        {"PopupListSorted",
+         155,
+         [](CClient& c) {
+             LoadPopupList(c, NBKindCode("rpro"));
+             return Make<CNBRequestSortEditPopupList>([](auto& r) {
+                 r.m_nListCode = NBKindCode("rpro");
+                 r.m_nItem = 1;
+             });
+         },
+         0,
+         {}},
+        {"PopupListAddOfALiveNameIsRefused",
+         156,
+         [](CClient& c) {
+             auto loaded = LoadPopupList(c, NBKindCode("rpro"));
+             std::string name = loaded != nullptr && loaded->m_items
+                                    ? loaded->m_items->GetEditObjAt(1)->GetName().GetText()
+                                    : "";
+             return Make<CNBRequestAddEditPopupList>([name](auto& r) {
+                 r.m_nListCode = NBKindCode("rpro");
+                 r.m_strName = name.c_str();
+             });
+         },
+         86,
+         {}},
+        {"PopupListDeleteWithoutALoadedList", 157,
+         [](CClient&) {
+             return Make<CNBRequestDeleteEditPopupList>([](auto& r) {
+                 r.m_nListCode = NBKindCode("rpro");
+                 r.m_nItem = 1;
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          kObjectNotFoundText);
+         }},
+        {"PopupListDeleteCheckOfAnUnknownList",
+         158,
+         [](CClient&) {
+             return Make<CNBRequestDeleteCheckPopupList>(
+                 [](auto& r) { r.m_nListCode = NBKindCode("xxxx"); });
+         },
+         16,
+         {}},
+        {"FieldLabelsFetchedWithTheirLock", 176,
+         [](CClient&) { return Make<CNBRequestGetFieldDisplayNameList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* got = As<CNBRequestGetFieldDisplayNameListResp>(answer);
+             ASSERT_NE(got, nullptr);
+             ASSERT_TRUE(got->m_labels);
+             EXPECT_GT(got->m_labels->GetCount(), 0u);
+             EXPECT_FALSE(got->m_recordLock);
+         }},
+        {"FieldLabelsSaveWithoutAList",
+         177,
+         [](CClient&) { return Make<CNBRequestSaveFieldDisplayNameList>(); },
+         11,
+         {}},
+        {"FieldLabelsLoadedForTheWebPage", 178,
+         [](CClient&) { return Make<CNBRequestLoadEditFieldDisplayNameList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* loaded = As<CNBRequestLoadEditFieldDisplayNameListResp>(answer);
+             ASSERT_NE(loaded, nullptr);
+             EXPECT_TRUE(loaded->m_labels);
+             EXPECT_EQ(loaded->m_nLocked, 0);
+         }},
+        {"SecurityAndRenamableFieldsOfTheGroup", 179,
+         [](CClient&) { return Make<CNBRequestGetSessionSecurityAndRenamableFields>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* got = As<CNBRequestGetSessionSecurityAndRenamableFieldsResp>(answer);
+             ASSERT_NE(got, nullptr);
+             EXPECT_GT(got->m_fieldDisplayNames.GetCount(), 0u);
+         }},
     };
 }
 
