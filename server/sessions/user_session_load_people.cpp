@@ -427,3 +427,4 @@ uint8_t CNBUserSession::FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& i
     m_lookup.FillColumnDropdown(record, recordKind, info.GetColumns());
     return 0;
 }
+

@@ -59,6 +59,7 @@ void CNBUserSession::ForEachFreeGlobalUser(bool customers,
     }
 }
 
+
 // ------------------------------------------------------------ 208
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandlePromoteUser(CNBRequest& request) {

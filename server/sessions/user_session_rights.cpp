@@ -327,8 +327,8 @@ std::unique_ptr<CElectronicSignature> CNBUserSession::ValidateElectronicSignatur
     // A required signature is always one this session was issued: no kind of
     // signature and no kind of client passes unchecked.
     std::unique_ptr<CElectronicSignature> issued;
-    const bool exempt = signature != nullptr && signature->GetCompletionFlag() == 10 &&
-                        signature->GetReservedB() == 17;
+    const bool exempt =
+        signature != nullptr && signature->GetCompletionFlag() == 10 && signature->GetReservedB() == 17;
     if (signature != nullptr && !exempt && !IsSoapSession()) {
         issued = m_issuedSignatures.TakeSignature(signature->GetSignatureText());
     }
