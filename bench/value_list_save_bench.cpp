@@ -25,6 +25,7 @@
 #include "messages/lists/item_list_messages.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/record_lock.h"
+#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "tests/server/record_road_client.h"
@@ -43,12 +44,10 @@ const int32_t kList = NBKindCode("rpro");
     std::abort();
 }
 
+// Beside the servers' temporary home, so every side writes to the same
+// file system.
 std::string TempRoot(const char* name) {
-    const char* shm = std::filesystem::exists("/dev/shm") ? "/dev/shm" : nullptr;
-    std::string pattern =
-        (shm != nullptr ? std::filesystem::path(shm) : std::filesystem::temp_directory_path())
-            .string() +
-        "/" + name + "_XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         Fail("mkdtemp");
     }
