@@ -887,6 +887,8 @@ public:
     // The list a step works on; status 12 when there is none, 11 for a code
     // the editor does not know.
     SPopupListEdit GetEditPopupList(int32_t code, int32_t owner, int32_t field);
+    // The value lists of the pop-up fields ('comp' to 'vrsn').
+    static bool IsPopupListCode(int32_t code);
 
 private:
     // The custom field whose values are edited, among the edited custom
@@ -895,15 +897,11 @@ private:
     CNBFieldDefinitionList* GetEditedCustomFields(int32_t code);
     // The request's right: 93 for the version list, else 29.
     bool MayEditValueList(int32_t code) const;
-
-public:
-    // The value lists of the pop-up fields ('comp' … 'vrsn').
-    static bool IsPopupListCode(int32_t code);
-
-private:
-    // A step's answer from what GetEditPopupList found: false when refused.
-    bool RefuseUnusablePopupList(const SPopupListEdit& edit, bool needsAdminLock,
-                                 CNBRequestResponse& response);
+    // The list a step of 154 to 158 changes, after the right; null with the
+    // response refused (status byte 16) when there is none, it is view only
+    // or the administrator lock is needed and not held.
+    CFieldItemNameEditObjList* StartPopupListStep(CNBRequest& request, bool needsAdminLock,
+                                                  CNBRequestResponse& response);
     // 153 for a custom field's values: the definition's texts and place
     // (with the administrator lock), the values into it; 'zddc' saves the
     // definitions at once. A status with its message.

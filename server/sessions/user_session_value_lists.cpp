@@ -192,14 +192,22 @@ CNBUserSession::SPopupListEdit CNBUserSession::GetEditPopupList(int32_t code, in
     return edit;
 }
 
-bool CNBUserSession::RefuseUnusablePopupList(const SPopupListEdit& edit, bool needsAdminLock,
-                                             CNBRequestResponse& response) {
+CFieldItemNameEditObjList* CNBUserSession::StartPopupListStep(CNBRequest& request,
+                                                              bool needsAdminLock,
+                                                              CNBRequestResponse& response) {
+    const auto& step = static_cast<const CNBPopupListRequest&>(request);
+    if (!MayEditValueList(step.m_nListCode)) {
+        Refuse(response, 5, kInsufficientRightsText);
+        return nullptr;
+    }
+    const SPopupListEdit edit =
+        GetEditPopupList(step.m_nListCode, step.m_nOwnerRecordId, step.m_nFieldPosition);
     if (edit.status == 0 && !edit.viewOnly && (!needsAdminLock || edit.holdsAdminLock)) {
-        return false;
+        return edit.list;
     }
     // The deleting steps' refusal carries no text.
     Refuse(response, 16, edit.status != 0 ? edit.message.GetText() : "");
-    return true;
+    return nullptr;
 }
 
 // ------------------------------------------------------------ 65 and 66
@@ -533,16 +541,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleMoveEditPopupList(CNBR
     auto& move = static_cast<CNBRequestMoveEditPopupList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!MayEditValueList(move.m_nListCode)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        CFieldItemNameEditObjList* edited = StartPopupListStep(request, false, *response);
+        if (edited == nullptr) {
             return response;
         }
-        const SPopupListEdit edit =
-            GetEditPopupList(move.m_nListCode, move.m_nOwnerRecordId, move.m_nFieldPosition);
-        if (RefuseUnusablePopupList(edit, false, *response)) {
-            return response;
-        }
-        CFieldItemNameEditObjList& list = *edit.list;
+        CFieldItemNameEditObjList& list = *edited;
         CFieldItemNameEditObj* item = move.m_nItem >= 1 ? list.GetEditObjAt(move.m_nItem) : nullptr;
         if (item == nullptr) {
             Refuse(*response, 6);
@@ -569,16 +572,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSortEditPopupList(CNBR
     auto& sort = static_cast<CNBRequestSortEditPopupList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!MayEditValueList(sort.m_nListCode)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        CFieldItemNameEditObjList* edited = StartPopupListStep(request, false, *response);
+        if (edited == nullptr) {
             return response;
         }
-        const SPopupListEdit edit =
-            GetEditPopupList(sort.m_nListCode, sort.m_nOwnerRecordId, sort.m_nFieldPosition);
-        if (RefuseUnusablePopupList(edit, false, *response)) {
-            return response;
-        }
-        edit.list->SortByName(sort.m_nItem != 1);
+        edited->SortByName(sort.m_nItem != 1);
     } catch (...) {
         LogHandlerException("HandleSortEditPopupList");
         Refuse(*response, 16, kProcessingErrorText);
@@ -590,16 +588,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleAddEditPopupList(CNBRe
     auto& add = static_cast<CNBRequestAddEditPopupList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!MayEditValueList(add.m_nListCode)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        CFieldItemNameEditObjList* edited = StartPopupListStep(request, false, *response);
+        if (edited == nullptr) {
             return response;
         }
-        const SPopupListEdit edit =
-            GetEditPopupList(add.m_nListCode, add.m_nOwnerRecordId, add.m_nFieldPosition);
-        if (RefuseUnusablePopupList(edit, false, *response)) {
-            return response;
-        }
-        CFieldItemNameEditObjList& list = *edit.list;
+        CFieldItemNameEditObjList& list = *edited;
         if (list.IsNameUsedElsewhere(add.m_strName.GetText(), 0)) {
             Refuse(*response, 86);
             return response;
@@ -623,16 +616,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDeleteEditPopupList(CN
     auto& remove = static_cast<CNBRequestDeleteEditPopupList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!MayEditValueList(remove.m_nListCode)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        CFieldItemNameEditObjList* edited = StartPopupListStep(request, true, *response);
+        if (edited == nullptr) {
             return response;
         }
-        const SPopupListEdit edit =
-            GetEditPopupList(remove.m_nListCode, remove.m_nOwnerRecordId, remove.m_nFieldPosition);
-        if (RefuseUnusablePopupList(edit, true, *response)) {
-            return response;
-        }
-        CFieldItemNameEditObjList& list = *edit.list;
+        CFieldItemNameEditObjList& list = *edited;
         CFieldItemNameEditObj* item =
             remove.m_nItem >= 1 ? list.GetEditObjAt(remove.m_nItem) : nullptr;
         if (item == nullptr) {
@@ -669,17 +657,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDeleteCheckPopupList(
     auto& check = static_cast<CNBRequestDeleteCheckPopupList&>(request);
     auto response = StartResponse<CNBResponseDeleteCheckPopupList>(request);
     try {
-        if (!MayEditValueList(check.m_nListCode)) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
-        }
-        const SPopupListEdit edit =
-            GetEditPopupList(check.m_nListCode, check.m_nOwnerRecordId, check.m_nFieldPosition);
-        if (RefuseUnusablePopupList(edit, true, *response)) {
+        CFieldItemNameEditObjList* edited = StartPopupListStep(request, true, *response);
+        if (edited == nullptr) {
             return response;
         }
         const CFieldItemNameEditObj* item =
-            check.m_nItem >= 1 ? edit.list->GetEditObjAt(check.m_nItem) : nullptr;
+            check.m_nItem >= 1 ? edited->GetEditObjAt(check.m_nItem) : nullptr;
         if (item == nullptr) {
             Refuse(*response, 6);
             return response;
