@@ -728,6 +728,45 @@ TEST_P(ConfigRecordsTest, ADeletedUsersSharedReportsAndFiltersStayWithoutOwner) 
     EXPECT_EQ(LiveRows(m_db.m_ReportChartTblMgr), 1);
 }
 
+// The in-place rewrites of the current row (a replaced item's stored values,
+// a deleted user's shared filter and report) belong to the transaction:
+// rolled back, none of them is found after a reopen.
+TEST_P(ConfigRecordsTest, RowsRewrittenInPlaceGoWithARolledBackTransaction) {
+    CNBFieldDefinitionListEditObj list;
+    CNBFieldDefinition* field = AddField(list, 305, kFieldControlPopup);
+    ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1 | 16, nullptr));
+    for (int32_t id : {7, 12}) {
+        CDBConnectionSmartPtr holder;
+        ASSERT_TRUE(Connect(holder));
+        CFieldItemName item(("item " + std::to_string(id)).c_str(), id, -1);
+        ASSERT_TRUE(
+            m_db.m_CustomFieldItemTblMgr.InsertRecordInDatabase(&item, id, field->GetRecordID()));
+    }
+    AddValue(305, "12");
+    AddValue(305, "3");
+    auto shared = MakeFilter("Shared", 9, kFilterSharedWithEveryone, 1);
+    ASSERT_NE(m_db.SaveFilterRecord(shared.get()), -1);
+    auto sharedReport = MakeReport(kReportKindDistrib, 9, 1);
+    ASSERT_NE(m_db.SaveReportRecord(sharedReport.get()), -1);
+
+    EXPECT_FALSE(InTransaction([&] {
+        return m_db.SaveCustomFieldItems(kRecordKindDefect, field, 12, 7) &&
+               m_db.DeleteUserFilters(9) &&
+               m_db.DeleteUserReports(9, &m_db.m_DistributionReportTblMgr) && false;
+    }));
+    Reopen();
+    EXPECT_EQ(StoredValues()[305], (std::vector<std::string>{"12", "3"}));
+    CDefectFilterList filters;
+    ASSERT_TRUE(m_db.ReadAllFiltersIntoFilterList(&filters));
+    ASSERT_NE(filters.FindFilter(shared->GetRecordID()), nullptr);
+    EXPECT_EQ(filters.FindFilter(shared->GetRecordID())->GetOwnerId(), 9);
+    CReportList reports;
+    ASSERT_TRUE(m_db.ReadAllDistribReportsIntoReportList(&reports));
+    ASSERT_EQ(reports.GetCount(), 1u);
+    EXPECT_EQ(reports.GetReportAt(1)->GetOwnerId(), 9);
+    EXPECT_EQ(LiveRows(m_db.m_CustomFieldItemTblMgr), 2);
+}
+
 // ---- List windows ----
 
 TEST_P(ConfigRecordsTest, FewerColumnsOverStoredRowsLeaveOnlyTheNewOnes) {

@@ -508,6 +508,40 @@ TEST_P(OptionRecordsTest, AnEventFieldsRemovedItemIsReplacedInTheEventsValuesAnd
     EXPECT_FALSE(m_db.SaveCustomFieldItems(kRecordKindDefect, nullptr, 41, 42));
 }
 
+// The event values rewritten in place belong to the transaction: a rolled
+// back one is gone after a reopen, a committed one is there.
+TEST_P(OptionRecordsTest, AnEventValueRewriteStaysOnlyWhenItsTransactionCommits) {
+    AddDefinition(7, 303, kFieldControlPopup, 0);
+    CNBFieldDefinitionList definitions;
+    ASSERT_TRUE(m_db.ReadFieldDefinitionList(&definitions, false));
+    CNBFieldDefinition* definition = definitions.FindField(kRecordKindDefect, 7, 303);
+    ASSERT_NE(definition, nullptr);
+    CFieldItemName removed("Old", 1, -1);
+    ASSERT_TRUE(m_db.SaveCustomFieldItemNameRecord(&removed, definition->GetRecordID()));
+    const std::string id = std::to_string(removed.GetRecordID());
+    AddVersionUses("", "", {{MakeFieldKey(7, 303), id.c_str()}});
+    const std::string key = std::to_string(MakeFieldKey(7, 303));
+    auto reopened = [&] {
+        NBTestProject::Close(m_db);
+        EXPECT_TRUE(m_project->Open(m_db));
+        EXPECT_TRUE(m_db.GetDBConnection(m_holder));
+        return VersionTexts();
+    };
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        m_holder.ReleaseDBConnection();
+        EXPECT_EQ(m_db.RunInTransaction([&] {
+            return m_db.SaveCustomFieldItems(kRecordKindDefect, definition, removed.GetRecordID(),
+                                             42) &&
+                   commit;
+        }),
+                  commit);
+        const std::vector<std::string> texts = reopened();
+        EXPECT_EQ(HasLine(texts, key + " 42"), commit);
+        EXPECT_EQ(HasLine(texts, key + " " + id), !commit);
+    }
+}
+
 // ---- Source control ----
 
 std::unique_ptr<SCCIProjectPathRecordList> MakePaths(const std::vector<const char*>& paths) {

@@ -437,6 +437,23 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeImportFenlarkFile, &CNBUserSession::HandleImportFenlarkFile},
 
         // Value lists, pop-up list editing and labels.
+        {kMsgTypeGetFieldItemNameEditObjList,
+         &CNBUserSession::HandleGetFieldItemNameEditObjListRequest},
+        {kMsgTypeSaveFieldItemNameEditObjList,
+         &CNBUserSession::HandleSaveFieldItemNameEditObjListRequest},
+        {kMsgTypeLoadEditPopupList, &CNBUserSession::HandleLoadEditPopupList},
+        {kMsgTypeCancelEditPopupList, &CNBUserSession::HandleCancelEditPopupList},
+        {kMsgTypeSaveEditPopupList, &CNBUserSession::HandleSaveEditPopupList},
+        {kMsgTypeMoveEditPopupList, &CNBUserSession::HandleMoveEditPopupList},
+        {kMsgTypeSortEditPopupList, &CNBUserSession::HandleSortEditPopupList},
+        {kMsgTypeAddEditPopupList, &CNBUserSession::HandleAddEditPopupList},
+        {kMsgTypeDeleteEditPopupList, &CNBUserSession::HandleDeleteEditPopupList},
+        {kMsgTypeDeleteCheckPopupList, &CNBUserSession::HandleDeleteCheckPopupList},
+        {kMsgTypeGetFieldDisplayNameList, &CNBUserSession::HandleGetFieldDisplayNameListRequest},
+        {kMsgTypeSaveFieldDisplayNameList, &CNBUserSession::HandleSaveFieldDisplayNameListRequest},
+        {kMsgTypeLoadEditFieldDisplayNameList, &CNBUserSession::HandleLoadEditFieldDisplayNameList},
+        {kMsgTypeGetSessionSecurityAndRenamableFields,
+         &CNBUserSession::HandleGetSessionSecurityAndRenamableFields},
 
         // Custom field definitions.
         {kMsgTypeGetCustomFieldDefinitionEditObjList,
@@ -488,8 +505,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
-        {"Sessions V", {65,  66,  93,  94,  95,  102, 104, 105, 122, 151, 152,
-                        153, 154, 155, 156, 157, 158, 176, 177, 178, 179, 292}},
+        {"Sessions V", {93, 94, 95, 102, 104, 105, 122, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,

@@ -40,6 +40,9 @@ class CDefect;
 class CDefectEvent;
 class CDefectFilter;
 class CFieldRestriction;
+class CFieldItemNameEditObjList;
+class CNBFieldDefinition;
+class CNBFieldDefinitionList;
 class CNBRequestAddEditInsertFilterRestrictionResp;
 class CNBRequestLoadEditFilter;
 class CNBRequestLoadEditFilterResp;
@@ -945,6 +948,64 @@ private:
     int32_t m_nFailedSignatureAttempts = 0;
 
     // ---- value lists, pop-up list editing and labels (user_session_value_lists.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleGetFieldItemNameEditObjListRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveFieldItemNameEditObjListRequest(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleMoveEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSortEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteEditPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteCheckPopupList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetFieldDisplayNameListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveFieldDisplayNameListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditFieldDisplayNameList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetSessionSecurityAndRenamableFields(
+        CNBRequest& request);
+
+    // How a step of the pop-up list editor finds its list.
+    struct SPopupListEdit {
+        CFieldItemNameEditObjList* list = nullptr;
+        bool viewOnly = false;
+        // The session holds the project administrator lock.
+        bool holdsAdminLock = false;
+        uint8_t status = 0;
+        CNBString message;
+    };
+    // Starts editing a value list ('eddi': of the event drop-down field; the
+    // custom codes: a working copy of the custom field's values); 22 with the
+    // holder's name in message when another session holds its lock.
+    uint8_t BeginEditPopupList(int32_t code, int32_t owner, int32_t field, CNBString& message);
+    // The list a step works on; status 12 when there is none, 11 for a code
+    // the editor does not know.
+    SPopupListEdit GetEditPopupList(int32_t code, int32_t owner, int32_t field);
+    // The value lists of the pop-up fields ('comp' to 'vrsn').
+    static bool IsPopupListCode(int32_t code);
+
+private:
+    // The custom field whose values are edited, among the edited custom
+    // field definitions ('cudf', or the workflow's edited event for 'wflw').
+    CNBFieldDefinition* FindEditedCustomField(int32_t code, int32_t owner, int32_t field);
+    CNBFieldDefinitionList* GetEditedCustomFields(int32_t code);
+    // The request's right: 93 for the version list, else 29.
+    bool MayEditValueList(int32_t code) const;
+    // The list a step of 154 to 158 changes, after the right; null with the
+    // response refused (status byte 16) when there is none, it is view only
+    // or the administrator lock is needed and not held.
+    CFieldItemNameEditObjList* StartPopupListStep(CNBRequest& request, bool needsAdminLock,
+                                                  CNBRequestResponse& response);
+    // 153 for a custom field's values: the definition's texts and place
+    // (with the administrator lock), the values into it; 'zddc' saves the
+    // definitions at once. A status with its message.
+    uint8_t SaveCustomFieldValues(CNBRequest& save, SPopupListEdit& edit, CNBString& message);
+    std::shared_ptr<CFieldItemNameEditObjList> m_pPopupItemsCopy;
+    int32_t m_nPopupItemsCode = 0;
+    int32_t m_nPopupItemsOwner = 0;
+    int32_t m_nPopupItemsField = 0;
 
     // ---- custom field definitions (user_session_custom_fields.cpp)
 public:

@@ -51,14 +51,6 @@ bool WriteComparable(const CItemToZaziz& record, CNBReqBuffer& buffer) {
     return record.WriteMembersToReqBuffer(buffer);
 }
 
-bool IsValueListKind(int32_t kind) {
-    static constexpr int32_t kKinds[] = {NBKindCode("comp"), NBKindCode("fres"), NBKindCode("prio"),
-                                         NBKindCode("prod"), NBKindCode("reso"), NBKindCode("rpro"),
-                                         NBKindCode("sevr"), NBKindCode("stat"), NBKindCode("type"),
-                                         NBKindCode("usta"), NBKindCode("vrsn")};
-    return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
-}
-
 }  // namespace
 
 bool CNBUserSession::IsEditing() {
@@ -253,7 +245,7 @@ std::shared_ptr<void> CNBUserSession::BuildEditingObject(CNimbraDbCache& cache, 
         failure = 12;
         return nullptr;
     }
-    if (IsValueListKind(kind)) {
+    if (IsPopupListCode(kind)) {
         CFieldItemNameList* cached = nullptr;
         locked->GetFieldItemListForType(cached, kind);
         if (cached == nullptr) {
@@ -348,9 +340,15 @@ void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock,
         if (m_pEditingObject == nullptr) {
             return nullptr;
         }
-        if (m_bEditRecordLocked && cache != nullptr) {
-            cache->ReleaseRecordLock(0, m_nEditingKind, GetSessionID());
-            cache->ReleaseProjectAdminLockForSession(GetSessionID());
+        // Configuration locks are taken on record 1; the administrator lock
+        // goes back whichever way the editing started.
+        if (cache != nullptr) {
+            if (m_bEditRecordLocked) {
+                cache->ReleaseRecordLock(1, m_nEditingKind, GetSessionID());
+            }
+            if (cache->GetProjectAdminLockSessionID() == GetSessionID()) {
+                cache->ReleaseProjectAdminLockForSession(GetSessionID());
+            }
         }
         m_bEditRecordLocked = false;
         m_pEditingObject.reset();
@@ -379,8 +377,9 @@ void* CNBUserSession::SetEditingObject(int32_t kind, int32_t key, bool takeLock,
         }
     }
     // Alone on the project: the administrator lock keeps others out while
-    // the configuration changes.
-    const bool admin = TakesAdminLock(kind) && TakeAdminLockWhenAlone(*cache);
+    // the configuration changes. A view-only copy takes none.
+    const bool admin =
+        m_bEditRecordLocked && TakesAdminLock(kind) && TakeAdminLockWhenAlone(*cache);
     uint8_t failure = 12;
     std::shared_ptr<void> object = BuildEditingObject(*cache, kind, key, extra, admin, failure);
     UnlockDbCache();

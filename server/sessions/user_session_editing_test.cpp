@@ -11,6 +11,7 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/relational_field_record.h"
+#include "model/items/record_lock.h"
 #include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/mail/email_template.h"
@@ -163,6 +164,44 @@ TEST_F(UserSessionEditingTest, ConfigurationEditingTakesTheAdministratorLockOnly
         EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
     }
     manager.Remove(other.get());
+    manager.Remove(session.get());
+}
+
+TEST_F(UserSessionEditingTest, EndingAConfigurationEditGivesBackItsLockAndTheAdministratorLock) {
+    CNBUserSessionMgr manager;
+    auto session = LoggedOn(0, 0x11);
+    auto other = LoggedOn(1, 0x22);
+    session->SetUserSessionMgr(&manager);
+    ASSERT_TRUE(manager.Add(session.get()));
+    struct Case {
+        const char* label;
+        bool takeLock;
+        bool admin;  // held while editing
+    };
+    const Case cases[] = {{"with the record lock", true, true}, {"view only", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        uint8_t status = 99;
+        bool admin = !c.admin;
+        ASSERT_NE(session->SetEditingObject(NBKindCode("prio"), 0, c.takeLock, &status, &admin),
+                  nullptr);
+        EXPECT_EQ(admin, c.admin);
+        EXPECT_EQ(Cache().GetProjectAdminLockSessionID() == session->GetSessionID(), c.admin);
+        EXPECT_EQ(LockedBy(1, NBKindCode("prio"), *session), c.takeLock);
+        session->SetEditingObject(0, 0, false);
+        EXPECT_FALSE(LockedBy(1, NBKindCode("prio"), *session));
+        EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
+        // Another session can take the list now.
+        std::unique_ptr<CRecordLock> holder;
+        EXPECT_TRUE(Cache().GetRecordLockForUserSession(1, NBKindCode("prio"), 2,
+                                                        other->GetSessionID(), &holder));
+        Cache().ReleaseRecordLock(1, NBKindCode("prio"), other->GetSessionID());
+    }
+    // An administrator lock taken beside the editing goes back at its end too.
+    ASSERT_NE(session->SetEditingObject(NBKindCode("dbop"), 0, true), nullptr);
+    Cache().SetProjectAdminLock(session->GetSessionID(), 1);
+    session->SetEditingObject(0, 0, false);
+    EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
     manager.Remove(session.get());
 }
 
