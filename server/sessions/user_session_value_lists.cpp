@@ -26,13 +26,17 @@ using namespace nb_user_session;
 namespace {
 
 constexpr uint8_t kYes = 'Y';
-constexpr int32_t kMaxCustomFieldNameLength = 32;
 
 bool IsCustomFieldCode(int32_t code) {
     return code == NBKindCode("dfct") || code == NBKindCode("wflw") || code == NBKindCode("zddc");
 }
 
 // The editor's heading of a value list; label macros stay for the lookup.
+// The owner kind of the custom fields a list code edits values of.
+int32_t CustomFieldOwnerOfCode(int32_t code) {
+    return code == NBKindCode("wflw") ? kCustomFieldOwnerWorkflow : kCustomFieldOwnerDefect;
+}
+
 const char* PopupListTitle(int32_t code) {
     struct Title {
         int32_t code;
@@ -80,12 +84,9 @@ bool CNBUserSession::MayEditValueList(int32_t code) const {
 // ------------------------------------------------------------ the edited list
 
 CNBFieldDefinitionList* CNBUserSession::GetEditedCustomFields(int32_t code) {
-    if (code == NBKindCode("wflw")) {
-        CWebDefectWorkflowEditObj* workflow = GetWorkflowEditObj();
-        CEventDefinitionEditObj* event = workflow != nullptr ? workflow->GetEditedEvent() : nullptr;
-        return event != nullptr ? &event->GetFieldDefinitions() : nullptr;
-    }
-    return static_cast<CNBFieldDefinitionList*>(GetCachedListFor(NBKindCode("cudf"), 0));
+    CNBString text;
+    uint8_t status = 0;
+    return GetCustomFieldListForEdit(CustomFieldOwnerOfCode(code), text, status, nullptr, nullptr);
 }
 
 CNBFieldDefinition* CNBUserSession::FindEditedCustomField(int32_t code, int32_t owner,
@@ -498,13 +499,8 @@ uint8_t CNBUserSession::SaveCustomFieldValues(CNBRequest& request, SPopupListEdi
             definition->SetPosition(std::min(save.m_nNewPosition, std::max(live, 1)));
         }
         uint8_t status = 0;
-        if (!definition->ValidateLengths(message, true, kMaxCustomFieldNameLength)) {
-            status = 11;
-        } else if (code == NBKindCode("dfct") &&
-                   !fields->ValidateUniqueness(definition, nullptr, message, "")) {
-            status = 86;
-        }
-        if (status != 0) {
+        if (!ValidateCustomFieldDefinition(definition, fields, CustomFieldOwnerOfCode(code),
+                                           message, status)) {
             definition->CopyFrom(before);
             return status;
         }

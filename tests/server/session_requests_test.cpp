@@ -304,6 +304,49 @@ void Hold(CClient& client, const std::function<bool(CClient&)>& take) {
     }
 }
 
+const auto& Ids() {
+    return SessionRequestsTest::s_ids;
+}
+
+// The issue custom fields opened on the web page (163).
+bool OpenCustomFields(CClient& client) {
+    CNBRequestLoadEditCustomFields load;
+    load.m_nOwnerKind = kCustomFieldOwnerDefect;
+    std::unique_ptr<CNBRequest> answer;
+    return client.Ask(load, answer, "open the custom fields");
+}
+
+std::unique_ptr<CNBRequestAddCustomField> CustomFieldAdd(const std::string& name,
+                                                         const std::string& code) {
+    return Make<CNBRequestAddCustomField>([&](auto& r) {
+        r.m_strName = name.c_str();
+        r.m_strLongLabel = (name + " label").c_str();
+        r.m_strCode =
+            (code.empty() ? "C" + std::to_string(std::hash<std::string>{}(name) % 100000) : code)
+                .c_str();
+        r.m_nFieldType = kFieldControlEdit;
+        r.m_nMaxLength = 40;
+        r.m_nOwnerKind = kCustomFieldOwnerDefect;
+    });
+}
+
+// The name 165 saves a field under.
+const std::string& SavedCustomFieldName() {
+    static const std::string name = NBSessionSuite::Unique("Saved");
+    return name;
+}
+
+// A field added to the opened custom fields (167); its position, 0 on failure.
+int32_t AddCustomField(CClient& client, const std::string& name) {
+    std::unique_ptr<CNBRequestAddCustomField> add = CustomFieldAdd(name, "");
+    std::unique_ptr<CNBRequest> answer;
+    if (!client.Ask(*add, answer, "add a custom field")) {
+        return 0;
+    }
+    auto* added = dynamic_cast<CNBResponseAddCustomField*>(answer.get());
+    return added != nullptr ? added->m_nPosition : 0;
+}
+
 // The relationship form of the web gateway opened (137).
 void OpenRelationshipForm(CClient& client) {
     CNBRequestLoadFormFieldRelationships form;
@@ -340,1108 +383,979 @@ public:
 std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int32_t code) {
     CNBRequestLoadEditPopupList load;
     load.m_nListCode = code;
+    std::unique_ptr<CNBRequest> answer;
     if (!client.Ask(load, answer, "load a value list")) {
         return nullptr;
-        auto* loaded = dynamic_cast<CNBResponseLoadEditPopupList*>(answer.get());
-        if (loaded == nullptr) {
-            return nullptr;
-            answer.release();
-            return std::unique_ptr<CNBResponseLoadEditPopupList>(loaded);
+    }
+    auto* loaded = dynamic_cast<CNBResponseLoadEditPopupList*>(answer.get());
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    answer.release();
+    return std::unique_ptr<CNBResponseLoadEditPopupList>(loaded);
+}
 
-            using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
-            using Check = std::function<void(CNBRequest&, CClient&)>;
+std::vector<SRequestCase> Cases() {
+    return {
+        // ---- issue editing extras
+        {"CancelIssueEditEndsTheEdit", 10,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestCancelEditDefect>();
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // Nothing is edited any more: the notify list cannot be changed.
+             CNBRequestAddRemoveNotifyUser add;
+             add.m_strUserIds = std::to_string(c.GetUserId()).c_str();
+             std::unique_ptr<CNBRequest> answer;
+             EXPECT_EQ(c.Send(add, answer), 7);
+         }},
+        {"GroupMembersOfTheEditedGroup",
+         13,
+         [](CClient& c) {
+             LoadOwnGroup(c);
+             return Make<CNBRequestAddRemoveUsers>([&](auto& r) {
+                 r.m_strUserIds = (std::to_string(c.GetUserId()) + ",0,,").c_str();
+             });
+         },
+         0,
+         {}},
+        {"GroupMembersWithoutAGroupEdit",
+         13,
+         [](CClient&) {
+             return Make<CNBRequestAddRemoveUsers>([](auto& r) { r.m_strUserIds = "1"; });
+         },
+         7,
+         {}},
+        {"CancelRecordEditOfAnyKindEndsTheUserEdit", 16,
+         [](CClient& c) {
+             LoadOwnUser(c);
+             return Make<CNBRequestCancelEditRecord>([](auto& r) {
+                 r.m_nRecordId = 1;
+                 r.m_nRecordType = kItemKindDefectFilter;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestUpdateEditPrefs update;
+             update.m_strPassword = "********";
+             update.m_nRecordsPerPage = 20;
+             std::unique_ptr<CNBRequest> answer;
+             EXPECT_EQ(c.Send(update, answer), 7) << "the user edit outlived the cancel";
+         }},
+        {"NotifyListOfTheEditedIssue",
+         25,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestAddRemoveNotifyUser>([&](auto& r) {
+                 r.m_strUserIds = ("0,," + std::to_string(c.GetUserId())).c_str();
+             });
+         },
+         0,
+         {}},
+        {"NotifyListWithoutAnIssueEdit",
+         25,
+         [](CClient& c) {
+             return Make<CNBRequestAddRemoveNotifyUser>(
+                 [&](auto& r) { r.m_strUserIds = std::to_string(c.GetUserId()).c_str(); });
+         },
+         7,
+         {}},
+        {"DeleteEventPastTheEnd",
+         30,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestDeleteDefectAction>([](auto& r) {
+                 r.SetRecordId(Ids()[0]);
+                 r.SetEventNumber(99);
+             });
+         },
+         6,
+         {}},
+        {"DeleteEventOfAnotherIssue",
+         30,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestDeleteDefectAction>([](auto& r) {
+                 r.SetRecordId(Ids()[1]);
+                 r.SetEventNumber(1);
+             });
+         },
+         7,
+         {}},
+        {"CancelEventEditWithoutOne",
+         245,
+         [](CClient&) { return Make<CNBRequestCancelAddEditDefectAction>(); },
+         0,
+         {}},
 
-            struct SRequestCase {
-                const char* m_pName;
-                int16_t m_nType;
-                // Sends what the case needs first (a failure is noted in the client),
-                // then makes the request.
-                Build m_build;
-                int32_t m_nStatus;
-                // The answer's body; none when the status says it all.
-                Check m_check;
-            };
+        // ---- attachments and archive files
+        {"AddAttachmentToTheEditedIssue", 50,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestAddAttachment>([](auto& r) {
+                 r.GetTransfer().SetPath(SessionRequestsTest::s_files.Path("upload.txt").c_str());
+                 r.GetTransfer().GetCaption() = "C:\\Docs\\Spec_final.doc";
+                 r.SetDefectId(Ids()[0]);
+                 r.SetReportedById(1);
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // The new attachment comes back from the edited issue as sent.
+             CNBRequestDownloadAttachment download;
+             download.SetDefectId(Ids()[0]);
+             download.SetReportedById(1);
+             download.SetAttachmentId(1);
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_EQ(c.Send(download, answer), 0);
+             auto* file = As<CNBRequestDownloadAttachmentResp>(*answer);
+             ASSERT_NE(file, nullptr);
+             EXPECT_STREQ(file->GetTransfer().GetCaption().GetText(), "Spec_final.doc");
+             EXPECT_EQ(ReceivedBytes(*answer), kUpload);
+         }},
+        {"AddAttachmentToAMissingReportedByEntry",
+         50,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[0]);
+             return Make<CNBRequestAddAttachment>([](auto& r) {
+                 r.GetTransfer().SetPath(SessionRequestsTest::s_files.Path("upload.txt").c_str());
+                 r.SetDefectId(Ids()[0]);
+                 r.SetReportedById(3);
+             });
+         },
+         6,
+         {}},
+        {"RemoveAttachmentThatIsNotThere",
+         51,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[1]);
+             return Make<CNBRequestRemoveAttachment>([](auto& r) {
+                 r.SetDefectId(Ids()[1]);
+                 r.SetReportedById(1);
+                 r.SetAttachmentId(1);
+             });
+         },
+         6,
+         {}},
+        {"RemoveAttachmentOfAnIssueNotEdited",
+         51,
+         [](CClient&) {
+             return Make<CNBRequestRemoveAttachment>([](auto& r) {
+                 r.SetDefectId(Ids()[1]);
+                 r.SetReportedById(1);
+                 r.SetAttachmentId(1);
+             });
+         },
+         7,
+         {}},
+        {"DownloadAttachmentThatIsNotThere",
+         52,
+         [](CClient& c) {
+             LoadIssue(c, Ids()[1]);
+             return Make<CNBRequestDownloadAttachment>([](auto& r) {
+                 r.SetDefectId(Ids()[1]);
+                 r.SetReportedById(1);
+                 r.SetAttachmentId(1);
+             });
+         },
+         6,
+         {}},
+        {"ArchiveFileAnswersItsName", 53,
+         [](CClient&) {
+             return Make<CNBRequestArchiveFile>([](auto& r) {
+                 r.GetTransfer().SetPath(SessionRequestsTest::s_files.Path("upload.txt").c_str());
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* named = As<CNBRequestArchiveFileResp>(answer);
+             ASSERT_NE(named, nullptr);
+             EXPECT_TRUE(IsArchiveFileName(named->GetArchiveName()))
+                 << named->GetArchiveName().GetText();
+         }},
+        {"RetrieveTheSessionsOwnArchiveFile", 54,
+         [](CClient& c) {
+             const std::string name = Archive(c, SessionRequestsTest::s_files.Path("upload.txt"));
+             return Make<CNBRequestRetrieveArchivedFile>(
+                 [&](auto& r) { r.GetArchiveName() = name.c_str(); });
+         },
+         0, [](CNBRequest& answer, CClient&) { EXPECT_EQ(ReceivedBytes(answer), kUpload); }},
+        {"RetrieveANameThatClimbsOut", 54,
+         [](CClient&) {
+             return Make<CNBRequestRetrieveArchivedFile>(
+                 [](auto& r) { r.GetArchiveName() = "..\\x.dat"; });
+         },
+         12,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Invalid/empty filename.");
+         }},
+        {"RetrieveAnArchiveNoOneShowedThisSession",
+         54,
+         [](CClient&) {
+             return Make<CNBRequestRetrieveArchivedFile>(
+                 [](auto& r) { r.GetArchiveName() = "00000001.dat"; });
+         },
+         12,
+         {}},
+        {"RemoveEventAttachmentWithoutAnEventInEdit",
+         247,
+         [](CClient&) {
+             return Make<CNBRequestRemoveEventAttachment>([](auto& r) { r.SetPosition(1); });
+         },
+         6,
+         {}},
+        {"DownloadEventAttachmentWithoutAnEventInEdit",
+         248,
+         [](CClient&) {
+             return Make<CNBRequestDownloadEventAttachment>([](auto& r) { r.SetPosition(1); });
+         },
+         6,
+         {}},
 
-            void PrintTo(const SRequestCase& c, std::ostream* out) {
-                *out << c.m_pName;
-            }
+        // ---- filters and finds
+        {"UseFilterNone",
+         20,
+         [](CClient&) { return Make<CNBRequestUseFilter>([](auto& r) { r.m_nValue = 0; }); },
+         0,
+         {}},
+        {"QuickFindOnTheSummary", 37,
+         [](CClient&) {
+             return Make<CNBRequestFindDefects>([](auto& r) {
+                 r.m_nFindKind = 1;
+                 r.m_strText = SessionRequestsTest::s_summaries[1].c_str();
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             std::vector<int32_t> listed;
+             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
+             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[1]});
+         }},
+        {"QuickFindOfAnUnknownKind",
+         37,
+         [](CClient&) {
+             return Make<CNBRequestFindDefects>([](auto& r) {
+                 r.m_nFindKind = 4;
+                 r.m_strText = "x";
+             });
+         },
+         5,
+         {}},
+        {"OpenANewFilter", 38,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditFilter>([](auto& r) {
+                 r.m_nFilterId = -1;
+                 r.m_nMode = kFilterModeAdd;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* loaded = As<CNBRequestLoadEditFilterResp>(answer);
+             ASSERT_NE(loaded, nullptr);
+             EXPECT_EQ(loaded->m_nFilterId, -1);
+             EXPECT_EQ(loaded->m_nLockState, 0);
+             // Sharing may change for an own filter: all four kinds offered.
+             EXPECT_TRUE(loaded->m_bMayChangeSharing);
+             EXPECT_EQ(loaded->m_sharingChoices.GetCount(), 4);
+         }},
+        {"OpenAFilterThatDoesNotExist",
+         38,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditFilter>([](auto& r) {
+                 r.m_nFilterId = 999999;
+                 r.m_nMode = kFilterModeEdit;
+             });
+         },
+         6,
+         {}},
+        {"FilterViewInViewModeChangesNothing",
+         111,
+         [](CClient&) {
+             return Make<CNBRequestUpdateMainFilterView>(
+                 [](auto& r) { r.m_nMode = kFilterModeView; });
+         },
+         0,
+         {}},
+        {"FilterViewOfAFindFilterNotMade", 111,
+         [](CClient&) {
+             return Make<CNBRequestUpdateMainFilterView>([](auto& r) {
+                 r.m_nMode = kFilterModeEdit;
+                 r.m_bAdvancedFind = true;
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Advanced find defects not found.");
+         }},
+        {"RestrictionEditorOfTheNewFilter", 112,
+         [](CClient& c) {
+             OpenNewFilter(c);
+             return Make<CNBRequestAddEditInsertFilterRestriction>([](auto& r) {
+                 r.m_nMode = 0;
+                 r.m_nFieldKey = kSummaryField;
+                 r.m_nFilterId = -1;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* editor = As<CNBRequestAddEditInsertFilterRestrictionResp>(answer);
+             ASSERT_NE(editor, nullptr);
+             EXPECT_EQ(editor->m_nRestrictionKind, kRestrictionStringContains);
+         }},
+        {"RestrictionEditorWithAnUnknownAction",
+         112,
+         [](CClient& c) {
+             OpenNewFilter(c);
+             return Make<CNBRequestAddEditInsertFilterRestriction>([](auto& r) {
+                 r.m_nMode = 2;
+                 r.m_nFieldKey = kSummaryField;
+                 r.m_nFilterId = -1;
+             });
+         },
+         11,
+         {}},
+        {"RestrictionEditorWithoutAFilter",
+         112,
+         [](CClient&) {
+             return Make<CNBRequestAddEditInsertFilterRestriction>(
+                 [](auto& r) { r.m_nFilterId = 77; });
+         },
+         7,
+         {}},
+        {"SaveRestrictionWhoseFirstCodeIsNotTheField",
+         113,
+         [](CClient& c) {
+             OpenNewFilter(c);
+             return Make<CNBRequestSaveFilterRestriction>([](auto& r) {
+                 r.m_nFilterId = -1;
+                 r.m_nFieldKey = kSummaryField;
+                 r.m_attributes.InsertItem(-1, NBWireOrderCode("CONT"), "x");
+             });
+         },
+         11,
+         {}},
+        {"ValidateTheNewFilterWithoutAName", 114,
+         [](CClient& c) {
+             OpenNewFilter(c);
+             return Make<CNBRequestValidateEditingFilter>([](auto& r) { r.m_nFilterId = -1; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* result = As<CNBRequestValidateEditingFilterResp>(answer);
+             ASSERT_NE(result, nullptr);
+             EXPECT_EQ(result->m_nValue, 6) << "a blank name";
+         }},
+        {"ExecuteAdvancedSearchWithoutOne", 115,
+         [](CClient&) { return Make<CNBRequestExecuteAdvancedSearch>(); }, 16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Search filter does not exist.");
+         }},
+        {"ExecuteTheAdvancedSearchOfAQuickFind", 115,
+         [](CClient& c) {
+             FindSummary(c, SessionRequestsTest::s_summaries[2]);
+             return Make<CNBRequestExecuteAdvancedSearch>();
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             std::vector<int32_t> listed;
+             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
+             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[2]});
+         }},
+        {"ClearTheFindFiltersRows", 116,
+         [](CClient& c) {
+             FindSummary(c, SessionRequestsTest::s_summaries[2]);
+             return Make<CNBRequestClearFilterRestrictions>(
+                 [](auto& r) { r.m_bAdvancedSearch = true; });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // Without rows the find shows every issue again.
+             std::vector<int32_t> listed;
+             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
+             EXPECT_GE(listed.size(), Ids().size());
+         }},
+        {"ClearRowsOfNoFilter",
+         116,
+         [](CClient&) {
+             return Make<CNBRequestClearFilterRestrictions>([](auto& r) { r.m_nFilterId = 77; });
+         },
+         7,
+         {}},
+        {"ConvertAQuickFindToANewFilter", 117,
+         [](CClient& c) {
+             FindSummary(c, SessionRequestsTest::s_summaries[0]);
+             return Make<CNBRequestConvertAdvancedSearchToFilter>();
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             // The copy is the edited new filter, still without a name.
+             CNBRequestValidateEditingFilter validate;
+             validate.m_nFilterId = -1;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_EQ(c.Send(validate, answer), 0);
+             EXPECT_EQ(As<CNBRequestValidateEditingFilterResp>(*answer)->m_nValue, 6);
+         }},
+        {"ConvertWithoutAFind",
+         117,
+         [](CClient&) { return Make<CNBRequestConvertAdvancedSearchToFilter>(); },
+         7,
+         {}},
+        {"AdvancedFindWithTheClientsFilter", 118,
+         [](CClient&) {
+             return Make<CNBRequestAdvancedFindDefects>([](auto& r) {
+                 r.m_filter.Own(NBSessionSuite::ContainsFilter(
+                     kSummaryField, SessionRequestsTest::s_summaries[0].c_str()));
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             std::vector<int32_t> listed;
+             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
+             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[0]});
+         }},
+        {"ReportsOfNoIds", 160,
+         [](CClient&) { return Make<CNBRequestFilterReportListByHiddenFields>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* reports = As<CNBRequestFilterReportListByHiddenFieldsResp>(answer);
+             ASSERT_NE(reports, nullptr);
+             EXPECT_TRUE(IdsOf(reports->m_reportIds.Get()).empty());
+         }},
+        {"ReportsNotInTheProjectDoNotComeBack", 160,
+         [](CClient&) {
+             return Make<CNBRequestFilterReportListByHiddenFields>([](auto& r) {
+                 auto ids = std::make_unique<CAdvDynamicArray>(4);
+                 ids->AppendItem(999999u);
+                 r.m_reportIds.Own(std::move(ids));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* reports = As<CNBRequestFilterReportListByHiddenFieldsResp>(answer);
+             ASSERT_NE(reports, nullptr);
+             EXPECT_TRUE(IdsOf(reports->m_reportIds.Get()).empty());
+         }},
 
-            template <class T>
-            std::unique_ptr<T> Make(const std::function<void(T&)>& fill = {}) {
-                auto request = std::make_unique<T>();
-                if (fill) {
-                    fill(*request);
-                }
-                return request;
-            }
+        // ---- preferences
+        {"UpdatePrefsOfTheOwnUser",
+         259,
+         [](CClient& c) {
+             LoadOwnUser(c);
+             return Make<CNBRequestUpdateEditPrefs>([](auto& r) {
+                 r.m_strPassword = "********";
+                 r.m_nRecordsPerPage = 5000;
+             });
+         },
+         0,
+         {}},
+        {"UpdatePrefsWithoutAUserEdit",
+         259,
+         [](CClient&) {
+             return Make<CNBRequestUpdateEditPrefs>([](auto& r) { r.m_nRecordsPerPage = 20; });
+         },
+         7,
+         {}},
+        {"SavePrefsClampsRecordsPerPage", 36,
+         [](CClient& c) {
+             LoadOwnUser(c);
+             return Make<CNBRequestSaveEditPrefs>([](auto& r) {
+                 r.m_strPassword = "********";
+                 r.m_nRecordsPerPage = 0;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestGetDisplaySettings get;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_EQ(c.Send(get, answer), 0);
+             auto* settings = As<CNBRequestGetDisplaySettingsResp>(*answer);
+             ASSERT_NE(settings, nullptr);
+             ASSERT_NE(settings->m_displaySettings.Get(), nullptr);
+             EXPECT_EQ(settings->m_displaySettings.Get()->GetRecordsPerPage(), 1);
+         }},
+        {"SavePrefsWithoutAUserEdit",
+         36,
+         [](CClient&) { return Make<CNBRequestSaveEditPrefs>(); },
+         7,
+         {}},
 
-            const auto& Ids() {
-                return SessionRequestsTest::s_ids;
-            }
+        // ---- list settings and session data
+        {"SaveColumnHeadingsOfTheIssueList", 22,
+         [](CClient&) {
+             return Make<CNBRequestSaveColumnHeadings>([](auto& r) {
+                 r.m_nListKind = kItemKindDefect;
+                 r.m_nPrimarySortField = kSummaryField;
+                 r.m_nSecondarySortField = kTypeField;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestGetDisplaySettings get;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_EQ(c.Send(get, answer), 0);
+             const CUserDisplaySettings* settings =
+                 As<CNBRequestGetDisplaySettingsResp>(*answer)->m_displaySettings.Get();
+             ASSERT_NE(settings, nullptr);
+             EXPECT_EQ(settings->GetPrimarySortField(kItemKindDefect), kSummaryField);
+             EXPECT_EQ(settings->GetSecondarySortField(kItemKindDefect), kTypeField);
+         }},
+        {"SortTwiceOnTheSameColumnToggles", 23,
+         [](CClient& c) {
+             // Another column first, so the next is new whatever was stored.
+             for (int16_t column : {kSummaryField, kTypeField}) {
+                 CNBRequestSortOnColumn sort;
+                 sort.m_nListKind = kItemKindDefect;
+                 sort.m_nColumn = column;
+                 std::unique_ptr<CNBRequest> answer;
+                 c.Ask(sort, answer, "earlier sort");
+             }
+             return Make<CNBRequestSortOnColumn>([](auto& r) {
+                 r.m_nListKind = kItemKindDefect;
+                 r.m_nColumn = kTypeField;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
+             CNBRequestGetDisplaySettings get;
+             std::unique_ptr<CNBRequest> answer;
+             ASSERT_EQ(c.Send(get, answer), 0);
+             const CUserDisplaySettings* settings =
+                 As<CNBRequestGetDisplaySettingsResp>(*answer)->m_displaySettings.Get();
+             ASSERT_NE(settings, nullptr);
+             const CListWindowAttribute* window = settings->GetListWindowAttribute(kItemKindDefect);
+             ASSERT_NE(window, nullptr);
+             EXPECT_EQ(window->GetPrimarySortField(), kTypeField);
+             EXPECT_EQ(window->GetSortOrder(), 2);
+         }},
+        {"SortAListWithoutAWindow",
+         23,
+         [](CClient&) {
+             return Make<CNBRequestSortOnColumn>([](auto& r) {
+                 r.m_nListKind = NBKindCode("wste");
+                 r.m_nColumn = 1;
+             });
+         },
+         11,
+         {}},
+        {"OwnDisplaySettingsWithoutALock", 57,
+         [](CClient&) { return Make<CNBRequestGetDisplaySettings>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* settings = As<CNBRequestGetDisplaySettingsResp>(answer);
+             ASSERT_NE(settings, nullptr);
+             EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
+             EXPECT_EQ(settings->m_recordLock.Get(), nullptr);
+         }},
+        {"DisplaySettingsOfAUserAnotherClientEdits", 57,
+         [](CClient& c) {
+             const int32_t user = c.GetUserId();
+             Hold(c, [user](CClient& holder) {
+                 CNBRequestLoadEditUser load;
+                 load.m_nRecordId = user;
+                 load.m_nMode = kLoadEditEdit;
+                 std::unique_ptr<CNBRequest> answer;
+                 return holder.Ask(load, answer, "holder loads the user");
+             });
+             return Make<CNBRequestGetDisplaySettings>([](auto& r) { r.m_bLock = true; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             // A refused lock is no error: the holder's lock comes with them.
+             auto* settings = As<CNBRequestGetDisplaySettingsResp>(answer);
+             ASSERT_NE(settings, nullptr);
+             EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
+             ASSERT_NE(settings->m_recordLock.Get(), nullptr);
+             EXPECT_EQ(settings->m_recordLock.Get()->GetSessionId(),
+                       g_holder->Backend().GetSessionId());
+             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
+             g_holder.reset();
+         }},
+        {"ItemListWithoutUnknownIds", 64,
+         [](CClient&) {
+             return Make<CNBRequestGetItemToZazizList>([](auto& r) {
+                 r.SetKind(kItemKindDefect);
+                 r.GetIds().AppendItem(static_cast<uint32_t>(Ids()[2]));
+                 r.GetIds().AppendItem(static_cast<uint32_t>(999999));
+                 r.GetIds().AppendItem(static_cast<uint32_t>(Ids()[0]));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* items = As<CNBRequestGetItemToZazizListResp>(answer);
+             ASSERT_NE(items, nullptr);
+             const CItemToZazizList* list = items->GetList();
+             ASSERT_NE(list, nullptr);
+             // The receiving list sorts what it reads, so only the records
+             // themselves show here, not their order on the wire.
+             std::set<int32_t> received;
+             for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+                 received.insert(list->GetPtrAt<CItemToZaziz>(i)->GetRecordID());
+             }
+             EXPECT_EQ(list->GetCount(), 2);
+             EXPECT_EQ(received, (std::set<int32_t>{Ids()[0], Ids()[2]}));
+         }},
+        {"UserListCarriesNoStoredPassword", 64,
+         [](CClient& c) {
+             c.AddUserLikeMe(NBSessionSuite::Unique("listed"), "Secret-Listed-7");
+             return Make<CNBRequestGetItemToZazizList>([](auto& r) { r.SetKind(kItemKindUser); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* items = As<CNBRequestGetItemToZazizListResp>(answer);
+             ASSERT_NE(items, nullptr);
+             const CItemToZazizList* list = items->GetList();
+             ASSERT_NE(list, nullptr);
+             ASSERT_GT(list->GetCount(), 0);
+             for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+                 // The client form: a placeholder for a set password.
+                 const std::string password = list->GetPtrAt<CUser>(i)->GetPassword().GetText();
+                 EXPECT_TRUE(password.empty() || password == "********") << password;
+             }
+         }},
+        {"NextSelectedStopsAtTheLast", 107,
+         [](CClient& c) {
+             CNBRequestSaveSelectedList select;
+             select.SetKind(kItemKindDefect);
+             for (int32_t id : Ids()) {
+                 select.GetIds().AppendItem(static_cast<uint32_t>(id));
+             }
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(select, answer, "select issues");
+             return Make<CNBRequestGetNextPrevSelected>([](auto& r) {
+                 r.SetKind(kItemKindDefect);
+                 r.SetCurrentId(Ids()[2]);
+                 r.SetForward(true);
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient& c) {
+             EXPECT_EQ(As<CNBRequestGetNextPrevSelectedResp>(answer)->m_nValue, Ids()[2]);
+             CNBRequestGetNextPrevSelected back;
+             back.SetKind(kItemKindDefect);
+             back.SetCurrentId(Ids()[1]);
+             back.SetForward(false);
+             std::unique_ptr<CNBRequest> previous;
+             ASSERT_EQ(c.Send(back, previous), 0);
+             EXPECT_EQ(As<CNBRequestGetNextPrevSelectedResp>(*previous)->m_nValue, Ids()[0]);
+         }},
+        {"NextSelectedWithoutASelection",
+         107,
+         [](CClient&) {
+             return Make<CNBRequestGetNextPrevSelected>([](auto& r) {
+                 r.SetKind(kItemKindTask);
+                 r.SetCurrentId(-1);
+             });
+         },
+         6,
+         {}},
+        {"HistorySortOnAColumn",
+         124,
+         [](CClient&) {
+             return Make<CNBRequestSetDefectHistorySortColumn>([](auto& r) { r.m_nColumn = 2; });
+         },
+         0,
+         {}},
+        {"HistorySortOnColumnFour",
+         124,
+         [](CClient&) {
+             return Make<CNBRequestSetDefectHistorySortColumn>([](auto& r) { r.m_nColumn = 4; });
+         },
+         11,
+         {}},
+        {"HistorySortOnColumnZero",
+         124,
+         [](CClient&) {
+             return Make<CNBRequestSetDefectHistorySortColumn>([](auto& r) { r.m_nColumn = 0; });
+         },
+         11,
+         {}},
 
-            // The issue custom fields opened on the web page (163).
-            bool OpenCustomFields(CClient & client) {
-                CNBRequestLoadEditCustomFields load;
-                load.m_nOwnerKind = kCustomFieldOwnerDefect;
-                std::unique_ptr<CNBRequest> answer;
-                return client.Ask(load, answer, "open the custom fields");
-            }
+        // ---- finds and the global user list
+        {"FindTaskThatNoOneHas", 181,
+         [](CClient&) {
+             return Make<CNBRequestFindTaskBySummary>(
+                 [](auto& r) { r.m_strText = "no task has this summary"; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestFindTaskBySummaryResp>(answer);
+             ASSERT_NE(found, nullptr);
+             EXPECT_EQ(found->GetTask(), nullptr);
+             EXPECT_FALSE(found->GetSeveralMatch());
+         }},
+        {"FindIssueBySummaryForEditing", 182, [](CClient&) { return FindForEditing(1); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
+             ASSERT_TRUE(FoundIssue(found, Ids()[1]));
+             EXPECT_EQ(found->GetLock(), nullptr) << "the lock is this session's";
+         }},
+        {"FindIssueForEditingThatAnotherClientEdits", 182,
+         [](CClient& c) {
+             Hold(c, [](CClient& holder) { return LoadIssue(holder, Ids()[2]); });
+             return FindForEditing(2);
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
+             ASSERT_TRUE(FoundIssue(found, Ids()[2]));
+             ASSERT_NE(found->GetLock(), nullptr);
+             EXPECT_EQ(found->GetLock()->GetSessionId(), g_holder->Backend().GetSessionId());
+             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
+             g_holder.reset();
+         }},
+        {"FindIssueByNeitherNumberNorSummary", 182,
+         [](CClient&) { return Make<CNBRequestFindDefectBySummaryOrID>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
+             ASSERT_NE(found, nullptr);
+             EXPECT_EQ(found->GetDefect(), nullptr);
+             EXPECT_EQ(found->GetLock(), nullptr);
+         }},
+        {"GlobalUserList", 210, [](CClient&) { return Make<CNBRequestKHUserList>(); }, 0, {}},
 
-            std::unique_ptr<CNBRequestAddCustomField> CustomFieldAdd(const std::string& name,
-                                                                     const std::string& code) {
-                return Make<CNBRequestAddCustomField>([&](auto& r) {
-                    r.m_strName = name.c_str();
-                    r.m_strLongLabel = (name + " label").c_str();
-                    r.m_strCode =
-                        (code.empty()
-                             ? "C" + std::to_string(std::hash<std::string>{}(name) % 100000)
-                             : code)
-                            .c_str();
-                    r.m_nFieldType = kFieldControlEdit;
-                    r.m_nMaxLength = 40;
-                    r.m_nOwnerKind = kCustomFieldOwnerDefect;
-                });
-            }
-
-            // The name 165 saves a field under.
-            const std::string& SavedCustomFieldName() {
-                static const std::string name = NBSessionSuite::Unique("Saved");
-                return name;
-            }
-
-            // A field added to the opened custom fields (167); its position, 0 on failure.
-            int32_t AddCustomField(CClient & client, const std::string& name) {
-                std::unique_ptr<CNBRequestAddCustomField> add = CustomFieldAdd(name, "");
-                std::unique_ptr<CNBRequest> answer;
-                if (!client.Ask(*add, answer, "add a custom field")) {
-                    return 0;
-                }
-                auto* added = dynamic_cast<CNBResponseAddCustomField*>(answer.get());
-                return added != nullptr ? added->m_nPosition : 0;
-            }
-
-            std::vector<SRequestCase> Cases() {
-                return {
-                    // ---- issue editing extras
-                    {"CancelIssueEditEndsTheEdit", 10,
-                     [](CClient& c) {
-                         LoadIssue(c, Ids()[0]);
-                         return Make<CNBRequestCancelEditDefect>();
-                     },
-                     0,
-                     [](CNBRequest&, CClient& c) {
-                         // Nothing is edited any more: the notify list cannot be changed.
-                         CNBRequestAddRemoveNotifyUser add;
-                         add.m_strUserIds = std::to_string(c.GetUserId()).c_str();
-                         std::unique_ptr<CNBRequest> answer;
-                         EXPECT_EQ(c.Send(add, answer), 7);
-                     }},
-                        {"GroupMembersOfTheEditedGroup",
-                         13,
-                         [](CClient& c) {
-                             LoadOwnGroup(c);
-                             return Make<CNBRequestAddRemoveUsers>([&](auto& r) {
-                                 r.m_strUserIds = (std::to_string(c.GetUserId()) + ",0,,").c_str();
-                             });
-                         },
-                         0,
-                         {}},
-                        {"GroupMembersWithoutAGroupEdit",
-                         13,
-                         [](CClient&) {
-                             return Make<CNBRequestAddRemoveUsers>(
-                                 [](auto& r) { r.m_strUserIds = "1"; });
-                         },
-                         7,
-                         {}},
-                        {"CancelRecordEditOfAnyKindEndsTheUserEdit", 16,
-                         [](CClient& c) {
-                             LoadOwnUser(c);
-                             return Make<CNBRequestCancelEditRecord>([](auto& r) {
-                                 r.m_nRecordId = 1;
-                                 r.m_nRecordType = kItemKindDefectFilter;
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             CNBRequestUpdateEditPrefs update;
-                             update.m_strPassword = "********";
-                             update.m_nRecordsPerPage = 20;
-                             std::unique_ptr<CNBRequest> answer;
-                             EXPECT_EQ(c.Send(update, answer), 7)
-                                 << "the user edit outlived the cancel";
-                         }},
-                        {"NotifyListOfTheEditedIssue",
-                         25,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[0]);
-                             return Make<CNBRequestAddRemoveNotifyUser>([&](auto& r) {
-                                 r.m_strUserIds = ("0,," + std::to_string(c.GetUserId())).c_str();
-                             });
-                         },
-                         0,
-                         {}},
-                        {"NotifyListWithoutAnIssueEdit",
-                         25,
-                         [](CClient& c) {
-                             return Make<CNBRequestAddRemoveNotifyUser>([&](auto& r) {
-                                 r.m_strUserIds = std::to_string(c.GetUserId()).c_str();
-                             });
-                         },
-                         7,
-                         {}},
-                        {"DeleteEventPastTheEnd",
-                         30,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[0]);
-                             return Make<CNBRequestDeleteDefectAction>([](auto& r) {
-                                 r.SetRecordId(Ids()[0]);
-                                 r.SetEventNumber(99);
-                             });
-                         },
-                         6,
-                         {}},
-                        {"DeleteEventOfAnotherIssue",
-                         30,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[0]);
-                             return Make<CNBRequestDeleteDefectAction>([](auto& r) {
-                                 r.SetRecordId(Ids()[1]);
-                                 r.SetEventNumber(1);
-                             });
-                         },
-                         7,
-                         {}},
-                        {"CancelEventEditWithoutOne",
-                         245,
-                         [](CClient&) { return Make<CNBRequestCancelAddEditDefectAction>(); },
-                         0,
-                         {}},
-
-                        // ---- attachments and archive files
-                        {"AddAttachmentToTheEditedIssue", 50,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[0]);
-                             return Make<CNBRequestAddAttachment>([](auto& r) {
-                                 r.GetTransfer().SetPath(
-                                     SessionRequestsTest::s_files.Path("upload.txt").c_str());
-                                 r.GetTransfer().GetCaption() = "C:\\Docs\\Spec_final.doc";
-                                 r.SetDefectId(Ids()[0]);
-                                 r.SetReportedById(1);
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             // The new attachment comes back from the edited issue as sent.
-                             CNBRequestDownloadAttachment download;
-                             download.SetDefectId(Ids()[0]);
-                             download.SetReportedById(1);
-                             download.SetAttachmentId(1);
-                             std::unique_ptr<CNBRequest> answer;
-                             ASSERT_EQ(c.Send(download, answer), 0);
-                             auto* file = As<CNBRequestDownloadAttachmentResp>(*answer);
-                             ASSERT_NE(file, nullptr);
-                             EXPECT_STREQ(file->GetTransfer().GetCaption().GetText(),
-                                          "Spec_final.doc");
-                             EXPECT_EQ(ReceivedBytes(*answer), kUpload);
-                         }},
-                        {"AddAttachmentToAMissingReportedByEntry",
-                         50,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[0]);
-                             return Make<CNBRequestAddAttachment>([](auto& r) {
-                                 r.GetTransfer().SetPath(
-                                     SessionRequestsTest::s_files.Path("upload.txt").c_str());
-                                 r.SetDefectId(Ids()[0]);
-                                 r.SetReportedById(3);
-                             });
-                         },
-                         6,
-                         {}},
-                        {"RemoveAttachmentThatIsNotThere",
-                         51,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[1]);
-                             return Make<CNBRequestRemoveAttachment>([](auto& r) {
-                                 r.SetDefectId(Ids()[1]);
-                                 r.SetReportedById(1);
-                                 r.SetAttachmentId(1);
-                             });
-                         },
-                         6,
-                         {}},
-                        {"RemoveAttachmentOfAnIssueNotEdited",
-                         51,
-                         [](CClient&) {
-                             return Make<CNBRequestRemoveAttachment>([](auto& r) {
-                                 r.SetDefectId(Ids()[1]);
-                                 r.SetReportedById(1);
-                                 r.SetAttachmentId(1);
-                             });
-                         },
-                         7,
-                         {}},
-                        {"DownloadAttachmentThatIsNotThere",
-                         52,
-                         [](CClient& c) {
-                             LoadIssue(c, Ids()[1]);
-                             return Make<CNBRequestDownloadAttachment>([](auto& r) {
-                                 r.SetDefectId(Ids()[1]);
-                                 r.SetReportedById(1);
-                                 r.SetAttachmentId(1);
-                             });
-                         },
-                         6,
-                         {}},
-                        {"ArchiveFileAnswersItsName", 53,
-                         [](CClient&) {
-                             return Make<CNBRequestArchiveFile>([](auto& r) {
-                                 r.GetTransfer().SetPath(
-                                     SessionRequestsTest::s_files.Path("upload.txt").c_str());
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* named = As<CNBRequestArchiveFileResp>(answer);
-                             ASSERT_NE(named, nullptr);
-                             EXPECT_TRUE(IsArchiveFileName(named->GetArchiveName()))
-                                 << named->GetArchiveName().GetText();
-                         }},
-                        {"RetrieveTheSessionsOwnArchiveFile", 54,
-                         [](CClient& c) {
-                             const std::string name =
-                                 Archive(c, SessionRequestsTest::s_files.Path("upload.txt"));
-                             return Make<CNBRequestRetrieveArchivedFile>(
-                                 [&](auto& r) { r.GetArchiveName() = name.c_str(); });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             EXPECT_EQ(ReceivedBytes(answer), kUpload);
-                         }},
-                        {"RetrieveANameThatClimbsOut", 54,
-                         [](CClient&) {
-                             return Make<CNBRequestRetrieveArchivedFile>(
-                                 [](auto& r) { r.GetArchiveName() = "..\\x.dat"; });
-                         },
-                         12,
-                         [](CNBRequest& answer, CClient&) {
-                             EXPECT_STREQ(
-                                 As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
-                                 "Invalid/empty filename.");
-                         }},
-                        {"RetrieveAnArchiveNoOneShowedThisSession",
-                         54,
-                         [](CClient&) {
-                             return Make<CNBRequestRetrieveArchivedFile>(
-                                 [](auto& r) { r.GetArchiveName() = "00000001.dat"; });
-                         },
-                         12,
-                         {}},
-                        {"RemoveEventAttachmentWithoutAnEventInEdit",
-                         247,
-                         [](CClient&) {
-                             return Make<CNBRequestRemoveEventAttachment>(
-                                 [](auto& r) { r.SetPosition(1); });
-                         },
-                         6,
-                         {}},
-                        {"DownloadEventAttachmentWithoutAnEventInEdit",
-                         248,
-                         [](CClient&) {
-                             return Make<CNBRequestDownloadEventAttachment>(
-                                 [](auto& r) { r.SetPosition(1); });
-                         },
-                         6,
-                         {}},
-
-                        // ---- filters and finds
-                        {"UseFilterNone",
-                         20,
-                         [](CClient&) {
-                             return Make<CNBRequestUseFilter>([](auto& r) { r.m_nValue = 0; });
-                         },
-                         0,
-                         {}},
-                        {"QuickFindOnTheSummary", 37,
-                         [](CClient&) {
-                             return Make<CNBRequestFindDefects>([](auto& r) {
-                                 r.m_nFindKind = 1;
-                                 r.m_strText = SessionRequestsTest::s_summaries[1].c_str();
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             std::vector<int32_t> listed;
-                             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
-                             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[1]});
-                         }},
-                        {"QuickFindOfAnUnknownKind",
-                         37,
-                         [](CClient&) {
-                             return Make<CNBRequestFindDefects>([](auto& r) {
-                                 r.m_nFindKind = 4;
-                                 r.m_strText = "x";
-                             });
-                         },
-                         5,
-                         {}},
-                        {"OpenANewFilter", 38,
-                         [](CClient&) {
-                             return Make<CNBRequestLoadEditFilter>([](auto& r) {
-                                 r.m_nFilterId = -1;
-                                 r.m_nMode = kFilterModeAdd;
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* loaded = As<CNBRequestLoadEditFilterResp>(answer);
-                             ASSERT_NE(loaded, nullptr);
-                             EXPECT_EQ(loaded->m_nFilterId, -1);
-                             EXPECT_EQ(loaded->m_nLockState, 0);
-                             // Sharing may change for an own filter: all four kinds offered.
-                             EXPECT_TRUE(loaded->m_bMayChangeSharing);
-                             EXPECT_EQ(loaded->m_sharingChoices.GetCount(), 4);
-                         }},
-                        {"OpenAFilterThatDoesNotExist",
-                         38,
-                         [](CClient&) {
-                             return Make<CNBRequestLoadEditFilter>([](auto& r) {
-                                 r.m_nFilterId = 999999;
-                                 r.m_nMode = kFilterModeEdit;
-                             });
-                         },
-                         6,
-                         {}},
-                        {"FilterViewInViewModeChangesNothing",
-                         111,
-                         [](CClient&) {
-                             return Make<CNBRequestUpdateMainFilterView>(
-                                 [](auto& r) { r.m_nMode = kFilterModeView; });
-                         },
-                         0,
-                         {}},
-                        {"FilterViewOfAFindFilterNotMade", 111,
-                         [](CClient&) {
-                             return Make<CNBRequestUpdateMainFilterView>([](auto& r) {
-                                 r.m_nMode = kFilterModeEdit;
-                                 r.m_bAdvancedFind = true;
-                             });
-                         },
-                         16,
-                         [](CNBRequest& answer, CClient&) {
-                             EXPECT_STREQ(
-                                 As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
-                                 "Advanced find defects not found.");
-                         }},
-                        {"RestrictionEditorOfTheNewFilter", 112,
-                         [](CClient& c) {
-                             OpenNewFilter(c);
-                             return Make<CNBRequestAddEditInsertFilterRestriction>([](auto& r) {
-                                 r.m_nMode = 0;
-                                 r.m_nFieldKey = kSummaryField;
-                                 r.m_nFilterId = -1;
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* editor =
-                                 As<CNBRequestAddEditInsertFilterRestrictionResp>(answer);
-                             ASSERT_NE(editor, nullptr);
-                             EXPECT_EQ(editor->m_nRestrictionKind, kRestrictionStringContains);
-                         }},
-                        {"RestrictionEditorWithAnUnknownAction",
-                         112,
-                         [](CClient& c) {
-                             OpenNewFilter(c);
-                             return Make<CNBRequestAddEditInsertFilterRestriction>([](auto& r) {
-                                 r.m_nMode = 2;
-                                 r.m_nFieldKey = kSummaryField;
-                                 r.m_nFilterId = -1;
-                             });
-                         },
-                         11,
-                         {}},
-                        {"RestrictionEditorWithoutAFilter",
-                         112,
-                         [](CClient&) {
-                             return Make<CNBRequestAddEditInsertFilterRestriction>(
-                                 [](auto& r) { r.m_nFilterId = 77; });
-                         },
-                         7,
-                         {}},
-                        {"SaveRestrictionWhoseFirstCodeIsNotTheField",
-                         113,
-                         [](CClient& c) {
-                             OpenNewFilter(c);
-                             return Make<CNBRequestSaveFilterRestriction>([](auto& r) {
-                                 r.m_nFilterId = -1;
-                                 r.m_nFieldKey = kSummaryField;
-                                 r.m_attributes.InsertItem(-1, NBWireOrderCode("CONT"), "x");
-                             });
-                         },
-                         11,
-                         {}},
-                        {"ValidateTheNewFilterWithoutAName", 114,
-                         [](CClient& c) {
-                             OpenNewFilter(c);
-                             return Make<CNBRequestValidateEditingFilter>(
-                                 [](auto& r) { r.m_nFilterId = -1; });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* result = As<CNBRequestValidateEditingFilterResp>(answer);
-                             ASSERT_NE(result, nullptr);
-                             EXPECT_EQ(result->m_nValue, 6) << "a blank name";
-                         }},
-                        {"ExecuteAdvancedSearchWithoutOne", 115,
-                         [](CClient&) { return Make<CNBRequestExecuteAdvancedSearch>(); }, 16,
-                         [](CNBRequest& answer, CClient&) {
-                             EXPECT_STREQ(
-                                 As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
-                                 "Search filter does not exist.");
-                         }},
-                        {"ExecuteTheAdvancedSearchOfAQuickFind", 115,
-                         [](CClient& c) {
-                             FindSummary(c, SessionRequestsTest::s_summaries[2]);
-                             return Make<CNBRequestExecuteAdvancedSearch>();
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             std::vector<int32_t> listed;
-                             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
-                             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[2]});
-                         }},
-                        {"ClearTheFindFiltersRows", 116,
-                         [](CClient& c) {
-                             FindSummary(c, SessionRequestsTest::s_summaries[2]);
-                             return Make<CNBRequestClearFilterRestrictions>(
-                                 [](auto& r) { r.m_bAdvancedSearch = true; });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             // Without rows the find shows every issue again.
-                             std::vector<int32_t> listed;
-                             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
-                             EXPECT_GE(listed.size(), Ids().size());
-                         }},
-                        {"ClearRowsOfNoFilter",
-                         116,
-                         [](CClient&) {
-                             return Make<CNBRequestClearFilterRestrictions>(
-                                 [](auto& r) { r.m_nFilterId = 77; });
-                         },
-                         7,
-                         {}},
-                        {"ConvertAQuickFindToANewFilter", 117,
-                         [](CClient& c) {
-                             FindSummary(c, SessionRequestsTest::s_summaries[0]);
-                             return Make<CNBRequestConvertAdvancedSearchToFilter>();
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             // The copy is the edited new filter, still without a name.
-                             CNBRequestValidateEditingFilter validate;
-                             validate.m_nFilterId = -1;
-                             std::unique_ptr<CNBRequest> answer;
-                             ASSERT_EQ(c.Send(validate, answer), 0);
-                             EXPECT_EQ(As<CNBRequestValidateEditingFilterResp>(*answer)->m_nValue,
-                                       6);
-                         }},
-                        {"ConvertWithoutAFind",
-                         117,
-                         [](CClient&) { return Make<CNBRequestConvertAdvancedSearchToFilter>(); },
-                         7,
-                         {}},
-                        {"AdvancedFindWithTheClientsFilter", 118,
-                         [](CClient&) {
-                             return Make<CNBRequestAdvancedFindDefects>([](auto& r) {
-                                 r.m_filter.Own(NBSessionSuite::ContainsFilter(
-                                     kSummaryField, SessionRequestsTest::s_summaries[0].c_str()));
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             std::vector<int32_t> listed;
-                             ASSERT_TRUE(c.ListIssues(listed)) << c.Failure();
-                             EXPECT_EQ(listed, std::vector<int32_t>{Ids()[0]});
-                         }},
-                        {"ReportsOfNoIds", 160,
-                         [](CClient&) { return Make<CNBRequestFilterReportListByHiddenFields>(); },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* reports =
-                                 As<CNBRequestFilterReportListByHiddenFieldsResp>(answer);
-                             ASSERT_NE(reports, nullptr);
-                             EXPECT_TRUE(IdsOf(reports->m_reportIds.Get()).empty());
-                         }},
-                        {"ReportsNotInTheProjectDoNotComeBack", 160,
-                         [](CClient&) {
-                             return Make<CNBRequestFilterReportListByHiddenFields>([](auto& r) {
-                                 auto ids = std::make_unique<CAdvDynamicArray>(4);
-                                 ids->AppendItem(999999u);
-                                 r.m_reportIds.Own(std::move(ids));
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* reports =
-                                 As<CNBRequestFilterReportListByHiddenFieldsResp>(answer);
-                             ASSERT_NE(reports, nullptr);
-                             EXPECT_TRUE(IdsOf(reports->m_reportIds.Get()).empty());
-                         }},
-
-                        // ---- preferences
-                        {"UpdatePrefsOfTheOwnUser",
-                         259,
-                         [](CClient& c) {
-                             LoadOwnUser(c);
-                             return Make<CNBRequestUpdateEditPrefs>([](auto& r) {
-                                 r.m_strPassword = "********";
-                                 r.m_nRecordsPerPage = 5000;
-                             });
-                         },
-                         0,
-                         {}},
-                        {"UpdatePrefsWithoutAUserEdit",
-                         259,
-                         [](CClient&) {
-                             return Make<CNBRequestUpdateEditPrefs>(
-                                 [](auto& r) { r.m_nRecordsPerPage = 20; });
-                         },
-                         7,
-                         {}},
-                        {"SavePrefsClampsRecordsPerPage", 36,
-                         [](CClient& c) {
-                             LoadOwnUser(c);
-                             return Make<CNBRequestSaveEditPrefs>([](auto& r) {
-                                 r.m_strPassword = "********";
-                                 r.m_nRecordsPerPage = 0;
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             CNBRequestGetDisplaySettings get;
-                             std::unique_ptr<CNBRequest> answer;
-                             ASSERT_EQ(c.Send(get, answer), 0);
-                             auto* settings = As<CNBRequestGetDisplaySettingsResp>(*answer);
-                             ASSERT_NE(settings, nullptr);
-                             ASSERT_NE(settings->m_displaySettings.Get(), nullptr);
-                             EXPECT_EQ(settings->m_displaySettings.Get()->GetRecordsPerPage(), 1);
-                         }},
-                        {"SavePrefsWithoutAUserEdit",
-                         36,
-                         [](CClient&) { return Make<CNBRequestSaveEditPrefs>(); },
-                         7,
-                         {}},
-
-                        // ---- list settings and session data
-                        {"SaveColumnHeadingsOfTheIssueList", 22,
-                         [](CClient&) {
-                             return Make<CNBRequestSaveColumnHeadings>([](auto& r) {
-                                 r.m_nListKind = kItemKindDefect;
-                                 r.m_nPrimarySortField = kSummaryField;
-                                 r.m_nSecondarySortField = kTypeField;
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             CNBRequestGetDisplaySettings get;
-                             std::unique_ptr<CNBRequest> answer;
-                             ASSERT_EQ(c.Send(get, answer), 0);
-                             const CUserDisplaySettings* settings =
-                                 As<CNBRequestGetDisplaySettingsResp>(*answer)
-                                     ->m_displaySettings.Get();
-                             ASSERT_NE(settings, nullptr);
-                             EXPECT_EQ(settings->GetPrimarySortField(kItemKindDefect),
-                                       kSummaryField);
-                             EXPECT_EQ(settings->GetSecondarySortField(kItemKindDefect),
-                                       kTypeField);
-                         }},
-                        {"SortTwiceOnTheSameColumnToggles", 23,
-                         [](CClient& c) {
-                             // Another column first, so the next is new whatever was stored.
-                             for (int16_t column : {kSummaryField, kTypeField}) {
-                                 CNBRequestSortOnColumn sort;
-                                 sort.m_nListKind = kItemKindDefect;
-                                 sort.m_nColumn = column;
-                                 std::unique_ptr<CNBRequest> answer;
-                                 c.Ask(sort, answer, "earlier sort");
-                             }
-                             return Make<CNBRequestSortOnColumn>([](auto& r) {
-                                 r.m_nListKind = kItemKindDefect;
-                                 r.m_nColumn = kTypeField;
-                             });
-                         },
-                         0,
-                         [](CNBRequest&, CClient& c) {
-                             CNBRequestGetDisplaySettings get;
-                             std::unique_ptr<CNBRequest> answer;
-                             ASSERT_EQ(c.Send(get, answer), 0);
-                             const CUserDisplaySettings* settings =
-                                 As<CNBRequestGetDisplaySettingsResp>(*answer)
-                                     ->m_displaySettings.Get();
-                             ASSERT_NE(settings, nullptr);
-                             const CListWindowAttribute* window =
-                                 settings->GetListWindowAttribute(kItemKindDefect);
-                             ASSERT_NE(window, nullptr);
-                             EXPECT_EQ(window->GetPrimarySortField(), kTypeField);
-                             EXPECT_EQ(window->GetSortOrder(), 2);
-                         }},
-                        {"SortAListWithoutAWindow",
-                         23,
-                         [](CClient&) {
-                             return Make<CNBRequestSortOnColumn>([](auto& r) {
-                                 r.m_nListKind = NBKindCode("wste");
-                                 r.m_nColumn = 1;
-                             });
-                         },
-                         11,
-                         {}},
-                        {"OwnDisplaySettingsWithoutALock", 57,
-                         [](CClient&) { return Make<CNBRequestGetDisplaySettings>(); }, 0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* settings = As<CNBRequestGetDisplaySettingsResp>(answer);
-                             ASSERT_NE(settings, nullptr);
-                             EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
-                             EXPECT_EQ(settings->m_recordLock.Get(), nullptr);
-                         }},
-                        {"DisplaySettingsOfAUserAnotherClientEdits", 57,
-                         [](CClient& c) {
-                             const int32_t user = c.GetUserId();
-                             Hold(c, [user](CClient& holder) {
-                                 CNBRequestLoadEditUser load;
-                                 load.m_nRecordId = user;
-                                 load.m_nMode = kLoadEditEdit;
-                                 std::unique_ptr<CNBRequest> answer;
-                                 return holder.Ask(load, answer, "holder loads the user");
-                             });
-                             return Make<CNBRequestGetDisplaySettings>(
-                                 [](auto& r) { r.m_bLock = true; });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             // A refused lock is no error: the holder's lock comes with them.
-                             auto* settings = As<CNBRequestGetDisplaySettingsResp>(answer);
-                             ASSERT_NE(settings, nullptr);
-                             EXPECT_NE(settings->m_displaySettings.Get(), nullptr);
-                             ASSERT_NE(settings->m_recordLock.Get(), nullptr);
-                             EXPECT_EQ(settings->m_recordLock.Get()->GetSessionId(),
-                                       g_holder->Backend().GetSessionId());
-                             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
-                             g_holder.reset();
-                         }},
-                        {"ItemListWithoutUnknownIds", 64,
-                         [](CClient&) {
-                             return Make<CNBRequestGetItemToZazizList>([](auto& r) {
-                                 r.SetKind(kItemKindDefect);
-                                 r.GetIds().AppendItem(static_cast<uint32_t>(Ids()[2]));
-                                 r.GetIds().AppendItem(static_cast<uint32_t>(999999));
-                                 r.GetIds().AppendItem(static_cast<uint32_t>(Ids()[0]));
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* items = As<CNBRequestGetItemToZazizListResp>(answer);
-                             ASSERT_NE(items, nullptr);
-                             const CItemToZazizList* list = items->GetList();
-                             ASSERT_NE(list, nullptr);
-                             // The receiving list sorts what it reads, so only the records
-                             // themselves show here, not their order on the wire.
-                             std::set<int32_t> received;
-                             for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
-                                 received.insert(list->GetPtrAt<CItemToZaziz>(i)->GetRecordID());
-                             }
-                             EXPECT_EQ(list->GetCount(), 2);
-                             EXPECT_EQ(received, (std::set<int32_t>{Ids()[0], Ids()[2]}));
-                         }},
-                        {"UserListCarriesNoStoredPassword", 64,
-                         [](CClient& c) {
-                             c.AddUserLikeMe(NBSessionSuite::Unique("listed"), "Secret-Listed-7");
-                             return Make<CNBRequestGetItemToZazizList>(
-                                 [](auto& r) { r.SetKind(kItemKindUser); });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* items = As<CNBRequestGetItemToZazizListResp>(answer);
-                             ASSERT_NE(items, nullptr);
-                             const CItemToZazizList* list = items->GetList();
-                             ASSERT_NE(list, nullptr);
-                             ASSERT_GT(list->GetCount(), 0);
-                             for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
-                                 // The client form: a placeholder for a set password.
-                                 const std::string password =
-                                     list->GetPtrAt<CUser>(i)->GetPassword().GetText();
-                                 EXPECT_TRUE(password.empty() || password == "********")
-                                     << password;
-                             }
-                         }},
-                        {"NextSelectedStopsAtTheLast", 107,
-                         [](CClient& c) {
-                             CNBRequestSaveSelectedList select;
-                             select.SetKind(kItemKindDefect);
-                             for (int32_t id : Ids()) {
-                                 select.GetIds().AppendItem(static_cast<uint32_t>(id));
-                             }
-                             std::unique_ptr<CNBRequest> answer;
-                             c.Ask(select, answer, "select issues");
-                             return Make<CNBRequestGetNextPrevSelected>([](auto& r) {
-                                 r.SetKind(kItemKindDefect);
-                                 r.SetCurrentId(Ids()[2]);
-                                 r.SetForward(true);
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient& c) {
-                             EXPECT_EQ(As<CNBRequestGetNextPrevSelectedResp>(answer)->m_nValue,
-                                       Ids()[2]);
-                             CNBRequestGetNextPrevSelected back;
-                             back.SetKind(kItemKindDefect);
-                             back.SetCurrentId(Ids()[1]);
-                             back.SetForward(false);
-                             std::unique_ptr<CNBRequest> previous;
-                             ASSERT_EQ(c.Send(back, previous), 0);
-                             EXPECT_EQ(As<CNBRequestGetNextPrevSelectedResp>(*previous)->m_nValue,
-                                       Ids()[0]);
-                         }},
-                        {"NextSelectedWithoutASelection",
-                         107,
-                         [](CClient&) {
-                             return Make<CNBRequestGetNextPrevSelected>([](auto& r) {
-                                 r.SetKind(kItemKindTask);
-                                 r.SetCurrentId(-1);
-                             });
-                         },
-                         6,
-                         {}},
-                        {"HistorySortOnAColumn",
-                         124,
-                         [](CClient&) {
-                             return Make<CNBRequestSetDefectHistorySortColumn>(
-                                 [](auto& r) { r.m_nColumn = 2; });
-                         },
-                         0,
-                         {}},
-                        {"HistorySortOnColumnFour",
-                         124,
-                         [](CClient&) {
-                             return Make<CNBRequestSetDefectHistorySortColumn>(
-                                 [](auto& r) { r.m_nColumn = 4; });
-                         },
-                         11,
-                         {}},
-                        {"HistorySortOnColumnZero",
-                         124,
-                         [](CClient&) {
-                             return Make<CNBRequestSetDefectHistorySortColumn>(
-                                 [](auto& r) { r.m_nColumn = 0; });
-                         },
-                         11,
-                         {}},
-
-                        // ---- finds and the global user list
-                        {"FindTaskThatNoOneHas", 181,
-                         [](CClient&) {
-                             return Make<CNBRequestFindTaskBySummary>(
-                                 [](auto& r) { r.m_strText = "no task has this summary"; });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* found = As<CNBRequestFindTaskBySummaryResp>(answer);
-                             ASSERT_NE(found, nullptr);
-                             EXPECT_EQ(found->GetTask(), nullptr);
-                             EXPECT_FALSE(found->GetSeveralMatch());
-                         }},
-                        {"FindIssueBySummaryForEditing", 182,
-                         [](CClient&) { return FindForEditing(1); }, 0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
-                             ASSERT_TRUE(FoundIssue(found, Ids()[1]));
-                             EXPECT_EQ(found->GetLock(), nullptr) << "the lock is this session's";
-                         }},
-                        {"FindIssueForEditingThatAnotherClientEdits", 182,
-                         [](CClient& c) {
-                             Hold(c, [](CClient& holder) { return LoadIssue(holder, Ids()[2]); });
-                             return FindForEditing(2);
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
-                             ASSERT_TRUE(FoundIssue(found, Ids()[2]));
-                             ASSERT_NE(found->GetLock(), nullptr);
-                             EXPECT_EQ(found->GetLock()->GetSessionId(),
-                                       g_holder->Backend().GetSessionId());
-                             EXPECT_TRUE(g_holder->LogOff()) << g_holder->Failure();
-                             g_holder.reset();
-                         }},
-                        {"FindIssueByNeitherNumberNorSummary", 182,
-                         [](CClient&) { return Make<CNBRequestFindDefectBySummaryOrID>(); }, 0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* found = As<CNBRequestFindDefectBySummaryOrIDResp>(answer);
-                             ASSERT_NE(found, nullptr);
-                             EXPECT_EQ(found->GetDefect(), nullptr);
-                             EXPECT_EQ(found->GetLock(), nullptr);
-                         }},
-                        {"GlobalUserList",
-                         210,
-                         [](CClient&) { return Make<CNBRequestKHUserList>(); },
-                         0,
-                         {}},
-
-                        // ---- bulk changes
-                        {"BulkLoadWithoutIssues", 199,
-                         [](CClient&) { return Make<CNBRequestLoadEditBulkFieldChanges>(); }, 107,
-                         [](CNBRequest& answer, CClient&) {
-                             const std::string text =
-                                 As<CNBRequestResponse>(answer)->GetMessageText().GetText();
-                             EXPECT_EQ(text.rfind("You must select one or more ", 0), 0u) << text;
-                             EXPECT_EQ(text.find('%'), std::string::npos) << text;
-                         }},
-                        {"BulkLoadOfTwoIssues", 199,
-                         [](CClient&) {
-                             return Make<CNBRequestLoadEditBulkFieldChanges>([](auto& r) {
-                                 r.SetValues(3, 4);
-                                 r.GetIdText() =
-                                     (std::to_string(Ids()[0]) + "," + std::to_string(Ids()[1]))
-                                         .c_str();
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* loaded = As<CNBRequestLoadEditBulkFieldChangesResp>(answer);
-                             ASSERT_NE(loaded, nullptr);
-                             EXPECT_EQ(loaded->GetFirstValue(), 3);
-                             EXPECT_EQ(loaded->GetSecondValue(), 4);
-                             ASSERT_NE(loaded->GetBulkChange().Get(), nullptr);
-                             EXPECT_EQ(IdsOf(&loaded->GetBulkChange().Get()->GetSelectedIssues()),
-                                       (std::vector<int32_t>{Ids()[0], Ids()[1]}));
-                         }},
-                        {"BulkUpdateAfterALoad",
-                         200,
-                         [](CClient& c) {
-                             CNBRequestLoadEditBulkFieldChanges load;
-                             load.GetIdText() = std::to_string(Ids()[0]).c_str();
-                             std::unique_ptr<CNBRequest> answer;
-                             c.Ask(load, answer, "bulk load");
-                             return Make<CNBRequestUpdateEditBulkFieldChanges>(
-                                 [](auto& r) { r.SetFieldGroup(2); });
-                         },
-                         0,
-                         {}},
-                        {"BulkUpdateWithoutAChange",
-                         200,
-                         [](CClient&) {
-                             return Make<CNBRequestUpdateEditBulkFieldChanges>(
-                                 [](auto& r) { r.SetFieldGroup(2); });
-                         },
-                         7,
-                         {}},
-                        {"BulkSaveOfNoIssues",
-                         201,
-                         [](CClient&) {
-                             return Make<CNBRequestSaveEditBulkFieldChanges>([](auto& r) {
-                                 r.SetBulkChange(std::make_unique<CBulkFieldChange>());
-                             });
-                         },
-                         11,
-                         {}},
-                        // ---- diagrams, links and issue hyperlinks
-                        // The desktop client reads the web gateway's answers (342 to 346,
-                        // 348, 349, 276) as plain responses: their status shows here, their
-                        // bodies in the session's own tests; 347 and 352 show the link saved.
-                        {"WorkflowGraphIsAListedJpeg", 260,
-                         [](CClient&) { return Make<CNBRequestRunWorkflowGraph>(); }, 0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* drawn = As<CNBRequestRunWorkflowGraphResp>(answer);
-                             ASSERT_NE(drawn, nullptr);
-                             ExpectJpegFile(drawn->GetImageFile());
-                         }},
-                        {"LinkDiagramOfALinkedIssueIsAListedJpeg", 347,
-                         [](CClient& c) {
-                             SaveNewLink(c);
-                             return Make<CNBRequestGenerateLinkDiagram>([](auto& r) {
-                                 r.m_nRecordKind = kItemKindDefect;
-                                 r.m_nRecordId = Ids()[0];
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* drawn = As<CNBRequestGenerateLinkDiagramResp>(answer);
-                             ASSERT_NE(drawn, nullptr);
-                             ExpectJpegFile(drawn->GetImageFile());
-                         }},
-                        {"LinksOfALinkedIssue", 352,
-                         [](CClient& c) {
-                             SaveNewLink(c);
-                             return Make<CNBRequestRetrieveLinkManager>([](auto& r) {
-                                 r.m_item = CHalvornRecordIdentifier(kItemKindDefect, Ids()[1]);
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* links = As<CNBRequestRetrieveLinkManagerResp>(answer);
-                             ASSERT_NE(links, nullptr);
-                             ASSERT_TRUE(links->m_object.IsHeld());
-                             EXPECT_GE(links->m_object->GetLinkCount(), 1);
-                             EXPECT_NE(links->m_object->FindItemInfo(kItemKindDefect, Ids()[0]),
-                                       nullptr);
-                         }},
-                        {"LinkedItemInfoOfAnIssue", 340,
-                         [](CClient&) {
-                             return Make<CNBRequestRetrieveLinkedItemInfo>([](auto& r) {
-                                 r.m_identifiers.AddIdentifier(
-                                     new CHalvornRecordIdentifier(kItemKindDefect, Ids()[2]));
-                             });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* info = As<CNBRequestRetrieveLinkedItemInfoResp>(answer);
-                             ASSERT_NE(info, nullptr);
-                             EXPECT_EQ(EntryIdsOf(info->m_object.Get()),
-                                       std::vector<int32_t>{Ids()[2]});
-                         }},
-                        {"LinkSearchWithTheFindFilter", 341,
-                         [](CClient& c) {
-                             FindSummary(c, SessionRequestsTest::s_summaries[1]);
-                             return Make<CNBRequestRetrieveLinkedItemInfoForFilter>(
-                                 [](auto& r) { r.m_nFilterId = kLinkFilterSessionDefault; });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* found =
-                                 As<CNBRequestRetrieveLinkedItemInfoForFilterResponse>(answer);
-                             ASSERT_NE(found, nullptr);
-                             EXPECT_EQ(found->m_nFilterId, kLinkFilterAdHoc);
-                             EXPECT_TRUE(found->m_filter.IsHeld());
-                             EXPECT_EQ(EntryIdsOf(found->m_items.Get()),
-                                       std::vector<int32_t>{Ids()[1]});
-                         }},
-                        {"WebLinkSearchBySummary",
-                         342,
-                         [](CClient&) {
-                             return Make<CNBRequestWebRetrieveLinkedItemInfoForFilter>([](auto& r) {
-                                 r.m_nAction = kLinkSearchText;
-                                 r.m_nSearchField = 1;
-                                 r.m_strSearchText = SessionRequestsTest::s_summaries[2].c_str();
-                             });
-                         },
-                         0,
-                         {}},
-                        {"OpenANewLinkOfTwoIssues",
-                         343,
-                         [](CClient&) {
-                             return Make<CNBRequestLoadEditLink>([](auto& r) {
-                                 r.m_nMode = kLinkEditNew;
-                                 r.m_issueIds.AppendItem(Ids()[0]);
-                                 r.m_issueIds.AppendItem(Ids()[1]);
-                             });
-                         },
-                         0,
-                         {}},
-                        {"MoveAnIssueOfTheOpenLinkDown",
-                         344,
-                         [](CClient& c) {
-                             OpenNewLink(c, {Ids()[0], Ids()[1]}, false);
-                             return Make<CNBRequestUpdateEditLink>([](auto& r) {
-                                 r.m_nDefinitionId = 1;
-                                 r.m_nCommand = kLinkItemDown;
-                                 r.m_nIssueId = Ids()[0];
-                             });
-                         },
-                         0,
-                         {}},
-                        {"UpdateWithoutAnOpenLink",
-                         344,
-                         [](CClient&) {
-                             return Make<CNBRequestUpdateEditLink>(
-                                 [](auto& r) { r.m_nDefinitionId = 1; });
-                         },
-                         16,
-                         {}},
-                        {"SaveTheOpenLink",
-                         345,
-                         [](CClient& c) {
-                             OpenNewLink(c, {Ids()[1], Ids()[2]}, true);
-                             return Make<CNBRequestSaveEditLink>();
-                         },
-                         0,
-                         {}},
-                        {"CancelTheOpenLink",
-                         346,
-                         [](CClient& c) {
-                             OpenNewLink(c, {Ids()[0]}, false);
-                             return Make<CNBRequestCancelEditLink>();
-                         },
-                         0,
-                         {}},
-                        {"CandidatesForALink",
-                         348,
-                         [](CClient&) { return Make<CNBRequestLoadAddDefects>(); },
-                         0,
-                         {}},
-                        {"AddAnIssueToTheOpenLink",
-                         349,
-                         [](CClient& c) {
-                             OpenNewLink(c, {Ids()[0]}, false);
-                             return Make<CNBRequestAddItemListToLink>(
-                                 [](auto& r) { r.m_issueIds.AppendItem(Ids()[2]); });
-                         },
-                         0,
-                         {}},
-                        {"HyperlinkListForEditingHasNoKeys", 273,
-                         [](CClient&) { return Make<CNBReqGetDefectHyperlinkList>(); }, 0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* listed = As<CNBReqGetDefectHyperlinkListResp>(answer);
-                             ASSERT_NE(listed, nullptr);
-                             ASSERT_NE(listed->GetList(), nullptr);
-                             for (ArrayIndexT i = 1; i <= listed->GetList()->GetCount(); ++i) {
-                                 EXPECT_STREQ(
-                                     listed->GetList()->GetHyperlinkAt(i)->GetKeyTail().GetText(),
-                                     "");
-                             }
-                         }},
-                        {"DeleteNoHyperlinksAnswersTheList", 275,
-                         [](CClient&) {
-                             return Make<CNBReqDeleteDefectHyperlink>(
-                                 [](auto& r) { r.m_bReturnList = true; });
-                         },
-                         0,
-                         [](CNBRequest& answer, CClient&) {
-                             auto* left = As<CNBReqDeleteDefectHyperlinkResp>(answer);
-                             ASSERT_NE(left, nullptr);
-                             EXPECT_NE(left->GetList(), nullptr);
-                         }},
-                        {"WebHyperlinkRows",
-                         276,
-                         [](CClient&) { return Make<CNBReqWebGetEditHyperlinkList>(); },
-                         0,
-                         {}},
-                    // ---- custom field definitions
-                    {
-                        "CustomFieldListComesWithItsLock", 99,
-                            [](CClient&) {
-                                return Make<CNBRequestGetCustomFieldDefinitionEditObjList>();
-                            },
-                            0,
-                            auto* list =
-                                As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(answer);
-                        ASSERT_NE(list, nullptr);
-                        EXPECT_TRUE(list->m_definitions);
-                        EXPECT_FALSE(list->m_lock);
-                        {
-                            "CustomFieldListSavedWithItsLock", 100,
-                                CNBRequestGetCustomFieldDefinitionEditObjList load;
-                            std::unique_ptr<CNBRequest> answer;
-                            c.Ask(load, answer, "load the custom fields");
-                            auto* loaded =
-                                As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
+        // ---- bulk changes
+        {"BulkLoadWithoutIssues", 199,
+         [](CClient&) { return Make<CNBRequestLoadEditBulkFieldChanges>(); }, 107,
+         [](CNBRequest& answer, CClient&) {
+             const std::string text = As<CNBRequestResponse>(answer)->GetMessageText().GetText();
+             EXPECT_EQ(text.rfind("You must select one or more ", 0), 0u) << text;
+             EXPECT_EQ(text.find('%'), std::string::npos) << text;
+         }},
+        {"BulkLoadOfTwoIssues", 199,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditBulkFieldChanges>([](auto& r) {
+                 r.SetValues(3, 4);
+                 r.GetIdText() =
+                     (std::to_string(Ids()[0]) + "," + std::to_string(Ids()[1])).c_str();
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* loaded = As<CNBRequestLoadEditBulkFieldChangesResp>(answer);
+             ASSERT_NE(loaded, nullptr);
+             EXPECT_EQ(loaded->GetFirstValue(), 3);
+             EXPECT_EQ(loaded->GetSecondValue(), 4);
+             ASSERT_NE(loaded->GetBulkChange().Get(), nullptr);
+             EXPECT_EQ(IdsOf(&loaded->GetBulkChange().Get()->GetSelectedIssues()),
+                       (std::vector<int32_t>{Ids()[0], Ids()[1]}));
+         }},
+        {"BulkUpdateAfterALoad",
+         200,
+         [](CClient& c) {
+             CNBRequestLoadEditBulkFieldChanges load;
+             load.GetIdText() = std::to_string(Ids()[0]).c_str();
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(load, answer, "bulk load");
+             return Make<CNBRequestUpdateEditBulkFieldChanges>([](auto& r) { r.SetFieldGroup(2); });
+         },
+         0,
+         {}},
+        {"BulkUpdateWithoutAChange",
+         200,
+         [](CClient&) {
+             return Make<CNBRequestUpdateEditBulkFieldChanges>([](auto& r) { r.SetFieldGroup(2); });
+         },
+         7,
+         {}},
+        {"BulkSaveOfNoIssues",
+         201,
+         [](CClient&) {
+             return Make<CNBRequestSaveEditBulkFieldChanges>(
+                 [](auto& r) { r.SetBulkChange(std::make_unique<CBulkFieldChange>()); });
+         },
+         11,
+         {}},
+        // ---- diagrams, links and issue hyperlinks
+        // The desktop client reads the web gateway's answers (342 to 346,
+        // 348, 349, 276) as plain responses: their status shows here, their
+        // bodies in the session's own tests; 347 and 352 show the link saved.
+        {"WorkflowGraphIsAListedJpeg", 260,
+         [](CClient&) { return Make<CNBRequestRunWorkflowGraph>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* drawn = As<CNBRequestRunWorkflowGraphResp>(answer);
+             ASSERT_NE(drawn, nullptr);
+             ExpectJpegFile(drawn->GetImageFile());
+         }},
+        {"LinkDiagramOfALinkedIssueIsAListedJpeg", 347,
+         [](CClient& c) {
+             SaveNewLink(c);
+             return Make<CNBRequestGenerateLinkDiagram>([](auto& r) {
+                 r.m_nRecordKind = kItemKindDefect;
+                 r.m_nRecordId = Ids()[0];
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* drawn = As<CNBRequestGenerateLinkDiagramResp>(answer);
+             ASSERT_NE(drawn, nullptr);
+             ExpectJpegFile(drawn->GetImageFile());
+         }},
+        {"LinksOfALinkedIssue", 352,
+         [](CClient& c) {
+             SaveNewLink(c);
+             return Make<CNBRequestRetrieveLinkManager>(
+                 [](auto& r) { r.m_item = CHalvornRecordIdentifier(kItemKindDefect, Ids()[1]); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* links = As<CNBRequestRetrieveLinkManagerResp>(answer);
+             ASSERT_NE(links, nullptr);
+             ASSERT_TRUE(links->m_object.IsHeld());
+             EXPECT_GE(links->m_object->GetLinkCount(), 1);
+             EXPECT_NE(links->m_object->FindItemInfo(kItemKindDefect, Ids()[0]), nullptr);
+         }},
+        {"LinkedItemInfoOfAnIssue", 340,
+         [](CClient&) {
+             return Make<CNBRequestRetrieveLinkedItemInfo>([](auto& r) {
+                 r.m_identifiers.AddIdentifier(
+                     new CHalvornRecordIdentifier(kItemKindDefect, Ids()[2]));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* info = As<CNBRequestRetrieveLinkedItemInfoResp>(answer);
+             ASSERT_NE(info, nullptr);
+             EXPECT_EQ(EntryIdsOf(info->m_object.Get()), std::vector<int32_t>{Ids()[2]});
+         }},
+        {"LinkSearchWithTheFindFilter", 341,
+         [](CClient& c) {
+             FindSummary(c, SessionRequestsTest::s_summaries[1]);
+             return Make<CNBRequestRetrieveLinkedItemInfoForFilter>(
+                 [](auto& r) { r.m_nFilterId = kLinkFilterSessionDefault; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* found = As<CNBRequestRetrieveLinkedItemInfoForFilterResponse>(answer);
+             ASSERT_NE(found, nullptr);
+             EXPECT_EQ(found->m_nFilterId, kLinkFilterAdHoc);
+             EXPECT_TRUE(found->m_filter.IsHeld());
+             EXPECT_EQ(EntryIdsOf(found->m_items.Get()), std::vector<int32_t>{Ids()[1]});
+         }},
+        {"WebLinkSearchBySummary",
+         342,
+         [](CClient&) {
+             return Make<CNBRequestWebRetrieveLinkedItemInfoForFilter>([](auto& r) {
+                 r.m_nAction = kLinkSearchText;
+                 r.m_nSearchField = 1;
+                 r.m_strSearchText = SessionRequestsTest::s_summaries[2].c_str();
+             });
+         },
+         0,
+         {}},
+        {"OpenANewLinkOfTwoIssues",
+         343,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditLink>([](auto& r) {
+                 r.m_nMode = kLinkEditNew;
+                 r.m_issueIds.AppendItem(Ids()[0]);
+                 r.m_issueIds.AppendItem(Ids()[1]);
+             });
+         },
+         0,
+         {}},
+        {"MoveAnIssueOfTheOpenLinkDown",
+         344,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0], Ids()[1]}, false);
+             return Make<CNBRequestUpdateEditLink>([](auto& r) {
+                 r.m_nDefinitionId = 1;
+                 r.m_nCommand = kLinkItemDown;
+                 r.m_nIssueId = Ids()[0];
+             });
+         },
+         0,
+         {}},
+        {"UpdateWithoutAnOpenLink",
+         344,
+         [](CClient&) {
+             return Make<CNBRequestUpdateEditLink>([](auto& r) { r.m_nDefinitionId = 1; });
+         },
+         16,
+         {}},
+        {"SaveTheOpenLink",
+         345,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[1], Ids()[2]}, true);
+             return Make<CNBRequestSaveEditLink>();
+         },
+         0,
+         {}},
+        {"CancelTheOpenLink",
+         346,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0]}, false);
+             return Make<CNBRequestCancelEditLink>();
+         },
+         0,
+         {}},
+        {"CandidatesForALink",
+         348,
+         [](CClient&) { return Make<CNBRequestLoadAddDefects>(); },
+         0,
+         {}},
+        {"AddAnIssueToTheOpenLink",
+         349,
+         [](CClient& c) {
+             OpenNewLink(c, {Ids()[0]}, false);
+             return Make<CNBRequestAddItemListToLink>(
+                 [](auto& r) { r.m_issueIds.AppendItem(Ids()[2]); });
+         },
+         0,
+         {}},
+        {"HyperlinkListForEditingHasNoKeys", 273,
+         [](CClient&) { return Make<CNBReqGetDefectHyperlinkList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* listed = As<CNBReqGetDefectHyperlinkListResp>(answer);
+             ASSERT_NE(listed, nullptr);
+             ASSERT_NE(listed->GetList(), nullptr);
+             for (ArrayIndexT i = 1; i <= listed->GetList()->GetCount(); ++i) {
+                 EXPECT_STREQ(listed->GetList()->GetHyperlinkAt(i)->GetKeyTail().GetText(), "");
+             }
+         }},
+        {"DeleteNoHyperlinksAnswersTheList", 275,
+         [](CClient&) {
+             return Make<CNBReqDeleteDefectHyperlink>([](auto& r) { r.m_bReturnList = true; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* left = As<CNBReqDeleteDefectHyperlinkResp>(answer);
+             ASSERT_NE(left, nullptr);
+             EXPECT_NE(left->GetList(), nullptr);
+         }},
+        {"WebHyperlinkRows",
+         276,
+         [](CClient&) { return Make<CNBReqWebGetEditHyperlinkList>(); },
+         0,
+         {}},
+        // ---- custom field definitions
+        {"CustomFieldListComesWithItsLock", 99,
+         [](CClient&) { return Make<CNBRequestGetCustomFieldDefinitionEditObjList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* list = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(answer);
+             ASSERT_NE(list, nullptr);
+             EXPECT_TRUE(list->m_definitions);
+             EXPECT_FALSE(list->m_lock);
+         }},
+        {"CustomFieldListSavedWithItsLock", 100,
+         [](CClient& c) {
+             CNBRequestGetCustomFieldDefinitionEditObjList load;
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(load, answer, "load the custom fields");
+             auto* loaded = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
              return Make<CNBRequestSaveCustomFieldDefinitionEditObjList>([&](auto& r) {
-                                auto list = std::make_unique<CNBFieldDefinitionListEditObj>();
-                                if (loaded != nullptr && loaded->m_definitions) {
-                                    list->CopyAllDefinitions(*loaded->m_definitions.Get());
-                                }
-                                r.m_definitions.Own(std::move(list));
-                                r.m_nMainWindowCount = -1;
-                            [](CNBRequest&, CClient& c) {
+                 auto list = std::make_unique<CNBFieldDefinitionListEditObj>();
+                 if (loaded != nullptr && loaded->m_definitions) {
+                     list->CopyAllDefinitions(*loaded->m_definitions.Get());
+                 }
+                 r.m_definitions.Own(std::move(list));
+                 r.m_nMainWindowCount = -1;
+             });
+         },
+         0,
+         [](CNBRequest&, CClient& c) {
              // The save gave the lock back.
              CNBRequestGetCustomFieldDefinitionEditObjList load;
              std::unique_ptr<CNBRequest> answer;
@@ -1449,33 +1363,50 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              auto* again = As<CNBRequestGetCustomFieldDefinitionEditObjListResp>(*answer);
              ASSERT_NE(again, nullptr);
              EXPECT_FALSE(again->m_lock);
+         }},
         {"CustomFieldPageOfTheIssues", 163,
+         [](CClient&) {
              return Make<CNBRequestLoadEditCustomFields>(
                  [](auto& r) { r.m_nOwnerKind = kCustomFieldOwnerDefect; });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              auto* page = As<CNBResponseLoadEditCustomFields>(answer);
              ASSERT_NE(page, nullptr);
              EXPECT_GT(page->m_fields.GetCount(), 0);
              EXPECT_EQ(page->m_nEditMode, kConfigEditModeChange);
+         }},
         {"CustomFieldPageOfAnotherKind",
          163,
+         [](CClient&) {
              return Make<CNBRequestLoadEditCustomFields>(
                  [](auto& r) { r.m_nOwnerKind = NBKindCode("zzzz"); });
+         },
          11,
+         {}},
         {"CustomFieldCancelEndsTheEdit", 164,
+         [](CClient& c) {
              OpenCustomFields(c);
              return Make<CNBRequestCancelEditCustomFields>(
                  [](auto& r) { r.m_nValue = kCustomFieldOwnerDefect; });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              CNBRequestAddCustomField add;
              add.m_nOwnerKind = kCustomFieldOwnerDefect;
              std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(add, answer), 7) << "nothing is edited any more";
+         }},
         {"CustomFieldSaveStoresTheAddedField", 165,
+         [](CClient& c) {
              OpenCustomFields(c);
              AddCustomField(c, SavedCustomFieldName());
              return Make<CNBRequestSaveEditCustomFields>([](auto& r) {
                  r.m_nMainWindowCount = -1;
                  r.m_nOwnerKind = kCustomFieldOwnerDefect;
+             });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              CNBRequestGetCustomFieldDefinitionEditObjList load;
              std::unique_ptr<CNBRequest> answer;
@@ -1485,47 +1416,76 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              EXPECT_NE(loaded->m_definitions->FindByShortLabel(kRecordKindDefect,
                                                                SavedCustomFieldName().c_str()),
                        nullptr);
+         }},
         {"CustomFieldMovedUpFromTheTop", 166,
+         [](CClient& c) {
              OpenCustomFields(c);
              AddCustomField(c, NBSessionSuite::Unique("Moved"));
              return Make<CNBRequestMoveEditCustomFields>([](auto& r) {
                  r.m_nOwnerKind = kCustomFieldOwnerDefect;
                  r.m_nPosition = 1;
                  r.m_bTowardsFirst = true;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(), "1");
+         }},
         {"CustomFieldAddedLast", 167,
+         [](CClient& c) {
              OpenCustomFields(c);
              return CustomFieldAdd(NBSessionSuite::Unique("Added"), "");
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              auto* added = As<CNBResponseAddCustomField>(answer);
              ASSERT_NE(added, nullptr);
              EXPECT_GT(added->m_nPosition, 0);
              EXPECT_EQ(added->m_nOwnerRecordId, 0);
+         }},
         {"CustomFieldAddWithoutTheEdit",
          167,
          [](CClient&) { return CustomFieldAdd("Lost", "lost"); },
          7,
+         {}},
         {"CustomFieldDeletedBeforeItWasStored",
          168,
+         [](CClient& c) {
              OpenCustomFields(c);
              const int32_t position = AddCustomField(c, NBSessionSuite::Unique("Gone"));
              return Make<CNBRequestDeleteEditCustomFields>([&](auto& r) {
                  r.m_nPosition = position;
                  r.m_nOwnerKind = kCustomFieldOwnerDefect;
+             });
+         },
+         0,
+         {}},
         {"CustomFieldCountOfTheMainWindow",
          239,
+         [](CClient&) {
              return Make<CNBRequestUpdateCustomFieldsOptions>(
                  [](auto& r) { r.m_nMainWindowCount = 2; });
+         },
+         0,
+         {}},
         {"CustomFieldOpenedForItsPage", 240,
+         [](CClient& c) {
              OpenCustomFields(c);
              const int32_t position = AddCustomField(c, "Opened field");
              return Make<CNBReqEditCustomField>([&](auto& r) {
                  r.SetPosition(position);
                  r.SetOwnerKind(kCustomFieldOwnerDefect);
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              auto* opened = As<CNBReqEditCustomFieldResp>(answer);
              ASSERT_TRUE(opened != nullptr && opened->m_definition);
              EXPECT_STREQ(opened->m_definition->GetShortName().GetText(), "Opened field");
              EXPECT_GT(opened->m_fieldDisplayNames.GetCount(), 0);
+         }},
         {"CustomFieldChangedOnItsPage", 241,
+         [](CClient& c) {
              OpenCustomFields(c);
              const int32_t position = AddCustomField(c, "Before change");
              return Make<CNBReqEndCustomFieldEdit>([&](auto& r) {
@@ -1534,6 +1494,9 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
                  r.m_strCode = "AFTERCHANGE";
                  r.m_nOwnerKind = kCustomFieldOwnerDefect;
                  r.m_nCurrentPosition = position;
+             });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              CNBRequestLoadEditCustomFields load;
              load.m_nOwnerKind = kCustomFieldOwnerDefect;
@@ -1546,16 +1509,9 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
                  listed = listed || std::string(page->m_fields.GetItemTextPtr(i)->GetText())
                                             .find("After change [String] [%Z_AFTERCHANGE%]") !=
                                         std::string::npos;
+             }
              EXPECT_TRUE(listed);
-         {}},
-        {"BulkSaveOfNoIssues",
-         201,
-         [](CClient&) {
-             return Make<CNBRequestSaveEditBulkFieldChanges>(
-                 [](auto& r) { r.SetBulkChange(std::make_unique<CBulkFieldChange>()); });
-         },
-         11,
-         {}},
+         }},
         // ---- required fields, defaults and field relationships
         {"FieldDefaultsForTheWindowsClient", 215,
          [](CClient&) {
@@ -1586,6 +1542,7 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          [](CClient& c) {
              CNBRequestGetFieldDefListForReqFldsDefValsEdit get;
              get.m_nValue = kItemKindDefect;
+             std::unique_ptr<CNBRequest> answer;
              c.Ask(get, answer, "field definitions with the lock");
              auto* got = answer != nullptr
                              ? As<CNBRequestGetFieldDefListForReqFldsDefValsEditResp>(*answer)
@@ -1607,6 +1564,7 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          0,
          [](CNBRequest& answer, CClient&) {
              auto* page = As<CNBResponseLoadEditFieldDefaultList>(answer);
+             ASSERT_NE(page, nullptr);
              ASSERT_TRUE(page->m_fieldGroups);
              EXPECT_EQ(page->m_fieldGroups->GetItemId(1), kFieldGroupGeneral);
              ASSERT_TRUE(page->m_definitions);
@@ -1622,6 +1580,7 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          134,
          [](CClient& c) {
              CNBRequestLoadEditFieldDefaultList load;
+             std::unique_ptr<CNBRequest> answer;
              c.Ask(load, answer, "field defaults page");
              return Make<CNBRequestUpdateFieldDefaultList>();
          },
@@ -1630,21 +1589,27 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
         {"FieldDefaultsSaveAfterTheirPage", 135,
          [](CClient& c) {
              CNBRequestLoadEditFieldDefaultList load;
+             std::unique_ptr<CNBRequest> answer;
              c.Ask(load, answer, "field defaults page");
              return Make<CNBRequestSaveEditFieldDefaultList>();
          },
          0,
+         [](CNBRequest&, CClient& c) {
              CNBRequestUpdateFieldDefaultList update;
+             std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(update, answer), 12) << "the save ends the editing";
          }},
         {"FieldDefaultsCancelEndsTheEditing", 136,
          [](CClient& c) {
              CNBRequestLoadEditFieldDefaultList load;
+             std::unique_ptr<CNBRequest> answer;
              c.Ask(load, answer, "field defaults page");
              return Make<CNBRequestCancelEditFieldDefaultList>();
          },
          0,
+         [](CNBRequest&, CClient& c) {
              CNBRequestUpdateFieldDefaultList update;
+             std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(update, answer), 12);
          }},
         {"RelationshipsForTheWindowsClient", 127,
@@ -1664,6 +1629,7 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          [](CClient&) { return Make<CNBRequestLoadFormFieldRelationships>(); }, 0,
          [](CNBRequest& answer, CClient&) {
              auto* page = As<CNBRequestLoadFormFieldRelationshipsResp>(answer);
+             ASSERT_NE(page, nullptr);
              ASSERT_TRUE(page->m_relationships && page->m_parentFields && page->m_childFields);
              EXPECT_GT(page->m_parentFields->GetCount(), 0);
              EXPECT_EQ(page->m_parentFields->GetSelection(), 1);
@@ -1696,6 +1662,7 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          0,
          [](CNBRequest& answer, CClient&) {
              auto* page = As<CNBRequestLoadEditFieldRelationshipsResp>(answer);
+             ASSERT_NE(page, nullptr);
              EXPECT_NE(std::string(page->m_strTitle.GetText()).find("&nbsp;-&gt;&nbsp;"),
                        std::string::npos);
              EXPECT_TRUE(page->m_bAllAllowed);
@@ -1745,7 +1712,9 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              return Make<CNBRequestCancelEditFieldRelationships>();
          },
          0,
+         [](CNBRequest&, CClient& c) {
              CNBRequestReportFieldRelationships report;
+             std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(report, answer), 7) << "nothing is edited any more";
          }},
         {"RelationshipOpenOneDropped",
@@ -1755,17 +1724,28 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
          {}},
         // ---- value lists, pop-up list editing and labels
         {"ValueListFetchedWithItsLock", 65,
+         [](CClient&) {
              return Make<CNBRequestGetFieldItemNameEditObjList>(
                  [](auto& r) { r.SetCode(NBKindCode("rpro")); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              auto* got = As<CNBRequestGetFieldItemNameEditObjListResp>(answer);
+             ASSERT_NE(got, nullptr);
              EXPECT_EQ(got->GetLock(), nullptr);
              ASSERT_NE(got->GetValues().GetList(), nullptr);
              EXPECT_GT(got->GetValues().GetList()->GetCount(), 0u);
+         }},
         {"ValueListOfAnotherKindIsRefused",
          65,
+         [](CClient&) {
              return Make<CNBRequestGetFieldItemNameEditObjList>(
                  [](auto& r) { r.SetCode(NBKindCode("dfct")); });
+         },
+         11,
+         {}},
         {"ValueListSavedAfterItsFetch", 66,
+         [](CClient& c) {
              CNBRequestGetFieldItemNameEditObjList get;
              get.SetCode(NBKindCode("rpro"));
              std::unique_ptr<CNBRequest> answer;
@@ -1776,6 +1756,9 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
                  if (got != nullptr) {
                      r.GetValues().SetList(NBKindCode("rpro"), got->GetValues().ReleaseList());
                  }
+             });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              // The save gave the lock back: a second save is refused.
              CNBRequestSaveFieldItemNameEditObjList again;
@@ -1784,9 +1767,14 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
                  std::make_unique<CFieldItemNameEditObjList>(NBKindCode("rpro"), 0));
              std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(again, answer), 12);
+         }},
         {"PopupListLoadedForEditing", 151,
+         [](CClient&) {
              return Make<CNBRequestLoadEditPopupList>(
                  [](auto& r) { r.m_nListCode = NBKindCode("rpro"); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
              auto* loaded = As<CNBResponseLoadEditPopupList>(answer);
              ASSERT_NE(loaded, nullptr);
              EXPECT_EQ(loaded->m_nListCode, NBKindCode("rpro"));
@@ -1794,16 +1782,22 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              EXPECT_EQ(std::string(loaded->m_strTitle.GetText()).find('%'), std::string::npos);
              ASSERT_TRUE(loaded->m_items);
              EXPECT_GT(loaded->m_items->GetCount(), 0u);
+         }},
         {"PopupListCancelDropsTheCopy", 152,
+         [](CClient& c) {
              LoadPopupList(c, NBKindCode("rpro"));
              return Make<CNBRequestCancelEditPopupList>(
                  [](auto& r) { r.m_nValue = NBKindCode("rpro"); });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              CNBRequestSortEditPopupList sort;
              sort.m_nListCode = NBKindCode("rpro");
              std::unique_ptr<CNBRequest> answer;
              EXPECT_EQ(c.Send(sort, answer), 16);
+         }},
         {"PopupListSavedWithAnAddedValue", 153,
+         [](CClient& c) {
              LoadPopupList(c, NBKindCode("rpro"));
              CNBRequestAddEditPopupList add;
              add.m_nListCode = NBKindCode("rpro");
@@ -1813,27 +1807,41 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              c.Ask(add, answer, "add a value");
              return Make<CNBRequestSaveEditPopupList>(
                  [](auto& r) { r.m_nListCode = NBKindCode("rpro"); });
+         },
+         0,
          [](CNBRequest&, CClient& c) {
              auto loaded = LoadPopupList(c, NBKindCode("rpro"));
              ASSERT_NE(loaded, nullptr);
              ASSERT_TRUE(loaded->m_items);
              EXPECT_STREQ(loaded->m_items->GetEditObjAt(1)->GetName().GetText(), "Loopback level");
+         }},
         {"PopupListValueMovedAndRenamed",
          154,
+         [](CClient& c) {
              LoadPopupList(c, NBKindCode("rpro"));
              return Make<CNBRequestMoveEditPopupList>([](auto& r) {
                  r.m_nListCode = NBKindCode("rpro");
                  r.m_nItem = 1;
                  r.m_nNewIndex = 2;
                  r.m_strNewName = "Moved level";
+             });
+         },
+         0,
+         {}},
         {"PopupListSorted",
          155,
+         [](CClient& c) {
              LoadPopupList(c, NBKindCode("rpro"));
              return Make<CNBRequestSortEditPopupList>([](auto& r) {
                  r.m_nListCode = NBKindCode("rpro");
                  r.m_nItem = 1;
+             });
+         },
+         0,
+         {}},
         {"PopupListAddOfALiveNameIsRefused",
          156,
+         [](CClient& c) {
              auto loaded = LoadPopupList(c, NBKindCode("rpro"));
              std::string name = loaded != nullptr && loaded->m_items
                                     ? loaded->m_items->GetEditObjAt(1)->GetName().GetText()
@@ -1841,36 +1849,59 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
              return Make<CNBRequestAddEditPopupList>([name](auto& r) {
                  r.m_nListCode = NBKindCode("rpro");
                  r.m_strName = name.c_str();
+             });
+         },
          86,
+         {}},
         {"PopupListDeleteWithoutALoadedList", 157,
+         [](CClient&) {
              return Make<CNBRequestDeleteEditPopupList>([](auto& r) {
                  r.m_nListCode = NBKindCode("rpro");
                  r.m_nItem = 1;
+             });
+         },
          16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
                           kObjectNotFoundText);
+         }},
         {"PopupListDeleteCheckOfAnUnknownList",
          158,
+         [](CClient&) {
              return Make<CNBRequestDeleteCheckPopupList>(
                  [](auto& r) { r.m_nListCode = NBKindCode("xxxx"); });
+         },
          16,
+         {}},
         {"FieldLabelsFetchedWithTheirLock", 176,
          [](CClient&) { return Make<CNBRequestGetFieldDisplayNameList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
              auto* got = As<CNBRequestGetFieldDisplayNameListResp>(answer);
+             ASSERT_NE(got, nullptr);
              ASSERT_TRUE(got->m_labels);
              EXPECT_GT(got->m_labels->GetCount(), 0u);
+             EXPECT_FALSE(got->m_recordLock);
+         }},
         {"FieldLabelsSaveWithoutAList",
          177,
          [](CClient&) { return Make<CNBRequestSaveFieldDisplayNameList>(); },
+         11,
+         {}},
         {"FieldLabelsLoadedForTheWebPage", 178,
          [](CClient&) { return Make<CNBRequestLoadEditFieldDisplayNameList>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
              auto* loaded = As<CNBRequestLoadEditFieldDisplayNameListResp>(answer);
              ASSERT_NE(loaded, nullptr);
              EXPECT_TRUE(loaded->m_labels);
              EXPECT_EQ(loaded->m_nLocked, 0);
+         }},
         {"SecurityAndRenamableFieldsOfTheGroup", 179,
          [](CClient&) { return Make<CNBRequestGetSessionSecurityAndRenamableFields>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
              auto* got = As<CNBRequestGetSessionSecurityAndRenamableFieldsResp>(answer);
+             ASSERT_NE(got, nullptr);
              EXPECT_GT(got->m_fieldDisplayNames.GetCount(), 0u);
+         }},
     };
 }
 
@@ -1986,8 +2017,8 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
         sent.insert(c.m_nType);
     }
     std::set<int16_t> served = kServedHere;
-    for (const std::set<int16_t>* slice : {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships,
-                                                  &kServedByValueLists}) {
+    for (const std::set<int16_t>* slice :
+         {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships, &kServedByValueLists}) {
         served.insert(slice->begin(), slice->end());
     }
     EXPECT_EQ(sent, served);
