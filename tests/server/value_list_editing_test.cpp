@@ -12,6 +12,7 @@
 
 namespace nb_value_list_editing_test {
 
+using namespace nb_record_road_client;
 using namespace nb_value_list_client;
 
 class ValueListEditingTest : public NBSessionSuite {
