@@ -411,6 +411,14 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Required fields, defaults and field relationships.
 
         // Session administration, mail to users, import and export.
+        {kMsgTypeGetActiveSessions, &CNBUserSession::HandleGetActiveSessionsRequest},
+        {kMsgTypeTimeoutSessions, &CNBUserSession::HandleTimeoutSessionsRequest},
+        {kMsgTypeSendEmail, &CNBUserSession::HandleSendEmailRequest},
+        {kMsgTypeGetUsername, &CNBUserSession::HandleGetUsernameRequest},
+        {kMsgTypeImportDefect, &CNBUserSession::HandleImportDefect},
+        {kMsgTypePerformServerImport, &CNBUserSession::HandlePerformServerImport},
+        {kMsgTypeImportUserOrCustomer, &CNBUserSession::HandleImportUserOrCustomer},
+        {kMsgTypeExportRecords, &CNBUserSession::HandleExportRecordsRequest},
     };
     return table;
 }
@@ -421,9 +429,9 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
                          196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
                          282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
         {"Sessions V",
-         {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
-          137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
-          163, 164, 165, 166, 167, 168, 176, 177, 178, 179, 215, 216, 239, 240, 241, 292}},
+         {65,  66,  99,  100, 127, 128, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
+          151, 152, 153, 154, 155, 156, 157, 158, 159, 161, 163, 164, 165, 166, 167, 168, 176,
+          177, 178, 179, 215, 216, 239, 240, 241}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,
