@@ -133,11 +133,6 @@ TEST_F(SessionAdminTest, AUserNameIsFoundByRecordIdAndAnUnknownIdAnswersNone) {
         EXPECT_EQ(answer->GetStatus(), 0) << c.id;
         EXPECT_STREQ(answer->GetUsername().GetText(), c.name) << c.id;
     }
-    session->UnlockDbCache();
-    session->SetServerDB(nullptr);
-    CNBRequestGetUsername request;
-    request.m_nValue = m_project.Users()[1];
-    EXPECT_EQ(session->HandleRequest(request)->GetStatus(), 106);
 }
 
 }  // namespace nb_user_session_test

@@ -15,6 +15,7 @@
 #include "model/users/user.h"
 #include "server/sessions/user_session_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/xml_dtd_check.h"
 
 namespace nb_user_session_test {
 
@@ -361,6 +362,84 @@ TEST_F(ImportExportTest, AnExportSendsItsFileOnceAndKeepsPasswordsFromOtherReade
     const std::string withoutRight = Read(answer->GetFileToDelete().GetText());
     EXPECT_NE(withoutRight.find("<login-name>ann</login-name>"), std::string::npos);
     EXPECT_EQ(withoutRight.find("<password"), std::string::npos);
+}
+
+// Every kind of record the project holds, exported and read back by
+// libxml2 against the DTD that ships with the server.
+TEST_F(ImportExportTest, AnExportOfEveryKindIsValidByTheShippedDtd) {
+    auto session = LoggedOn(0);
+    ASSERT_EQ(
+        ImportUser(*session, true, {1, 5, 6, 7, 3}, "Valid, Cora\tAcme & Co\tMain St\tY\tHome 1")
+            ->GetStatus(),
+        0);
+    ASSERT_EQ(ImportIssue(*session, {2, 3, 9, 54, 12},
+                          "Valid \xe9 issue\tProd V\tValid, Cora\tline 1\r\nline 2\t1.0")
+                  ->GetStatus(),
+              0);
+    auto answer = Export(*session, false,
+                         {kItemKindSystem, kItemKindUser, kItemKindCustomer, kItemKindDefect});
+    ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
+    const std::string path = answer->GetFileToDelete().GetText();
+    const std::string file = Read(path);
+    EXPECT_NE(file.find("<customer>"), std::string::npos);
+    EXPECT_NE(file.find("Valid &#233; issue"), std::string::npos);
+    std::string errors;
+    EXPECT_TRUE(nb_xml_test::NBValidatesAgainstDtd(path, NB_INTERCHANGE_DTD, errors)) << errors;
+}
+
+// The DTD takes the optional parts the seeded project lacks, written by
+// hand in the file's documented order.
+TEST_F(ImportExportTest, TheDtdAcceptsEveryDocumentedPartOfAnIssueAndAPerson) {
+    const std::string fixture = m_temp.Root() + "/fixture.xml";
+    std::ofstream(fixture, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\r\n"
+           "<!DOCTYPE NimbraData SYSTEM \"NimbraData.dtd\">\r\n<NimbraData>"
+           "<test-config><name>Lab</name><base-test-config><model>M</model>"
+           "<has-multiple-monitors value=\"no\"/><cdrom present=\"yes\">CD</cdrom>"
+           "<modem present=\"no\"/><printer present=\"no\"/><scanner present=\"no\"/>"
+           "</base-test-config></test-config>"
+           "<customer><full-name><last-name>L</last-name><first-name>F</first-name></full-name>"
+           "<login-name>l</login-name><password encrypted=\"yes\">x</password>"
+           "<primary-telephone-number type=\"fax\">1</primary-telephone-number>"
+           "<email-address type=\"internet\">a@b</email-address>"
+           "<display-settings when-assigned-play-sound=\"true\" scc-password=\"p\" "
+           "scc-password-encrypted=\"yes\" timezone-offset=\"0\"/>"
+           "<notifyrulesmgr><notifyrulelist notifyrulelisttype=\"1\" "
+           "notifyrulelisttypeoption=\"Open\">"
+           "<notifyrule><notifyrulename>r</notifyrulename>"
+           "<notifyrulefilter notifyrulenotfiltered=\"true\"></notifyrulefilter>"
+           "<emailtemplate>t</emailtemplate><onlynotifyifassigned value=\"false\"/>"
+           "<notifyofownchanges value=\"true\"/></notifyrule></notifyrulelist></notifyrulesmgr>"
+           "<global-user value=\"no\"/><company-name>C</company-name>"
+           "<beta-test-site value=\"yes\"/><last-logged-in>Never</last-logged-in>"
+           "<history defect-number=\"3\" date=\"1/2/2026\" summary=\"s\" status=\"Open\"/>"
+           "</customer>"
+           "<defect><defect-number>7</defect-number><summary>S</summary>"
+           "<custom-field-value field-name=\"Due\" field-value=\"\"/>"
+           "<scc-file revision-fixed=\"1.2\" date-time-fixed=\"2026010210:11:12\">a.c</scc-file>"
+           "<reported-by-record><found-by><last-name/><first-name/></found-by>"
+           "<computer-config type=\"users\"/>"
+           "<attachment name=\"n.txt\" last-modified=\"Never\" creator=\"abcd\" type=\"TEXT\" "
+           "size=\"97K\"/>"
+           "</reported-by-record>"
+           "<notify-user><last-name>L</last-name><first-name>F</first-name></notify-user>"
+           "<defect-event><event-name>Fix</event-name><event-date>1/2/2026</event-date>"
+           "<time-spent>1.5</time-spent><resulting-state><state-name>Closed</state-name>"
+           "<attribute>Closed</attribute></resulting-state>"
+           "<release-notes-version>2</release-notes-version><event-assigned-to/>"
+           "<attachment name=\"e.txt\"/><custom-field-value field-name=\"Box\" "
+           "field-value=\"true\"/>"
+           "</defect-event><defect-status>Closed</defect-status>"
+           "<historical-event date=\"1/2/2026\" information=\"made\"/></defect>"
+           "</NimbraData>";
+    std::string errors;
+    EXPECT_TRUE(nb_xml_test::NBValidatesAgainstDtd(fixture, NB_INTERCHANGE_DTD, errors)) << errors;
+    // An element out of its place is refused.
+    std::ofstream(fixture, std::ios::binary)
+        << "<NimbraData><defect><summary>S</summary><defect-number>7</defect-number></defect>"
+           "</NimbraData>";
+    errors.clear();
+    EXPECT_FALSE(nb_xml_test::NBValidatesAgainstDtd(fixture, NB_INTERCHANGE_DTD, errors));
 }
 
 }  // namespace nb_user_session_test
