@@ -537,6 +537,8 @@ void CNBUserSession::ImportDefectFromTextLine(const CAdvDynamicArray& columnCode
         auto issue = std::make_unique<CDefect>();
         issue->ApplyFieldDefaults(&m_lookup, GetUserRecordID(), false);
         auto record = std::make_unique<CReportedByRecord>();
+        // The reporter's own computer, as the stored row reads back.
+        record->SetConfigID(CReportedByRecord::kOwnConfigId);
         issue->SetEnteredByID(GetUserRecordID());
         issue->SetDateEntered(CHVDateTime(CHVBaseDateTime::kKindNow));
         issue->SetCreationMethod(kTextImportMethod);
