@@ -46,10 +46,12 @@ namespace nb_session_requests_test {
 using namespace nb_record_road_client;
 
 // The ids the table must send, every one.
-const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,  38,  50,
-                                       51,  52,  53,  54,  57,  64,  107, 111, 112, 113, 114, 115,
-                                       116, 117, 118, 124, 160, 181, 182, 199, 200, 201, 210, 245,
-                                       247, 248, 259, 93,  94,  95,  102, 104, 105, 122, 292};
+const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,
+                                       38,  50,  51,  52,  53,  54,  57,  64,  107, 111,
+                                       112, 113, 114, 115, 116, 117, 118, 124, 160, 181,
+                                       182, 199, 200, 201, 210, 245, 247, 248, 259};
+// Session administration, mail to users, import and export.
+const std::set<int16_t> kServedByAdministration = {93, 94, 95, 102, 104, 105, 122, 292};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -1290,7 +1292,9 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     for (const SRequestCase& c : Cases()) {
         sent.insert(c.m_nType);
     }
-    EXPECT_EQ(sent, kServedHere);
+    std::set<int16_t> served = kServedHere;
+    served.insert(kServedByAdministration.begin(), kServedByAdministration.end());
+    EXPECT_EQ(sent, served);
 }
 
 }  // namespace nb_session_requests_test
