@@ -146,14 +146,16 @@ void BM_Baseline_XmlTextWriter(benchmark::State& state) {
             xmlTextWriterWriteElement(writer, BAD_CAST "summary",
                                       BAD_CAST issue.GetSummary().GetText());
             WriteName(writer, "entered-by", cache.GetUserList(), issue.GetEnteredByID());
-            issue.GetDateEntered().FormatDate(text);
+            CHVDateTime(issue.GetDateEntered()).FormatDate(text);
             xmlTextWriterWriteElement(writer, BAD_CAST "date-entered", BAD_CAST text.GetText());
             for (const auto& [element, code, id] :
                  {std::tuple{"type", NBKindCode("type"), issue.GetTypeID()},
                   std::tuple{"product", NBKindCode("prod"), issue.GetProductID()},
                   std::tuple{"priority", NBKindCode("prio"), issue.GetPriorityID()},
                   std::tuple{"severity", NBKindCode("sevr"), issue.GetSeverityID()}}) {
-                lookup.GetItemText(text, code, id);
+                CNBFieldValue value;
+                value.m_nValue = id;
+                lookup.GetItemText(text, value, code, false);
                 xmlTextWriterWriteElement(writer, BAD_CAST element, BAD_CAST text.GetText());
             }
             const CCustomValueList& values = issue.GetCustomValues();
@@ -180,7 +182,7 @@ void BM_Baseline_XmlTextWriter(benchmark::State& state) {
                 xmlTextWriterStartElement(writer, BAD_CAST "defect-event");
                 xmlTextWriterWriteFormatElement(writer, BAD_CAST "event-name", "%d",
                                                 event.GetEventDefinitionID());
-                event.GetDate().FormatDate(text);
+                CHVDateTime(event.GetDate()).FormatDate(text);
                 xmlTextWriterWriteElement(writer, BAD_CAST "event-date", BAD_CAST text.GetText());
                 WriteName(writer, "event-author", cache.GetUserList(), event.GetUserID());
                 xmlTextWriterWriteElement(writer, BAD_CAST "notes",

@@ -860,7 +860,7 @@ public:
     std::unique_ptr<CNBRequestResponse> HandleTimeoutSessionsRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleSendEmailRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetUsernameRequest(CNBRequest& request);
-    // (user_session_import_export.cpp)
+    // (user_session_import_export.cpp, user_session_export.cpp)
     std::unique_ptr<CNBRequestResponse> HandleImportDefect(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandlePerformServerImport(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleImportUserOrCustomer(CNBRequest& request);

@@ -1,6 +1,6 @@
-// Imports and exports of a client: one issue (102) or one user or customer
-// (105) from one line of a delimited text file, the project's own imports
-// run at once (104), and the interchange file of the chosen records (122).
+// Imports of a client: one issue (102) or one user or customer (105) from
+// one line of a delimited text file, and the project's own imports run at
+// once (104).
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/files/fs_helpers.h"
-#include "common/files/nb_file.h"
 #include "common/log_hook.h"
-#include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
 #include "model/defects/defect.h"
@@ -28,7 +25,6 @@
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/cache/xml/xml_output_file.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
 #include "server/tables/delimited_line_splitter.h"
@@ -39,7 +35,6 @@ using namespace nb_import_export_texts;
 namespace {
 
 constexpr int32_t kImportRight = 71;
-constexpr int32_t kExportRight = 107;
 constexpr int32_t kAddIssueRight = 1;
 constexpr int32_t kAddUserRight = 5;
 constexpr int32_t kAddCustomerRight = 56;
@@ -325,57 +320,6 @@ void SetCustomValueFromText(CCustomValueList& values, const SImportColumn& colum
     if (!values.SetValue(column.fieldId, value.GetText())) {
         throw NBImportFailure{kFailCustomValue};
     }
-}
-
-// The temporary file of an export, deleted unless the response took it.
-class CExportFileGuard {
-public:
-    explicit CExportFileGuard(CNBFile& file) : m_file(file) {}
-    ~CExportFileGuard() {
-        if (!m_bHandedOn) {
-            m_file.Delete();
-        }
-    }
-    void HandOn() { m_bHandedOn = true; }
-
-private:
-    CNBFile& m_file;
-    bool m_bHandedOn = false;
-};
-
-// The view right of an exported kind; 0 for a kind the export does not write.
-int32_t ExportViewRight(int32_t kind) {
-    switch (kind) {
-        case kItemKindDefect:
-            return 2;
-        case kItemKindUser:
-            return 6;
-        case kItemKindCustomer:
-            return 57;
-        case kItemKindSystem:
-            return 15;
-        default:
-            return 0;
-    }
-}
-
-// The export request's own refusal, or null.
-const char* CheckExportRequest(const CNBRequestExportRecords& request) {
-    const CAdvDynamicArray* tables = request.GetTables();
-    const bool noTables = tables == nullptr || tables->GetCount() == 0;
-    if (!request.GetSelectedOnly()) {
-        return noTables ? kNoTables : nullptr;
-    }
-    if (noTables) {
-        return kNoSelectedTable;
-    }
-    if (tables->GetCount() > 1) {
-        return kSeveralSelectedTables;
-    }
-    if (request.GetIds() == nullptr || request.GetIds()->GetCount() == 0) {
-        return kNoSelectedRecords;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -910,90 +854,6 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleImportUserOrCustomer(
     } catch (...) {
         LogHandlerException("HandleImportUserOrCustomer");
         Refuse(*response, 16, kGeneralServerError);
-    }
-    return response;
-}
-
-// ------------------------------------------------------------ 122
-
-std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleExportRecordsRequest(
-    CNBRequest& request) {
-    auto& exportRequest = static_cast<CNBRequestExportRecords&>(request);
-    auto response = StartResponse<CNBRequestExportRecordsResp>(request);
-    try {
-        if (!HasSecurityRight(kExportRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
-        }
-        if (const char* refusal = CheckExportRequest(exportRequest)) {
-            Refuse(*response, 16, refusal);
-            return response;
-        }
-        const CAdvDynamicArray& kinds = *exportRequest.GetTables();
-        for (ArrayIndexT i = 1; i <= kinds.GetCount(); ++i) {
-            const int32_t right = ExportViewRight(static_cast<int32_t>(kinds.GetValue(i)));
-            if (right == 0 || !HasSecurityRight(right)) {
-                Refuse(*response, 5, kInsufficientRightsText);
-                return response;
-            }
-        }
-        CNimbraDbCache* cache = GetNimbraDbCache();
-        if (cache == nullptr) {
-            Refuse(*response, 16, kProcessingErrorText);
-            return response;
-        }
-        CNBString path;
-        if (MakeTempFileName(path) == 0) {
-            Refuse(*response, 16, kNoTempName);
-            return response;
-        }
-        CNBFile file(path.GetText());
-        CExportFileGuard guard(file);
-        if (!file.Open(0)) {
-            Refuse(*response, 16, kTempNotOpened);
-            return response;
-        }
-        const CAdvDynamicArray* selected =
-            exportRequest.GetSelectedOnly() ? exportRequest.GetIds() : nullptr;
-        CXMLOutputFile writer(&file, *cache, selected, exportRequest.GetExportOption() != 0,
-                              &GetFieldSecurity(), nullptr, &GetSecurity(), nullptr, false, nullptr,
-                              false);
-        auto wanted = [&kinds](int32_t kind) { return kinds.FindValue(kind) != 0; };
-        int32_t written = 0;
-        bool failed = !writer.WriteFileHeader();
-        auto add = [&](int32_t count) {
-            failed = failed || count < 0;
-            written += count > 0 ? count : 0;
-        };
-        if (wanted(kItemKindSystem)) {
-            add(writer.WriteTestConfigs());
-        }
-        if (wanted(kItemKindUser)) {
-            add(writer.WriteUsers());
-        }
-        if (wanted(kItemKindCustomer)) {
-            add(writer.WriteCustomers());
-        }
-        if (wanted(kItemKindDefect)) {
-            add(writer.WriteDefectsWithSecurity(IsGroupOwnIssuesOnly(), GetUserRecordID(),
-                                                GetGroupFilterId()));
-        }
-        failed = !writer.WriteFileFooter() || failed || writer.HasFailed();
-        file.Close();
-        UnlockDbCache();
-        if (failed) {
-            Refuse(*response, 16, kExportFailed);
-            return response;
-        }
-        if (written == 0) {
-            Refuse(*response, 16, kNothingExported);
-            return response;
-        }
-        response->SendTemporaryCopy(path.GetText());
-        guard.HandOn();
-    } catch (...) {
-        LogHandlerException("HandleExportRecordsRequest");
-        Refuse(*response, 16, kExportFailed);
     }
     return response;
 }
