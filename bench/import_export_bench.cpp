@@ -93,9 +93,13 @@ public:
     std::string m_strRoot;
 };
 
+CExportProject* g_pExportProject = nullptr;
+
 CExportProject& ExportProject() {
-    static CExportProject* project = new CExportProject();
-    return *project;
+    if (g_pExportProject == nullptr) {
+        g_pExportProject = new CExportProject();
+    }
+    return *g_pExportProject;
 }
 
 void BM_ExportAllIssues(benchmark::State& state) {
@@ -285,4 +289,14 @@ BENCHMARK(BM_ExportAllIssues)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Baseline_XmlTextWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Baseline_SqliteInsertEach)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // Closed properly, so the next program finds the shared project as it was.
+    if (g_pExportProject != nullptr) {
+        g_pExportProject->m_db.m_cache.Uninitialize();
+        std::filesystem::remove_all(g_pExportProject->m_strRoot);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

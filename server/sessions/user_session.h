@@ -883,7 +883,6 @@ private:
     // The id of the value named in the list (added when missing).
     int32_t FindOrAddImportItem(CNimbraDbCache& cache, int32_t listCode, const CNBString& text);
 
-
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);
     // Ends the session's work: account-server logoff, locks, the log line.
