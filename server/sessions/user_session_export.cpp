@@ -3,6 +3,8 @@
 // the temporary folder and handed to the response, which deletes it once
 // sent.
 
+#include <string>
+
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
 #include "messages/mail/mail_messages.h"
@@ -19,6 +21,35 @@ using namespace nb_import_export_texts;
 namespace {
 
 constexpr int32_t kExportRight = 107;
+
+// The export file, written in large pieces: the writer hands it one element
+// at a time. A piece that does not go whole fails the write that sent it,
+// and Flush answers whether everything reached the file.
+class CExportFile : public CNBFile {
+public:
+    explicit CExportFile(const char* path) : CNBFile(path) { m_pending.reserve(kPieceBytes); }
+    ~CExportFile() override = default;
+
+    int32_t Write(const void* memory, int32_t n) override {
+        if (n <= 0) {
+            return n;
+        }
+        m_pending.append(static_cast<const char*>(memory), static_cast<size_t>(n));
+        return m_pending.size() >= kPieceBytes && !Flush() ? -1 : n;
+    }
+    bool Flush() {
+        const auto n = static_cast<int32_t>(m_pending.size());
+        const bool whole = n == 0 || CNBFile::Write(m_pending.data(), n) == n;
+        m_pending.clear();
+        m_bFailed = m_bFailed || !whole;
+        return !m_bFailed;
+    }
+
+private:
+    static constexpr size_t kPieceBytes = size_t{1} << 20;
+    std::string m_pending;
+    bool m_bFailed = false;
+};
 
 // The temporary file of an export, deleted unless the response took it.
 class CExportFileGuard {
@@ -106,7 +137,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleExportRecordsRequest(
             Refuse(*response, 16, kNoTempName);
             return response;
         }
-        CNBFile file(path.GetText());
+        CExportFile file(path.GetText());
         CExportFileGuard guard(file);
         if (!file.Open(0)) {
             Refuse(*response, 16, kTempNotOpened);
@@ -138,6 +169,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleExportRecordsRequest(
                                                 GetGroupFilterId()));
         }
         failed = !writer.WriteFileFooter() || failed || writer.HasFailed();
+        failed = !file.Flush() || failed;
         file.Close();
         UnlockDbCache();
         if (failed) {
