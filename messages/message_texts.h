@@ -598,3 +598,49 @@ inline constexpr const char* kReportHeadEnd = "' Field Value</td></tr>";
 
 
 // Session administration, mail to users, import and export.
+namespace nb_import_export_texts {
+
+inline constexpr int32_t kMaxRecordLength = 32767;
+inline constexpr const char* kRecordTooLong =
+    "Unable to import the record because it is longer than 32767 characters.";
+inline constexpr const char* kGeneralServerError = "General server error.";
+inline constexpr const char* kCustomFieldMissing = "Custom field doesn't exist.";
+inline constexpr const char* kNoRecordLock = "Could not obtain record lock.";
+inline constexpr const char* kEmptyRecord = "Empty record.";
+// The user and customer column rules.
+inline constexpr const char* kNoUserName = "No username specified.";
+inline constexpr const char* kCompanyForUser = "Attempt to set Company name for user.";
+inline constexpr const char* kAddressForUser = "Attempt to set Address for user.";
+inline constexpr const char* kBetaSiteForUser = "Attempt to set BetaSite flag for a user.";
+inline constexpr const char* kBetaSiteUnknown = "Cannot determine if customer is a beta-site.";
+inline constexpr const char* kActiveUnknown = "Cannot determine if active state is set.";
+inline constexpr const char* kCustomerNotUnique = "Customer name is not unique.";
+inline constexpr const char* kUserNotUnique = "Username is not unique.";
+inline constexpr const char* kCustomerBlank = "Customer name is blank.";
+inline constexpr const char* kUserBlank = "Username is blank.";
+// The text import of one issue; label macros are expanded.
+inline constexpr const char* kFailedNewItem = "Failed to create new item.";
+inline constexpr const char* kInvalidUser = "Invalid user record.";
+inline constexpr const char* kNumberInProject = "%DFUS_L% number is already in project.";
+inline constexpr const char* kCustomFieldNotFound = "Custom field not found.";
+inline constexpr const char* kInvalidCustomFieldType = "Invalid custom field type.";
+inline constexpr const char* kFailedCustomValue = "Failed to add custom field object.";
+inline constexpr const char* kFailedEvent =
+    "Failed to add an event to the %DFLS_L%. Possible invalid event.";
+inline constexpr const char* kSummaryNotSet = "%SUMM_L% or %DESC_L% not set";
+inline constexpr const char* kFailedSave = "Failed to add %DFLS_L%.";
+inline constexpr const char* kInvalidSignatureLog =
+    "User %s tried to text import defect(s) with an invalid electronic signature.";
+// The export.
+inline constexpr const char* kNoSelectedTable = "At least one table must be specified for export.";
+inline constexpr const char* kSeveralSelectedTables =
+    "More than one table was selected for exporting selected records.";
+inline constexpr const char* kNoSelectedRecords = "No records were selected for export.";
+inline constexpr const char* kNoTables = "No tables were selected to export.";
+inline constexpr const char* kNoTempName = "Error generating temp file name.";
+inline constexpr const char* kTempNotOpened = "Error opening temp file.";
+inline constexpr const char* kNothingExported = "There were no records to export.";
+inline constexpr const char* kExportFailed =
+    "An error occurred while processing the export record request.";
+
+}  // namespace nb_import_export_texts

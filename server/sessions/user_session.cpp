@@ -498,6 +498,14 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeAddFieldRelationships, &CNBUserSession::HandleAddFieldRelationshipsRequest},
 
         // Session administration, mail to users, import and export.
+        {kMsgTypeGetActiveSessions, &CNBUserSession::HandleGetActiveSessionsRequest},
+        {kMsgTypeTimeoutSessions, &CNBUserSession::HandleTimeoutSessionsRequest},
+        {kMsgTypeSendEmail, &CNBUserSession::HandleSendEmailRequest},
+        {kMsgTypeGetUsername, &CNBUserSession::HandleGetUsernameRequest},
+        {kMsgTypeImportDefect, &CNBUserSession::HandleImportDefect},
+        {kMsgTypePerformServerImport, &CNBUserSession::HandlePerformServerImport},
+        {kMsgTypeImportUserOrCustomer, &CNBUserSession::HandleImportUserOrCustomer},
+        {kMsgTypeExportRecords, &CNBUserSession::HandleExportRecordsRequest},
     };
     return table;
 }
@@ -505,7 +513,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
-        {"Sessions V", {93, 94, 95, 102, 104, 105, 122, 292}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,

@@ -1142,6 +1142,33 @@ private:
     std::shared_ptr<CRelationalFieldRecord> m_pEditingRelationship;
 
     // ---- session administration, mail to users, import and export (user_session_admin.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleGetActiveSessionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleTimeoutSessionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSendEmailRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetUsernameRequest(CNBRequest& request);
+    // (user_session_import_export.cpp, user_session_export.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleImportDefect(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandlePerformServerImport(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleImportUserOrCustomer(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleExportRecordsRequest(CNBRequest& request);
+    // One issue from one delimited line (columns: issue field codes); the
+    // response gets status 16 and the failure's text when the line fails.
+    void ImportDefectFromTextLine(const CAdvDynamicArray& columns, char delimiter, bool quoted,
+                                  const char* line, int32_t length, bool keepsVersionList,
+                                  CNBRequestResponse& response,
+                                  const CElectronicSignature* signature);
+
+private:
+    // The project's web and other user sessions into the response.
+    void FillActiveSessionLists(class CNBSessionListResponse& response);
+    // The id of a pop-up custom field's value named so (added when missing).
+    int32_t FindOrAddImportCustomItem(CNimbraDbCache& cache, int32_t fieldKey,
+                                      const CNBString& name);
+    // The user a text names (created when unknown); -1 when it names nobody.
+    int32_t FindOrAddImportUser(CNimbraDbCache& cache, const CNBString& text);
+    // The id of the value named in the list (added when missing).
+    int32_t FindOrAddImportItem(CNimbraDbCache& cache, int32_t listCode, const CNBString& text);
 
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);

@@ -36,8 +36,11 @@
 #include "messages/lookup/lookup_messages.h"
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
+#include "messages/numbering/numbering_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
+#include "messages/session/logon_messages.h"
+#include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
@@ -71,6 +74,8 @@ const std::set<int16_t> kServedByRelationships = {127, 128, 133, 134, 135, 136, 
 // Value lists, pop-up list editing and labels.
 const std::set<int16_t> kServedByValueLists = {65,  66,  151, 152, 153, 154, 155,
                                                156, 157, 158, 176, 177, 178, 179};
+// Session administration, mail to users, import and export.
+const std::set<int16_t> kServedByAdministration = {93, 94, 95, 102, 104, 105, 122, 292};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -1902,6 +1907,157 @@ std::vector<SRequestCase> Cases() {
              ASSERT_NE(got, nullptr);
              EXPECT_GT(got->m_fieldDisplayNames.GetCount(), 0u);
          }},
+        // ---- session administration, mail to users, import and export
+        {"ActiveSessionsListTheRequester", 93,
+         [](CClient&) { return Make<CNBRequestGetActiveSessions>(); }, 0,
+         [](CNBRequest& answer, CClient& c) {
+             auto* listed = As<CNBRequestGetActiveSessionsResp>(answer);
+             ASSERT_NE(listed, nullptr);
+             ASSERT_NE(listed->GetOtherSessions(), nullptr);
+             EXPECT_GT(listed->GetOtherSessions()->FindIndexById(c.Backend().GetSessionId()), 0);
+         }},
+        {"EndingTheRequestersOwnSessionLeavesItLoggedOn", 94,
+         [](CClient& c) {
+             return Make<CNBRequestTimeoutSessions>([&](auto& r) {
+                 const auto self = static_cast<uint32_t>(c.Backend().GetSessionId());
+                 r.GetWebSessionIds().AppendItem(self);
+                 r.GetOtherSessionIds().AppendItem(self);
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient& c) {
+             auto* listed = As<CNBRequestTimeoutSessionsResp>(answer);
+             ASSERT_NE(listed, nullptr);
+             ASSERT_NE(listed->GetOtherSessions(), nullptr);
+             EXPECT_GT(listed->GetOtherSessions()->FindIndexById(c.Backend().GetSessionId()), 0);
+             CNBRequestGetUsername name;
+             name.m_nValue = c.GetUserId();
+             std::unique_ptr<CNBRequest> named;
+             EXPECT_EQ(c.Send(name, named), 0) << "the requester was logged off";
+         }},
+        {"MailWhileTheServerSendsNoMail",
+         95,
+         [](CClient& c) {
+             return Make<CNBRequestSendEmail>([&](auto& r) {
+                 r.GetUserIds().AppendItem(static_cast<uint32_t>(c.GetUserId()));
+                 r.GetSubject() = "Subject";
+                 r.GetBody() = "Body";
+             });
+         },
+         30,
+         {}},
+        {"UserNameOfTheRequester", 292,
+         [](CClient& c) {
+             return Make<CNBRequestGetUsername>([&](auto& r) { r.m_nValue = c.GetUserId(); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* named = As<CNBRequestGetUsernameResp>(answer);
+             ASSERT_NE(named, nullptr);
+             EXPECT_FALSE(named->GetUsername().IsEmpty());
+         }},
+        {"UserNameOfAnUnknownId", 292,
+         [](CClient&) { return Make<CNBRequestGetUsername>([](auto& r) { r.m_nValue = 987654; }); },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* named = As<CNBRequestGetUsernameResp>(answer);
+             ASSERT_NE(named, nullptr);
+             EXPECT_STREQ(named->GetUsername().GetText(), "");
+         }},
+        {"IssueImportOfOneLine",
+         102,
+         [](CClient&) {
+             return Make<CNBRequestImportDefect>([](auto& r) {
+                 r.m_fieldIds.AppendItem(2);
+                 r.m_fieldIds.AppendItem(3);
+                 r.m_strLine = NBSessionSuite::Unique("table import\tImported product ").c_str();
+             });
+         },
+         0,
+         {}},
+        {"IssueImportNamingAMissingCustomField", 102,
+         [](CClient&) {
+             return Make<CNBRequestImportDefect>([](auto& r) {
+                 r.m_fieldIds.AppendItem(2);
+                 r.m_fieldIds.AppendItem(399);
+                 r.m_strLine = "never saved\tvalue";
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Custom field doesn't exist.");
+         }},
+        {"ServerImportsRunNow",
+         104,
+         [](CClient&) { return Make<CNBRequestPerformServerImport>(); },
+         0,
+         {}},
+        {"UserImportWithACompany", 105,
+         [](CClient&) {
+             return Make<CNBRequestImportUserOrCustomer>([](auto& r) {
+                 r.m_fieldIds.AppendItem(1);
+                 r.m_fieldIds.AppendItem(5);
+                 r.m_strLine = "Table, Una\tAcme";
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Attempt to set Company name for user.");
+         }},
+        {"CustomerImportWithACompany",
+         105,
+         [](CClient&) {
+             return Make<CNBRequestImportUserOrCustomer>([](auto& r) {
+                 r.m_bCustomer = true;
+                 r.m_fieldIds.AppendItem(1);
+                 r.m_fieldIds.AppendItem(5);
+                 r.m_strLine = NBSessionSuite::Unique("Table, Cai\tAcme ").c_str();
+             });
+         },
+         0,
+         {}},
+        {"ExportOfTheSuitesFirstIssue", 122,
+         [](CClient&) {
+             return Make<CNBRequestExportRecords>([](auto& r) {
+                 r.SetSelectedOnly(true);
+                 auto kinds = std::make_unique<CAdvDynamicArray>(4);
+                 kinds->AppendItem(static_cast<uint32_t>(kItemKindDefect));
+                 auto ids = std::make_unique<CAdvDynamicArray>(4);
+                 ids->AppendItem(static_cast<uint32_t>(Ids()[0]));
+                 r.SetTables(std::move(kinds));
+                 r.SetIds(std::move(ids));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             const std::string file = ReceivedBytes(answer);
+             EXPECT_EQ(file.rfind("<?xml version=\"1.0\"", 0), 0u) << file.substr(0, 80);
+             EXPECT_NE(file.find("<summary>" + SessionRequestsTest::s_summaries[0] + "</summary>"),
+                       std::string::npos);
+             EXPECT_EQ(file.find("<summary>" + SessionRequestsTest::s_summaries[1]),
+                       std::string::npos);
+         }},
+        {"ExportOfSelectedRecordsOfTwoTables", 122,
+         [](CClient&) {
+             return Make<CNBRequestExportRecords>([](auto& r) {
+                 r.SetSelectedOnly(true);
+                 auto kinds = std::make_unique<CAdvDynamicArray>(4);
+                 kinds->AppendItem(static_cast<uint32_t>(kItemKindDefect));
+                 kinds->AppendItem(static_cast<uint32_t>(kItemKindUser));
+                 auto ids = std::make_unique<CAdvDynamicArray>(4);
+                 ids->AppendItem(static_cast<uint32_t>(Ids()[0]));
+                 r.SetTables(std::move(kinds));
+                 r.SetIds(std::move(ids));
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "More than one table was selected for exporting selected records.");
+             EXPECT_EQ(ReceivedBytes(answer), "<no file>");
+         }},
     };
 }
 
@@ -2018,7 +2174,8 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     }
     std::set<int16_t> served = kServedHere;
     for (const std::set<int16_t>* slice :
-         {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships, &kServedByValueLists}) {
+         {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships, &kServedByValueLists,
+          &kServedByAdministration}) {
         served.insert(slice->begin(), slice->end());
     }
     EXPECT_EQ(sent, served);

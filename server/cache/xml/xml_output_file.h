@@ -88,6 +88,9 @@ public:
     static constexpr int32_t kRightHistory = 101;
     static constexpr int32_t kRightSourceFiles = 102;
     static constexpr int32_t kRightLinks = 142;
+    // Passwords of users and customers go only to a reader who may edit them.
+    static constexpr int32_t kRightEditUsers = 7;
+    static constexpr int32_t kRightEditCustomers = 58;
     // Room of a composed line, and of a user's name children.
     static constexpr int32_t kLineRoom = 1024;
     static constexpr int32_t kNameRoom = 512;
@@ -222,7 +225,7 @@ private:
     bool WriteTestConfig(const CSystem& config, bool withWrapper);
     bool WriteUser(const CUser& user);
     void WritePhoneElement(const char* name, const CUser& user, int32_t entry);
-    void WriteDisplaySettings(const CUserDisplaySettings& settings);
+    void WriteDisplaySettings(const CUserDisplaySettings& settings, bool withPassword);
     void WriteNotifyRules(CNotifyRulesManager& rules);
     void WriteCustomerHistory(const CUser& customer);
     void WriteStatisticsElement(const char* name, const CUser& user, int32_t count,

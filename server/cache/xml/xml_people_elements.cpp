@@ -120,7 +120,10 @@ bool CXMLOutputFile::WriteUser(const CUser& user) {
     WriteUserElement("full-name", user.GetRecordID(), kind, CUser::kFieldName);
     WriteTextElement("login-name", user.GetLoginName(), 0, 0, nullptr, nullptr, nullptr, nullptr,
                      "Login");
-    if (!m_bReportDataMode && !user.GetPassword().IsEmpty()) {
+    // A reader who may not edit such records never gets their passwords.
+    const bool passwords =
+        !m_bReportDataMode && IsCommandGranted(customer ? kRightEditCustomers : kRightEditUsers);
+    if (passwords && !user.GetPassword().IsEmpty()) {
         CNBString scrambled;
         if (ScrambleText(user.GetPassword(), scrambled, kPasswordLength, kPasswordStrength)) {
             WriteTextElement("password", scrambled, 0, 0, "encrypted", "yes");
@@ -139,7 +142,7 @@ bool CXMLOutputFile::WriteUser(const CUser& user) {
         "email-address", text, kind, CUser::kFieldEmailAddress, "type",
         MailTypeXmlName(user.GetEmailType()), nullptr, nullptr,
         m_bReportDataMode ? CHVLookup::GetMailTransportName(user.GetEmailType()) : nullptr);
-    WriteDisplaySettings(user.GetDisplaySettings());
+    WriteDisplaySettings(user.GetDisplaySettings(), passwords);
     auto& rules = const_cast<CUser&>(user).GetNotifyRules();
     if (rules.HasRuleLists()) {
         WriteNotifyRules(rules);
@@ -199,7 +202,7 @@ void CXMLOutputFile::WriteStatisticsElement(const char* name, const CUser& user,
     WriteTextElement(name, text, 0, 0, nullptr, nullptr, nullptr, nullptr, label);
 }
 
-void CXMLOutputFile::WriteDisplaySettings(const CUserDisplaySettings& settings) {
+void CXMLOutputFile::WriteDisplaySettings(const CUserDisplaySettings& settings, bool withPassword) {
     WriteFixedLine(2, "<display-settings");
     auto line = [this](const char* name, const char* value) {
         m_strValue.Empty();
@@ -224,7 +227,7 @@ void CXMLOutputFile::WriteDisplaySettings(const CUserDisplaySettings& settings) 
     if (!settings.GetSccUserName().IsEmpty()) {
         line("scc-username", settings.GetSccUserName());
     }
-    if (!settings.GetSccPassword().IsEmpty()) {
+    if (withPassword && !settings.GetSccPassword().IsEmpty()) {
         CNBString scrambled;
         if (ScrambleText(settings.GetSccPassword(), scrambled, kSccPasswordLength,
                          kPasswordStrength)) {
