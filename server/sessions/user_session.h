@@ -50,6 +50,7 @@ class CNBListboxData;
 class CParentFieldValuesList;
 class CNBSocketInd;
 class CReport;
+class CStyleSheet;
 class CTask;
 class CUserBase;
 class CNimbraDbCache;
@@ -842,6 +843,21 @@ private:
     // (user_session_report_edit.cpp)
 
     // ---- running reports and handing out their files (user_session_report_run.cpp)
+public:
+    // The style sheets of a report kind (1 detail, 2 distribution, 3 list,
+    // 4 trend) as a pop-up whose ids are the sheets' places in the project's
+    // list. The detail list is built afresh on each call with selectedId
+    // selected; the others once per session, with nothing selected. done
+    // becomes true for the four kinds only.
+    void GetStyleSheetDropdown(CNBDropdownData& carrier, bool& done, int16_t reportKind,
+                               int32_t selectedId);
+    // The project's sheet of the kind named by the id in the session's pop-up
+    // of that kind (owned by the cache); null before that pop-up was built or
+    // when no entry has the id.
+    CStyleSheet* FindStyleSheetForReportKind(int16_t reportKind, int32_t styleSheetId);
+
+private:
+    std::array<std::unique_ptr<CNBDropdownData>, 4> m_styleSheetLists;
 
     // ---- diagrams, links and issue hyperlinks (user_session_links.cpp)
 
