@@ -264,14 +264,14 @@ inline constexpr std::array<NBChoiceText, 10> kMailImportIntervals = {{{10, "Nev
                                                                        {9, "12 hours"}}};
 // Item 2 is what the options make of it: 30 seconds.
 inline constexpr std::array<NBChoiceText, 9> kFenlarkImportIntervals = {{{9, "Never"},
-                                                                          {1, "10 seconds"},
-                                                                          {2, "30 seconds"},
-                                                                          {3, "1 minute"},
-                                                                          {4, "2 minutes"},
-                                                                          {5, "5 minutes"},
-                                                                          {6, "10 minutes"},
-                                                                          {7, "30 minutes"},
-                                                                          {8, "1 hour"}}};
+                                                                         {1, "10 seconds"},
+                                                                         {2, "30 seconds"},
+                                                                         {3, "1 minute"},
+                                                                         {4, "2 minutes"},
+                                                                         {5, "5 minutes"},
+                                                                         {6, "10 minutes"},
+                                                                         {7, "30 minutes"},
+                                                                         {8, "1 hour"}}};
 inline constexpr std::array<NBChoiceText, 3> kFenlarkAfterImport = {
     {{1, "leave files in directory"}, {2, "move files to another directory"}, {3, "delete files"}}};
 inline constexpr std::array<NBChoiceText, 5> kStyleSheetIntervals = {
@@ -378,7 +378,7 @@ inline constexpr const char kAdminNativeFromRDBMSTemplateText[] =
 inline constexpr std::array<const char*, 5> kAdminLogKindTexts = {
     "Severe Error", "Error", "Warning", "Unusual Activity", "Information"};
 inline constexpr std::array<const char*, 3> kAdminLogFilterModeTexts = {"and More Severe",
-                                                                         "and Less Severe", "Only"};
+                                                                        "and Less Severe", "Only"};
 
 // RDBMS connection definitions.
 inline constexpr const char kAdminConnectionIsServerDbText[] =
@@ -387,7 +387,8 @@ inline constexpr const char kAdminConnectionIsServerDbText[] =
 inline constexpr const char kAdminConnectionExistsText[] =
     "An RDMBS connection already exists with the specified connection information.  RDBMS "
     "connections must be unique.";
-inline constexpr const char kAdminConnectionSucceededText[] = "The RDBMS connection was successful.\r\n";
+inline constexpr const char kAdminConnectionSucceededText[] =
+    "The RDBMS connection was successful.\r\n";
 
 namespace nb_upgrade_texts {
 
@@ -460,6 +461,23 @@ inline constexpr const char* kTempFolderFailed =
 // Report definitions, release notes and the help-desk report.
 
 // Running reports and handing out their files.
+namespace nb_report_run_texts {
+
+inline constexpr const char* kReportDataFailed = "Unable to generate the data for the report.";
+inline constexpr const char* kPreparingReportData = "Preparing report data.";
+inline constexpr const char* kGeneratingXml = "Generating XML.";
+// The two progress texts alternate while the style sheet runs.
+inline constexpr const char* kTransformingXml = "Transforming XML    ";
+inline constexpr const char* kTransformingXmlDots = "Transforming XML....";
+inline constexpr const char* kInvalidReportType = "Invalid Report Type";
+inline constexpr const char* kNoPagesToPrint = "Report contained no pages to print.";
+inline constexpr const char* kReportNotImplemented = "Report not implemented.";
+inline constexpr const char* kResultFileMissing =
+    "Nimbra was unable to locate one or more images included in this report's XSLT file.";
+inline constexpr const char* kDetailReportName = "Detail Report";
+inline constexpr const char* kListReportName = "List Report";
+
+}  // namespace nb_report_run_texts
 
 // Diagrams, links and issue hyperlinks.
 

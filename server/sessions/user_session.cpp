@@ -11,6 +11,7 @@
 #include "messages/events/event_entry_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
+#include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
@@ -22,6 +23,7 @@
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
 #include "messages/projects/project_messages.h"
+#include "messages/reports/report_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
@@ -399,6 +401,12 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Report definitions, release notes and the help-desk report.
 
         // Running reports and handing out their files.
+        {kMsgTypeRunReportHTMLFiles, &CNBUserSession::HandleRunReportHTMLFilesRequest},
+        {kMsgTypeGetReportData, &CNBUserSession::HandleGetReportDataRequest},
+        {kMsgTypeRunReportHTML, &CNBUserSession::HandleRunReportHTMLRequest},
+        {kMsgTypeDynamicReportHTML, &CNBUserSession::HandleDynamicReportHTMLRequest},
+        {kMsgTypeReportResultFile, &CNBUserSession::HandleDownloadReportResultFileRequest},
+        {kMsgTypeGetGraphicFile, &CNBUserSession::HandleGetGraphicFileRequest},
 
         // Diagrams, links and issue hyperlinks.
 
@@ -417,9 +425,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
-                         196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
-                         282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
+        {"Sessions IV",
+         {39,  40,  41,  48,  49,  103, 125, 162, 169, 260, 267, 268, 269, 270, 271, 272,
+          273, 274, 275, 276, 282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
         {"Sessions V",
          {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
           137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
@@ -888,4 +896,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
-

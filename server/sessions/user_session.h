@@ -50,6 +50,7 @@ class CNBListboxData;
 class CParentFieldValuesList;
 class CNBSocketInd;
 class CReport;
+class CNBReportWorkerThread;
 class CStyleSheet;
 class CTask;
 class CUserBase;
@@ -856,8 +857,55 @@ public:
     // when no entry has the id.
     CStyleSheet* FindStyleSheetForReportKind(int16_t reportKind, int32_t styleSheetId);
 
+    // The session's report worker (its test seams are set here before a run).
+    CNBReportWorkerThread& GetReportWorker();
+    // The wait for a run sends a progress text every five ticks.
+    void SetReportTickForTest(int32_t ms) { m_nReportTickMs = ms; }
+
 private:
+    std::unique_ptr<CNBRequestResponse> HandleRunReportHTMLFilesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetReportDataRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRunReportHTMLRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDynamicReportHTMLRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDownloadReportResultFileRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetGraphicFileRequest(CNBRequest& request);
+    // 195's steps. xmlPath and textSheetPath get the run's temporary files,
+    // which the handler deletes on every path.
+    void RunReportFiles(class CNBRequestRunReportHTMLFiles& run,
+                        class CNBRequestRunReportHTMLFilesResp& response, CNBString& xmlPath,
+                        CNBString& textSheetPath);
+    // A failed send marks the answer 18 and the session to end with its
+    // connection; later texts are not sent.
+    bool SendReportProgress(const char* text, CNBRequestResponse& response, bool& clientGone);
+    // The owner's right 91, or right 26 for a report shared with the user.
+    bool MayRunReport(CNimbraDbCache& cache, const CReport& report);
+    // 0, or 5 when the user's group may not view the records or a field is hidden.
+    uint8_t CheckReportDataRights(CNimbraDbCache& cache, class CNBReportData& data);
+    // The sheet's path by its form: 0, or 100, 101, 102; a sheet sent as
+    // text goes into textSheetPath.
+    uint8_t PrepareReportStyleSheet(const class CNBReportData& data, CNimbraDbCache& cache,
+                                    CNBString& sheetPath, CNBString& textSheetPath);
+    // The renderer on the worker, waited for with progress texts: 0, 16 or
+    // 103 with the renderer's text.
+    uint8_t TransformReport(const CNBString& xmlPath, const CNBString& sheetPath,
+                            const CNBString& linkPrefix, bool hasCharts, int64_t maxReportBytes,
+                            CNBRequestResponse& response, bool& clientGone);
+    // Web sessions link images through the gateway, others to the temporary folder.
+    void GetReportImageLinkPrefix(const CNBString& gateway, const CNBString& cookie,
+                                  CNBString& prefix);
+    // 195 run on the data for 42 and 108; null when no answer of its class came.
+    std::unique_ptr<class CNBRequestRunReportHTMLFilesResp> RunReportDirectly(
+        const CNBRequest& outer, std::unique_ptr<class CNBReportData> data,
+        const CNBString& prefix);
+    // 108's report of a record kind (contents) over the chosen or current records.
+    std::unique_ptr<class CNBReportData> BuildChosenRecordsReport(
+        class CNBRequestDynamicReportHTML& page, int16_t contents);
+    // A detail report gathered with an item, or a list with a row.
+    bool HasReportPages(class CNBReportData& data);
+
     std::array<std::unique_ptr<CNBDropdownData>, 4> m_styleSheetLists;
+    std::shared_ptr<struct CNBSessionReportWorker> m_pReportWorker;
+    int32_t m_nReportTickMs = 1000;
 
     // ---- diagrams, links and issue hyperlinks (user_session_links.cpp)
 
