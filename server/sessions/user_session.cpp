@@ -896,3 +896,4 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
+

@@ -50,8 +50,6 @@ class CNBListboxData;
 class CParentFieldValuesList;
 class CNBSocketInd;
 class CReport;
-class CNBReportWorkerThread;
-class CStyleSheet;
 class CTask;
 class CUserBase;
 class CNimbraDbCache;
@@ -855,10 +853,10 @@ public:
     // The project's sheet of the kind named by the id in the session's pop-up
     // of that kind (owned by the cache); null before that pop-up was built or
     // when no entry has the id.
-    CStyleSheet* FindStyleSheetForReportKind(int16_t reportKind, int32_t styleSheetId);
+    class CStyleSheet* FindStyleSheetForReportKind(int16_t reportKind, int32_t styleSheetId);
 
     // The session's report worker (its test seams are set here before a run).
-    CNBReportWorkerThread& GetReportWorker();
+    class CNBReportWorkerThread& GetReportWorker();
     // The wait for a run sends a progress text every five ticks.
     void SetReportTickForTest(int32_t ms) { m_nReportTickMs = ms; }
 
