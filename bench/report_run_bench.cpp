@@ -33,7 +33,6 @@
 #include "common/registry/nb_registry.h"
 #include "messages/reports/report_messages.h"
 #include "model/defects/defect_list.h"
-#include "model/fields/field_value.h"
 #include "model/reports/data/list_report_data.h"
 #include "model/reports/report.h"
 #include "platform/registry/key_store.h"
@@ -101,6 +100,7 @@ public:
         }
         m_pAdmin = &NBLoadBenchProject(m_db.m_cache, m_strRoot + "/P/", "Administrator",
                                        "{2B7E4C19-8A3D-4F60-9C15-6E2D8B7A0F31}");
+        m_db.m_cache.SetProgramDirectory(m_host.m_strApp.c_str());
         nb_filter_bench::CFilterBenchProject project;
         CDefectList& issues = m_db.m_cache.GetDefectList();
         for (std::unique_ptr<CDefect>& issue : project.issues) {

@@ -886,8 +886,9 @@ private:
     // The renderer on the worker, waited for with progress texts: 0, 16 or
     // 103 with the renderer's text.
     uint8_t TransformReport(const CNBString& xmlPath, const CNBString& sheetPath,
-                            const CNBString& linkPrefix, bool hasCharts, int64_t maxReportBytes,
-                            CNBRequestResponse& response, bool& clientGone);
+                            const CNBString& stylesFolder, const CNBString& linkPrefix,
+                            bool hasCharts, int64_t maxReportBytes, CNBRequestResponse& response,
+                            bool& clientGone);
     // Web sessions link images through the gateway, others to the temporary folder.
     void GetReportImageLinkPrefix(const CNBString& gateway, const CNBString& cookie,
                                   CNBString& prefix);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "common/files/mem_file.h"
 #include "common/files/nb_file.h"
 #include "common/log_hook.h"
 #include "common/registry/nb_registry.h"
@@ -194,7 +195,8 @@ uint8_t CNBUserSession::PrepareReportStyleSheet(const CNBReportData& data, CNimb
             return 0;
         }
         case kStyleScopeServer:
-            GetServerDbHost().GetAppDirectory(base);
+            // Where the project's lookup found the server's sheets.
+            base = cache.GetProgramFolderPath(".");
             break;
         case kStyleScopeProject:
             base = cache.GetDatabaseDirectory();
@@ -210,9 +212,9 @@ uint8_t CNBUserSession::PrepareReportStyleSheet(const CNBReportData& data, CNimb
 }
 
 uint8_t CNBUserSession::TransformReport(const CNBString& xmlPath, const CNBString& sheetPath,
-                                        const CNBString& linkPrefix, bool hasCharts,
-                                        int64_t maxReportBytes, CNBRequestResponse& response,
-                                        bool& clientGone) {
+                                        const CNBString& stylesFolder, const CNBString& linkPrefix,
+                                        bool hasCharts, int64_t maxReportBytes,
+                                        CNBRequestResponse& response, bool& clientGone) {
     GetReportWorker();
     CNBSessionReportWorker& state = *m_pReportWorker;
     if (!state.m_worker.IsFinished()) {
@@ -225,8 +227,7 @@ uint8_t CNBUserSession::TransformReport(const CNBString& xmlPath, const CNBStrin
     settings.m_sandbox.m_strTempBase = folder.GetText();
     settings.m_sandbox.m_nMaxOutputBytes =
         static_cast<uint64_t>(maxReportBytes) + kSandboxOutputSlack;
-    GetServerDbHost().GetAppDirectory(folder);
-    settings.m_strStyleSheetsFolder = std::string(folder.GetText()) + "StyleSheets";
+    settings.m_strStyleSheetsFolder = stylesFolder.GetText();
     GetImagesFolder(folder);
     settings.m_strServerImagesFolder.assign(folder.GetText(), folder.GetLength() - 1);
     settings.m_strImageLinkPrefix = linkPrefix.GetText();
@@ -303,17 +304,19 @@ void CNBUserSession::RunReportFiles(CNBRequestRunReportHTMLFiles& run,
     }
     SendReportProgress(kGeneratingXml, response, clientGone);
     {
+        // Built in memory and written at once: the writer's many small pieces
+        // would each be a write to the disk.
+        CNBMemFile document;
+        document.Open(kNBOpenRead | kNBOpenEmpty);
+        CNBString schemas = cache->GetProgramFolderPath("schemas");
+        schemas.AppendChar('/');
+        data->WriteXML(&document, GetCurrentUser(), schemas.GetText(), &m_lookup, &m_fieldSecurity,
+                       cache, 0);
         CNBFile file(xmlPath.GetText());
-        if (!file.Open(kNBOpenEmpty)) {
+        if (!file.WriteFromMemFile(document)) {
             Refuse(response, 100);
             return;
         }
-        CNBString schemas;
-        GetServerDbHost().GetAppDirectory(schemas);
-        schemas.Append("schemas/");
-        data->WriteXML(&file, GetCurrentUser(), schemas.GetText(), &m_lookup, &m_fieldSecurity,
-                       cache, 0);
-        file.Close();
     }
     CNBString sheetPath;
     const uint8_t sheetStatus = PrepareReportStyleSheet(*data, *cache, sheetPath, textSheetPath);
@@ -332,8 +335,9 @@ void CNBUserSession::RunReportFiles(CNBRequestRunReportHTMLFiles& run,
     UnlockDbCache();
     SendReportProgress(kTransformingXml, response, clientGone);
     const int64_t maxBytes = ReadMaxReportBytes();
-    const uint8_t status = TransformReport(xmlPath, sheetPath, run.m_strChartPrefix, hasCharts,
-                                           maxBytes, response, clientGone);
+    const CNBString stylesFolder = cache->GetProgramFolderPath("StyleSheets");
+    const uint8_t status = TransformReport(xmlPath, sheetPath, stylesFolder, run.m_strChartPrefix,
+                                           hasCharts, maxBytes, response, clientGone);
     if (status != 0) {
         DeleteTemporaryReportFile(htmlPath.GetText());
         Refuse(response, status, response.GetMessageText().GetText());

@@ -65,6 +65,7 @@ protected:
                               std::filesystem::copy_options::recursive);
         WriteWholeFile(m_root.Path("app/images/logo.png"), "server logo");
         SetServerDbHost(&m_host);
+        Cache().SetProgramDirectory(m_root.Path("app").c_str());
     }
     void TearDown() override {
         SetServerDbHost(nullptr);
