@@ -460,6 +460,23 @@ inline constexpr const char* kTempFolderFailed =
 // Report definitions, release notes and the help-desk report.
 
 // Running reports and handing out their files.
+namespace nb_report_run_texts {
+
+inline constexpr const char* kReportDataFailed = "Unable to generate the data for the report.";
+inline constexpr const char* kPreparingReportData = "Preparing report data.";
+inline constexpr const char* kGeneratingXml = "Generating XML.";
+// The two progress texts alternate while the style sheet runs.
+inline constexpr const char* kTransformingXml = "Transforming XML    ";
+inline constexpr const char* kTransformingXmlDots = "Transforming XML....";
+inline constexpr const char* kInvalidReportType = "Invalid Report Type";
+inline constexpr const char* kNoPagesToPrint = "Report contained no pages to print.";
+inline constexpr const char* kReportNotImplemented = "Report not implemented.";
+inline constexpr const char* kResultFileMissing =
+    "Nimbra was unable to locate one or more images included in this report's XSLT file.";
+inline constexpr const char* kDetailReportName = "Detail Report";
+inline constexpr const char* kListReportName = "List Report";
+
+}  // namespace nb_report_run_texts
 
 // Diagrams, links and issue hyperlinks.
 namespace nb_diagram_texts {

@@ -1,6 +1,5 @@
 // The default style sheets the server ships, run through the real renderer.
 #include <cairo.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,6 +21,7 @@
 #include "model/reports/report_column_format.h"
 #include "model/reports/style_sheet.h"
 #include "platform/plotwright/plotwright.h"
+#include "tests/support/cairo_cache_reset.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -159,21 +159,6 @@ std::string DetailDocument(const std::string& records, bool pageBreaks) {
            (pageBreaks ? "<include_page_breaks>Yes</include_page_breaks>" : "") + records +
            "<total-defects field-label=\"Issues: \">40</total-defects></NimbraData>";
 }
-
-// Cairo keeps the fonts the charts loaded for the life of the process;
-// freeing them at the end keeps the leak checker to our own allocations.
-class CCairoCacheReset : public ::testing::Environment {
-public:
-    void TearDown() override {
-        cairo_debug_reset_static_data();
-        // Fontconfig comes in through Cairo, so it is looked up rather than linked.
-        if (void* pFini = dlsym(RTLD_DEFAULT, "FcFini")) {
-            reinterpret_cast<void (*)()>(pFini)();
-        }
-    }
-};
-const ::testing::Environment* const g_pCairoCacheReset =
-    ::testing::AddGlobalTestEnvironment(new CCairoCacheReset);
 
 class StyleSheetsTest : public ::testing::Test {
 protected:

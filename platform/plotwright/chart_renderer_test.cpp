@@ -1,7 +1,6 @@
 #include "platform/plotwright/chart_renderer.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/cairo_cache_reset.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -121,20 +121,6 @@ bool IsPieType(int32_t nType) {
 
 constexpr int32_t kAllTypes[] = {NB_CHART_PIE,  NB_CHART_3DPIE,  NB_CHART_BAR,  NB_CHART_3DBAR,
                                  NB_CHART_AREA, NB_CHART_3DAREA, NB_CHART_LINE, NB_CHART_3DLINE};
-
-// Cairo keeps the fonts it loaded for the life of the process; freeing them
-// at the end keeps the leak checker to our own allocations.
-class CCairoCacheReset : public ::testing::Environment {
-public:
-    void TearDown() override {
-        cairo_debug_reset_static_data();
-        // Fontconfig comes in through Cairo, so it is looked up rather than linked.
-        if (void* pFini = dlsym(RTLD_DEFAULT, "FcFini"))
-            reinterpret_cast<void (*)()>(pFini)();
-    }
-};
-const ::testing::Environment* const g_pCairoCacheReset =
-    ::testing::AddGlobalTestEnvironment(new CCairoCacheReset);
 
 class ChartRendererTest : public ::testing::Test {
 protected:

@@ -154,8 +154,11 @@ uint8_t CPlotwright::Generate(const std::string& xmlPath, const std::string& sty
     readFolders.erase(std::remove(readFolders.begin(), readFolders.end(), std::string()),
                       readFolders.end());
     const std::string baseName = FileOf(outputName);
+    const std::string& linkPrefix = m_settings.m_strImageLinkPrefix;
     const std::vector<std::pair<std::string, std::string>> params = {
-        {"OutputName", baseName}, {"ChartImagePrefix", baseName + "_chart"}};
+        {"OutputName", baseName},
+        {"ImageLinkPrefix", linkPrefix},
+        {"ChartImagePrefix", linkPrefix + baseName + "_chart"}};
     const std::string htmlPath = outputName + ".html";
     CNBXsltSandbox sandbox(m_settings.m_sandbox);
     const CNBXsltSandbox::Status status =
@@ -200,7 +203,11 @@ void CPlotwright::FindServerImages(const std::string& htmlPath) {
     }
     std::vector<std::string> sources;
     CollectImageSources(xmlDocGetRootElement(doc.get()), sources);
-    for (const std::string& source : sources) {
+    const std::string& linkPrefix = m_settings.m_strImageLinkPrefix;
+    for (std::string source : sources) {
+        if (!linkPrefix.empty() && source.compare(0, linkPrefix.size(), linkPrefix) == 0) {
+            source.erase(0, linkPrefix.size());
+        }
         // Only names inside the folder: no scheme, no way up.
         if (source.find(':') != std::string::npos || source.find("..") != std::string::npos) {
             continue;

@@ -8,10 +8,13 @@
 //   <output name>.html             the page
 //   <output name>_chart<N>.png     chart N (1-based, document order)
 // The sheet gets the string parameters `OutputName` (the output name's file
-// part) and `ChartImagePrefix` (that + "_chart"), so it links chart N as
+// part), `ImageLinkPrefix` (the setting below) and `ChartImagePrefix` (the
+// link prefix, the output name's file part and "_chart"), so it links chart
+// N as
 //   <img src="{$ChartImagePrefix}N.png"/>
-// Images the page links by a plain file name that lie in the server images
-// folder are listed as server images (full paths).
+// and a server image as <img src="{$ImageLinkPrefix}logo.png"/>. Images the
+// page links by a plain file name (after the link prefix) that lie in the
+// server images folder are listed as server images (full paths).
 //
 //     CPlotwright plotwright;
 //     if (plotwright.GenerateReport(xml, xsl, "/run/NBf12", true) != 0) {
@@ -46,6 +49,9 @@ public:
         std::string m_strStyleSheetsFolder;
         // The server's "images" folder that pages link to; may be empty.
         std::string m_strServerImagesFolder;
+        // Put in front of every image link the page makes, so that a reader
+        // elsewhere (the web gateway) can fetch the files; may be empty.
+        std::string m_strImageLinkPrefix;
     };
 
     CPlotwright() = default;

@@ -146,6 +146,28 @@ TEST_F(PlotwrightTest, PageAndChartsAreMadeAndListed) {
                                                  "NBf1_chart1.png", "NBf1_chart2.png"}));
 }
 
+TEST_F(PlotwrightTest, ImageLinksTakeThePrefixAndServerImagesAreFoundBehindIt) {
+    const std::string prefix = "http://gw/cgi?command=GetGraphicFile&Cookie=a%2Bb&FILE=";
+    m_settings.m_strImageLinkPrefix = prefix;
+    const std::string sheet =
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:param name="ChartImagePrefix"/><xsl:param name="ImageLinkPrefix"/>
+<xsl:output method="html"/>
+<xsl:template match="/HalvornReport"><html><body>
+<img src="{$ChartImagePrefix}1.png"/><img src="{$ImageLinkPrefix}logo.png"/>
+<img src="{$ImageLinkPrefix}../secret.png"/><img src="{$ImageLinkPrefix}NBf1_chart2.png"/>
+</body></html></xsl:template></xsl:stylesheet>)";
+    CPlotwright plotwright(m_settings);
+    ASSERT_EQ(Run(sheet, true, plotwright), 0) << plotwright.GetErrorText();
+    const std::string html = ReadAll(m_strRun + "/NBf1.html");
+    const std::string inPage = "http://gw/cgi?command=GetGraphicFile&amp;Cookie=a%2Bb&amp;FILE=";
+    EXPECT_NE(html.find("src=\"" + inPage + "NBf1_chart1.png\""), std::string::npos) << html;
+    EXPECT_NE(html.find("src=\"" + inPage + "logo.png\""), std::string::npos) << html;
+    // A chart is never a server image, nor a name that leaves the folder.
+    ASSERT_EQ(plotwright.GetNumberOfServerImages(), 1);
+    EXPECT_EQ(plotwright.GetServerImageFilenames()[0], m_strImages + "/logo.png");
+}
+
 TEST_F(PlotwrightTest, WithoutChartsOnlyThePageIsMade) {
     CPlotwright plotwright(m_settings);
     ASSERT_EQ(Run(kSheet, false, plotwright), 0) << plotwright.GetErrorText();

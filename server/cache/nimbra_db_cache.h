@@ -356,6 +356,8 @@ public:
     // The server program's folder, where "lexicons" and "StyleSheets" lie;
     // unset, the running program's (GetProgramDirectory).
     void SetProgramDirectory(const char* folder);
+    // A name in that folder.
+    CNBString GetProgramFolderPath(const char* name);
     static void ListLexiconFiles(const char* folder, CNBStringList& paths);
     // Without a lock: the project is being loaded.
     void LoadLexiconsIntoCache();
@@ -847,7 +849,6 @@ private:
     // --- end global users (private)
 
     // --- lexicons and style sheets (private)
-    CNBString GetProgramFolderPath(const char* name);
     std::mutex m_programDirectoryMutex;
     CNBString m_strProgramDirectory;
     // --- end lexicons and style sheets (private)

@@ -13,6 +13,7 @@
 #include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
+#include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
@@ -405,6 +406,12 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // Report definitions, release notes and the help-desk report.
 
         // Running reports and handing out their files.
+        {kMsgTypeRunReportHTMLFiles, &CNBUserSession::HandleRunReportHTMLFilesRequest},
+        {kMsgTypeGetReportData, &CNBUserSession::HandleGetReportDataRequest},
+        {kMsgTypeRunReportHTML, &CNBUserSession::HandleRunReportHTMLRequest},
+        {kMsgTypeDynamicReportHTML, &CNBUserSession::HandleDynamicReportHTMLRequest},
+        {kMsgTypeReportResultFile, &CNBUserSession::HandleDownloadReportResultFileRequest},
+        {kMsgTypeGetGraphicFile, &CNBUserSession::HandleGetGraphicFileRequest},
 
         // Diagrams, links and issue hyperlinks.
         {kMsgTypeRunWorkflowGraph, &CNBUserSession::HandleRunWorkflowGraphRequest},
@@ -512,7 +519,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions IV", {39, 40, 41, 42, 48, 49, 71, 108, 125, 162, 169, 195, 196, 198}},
+        {"Sessions IV", {39, 40, 41, 48, 49, 125, 162, 169}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,

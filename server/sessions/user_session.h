@@ -851,6 +851,69 @@ private:
     // (user_session_report_edit.cpp)
 
     // ---- running reports and handing out their files (user_session_report_run.cpp)
+public:
+    // The style sheets of a report kind (1 detail, 2 distribution, 3 list,
+    // 4 trend) as a pop-up whose ids are the sheets' places in the project's
+    // list. The detail list is built afresh on each call with selectedId
+    // selected; the others once per session, with nothing selected. done
+    // becomes true for the four kinds only.
+    void GetStyleSheetDropdown(CNBDropdownData& carrier, bool& done, int16_t reportKind,
+                               int32_t selectedId);
+    // The project's sheet of the kind named by the id in the session's pop-up
+    // of that kind (owned by the cache); null before that pop-up was built or
+    // when no entry has the id.
+    class CStyleSheet* FindStyleSheetForReportKind(int16_t reportKind, int32_t styleSheetId);
+
+    // The session's report worker (its test seams are set here before a run).
+    class CNBReportWorkerThread& GetReportWorker();
+    // The wait for a run sends a progress text every five ticks.
+    void SetReportTickForTest(int32_t ms) { m_nReportTickMs = ms; }
+
+private:
+    std::unique_ptr<CNBRequestResponse> HandleRunReportHTMLFilesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetReportDataRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleRunReportHTMLRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDynamicReportHTMLRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDownloadReportResultFileRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetGraphicFileRequest(CNBRequest& request);
+    // 195's steps. xmlPath and textSheetPath get the run's temporary files,
+    // which the handler deletes on every path.
+    void RunReportFiles(class CNBRequestRunReportHTMLFiles& run,
+                        class CNBRequestRunReportHTMLFilesResp& response, CNBString& xmlPath,
+                        CNBString& textSheetPath);
+    // A failed send marks the answer 18 and the session to end with its
+    // connection; later texts are not sent.
+    bool SendReportProgress(const char* text, CNBRequestResponse& response, bool& clientGone);
+    // The owner's right 91, or right 26 for a report shared with the user.
+    bool MayRunReport(CNimbraDbCache& cache, const CReport& report);
+    // 0, or 5 when the user's group may not view the records or a field is hidden.
+    uint8_t CheckReportDataRights(CNimbraDbCache& cache, class CNBReportData& data);
+    // The sheet's path by its form: 0, or 100, 101, 102; a sheet sent as
+    // text goes into textSheetPath.
+    uint8_t PrepareReportStyleSheet(const class CNBReportData& data, CNimbraDbCache& cache,
+                                    CNBString& sheetPath, CNBString& textSheetPath);
+    // The renderer on the worker, waited for with progress texts: 0, 16 or
+    // 103 with the renderer's text.
+    uint8_t TransformReport(const CNBString& xmlPath, const CNBString& sheetPath,
+                            const CNBString& stylesFolder, const CNBString& linkPrefix,
+                            bool hasCharts, int64_t maxReportBytes, CNBRequestResponse& response,
+                            bool& clientGone);
+    // Web sessions link images through the gateway, others to the temporary folder.
+    void GetReportImageLinkPrefix(const CNBString& gateway, const CNBString& cookie,
+                                  CNBString& prefix);
+    // 195 run on the data for 42 and 108; null when no answer of its class came.
+    std::unique_ptr<class CNBRequestRunReportHTMLFilesResp> RunReportDirectly(
+        const CNBRequest& outer, std::unique_ptr<class CNBReportData> data,
+        const CNBString& prefix);
+    // 108's report of a record kind (contents) over the chosen or current records.
+    std::unique_ptr<class CNBReportData> BuildChosenRecordsReport(
+        class CNBRequestDynamicReportHTML& page, int16_t contents);
+    // A detail report gathered with an item, or a list with a row.
+    bool HasReportPages(class CNBReportData& data);
+
+    std::array<std::unique_ptr<CNBDropdownData>, 4> m_styleSheetLists;
+    std::shared_ptr<struct CNBSessionReportWorker> m_pReportWorker;
+    int32_t m_nReportTickMs = 1000;
 
     // ---- diagrams, links and issue hyperlinks (user_session_links.cpp)
     // (user_session_diagrams.cpp, user_session_hyperlinks.cpp)

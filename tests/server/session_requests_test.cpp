@@ -26,6 +26,7 @@
 #include "messages/fields/field_default_messages.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/files/attachment_messages.h"
+#include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
@@ -48,6 +49,8 @@
 #include "model/items/record_lock.h"
 #include "model/links/link_definition.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/reports/data/list_report_data.h"
+#include "model/reports/report.h"
 #include "model/users/display_settings.h"
 #include "tests/server/request_table.h"
 #include "tests/server/session_suite.h"
@@ -76,6 +79,8 @@ const std::set<int16_t> kServedByValueLists = {65,  66,  151, 152, 153, 154, 155
                                                156, 157, 158, 176, 177, 178, 179};
 // Session administration, mail to users, import and export.
 const std::set<int16_t> kServedByAdministration = {93, 94, 95, 102, 104, 105, 122, 292};
+// Running reports and handing out their files.
+const std::set<int16_t> kServedByReportRuns = {42, 71, 108, 195, 196, 198};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -398,6 +403,38 @@ std::unique_ptr<CNBResponseLoadEditPopupList> LoadPopupList(CClient& client, int
     }
     answer.release();
     return std::unique_ptr<CNBResponseLoadEditPopupList>(loaded);
+}
+
+// 195 of a list report of the issues' numbers and summaries with its default sheet.
+std::unique_ptr<CNBRequestRunReportHTMLFiles> IssueListRun(CClient& c) {
+    auto report = std::make_unique<CListReport>();
+    report->SetRecordID(-1);
+    report->SetName("issues");
+    report->SetOwnerId(c.GetUserId());
+    report->SetAccessStat(kReportPrivate);
+    report->SetTypeToShow(kReportShowDefects);
+    auto columns = std::make_unique<CAdvDynamicArray>(4);
+    columns->AppendItem(1);
+    columns->AppendItem(2);
+    report->SetShowList(std::move(columns));
+    report->ApplyDefaultStyleSheet();
+    auto run = std::make_unique<CNBRequestRunReportHTMLFiles>();
+    run->m_data.Make<CNBItemListReportData>(std::move(report));
+    return run;
+}
+
+// The page a 195 of the issues made; empty, the failure noted, when none.
+std::string RunIssueList(CClient& c) {
+    std::unique_ptr<CNBRequest> answer;
+    if (!c.Ask(*IssueListRun(c), answer, "run a report")) {
+        return {};
+    }
+    auto* files = dynamic_cast<CNBRequestRunReportHTMLFilesResp*>(answer.get());
+    if (files == nullptr || files->m_htmlFiles.GetCount() != 1) {
+        c.Fail("run a report: no page", answer.get());
+        return {};
+    }
+    return files->m_htmlFiles.GetAt(1)->GetText();
 }
 
 std::vector<SRequestCase> Cases() {
@@ -2058,6 +2095,100 @@ std::vector<SRequestCase> Cases() {
                           "More than one table was selected for exporting selected records.");
              EXPECT_EQ(ReceivedBytes(answer), "<no file>");
          }},
+
+        // ---- running reports and handing out their files
+        {"RunReportOfTheIssues", 195, [](CClient& c) { return IssueListRun(c); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* files = As<CNBRequestRunReportHTMLFilesResp>(answer);
+             ASSERT_NE(files, nullptr);
+             ASSERT_EQ(files->m_htmlFiles.GetCount(), 1);
+             EXPECT_EQ(files->m_imageFiles.GetCount(), 0);
+         }},
+        {"RunReportWithoutData",
+         195,
+         [](CClient&) { return Make<CNBRequestRunReportHTMLFiles>(); },
+         16,
+         {}},
+        {"ResultFileOfARun", 196,
+         [](CClient& c) {
+             const std::string page = RunIssueList(c);
+             return Make<CNBRequestReportResultFile>([&](auto& r) {
+                 r.GetPath() = page.c_str();
+                 r.GetNamePrefix() = "C:\\Reports\\";
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_NE(ReceivedBytes(answer).find(SessionRequestsTest::s_summaries[0]),
+                       std::string::npos);
+             auto* sent = As<CNBRequestReportResultFileResp>(answer);
+             ASSERT_NE(sent, nullptr);
+             EXPECT_EQ(std::string(sent->GetTransfer().GetCaption().GetText())
+                           .rfind("C:\\Reports\\NBf", 0),
+                       0u);
+         }},
+        {"ResultFileOfAnotherPath", 196,
+         [](CClient&) {
+             return Make<CNBRequestReportResultFile>([](auto& r) { r.GetPath() = "/etc/passwd"; });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_EQ(ReceivedBytes(answer), "<no file>");
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Nimbra was unable to locate one or more images included in this "
+                          "report's XSLT file.");
+         }},
+        {"GraphicFileOutsideItsFolders", 198,
+         [](CClient&) {
+             return Make<CNBRequestGetGraphicFile>([](auto& r) { r.GetName() = "../passwd"; });
+         },
+         0, [](CNBRequest& answer, CClient&) { EXPECT_EQ(ReceivedBytes(answer), "<no file>"); }},
+        {"ReportDataOfNoReport", 71,
+         [](CClient&) {
+             return Make<CNBRequestGetReportData>([](auto& r) { r.SetReportId(999999); });
+         },
+         6,
+         [](CNBRequest& answer, CClient&) {
+             auto* data = As<CNBRequestGetReportDataResp>(answer);
+             ASSERT_NE(data, nullptr);
+             EXPECT_FALSE(data->GetReportData());
+         }},
+        {"ReportPageOfNoReport",
+         42,
+         [](CClient&) {
+             return Make<CNBRequestRunReportHTML>(
+                 [](auto& r) { r.m_reportIds.AppendItem(999999); });
+         },
+         6,
+         {}},
+        {"PageOfChosenIssues", 108,
+         [](CClient&) {
+             return Make<CNBRequestDynamicReportHTML>([](auto& r) {
+                 r.SetKind(kItemKindDefect);
+                 r.SetReportKind(kDynamicReportDetail);
+                 r.GetIds().AppendItem(static_cast<uint32_t>(Ids()[1]));
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBRequestDynamicReportHTMLResp>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_NE(
+                 std::string(page->GetPage().GetText()).find(SessionRequestsTest::s_summaries[1]),
+                 std::string::npos);
+         }},
+        {"PageOfADistribution", 108,
+         [](CClient&) {
+             return Make<CNBRequestDynamicReportHTML>([](auto& r) {
+                 r.SetKind(kItemKindDefect);
+                 r.SetReportKind(2);
+             });
+         },
+         16,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          "Invalid Report Type");
+         }},
     };
 }
 
@@ -2175,7 +2306,7 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     std::set<int16_t> served = kServedHere;
     for (const std::set<int16_t>* slice :
          {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships, &kServedByValueLists,
-          &kServedByAdministration}) {
+          &kServedByAdministration, &kServedByReportRuns}) {
         served.insert(slice->begin(), slice->end());
     }
     EXPECT_EQ(sent, served);

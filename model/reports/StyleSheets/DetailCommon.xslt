@@ -20,6 +20,8 @@
 
   <xsl:param name="OutputName" select="''"/>
   <xsl:param name="ChartImagePrefix" select="''"/>
+  <!-- In front of a server image's plain name: <img src="{$ImageLinkPrefix}logo.png"/>. -->
+  <xsl:param name="ImageLinkPrefix" select="''"/>
 
   <xsl:variable name="Lower" select="'abcdefghijklmnopqrstuvwxyz'"/>
   <xsl:variable name="Upper" select="'ABCDEFGHIJKLMNOPQRSTUVWXYZ'"/>

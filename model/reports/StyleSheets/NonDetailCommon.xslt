@@ -15,6 +15,8 @@
 
   <xsl:param name="OutputName" select="''"/>
   <xsl:param name="ChartImagePrefix" select="''"/>
+  <!-- In front of a server image's plain name: <img src="{$ImageLinkPrefix}logo.png"/>. -->
+  <xsl:param name="ImageLinkPrefix" select="''"/>
   <xsl:variable name="DataIsHtml" select="false()"/>
 
   <xsl:variable name="HexDigits" select="'0123456789ABCDEFabcdef'"/>

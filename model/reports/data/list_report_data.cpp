@@ -538,22 +538,31 @@ bool CNBItemListReportData::BuildRecordList(CListReport& report, int32_t userId,
                 AskForIssueBlocks(*static_cast<const CDefect*>(near));
             }
         }
-        auto cells = std::make_unique<CNBRecordListCells>();
-        cells->reserve(list->GetColumnCount());
-        for (int32_t column = 1; column <= list->GetColumnCount(); ++column) {
-            value.Clear();
-            int32_t valueKind = kRecordListKindText;
-            if (record->GetFieldValue(list->GetColumnKey(column), value, valueKind, lookup)) {
-                list->SetColumnType(column, valueKind);
-                cells->push_back(MakeCell(value, valueKind, recordType));
-            } else {
-                cells->push_back(EmptyCellOfKind(list->GetColumnType(column)));
-            }
-        }
-        list->AddRow(record->GetRecordID(), 0, std::move(cells), false, 0, 0);
+        AppendRecordRow(*list, *record, lookup, value);
     }
     SetRecordList(list.release(), true);
     return true;
+}
+
+void CNBItemListReportData::AppendRecordRow(CNBRecordList& list, const CItemToZaziz& record,
+                                            CNBLookup* lookup, CNBFieldValue& scratch) {
+    constexpr int32_t kNaturalTextKind = 33;
+    auto cells = std::make_unique<CNBRecordListCells>();
+    cells->reserve(list.GetColumnCount());
+    for (int32_t column = 1; column <= list.GetColumnCount(); ++column) {
+        scratch.Clear();
+        int32_t valueKind = kRecordListKindText;
+        if (record.GetFieldValue(list.GetColumnKey(column), scratch, valueKind, lookup)) {
+            if (list.GetColumnType(column) != kNaturalTextKind ||
+                NBCellFormOfKind(valueKind) != NBCellForm::kText) {
+                list.SetColumnType(column, valueKind);
+            }
+            cells->push_back(MakeCell(scratch, valueKind, list.GetRecordType()));
+        } else {
+            cells->push_back(EmptyCellOfKind(list.GetColumnType(column)));
+        }
+    }
+    list.AddRow(record.GetRecordID(), 0, std::move(cells), false, 0, 0);
 }
 
 // ---- XML

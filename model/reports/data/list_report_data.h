@@ -142,6 +142,11 @@ public:
     static CNBRecordListCell MakeCell(CNBFieldValue& value, int32_t valueKind, int32_t recordType);
     static void CellToFieldValue(const CNBRecordListCell& cell, int32_t valueKind,
                                  CNBFieldValue& value);
+    // A row of the record's values in the list's columns, read through the
+    // lookup. A column takes the value kind of the value it gets, except that
+    // one of kind 33 (texts in natural order) keeps it for a text.
+    static void AppendRecordRow(CNBRecordList& list, const CItemToZaziz& record, CNBLookup* lookup,
+                                CNBFieldValue& scratch);
 
 protected:
     void WriteListReportBody(CNBFile* file, CNBLookup* lookup);
