@@ -44,6 +44,7 @@ struct NBExchangeBytes {
 struct SIssue {
     std::string summary;
     int32_t number = 0;
+    int32_t type = 0;
 };
 
 // One client's conversation; every step records what went wrong.
@@ -182,6 +183,7 @@ public:
         const auto& issue = static_cast<const CDefect&>(*record->m_item.Get());
         seen.summary = issue.GetSummary().GetText();
         seen.number = issue.GetDefectNum();
+        seen.type = issue.GetTypeID();
         return true;
     }
 
@@ -280,6 +282,10 @@ public:
     int32_t GetUserId() const { return m_nUserId; }
     CNBBackendServer& Backend() { return m_backend; }
 
+    // Sees every answer Ask accepted.
+    void SetAnswerObserver(std::function<void(const CNBRequest&)> observer) {
+        m_answerObserver = std::move(observer);
+    }
     // From now on the frame sizes of every exchange are kept, in order.
     void RecordExchanges() { m_bRecord = true; }
     std::vector<NBExchangeBytes> TakeExchanges() { return std::move(m_exchanges); }
@@ -291,6 +297,9 @@ public:
         }
         if (m_bRecord) {
             m_exchanges.push_back({NBFrameBytes(request), NBFrameBytes(*answer)});
+        }
+        if (m_answerObserver) {
+            m_answerObserver(*answer);
         }
         return true;
     }
@@ -329,6 +338,7 @@ private:
     std::string m_strFailure;
     int32_t m_nUserId = 0;
     bool m_bRecord = false;
+    std::function<void(const CNBRequest&)> m_answerObserver;
     std::vector<NBExchangeBytes> m_exchanges;
 };
 

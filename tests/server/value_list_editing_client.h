@@ -54,6 +54,15 @@ inline std::unique_ptr<CFieldItemNameEditObjList> FetchValueListLocked(CClient& 
     return got->GetValues().ReleaseList();
 }
 
+// The list saved whole (66), which gives its lock back.
+inline bool SaveValueList(CClient& client, int32_t code,
+                          std::unique_ptr<CFieldItemNameEditObjList> list) {
+    CNBRequestSaveFieldItemNameEditObjList save;
+    save.GetValues().SetList(code, std::move(list));
+    std::unique_ptr<CNBRequest> answer;
+    return client.Ask(save, answer, "save a value list");
+}
+
 inline bool EditValueListWhole(CClient& client, int32_t code, const SWholeEdit& edit) {
     std::unique_ptr<CFieldItemNameEditObjList> list = FetchValueListLocked(client, code);
     if (list == nullptr) {
@@ -74,10 +83,7 @@ inline bool EditValueListWhole(CClient& client, int32_t code, const SWholeEdit& 
         deleted->SetDeleted(true);
         deleted->SetReassignTo(replacement != nullptr ? replacement->GetOrder() : 0);
     }
-    CNBRequestSaveFieldItemNameEditObjList save;
-    save.GetValues().SetList(code, std::move(list));
-    std::unique_ptr<CNBRequest> answer;
-    return client.Ask(save, answer, "save a value list");
+    return SaveValueList(client, code, std::move(list));
 }
 
 struct SStepEdit {
