@@ -21,7 +21,10 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/options/option_messages.h"
+#include "messages/peer/peer_messages.h"
 #include "messages/projects/project_messages.h"
+#include "messages/reports/report_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
@@ -231,6 +234,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& re
         if (IsReportBugSession()) {
             SetFlag(kFlagEndsWithConnection, true);
             // Only the submission page's own requests, which its handlers answer.
+            if (type == kMsgTypeReportBugScreen) {
+                response = HandleReportBugScreenRequest(request);
+            } else if (type == kMsgTypeReportBug) {
+                response = HandleReportBugRequest(request);
+            }
         } else {
             if (IsWebSession()) {
                 ProcessChangeNotificationsForWebSession();
@@ -397,6 +405,13 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetProjectList, &CNBUserSession::HandleGetProjectListRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
         // Report definitions, release notes and the help-desk report.
+        {kMsgTypeLoadEditReport, &CNBUserSession::HandleLoadEditReportRequest},
+        {kMsgTypeModifyReportField, &CNBUserSession::HandleModifyReportFieldRequest},
+        {kMsgTypeUpdateReport, &CNBUserSession::HandleUpdateReportRequest},
+        {kMsgTypeGetAllowedReportTypes, &CNBUserSession::HandleGetAllowedReportTypesRequest},
+        {kMsgTypeGenerateReleaseNotes, &CNBUserSession::HandleGenerateReleaseNotesRequest},
+        {kMsgTypeLoadReleaseNotes, &CNBUserSession::HandleLoadReleaseNotesRequest},
+        {kMsgTypeServerDetailReport, &CNBUserSession::HandleServerDetailReportRequest},
 
         // Running reports and handing out their files.
 
@@ -417,9 +432,9 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions IV", {39,  40,  41,  42,  48,  49,  71,  103, 108, 125, 162, 169, 195,
-                         196, 198, 260, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
-                         282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
+        {"Sessions IV",
+         {42,  71,  103, 108, 195, 196, 198, 260, 267, 268, 269, 270, 271, 272, 273,
+          274, 275, 276, 282, 340, 341, 342, 343, 344, 345, 346, 347, 348, 349, 352}},
         {"Sessions V",
          {65,  66,  93,  94,  95,  99,  100, 102, 104, 105, 122, 127, 128, 133, 134, 135, 136,
           137, 138, 139, 140, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 159, 161,
@@ -438,7 +453,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         {"no handler: a logged-on session's gate answers it 16", {6}},
         {"the base class of 234's request, with no handler of its own", {233}},
     };
-    // 1025 is the server session's; a user session's 1025 comes with Sessions IV.
     return list;
 }
 
@@ -888,4 +902,3 @@ void CNBUserSession::GetDatabaseAndUserName(CNBString& projectName, CNBString& u
         projectName = item->m_strProjectName;
     }
 }
-

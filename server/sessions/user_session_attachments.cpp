@@ -39,36 +39,25 @@ constexpr char kNoArchiveNameText[] = "Error generating archive filename.";
 constexpr char kTooLargeText[] =
     "The file is too large to attach. The server accepts files up to %d MB.";
 
-// The file the connection stored for the request; a path the peer named is
-// never one.
-CNBFile* ReceivedFile(CNBFileTransferData& transfer) {
+}  // namespace nb_session_attachments
+
+using namespace nb_session_attachments;
+
+CNBFile* nb_user_session::ReceivedFile(CNBFileTransferData& transfer) {
     if (transfer.IsPathFromPeer() || transfer.GetPath().IsEmpty()) {
         return nullptr;
     }
     return transfer.GetFile();
 }
 
-// Deletes what is left of the received file when the handler ends.
-class NBReceivedFileGuard {
-public:
-    explicit NBReceivedFileGuard(CNBFileTransferData& transfer) : m_transfer(transfer) {}
-    ~NBReceivedFileGuard() {
-        if (CNBFile* file = ReceivedFile(m_transfer)) {
-            file->Delete();
-        }
+nb_user_session::NBReceivedFileGuard::~NBReceivedFileGuard() {
+    if (CNBFile* file = ReceivedFile(m_transfer)) {
+        file->Delete();
     }
-    NBReceivedFileGuard(const NBReceivedFileGuard&) = delete;
-    NBReceivedFileGuard& operator=(const NBReceivedFileGuard&) = delete;
+}
 
-private:
-    CNBFileTransferData& m_transfer;
-};
-
-// The received file archived as a new attachment under the name the client
-// gave it; null with the response refused.
-std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
-                                                     CNBFileTransferData& transfer,
-                                                     CNBRequestResponse& response) {
+std::unique_ptr<CFileAttachment> nb_user_session::ArchiveAsAttachment(
+    CNBUserSession& session, CNBFileTransferData& transfer, CNBRequestResponse& response) {
     const uint32_t size = static_cast<uint32_t>(transfer.GetByteCount());
     const CNBString display = AttachmentNameFromDisplayName(transfer.GetCaption());
     CNBString name;
@@ -85,10 +74,6 @@ std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
     attachment->SetFileSize(size);
     return attachment;
 }
-
-}  // namespace nb_session_attachments
-
-using namespace nb_session_attachments;
 
 void nb_user_session::SetMaxAttachmentBytes(int64_t limit) {
     g_maxAttachmentBytes = limit > 0 ? limit : kDefaultMaxAttachmentBytes;

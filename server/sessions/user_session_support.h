@@ -8,7 +8,10 @@
 #include "common/nb_string.h"
 #include "common/wire/message.h"
 
+class CFileAttachment;
 class CItemToZaziz;
+class CNBFile;
+class CNBFileTransferData;
 class CUser;
 class CNBUserSession;
 
@@ -68,5 +71,28 @@ int64_t GetMaxAttachmentBytes();
 // The setting from the issue server's registry key; the default when unset
 // or not a positive number.
 int64_t ReadMaxAttachmentBytes();
+
+// The file the connection stored for the request; a path the peer named is
+// never one.
+CNBFile* ReceivedFile(CNBFileTransferData& transfer);
+
+// Deletes what is left of the received file when the handler ends.
+class NBReceivedFileGuard {
+public:
+    explicit NBReceivedFileGuard(CNBFileTransferData& transfer) : m_transfer(transfer) {}
+    ~NBReceivedFileGuard();
+    NBReceivedFileGuard(const NBReceivedFileGuard&) = delete;
+    NBReceivedFileGuard& operator=(const NBReceivedFileGuard&) = delete;
+
+private:
+    CNBFileTransferData& m_transfer;
+};
+
+// The received file archived as a new attachment under the name the client
+// gave it (after its last separator) with its byte count; null with the
+// response refused.
+std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
+                                                     CNBFileTransferData& transfer,
+                                                     CNBRequestResponse& response);
 
 }  // namespace nb_user_session
