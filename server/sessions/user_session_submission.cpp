@@ -270,7 +270,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleReportBugScreenRequest
                                        kItemKindDefect, false);
         m_lookup.FillRelationalFieldDropdown(response->m_dispositions.Make(), 43, issue, true, 1);
         cache->GetFieldDefinitions().GetFieldsOfRecordType(response->m_fieldDefinitions.Make(),
-                                                            kRecordKindDefect);
+                                                           kRecordKindDefect);
         BuildFieldLabelTokens(m_lookup.GetLabels(), response->m_displayNames);
         response->m_bUseDefaultValues = options.GetFlag(kOptPostrillDefaultValues);
         // The definitions are the cache's: the answer is written under its lock.
@@ -342,6 +342,10 @@ uint8_t CNBUserSession::SubmitReportedBug(CNBRequestReportBug& report, CNBString
     if (!values.Get("FNAM").empty() || !values.Get("LNAM").empty() || !email.empty()) {
         if (!cache->AttemptToFindUserIdByNameOrEmail(
                 values.Get("FNAM").c_str(), values.Get("LNAM").c_str(), email.c_str(), reporter)) {
+            throw NBRaisedStatus{106};
+        }
+        // Nobody matched: a customer is made for the reporter.
+        if (reporter == 0) {
             reporter = -1;
         }
     }
@@ -354,9 +358,15 @@ uint8_t CNBUserSession::SubmitReportedBug(CNBRequestReportBug& report, CNBString
     }
     issue->CheckNumericCustomValues(0, &m_lookup);
     if (options.GetFlag(kOptPostrillSeqInRef)) {
+        // The counter takes the cache's write lock.
+        UnlockDbCache();
         CNBString reference;
-        reference.AppendUnsigned(static_cast<uint32_t>(cache->GetNextSequenceNumber()));
+        reference.AppendUnsigned(
+            static_cast<uint32_t>(GetNimbraDbCacheWithoutLock()->GetNextSequenceNumber()));
         issue->SetReference(reference.GetText());
+        if (GetNimbraDbCache() == nullptr) {
+            throw NBRaisedStatus{106};
+        }
     }
     CNBFileTransferData& transfer = report.GetTransfer();
     if (ReceivedFile(transfer) != nullptr) {
@@ -396,6 +406,12 @@ uint8_t CNBUserSession::SubmitReportedBug(CNBRequestReportBug& report, CNBString
             return 23;
         }
     }
+    // The saves take the cache's write lock.
+    UnlockDbCache();
+    cache = GetNimbraDbCacheWithoutLock();
+    if (cache == nullptr) {
+        return 106;
+    }
     if (reporter == -1) {
         std::unique_ptr<CUser> customer = MakeCustomer(values);
         int32_t id = 0;
@@ -407,6 +423,10 @@ uint8_t CNBUserSession::SubmitReportedBug(CNBRequestReportBug& report, CNBString
     }
     if (const int32_t saved = cache->SaveDefectRecord(*issue, reporter, GetSessionID(), nullptr)) {
         return GetRecordErrorText(saved, message);
+    }
+    // The mail's display texts come through the lookup, under the read lock again.
+    if (!SetUpLookup()) {
+        return 0;
     }
     QueueSubmissionMail(*issue, CNBString(values.Get("FNAM").c_str()),
                         CNBString(values.Get("LNAM").c_str()), CNBString(email.c_str()),
