@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
@@ -29,6 +30,8 @@
 #include "messages/lists/record_list_messages.h"
 #include "messages/lists/record_maintenance_messages.h"
 #include "messages/mail/mail_messages.h"
+#include "messages/options/option_messages.h"
+#include "messages/reports/report_messages.h"
 #include "messages/settings/preference_messages.h"
 #include "messages/users/user_messages.h"
 #include "messages/workflow/workflow_messages.h"
@@ -43,10 +46,10 @@ namespace nb_session_requests_test {
 using namespace nb_record_road_client;
 
 // The ids the table must send, every one.
-const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,
-                                       38,  50,  51,  52,  53,  54,  57,  64,  107, 111,
-                                       112, 113, 114, 115, 116, 117, 118, 124, 160, 181,
-                                       182, 199, 200, 201, 210, 245, 247, 248, 259};
+const std::set<int16_t> kServedHere = {10,  13,  16,  20,  22,  23,  25,  30,  36,  37,  38,  50,
+                                       51,  52,  53,  54,  57,  64,  107, 111, 112, 113, 114, 115,
+                                       116, 117, 118, 124, 160, 181, 182, 199, 200, 201, 210, 245,
+                                       247, 248, 259, 39,  40,  41,  125, 162, 169};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -165,6 +168,22 @@ std::vector<int32_t> IdsOf(const CAdvDynamicArray* ids) {
         out.push_back(ids->GetValue(i));
     }
     return out;
+}
+
+// A form code as the gateway sends it: its four bytes reversed.
+int32_t FormCode(int32_t code) {
+    auto value = static_cast<uint32_t>(code);
+    SwapBytes32(value);
+    return static_cast<int32_t>(value);
+}
+
+// A new report of the kind opened in the editing slot (39, add mode).
+void OpenNewReport(CClient& c, int16_t kind) {
+    CNBRequestLoadEditReport load;
+    load.m_nMode = kReportOpenAdd;
+    load.m_nReportKind = kind;
+    std::unique_ptr<CNBRequest> answer;
+    c.Ask(load, answer, "new report");
 }
 
 // ---------------------------------------------------------------- the table
@@ -1007,6 +1026,96 @@ std::vector<SRequestCase> Cases() {
          },
          11,
          {}},
+        // ---- report definitions, release notes and the help-desk report
+        {"LoadEditReportMakesAPrivateNewReport", 39,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditReport>([](auto& r) {
+                 r.m_nMode = kReportOpenAdd;
+                 r.m_nReportKind = kReportKindList;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient& c) {
+             auto* loaded = As<CNBRequestLoadEditReportResp>(answer);
+             ASSERT_NE(loaded, nullptr);
+             ASSERT_NE(loaded->m_report.Get(), nullptr);
+             EXPECT_EQ(loaded->m_report.Get()->GetReportKind(), kReportKindList);
+             EXPECT_EQ(loaded->m_report.Get()->GetAccessStat(), kReportPrivate);
+             EXPECT_EQ(loaded->m_report.Get()->GetOwnerId(), c.GetUserId());
+             EXPECT_EQ(loaded->m_choices[kChoiceSharing].GetCount(), 4);
+         }},
+        {"ModifyReportFieldAddsColumns",
+         40,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindList);
+             return Make<CNBRequestModifyReportField>([](auto& r) {
+                 r.m_nAction = kReportColumnsAdd;
+                 r.m_nRecordId = -1;
+                 r.m_strFieldKeys = "2,5";
+             });
+         },
+         0,
+         {}},
+        {"ModifyReportFieldOfAnotherReport",
+         40,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindList);
+             return Make<CNBRequestModifyReportField>([](auto& r) {
+                 r.m_nAction = kReportColumnsAdd;
+                 r.m_nRecordId = 4711;
+             });
+         },
+         7,
+         {}},
+        {"UpdateReportRefusesAChartOutOfBounds", 41,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindDistrib);
+             CNBRequestUpdateReport add;
+             add.m_nRecordId = -1;
+             add.m_nFieldGroup = 1;
+             add.m_values.InsertItem(-1, FormCode(NBKindCode("NEWG")), "1");
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(add, answer, "new chart");
+             return Make<CNBRequestUpdateReport>([](auto& r) {
+                 r.m_nRecordId = -1;
+                 r.m_nFieldGroup = 4;
+                 r.m_values.InsertItem(-1, FormCode(NBKindCode("HGHT")), "174");
+             });
+         },
+         105,
+         [](CNBRequest& answer, CClient&) {
+             const std::string text = As<CNBRequestResponse>(answer)->GetMessageText().GetText();
+             EXPECT_NE(text.find("&nbsp;&nbsp;&nbsp;You must select a value for the Data to Chart "
+                                 "field.<br/>"),
+                       std::string::npos)
+                 << text;
+         }},
+        {"AllowedReportTypesForTheAdministrator", 125,
+         [](CClient&) { return Make<CNBRequestGetAllowedReportTypes>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* kinds = As<CNBRequestGetAllowedReportTypesResp>(answer);
+             ASSERT_NE(kinds, nullptr);
+             EXPECT_EQ(kinds->m_reportKinds.GetCount(), 4);
+         }},
+        {"GenerateReleaseNotesOfNoSelection", 162,
+         [](CClient&) {
+             return Make<CNBRequestGenerateReleaseNotes>([](auto& r) { r.m_bSelectedOnly = true; });
+         },
+         11,
+         [](CNBRequest& answer, CClient&) {
+             const std::string text = As<CNBRequestResponse>(answer)->GetMessageText().GetText();
+             EXPECT_EQ(text.rfind("No ", 0), 0u) << text;
+             EXPECT_EQ(text.find('%'), std::string::npos) << text;
+         }},
+        {"LoadReleaseNotesOffersFiltersAndProducts", 169,
+         [](CClient&) { return Make<CNBRequestLoadReleaseNotes>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBRequestLoadReleaseNotesResp>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_TRUE(page->m_filters);
+             EXPECT_TRUE(page->m_products);
+             EXPECT_GT(page->m_fieldDisplayNames.GetCount(), 0u);
+         }},
     };
 }
 
