@@ -69,6 +69,7 @@ class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
 class CDisplaySettingsDispInfo;
 class CHVUser;
+class CHVLookup;
 class CNBDropdownData;
 class CNBRequestLoadEditUser;
 class CNBRequestLoadEditUserGroup;
@@ -863,6 +864,18 @@ public:
     static void WriteReleaseNotes(std::vector<const CHVEvent*>& events, bool natural,
                                   bool newestFirst, bool blankLine, const CNBString& prefix,
                                   std::string& text);
+    // The web forms' small pieces (user_session_form_helpers.cpp). 'COL0' to
+    // 'COL9' for columns 0 to 9, else 0.
+    static int32_t GetColumnCode(int32_t column);
+    // Rights 1 to 142 by number with their names; kind 1 marks one without a name.
+    static void FillCommandRightsList(CNBListboxData& list, const CSecurity& names,
+                                      const CHVLookup* lookup);
+    // Splits the text in place at its first ':' or blank: the first part
+    // and the rest; a text of more digits than letters is the second part
+    // alone. Both null for null.
+    static void SplitNameText(char* text, char*& first, char*& second);
+    // Clears the text and the flag; every record passes.
+    static bool CheckUserText(const CItemToZaziz& record, CNBString& text, bool& flag);
 
 private:
     // The report of 39 as the editing record, by the mode's rights, its
