@@ -458,6 +458,66 @@ inline constexpr const char* kTempFolderFailed =
 }  // namespace nb_archive_file_texts
 
 // Report definitions, release notes and the help-desk report.
+namespace nb_report_edit_texts {
+
+inline constexpr int32_t kMaxReportItems = 363;
+// %s1 and %s2 stand for the bounds.
+inline constexpr const char* kChartHeight =
+    "&nbsp;&nbsp;&nbsp;The chart height must be between %s1 and %s2.<br/>";
+inline constexpr const char* kChartWidth =
+    "&nbsp;&nbsp;&nbsp;The chart width must be between %s1 and %s2.<br/>";
+inline constexpr const char* kChartLabelPosition =
+    "&nbsp;&nbsp;&nbsp;The chart label position must be between %s1 and %s2.<br/>";
+inline constexpr const char* kChartLabelSpacing =
+    "&nbsp;&nbsp;&nbsp;The chart label spacing must be between %s1 and %s2.<br/>";
+inline constexpr const char* kChartLabelDensity =
+    "&nbsp;&nbsp;&nbsp;The chart label density must be between %s1 and %s2.<br/>";
+inline constexpr const char* kChartNoData =
+    "&nbsp;&nbsp;&nbsp;You must select a value for the Data to Chart field.<br/>";
+inline constexpr const char* kChartTotalsWithOthers =
+    "&nbsp;&nbsp;&nbsp;The Data to Chart field cannot have column totals selected in "
+    "combination with any other field.<br/>";
+inline constexpr const char* kChartTooManyData =
+    "&nbsp;&nbsp;&nbsp;The maximum number of data provider fields that may be specified is "
+    "%d.<br/>";
+
+// Under each version's heading.
+inline constexpr const char* kReleaseNotesRule = "--------------\r\n";
+
+inline constexpr const char* kLoadReportBusy =
+    "Unable to load a report record because the server was busy.";
+inline constexpr const char* kAllowedReportTypesBusy =
+    "Unable to load the allowed report type list because the server was busy.";
+inline constexpr const char* kReleaseNotesBusy =
+    "Unable to create release notes because the server was busy.";
+
+inline constexpr const char* kIntegrationNotEnabled = "Integration not enabled.";
+inline constexpr const char* kHelpDeskConnectFailed = "Error connecting to Wendmere Server.";
+
+}  // namespace nb_report_edit_texts
+
+// The submission page.
+namespace nb_submission_texts {
+
+inline constexpr const char* kSubmissionBusy =
+    "Unable to handle a postrill request because the server was busy.";
+inline constexpr const char* kDescriptionRequired = "Description of problem is required.";
+inline constexpr const char* kNoSummaryOrDescription = "---No summary or description provided---";
+inline constexpr const char* kRequiredFieldsHead = "The following field(s) are required:";
+inline constexpr const char* kRequiredDescriptionOrSummary = " <BR> Description or Summary";
+// The reported-by record's own text comes first under its label.
+inline constexpr const char* kHardwareFirstLine = "%%HWSW_L%%: %s\r";
+// The issue server's setting naming the address that gets each submission.
+inline constexpr const char* kSpecialMailSetting = "SpecialPostrillEmail";
+inline constexpr const char* kSubmissionSender = "Postrill";
+inline constexpr const char* kSubmissionRecipient = "Halvorn Support";
+// Followed by the first name.
+inline constexpr const char* kSubmissionMailHead =
+    "This defect was reported via the Postrill page on the Halvorn web site.\n\nFirst Name: ";
+inline constexpr const char* kSubmissionMailAttached =
+    "\n\nA FILE WAS ATTACHED and it's in the project.";
+
+}  // namespace nb_submission_texts
 
 // Running reports and handing out their files.
 namespace nb_report_run_texts {

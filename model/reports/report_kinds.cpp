@@ -370,6 +370,15 @@ bool CListReport::RemoveColumn(int32_t field) {
     return found;
 }
 
+bool CListReport::MoveColumn(int32_t field, bool up) {
+    const ArrayIndexT at = m_pShowList->FindValue(field);
+    if (at == 0 || (up && at == 1) || (!up && at == m_pShowList->GetCount())) {
+        return false;
+    }
+    m_pShowList->Swap(at, up ? at - 1 : at + 1);
+    return true;
+}
+
 void CListReport::ResetColumns() {
     m_pShowList->RemoveAllItems();
     m_pSorting->Reset();

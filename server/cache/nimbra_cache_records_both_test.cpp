@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/events/defect_event.h"
 #include "model/fields/field_item_name.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/scc_file_record.h"
@@ -180,15 +183,22 @@ TEST_P(CacheRecordsBothTest, ARemovedPriorityRenumberingAndMergeReloadAsTheCache
     // 9: merged, with the sources' differing values noted.
     EXPECT_TRUE(result == 0 || result == 9) << result;
     EXPECT_EQ(survivor, m_nSecond);
-    // The merged events' order is not compared: a reload orders the
-    // assignees' events of a multi-user assignment apart from the cache.
     const std::unique_ptr<CDefect> cached = project.CachedCopy(m_nSecond);
     ASSERT_TRUE(project.Load());
     EXPECT_EQ(project.CachedCopy(m_nFirst), nullptr);
     const std::unique_ptr<CDefect> loaded = project.CachedCopy(m_nSecond);
     ASSERT_TRUE(cached && loaded);
     EXPECT_EQ(loaded->GetReportedByCount(), 4);
-    EXPECT_EQ(loaded->GetEventCount(), cached->GetEventCount());
+    // The events come back in the cache's order, each under its parent.
+    const auto events = [](const CDefect& issue) {
+        std::vector<std::pair<int32_t, int32_t>> order;
+        for (int32_t i = 1; i <= issue.GetEventCount(); ++i) {
+            order.emplace_back(issue.GetEvent(i)->GetRecordID(),
+                               issue.GetEvent(i)->GetMultiUserParent());
+        }
+        return order;
+    };
+    EXPECT_EQ(events(*loaded), events(*cached));
     EXPECT_EQ(loaded->GetModifiedByID(), project.AdaId());
     // A file both issues named keeps the merged revisions.
     ASSERT_EQ(loaded->GetSCCFileCount(), cached->GetSCCFileCount());

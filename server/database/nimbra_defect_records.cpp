@@ -2,6 +2,7 @@
 // dependent row in one transaction; the deletes and reads walk the parent
 // tags of the child tables.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,17 @@ bool WriteChild(CTblMgr& manager, CItemWithDBRecordId* record, int32_t parentId)
     record->SetModified(false);
     record->SetDeleted(false);
     return true;
+}
+
+// The events in the order the issue added them (stable: equal add orders
+// keep their record-id order). A multi-user response stays where its
+// insertion put it, so only the cache's own insertion order gives back the
+// cache's list, after a merge too.
+template <class Event>
+void SortByAddOrder(std::vector<Event>& events) {
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a->GetAddOrder() < b->GetAddOrder();
+    });
 }
 
 }  // namespace
@@ -512,6 +524,7 @@ bool CNimbraDatabase::ReadDefectEvents(CDefect* issue) {
                            m_DefectEventTblMgr.GetLastErrorCode());
         return false;
     }
+    std::vector<std::unique_ptr<CDefectEvent>> read;
     while (found) {
         auto event = std::make_unique<CDefectEvent>();
         if (!m_DefectEventTblMgr.ReadCurrentRecord(event.get())) {
@@ -519,12 +532,16 @@ bool CNimbraDatabase::ReadDefectEvents(CDefect* issue) {
             return false;
         }
         event->SetDefectID(issueId);
-        issue->AddEvent(std::move(event), false, nullptr);
+        read.push_back(std::move(event));
         if (!m_DefectEventTblMgr.SeekToNextByParentID(issueId, found)) {
             LogDatabaseMessage(kLogError, "Unable to seek next on the defect event table",
                                m_DefectEventTblMgr.GetLastErrorCode());
             return false;
         }
+    }
+    SortByAddOrder(read);
+    for (std::unique_ptr<CDefectEvent>& event : read) {
+        issue->AddEvent(std::move(event), false, nullptr);
     }
     for (int32_t i = 1; i <= issue->GetEventCount(); ++i) {
         CDefectEvent* event = issue->GetEvent(i);
@@ -684,8 +701,14 @@ bool CNimbraDatabase::ReadRDBMSDefects(CDefectList* list, const CWorkflow* workf
         }
         return false;
     }
+    std::vector<CDefectEvent*> ordered;
+    ordered.reserve(events.GetCount());
     for (ArrayIndexT i = 1; i <= events.GetCount(); ++i) {
-        std::unique_ptr<CDefectEvent> event(events.GetEventAt(i));
+        ordered.push_back(events.GetEventAt(i));
+    }
+    SortByAddOrder(ordered);
+    for (CDefectEvent* loaded : ordered) {
+        std::unique_ptr<CDefectEvent> event(loaded);
         auto* issue = static_cast<CDefect*>(list->FindItemByRecordID(event->GetDefectID()));
         if (issue == nullptr) {
             CNBString text;

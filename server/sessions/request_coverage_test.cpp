@@ -14,6 +14,7 @@
 #include "messages/message_check_test_support.h"
 #include "messages/message_samples_test_support.h"
 #include "messages/message_texts.h"
+#include "messages/numbering/numbering_messages.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/thread_test_support.h"
 
@@ -52,6 +53,9 @@ std::map<int16_t, std::string> DispatchedRequests() {
     for (const auto& entry : CUserSessionTable::DispatchTable()) {
         dispatched.emplace(entry.first, "the user session");
     }
+    // The submission page's own two, answered only on a bug-report connection.
+    dispatched.emplace(kMsgTypeReportBug, "the user session's bug-report branch");
+    dispatched.emplace(kMsgTypeReportBugScreen, "the user session's bug-report branch");
     for (const auto& entry : CServerSessionTable::DispatchTable()) {
         dispatched.emplace(entry.first, "the server session");
     }

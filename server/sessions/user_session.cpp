@@ -26,6 +26,7 @@
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
 #include "messages/options/option_messages.h"
+#include "messages/peer/peer_messages.h"
 #include "messages/projects/project_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
@@ -238,6 +239,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& re
         if (IsReportBugSession()) {
             SetFlag(kFlagEndsWithConnection, true);
             // Only the submission page's own requests, which its handlers answer.
+            if (type == kMsgTypeReportBugScreen) {
+                response = HandleReportBugScreenRequest(request);
+            } else if (type == kMsgTypeReportBug) {
+                response = HandleReportBugRequest(request);
+            }
         } else {
             if (IsWebSession()) {
                 ProcessChangeNotificationsForWebSession();
@@ -404,6 +410,13 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetProjectList, &CNBUserSession::HandleGetProjectListRequest},
         {kMsgTypeHasDefectEditRecordChanged, &CNBUserSession::HandleHasDefectEditRecordChanged},
         // Report definitions, release notes and the help-desk report.
+        {kMsgTypeLoadEditReport, &CNBUserSession::HandleLoadEditReportRequest},
+        {kMsgTypeModifyReportField, &CNBUserSession::HandleModifyReportFieldRequest},
+        {kMsgTypeUpdateReport, &CNBUserSession::HandleUpdateReportRequest},
+        {kMsgTypeGetAllowedReportTypes, &CNBUserSession::HandleGetAllowedReportTypesRequest},
+        {kMsgTypeGenerateReleaseNotes, &CNBUserSession::HandleGenerateReleaseNotesRequest},
+        {kMsgTypeLoadReleaseNotes, &CNBUserSession::HandleLoadReleaseNotesRequest},
+        {kMsgTypeServerDetailReport, &CNBUserSession::HandleServerDetailReportRequest},
 
         // Running reports and handing out their files.
         {kMsgTypeRunReportHTMLFiles, &CNBUserSession::HandleRunReportHTMLFilesRequest},
@@ -519,7 +532,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions IV", {39, 40, 41, 48, 49, 125, 162, 169}},
         {"Sessions VI",
          {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
           173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,
@@ -534,7 +546,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         {"no handler: a logged-on session's gate answers it 16", {6}},
         {"the base class of 234's request, with no handler of its own", {233}},
     };
-    // 1025 is the server session's; a user session's 1025 comes with Sessions IV.
     return list;
 }
 

@@ -38,6 +38,7 @@
 
 class CDefect;
 class CDefectEvent;
+class CHVEvent;
 class CDefectFilter;
 class CFieldRestriction;
 class CFieldItemNameEditObjList;
@@ -72,6 +73,7 @@ class CNBRequestLoadEditDefectResp;
 class CNBRequestSaveEditRecord;
 class CDisplaySettingsDispInfo;
 class CHVUser;
+class CHVLookup;
 class CNBDropdownData;
 class CNBRequestLoadEditUser;
 class CNBRequestLoadEditUserGroup;
@@ -849,6 +851,52 @@ private:
 
     // ---- report definitions, release notes and the help-desk report
     // (user_session_report_edit.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditReportRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleModifyReportFieldRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateReportRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetAllowedReportTypesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGenerateReleaseNotesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadReleaseNotesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleServerDetailReportRequest(CNBRequest& request);
+    // The submission page's bug-report session (user_session_submission.cpp).
+    std::unique_ptr<CNBRequestResponse> HandleReportBugScreenRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleReportBugRequest(CNBRequest& request);
+    // The release-notes events of the issues (all cached ones when ids is
+    // null or empty) of the product (0: any) passing the filter (0: none),
+    // in the issues' order; 0, or 12 or 106.
+    uint8_t CollectReleaseNoteEvents(std::vector<const CHVEvent*>& events,
+                                     const CAdvDynamicArray* issueIds, const CNBString& fromVersion,
+                                     const CNBString& toVersion, int32_t filterId,
+                                     int32_t productId);
+    // The events sorted by version (stable) and written as CRLF text.
+    static void WriteReleaseNotes(std::vector<const CHVEvent*>& events, bool natural,
+                                  bool newestFirst, bool blankLine, const CNBString& prefix,
+                                  std::string& text);
+    // The web forms' small pieces (user_session_form_helpers.cpp). 'COL0' to
+    // 'COL9' for columns 0 to 9, else 0.
+    static int32_t GetColumnCode(int32_t column);
+    // Rights 1 to 142 by number with their names; kind 1 marks one without a name.
+    static void FillCommandRightsList(CNBListboxData& list, const CSecurity& names,
+                                      const CHVLookup* lookup);
+    // Splits the text in place at its first ':' or blank: the first part
+    // and the rest; a text of more digits than letters is the second part
+    // alone. Both null for null.
+    static void SplitNameText(char* text, char*& first, char*& second);
+    // Clears the text and the flag; every record passes.
+    static bool CheckUserText(const CItemToZaziz& record, CNBString& text, bool& flag);
+
+private:
+    // The report of 39 as the editing record, by the mode's rights, its
+    // ownership and sharing and the view right of its records; 0 or the status.
+    uint8_t OpenReportForEditing(const class CNBRequestLoadEditReport& load, CReport*& report);
+    // The submission's issue and customer saved: 0, or the status with its
+    // text in message (106 raised).
+    uint8_t SubmitReportedBug(class CNBRequestReportBug& report, CNBString& message);
+    // The summary mailed where "SpecialPostrillEmail" says, when it is set.
+    void QueueSubmissionMail(const CDefect& issue, const CNBString& first, const CNBString& last,
+                             const CNBString& email, const CNBString& company,
+                             const CNBString& phone);
 
     // ---- running reports and handing out their files (user_session_report_run.cpp)
 public:

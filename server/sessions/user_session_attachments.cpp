@@ -39,28 +39,6 @@ constexpr char kNoArchiveNameText[] = "Error generating archive filename.";
 constexpr char kTooLargeText[] =
     "The file is too large to attach. The server accepts files up to %d MB.";
 
-// The received file archived as a new attachment under the name the client
-// gave it; null with the response refused.
-std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
-                                                     CNBFileTransferData& transfer,
-                                                     CNBRequestResponse& response) {
-    const uint32_t size = static_cast<uint32_t>(transfer.GetByteCount());
-    const CNBString display = AttachmentNameFromDisplayName(transfer.GetCaption());
-    CNBString name;
-    CNBString message;
-    const uint8_t status = session.ArchiveReceivedFile(transfer, name, message);
-    if (status != 0) {
-        Refuse(response, status, message.GetText());
-        return nullptr;
-    }
-    auto attachment = std::make_unique<CFileAttachment>();
-    attachment->SetRecordID(-1);
-    attachment->SetArchiveFile(name.GetText());
-    attachment->SetLocalPath(display.GetText());
-    attachment->SetFileSize(size);
-    return attachment;
-}
-
 }  // namespace nb_session_attachments
 
 using namespace nb_session_attachments;
@@ -76,6 +54,25 @@ nb_user_session::NBReceivedFileGuard::~NBReceivedFileGuard() {
     if (CNBFile* file = ReceivedFile(m_transfer)) {
         file->Delete();
     }
+}
+
+std::unique_ptr<CFileAttachment> nb_user_session::ArchiveAsAttachment(
+    CNBUserSession& session, CNBFileTransferData& transfer, CNBRequestResponse& response) {
+    const uint32_t size = static_cast<uint32_t>(transfer.GetByteCount());
+    const CNBString display = AttachmentNameFromDisplayName(transfer.GetCaption());
+    CNBString name;
+    CNBString message;
+    const uint8_t status = session.ArchiveReceivedFile(transfer, name, message);
+    if (status != 0) {
+        Refuse(response, status, message.GetText());
+        return nullptr;
+    }
+    auto attachment = std::make_unique<CFileAttachment>();
+    attachment->SetRecordID(-1);
+    attachment->SetArchiveFile(name.GetText());
+    attachment->SetLocalPath(display.GetText());
+    attachment->SetFileSize(size);
+    return attachment;
 }
 
 void nb_user_session::SetMaxAttachmentBytes(int64_t limit) {

@@ -321,7 +321,7 @@ bool CNBUserSession::GetColumnFieldFromForm(const CNBDropdownData& form, int32_t
     if (column < 0 || column > 9) {
         return false;
     }
-    return FormNumber(form, NBKindCode("COL0") + column, number);
+    return FormNumber(form, GetColumnCode(column), number);
 }
 
 int32_t CNBUserSession::ApplyWebListWindowSettings(CDisplaySettings& settings,

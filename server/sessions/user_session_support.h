@@ -9,6 +9,7 @@
 #include "common/wire/message.h"
 
 class CDefectFilter;
+class CFileAttachment;
 class CItemToZaziz;
 class CNBFile;
 class CNBFileTransferData;
@@ -90,5 +91,12 @@ int64_t GetMaxAttachmentBytes();
 // The setting from the issue server's registry key; the default when unset
 // or not a positive number.
 int64_t ReadMaxAttachmentBytes();
+
+// The received file archived as a new attachment under the name the client
+// gave it (after its last separator) with its byte count; null with the
+// response refused.
+std::unique_ptr<CFileAttachment> ArchiveAsAttachment(CNBUserSession& session,
+                                                     CNBFileTransferData& transfer,
+                                                     CNBRequestResponse& response);
 
 }  // namespace nb_user_session

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
+#include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
 #include "messages/bulk/bulk_messages.h"
 #include "messages/edit/issue_edit_messages.h"
@@ -38,6 +39,7 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/options/option_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
 #include "messages/session/logon_messages.h"
@@ -81,6 +83,8 @@ const std::set<int16_t> kServedByValueLists = {65,  66,  151, 152, 153, 154, 155
 const std::set<int16_t> kServedByAdministration = {93, 94, 95, 102, 104, 105, 122, 292};
 // Running reports and handing out their files.
 const std::set<int16_t> kServedByReportRuns = {42, 71, 108, 195, 196, 198};
+// Report definitions, release notes and the help-desk report.
+const std::set<int16_t> kServedByReportEdits = {39, 40, 41, 125, 162, 169};
 constexpr int32_t kDescriptionField = 54;
 constexpr char kUploadBytes[] = "attachment bytes\r\n\0 and a zero";
 
@@ -435,6 +439,22 @@ std::string RunIssueList(CClient& c) {
         return {};
     }
     return files->m_htmlFiles.GetAt(1)->GetText();
+}
+
+// A form code as the gateway sends it: its four bytes reversed.
+int32_t FormCode(int32_t code) {
+    auto value = static_cast<uint32_t>(code);
+    SwapBytes32(value);
+    return static_cast<int32_t>(value);
+}
+
+// A new report of the kind opened in the editing slot (39, add mode).
+void OpenNewReport(CClient& c, int16_t kind) {
+    CNBRequestLoadEditReport load;
+    load.m_nMode = kReportOpenAdd;
+    load.m_nReportKind = kind;
+    std::unique_ptr<CNBRequest> answer;
+    c.Ask(load, answer, "new report");
 }
 
 std::vector<SRequestCase> Cases() {
@@ -2188,6 +2208,96 @@ std::vector<SRequestCase> Cases() {
          [](CNBRequest& answer, CClient&) {
              EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
                           "Invalid Report Type");
+         }},
+        // ---- report definitions, release notes and the help-desk report
+        {"LoadEditReportMakesAPrivateNewReport", 39,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditReport>([](auto& r) {
+                 r.m_nMode = kReportOpenAdd;
+                 r.m_nReportKind = kReportKindList;
+             });
+         },
+         0,
+         [](CNBRequest& answer, CClient& c) {
+             auto* loaded = As<CNBRequestLoadEditReportResp>(answer);
+             ASSERT_NE(loaded, nullptr);
+             ASSERT_NE(loaded->m_report.Get(), nullptr);
+             EXPECT_EQ(loaded->m_report.Get()->GetReportKind(), kReportKindList);
+             EXPECT_EQ(loaded->m_report.Get()->GetAccessStat(), kReportPrivate);
+             EXPECT_EQ(loaded->m_report.Get()->GetOwnerId(), c.GetUserId());
+             EXPECT_EQ(loaded->m_choices[kChoiceSharing].GetCount(), 4);
+         }},
+        {"ModifyReportFieldAddsColumns",
+         40,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindList);
+             return Make<CNBRequestModifyReportField>([](auto& r) {
+                 r.m_nAction = kReportColumnsAdd;
+                 r.m_nRecordId = -1;
+                 r.m_strFieldKeys = "2,5";
+             });
+         },
+         0,
+         {}},
+        {"ModifyReportFieldOfAnotherReport",
+         40,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindList);
+             return Make<CNBRequestModifyReportField>([](auto& r) {
+                 r.m_nAction = kReportColumnsAdd;
+                 r.m_nRecordId = 4711;
+             });
+         },
+         7,
+         {}},
+        {"UpdateReportRefusesAChartOutOfBounds", 41,
+         [](CClient& c) {
+             OpenNewReport(c, kReportKindDistrib);
+             CNBRequestUpdateReport add;
+             add.m_nRecordId = -1;
+             add.m_nFieldGroup = 1;
+             add.m_values.InsertItem(-1, FormCode(NBKindCode("NEWG")), "1");
+             std::unique_ptr<CNBRequest> answer;
+             c.Ask(add, answer, "new chart");
+             return Make<CNBRequestUpdateReport>([](auto& r) {
+                 r.m_nRecordId = -1;
+                 r.m_nFieldGroup = 4;
+                 r.m_values.InsertItem(-1, FormCode(NBKindCode("HGHT")), "174");
+             });
+         },
+         105,
+         [](CNBRequest& answer, CClient&) {
+             const std::string text = As<CNBRequestResponse>(answer)->GetMessageText().GetText();
+             EXPECT_NE(text.find("&nbsp;&nbsp;&nbsp;You must select a value for the Data to Chart "
+                                 "field.<br/>"),
+                       std::string::npos)
+                 << text;
+         }},
+        {"AllowedReportTypesForTheAdministrator", 125,
+         [](CClient&) { return Make<CNBRequestGetAllowedReportTypes>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* kinds = As<CNBRequestGetAllowedReportTypesResp>(answer);
+             ASSERT_NE(kinds, nullptr);
+             EXPECT_EQ(kinds->m_reportKinds.GetCount(), 4);
+         }},
+        {"GenerateReleaseNotesOfNoSelection", 162,
+         [](CClient&) {
+             return Make<CNBRequestGenerateReleaseNotes>([](auto& r) { r.m_bSelectedOnly = true; });
+         },
+         11,
+         [](CNBRequest& answer, CClient&) {
+             const std::string text = As<CNBRequestResponse>(answer)->GetMessageText().GetText();
+             EXPECT_EQ(text.rfind("No ", 0), 0u) << text;
+             EXPECT_EQ(text.find('%'), std::string::npos) << text;
+         }},
+        {"LoadReleaseNotesOffersFiltersAndProducts", 169,
+         [](CClient&) { return Make<CNBRequestLoadReleaseNotes>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBRequestLoadReleaseNotesResp>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_TRUE(page->m_filters);
+             EXPECT_TRUE(page->m_products);
+             EXPECT_GT(page->m_fieldDisplayNames.GetCount(), 0u);
          }},
     };
 }
