@@ -13,13 +13,6 @@
 
 using namespace nb_user_session;
 
-namespace {
-
-// "Add %DFUP_L%".
-constexpr int32_t kAddIssueRight = 1;
-
-}  // namespace
-
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleImportFenlarkFile(CNBRequest& request) {
     auto& import = static_cast<CNBRequestImportFenlarkFile&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);

@@ -35,7 +35,6 @@ using namespace nb_import_export_texts;
 namespace {
 
 constexpr int32_t kImportRight = 71;
-constexpr int32_t kAddIssueRight = 1;
 constexpr int32_t kAddUserRight = 5;
 constexpr int32_t kAddCustomerRight = 56;
 // The creation method of an issue read from a text file.

@@ -18,6 +18,9 @@ class CNBUserSession;
 
 namespace nb_user_session {
 
+// "Add %DFUP_L%": the right every road that makes issues asks for.
+inline constexpr int32_t kAddIssueRight = 1;
+
 inline constexpr char kInsufficientRightsText[] =
     "You have insufficient security access to perform this action.";
 inline constexpr char kInvalidParametersText[] =
