@@ -294,6 +294,7 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         if (!copy || !copy->UpdateStateFromEvents(&GetWorkflow())) {
             return 1;
         }
+        ApplyValueReplacements(*copy);
         // History never comes from the client; the server writes its own.
         copy->GetHistoryList().RemoveAll();
 

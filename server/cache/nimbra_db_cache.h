@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -121,6 +122,9 @@ public:
                                 const CNBFieldDefinitionList* customFields) override;
     void ReplaceFieldItemInDefects(int32_t tableCode, int32_t oldId, int32_t newId,
                                    CChangeNotificationList& notifications) override;
+    // A copy loaded before a value was deleted with a replacement takes the
+    // replacement when it is saved, as the stored issues did.
+    void ApplyValueReplacements(CDefect& issue) const;
     void ReplaceDropdownValueInDefects(int32_t recordType, int32_t fieldCode, int32_t oldValue,
                                        int32_t newValue,
                                        CChangeNotificationList& notifications) override;
@@ -691,6 +695,9 @@ protected:
     virtual bool LoadStyleSheetsAndLexicons();
 
 private:
+    // (value table, deleted value) to the value its issues took; written
+    // under the write lock, read under the intention to write.
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_valueReplacements;
     // Empty lists in place of the loaded ones (the base's emptied too), the
     // lookup bound to them; a second load starts from here.
     void ResetProjectLists();

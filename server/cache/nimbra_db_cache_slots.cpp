@@ -204,11 +204,36 @@ bool CNimbraDbCache::IsFieldItemUsedByDefects(int32_t tableCode, int32_t itemId)
     return false;
 }
 
+void CNimbraDbCache::ApplyValueReplacements(CDefect& issue) const {
+    // A replacement may itself have been deleted later: follow the chain.
+    for (size_t pass = 0; pass <= m_valueReplacements.size(); ++pass) {
+        bool changed = false;
+        for (const auto& [deleted, replacement] : m_valueReplacements) {
+            const CNBValueTable* table = FindValueTable(deleted.first);
+            if (table == nullptr) {
+                continue;
+            }
+            if (deleted.first == NBKindCode("rpro")) {
+                changed = ReplaceReproducibility(issue, deleted.second, replacement) || changed;
+            } else if (table->get != nullptr && (issue.*table->get)() == deleted.second) {
+                (issue.*table->set)(replacement);
+                changed = true;
+            }
+        }
+        if (!changed) {
+            return;
+        }
+    }
+}
+
 void CNimbraDbCache::ReplaceFieldItemInDefects(int32_t tableCode, int32_t oldId, int32_t newId,
                                                CChangeNotificationList& notifications) {
     const CNBValueTable* table = FindValueTable(tableCode);
     const bool reproducibility = tableCode == NBKindCode("rpro");
     const bool inIssues = table != nullptr && (table->get != nullptr || reproducibility);
+    if (inIssues && newId != 0 && newId != oldId) {
+        m_valueReplacements[{tableCode, oldId}] = newId;
+    }
     for (ArrayIndexT i = 1; inIssues && i <= m_pDefects->GetCount(); ++i) {
         CDefect* defect = m_pDefects->GetRecordAt<CDefect>(i);
         if (defect == nullptr) {

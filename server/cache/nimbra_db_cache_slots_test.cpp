@@ -153,6 +153,16 @@ TEST_F(NimbraDbCacheSlotsTest, ReplacingAPriorityChangesIssuesTasksAndTheFieldDe
     m_cache.ReplaceFieldItemInDefects(NBKindCode("sevr"), 1, 7, none);
     EXPECT_EQ(held->GetPriorityID(), 7);
     EXPECT_EQ(Notes(none).count({900, NBKindCode("task"), 2}), 0u);
+
+    // A copy loaded before the deletes takes the replacements when saved,
+    // through a later delete of the replacement too.
+    m_cache.ReplaceFieldItemInDefects(NBKindCode("prio"), 7, 9, none);
+    std::unique_ptr<CDefect> stale = Issue(1)->CreateCopy();
+    stale->SetPriorityID(1);
+    stale->SetSeverityID(1);
+    m_cache.ApplyValueReplacements(*stale);
+    EXPECT_EQ(stale->GetPriorityID(), 9);
+    EXPECT_EQ(stale->GetSeverityID(), 7);
 }
 
 TEST_F(NimbraDbCacheSlotsTest, OnlyDisplayNamesInsideTheCachedRangeAreCopied) {

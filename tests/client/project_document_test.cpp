@@ -217,14 +217,12 @@ TEST_F(ProjectDocumentTest, NewSettingsReplaceTheWordsAndLanguageZeroTakesThePro
     EXPECT_TRUE(m_client->CloseProject());
 }
 
-TEST_F(ProjectDocumentTest, WordsForTheUserLexiconAreRefusedByTodaysServer) {
+TEST_F(ProjectDocumentTest, WordsForTheUserLexiconAreAddedByTheServer) {
     ASSERT_TRUE(LogOnAsAdministrator()) << m_client->Failure();
     CLexiconWordList words;
     words.AddWord("Zorblat");
-    EXPECT_FALSE(Doc().AddWordsToUserLexicon(words));
-    ASSERT_EQ(m_client->m_boxes.Boxes().size(), 1u);
-    EXPECT_EQ(m_client->m_boxes.Boxes()[0].style, kMbOk | kMbIconExclamation);
-    EXPECT_FALSE(m_client->m_boxes.Boxes()[0].text.empty());
+    EXPECT_TRUE(Doc().AddWordsToUserLexicon(words));
+    EXPECT_TRUE(m_client->m_boxes.Boxes().empty());
     ASSERT_NE(m_client->GetDBDoc(), nullptr) << "the project stays open";
     EXPECT_TRUE(m_client->CloseProject());
 }

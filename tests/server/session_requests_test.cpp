@@ -2416,7 +2416,7 @@ TEST(SessionRequestTableCoverage, SendsEveryRequestOfTheEditingExtras) {
     std::set<int16_t> served = kServedHere;
     for (const std::set<int16_t>* slice :
          {&kServedByLinks, &kServedByCustomFields, &kServedByRelationships, &kServedByValueLists,
-          &kServedByAdministration, &kServedByReportRuns}) {
+          &kServedByAdministration, &kServedByReportRuns, &kServedByReportEdits}) {
         served.insert(slice->begin(), slice->end());
     }
     EXPECT_EQ(sent, served);
