@@ -264,14 +264,14 @@ inline constexpr std::array<NBChoiceText, 10> kMailImportIntervals = {{{10, "Nev
                                                                        {9, "12 hours"}}};
 // Item 2 is what the options make of it: 30 seconds.
 inline constexpr std::array<NBChoiceText, 9> kFenlarkImportIntervals = {{{9, "Never"},
-                                                                          {1, "10 seconds"},
-                                                                          {2, "30 seconds"},
-                                                                          {3, "1 minute"},
-                                                                          {4, "2 minutes"},
-                                                                          {5, "5 minutes"},
-                                                                          {6, "10 minutes"},
-                                                                          {7, "30 minutes"},
-                                                                          {8, "1 hour"}}};
+                                                                         {1, "10 seconds"},
+                                                                         {2, "30 seconds"},
+                                                                         {3, "1 minute"},
+                                                                         {4, "2 minutes"},
+                                                                         {5, "5 minutes"},
+                                                                         {6, "10 minutes"},
+                                                                         {7, "30 minutes"},
+                                                                         {8, "1 hour"}}};
 inline constexpr std::array<NBChoiceText, 3> kFenlarkAfterImport = {
     {{1, "leave files in directory"}, {2, "move files to another directory"}, {3, "delete files"}}};
 inline constexpr std::array<NBChoiceText, 5> kStyleSheetIntervals = {
@@ -378,7 +378,7 @@ inline constexpr const char kAdminNativeFromRDBMSTemplateText[] =
 inline constexpr std::array<const char*, 5> kAdminLogKindTexts = {
     "Severe Error", "Error", "Warning", "Unusual Activity", "Information"};
 inline constexpr std::array<const char*, 3> kAdminLogFilterModeTexts = {"and More Severe",
-                                                                         "and Less Severe", "Only"};
+                                                                        "and Less Severe", "Only"};
 
 // RDBMS connection definitions.
 inline constexpr const char kAdminConnectionIsServerDbText[] =
@@ -387,7 +387,8 @@ inline constexpr const char kAdminConnectionIsServerDbText[] =
 inline constexpr const char kAdminConnectionExistsText[] =
     "An RDMBS connection already exists with the specified connection information.  RDBMS "
     "connections must be unique.";
-inline constexpr const char kAdminConnectionSucceededText[] = "The RDBMS connection was successful.\r\n";
+inline constexpr const char kAdminConnectionSucceededText[] =
+    "The RDBMS connection was successful.\r\n";
 
 namespace nb_upgrade_texts {
 
@@ -493,7 +494,7 @@ inline constexpr const char* kReleaseNotesBusy =
 
 inline constexpr const char* kIntegrationNotEnabled = "Integration not enabled.";
 inline constexpr const char* kHelpDeskConnectFailed = "Error connecting to Wendmere Server.";
-
+inline constexpr const char* kHiddenFieldText = "<hidden field>";
 }  // namespace nb_report_edit_texts
 
 // The submission page.
@@ -672,7 +673,6 @@ inline constexpr const char* kReportHeadMiddle = "' Field Value</td><td>Valid '"
 inline constexpr const char* kReportHeadEnd = "' Field Value</td></tr>";
 
 }  // namespace nb_relationship_texts
-
 
 // Session administration, mail to users, import and export.
 namespace nb_import_export_texts {

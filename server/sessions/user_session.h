@@ -840,6 +840,12 @@ private:
     // else available when active (or, by mail test, when they take mail).
     void BuildUserChooserLists(const CAdvDynamicArray* chosenIds, CNBListboxData& chosen,
                                CNBListboxData& available, bool byMailTest);
+    // The kind's fields (lookup order) that are not chosen, then the chosen
+    // ones by name. Issue fields hidden from the user are not offered (a
+    // chosen one shows as hidden); an event's field needs 'SIWF' and its
+    // event.
+    void BuildFieldChooserLists(CNBListboxData& available, CNBListboxData& chosen,
+                                int32_t recordKind, const CAdvDynamicArray& chosenIds);
     // The issue's events by name, child events after "- ", by link key.
     void FillIssueEventList(CNBDropdownData& list, const CDefect& issue);
     // Page 2 of the group form: every active event denied until the form's
@@ -890,6 +896,12 @@ private:
     // The report of 39 as the editing record, by the mode's rights, its
     // ownership and sharing and the view right of its records; 0 or the status.
     uint8_t OpenReportForEditing(const class CNBRequestLoadEditReport& load, CReport*& report);
+    // A web editor's lists of the report: its records or columns, the
+    // kind's field and chart choices, the sort fields, the style sheets
+    // (the report takes a sheet found by name) and a list report's formats.
+    void FillReportEditorChoices(class CNBRequestLoadEditReportResp& response, CReport& report);
+    // A list report's section formats, each followed by its columns indented.
+    void FillColumnFormatList(CNBListboxData& elements, const class CListReport& report);
     // The submission's issue and customer saved: 0, or the status with its
     // text in message (106 raised).
     uint8_t SubmitReportedBug(class CNBRequestReportBug& report, CNBString& message);

@@ -16,6 +16,7 @@
 #include "model/fields/relational_field_record.h"
 #include "model/items/defect_history_event.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/options/db_options.h"
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
@@ -23,6 +24,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
@@ -124,6 +126,46 @@ void CNBUserSession::BuildUserChooserLists(const CAdvDynamicArray* chosenIds,
         } else if (byMailTest ? user->CanReceiveEmail(false) : user->IsActive()) {
             available.InsertItem(-1, user->GetRecordID(), 0, name.GetText());
         }
+    }
+}
+
+void CNBUserSession::BuildFieldChooserLists(CNBListboxData& available, CNBListboxData& chosen,
+                                            int32_t recordKind, const CAdvDynamicArray& chosenIds) {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    if (cache == nullptr || !SetUpLookup()) {
+        return;
+    }
+    const bool issues = recordKind == kRecordKindDefect;
+    const bool eventFields = cache->GetDbOptions().GetFlag(kOptShowInactiveStates);
+    const CWorkflow& workflow = cache->GetWorkflow();
+    const int32_t count = m_lookup.GetFieldCount(recordKind);
+    for (int32_t i = 1; i <= count; ++i) {
+        CNBString name;
+        int32_t key = 0;
+        if (!m_lookup.GetFieldByIndex(m_lookup.GetFieldDefinitions(), recordKind, i, name, key) ||
+            chosenIds.FindValue(key) != 0) {
+            continue;
+        }
+        if (issues && m_fieldSecurity.IsFieldHidden(key)) {
+            continue;
+        }
+        if (issues && IsEventFieldKey(key)) {
+            const CEventDefinition* event = workflow.FindEventDefinition(FieldKeyOwner(key));
+            if (!eventFields || event == nullptr || event->IsDeleted()) {
+                continue;
+            }
+        }
+        available.InsertItem(-1, key, 0, name.GetText());
+    }
+    for (ArrayIndexT i = 1; i <= chosenIds.GetCount(); ++i) {
+        const int32_t key = chosenIds.GetValue(i);
+        CNBString name;
+        if (issues && m_fieldSecurity.IsFieldHidden(key)) {
+            name = nb_report_edit_texts::kHiddenFieldText;
+        } else {
+            m_lookup.GetFieldName(recordKind, key, name, false);
+        }
+        chosen.InsertItem(-1, key, 0, name.GetText());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/compare.h"
@@ -23,12 +24,16 @@
 #include "messages/reports/report_messages.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/hv_lookup.h"
 #include "model/filters/defect_filter.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
 #include "model/reports/report_column_format.h"
+#include "model/reports/style_sheet.h"
 #include "model/users/user.h"
 #include "model/workflow/workflow.h"
+#include "model/workflow/workflow_records.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
@@ -101,6 +106,30 @@ void CheckChart(CReportChart& chart, CNBString& message) {
         line.Format(300, kChartTooManyData, kMaxReportItems);
         message += line;
     }
+}
+
+// The issue list's stand-ins for "Open" in a trend report's states.
+constexpr int32_t kTrendOpenAtStartId = 91;
+constexpr const char* kTrendOpenState = "Open";
+constexpr const char* kTrendFoundState = "Found";
+constexpr const char* kTrendOpenAtStart = "Open at Start";
+// The section format a list report's format page starts on.
+constexpr int32_t kFirstSectionFormat = 1000;
+constexpr const char* kFormatIndent = "&nbsp;&nbsp;&nbsp;&nbsp;";
+
+constexpr std::pair<int, int32_t> kSortFieldLists[] = {
+    {kChoiceDefectSortFields, NBKindCode("dfct")},     {kChoiceUserSortFields, NBKindCode("user")},
+    {kChoiceCustomerSortFields, NBKindCode("cust")},   {kChoiceGroupSortFields, NBKindCode("ugrp")},
+    {kChoiceTestConfigSortFields, NBKindCode("scfg")},
+};
+
+// The record kind code of a report's records (0 issues ... 4 customers).
+int32_t ShownRecordKindCode(int32_t typeToShow) {
+    static constexpr int32_t kCodes[] = {NBKindCode("dfct"), NBKindCode("user"), NBKindCode("ugrp"),
+                                         NBKindCode("scfg"), NBKindCode("cust")};
+    return typeToShow >= 0 && typeToShow < static_cast<int32_t>(std::size(kCodes))
+               ? kCodes[typeToShow]
+               : 0;
 }
 
 // The record kind a detail or list report shows; -1 for the other kinds.
@@ -616,6 +645,135 @@ uint8_t CNBUserSession::OpenReportForEditing(const CNBRequestLoadEditReport& loa
     return 0;
 }
 
+void CNBUserSession::FillReportEditorChoices(CNBRequestLoadEditReportResp& response,
+                                             CReport& report) {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    const bool showInactive =
+        cache != nullptr && cache->GetDbOptions().GetFlag(kOptShowInactiveStates);
+    const CReportSorting* sorting = report.GetSorting();
+    const int16_t kind = report.GetReportKind();
+    if (const auto* detail = dynamic_cast<const CDetailReport*>(&report)) {
+        const int32_t code = ShownRecordKindCode(detail->GetTypeToShow());
+        m_lookup.FillItemListbox(response.m_fields, code, nullptr, false, false);
+        m_lookup.FillItemListbox(response.m_columns, code, &detail->GetRecordIds(), false, false);
+    } else if (auto* list = dynamic_cast<CListReport*>(&report)) {
+        BuildFieldChooserLists(response.m_fields, response.m_columns, list->GetItemTypeToShow(),
+                               list->GetColumns());
+    } else if (const auto* distrib = dynamic_cast<const CDistribReport*>(&report)) {
+        m_lookup.FillDistributionUserFieldDropdown(response.m_choices[kChoiceDistribUserFields],
+                                                   distrib->GetUserAction(), showInactive);
+        m_lookup.FillDistributionPopupFieldDropdown(response.m_choices[kChoiceDistribFields],
+                                                    distrib->GetReportByField(), showInactive);
+        m_lookup.FillChartFieldDropdown(response.m_choices[kChoiceFirstDistribField],
+                                        distrib->GetXAxisField(), showInactive);
+        m_lookup.FillChartFieldDropdown(response.m_choices[kChoiceSecondDistribField],
+                                        distrib->GetYAxisField(), showInactive);
+    } else if (const auto* trend = dynamic_cast<const CTrendReport*>(&report)) {
+        CNBDropdownData& states = response.m_choices[kChoiceTrendStates];
+        m_lookup.FillStateDropdown(states, trend->GetDefiningState(), showInactive);
+        const int32_t open = states.FindIndexByCText(kTrendOpenState);
+        if (open != 0) {
+            states.SetItemText(open, kTrendFoundState);
+        }
+        states.InsertItem(1, kTrendOpenAtStartId, kTrendOpenAtStart);
+        if (trend->GetDefiningState() == kTrendOpenAtStartId) {
+            states.SetSelection(states.FindIndexById(kTrendOpenAtStartId));
+        }
+        m_lookup.FillChartFieldDropdown(response.m_choices[kChoiceTrendFields],
+                                        trend->GetSecondField(), showInactive);
+        CNBLookup::FillReportPeriodDropdown(response.m_choices[kChoicePeriodUnits]);
+        response.m_choices[kChoicePeriodUnits].SetSelection(
+            response.m_choices[kChoicePeriodUnits].FindIndexById(trend->GetPeriodUnits()));
+    }
+
+    // The sort-field lists of the five record kinds.
+    for (const auto& [position, code] : kSortFieldLists) {
+        CNBDropdownData& fields = response.m_choices[position];
+        m_lookup.FillFieldsOfKindDropdown(code, fields, false, false);
+        if (code != kRecordKindDefect || showInactive || cache == nullptr) {
+            continue;
+        }
+        const CWorkflow& workflow = cache->GetWorkflow();
+        for (int32_t i = fields.GetCount(); i >= 1; --i) {
+            const int32_t key = fields.GetItemId(i);
+            if (!IsEventFieldKey(key) || (sorting != nullptr && sorting->UsesField(key))) {
+                continue;
+            }
+            const CEventDefinition* event = workflow.FindEventDefinition(FieldKeyOwner(key));
+            if (event == nullptr || !event->UsesEventField(FieldKeyFieldId(key))) {
+                fields.RemoveItem(i);
+            }
+        }
+    }
+
+    CNBDropdownData& sheets = response.m_choices[kChoiceStyleSheets];
+    bool done = false;
+    CStyleSheet& sheet = report.GetStyleSheet();
+    GetStyleSheetDropdown(sheets, done, kind, sheet.GetRecordID());
+    int32_t at = sheets.FindIndexById(sheet.GetRecordID());
+    if (at == 0 && !sheet.GetStyleName().IsEmpty()) {
+        for (int32_t i = 1; i <= sheets.GetCount() && at == 0; ++i) {
+            const CNBString* text = sheets.GetItemTextPtr(i);
+            if (text != nullptr &&
+                std::strcmp(text->GetText(), sheet.GetStyleName().GetText()) == 0) {
+                at = i;
+                sheet.SetRecordID(sheets.GetItemId(i));
+            }
+        }
+    } else if (at == 0 && sheet.GetRecordID() == -1 && sheets.GetCount() > 0) {
+        at = 1;
+    }
+    if (at != 0) {
+        sheets.SetSelection(at);
+    }
+
+    if (auto* list = dynamic_cast<CListReport*>(&report)) {
+        if (list->GetSelectedColumnFormat() == 0) {
+            list->SetSelectedColumnFormat(kFirstSectionFormat);
+        }
+        CHVLookup::FillFontFamilyDropdown(response.m_formats[0]);
+        CHVLookup::FillFontWeightDropdown(response.m_formats[1]);
+        CHVLookup::FillAlignmentDropdown(response.m_formats[2]);
+        CHVLookup::FillVerticalAlignmentDropdown(response.m_formats[3]);
+        CHVLookup::FillColorDropdown(response.m_formats[4]);
+        FillColumnFormatList(response.m_formatElements, *list);
+    }
+    if (dynamic_cast<CGraphingReport*>(&report) != nullptr) {
+        CHVLookup::FillChartTypeDropdown(response.m_choices[kChoiceChartTypes]);
+        CHVLookup::FillColorDropdown(response.m_choices[kChoiceChartColours]);
+        CHVLookup::FillFontSizeDropdown(response.m_choices[kChoiceChartSizes]);
+        if (kind == kReportKindTrend) {
+            CNBLookup::FillTrendSeriesDropdown(response.m_choices[kChoiceChartSeries]);
+        } else {
+            CNBLookup::FillSeriesDropdown(response.m_choices[kChoiceChartSeries]);
+        }
+    }
+}
+
+void CNBUserSession::FillColumnFormatList(CNBListboxData& elements, const CListReport& report) {
+    const CReportColumnFormatList* formats = report.GetColumnFormatList();
+    const int32_t recordKind = report.GetItemTypeToShow();
+    for (ArrayIndexT i = 1; formats != nullptr && i <= formats->GetCount(); ++i) {
+        const CReportColumnFormat* section = formats->GetFormatAt(i);
+        if (section == nullptr || section->IsDeleted() || section->IsColumnFormat()) {
+            continue;
+        }
+        CNBString name;
+        section->GetSectionName(name);
+        elements.InsertItem(-1, section->GetFormatKey(), 0, name.GetText());
+        LList columns;
+        formats->GetColumnFormatsOfSection(columns, *section);
+        for (ArrayIndexT c = 1; c <= columns.GetCount(); ++c) {
+            const auto* column = columns.PtrAt<const CReportColumnFormat>(c);
+            CNBString field;
+            m_lookup.GetFieldName(recordKind, column->GetFieldID(), field, false);
+            CNBString text(kFormatIndent);
+            text += field;
+            elements.InsertItem(-1, column->GetFormatKey(), 0, text.GetText());
+        }
+    }
+}
+
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditReportRequest(
     CNBRequest& request) {
     auto& load = static_cast<CNBRequestLoadEditReport&>(request);
@@ -639,6 +797,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditReportRequest(
                 Refuse(*response, status != 0 ? status : 6);
                 return response;
             }
+            // The first copy is gone with the old editing record.
+            list = dynamic_cast<CListReport*>(report);
             response->m_nLockState = kReportHasHiddenFields;
             response->m_strLockHolder = kReportHiddenFieldsText;
         } else if (report->GetRecordID() != -1) {
@@ -682,6 +842,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditReportRequest(
             const CUser* user = GetCurrentUser();
             m_lookup.FillFilterDropdown(response->m_filters, GetUserRecordID(),
                                         user != nullptr && user->IsCustomer(), filterId, true);
+            FillReportEditorChoices(*response, *report);
         }
         BuildFieldLabelTokens(m_lookup.GetLabels(), response->m_displayNames);
         if (!FinishLentResponse(*response, "HandleLoadEditReportRequest")) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,12 @@
 #include "messages/peer/peer_messages.h"
 #include "messages/reports/report_messages.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_security.h"
 #include "model/options/db_options.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
+#include "model/reports/style_sheet.h"
+#include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/sessions/user_session_test_support.h"
 
 namespace nb_user_session_test {
@@ -371,6 +375,154 @@ TEST_F(ReportEditTest, LoadingAReportFollowsModeRightsOwnershipAndSharing) {
     EXPECT_EQ(open(*session, 0, kReportOpenAdd, 9)->GetStatus(), 16);
     GrantOnly(*session, {23});
     EXPECT_EQ(open(*session, 0, kReportOpenAdd, 2)->GetStatus(), 5);
+}
+
+// The web editor's column choosers: chosen columns in their order, hidden
+// ones named as hidden, and event fields offered only with 'SIWF'.
+TEST_F(ReportEditTest, AWebListReportsColumnChoosersFollowFieldSecurityAndTheEventOption) {
+    auto ids = [](const CNBListboxData& box) {
+        std::vector<int32_t> out;
+        for (int32_t i = 1; i <= box.GetCount(); ++i) {
+            int32_t id = 0;
+            box.GetItem(i, &id, nullptr, nullptr);
+            out.push_back(id);
+        }
+        return out;
+    };
+    auto text = [](const CNBListboxData& box, int32_t index) {
+        CNBString out;
+        box.GetItem(index, nullptr, nullptr, &out);
+        return std::string(out.GetText());
+    };
+    const int32_t assign = nb_cache_test::EventIdByName(Cache().GetWorkflow(), "Assign");
+    const int32_t eventKey = (assign << 16) | kEventFieldBy;
+    CListReport report;
+    report.SetRecordID(-1);
+    report.SetName("columns");
+    report.SetOwnerId(m_project.Users()[0]);
+    report.SetAccessStat(kReportPrivate);
+    ASSERT_TRUE(report.AddColumn(5));
+    ASSERT_TRUE(report.AddColumn(1));
+    int32_t stored = 0;
+    ASSERT_EQ(Cache().SaveReport(report, 0, &stored), 0);
+    struct Case {
+        const char* label;
+        bool eventFields;
+        bool hideSummary;
+    } cases[] = {
+        {"event fields off", false, false},
+        {"event fields on", true, false},
+        {"summary hidden", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cache().GetProjectOptions().SetFlag(kOptShowInactiveStates, c.eventFields);
+        auto session = LoggedOn(CNBSession::kFlagWeb);
+        if (c.hideSummary) {
+            session->GetFieldSecurity().SetAccessLevel(5, kFieldSecurityEdit, kFieldAccessHidden);
+        }
+        GrantOnly(*session, {2, 88});
+        CNBRequestLoadEditReport load;
+        load.m_nRecordId = stored;
+        load.m_nMode = kReportOpenView;
+        auto response = Typed<CNBRequestLoadEditReportResp>(session->HandleRequest(load));
+        ASSERT_EQ(response->GetStatus(), 0);
+        const auto& list = dynamic_cast<const CListReport&>(*session->GetEditingRecord());
+
+        EXPECT_EQ(ids(response->m_columns), (std::vector<int32_t>{5, 1}));
+        EXPECT_EQ(text(response->m_columns, 1) == "<hidden field>", c.hideSummary);
+        const std::vector<int32_t> offered = ids(response->m_fields);
+        EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 0);
+        EXPECT_EQ(std::count(offered.begin(), offered.end(), 1), 0);
+        EXPECT_EQ(std::count(offered.begin(), offered.end(), eventKey), c.eventFields ? 1 : 0);
+        EXPECT_EQ(list.GetSelectedColumnFormat(), 1000);
+        // Each section format heads its indented columns.
+        ASSERT_GT(response->m_formatElements.GetCount(), 0);
+        EXPECT_NE(text(response->m_formatElements, 1).rfind("&nbsp;", 0), 0u);
+        int32_t indented = 0;
+        for (int32_t i = 1; i <= response->m_formatElements.GetCount(); ++i) {
+            indented +=
+                text(response->m_formatElements, i).rfind("&nbsp;&nbsp;&nbsp;&nbsp;", 0) == 0;
+        }
+        EXPECT_GE(indented, 2);
+    }
+}
+
+TEST_F(ReportEditTest, ANewWebTrendReportOffersOpenAtStartFoundAndTheFirstStyleSheet) {
+    auto session = LoggedOn(CNBSession::kFlagWeb);
+    GrantOnly(*session, {22});
+    CNBRequestLoadEditReport load;
+    load.m_nMode = kReportOpenAdd;
+    load.m_nReportKind = kReportKindTrend;
+    auto response = Typed<CNBRequestLoadEditReportResp>(session->HandleRequest(load));
+    ASSERT_EQ(response->GetStatus(), 0);
+    const CNBDropdownData& states = response->m_choices[kChoiceTrendStates];
+    ASSERT_GT(states.GetCount(), 1);
+    CNBString first;
+    int32_t firstId = 0;
+    states.GetItem(1, &firstId, &first);
+    EXPECT_EQ(firstId, 91);
+    EXPECT_STREQ(first.GetText(), "Open at Start");
+    EXPECT_NE(states.FindIndexByCText("Found"), 0);
+    EXPECT_EQ(states.FindIndexByCText("Open"), 0);
+    EXPECT_GT(response->m_choices[kChoicePeriodUnits].GetCount(), 0);
+    EXPECT_GT(response->m_choices[kChoiceChartTypes].GetCount(), 0);
+    EXPECT_GT(response->m_choices[kChoiceDefectSortFields].GetCount(), 0);
+}
+
+// The editor's style sheet by its name (taking that entry's id), else the
+// first one for a sheet with neither.
+TEST_F(ReportEditTest, AWebReportsStyleSheetIsSelectedByName) {
+    for (const char* name : {"A.xslt", "B.xslt"}) {
+        auto sheet = std::make_unique<CStyleSheet>();
+        sheet->SetStyleName(name);
+        sheet->SetReportKind(kStyleReportTrend);
+        sheet->SetScope(kStyleScopeServer);
+        Cache().GetTrendStyleSheets().AddSheet(std::move(sheet));
+    }
+    struct Case {
+        const char* label;
+        int32_t id;
+        const char* name;
+        int32_t selected;  // 0: none
+        int32_t idAfter;
+    } cases[] = {
+        {"by name", -1, "B.xslt", 2, 2},
+        {"a name must match exactly", -1, "b.xslt", 0, -1},
+        {"neither", -1, "", 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CTrendReport report;
+        report.SetRecordID(-1);
+        report.SetName(c.label);
+        report.SetOwnerId(m_project.Users()[0]);
+        report.SetAccessStat(kReportPrivate);
+        report.GetStyleSheet().SetRecordID(c.id);
+        report.GetStyleSheet().SetStyleName(c.name);
+        report.GetStyleSheet().SetScope(kStyleScopeServer);
+        int32_t stored = 0;
+        ASSERT_EQ(Cache().SaveReport(report, 0, &stored), 0);
+        auto* cached = dynamic_cast<CReport*>(Cache().GetReportList().FindItemByRecordID(stored));
+        ASSERT_NE(cached, nullptr);
+        // The stored sheet keeps no name of its own; the cached copy gets it.
+        if (*c.name != '\0') {
+            cached->GetStyleSheet().SetStyleName(c.name);
+        }
+        auto session = LoggedOn(CNBSession::kFlagWeb);
+        GrantOnly(*session, {88});
+        CNBRequestLoadEditReport load;
+        load.m_nRecordId = stored;
+        load.m_nMode = kReportOpenView;
+        auto response = Typed<CNBRequestLoadEditReportResp>(session->HandleRequest(load));
+        ASSERT_EQ(response->GetStatus(), 0);
+        const CNBDropdownData& sheets = response->m_choices[kChoiceStyleSheets];
+        ASSERT_EQ(sheets.GetCount(), 2);
+        const int32_t at = sheets.GetSelection();
+        EXPECT_EQ(at > 0 ? sheets.GetItemId(at) : 0, c.selected);
+        const auto& edited = dynamic_cast<const CReport&>(*session->GetEditingRecord());
+        EXPECT_EQ(edited.GetStyleSheet().GetRecordID(), c.idAfter);
+    }
 }
 
 TEST_F(ReportEditTest, ReportKindsReleaseNotePageAndAnIdleHelpDesk) {
