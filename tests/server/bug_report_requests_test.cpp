@@ -1,7 +1,8 @@
 // The submission page's requests as its web gateway sends them, over
 // loopback to both servers as make run starts them. The gateway opens one
 // connection per page request, asking in its connect for the page's session
-// (0xFEFEFEFE): such a session ends with its connection after one request.
+// (0xFEFEFEFE): such a session ends with its connection after the round of
+// requests that came at once.
 // It sends the request by SendRequest, as nothing logs on: the desktop back
 // end's exchange refuses anything but connect and logon before a logon,
 // answering 17 itself without sending.
@@ -21,6 +22,7 @@
 #include "model/users/user.h"
 #include "platform/codebase/nbcb.h"
 #include "platform/registry/key_store.h"
+#include "tests/server/option_table_rows.h"
 #include "tests/server/session_suite.h"
 
 namespace nb_bug_report_requests_test {
@@ -31,26 +33,6 @@ constexpr int16_t kWebGateway = 3;
 constexpr int32_t kPageSessionId = static_cast<int32_t>(0xFEFEFEFE);
 constexpr int32_t kPageEnabledOption = 35;
 constexpr char kSupportAddress[] = "support@example.org";
-
-// Sets one option row of a project's options table while no server holds it.
-bool SetProjectOption(const std::string& table, int32_t number, const char* value) {
-    nbcb::Code4 c4;
-    nbcb::code4initLow(&c4, nbcb::kInterfaceVersion);
-    c4.m_nAccessMode = nbcb::kAccessDenyReadWrite;
-    bool set = false;
-    if (nbcb::DATA4* data = nbcb::d4open(&c4, table.c_str())) {
-        nbcb::Field4 id(data, "idRecord");
-        nbcb::Field4 text(data, "OptValue");
-        for (int32_t rc = nbcb::d4top(data); rc == nbcb::kOk && !set; rc = nbcb::d4skip(data, 1)) {
-            if (!nbcb::d4deleted(data) && id.Long() == number) {
-                set = text.Assign(value) == 0;
-            }
-        }
-        set = nbcb::d4close(data) == 0 && set;
-    }
-    nbcb::code4initUndo(&c4);
-    return set;
-}
 
 // The queued mail's sender address by its subject, read once no server
 // holds the table; empty when none has the subject.
@@ -132,8 +114,8 @@ protected:
         }
         Servers().Stop();
         const std::string home = Servers().Home().Root();
-        s_bSetUp = SetProjectOption(home + "/NBServDb/NBDbs/Default/NBDBOPTN.NBT",
-                                    kPageEnabledOption, "Y") &&
+        s_bSetUp = NBSetOptionRow(home + "/NBServDb/NBDbs/Default/NBDBOPTN.NBT", kPageEnabledOption,
+                                  "Y") &&
                    CNBKeyStore(NBRegHive::kMachine, home + "/registry")
                        .SetValue(GetProgramKeyPath(NBProgram::kIssueServer), "SpecialPostrillEmail",
                                  CNBRegValue::Text(kSupportAddress));
@@ -153,6 +135,9 @@ TEST_F(BugReportRequestsTest, ThePageSessionAnswersItsScreen) {
     CPageGateway page;
     int32_t listed = 0;
     ASSERT_EQ(page.Open(Servers().GetIssueServerPort(), &listed), 0);
+    // A second customer's page at the same time has a session of its own.
+    CPageGateway other;
+    ASSERT_EQ(other.Open(Servers().GetIssueServerPort()), 0);
     std::unique_ptr<CNBRequest> answer;
     ASSERT_EQ(page.Ask(screen, answer), 0);
     EXPECT_EQ(listed, kDefaultProjectId) << "the connect offers the projects with the page";
@@ -165,13 +150,7 @@ TEST_F(BugReportRequestsTest, ThePageSessionAnswersItsScreen) {
     ASSERT_TRUE(shown->m_fieldDefinitions);
     EXPECT_GT(shown->m_fieldDefinitions->GetCount(), 0u);
 
-    // The session ended with its one request, and so did the connection.
-    EXPECT_NE(page.Ask(screen, answer), 0);
-    EXPECT_EQ(answer, nullptr);
-
     // Anything else is no page request: the gate answers it 16.
-    CPageGateway other;
-    ASSERT_EQ(other.Open(Servers().GetIssueServerPort()), 0);
     CNBRequestGetRecordList list;
     list.m_nListKind = kItemKindDefect;
     EXPECT_EQ(other.Ask(list, answer), 16);
