@@ -24,7 +24,7 @@
 #include "model/defects/defect.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
-#include "platform/codebase/nbcb.h"
+#include "tests/server/option_table_rows.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,28 +37,6 @@ constexpr int32_t kStepsField = 58;
 constexpr int64_t kLargeBytes = 100 * 1000 * 1000;
 constexpr auto kRemovalBound = std::chrono::seconds(30);
 
-// The server option set to "Y" in the stopped server's options table.
-bool SwitchOnCipher(const std::string& table) {
-    nbcb::Code4 c4;
-    nbcb::code4initLow(&c4, nbcb::kInterfaceVersion);
-    c4.m_nAccessMode = nbcb::kAccessDenyReadWrite;
-    nbcb::DATA4* data = nbcb::d4open(&c4, table.c_str());
-    bool set = false;
-    if (data != nullptr) {
-        nbcb::Field4 id(data, "idRecord");
-        nbcb::Field4 value(data, "OptValue");
-        for (int32_t rc = nbcb::d4top(data); rc == nbcb::kOk && !set; rc = nbcb::d4skip(data, 1)) {
-            if (id.Long() == kUseCipherOption) {
-                set = value.Assign("Y") == nbcb::kOk;
-                break;
-            }
-        }
-        set = nbcb::d4close(data) == nbcb::kOk && set;
-    }
-    nbcb::code4initUndo(&c4);
-    return set;
-}
-
 class AttachmentTransferTest : public NBSessionSuite {
 protected:
     static void SetUpTestSuite() {
@@ -67,7 +45,8 @@ protected:
             return;
         }
         Servers().Stop();
-        s_bCipherSet = SwitchOnCipher(Servers().Home().Path("NBServDb/SERVOPTN.NBT"));
+        s_bCipherSet =
+            NBSetOptionRow(Servers().Home().Path("NBServDb/SERVOPTN.NBT"), kUseCipherOption, "Y");
         Servers().Restart();
     }
     void SetUp() override {

@@ -94,10 +94,14 @@ void CNBUserSessionMgr::IndexLocked(CNBSession* session) {
 }
 
 void CNBUserSessionMgr::UnindexLocked(CNBSession* session) {
-    const auto found = std::lower_bound(m_byCookie.begin(), m_byCookie.end(),
-                                        session->GetSessionID(), CookieBefore);
-    if (found != m_byCookie.end() && found->second == session) {
-        m_byCookie.erase(found);
+    const int32_t cookie = session->GetSessionID();
+    // Page sessions share one id: the entry is this session's among them.
+    for (auto it = std::lower_bound(m_byCookie.begin(), m_byCookie.end(), cookie, CookieBefore);
+         it != m_byCookie.end() && it->first == cookie; ++it) {
+        if (it->second == session) {
+            m_byCookie.erase(it);
+            return;
+        }
     }
 }
 
@@ -149,8 +153,9 @@ bool CNBUserSessionMgr::Add(CNBSession* session) {
         return false;
     }
     try {
-        // Two logons may have drawn the same cookie before either registered.
-        if (IsLiveCookieLocked(session->GetSessionID())) {
+        // Two logons may have drawn the same cookie before either registered;
+        // every submission page session has the page's id.
+        if (!session->IsReportBugSession() && IsLiveCookieLocked(session->GetSessionID())) {
             return false;
         }
         m_sessions.push_back(session);

@@ -111,6 +111,21 @@ TEST_F(UserSessionMgrTest, AddRefusesAnIdAlreadyLive) {
     EXPECT_EQ(m_mgr.FindUserSessionUsingCookie(0x10006), 0);
 }
 
+TEST_F(UserSessionMgrTest, SubmissionPageSessionsShareTheirIdAndLeaveOneByOne) {
+    constexpr int32_t kPageId = static_cast<int32_t>(0xFEFEFEFE);
+    constexpr uint32_t kPage = kUser | kWeb | CNBSession::kFlagReportBug;
+    FakeSession* first = AddSession(kPage, 0, kPageId);
+    FakeSession* second = AddSession(kPage, 0, kPageId);
+    EXPECT_EQ(m_mgr.GetCountOfSessions(), 2);
+    m_mgr.Remove(first);
+    delete first;
+    EXPECT_EQ(m_mgr.FindUserSessionUsingCookie(kPageId), kPageId) << "the other one is still live";
+    m_mgr.Remove(second);
+    delete second;
+    EXPECT_EQ(m_mgr.FindUserSessionUsingCookie(kPageId), 0);
+    EXPECT_EQ(m_mgr.GetCountOfSessions(), 0);
+}
+
 TEST_F(UserSessionMgrTest, TimeoutWebSessionEndsIdleMarksBusyAndLeavesOthers) {
     FakeSession* idle = AddSession(kUser | kWeb, 1, 11);
     FakeSession* busy = Keep(AddSession(kUser | kWeb, 1, 12));
