@@ -21,6 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/issue_project_bench_support.h"
+#include "bench/server_bench_support.h"
 #include "common/files/nb_file.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/crypt.h"
@@ -45,27 +46,10 @@ constexpr int32_t kChunk = 32768;
     std::abort();
 }
 
-const CNBMessageFactory& Factory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory f;
-        RegisterServerMessages(f);
-        return f;
-    }();
-    return factory;
-}
-
-std::string MakeRoot() {
-    std::string root = (std::filesystem::temp_directory_path() / "attach_bench_XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
-        Fail("mkdtemp");
-    }
-    return root;
-}
-
 // The 100 MB the client sends, written once.
 const std::string& SourceFile() {
     static const std::string path = [] {
-        const std::string file = MakeRoot() + "/upload.bin";
+        const std::string file = NBMakeBenchRoot("attach_bench") + "/upload.bin";
         const std::vector<uint8_t> bytes = RandomBytes(kFileBytes);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), kFileBytes);
@@ -78,7 +62,7 @@ const std::string& SourceFile() {
 // with a session key.
 class CArchiveServer {
 public:
-    explicit CArchiveServer(bool enciphered) : m_strRoot(MakeRoot()) {
+    explicit CArchiveServer(bool enciphered) : m_strRoot(NBMakeBenchRoot("attach_bench")) {
         CUser& admin = NBLoadBenchProject(m_db.m_cache, m_strRoot + "/P/", "padmin",
                                           "{6F1C2B7A-0D54-4E0B-9C55-5A3E2B1D0C03}");
         const int32_t adminId = admin.GetRecordID();
@@ -104,7 +88,7 @@ private:
     static void Serve(CNBSocket& connection, NBBenchServerDB* db, int32_t adminId,
                       const std::string& temp, bool enciphered) {
         SetProcessServerDB(db);
-        connection.SetMessageFactory(&Factory());
+        connection.SetMessageFactory(&NBServerBenchFactory());
         connection.SetTempFolder(temp.c_str());
         connection.SetMaxRequestFileBytes(int64_t{256} << 20);
         CNBUserSession session;
@@ -157,7 +141,7 @@ CArchiveServer& Server(bool enciphered) {
 }
 
 std::unique_ptr<CNBSocket> Connected(bool enciphered, const std::string& temp) {
-    auto socket = std::make_unique<CNBSocket>(&Factory());
+    auto socket = std::make_unique<CNBSocket>(&NBServerBenchFactory());
     socket->SetTempFolder(temp.c_str());
     CNBRequestConnect connect;
     connect.SetSequence(1);
@@ -188,7 +172,7 @@ std::string Upload(CNBSocket& socket, int32_t sequence) {
 
 void BM_ArchiveUp53(benchmark::State& state) {
     const bool enciphered = state.range(0) != 0;
-    const std::string temp = MakeRoot();
+    const std::string temp = NBMakeBenchRoot("attach_bench");
     std::unique_ptr<CNBSocket> client = Connected(enciphered, temp);
     if (client == nullptr) {
         state.SkipWithError("no connection");
@@ -218,7 +202,7 @@ BENCHMARK(BM_ArchiveUp53)
 
 void BM_ArchiveDown54(benchmark::State& state) {
     const bool enciphered = state.range(0) != 0;
-    const std::string temp = MakeRoot();
+    const std::string temp = NBMakeBenchRoot("attach_bench");
     std::unique_ptr<CNBSocket> client = Connected(enciphered, temp);
     const std::string name = client != nullptr ? Upload(*client, 2) : std::string();
     if (name.empty()) {
@@ -287,7 +271,7 @@ bool SendFile(CNBSocket& to, const std::string& path) {
 // answers 'd' with the source file's bytes.
 class CRawServer {
 public:
-    CRawServer() : m_strRoot(MakeRoot()) {
+    CRawServer() : m_strRoot(NBMakeBenchRoot("attach_bench")) {
         const std::string root = m_strRoot;
         const std::string source = SourceFile();
         if (!m_server.Start([=](CNBSocket& connection) {
@@ -346,7 +330,7 @@ BENCHMARK(BM_Baseline_RawCopyUp)->Iterations(4)->UseRealTime()->Unit(benchmark::
 
 void BM_Baseline_RawCopyDown(benchmark::State& state) {
     CNBSocket client;
-    const std::string temp = MakeRoot();
+    const std::string temp = NBMakeBenchRoot("attach_bench");
     if (!client.Open("127.0.0.1", RawServer().GetPort())) {
         state.SkipWithError("no raw server");
         return;

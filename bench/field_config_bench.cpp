@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/issue_project_bench_support.h"
+#include "bench/server_bench_support.h"
 #include "bench/sqlite_bench_support.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -40,23 +41,6 @@ constexpr char kProjectGuid[] = "{2A6E0F1B-7C3D-4B58-9E21-3D4C5B6A7F80}";
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "field_config_bench: %s\n", what);
     std::abort();
-}
-
-const CNBMessageFactory& Factory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory f;
-        RegisterServerMessages(f);
-        return f;
-    }();
-    return factory;
-}
-
-std::string MakeRoot() {
-    std::string root = (std::filesystem::temp_directory_path() / "fieldcfg_bench_XXXXXX").string();
-    if (mkdtemp(root.data()) == nullptr) {
-        Fail("mkdtemp");
-    }
-    return root;
 }
 
 // Every custom field of issues gets a long label of the round.
@@ -96,7 +80,7 @@ std::unique_ptr<CNBFieldDefinitionListEditObj> WithCustomFields(CNimbraDbCache& 
 // A loaded project with the 500 fields stored.
 class CFieldProject {
 public:
-    CFieldProject() : m_strRoot(MakeRoot()) {
+    CFieldProject() : m_strRoot(NBMakeBenchRoot("fieldcfg_bench")) {
         m_nAdminId =
             NBLoadBenchProject(m_db.m_cache, GetDir(), "padmin", kProjectGuid).GetRecordID();
         std::unique_ptr<CNBFieldDefinitionListEditObj> list = WithCustomFields(m_db.m_cache);
@@ -158,7 +142,7 @@ private:
         }
         CChildServerDB* db = &child;
         SetProcessServerDB(db);
-        connection.SetMessageFactory(&Factory());
+        connection.SetMessageFactory(&NBServerBenchFactory());
         CNBUserSession session;
         session.SetSessionID(kSession);
         session.SetServerDB(db);
@@ -212,7 +196,7 @@ std::unique_ptr<CNBRequest> Exchange(CNBSocket& socket, CNBRequest& request, int
 }
 
 void BM_SaveCustomFields100OverLoopback(benchmark::State& state) {
-    CNBSocket socket(&Factory());
+    CNBSocket socket(&NBServerBenchFactory());
     int32_t sequence = 0;
     CNBRequestConnect connect;
     if (!socket.Open("127.0.0.1", Server().GetPort()) || !Exchange(socket, connect, sequence)) {
@@ -291,7 +275,7 @@ BENCHMARK(BM_BareCacheSave)->Iterations(20)->UseRealTime()->Unit(benchmark::kMil
 // The same number of definition rows, as the native table's columns, in one
 // durable transaction.
 void BM_SqliteDurableRows(benchmark::State& state) {
-    const std::string root = MakeRoot();
+    const std::string root = NBMakeBenchRoot("fieldcfg_bench");
     nb_sqlite_bench::CSqliteConnection sqlite;
     sqlite.OpenWal(root + "/fields.db");
     sqlite.Exec("PRAGMA synchronous=FULL");

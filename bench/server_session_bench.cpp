@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/issue_project_bench_support.h"
+#include "bench/server_bench_support.h"
 #include "common/req_buffer.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -47,24 +48,12 @@ constexpr const char kPassword[] = "bench";
     std::abort();
 }
 
-const CNBMessageFactory& Factory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory f;
-        RegisterServerMessages(f);
-        return f;
-    }();
-    return factory;
-}
-
 // A default project with issues added to its cache, and the forked server
 // that answers its peers.
 class CPeerProject {
 public:
     explicit CPeerProject(int32_t issues) {
-        std::string root = (std::filesystem::temp_directory_path() / "peer_bench_XXXXXX").string();
-        if (mkdtemp(root.data()) == nullptr) {
-            Fail("mkdtemp");
-        }
+        const std::string root = NBMakeBenchRoot("peer_bench");
         m_strRoot = root;
         const std::string dir = root + "/P/";
         CUser& admin = NBLoadBenchProject(m_db.m_cache, dir, "padmin",
@@ -89,7 +78,7 @@ private:
     // In the forked child: connect, then everything to the connection's session.
     static void Serve(CNBSocket& connection, NBBenchServerDB* db) {
         SetProcessServerDB(db);
-        connection.SetMessageFactory(&Factory());
+        connection.SetMessageFactory(&NBServerBenchFactory());
         CNBServerSession session;
         session.SetSessionID((1 << 16) | 7);
         session.SetServerDB(db);
@@ -130,7 +119,7 @@ CPeerProject& Project(int32_t issues) {
 }
 
 std::unique_ptr<CNBSocket> LoggedOnPeer(int32_t port) {
-    auto socket = std::make_unique<CNBSocket>(&Factory());
+    auto socket = std::make_unique<CNBSocket>(&NBServerBenchFactory());
     CNBRequestConnect connect;
     connect.SetClientKind(16);
     connect.SetSequence(1);
