@@ -721,3 +721,15 @@ inline constexpr const char* kExportFailed =
     "An error occurred while processing the export record request.";
 
 }  // namespace nb_import_export_texts
+
+// Project options.
+
+// E-mail templates, source control, preferences and display settings.
+
+// The workflow from the Windows client.
+
+// The workflow from the web gateway.
+
+// Notification and auto-assignment rules.
+
+// Link definitions.

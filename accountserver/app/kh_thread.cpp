@@ -343,9 +343,12 @@ void CKHThread::HandleServerLogonRequest(CNBRequest& request, bool oldProtocol) 
     session->SetClientAddress(address.GetText());
     std::unique_ptr<CNBRequestResponse> response = session->HandleRequest(request);
     if (!response) {
+        sessions.ReleaseSessionCookie(session->GetSessionID());
         return;
     }
-    if (!response->HasFlag(kMsgFlagError)) {
+    if (response->HasFlag(kMsgFlagError)) {
+        sessions.ReleaseSessionCookie(session->GetSessionID());
+    } else {
         // The thread holds the session's mutex for the session's life.
         session->GetSessionMutex().Lock(kSessionMutexWaitMs);
         session->SetThread(this);

@@ -674,20 +674,21 @@ bool CNBThread::CheckProjectAvailable(const CNBRequestLogon& request, uint8_t& s
 bool CNBThread::CreateUserSessionForLogon(const CNBRequestLogon& request,
                                           std::unique_ptr<CNBUserSession>& session,
                                           uint8_t& status) {
+    CNBUserSessionMgr* sessions = GetSessionMgr();
+    int32_t cookie = 0;
     try {
         if (GetSession() != nullptr) {
             status = 8;
             return false;
         }
-        CNBUserSessionMgr* sessions = GetSessionMgr();
-        const int32_t cookie =
-            sessions != nullptr ? sessions->GenerateSessionCookie(request.m_nProjectId) : 0;
+        cookie = sessions != nullptr ? sessions->GenerateSessionCookie(request.m_nProjectId) : 0;
         if (cookie == 0) {
             status = 196;
             return false;
         }
         session.reset(dynamic_cast<CNBUserSession*>(CreateUserSession()));
         if (session == nullptr) {
+            sessions->ReleaseSessionCookie(cookie);
             status = 16;
             return false;
         }
@@ -711,6 +712,9 @@ bool CNBThread::CreateUserSessionForLogon(const CNBRequestLogon& request,
         return true;
     } catch (...) {
         session.reset();
+        if (cookie != 0) {
+            sessions->ReleaseSessionCookie(cookie);
+        }
         status = 16;
         return false;
     }
@@ -890,12 +894,20 @@ bool CNBThread::CheckHyperlinkKey(CNBRequestLogon& request, uint8_t& status) {
     }
 }
 
+void CNBThread::DropLogonSession(std::unique_ptr<CNBUserSession>& session) {
+    CNBUserSessionMgr* sessions = GetSessionMgr();
+    if (session != nullptr && sessions != nullptr) {
+        sessions->ReleaseSessionCookie(session->GetSessionID());
+    }
+    session.reset();
+}
+
 void CNBThread::FinishLogon(std::unique_ptr<CNBUserSession>& session,
                             CNBRequestResponse& response) {
     const uint8_t status = response.GetStatus();
     const CNBString address = GetClientAddressForLog();
     if (status != 0 && status != 148) {
-        session.reset();
+        DropLogonSession(session);
         if (IsCredentialRefusal(status)) {
             GetFailedLogonDelay().WaitAfterFailure(address.GetText());
         }
@@ -941,7 +953,7 @@ void CNBThread::HandleLogonRequest(CNBRequestLogon& request) {
         }
         SendResponse(*response);
     } catch (...) {
-        session.reset();
+        DropLogonSession(session);
         LogServerMessage(kLogError, "Exception encountered in CNBThread HandleLogonRequest.");
         SendExceptionAnswer(request);
     }
@@ -976,7 +988,7 @@ void CNBThread::HandleHyperlinkLogonRequest(CNBRequestLogon& request) {
         }
         SendResponse(*response);
     } catch (...) {
-        session.reset();
+        DropLogonSession(session);
         LogServerMessage(kLogError, "Exception encountered in CNBThread HandleLogonRequest.");
         SendExceptionAnswer(request);
     }

@@ -96,6 +96,8 @@ private:
     void NoteFailedAttach(const char* reason);
     // The shared end of the two logons: attach and register, or delete.
     void FinishLogon(std::unique_ptr<CNBUserSession>& session, CNBRequestResponse& response);
+    // Deletes a session that will not be registered, giving its cookie back.
+    void DropLogonSession(std::unique_ptr<CNBUserSession>& session);
     void SendConnectRefusal(const CNBRequest& request, const char* text, const char* logFormat);
 
     int32_t m_nFailedAttaches = 0;

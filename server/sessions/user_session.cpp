@@ -526,16 +526,31 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypePerformServerImport, &CNBUserSession::HandlePerformServerImport},
         {kMsgTypeImportUserOrCustomer, &CNBUserSession::HandleImportUserOrCustomer},
         {kMsgTypeExportRecords, &CNBUserSession::HandleExportRecordsRequest},
+        // Project options.
+        // E-mail templates, source control, preferences and display settings.
+        // The workflow from the Windows client.
+        // The workflow from the web gateway.
+        // Notification and auto-assignment rules.
+        // Link definitions.
     };
     return table;
 }
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Sessions VI",
-         {21,  35,  55,  58,  59,  60,  69,  70,  96,  97,  129, 130, 131, 132, 149, 170, 171, 172,
-          173, 202, 203, 204, 205, 207, 221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 243,
-          244, 249, 251, 252, 253, 255, 257, 258, 265, 293, 294, 295, 305, 308, 310, 311}},
+        // Project options.
+        {"Sessions VI options", {69, 70, 170, 171, 172, 173}},
+        // Settings.
+        {"Sessions VI settings", {21, 55, 58, 59, 60, 96, 97, 129, 130, 131, 132, 149, 202}},
+        // Workflow.
+        {"Sessions VI workflow", {203, 204, 205, 207}},
+        // Web workflow.
+        {"Sessions VI web workflow", {221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 265}},
+        // Rules.
+        {"Sessions VI rules", {35, 243, 244, 249, 251, 252, 253, 255, 257, 258}},
+        // Link definitions.
+        {"Sessions VI link definitions", {293, 294, 295, 305, 308, 310, 311}},
+        // End.
         {"Server III", {72,  73,  77,  80,  81,  87,  88,  89,  90,  91,  92,  119, 144,
                         145, 146, 147, 148, 150, 211, 212, 217, 218, 219, 242, 261, 353}},
         {"Server IV", {82,  83,  84,  85,  86,  98,  287, 288, 289, 290, 291,

@@ -1054,6 +1054,11 @@ public:
     int32_t GetFailedSignatureAttempts() const { return m_nFailedSignatureAttempts; }
     // (user_session_bug_import.cpp)
     std::unique_ptr<CNBRequestResponse> HandleImportFenlarkFile(CNBRequest& request);
+    // The installed language lexicons as id 0 "<not set>" then each
+    // language by name; always true.
+    bool FillLexiconDropdown(CNBDropdownData& dropdown);
+    // Whether an installed language lexicon has the language id (-1 never).
+    bool IsLexiconAvailable(int32_t lexiconId);
 
 private:
     // The dictionary of the user record or project options being edited;
@@ -1292,6 +1297,19 @@ private:
     int32_t FindOrAddImportUser(CNimbraDbCache& cache, const CNBString& text);
     // The id of the value named in the list (added when missing).
     int32_t FindOrAddImportItem(CNimbraDbCache& cache, int32_t listCode, const CNBString& text);
+
+    // ---- project options (user_session_options.cpp)
+
+    // ---- e-mail templates, source control, preferences and display settings
+    // (user_session_settings.cpp)
+
+    // ---- the workflow from the Windows client (user_session_workflow.cpp)
+
+    // ---- the workflow from the web gateway (user_session_web_workflow.cpp)
+
+    // ---- notification and auto-assignment rules (user_session_rules.cpp)
+
+    // ---- link definitions (user_session_link_definitions.cpp)
 
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);

@@ -1,14 +1,18 @@
 // The server's spelling check for clients without an engine of their own
-// (267), words added to the user's own dictionary (268), and the word-list
+// (267), words added to the user's own dictionary (268), the word-list
 // editing of the user record or project options being edited (269 opens the
-// working list, 270 changes it, 271 drops it, 272 hands it to the edit).
+// working list, 270 changes it, 271 drops it, 272 hands it to the edit), and
+// the choice of installed language lexicons.
 
 #include <memory>
 
+#include "common/dropdown_data.h"
 #include "messages/spelling/spelling_messages.h"
 #include "model/options/db_options.h"
 #include "model/spelling/lexicon.h"
+#include "model/spelling/lexicon_list.h"
 #include "model/spelling/spell_check.h"
+#include "model/spelling/spell_language.h"
 #include "model/users/user.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
@@ -236,4 +240,59 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditLexiconWords(
         Refuse(*response, 16, kProcessingErrorText);
     }
     return response;
+}
+
+// ------------------------------------------------------------ installed lexicons
+
+namespace {
+
+// Calls each installed language lexicon's table entry under the session's
+// read lock, taken here when the request did not hold it already.
+template <class Visit>
+void ForEachInstalledLanguage(CNBUserSession& session, Visit visit) {
+    const bool held = session.GetCacheReadLock() != nullptr;
+    if (CNimbraDbCache* cache = session.GetNimbraDbCache()) {
+        const CLexiconList& lexicons = cache->GetLexicons();
+        for (ArrayIndexT i = 1; i <= lexicons.GetCount(); ++i) {
+            const CSpellLexicon* lexicon = lexicons.GetAt(i);
+            if (lexicon == nullptr || lexicon->GetKind() != kLexiconKindCompressed) {
+                continue;
+            }
+            if (const CSpellLanguage* language =
+                    FindSpellLexiconEntry(lexicon->GetFileName().c_str())) {
+                if (!visit(*language)) {
+                    break;
+                }
+            }
+        }
+    }
+    if (!held) {
+        session.UnlockDbCache();
+    }
+}
+
+}  // namespace
+
+bool CNBUserSession::FillLexiconDropdown(CNBDropdownData& dropdown) {
+    dropdown.RemoveAll();
+    dropdown.InsertItem(-1, 0, "<not set>");
+    ForEachInstalledLanguage(*this, [&dropdown](const CSpellLanguage& language) {
+        if (dropdown.FindIndexById(language.m_nLanguageId) == 0) {
+            dropdown.AddItemSorted(language.m_nLanguageId, language.m_szName);
+        }
+        return true;
+    });
+    return true;
+}
+
+bool CNBUserSession::IsLexiconAvailable(int32_t lexiconId) {
+    if (lexiconId == -1) {
+        return false;
+    }
+    bool found = false;
+    ForEachInstalledLanguage(*this, [&found, lexiconId](const CSpellLanguage& language) {
+        found = language.m_nLanguageId == lexiconId;
+        return !found;
+    });
+    return found;
 }

@@ -206,17 +206,25 @@ void CHVThreadInd::HandleServerLogonRequest(CNBRequest& request) {
     std::unique_ptr<CNBRequestResponse> response;
     std::unique_ptr<CHVThreadSession> created;
     const CNBString address = GetClientAddressForLog();
+    CHVThreadServer* server = GetServer();
+    CNBUserSessionMgr* sessions = server != nullptr ? server->GetUserSessionMgr() : nullptr;
+    int32_t cookie = 0;
+    // A session that will not be registered gives its cookie back.
+    auto dropCreated = [&] {
+        created.reset();
+        if (cookie != 0) {
+            sessions->ReleaseSessionCookie(cookie);
+        }
+    };
     try {
         uint8_t status = Logon_CheckForRestrictions();
-        CHVThreadServer* server = GetServer();
-        CNBUserSessionMgr* sessions = server != nullptr ? server->GetUserSessionMgr() : nullptr;
         if (status == 0 && GetSession() != nullptr) {
             status = 8;
         } else if (status == 0 && (GetFlags() & (kThreadFlagHelpDeskServer |
                                                  kThreadFlagSourceControlServer)) == 0) {
             status = 5;
         } else if (status == 0) {
-            const int32_t cookie = sessions != nullptr ? sessions->GenerateSessionCookie(0) : 0;
+            cookie = sessions != nullptr ? sessions->GenerateSessionCookie(0) : 0;
             created.reset(cookie != 0 ? CreateServerSession() : nullptr);
             auto* session = dynamic_cast<CNBSession*>(created.get());
             if (cookie == 0) {
@@ -247,14 +255,14 @@ void CHVThreadInd::HandleServerLogonRequest(CNBRequest& request) {
                 response = NewRefusal(request, 196, "");
             }
         } else {
-            created.reset();
+            dropCreated();
             if (IsCredentialRefusal(response->GetStatus())) {
                 GetFailedLogonDelay().WaitAfterFailure(address.GetText());
             }
         }
         SendResponse(*response);
     } catch (...) {
-        created.reset();
+        dropCreated();
         LogUnexpectedErrorWithoutMail(kLogError, "CHVThreadInd::HandleServerLogonRequest");
         SendExceptionAnswer(request);
     }

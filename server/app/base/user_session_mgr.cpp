@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -23,6 +24,14 @@ constexpr int32_t kFanOutMs = 60000;
 constexpr int32_t kReportMs = 1000;
 // Random draws before a cookie is given up on; a clash is 1 in 65535.
 constexpr int32_t kCookieDraws = 64;
+// A logon past this has failed without releasing its cookie.
+constexpr int64_t kCookieHoldMs = 10 * 60 * 1000;
+
+int64_t SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void LogUnexpected(const char* operation, int32_t kind = kLogSevereError) {
     CNBString place;
@@ -106,7 +115,16 @@ void CNBUserSessionMgr::UnindexLocked(CNBSession* session) {
 }
 
 bool CNBUserSessionMgr::IsLiveCookieLocked(int32_t cookie) const {
-    return FindLocked(cookie) != nullptr;
+    return FindLocked(cookie) != nullptr ||
+           std::any_of(m_heldCookies.begin(), m_heldCookies.end(),
+                       [cookie](const auto& held) { return held.first == cookie; });
+}
+
+void CNBUserSessionMgr::ReleaseCookieLocked(int32_t cookie) {
+    const int64_t stale = SteadyNowMs() - kCookieHoldMs;
+    std::erase_if(m_heldCookies, [cookie, stale](const auto& held) {
+        return held.first == cookie || held.second < stale;
+    });
 }
 
 void CNBUserSessionMgr::EraseLocked(CNBSession* session) {
@@ -135,6 +153,8 @@ int32_t CNBUserSessionMgr::GenerateSessionCookie(int32_t highPart) {
             }
             const int32_t cookie = static_cast<int32_t>(high | low);
             if (low != 0 && cookie != 0 && cookie != -1 && !IsLiveCookieLocked(cookie)) {
+                ReleaseCookieLocked(0);
+                m_heldCookies.emplace_back(cookie, SteadyNowMs());
                 return cookie;
             }
         }
@@ -142,6 +162,12 @@ int32_t CNBUserSessionMgr::GenerateSessionCookie(int32_t highPart) {
         LogUnexpected("GenerateSessionCookie");
     }
     return 0;
+}
+
+void CNBUserSessionMgr::ReleaseSessionCookie(int32_t cookie) {
+    CNBMutexMgr guard(&m_mutexUserSessionMgrLock);
+    LockWithoutLimit(guard, "ReleaseSessionCookie");
+    ReleaseCookieLocked(cookie);
 }
 
 bool CNBUserSessionMgr::Add(CNBSession* session) {
@@ -153,9 +179,10 @@ bool CNBUserSessionMgr::Add(CNBSession* session) {
         return false;
     }
     try {
-        // Two logons may have drawn the same cookie before either registered;
-        // every submission page session has the page's id.
-        if (!session->IsReportBugSession() && IsLiveCookieLocked(session->GetSessionID())) {
+        // Every submission page session has the page's id; other ids are
+        // unique among the live and the handed-out ones.
+        ReleaseCookieLocked(session->GetSessionID());
+        if (!session->IsReportBugSession() && FindLocked(session->GetSessionID()) != nullptr) {
             return false;
         }
         m_sessions.push_back(session);

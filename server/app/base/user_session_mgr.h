@@ -9,6 +9,7 @@
 //     const int32_t cookie = manager.GenerateSessionCookie(projectId);
 //     session->SetSessionID(cookie);
 //     if (!manager.Add(session)) ...              // the server was busy
+//     (a logon refused before Add: manager.ReleaseSessionCookie(cookie))
 //     ...
 //     manager.Remove(session);                     // the caller deletes it
 //
@@ -57,9 +58,13 @@ public:
     CNBUserSessionMgr& operator=(const CNBUserSessionMgr&) = delete;
 
     // A new cookie: the high part in the high 16 bits, random low bits that
-    // are never 0 and no live session's. 0 when none could be made.
+    // are never 0 and neither a live session's nor one handed out and not
+    // yet added or released. 0 when none could be made.
     int32_t GenerateSessionCookie(int32_t highPart);
-    // False when the manager is busy or a live session has the same id.
+    // A handed-out cookie whose session will not be added.
+    void ReleaseSessionCookie(int32_t cookie);
+    // False when the manager is busy or a live session has the same id. The
+    // session's cookie is no longer held for it either way.
     bool Add(CNBSession* session);
     void Remove(CNBSession* session);
     void RemoveSession(CHVThreadSession* session) override;
@@ -128,6 +133,8 @@ private:
     // Null when none matches. Under the mutex.
     CNBSession* FindLocked(int32_t cookie) const;
     bool IsLiveCookieLocked(int32_t cookie) const;
+    // Drops the hold on the cookie, and holds older than a logon can take.
+    void ReleaseCookieLocked(int32_t cookie);
     // The sessions that match, each also appended to the pop-up list when
     // one is given.
     int32_t CountWhere(const char* operation, const std::function<bool(CNBSession&)>& match,
@@ -148,6 +155,9 @@ private:
     // session's cookie is set before it registers): every routed request
     // looks one up.
     std::vector<std::pair<int32_t, CNBSession*>> m_byCookie;
+    // Cookies handed out whose logons have not finished: two logons drawing
+    // together must not get the same one. Under the mutex.
+    std::vector<std::pair<int32_t, int64_t>> m_heldCookies;  // cookie, when (steady ms)
     CCacheRoad m_road;
     CHVThreadMgr* m_pThreadMgr = nullptr;
 };

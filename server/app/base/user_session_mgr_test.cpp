@@ -103,6 +103,23 @@ TEST_F(UserSessionMgrTest, CookiesCarryTheProjectAndNeverRepeatALiveOne) {
     EXPECT_EQ(static_cast<uint32_t>(m_mgr.GenerateSessionCookie(0)) >> 16, 0u);
 }
 
+TEST_F(UserSessionMgrTest, CookiesDrawnBeforeAnyLogonFinishesNeverRepeat) {
+    // Logons draw their cookies together and register later; a repeat would
+    // refuse one of them as busy.
+    std::set<int32_t> drawn;
+    for (int i = 0; i < 2000; ++i) {
+        const int32_t cookie = m_mgr.GenerateSessionCookie(7);
+        ASSERT_NE(cookie, 0);
+        EXPECT_TRUE(drawn.insert(cookie).second) << "cookie handed out twice";
+    }
+    auto cookie = drawn.begin();
+    m_mgr.ReleaseSessionCookie(*cookie++);
+    for (; cookie != drawn.end(); ++cookie) {
+        Keep(AddSession(kUser, 7, *cookie));
+    }
+    EXPECT_EQ(m_mgr.GetCountOfSessions(), 1999);
+}
+
 TEST_F(UserSessionMgrTest, AddRefusesAnIdAlreadyLive) {
     Keep(AddSession(kUser, 1, 0x10005));
     FakeSession twin(kUser, 1, 0x10005);
