@@ -527,6 +527,12 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeImportUserOrCustomer, &CNBUserSession::HandleImportUserOrCustomer},
         {kMsgTypeExportRecords, &CNBUserSession::HandleExportRecordsRequest},
         // Project options.
+        {kMsgTypeGetNBDbOptions, &CNBUserSession::HandleGetNBDbOptionsRequest},
+        {kMsgTypeSaveNBDbOptions, &CNBUserSession::HandleSaveNBDbOptionsRequest},
+        {kMsgTypeLoadEditNBDbOptions, &CNBUserSession::HandleLoadEditNBDBOptions},
+        {kMsgTypeUpdateEditNBDbOptions, &CNBUserSession::HandleUpdateEditNBDbOptions},
+        {kMsgTypeSaveEditNBDbOptions, &CNBUserSession::HandleSaveEditNBDbOptions},
+        {kMsgTypeCancelEditNBDbOptions, &CNBUserSession::HandleCancelEditNBDbOptions},
         // E-mail templates, source control, preferences and display settings.
         // The workflow from the Windows client.
         // The workflow from the web gateway.
@@ -539,7 +545,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
         // Project options.
-        {"Sessions VI options", {69, 70, 170, 171, 172, 173}},
         // Settings.
         {"Sessions VI settings", {21, 55, 58, 59, 60, 96, 97, 129, 130, 131, 132, 149, 202}},
         // Workflow.

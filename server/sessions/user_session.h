@@ -1299,6 +1299,18 @@ private:
     int32_t FindOrAddImportItem(CNimbraDbCache& cache, int32_t listCode, const CNBString& text);
 
     // ---- project options (user_session_options.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleGetNBDbOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveNBDbOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditNBDBOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEditNBDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditNBDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditNBDbOptions(CNBRequest& request);
+    // The options the session edits under 'dbop' (key 0); null when none.
+    CNBDbOptions* GetEditedOptions() const;
+    // The options sheet's choice lists, labels and dictionaries; the lookup
+    // is set up and the cache read-locked.
+    void FillOptionsSheetChoices(CNimbraDbCache& cache, const CNBDbOptions& options,
+                                 class CNBRequestLoadEditNBDbOptionsResp& response);
 
     // ---- e-mail templates, source control, preferences and display settings
     // (user_session_settings.cpp)
