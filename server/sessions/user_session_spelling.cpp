@@ -4,7 +4,9 @@
 // working list, 270 changes it, 271 drops it, 272 hands it to the edit), and
 // the choice of installed language lexicons.
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "common/dropdown_data.h"
 #include "messages/spelling/spelling_messages.h"
@@ -258,8 +260,10 @@ void ForEachInstalledLanguage(CNBUserSession& session, Visit visit) {
             if (lexicon == nullptr || lexicon->GetKind() != kLexiconKindCompressed) {
                 continue;
             }
-            if (const CSpellLanguage* language =
-                    FindSpellLexiconEntry(lexicon->GetFileName().c_str())) {
+            // The cache keeps the lexicon's path; the language table names files.
+            const std::string file =
+                std::filesystem::path(lexicon->GetFileName()).filename().string();
+            if (const CSpellLanguage* language = FindSpellLexiconEntry(file.c_str())) {
                 if (!visit(*language)) {
                     break;
                 }
