@@ -1,7 +1,8 @@
 // The logon dialog, the project switch and the expired-password dialog on a
-// scripted peer: the answers today's servers cannot give (186, an empty
-// project list, a chosen session id), the keyboard of each dialog, and a
-// server that does not listen.
+// scripted peer: the answers today's servers cannot give (an empty project
+// list, a chosen session id), the keyboard of each dialog, and a server that
+// does not listen. The refused automatic logon runs against the real servers
+// (tests/client/logon_dialog_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,6 @@ using Note = CNBScriptedPeer::Note;
 
 constexpr int32_t kSessionId = 31;
 constexpr int32_t kChangedSessionId = 4242;
-constexpr char kRefusedText[] =
-    "Automatic login is disabled for this project due to compliance requirements.";
 
 Reply Answer(std::unique_ptr<CNBRequest> message) {
     Reply reply;
@@ -77,18 +76,16 @@ std::unique_ptr<CNBRequest> Logon(const CNBRequest& request, uint8_t status) {
     return answer;
 }
 
-// A server with two projects. An automatic logon is refused with 186, a
-// user named "expired" gets 148; each logon notes its automatic flag, each
-// password change the password sent.
+// A server with two projects. A user named "expired" gets 148; each
+// password change notes the password sent.
 Reply ServerScript(CNBRequest& request, const Note& note, bool emptyList) {
     switch (request.GetType()) {
         case kMsgTypeConnect:
             return Answer(Projects(request, emptyList));
         case kMsgTypeLogon: {
             auto& logon = static_cast<CNBRequestLogon&>(request);
-            note(std::string("auto ") + (logon.m_bAutoLogon ? "1" : "0"));
             const bool expired = logon.m_strUserName == "expired";
-            return Answer(Logon(request, logon.m_bAutoLogon ? 186 : expired ? 148 : 0));
+            return Answer(Logon(request, expired ? 148 : 0));
         }
         case kMsgTypeUserChangePassword: {
             auto& change = static_cast<CNBRequestUserChangePassword&>(request);
@@ -267,30 +264,6 @@ TEST_F(LogonDialogsTest, ConnectChecksTheProjectAndTheUserNameBeforeTheLogon) {
         EXPECT_TRUE(dialog.isVisible());
     }
     EXPECT_EQ(m_peer.ReceivedTypes(), std::vector<int32_t>{1}) << "no logon went out";
-}
-
-TEST_F(LogonDialogsTest, ARefusedAutomaticLogonEmptiesTheFieldsAndTheNextLogonAsksNoAutomatic) {
-    ASSERT_TRUE(StartPeer());
-    m_client->GetPrefs().GetLocalOptions().m_nAutoLogin = 1;
-    m_client->GetPrefs().SetStoredLogin("ann", "secret", 2);
-    CLoginDialog& dialog = MakeDialog(1);
-    EXPECT_EQ(dialog.Prepare(), CLoginDialog::kShowDialog);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{kRefusedText});
-    EXPECT_EQ(dialog.TakeDocument(), nullptr);
-
-    ShowActive(dialog);
-    EXPECT_TRUE(Control<QLineEdit>(dialog, CLoginDialog::kIdUserName)->text().isEmpty());
-    EXPECT_TRUE(Control<QLineEdit>(dialog, CLoginDialog::kIdPassword)->text().isEmpty());
-    EXPECT_TRUE(Control<QCheckBox>(dialog, CLoginDialog::kIdRemember)->isChecked());
-    EXPECT_EQ(Control<CNBDropdownDataMenu>(dialog, CLoginDialog::kIdProject)->GetSelectedId(), 2);
-    Type(dialog, CLoginDialog::kIdUserName, "ann");
-    KeyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    ASSERT_NE(dialog.TakeDocument(), nullptr);
-    const std::vector<std::string> received = m_peer.Received();
-    // connect, connect and the automatic logon; connect and the logon again.
-    EXPECT_EQ(received,
-              (std::vector<std::string>{"1", "1", "4", "> auto 1", "1", "4", "> auto 0"}));
 }
 
 TEST_F(LogonDialogsTest, HelpAndF1OpenTheLogonPage) {

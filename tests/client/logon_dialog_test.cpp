@@ -1,7 +1,8 @@
 // The logon dialog and the project switch offscreen against both servers as
 // make run starts them: the first start, a logon that opens the project and
-// saves the preferences, the automatic logon, the account server gone, an
-// expired password, a refused user, and switching projects.
+// saves the preferences, the automatic logon and its refusal by the
+// project's signature options, the account server gone, an expired password,
+// a refused user, and switching projects.
 
 #include <signal.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "messages/message_registry.h"
+#include "messages/options/option_messages.h"
+#include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
@@ -88,6 +91,28 @@ bool AwaitConnectStatus(int32_t port, int32_t status) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+// The project's electronic-signature options as the Windows client stores
+// them (69 with the lock, then 70); false with the failure noted.
+bool StoreSignatureOptions(CClient& admin, bool required, bool componentOnly) {
+    CNBRequestGetNBDbOptions get;
+    get.m_bLock = true;
+    std::unique_ptr<CNBRequest> answer;
+    if (admin.Send(get, answer) != 0) {
+        return admin.Fail("fetch the options", answer.get());
+    }
+    auto* got = dynamic_cast<CNBRequestGetNBDbOptionsResp*>(answer.get());
+    if (got == nullptr || !got->m_options) {
+        return admin.Fail("options answer", answer.get());
+    }
+    CNBRequestSaveNBDbOptions save;
+    CNBDbOptions& options = save.m_options.Make();
+    got->m_options->Clone(options);
+    options.SetFlag(kOptSignaturesRequired, required);
+    options.SetFlag(kOptSignatureComponentOnly, componentOnly);
+    std::unique_ptr<CNBRequest> stored;
+    return admin.Send(save, stored) == 0 || admin.Fail("store the options", stored.get());
 }
 
 class LogonDialogTest : public NBRunHelperSuite {
@@ -273,6 +298,52 @@ TEST_F(LogonDialogTest, AnAutomaticLogonOpensWithoutTheDialogUnlessTheProjectIsG
     EXPECT_TRUE(Control(dialog, CLoginDialog::kIdConnect)->isEnabled());
     EXPECT_EQ(Control<QLineEdit>(dialog, CLoginDialog::kIdUserName)->text(), "Administrator");
     EXPECT_TRUE(Control<QCheckBox>(dialog, CLoginDialog::kIdRemember)->isChecked());
+}
+
+TEST_F(LogonDialogTest, ARefusedAutomaticLogonEmptiesTheFieldsAndTheNextLogonAsksNoAutomatic) {
+    // Signatures of the component alone: the project refuses automatic logons.
+    {
+        CClient admin;
+        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", AdminPassword()))
+            << admin.Failure();
+        ASSERT_TRUE(StoreSignatureOptions(admin, true, true)) << admin.Failure();
+        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
+    }
+    struct SRestore {
+        ~SRestore() {
+            CClient admin;
+            EXPECT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", AdminPassword()) &&
+                        StoreSignatureOptions(admin, false, false) && admin.LogOff())
+                << admin.Failure();
+        }
+    } restore;
+
+    AddServer();
+    CGeneralPrefs& prefs = m_client->GetPrefs();
+    prefs.m_strLastServer = "Local";
+    prefs.GetLocalOptions().m_nAutoLogin = 1;
+    prefs.SetStoredLogin("Administrator", AdminPassword().c_str(), 1);
+    CLoginDialog& dialog = MakeDialog(1);
+    EXPECT_EQ(dialog.Prepare(), CLoginDialog::kShowDialog);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Automatic login is disabled for this project due to compliance "
+                           "requirements."});
+    EXPECT_EQ(dialog.TakeDocument(), nullptr);
+
+    ShowActive(dialog);
+    EXPECT_TRUE(Control<QLineEdit>(dialog, CLoginDialog::kIdUserName)->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(dialog, CLoginDialog::kIdPassword)->text().isEmpty());
+    EXPECT_TRUE(Control<QCheckBox>(dialog, CLoginDialog::kIdRemember)->isChecked());
+    EXPECT_EQ(Control<CNBDropdownDataMenu>(dialog, CLoginDialog::kIdProject)->GetSelectedId(), 1);
+    Type(dialog, CLoginDialog::kIdUserName, "Administrator");
+    Type(dialog, CLoginDialog::kIdPassword, AdminPassword());
+    // The project refuses every automatic logon still: this one asks none.
+    KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << (Boxes().empty() ? "" : Boxes().back());
+    std::unique_ptr<CDBDoc> document = dialog.TakeDocument();
+    ASSERT_NE(document, nullptr);
+    m_client->InstallDocument(std::move(document));
+    EXPECT_TRUE(m_client->CloseProject());
 }
 
 TEST_F(LogonDialogTest, AnExpiredPasswordIsChangedAndTheProjectOpensWithTheNewOneRemembered) {
