@@ -176,12 +176,20 @@ TEST_P(ProjectOptionsSavesTest, TheWebSheetSavesOnlyOptionsThatPassTheirChecks) 
     EXPECT_STRNE(Stored().GetText(kOptProjectDescription).GetText(), "from the web");
 
     // Still in edit: the page is corrected and the sheet saved.
-    EXPECT_EQ(Update(*ada, 5, {{"IMWI", "7"}, {"IMWO", "5"}}), 0);
+    EXPECT_EQ(Update(*ada, 5, {{"IMWI", "7"}, {"IMWO", "5"}, {"IMPW", "pop-secret"}}), 0);
     ASSERT_EQ(Status(*ada, save), 0);
     EXPECT_EQ(Update(*ada, 5, {{"IMWI", "8"}}), 7) << "the save ended the editing";
+
+    // The page sends the placeholder it was shown back: the secret stays.
+    ASSERT_EQ(Status(*ada, load), 0);
+    EXPECT_EQ(
+        Update(*ada, 5, {{"IMWI", "9"}, {"IMWO", "5"}, {"IMPW", PasswordPlaceholder.GetText()}}),
+        0);
+    ASSERT_EQ(Status(*ada, save), 0);
     Reload();
     EXPECT_STREQ(Stored().GetText(kOptProjectDescription).GetText(), "from the web");
-    EXPECT_EQ(Stored().GetNumber(kOptMailImportWaitInitial), 7);
+    EXPECT_EQ(Stored().GetNumber(kOptMailImportWaitInitial), 9);
+    EXPECT_STREQ(Stored().GetText(kOptMailImportPassword).GetText(), "pop-secret");
 }
 
 NB_BOTH_BACK_ENDS(ProjectOptionsSavesTest);
