@@ -32,6 +32,7 @@
 #include "model/reports/report_column_format.h"
 #include "model/reports/style_sheet.h"
 #include "model/users/user.h"
+#include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "server/cache/nimbra_db_cache.h"
