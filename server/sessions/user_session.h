@@ -1340,6 +1340,10 @@ private:
     // Whether the session may add and re-order (holds 'ldfn') and whether it
     // may also change and delete (holds the project alone).
     void GetLinkDefinitionEditRights(bool& holdsLock, bool& exclusive);
+    // Right 136 and the web edit object for a step of the pages, with the
+    // two rights; null with the response refused.
+    class CLinkDefinitionList* StartLinkDefinitionStep(CNBRequestResponse& response,
+                                                       bool& holdsLock, bool& exclusive);
     // The Windows client's copy dropped, its 'ldfn' lock and the exclusive
     // lock given back.
     void EndLinkDefinitionEditing();

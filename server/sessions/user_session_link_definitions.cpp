@@ -148,6 +148,20 @@ void CNBUserSession::GetLinkDefinitionEditRights(bool& holdsLock, bool& exclusiv
     exclusive = holdsLock && HoldsProjectAdminLock();
 }
 
+CLinkDefinitionList* CNBUserSession::StartLinkDefinitionStep(CNBRequestResponse& response,
+                                                             bool& holdsLock, bool& exclusive) {
+    if (RefusedWithoutLinkDefinitionRight(*this, response)) {
+        return nullptr;
+    }
+    CLinkDefinitionList* list = GetLinkDefinitionEditObj();
+    if (list == nullptr) {
+        Refuse(response, 7);
+        return nullptr;
+    }
+    GetLinkDefinitionEditRights(holdsLock, exclusive);
+    return list;
+}
+
 void CNBUserSession::EndLinkDefinitionEditing() {
     m_pLinkDefinitionsCopy.reset();
     UnlockDbCache();
@@ -185,7 +199,8 @@ void CNBUserSession::BuildLinkDefinitionListPage(CNBReqWebDispLinkDefinitionList
         BuildFieldLabelTokens(m_lookup.GetLabels(), response.GetFieldDisplayNames());
     }
     response.SetFeatureFlags(GetWebNavigationFlags());
-    list.Sort();
+    // The places the page shows are those the next command names.
+    list.Renumber();
     CNBDropdownData& rows = response.GetDefinitions();
     FillLinkDefinitionRows(rows, list);
     rows.SetSelection(selectedPlace > 0 ? rows.FindIndexById(selectedPlace) : 0);
@@ -463,17 +478,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDispEditLinkDefinition
     CNBReqWebEditLinkDefinitionList& request) {
     auto response = StartResponse<CNBReqWebDispLinkDefinitionListResp>(request);
     try {
-        if (RefusedWithoutLinkDefinitionRight(*this, *response)) {
-            return response;
-        }
-        CLinkDefinitionList* list = GetLinkDefinitionEditObj();
-        if (list == nullptr) {
-            Refuse(*response, 7);
-            return response;
-        }
         bool holdsLock = false;
         bool exclusive = false;
-        GetLinkDefinitionEditRights(holdsLock, exclusive);
+        CLinkDefinitionList* list = StartLinkDefinitionStep(*response, holdsLock, exclusive);
+        if (list == nullptr) {
+            return response;
+        }
         response->SetLockFlags(holdsLock, exclusive);
         const int32_t command = request.GetCommand();
         int32_t selected = request.GetPlace();
@@ -521,17 +531,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDispLinkDefinitionResp
     CNBReqWebEditLinkDefinitionList& request) {
     auto response = StartResponse<CNBReqWebDispLinkDefinitionResp>(request);
     try {
-        if (RefusedWithoutLinkDefinitionRight(*this, *response)) {
-            return response;
-        }
-        CLinkDefinitionList* list = GetLinkDefinitionEditObj();
-        if (list == nullptr) {
-            Refuse(*response, 7);
-            return response;
-        }
         bool holdsLock = false;
         bool exclusive = false;
-        GetLinkDefinitionEditRights(holdsLock, exclusive);
+        CLinkDefinitionList* list = StartLinkDefinitionStep(*response, holdsLock, exclusive);
+        if (list == nullptr) {
+            return response;
+        }
         response->SetLockFlags(holdsLock, exclusive);
         if (request.GetCommand() == kLinkListCmdEdit) {
             const int32_t place = request.GetPlace();
@@ -615,17 +620,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEditLinkDefinition(
     auto& edit = static_cast<CNBReqWebEditLinkDefinition&>(request);
     auto response = StartResponse<CNBReqWebDispLinkDefinitionListResp>(request);
     try {
-        if (RefusedWithoutLinkDefinitionRight(*this, *response)) {
-            return response;
-        }
-        CLinkDefinitionList* list = GetLinkDefinitionEditObj();
-        if (list == nullptr) {
-            Refuse(*response, 7);
-            return response;
-        }
         bool holdsLock = false;
         bool exclusive = false;
-        GetLinkDefinitionEditRights(holdsLock, exclusive);
+        CLinkDefinitionList* list = StartLinkDefinitionStep(*response, holdsLock, exclusive);
+        if (list == nullptr) {
+            return response;
+        }
         response->SetLockFlags(holdsLock, exclusive);
         int32_t place = edit.GetPlace();
         uint8_t status = 0;

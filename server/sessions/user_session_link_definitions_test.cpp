@@ -21,14 +21,6 @@ namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class NBLinkProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
 class LinkDefinitionSavesTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
     void SetUp() override {
@@ -91,7 +83,7 @@ protected:
     }
 
     nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBLinkProjectServerDB m_db;
+    nb_session_test::NBLentProjectServerDB m_db;
 };
 
 TEST_P(LinkDefinitionSavesTest, AddsAndMovesStayAndChangesAreRefused) {
