@@ -17,6 +17,7 @@
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/items/item_messages.h"
+#include "messages/links/link_definition_messages.h"
 #include "messages/links/link_messages.h"
 #include "messages/lists/item_list_messages.h"
 #include "messages/lists/record_list_messages.h"
@@ -538,6 +539,14 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // The workflow from the web gateway.
         // Notification and auto-assignment rules.
         // Link definitions.
+        {kMsgTypeRetrieveLinkDefinitionList, &CNBUserSession::HandleRetrieveLinkDefinitionList},
+        {kMsgTypeUnlockLinkDefinitionList, &CNBUserSession::HandleUnlockLinkDefinitionList},
+        {kMsgTypeSaveLinkDefinitionList, &CNBUserSession::HandleSaveLinkDefinitionList},
+        {kMsgTypeWebBeginEditLinkDefinitionList,
+         &CNBUserSession::HandleWebBeginEditLinkDefinitionList},
+        {kMsgTypeWebEditLinkDefinitionList, &CNBUserSession::HandleWebEditLinkDefinitionList},
+        {kMsgTypeWebEditLinkDefinition, &CNBUserSession::HandleWebEditLinkDefinition},
+        {kMsgTypeWebViewLinkDefinition, &CNBUserSession::HandleWebViewLinkDefinition},
     };
     return table;
 }
@@ -554,7 +563,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         // Rules.
         {"Sessions VI rules", {35, 243, 244, 249, 251, 252, 253, 255, 257, 258}},
         // Link definitions.
-        {"Sessions VI link definitions", {293, 294, 295, 305, 308, 310, 311}},
         // End.
         {"Server III", {72,  73,  77,  80,  81,  87,  88,  89,  90,  91,  92,  119, 144,
                         145, 146, 147, 148, 150, 211, 212, 217, 218, 219, 242, 261, 353}},

@@ -1322,6 +1322,51 @@ private:
     // ---- notification and auto-assignment rules (user_session_rules.cpp)
 
     // ---- link definitions (user_session_link_definitions.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleRetrieveLinkDefinitionList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUnlockLinkDefinitionList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveLinkDefinitionList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebBeginEditLinkDefinitionList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEditLinkDefinitionList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEditLinkDefinition(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebViewLinkDefinition(CNBRequest& request);
+
+private:
+    // The steps of 308: the list commands, the page of one definition, the
+    // end of editing.
+    std::unique_ptr<CNBRequestResponse> HandleDispEditLinkDefinitionListResponse(
+        class CNBReqWebEditLinkDefinitionList& request);
+    std::unique_ptr<CNBRequestResponse> HandleDispLinkDefinitionResponse(
+        class CNBReqWebEditLinkDefinitionList& request);
+    std::unique_ptr<CNBRequestResponse> HandleEndEditLinkDefinitionListResponse(
+        class CNBReqWebEditLinkDefinitionList& request);
+    // Field labels, navigation, the rows and the row of the definition at
+    // the 1-based place selected (none for 0); the lock flags are the caller's.
+    void BuildLinkDefinitionListPage(class CNBReqWebDispLinkDefinitionListResp& response,
+                                     class CLinkDefinitionList& list, int32_t selectedPlace);
+    // One row per live definition, its place as id, its texts HTML-encoded.
+    static void FillLinkDefinitionRows(CNBDropdownData& rows,
+                                       const class CLinkDefinitionList& list);
+    // The web edit object when it is the link definitions, else null.
+    class CLinkDefinitionList* GetLinkDefinitionEditObj() const;
+    // Whether the session may add and re-order (holds 'ldfn') and whether it
+    // may also change and delete (holds the project alone).
+    void GetLinkDefinitionEditRights(bool& holdsLock, bool& exclusive);
+    // Right 136 and the web edit object for a step of the pages, with the
+    // two rights; null with the response refused.
+    class CLinkDefinitionList* StartLinkDefinitionStep(CNBRequestResponse& response,
+                                                       bool& holdsLock, bool& exclusive);
+    // The Windows client's copy dropped, its 'ldfn' lock and the exclusive
+    // lock given back.
+    void EndLinkDefinitionEditing();
+    // A sent list checked against the cached one: 0, 5 for a stored
+    // definition changed or deleted without the exclusive lock, 221 for one
+    // deleted that links use.
+    uint8_t CheckSentLinkDefinitions(CNimbraDbCache& cache, class CLinkDefinitionList& sent,
+                                     CNBString& text);
+
+    // The Windows client's copy between 293 and 295 or 294.
+    std::shared_ptr<class CLinkDefinitionList> m_pLinkDefinitionsCopy;
 
     // Under the notification mutex; a time-out drops them and logs it.
     void QueueNotifications(const std::function<void(CChangeNotificationList&)>& add);

@@ -1,0 +1,147 @@
+// The desktop client's whole save of the link definitions (293, 295) on a
+// project of either back end, by a session that is not alone: added and
+// re-ordered definitions stay in a fresh load, a changed stored one is
+// refused, and the lock keeps a second session to viewing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "messages/links/link_definition_messages.h"
+#include "model/items/record_lock.h"
+#include "model/links/link_definition.h"
+#include "server/cache/audit_test_support.h"
+#include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/user_session_test_support.h"
+
+namespace nb_user_session_test {
+namespace {
+
+using nb_nimbra_test::NBBackEnd;
+
+class LinkDefinitionSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_project.Ok());
+        ASSERT_TRUE(m_project.Load());
+        m_db.m_pCache = &m_project.Cache();
+        SetProcessServerDB(&m_db);
+    }
+    void TearDown() override { SetProcessServerDB(nullptr); }
+
+    std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16) {
+        auto session = std::make_unique<CNBUserSession>();
+        session->SetSessionID((kProjectId << 16) | low16);
+        session->SetServerDB(&m_db);
+        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
+        session->SetUpSecurity();
+        GrantOnly(*session, {136});
+        session->UnlockDbCache();
+        return session;
+    }
+    void Reload() {
+        ASSERT_TRUE(m_project.Load());
+        m_db.m_pCache = &m_project.Cache();
+    }
+    std::vector<std::string> CachedNames() {
+        std::vector<std::string> names;
+        const CLinkDefinitionList& list = m_project.Cache().GetLinkDefinitions();
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            if (!list.GetDefinitionAt(i)->IsDeleted()) {
+                names.emplace_back(list.GetDefinitionAt(i)->GetName().GetText());
+            }
+        }
+        return names;
+    }
+    static std::unique_ptr<CNBRequestRetrieveLinkDefinitionListResp> Retrieve(
+        CNBUserSession& session) {
+        CNBRequestRetrieveLinkDefinitionList retrieve;
+        retrieve.SetForEditing(true);
+        return Typed<CNBRequestRetrieveLinkDefinitionListResp>(session.HandleRequest(retrieve));
+    }
+    // The list the session was given, for editing.
+    static std::unique_ptr<CLinkDefinitionList> CopyOf(
+        const CNBRequestRetrieveLinkDefinitionListResp& got) {
+        EXPECT_EQ(got.GetStatus(), 0);
+        EXPECT_FALSE(got.GetExclusive());
+        return got.GetDefinitions() != nullptr ? got.GetDefinitions()->Clone() : nullptr;
+    }
+    static int Save(CNBUserSession& session, std::unique_ptr<CLinkDefinitionList> list) {
+        CNBRequestSaveLinkDefinitionList save;
+        save.SetDefinitions(std::move(list));
+        return session.HandleRequest(save)->GetStatus();
+    }
+    static CLinkDefinition* Named(const CLinkDefinitionList& list, const char* name) {
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            if (list.GetDefinitionAt(i)->GetName() == name) {
+                return list.GetDefinitionAt(i);
+            }
+        }
+        return nullptr;
+    }
+
+    nb_audit_test::NBAuditProject m_project{GetParam()};
+    nb_session_test::NBLentProjectServerDB m_db;
+};
+
+TEST_P(LinkDefinitionSavesTest, AddsAndMovesStayAndChangesAreRefused) {
+    std::unique_ptr<CNBUserSession> ada = LoggedOn(m_project.AdaId(), 0x11);
+    std::unique_ptr<CNBUserSession> bob = LoggedOn(m_project.BobId(), 0x22);
+    const std::vector<std::string> before = CachedNames();
+
+    std::unique_ptr<CLinkDefinitionList> list = CopyOf(*Retrieve(*ada));
+    ASSERT_NE(list, nullptr);
+    for (const char* name : {"First kind", "Second kind"}) {
+        auto added = std::make_unique<CLinkDefinition>();
+        added->SetName(name);
+        added->SetOrder(list->CountLiveItems() + 1);
+        list->AddSortedItem(added.release());
+    }
+    // Bob may only see who edits.
+    std::unique_ptr<CNBRequestRetrieveLinkDefinitionListResp> held = Retrieve(*bob);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetDefinitions(), nullptr);
+    ASSERT_NE(held->GetLock(), nullptr);
+    EXPECT_EQ(held->GetLock()->GetUserId(), m_project.AdaId());
+    ASSERT_EQ(Save(*ada, std::move(list)), 0);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), {"First kind", "Second kind"});
+
+    // Re-ordered by the other session, once the lock is free.
+    list = CopyOf(*Retrieve(*bob));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->MoveItemUp(Named(*list, "Second kind")));
+    ASSERT_EQ(Save(*bob, std::move(list)), 0);
+    std::swap(expected[expected.size() - 1], expected[expected.size() - 2]);
+
+    // A stored definition changed or deleted without the project alone.
+    for (int round = 0; round < 2; ++round) {
+        list = CopyOf(*Retrieve(*ada));
+        ASSERT_NE(list, nullptr);
+        CLinkDefinition* first = Named(*list, "First kind");
+        ASSERT_NE(first, nullptr);
+        if (round == 0) {
+            first->SetActive(false);
+        } else {
+            first->SetDeleted(true);
+        }
+        EXPECT_EQ(Save(*ada, std::move(list)), 5) << "round " << round;
+    }
+    ada.reset();
+    bob.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        EXPECT_EQ(CachedNames(), expected);
+        const CLinkDefinition* first = Named(m_project.Cache().GetLinkDefinitions(), "First kind");
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsActive());
+        Reload();
+    }
+}
+
+NB_BOTH_BACK_ENDS(LinkDefinitionSavesTest);
+
+}  // namespace
+}  // namespace nb_user_session_test
