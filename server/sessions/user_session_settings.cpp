@@ -174,6 +174,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditColumnHeadings
         response->m_nKindRights = static_cast<int16_t>(GetKindPermissionMask(kind));
         if (kind == kItemKindDefect && IsWebSession()) {
             response->Web().LendWorkflow(&cache->GetWorkflow());
+            if (const CListWindowAttribute* window =
+                    m_displaySettings.GetListWindowAttribute(kind)) {
+                response->Web().EventIds().Lend(&window->GetEventList());
+            }
         }
         FinishLentResponse(*response, "HandleLoadEditColumnHeadingsRequest");
     } catch (const NBRaisedStatus& raised) {
