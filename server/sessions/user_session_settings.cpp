@@ -108,6 +108,16 @@ bool IsSettingsUnlistedColumn(int32_t key) {
     return key >= 89 && key <= 92;
 }
 
+// Refused with status 5 unless the session holds the right.
+bool RefusedWithoutSettingsRight(const CNBUserSession& session, CNBRequestResponse& response,
+                                 int32_t right) {
+    if (session.HasSecurityRight(right)) {
+        return false;
+    }
+    Refuse(response, 5, kInsufficientRightsText);
+    return true;
+}
+
 // A non-zero cache result as the answer's status and text.
 void RefuseWithRecordError(const CNBSession& session, CNBRequestResponse& response,
                            int32_t result) {
@@ -290,8 +300,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveSCCIConfigurationD
     auto& save = static_cast<CNBRequestSaveSCCIConfigurationData&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kSettingsSourceControlRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsSourceControlRight)) {
             return response;
         }
         UnlockDbCache();
@@ -335,8 +344,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetSCCIConfigurationDa
     auto response = StartResponse<CNBRequestGetSCCIConfigurationDataResp>(request);
     try {
         if (get.m_bLock) {
-            if (!HasSecurityRight(kSettingsSourceControlRight)) {
-                Refuse(*response, 5, kInsufficientRightsText);
+            if (RefusedWithoutSettingsRight(*this, *response, kSettingsSourceControlRight)) {
                 return response;
             }
             UnlockDbCache();
@@ -384,8 +392,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetEmailTemplatesListR
     CNBRequest& request) {
     auto response = StartResponse<CNBRequestGetEmailTemplateListResp>(request);
     try {
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         UnlockDbCache();
@@ -430,8 +437,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEmailTemplateListR
     auto& save = static_cast<CNBRequestSaveEmailTemplateList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         UnlockDbCache();
@@ -470,8 +476,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditEmailTemplateR
     auto response = StartResponse<CNBRequestLoadEditEmailTemplatesResp>(request);
     try {
         response->m_nTemplateId = load.m_nTemplateId;
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         if (GetNimbraDbCache() == nullptr || !SetUpLookup()) {
@@ -538,8 +543,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateEmailTemplatesRe
     auto& update = static_cast<CNBRequestUpdateEmailTemplates&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         const CEmailTemplate* sent = update.m_template.Get();
@@ -600,8 +604,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditEmailTemplateR
     CNBRequest& request) {
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         CEmailTemplateList* templates = GetEditedEmailTemplates();
@@ -636,8 +639,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleCancelEditEmailTemplat
     CNBRequest& request) {
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        if (!HasSecurityRight(kSettingsTemplatesRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
+        if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
         UnlockDbCache();
