@@ -14,47 +14,15 @@
 #include "model/mail/email_template.h"
 #include "model/workflow/web_workflow_edit.h"
 #include "model/workflow/workflow_records.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
 
-using nb_nimbra_test::NBBackEnd;
-
-class NBTemplateServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
-class TemplateSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+class TemplateSavesTest : public NBAuditSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override { SetProcessServerDB(nullptr); }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
     std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16, bool web) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetFlag(CNBSession::kFlagWeb, web);
-        session->SetSessionID((kProjectId << 16) | low16);
-        session->SetServerDB(&m_db);
-        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
-        session->SetUpSecurity();
-        GrantOnly(*session, {120});
-        session->UnlockDbCache();
-        return session;
-    }
-    void Reload() {
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
+        return NBAuditSessionTest::LoggedOn(userId, low16, web, {120});
     }
     const CEmailTemplate* StoredTemplate(const char* name) {
         CEmailTemplateList& templates = Cache().GetEmailTemplates();
@@ -85,9 +53,6 @@ protected:
         }
         return session.HandleRequest(update)->GetStatus();
     }
-
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBTemplateServerDB m_db;
 };
 
 TEST_P(TemplateSavesTest, WholeListSaveStoresUnderTheLockOf96) {
