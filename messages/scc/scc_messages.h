@@ -68,13 +68,14 @@ public:
     bool Init() override;
     NB_MESSAGE_IO
 
-    // No status or message text travels.
+    // No status or message text travels. The user's own source-control
+    // password goes as stored: the client's source-control logon uses it.
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequest::Members(ar);
         ar.Optional(m_sccPaths);
         ar.Optional(m_sccOptions);
-        ar.OptionalForClient(m_displaySettings);
+        ar.Optional(m_displaySettings);
         ar.Optional(m_recordLock);
     }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(SccConfigurationResponse, StartsWithThePathsFlagAndNoStatus) {
+TEST(SccConfigurationResponse, StartsWithThePathsFlagAndNoStatusAndCarriesTheOwnPassword) {
     CNBRequestGetSCCIConfigurationDataResp response;
     response.SetSessionId(4);
     auto path = std::make_unique<SCCIProjectPathRecord>();
@@ -23,7 +23,7 @@ TEST(SccConfigurationResponse, StartsWithThePathsFlagAndNoStatus) {
     NBBytes clientSettings;
     {
         CNBReqBuffer buffer;
-        settings.WriteMembersForClient(buffer);
+        settings.WriteMembersToReqBuffer(buffer);
         clientSettings.assign(buffer.GetData() + CNBReqBuffer::kHeaderSize,
                               buffer.GetData() + buffer.GetLength());
     }
@@ -42,7 +42,7 @@ TEST(SccConfigurationResponse, StartsWithThePathsFlagAndNoStatus) {
                                  .Bytes();
     const NBBytes bytes = WireBytes(response);
     EXPECT_EQ(NBHexText(bytes), NBHexText(expected));
-    EXPECT_FALSE(NBHasBytes(bytes, "vault-key"));
+    EXPECT_TRUE(NBHasBytes(bytes, "vault-key"));
 
     // A failure shows only in the error bit.
     CNBRequestGetSCCIConfigurationDataResp failed;

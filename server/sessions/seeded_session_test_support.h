@@ -20,15 +20,6 @@ namespace nb_session_test {
 
 constexpr int32_t kProjectId = 1;
 
-// The server database of a project whose cache the test holds elsewhere.
-class NBLentProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
 class NBOneProjectServerDB : public CNimbraServerDB {
 public:
     CNimbraDbCache* GetDbCache(int32_t projectId) override {

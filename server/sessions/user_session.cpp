@@ -31,6 +31,7 @@
 #include "messages/projects/project_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
+#include "messages/scc/scc_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
@@ -535,6 +536,20 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeSaveEditNBDbOptions, &CNBUserSession::HandleSaveEditNBDbOptions},
         {kMsgTypeCancelEditNBDbOptions, &CNBUserSession::HandleCancelEditNBDbOptions},
         // E-mail templates, source control, preferences and display settings.
+        {kMsgTypeLoadEditColumnHeadings, &CNBUserSession::HandleLoadEditColumnHeadingsRequest},
+        {kMsgTypeGetSessionSecurityList, &CNBUserSession::HandleGetSessionSecurityListRequest},
+        {kMsgTypeSaveDisplaySettings, &CNBUserSession::HandleSaveDisplaySettingsRequest},
+        {kMsgTypeSaveSCCIConfigurationData,
+         &CNBUserSession::HandleSaveSCCIConfigurationDataRequest},
+        {kMsgTypeGetSCCIConfigurationData, &CNBUserSession::HandleGetSCCIConfigurationDataRequest},
+        {kMsgTypeGetEmailTemplateList, &CNBUserSession::HandleGetEmailTemplatesListRequest},
+        {kMsgTypeSaveEmailTemplateList, &CNBUserSession::HandleSaveEmailTemplateListRequest},
+        {kMsgTypeLoadEditEmailTemplates, &CNBUserSession::HandleLoadEditEmailTemplateRequest},
+        {kMsgTypeUpdateEmailTemplates, &CNBUserSession::HandleUpdateEmailTemplatesRequest},
+        {kMsgTypeSaveEditEmailTemplates, &CNBUserSession::HandleSaveEditEmailTemplateRequest},
+        {kMsgTypeCancelEditEmailTemplates, &CNBUserSession::HandleCancelEditEmailTemplatesRequest},
+        {kMsgTypeGetProjectAdminAvail, &CNBUserSession::HandleGetProjectAdminRequest},
+        {kMsgTypeCancelEditBulkFieldChanges, &CNBUserSession::HandleCancelEditBulkFieldChanges},
         // The workflow from the Windows client.
         // The workflow from the web gateway.
         // Notification and auto-assignment rules.
@@ -555,7 +570,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
     static const std::vector<SUnservedRequests> list = {
         // Project options.
         // Settings.
-        {"Sessions VI settings", {21, 55, 58, 59, 60, 96, 97, 129, 130, 131, 132, 149, 202}},
         // Workflow.
         {"Sessions VI workflow", {203, 204, 205, 207}},
         // Web workflow.

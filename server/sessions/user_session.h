@@ -1314,6 +1314,34 @@ private:
 
     // ---- e-mail templates, source control, preferences and display settings
     // (user_session_settings.cpp)
+public:
+    // The pop-up custom fields of the definitions as web edit entries: owner
+    // given, those of that owner (match) or of every other one (no match),
+    // or all owners; event fields carry their event's order in the workflow.
+    static void FillDropdownFieldEditList(class CWebDropdownFieldDefEditInfoList& list,
+                                          const CNBFieldDefinitionList& definitions,
+                                          const class CWorkflow* workflow, int32_t owner,
+                                          bool match, bool allOwners);
+
+private:
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditColumnHeadingsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetSessionSecurityListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveDisplaySettingsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveSCCIConfigurationDataRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetSCCIConfigurationDataRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetEmailTemplatesListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEmailTemplateListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditEmailTemplateRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEmailTemplatesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditEmailTemplateRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditEmailTemplatesRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetProjectAdminRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditBulkFieldChanges(CNBRequest& request);
+    // The column choices of a list window: "-- Not Used --", then the kind's
+    // fields the user may show.
+    void FillColumnChoices(int32_t kind, CNBDropdownData& choices);
+    // The session's 'etmp' copy; null when it edits something else.
+    class CEmailTemplateList* GetEditedEmailTemplates();
 
     // ---- the workflow from the Windows client (user_session_workflow.cpp)
 

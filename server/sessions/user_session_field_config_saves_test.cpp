@@ -15,42 +15,19 @@
 #include "model/fields/relational_field_record.h"
 #include "model/items/record_lock.h"
 #include "model/users/user.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class FieldConfigSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+class FieldConfigSavesTest : public NBAuditSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override { SetProcessServerDB(nullptr); }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
     // A session of the user holding the rights of these editors: the web
     // gateway's or the Windows client's.
     std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16, bool web) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetFlag(CNBSession::kFlagWeb, web);
-        session->SetSessionID((kProjectId << 16) | low16);
-        session->SetServerDB(&m_db);
-        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
-        session->SetUpSecurity();
-        GrantOnly(*session, {105, 119});
-        session->UnlockDbCache();
-        return session;
-    }
-    // The project loaded afresh; sessions of the old cache must be gone.
-    void Reload() {
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
+        return NBAuditSessionTest::LoggedOn(userId, low16, web, {105, 119});
     }
     CNBString EncodedNameOf(int32_t userId) {
         CNBString name;
@@ -86,9 +63,6 @@ protected:
         auto got = Typed<CNBRequestGetFieldRelationshipsResp>(session.HandleRequest(get));
         return got != nullptr && got->GetStatus() == 0 && !got->m_recordLock;
     }
-
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    nb_session_test::NBLentProjectServerDB m_db;
 };
 
 TEST_P(FieldConfigSavesTest, WebDefaultsEditCopiesMarkedSettingsAndSavesThem) {

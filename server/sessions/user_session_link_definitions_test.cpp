@@ -12,38 +12,17 @@
 #include "messages/links/link_definition_messages.h"
 #include "model/items/record_lock.h"
 #include "model/links/link_definition.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class LinkDefinitionSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+class LinkDefinitionSavesTest : public NBAuditSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override { SetProcessServerDB(nullptr); }
-
     std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetSessionID((kProjectId << 16) | low16);
-        session->SetServerDB(&m_db);
-        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
-        session->SetUpSecurity();
-        GrantOnly(*session, {136});
-        session->UnlockDbCache();
-        return session;
-    }
-    void Reload() {
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
+        return NBAuditSessionTest::LoggedOn(userId, low16, false, {136});
     }
     std::vector<std::string> CachedNames() {
         std::vector<std::string> names;
@@ -81,9 +60,6 @@ protected:
         }
         return nullptr;
     }
-
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    nb_session_test::NBLentProjectServerDB m_db;
 };
 
 TEST_P(LinkDefinitionSavesTest, AddsAndMovesStayAndChangesAreRefused) {
