@@ -5,7 +5,6 @@
 // which keeps other logons out); every road that ends the editing gives
 // both back.
 
-#include "messages/message_texts.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/fields/field_definition.h"
 #include "model/items/record_lock.h"
