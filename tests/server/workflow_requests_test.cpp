@@ -202,6 +202,23 @@ TEST_F(WorkflowEditingTest, AnEditAloneKeepsOtherLogonsOutUntilItIsCancelled) {
     EXPECT_TRUE(admin->LogOff()) << admin->Failure();
 }
 
+TEST_F(WorkflowEditingTest, TheEndOfTheEditingSessionLetsOthersIn) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    bool exclusive = false;
+    ASSERT_NE(LoadCopy(*admin, exclusive), nullptr) << admin->Failure();
+    ASSERT_TRUE(exclusive);
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+
+    std::unique_ptr<CClient> other = LogOnOther();
+    ASSERT_FALSE(other->Failed()) << other->Failure();
+    // The lock went with the session: the next editor is refused nothing.
+    ASSERT_NE(LoadCopy(*other, exclusive), nullptr) << other->Failure();
+    EXPECT_TRUE(exclusive);
+    Cancel(*other);
+    EXPECT_TRUE(other->LogOff()) << other->Failure();
+}
+
 TEST_F(WorkflowEditingTest, ACopyDeletingAStateIssuesAreInIsRefusedAndChangesNothing) {
     std::unique_ptr<CClient> admin = LogOnAdmin();
     ASSERT_FALSE(admin->Failed()) << admin->Failure();
