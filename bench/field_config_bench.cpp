@@ -15,6 +15,7 @@
 
 #include "bench/issue_project_bench_support.h"
 #include "bench/server_bench_support.h"
+#include "bench/session_bench_server.h"
 #include "bench/sqlite_bench_support.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int32_t kWait = 120;
 constexpr int32_t kFieldCount = 500;
 constexpr int32_t kSession = (1 << 16) | 9;
 constexpr int32_t kCustomFieldsLock = NBKindCode("cudf");
@@ -56,41 +56,13 @@ void Relabel(CNBFieldDefinitionList& list, int32_t round) {
     }
 }
 
-// The project's issue fields as an edit list with 500 custom fields added.
-std::unique_ptr<CNBFieldDefinitionListEditObj> WithCustomFields(CNimbraDbCache& cache) {
-    auto list = std::make_unique<CNBFieldDefinitionListEditObj>();
-    {
-        CHVDbCacheLock lock(&cache);
-        if (!lock.ReadLock()) {
-            Fail("read lock");
-        }
-        cache.BuildCustomFieldDefsEditObjList(*list, false);
-    }
-    for (int32_t n = 0; n < kFieldCount; ++n) {
-        const std::string name = "Field " + std::to_string(n);
-        const std::string code = "Z_F" + std::to_string(n);
-        list->CreateDefinition(kRecordKindDefect, 0, static_cast<int16_t>(kFirstCustomFieldId + n),
-                               code.c_str(), 15, name.c_str(), (name + " label").c_str(), "",
-                               kFieldControlEdit, kFieldValueText, true, false, true, -1, 40, n + 1,
-                               true);
-    }
-    return list;
-}
-
 // A loaded project with the 500 fields stored.
 class CFieldProject {
 public:
     CFieldProject() : m_strRoot(NBMakeBenchRoot("fieldcfg_bench")) {
         m_nAdminId =
             NBLoadBenchProject(m_db.m_cache, GetDir(), "padmin", kProjectGuid).GetRecordID();
-        std::unique_ptr<CNBFieldDefinitionListEditObj> list = WithCustomFields(m_db.m_cache);
-        if (!m_db.m_cache.GetRecordLockForUserSession(1, kCustomFieldsLock, m_nAdminId, kSession,
-                                                      nullptr) ||
-            m_db.m_cache.SaveFieldDefinitionList(kRecordKindDefect, list.get(),
-                                                 kFieldDefinitionPart, kSession, kCustomFieldsLock,
-                                                 -1) != 0) {
-            Fail("the 500 fields were not stored");
-        }
+        NBStoreBenchCustomFields(m_db.m_cache, kFieldCount, m_nAdminId, kSession);
     }
     ~CFieldProject() {
         m_db.m_cache.Uninitialize();  // nothing when already given up
@@ -106,73 +78,19 @@ private:
     int32_t m_nAdminId = 0;
 };
 
-// The forked server's project, opened in the child: the database's file
-// locks are the opening process's own.
-class CChildServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == 1 ? m_pCache.get() : nullptr;
-    }
-    std::unique_ptr<CNimbraDbCache> m_pCache;
-};
-
+// The project given up here and served by a forked child.
 class CFieldServer {
 public:
     CFieldServer() {
-        const std::string dir = m_project.GetDir();
-        const int32_t adminId = m_project.GetAdminId();
         m_project.Cache().Uninitialize();
-        if (!m_server.Start([=](CNBSocket& connection) { Serve(connection, dir, adminId); })) {
-            Fail("the server did not start");
-        }
+        m_pServer = std::make_unique<CNBBenchSessionServer>(
+            m_project.GetDir(), m_project.GetAdminId(), kProjectGuid, kSession, false);
     }
-    ~CFieldServer() { m_server.Stop(); }
-    int32_t GetPort() const { return m_server.GetPort(); }
+    int32_t GetPort() const { return m_pServer->GetPort(); }
 
 private:
-    static void Serve(CNBSocket& connection, const std::string& dir, int32_t adminId) {
-        static CChildServerDB child;
-        if (child.m_pCache == nullptr) {
-            child.m_pCache = std::make_unique<CNimbraDbCache>();
-            int32_t lockStatus = 0;
-            if (!child.m_pCache->Initialize(1, dir.c_str(), false, &lockStatus,
-                                            kConnectionTypeNative, -1, kProjectGuid)) {
-                Fail("the child did not open the project");
-            }
-        }
-        CChildServerDB* db = &child;
-        SetProcessServerDB(db);
-        connection.SetMessageFactory(&NBServerBenchFactory());
-        CNBUserSession session;
-        session.SetSessionID(kSession);
-        session.SetServerDB(db);
-        session.SetLoggedOnUser(1, adminId, "padmin", "Admin");
-        session.SetUpSecurity();
-        session.UnlockDbCache();
-        for (;;) {
-            std::unique_ptr<CNBRequest> message;
-            if (!connection.ReceiveRequest(message, kWait, true) || message == nullptr ||
-                message->GetType() == kMsgTypeDisconnect) {
-                return;
-            }
-            std::unique_ptr<CNBRequestResponse> answer;
-            if (message->GetType() == kMsgTypeConnect) {
-                auto& connect = static_cast<CNBRequestConnect&>(*message);
-                auto response = std::make_unique<CNBRequestConnectResp>(connect);
-                response->CopyHeaderFrom(connect);
-                answer = std::move(response);
-            } else {
-                answer = session.HandleRequest(*message);
-            }
-            answer->Validate();
-            if (!connection.SendRequest(answer.get())) {
-                return;
-            }
-        }
-    }
-
     CFieldProject m_project;
-    CNBForkedServer m_server;
+    std::unique_ptr<CNBBenchSessionServer> m_pServer;
 };
 
 CFieldServer& Server() {
@@ -185,21 +103,12 @@ CFieldProject& InProcess() {
     return project;
 }
 
-std::unique_ptr<CNBRequest> Exchange(CNBSocket& socket, CNBRequest& request, int32_t& sequence) {
-    request.SetSequence(++sequence);
-    request.Validate();
-    std::unique_ptr<CNBRequest> answer;
-    if (!socket.SendRequest(&request) || !socket.ReceiveRequest(answer, kWait, true)) {
-        return nullptr;
-    }
-    return answer;
-}
-
 void BM_SaveCustomFields100OverLoopback(benchmark::State& state) {
     CNBSocket socket(&NBServerBenchFactory());
     int32_t sequence = 0;
     CNBRequestConnect connect;
-    if (!socket.Open("127.0.0.1", Server().GetPort()) || !Exchange(socket, connect, sequence)) {
+    if (!socket.Open("127.0.0.1", Server().GetPort()) ||
+        !NBBenchExchange(socket, connect, sequence)) {
         state.SkipWithError("no connection");
         return;
     }
@@ -208,7 +117,7 @@ void BM_SaveCustomFields100OverLoopback(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CNBRequestGetCustomFieldDefinitionEditObjList load;
-        std::unique_ptr<CNBRequest> loaded = Exchange(socket, load, sequence);
+        std::unique_ptr<CNBRequest> loaded = NBBenchExchange(socket, load, sequence);
         auto* list = dynamic_cast<CNBRequestGetCustomFieldDefinitionEditObjListResp*>(loaded.get());
         if (list == nullptr || !list->m_definitions.IsOwned()) {
             state.SkipWithError("99 gave no list");
@@ -220,7 +129,7 @@ void BM_SaveCustomFields100OverLoopback(benchmark::State& state) {
         save.m_nMainWindowCount = -1;
         rows = static_cast<int64_t>(save.m_definitions->GetCount());
         state.ResumeTiming();
-        std::unique_ptr<CNBRequest> saved = Exchange(socket, save, sequence);
+        std::unique_ptr<CNBRequest> saved = NBBenchExchange(socket, save, sequence);
         auto* answer = dynamic_cast<CNBRequestResponse*>(saved.get());
         if (answer == nullptr || answer->GetStatus() != 0) {
             const std::string why = answer != nullptr

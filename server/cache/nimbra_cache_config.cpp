@@ -233,18 +233,18 @@ int32_t CNimbraDbCache::SaveWorkflowDefinition(CWorkflowEditObj* workflow, int32
             return GetDatabaseStatus();
         }
         HandleWorkflowDefinitionDeletions(*workflow, notifications);
+        // Every event's fields in one pass: each pass reads the project's
+        // whole definition list again.
         CEventDefinitionList& events = *workflow->GetEventList();
+        CNBFieldDefinitionList fields;
         for (ArrayIndexT i = 1; i <= events.GetCount(); ++i) {
             auto* event = dynamic_cast<CEventDefinitionEditObj*>(events.GetAt(i));
-            if (event == nullptr || event->IsDeleted()) {
-                continue;
+            if (event != nullptr && !event->IsDeleted()) {
+                event->GetEventFieldDefinitions(fields);
             }
-            CNBFieldDefinitionList fields;
-            event->GetEventFieldDefinitions(fields);
-            ApplyFieldDefinitionChanges(kRecordKindDefect, fields, -1, 0, false, notifications);
         }
+        ApplyFieldDefinitionChanges(kRecordKindDefect, fields, -1, 0, false, notifications);
         DenyEventsForAllGroups(newEvents, notifications);
-        m_database.ReadFieldDefinitionList(&GetFieldDefinitions(), false);
         notifications.AddNotification(-1, kFieldDefinitionsKind, kChangeChanged);
         auto fresh = std::make_unique<CDefectWorkflow>();
         if (fresh->CreateLists() && m_database.ReadWorkflowDefinition(fresh.get())) {

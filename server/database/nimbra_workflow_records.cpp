@@ -166,7 +166,9 @@ bool CNimbraDatabase::SaveStateDefinitions(CWorkflowEditObj& workflow) {
                 return false;
             }
             state.SetRecordID(recordId);
-            workflow.ReplaceStateIdEverywhere(oldKey, recordId);
+            if (oldKey != recordId) {
+                workflow.ReplaceStateIdEverywhere(oldKey, recordId);
+            }
             return true;
         });
 }
@@ -191,7 +193,9 @@ bool CNimbraDatabase::SaveEventDefinitions(CWorkflowEditObj& workflow, bool& cus
                 if (editable != nullptr) {
                     editable->ReplaceFieldOwner(oldKey, recordId);
                 }
-                workflow.ReplaceEventIdEverywhere(oldKey, recordId);
+                if (oldKey != recordId) {
+                    workflow.ReplaceEventIdEverywhere(oldKey, recordId);
+                }
             }
             if (editable != nullptr) {
                 CNBFieldDefinitionListEditObj& fields = editable->GetFieldDefinitions();

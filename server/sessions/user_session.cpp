@@ -551,6 +551,10 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeGetProjectAdminAvail, &CNBUserSession::HandleGetProjectAdminRequest},
         {kMsgTypeCancelEditBulkFieldChanges, &CNBUserSession::HandleCancelEditBulkFieldChanges},
         // The workflow from the Windows client.
+        {kMsgTypeDefectWorkflowDefinition, &CNBUserSession::HandleGetDefectWorkflowDefinition},
+        {kMsgTypeLoadEditWorkflow, &CNBUserSession::HandleLoadEditWorkflow},
+        {kMsgTypeCancelEditWorkflow, &CNBUserSession::HandleCancelEditWorkflow},
+        {kMsgTypeSaveEditWorkflow, &CNBUserSession::HandleSaveEditWorkflow},
         // The workflow from the web gateway.
         // Notification and auto-assignment rules.
         // Link definitions.
@@ -571,7 +575,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         // Project options.
         // Settings.
         // Workflow.
-        {"Sessions VI workflow", {203, 204, 205, 207}},
         // Web workflow.
         {"Sessions VI web workflow", {221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 265}},
         // Rules.
@@ -975,6 +978,9 @@ void CNBUserSession::GetLogNames(CNBString& project, CNBString& user) const {
 void CNBUserSession::ReleaseAllLocks() {
     SetEditingObject(0, 0, false);
     SetEditingRecord(0, nullptr);
+    // The workflow copies belong to the editing that the locks guard.
+    m_pWorkflowEdit.reset();
+    m_pPendingWorkflow.reset();
     // The release takes the cache's write side, which would wait for this
     // session's own read lock: the lock is given up first.
     if (CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock()) {

@@ -1344,6 +1344,24 @@ private:
     class CEmailTemplateList* GetEditedEmailTemplates();
 
     // ---- the workflow from the Windows client (user_session_workflow.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleGetDefectWorkflowDefinition(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditWorkflow(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelEditWorkflow(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveEditWorkflow(CNBRequest& request);
+
+private:
+    // The editing has ended: the copies go, and the 'wflw' lock and the
+    // administrator lock are given back.
+    void EndWindowsWorkflowEdit(CNimbraDbCache& cache);
+    // The pending copy checked against the server's marks and saved; false
+    // with the response refused.
+    bool SavePendingWorkflow(CNimbraDbCache& cache, CNBRequestResponse& response);
+    // The desktop dialog's copy (203 to 204), apart from the editing slot,
+    // and the copy a save (205) received; shared pointers keep their class
+    // out of this header.
+    std::shared_ptr<class CDefectWorkflowEditObj> m_pWorkflowEdit;
+    std::shared_ptr<CDefectWorkflowEditObj> m_pPendingWorkflow;
 
     // ---- the workflow from the web gateway (user_session_web_workflow.cpp)
 
