@@ -15,33 +15,15 @@
 #include "model/fields/relational_field_record.h"
 #include "model/items/record_lock.h"
 #include "model/users/user.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_project_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class NBProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
-class FieldConfigSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+class FieldConfigSavesTest : public NBAuditProjectSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override { SetProcessServerDB(nullptr); }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
     // A session of the user holding the rights of these editors: the web
     // gateway's or the Windows client's.
     std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16, bool web) {
@@ -54,11 +36,6 @@ protected:
         GrantOnly(*session, {105, 119});
         session->UnlockDbCache();
         return session;
-    }
-    // The project loaded afresh; sessions of the old cache must be gone.
-    void Reload() {
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
     }
     CNBString EncodedNameOf(int32_t userId) {
         CNBString name;
@@ -94,9 +71,6 @@ protected:
         auto got = Typed<CNBRequestGetFieldRelationshipsResp>(session.HandleRequest(get));
         return got != nullptr && got->GetStatus() == 0 && !got->m_recordLock;
     }
-
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBProjectServerDB m_db;
 };
 
 TEST_P(FieldConfigSavesTest, WebDefaultsEditCopiesMarkedSettingsAndSavesThem) {

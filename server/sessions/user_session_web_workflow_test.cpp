@@ -18,9 +18,7 @@
 #include "model/fields/field_definition.h"
 #include "model/workflow/web_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_project_session_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_user_session_test {
@@ -28,30 +26,15 @@ namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class NBWebWorkflowServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
-class WebWorkflowTest : public ::testing::TestWithParam<NBBackEnd> {
+class WebWorkflowTest : public NBAuditProjectSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
     void TearDown() override {
         for (const auto& session : m_sessions) {
             m_manager.Remove(session.get());
         }
         m_sessions.clear();
-        SetProcessServerDB(nullptr);
+        NBAuditProjectSessionTest::TearDown();
     }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
 
     // A web session of the user with right 125, known to the session manager
     // until the test ends.
@@ -116,8 +99,6 @@ protected:
 
     int32_t LiveStateCount() { return Cache().GetWorkflow().GetStateList()->CountLiveItems(); }
 
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBWebWorkflowServerDB m_db;
     CNBUserSessionMgr m_manager;
     std::vector<std::unique_ptr<CNBUserSession>> m_sessions;
 };
@@ -219,8 +200,7 @@ TEST_P(WebWorkflowTest, TheWebRoadSavesWhatThePagesDid) {
     // What a fresh load of the project reads.
     m_manager.Remove(ada);
     m_sessions.clear();
-    ASSERT_TRUE(m_project.Load());
-    m_db.m_pCache = &m_project.Cache();
+    Reload();
     const CDefectWorkflow& stored = Cache().GetWorkflow();
     const CStateDefinition* storedState = stored.FindStateByName("Checked <twice>");
     ASSERT_NE(storedState, nullptr);
