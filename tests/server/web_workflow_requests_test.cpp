@@ -828,4 +828,90 @@ TEST_F(WebWorkflowRoadTest, WithIssuesTheResetIsRefused) {
     EXPECT_TRUE(admin->LogOff()) << admin->Failure();
 }
 
+// A state an event leads to: one added with an event that reaches it, in a
+// begun copy; its id (0 with the failure noted).
+int32_t AddReachedState(CClient& client, const std::string& state, const std::string& event) {
+    std::unique_ptr<CNBRequest> answer = PageOf<CNBReqAddCommitEditStateDefinition>(
+        client, "add a state",
+        [&](CNBReqAddCommitEditStateDefinition& r) { r.m_strName = state.c_str(); });
+    if (answer == nullptr) {
+        return 0;
+    }
+    const int32_t id = RowId(As<CNBReqDispConfigWorkflowDlgResp>(*answer)->m_states, state);
+    Tab(client, kEventsList, kTabCommandAdd, 0);
+    Page(client,
+         *EventAction(0, kEventCommandOk,
+                      {{kWebFormKeyName, event}, {kWebFormKeyResultingStates, std::to_string(id)}}),
+         "add the event");
+    return id;
+}
+
+TEST_F(WebWorkflowRoadTest, DeletingAStateAnEventReachesWarnsFirst) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    ASSERT_NE(Begin(*admin), nullptr) << admin->Failure();
+    const int32_t state = AddReachedState(*admin, Unique("Reached "), Unique("Reaching "));
+    ASSERT_NE(state, 0) << admin->Failure();
+
+    std::unique_ptr<CNBRequest> answer;
+    EXPECT_EQ(admin->Send(*TabAction(kStatesList, kTabCommandDelete, state), answer), 0);
+    auto* warning = As<CNBReqConfigWorkflowWarningResp>(*answer);
+    ASSERT_NE(warning, nullptr) << answer->GetType();
+    EXPECT_FALSE(warning->m_strWarning.IsEmpty());
+    EXPECT_EQ(std::string(warning->m_strWarning.GetText()).find("\r\n"), std::string::npos);
+    std::unique_ptr<CNBRequest> tabAnswer;
+    CNBReqDispConfigWorkflowDlgResp* states = ShowTab(*admin, kStatesList, tabAnswer);
+    ASSERT_NE(states, nullptr);
+    EXPECT_NE(states->m_states.FindIndexById(state), 0) << "not deleted before the confirmation";
+
+    answer = Page(*admin, *TabAction(kStatesList, kTabCommandDelete, state, true), "confirmed");
+    ASSERT_NE(answer, nullptr) << admin->Failure();
+    states = As<CNBReqDispConfigWorkflowDlgResp>(*answer);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->m_states.FindIndexById(state), 0);
+    EXPECT_NE(PageOf<CNBReqEndConfigWorkflow>(*admin, "end"), nullptr) << admin->Failure();
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+}
+
+TEST_F(WebWorkflowRoadTest, TheEndWithWarningsKeepsEditingUntilTheyAreIgnored) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    ASSERT_NE(Begin(*admin), nullptr) << admin->Failure();
+    // A state nothing leads to is a potential issue.
+    ASSERT_NE(PageOf<CNBReqAddCommitEditStateDefinition>(*admin, "add a state",
+                                                         [](CNBReqAddCommitEditStateDefinition& r) {
+                                                             r.m_strName =
+                                                                 Unique("Stranded ").c_str();
+                                                         }),
+              nullptr)
+        << admin->Failure();
+    CNBReqEndConfigWorkflow end;
+    end.m_bSave = true;
+    std::unique_ptr<CNBRequest> answer;
+    EXPECT_EQ(admin->Send(end, answer), 0);
+    auto* check = As<CNBReqEvaluateWorkflowEditObjResp>(*answer);
+    ASSERT_NE(check, nullptr) << answer->GetType();
+    EXPECT_TRUE(check->m_bHasIssues);
+    std::unique_ptr<CNBRequest> tabAnswer;
+    EXPECT_NE(ShowTab(*admin, kStatesList, tabAnswer), nullptr) << "still editing";
+    end.m_bIgnoreWarnings = true;
+    answer = Page(*admin, end, "save despite the warnings");
+    ASSERT_NE(answer, nullptr) << admin->Failure();
+    EXPECT_EQ(answer->GetType(), kMsgTypeEndConfigWorkflow);
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+}
+
+TEST_F(WebWorkflowRoadTest, TheSessionsEndGivesTheProjectBack) {
+    const std::string other = Unique("end-user-");
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    ASSERT_TRUE(admin->AddUserLikeMe(other, "pass-" + other)) << admin->Failure();
+    ASSERT_NE(Begin(*admin), nullptr) << admin->Failure();
+    EXPECT_TRUE(LogOn(other, "pass-" + other)->Failed());
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+    std::unique_ptr<CClient> again = LogOn(other, "pass-" + other);
+    EXPECT_FALSE(again->Failed()) << again->Failure();
+    EXPECT_TRUE(again->LogOff()) << again->Failure();
+}
+
 }  // namespace nb_web_workflow_requests_test
