@@ -729,6 +729,11 @@ inline constexpr const char* kExportFailed =
 // The workflow from the Windows client.
 
 // The workflow from the web gateway.
+namespace nb_web_workflow_texts {
+
+inline constexpr const char* kIconTooLarge = "The icon file is too large.";
+
+}  // namespace nb_web_workflow_texts
 
 // Notification and auto-assignment rules.
 

@@ -374,6 +374,14 @@ std::unique_ptr<CEventDefinitionEditObj> CWebDefectWorkflowEditObj::TakeEditedEv
     return std::move(m_pOwnedEditedEvent);
 }
 
+void CWebDefectWorkflowEditObj::ReturnEditedEvent(std::unique_ptr<CEventDefinitionEditObj> event) {
+    if (!event) {
+        return;
+    }
+    m_pOwnedEditedEvent = std::move(event);
+    m_pEditedEvent = m_pOwnedEditedEvent.get();
+}
+
 // ---------------------------------------------------------------- page lists
 
 namespace {

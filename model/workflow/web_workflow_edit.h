@@ -30,7 +30,6 @@ class CNBDropdownData;
 
 // ---------------------------------------------------------------- web form keys
 
-
 inline constexpr int32_t kWebFormKeyName = NBWireOrderCode("name");
 inline constexpr int32_t kWebFormKeyDescription = NBWireOrderCode("desc");
 inline constexpr int32_t kWebFormKeyAssignEffect = NBWireOrderCode("aeff");
@@ -130,6 +129,8 @@ public:
     // Hands an owned new event over (to be added to the workflow); it stays
     // the edited event, borrowed from then on. Null when it was not owned.
     std::unique_ptr<CEventDefinitionEditObj> TakeEditedEvent();
+    // Takes back a new event the workflow refused to add: owned and edited again.
+    void ReturnEditedEvent(std::unique_ptr<CEventDefinitionEditObj> event);
     bool OwnsEditedEvent() const { return m_pOwnedEditedEvent != nullptr; }
     bool IsEditingExistingEvent() const { return m_nEditingExistingEvent != 0; }
     bool IsEditedEventAllowedSomewhere() const { return m_bEditedEventAllowedSomewhere; }
@@ -158,6 +159,9 @@ public:
     void SetSelectedState(int32_t id) { m_nSelectedState = id; }
     int32_t GetSelectedEvent() const { return m_nSelectedEvent; }
     void SetSelectedEvent(int32_t id) { m_nSelectedEvent = id; }
+    // The event selected in the transition and assignment-rules dialogs.
+    int32_t GetSelectedTransitionEvent() const { return m_nSelectedTransitionEvent; }
+    void SetSelectedTransitionEvent(int32_t id) { m_nSelectedTransitionEvent = id; }
     int32_t GetSnapshotKind() const { return m_nSnapshotKind; }
     int32_t GetSnapshotId() const { return m_nSnapshotId; }
     // The event page's tab (0 general, 1 icon, 2 fields) and the field
@@ -185,6 +189,7 @@ private:
     int32_t m_nSelectedAssignRulesState = 0;
     int32_t m_nSelectedState = 0;
     int32_t m_nSelectedEvent = 0;
+    int32_t m_nSelectedTransitionEvent = 0;
     int32_t m_nSnapshotKind = kSnapshotNone;
     int32_t m_nSnapshotId = 0;
     int32_t m_nEventDialogTab = 0;

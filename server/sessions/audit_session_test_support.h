@@ -31,11 +31,14 @@ class NBAuditSessionTest : public ::testing::TestWithParam<nb_nimbra_test::NBBac
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_project.Ok());
+        Seed();
         ASSERT_TRUE(m_project.Load());
         m_db.m_pCache = &m_project.Cache();
         SetProcessServerDB(&m_db);
     }
     void TearDown() override { SetProcessServerDB(nullptr); }
+    // Records stored before the project is first loaded.
+    virtual void Seed() {}
     CNimbraDbCache& Cache() { return m_project.Cache(); }
     // A session of the user holding only the rights: the web gateway's or
     // the Windows client's.

@@ -37,6 +37,7 @@
 #include "messages/settings/preference_messages.h"
 #include "messages/spelling/spelling_messages.h"
 #include "messages/users/user_messages.h"
+#include "messages/web/web_event_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -556,6 +557,19 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeCancelEditWorkflow, &CNBUserSession::HandleCancelEditWorkflow},
         {kMsgTypeSaveEditWorkflow, &CNBUserSession::HandleSaveEditWorkflow},
         // The workflow from the web gateway.
+        {kMsgTypeBeginConfigWorkflow, &CNBUserSession::HandleWebBeginConfigWorkflow},
+        {kMsgTypeEndConfigWorkflow, &CNBUserSession::HandleWebEndConfigWorkflow},
+        {kMsgTypeDispConfigWorkflowDlg, &CNBUserSession::HandleWebDispConfigWorkflowDlg},
+        {kMsgTypeEvaluateWorkflowEditObj, &CNBUserSession::HandleWebEvalWorkflow},
+        {kMsgTypeCfgWfTabPageAction, &CNBUserSession::HandleWebCfgWfTabPageAction},
+        {kMsgTypeAddCommitEditStateDefinition,
+         &CNBUserSession::HandleWebAddCommitEditStateDefinition},
+        {kMsgTypeEditStateTransition, &CNBUserSession::HandleWebEditStateTransition},
+        {kMsgTypeEditWorkflowAssignRules, &CNBUserSession::HandleWebEditWorkflowAssignRules},
+        {kMsgTypeEventDefinitionEditAction, &CNBUserSession::HandleWebEventDefinitionEditAction},
+        {kMsgTypeUploadEventDefWinIconFile, &CNBUserSession::HandleUpdateEventDefWinIconFile},
+        {kMsgTypeEventDefFieldEditAction, &CNBUserSession::HandleEventDefFieldEditAction},
+        {kMsgTypeWebResetWorkflowEditObj, &CNBUserSession::HandleWebResetWorkflowEditObj},
         // Notification and auto-assignment rules.
         // Link definitions.
         {kMsgTypeRetrieveLinkDefinitionList, &CNBUserSession::HandleRetrieveLinkDefinitionList},
@@ -576,7 +590,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         // Settings.
         // Workflow.
         // Web workflow.
-        {"Sessions VI web workflow", {221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 265}},
         // Rules.
         {"Sessions VI rules", {35, 243, 244, 249, 251, 252, 253, 255, 257, 258}},
         // Link definitions.

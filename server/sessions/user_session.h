@@ -1364,6 +1364,54 @@ private:
     std::shared_ptr<CDefectWorkflowEditObj> m_pPendingWorkflow;
 
     // ---- the workflow from the web gateway (user_session_web_workflow.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleWebBeginConfigWorkflow(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEndConfigWorkflow(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebDispConfigWorkflowDlg(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEvalWorkflow(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebCfgWfTabPageAction(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebAddCommitEditStateDefinition(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEditStateTransition(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEditWorkflowAssignRules(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebResetWorkflowEditObj(CNBRequest& request);
+    // (user_session_web_workflow_events.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleWebEventDefinitionEditAction(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateEventDefWinIconFile(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEventDefFieldEditAction(CNBRequest& request);
+    // The main workflow page: the edited copy's tab, mode and the lists of
+    // that tab, navigation and labels (status 16 without a lookup).
+    std::unique_ptr<class CNBReqDispConfigWorkflowDlgResp> BuildDispConfigWorkflowDlgResp(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow);
+
+private:
+    // The navigation flags and the field labels of a workflow page; false
+    // with status 16 on the page when the lookup cannot be had.
+    bool FillWorkflowPageLabels(CNBRequestResponse& page, int16_t& flags,
+                                class CFieldDisplayNameLookupList& labels);
+    // 226 on the states (list 0) and events (list 1) tabs.
+    std::unique_ptr<CNBRequestResponse> HandleWebCfgWfStateEventsTabCmd(
+        CNBRequest& request, CWebDefectWorkflowEditObj& workflow);
+    // The state page: a new state (stateId 0) or the copy's state, lent.
+    std::unique_ptr<CNBRequestResponse> HandleBeginAddEditViewStateDefinition(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow, int32_t stateId);
+    std::unique_ptr<CNBRequestResponse> BuildStateTransitionDlgResp(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow, int32_t stateId);
+    std::unique_ptr<CNBRequestResponse> BuildWorkflowAssignRulesDlgResp(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow, int32_t stateId);
+    std::unique_ptr<CNBRequestResponse> BuildEventDefFieldEditDlgResp(
+        const CNBRequest& request, CWebDefectWorkflowEditObj& workflow, int32_t eventId,
+        int16_t fieldId);
+    // The event page's posted values into the edited event: a status, with
+    // its text in message.
+    uint8_t HandleUpdateEventDefinitionEditRequest(
+        const class CNBReqUpdateEventDefinitionEdit& page, CWebDefectWorkflowEditObj& workflow,
+        CNBString& message);
+    // A warning the page confirms by sending its request again; its line
+    // breaks become HTML breaks.
+    static std::unique_ptr<class CNBReqConfigWorkflowWarningResp> BuildWorkflowWarningResp(
+        const CNBRequest& request, const CNBString& text);
+    // Whether the event being edited was informational when its editing began.
+    bool m_bWebEventBeganInformational = false;
 
     // ---- notification and auto-assignment rules (user_session_rules.cpp)
 

@@ -204,11 +204,6 @@ std::unique_ptr<CNBReqDispEventDefinitionDlgResp> CNBUserSession::BuildEventDefi
                                 ? kWorkflowEditModeViewOnly
                             : event->IsNew() ? kWorkflowPageModeNew
                                              : kWorkflowEditModeChange;
-    response->m_nFeatureFlags = GetWebNavigationFlags();
-    if (GetNimbraDbCache() == nullptr || !SetUpLookup()) {
-        Refuse(*response, 16, kProcessingErrorText);
-        return response;
-    }
-    BuildFieldLabelTokens(m_lookup.GetLabels(), response->m_fieldDisplayNames);
+    FillWorkflowPageLabels(*response, response->m_nFeatureFlags, response->m_fieldDisplayNames);
     return response;
 }

@@ -12,9 +12,7 @@
 #include "messages/options/option_messages.h"
 #include "model/items/record_lock.h"
 #include "model/options/db_options.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
@@ -22,14 +20,6 @@ namespace {
 using nb_nimbra_test::NBBackEnd;
 
 constexpr int32_t kOptionsRight = 28;
-
-class NBOptionsServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
 
 // A carrier item as the web gateway sends it: the code's first letter in
 // the lowest byte.
@@ -47,32 +37,12 @@ std::string Nbsp(std::string text) {
     return text;
 }
 
-class ProjectOptionsSavesTest : public ::testing::TestWithParam<NBBackEnd> {
+class ProjectOptionsSavesTest : public NBAuditSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
-    }
-    void TearDown() override { SetProcessServerDB(nullptr); }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
     const CNBDbOptions& Stored() { return Cache().GetDbOptions(); }
     std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16,
                                              const std::vector<int32_t>& rights, bool web) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetFlag(CNBSession::kFlagWeb, web);
-        session->SetSessionID((kProjectId << 16) | low16);
-        session->SetServerDB(&m_db);
-        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
-        session->SetUpSecurity();
-        GrantOnly(*session, rights);
-        session->UnlockDbCache();
-        return session;
-    }
-    void Reload() {
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
+        return NBAuditSessionTest::LoggedOn(userId, low16, web, rights);
     }
     // 69 as the client reads it off the wire.
     std::unique_ptr<CNBRequestGetNBDbOptionsResp> FetchAsClient(CNBUserSession& session,
@@ -106,9 +76,6 @@ protected:
     uint8_t Status(CNBUserSession& session, CNBRequest& request) {
         return session.HandleRequest(request)->GetStatus();
     }
-
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBOptionsServerDB m_db;
 };
 
 TEST_P(ProjectOptionsSavesTest, WholeOptionsAreStoredAndAPlaceholderKeepsTheStoredSecret) {

@@ -12,9 +12,7 @@
 #include "model/defects/defect.h"
 #include "model/workflow/defect_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
-#include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
@@ -23,22 +21,14 @@ using nb_nimbra_test::NBBackEnd;
 
 constexpr int32_t kConfigureWorkflow = 125;
 
-class NBWorkflowServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
-class WorkflowSaveTest : public ::testing::TestWithParam<NBBackEnd> {
+class WorkflowSaveTest : public NBAuditSessionTest {
 protected:
+    void Seed() override { m_nIssue = m_project.AddIssue("In a state", 11); }
     void SetUp() override {
-        ASSERT_TRUE(m_project.Ok());
-        m_nIssue = m_project.AddIssue("In a state", 11);
-        ASSERT_TRUE(m_project.Load());
-        m_db.m_pCache = &m_project.Cache();
-        SetProcessServerDB(&m_db);
+        NBAuditSessionTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         m_pSession = std::make_unique<CNBUserSession>();
         m_pSession->SetSessionID((kProjectId << 16) | 0x31);
         m_pSession->SetServerDB(&m_db);
@@ -51,7 +41,7 @@ protected:
     }
     void TearDown() override {
         EndSession();
-        SetProcessServerDB(nullptr);
+        NBAuditSessionTest::TearDown();
     }
     void EndSession() {
         if (m_pSession != nullptr) {
@@ -59,8 +49,6 @@ protected:
             m_pSession.reset();
         }
     }
-    CNimbraDbCache& Cache() { return m_project.Cache(); }
-
     // The exclusive load's copy, as the client gets it over the wire.
     std::unique_ptr<CDefectWorkflowEditObj> LoadCopy() {
         CNBRequestLoadEditWorkflow load;
@@ -89,8 +77,6 @@ protected:
         return Cache().GetWorkflow().GetStateList()->FindByName(name);
     }
 
-    nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBWorkflowServerDB m_db;
     CNBUserSessionMgr m_manager;
     std::unique_ptr<CNBUserSession> m_pSession;
     int32_t m_nIssue = -1;
