@@ -5,7 +5,8 @@
 // same state, event, transition and event-field rows in one durable
 // transaction (WAL, synchronous=FULL). Each round opens the copy exclusively
 // (203) outside the timing and changes every state's and event's
-// description.
+// description. The web gateway's road (221, then 222 with its commit) runs
+// beside them on a project of its own.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "bench/server_bench_support.h"
 #include "bench/session_bench_server.h"
 #include "bench/sqlite_bench_support.h"
+#include "messages/web/web_workflow_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow_edit.h"
@@ -28,6 +30,7 @@ constexpr int32_t kEventCount = 60;
 constexpr int32_t kFieldCount = 500;
 constexpr int32_t kSession = (1 << 16) | 11;
 constexpr char kDesktopProjectGuid[] = "{6B1D2E4F-3A5C-4E7D-8F90-1A2B3C4D5E6F}";
+constexpr char kWebProjectGuid[] = "{7C2E3F50-4B6D-4F8E-9A01-2B3C4D5E6F70}";
 
 // The copy grown to the benchmark's size: states and events added, and every
 // state's transition allowing every event.
@@ -146,6 +149,11 @@ SWorkflowBenchSite& DesktopSite() {
     return site;
 }
 
+SWorkflowBenchSite& WebSite() {
+    static SWorkflowBenchSite site(kWebProjectGuid, true);
+    return site;
+}
+
 // A connected socket; false with the benchmark skipped.
 bool Connect(benchmark::State& state, CNBSocket& socket, int32_t port, int32_t& sequence) {
     CNBRequestConnect connect;
@@ -198,6 +206,39 @@ void BM_SaveWorkflow205OverLoopback(benchmark::State& state) {
     state.counters["rows"] = rows.states + rows.events + rows.transitions + rows.eventFields;
 }
 BENCHMARK(BM_SaveWorkflow205OverLoopback)
+    ->Iterations(50)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The web gateway's road to the same save: the editor opened (221) and
+// ended with its commit (222), the pages in between left out.
+void BM_SaveWorkflowThroughTheWebRoad(benchmark::State& state) {
+    SWorkflowBenchSite& site = WebSite();
+    CNBSocket socket(&NBServerBenchFactory());
+    int32_t sequence = 0;
+    if (!Connect(state, socket, site.server.GetPort(), sequence)) {
+        return;
+    }
+    for (auto _ : state) {
+        CNBReqBeginConfigWorkflow begin;
+        std::unique_ptr<CNBRequest> opened = NBBenchExchange(socket, begin, sequence);
+        auto* page = dynamic_cast<CNBRequestResponse*>(opened.get());
+        if (page == nullptr || page->GetStatus() != 0) {
+            SkipWithAnswer(state, "221", opened.get());
+            break;
+        }
+        CNBReqEndConfigWorkflow end;
+        end.m_bSave = true;
+        end.m_bIgnoreWarnings = true;
+        std::unique_ptr<CNBRequest> saved = NBBenchExchange(socket, end, sequence);
+        auto* answer = dynamic_cast<CNBRequestResponse*>(saved.get());
+        if (answer == nullptr || answer->GetStatus() != 0) {
+            SkipWithAnswer(state, "222", saved.get());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveWorkflowThroughTheWebRoad)
     ->Iterations(50)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
