@@ -30,6 +30,7 @@
 #include "messages/projects/project_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
+#include "messages/rules/rule_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "messages/settings/preference_messages.h"
@@ -531,6 +532,19 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         // The workflow from the Windows client.
         // The workflow from the web gateway.
         // Notification and auto-assignment rules.
+        {kMsgTypeGetNotifyRulesManagerForEdit, &CNBUserSession::HandleGetNotifyRulesManagerForEdit},
+        {kMsgTypeEndEditOfNotifyRulesManager, &CNBUserSession::HandleEndEditOfNotifyRulesManager},
+        {kMsgTypeEditAutoAssignRulesManager, &CNBUserSession::HandleEditAutoAssignRulesManager},
+        {kMsgTypeSaveCancelAutoAssignRulesManager,
+         &CNBUserSession::HandleSaveCancelAutoAssignRulesManager},
+        {kMsgTypeWebBeginEditFilterRulesManager,
+         &CNBUserSession::HandleWebBeginEditFilterRulesManager},
+        {kMsgTypeWebEndEditFilterRulesManager, &CNBUserSession::HandleWebEndEditFilterRulesManager},
+        {kMsgTypeWebDispSetupFilterRuleListPage,
+         &CNBUserSession::HandleWebDispSetupFilterRuleListPage},
+        {kMsgTypeWebHandleSetupRuleSetCmd, &CNBUserSession::HandleWebSetupRuleSetCmd},
+        {kMsgTypeWebEndFilterRuleEdit, &CNBUserSession::HandleWebEndFilterRuleEdit},
+        {kMsgTypeLoadEditPrefs, &CNBUserSession::HandleLoadEditPrefsRequest},
         // Link definitions.
     };
     return table;
@@ -547,7 +561,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         // Web workflow.
         {"Sessions VI web workflow", {221, 222, 223, 225, 226, 228, 229, 232, 234, 236, 238, 265}},
         // Rules.
-        {"Sessions VI rules", {35, 243, 244, 249, 251, 252, 253, 255, 257, 258}},
         // Link definitions.
         {"Sessions VI link definitions", {293, 294, 295, 305, 308, 310, 311}},
         // End.
