@@ -5,6 +5,7 @@
 // the choice of installed language lexicons.
 
 #include <memory>
+#include <string>
 
 #include "common/dropdown_data.h"
 #include "messages/spelling/spelling_messages.h"
@@ -258,8 +259,11 @@ void ForEachInstalledLanguage(CNBUserSession& session, Visit visit) {
             if (lexicon == nullptr || lexicon->GetKind() != kLexiconKindCompressed) {
                 continue;
             }
-            if (const CSpellLanguage* language =
-                    FindSpellLexiconEntry(lexicon->GetFileName().c_str())) {
+            // The table names the main lexicon by file name; the list holds paths.
+            const std::string& path = lexicon->GetFileName();
+            const size_t slash = path.find_last_of('/');
+            const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+            if (const CSpellLanguage* language = FindSpellLexiconEntry(name)) {
                 if (!visit(*language)) {
                     break;
                 }
