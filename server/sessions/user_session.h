@@ -99,6 +99,8 @@ class CNBConfigPageResponse;
 class CNBFieldDefinitionListEditObj;
 class CRelationalFieldRecord;
 class CRelationalFieldRecordList;
+template <class Manager>
+class CNBRulesManagerSaveRequest;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -1331,7 +1333,7 @@ private:
     bool TakeRulesLock(int32_t recordId, int32_t lockType, Response& response);
     // The Windows client's end of a manager edit: right, lock, save, release.
     template <class Manager>
-    void SaveRulesManagerAndUnlock(bool save, std::unique_ptr<Manager> manager, int32_t right,
+    void SaveRulesManagerAndUnlock(CNBRulesManagerSaveRequest<Manager>& request, int32_t right,
                                    int32_t lockType, int32_t recordId,
                                    CNBRequestResponse& response);
     // The web editor's manager of (id, kind) and its page mode; null with the

@@ -140,8 +140,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEndEditOfNotifyRulesMa
     auto& end = static_cast<CNBReqEndEditOfNotifyRulesManager&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        SaveRulesManagerAndUnlock<CNotifyRulesManager>(end.GetSave(), end.ReleaseManager(),
-                                                       kRulesRightNotify, kLockTypeNotifyRules,
+        SaveRulesManagerAndUnlock<CNotifyRulesManager>(end, kRulesRightNotify, kLockTypeNotifyRules,
                                                        end.GetOwnerId(), *response);
     } catch (...) {
         LogHandlerException("HandleEndEditOfNotifyRulesManager");
@@ -151,7 +150,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEndEditOfNotifyRulesMa
 }
 
 template <class Manager>
-void CNBUserSession::SaveRulesManagerAndUnlock(bool save, std::unique_ptr<Manager> manager,
+void CNBUserSession::SaveRulesManagerAndUnlock(CNBRulesManagerSaveRequest<Manager>& request,
                                                int32_t right, int32_t lockType, int32_t recordId,
                                                CNBRequestResponse& response) {
     if (!HasSecurityRight(right)) {
@@ -168,8 +167,9 @@ void CNBUserSession::SaveRulesManagerAndUnlock(bool save, std::unique_ptr<Manage
         Refuse(response, 22);
         return;
     }
-    if (save) {
+    if (request.GetSave()) {
         // A save without the rules would answer success for nothing saved.
+        std::unique_ptr<Manager> manager = request.ReleaseManager();
         if (manager == nullptr) {
             Refuse(response, 11, kInvalidParametersText);
             return;
@@ -233,8 +233,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveCancelAutoAssignRu
     auto& end = static_cast<CNBReqSaveCancelAutoAssignRulesManager&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        SaveRulesManagerAndUnlock<CAutoAssignRulesManager>(end.GetSave(), end.ReleaseManager(),
-                                                           kRulesRightAutoAssign,
+        SaveRulesManagerAndUnlock<CAutoAssignRulesManager>(end, kRulesRightAutoAssign,
                                                            kLockTypeAutoAssignRules, 0, *response);
     } catch (...) {
         LogHandlerException("HandleSaveCancelAutoAssignRulesManager");
