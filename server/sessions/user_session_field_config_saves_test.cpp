@@ -24,14 +24,6 @@ namespace {
 
 using nb_nimbra_test::NBBackEnd;
 
-class NBProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
 class FieldConfigSavesTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
     void SetUp() override {

@@ -3,7 +3,10 @@
 // gateway's page-by-page edit in the session's rule editor (249 to 255), and
 // the rule-set choices that the preferences (35) and the web user page show.
 
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 #include "common/string_list.h"
 #include "messages/message_texts.h"
@@ -68,6 +71,21 @@ void RefuseRuleProblems(CNBRequestResponse& response, const CNBStringList& probl
     Refuse(response, 11, text.GetText());
 }
 
+// The cache's rules copied into the response; 106 when there are none.
+template <class Response, class CopyOf>
+void GiveRulesCopy(CNimbraDbCache* cache, Response& response, CopyOf copyOf) {
+    auto copy = cache != nullptr ? copyOf(*cache) : nullptr;
+    if (copy == nullptr) {
+        throw NBRaisedStatus{106};
+    }
+    response.SetManager(std::move(copy));
+}
+
+std::string_view RuleNameView(const CFilterRule& rule) {
+    const char* text = rule.GetName().GetText();
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
 void AppendRuleBracket(CNBString& row, const CNBString& text) {
     row += " [";
     row += text;
@@ -91,13 +109,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetNotifyRulesManagerF
             return response;
         }
         if (get.GetOwnerId() == 0) {
-            CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
-            std::unique_ptr<CNotifyRulesManager> copy =
-                cache != nullptr ? cache->GetSystemNotifyRulesCopy() : nullptr;
-            if (copy == nullptr) {
-                throw NBRaisedStatus{106};
-            }
-            response->SetManager(std::move(copy));
+            GiveRulesCopy(GetNimbraDbCacheWithoutLock(), *response,
+                          [](CNimbraDbCache& cache) { return cache.GetSystemNotifyRulesCopy(); });
         }
         UnlockDbCache();
         AddResponseNotificationFlags(*response);
@@ -209,13 +222,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditAutoAssignRulesMan
         if (edit.GetForEditing() && !TakeRulesLock(0, kLockTypeAutoAssignRules, *response)) {
             return response;
         }
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
-        std::unique_ptr<CAutoAssignRulesManager> copy =
-            cache != nullptr ? cache->GetSystemAutoAssignRulesCopy() : nullptr;
-        if (copy == nullptr) {
-            throw NBRaisedStatus{106};
-        }
-        response->SetManager(std::move(copy));
+        GiveRulesCopy(GetNimbraDbCacheWithoutLock(), *response,
+                      [](CNimbraDbCache& cache) { return cache.GetSystemAutoAssignRulesCopy(); });
         UnlockDbCache();
         AddResponseNotificationFlags(*response);
     } catch (const NBRaisedStatus& raised) {
@@ -553,15 +561,43 @@ void CNBUserSession::BuildWebDispSetupFilterRuleListPageResp(
     rows.RemoveAll();
     bool someInvalid = false;
     try {
+        // A notification rule's check looks at its list only for another
+        // rule of the same name: checked against those alone, a long list
+        // is not walked once per row.
+        const bool byName = kind != kRuleSetAutoAssign;
+        std::unordered_map<std::string_view, int32_t> nameCounts;
+        for (ArrayIndexT i = 1; byName && i <= list.GetCount(); ++i) {
+            const CFilterRule* rule = list.GetRuleAt(i);
+            if (rule != nullptr && !rule->IsDeleted()) {
+                ++nameCounts[RuleNameView(*rule)];
+            }
+        }
+        CFilterRuleList sameName(list.GetRuleType(), list.GetTypeOption());
+        sameName.m_bOwnsItems = false;
         CNBString row;
         for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-            const CFilterRule* rule = list.GetRuleAt(i);
+            CFilterRule* rule = list.GetRuleAt(i);
             if (rule == nullptr || rule->IsDeleted()) {
                 continue;
             }
             AppendRuleRowText(row, *rule, kind);
+            sameName.RemoveAll();
+            const std::string_view name = RuleNameView(*rule);
+            if (!byName) {
+                // Auto-assignment lists are short and checked whole.
+            } else if (nameCounts[name] == 1) {
+                sameName.AppendItem(reinterpret_cast<ListValue>(rule));
+            } else {
+                for (ArrayIndexT j = 1; j <= list.GetCount(); ++j) {
+                    CFilterRule* other = list.GetRuleAt(j);
+                    if (!other->IsDeleted() && name == RuleNameView(*other)) {
+                        sameName.AppendItem(reinterpret_cast<ListValue>(other));
+                    }
+                }
+            }
+            const CFilterRuleList& checkedIn = byName ? sameName : list;
             CNBStringList problems;
-            if (!CheckRule(*rule, list, manager, kind, problems, false)) {
+            if (!CheckRule(*rule, checkedIn, manager, kind, problems, false)) {
                 row += nb_rule_texts::kRuleInvalid;
                 someInvalid = true;
             }

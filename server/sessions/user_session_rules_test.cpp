@@ -34,14 +34,6 @@ int32_t PageKey(const char (&code)[5]) {
     return static_cast<int32_t>(key);
 }
 
-class NBRuleProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kRuleProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
-
 class RuleSavesTest : public ::testing::TestWithParam<NBBackEnd> {
 protected:
     void SetUp() override {
@@ -77,7 +69,7 @@ protected:
     }
 
     nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBRuleProjectServerDB m_db;
+    nb_user_session_test::NBProjectServerDB m_db;
 };
 
 TEST_P(RuleSavesTest, WindowsClientNotificationRulesAreStoredAndTheLockEnds) {
