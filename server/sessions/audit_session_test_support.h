@@ -14,18 +14,9 @@
 #include <vector>
 
 #include "server/cache/audit_test_support.h"
-#include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session_test_support.h"
 
 namespace nb_user_session_test {
-
-class NBAuditProjectServerDB : public CNimbraServerDB {
-public:
-    CNimbraDbCache* GetDbCache(int32_t projectId) override {
-        return projectId == kProjectId ? m_pCache : nullptr;
-    }
-    CNimbraDbCache* m_pCache = nullptr;
-};
 
 class NBAuditSessionTest : public ::testing::TestWithParam<nb_nimbra_test::NBBackEnd> {
 protected:
@@ -61,7 +52,7 @@ protected:
     }
 
     nb_audit_test::NBAuditProject m_project{GetParam()};
-    NBAuditProjectServerDB m_db;
+    NBProjectServerDB m_db;
 };
 
 }  // namespace nb_user_session_test

@@ -31,6 +31,7 @@
 #include "messages/projects/project_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/reports/report_messages.h"
+#include "messages/rules/rule_messages.h"
 #include "messages/scc/scc_messages.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
@@ -571,6 +572,19 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypeEventDefFieldEditAction, &CNBUserSession::HandleEventDefFieldEditAction},
         {kMsgTypeWebResetWorkflowEditObj, &CNBUserSession::HandleWebResetWorkflowEditObj},
         // Notification and auto-assignment rules.
+        {kMsgTypeGetNotifyRulesManagerForEdit, &CNBUserSession::HandleGetNotifyRulesManagerForEdit},
+        {kMsgTypeEndEditOfNotifyRulesManager, &CNBUserSession::HandleEndEditOfNotifyRulesManager},
+        {kMsgTypeEditAutoAssignRulesManager, &CNBUserSession::HandleEditAutoAssignRulesManager},
+        {kMsgTypeSaveCancelAutoAssignRulesManager,
+         &CNBUserSession::HandleSaveCancelAutoAssignRulesManager},
+        {kMsgTypeWebBeginEditFilterRulesManager,
+         &CNBUserSession::HandleWebBeginEditFilterRulesManager},
+        {kMsgTypeWebEndEditFilterRulesManager, &CNBUserSession::HandleWebEndEditFilterRulesManager},
+        {kMsgTypeWebDispSetupFilterRuleListPage,
+         &CNBUserSession::HandleWebDispSetupFilterRuleListPage},
+        {kMsgTypeWebHandleSetupRuleSetCmd, &CNBUserSession::HandleWebSetupRuleSetCmd},
+        {kMsgTypeWebEndFilterRuleEdit, &CNBUserSession::HandleWebEndFilterRuleEdit},
+        {kMsgTypeLoadEditPrefs, &CNBUserSession::HandleLoadEditPrefsRequest},
         // Link definitions.
         {kMsgTypeRetrieveLinkDefinitionList, &CNBUserSession::HandleRetrieveLinkDefinitionList},
         {kMsgTypeUnlockLinkDefinitionList, &CNBUserSession::HandleUnlockLinkDefinitionList},
@@ -591,7 +605,6 @@ const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRe
         // Workflow.
         // Web workflow.
         // Rules.
-        {"Sessions VI rules", {35, 243, 244, 249, 251, 252, 253, 255, 257, 258}},
         // Link definitions.
         // End.
         {"Server III", {72,  73,  77,  80,  81,  87,  88,  89,  90,  91,  92,  119, 144,

@@ -99,6 +99,8 @@ class CNBConfigPageResponse;
 class CNBFieldDefinitionListEditObj;
 class CRelationalFieldRecord;
 class CRelationalFieldRecordList;
+template <class Manager>
+class CNBRulesManagerSaveRequest;
 
 class CNBUserSession : public CNBSession {
 public:
@@ -1414,6 +1416,66 @@ private:
     bool m_bWebEventBeganInformational = false;
 
     // ---- notification and auto-assignment rules (user_session_rules.cpp)
+public:
+    std::unique_ptr<CNBRequestResponse> HandleGetNotifyRulesManagerForEdit(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEndEditOfNotifyRulesManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleEditAutoAssignRulesManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveCancelAutoAssignRulesManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebBeginEditFilterRulesManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEndEditFilterRulesManager(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebDispSetupFilterRuleListPage(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebSetupRuleSetCmd(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleWebEndFilterRuleEdit(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleLoadEditPrefsRequest(CNBRequest& request);
+    // The rule-set choices of a kind (1 and 2 the manager the web editor
+    // holds, 3 and 4 the user's own rules), the remembered one selected or
+    // else the first; nothing for kind 0.
+    void FillRuleManagerPage(CNBDropdownData& dropdown, int32_t kind, const CUser* user);
+
+private:
+    // The record lock held or taken now; false with the holder's lock on
+    // the response (status 0) when another session has it.
+    template <class Response>
+    bool TakeRulesLock(int32_t recordId, int32_t lockType, Response& response);
+    // The Windows client's end of a manager edit: right, lock, save, release.
+    template <class Manager>
+    void SaveRulesManagerAndUnlock(CNBRulesManagerSaveRequest<Manager>& request, int32_t right,
+                                   int32_t lockType, int32_t recordId,
+                                   CNBRequestResponse& response);
+    // The web editor's manager of (id, kind) and its page mode; null with the
+    // response refused.
+    CFilterRulesManager* GetFilterRulesManagerFromWebEO(int32_t managerId, int32_t kind,
+                                                        CNBRequestResponse& response,
+                                                        int32_t& pageMode);
+    // The session's user for project rules, the edited user for personal ones.
+    const CUser* GetRulesOwner(int32_t kind);
+    void BuildEditFilterRulesManagerResp(class CNBReqWebDispEditFilterRulesManagerResp& page,
+                                         int32_t kind);
+    void BuildWebDispSetupFilterRuleListPageResp(
+        class CNBReqWebDispSetupFilterRuleListPageResp& page, CFilterRuleList& list,
+        const CFilterRulesManager& manager, int32_t kind);
+    // 0, or 16 when a personal rule's page names another user's rules.
+    uint8_t BuildWebDispFilterRuleResp(class CNBReqWebDispFilterRuleResp& page, CFilterRule& rule,
+                                       const CFilterRulesManager& manager, int32_t kind,
+                                       int32_t place);
+    // Name, filter, description and state of a rule's row, not encoded.
+    void AppendRuleRowText(CNBString& row, const CFilterRule& rule, int32_t kind);
+    bool CheckRule(const CFilterRule& rule, const CFilterRuleList& list,
+                   const CFilterRulesManager& manager, int32_t kind, CNBStringList& problems,
+                   bool skipOwnChecks) const;
+    std::unique_ptr<CNBRequestResponse> RunRuleListCommand(
+        class CNBReqWebHandleSetupRuleSetCmd& cmd, CFilterRulesManager& manager, int32_t kind,
+        int32_t mode, std::unique_ptr<CNBRequestResponse> plain);
+    // OK (commit) or Cancel of the list page.
+    std::unique_ptr<CNBRequestResponse> CloseRuleList(class CNBReqWebHandleSetupRuleSetCmd& cmd,
+                                                      CFilterRuleList& list,
+                                                      CFilterRulesManager& manager, int32_t kind,
+                                                      bool commit,
+                                                      std::unique_ptr<CNBRequestResponse> plain);
+    void FillPrefsResponse(class CNBRequestLoadEditPrefsResp& response, CUser& user,
+                           const CNBDbOptions& options);
+    // The rule-set page's choice last opened, selected when it is shown again.
+    int32_t m_nRuleManagerChoice = 0;
 
     // ---- link definitions (user_session_link_definitions.cpp)
 public:

@@ -8,6 +8,7 @@
 #include "common/dropdown_data.h"
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
+#include "messages/rules/rule_messages.h"
 #include "messages/users/user_messages.h"
 #include "model/fields/column_attribute.h"
 #include "model/fields/field_display_name.h"
@@ -226,6 +227,7 @@ void CNBUserSession::FillPersonWebPage(CNBRequestLoadEditUser& load, CUser& user
                               false, false, -1);
     CHVLookup::FillPhoneTypeDropdown(response.m_phoneTypes.Make());
     CHVLookup::FillMailTransportDropdown(response.m_mailTransports.Make());
+    FillRuleManagerPage(response.m_notifyRuleChoices, kRuleSetCustomerNotify, &user);
     m_lookup.GetCannotMailReason(&user, user.GetRecordID() == GetUserRecordID(),
                                  options.GetFlag(kOptMailEnabled), response.m_strNoMailReason);
     response.m_bSpellCheckOff = options.GetFlag(kOptWebSpellCheckOff);
@@ -427,4 +429,3 @@ uint8_t CNBUserSession::FillDisplaySettingsDropdowns(CDisplaySettingsDispInfo& i
     m_lookup.FillColumnDropdown(record, recordKind, info.GetColumns());
     return 0;
 }
-

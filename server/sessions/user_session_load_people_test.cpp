@@ -160,6 +160,11 @@ TEST_F(LoadPeopleTest, AWebUserPageCarriesItsListSettingsUnlessAColumnIsHidden) 
     EXPECT_TRUE(page->m_groups);
     EXPECT_TRUE(page->m_phoneTypes);
     EXPECT_TRUE(page->m_mailTransports);
+    // The user's own rule sets, worded for another user than the viewer.
+    CNBString assigned;
+    EXPECT_TRUE(page->m_notifyRuleChoices.GetTextForId(kRuleTypeAssigned, assigned));
+    EXPECT_STREQ(assigned.GetText(), "%DFUS_L% is assigned to user");
+    EXPECT_EQ(page->m_notifyRuleChoices.GetSelection(), 1);
     EXPECT_TRUE(page->m_displayInfo.IsValid());
     CNBDropdownData& kinds = page->m_displayInfo.GetRecordTypes();
     ASSERT_GT(kinds.GetCount(), 0);

@@ -26,6 +26,16 @@ namespace nb_user_session_test {
 using nb_session_test::kProjectId;
 using nb_session_test::NBOneProjectServerDB;
 
+// The server database of a project loaded elsewhere (an audit project of
+// either back end); the cache moves with each reload.
+class NBProjectServerDB : public CNimbraServerDB {
+public:
+    CNimbraDbCache* GetDbCache(int32_t projectId) override {
+        return projectId == kProjectId ? m_pCache : nullptr;
+    }
+    CNimbraDbCache* m_pCache = nullptr;
+};
+
 // The session's user holds exactly the given rights.
 inline void GrantOnly(CNBUserSession& session, const std::vector<int32_t>& rights) {
     CAdvDynamicArray denied(4);

@@ -31,6 +31,8 @@ struct SRequestCase {
     Check m_check;
     // The server ends the session after the answer: no logoff follows.
     bool m_bSessionEnds = false;
+    // A page answer's own type; 0 when the answer has the request's type.
+    int16_t m_nAnswerType = 0;
 };
 
 inline void PrintTo(const SRequestCase& c, std::ostream* out) {
@@ -63,7 +65,7 @@ inline void RunRequestCase(const SRequestCase& c,
     ASSERT_NE(status, 15) << "request " << c.m_nType << " is not served";
     EXPECT_EQ(status, c.m_nStatus)
         << (response != nullptr ? response->GetMessageText().GetText() : "");
-    EXPECT_EQ(answer->GetType(), c.m_nType);
+    EXPECT_EQ(answer->GetType(), c.m_nAnswerType != 0 ? c.m_nAnswerType : c.m_nType);
     if (c.m_check && status == c.m_nStatus) {
         c.m_check(*answer, *client);
     }

@@ -1,0 +1,568 @@
+// Editing the notification and auto-assignment rules, and the preferences
+// load, answered over loopback by the issue server as make run starts it: a
+// table of cases (a fresh logon of the Administrator each, which sends what
+// it needs first, then one request), then the roads as a client walks them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "common/files/fs_helpers.h"
+#include "common/wire/message_factory.h"
+#include "messages/message_registry.h"
+#include "messages/message_texts.h"
+#include "messages/rules/rule_messages.h"
+#include "messages/settings/preference_messages.h"
+#include "model/rules/auto_assign_rule.h"
+#include "model/rules/notify_rule.h"
+#include "model/spelling/spell_language.h"
+#include "model/users/user_group.h"
+#include "tests/server/request_table.h"
+#include "tests/server/session_suite.h"
+
+namespace nb_rule_requests_test {
+
+using namespace nb_record_road_client;
+
+const std::set<int16_t> kServedHere = {35, 243, 244, 249, 251, 252, 253, 255, 257, 258};
+// A filter id no project of these tests has.
+constexpr int32_t kMissingFilter = 987654;
+
+class RuleRequestsTest : public NBSessionSuite {};
+
+// The web pages are answers the desktop client's factory does not build;
+// the server's builds every row.
+const CNBMessageFactory& PageFactory() {
+    static CNBMessageFactory* factory = [] {
+        auto* made = new CNBMessageFactory;
+        RegisterServerMessages(*made);
+        return made;
+    }();
+    return *factory;
+}
+
+// The client reading web pages.
+CClient& ReadsPages(CClient& client) {
+    client.Backend().SetMessageFactory(&PageFactory());
+    return client;
+}
+
+std::unique_ptr<CClient> LogOnReadingPages(std::unique_ptr<CClient> client) {
+    if (client != nullptr) {
+        ReadsPages(*client);
+    }
+    return client;
+}
+
+template <class T>
+T* As(CNBRequest& answer) {
+    return dynamic_cast<T*>(&answer);
+}
+
+// Sends the request as a set-up step; the answer's status must be 0.
+std::unique_ptr<CNBRequest> Step(CClient& client, CNBRequest& request, const char* step) {
+    std::unique_ptr<CNBRequest> answer;
+    if (client.Send(request, answer) != 0) {
+        client.Fail(step, answer.get());
+    }
+    return answer;
+}
+
+void BeginWeb(CClient& client, int32_t kind) {
+    ReadsPages(client);
+    CNBReqWebBeginEditFilterRulesManager begin;
+    begin.SetOwnerId(0);
+    begin.SetKind(kind);
+    Step(client, begin, "begin the web rule edit");
+}
+
+std::unique_ptr<CNBReqWebDispSetupFilterRuleListPage> ListPage(int32_t kind, int32_t ruleType) {
+    auto open = std::make_unique<CNBReqWebDispSetupFilterRuleListPage>();
+    open->SetOwnerId(0);
+    open->SetKind(kind);
+    open->SetListKey(ruleType, 0);
+    open->SetSelectedEntry(ruleType);
+    return open;
+}
+
+void OpenCreatedList(CClient& client) {
+    BeginWeb(client, kRuleSetNotify);
+    Step(client, *ListPage(kRuleSetNotify, kRuleTypeCreated), "open the created list");
+}
+
+std::unique_ptr<CNBReqWebHandleSetupRuleSetCmd> ListCommand(int32_t command, int32_t rule,
+                                                            int32_t kind = kRuleSetNotify) {
+    auto cmd = std::make_unique<CNBReqWebHandleSetupRuleSetCmd>();
+    cmd->SetOwnerId(0);
+    cmd->SetKind(kind);
+    cmd->SetListKey(kRuleTypeCreated, 0);
+    cmd->SetRule(rule);
+    cmd->SetCommand(command);
+    return cmd;
+}
+
+std::unique_ptr<CNBReqWebEndFilterRuleEdit> EndRule(bool save, int32_t place) {
+    auto end = std::make_unique<CNBReqWebEndFilterRuleEdit>();
+    end->SetListKey(kRuleTypeCreated, 0);
+    end->SetOwnerId(0);
+    end->SetKind(kRuleSetNotify);
+    end->SetPlace(place);
+    end->SetSave(save);
+    return end;
+}
+
+// The first mail template the rule page of a new rule offers; 0 for none.
+int32_t FirstTemplate(CClient& client) {
+    OpenCreatedList(client);
+    std::unique_ptr<CNBRequest> answer = Step(client, *ListCommand(kRuleListCmdAdd, 0), "add");
+    auto* page = answer ? As<CNBReqWebDispFilterRuleResp>(*answer) : nullptr;
+    if (page == nullptr) {
+        return 0;
+    }
+    for (int32_t i = 1; i <= page->GetTemplatesOrEvents().GetCount(); ++i) {
+        if (page->GetTemplatesOrEvents().GetItemId(i) > 0) {
+            return page->GetTemplatesOrEvents().GetItemId(i);
+        }
+    }
+    return 0;
+}
+
+// A page value's key as the gateway sends it: the characters in reading order.
+int32_t PageKey(const char (&code)[5]) {
+    uint32_t key = static_cast<uint32_t>(NBKindCode(code));
+    SwapBytes32(key);
+    return static_cast<int32_t>(key);
+}
+
+// A mail rule on new issues to whoever entered them.
+std::unique_ptr<CNotifyRule> CreatedRule(const char* name, int32_t filter, int32_t mailTemplate) {
+    auto rule = std::make_unique<CNotifyRule>();
+    rule->SetName(name);
+    rule->SetRuleType(kRuleTypeCreated);
+    rule->SetFilterId(filter);
+    rule->SetEmailTemplateId(mailTemplate);
+    rule->GetOrAddAction(kRuleSetNotify, kRuleTargetEnteredBy, 0);
+    return rule;
+}
+
+// The project's notification rules as 243 hands them out, with their lock.
+std::unique_ptr<CNotifyRulesManager> FetchNotifyRules(CClient& client) {
+    CNBReqGetNotifyRulesManagerForEdit get;
+    get.SetOwnerId(0);
+    std::unique_ptr<CNBRequest> answer = Step(client, get, "get the notification rules");
+    auto* copy = answer ? As<CNBReqGetNotifyRulesManagerForEditResp>(*answer) : nullptr;
+    if (copy == nullptr || copy->GetManager() == nullptr) {
+        client.Fail("no notification rules", answer.get());
+        return nullptr;
+    }
+    return copy->ReleaseManager();
+}
+
+// 244 saving the rules (the lock held).
+uint8_t SaveNotifyRules(CClient& client, std::unique_ptr<CNotifyRulesManager> rules) {
+    CNBReqEndEditOfNotifyRulesManager end;
+    end.SetOwnerId(0);
+    end.SetSave(true);
+    end.SetManager(std::move(rules));
+    std::unique_ptr<CNBRequest> answer;
+    return static_cast<uint8_t>(client.Send(end, answer));
+}
+
+std::vector<SRequestCase> Cases() {
+    return {
+        {"NotifyRulesCopyWithItsLock", 243,
+         [](CClient&) {
+             return Make<CNBReqGetNotifyRulesManagerForEdit>([](auto& get) { get.SetOwnerId(0); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* copy = As<CNBReqGetNotifyRulesManagerForEditResp>(answer);
+             ASSERT_NE(copy, nullptr);
+             ASSERT_NE(copy->GetManager(), nullptr);
+             EXPECT_EQ(copy->GetManager()->GetOwnerId(), 0);
+             EXPECT_EQ(copy->GetLock(), nullptr);
+         }},
+        {"NotifyRulesEndWithoutTheLock",
+         244,
+         [](CClient&) { return Make<CNBReqEndEditOfNotifyRulesManager>(); },
+         22,
+         {}},
+        {"NotifyRulesCommitWithoutRules",
+         244,
+         [](CClient& client) {
+             FetchNotifyRules(client);
+             return Make<CNBReqEndEditOfNotifyRulesManager>([](auto& end) {
+                 end.SetOwnerId(0);
+                 end.SetSave(true);
+             });
+         },
+         11,
+         {}},
+        {"NotifyRulesCancelReleasesTheLock",
+         244,
+         [](CClient& client) {
+             FetchNotifyRules(client);
+             return Make<CNBReqEndEditOfNotifyRulesManager>([](auto& end) { end.SetOwnerId(0); });
+         },
+         0,
+         {}},
+        {"AutoAssignRulesForViewing", 257,
+         [](CClient&) { return Make<CNBReqEditAutoAssignRulesManager>(); }, 0,
+         [](CNBRequest& answer, CClient&) {
+             auto* copy = As<CNBReqEditAutoAssignRulesManagerResp>(answer);
+             ASSERT_NE(copy, nullptr);
+             EXPECT_NE(copy->GetManager(), nullptr);
+         }},
+        {"AutoAssignRulesSaveWithoutTheLock",
+         258,
+         [](CClient&) {
+             return Make<CNBReqSaveCancelAutoAssignRulesManager>(
+                 [](auto& save) { save.SetManager(std::make_unique<CAutoAssignRulesManager>()); });
+         },
+         22,
+         {}},
+        {"AutoAssignRulesCancelAfterEdit",
+         258,
+         [](CClient& client) {
+             CNBReqEditAutoAssignRulesManager edit;
+             edit.SetForEditing(true);
+             Step(client, edit, "edit the auto-assignment rules");
+             return Make<CNBReqSaveCancelAutoAssignRulesManager>();
+         },
+         0,
+         {}},
+        {"WebBeginOfNotifyRules", 249,
+         [](CClient& client) {
+             ReadsPages(client);
+             return Make<CNBReqWebBeginEditFilterRulesManager>(
+                 [](auto& begin) { begin.SetKind(kRuleSetNotify); });
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBReqWebDispEditFilterRulesManagerResp>(answer);
+             ASSERT_NE(page, nullptr);
+             CNBString text;
+             EXPECT_TRUE(page->GetRuleLists().GetTextForId(kRuleTypeCreated, text));
+             EXPECT_EQ(page->GetRuleLists().GetSelection(), 1);
+             EXPECT_GT(page->GetFieldDisplayNames().GetCount(), 0);
+         },
+         false, kMsgTypeWebDispEditFilterRulesManager},
+        {"WebBeginOfPersonalRules",
+         249,
+         [](CClient&) {
+             return Make<CNBReqWebBeginEditFilterRulesManager>(
+                 [](auto& begin) { begin.SetKind(kRuleSetUserNotify); });
+         },
+         11,
+         {},
+         false,
+         kMsgTypeWebDispEditFilterRulesManager},
+        {"WebListPageWithoutABegin", 251,
+         [](CClient& client) {
+             ReadsPages(client);
+             return ListPage(kRuleSetNotify, kRuleTypeCreated);
+         },
+         7,
+         [](CNBRequest& answer, CClient&) {
+             EXPECT_STREQ(As<CNBRequestResponse>(answer)->GetMessageText().GetText(),
+                          kObjectNotFoundText);
+         },
+         false, kMsgTypeWebDispSetupFilterRuleListPage},
+        {"WebListPageOfNewIssues", 251,
+         [](CClient& client) {
+             BeginWeb(client, kRuleSetNotify);
+             return ListPage(kRuleSetNotify, kRuleTypeCreated);
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBReqWebDispSetupFilterRuleListPageResp>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_EQ(page->GetEditMode(), kRuleEditModeChange);
+             EXPECT_STREQ(page->GetTitle().GetText(), "%DFUS_L% is created");
+             EXPECT_EQ(page->GetDefaultRule(), nullptr);
+             EXPECT_EQ(page->GetChoices(kRuleListUsers).GetCount(), 0);
+         },
+         false, kMsgTypeWebDispSetupFilterRuleListPage},
+        {"WebEndWithoutCommit",
+         252,
+         [](CClient& client) {
+             BeginWeb(client, kRuleSetNotify);
+             return Make<CNBReqWebEndEditFilterRulesManager>(
+                 [](auto& end) { end.SetKind(kRuleSetNotify); });
+         },
+         0,
+         {}},
+        {"WebCommitOfPersonalRules",
+         252,
+         [](CClient&) {
+             return Make<CNBReqWebEndEditFilterRulesManager>([](auto& end) {
+                 end.SetKind(kRuleSetUserNotify);
+                 end.SetSave(true);
+             });
+         },
+         11,
+         {}},
+        {"WebListAddOpensANewRule", 253,
+         [](CClient& client) {
+             OpenCreatedList(client);
+             return ListCommand(kRuleListCmdAdd, 0);
+         },
+         0,
+         [](CNBRequest& answer, CClient&) {
+             auto* page = As<CNBReqWebDispFilterRuleResp>(answer);
+             ASSERT_NE(page, nullptr);
+             EXPECT_EQ(page->GetPlace(), 0);
+             EXPECT_EQ(page->GetKind(), kRuleSetNotify);
+             ASSERT_NE(page->GetRule(), nullptr);
+             EXPECT_EQ(page->GetRule()->GetRuleType(), kRuleTypeCreated);
+             EXPECT_GT(page->GetTemplatesOrEvents().GetCount(), 0);
+         },
+         false, kMsgTypeWebDispFilterRule},
+        {"WebListOpenOfAMissingRule",
+         253,
+         [](CClient& client) {
+             OpenCreatedList(client);
+             return ListCommand(kRuleListCmdOpen, 99);
+         },
+         12,
+         {}},
+        {"WebListCancelShowsTheRuleSets",
+         253,
+         [](CClient& client) {
+             OpenCreatedList(client);
+             return ListCommand(kRuleListCmdCancel, 0);
+         },
+         0,
+         {},
+         false,
+         kMsgTypeWebDispEditFilterRulesManager},
+        {"WebRuleEndWithoutAnEditedRule",
+         255,
+         [](CClient& client) {
+             OpenCreatedList(client);
+             return EndRule(true, 0);
+         },
+         12,
+         {},
+         false,
+         kMsgTypeWebDispSetupFilterRuleListPage},
+        {"PreferencesOfTheOwnRecord", 35,
+         [](CClient&) {
+             return Make<CNBRequestLoadEditPrefs>([](auto& load) { load.m_bEdit = true; });
+         },
+         0,
+         [](CNBRequest& answer, CClient& client) {
+             auto* prefs = As<CNBRequestLoadEditPrefsResp>(answer);
+             ASSERT_NE(prefs, nullptr);
+             EXPECT_EQ(prefs->m_nUserId, client.GetUserId());
+             EXPECT_TRUE(prefs->m_bMayEditNotification);
+             EXPECT_GT(prefs->m_notificationRules.GetCount(), 0);
+             EXPECT_TRUE(prefs->m_strPasswordPlaceholder.IsEmpty());
+             EXPECT_GT(prefs->m_nRecordsPerPage, 0);
+         }},
+        {"PreferencesWithoutAnEditedRecord",
+         35,
+         [](CClient&) { return Make<CNBRequestLoadEditPrefs>(); },
+         7,
+         {}},
+    };
+}
+
+class RuleRequestTable : public RuleRequestsTest,
+                         public ::testing::WithParamInterface<SRequestCase> {};
+
+TEST_P(RuleRequestTable, AnswersWithTheStatusAndBodyOfTheRequest) {
+    RunRequestCase(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RuleRequestTable, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<SRequestCase>& info) {
+                             return std::string(info.param.m_pName);
+                         });
+
+TEST(RuleRequestTableCoverage, SendsEveryRuleAndPreferenceRequest) {
+    std::set<int16_t> sent;
+    for (const SRequestCase& c : Cases()) {
+        sent.insert(c.m_nType);
+    }
+    EXPECT_EQ(sent, kServedHere);
+}
+
+TEST_F(RuleRequestsTest, ASecondWindowsClientGetsTheFirstsLockAndNoRules) {
+    std::unique_ptr<CClient> first = LogOnAdmin();
+    const int32_t group = AddGroup(*first, [](CUserGroup&) {});
+    ASSERT_NE(group, 0) << first->Failure();
+    std::unique_ptr<CClient> second = AddUserInGroup(*first, group);
+    ASSERT_NE(second, nullptr) << first->Failure();
+    ASSERT_FALSE(first->Failed() || second->Failed()) << first->Failure() << second->Failure();
+    ASSERT_NE(FetchNotifyRules(*first), nullptr) << first->Failure();
+
+    CNBReqGetNotifyRulesManagerForEdit get;
+    get.SetOwnerId(0);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(second->Send(get, answer), 0);
+    auto* blocked = As<CNBReqGetNotifyRulesManagerForEditResp>(*answer);
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->GetManager(), nullptr);
+    ASSERT_NE(blocked->GetLock(), nullptr);
+    EXPECT_EQ(blocked->GetLock()->GetUserId(), first->GetUserId());
+    // The second may not end what it does not hold.
+    CNBReqEndEditOfNotifyRulesManager end;
+    end.SetOwnerId(0);
+    EXPECT_EQ(second->Send(end, answer), 22);
+
+    EXPECT_EQ(first->Send(end, answer), 0);
+    EXPECT_NE(FetchNotifyRules(*second), nullptr) << second->Failure();
+    EXPECT_TRUE(first->LogOff() && second->LogOff());
+}
+
+TEST_F(RuleRequestsTest, ARuleWhoseFilterTheProjectLacksIsMarkedInvalid) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    const int32_t mailTemplate = FirstTemplate(*admin);
+    ASSERT_GT(mailTemplate, 0) << admin->Failure();
+    CNBReqWebEndEditFilterRulesManager drop;
+    drop.SetKind(kRuleSetNotify);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(admin->Send(drop, answer), 0);
+
+    const std::string good = Unique("every <new> issue");
+    const std::string gone = Unique("gone filter");
+    std::unique_ptr<CNotifyRulesManager> rules = FetchNotifyRules(*admin);
+    ASSERT_NE(rules, nullptr) << admin->Failure();
+    rules->AddRule(CreatedRule(good.c_str(), kRuleFilterEveryIssue, mailTemplate));
+    rules->AddRule(CreatedRule(gone.c_str(), kMissingFilter, mailTemplate));
+    ASSERT_EQ(SaveNotifyRules(*admin, std::move(rules)), 0);
+
+    OpenCreatedList(*admin);
+    ASSERT_EQ(admin->Send(*ListPage(kRuleSetNotify, kRuleTypeCreated), answer), 0);
+    auto* page = As<CNBReqWebDispSetupFilterRuleListPageResp>(*answer);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->GetSomeRuleInvalid());
+    CNBString encoded(good.c_str());
+    encoded.EncodeHtmlChars();
+    const std::string goodStart = std::string(encoded.GetText()) + " [Not Filtered] [";
+    std::string goodRow;
+    std::string goneRow;
+    for (int32_t i = 1; i <= page->GetRules().GetCount(); ++i) {
+        const std::string row = page->GetRules().GetItemTextPtr(i)->GetText();
+        if (row.rfind(goodStart, 0) == 0) {
+            goodRow = row;
+        } else if (row.rfind(gone, 0) == 0) {
+            goneRow = row;
+        }
+    }
+    // Encoded once; the rule without a filter fires on every issue.
+    ASSERT_FALSE(goodRow.empty()) << goodStart;
+    const std::string active = "] [Active]";
+    EXPECT_EQ(goodRow.substr(goodRow.size() - active.size()), active) << goodRow;
+    const std::string mark = "  [invalid]";
+    ASSERT_GE(goneRow.size(), mark.size()) << goneRow;
+    EXPECT_EQ(goneRow.substr(goneRow.size() - mark.size()), mark);
+    EXPECT_TRUE(admin->LogOff());
+}
+
+TEST_F(RuleRequestsTest, AWebRuleIsAddedCommittedAndSavedWhileMovesAreRefused) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    const int32_t mailTemplate = FirstTemplate(*admin);
+    ASSERT_GT(mailTemplate, 0) << admin->Failure();
+
+    // The rule page's values, with a problem first: no name.
+    std::unique_ptr<CNBReqWebEndFilterRuleEdit> end = EndRule(true, 0);
+    end->GetValues().InsertItem(-1, PageKey("EMTM"), std::to_string(mailTemplate).c_str());
+    end->GetValues().InsertItem(-1, PageKey("CUBE"), "1");
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(admin->Send(*end, answer), 11);
+    const std::string problems = As<CNBRequestResponse>(*answer)->GetMessageText().GetText();
+    EXPECT_EQ(problems.rfind(nb_rule_texts::kProblemsHeader, 0), 0u) << problems;
+
+    const std::string name = Unique("web rule");
+    end->GetValues().InsertItem(-1, PageKey("NAME"), name.c_str());
+    ASSERT_EQ(admin->Send(*end, answer), 0)
+        << As<CNBRequestResponse>(*answer)->GetMessageText().GetText();
+    auto* page = As<CNBReqWebDispSetupFilterRuleListPageResp>(*answer);
+    ASSERT_NE(page, nullptr);
+    const int32_t row = page->GetRules().GetSelection();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(std::string(page->GetRules().GetItemTextPtr(row)->GetText()).rfind(name, 0), 0u);
+    const int32_t place = page->GetRules().GetItemId(row);
+
+    EXPECT_EQ(admin->Send(*ListCommand(kRuleListCmdMoveUp, place), answer), 15);
+    ASSERT_EQ(admin->Send(*ListCommand(kRuleListCmdOk, 0), answer), 0);
+    EXPECT_NE(As<CNBReqWebDispEditFilterRulesManagerResp>(*answer), nullptr);
+    CNBReqWebEndEditFilterRulesManager commit;
+    commit.SetKind(kRuleSetNotify);
+    commit.SetSave(true);
+    ASSERT_EQ(admin->Send(commit, answer), 0)
+        << As<CNBRequestResponse>(*answer)->GetMessageText().GetText();
+
+    std::unique_ptr<CNotifyRulesManager> stored = FetchNotifyRules(*admin);
+    ASSERT_NE(stored, nullptr);
+    const CFilterRuleList* list = stored->FindRuleList(kRuleTypeCreated, 0);
+    ASSERT_NE(list, nullptr);
+    bool found = false;
+    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+        const auto* rule = static_cast<const CNotifyRule*>(list->GetRuleAt(i));
+        if (rule->GetName().Compare(name.c_str()) == 0) {
+            found = true;
+            EXPECT_EQ(rule->GetEmailTemplateId(), mailTemplate);
+            EXPECT_FALSE(rule->IsNew());
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(admin->LogOff());
+}
+
+TEST_F(RuleRequestsTest, AutoAssignRulesCommitWithTheirRightAlone) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    const int32_t group = AddGroup(*admin, [](CUserGroup& g) { g.DenyCommand(126); });
+    ASSERT_NE(group, 0) << admin->Failure();
+    std::unique_ptr<CClient> assigner = LogOnReadingPages(AddUserInGroup(*admin, group));
+    ASSERT_NE(assigner, nullptr) << admin->Failure();
+    ASSERT_FALSE(assigner->Failed()) << assigner->Failure();
+
+    CNBReqWebBeginEditFilterRulesManager begin;
+    begin.SetKind(kRuleSetNotify);
+    std::unique_ptr<CNBRequest> answer;
+    EXPECT_EQ(assigner->Send(begin, answer), 5);
+    begin.SetKind(kRuleSetAutoAssign);
+    ASSERT_EQ(assigner->Send(begin, answer), 0)
+        << As<CNBRequestResponse>(*answer)->GetMessageText().GetText();
+    CNBReqWebEndEditFilterRulesManager commit;
+    commit.SetKind(kRuleSetAutoAssign);
+    commit.SetSave(true);
+    EXPECT_EQ(assigner->Send(commit, answer), 0)
+        << As<CNBRequestResponse>(*answer)->GetMessageText().GetText();
+    // The lock went with the commit: the Windows client may edit now.
+    CNBReqEditAutoAssignRulesManager edit;
+    edit.SetForEditing(true);
+    ASSERT_EQ(admin->Send(edit, answer), 0);
+    auto* copy = As<CNBReqEditAutoAssignRulesManagerResp>(*answer);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetLock(), nullptr);
+    EXPECT_NE(copy->GetManager(), nullptr);
+    EXPECT_TRUE(assigner->LogOff() && admin->LogOff());
+}
+
+TEST_F(RuleRequestsTest, PreferencesListTheInstalledLexicon) {
+    const CSpellLanguage* installed = FindSpellLexiconEntry("ssceam2.clx");
+    ASSERT_NE(installed, nullptr);
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    CNBRequestLoadEditPrefs load;
+    load.m_bEdit = true;
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(admin->Send(load, answer), 0);
+    auto* prefs = As<CNBRequestLoadEditPrefsResp>(*answer);
+    ASSERT_NE(prefs, nullptr);
+    ASSERT_TRUE(prefs->m_bSpellingAvailable);
+    EXPECT_FALSE(prefs->m_bSpellingOffInProject);
+    EXPECT_EQ(prefs->m_lexicons.GetItemId(1), 0);
+    const int32_t at = prefs->m_lexicons.FindIndexById(installed->m_nLanguageId);
+    ASSERT_NE(at, 0) << prefs->m_lexicons.GetCount() << " " << installed->m_nLanguageId;
+    EXPECT_STREQ(prefs->m_lexicons.GetItemTextPtr(at)->GetText(), installed->m_szName);
+
+    EXPECT_TRUE(admin->LogOff());
+}
+
+}  // namespace nb_rule_requests_test
