@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,14 +20,23 @@
 #include "common/req_buffer.h"
 #include "messages/fields/custom_field_messages.h"
 #include "messages/fields/field_default_messages.h"
+#include "messages/links/link_definition_messages.h"
 #include "messages/lists/item_list_messages.h"
 #include "messages/lookup/lookup_messages.h"
+#include "messages/mail/mail_messages.h"
+#include "messages/options/option_messages.h"
 #include "messages/relations/relation_messages.h"
+#include "messages/rules/rule_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/relational_field_record.h"
+#include "model/links/link_definition.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/mail/email_template.h"
+#include "model/options/db_options.h"
+#include "model/rules/auto_assign_rule.h"
+#include "model/rules/notify_rule.h"
 #include "tests/server/session_suite.h"
 #include "tests/server/value_list_editing_client.h"
 
@@ -111,8 +121,84 @@ std::string LookupBytes(const CNBLookup& lookup) {
     return bytes.size() < kNameOrderAt + 2 ? bytes : bytes.replace(kNameOrderAt, 2, 2, '\0');
 }
 
+// The users and issues of one run of editing clients: client c logs on as
+// Login(c) and edits Ids()[c].
+struct SEditingRun {
+    std::string run;
+    std::vector<std::string> summaries;
+    std::vector<int32_t> ids;
+    std::string Login(int c) const { return run + "-" + std::to_string(c); }
+    static std::string Password(int c) { return "pass" + std::to_string(c); }
+};
+
+constexpr int kEditingClients = 64;
+constexpr int kEditsEach = 4;
+
 class ConfigurationSaveTest : public NBSessionSuite {
 protected:
+    // A user like the Administrator and an issue for each client.
+    static bool AddEditors(CClient& admin, SEditingRun& editing) {
+        for (int c = 0; c < kEditingClients; ++c) {
+            if (!admin.AddUserLikeMe(editing.Login(c), SEditingRun::Password(c))) {
+                return false;
+            }
+            editing.summaries.push_back(editing.Login(c) + " issue");
+        }
+        return AddIssues(admin, editing.summaries, editing.ids);
+    }
+
+    // The clients edit their issues while configure runs; then no edit is
+    // lost, each issue passes the check, and every client's kept lookup
+    // equals the one its user gets at a new logon.
+    static void EditWhile(CClient& admin, const SEditingRun& editing,
+                          const std::function<void()>& configure,
+                          const std::function<void(const SIssue&)>& checkIssue) {
+        std::vector<std::unique_ptr<CLookupKeepingClient>> clients(kEditingClients);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kEditingClients; ++c) {
+            threads.emplace_back([&, c] {
+                clients[c] = std::make_unique<CLookupKeepingClient>(editing.Login(c),
+                                                                    SEditingRun::Password(c));
+                CLookupKeepingClient& keeper = *clients[c];
+                ++ready;
+                for (int k = 1; k <= kEditsEach && !keeper.Client().Failed(); ++k) {
+                    keeper.Client().SaveIssueSummary(
+                        editing.ids[c], editing.summaries[c] + " v" + std::to_string(k)) &&
+                        keeper.CatchUp();
+                }
+            });
+        }
+        while (ready.load() < kEditingClients) {
+            std::this_thread::yield();
+        }
+        configure();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+
+        for (int c = 0; c < kEditingClients; ++c) {
+            ASSERT_FALSE(clients[c]->Client().Failed())
+                << "client " << c << ": " << clients[c]->Client().Failure();
+        }
+        for (int c = 0; c < kEditingClients; ++c) {
+            SIssue seen;
+            ASSERT_TRUE(admin.GetIssue(editing.ids[c], seen)) << admin.Failure();
+            EXPECT_EQ(seen.summary, editing.summaries[c] + " v" + std::to_string(kEditsEach));
+            checkIssue(seen);
+        }
+        for (int c = 0; c < kEditingClients; ++c) {
+            CLookupKeepingClient& keeper = *clients[c];
+            ASSERT_TRUE(keeper.Settle()) << keeper.Client().Failure();
+            const std::string kept = LookupBytes(*keeper.GetLookup());
+            ASSERT_TRUE(keeper.Client().LogOff()) << keeper.Client().Failure();
+            CLookupKeepingClient again(editing.Login(c), SEditingRun::Password(c));
+            ASSERT_NE(again.GetLookup(), nullptr) << again.Client().Failure();
+            EXPECT_EQ(kept, LookupBytes(*again.GetLookup())) << "client " << c;
+            EXPECT_TRUE(again.Client().LogOff()) << again.Client().Failure();
+        }
+    }
+
     // A text custom field of issues added to the stored ones and the list
     // saved whole (99, 100).
     static bool AddCustomFieldWhole(CClient& client, const std::string& name) {
@@ -170,6 +256,117 @@ protected:
         save.m_relationships.Own(std::move(list));
         return client.Ask(save, answer, "save the relationships");
     }
+    // The project options fetched with their lock (69) and saved with a new
+    // description (70).
+    static bool SaveOptions(CClient& client, const std::string& description) {
+        CNBRequestGetNBDbOptions load;
+        load.m_bLock = true;
+        std::unique_ptr<CNBRequest> answer;
+        if (!client.Ask(load, answer, "load the options")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBRequestGetNBDbOptionsResp*>(answer.get());
+        if (loaded == nullptr || !loaded->m_options || loaded->m_recordLock) {
+            return client.Fail("options answer", answer.get());
+        }
+        std::unique_ptr<CNBDbOptions> options = loaded->m_options.Release();
+        options->SetText(kOptProjectDescription, description.c_str());
+        CNBRequestSaveNBDbOptions save;
+        save.m_options.Own(std::move(options));
+        return client.Ask(save, answer, "save the options");
+    }
+
+    // The templates fetched with their lock (96) and saved with one more (97).
+    static bool AddTemplate(CClient& client, const std::string& name) {
+        CNBRequestGetEmailTemplateList load;
+        std::unique_ptr<CNBRequest> answer;
+        if (!client.Ask(load, answer, "load the templates")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBRequestGetEmailTemplateListResp*>(answer.get());
+        if (loaded == nullptr || loaded->GetLock() != nullptr) {
+            return client.Fail("templates answer", answer.get());
+        }
+        std::unique_ptr<CEmailTemplateList> templates = loaded->ReleaseTemplates();
+        if (templates == nullptr) {
+            templates = std::make_unique<CEmailTemplateList>();
+        }
+        auto added = std::make_unique<CEmailTemplate>();
+        added->SetName(name.c_str());
+        added->SetForAllGroups(true);
+        added->SetSubject((name + " subject").c_str());
+        added->SetBody("A change.");
+        templates->AddItem(added.release());
+        CNBRequestSaveEmailTemplateList save;
+        save.SetTemplates(std::move(templates));
+        return client.Ask(save, answer, "save the templates");
+    }
+
+    // The project's notification rules fetched with their lock (243) and
+    // saved with one more rule for added issues (244).
+    static bool AddNotifyRule(CClient& client) {
+        CNBReqGetNotifyRulesManagerForEdit load;
+        load.SetOwnerId(0);
+        std::unique_ptr<CNBRequest> answer;
+        if (!client.Ask(load, answer, "load the notification rules")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBReqGetNotifyRulesManagerForEditResp*>(answer.get());
+        if (loaded == nullptr || loaded->GetManager() == nullptr || loaded->GetLock() != nullptr) {
+            return client.Fail("notification rules answer", answer.get());
+        }
+        std::unique_ptr<CNotifyRulesManager> manager = loaded->ReleaseManager();
+        auto rule = std::make_unique<CNotifyRule>();
+        rule->SetRuleType(kRuleTypeCreated);
+        manager->AddRule(std::move(rule));
+        CNBReqEndEditOfNotifyRulesManager save;
+        save.SetOwnerId(0);
+        save.SetSave(true);
+        save.SetManager(std::move(manager));
+        return client.Ask(save, answer, "save the notification rules");
+    }
+
+    // The auto-assignment rules fetched for editing (257) and saved (258).
+    static bool SaveAutoAssignRules(CClient& client) {
+        CNBReqEditAutoAssignRulesManager load;
+        load.SetForEditing(true);
+        std::unique_ptr<CNBRequest> answer;
+        if (!client.Ask(load, answer, "load the auto-assignment rules")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBReqEditAutoAssignRulesManagerResp*>(answer.get());
+        if (loaded == nullptr || loaded->GetManager() == nullptr || loaded->GetLock() != nullptr) {
+            return client.Fail("auto-assignment rules answer", answer.get());
+        }
+        CNBReqSaveCancelAutoAssignRulesManager save;
+        save.SetSave(true);
+        save.SetManager(loaded->ReleaseManager());
+        return client.Ask(save, answer, "save the auto-assignment rules");
+    }
+
+    // The link definitions fetched for editing (293) and saved with one more
+    // at the end (295).
+    static bool AddLinkDefinition(CClient& client, const std::string& name) {
+        CNBRequestRetrieveLinkDefinitionList load;
+        load.SetForEditing(true);
+        std::unique_ptr<CNBRequest> answer;
+        if (!client.Ask(load, answer, "load the link definitions")) {
+            return false;
+        }
+        auto* loaded = dynamic_cast<CNBRequestRetrieveLinkDefinitionListResp*>(answer.get());
+        if (loaded == nullptr || loaded->GetDefinitions() == nullptr ||
+            loaded->GetLock() != nullptr) {
+            return client.Fail("link definitions answer", answer.get());
+        }
+        std::unique_ptr<CLinkDefinitionList> definitions = loaded->ReleaseDefinitions();
+        auto added = std::make_unique<CLinkDefinition>();
+        added->SetName(CNBString(name.c_str()));
+        added->SetOrder(definitions->CountLiveItems() + 1);
+        definitions->AddSortedItem(added.release());
+        CNBRequestSaveLinkDefinitionList save;
+        save.SetDefinitions(std::move(definitions));
+        return client.Ask(save, answer, "save the link definitions");
+    }
 };
 
 }  // namespace nb_configuration_save_test
@@ -177,24 +374,14 @@ protected:
 using namespace nb_configuration_save_test;
 
 TEST_F(ConfigurationSaveTest, ConfigurationSaveWhileSixtyFourClientsEdit) {
-    constexpr int kClients = 64;
-    constexpr int kEditsEach = 4;
-    const std::string run = Unique("cfg");
-    const auto login = [&](int c) { return run + "-" + std::to_string(c); };
-
     std::unique_ptr<CClient> admin = LogOnAdmin();
     ASSERT_FALSE(admin->Failed()) << admin->Failure();
-    std::vector<std::string> summaries;
-    for (int c = 0; c < kClients; ++c) {
-        ASSERT_TRUE(admin->AddUserLikeMe(login(c), "pass" + std::to_string(c))) << admin->Failure();
-        summaries.push_back(login(c) + " issue");
-    }
-    std::vector<int32_t> ids;
-    ASSERT_TRUE(AddIssues(*admin, summaries, ids)) << admin->Failure();
+    SEditingRun editing{Unique("cfg"), {}, {}};
+    ASSERT_TRUE(AddEditors(*admin, editing)) << admin->Failure();
     // Every issue has the list's first type; that value is deleted with
     // another one as its replacement while the clients edit.
     SIssue first;
-    ASSERT_TRUE(admin->GetIssue(ids[0], first)) << admin->Failure();
+    ASSERT_TRUE(admin->GetIssue(editing.ids[0], first)) << admin->Failure();
     nb_value_list_client::SWholeEdit typeEdit;
     int32_t heirId = 0;
     {
@@ -217,59 +404,41 @@ TEST_F(ConfigurationSaveTest, ConfigurationSaveWhileSixtyFourClientsEdit) {
         ASSERT_TRUE(nb_value_list_client::SaveValueList(*admin, kTypeList, std::move(types)))
             << admin->Failure();
     }
-
-    std::vector<std::unique_ptr<CLookupKeepingClient>> clients(kClients);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int c = 0; c < kClients; ++c) {
-        threads.emplace_back([&, c] {
-            clients[c] =
-                std::make_unique<CLookupKeepingClient>(login(c), "pass" + std::to_string(c));
-            CLookupKeepingClient& keeper = *clients[c];
-            ++ready;
-            for (int k = 1; k <= kEditsEach && !keeper.Client().Failed(); ++k) {
-                keeper.Client().SaveIssueSummary(ids[c], summaries[c] + " v" + std::to_string(k)) &&
-                    keeper.CatchUp();
-            }
+    EditWhile(
+        *admin, editing,
+        [&] {
+            EXPECT_TRUE(nb_value_list_client::EditValueListWhole(*admin, kTypeList, typeEdit))
+                << admin->Failure();
+            nb_value_list_client::SStepEdit priorityEdit;
+            priorityEdit.newName = Unique("prio");
+            priorityEdit.moveTo = 2;
+            priorityEdit.added = Unique("added");
+            EXPECT_TRUE(
+                nb_value_list_client::EditValueListSteps(*admin, kPriorityList, priorityEdit))
+                << admin->Failure();
+            EXPECT_TRUE(AddCustomFieldWhole(*admin, Unique("Field"))) << admin->Failure();
+            EXPECT_TRUE(AddRelationshipWhole(*admin)) << admin->Failure();
+        },
+        [&](const SIssue& seen) {
+            EXPECT_EQ(seen.type, heirId) << seen.summary << " kept a deleted value";
         });
-    }
-    while (ready.load() < kClients) {
-        std::this_thread::yield();
-    }
-    EXPECT_TRUE(nb_value_list_client::EditValueListWhole(*admin, kTypeList, typeEdit))
-        << admin->Failure();
-    nb_value_list_client::SStepEdit priorityEdit;
-    priorityEdit.newName = Unique("prio");
-    priorityEdit.moveTo = 2;
-    priorityEdit.added = Unique("added");
-    EXPECT_TRUE(nb_value_list_client::EditValueListSteps(*admin, kPriorityList, priorityEdit))
-        << admin->Failure();
-    EXPECT_TRUE(AddCustomFieldWhole(*admin, Unique("Field"))) << admin->Failure();
-    EXPECT_TRUE(AddRelationshipWhole(*admin)) << admin->Failure();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+}
 
-    for (int c = 0; c < kClients; ++c) {
-        ASSERT_FALSE(clients[c]->Client().Failed())
-            << "client " << c << ": " << clients[c]->Client().Failure();
-    }
-    for (int c = 0; c < kClients; ++c) {
-        SIssue seen;
-        ASSERT_TRUE(admin->GetIssue(ids[c], seen)) << admin->Failure();
-        EXPECT_EQ(seen.summary, summaries[c] + " v" + std::to_string(kEditsEach));
-        EXPECT_EQ(seen.type, heirId) << "issue " << ids[c] << " kept a deleted value";
-    }
-    // Each client's kept lookup against the one its user gets at a new logon.
-    for (int c = 0; c < kClients; ++c) {
-        CLookupKeepingClient& keeper = *clients[c];
-        ASSERT_TRUE(keeper.Settle()) << keeper.Client().Failure();
-        const std::string kept = LookupBytes(*keeper.GetLookup());
-        ASSERT_TRUE(keeper.Client().LogOff()) << keeper.Client().Failure();
-        CLookupKeepingClient again(login(c), "pass" + std::to_string(c));
-        ASSERT_NE(again.GetLookup(), nullptr) << again.Client().Failure();
-        EXPECT_EQ(kept, LookupBytes(*again.GetLookup())) << "client " << c;
-        EXPECT_TRUE(again.Client().LogOff()) << again.Client().Failure();
-    }
+TEST_F(ConfigurationSaveTest, OptionsAndRulesSaveWhileSixtyFourClientsEdit) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    SEditingRun editing{Unique("opt"), {}, {}};
+    ASSERT_TRUE(AddEditors(*admin, editing)) << admin->Failure();
+    EditWhile(
+        *admin, editing,
+        [&] {
+            EXPECT_TRUE(SaveOptions(*admin, Unique("described"))) << admin->Failure();
+            EXPECT_TRUE(AddTemplate(*admin, Unique("Template"))) << admin->Failure();
+            EXPECT_TRUE(AddNotifyRule(*admin)) << admin->Failure();
+            EXPECT_TRUE(SaveAutoAssignRules(*admin)) << admin->Failure();
+            EXPECT_TRUE(AddLinkDefinition(*admin, Unique("Link"))) << admin->Failure();
+        },
+        [](const SIssue&) {});
     EXPECT_TRUE(admin->LogOff()) << admin->Failure();
 }
