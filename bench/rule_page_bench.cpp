@@ -8,8 +8,6 @@
 //   Target: within 2x of the baseline.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "bench/issue_project_bench_support.h"
+#include "bench/server_bench_support.h"
 #include "messages/rules/rule_messages.h"
 #include "model/mail/email_template.h"
 #include "model/rules/notify_rule.h"
@@ -37,12 +36,7 @@ constexpr int32_t kRules = 500;
 class CRulesProject {
 public:
     CRulesProject() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rule_page_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            Fail("mkdtemp");
-        }
-        m_strRoot = pattern;
+        m_strRoot = NBMakeBenchRoot("rule_page_bench");
         CUser& admin = NBLoadBenchProject(m_db.m_cache, m_strRoot + "/Project/", "Administrator",
                                           "{RULE-PAGE-BENCH}");
         SetProcessServerDB(&m_db);
