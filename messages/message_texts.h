@@ -722,20 +722,12 @@ inline constexpr const char* kExportFailed =
 
 }  // namespace nb_import_export_texts
 
-// Project options.
-
-// E-mail templates, source control, preferences and display settings.
-
-// The workflow from the Windows client.
-
 // The workflow from the web gateway.
 namespace nb_web_workflow_texts {
 
 inline constexpr const char* kIconTooLarge = "The icon file is too large.";
 
 }  // namespace nb_web_workflow_texts
-
-// Notification and auto-assignment rules.
 
 // Link definitions.
 namespace nb_link_definition_texts {

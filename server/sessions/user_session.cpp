@@ -600,13 +600,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        // Project options.
-        // Settings.
-        // Workflow.
-        // Web workflow.
-        // Rules.
-        // Link definitions.
-        // End.
         {"Server III", {72,  73,  77,  80,  81,  87,  88,  89,  90,  91,  92,  119, 144,
                         145, 146, 147, 148, 150, 211, 212, 217, 218, 219, 242, 261, 353}},
         {"Server IV", {82,  83,  84,  85,  86,  98,  287, 288, 289, 290, 291,
