@@ -41,13 +41,10 @@ class AttachmentTransferTest : public NBSessionSuite {
 protected:
     static void SetUpTestSuite() {
         NBSessionSuite::SetUpTestSuite();
-        if (!Servers().IsRunning()) {
-            return;
-        }
-        Servers().Stop();
-        s_bCipherSet =
-            NBSetOptionRow(Servers().Home().Path("NBServDb/SERVOPTN.NBT"), kUseCipherOption, "Y");
-        Servers().Restart();
+        s_bCipherSet = ChangeFilesOfStoppedServers([] {
+            return NBSetOptionRow(Servers().Home().Path("NBServDb/SERVOPTN.NBT"), kUseCipherOption,
+                                  "Y");
+        });
     }
     void SetUp() override {
         NBSessionSuite::SetUp();

@@ -20,8 +20,8 @@
 #include "messages/numbering/numbering_messages.h"
 #include "model/defects/defect.h"
 #include "model/users/user.h"
-#include "platform/codebase/nbcb.h"
 #include "platform/registry/key_store.h"
+#include "tests/server/mail_queue_reader.h"
 #include "tests/server/option_table_rows.h"
 #include "tests/server/session_suite.h"
 
@@ -33,31 +33,6 @@ constexpr int16_t kWebGateway = 3;
 constexpr int32_t kPageSessionId = static_cast<int32_t>(0xFEFEFEFE);
 constexpr int32_t kPageEnabledOption = 35;
 constexpr char kSupportAddress[] = "support@example.org";
-
-// The queued mail's sender address by its subject, read once no server
-// holds the table; empty when none has the subject.
-std::string QueuedMailSender(const std::string& table, const std::string& subject) {
-    nbcb::Code4 c4;
-    nbcb::code4initLow(&c4, nbcb::kInterfaceVersion);
-    c4.m_bReadOnly = true;
-    c4.m_nAccessMode = nbcb::kAccessDenyNone;
-    std::string sender;
-    if (nbcb::DATA4* data = nbcb::d4open(&c4, table.c_str())) {
-        nbcb::Field4 subjectField(data, "Subject");
-        nbcb::Field4 senderField(data, "SenderAddr");
-        auto trimmed = [](nbcb::Field4& field) {
-            std::string text(field.Ptr(), field.Len());
-            return text.substr(0, text.find_last_not_of(' ') + 1);
-        };
-        for (int32_t rc = nbcb::d4top(data); rc == nbcb::kOk; rc = nbcb::d4skip(data, 1)) {
-            if (!nbcb::d4deleted(data) && trimmed(subjectField) == subject) {
-                sender = trimmed(senderField);
-            }
-        }
-    }
-    nbcb::code4initUndo(&c4);
-    return sender;
-}
 
 // The page's gateway on one connection of its own.
 class CPageGateway {
@@ -109,17 +84,14 @@ protected:
     // address: both are read from what the servers find when they start.
     static void SetUpTestSuite() {
         NBSessionSuite::SetUpTestSuite();
-        if (!Servers().IsRunning()) {
-            return;
-        }
-        Servers().Stop();
-        const std::string home = Servers().Home().Root();
-        s_bSetUp = NBSetOptionRow(home + "/NBServDb/NBDbs/Default/NBDBOPTN.NBT", kPageEnabledOption,
+        s_bSetUp = ChangeFilesOfStoppedServers([] {
+            const std::string home = Servers().Home().Root();
+            return NBSetOptionRow(home + "/NBServDb/NBDbs/Default/NBDBOPTN.NBT", kPageEnabledOption,
                                   "Y") &&
                    CNBKeyStore(NBRegHive::kMachine, home + "/registry")
                        .SetValue(GetProgramKeyPath(NBProgram::kIssueServer), "SpecialPostrillEmail",
                                  CNBRegValue::Text(kSupportAddress));
-        Servers().Restart();
+        });
     }
     void SetUp() override {
         NBSessionSuite::SetUp();
@@ -198,7 +170,7 @@ TEST_F(BugReportRequestsTest, ASubmissionMakesAnIssueACustomerAndAMail) {
 
     // Without a mail server configured the summary mail stays queued.
     Servers().Stop();
-    EXPECT_EQ(QueuedMailSender(Servers().Home().Path("NBServDb/MAILMSG.NBT"), summary), email);
+    EXPECT_EQ(NBFindQueuedMail(Servers().Home().Path("NBServDb"), summary).sender, email);
     Servers().Restart();
 }
 

@@ -1,24 +1,32 @@
 // Editing the notification and auto-assignment rules, and the preferences
 // load, answered over loopback by the issue server as make run starts it: a
 // table of cases (a fresh logon of the Administrator each, which sends what
-// it needs first, then one request), then the roads as a client walks them.
+// it needs first, then one request), then the roads as a client walks them,
+// and the mail an added issue queues under a rule and template saved there.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/files/fs_helpers.h"
 #include "common/wire/message_factory.h"
 #include "messages/message_registry.h"
 #include "messages/message_texts.h"
+#include "messages/options/option_messages.h"
 #include "messages/rules/rule_messages.h"
 #include "messages/settings/preference_messages.h"
+#include "model/mail/email_template.h"
+#include "model/options/db_options.h"
 #include "model/rules/auto_assign_rule.h"
 #include "model/rules/notify_rule.h"
 #include "model/spelling/spell_language.h"
+#include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "tests/server/mail_queue_reader.h"
+#include "tests/server/option_table_rows.h"
 #include "tests/server/request_table.h"
 #include "tests/server/session_suite.h"
 
@@ -29,6 +37,10 @@ using namespace nb_record_road_client;
 const std::set<int16_t> kServedHere = {35, 243, 244, 249, 251, 252, 253, 255, 257, 258};
 // A filter id no project of these tests has.
 constexpr int32_t kMissingFilter = 987654;
+// The server options that let mail leave, and a user's SMTP address type.
+constexpr int32_t kSmtpEnabledOption = 6;
+constexpr int32_t kSmtpHostOption = 7;
+constexpr int32_t kSmtpAddressType = 1;
 
 class RuleRequestsTest : public NBSessionSuite {};
 
@@ -563,6 +575,131 @@ TEST_F(RuleRequestsTest, PreferencesListTheInstalledLexicon) {
     EXPECT_STREQ(prefs->m_lexicons.GetItemTextPtr(at)->GetText(), installed->m_szName);
 
     EXPECT_TRUE(admin->LogOff());
+}
+
+// Mail leaves only when the server has a way to send it: SMTP on, with a
+// host. Nothing here drains the queue, so what the saves queue stays.
+class RuleMailQueueTest : public NBSessionSuite {
+protected:
+    static void SetUpTestSuite() {
+        NBSessionSuite::SetUpTestSuite();
+        s_bSmtpOn = ChangeFilesOfStoppedServers([] {
+            const std::string options = Servers().Home().Path("NBServDb/SERVOPTN.NBT");
+            return NBSetOptionRow(options, kSmtpEnabledOption, "Y") &&
+                   NBSetOptionRow(options, kSmtpHostOption, "mail.example.org");
+        });
+    }
+    void SetUp() override {
+        NBSessionSuite::SetUp();
+        ASSERT_TRUE(s_bSmtpOn) << "SMTP could not be turned on in the stopped servers' files";
+    }
+
+    static inline bool s_bSmtpOn = false;
+};
+
+// 69 with its lock, then 70 with the project's mail notification on or off.
+void SetProjectMail(CClient& client, bool on) {
+    CNBRequestGetNBDbOptions get;
+    get.m_bLock = true;
+    std::unique_ptr<CNBRequest> answer = Step(client, get, "fetch the options");
+    auto* got = answer ? As<CNBRequestGetNBDbOptionsResp>(*answer) : nullptr;
+    if (got == nullptr || !got->m_options) {
+        client.Fail("no options", answer.get());
+        return;
+    }
+    CNBRequestSaveNBDbOptions save;
+    got->m_options->Clone(save.m_options.Make());
+    save.m_options.GetOwned()->SetFlag(kOptMailEnabled, on);
+    Step(client, save, "store the options");
+}
+
+// A template stored through the editor: 129 opens it, 130 appends, 131 saves.
+void SaveTemplateThroughTheEditor(CClient& client, const std::string& name,
+                                  const std::string& subject) {
+    CNBRequestLoadEditEmailTemplates load;
+    Step(client, load, "open the template editor");
+    auto added = std::make_unique<CEmailTemplate>();
+    added->SetName(name.c_str());
+    added->SetSubject(subject.c_str());
+    added->SetBody("%SUMM_L%: %SUMM%");
+    CNBRequestUpdateEmailTemplates update;
+    update.m_nTemplatePosition = -1;
+    update.m_template.Own(std::move(added));
+    Step(client, update, "add the template");
+    CNBRequestSaveEditEmailTemplates save;
+    Step(client, save, "save the templates");
+}
+
+TEST_F(RuleMailQueueTest, AnAddedIssueQueuesTheMailOfTheRuleAndTemplateSavedOnTheWeb) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    std::vector<int32_t> users;
+    ASSERT_TRUE(admin->ListRecords(kItemKindUser, users)) << admin->Failure();
+    const std::string login = Unique("mailed");
+    const std::string address = login + "@example.org";
+    ASSERT_TRUE(admin->AddUserLikeMe(login, "pass-" + login, [&](CUser& user) {
+        user.SetEmailType(kSmtpAddressType);
+        user.SetEmailAddress(address.c_str());
+    })) << admin->Failure();
+    std::vector<int32_t> added;
+    ASSERT_TRUE(NewIds(*admin, kItemKindUser, users, added)) << admin->Failure();
+    ASSERT_EQ(added.size(), 1u);
+    const int32_t recipient = added[0];
+
+    SetProjectMail(*admin, true);
+    const std::string name = Unique("rule mail");
+    const std::string stem = Unique("Subject ");
+    SaveTemplateThroughTheEditor(*admin, name, stem + " %DFUS_L% added");
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+
+    // The web rule on added issues, its template chosen from the rule page.
+    CNBReqWebBeginEditFilterRulesManager begin;
+    begin.SetKind(kRuleSetNotify);
+    std::unique_ptr<CNBRequest> answer = Step(*admin, begin, "begin the web rule edit");
+    auto* manager = answer ? As<CNBReqWebDispEditFilterRulesManagerResp>(*answer) : nullptr;
+    ASSERT_NE(manager, nullptr) << admin->Failure();
+    // The issue label as the project's label macros give it.
+    std::string label;
+    const CFieldDisplayNameLookupList& labels = manager->GetFieldDisplayNames();
+    for (ArrayIndexT i = 1; i <= labels.GetCount(); ++i) {
+        if (labels.GetItemAt(i)->m_strToken.Compare("%DFUS_L%") == 0) {
+            label = labels.GetItemAt(i)->m_strText.GetText();
+        }
+    }
+    ASSERT_FALSE(label.empty());
+    Step(*admin, *ListPage(kRuleSetNotify, kRuleTypeCreated), "open the created list");
+    answer = Step(*admin, *ListCommand(kRuleListCmdAdd, 0), "add");
+    auto* page = answer ? As<CNBReqWebDispFilterRuleResp>(*answer) : nullptr;
+    ASSERT_NE(page, nullptr) << admin->Failure();
+    const int32_t offered = page->GetTemplatesOrEvents().FindIndexByCText(name.c_str());
+    ASSERT_NE(offered, 0) << "the saved template is offered";
+    const int32_t mailTemplate = page->GetTemplatesOrEvents().GetItemId(offered);
+
+    std::unique_ptr<CNBReqWebEndFilterRuleEdit> end = EndRule(true, 0);
+    end->GetValues().InsertItem(-1, PageKey("NAME"), name.c_str());
+    end->GetValues().InsertItem(-1, PageKey("EMTM"), std::to_string(mailTemplate).c_str());
+    end->GetValues().InsertItem(-1, PageKey("CRUT"), "1");
+    end->GetValues().InsertItem(-1, PageKey("RSUT"), std::to_string(recipient).c_str());
+    Step(*admin, *end, "end the rule");
+    Step(*admin, *ListCommand(kRuleListCmdOk, 0), "take the list");
+    CNBReqWebEndEditFilterRulesManager commit;
+    commit.SetKind(kRuleSetNotify);
+    commit.SetSave(true);
+    Step(*admin, commit, "commit the rules");
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+
+    const std::string summary = Unique("mailed issue ");
+    ASSERT_TRUE(admin->AddIssue(summary)) << admin->Failure();
+    SetProjectMail(*admin, false);
+    EXPECT_FALSE(admin->Failed()) << admin->Failure();
+    EXPECT_TRUE(admin->LogOff());
+
+    Servers().Stop();
+    const SQueuedMail mail =
+        NBFindQueuedMail(Servers().Home().Path("NBServDb"), stem + " " + label + " added");
+    Servers().Restart();
+    ASSERT_TRUE(mail.found) << stem;
+    EXPECT_EQ(mail.recipients, std::vector<std::string>{address});
 }
 
 }  // namespace nb_rule_requests_test

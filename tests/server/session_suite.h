@@ -38,6 +38,18 @@ public:
         return stem + std::to_string(getpid()) + "-" + std::to_string(++s_nNames);
     }
 
+    // Stops both servers, lets change edit the files they left, and starts
+    // them again; false when they were not running or the change failed.
+    static bool ChangeFilesOfStoppedServers(const std::function<bool()>& change) {
+        if (!Servers().IsRunning()) {
+            return false;
+        }
+        Servers().Stop();
+        const bool changed = change();
+        Servers().Restart();
+        return changed;
+    }
+
     static std::unique_ptr<CClient> LogOn(const std::string& user, const std::string& password) {
         auto client = std::make_unique<CClient>();
         client->ConnectAndLogOn(Servers().GetIssueServerPort(), user, password);
