@@ -324,7 +324,7 @@ void CWebDefectWorkflowEditObj::SetSelection(const CWebWorkflowSelection& reques
             break;
         case kTabTransitions:
             m_nSelectedTransitionState = request.m_nSelectedId;
-            SetDefaultState(request.m_nInitialStateId);
+            m_nSelectedTransitionEvent = request.m_nSecondSelection;
             break;
         case kTabAssignRules:
             m_nSelectedAssignRulesState = request.m_nSelectedId;
@@ -376,6 +376,10 @@ std::unique_ptr<CEventDefinitionEditObj> CWebDefectWorkflowEditObj::TakeEditedEv
 
 void CWebDefectWorkflowEditObj::ReturnEditedEvent(std::unique_ptr<CEventDefinitionEditObj> event) {
     if (!event) {
+        // The taken event is gone: nothing is edited any more.
+        if (!m_pOwnedEditedEvent) {
+            m_pEditedEvent = nullptr;
+        }
         return;
     }
     m_pOwnedEditedEvent = std::move(event);

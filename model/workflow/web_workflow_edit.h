@@ -56,8 +56,8 @@ inline constexpr int32_t kMaxWebResultingStates = 363;
 struct CWebWorkflowSelection {
     bool m_bItemSelected = false;
     int32_t m_nSelectedId = 0;
-    // Taken as the default state on the transitions tab.
-    int32_t m_nInitialStateId = 0;
+    // The selected event on the transitions tab.
+    int32_t m_nSecondSelection = 0;
 };
 
 class CWebDefectWorkflowEditObj : public CDefectWorkflowEditObj {
@@ -113,7 +113,7 @@ public:
 
     // ---- selection and the edited event
     // Nothing unless the request says an item is selected; on the
-    // transitions tab its initial state becomes the default state.
+    // transitions tab its second selection is the selected event.
     void SetSelection(const CWebWorkflowSelection& request);
 
     // A new event of the list's kind, not in the list, with its fields and

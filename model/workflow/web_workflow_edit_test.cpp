@@ -385,9 +385,11 @@ TEST_F(WebWorkflowTest, SelectionGoesToTheCurrentTab) {
     EXPECT_EQ(m_copy.GetDefaultStateID(), 3);
 
     m_copy.SetCurrentTab(CWebDefectWorkflowEditObj::kTabTransitions);
+    // The second selection is the transition's event, never the default state.
     m_copy.SetSelection({true, 3, 4});
     EXPECT_EQ(m_copy.GetSelectedTransitionState(), 3);
-    EXPECT_EQ(m_copy.GetDefaultStateID(), 4);
+    EXPECT_EQ(m_copy.GetSelectedTransitionEvent(), 4);
+    EXPECT_EQ(m_copy.GetDefaultStateID(), 3);
 }
 
 // ---------------------------------------------------------------- edited event

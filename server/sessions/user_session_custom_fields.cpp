@@ -698,14 +698,14 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditCustomFieldEdit(CN
         }
         field->SetFieldOpts(end.m_nFieldOptions);
         field->SetMaxSize(static_cast<int16_t>(end.m_nMaxSize & 0xFFFF));
+        // Stored as "Z_" and at most 30; checked so against the stored codes.
+        AddGeneratedNamePrefix(field->GetFieldCode());
         if (!ValidateCustomFieldDefinition(field, fields, end.m_nOwnerKind, text, status)) {
             snapshot.RewindToBody();
             field->ReadMembersFromReqBuffer(snapshot);
             AnswerCustomFieldFailure(*response, status, text);
             return response;
         }
-        // Checked as sent (32 characters); stored as "Z_" and at most 30.
-        AddGeneratedNamePrefix(field->GetFieldCode());
         fields->MoveToPosition(field, previous);
     } catch (...) {
         UnlockDbCache();

@@ -56,6 +56,37 @@ std::vector<std::tuple<int32_t, int32_t, int32_t>> LinkBehaviorKeys(
     return keys;
 }
 
+// The save writes and deletes behaviour rows by their ids, so a sent
+// behaviour is new or one of the stored definition's own (none for a new
+// definition), and only a session alone in the project deletes one.
+bool SentLinkBehaviorsAreItsOwn(const CLinkDefinition& sent, const CLinkDefinition* stored,
+                                bool exclusive) {
+    for (int32_t relation = kLinkRelationParentRestricts; relation <= kLinkRelationChildOrder;
+         ++relation) {
+        const CLinkBehaviorList* list = sent.GetBehaviors().GetList(relation);
+        const CLinkBehaviorList* own =
+            stored != nullptr ? stored->GetBehaviors().GetList(relation) : nullptr;
+        for (int32_t i = 1; list != nullptr && i <= list->GetEntryCount(); ++i) {
+            const CLinkBehavior* behavior = list->GetAt(i);
+            if (behavior == nullptr || behavior->IsNew()) {
+                continue;
+            }
+            if (behavior->IsDeleted() && !exclusive) {
+                return false;
+            }
+            bool found = false;
+            for (int32_t j = 1; own != nullptr && j <= own->GetEntryCount() && !found; ++j) {
+                found = own->GetAt(j) != nullptr &&
+                        own->GetAt(j)->GetRecordID() == behavior->GetRecordID();
+            }
+            if (!found) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Everything but the place in the list.
 bool SameLinkDefinitionContent(const CLinkDefinition& a, const CLinkDefinition& b) {
     return a.GetName() == b.GetName() && a.GetDescription() == b.GetDescription() &&
@@ -222,6 +253,13 @@ uint8_t CNBUserSession::CheckSentLinkDefinitions(CNimbraDbCache& cache, CLinkDef
     uint8_t status = 0;
     for (ArrayIndexT i = 1; i <= sent.GetCount() && status == 0; ++i) {
         const CLinkDefinition* definition = sent.GetDefinitionAt(i);
+        const CLinkDefinition* own =
+            definition->IsNew() ? nullptr : cached.FindDefinition(definition->GetRecordID());
+        if (!SentLinkBehaviorsAreItsOwn(*definition, own, exclusive)) {
+            text = kInsufficientRightsText;
+            status = 5;
+            continue;
+        }
         if (definition->IsNew()) {
             continue;
         }
@@ -232,9 +270,8 @@ uint8_t CNBUserSession::CheckSentLinkDefinitions(CNimbraDbCache& cache, CLinkDef
             }
             continue;
         }
-        const CLinkDefinition* stored = cached.FindDefinition(definition->GetRecordID());
-        if (stored == nullptr || stored->IsDeleted() || definition->IsDeleted() ||
-            !SameLinkDefinitionContent(*definition, *stored)) {
+        if (own == nullptr || own->IsDeleted() || definition->IsDeleted() ||
+            !SameLinkDefinitionContent(*definition, *own)) {
             text = kInsufficientRightsText;
             status = 5;
         }
@@ -280,11 +317,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRetrieveLinkDefinition
             if (!cache->GetRecordLockForUserSession(kLinkDefinitionsLockRecordId,
                                                     kLockTypeLinkDefinitions, GetUserRecordID(),
                                                     GetSessionID(), &holder)) {
-                if (holder == nullptr) {
-                    Refuse(*response, 12, kDatabaseErrorText);
-                    return response;
+                // No list: the blocking lock when one was reported.
+                if (holder != nullptr) {
+                    response->SetLock(std::move(holder));
                 }
-                response->SetLock(std::move(holder));
                 FinishLentResponse(*response, "HandleRetrieveLinkDefinitionList");
                 return response;
             }
@@ -644,7 +680,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEditLinkDefinition(
                     return response;
                 }
             }
-            if (holdsLock && (exclusive || added != nullptr)) {
+            if (holdsLock && (exclusive || definition->IsNew())) {
                 if (GetNimbraDbCacheWithoutLock() == nullptr) {
                     Refuse(*response, 12, kDatabaseErrorText);
                     return response;

@@ -117,6 +117,57 @@ TEST_P(LinkDefinitionSavesTest, AddsAndMovesStayAndChangesAreRefused) {
     }
 }
 
+TEST_P(LinkDefinitionSavesTest, ASentBehaviourMustBeNewOrItsDefinitionsOwn) {
+    std::unique_ptr<CNBUserSession> ada = LoggedOn(m_project.AdaId(), 0x11);
+    std::unique_ptr<CNBUserSession> bob = LoggedOn(m_project.BobId(), 0x22);
+    const auto behaviour = [] {
+        return std::make_unique<CLinkWorkflowBehavior>(kLinkRelationParentRestricts,
+                                                       kLinkChildrenClosedBeforeParent);
+    };
+    std::unique_ptr<CLinkDefinitionList> list = CopyOf(*Retrieve(*ada));
+    ASSERT_NE(list, nullptr);
+    auto owner = std::make_unique<CLinkDefinition>();
+    owner->SetName("Owner kind");
+    owner->SetOrder(list->CountLiveItems() + 1);
+    owner->GetBehaviors().AddBehavior(behaviour());
+    list->AddSortedItem(owner.release());
+    ASSERT_EQ(Save(*ada, std::move(list)), 0);
+    const CLinkDefinition* stored = Named(m_project.Cache().GetLinkDefinitions(), "Owner kind");
+    ASSERT_NE(stored, nullptr);
+    const CLinkBehaviorList* own = stored->GetBehaviors().GetList(kLinkRelationParentRestricts);
+    ASSERT_TRUE(own != nullptr && own->GetEntryCount() == 1);
+    const int32_t ownedId = own->GetAt(1)->GetRecordID();
+    ASSERT_GT(ownedId, 0);
+
+    // A new definition claiming the stored behaviour's row, and the stored
+    // definition deleting it, while another user is logged on.
+    for (int round = 0; round < 2; ++round) {
+        list = CopyOf(*Retrieve(*ada));
+        ASSERT_NE(list, nullptr);
+        if (round == 0) {
+            auto thief = std::make_unique<CLinkDefinition>();
+            thief->SetName("Thief kind");
+            thief->SetOrder(list->CountLiveItems() + 1);
+            std::unique_ptr<CLinkWorkflowBehavior> claimed = behaviour();
+            claimed->SetRecordID(ownedId);
+            thief->GetBehaviors().AddBehavior(std::move(claimed));
+            list->AddSortedItem(thief.release());
+        } else {
+            CLinkDefinition* sent = Named(*list, "Owner kind");
+            ASSERT_NE(sent, nullptr);
+            sent->GetBehaviors().GetList(kLinkRelationParentRestricts)->GetAt(1)->SetDeleted(true);
+        }
+        EXPECT_EQ(Save(*ada, std::move(list)), 5) << "round " << round;
+    }
+    Reload();
+    stored = Named(m_project.Cache().GetLinkDefinitions(), "Owner kind");
+    ASSERT_NE(stored, nullptr);
+    own = stored->GetBehaviors().GetList(kLinkRelationParentRestricts);
+    ASSERT_TRUE(own != nullptr && own->GetEntryCount() == 1);
+    EXPECT_EQ(own->GetAt(1)->GetRecordID(), ownedId);
+    EXPECT_EQ(Named(m_project.Cache().GetLinkDefinitions(), "Thief kind"), nullptr);
+}
+
 NB_BOTH_BACK_ENDS(LinkDefinitionSavesTest);
 
 }  // namespace

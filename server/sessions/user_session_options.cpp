@@ -96,6 +96,16 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetNBDbOptionsRequest(
     CNBRequest& request) {
     auto& get = static_cast<CNBRequestGetNBDbOptions&>(request);
     auto response = StartResponse<CNBRequestGetNBDbOptionsResp>(request);
+    CNimbraDbCache* unlocked = nullptr;
+    bool tookLock = false;
+    // Without the options the client never saves or cancels: a lock this
+    // request took goes back.
+    const auto giveBack = [&] {
+        if (tookLock) {
+            UnlockDbCache();
+            unlocked->ReleaseRecordLock(1, kOptionsKind, GetSessionID());
+        }
+    };
     try {
         if (get.m_bLock && !HasSecurityRight(kOptionsRight)) {
             Refuse(*response, 5, kInsufficientRightsText);
@@ -104,21 +114,24 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetNBDbOptionsRequest(
         if (get.m_bLock) {
             // The record lock is taken under the cache's own locks.
             UnlockDbCache();
-            CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
-            if (cache == nullptr) {
+            unlocked = GetNimbraDbCacheWithoutLock();
+            if (unlocked == nullptr) {
                 Refuse(*response, 12, kDatabaseErrorText);
                 return response;
             }
+            const bool held = unlocked->IsRecordLockedBy(1, kOptionsKind, GetSessionID());
             std::unique_ptr<CRecordLock> holder;
-            if (!cache->GetRecordLockForUserSession(1, kOptionsKind, GetUserRecordID(),
-                                                    GetSessionID(), &holder) &&
-                holder != nullptr) {
+            if (unlocked->GetRecordLockForUserSession(1, kOptionsKind, GetUserRecordID(),
+                                                      GetSessionID(), &holder)) {
+                tookLock = !held;
+            } else if (holder != nullptr) {
                 response->m_recordLock.Own(std::move(holder));
             }
         }
         CNimbraDbCache* cache = GetNimbraDbCache();
         CNBDbOptions* options = GetProjectOptions();
         if (cache == nullptr || options == nullptr) {
+            giveBack();
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
@@ -126,6 +139,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetNBDbOptionsRequest(
         response->m_options.Lend(options);
         FinishLentResponse(*response, "HandleGetNBDbOptionsRequest");
     } catch (...) {
+        giveBack();
         LogHandlerException("HandleGetNBDbOptionsRequest");
         Refuse(*response, 16, kProcessingErrorText);
     }

@@ -185,6 +185,10 @@ void CNBUserSession::SaveRulesManagerAndUnlock(CNBRulesManagerSaveRequest<Manage
         std::unique_ptr<Manager> manager = request.ReleaseManager();
         if (manager == nullptr) {
             Refuse(response, 11, kInvalidParametersText);
+            // The auto-assignment end gives its lock back all the same.
+            if constexpr (std::is_same_v<Manager, CAutoAssignRulesManager>) {
+                cache->ReleaseRecordLock(recordId, lockType, GetSessionID());
+            }
             return;
         }
         int32_t code = 0;
@@ -590,7 +594,7 @@ void CNBUserSession::BuildWebDispSetupFilterRuleListPageResp(
             } else {
                 for (ArrayIndexT j = 1; j <= list.GetCount(); ++j) {
                     CFilterRule* other = list.GetRuleAt(j);
-                    if (!other->IsDeleted() && name == RuleNameView(*other)) {
+                    if (other != nullptr && !other->IsDeleted() && name == RuleNameView(*other)) {
                         sameName.AppendItem(reinterpret_cast<ListValue>(other));
                     }
                 }
@@ -708,11 +712,16 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebSetupRuleSetCmd(CNB
         int32_t mode = kRuleEditModeView;
         CFilterRulesManager* manager =
             GetFilterRulesManagerFromWebEO(cmd.GetOwnerId(), kind, *answer, mode);
-        if (manager != nullptr) {
+        if (manager != nullptr && !ManagerFitsRuleSet(manager, kind)) {
+            Refuse(*answer, 12, kObjectNotFoundText);
+        } else if (manager != nullptr) {
             answer = RunRuleListCommand(cmd, *manager, kind, mode, std::move(answer));
         }
     } catch (const NBRaisedStatus& raised) {
         LogBusyServer(nb_rule_texts::kServerBusy);
+        if (answer == nullptr) {
+            answer = StartResponse<CNBRequestResponse>(request);
+        }
         Refuse(*answer, raised.status);
     } catch (...) {
         LogHandlerException("HandleWebSetupRuleSetCmd");
@@ -778,6 +787,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::RunRuleListCommand(
             return page;
         }
         case kRuleListCmdDelete: {
+            // A new rule is freed by its deletion: the rule page must not
+            // keep pointing at it.
+            if (m_webRuleEditor.GetEditedRuleObject() == rule) {
+                m_webRuleEditor.ReleaseRule();
+            }
             CItemWithDBRecordId* item = rule;
             list->DeleteItem(&item);
             break;
@@ -860,6 +874,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEndFilterRuleEdit(
         int32_t mode = kRuleEditModeView;
         CFilterRulesManager* manager =
             GetFilterRulesManagerFromWebEO(end.GetOwnerId(), kind, *page, mode);
+        if (manager != nullptr && !ManagerFitsRuleSet(manager, kind)) {
+            Refuse(*page, 12, kObjectNotFoundText);
+            manager = nullptr;
+        }
         if (manager == nullptr) {
             UnlockDbCache();
             return page;

@@ -342,24 +342,40 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetSCCIConfigurationDa
     CNBRequest& request) {
     auto& get = static_cast<CNBRequestGetSCCIConfigurationData&>(request);
     auto response = StartResponse<CNBRequestGetSCCIConfigurationDataResp>(request);
+    CNimbraDbCache* unlocked = nullptr;
+    bool tookLock = false;
+    // Without the settings the client never saves: a lock this request took
+    // goes back.
+    const auto giveBack = [&] {
+        if (tookLock) {
+            UnlockDbCache();
+            unlocked->ReleaseRecordLock(1, kSettingsSourceControlLock, GetSessionID());
+        }
+    };
     try {
         if (get.m_bLock) {
             if (RefusedWithoutSettingsRight(*this, *response, kSettingsSourceControlRight)) {
                 return response;
             }
             UnlockDbCache();
-            CNimbraDbCache* unlocked = GetNimbraDbCacheWithoutLock();
+            unlocked = GetNimbraDbCacheWithoutLock();
             std::unique_ptr<CRecordLock> holder;
-            if (unlocked != nullptr &&
-                !unlocked->GetRecordLockForUserSession(
-                    1, kSettingsSourceControlLock, GetUserRecordID(), GetSessionID(), &holder) &&
-                holder != nullptr) {
-                response->m_recordLock.Own(std::move(holder));
+            if (unlocked != nullptr) {
+                const bool held =
+                    unlocked->IsRecordLockedBy(1, kSettingsSourceControlLock, GetSessionID());
+                if (unlocked->GetRecordLockForUserSession(1, kSettingsSourceControlLock,
+                                                          GetUserRecordID(), GetSessionID(),
+                                                          &holder)) {
+                    tookLock = !held;
+                } else if (holder != nullptr) {
+                    response->m_recordLock.Own(std::move(holder));
+                }
             }
         }
         CNimbraDbCache* cache = GetNimbraDbCache();
         auto paths = std::make_unique<SCCIProjectPathRecordList>();
         if (cache == nullptr || !cache->GetSCCIProjectPathsCopy(*paths)) {
+            giveBack();
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
@@ -368,6 +384,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetSCCIConfigurationDa
         // client's source-control logon uses it.
         auto settings = std::make_unique<CUserDisplaySettings>();
         if (!cache->GetUserDisplaySettings(GetUserRecordID(), *settings)) {
+            giveBack();
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
@@ -380,6 +397,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetSCCIConfigurationDa
         scc.m_nFixEventId = options.GetNumber(kOptFixEventId);
         FinishLentResponse(*response, "HandleGetSCCIConfigurationDataRequest");
     } catch (...) {
+        giveBack();
         LogHandlerException("HandleGetSCCIConfigurationDataRequest");
         Refuse(*response, 16, kProcessingErrorText);
     }

@@ -41,7 +41,7 @@ void WebWfStoreSelection(CWebDefectWorkflowEditObj& workflow,
     CWebWorkflowSelection selection;
     selection.m_bItemSelected = page.m_bSelectionPresent;
     selection.m_nSelectedId = page.m_nSelectedId;
-    selection.m_nInitialStateId = page.m_nSelectedTransitionId;
+    selection.m_nSecondSelection = page.m_nSelectedTransitionId;
     workflow.SetSelection(selection);
 }
 
@@ -402,8 +402,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebResetWorkflowEditOb
         if (workflow == nullptr) {
             return response;
         }
-        // Refused while the project holds issues.
+        // Refused while the project holds issues. The reset frees the new
+        // events, the one in the event dialog among them.
         CNBString message;
+        if (workflow->GetItemCount() == 0) {
+            workflow->ReleaseEditedEvent();
+        }
         if (!workflow->ResetToDefaultState(&message)) {
             WebWfRefuse(*response, 5, message);
             return response;
@@ -543,9 +547,16 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebCfgWfStateEventsTab
                        (states ? workflow.ConfirmDeleteState(message, state)
                                : workflow.ConfirmDeleteEvent(message, event))) {
                 warn = true;
-            } else if (states ? !workflow.DeleteState(state, &message)
-                              : !workflow.DeleteEvent(event, &message)) {
-                status = 5;
+            } else {
+                // A new event is freed by its deletion: the dialog must not
+                // keep pointing at it.
+                if (!states && event == workflow.GetEditedEvent()) {
+                    workflow.ReleaseEditedEvent();
+                }
+                if (states ? !workflow.DeleteState(state, &message)
+                           : !workflow.DeleteEvent(event, &message)) {
+                    status = 5;
+                }
             }
         } else if (!item->IsActive()) {
             item->SetActive(true);
@@ -721,6 +732,11 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEditWorkflowAssignR
         CTransition* transition = workflow->FindTransitionsFromState(edit.m_nStateId);
         if (state == nullptr || transition == nullptr) {
             Refuse(*response, 12, kObjectNotFoundText);
+            return response;
+        }
+        // Rules 1 to 3 are the only ones an issue save knows.
+        if (edit.m_nAssignmentRule < 1 || edit.m_nAssignmentRule > 3) {
+            Refuse(*response, 11, kInvalidParametersText);
             return response;
         }
         state->SetOnlyAssignedUsers(edit.m_bOnlyAssignedUsers);

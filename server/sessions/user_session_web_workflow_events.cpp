@@ -60,9 +60,7 @@ uint8_t CNBUserSession::HandleUpdateEventDefinitionEditRequest(
         if (page.m_bChangeTab) {
             workflow.SetEventDialogTab(page.m_nNewTab);
         }
-        // The fields tab posts no values of the event.
-        if (workflow.GetDialogMode() == kWorkflowEditModeViewOnly ||
-            (shownTab != kEventTabDetails && shownTab != kEventTabIcon)) {
+        if (workflow.GetDialogMode() == kWorkflowEditModeViewOnly) {
             return 0;
         }
         // Resulting states must be states of this workflow.
@@ -261,6 +259,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEventDefFieldEditActio
         field->GetLongName() = edit.m_strLongLabel;
         field->GetFieldCode() = edit.m_strFieldCode;
         field->GetFieldCode().MakeUpper();
+        // Stored codes carry the generated prefix, so the check sees it too.
+        AddGeneratedNamePrefix(field->GetFieldCode());
         CNBString text;
         uint8_t status = 0;
         if (!ValidateCustomFieldDefinition(field, &event->GetFieldDefinitions(),
@@ -270,8 +270,6 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEventDefFieldEditActio
             WebWfEvRefuse(*response, 11, text);
             return response;
         }
-        // Checked as sent; stored behind the generated prefix.
-        AddGeneratedNamePrefix(field->GetFieldCode());
         CNBReqBuffer now;
         field->WriteMembersToReqBuffer(now);
         if (!now.IsEqual(snapshot)) {

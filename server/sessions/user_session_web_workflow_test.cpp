@@ -250,6 +250,64 @@ TEST_P(WebWorkflowTest, NotAloneThePagesAreViewOnlyAndTheEndCommitsNothing) {
     EXPECT_EQ(Cache().GetWorkflow().FindStateByName("Never stored"), nullptr);
 }
 
+TEST_P(WebWorkflowTest, ANewEventDeletedWhileItsDialogIsOpenLeavesTheDialogNothing) {
+    auto ada = LoggedOn(m_project.AdaId(), 0x11);
+    ASSERT_EQ(SendNew<CNBReqBeginConfigWorkflow>(*ada)->GetStatus(), 0);
+    CWebDefectWorkflowEditObj* copy = ada->GetWorkflowEditObj();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandAdd, 0)->GetStatus(), 0);
+    ASSERT_EQ(EventAction(*ada, 0, kEventCommandOk,
+                          {{kWebFormKeyName, "Passing"},
+                           {kWebFormKeyResultingStates, std::to_string(copy->GetDefaultStateID())}})
+                  ->GetStatus(),
+              0);
+    CEventDefinition* passing = copy->GetEventList()->FindByName("Passing");
+    ASSERT_NE(passing, nullptr);
+    const int32_t key = passing->GetKey();
+    // The new event's dialog opened, then the event deleted under it: the
+    // deletion frees it, so the dialog must not act on it afterwards.
+    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandEdit, key)->GetStatus(), 0);
+    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandDelete, key, true)->GetStatus(), 0);
+    EXPECT_EQ(copy->GetEventList()->FindByName("Passing"), nullptr);
+    EXPECT_EQ(copy->GetEditedEvent(), nullptr);
+    EXPECT_NE(EventAction(*ada, key, kEventCommandOk)->GetStatus(), 0);
+    EXPECT_EQ(End(*ada, false)->GetStatus(), 0);
+}
+
+TEST_P(WebWorkflowTest, AnEventFieldCodeMustDifferFromTheStoredPrefixedOnes) {
+    auto ada = LoggedOn(m_project.AdaId(), 0x11);
+    ASSERT_EQ(SendNew<CNBReqBeginConfigWorkflow>(*ada)->GetStatus(), 0);
+    CWebDefectWorkflowEditObj* copy = ada->GetWorkflowEditObj();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandAdd, 0)->GetStatus(), 0);
+    ASSERT_EQ(EventAction(*ada, 0, kEventCommandOk,
+                          {{kWebFormKeyName, "Check"},
+                           {kWebFormKeyResultingStates, std::to_string(copy->GetDefaultStateID())}})
+                  ->GetStatus(),
+              0);
+    CEventDefinition* check = copy->GetEventList()->FindByName("Check");
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandEdit, check->GetKey())->GetStatus(), 0);
+    const auto rename = [&](int16_t field, const char* name, const char* code) {
+        return SendNew<CNBReqEventDefFieldEditAction>(
+                   *ada,
+                   [&](CNBReqEventDefFieldEditAction& r) {
+                       r.m_nEventId = check->GetKey();
+                       r.m_nFieldId = field;
+                       r.m_bSave = true;
+                       r.m_strFieldName = name;
+                       r.m_strLongLabel = (std::string(name) + " in full").c_str();
+                       r.m_strFieldCode = code;
+                   })
+            ->GetStatus();
+    };
+    ASSERT_EQ(rename(1, "Checker", "SAMECODE"), 0);
+    // Stored as "Z_SAMECODE": the second field's same code is a clash.
+    EXPECT_EQ(rename(2, "Checked", "SAMECODE"), 11);
+    EXPECT_EQ(rename(2, "Checked", "OTHERCODE"), 0);
+    EXPECT_EQ(End(*ada, false)->GetStatus(), 0);
+}
+
 TEST_P(WebWorkflowTest, ATransitionTakesThreeHundredEighteenEventsAndNoMore) {
     auto ada = LoggedOn(m_project.AdaId(), 0x11);
     ASSERT_EQ(SendNew<CNBReqBeginConfigWorkflow>(*ada)->GetStatus(), 0);

@@ -62,6 +62,15 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetDefectWorkflowDefin
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditWorkflow(CNBRequest& request) {
     auto& load = static_cast<CNBRequestLoadEditWorkflow&>(request);
     auto response = StartResponse<CNBRequestLoadEditWorkflowResp>(request);
+    CNimbraDbCache* cache = nullptr;
+    bool tookLocks = false;
+    // A load that fails after taking the locks gives them back.
+    const auto giveBack = [&] {
+        if (tookLocks && cache != nullptr) {
+            EndWindowsWorkflowEdit(*cache);
+        }
+        response->m_bExclusive = false;
+    };
     try {
         response->m_nRecordType = load.m_nRecordType;
         if (load.m_nRecordType == 0) {
@@ -74,13 +83,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditWorkflow(CNBRe
         }
         // The locks are taken under the cache's own locks.
         UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        cache = GetNimbraDbCacheWithoutLock();
         if (cache == nullptr) {
             Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         bool exclusive = false;
-        bool tookLocks = false;
         if (!load.m_bViewOnly) {
             // A second load of an exclusive edit keeps what it holds: the
             // session's own lock would refuse it.
@@ -112,11 +120,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditWorkflow(CNBRe
             }
         }
         if (m_pWorkflowEdit == nullptr) {
-            // No copy to edit: what this load took goes back.
-            if (tookLocks) {
-                EndWindowsWorkflowEdit(*cache);
-            }
-            response->m_bExclusive = false;
+            giveBack();
             Refuse(*response, 125);
             return response;
         }
@@ -126,8 +130,10 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditWorkflow(CNBRe
         response->m_workflow.Lend(m_pWorkflowEdit.get());
         FinishLentResponse(*response, "HandleLoadEditWorkflow");
     } catch (const NBRaisedStatus& raised) {
+        giveBack();
         Refuse(*response, raised.status);
     } catch (...) {
+        giveBack();
         LogHandlerException("HandleLoadEditWorkflow");
         Refuse(*response, 16, kProcessingErrorText);
     }

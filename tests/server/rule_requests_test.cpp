@@ -526,6 +526,32 @@ TEST_F(RuleRequestsTest, AWebRuleIsAddedCommittedAndSavedWhileMovesAreRefused) {
     EXPECT_TRUE(admin->LogOff());
 }
 
+TEST_F(RuleRequestsTest, ANewRuleDeletedWhileItsPageIsOpenLeavesThePageNothing) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    const int32_t mailTemplate = FirstTemplate(*admin);
+    ASSERT_GT(mailTemplate, 0) << admin->Failure();
+    const std::string name = Unique("short-lived rule");
+    std::unique_ptr<CNBReqWebEndFilterRuleEdit> end = EndRule(true, 0);
+    end->GetValues().InsertItem(-1, PageKey("NAME"), name.c_str());
+    end->GetValues().InsertItem(-1, PageKey("EMTM"), std::to_string(mailTemplate).c_str());
+    end->GetValues().InsertItem(-1, PageKey("CUBE"), "1");
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(admin->Send(*end, answer), 0);
+    auto* page = As<CNBReqWebDispSetupFilterRuleListPageResp>(*answer);
+    ASSERT_NE(page, nullptr);
+    const int32_t place = page->GetRules().GetItemId(page->GetRules().GetSelection());
+    ASSERT_GT(place, 0);
+    // The unsaved rule's page opened, then the rule deleted under it: the
+    // deletion frees it, so a commit of the page finds nothing.
+    ASSERT_EQ(admin->Send(*ListCommand(kRuleListCmdOpen, place), answer), 0);
+    ASSERT_EQ(admin->Send(*ListCommand(kRuleListCmdDelete, place), answer), 0);
+    std::unique_ptr<CNBReqWebEndFilterRuleEdit> again = EndRule(true, place);
+    again->GetValues().InsertItem(-1, PageKey("NAME"), name.c_str());
+    EXPECT_NE(admin->Send(*again, answer), 0);
+    ASSERT_EQ(admin->Send(*ListCommand(kRuleListCmdCancel, 0), answer), 0);
+    EXPECT_TRUE(admin->LogOff()) << admin->Failure();
+}
+
 TEST_F(RuleRequestsTest, AutoAssignRulesCommitWithTheirRightAlone) {
     std::unique_ptr<CClient> admin = LogOnAdmin();
     const int32_t group = AddGroup(*admin, [](CUserGroup& g) { g.DenyCommand(126); });
