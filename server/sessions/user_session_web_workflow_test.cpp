@@ -97,6 +97,29 @@ protected:
         });
     }
 
+    // The editor begun and a new event, leading to the default state, added
+    // through its dialog; null (the failure recorded) when either is refused.
+    static CEventDefinition* BeginWithNewEvent(CNBUserSession& session, const char* name,
+                                               CWebDefectWorkflowEditObj*& copy) {
+        copy = nullptr;
+        if (SendNew<CNBReqBeginConfigWorkflow>(session)->GetStatus() == 0) {
+            copy = session.GetWorkflowEditObj();
+        }
+        if (copy == nullptr || TabCommand(session, 1, kTabCommandAdd, 0)->GetStatus() != 0) {
+            ADD_FAILURE() << "no event dialog";
+            return nullptr;
+        }
+        auto ok =
+            EventAction(session, 0, kEventCommandOk,
+                        {{kWebFormKeyName, name},
+                         {kWebFormKeyResultingStates, std::to_string(copy->GetDefaultStateID())}});
+        if (ok->GetStatus() != 0) {
+            ADD_FAILURE() << "the event was refused: " << ok->GetMessageText().GetText();
+            return nullptr;
+        }
+        return copy->GetEventList()->FindByName(name);
+    }
+
     int32_t LiveStateCount() { return Cache().GetWorkflow().GetStateList()->CountLiveItems(); }
 
     CNBUserSessionMgr m_manager;
@@ -252,16 +275,8 @@ TEST_P(WebWorkflowTest, NotAloneThePagesAreViewOnlyAndTheEndCommitsNothing) {
 
 TEST_P(WebWorkflowTest, ANewEventDeletedWhileItsDialogIsOpenLeavesTheDialogNothing) {
     auto ada = LoggedOn(m_project.AdaId(), 0x11);
-    ASSERT_EQ(SendNew<CNBReqBeginConfigWorkflow>(*ada)->GetStatus(), 0);
-    CWebDefectWorkflowEditObj* copy = ada->GetWorkflowEditObj();
-    ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandAdd, 0)->GetStatus(), 0);
-    ASSERT_EQ(EventAction(*ada, 0, kEventCommandOk,
-                          {{kWebFormKeyName, "Passing"},
-                           {kWebFormKeyResultingStates, std::to_string(copy->GetDefaultStateID())}})
-                  ->GetStatus(),
-              0);
-    CEventDefinition* passing = copy->GetEventList()->FindByName("Passing");
+    CWebDefectWorkflowEditObj* copy = nullptr;
+    CEventDefinition* passing = BeginWithNewEvent(*ada, "Passing", copy);
     ASSERT_NE(passing, nullptr);
     const int32_t key = passing->GetKey();
     // The new event's dialog opened, then the event deleted under it: the
@@ -276,16 +291,8 @@ TEST_P(WebWorkflowTest, ANewEventDeletedWhileItsDialogIsOpenLeavesTheDialogNothi
 
 TEST_P(WebWorkflowTest, AnEventFieldCodeMustDifferFromTheStoredPrefixedOnes) {
     auto ada = LoggedOn(m_project.AdaId(), 0x11);
-    ASSERT_EQ(SendNew<CNBReqBeginConfigWorkflow>(*ada)->GetStatus(), 0);
-    CWebDefectWorkflowEditObj* copy = ada->GetWorkflowEditObj();
-    ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(TabCommand(*ada, 1, kTabCommandAdd, 0)->GetStatus(), 0);
-    ASSERT_EQ(EventAction(*ada, 0, kEventCommandOk,
-                          {{kWebFormKeyName, "Check"},
-                           {kWebFormKeyResultingStates, std::to_string(copy->GetDefaultStateID())}})
-                  ->GetStatus(),
-              0);
-    CEventDefinition* check = copy->GetEventList()->FindByName("Check");
+    CWebDefectWorkflowEditObj* copy = nullptr;
+    CEventDefinition* check = BeginWithNewEvent(*ada, "Check", copy);
     ASSERT_NE(check, nullptr);
     ASSERT_EQ(TabCommand(*ada, 1, kTabCommandEdit, check->GetKey())->GetStatus(), 0);
     const auto rename = [&](int16_t field, const char* name, const char* code) {
