@@ -290,8 +290,7 @@ void BM_DurableSave_Sqlite(benchmark::State& state) {
     CeilingPerSecond();
     const std::string dir = TempDir("save_bench_sqlite");
     nb_sqlite_bench::CSqliteConnection db;
-    db.OpenWal(dir + "/project.db");
-    db.Exec("PRAGMA synchronous=FULL");
+    db.OpenDurableWal(dir + "/project.db");
     CSqliteTable defects = CSqliteTable::Make<CDefectsDesc>(db);
     CSqliteTable events = CSqliteTable::Make<CDefectEventsDesc>(db);
     CSqliteTable eventValues = CSqliteTable::Make<CCustomDefectEventFieldsDesc>(db);

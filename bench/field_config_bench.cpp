@@ -186,8 +186,7 @@ BENCHMARK(BM_BareCacheSave)->Iterations(20)->UseRealTime()->Unit(benchmark::kMil
 void BM_SqliteDurableRows(benchmark::State& state) {
     const std::string root = NBMakeBenchRoot("fieldcfg_bench");
     nb_sqlite_bench::CSqliteConnection sqlite;
-    sqlite.OpenWal(root + "/fields.db");
-    sqlite.Exec("PRAGMA synchronous=FULL");
+    sqlite.OpenDurableWal(root + "/fields.db");
     sqlite.Exec(
         "CREATE TABLE fdef (rid INTEGER PRIMARY KEY, etype INTEGER, erid INTEGER, fid INTEGER, "
         "ftype INTEGER, fopts INTEGER, attflag INTEGER, webcode TEXT, shortname TEXT, "

@@ -247,8 +247,7 @@ void BM_Baseline_SqliteInsertEach(benchmark::State& state) {
         state.PauseTiming();
         const std::string root = TempRoot("import_sqlite");
         nb_sqlite_bench::CSqliteConnection connection;
-        connection.OpenWal(root + "/issues.db");
-        connection.Exec("PRAGMA synchronous=FULL");
+        connection.OpenDurableWal(root + "/issues.db");
         connection.Exec(
             "CREATE TABLE issue(id INTEGER PRIMARY KEY, summary TEXT, reference TEXT, product "
             "INTEGER, finder INTEGER)");

@@ -50,6 +50,11 @@ struct CSqliteConnection {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
     }
+    // WAL with every commit synced: the durability the native saves give.
+    void OpenDurableWal(const std::string& path) {
+        OpenWal(path);
+        Exec("PRAGMA synchronous=FULL");
+    }
     void Close() {
         if (db != nullptr) {
             sqlite3_close(db);

@@ -13,7 +13,6 @@
 // benchmarks run.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "bench/issue_project_bench_support.h"
+#include "bench/server_bench_support.h"
 #include "bench/sqlite_bench_support.h"
 #include "messages/lists/item_list_messages.h"
 #include "model/fields/field_item_name.h"
@@ -42,16 +42,6 @@ const int32_t kList = NBKindCode("rpro");
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "value_list_save_bench: %s\n", what.c_str());
     std::abort();
-}
-
-// Beside the servers' temporary home, so every side writes to the same
-// file system.
-std::string TempRoot(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        Fail("mkdtemp");
-    }
-    return pattern;
 }
 
 // Every value renamed for round n; values up to kValues added when fewer.
@@ -116,7 +106,7 @@ BENCHMARK(BM_ValueListSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ---------------------------------------------------------------- in process
 
 void BM_Baseline_CacheSave(benchmark::State& state) {
-    const std::string root = TempRoot("value_list_bench");
+    const std::string root = NBMakeBenchRoot("value_list_bench");
     auto db = std::make_unique<NBBenchServerDB>();
     CNimbraDbCache* cache = &db->m_cache;
     CUser& admin =
@@ -161,10 +151,9 @@ void BM_Baseline_CacheSave(benchmark::State& state) {
 BENCHMARK(BM_Baseline_CacheSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Baseline_SqliteSave(benchmark::State& state) {
-    const std::string root = TempRoot("value_list_sqlite");
+    const std::string root = NBMakeBenchRoot("value_list_sqlite");
     nb_sqlite_bench::CSqliteConnection sql;
-    sql.OpenWal(root + "/values.db");
-    sql.Exec("PRAGMA synchronous=FULL");
+    sql.OpenDurableWal(root + "/values.db");
     sql.Exec(
         "CREATE TABLE FLDREPRO (idRecord INTEGER PRIMARY KEY, FieldOrder INTEGER, "
         "Descriptor TEXT)");

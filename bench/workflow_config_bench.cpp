@@ -249,8 +249,7 @@ void BM_SqliteDurableWorkflowRows(benchmark::State& state) {
     const SWorkflowRows& rows = DesktopSite().project.Rows();
     const std::string root = NBMakeBenchRoot("workflow_bench");
     nb_sqlite_bench::CSqliteConnection sqlite;
-    sqlite.OpenWal(root + "/workflow.db");
-    sqlite.Exec("PRAGMA synchronous=FULL");
+    sqlite.OpenDurableWal(root + "/workflow.db");
     sqlite.Exec(
         "CREATE TABLE stat (rid INTEGER PRIMARY KEY, rtype INTEGER, name TEXT, descr TEXT, "
         "active INTEGER, ord INTEGER, attr INTEGER, onlyasg INTEGER, multirule INTEGER)");

@@ -53,6 +53,7 @@
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/user_session_support.h"
 
 namespace nb_user_session {
 
@@ -172,6 +173,14 @@ CNimbraDbCache* CNBUserSession::GetNimbraDbCache() {
 
 CNimbraDbCache* CNBUserSession::GetNimbraDbCacheWithoutLock() {
     return dynamic_cast<CNimbraDbCache*>(GetDbCache());
+}
+
+CNimbraDbCache* CNBUserSession::GetNimbraDbCacheWithoutLockOrRefuse(CNBRequestResponse& response) {
+    CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+    if (cache == nullptr) {
+        nb_user_session::Refuse(response, 12, nb_user_session::kDatabaseErrorText);
+    }
+    return cache;
 }
 
 // ------------------------------------------------------------ user and rights

@@ -146,6 +146,9 @@ public:
     // The issue-project cache read-locked for the request, or without a lock.
     CNimbraDbCache* GetNimbraDbCache();
     CNimbraDbCache* GetNimbraDbCacheWithoutLock();
+    // Without a lock, for work under the cache's own locks; null with the
+    // response refused 12 when the project has no cache.
+    CNimbraDbCache* GetNimbraDbCacheWithoutLockOrRefuse(CNBRequestResponse& response);
 
     // The session user's record in the cache (read-locked); null when not
     // logged on or not found.

@@ -122,10 +122,8 @@ CNBUserSession::HandleGetCustomFieldDefinitionEditObjListRequest(CNBRequest& req
             return response;
         }
         // Taking the lock writes the cache: not under the session's read lock.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CRecordLock> holder;
@@ -180,10 +178,8 @@ CNBUserSession::HandleSaveCustomFieldDefinitionEditObjListRequest(CNBRequest& re
             return response;
         }
         // The save takes the cache's write lock itself.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         const int32_t result = SaveIssueCustomFields(*cache, *definitions, save.m_nMainWindowCount);
@@ -365,10 +361,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditCustomFields(
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         const int32_t result = SaveIssueCustomFields(*cache, *fields, save.m_nMainWindowCount);

@@ -304,10 +304,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRetrieveLinkDefinition
             return response;
         }
         // Taking the lock writes the cache: not under the session's read lock.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         // A second fetch for editing keeps the lock the first one took.
@@ -363,10 +361,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUnlockLinkDefinitionLi
         if (RefusedWithoutLinkDefinitionRight(*this, *response)) {
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         if (!cache->IsRecordLockedBy(kLinkDefinitionsLockRecordId, kLockTypeLinkDefinitions,
@@ -387,10 +383,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveLinkDefinitionList
     auto& save = static_cast<CNBRequestSaveLinkDefinitionList&>(request);
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         if (RefusedWithoutLinkDefinitionRight(*this, *response)) {

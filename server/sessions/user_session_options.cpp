@@ -113,10 +113,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetNBDbOptionsRequest(
         }
         if (get.m_bLock) {
             // The record lock is taken under the cache's own locks.
-            UnlockDbCache();
-            unlocked = GetNimbraDbCacheWithoutLock();
+            unlocked = GetNimbraDbCacheWithoutLockOrRefuse(*response);
             if (unlocked == nullptr) {
-                Refuse(*response, 12, kDatabaseErrorText);
                 return response;
             }
             const bool held = unlocked->IsRecordLockedBy(1, kOptionsKind, GetSessionID());

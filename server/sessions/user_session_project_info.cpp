@@ -155,10 +155,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetEventDropdownFieldD
     try {
         // The edit object is built under the cache's own read lock, and
         // taking the lock writes the cache: not under the session's.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CNBFieldDefinitionEditObj> field =
@@ -199,10 +197,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEventDropdownField
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
         // The save takes the cache's write lock itself.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         CNBFieldDefinitionEditObj* field = save.m_field.GetOwned();

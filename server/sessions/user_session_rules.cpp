@@ -170,10 +170,8 @@ void CNBUserSession::SaveRulesManagerAndUnlock(CNBRulesManagerSaveRequest<Manage
         Refuse(response, 5, kInsufficientRightsText);
         return;
     }
-    UnlockDbCache();
-    CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+    CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(response);
     if (cache == nullptr) {
-        Refuse(response, 12, kDatabaseErrorText);
         return;
     }
     if (!cache->IsRecordLockedBy(recordId, lockType, GetSessionID())) {
@@ -423,10 +421,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEndEditFilterRulesM
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         const int32_t lockType =

@@ -413,10 +413,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetEmailTemplatesListR
         if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* unlocked = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* unlocked = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (unlocked == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CRecordLock> holder;
@@ -458,10 +456,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEmailTemplateListR
         if (RefusedWithoutSettingsRight(*this, *response, kSettingsTemplatesRight)) {
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CEmailTemplateList> templates = save.ReleaseTemplates();

@@ -228,10 +228,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetFieldItemNameEditOb
             return response;
         }
         // The record lock is taken under the cache's own locks.
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CRecordLock> holder;
@@ -681,10 +679,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetFieldDisplayNameLis
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }
-        UnlockDbCache();
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
+        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         std::unique_ptr<CRecordLock> holder;

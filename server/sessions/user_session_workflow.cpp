@@ -82,10 +82,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditWorkflow(CNBRe
             return response;
         }
         // The locks are taken under the cache's own locks.
-        UnlockDbCache();
-        cache = GetNimbraDbCacheWithoutLock();
+        cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         bool exclusive = false;
@@ -163,9 +161,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditWorkflow(CNBRe
     response->m_nRecordType = save.m_nRecordType;
     CNimbraDbCache* cache = nullptr;
     try {
-        cache = GetNimbraDbCacheWithoutLock();
+        cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
         if (cache == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
             return response;
         }
         const int32_t holder = cache->GetProjectAdminLockUserID();
