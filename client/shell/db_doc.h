@@ -106,6 +106,62 @@ public:
     static void RemoveEventMenuItems(QMenu& menu);
     std::string GetTempFolder() const;
 
+    // ---- list and add windows (db_doc_lists.cpp). A list window opens
+    // while the back end is connected and the person holds one of the
+    // kind's rights, else the kind's list window is hidden.
+    void ShowDefectList();
+    void ShowUserList();
+    void ShowCustomerList();
+    void ShowGroupList();
+    void ShowTestConfigList();
+    void ShowTaskList();
+    void ShowFilterList();
+    void ShowReportList();
+    void NewDefect();
+    void NewUser();
+    void NewCustomer();
+    void NewGroup();
+    void NewTestConfig();
+    void NewTask();
+    void NewFilter();
+    // The report kind: 1 detail, 2 distribution, 3 list, 4 trend.
+    void NewReport(int32_t reportKind);
+
+    // ---- issues (db_doc_issues.cpp)
+    // True when the issue exists (then its window opens); otherwise the
+    // not-found text has been shown.
+    bool GoToIssue(int32_t number, int32_t mode);
+    // The Find command.
+    void QuickFind();
+    // The Load Fenlark Files command.
+    void ImportFenlarkFiles();
+
+    // ---- users, customers and global users (db_doc_users.cpp)
+
+    // ---- links and hyperlinks (db_doc_links.cpp)
+    // Null: a new link without items.
+    void ShowLinkViewDialog(CItemToZaziz* record);
+    void ConfigureLinkDefinitions();
+    void EditHyperlinks();
+
+    // ---- notification and auto-assignment rules (db_doc_rules.cpp)
+    void EditNotificationRules();
+    void EditAutoAssignRules();
+
+    // ---- workflow (db_doc_workflow.cpp)
+    void ConfigureWorkflow();
+
+    // ---- custom fields and event drop-downs (db_doc_fields.cpp)
+    void EditCustomFields();
+    // The command ids of the custom-field submenus (34190 and up, 34291
+    // and up).
+    void EditCustomFieldItems(int32_t commandId);
+    void EditEventCustomFieldItems(int32_t commandId);
+
+    // ---- reports and result files (db_doc_reports.cpp)
+
+    // ---- source-control configuration (db_doc_scc.cpp)
+
     CSecurity* GetSecurity() const { return m_pSecurity.get(); }
     const CNBDbOptions* GetProjectOptions() const { return m_pProjectOptions.get(); }
     const CDefectWorkflow* GetWorkflow() const { return m_pWorkflow.get(); }

@@ -1,0 +1,4 @@
+#include "client/shell/db_doc.h"
+
+void CDBDoc::EditNotificationRules() {}
+void CDBDoc::EditAutoAssignRules() {}

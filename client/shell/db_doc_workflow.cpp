@@ -1,0 +1,3 @@
+#include "client/shell/db_doc.h"
+
+void CDBDoc::ConfigureWorkflow() {}
