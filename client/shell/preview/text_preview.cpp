@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 
@@ -224,6 +225,14 @@ bool CDialogTextPreviewView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
 void CDialogTextPreviewView::resizeEvent(QResizeEvent* event) {
     TDialogView::resizeEvent(event);
     m_content.OnSize(event->size());
+}
+
+void CDialogTextPreviewView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    TDialogView::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- the dialog

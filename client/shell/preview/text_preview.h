@@ -118,6 +118,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Escape is the dialog's: it closes it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TViewFrame* m_pWindow = nullptr;
