@@ -28,11 +28,12 @@ CActiveUsersDialog::CActiveUsersDialog(QWidget* parent) : QDialog(parent) {
         }
         control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
     };
-    place(new QLabel(QStringLiteral("The following users have this project open:"), this), 0, 7, 7,
-          144, 8);
+    auto* heading = new QLabel(QStringLiteral("The following users have this project open:"), this);
+    heading->setWordWrap(true);
+    place(heading, 0, 7, 4, 144, 16);
     m_pList = new QListWidget(this);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    place(m_pList, kIdSessions, 7, 18, 144, 100);
+    place(m_pList, kIdSessions, 7, 21, 144, 97);
     place(new QLabel(QStringLiteral("List updated every five minutes"), this), kIdUpdateNote, 7,
           122, 144, 8);
     m_pLogout = new QPushButton(QStringLiteral("Log out User(s)"), this);

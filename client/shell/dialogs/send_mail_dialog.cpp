@@ -81,8 +81,6 @@ int32_t CSendMailDlg::DoModal() {
     if (lookup == nullptr || m_pRecipients == nullptr) {
         return kIdAbort;
     }
-    m_people.RemoveAll();
-    lookup->FillUserDropdown(m_people, true, true, false, -1, false, false, true);
     return NBRunModal(*this);
 }
 
@@ -95,6 +93,11 @@ void CSendMailDlg::showEvent(QShowEvent* event) {
 }
 
 void CSendMailDlg::OnInitDialog() {
+    // Every user and customer of the project, for the "To" rows' names.
+    m_people.RemoveAll();
+    if (const CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr) {
+        lookup->FillUserDropdown(m_people, true, true, false, -1, false, false, true);
+    }
     m_pSubject->SetText(m_strSubject);
     m_pMessage->SetText(m_strMessage);
     LoadRecipients();

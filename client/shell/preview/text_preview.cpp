@@ -280,8 +280,10 @@ bool OpenTextPreview(const char* saveTitle, const char* displayName, const char*
     }
     window->GetPreviewView().SetText(text);
     window->SetTitle(TitleOf(displayName).GetText());
-    window->setGeometry(QRect(QPoint(0, 0), kTextPreviewFrameSize));
     window->PlaceWindow();
+    // Sized once shown: a hidden window's first size reaches its client as
+    // the size it started with, and the views would not follow it.
+    window->setGeometry(QRect(QPoint(0, 0), kTextPreviewFrameSize));
     return true;
 }
 
