@@ -1,5 +1,7 @@
 #include "client/shell/bases/edit_commands.h"
 
+#include <type_traits>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -21,9 +23,10 @@ bool HasSelection(const QWidget* focused) {
     return false;
 }
 
-// The same operations on the two multi-line kinds.
+// The same operations on the three kinds; a one-line edit deletes its
+// selection and has no caret to scroll into view.
 template <class Edit>
-void DoOnTextEdit(int32_t id, Edit* edit) {
+void DoOnEdit(int32_t id, Edit* edit) {
     switch (id) {
         case kCmdEditCut:
             edit->cut();
@@ -38,40 +41,20 @@ void DoOnTextEdit(int32_t id, Edit* edit) {
             edit->undo();
             break;
         case kCmdEditDelete:
-            if (!edit->isReadOnly()) {
+            if (edit->isReadOnly()) {
+                break;
+            }
+            if constexpr (std::is_same_v<Edit, QLineEdit>) {
+                edit->del();
+            } else {
                 edit->textCursor().removeSelectedText();
             }
             break;
         case kCmdEditSelectAll:
             edit->selectAll();
-            edit->ensureCursorVisible();
-            break;
-        default:
-            break;
-    }
-}
-
-void DoOnLineEdit(int32_t id, QLineEdit* edit) {
-    switch (id) {
-        case kCmdEditCut:
-            edit->cut();
-            break;
-        case kCmdEditCopy:
-            edit->copy();
-            break;
-        case kCmdEditPaste:
-            edit->paste();
-            break;
-        case kCmdEditUndo:
-            edit->undo();
-            break;
-        case kCmdEditDelete:
-            if (!edit->isReadOnly()) {
-                edit->del();
+            if constexpr (!std::is_same_v<Edit, QLineEdit>) {
+                edit->ensureCursorVisible();
             }
-            break;
-        case kCmdEditSelectAll:
-            edit->selectAll();
             break;
         default:
             break;
@@ -99,11 +82,11 @@ bool NBDoEditCommand(int32_t id, QWidget* focused) {
         return false;
     }
     if (auto* line = qobject_cast<QLineEdit*>(focused)) {
-        nb_edit_commands::DoOnLineEdit(id, line);
+        nb_edit_commands::DoOnEdit(id, line);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) {
-        nb_edit_commands::DoOnTextEdit(id, plain);
+        nb_edit_commands::DoOnEdit(id, plain);
     } else if (auto* rich = qobject_cast<QTextEdit*>(focused)) {
-        nb_edit_commands::DoOnTextEdit(id, rich);
+        nb_edit_commands::DoOnEdit(id, rich);
     }
     return true;
 }

@@ -191,42 +191,6 @@ bool CTextPreviewContent::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
 
 // ---------------------------------------------------------------- the views
 
-void CTextPreviewView::InitializeView() {
-    TView::InitializeView();
-    m_content.Bind(this);
-}
-
-bool CTextPreviewView::OnCommand(int32_t id) {
-    return m_content.OnCommand(id) || TView::OnCommand(id);
-}
-
-bool CTextPreviewView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
-    return m_content.OnUpdateCommand(id, rule) || TView::OnUpdateCommand(id, rule);
-}
-
-void CTextPreviewView::resizeEvent(QResizeEvent* event) {
-    TView::resizeEvent(event);
-    m_content.OnSize(event->size());
-}
-
-void CDialogTextPreviewView::InitializeView() {
-    TDialogView::InitializeView();
-    m_content.Bind(this);
-}
-
-bool CDialogTextPreviewView::OnCommand(int32_t id) {
-    return m_content.OnCommand(id) || TDialogView::OnCommand(id);
-}
-
-bool CDialogTextPreviewView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
-    return m_content.OnUpdateCommand(id, rule) || TDialogView::OnUpdateCommand(id, rule);
-}
-
-void CDialogTextPreviewView::resizeEvent(QResizeEvent* event) {
-    TDialogView::resizeEvent(event);
-    m_content.OnSize(event->size());
-}
-
 void CDialogTextPreviewView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->ignore();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include <QResizeEvent>
 #include <QSize>
 
 #include "client/shell/bases/dialog_window.h"
@@ -84,46 +85,49 @@ private:
     QSize m_lastSize;
 };
 
-class CTextPreviewView : public TView {
+// The view of either frame: the record windows' TView or the modal
+// windows' TDialogView, with the same members and behaviour.
+template <class Base>
+class CTextPreviewViewOf : public Base {
 public:
-    explicit CTextPreviewView(const char* saveTitle) : m_content(saveTitle) {}
+    explicit CTextPreviewViewOf(const char* saveTitle) : m_content(saveTitle) {}
 
-    void InitializeView() override;
+    void InitializeView() override {
+        Base::InitializeView();
+        m_content.Bind(this);
+    }
     void AttachToFrame(TViewFrame* frame) override { m_pWindow = frame; }
     void SetText(CNBMemFile& text) { m_content.SetText(text); }
-    void OnSaveAs() { m_content.OnSaveAs(window()); }
-    bool OnCommand(int32_t id) override;
-    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
+    void OnSaveAs() { m_content.OnSaveAs(this->window()); }
+    bool OnCommand(int32_t id) override { return m_content.OnCommand(id) || Base::OnCommand(id); }
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override {
+        return m_content.OnUpdateCommand(id, rule) || Base::OnUpdateCommand(id, rule);
+    }
     QPlainTextEdit* GetEdit() const { return m_content.GetEdit(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override {
+        Base::resizeEvent(event);
+        m_content.OnSize(event->size());
+    }
 
 private:
     TViewFrame* m_pWindow = nullptr;
     CTextPreviewContent m_content;
 };
 
-class CDialogTextPreviewView : public TDialogView {
+class CTextPreviewView : public CTextPreviewViewOf<TView> {
 public:
-    explicit CDialogTextPreviewView(const char* saveTitle) : m_content(saveTitle) {}
+    using CTextPreviewViewOf::CTextPreviewViewOf;
+};
 
-    void InitializeView() override;
-    void AttachToFrame(TViewFrame* frame) override { m_pWindow = frame; }
-    void SetText(CNBMemFile& text) { m_content.SetText(text); }
-    void OnSaveAs() { m_content.OnSaveAs(window()); }
-    bool OnCommand(int32_t id) override;
-    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
-    QPlainTextEdit* GetEdit() const { return m_content.GetEdit(); }
+class CDialogTextPreviewView : public CTextPreviewViewOf<TDialogView> {
+public:
+    using CTextPreviewViewOf::CTextPreviewViewOf;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // Escape is the dialog's: it closes it.
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    TViewFrame* m_pWindow = nullptr;
-    CTextPreviewContent m_content;
 };
 
 class CTextPreviewWindow : public TWindow {
