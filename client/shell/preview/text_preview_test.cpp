@@ -221,8 +221,9 @@ TEST_F(TextPreviewTest, TheDialogOpensCentredAtItsSizeAndEscapeCloses) {
     m_main.resize(1000, 800);
     const std::string path = Write("r.txt", "Release 2\r\n- fixed");
     CNBScriptedModalRunner runner;
-    runner.Queue([](QDialog& dialog) {
+    runner.Queue([this](QDialog& dialog) {
         EXPECT_EQ(dialog.size(), kTextPreviewFrameSize);
+        EXPECT_EQ(dialog.pos(), m_main.mapToGlobal(QPoint((1000 - 620) / 2, (800 - 430) / 2)));
         auto* edit = qobject_cast<QPlainTextEdit*>(NBFindControl(&dialog, kIdTextPreviewEdit));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->toPlainText(), QStringLiteral("Release 2\n- fixed"));
