@@ -23,12 +23,16 @@
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/edit/item_window.h"
 #include "messages/events/event_entry_messages.h"
+#include "messages/items/item_messages.h"
 #include "messages/scc/scc_messages.h"
 #include "model/bulk/bulk_field_change.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
+#include "model/filters/defect_filter.h"
+#include "model/filters/filter.h"
 #include "model/items/electronic_signature.h"
 #include "model/items/record_lock.h"
 #include "model/items/reported_by.h"
@@ -171,13 +175,10 @@ protected:
                                               Servers().GetAdminPassword()))
             << m_client->Failure();
     }
-    // The document logged on as a new user of a group that lacks the rights.
-    void LogOnWithout(const std::vector<int32_t>& denied) {
-        const int32_t group = AddGroup(*m_admin, [&](CUserGroup& g) {
-            for (const int32_t right : denied) {
-                g.DenyCommand(right);
-            }
-        });
+    // The document logged on as a new user of a copy of the Administrator's
+    // group, changed by adjust.
+    void LogOnInGroup(const std::function<void(CUserGroup&)>& adjust) {
+        const int32_t group = AddGroup(*m_admin, adjust);
         ASSERT_NE(group, 0) << m_admin->Failure();
         const std::string login = Unique("doc");
         ASSERT_TRUE(m_admin->AddUserLikeMe(login, "pass-" + login, [group](CUser& user) {
@@ -186,6 +187,13 @@ protected:
         ASSERT_TRUE(
             m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), login, "pass-" + login))
             << m_client->Failure();
+    }
+    void LogOnWithout(const std::vector<int32_t>& denied) {
+        LogOnInGroup([&](CUserGroup& g) {
+            for (const int32_t right : denied) {
+                g.DenyCommand(right);
+            }
+        });
     }
     std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
     std::string LastBox() const { return Boxes().empty() ? "" : Boxes().back(); }
@@ -455,6 +463,104 @@ TEST_F(DocumentIssueRequestsTest, QuickFindOnTheDescriptionBringsTheServersFindR
     EXPECT_TRUE(Boxes().empty()) << LastBox();
 }
 
+constexpr int32_t kDescriptionField = 54;
+
+// The issue list's filter, as the display settings choose it.
+void ShowFilter(CDBDoc& document, int32_t filterId) {
+    CUserDisplaySettings settings;
+    document.GetUserDisplaySettings()->CopyTo(settings);
+    settings.SetFilterID(kItemKindDefect, filterId);
+    document.ApplyUserDisplaySettings(settings);
+}
+
+TEST_F(DocumentIssueRequestsTest, QuickFindBuildsOnTheListsFilterUnlessItCannot) {
+    const std::string tag = Unique("hay");
+    const auto summaryRows = [&](int rows, int16_t connector) {
+        auto filter = ContainsFilter(kSummaryField, tag.c_str());
+        for (int i = 1; i < rows; ++i) {
+            filter->GetRow(i)->m_nConnector = connector;
+            auto row = std::make_unique<CFilterRow>();
+            row->m_pRestriction = filter->GetRow(1)->m_pRestriction->Clone();
+            filter->InsertRow(i + 1, std::move(row));
+        }
+        return filter;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CDefectFilter>()> make;
+        // The user's group hides the description.
+        bool hidden;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the most rows", [&] { return summaryRows(kFilterMaxRows, kFilterConnectorAnd); }, false,
+         "This cannot be applied to the current filter since it contains the maximum number of "
+         "restrictions."},
+        {"parentheses at their limit",
+         [&] {
+             auto filter = summaryRows(3, kFilterConnectorOr);
+             filter->GetRow(1)->m_nOpenParen = kFilterMaxParentheses;
+             filter->GetRow(3)->m_nCloseParen = kFilterMaxParentheses;
+             return filter;
+         },
+         false,
+         "This cannot be applied to the current filter since parentheses need to be added, "
+         "resulting in an invalid filter."},
+        {"a hidden field", [&] { return ContainsFilter(kDescriptionField, tag.c_str()); }, true,
+         "This cannot be applied to the current filter since the filter contains hidden fields."},
+    };
+    std::vector<NBFindDefectQuery> asked;
+    NBGetDialogEntries().m_findDefectDlg = [&](CDBDoc&, NBFindDefectQuery& query) {
+        asked.push_back(query);
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t filter = AddStoredFilter(*m_admin, c.make());
+        ASSERT_NE(filter, 0) << m_admin->Failure();
+        if (c.hidden) {
+            LogOnInGroup([](CUserGroup& g) {
+                g.GetFieldSecurityList().SetAccessLevel(kDescriptionField, kFieldSecurityEdit,
+                                                        kFieldAccessHidden);
+            });
+        } else {
+            LogOnAsAdministrator();
+        }
+        ShowFilter(Doc(), filter);
+        asked.clear();
+        Doc().QuickFind();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].bCanBaseOnFilter);
+        EXPECT_STREQ(asked[0].strReason.GetText(), c.reason);
+        EXPECT_TRUE(Windows().m_created.empty()) << "cancelled: nothing sent";
+        ASSERT_TRUE(m_client->CloseProject());
+    }
+
+    // Based on a one-row filter: the summary holds both texts.
+    std::vector<int32_t> ids;
+    const std::string other = Unique("straw");
+    ASSERT_TRUE(AddIssues(*m_admin, {tag + " " + other, tag, other}, ids)) << m_admin->Failure();
+    const int32_t filter = AddStoredFilter(*m_admin, ContainsFilter(kSummaryField, tag.c_str()));
+    ASSERT_NE(filter, 0) << m_admin->Failure();
+    LogOnAsAdministrator();
+    ShowFilter(Doc(), filter);
+    NBGetDialogEntries().m_findDefectDlg = [&](CDBDoc&, NBFindDefectQuery& query) {
+        asked.push_back(query);
+        query.strText = other.c_str();
+        query.nFieldChoice = 0;
+        query.bBaseOnFilter = true;
+        query.nConnector = kFilterConnectorAnd;
+        return true;
+    };
+    asked.clear();
+    Doc().QuickFind();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].bCanBaseOnFilter);
+    EXPECT_TRUE(asked[0].strReason.IsEmpty());
+    EXPECT_EQ(ListedIssues(), std::vector<int32_t>{ids[0]});
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+}
+
 TEST_F(DocumentIssueRequestsTest, ABulkChangeShowsWhatDidNotGoThrough) {
     std::vector<int32_t> ids;
     ASSERT_TRUE(AddIssues(*m_admin, {Unique("bulk a "), Unique("bulk b ")}, ids))
@@ -491,21 +597,6 @@ TEST_F(DocumentIssueRequestsTest, ABulkChangeShowsWhatDidNotGoThrough) {
     ASSERT_TRUE(ViewIssue(*m_admin, ids[0], after)) << m_admin->Failure();
     EXPECT_EQ(after.priority, before.somePriority);
     EXPECT_TRUE(holder->LogOff()) << holder->Failure();
-}
-
-TEST_F(DocumentIssueRequestsTest, RelationalParentValuesAreNotAskedForWithoutIdsOrParents) {
-    LogOnAsAdministrator();
-    CParentFieldValuesList values;
-    values.Append(std::make_unique<CParentFieldValue>(3, 1));
-    EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, nullptr, kItemKindDefect, values), 0);
-    EXPECT_EQ(values.GetCount(), 1) << "untouched without ids";
-    std::vector<int32_t> ids;
-    ASSERT_TRUE(AddIssues(*m_admin, {Unique("parent ")}, ids)) << m_admin->Failure();
-    const auto one = IdList(ids);
-    // The project as it starts relates no fields.
-    EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, one.get(), kItemKindDefect, values), 0);
-    EXPECT_EQ(values.GetCount(), 0);
-    EXPECT_TRUE(Boxes().empty()) << LastBox();
 }
 
 TEST_F(DocumentIssueRequestsTest, ThreeBugFilesGoAsThreeSignedImportsUnlessTheLogoffIsForced) {
@@ -609,6 +700,92 @@ TEST_F(DocumentIssueRequestsTest, TheConfigurationForEditLocksOutASecondClientAn
               nullptr);
     EXPECT_STREQ(Doc().GetProjectOptions()->GetText(kOptSccCommentsTemplate).GetText(), "Fixes %s");
     EXPECT_TRUE(second->LogOff()) << second->Failure();
+}
+
+TEST_F(DocumentIssueRequestsTest, RelationalParentValuesComeFromTheIssuesAndShowWhenTheyDiffer) {
+    constexpr int32_t kPriorityField = 5;
+    constexpr int32_t kTypeField = 4;
+    std::vector<int32_t> ids;
+    ASSERT_TRUE(
+        AddIssues(*m_admin, {Unique("parent a "), Unique("parent b "), Unique("parent c ")}, ids))
+        << m_admin->Failure();
+    // A priority for the first issue, and a type its rule takes away.
+    CNBRequestLoadEditDefect view;
+    view.m_nRecordId = ids[0];
+    view.m_nMode = kItemWindowView;
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(m_admin->Ask(view, answer, "view")) << m_admin->Failure();
+    auto* viewed = dynamic_cast<CNBRequestLoadEditDefectResp*>(answer.get());
+    ASSERT_NE(viewed, nullptr);
+    int32_t priority = 0;
+    int32_t type = 0;
+    ASSERT_TRUE(viewed->m_popups[CNBRequestLoadEditDefectResp::kPopupField5].Get()->GetItem(
+        2, &priority, nullptr));
+    ASSERT_TRUE(viewed->m_popups[CNBRequestLoadEditDefectResp::kPopupField4].Get()->GetItem(
+        2, &type, nullptr));
+    std::unique_ptr<CNBRequest> fetched;
+    const CNBRequestGetItemToZazizResp* record = m_admin->FetchIssue(ids[0], true, fetched);
+    ASSERT_NE(record, nullptr) << m_admin->Failure();
+    std::unique_ptr<CDefect> changed =
+        static_cast<const CDefect&>(*record->m_item.Get()).CreateCopy();
+    changed->SetPriorityID(priority);
+    ASSERT_TRUE(m_admin->SaveRecord(kItemKindDefect, std::move(changed)) && m_admin->Unlock(ids[0]))
+        << m_admin->Failure();
+
+    LogOnAsAdministrator();
+    // Nothing is asked without ids, nor while no field has a parent.
+    CParentFieldValuesList untouched;
+    untouched.Append(std::make_unique<CParentFieldValue>(kPriorityField, 1));
+    EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, nullptr, kItemKindDefect, untouched), 0);
+    EXPECT_EQ(untouched.GetCount(), 1);
+    const auto first = IdList({ids[0]});
+    EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, first.get(), kItemKindDefect, untouched), 0);
+    EXPECT_EQ(untouched.GetCount(), 0);
+
+    std::unique_ptr<CRecordLock> lock;
+    std::unique_ptr<CRelationalFieldRecordList> relations = Doc().GetFieldRelationships(&lock);
+    ASSERT_NE(relations, nullptr) << LastBox();
+    ASSERT_EQ(lock, nullptr);
+    const ArrayIndexT before = relations->GetCount();
+    auto relation = std::make_unique<CRelationalFieldRecord>(kPriorityField, kTypeField);
+    relation->SetRecordID(-1);
+    relation->EnsureRuleForParentItem(priority);
+    relation->FindRuleForParentItem(priority)->AddChild(type);
+    relations->Append(std::move(relation));
+    ASSERT_TRUE(Doc().SaveFieldRelationships(*relations)) << LastBox();
+    // A fresh lookup knows the relationship.
+    ASSERT_TRUE(m_client->CloseProject());
+    LogOnAsAdministrator();
+
+    struct Case {
+        std::vector<int32_t> issues;
+        int32_t result;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {{ids[0], ids[1]}, 18, kParentValueConflict},
+        {{ids[1], ids[2]}, 0, 0},
+        {{ids[0]}, 0, priority},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CParentFieldValuesList values;
+        const auto issues = IdList(c.issues);
+        EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, issues.get(), kItemKindDefect, values),
+                  c.result);
+        ASSERT_EQ(values.GetCount(), 1);
+        EXPECT_EQ(values.GetAt(1)->GetFieldKey(), kPriorityField);
+        EXPECT_EQ(values.GetAt(1)->GetValue(), c.value);
+    }
+    EXPECT_TRUE(Boxes().empty()) << LastBox();
+
+    // The relationship goes again.
+    relations = Doc().GetFieldRelationships(&lock);
+    ASSERT_NE(relations, nullptr);
+    for (ArrayIndexT i = before + 1; i <= relations->GetCount(); ++i) {
+        relations->GetAt(i)->SetDeleted();
+    }
+    EXPECT_TRUE(Doc().SaveFieldRelationships(*relations)) << LastBox();
 }
 
 }  // namespace nb_document_issue_requests_test
