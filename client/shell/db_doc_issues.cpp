@@ -282,12 +282,11 @@ void CDBDoc::QuickFind() {
     NBFindDefectQuery query;
     query.strText = memory.strText;
     query.nFieldChoice = memory.nFieldChoice;
+    // The field does not change whether the row fits in front.
     bool wrap = false;
     if (current != nullptr) {
-        int32_t code = 0;
-        if (current->UsesHiddenField(GetFieldSecurity())) {
-            code = kPrependRefused;
-        } else {
+        int32_t code = kPrependRefused;
+        if (!current->UsesHiddenField(GetFieldSecurity())) {
             CDefectStringContainsRestriction probe;
             probe.SetFieldKey(QuickFindField(memory.nFieldChoice));
             current->CheckPrependRestriction(probe, code, wrap);
@@ -300,21 +299,16 @@ void CDBDoc::QuickFind() {
     }
 
     auto filter = std::make_unique<CDefectFilter>();
-    if (query.bBaseOnFilter && current != nullptr) {
+    const bool based = query.bBaseOnFilter && query.bCanBaseOnFilter && current != nullptr;
+    if (based) {
         current->CopyInto(*filter);
-        int32_t code = 0;
-        CDefectStringContainsRestriction probe;
-        probe.SetFieldKey(QuickFindField(query.nFieldChoice));
-        filter->CheckPrependRestriction(probe, code, wrap);
-    } else {
-        wrap = false;
     }
     memory.strText = query.strText;
     memory.nFieldChoice = query.nFieldChoice;
     auto restriction = std::make_unique<CDefectStringContainsRestriction>();
     restriction->SetFieldKey(QuickFindField(query.nFieldChoice));
     restriction->SetAttribute(kRestrictionCodeContains, query.strText);
-    filter->PrependRestriction(std::move(restriction), wrap);
+    filter->PrependRestriction(std::move(restriction), based && wrap);
     if (CFilterRow* row = filter->GetRow(1); row != nullptr && filter->GetRowCount() > 1) {
         row->m_nConnector = query.nConnector;
     }
