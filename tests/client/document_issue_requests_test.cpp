@@ -329,6 +329,20 @@ TEST_F(DocumentIssueRequestsTest, OneEventClosesSeveralIssuesAndHistoryGoesBySco
     EXPECT_TRUE(Doc().SaveDefectAction(event, nullptr, nullptr)) << "nothing to save";
     EXPECT_TRUE(Doc().SaveDefectAction(event, closing.get(), nullptr)) << LastBox();
     EXPECT_EQ(m_client->GetBusyDepth(), 0) << "the wait cursor ended once";
+    const std::vector<std::string>& desktop = m_client->m_desktop.m_events;
+    const auto processing = [&] {
+        return std::count(desktop.begin(), desktop.end(), "progress: Processing...");
+    };
+    EXPECT_EQ(processing(), 0);
+    // Above ten issues the server's progress shows.
+    std::vector<std::string> many;
+    for (int i = 0; i < 11; ++i) {
+        many.push_back(Unique("many "));
+    }
+    std::vector<int32_t> manyIds;
+    ASSERT_TRUE(AddIssues(*m_admin, many, manyIds)) << m_admin->Failure();
+    EXPECT_TRUE(Doc().SaveDefectAction(event, IdList(manyIds).get(), nullptr)) << LastBox();
+    EXPECT_EQ(processing(), 1);
 
     std::vector<SViewedIssue> seen(3);
     for (size_t i = 0; i < 3; ++i) {
