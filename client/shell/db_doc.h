@@ -23,7 +23,13 @@
 #include "client/widgets/control_context.h"
 #include "model/spelling/lexicon.h"
 
+class CBulkFieldChange;
+class CDefectEvent;
 class CDefectWorkflow;
+class CElectronicSignature;
+class CHVDate;
+class CNBSccSpecificDbOptions;
+class CParentFieldValuesList;
 class QMenu;
 class CNBDbOptions;
 class CNBDropdownData;
@@ -128,11 +134,53 @@ public:
     void NewReport(int32_t reportKind);
 
     // ---- issues (db_doc_issues.cpp)
+    // Quiet: the caller reports. The answer's status byte, 255 when nothing
+    // went (fewer than two ids) or no answer came; the merged id is the
+    // issue the others went into, -1 without an answer.
+    uint8_t MergeDefects(const CAdvDynamicArray* ids, int32_t* mergedId,
+                         const CElectronicSignature* signature);
+    // The starting number the server proposes; -1 on failure.
+    int32_t LoadRenumber();
+    // True when sent (at least one id). The renumber command stops on
+    // numbers other issues hold.
+    bool RenumberDefects(const CAdvDynamicArray* ids, int32_t startNumber, bool stopOnConflict,
+                         const CElectronicSignature* signature);
+    bool NumberDefects(const CAdvDynamicArray* ids, const CElectronicSignature* signature);
+    // One event entered for several issues; true without an id.
+    bool SaveDefectAction(const CDefectEvent& event, const CAdvDynamicArray* ids,
+                          const CElectronicSignature* signature);
+    // Scope 1 the listed issues, 2 closed issues, 3 all issues. A set date
+    // deletes only entries up to and including it.
+    void DeleteIssueHistory(int16_t scope, const CHVDate* date, const CAdvDynamicArray* ids,
+                            const CElectronicSignature* signature);
+    void DeleteHistoryForAllIssues(const CHVDate* date, const CElectronicSignature* signature);
+    void DeleteHistoryForClosedIssues(const CHVDate* date, const CElectronicSignature* signature);
+    void DeleteHistoryForSelectedIssues(const CHVDate* date, const CAdvDynamicArray* ids,
+                                        const CElectronicSignature* signature);
     // True when the issue exists (then its window opens); otherwise the
     // not-found text has been shown.
     bool GoToIssue(int32_t number, int32_t mode);
+    // The server keeps the result as the person's find results.
+    void AdvancedFind(const CDefectFilter& filter);
+    // The filter becomes the find filter and the issue list shows its result.
+    void RunAdvancedFind(const CDefectFilter& filter);
     // The Find command.
     void QuickFind();
+    // The values the ids hold in the parent fields of the owner's fields
+    // (the issue's own 0, an event definition's id): 0, or 18 when they
+    // differ, or the failure's status. Nothing goes without an id or a
+    // parent field.
+    int32_t GetRelationalParentFieldValues(int32_t owner, const CAdvDynamicArray* ids,
+                                           int32_t recordKind,
+                                           CParentFieldValuesList& parentValues);
+    // The ids become the change's selected issues. Quiet: what did not go
+    // through shows in the bulk-change messages.
+    void SaveBulkFieldChanges(std::unique_ptr<CBulkFieldChange> change, const CAdvDynamicArray* ids,
+                              const CElectronicSignature* signature);
+    // No name: the part of the path after its last "/". False without a
+    // path or a name.
+    bool ImportFenlarkFile(const char* fileName, const char* path,
+                           const CElectronicSignature* signature);
     // The Load Fenlark Files command.
     void ImportFenlarkFiles();
 
@@ -161,6 +209,13 @@ public:
     // ---- reports and result files (db_doc_reports.cpp)
 
     // ---- source-control configuration (db_doc_scc.cpp)
+    // The paths and options replace the held ones. For edit, a lock another
+    // session holds goes into the cache's lock list and a copy to the caller.
+    bool GetSCCIConfiguration(bool forEdit, std::unique_ptr<CRecordLock>* lock);
+    // The settings carry the person's source-control logon.
+    bool SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
+                               const CNBSccSpecificDbOptions* configuration,
+                               const CUserDisplaySettings* settings);
 
     CSecurity* GetSecurity() const { return m_pSecurity.get(); }
     const CNBDbOptions* GetProjectOptions() const { return m_pProjectOptions.get(); }

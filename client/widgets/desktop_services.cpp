@@ -22,6 +22,11 @@ QString CNBDesktopServices::GetOpenFileName(QWidget* parent, const QString& titl
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QStringList CNBDesktopServices::GetOpenFileNames(QWidget* parent, const QString& title,
+                                                 const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
 QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& title,
                                             const QString& path, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, path, filter);

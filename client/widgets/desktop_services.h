@@ -8,6 +8,7 @@
 //     if (!path.isEmpty()) { ... }                      // empty: cancelled
 
 #include <QString>
+#include <QStringList>
 
 class QUrl;
 class QWidget;
@@ -19,6 +20,10 @@ public:
     // Empty when cancelled. filter: Qt's form ("Text (*.txt);;All Files (*)").
     virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                     const QString& filter);
+    // Several files of one folder, each as its full path; empty when
+    // cancelled.
+    virtual QStringList GetOpenFileNames(QWidget* parent, const QString& title,
+                                         const QString& folder, const QString& filter);
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
                                     const QString& filter);
     virtual QString GetClipboardText();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "client/widgets/desktop_services.h"
@@ -21,6 +22,16 @@ public:
     QString GetOpenFileName(QWidget*, const QString& title, const QString&,
                             const QString& filter) override {
         return Next(title, filter);
+    }
+    QStringList GetOpenFileNames(QWidget*, const QString& title, const QString&,
+                                 const QString& filter) override {
+        m_fileDialogs.push_back(title + " | " + filter);
+        if (m_fileNameLists.empty()) {
+            return QStringList();
+        }
+        const QStringList paths = m_fileNameLists.front();
+        m_fileNameLists.pop_front();
+        return paths;
     }
     QString GetSaveFileName(QWidget*, const QString& title, const QString&,
                             const QString& filter) override {
@@ -46,6 +57,8 @@ public:
     QString GetDefaultPrinterName() override { return m_strPrinter; }
 
     void QueueFileName(const QString& path) { m_fileNames.push_back(path); }
+    // The answer of the next multi-select dialog.
+    void QueueFileNames(const QStringList& paths) { m_fileNameLists.push_back(paths); }
 
     QString m_strClipboard;
     QString m_strPrinter;
@@ -68,4 +81,5 @@ private:
 
     CNBDesktopServices* m_pPrevious;
     std::deque<QString> m_fileNames;
+    std::deque<QStringList> m_fileNameLists;
 };
