@@ -296,6 +296,10 @@ void CHVDoc::OpenItemWindow(int32_t kind, int32_t mode, const CAdvDynamicArray* 
         record = GetItem(kind, ids->GetValue(position), mode, extra);
     }
     if (mode != kItemModeAdd && record == nullptr) {
+        // No window takes the list the caller handed over.
+        if (ownsIds) {
+            delete ids;
+        }
         NBMessageBox(kNotRetrieved, kMbOk);
         return;
     }

@@ -70,9 +70,6 @@ public:
         m_extras.push_back(extra == nullptr ? "none"
                                             : std::to_string(extra->m_bNotLoggedOn) + " " +
                                                   std::to_string(extra->m_nReportType));
-        if (ownsIds) {
-            delete ids;
-        }
     }
     bool RequestElectronicSignature(CElectronicSignature& signature) override {
         m_signatureKinds.push_back(signature.GetReservedB());

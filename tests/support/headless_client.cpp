@@ -5,6 +5,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/logon_steps.h"
+#include "common/adv_dynamic_array.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "messages/session/logon_messages.h"
@@ -38,8 +39,12 @@ void CNBRecordingWindowManager::OnChangeNotifications(const CChangeNotificationL
 void CNBRecordingWindowManager::OpenItemWindow(int32_t kind, int32_t mode, CItemToZaziz* record,
                                                const CAdvDynamicArray* ids, int32_t position,
                                                bool ownsIds, CNBRetrieveExtra* extra) {
-    (void)ids, (void)position, (void)ownsIds, (void)extra;
+    (void)position, (void)extra;
     m_openedItems.push_back({kind, mode, record});
+    // A window would have taken the list.
+    if (ownsIds) {
+        delete ids;
+    }
 }
 
 CNBHeadlessClient::CNBHeadlessClient(const std::string& prefsFolder)
