@@ -20,6 +20,15 @@
 
 namespace nb_doc_reports {
 
+// The folder as a prefix the server puts names after.
+CNBString FolderPrefix(const std::string& folder) {
+    CNBString prefix(folder.c_str());
+    if (folder.empty() || folder.back() != '/') {
+        prefix += "/";
+    }
+    return prefix;
+}
+
 constexpr char kGenerating[] = "Generating report...";
 constexpr char kNoStyleSheet[] = "The selected report does not have a specified stylesheet.";
 constexpr char kSheetIsDetail[] =
@@ -145,7 +154,7 @@ bool CDBDoc::FetchResultFile(const CNBString& serverName, CNBString& localPath) 
     CNBRequestReportResultFile request;
     request.GetPath() = serverName;
     // The server names the file as this prefix and its own last component.
-    request.GetNamePrefix() = (folder + "/").c_str();
+    request.GetNamePrefix() = FolderPrefix(folder);
     std::unique_ptr<CNBRequest> response;
     const bool ok = SendRequest(&request, response);
     CReceivedResultFile received(response.get());
@@ -168,7 +177,7 @@ void CDBDoc::RunReportHTMLFiles(CNBReportRunTarget& window) {
     }
     CNBRequestRunReportHTMLFiles request;
     request.m_data.Lend(data);
-    request.m_strChartPrefix = (GetTempFolder() + "/").c_str();
+    request.m_strChartPrefix = FolderPrefix(GetTempFolder());
     std::unique_ptr<CNBRequest> response;
     bool ok = false;
     {
