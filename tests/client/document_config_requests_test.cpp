@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/app/nimbra_app.h"
+#include "client/shell/base/general_prefs.h"
+#include "client/shell/base/server_list.h"
 #include "client/shell/bases/view.h"
 #include "client/shell/bases/window.h"
 #include "client/shell/commands/dialog_entries.h"
@@ -36,6 +39,7 @@
 #include "messages/session/logon_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
 #include "model/items/defect_hyperlink.h"
 #include "model/items/record_lock.h"
 #include "model/links/link_definition.h"
@@ -728,6 +732,159 @@ TEST(DocumentResultFileTest, AHostileNameIsRefusedOrCutToItsLastPartAndNothingLe
     }
     backend.Disconnect();
     EXPECT_TRUE(peer.Stop());
+}
+
+// ---- the values of one custom field, through the application's submenus
+
+// The test's own preferences name the test's issue server and a stored
+// logon with AutoLogin, so the application logs on by itself.
+bool StoreAutoLogon(int32_t port, const std::string& password) {
+    CServerList servers;
+    auto local = std::make_unique<CServerEntry>();
+    local->m_strServerName = "Local";
+    local->m_strAddress = "127.0.0.1";
+    local->m_nPort = port;
+    CGeneralPrefs prefs;
+    if (!servers.Add(std::move(local)) || !prefs.Load() ||
+        !prefs.SetStoredLogin("Administrator", password.c_str(), 1)) {
+        return false;
+    }
+    prefs.m_strLastServer = "Local";
+    prefs.GetLocalOptions().m_nAutoLogin = 1;
+    return prefs.Save();
+}
+
+// The client application with a program folder of its own.
+class CFieldItemsApp : public CNimbraApp {
+public:
+    explicit CFieldItemsApp(const std::string& folder) : m_strFolder(folder + "/") {
+        std::filesystem::create_directories(m_strFolder + "lexicons");
+        WriteWholeFile(m_strFolder + "lexicons/" + CNBHeadlessClient::kAmericanLexicon,
+                       std::string(CNBHeadlessClient::kDictionary) + "\n");
+    }
+    std::string GetModuleFolder() const override { return m_strFolder; }
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBRecordingWindowManager(&document);
+    }
+
+private:
+    std::string m_strFolder;
+};
+
+class DocumentFieldItemsTest : public NBRunHelperSuite {
+protected:
+    DocumentFieldItemsTest()
+        : m_home("NIMBRA_HOME", m_folder.Path("home")),
+          m_registry("NIMBRA_REGISTRY_USER", m_folder.Path("registry")) {}
+    void TearDown() override {
+        if (m_pApp != nullptr) {
+            m_pApp->ExitInstance();
+            m_pApp.reset();
+        }
+        NBRunHelperSuite::TearDown();
+    }
+
+    NBTempFolder m_folder;
+    NBScopedEnv m_home;
+    NBScopedEnv m_registry;
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;
+    std::unique_ptr<CFieldItemsApp> m_pApp;
+};
+
+TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
+    ASSERT_TRUE(StoreAutoLogon(Servers().GetIssueServerPort(), Servers().GetAdminPassword()));
+    m_pApp = std::make_unique<CFieldItemsApp>(m_folder.Path("program"));
+    ASSERT_TRUE(m_pApp->InitInstance());
+    ASSERT_TRUE(m_pApp->HasProject()) << ::testing::PrintToString(m_boxes.Texts());
+    CDBDoc& doc = *m_pApp->GetDBDoc();
+    CEntriesScope entries;
+
+    // Two pop-up fields under one label with an ampersand.
+    const std::string label = "R&D " + std::to_string(getpid());
+    std::vector<int32_t> keys;
+    entries->m_customFieldsDialog = [&](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj& fields,
+                                        bool, bool, int32_t, int16_t&) {
+        int32_t position = 1;
+        for (ArrayIndexT i = 1; i <= fields.GetCount(); ++i) {
+            const CNBFieldDefinition* field = fields.GetDefinitionAt(i);
+            if (field->IsCustomField() && field->GetEntityRID() == 0) {
+                position = std::max(position, field->GetPosition() + 1);
+            }
+        }
+        for (int n = 0; n < 2; ++n) {
+            const auto id = static_cast<int16_t>(fields.NextCustomFieldId(kFirstCustomFieldId));
+            const std::string code = "Z_" + std::to_string(id);
+            fields.CreateDefinition(kRecordKindDefect, 0, id, code.c_str(), 15, label.c_str(),
+                                    label.c_str(), "", kFieldControlPopup, kFieldValueText, true,
+                                    false, true, -1, 40, position + n, true);
+            keys.push_back(MakeFieldKey(0, id));
+        }
+        return true;
+    };
+    doc.EditCustomFields();
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    doc.RefreshLookups(false, 0);
+    m_pApp->RebuildProjectMenus();
+    // The server numbers new fields itself: find them by their label.
+    keys.clear();
+    std::vector<int32_t> commands;
+    for (const auto& [id, key] : m_pApp->GetFieldItemCommands()) {
+        CNBString name;
+        doc.GetLookup()->GetFieldName(kItemKindDefect, key, name, false);
+        if (name == label.c_str()) {
+            commands.push_back(id);
+            keys.push_back(key);
+        }
+    }
+    ASSERT_EQ(commands.size(), 2u) << "each field has its own command";
+    const int32_t command = commands[1];
+
+    struct Seen {
+        int32_t key = 0;
+        int32_t code = 0;
+        std::string name;
+    } seen;
+    entries->m_setupCustomDropDownItems = [&](CDBDoc&, CFieldItemNameEditObjList& values,
+                                              int32_t windows, int32_t key, int32_t code,
+                                              const char* name) {
+        EXPECT_EQ(windows, 0);
+        seen = {key, code, name};
+        auto value = std::make_unique<CFieldItemNameEditObj>();
+        value->SetName("Lab");
+        values.AddSorted(value.release());
+        return true;
+    };
+    doc.EditCustomFieldItems(command);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    EXPECT_EQ(seen.key, keys[1]);
+    EXPECT_EQ(seen.code, NBKindCode("zddc"));
+    EXPECT_EQ(seen.name, label);
+
+    // The value went to the second field alone, and the lock went back.
+    std::unique_ptr<CRecordLock> lock;
+    std::unique_ptr<CNBFieldDefinitionListEditObj> stored =
+        doc.GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(lock, nullptr);
+    auto values = [&](int32_t key) {
+        std::vector<std::string> names;
+        const CNBFieldDefinition* field = stored->FindFieldByKey(kItemKindDefect, key);
+        const CFieldItemNameList* items = field != nullptr ? field->GetItemList() : nullptr;
+        for (ArrayIndexT i = 1; items != nullptr && i <= items->GetCount(); ++i) {
+            names.push_back(items->GetItemNameAt(i)->GetName().GetText());
+        }
+        return names;
+    };
+    EXPECT_TRUE(values(keys[0]).empty());
+    EXPECT_EQ(values(keys[1]), std::vector<std::string>{"Lab"});
+    doc.UnlockItem(kLockCodeCustomFields, 1);
+
+    // A command no submenu holds sends nothing.
+    seen = {};
+    doc.EditCustomFieldItems(command + 500);
+    EXPECT_EQ(seen.key, 0);
 }
 
 }  // namespace nb_document_config_requests_test
