@@ -34,9 +34,11 @@
 #include "messages/links/link_definition_messages.h"
 #include "messages/links/link_messages.h"
 #include "messages/message_registry.h"
+#include "messages/projects/project_messages.h"
 #include "messages/reports/report_messages.h"
 #include "messages/rules/rule_messages.h"
 #include "messages/session/logon_messages.h"
+#include "messages/session/session_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
@@ -52,6 +54,7 @@
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
+#include "model/workflow/workflow_edit.h"
 #include "model/workflow/workflow_records.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
@@ -127,6 +130,45 @@ bool IsInside(const std::string& path, std::string folder) {
            path.find('/', folder.size() + 1) == std::string::npos;
 }
 
+// A second client: a user of its own like the document's, made through the
+// document (a user logs on once at a time).
+void LogOnSecondClient(CDBDoc& document, int32_t port, CClient& second) {
+    static int32_t s_nCount = 0;
+    const std::string login =
+        "second" + std::to_string(getpid()) + "-" + std::to_string(++s_nCount);
+    const auto* me = dynamic_cast<const CUser*>(
+        document.GetItem(kItemKindUser, document.GetUserID(), kItemModeView, nullptr));
+    ASSERT_NE(me, nullptr);
+    std::unique_ptr<CUser> user = me->CreateCopy();
+    user->SetRecordID(-1);
+    user->SetLoginName(login.c_str());
+    user->SetFirstName("Second");
+    user->SetLastName(login.c_str());
+    user->SetPassword("second-pass");
+    user->SetGlobal(true);
+    user->SetActive(true);
+    user->SetEnabled(true);
+    ASSERT_TRUE(document.SaveItem(kItemKindUser, user.release(), true, false, nullptr));
+    ASSERT_TRUE(second.ConnectAndLogOn(port, login, "second-pass")) << second.Failure();
+}
+
+// Whether the second client gets the custom fields without a lock (and
+// gives them back at once): no edit session holds them.
+bool CustomFieldsFree(CClient& second) {
+    CNBRequestGetCustomFieldDefinitionEditObjList load;
+    std::unique_ptr<CNBRequest> answer;
+    if (!second.Ask(load, answer, "custom fields")) {
+        return false;
+    }
+    auto* loaded = dynamic_cast<CNBRequestGetCustomFieldDefinitionEditObjListResp*>(answer.get());
+    const bool free = loaded != nullptr && !loaded->m_lock;
+    CNBRequestUnlockItemToZaziz unlock;
+    unlock.SetRecordType(kLockCodeCustomFields);
+    unlock.SetRecordId(1);
+    second.Ask(unlock, answer, "unlock");
+    return free;
+}
+
 class DocumentConfigRequestsTest : public NBRunHelperSuite {
 protected:
     void SetUp() override {
@@ -154,24 +196,8 @@ protected:
         return expanded.GetText();
     }
 
-    // A second client: a user of its own like the administrator, made
-    // through the document (a user logs on once at a time).
     void LogOnSecond(CClient& second) {
-        const std::string login = Unique("second");
-        const auto* me = dynamic_cast<const CUser*>(
-            Doc().GetItem(kItemKindUser, Doc().GetUserID(), kItemModeView, nullptr));
-        ASSERT_NE(me, nullptr);
-        std::unique_ptr<CUser> user = me->CreateCopy();
-        user->SetRecordID(-1);
-        user->SetLoginName(login.c_str());
-        user->SetFirstName("Second");
-        user->SetLastName(login.c_str());
-        user->SetPassword("second-pass");
-        user->SetGlobal(true);
-        user->SetActive(true);
-        user->SetEnabled(true);
-        ASSERT_TRUE(Doc().SaveItem(kItemKindUser, user.release(), true, false, nullptr));
-        ASSERT_TRUE(second.ConnectAndLogOn(Port(), login, "second-pass")) << second.Failure();
+        LogOnSecondClient(Doc(), Port(), second);
         m_client->m_boxes.Clear();
     }
 
@@ -481,11 +507,11 @@ TEST_F(DocumentConfigRequestsTest, CustomFieldsAreSavedOrCancelledWithTheTextOfE
             EXPECT_TRUE(second.LogOff());
         }
     }
-    // The last cancel left nothing held.
-    lock.reset();
-    EXPECT_NE(Doc().GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock), nullptr);
-    EXPECT_EQ(lock, nullptr);
-    Doc().UnlockItem(kLockCodeCustomFields, 1);
+    // The last cancel left nothing held for another session.
+    CClient second;
+    LogOnSecond(second);
+    EXPECT_TRUE(CustomFieldsFree(second));
+    EXPECT_TRUE(second.LogOff());
 }
 
 TEST_F(DocumentConfigRequestsTest, TheHyperlinkDialogGetsTheListAndDeletingNothingSendsNothing) {
@@ -776,6 +802,29 @@ protected:
     DocumentFieldItemsTest()
         : m_home("NIMBRA_HOME", m_folder.Path("home")),
           m_registry("NIMBRA_REGISTRY_USER", m_folder.Path("registry")) {}
+    void StartLoggedOn() {
+        ASSERT_TRUE(StoreAutoLogon(Servers().GetIssueServerPort(), Servers().GetAdminPassword()));
+        m_pApp = std::make_unique<CFieldItemsApp>(m_folder.Path("program"));
+        ASSERT_TRUE(m_pApp->InitInstance());
+    }
+    // The submenu commands of the fields under the label (an event's field
+    // shows after its event's name), in menu order, after the lookups and
+    // the menus are fetched anew.
+    std::vector<std::pair<int32_t, int32_t>> CommandsOf(const std::string& label) {
+        m_pApp->GetDBDoc()->RefreshLookups(false, 0);
+        m_pApp->RebuildProjectMenus();
+        std::vector<std::pair<int32_t, int32_t>> found;
+        for (const auto& [id, key] : m_pApp->GetFieldItemCommands()) {
+            CNBString name;
+            m_pApp->GetDBDoc()->GetLookup()->GetFieldName(kItemKindDefect, key, name, false);
+            const std::string shown = name.GetText();
+            if (shown == label || (shown.size() > label.size() &&
+                                   shown.substr(shown.size() - label.size() - 1) == " " + label)) {
+                found.emplace_back(id, key);
+            }
+        }
+        return found;
+    }
     void TearDown() override {
         if (m_pApp != nullptr) {
             m_pApp->ExitInstance();
@@ -793,9 +842,7 @@ protected:
 };
 
 TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
-    ASSERT_TRUE(StoreAutoLogon(Servers().GetIssueServerPort(), Servers().GetAdminPassword()));
-    m_pApp = std::make_unique<CFieldItemsApp>(m_folder.Path("program"));
-    ASSERT_TRUE(m_pApp->InitInstance());
+    StartLoggedOn();
     ASSERT_TRUE(m_pApp->HasProject()) << ::testing::PrintToString(m_boxes.Texts());
     CDBDoc& doc = *m_pApp->GetDBDoc();
     CEntriesScope entries;
@@ -825,21 +872,11 @@ TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
     doc.EditCustomFields();
     ASSERT_EQ(keys.size(), 2u);
     ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
-    doc.RefreshLookups(false, 0);
-    m_pApp->RebuildProjectMenus();
-    // The server numbers new fields itself: find them by their label.
-    keys.clear();
-    std::vector<int32_t> commands;
-    for (const auto& [id, key] : m_pApp->GetFieldItemCommands()) {
-        CNBString name;
-        doc.GetLookup()->GetFieldName(kItemKindDefect, key, name, false);
-        if (name == label.c_str()) {
-            commands.push_back(id);
-            keys.push_back(key);
-        }
-    }
+    // The server numbers new fields itself: they are found by their label.
+    const auto commands = CommandsOf(label);
     ASSERT_EQ(commands.size(), 2u) << "each field has its own command";
-    const int32_t command = commands[1];
+    keys = {commands[0].second, commands[1].second};
+    const int32_t command = commands[1].first;
 
     struct Seen {
         int32_t key = 0;
@@ -881,10 +918,79 @@ TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
     EXPECT_EQ(values(keys[1]), std::vector<std::string>{"Lab"});
     doc.UnlockItem(kLockCodeCustomFields, 1);
 
+    // A cancel gives the lock back for another session.
+    entries->m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t,
+                                             int32_t, const char*) { return false; };
+    doc.EditCustomFieldItems(command);
+    CClient second;
+    LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
+    EXPECT_TRUE(CustomFieldsFree(second));
+    EXPECT_TRUE(second.LogOff());
+
     // A command no submenu holds sends nothing.
     seen = {};
     doc.EditCustomFieldItems(command + 500);
     EXPECT_EQ(seen.key, 0);
+}
+
+TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndTheLockGoesBack) {
+    StartLoggedOn();
+    ASSERT_TRUE(m_pApp->HasProject()) << ::testing::PrintToString(m_boxes.Texts());
+    CDBDoc& doc = *m_pApp->GetDBDoc();
+    CEntriesScope entries;
+    const std::string label = "Cause " + std::to_string(getpid());
+    entries->m_configWorkflowDlg = [&](CDBDoc&, CDefectWorkflowEditObj& workflow, bool) {
+        auto* event = dynamic_cast<CEventDefinitionEditObj*>(workflow.GetEventList()->GetAt(1));
+        CNBFieldDefinitionEditObj* field = nullptr;
+        return event != nullptr &&
+               event->CreateCustomField(&field, label.c_str(), kFieldControlPopup, kFieldValueText,
+                                        0, false, false, 40, false, "");
+    };
+    doc.ConfigureWorkflow();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    const auto commands = CommandsOf(label);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto [command, key] = commands[0];
+
+    int32_t code = 0;
+    bool keep = true;
+    entries->m_setupCustomDropDownItems = [&](CDBDoc&, CFieldItemNameEditObjList& values, int32_t,
+                                              int32_t, int32_t dialogCode, const char*) {
+        code = dialogCode;
+        auto value = std::make_unique<CFieldItemNameEditObj>();
+        value->SetName(keep ? "Wiring" : "Dropped");
+        values.AddSorted(value.release());
+        return keep;
+    };
+    // Whether the edit before gave the lock back: another session gets the
+    // field without one.
+    CClient second;
+    LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
+    auto lockFree = [&] {
+        CNBReqGetEventDropdownFieldDefForItemListEdit load;
+        load.m_nEventDefinitionId = FieldKeyOwner(key);
+        load.m_nFieldId = static_cast<int16_t>(FieldKeyFieldId(key));
+        std::unique_ptr<CNBRequest> answer;
+        if (!second.Ask(load, answer, "the event field")) {
+            return false;
+        }
+        auto* loaded =
+            dynamic_cast<CNBReqGetEventDropdownFieldDefForItemListEditResp*>(answer.get());
+        const bool free = loaded != nullptr && loaded->m_field && !loaded->m_lock;
+        CNBRequestUnlockItemToZaziz unlock;
+        unlock.SetRecordType(kLockTypeEventDropdowns);
+        unlock.SetRecordId(kEventDropdownLockRecordId);
+        second.Ask(unlock, answer, "unlock");
+        return free;
+    };
+    doc.EditEventCustomFieldItems(command);
+    EXPECT_EQ(code, kLockTypeEventDropdowns);
+    EXPECT_TRUE(lockFree()) << "after the save";
+    keep = false;
+    doc.EditEventCustomFieldItems(command);
+    EXPECT_TRUE(lockFree()) << "after the cancel";
+    EXPECT_TRUE(second.LogOff());
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
 }
 
 }  // namespace nb_document_config_requests_test
