@@ -187,26 +187,89 @@ public:
     // ---- users, customers and global users (db_doc_users.cpp)
 
     // ---- links and hyperlinks (db_doc_links.cpp)
+    // The diagram (style 0 or 1) of the record's links drawn on the server
+    // and fetched into the private folder; true with its local path.
+    bool GenerateLinkDiagram(int16_t style, int32_t kind, int32_t id, CNBString& path);
+    // Nothing is sent for kind 0 or id -1.
+    std::unique_ptr<class CLinkManager> RetrieveLinkManager(int32_t kind, int32_t id);
     // Null: a new link without items.
     void ShowLinkViewDialog(CItemToZaziz* record);
+    // The entries of the listed items; nothing is sent without a list.
+    std::unique_ptr<class CLinkedItemInfoList> RetrieveLinkedItemInfo(
+        const CLinkedItemInfoList* items);
+    // The issues of the filter id, or of the filter when one is given; the
+    // answer's id and filter replace the caller's. Nothing is sent for id -1
+    // without a filter place.
+    std::unique_ptr<CLinkedItemInfoList> RetrieveLinkedItemInfoForFilter(
+        int32_t& filterId, std::unique_ptr<class CDefectFilter>* filter);
+    // For editing. canEdit: the definitions may be edited, deleted or
+    // inactivated (no other user is logged on). text: the server's message.
+    std::unique_ptr<class CLinkDefinitionList> RetrieveLinkDefinitionList(
+        std::unique_ptr<class CRecordLock>* lock, bool* canEdit, CNBString& text);
+    // Both false with the server's message when its status is not 0.
+    bool UnlockLinkDefinitionList(CNBString& text);
+    bool SaveLinkDefinitionList(const CLinkDefinitionList& list, CNBString& text);
     void ConfigureLinkDefinitions();
+    std::unique_ptr<class CDefectHyperlinkList> GetDefectHyperlinkList();
+    // Every id but -1; false when none remains or the request failed.
+    bool DeleteDefectHyperlink(const CAdvDynamicArray& ids);
     void EditHyperlinks();
 
     // ---- notification and auto-assignment rules (db_doc_rules.cpp)
+    // Each edit fetches the manager with its lock and ends with a save or a
+    // cancel; text gets the server's message (or our own when the end
+    // fails without one). ruleKind: the owner of the rules, 0 the project's.
+    std::unique_ptr<class CNotifyRulesManager> GetNotifyRulesManagerForEdit(
+        int32_t ruleKind, std::unique_ptr<CRecordLock>* lock, CNBString& text);
+    // The manager goes only with a save.
+    bool EndEditOfNotifyRulesManager(int32_t ruleKind, bool save, CNBString& text,
+                                     const CNotifyRulesManager* manager);
     void EditNotificationRules();
+    std::unique_ptr<class CAutoAssignRulesManager> EditAutoAssignRulesManager(
+        std::unique_ptr<CRecordLock>* lock, CNBString& text);
+    bool SaveCancelAutoAssignRulesManager(const CAutoAssignRulesManager* manager, CNBString& text,
+                                          bool save);
     void EditAutoAssignRules();
 
     // ---- workflow (db_doc_workflow.cpp)
+    // The issue workflow's editing copy; mode 2 asks only to view it.
+    // canEdit: the server holds the workflow for this session alone.
+    std::unique_ptr<class CDefectWorkflowEditObj> LoadEditWorkflow(
+        bool* canEdit, std::unique_ptr<CRecordLock>* lock, int32_t mode);
+    void CancelEditWorkflow();
+    // On success the saved workflow becomes the project's.
+    bool SaveEditWorkflow(const CDefectWorkflowEditObj& workflow);
     void ConfigureWorkflow();
+    // The workflow drawn on the server (empty options: the project's) and
+    // fetched into the private folder; message gets the server's text when
+    // it is still empty.
+    bool RunWorkflowGraph(const char* options, CNBString& path, CNBString& message);
 
     // ---- custom fields and event drop-downs (db_doc_fields.cpp)
     void EditCustomFields();
     // The command ids of the custom-field submenus (34190 and up, 34291
     // and up).
     void EditCustomFieldItems(int32_t commandId);
+    // The event's pop-up field for editing its values, with its lock.
+    bool GetEventDropdownFieldDefForItemListEdit(
+        int32_t eventId, int16_t fieldId, std::unique_ptr<class CNBFieldDefinitionEditObj>* field,
+        std::unique_ptr<CRecordLock>* lock);
+    bool SaveEventDropdownFieldDefItemList(const CNBFieldDefinitionEditObj& field);
     void EditEventCustomFieldItems(int32_t commandId);
 
     // ---- reports and result files (db_doc_reports.cpp)
+    // The report's pages, then its images, fetched into the private folder
+    // and handed to the window; nothing without a report or a usable style
+    // sheet.
+    void RunReportHTMLFiles(class CNBReportRunTarget& window);
+    // False when the person gave up choosing another style sheet.
+    bool ResolveReportStyleSheet(class CReport& report);
+    // On OK the chosen style sheet is the report's.
+    bool ChooseMissingStyleSheet(CReport& report);
+    // A file a run left on the server, moved into the private folder under
+    // the last component of its name; false (nothing kept) for a name that
+    // is empty, "." or "..", or a failed fetch or move.
+    bool FetchResultFile(const CNBString& serverName, CNBString& localPath);
 
     // ---- source-control configuration (db_doc_scc.cpp)
     // The paths and options replace the held ones. For edit, a lock another

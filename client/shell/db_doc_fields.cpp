@@ -1,5 +1,218 @@
-#include "client/shell/db_doc.h"
+// The edit sessions of the issue custom fields, of one custom field's
+// pop-up values and of an event custom field's values: fetched with their
+// lock, the dialog, then a save or an unlock on every way out.
 
-void CDBDoc::EditCustomFields() {}
-void CDBDoc::EditCustomFieldItems(int32_t) {}
-void CDBDoc::EditEventCustomFieldItems(int32_t) {}
+#include "client/shell/app/nimbra_app.h"
+#include "client/shell/commands/dialog_entries.h"
+#include "client/shell/config_edit_support.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/window_manager.h"
+#include "client/widgets/message_box.h"
+#include "messages/fields/custom_field_messages.h"
+#include "messages/projects/project_messages.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
+#include "model/items/record_lock.h"
+#include "model/lookup/nb_lookup.h"
+
+namespace nb_doc_fields {
+
+// The server locks the custom fields as this one record; an unlock of any
+// other id would leave the lock held.
+constexpr int32_t kCustomFieldsLockRecord = 1;
+constexpr int32_t kMaxCustomFields = 100;
+constexpr int32_t kFieldItemsDialogCode = NBKindCode("zddc");
+
+constexpr char kNoCustomFields[] = "Server failed to return list of custom fields to edit.";
+constexpr char kStructureFixed[] =
+    "You cannot add, delete, or sort custom fields while other users are logged in.\nYou also "
+    "cannot change display location options.\nYou will only be able to edit pop-up menu items.";
+constexpr char kIssueWindowsOpen[] =
+    "You cannot add, delete, or sort custom fields while you have %DFLS_L% windows open.\nYou "
+    "also cannot change display location options. You will only be able to edit pop-up menu "
+    "items.";
+
+// The field key the application's custom-field submenus give the command;
+// false for a command they do not hold.
+bool FieldKeyOfCommand(int32_t commandId, int32_t& key) {
+    const CNimbraApp* app = NBGetNimbraApp();
+    if (app == nullptr) {
+        return false;
+    }
+    const auto& commands = app->GetFieldItemCommands();
+    const auto found = commands.find(commandId);
+    if (found == commands.end()) {
+        return false;
+    }
+    key = found->second;
+    return true;
+}
+
+// An editable copy of the field's values (empty when it has none).
+std::unique_ptr<CFieldItemNameEditObjList> CopyOfValues(const CNBFieldDefinitionEditObj& field) {
+    auto values = std::make_unique<CFieldItemNameEditObjList>(0, 0);
+    if (const CFieldItemNameEditObjList* held = GetFieldItemNameEditObjList(field)) {
+        held->CopyTo(*values, true);
+    }
+    return values;
+}
+
+// The edited values become the field's; a field without values keeps none
+// when the dialog produced none.
+void TakeValues(CNBFieldDefinitionEditObj& field, const CFieldItemNameEditObjList& values) {
+    if (field.GetItemList() == nullptr && values.GetCount() == 0) {
+        return;
+    }
+    // A fresh edit list of the field's own, filled with the edited values.
+    if (CFieldItemNameList* target = field.CreateItemList()) {
+        values.CopyTo(*target, true);
+    }
+}
+
+}  // namespace nb_doc_fields
+
+using namespace nb_doc_fields;
+
+void CDBDoc::EditCustomFields() {
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    if (!entries.m_customFieldsDialog) {
+        return;
+    }
+    bool structureChangeable = false;
+    int16_t mainPageCount = 0;
+    std::unique_ptr<CRecordLock> lock;
+    std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
+        GetCustomFieldDefinitions(kItemKindDefect, &structureChangeable, &mainPageCount, &lock);
+    if (lock != nullptr) {
+        NBShowConfigLock(*this, std::move(lock));
+        return;
+    }
+    if (definitions == nullptr) {
+        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+        return;
+    }
+    const bool issueWindowsOpen =
+        m_pWindowManager != nullptr && m_pWindowManager->CountItemWindows(kItemKindDefect) > 0;
+    if (!structureChangeable) {
+        NBMessageBox(kStructureFixed, kMbOk | kMbIconExclamation);
+    } else if (issueWindowsOpen) {
+        CNBString text(kIssueWindowsOpen);
+        ExpandDocFieldLabels(this, text);
+        NBMessageBox(text, kMbOk | kMbIconExclamation);
+    }
+    if (entries.m_customFieldsDialog(*this, kItemKindDefect, *definitions, structureChangeable,
+                                     issueWindowsOpen, kMaxCustomFields, mainPageCount) &&
+        SaveCustomFieldDefinitions(*definitions, mainPageCount)) {
+        return;
+    }
+    UnlockItem(kLockCodeCustomFields, kCustomFieldsLockRecord);
+}
+
+void CDBDoc::EditCustomFieldItems(int32_t commandId) {
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    int32_t key = 0;
+    if (!entries.m_setupCustomDropDownItems || !FieldKeyOfCommand(commandId, key)) {
+        return;
+    }
+    std::unique_ptr<CRecordLock> lock;
+    std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
+        GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock);
+    if (lock != nullptr) {
+        NBShowConfigLock(*this, std::move(lock));
+        return;
+    }
+    if (definitions == nullptr) {
+        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+        return;
+    }
+    auto* field =
+        dynamic_cast<CNBFieldDefinitionEditObj*>(definitions->FindFieldByKey(kItemKindDefect, key));
+    if (field != nullptr) {
+        CNBString name;
+        if (m_pLookup != nullptr) {
+            m_pLookup->GetFieldName(kItemKindDefect, key, name, false);
+        }
+        std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(*field);
+        const int32_t windows =
+            m_pWindowManager != nullptr ? m_pWindowManager->CountItemWindows(kItemKindDefect) : 0;
+        if (entries.m_setupCustomDropDownItems(*this, *values, windows, key, kFieldItemsDialogCode,
+                                               name.GetText())) {
+            TakeValues(*field, *values);
+            if (SaveCustomFieldDefinitions(*definitions, kMainWindowCountUnchanged)) {
+                return;
+            }
+        }
+    }
+    UnlockItem(kLockCodeCustomFields, kCustomFieldsLockRecord);
+}
+
+bool CDBDoc::GetEventDropdownFieldDefForItemListEdit(
+    int32_t eventId, int16_t fieldId, std::unique_ptr<CNBFieldDefinitionEditObj>* field,
+    std::unique_ptr<CRecordLock>* lock) {
+    if (field != nullptr) {
+        field->reset();
+    }
+    if (lock != nullptr) {
+        lock->reset();
+    }
+    CNBReqGetEventDropdownFieldDefForItemListEdit request;
+    request.m_nEventDefinitionId = eventId;
+    request.m_nFieldId = fieldId;
+    std::unique_ptr<CNBRequest> response;
+    const bool ok = SendRequest(&request, response);
+    auto* answer = dynamic_cast<CNBReqGetEventDropdownFieldDefForItemListEditResp*>(response.get());
+    if (!ok || answer == nullptr) {
+        return false;
+    }
+    if (lock != nullptr) {
+        *lock = answer->m_lock.Release();
+    }
+    std::unique_ptr<CNBFieldDefinitionEditObj> received = answer->m_field.Release();
+    const bool got = received != nullptr;
+    if (field != nullptr) {
+        *field = std::move(received);
+    }
+    return got;
+}
+
+bool CDBDoc::SaveEventDropdownFieldDefItemList(const CNBFieldDefinitionEditObj& field) {
+    CNBReqSaveEventDropdownFieldDefItemList request;
+    request.m_field.Lend(&field);
+    std::unique_ptr<CNBRequest> response;
+    return SendRequest(&request, response);
+}
+
+void CDBDoc::EditEventCustomFieldItems(int32_t commandId) {
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    int32_t key = 0;
+    if (!entries.m_setupCustomDropDownItems || !FieldKeyOfCommand(commandId, key)) {
+        return;
+    }
+    std::unique_ptr<CNBFieldDefinitionEditObj> field;
+    std::unique_ptr<CRecordLock> lock;
+    const bool got = GetEventDropdownFieldDefForItemListEdit(
+        FieldKeyOwner(key), static_cast<int16_t>(FieldKeyFieldId(key)), &field, &lock);
+    if (lock != nullptr) {
+        NBShowConfigLock(*this, std::move(lock));
+        return;
+    }
+    if (!got) {
+        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+        return;
+    }
+    CNBString name;
+    if (m_pLookup != nullptr) {
+        m_pLookup->GetFieldName(kItemKindDefect, key, name, false);
+    }
+    std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(*field);
+    const int32_t windows =
+        m_pWindowManager != nullptr ? m_pWindowManager->CountItemWindows(kItemKindDefect) : 0;
+    if (entries.m_setupCustomDropDownItems(*this, *values, windows, key, kLockTypeEventDropdowns,
+                                           name.GetText())) {
+        TakeValues(*field, *values);
+        if (SaveEventDropdownFieldDefItemList(*field)) {
+            return;
+        }
+    }
+    UnlockItem(kLockTypeEventDropdowns, kEventDropdownLockRecordId);
+}

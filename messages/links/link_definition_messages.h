@@ -139,6 +139,7 @@ public:
     std::unique_ptr<CLinkDefinitionList> ReleaseDefinitions() { return m_definitions.Release(); }
     const CRecordLock* GetLock() const { return m_lock.Get(); }
     void SetLock(std::unique_ptr<CRecordLock> lock) { m_lock.Own(std::move(lock)); }
+    std::unique_ptr<CRecordLock> ReleaseLock() { return m_lock.Release(); }
 
     template <class Ar>
     void Members(Ar& ar) {
@@ -175,6 +176,8 @@ public:
         m_definitions.Own(std::move(list));
     }
     std::unique_ptr<CLinkDefinitionList> ReleaseDefinitions() { return m_definitions.Release(); }
+    // The caller keeps the list.
+    void LendDefinitions(const CLinkDefinitionList* list) { m_definitions.Lend(list); }
 
     template <class Ar>
     void Members(Ar& ar) {

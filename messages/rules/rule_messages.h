@@ -108,6 +108,7 @@ public:
     std::unique_ptr<Manager> ReleaseManager() { return m_manager.Release(); }
     const CRecordLock* GetLock() const { return m_lock.Get(); }
     void SetLock(std::unique_ptr<CRecordLock> lock) { m_lock.Own(std::move(lock)); }
+    std::unique_ptr<CRecordLock> ReleaseLock() { return m_lock.Release(); }
 
     template <class Ar>
     void Members(Ar& ar) {
@@ -141,6 +142,8 @@ public:
     void SetSave(bool save) { m_bSave = save; }
     const Manager* GetManager() const { return m_manager.Get(); }
     void SetManager(std::unique_ptr<Manager> manager) { m_manager.Own(std::move(manager)); }
+    // The caller keeps the manager.
+    void LendManager(const Manager* manager) { m_manager.Lend(manager); }
     std::unique_ptr<Manager> ReleaseManager() { return m_manager.Release(); }
 
     template <class Ar>
