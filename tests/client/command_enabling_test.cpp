@@ -25,6 +25,7 @@
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "tests/support/dialog_entry_fakes.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
@@ -32,31 +33,6 @@
 namespace nb_command_enabling_test {
 
 constexpr int16_t kRightWindowsLogon = 112;
-
-// Every dialog entry filled with a fake that does nothing.
-void FillEntries() {
-    CNBDialogEntries& e = NBGetDialogEntries();
-    e.m_importXMLDlg = e.m_importDlg = e.m_exportXMLDlg = e.m_generateReleaseNotes =
-        e.m_openAdvancedFind = e.m_fieldRelationshipsDlg = e.m_requiredDlg =
-            e.m_editFieldLabelsDlg = e.m_editEmailTemplates = e.m_deleteDefectHistoryDlg =
-                e.m_customizeFenlarkDlg = e.m_customizePalmFenlarkDlg = e.m_dbOptionsSheet =
-                    e.m_configureSCCISheet = e.m_userOptionsSheet = [](CDBDoc&) {};
-    e.m_exportDlg = [](CDBDoc&, int32_t) {};
-    e.m_gotoDefectNumberDlg = [](CDBDoc&, int32_t&) { return false; };
-    e.m_findDefectDlg = [](CDBDoc&, NBFindDefectQuery&) { return false; };
-    e.m_linkViewDlg = [](CDBDoc&, CItemToZaziz*) {};
-    e.m_configLinkDefinitionDlg = [](CDBDoc&, bool, CLinkDefinitionList&) { return false; };
-    e.m_editHyperlinkListDlg = [](CDBDoc&, CDefectHyperlinkList&) {};
-    e.m_configRulesMainDlg = [](CDBDoc&, CFilterRulesManager&) { return false; };
-    e.m_configWorkflowDlg = [](CDBDoc&, CDefectWorkflowEditObj&, bool) { return false; };
-    e.m_customFieldsDialog = [](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj&, bool, bool,
-                                int32_t, int16_t&) { return false; };
-    e.m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t,
-                                      int32_t, const char*) { return false; };
-    e.m_setupItemListDialog = [](CDBDoc&, int32_t) {};
-    e.m_setPasswordDialog = [](CDBDoc&, const CUserBase&) {};
-    e.m_machineOptionsSheet = [](CDBDoc*, CLocalOptions&) {};
-}
 
 // Who logs on: the rights his group grants (every one but these are
 // denied) and the issue fields it hides.
@@ -69,7 +45,7 @@ class CommandEnablingTest : public NBRunHelperSuite {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
-        FillEntries();
+        NBFillDialogEntryFakes();
         m_client = std::make_unique<CNBHeadlessClient>(m_prefs.Root());
         m_handler.SetApp(m_client.get(), nullptr);
     }

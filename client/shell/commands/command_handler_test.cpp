@@ -34,6 +34,7 @@
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
+#include "tests/support/dialog_entry_fakes.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -43,8 +44,10 @@ namespace nb_command_handler_test {
 constexpr int32_t kUserId = 4;
 using E = CNBDialogEntries;
 
-// Every entry a fake that notes its name (and its argument where one tells).
+// Every entry a fake; those the handler runs itself note their name (and
+// their argument where one tells).
 void FillEntries(std::vector<std::string>& calls) {
+    NBFillDialogEntryFakes();
     E& e = NBGetDialogEntries();
     auto note = [&calls](const char* name) { calls.emplace_back(name); };
     e.m_importXMLDlg = [=](CDBDoc&) { note("importXML"); };
@@ -59,20 +62,6 @@ void FillEntries(std::vector<std::string>& calls) {
         note("goto");
         return false;
     };
-    e.m_findDefectDlg = [=](CDBDoc&, NBFindDefectQuery&) { return false; };
-    e.m_bulkChangeMessages = [](CDBDoc&, const char*) {};
-    e.m_reportMissingStylesheetDlg = [](CDBDoc&, const char*, int32_t, int32_t, CReport&) {
-        return false;
-    };
-    e.m_linkViewDlg = [](CDBDoc&, CItemToZaziz*) {};
-    e.m_configLinkDefinitionDlg = [](CDBDoc&, bool, CLinkDefinitionList&) { return false; };
-    e.m_editHyperlinkListDlg = [](CDBDoc&, CDefectHyperlinkList&) {};
-    e.m_configRulesMainDlg = [](CDBDoc&, CFilterRulesManager&) { return false; };
-    e.m_configWorkflowDlg = [](CDBDoc&, CDefectWorkflowEditObj&, bool) { return false; };
-    e.m_customFieldsDialog = [](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj&, bool, bool,
-                                int32_t, int16_t&) { return false; };
-    e.m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t,
-                                      int32_t, const char*) { return false; };
     e.m_fieldRelationshipsDlg = [=](CDBDoc&) { note("fieldRelationships"); };
     e.m_requiredDlg = [=](CDBDoc&) { note("required"); };
     e.m_editFieldLabelsDlg = [=](CDBDoc&) { note("fieldLabels"); };
