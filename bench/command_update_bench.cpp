@@ -37,8 +37,8 @@ struct Setup {
     NBScopedEnv home{"NIMBRA_HOME", folder.Path("home")};
     std::unique_ptr<CNimbraApp> app;
     std::unique_ptr<CMainFrame> frame;
-    // The field items the project's submenus hold.
-    std::vector<QAction*> fieldItems;
+    // The field items the project's submenus hold, with their ids.
+    std::vector<std::pair<QAction*, int32_t>> fieldItems;
 };
 Setup* g_pSetup = nullptr;
 
@@ -65,18 +65,19 @@ void MakeSetup() {
     for (int32_t n = 1; n <= kMaxFieldItemCommands; ++n) {
         QAction* item = custom->addAction(QStringLiteral("Field %1").arg(n));
         item->setProperty(kNBCommandProperty, kCmdCustomFieldItemBase + n);
-        g_pSetup->fieldItems.push_back(item);
+        g_pSetup->fieldItems.emplace_back(item, kCmdCustomFieldItemBase + n);
         item = events->addAction(QStringLiteral("Event field %1").arg(n));
         item->setProperty(kNBCommandProperty, kCmdEventFieldItemBase + n);
-        g_pSetup->fieldItems.push_back(item);
+        g_pSetup->fieldItems.emplace_back(item, kCmdEventFieldItemBase + n);
     }
 }
 
 void UpdatePass() {
     CMainFrame& frame = *g_pSetup->frame;
     frame.UpdateCommands();
-    for (QAction* item : g_pSetup->fieldItems) {
-        item->setEnabled(frame.QueryCommand(item->property(kNBCommandProperty).toInt()).bEnabled);
+    // As the submenus' own update does it when they open.
+    for (const auto& [item, id] : g_pSetup->fieldItems) {
+        item->setEnabled(frame.QueryCommand(id).bEnabled);
     }
 }
 
@@ -88,7 +89,7 @@ std::vector<std::pair<QAction*, bool>> PassStates() {
         QAction* action = g_pSetup->frame->FindAction(command.id);
         states.emplace_back(action, action->isEnabled());
     }
-    for (QAction* item : g_pSetup->fieldItems) {
+    for (const auto& [item, id] : g_pSetup->fieldItems) {
         states.emplace_back(item, item->isEnabled());
     }
     return states;
@@ -111,8 +112,8 @@ void BM_HandlerRulesOnly(benchmark::State& state) {
     for (const NBCommand& command : NBCommands()) {
         ids.push_back(command.id);
     }
-    for (QAction* item : g_pSetup->fieldItems) {
-        ids.push_back(item->property(kNBCommandProperty).toInt());
+    for (const auto& [item, id] : g_pSetup->fieldItems) {
+        ids.push_back(id);
     }
     CNimbraCommandHandler& handler = g_pSetup->app->GetCommandHandler();
     for (auto _ : state) {

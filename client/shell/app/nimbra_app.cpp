@@ -473,10 +473,11 @@ void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bo
     QMenu* items = lists->addMenu(title);
     // The frame's pass covers the table's commands; these items take their
     // states when their menu opens.
-    QObject::connect(items, &QMenu::aboutToShow, m_pFrame.get(), [this, items] {
+    // The n-th item is command base + n, as built below.
+    QObject::connect(items, &QMenu::aboutToShow, m_pFrame.get(), [this, items, commandBase] {
+        int32_t id = commandBase;
         for (QAction* action : items->actions()) {
-            action->setEnabled(
-                m_pFrame->QueryCommand(action->property(kNBCommandProperty).toInt()).bEnabled);
+            action->setEnabled(m_pFrame->QueryCommand(++id).bEnabled);
         }
     });
     int32_t id = commandBase;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
 #include <vector>
 
 #include "client/shell/app/nimbra_app.h"
@@ -236,16 +235,37 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
+// Most rows lie in one short run of ids, found by index; the few others
+// by a scan. The update pass asks for every command several times a second.
+constexpr int32_t kDenseFirst = 32770;
+constexpr int32_t kDenseLast = 33080;
+
 const Row* FindRow(int32_t id) {
-    static const std::unordered_map<int32_t, const Row*> index = [] {
-        std::unordered_map<int32_t, const Row*> byId;
+    struct Index {
+        std::vector<const Row*> dense;
+        std::vector<const Row*> others;
+    };
+    static const Index index = [] {
+        Index built;
+        built.dense.resize(kDenseLast - kDenseFirst + 1, nullptr);
         for (const Row& row : Rows()) {
-            byId.emplace(row.id, &row);
+            if (row.id >= kDenseFirst && row.id <= kDenseLast) {
+                built.dense[row.id - kDenseFirst] = &row;
+            } else {
+                built.others.push_back(&row);
+            }
         }
-        return byId;
+        return built;
     }();
-    const auto found = index.find(id);
-    return found != index.end() ? found->second : nullptr;
+    if (id >= kDenseFirst && id <= kDenseLast) {
+        return index.dense[id - kDenseFirst];
+    }
+    for (const Row* row : index.others) {
+        if (row->id == id) {
+            return row;
+        }
+    }
+    return nullptr;
 }
 
 bool IsCustomFieldItem(int32_t id) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 
 #include <functional>
 #include <memory>
@@ -16,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/desktop_seam_recorder.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/active_users_dialog.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/frame/main_frame.h"
 #include "client/shell/project_info_dialog.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
@@ -30,6 +34,7 @@
 #include "model/fields/field_security.h"
 #include "model/items/change_notification.h"
 #include "model/items/security.h"
+#include "model/lookup/lookup_test_support.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
@@ -559,6 +564,65 @@ TEST_F(CommandHandlerTest, TheWaitCursorCountsNestedCalls) {
     m_handler.EndWaitCursor();
     m_handler.EndWaitCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The application hands the handler the project and takes it back, and the
+// custom-field submenu's items take the handler's rules when it opens.
+TEST(CommandHandlerAppTest, TheApplicationWiresTheHandlerToTheProjectAndItsSubmenus) {
+    NBTempFolder folder;
+    NBScopedEnv home("NIMBRA_HOME", folder.Path("home"));
+    NBScopedEnv registry("NIMBRA_REGISTRY_USER", folder.Path("registry"));
+    // The spelling set-up without lexicons says so in a box.
+    CNBMessageBoxRecorder boxes;
+    CNBScriptedModalRunner runner;  // the logon is cancelled
+    NBFillDialogEntryFakes();
+    CNimbraApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CNimbraCommandHandler& handler = app.GetCommandHandler();
+    EXPECT_EQ(handler.GetDocument(), nullptr);
+
+    auto document = std::make_unique<CDBDoc>();
+    CNBRequestLogonResp logon;
+    logon.m_nUserId = kUserId;
+    logon.m_lookup.Make().SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(), true);
+    logon.m_options.Make();
+    logon.m_displaySettings.Make();
+    logon.m_deniedCommands.Make(4);
+    logon.m_deniedEvents.Make(4);
+    logon.m_deniedGlobalRights.Make(4);
+    ASSERT_TRUE(document->OpenDocument(1, logon, nullptr));
+    app.InstallDocument(std::move(document));
+    app.RebuildProjectMenus();
+    EXPECT_EQ(handler.GetDocument(), app.GetDBDoc());
+    EXPECT_EQ(handler.GetSecurity(), app.GetDBDoc()->GetSecurity());
+
+    QMenu* items = nullptr;
+    for (QAction* action :
+         app.GetMainFrame()->FindMainMenu("&Tools/Configure &List Values")->actions()) {
+        if (action->menu() != nullptr && action->text() == QStringLiteral("C&ustom Field Items")) {
+            items = action->menu();
+        }
+    }
+    ASSERT_NE(items, nullptr);
+    ASSERT_FALSE(items->actions().isEmpty());
+    const auto states = [items] {
+        std::vector<bool> enabled;
+        for (QAction* action : items->actions()) {
+            enabled.push_back(action->isEnabled());
+        }
+        return enabled;
+    };
+    Q_EMIT items->aboutToShow();
+    EXPECT_EQ(states(), std::vector<bool>(items->actions().size(), true));
+    NBGetDialogEntries().m_setupCustomDropDownItems = nullptr;
+    Q_EMIT items->aboutToShow();
+    EXPECT_EQ(states(), std::vector<bool>(items->actions().size(), false));
+
+    ASSERT_TRUE(app.CloseProject());
+    EXPECT_EQ(handler.GetDocument(), nullptr);
+    EXPECT_EQ(handler.GetSecurity(), nullptr);
+    app.ExitInstance();
+    NBGetDialogEntries() = CNBDialogEntries();
 }
 
 }  // namespace nb_command_handler_test
