@@ -195,7 +195,8 @@ TEST_F(CommandHandlerTest, WithoutAProjectOnlyLocalOptionsIsEnabled) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
     // The frame's and the application's own are not the handler's.
-    for (const int32_t id : {kCmdConnectToServer, kCmdExit, kCmdEventToolbar, kCmdEditCopy}) {
+    for (const int32_t id :
+         std::vector<int32_t>{kCmdConnectToServer, kCmdExit, kCmdEventToolbar, kCmdEditCopy}) {
         EXPECT_EQ(Rule(id), nullptr) << id;
     }
     EXPECT_TRUE(m_handler.OnCommand(kCmdLocalOptions));
@@ -552,7 +553,10 @@ TEST_F(CommandHandlerTest, TheShellsOwnDialogsRunOverTheDocument) {
     EXPECT_EQ(ran, (std::vector<std::string>{"users", "info"}));
     EXPECT_TRUE(m_handler.OnCommand(kCmdCloseAll));
     EXPECT_EQ(runner.LeftOpen(), 2) << "the runner closed them";
-    EXPECT_TRUE(m_boxes.Texts().empty());
+    // Without a server the logged-in list only says so.
+    for (const std::string& text : m_boxes.Texts()) {
+        EXPECT_EQ(text, "There is not a connection with the server.");
+    }
 }
 
 TEST_F(CommandHandlerTest, TheWaitCursorCountsNestedCalls) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/shell/bases/edit_commands.h"
+
 // Command ids the shell itself handles or names.
 enum : int32_t {
     kCmdEventToolbar = 129,
@@ -32,13 +34,7 @@ enum : int32_t {
     kCmdExportXML = 33030,
     kCmdExportText = 33029,
     kCmdBuildReleaseNotes = 32818,
-    // Edit (the edit commands are the views')
-    kCmdEditUndo = 57643,
-    kCmdEditCut = 57635,
-    kCmdEditCopy = 57634,
-    kCmdEditPaste = 57637,
-    kCmdEditDelete = 32785,
-    kCmdEditSelectAll = 32786,
+    // Edit (the edit commands, edit_commands.h, are the views')
     kCmdFind = 32792,
     kCmdFindButton = 32834,
     kCmdAdvancedFind = 33020,
