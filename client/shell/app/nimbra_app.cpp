@@ -51,6 +51,7 @@ CNimbraApp::CNimbraApp() : CHVWinAppBase("Nimbra Pro Client") {
     if (g_pNimbraApp == nullptr) {
         g_pNimbraApp = this;
     }
+    m_commandHandler.SetApp(this, &GetBackend());
     m_blinkTimer.setInterval(kTrayBlinkMs);
     QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { OnIdle(); });
 }
@@ -233,6 +234,7 @@ void CNimbraApp::InstallDocument(std::unique_ptr<CDBDoc> document) {
     if (CSecurity* security = m_pDBDoc->GetSecurity()) {
         security->RegisterAsCurrent();
     }
+    HandDocumentToCommands(m_pDBDoc.get());
     SetLogoffForced(false);
     m_bForcedLogoffQueued = false;
     m_pDBDoc->SetSpellLanguages(&m_spellLanguages);
@@ -245,7 +247,13 @@ void CNimbraApp::InstallDocument(std::unique_ptr<CDBDoc> document) {
     }
 }
 
+void CNimbraApp::HandDocumentToCommands(CDBDoc* document) {
+    m_commandHandler.SetDocument(document);
+    m_commandHandler.SetSecurity(document != nullptr ? document->GetSecurity() : nullptr);
+}
+
 void CNimbraApp::ClearProjectState() {
+    HandDocumentToCommands(nullptr);
     SetDocument(nullptr);
     m_pDBDoc.reset();
     GetPrefs().ClearStoredLogin();
@@ -266,6 +274,7 @@ bool CNimbraApp::CloseProject() {
         return false;
     }
     // The document goes before the logoff, as the session it names ends.
+    HandDocumentToCommands(nullptr);
     SetDocument(nullptr);
     m_pDBDoc.reset();
     LogoffServer();
@@ -307,6 +316,7 @@ void CNimbraApp::RunForcedLogoff() {
     }
     BeginBusy();
     if (m_pDBDoc != nullptr && m_pDBDoc->SaveWorkspace()) {
+        HandDocumentToCommands(nullptr);
         SetDocument(nullptr);
         m_pDBDoc.reset();
         CNBBackendServer& backend = GetBackend();
@@ -356,6 +366,8 @@ void CNimbraApp::ResetMainMenu() {
 }
 
 void CNimbraApp::RebuildProjectMenus() {
+    // Labels and field lists come with the lookups that ask for this.
+    m_commandHandler.OnLookupsChanged();
     if (m_pFrame == nullptr) {
         return;
     }
@@ -459,6 +471,15 @@ void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bo
     }
     lists->addSeparator();
     QMenu* items = lists->addMenu(title);
+    // The frame's pass covers the table's commands; these items take their
+    // states when their menu opens.
+    // The n-th item is command base + n, as built below.
+    QObject::connect(items, &QMenu::aboutToShow, m_pFrame.get(), [this, items, commandBase] {
+        int32_t id = commandBase;
+        for (QAction* action : items->actions()) {
+            action->setEnabled(m_pFrame->QueryCommand(++id).bEnabled);
+        }
+    });
     int32_t id = commandBase;
     for (const NBFieldItemCommand& field : fields) {
         ++id;
@@ -477,15 +498,11 @@ void CNimbraApp::WinHelp(const char* topic) {
 }
 
 void CNimbraApp::BeginBusy() {
-    if (m_nBusy++ == 0) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    m_commandHandler.BeginWaitCursor();
 }
 
 void CNimbraApp::EndBusy() {
-    if (m_nBusy > 0 && --m_nBusy == 0) {
-        QGuiApplication::restoreOverrideCursor();
-    }
+    m_commandHandler.EndWaitCursor();
 }
 
 void CNimbraApp::OnIdle() {

@@ -26,6 +26,7 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/bases/command_target.h"
+#include "client/shell/commands/command_handler.h"
 #include "client/shell/lexicon_languages.h"
 
 class CDBDoc;
@@ -104,8 +105,9 @@ public:
     // ---- commands: the command handler's first, then the application's
     bool OnCommand(int32_t id) override;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& state) override;
-    // Client V's command handler; null until it is given.
+    // The embedded command handler unless another is given (null: none).
     void SetCommandHandler(CNBCommandTarget* handler) { m_pCommandHandler = handler; }
+    CNimbraCommandHandler& GetCommandHandler() { return m_commandHandler; }
     void OnConnectToServer();
     void OnSwitchProject();
     void OnLogoutAndDisconnect();
@@ -123,8 +125,12 @@ private:
     void ActivateFrame();
     void CreateFonts();
 
+    // Gives the handler the document and its rights, or takes them away.
+    void HandDocumentToCommands(CDBDoc* document);
+
     NBSpellLanguageList m_spellLanguages;
-    CNBCommandTarget* m_pCommandHandler = nullptr;
+    CNimbraCommandHandler m_commandHandler;
+    CNBCommandTarget* m_pCommandHandler = &m_commandHandler;
     bool m_bShowEventCommands = true;
     std::unique_ptr<CDBDoc> m_pDBDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
@@ -134,7 +140,6 @@ private:
     QFont m_fonts[kFontCount];
     std::map<int32_t, int32_t> m_fieldItemCommands;
     bool m_bForcedLogoffQueued = false;
-    int32_t m_nBusy = 0;
     QTimer m_blinkTimer;
 };
 

@@ -293,7 +293,9 @@ TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
     const size_t dialogs = m_runner.Titles().size();
     EXPECT_TRUE(Frame().RouteCommand(kCmdConnectToServer));
     EXPECT_EQ(m_runner.Titles().size(), dialogs) << "the child took it";
-    EXPECT_FALSE(Frame().RouteCommand(32836));
+    // The child passed it on; the command handler takes it (and, without a
+    // project, does nothing).
+    EXPECT_TRUE(Frame().RouteCommand(32836));
     EXPECT_EQ(child->m_commands, (std::vector<int32_t>{kCmdConnectToServer, 32836}));
     Frame().UpdateCommands();
     QAction* issues = Frame().FindAction(32835);
@@ -301,7 +303,7 @@ TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
     EXPECT_TRUE(issues->isChecked());
     EXPECT_EQ(issues->text().toStdString(), "&Bugs of the child");
     EXPECT_FALSE(Frame().FindAction(32836)->isEnabled());
-    // Without the child the rule is gone: nobody handles the command.
+    // Without the child the handler's rule stands: no project, disabled.
     delete child;
     Frame().UpdateCommands();
     EXPECT_FALSE(issues->isEnabled());

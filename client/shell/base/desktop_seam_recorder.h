@@ -46,6 +46,9 @@ public:
     void PlaySoundResource(int32_t soundId) override {
         m_events.push_back("sound " + std::to_string(soundId));
     }
+    void PlaySystemSound(const char* name) override {
+        m_events.push_back(std::string("system sound ") + name);
+    }
 
     bool m_bForeground = false;
     bool m_bHasTray = true;

@@ -18,6 +18,12 @@ CNBDesktopSeam* NBGetDesktopSeam() {
     return g_pDesktopSeam;
 }
 
+void NBPlaySystemSound(const char* name) {
+    if (g_pDesktopSeam != nullptr) {
+        g_pDesktopSeam->PlaySystemSound(name != nullptr ? name : "");
+    }
+}
+
 std::unique_ptr<CNBProgressDialog> CreateProgressDialog(const char* text) {
     if (g_pDesktopSeam == nullptr) {
         return nullptr;

@@ -35,6 +35,9 @@ public:
     virtual bool DeleteTrayIcon() = 0;
     // Plays a sound resource without waiting for its end.
     virtual void PlaySoundResource(int32_t soundId) = 0;
+    // Plays one of the desktop's named event sounds ("SystemAsterisk") without
+    // waiting for its end; a seam without sounds plays nothing.
+    virtual void PlaySystemSound(const char* name) { (void)name; }
 };
 
 // Installs the seam (null: none); the caller keeps it alive while it is
@@ -44,6 +47,8 @@ CNBDesktopSeam* NBGetDesktopSeam();
 
 // Null when no seam makes one.
 std::unique_ptr<CNBProgressDialog> CreateProgressDialog(const char* text);
+// Nothing without a seam.
+void NBPlaySystemSound(const char* name);
 // Null dialog: nothing.
 void SetProgressDialogText(CNBProgressDialog* dialog, const char* text);
 

@@ -229,3 +229,8 @@ void CNBQtDesktopSeam::PlaySoundResource(int32_t soundId) {
     (void)soundId;
     QApplication::beep();
 }
+
+void CNBQtDesktopSeam::PlaySystemSound(const char* name) {
+    (void)name;
+    QApplication::beep();
+}

@@ -95,6 +95,7 @@ public:
     bool ChangeTrayIcon(int32_t iconId) override;
     bool DeleteTrayIcon() override;
     void PlaySoundResource(int32_t soundId) override;
+    void PlaySystemSound(const char* name) override;
 
 private:
     QWidget* MainWindow() const;
