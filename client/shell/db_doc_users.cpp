@@ -107,7 +107,8 @@ int32_t CDBDoc::PromoteToGlobal(int32_t kind, const CUserBase& user) {
             }
             global->GetFullName(name, order);
             const int32_t index = dialog.m_choices.InsertItem(-1, global->GetRecordID(), name);
-            if (name == dialog.m_strName && dialog.m_choices.GetSelection() == 1) {
+            if (dialog.m_choices.GetSelection() == 1 &&
+                name.CompareString(dialog.m_strName, false) == 0) {
                 dialog.m_choices.SetSelection(index);
             }
         }
