@@ -2,14 +2,16 @@
 // them customers, a tenth inactive) against a project of 5,000 users, 2,500
 // of whose logins equal a global user's in another case.
 // BM_FillGlobalUserList: CAddGlobalUsersDlg::FillList as the dialog runs it
-// before it shows: the list sorted with the lookup (names without case), the
+// before it shows: the list sorted with the lookup in its own order (the
+// login names without case: the issue server's answer comes in that order
+// and says so in its header), the
 // project's logins folded into a set, and the rows of the users the project
 // lacks put into the list control. The fetch is a seam of the dialog: it
 // hands over a fresh list that points into users made once, built while the
 // timer is paused, so the figure is the fill's and not the server's or the
 // heap's.
-// Baseline BM_Baseline_SortSetModel: std::sort of the same names (without
-// case), a std::unordered_set of the lower-cased project logins and a
+// Baseline BM_Baseline_SortSetModel: std::sort of the same login names
+// (without case), a std::unordered_set of the lower-cased project logins and a
 // QStandardItemModel filled with the same rows (three texts and the id).
 // Goal: within 1.5x of the baseline.
 
@@ -28,6 +30,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/add_global_users_dlg.h"
+#include "client/shell/dialogs/global_user_test_fixture.h"
 #include "common/codepage.h"
 #include "messages/session/logon_messages.h"
 #include "model/lookup/nb_lookup.h"
@@ -40,8 +43,11 @@ namespace {
 
 constexpr int32_t kGlobals = 40000;
 constexpr int32_t kProjectUsers = 5000;
+// The issue server keeps its copy of the global users by login name, and
+// its answer says so in the list's header.
+constexpr int32_t kSortByLoginName = 3;
 
-std::string Login(int32_t n) {
+std::string Login(int64_t n) {
     return "user" + std::to_string(n * 7919 % 100003);
 }
 
@@ -52,20 +58,19 @@ struct FillBenchData {
     FillBenchData() {
         const char* firsts[] = {"Ada", "Grace", "Alan", "Edsger", "Barbara", "Ken", "Niklaus"};
         for (int32_t n = 0; n < kGlobals; ++n) {
-            auto user = std::make_unique<CHVUser>();
-            user->SetRecordID(n + 1);
-            user->SetFirstName(firsts[n % 7]);
-            user->SetLastName(("Surname" + std::to_string(n * 104729 % kGlobals)).c_str());
-            user->SetLoginName(Login(n).c_str());
-            user->SetCustomer(n % 10 == 3);
-            user->SetActive(n % 10 != 5);
-            if (n % 4 != 0) {
-                auto* mail = new CEmail;
-                mail->SetText((Login(n) + "@example.com").c_str());
-                user->AddEmail(mail);
-            }
+            const std::string login = Login(n);
+            const std::string last = "Surname" + std::to_string(int64_t{n} * 104729 % kGlobals);
+            const std::string mail = login + "@example.com";
+            const NBGlobalUserSpec spec = {
+                n + 1,       firsts[n % 7], last.c_str(), login.c_str(),
+                n % 10 == 3, n % 10 != 5,   false,        n % 4 != 0 ? mail.c_str() : nullptr};
+            std::unique_ptr<CHVUser> user = NBMakeGlobalUser(spec);
             globals.push_back(std::move(user));
         }
+        // The server's copy is kept in login order, and so it is sent.
+        std::sort(globals.begin(), globals.end(), [](const auto& a, const auto& b) {
+            return strcasecmp(a->GetLoginName().GetText(), b->GetLoginName().GetText()) < 0;
+        });
         CNBRequestLogon request;
         CNBRequestLogonResp logon(request);
         CNBLookup& lookup = logon.m_lookup.Make();
@@ -90,10 +95,12 @@ struct FillBenchData {
         document->OpenDocument(1, logon, nullptr);
     }
 
-    // The fetched list: the users in the server's order, not owned.
+    // The fetched list: the users in the server's order (by login name),
+    // not owned, with the header the issue server's copy has.
     std::unique_ptr<CHVUserList> Fetched() const {
         auto list = std::make_unique<CHVUserList>();
         list->SetOwnsItems(false);
+        list->SetPrimarySortField(kSortByLoginName);
         for (const auto& user : globals) {
             list->AppendItem(reinterpret_cast<ListValue>(user.get()));
         }
@@ -142,6 +149,7 @@ std::string Folded(const CNBString& text) {
 void BM_Baseline_SortSetModel(benchmark::State& state) {
     const FillBenchData& data = Data();
     struct Entry {
+        std::string login;
         std::string name;
         const CHVUser* user;
     };
@@ -149,7 +157,7 @@ void BM_Baseline_SortSetModel(benchmark::State& state) {
     for (const auto& user : data.globals) {
         CNBString name;
         user->GetFullName(name, kNameOrderLastFirst);
-        unsorted.push_back({name.GetText(), user.get()});
+        unsorted.push_back({user->GetLoginName().GetText(), name.GetText(), user.get()});
     }
     const CItemToZazizList* project =
         data.document->GetLookup()->GetListInSlot(CNBLookup::kListUsers);
@@ -159,7 +167,7 @@ void BM_Baseline_SortSetModel(benchmark::State& state) {
         std::vector<Entry> entries = unsorted;
         state.ResumeTiming();
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+            return strcasecmp(a.login.c_str(), b.login.c_str()) < 0;
         });
         std::unordered_set<std::string> taken;
         for (ArrayIndexT i = 1; i <= project->GetCount(); ++i) {
@@ -176,9 +184,10 @@ void BM_Baseline_SortSetModel(benchmark::State& state) {
             const CEmail* mail = user.GetEmails().GetEntry(1);
             auto* name = new QStandardItem(QString::fromLatin1(entry.name.c_str()));
             name->setData(user.GetRecordID(), Qt::UserRole);
-            model.appendRow({name, new QStandardItem(QString::fromLatin1(user.GetLoginName())),
-                             new QStandardItem(QString::fromLatin1(
-                                 mail != nullptr ? mail->GetText().GetText() : " "))});
+            model.appendRow(
+                {name, new QStandardItem(QString::fromLatin1(user.GetLoginName().GetText())),
+                 new QStandardItem(
+                     QString::fromLatin1(mail != nullptr ? mail->GetText().GetText() : " "))});
         }
         rows = model.rowCount();
         benchmark::DoNotOptimize(rows);

@@ -97,7 +97,7 @@ int32_t CDBDoc::PromoteToGlobal(int32_t kind, const CUserBase& user) {
     dialog.m_choices.InsertItem(-1, kNewGlobalUserId, NewGlobalUserItemText(kind));
     dialog.m_choices.SetSelection(1);
     if (globals != nullptr) {
-        globals->SortWithLookup(m_pLookup.get());
+        NBSortGlobalUsers(*globals, m_pLookup.get());
         const CNBProjectLoginSet taken(m_pLookup.get());
         CNBString name;
         for (ArrayIndexT i = 1; i <= globals->GetCount(); ++i) {

@@ -178,7 +178,7 @@ void CAddGlobalUsersDlg::FillList() {
     m_pFetched.reset();
     m_pFetched = FetchGlobalUsers(*document);
     if (m_pLookup != nullptr && m_pFetched != nullptr) {
-        m_pFetched->SortWithLookup(m_pLookup);
+        NBSortGlobalUsers(*m_pFetched, m_pLookup);
 
         const CNBProjectLoginSet taken(m_pLookup);
         const int16_t order = m_pLookup->GetNameFormat();

@@ -39,3 +39,15 @@ bool NBIsGlobalUserOffered(const CHVUser& global, int32_t kind, const CNBProject
     }
     return !taken.Contains(global.GetLoginName());
 }
+
+void NBSortGlobalUsers(CHVUserList& globals, CHVLookup* lookup) {
+    globals.SetLookup(lookup);
+    bool ordered = true;
+    for (ArrayIndexT i = 1; ordered && i < globals.GetCount(); ++i) {
+        ordered = globals.CompareValues(globals.ValueAt(i), globals.ValueAt(i + 1)) <= 0;
+    }
+    globals.SetLookup(nullptr);
+    if (!ordered) {
+        globals.SortWithLookup(lookup);
+    }
+}

@@ -12,7 +12,9 @@
 #include <string>
 #include <unordered_set>
 
+class CHVLookup;
 class CHVUser;
+class CHVUserList;
 class CNBLookup;
 class CNBString;
 
@@ -29,6 +31,12 @@ public:
 private:
     std::unordered_set<std::string> m_logins;
 };
+
+// Sorts the fetched accounts in the list's own order with the lookup as the
+// comparison's context. The server sends them in that order already, so an
+// ordered list is left as it is: a sort would keep it so, at ten times the
+// comparisons, each reaching into two scattered records.
+void NBSortGlobalUsers(CHVUserList& globals, CHVLookup* lookup);
 
 // kind: 'user' offers global users, 'cust' global customers.
 bool NBIsGlobalUserOffered(const CHVUser& global, int32_t kind, const CNBProjectLoginSet& taken);

@@ -21,6 +21,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/add_global_users_dlg.h"
+#include "client/shell/dialogs/global_user_test_fixture.h"
 #include "client/shell/dialogs/inactivate_user_dialog.h"
 #include "client/shell/dialogs/promote_user_dialog.h"
 #include "client/widgets/control_id.h"
@@ -63,40 +64,7 @@ QPushButton* Button(const QWidget& dialog, int32_t id) {
     return qobject_cast<QPushButton*>(NBFindControl(&dialog, id));
 }
 
-struct GlobalSpec {
-    int32_t id;
-    const char* first;
-    const char* last;
-    const char* login;
-    bool customer;
-    bool active;
-    bool deleted;
-    const char* mail;
-};
-
-// Fresh for each fetch, as the server's answer is.
-std::unique_ptr<CHVUserList> MakeGlobals(const std::vector<GlobalSpec>& specs) {
-    auto list = std::make_unique<CHVUserList>();
-    for (const GlobalSpec& spec : specs) {
-        auto* user = new CHVUser;
-        user->SetRecordID(spec.id);
-        user->SetFirstName(spec.first);
-        user->SetLastName(spec.last);
-        user->SetLoginName(spec.login);
-        user->SetCustomer(spec.customer);
-        user->SetActive(spec.active);
-        user->SetDeleted(spec.deleted);
-        if (spec.mail != nullptr) {
-            auto* mail = new CEmail;
-            mail->SetText(spec.mail);
-            user->AddEmail(mail);
-        }
-        list->AppendItem(reinterpret_cast<ListValue>(user));
-    }
-    return list;
-}
-
-const std::vector<GlobalSpec> kGlobals = {
+const std::vector<NBGlobalUserSpec> kGlobals = {
     {11, "Bob", "Zed", "bob", false, true, false, "bob@example.com"},
     {12, "Cid", "Young", "cid", false, false, false, nullptr},
     {13, "Ada", "Xu", "ada", false, true, false, "ada@example.com"},    // the project has "ADA"
@@ -143,7 +111,7 @@ public:
 protected:
     std::unique_ptr<CHVUserList> FetchGlobalUsers(CDBDoc&) override {
         ++m_nFetches;
-        return m_bAnswerNone ? nullptr : MakeGlobals(kGlobals);
+        return m_bAnswerNone ? nullptr : NBMakeGlobalUsers(kGlobals);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "client/gallery/shot_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/add_global_users_dlg.h"
+#include "client/shell/dialogs/global_user_test_fixture.h"
 #include "client/shell/dialogs/inactivate_user_dialog.h"
 #include "client/shell/dialogs/promote_user_dialog.h"
 #include "client/widgets/control_id.h"
@@ -23,22 +24,13 @@
 
 namespace nb_global_users_shots {
 
-struct ShotAccount {
-    int32_t id;
-    const char* first;
-    const char* last;
-    const char* login;
-    bool active;
-    const char* mail;
-};
-
-const ShotAccount kAccounts[] = {
-    {1, "Grace", "Hopper", "ghopper", true, "grace.hopper@example.com"},
-    {2, "Alan", "Turing", "aturing", false, "alan@example.com"},
-    {3, "Ada", "Lovelace", "alovelace", true, nullptr},
-    {4, "Edsger", "Dijkstra", "edijkstra", true, "ewd@example.com"},
-    {5, "Barbara", "Liskov", "bliskov", false, "liskov@example.com"},
-    {6, "Ken", "Thompson", "kthompson", true, "ken@example.com"},
+const NBGlobalUserSpec kAccounts[] = {
+    {1, "Grace", "Hopper", "ghopper", false, true, false, "grace.hopper@example.com"},
+    {2, "Alan", "Turing", "aturing", false, false, false, "alan@example.com"},
+    {3, "Ada", "Lovelace", "alovelace", false, true, false, nullptr},
+    {4, "Edsger", "Dijkstra", "edijkstra", false, true, false, "ewd@example.com"},
+    {5, "Barbara", "Liskov", "bliskov", false, false, false, "liskov@example.com"},
+    {6, "Ken", "Thompson", "kthompson", false, true, false, "ken@example.com"},
 };
 
 // Answers every box quietly: the project opened without a server has no
@@ -74,22 +66,7 @@ CDBDoc* ShotProject() {
 class CShotAddGlobalUsersDlg : public CAddGlobalUsersDlg {
 protected:
     std::unique_ptr<CHVUserList> FetchGlobalUsers(CDBDoc&) override {
-        auto list = std::make_unique<CHVUserList>();
-        for (const ShotAccount& account : kAccounts) {
-            auto* user = new CHVUser;
-            user->SetRecordID(account.id);
-            user->SetFirstName(account.first);
-            user->SetLastName(account.last);
-            user->SetLoginName(account.login);
-            user->SetActive(account.active);
-            if (account.mail != nullptr) {
-                auto* mail = new CEmail;
-                mail->SetText(account.mail);
-                user->AddEmail(mail);
-            }
-            list->AppendItem(reinterpret_cast<ListValue>(user));
-        }
-        return list;
+        return NBMakeGlobalUsers(kAccounts);
     }
 };
 
