@@ -185,6 +185,26 @@ public:
     void ImportFenlarkFiles();
 
     // ---- users, customers and global users (db_doc_users.cpp)
+    // Nothing without an id.
+    void ToggleUserCustomer(const CAdvDynamicArray* ids, bool toCustomers);
+    // The searched names and company, which kinds are searched, and the
+    // search option (how the names compare); true with the found records.
+    bool FindCustomer(const char* firstName, const char* lastName, const char* company,
+                      bool customers, bool users, bool option,
+                      std::unique_ptr<class CUserList>* found);
+    // The account server's users as the issue server relays them, or null.
+    std::unique_ptr<class CHVUserList> GetGlobalUserList();
+    // Runs the promote dialog for the local user or customer ('user' or
+    // 'cust'); the server's status, 23 when a new account was asked without
+    // a username, kPromoteNotSent when the person cancelled or no answer came.
+    static constexpr int32_t kPromoteNotSent = 255;
+    int32_t PromoteToGlobal(int32_t kind, const class CUserBase& user);
+    // False with the server's text (or a general one) when the server
+    // refused.
+    bool SaveAddGlobalUsers(const CAdvDynamicArray& ids, CNBString& text);
+    // The cache's issue history of the customer, still the cache's; null
+    // when it holds none.
+    class CNBRecordList* FindCustomerHistory(int32_t customerId) const;
 
     // ---- links and hyperlinks (db_doc_links.cpp)
     // The diagram (style 0 or 1) of the record's links drawn on the server

@@ -402,6 +402,8 @@ public:
 
     const CUserList* GetPeople() const { return m_people.Get(); }
     void SetPeople(std::unique_ptr<CUserList> people) { m_people.Own(std::move(people)); }
+    // Null when the list is lent or missing.
+    std::unique_ptr<CUserList> ReleasePeople() { return m_people.Release(); }
     CFieldDisplayNameLookupList& GetFieldDisplayNames() { return m_displayNames; }
     int16_t GetNameOrder() const { return m_nNameOrder; }
     void SetNameOrder(int16_t order) { m_nNameOrder = order; }
