@@ -465,8 +465,9 @@ bool CHalvornDatabase::SaveEventDefDropdownFieldItems(CNBFieldDefinitionList* li
                     continue;
                 }
                 CollectAddedItems(definition, added);
+                // Items hang on the definition's row, as the read finds them.
                 if (!SaveCustomFieldItemList(kRecordKindDefect, definition,
-                                             definition->GetFieldKey(),
+                                             definition->GetRecordID(),
                                              added.FindByKey(definition->GetFieldKey()))) {
                     return false;
                 }

@@ -489,6 +489,42 @@ TEST_P(ConfigRecordsTest, ACustomFieldsItemsReadInTheirOrderNotTheirRows) {
     EXPECT_STREQ(items->GetItemNameAt(3)->GetName().GetText(), "Low");
 }
 
+TEST_P(ConfigRecordsTest, AnEventFieldsItemsSavedOnTheirOwnReadBackUnderTheirField) {
+    CNBFieldDefinitionListEditObj list;
+    auto eventField = [&](int32_t owner) {
+        return list.CreateDefinition(kRecordKindDefect, owner, 301, "", 0, "Cause", "Cause", "",
+                                     kFieldControlPopup, 0, false, false, true, 0, 0, 301, true);
+    };
+    CNBFieldDefinition* fix = eventField(3);
+    CNBFieldDefinition* close = eventField(4);
+    AddItem(fix, "Wiring", 1);
+    AddItem(close, "Other", 1);
+    ASSERT_TRUE(m_db.SaveCustomFieldDefsList(kRecordKindDefect, &list, -1, 1 | 16, nullptr));
+
+    CNBFieldDefinitionList items;
+    items.m_bOwnsItems = false;
+    items.AddItem(fix);
+    CFieldItemNameEditObj* added = AddItem(fix, "Solder", 2);
+    bool updated = false;
+    ASSERT_TRUE(m_db.SaveEventDefDropdownFieldItems(&items, &updated));
+    EXPECT_NE(added->GetRecordID(), -1);
+
+    Reopen();
+    CNBFieldDefinitionList back;
+    ASSERT_TRUE(m_db.ReadFieldDefinitionList(&back, false));
+    auto names = [&](int32_t owner) {
+        std::vector<std::string> found;
+        const CNBFieldDefinition* field = back.FindField(kRecordKindDefect, owner, 301);
+        const CFieldItemNameList* stored = field != nullptr ? field->GetItemList() : nullptr;
+        for (ArrayIndexT i = 1; stored != nullptr && i <= stored->GetCount(); ++i) {
+            found.push_back(stored->GetItemNameAt(i)->GetName().GetText());
+        }
+        return found;
+    };
+    EXPECT_EQ(names(3), (std::vector<std::string>{"Wiring", "Solder"}));
+    EXPECT_EQ(names(4), (std::vector<std::string>{"Other"}));
+}
+
 // ---- Display names ----
 
 TEST_P(ConfigRecordsTest, TheUserLoginLabelIsFixedOutsideConversionMode) {

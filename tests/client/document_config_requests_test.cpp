@@ -963,10 +963,12 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
         return keep;
     };
     // Whether the edit before gave the lock back: another session gets the
-    // field without one.
+    // field without one, and with the values the server keeps.
     CClient second;
     LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
+    std::vector<std::string> stored;
     auto lockFree = [&] {
+        stored.clear();
         CNBReqGetEventDropdownFieldDefForItemListEdit load;
         load.m_nEventDefinitionId = FieldKeyOwner(key);
         load.m_nFieldId = static_cast<int16_t>(FieldKeyFieldId(key));
@@ -977,6 +979,10 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
         auto* loaded =
             dynamic_cast<CNBReqGetEventDropdownFieldDefForItemListEditResp*>(answer.get());
         const bool free = loaded != nullptr && loaded->m_field && !loaded->m_lock;
+        const CFieldItemNameList* items = free ? loaded->m_field->GetItemList() : nullptr;
+        for (ArrayIndexT i = 1; items != nullptr && i <= items->GetCount(); ++i) {
+            stored.push_back(items->GetItemNameAt(i)->GetName().GetText());
+        }
         CNBRequestUnlockItemToZaziz unlock;
         unlock.SetRecordType(kLockTypeEventDropdowns);
         unlock.SetRecordId(kEventDropdownLockRecordId);
@@ -986,9 +992,11 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
     doc.EditEventCustomFieldItems(command);
     EXPECT_EQ(code, kLockTypeEventDropdowns);
     EXPECT_TRUE(lockFree()) << "after the save";
+    EXPECT_EQ(stored, std::vector<std::string>{"Wiring"});
     keep = false;
     doc.EditEventCustomFieldItems(command);
     EXPECT_TRUE(lockFree()) << "after the cancel";
+    EXPECT_EQ(stored, std::vector<std::string>{"Wiring"});
     EXPECT_TRUE(second.LogOff());
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/nb_file.h"
 #include "common/wire/download_response.h"
 #include "messages/mail/mail_messages.h"
 #include "messages/numbering/numbering_messages.h"
