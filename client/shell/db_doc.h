@@ -228,7 +228,10 @@ public:
         std::unique_ptr<class CRecordLock>* lock, bool* canEdit, CNBString& text);
     // Both false with the server's message when its status is not 0.
     bool UnlockLinkDefinitionList(CNBString& text);
-    bool SaveLinkDefinitionList(const CLinkDefinitionList& list, CNBString& text);
+    // answered: whether the server answered at all (then the editing has
+    // ended, saved or refused).
+    bool SaveLinkDefinitionList(const CLinkDefinitionList& list, CNBString& text,
+                                bool* answered = nullptr);
     void ConfigureLinkDefinitions();
     std::unique_ptr<class CDefectHyperlinkList> GetDefectHyperlinkList();
     // Every id but -1; false when none remains or the request failed.

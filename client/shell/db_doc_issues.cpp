@@ -17,6 +17,7 @@
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/message_box.h"
 #include "common/files/fs_helpers.h"
+#include "common/wire/backend.h"
 #include "messages/bulk/bulk_messages.h"
 #include "messages/events/event_entry_messages.h"
 #include "messages/find/filter_messages.h"
@@ -50,6 +51,7 @@ constexpr int32_t kQuickFindDescription = 54;
 constexpr int32_t kQuickFindNotes = 87;
 
 constexpr char kGotoMissing[] = "%DFUS_L% number %d does not exist.";
+constexpr char kGotoMissingSound[] = "SystemAsterisk";
 constexpr char kProcessing[] = "Processing...";
 constexpr char kBulkChanging[] = "Performing Bulk Field Changes...";
 constexpr char kLoadingFenlark[] = "Loading Fenlark files...";
@@ -209,9 +211,10 @@ bool CDBDoc::GoToIssue(int32_t number, int32_t mode) {
     CNBReqGetGotoDefectInfo request;
     request.m_nDefectNumber = number;
     std::unique_ptr<CNBRequest> response;
-    // Quiet, so that a missing number shows one text, not the server's
-    // refusal as well.
-    const bool ok = SendRequest(&request, response, {}, 0, true);
+    // Quiet while connected, so that a missing number shows one text, not
+    // the server's refusal as well; without a connection that text shows.
+    const bool connected = m_pServer != nullptr && m_pServer->IsConnected();
+    const bool ok = SendRequest(&request, response, {}, 0, connected);
     auto* answer = dynamic_cast<CNBReqGetGotoDefectInfoResp*>(response.get());
     const int16_t flags = ok && answer != nullptr ? answer->m_nCommandFlags : 0;
     if ((flags & (kGotoMayView | kGotoMayEdit)) != 0) {
@@ -233,6 +236,8 @@ bool CDBDoc::GoToIssue(int32_t number, int32_t mode) {
     text += format.substr(0, at).c_str();
     text.AppendInt(number);
     text += format.substr(at + 2).c_str();
+    // The box's own sound.
+    NBPlaySystemSound(kGotoMissingSound);
     LabelMessageBox(text.GetText(), kMbOk | kMbIconInformation);
     return false;
 }
@@ -257,6 +262,7 @@ void CDBDoc::RunAdvancedFind(const CDefectFilter& filter) {
     auto* windows = dynamic_cast<CNBWindowManager*>(m_pWindowManager.get());
     TWindow* open = windows != nullptr ? windows->GetListWindow(kItemKindDefect) : nullptr;
     if (auto* list = dynamic_cast<CNBListWindow*>(open)) {
+        list->SelectFilter(kFindResultsFilter);
         list->FillList();
     }
     // Brings an open list forward, else opens it.
@@ -270,13 +276,20 @@ void CDBDoc::QuickFind() {
     }
     const int32_t filterId =
         m_pUserSettings != nullptr ? m_pUserSettings->GetFilterID(kItemKindDefect) : 0;
-    const CDefectFilter* current = nullptr;
+    // A copy: the cache may drop its record while the dialog runs.
+    std::unique_ptr<CDefectFilter> held;
+    const CDefectFilter* source = nullptr;
     if (filterId == kFindResultsFilter) {
-        current = m_pFindFilter.get();
+        source = m_pFindFilter.get();
     } else if (filterId > 0) {
-        current = dynamic_cast<const CDefectFilter*>(
+        source = dynamic_cast<const CDefectFilter*>(
             GetItem(kItemKindDefectFilter, filterId, kItemModeView, nullptr));
     }
+    if (source != nullptr) {
+        held = std::make_unique<CDefectFilter>();
+        source->CopyInto(*held);
+    }
+    const CDefectFilter* current = held.get();
 
     CQuickFindMemory& memory = QuickFindMemory();
     NBFindDefectQuery query;

@@ -158,11 +158,15 @@ bool CDBDoc::UnlockLinkDefinitionList(CNBString& text) {
     return EndedWithoutStatus(sent, response, text);
 }
 
-bool CDBDoc::SaveLinkDefinitionList(const CLinkDefinitionList& list, CNBString& text) {
+bool CDBDoc::SaveLinkDefinitionList(const CLinkDefinitionList& list, CNBString& text,
+                                    bool* answered) {
     CNBRequestSaveLinkDefinitionList request;
     request.LendDefinitions(&list);
     std::unique_ptr<CNBRequest> response;
     const bool sent = SendRequest(&request, response);
+    if (answered != nullptr) {
+        *answered = response != nullptr;
+    }
     return EndedWithoutStatus(sent, response, text);
 }
 
@@ -186,12 +190,16 @@ void CDBDoc::ConfigureLinkDefinitions() {
     if (!canEdit) {
         NBMessageBox(kLimitedEditing, kMbOk | kMbIconExclamation);
     }
-    if (entries.m_configLinkDefinitionDlg(*this, canEdit, *list) &&
-        SaveLinkDefinitionList(*list, text)) {
+    if (!entries.m_configLinkDefinitionDlg(*this, canEdit, *list)) {
+        UnlockLinkDefinitionList(text);
         return;
     }
-    // Cancelled, or the save failed: the lock goes back either way.
-    UnlockLinkDefinitionList(text);
+    // A save the server answered ended the editing, refused or not; only
+    // one that got no answer leaves the lock to give back.
+    bool answered = false;
+    if (!SaveLinkDefinitionList(*list, text, &answered) && !answered) {
+        UnlockLinkDefinitionList(text);
+    }
 }
 
 std::unique_ptr<CDefectHyperlinkList> CDBDoc::GetDefectHyperlinkList() {

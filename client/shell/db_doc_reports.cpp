@@ -151,6 +151,10 @@ using namespace nb_doc_reports;
 bool CDBDoc::FetchResultFile(const CNBString& serverName, CNBString& localPath) {
     localPath.Empty();
     const std::string folder = GetTempFolder();
+    // Without the private folder a file would land in the working folder.
+    if (folder.empty()) {
+        return false;
+    }
     CNBRequestReportResultFile request;
     request.GetPath() = serverName;
     // The server names the file as this prefix and its own last component.
@@ -175,9 +179,13 @@ void CDBDoc::RunReportHTMLFiles(CNBReportRunTarget& window) {
         !ResolveReportStyleSheet(*data->GetReport())) {
         return;
     }
+    const std::string folder = GetTempFolder();
+    if (folder.empty()) {
+        return;
+    }
     CNBRequestRunReportHTMLFiles request;
     request.m_data.Lend(data);
-    request.m_strChartPrefix = FolderPrefix(GetTempFolder());
+    request.m_strChartPrefix = FolderPrefix(folder);
     std::unique_ptr<CNBRequest> response;
     bool ok = false;
     {

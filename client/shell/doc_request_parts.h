@@ -12,8 +12,7 @@ inline ArrayIndexT NBAppendRequestIds(const CAdvDynamicArray* from, CAdvDynamicA
     ArrayIndexT appended = 0;
     for (ArrayIndexT i = 1; from != nullptr && i <= from->GetCount(); ++i) {
         const int32_t id = from->GetValue(i);
-        if (id != -1) {
-            to.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        if (id != -1 && to.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)))) {
             ++appended;
         }
     }

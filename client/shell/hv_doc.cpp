@@ -5,11 +5,11 @@
 
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/base/field_labels.h"
-#include "client/widgets/message_box.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/client_cache.h"
-#include "client/shell/record_list_data.h"
 #include "client/shell/manager/window_manager.h"
+#include "client/shell/record_list_data.h"
+#include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "common/files/mem_file.h"
 #include "common/req_buffer.h"

@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         m_handler.SetDocument(nullptr);
         m_client.reset();
-        NBGetDialogEntries() = CNBDialogEntries();
+        NBClearDialogEntryFakes();
         NBRunHelperSuite::TearDown();
     }
 
@@ -244,17 +244,17 @@ TEST_F(CommandEnablingTest, TheAdministratorsCommandsAndTheirEntries) {
         }
         EXPECT_EQ(rule.bEnabled, never.count(command.id) == 0) << command.id;
     }
-    // Without their dialogs the configuration commands go dark; the list
-    // and new-record windows stay.
-    NBGetDialogEntries() = CNBDialogEntries();
-    for (const int32_t id :
-         std::vector<int32_t>{kCmdImportXML, kCmdFind, kCmdAdvancedFind, kCmdGoToNumber,
-                              kCmdWorkflow, kCmdProjectOptions, kCmdTypeNames, kCmdLocalOptions,
-                              kCmdAddLink, kCmdCustomFieldItemsFirst + 1}) {
+    // Without their dialogs and windows (as the program stands until the
+    // later windows land) those commands go dark; the shell's own stay.
+    NBClearDialogEntryFakes();
+    for (const int32_t id : std::vector<int32_t>{
+             kCmdImportXML, kCmdFind, kCmdAdvancedFind, kCmdGoToNumber, kCmdWorkflow,
+             kCmdProjectOptions, kCmdTypeNames, kCmdLocalOptions, kCmdAddLink,
+             kCmdCustomFieldItemsFirst + 1, kCmdDefectList, kCmdNewDefect}) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
-    for (const int32_t id : {kCmdDefectList, kCmdNewDefect, kCmdShowLoggedInUsers, kCmdProjectInfo,
-                             kCmdCloseAll, kCmdLoadFenlarkFiles}) {
+    for (const int32_t id :
+         {kCmdShowLoggedInUsers, kCmdProjectInfo, kCmdCloseAll, kCmdLoadFenlarkFiles}) {
         EXPECT_TRUE(Enabled(id)) << id;
     }
 }

@@ -401,6 +401,10 @@ TEST_F(DocumentIssueRequestsTest, GoToOpensForEditOnlyWithTheRightAndNamesAMissi
     ASSERT_EQ(m_client->m_boxes.Boxes().size(), 1u) << "one text";
     EXPECT_EQ(m_client->m_boxes.Boxes()[0].text, expected.GetText());
     EXPECT_EQ(m_client->m_boxes.Boxes()[0].style, kMbOk | kMbIconInformation);
+    EXPECT_EQ(std::count(m_client->m_desktop.m_events.begin(), m_client->m_desktop.m_events.end(),
+                         "system sound SystemAsterisk"),
+              1)
+        << "one sound";
 }
 
 TEST_F(DocumentIssueRequestsTest, TheViewerWithoutEditRightGetsTheIssueForViewing) {

@@ -1,13 +1,16 @@
 #pragma once
 // Test support: every entry of the shell's dialog table filled with a fake
-// that shows nothing and answers Cancel, so that the commands they stand
-// behind are enabled by their rules alone.
+// that shows nothing and answers Cancel, and the window factory given
+// creators that make no window, so that the commands they stand behind are
+// enabled by their rules alone.
 //
 //     NBFillDialogEntryFakes();
 //     ...
-//     NBGetDialogEntries() = CNBDialogEntries();   // every entry empty again
+//     NBClearDialogEntryFakes();                  // every entry empty again
 
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/manager/window_factory.h"
+#include "model/items/tracked_item.h"
 
 inline void NBFillDialogEntryFakes() {
     CNBDialogEntries& e = NBGetDialogEntries();
@@ -35,4 +38,16 @@ inline void NBFillDialogEntryFakes() {
     e.m_setupItemListDialog = [](CDBDoc&, int32_t) {};
     e.m_setPasswordDialog = [](CDBDoc&, const CUserBase&) {};
     e.m_machineOptionsSheet = [](CDBDoc*, CLocalOptions&) {};
+    CNBWindowFactory& factory = NBGetWindowFactory();
+    for (const int32_t kind :
+         {kItemKindDefect, kItemKindTask, kItemKindCustomer, kItemKindUser, kItemKindUserGroup,
+          kItemKindSystem, kItemKindDefectFilter, kItemKindReport}) {
+        factory.SetListCreator(kind, [](CHVDoc&) -> TWindow* { return nullptr; });
+        factory.SetItemCreator(kind, [](CHVDoc&, int32_t) -> TWindow* { return nullptr; });
+    }
+}
+
+inline void NBClearDialogEntryFakes() {
+    NBGetDialogEntries() = CNBDialogEntries();
+    NBGetWindowFactory().Clear();
 }

@@ -27,6 +27,10 @@ bool HasSelection(const QWidget* focused) {
 // selection and has no caret to scroll into view.
 template <class Edit>
 void DoOnEdit(int32_t id, Edit* edit) {
+    // A read-only field only copies and selects, as typing into it would.
+    if (edit->isReadOnly() && id != kCmdEditCopy && id != kCmdEditSelectAll) {
+        return;
+    }
     switch (id) {
         case kCmdEditCut:
             edit->cut();
@@ -41,9 +45,6 @@ void DoOnEdit(int32_t id, Edit* edit) {
             edit->undo();
             break;
         case kCmdEditDelete:
-            if (edit->isReadOnly()) {
-                break;
-            }
             if constexpr (std::is_same_v<Edit, QLineEdit>) {
                 edit->del();
             } else {

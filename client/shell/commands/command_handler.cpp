@@ -18,6 +18,7 @@
 #include "client/shell/dialogs/send_mail_dialog.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
+#include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/shell/project_info_dialog.h"
 #include "client/widgets/dialogs/modal_run.h"
@@ -40,6 +41,22 @@ using EntryTest = bool (*)(const CNBDialogEntries&);
 template <auto Member>
 bool HasEntry(const CNBDialogEntries& entries) {
     return static_cast<bool>(entries.*Member);
+}
+
+// The list and record windows come from the window factory, which main()
+// fills like the dialog table.
+template <int32_t Kind>
+bool HasListWindow(const CNBDialogEntries&) {
+    return NBGetWindowFactory().HasListCreator(Kind);
+}
+
+template <int32_t Kind>
+bool HasItemWindow(const CNBDialogEntries&) {
+    return NBGetWindowFactory().HasItemCreator(Kind);
+}
+
+bool HasGoTo(const CNBDialogEntries& entries) {
+    return entries.m_gotoDefectNumberDlg && NBGetWindowFactory().HasItemCreator(kItemKindDefect);
 }
 
 enum class Rule : uint8_t {
@@ -138,41 +155,59 @@ const std::vector<Row>& Rows() {
             &HasEntry<&E::m_openAdvancedFind>),
         Any(kCmdAdvancedFindButton, &Handler::OnAdvancedFind, {1, 2, 3, 4}, true,
             &HasEntry<&E::m_openAdvancedFind>),
-        Right(kCmdGoToNumber, &Handler::OnGoToNumber, 2, &HasEntry<&E::m_gotoDefectNumberDlg>,
-              true),
+        Right(kCmdGoToNumber, &Handler::OnGoToNumber, 2, &HasGoTo, true),
         // ---- View: the list windows, menu and toolbar
-        Any(kCmdDefectList, &Handler::OnDefectList, {1, 2, 3, 4}, true),
-        Any(kCmdDefectListButton, &Handler::OnDefectList, {1, 2, 3, 4}, true),
-        Any(kCmdWorkbook, &Handler::OnWorkbook, {42, 43, 44, 45}),
-        Any(kCmdWorkbookButton, &Handler::OnWorkbook, {42, 43, 44, 45}),
-        Any(kCmdCustomerList, &Handler::OnCustomerList, {56, 57, 58, 59}),
-        Any(kCmdCustomerListButton, &Handler::OnCustomerList, {56, 57, 58, 59}),
-        Any(kCmdUserList, &Handler::OnUserList, {5, 6, 7, 8}),
-        Any(kCmdUserListButton, &Handler::OnUserList, {5, 6, 7, 8}),
-        Any(kCmdGroupList, &Handler::OnGroupList, {9, 10, 11, 12}),
-        Any(kCmdGroupListButton, &Handler::OnGroupList, {9, 10, 11, 12}),
-        Any(kCmdTestConfigList, &Handler::OnTestConfigList, {14, 15, 16, 17}),
-        Any(kCmdTestConfigListButton, &Handler::OnTestConfigList, {14, 15, 16, 17}),
-        Any(kCmdFilterList, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}),
-        Any(kCmdFilterListButton, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}),
-        Any(kCmdReportList, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}),
-        Any(kCmdReportListButton, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}),
+        Any(kCmdDefectList, &Handler::OnDefectList, {1, 2, 3, 4}, true,
+            &HasListWindow<kItemKindDefect>),
+        Any(kCmdDefectListButton, &Handler::OnDefectList, {1, 2, 3, 4}, true,
+            &HasListWindow<kItemKindDefect>),
+        Any(kCmdWorkbook, &Handler::OnWorkbook, {42, 43, 44, 45}, false,
+            &HasListWindow<kItemKindTask>),
+        Any(kCmdWorkbookButton, &Handler::OnWorkbook, {42, 43, 44, 45}, false,
+            &HasListWindow<kItemKindTask>),
+        Any(kCmdCustomerList, &Handler::OnCustomerList, {56, 57, 58, 59}, false,
+            &HasListWindow<kItemKindCustomer>),
+        Any(kCmdCustomerListButton, &Handler::OnCustomerList, {56, 57, 58, 59}, false,
+            &HasListWindow<kItemKindCustomer>),
+        Any(kCmdUserList, &Handler::OnUserList, {5, 6, 7, 8}, false, &HasListWindow<kItemKindUser>),
+        Any(kCmdUserListButton, &Handler::OnUserList, {5, 6, 7, 8}, false,
+            &HasListWindow<kItemKindUser>),
+        Any(kCmdGroupList, &Handler::OnGroupList, {9, 10, 11, 12}, false,
+            &HasListWindow<kItemKindUserGroup>),
+        Any(kCmdGroupListButton, &Handler::OnGroupList, {9, 10, 11, 12}, false,
+            &HasListWindow<kItemKindUserGroup>),
+        Any(kCmdTestConfigList, &Handler::OnTestConfigList, {14, 15, 16, 17}, false,
+            &HasListWindow<kItemKindSystem>),
+        Any(kCmdTestConfigListButton, &Handler::OnTestConfigList, {14, 15, 16, 17}, false,
+            &HasListWindow<kItemKindSystem>),
+        Any(kCmdFilterList, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}, false,
+            &HasListWindow<kItemKindDefectFilter>),
+        Any(kCmdFilterListButton, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}, false,
+            &HasListWindow<kItemKindDefectFilter>),
+        Any(kCmdReportList, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}, false,
+            &HasListWindow<kItemKindReport>),
+        Any(kCmdReportListButton, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}, false,
+            &HasListWindow<kItemKindReport>),
         Right(kCmdShowLoggedInUsers, &Handler::OnShowLoggedInUsers, 30),
         Project(kCmdProjectInfo, &Handler::OnProjectInfo),
         // The list windows take it while they are active.
         Never(kCmdRefresh),
         // ---- Create
-        Right(kCmdNewDefect, &Handler::OnNewDefect, 1, nullptr, true),
-        Right(kCmdNewTask, &Handler::OnNewTask, 42),
-        Right(kCmdNewCustomer, &Handler::OnNewCustomer, 56),
-        Right(kCmdNewUser, &Handler::OnNewUser, 5),
-        Right(kCmdNewGroup, &Handler::OnNewGroup, 9),
-        Right(kCmdNewTestConfig, &Handler::OnNewTestConfig, 14),
-        Right(kCmdNewFilter, &Handler::OnNewFilter, 18),
-        Own(kCmdNewDetailReport, &Handler::OnNewDetailReport, &Handler::OnUpdateNewReportOfRecords),
-        Own(kCmdNewListReport, &Handler::OnNewListReport, &Handler::OnUpdateNewReportOfRecords),
-        Right(kCmdNewDistributionReport, &Handler::OnNewDistributionReport, kRightNewReport),
-        Right(kCmdNewTrendReport, &Handler::OnNewTrendReport, kRightNewReport),
+        Right(kCmdNewDefect, &Handler::OnNewDefect, 1, &HasItemWindow<kItemKindDefect>, true),
+        Right(kCmdNewTask, &Handler::OnNewTask, 42, &HasItemWindow<kItemKindTask>),
+        Right(kCmdNewCustomer, &Handler::OnNewCustomer, 56, &HasItemWindow<kItemKindCustomer>),
+        Right(kCmdNewUser, &Handler::OnNewUser, 5, &HasItemWindow<kItemKindUser>),
+        Right(kCmdNewGroup, &Handler::OnNewGroup, 9, &HasItemWindow<kItemKindUserGroup>),
+        Right(kCmdNewTestConfig, &Handler::OnNewTestConfig, 14, &HasItemWindow<kItemKindSystem>),
+        Right(kCmdNewFilter, &Handler::OnNewFilter, 18, &HasItemWindow<kItemKindDefectFilter>),
+        Own(kCmdNewDetailReport, &Handler::OnNewDetailReport, &Handler::OnUpdateNewReportOfRecords,
+            false, &HasItemWindow<kItemKindReport>),
+        Own(kCmdNewListReport, &Handler::OnNewListReport, &Handler::OnUpdateNewReportOfRecords,
+            false, &HasItemWindow<kItemKindReport>),
+        Right(kCmdNewDistributionReport, &Handler::OnNewDistributionReport, kRightNewReport,
+              &HasItemWindow<kItemKindReport>),
+        Right(kCmdNewTrendReport, &Handler::OnNewTrendReport, kRightNewReport,
+              &HasItemWindow<kItemKindReport>),
         // ---- Activities (the selected records' windows carry these out)
         Never(kCmdAssignNumbers, true),
         Never(kCmdRenumber, true),
@@ -509,8 +544,14 @@ void CNimbraCommandHandler::QueueOwnRecordFetch() {
     QMetaObject::invokeMethod(
         &m_queue,
         [this, serial] {
+            // Fetched by someone else meanwhile: a window may hold it.
             if (serial == m_nDocumentSerial && m_bOwnRecordFetchQueued) {
-                FetchOwnRecord();
+                if (OwnRecord() != nullptr) {
+                    m_bOwnRecordFetchQueued = false;
+                    m_bOwnRecordHeld = true;
+                } else {
+                    FetchOwnRecord();
+                }
             }
         },
         Qt::QueuedConnection);
@@ -562,10 +603,8 @@ void CNimbraCommandHandler::OnGoToNumber() {
         return;
     }
     nbch::g_nLastGoToNumber = number;
-    // The document has shown the not-found text; its sound is ours.
-    if (!m_pDocument->GoToIssue(number, GetGoToMode())) {
-        NBPlaySystemSound(kNotFoundSound);
-    }
+    // A number not found: the document shows its text with its sound.
+    m_pDocument->GoToIssue(number, GetGoToMode());
 }
 
 int32_t CNimbraCommandHandler::GetGoToMode() const {
@@ -789,8 +828,11 @@ void CNimbraCommandHandler::OnSCCIntegration() {
 }
 
 void CNimbraCommandHandler::OnChangePassword() {
+    // A copy: a change notice may drop the cache's record while the
+    // dialog runs.
     if (const CUserBase* me = OwnRecord()) {
-        NBGetDialogEntries().m_setPasswordDialog(*m_pDocument, *me);
+        const std::unique_ptr<CUserBase> copy = me->CreateCopy();
+        NBGetDialogEntries().m_setPasswordDialog(*m_pDocument, *copy);
     }
 }
 

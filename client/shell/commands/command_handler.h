@@ -37,9 +37,6 @@ class QWidget;
 
 class CNimbraCommandHandler : public CNBCommandTarget {
 public:
-    // The sound that says the number has no issue.
-    static constexpr char kNotFoundSound[] = "SystemAsterisk";
-
     CNimbraCommandHandler();
     ~CNimbraCommandHandler() override;
     CNimbraCommandHandler(const CNimbraCommandHandler&) = delete;

@@ -116,7 +116,7 @@ protected:
     }
     ~CommandHandlerTest() override {
         m_handler.SetDocument(nullptr);
-        NBGetDialogEntries() = CNBDialogEntries();
+        NBClearDialogEntryFakes();
     }
 
     void Open(const Project& project = {}) {
@@ -447,6 +447,20 @@ TEST_F(CommandHandlerTest, EveryDialogEntryPresentAndAbsent) {
     }
 }
 
+TEST_F(CommandHandlerTest, ListAndRecordCommandsWaitForTheirWindows) {
+    Open();
+    const int32_t kWindowCommands[] = {kCmdDefectList,       kCmdDefectListButton, kCmdUserList,
+                                       kCmdReportListButton, kCmdNewDefect,        kCmdNewUser,
+                                       kCmdNewDetailReport,  kCmdNewTrendReport,   kCmdGoToNumber};
+    for (const int32_t id : kWindowCommands) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    NBGetWindowFactory().Clear();
+    for (const int32_t id : kWindowCommands) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+}
+
 TEST_F(CommandHandlerTest, LabelRowsShowTheProjectsLabelsCachedUntilTheLookupsChange) {
     Open();
     auto* labels = new CFieldDisplayNameList;
@@ -500,7 +514,7 @@ TEST_F(CommandHandlerTest, FieldItemRangesAreTakenWholeWithTheirIds) {
     EXPECT_FALSE(Enabled(kCmdFirstEventFieldItem));
 }
 
-TEST_F(CommandHandlerTest, GoToStartsWithTheLastNumberAndSoundsWhenNotFound) {
+TEST_F(CommandHandlerTest, GoToStartsWithTheLastNumberAndItsModeFollowsTheDisplaySetting) {
     CNimbraCommandHandler::SetLastGoToNumber(0);
     std::vector<int32_t> shown;
     int32_t answer = 0;
@@ -521,9 +535,9 @@ TEST_F(CommandHandlerTest, GoToStartsWithTheLastNumberAndSoundsWhenNotFound) {
     m_handler.OnCommand(kCmdGoToNumber);
     EXPECT_EQ(shown, (std::vector<int32_t>{0, 17, 17}));
     EXPECT_EQ(CNimbraCommandHandler::GetLastGoToNumber(), 23);
-    // No issue is found without a server: one sound for each number asked.
-    EXPECT_EQ(m_desktop.m_events, (std::vector<std::string>{"system sound SystemAsterisk",
-                                                            "system sound SystemAsterisk"}));
+    // Without a server nothing is looked up: the no-connection text, no
+    // not-found sound.
+    EXPECT_TRUE(m_desktop.m_events.empty());
     // The last number outlives the project.
     Open();
     m_handler.OnCommand(kCmdGoToNumber);
@@ -626,7 +640,7 @@ TEST(CommandHandlerAppTest, TheApplicationWiresTheHandlerToTheProjectAndItsSubme
     EXPECT_EQ(handler.GetDocument(), nullptr);
     EXPECT_EQ(handler.GetSecurity(), nullptr);
     app.ExitInstance();
-    NBGetDialogEntries() = CNBDialogEntries();
+    NBClearDialogEntryFakes();
 }
 
 }  // namespace nb_command_handler_test

@@ -37,7 +37,6 @@ CActiveUsersDialog::CActiveUsersDialog(QWidget* parent) : QDialog(parent) {
     place(new QLabel(QStringLiteral("List updated every five minutes"), this), kIdUpdateNote, 7,
           122, 144, 8);
     m_pLogout = new QPushButton(QStringLiteral("Log out User(s)"), this);
-    m_pLogout->setAutoDefault(false);
     place(m_pLogout, kIdLogout, 7, 138, 70, 14);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     place(close, kIdClose, 101, 138, 50, 14);

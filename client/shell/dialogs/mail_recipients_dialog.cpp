@@ -43,7 +43,6 @@ CGetMailRecipientsDlg::CGetMailRecipientsDlg(QWidget* parent) : QDialog(parent) 
     add->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     place(cancel, kIdCancel, 68, 127, 50, 14);
-    cancel->setAutoDefault(false);
     m_pUsers->SetCheck(m_bUsers ? 1 : 0);
     m_pCustomers->SetCheck(m_bCustomers ? 1 : 0);
 

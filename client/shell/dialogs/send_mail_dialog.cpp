@@ -53,9 +53,6 @@ CSendMailDlg::CSendMailDlg(QWidget* parent) : QDialog(parent) {
     place(m_pMessage, kIdMessage, 7, 80, 264, 90);
     QPushButton* send = button("Send", kIdSend, 83, 176);
     QPushButton* cancel = button("Cancel", kIdCancel, 145, 176);
-    for (QPushButton* pushButton : {add, remove, cancel}) {
-        pushButton->setAutoDefault(false);
-    }
     send->setDefault(true);
 
     setTabOrder(m_pTo, add);

@@ -246,8 +246,11 @@ bool CMainFrame::RouteCommand(int32_t id) {
 }
 
 CNBCommandRule CMainFrame::QueryCommand(int32_t id) {
+    return QueryCommand(id, GetChildTarget());
+}
+
+CNBCommandRule CMainFrame::QueryCommand(int32_t id, CNBCommandTarget* child) {
     CNBCommandRule state;
-    CNBCommandTarget* child = GetChildTarget();
     if ((child != nullptr && child->OnUpdateCommand(id, state)) || OnUpdateCommand(id, state) ||
         m_app.OnUpdateCommand(id, state)) {
         return state;
@@ -256,25 +259,36 @@ CNBCommandRule CMainFrame::QueryCommand(int32_t id) {
     return state;
 }
 
-void CMainFrame::ApplyState(QAction* action, int32_t id) {
-    const CNBCommandRule state = QueryCommand(id);
+void CMainFrame::ApplyState(QAction* action, int32_t id, CNBCommandTarget* child) {
+    const CNBCommandRule state = QueryCommand(id, child);
     action->setEnabled(state.bEnabled);
-    action->setCheckable(state.bChecked || action->isCheckable());
-    action->setChecked(state.bChecked);
+    if (state.bChecked || action->isCheckable()) {
+        action->setCheckable(true);
+        action->setChecked(state.bChecked);
+    }
+    // The pass runs often and a labelled text rarely changes: convert it
+    // only when it did.
     if (!state.strText.empty()) {
-        action->setText(MenuText(state.strText.c_str()));
+        std::string& applied = m_appliedTexts[action];
+        if (applied != state.strText) {
+            applied = state.strText;
+            action->setText(MenuText(state.strText.c_str()));
+        }
     }
 }
 
 void CMainFrame::UpdateCommands() {
     m_bUpdateScheduled = false;
+    CNBCommandTarget* child = GetChildTarget();
     for (const auto& [id, action] : m_actions) {
-        ApplyState(action, id);
+        ApplyState(action, id, child);
     }
     for (QAction* action :
          m_pEventToolbar != nullptr ? m_pEventToolbar->actions() : QList<QAction*>()) {
         if (const int32_t id = CommandOf(action); id != 0) {
-            ApplyState(action, id);
+            // Event buttons come and go with the workflow.
+            m_appliedTexts.erase(action);
+            ApplyState(action, id, child);
         }
     }
 }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -118,7 +120,8 @@ private:
     void BuildMenus();
     QMenu* MenuForPath(const char* path);
     void BuildMainToolbar();
-    void ApplyState(QAction* action, int32_t id);
+    CNBCommandRule QueryCommand(int32_t id, CNBCommandTarget* child);
+    void ApplyState(QAction* action, int32_t id, CNBCommandTarget* child);
     void ShowHelp(const char* page);
     CNBCommandTarget* GetChildTarget() const;
 
@@ -128,6 +131,8 @@ private:
     QToolBar* m_pMainToolbar = nullptr;
     QToolBar* m_pEventToolbar = nullptr;
     std::map<int32_t, QAction*> m_actions;
+    // The last labelled text each action was given.
+    std::unordered_map<const QAction*, std::string> m_appliedTexts;
     std::map<QString, QMenu*> m_menus;
     QPointer<QMdiSubWindow> m_pLastChild;
     QTimer m_timer;

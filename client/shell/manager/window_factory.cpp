@@ -17,14 +17,22 @@ void CNBWindowFactory::Clear() {
 }
 
 TWindow* CNBWindowFactory::CreateListWindow(int32_t kind, CHVDoc& document) const {
-    const auto found = m_lists.find(kind);
-    return found != m_lists.end() && found->second ? found->second(document) : nullptr;
+    return HasListCreator(kind) ? m_lists.at(kind)(document) : nullptr;
 }
 
 TWindow* CNBWindowFactory::CreateItemWindow(int32_t kind, CHVDoc& document,
                                             int32_t reportType) const {
+    return HasItemCreator(kind) ? m_items.at(kind)(document, reportType) : nullptr;
+}
+
+bool CNBWindowFactory::HasListCreator(int32_t kind) const {
+    const auto found = m_lists.find(kind);
+    return found != m_lists.end() && found->second;
+}
+
+bool CNBWindowFactory::HasItemCreator(int32_t kind) const {
     const auto found = m_items.find(kind);
-    return found != m_items.end() && found->second ? found->second(document, reportType) : nullptr;
+    return found != m_items.end() && found->second;
 }
 
 TWindow* CNBWindowFactory::CreateReportWindow(CHVDoc& document) const {

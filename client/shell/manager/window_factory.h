@@ -45,6 +45,8 @@ public:
     virtual void FillDropDowns() {}
     // The list's commands of the "&Edit" menu, put in again.
     virtual void RebuildEditMenu() {}
+    // Selects the entry of the list's filter choice (-2: the find results).
+    virtual void SelectFilter(int32_t filterId) { (void)filterId; }
 };
 
 // An item window: one record added, edited or viewed.
@@ -106,6 +108,10 @@ public:
     TWindow* CreateReportWindow(CHVDoc& document) const;
     TWindow* CreatePreviewWindow(CHVDoc& document) const;
     QToolBar* CreateEventToolbar(QWidget* parent) const;
+    // Whether a window of the kind can be made (its command stays dimmed
+    // until then).
+    bool HasListCreator(int32_t kind) const;
+    bool HasItemCreator(int32_t kind) const;
 
 private:
     std::map<int32_t, ListCreator> m_lists;

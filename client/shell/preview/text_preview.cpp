@@ -36,7 +36,9 @@ void BuildTextPreview(QWidget& view) {
     saveAs->setGeometry(units.ToPixels(QRect(2, 2, 60, 14)));
     auto* edit = new QPlainTextEdit(&view);
     NBSetControlId(edit, kIdTextPreviewEdit);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the edit's width: it scrolls only up and down.
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setTabChangesFocus(true);
     edit->setGeometry(units.ToPixels(QRect(0, 18, 310, 32)));
@@ -247,7 +249,10 @@ bool OpenTextPreview(const char* saveTitle, const char* displayName, const char*
     window->PlaceWindow();
     // Sized once shown: a hidden window's first size reaches its client as
     // the size it started with, and the views would not follow it.
-    window->setGeometry(QRect(QPoint(0, 0), kTextPreviewFrameSize));
+    // A maximized window keeps its state.
+    if (!window->isMaximized()) {
+        window->setGeometry(QRect(QPoint(0, 0), kTextPreviewFrameSize));
+    }
     return true;
 }
 
