@@ -583,6 +583,12 @@ TEST_F(DocumentIssueRequestsTest, ABulkChangeShowsWhatDidNotGoThrough) {
     SViewedIssue before;
     ASSERT_TRUE(ViewIssue(*m_admin, ids[0], before)) << m_admin->Failure();
     ASSERT_NE(before.somePriority, 0);
+    // The view stays the session's working copy, and a second view of the
+    // same issue in that session answers that copy again: end it as the
+    // issue window does on closing, or the read below sees the old priority.
+    CNBRequestCancelEditDefect endView;
+    std::unique_ptr<CNBRequest> ended;
+    ASSERT_TRUE(m_admin->Ask(endView, ended, "end the view")) << m_admin->Failure();
     // The second issue is held for editing by another user.
     const std::string holderLogin = Unique("holder");
     ASSERT_TRUE(m_admin->AddUserLikeMe(holderLogin, "pass-" + holderLogin)) << m_admin->Failure();
@@ -590,7 +596,7 @@ TEST_F(DocumentIssueRequestsTest, ABulkChangeShowsWhatDidNotGoThrough) {
     std::unique_ptr<CNBRequest> held;
     ASSERT_NE(holder->FetchIssue(ids[1], true, held), nullptr) << holder->Failure();
 
-    LogOnWithout({});
+    LogOnAsAdministrator();
     std::vector<std::string> shown;
     NBGetDialogEntries().m_bulkChangeMessages = [&](CDBDoc&, const char* text) {
         shown.push_back(text);
