@@ -69,6 +69,25 @@ void TakeValues(CNBFieldDefinitionEditObj& field, const CFieldItemNameEditObjLis
     }
 }
 
+// The values dialog over a copy of the field's values; true when OK put
+// the edited values into the field.
+bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, int32_t key,
+                  int32_t dialogCode) {
+    CNBString name;
+    if (document.GetLookup() != nullptr) {
+        document.GetLookup()->GetFieldName(kItemKindDefect, key, name, false);
+    }
+    std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(field);
+    CWindowManager* windows = document.GetWindowManager();
+    const int32_t open = windows != nullptr ? windows->CountItemWindows(kItemKindDefect) : 0;
+    if (!NBGetDialogEntries().m_setupCustomDropDownItems(document, *values, open, key, dialogCode,
+                                                         name.GetText())) {
+        return false;
+    }
+    TakeValues(field, *values);
+    return true;
+}
+
 }  // namespace nb_doc_fields
 
 using namespace nb_doc_fields;
@@ -127,21 +146,9 @@ void CDBDoc::EditCustomFieldItems(int32_t commandId) {
     }
     auto* field =
         dynamic_cast<CNBFieldDefinitionEditObj*>(definitions->FindFieldByKey(kItemKindDefect, key));
-    if (field != nullptr) {
-        CNBString name;
-        if (m_pLookup != nullptr) {
-            m_pLookup->GetFieldName(kItemKindDefect, key, name, false);
-        }
-        std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(*field);
-        const int32_t windows =
-            m_pWindowManager != nullptr ? m_pWindowManager->CountItemWindows(kItemKindDefect) : 0;
-        if (entries.m_setupCustomDropDownItems(*this, *values, windows, key, kFieldItemsDialogCode,
-                                               name.GetText())) {
-            TakeValues(*field, *values);
-            if (SaveCustomFieldDefinitions(*definitions, kMainWindowCountUnchanged)) {
-                return;
-            }
-        }
+    if (field != nullptr && EditValuesOf(*this, *field, key, kFieldItemsDialogCode) &&
+        SaveCustomFieldDefinitions(*definitions, kMainWindowCountUnchanged)) {
+        return;
     }
     UnlockItem(kLockCodeCustomFields, kCustomFieldsLockRecord);
 }
@@ -200,19 +207,9 @@ void CDBDoc::EditEventCustomFieldItems(int32_t commandId) {
         NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
         return;
     }
-    CNBString name;
-    if (m_pLookup != nullptr) {
-        m_pLookup->GetFieldName(kItemKindDefect, key, name, false);
-    }
-    std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(*field);
-    const int32_t windows =
-        m_pWindowManager != nullptr ? m_pWindowManager->CountItemWindows(kItemKindDefect) : 0;
-    if (entries.m_setupCustomDropDownItems(*this, *values, windows, key, kLockTypeEventDropdowns,
-                                           name.GetText())) {
-        TakeValues(*field, *values);
-        if (SaveEventDropdownFieldDefItemList(*field)) {
-            return;
-        }
+    if (EditValuesOf(*this, *field, key, kLockTypeEventDropdowns) &&
+        SaveEventDropdownFieldDefItemList(*field)) {
+        return;
     }
     UnlockItem(kLockTypeEventDropdowns, kEventDropdownLockRecordId);
 }
