@@ -7,7 +7,7 @@
 
 namespace nb_pictures_test {
 
-TEST(ShellPicturesTest, TheBannerAndTheLockIconAreFoundByTheirIds) {
+TEST(ShellPicturesTest, TheBannerAndTheIconsAreFoundByTheirIds) {
     const QPixmap banner = NBLoadBitmap(103);
     ASSERT_FALSE(banner.isNull());
     EXPECT_EQ(banner.size(), QSize(300, 60));
@@ -15,6 +15,9 @@ TEST(ShellPicturesTest, TheBannerAndTheLockIconAreFoundByTheirIds) {
     ASSERT_FALSE(lock.isNull());
     EXPECT_EQ(lock.availableSizes(), QList<QSize>{QSize(32, 32)});
     EXPECT_TRUE(lock.pixmap(32, 32).hasAlphaChannel());
+    const QIcon save = NBLoadIcon(200);
+    ASSERT_FALSE(save.isNull());
+    EXPECT_EQ(save.availableSizes(), QList<QSize>{QSize(16, 16)});
 }
 
 }  // namespace nb_pictures_test

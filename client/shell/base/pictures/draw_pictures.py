@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the logon windows: the banner (bitmap 103) and the
-lock icon (icon 166); and the new-assignment tray icons (243, and 244 for
-its blink). Run it from this folder after a change; the PNG files
+lock icon (icon 166); the new-assignment tray icons (243, and 244 for
+its blink); and the save icon of the text previews' "Save As..." (200). Run it from this folder after a change; the PNG files
 it writes are committed beside it. Needs python3-pil and fonts-dejavu-core.
 """
 
@@ -74,8 +74,23 @@ def bug(body):
     return reduced(image, (16, 16))
 
 
+def disk():
+    size = 16 * SCALE
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    s = SCALE
+    # A diskette: the body, its shutter at the top, the label below.
+    draw.rounded_rectangle([1 * s, 1 * s, 15 * s, 15 * s], radius=1 * s, fill=(52, 92, 150),
+                           outline=(28, 52, 90), width=s)
+    draw.rectangle([4 * s, 1 * s, 12 * s, 6 * s], fill=(200, 206, 214))
+    draw.rectangle([9 * s, 2 * s, 11 * s, 5 * s], fill=(52, 92, 150))
+    draw.rectangle([3 * s, 9 * s, 13 * s, 15 * s], fill=(246, 246, 240))
+    return reduced(image, (16, 16))
+
+
 if __name__ == "__main__":
     banner().save("bitmaps/103.png", optimize=True)
     lock().save("icons/166.png", optimize=True)
     bug((200, 40, 40)).save("icons/243.png", optimize=True)
     bug((250, 210, 40)).save("icons/244.png", optimize=True)
+    disk().save("icons/200.png", optimize=True)
