@@ -88,6 +88,20 @@ bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, int32_t ke
     return true;
 }
 
+// False, with the lock's holder or the failure shown, when the fetch left
+// nothing to edit.
+bool EditCanStart(CDBDoc& document, std::unique_ptr<CRecordLock> lock, bool got) {
+    if (lock != nullptr) {
+        NBShowConfigLock(document, std::move(lock));
+        return false;
+    }
+    if (!got) {
+        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace nb_doc_fields
 
 using namespace nb_doc_fields;
@@ -102,12 +116,7 @@ void CDBDoc::EditCustomFields() {
     std::unique_ptr<CRecordLock> lock;
     std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
         GetCustomFieldDefinitions(kItemKindDefect, &structureChangeable, &mainPageCount, &lock);
-    if (lock != nullptr) {
-        NBShowConfigLock(*this, std::move(lock));
-        return;
-    }
-    if (definitions == nullptr) {
-        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+    if (!EditCanStart(*this, std::move(lock), definitions != nullptr)) {
         return;
     }
     const bool issueWindowsOpen =
@@ -136,12 +145,7 @@ void CDBDoc::EditCustomFieldItems(int32_t commandId) {
     std::unique_ptr<CRecordLock> lock;
     std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
         GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock);
-    if (lock != nullptr) {
-        NBShowConfigLock(*this, std::move(lock));
-        return;
-    }
-    if (definitions == nullptr) {
-        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+    if (!EditCanStart(*this, std::move(lock), definitions != nullptr)) {
         return;
     }
     auto* field =
@@ -199,12 +203,7 @@ void CDBDoc::EditEventCustomFieldItems(int32_t commandId) {
     std::unique_ptr<CRecordLock> lock;
     const bool got = GetEventDropdownFieldDefForItemListEdit(
         FieldKeyOwner(key), static_cast<int16_t>(FieldKeyFieldId(key)), &field, &lock);
-    if (lock != nullptr) {
-        NBShowConfigLock(*this, std::move(lock));
-        return;
-    }
-    if (!got) {
-        NBMessageBox(kNoCustomFields, kMbOk | kMbIconExclamation);
+    if (!EditCanStart(*this, std::move(lock), got)) {
         return;
     }
     if (EditValuesOf(*this, *field, key, kLockTypeEventDropdowns) &&

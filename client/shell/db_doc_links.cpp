@@ -5,6 +5,7 @@
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/config_edit_support.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/doc_request_parts.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
@@ -214,12 +215,7 @@ std::unique_ptr<CDefectHyperlinkList> CDBDoc::GetDefectHyperlinkList() {
 
 bool CDBDoc::DeleteDefectHyperlink(const CAdvDynamicArray& ids) {
     CNBReqDeleteDefectHyperlink request;
-    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
-        if (const int32_t id = ids.GetValue(i); id != -1) {
-            request.m_recordIds.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-        }
-    }
-    if (request.m_recordIds.GetCount() == 0) {
+    if (NBAppendRequestIds(&ids, request.m_recordIds) == 0) {
         return false;
     }
     std::unique_ptr<CNBRequest> response;

@@ -8,6 +8,7 @@
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/config_edit_support.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/doc_request_parts.h"
 #include "client/shell/report_run_target.h"
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
@@ -111,13 +112,9 @@ class CReceivedResultFile {
 public:
     explicit CReceivedResultFile(CNBRequest* response) {
         auto* answer = dynamic_cast<CNBRequestFileTransferResponse*>(response);
-        if (answer != nullptr && answer->HasFlag(kMsgFlagFileFollows)) {
-            m_pFile = answer->GetTransfer().GetFile();
+        m_pFile = NBReceivedFile(answer);
+        if (m_pFile != nullptr) {
             m_pAnswer = answer;
-        }
-        if (m_pFile != nullptr &&
-            (m_pFile->GetPathText() == nullptr || *m_pFile->GetPathText() == '\0')) {
-            m_pFile = nullptr;
         }
     }
     ~CReceivedResultFile() {

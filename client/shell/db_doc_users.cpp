@@ -9,6 +9,7 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/global_user_choice.h"
 #include "client/shell/dialogs/promote_user_dialog.h"
+#include "client/shell/doc_request_parts.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "messages/bulk/bulk_messages.h"
@@ -27,25 +28,12 @@ constexpr char kAddGlobalUsersFailed[] =
 // The status of a promotion refused before sending: a new account needs a username.
 constexpr int32_t kPromoteWithoutUsername = 23;
 
-// Every id but -1; how many went in.
-ArrayIndexT CopyUserIds(const CAdvDynamicArray* from, CAdvDynamicArray& to) {
-    ArrayIndexT copied = 0;
-    for (ArrayIndexT i = 1; from != nullptr && i <= from->GetCount(); ++i) {
-        const int32_t id = from->GetValue(i);
-        if (id != -1) {
-            to.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-            ++copied;
-        }
-    }
-    return copied;
-}
-
 }  // namespace
 
 void CDBDoc::ToggleUserCustomer(const CAdvDynamicArray* ids, bool toCustomers) {
     CNBRequestToggleUserCustomer request;
     request.m_bToCustomers = toCustomers;
-    if (CopyUserIds(ids, request.m_recordIds) == 0) {
+    if (NBAppendRequestIds(ids, request.m_recordIds) == 0) {
         return;
     }
     std::unique_ptr<CNBRequest> response;
@@ -131,7 +119,7 @@ int32_t CDBDoc::PromoteToGlobal(int32_t kind, const CUserBase& user) {
 
 bool CDBDoc::SaveAddGlobalUsers(const CAdvDynamicArray& ids, CNBString& text) {
     CNBRequestSaveAddGlobalUsers request;
-    if (CopyUserIds(&ids, request.m_globalUserIds) == 0) {
+    if (NBAppendRequestIds(&ids, request.m_globalUserIds) == 0) {
         return true;
     }
     std::unique_ptr<CNBRequest> response;

@@ -7,8 +7,9 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/base/field_labels.h"
-#include "client/widgets/message_box.h"
+#include "client/shell/doc_request_parts.h"
 #include "client/shell/hv_doc.h"
+#include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/files/fs_helpers.h"
@@ -56,22 +57,6 @@ void Append(CAdvDynamicArray& to, int32_t id) {
     to.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
 }
 
-// Every id but -1 (a list window's placeholder row); how many went in.
-ArrayIndexT AppendIds(const CAdvDynamicArray* from, CAdvDynamicArray& to) {
-    ArrayIndexT appended = 0;
-    if (from == nullptr) {
-        return 0;
-    }
-    for (ArrayIndexT i = 1; i <= from->GetCount(); ++i) {
-        const int32_t id = from->GetValue(i);
-        if (id != -1) {
-            Append(to, id);
-            ++appended;
-        }
-    }
-    return appended;
-}
-
 std::unique_ptr<CAdvDynamicArray> CopyOf(const CAdvDynamicArray* from) {
     if (from == nullptr) {
         return nullptr;
@@ -79,10 +64,6 @@ std::unique_ptr<CAdvDynamicArray> CopyOf(const CAdvDynamicArray* from) {
     auto copy = std::make_unique<CAdvDynamicArray>(4);
     copy->CopyFrom(*from);
     return copy;
-}
-
-std::unique_ptr<CElectronicSignature> CopyOf(const CElectronicSignature* signature) {
-    return signature != nullptr ? signature->CreateCopy(false) : nullptr;
 }
 
 template <class Response>
@@ -97,20 +78,9 @@ void HandOver(std::unique_ptr<T> value, std::unique_ptr<T>* out) {
     }
 }
 
-// The local file a response brought, or null (also when the connection had
-// nowhere to write it).
-CNBFile* ReceivedFile(CNBRequestFileTransferResponse* response) {
-    if (response == nullptr || !response->HasFlag(kMsgFlagFileFollows)) {
-        return nullptr;
-    }
-    CNBFile* file = response->GetTransfer().GetFile();
-    const char* path = file != nullptr ? file->GetPathText() : nullptr;
-    return path != nullptr && *path != '\0' ? file : nullptr;
-}
-
 // A received file nobody took is removed with its response.
 void DeleteReceivedFile(const std::unique_ptr<CNBRequest>& response) {
-    if (CNBFile* file = ReceivedFile(As<CNBRequestFileTransferResponse>(response))) {
+    if (CNBFile* file = NBReceivedFile(As<CNBRequestFileTransferResponse>(response))) {
         file->Delete();
     }
 }
@@ -143,7 +113,7 @@ const char* DuplicatingText(int32_t kind) {
 std::unique_ptr<CItemToZazizList> CHVDoc::GetItemList(int32_t kind, const CAdvDynamicArray* ids) {
     CNBRequestGetItemToZazizList request;
     request.SetKind(kind);
-    if (AppendIds(ids, request.GetIds()) == 0) {
+    if (NBAppendRequestIds(ids, request.GetIds()) == 0) {
         return nullptr;
     }
     std::unique_ptr<CNBRequest> response;
@@ -165,7 +135,7 @@ void CHVDoc::UnlockItem(int32_t kind, int32_t id) {
 void CHVDoc::FilterReportListByHiddenFields(CAdvDynamicArray& reportIds) {
     CNBRequestFilterReportListByHiddenFields request;
     auto ids = std::make_unique<CAdvDynamicArray>(4);
-    if (AppendIds(&reportIds, *ids) == 0) {
+    if (NBAppendRequestIds(&reportIds, *ids) == 0) {
         return;
     }
     request.m_reportIds.Own(std::move(ids));
@@ -187,10 +157,10 @@ void CHVDoc::DeleteRecords(int32_t kind, const CAdvDynamicArray* ids,
                            const CElectronicSignature* signature) {
     CNBRequestDeleteRecords request;
     request.SetKind(kind);
-    if (AppendIds(ids, request.GetIds()) == 0) {
+    if (NBAppendRequestIds(ids, request.GetIds()) == 0) {
         return;
     }
-    request.SetSignature(CopyOf(signature));
+    request.SetSignature(NBCopySignature(signature));
     std::unique_ptr<CNBRequest> response;
     SendRequest(&request, response);
 }
@@ -216,7 +186,7 @@ bool CHVDoc::RetrieveArchivedFile(CFileAttachment& attachment) {
     request.GetArchiveName() = attachment.GetArchiveFile();
     std::unique_ptr<CNBRequest> response;
     const bool ok = SendRequest(&request, response, {}, 0, true);
-    CNBFile* file = ReceivedFile(As<CNBRequestRetrieveArchivedFileResp>(response));
+    CNBFile* file = NBReceivedFile(As<CNBRequestRetrieveArchivedFileResp>(response));
     if (!ok || file == nullptr) {
         DeleteReceivedFile(response);
         return false;
@@ -229,7 +199,7 @@ bool CHVDoc::RetrieveArchivedFile(CFileAttachment& attachment) {
 void CHVDoc::SendEmail(const CAdvDynamicArray* recipients, const char* subject,
                        const char* message) {
     CNBRequestSendEmail request;
-    if (AppendIds(recipients, request.GetUserIds()) == 0) {
+    if (NBAppendRequestIds(recipients, request.GetUserIds()) == 0) {
         return;
     }
     request.GetSubject() = subject != nullptr ? subject : "";
@@ -471,7 +441,7 @@ void CHVDoc::ChangeActivation(int32_t kind, const CAdvDynamicArray* ids, int32_t
     CNBRequestChangeActivation request;
     request.m_nKind = kind;
     request.m_nActivation = activation;
-    if (AppendIds(ids, request.m_ids) == 0) {
+    if (NBAppendRequestIds(ids, request.m_ids) == 0) {
         return;
     }
     std::unique_ptr<CNBRequest> response;
@@ -495,7 +465,7 @@ void CHVDoc::ExportRecordsToXML(bool selectedOnly, bool withHistory, const char*
     if (ok) {
         // Only the local file the connection wrote is read; the server
         // names nothing here.
-        CNBFile* file = ReceivedFile(As<CNBRequestExportRecordsResp>(response));
+        CNBFile* file = NBReceivedFile(As<CNBRequestExportRecordsResp>(response));
         if (file == nullptr || !CopyPath(file->GetPathText(), targetPath, false)) {
             NBMessageBox(kXmlSaveFailed, kMbOk | kMbIconExclamation);
         }
@@ -507,11 +477,11 @@ void CHVDoc::DuplicateRecords(int32_t kind, const CAdvDynamicArray* ids,
                               const CElectronicSignature* signature) {
     CNBRequestDuplicateRecords request;
     request.SetKind(kind);
-    const ArrayIndexT count = AppendIds(ids, request.GetIds());
+    const ArrayIndexT count = NBAppendRequestIds(ids, request.GetIds());
     if (count == 0) {
         return;
     }
-    request.SetSignature(CopyOf(signature));
+    request.SetSignature(NBCopySignature(signature));
     std::optional<CNBProgressScope> progress;
     if (count > kDuplicateProgressAbove) {
         CNBString text(DuplicatingText(kind));
@@ -534,7 +504,7 @@ void CHVDoc::ImportXMLFile(const char* path, bool importNumbers, bool addMissing
     request.SetValidateOnly(validateOnly);
     request.SetFirstOption(importNumbers ? 1 : 0);
     request.SetSecondOption(addMissingItems ? 1 : 0);
-    request.SetSignature(CopyOf(signature));
+    request.SetSignature(NBCopySignature(signature));
     if (!request.Validate()) {
         NBMessageBox(kImportNotValidated, kMbOk | kMbIconExclamation);
         return;
