@@ -6,7 +6,6 @@
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
-#include "client/shell/commands/dialog_entries.h"
 #include "common/codepage.h"
 
 int main(int argc, char** argv) {
@@ -19,12 +18,8 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif"));
     CNBQtMessageBox boxes;
-    // The dialogs of the later libraries (issue views, filters and reports,
-    // user views, project configuration, source control) go into this table
-    // before the first menu shows; a command whose entry stays empty is
-    // disabled.
-    CNBDialogEntries& dialogs = NBGetDialogEntries();
-    (void)dialogs;
+    // The later libraries' dialogs go into the dialog table
+    // (commands/dialog_entries.h) here, before the first menu shows.
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -252,10 +252,14 @@ void CNimbraApp::HandDocumentToCommands(CDBDoc* document) {
     m_commandHandler.SetSecurity(document != nullptr ? document->GetSecurity() : nullptr);
 }
 
-void CNimbraApp::ClearProjectState() {
+void CNimbraApp::DropDocument() {
     HandDocumentToCommands(nullptr);
     SetDocument(nullptr);
     m_pDBDoc.reset();
+}
+
+void CNimbraApp::ClearProjectState() {
+    DropDocument();
     GetPrefs().ClearStoredLogin();
     if (m_pFrame != nullptr) {
         m_pFrame->UpdateFrameTitle();
@@ -274,9 +278,7 @@ bool CNimbraApp::CloseProject() {
         return false;
     }
     // The document goes before the logoff, as the session it names ends.
-    HandDocumentToCommands(nullptr);
-    SetDocument(nullptr);
-    m_pDBDoc.reset();
+    DropDocument();
     LogoffServer();
     ClearProjectState();
     return true;
@@ -316,9 +318,7 @@ void CNimbraApp::RunForcedLogoff() {
     }
     BeginBusy();
     if (m_pDBDoc != nullptr && m_pDBDoc->SaveWorkspace()) {
-        HandDocumentToCommands(nullptr);
-        SetDocument(nullptr);
-        m_pDBDoc.reset();
+        DropDocument();
         CNBBackendServer& backend = GetBackend();
         if (backend.IsConnected()) {
             CNBRequestLogoff logoff;

@@ -127,6 +127,9 @@ private:
 
     // Gives the handler the document and its rights, or takes them away.
     void HandDocumentToCommands(CDBDoc* document);
+    // The handler, the base and this application let the document go, and
+    // it is deleted.
+    void DropDocument();
 
     NBSpellLanguageList m_spellLanguages;
     CNimbraCommandHandler m_commandHandler;

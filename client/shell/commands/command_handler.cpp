@@ -56,7 +56,8 @@ bool HasItemWindow(const CNBDialogEntries&) {
 }
 
 bool HasGoTo(const CNBDialogEntries& entries) {
-    return entries.m_gotoDefectNumberDlg && NBGetWindowFactory().HasItemCreator(kItemKindDefect);
+    return HasEntry<&CNBDialogEntries::m_gotoDefectNumberDlg>(entries) &&
+           HasItemWindow<kItemKindDefect>(entries);
 }
 
 enum class Rule : uint8_t {
@@ -366,8 +367,7 @@ void CNimbraCommandHandler::SetLastGoToNumber(int32_t number) {
 // ---- the route --------------------------------------------------------------
 
 bool CNimbraCommandHandler::HasRight(int32_t right) const {
-    return m_pDocument != nullptr && m_pSecurity != nullptr &&
-           m_pSecurity->IsCommandEnabled(right) != 0;
+    return IsProjectOpen() && m_pSecurity->IsCommandEnabled(right) != 0;
 }
 
 bool CNimbraCommandHandler::ApplyRow(const Row& row, CNBCommandRule& rule) {

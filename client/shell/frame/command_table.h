@@ -124,8 +124,8 @@ enum : int32_t {
 };
 // The event of order n has the command kCmdEventBase + n.
 constexpr int32_t kCmdEventBase = 33075;
-constexpr int32_t kCmdCustomFieldItemBase = 34189;
-constexpr int32_t kCmdEventFieldItemBase = 34290;
+constexpr int32_t kCmdCustomFieldItemBase = kCmdCustomFieldItemsFirst;
+constexpr int32_t kCmdEventFieldItemBase = kCmdEventFieldItemsFirst;
 constexpr int32_t kMaxFieldItemCommands = 100;
 
 // The QObject property that carries a menu item's or toolbar button's
