@@ -30,8 +30,8 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/add_global_users_dlg.h"
+#include "client/shell/dialogs/global_user_choice.h"
 #include "client/shell/dialogs/global_user_test_fixture.h"
-#include "common/codepage.h"
 #include "messages/session/logon_messages.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
@@ -138,14 +138,6 @@ void BM_FillGlobalUserList(benchmark::State& state) {
 }
 BENCHMARK(BM_FillGlobalUserList)->Unit(benchmark::kMillisecond);
 
-std::string Folded(const CNBString& text) {
-    std::string folded(text.GetText());
-    for (char& c : folded) {
-        c = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(c)));
-    }
-    return folded;
-}
-
 void BM_Baseline_SortSetModel(benchmark::State& state) {
     const FillBenchData& data = Data();
     struct Entry {
@@ -171,14 +163,14 @@ void BM_Baseline_SortSetModel(benchmark::State& state) {
         });
         std::unordered_set<std::string> taken;
         for (ArrayIndexT i = 1; i <= project->GetCount(); ++i) {
-            taken.insert(
-                Folded(static_cast<const CUserBase*>(project->GetItemAt(i))->GetLoginName()));
+            taken.insert(CNBProjectLoginSet::Fold(
+                static_cast<const CUserBase*>(project->GetItemAt(i))->GetLoginName()));
         }
         QStandardItemModel model(0, 3);
         for (const Entry& entry : entries) {
             const CHVUser& user = *entry.user;
             if (user.IsDeleted() || user.IsCustomer() || !user.IsActive() ||
-                taken.count(Folded(user.GetLoginName())) != 0) {
+                taken.count(CNBProjectLoginSet::Fold(user.GetLoginName())) != 0) {
                 continue;
             }
             const CEmail* mail = user.GetEmails().GetEntry(1);

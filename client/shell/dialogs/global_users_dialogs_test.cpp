@@ -21,6 +21,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/add_global_users_dlg.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/shell/dialogs/global_user_test_fixture.h"
 #include "client/shell/dialogs/inactivate_user_dialog.h"
 #include "client/shell/dialogs/promote_user_dialog.h"
@@ -40,25 +41,12 @@
 
 namespace nb_global_users_dialogs_test {
 
+using nb_focus_walk::FocusId;
+using nb_focus_walk::TabWalk;
 using nb_widget_input::Click;
 using nb_widget_input::DoubleClick;
 using nb_widget_input::KeyClick;
 using nb_widget_input::ShowNow;
-
-int32_t FocusId() {
-    return QApplication::focusWidget() != nullptr ? NBGetControlId(QApplication::focusWidget())
-                                                  : -1;
-}
-
-// The ids Tab visits from the focused control, once round.
-std::vector<int32_t> TabWalk(size_t count) {
-    std::vector<int32_t> visited;
-    for (size_t i = 0; i < count; ++i) {
-        visited.push_back(FocusId());
-        KeyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return visited;
-}
 
 QPushButton* Button(const QWidget& dialog, int32_t id) {
     return qobject_cast<QPushButton*>(NBFindControl(&dialog, id));

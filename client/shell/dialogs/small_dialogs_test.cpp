@@ -16,6 +16,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/active_users_dialog.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/shell/dialogs/mail_recipients_dialog.h"
 #include "client/shell/dialogs/send_mail_dialog.h"
 #include "client/widgets/control_id.h"
@@ -39,30 +40,10 @@
 
 namespace nb_small_dialogs_test {
 
+using nb_focus_walk::TabWalk;
 using nb_widget_input::KeyClick;
 using nb_widget_input::KeyClicks;
 using nb_widget_input::ShowNow;
-
-class CHelpRecordingClient : public CNBHeadlessClient {
-public:
-    using CNBHeadlessClient::CNBHeadlessClient;
-    void WinHelp(const char* topic) override { m_topics.push_back(topic); }
-    std::vector<std::string> m_topics;
-};
-
-int32_t FocusId() {
-    return QApplication::focusWidget() != nullptr ? NBGetControlId(QApplication::focusWidget())
-                                                  : -1;
-}
-
-std::vector<int32_t> TabWalk(size_t steps) {
-    std::vector<int32_t> visited;
-    for (size_t i = 0; i < steps; ++i) {
-        visited.push_back(FocusId());
-        KeyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return visited;
-}
 
 QPushButton* Button(QWidget* dialog, int32_t id) {
     return qobject_cast<QPushButton*>(NBFindControl(dialog, id));
@@ -98,7 +79,7 @@ protected:
     }
 
     NBTempFolder m_prefs;
-    CHelpRecordingClient m_app{m_prefs.Root()};
+    CNBHeadlessClient m_app{m_prefs.Root()};
     CNBMessageBoxRecorder m_boxes;
     std::unique_ptr<CActiveUsersDialog> m_dialog;
     QListWidget* m_pList = nullptr;
@@ -198,7 +179,7 @@ TEST_F(ActiveUsersDialogTest, KeyboardOfTheDialog) {
             EXPECT_EQ(m_dialog->result(), c.result);
         }
     }
-    EXPECT_EQ(m_app.m_topics, std::vector<std::string>{"View_loggedin.html"});
+    EXPECT_EQ(m_app.m_helpPages, std::vector<std::string>{"View_loggedin.html"});
 }
 
 // ---------------------------------------------------------------- send mail
@@ -263,7 +244,7 @@ protected:
     }
 
     NBTempFolder m_prefs;
-    CHelpRecordingClient m_app{m_prefs.Root()};
+    CNBHeadlessClient m_app{m_prefs.Root()};
     CNBMessageBoxRecorder m_boxes;
     CDBDoc m_document;
     CNBScriptedModalRunner m_runner;
@@ -401,7 +382,7 @@ TEST_F(SendMailDialogTest, KeyboardSubjectTakesNoLineBreakMessageDoes) {
         KeyClick(QApplication::focusWidget(), Qt::Key_F1);
     });
     dialog.DoModal();
-    EXPECT_EQ(m_app.m_topics, std::vector<std::string>{"email_via_nbp.html"});
+    EXPECT_EQ(m_app.m_helpPages, std::vector<std::string>{"email_via_nbp.html"});
 }
 
 // ---------------------------------------------------------------- recipients

@@ -76,7 +76,6 @@ public:
     bool OnUpdateCommand(int32_t id, struct CNBCommandRule& rule);
 
     QPlainTextEdit* GetEdit() const { return m_pEdit; }
-    const CNBString& GetSaveTitle() const { return m_strSaveTitle; }
 
 private:
     CNBString m_strSaveTitle;
@@ -96,7 +95,7 @@ public:
         Base::InitializeView();
         m_content.Bind(this);
     }
-    void AttachToFrame(TViewFrame* frame) override { m_pWindow = frame; }
+    void AttachToFrame(TViewFrame* frame) override { (void)frame; }
     void SetText(CNBMemFile& text) { m_content.SetText(text); }
     void OnSaveAs() { m_content.OnSaveAs(this->window()); }
     bool OnCommand(int32_t id) override { return m_content.OnCommand(id) || Base::OnCommand(id); }
@@ -112,7 +111,6 @@ protected:
     }
 
 private:
-    TViewFrame* m_pWindow = nullptr;
     CTextPreviewContent m_content;
 };
 
