@@ -104,7 +104,7 @@ bool NBUpdateEditCommand(int32_t id, const QWidget* focused, CNBCommandRule& rul
         case kCmdEditSelectAll:
             rule.bEnabled = true;
             return true;
-        case kCmdFilePrint:
+        case kCmdPrint:
             rule.bEnabled = false;
             return true;
         default:

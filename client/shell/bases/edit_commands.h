@@ -23,7 +23,8 @@ enum : int32_t {
     kCmdEditUndo = 57643,
     kCmdEditDelete = 32785,
     kCmdEditSelectAll = 32786,
-    kCmdFilePrint = 57607,
+    // Print, which a view without printing keeps disabled.
+    kCmdPrint = 57607,
 };
 
 // Whether the id is one of the commands above.

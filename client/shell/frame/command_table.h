@@ -19,7 +19,6 @@ enum : int32_t {
     kCmdHelpSearch = 32940,
     kCmdConnectToServer = 57600,
     kCmdSwitchProject = 57601,
-    kCmdPrint = 57607,
     kCmdAbout = 57664,
     kCmdExit = 57665,
     kCmdHelpIndex = 57666,

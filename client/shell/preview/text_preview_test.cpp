@@ -263,7 +263,7 @@ TEST_F(TextPreviewTest, EditCommandsActOnTheFocusedEditAndNeedASelection) {
     for (int32_t id : always) {
         EXPECT_TRUE(enabled(id)) << id;
     }
-    EXPECT_FALSE(enabled(kCmdFilePrint));
+    EXPECT_FALSE(enabled(kCmdPrint));
 
     EXPECT_TRUE(view->OnCommand(kCmdEditSelectAll));
     EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("alpha beta"));
@@ -278,7 +278,7 @@ TEST_F(TextPreviewTest, EditCommandsActOnTheFocusedEditAndNeedASelection) {
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("beta"));
     EXPECT_TRUE(view->OnCommand(kCmdEditUndo));
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("alpha beta"));
-    EXPECT_FALSE(view->OnCommand(kCmdFilePrint));
+    EXPECT_FALSE(view->OnCommand(kCmdPrint));
 
     // The same helper on a one-line edit; a focused button has no selection.
     QLineEdit line(QStringLiteral("one two"));
