@@ -203,6 +203,8 @@ namespace nb_link_texts {
 inline constexpr const char* kOnlyAddAndReorder =
     "You can only add and re-order link definitions while other users are logged into Nimbra "
     "Pro.\nOther users must logout if you want to edit, delete, or inactivate link definitions.";
+inline constexpr const char* kInUse =
+    "The link definition is currently in use and cannot be deleted.";
 inline constexpr const char* kNameBlank = "The link definition name cannot be blank.";
 inline constexpr const char* kNameNotUnique = "The link definition name is not unique.";
 inline constexpr const char* kParentRestrictsNeedsRestriction =
@@ -728,20 +730,3 @@ namespace nb_web_workflow_texts {
 inline constexpr const char* kIconTooLarge = "The icon file is too large.";
 
 }  // namespace nb_web_workflow_texts
-
-// Link definitions.
-namespace nb_link_definition_texts {
-
-inline constexpr const char* kOnlyAddAndReorder =
-    "You can only add and re-order link definitions while other users are logged into Nimbra "
-    "Pro.\nOther users must logout if you want to edit, delete, or inactivate link definitions.";
-inline constexpr const char* kInUse =
-    "The link definition is currently in use and cannot be deleted.";
-inline constexpr const char* kNameBlank = "The link definition name cannot be blank.";
-inline constexpr const char* kNameNotUnique = "The link definition name is not unique.";
-inline constexpr const char* kParentRestrictsNeedsOne =
-    "Choosing 'Parent restricts workflow' requires selecting at least one workflow restriction.";
-inline constexpr const char* kChildRestrictsNeedsOne =
-    "Choosing 'Child restricts workflow' requires selecting at least one workflow restriction.";
-
-}  // namespace nb_link_definition_texts

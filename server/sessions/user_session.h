@@ -1329,6 +1329,8 @@ public:
                                           bool match, bool allOwners);
 
 private:
+    // A non-zero cache result as the answer's status and text.
+    void RefuseWithRecordError(CNBRequestResponse& response, int32_t result) const;
     std::unique_ptr<CNBRequestResponse> HandleLoadEditColumnHeadingsRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleGetSessionSecurityListRequest(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleSaveDisplaySettingsRequest(CNBRequest& request);

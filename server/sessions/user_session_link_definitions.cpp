@@ -22,7 +22,6 @@
 #include "server/sessions/user_session_support.h"
 
 using namespace nb_user_session;
-using namespace nb_link_definition_texts;
 
 namespace {
 
@@ -112,14 +111,14 @@ uint8_t ApplyLinkDefinitionPage(CLinkDefinition& definition, const CNBDropdownDa
                                 const CLinkDefinitionList& list, CNBString& text) {
     const CNBString name = TrimmedPageValue(values, kLinkValueName);
     if (name.IsEmpty()) {
-        text = kNameBlank;
+        text = nb_link_texts::kNameBlank;
         return 23;
     }
     const CNBString oldName = definition.GetName();
     definition.SetName(name);
     if (!list.IsNameUnique(definition)) {
         definition.SetName(oldName);
-        text = kNameNotUnique;
+        text = nb_link_texts::kNameNotUnique;
         return 86;
     }
     definition.SetDescription(TrimmedPageValue(values, kLinkValueDescription));
@@ -135,11 +134,11 @@ uint8_t ApplyLinkDefinitionPage(CLinkDefinition& definition, const CNBDropdownDa
                    HasPageValue(values, kLinkBehaviorCodes[second].nCode);
         };
         if (direction == kLinkRestrictionParent && !checked(0, 1)) {
-            text = kParentRestrictsNeedsOne;
+            text = nb_link_texts::kParentRestrictsNeedsRestriction;
             return 23;
         }
         if (direction == kLinkRestrictionChild && !checked(2, 3)) {
-            text = kChildRestrictsNeedsOne;
+            text = nb_link_texts::kChildRestrictsNeedsRestriction;
             return 23;
         }
     }
@@ -265,7 +264,7 @@ uint8_t CNBUserSession::CheckSentLinkDefinitions(CNimbraDbCache& cache, CLinkDef
         }
         if (exclusive) {
             if (definition->IsDeleted() && definition->IsInUse()) {
-                text = kInUse;
+                text = nb_link_texts::kInUse;
                 status = 221;
             }
             continue;
@@ -435,8 +434,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebBeginEditLinkDefini
         }
         // Taking the lock writes the cache: not under the session's read lock.
         UnlockDbCache();
-        if (GetNimbraDbCacheWithoutLock() == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
+        if (GetNimbraDbCacheWithoutLockOrRefuse(*response) == nullptr) {
             return response;
         }
         uint8_t status = 0;
@@ -451,7 +449,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebBeginEditLinkDefini
         GetLinkDefinitionEditRights(holdsLock, exclusive);
         if (holdsLock && !exclusive) {
             auto warning = StartResponse<CNBReqWebEditLinkDefinitionWarningResp>(request);
-            warning->GetWarning() = kOnlyAddAndReorder;
+            warning->GetWarning() = nb_link_texts::kOnlyAddAndReorder;
             warning->SetLockFlags(holdsLock, exclusive);
             return warning;
         }
@@ -527,7 +525,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleDispEditLinkDefinition
             const bool mayChange = holdsLock && exclusive;
             if (command == kLinkListCmdDelete && mayChange) {
                 if (definition->IsInUse()) {
-                    Refuse(*response, 221, kInUse);
+                    Refuse(*response, 221, nb_link_texts::kInUse);
                 } else {
                     CItemWithDBRecordId* item = definition;
                     list->DeleteItem(&item);
@@ -620,9 +618,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEndEditLinkDefinitionL
                 const int32_t result = cache->SaveLinkDefinitionList(
                     *list, kLinkDefinitionsLockRecordId, GetSessionID());
                 if (result != 0) {
-                    CNBString text;
-                    const uint8_t status = GetRecordErrorText(result, text);
-                    Refuse(*response, status, text.GetText());
+                    RefuseWithRecordError(*response, result);
                 } else {
                     ProcessChangeNotificationsForWebSession();
                 }
@@ -675,8 +671,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleWebEditLinkDefinition(
                 }
             }
             if (holdsLock && (exclusive || definition->IsNew())) {
-                if (GetNimbraDbCacheWithoutLock() == nullptr) {
-                    Refuse(*response, 12, kDatabaseErrorText);
+                if (GetNimbraDbCacheWithoutLockOrRefuse(*response) == nullptr) {
                     return response;
                 }
                 status = ApplyLinkDefinitionPage(*definition, edit.GetValues(), *list, text);

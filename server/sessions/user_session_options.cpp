@@ -174,9 +174,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveNBDbOptionsRequest
         UnlockDbCache();
         ProcessChangeNotificationsForNonWebSession();
         if (result != 0) {
-            CNBString text;
-            const uint8_t status = GetRecordErrorText(result, text);
-            Refuse(*response, status, text.GetText());
+            RefuseWithRecordError(*response, result);
         }
     } catch (...) {
         LogHandlerException("HandleSaveNBDbOptionsRequest");

@@ -217,8 +217,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleEditAutoAssignRulesMan
             Refuse(*response, 5, kInsufficientRightsText);
             return response;
         }
-        if (GetNimbraDbCacheWithoutLock() == nullptr) {
-            Refuse(*response, 12, kDatabaseErrorText);
+        if (GetNimbraDbCacheWithoutLockOrRefuse(*response) == nullptr) {
             return response;
         }
         if (edit.GetForEditing() && !TakeRulesLock(0, kLockTypeAutoAssignRules, *response)) {

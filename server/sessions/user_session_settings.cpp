@@ -118,15 +118,13 @@ bool RefusedWithoutSettingsRight(const CNBUserSession& session, CNBRequestRespon
     return true;
 }
 
-// A non-zero cache result as the answer's status and text.
-void RefuseWithRecordError(const CNBSession& session, CNBRequestResponse& response,
-                           int32_t result) {
+}  // namespace
+
+void CNBUserSession::RefuseWithRecordError(CNBRequestResponse& response, int32_t result) const {
     CNBString text;
-    const uint8_t status = session.GetRecordErrorText(result, text);
+    const uint8_t status = GetRecordErrorText(result, text);
     Refuse(response, status, text.GetText());
 }
-
-}  // namespace
 
 // ------------------------------------------------------------ 21
 
@@ -284,7 +282,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveDisplaySettingsReq
             ProcessChangeNotificationsForNonWebSession();
         }
         if (result != 0) {
-            RefuseWithRecordError(*this, *response, result);
+            RefuseWithRecordError(*response, result);
         }
     } catch (...) {
         LogHandlerException("HandleSaveDisplaySettingsRequest");
@@ -329,7 +327,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveSCCIConfigurationD
         }
         ProcessChangeNotificationsForNonWebSession();
         if (result != 0) {
-            RefuseWithRecordError(*this, *response, result);
+            RefuseWithRecordError(*response, result);
         }
     } catch (...) {
         LogHandlerException("HandleSaveSCCIConfigurationDataRequest");
@@ -467,7 +465,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEmailTemplateListR
         }
         const int32_t result = cache->SaveEmailTemplates(templates.get(), GetSessionID());
         if (result != 0) {
-            RefuseWithRecordError(*this, *response, result);
+            RefuseWithRecordError(*response, result);
             return response;
         }
         ProcessChangeNotifications();
@@ -638,7 +636,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditEmailTemplateR
             return response;
         }
         if (result != 0) {
-            RefuseWithRecordError(*this, *response, result);
+            RefuseWithRecordError(*response, result);
             return response;
         }
         ProcessChangeNotifications();

@@ -39,15 +39,9 @@ protected:
     // A web session of the user with right 125, known to the session manager
     // until the test ends.
     CNBUserSession* LoggedOn(int32_t userId, int32_t low16) {
-        auto session = std::make_unique<CNBUserSession>();
-        session->SetFlag(CNBSession::kFlagWeb, true);
-        session->SetSessionID((kProjectId << 16) | low16);
-        session->SetServerDB(&m_db);
+        std::unique_ptr<CNBUserSession> session =
+            NBAuditSessionTest::LoggedOn(userId, low16, true, {125});
         session->SetUserSessionMgr(&m_manager);
-        session->SetLoggedOnUser(kProjectId, userId, "login", "User");
-        session->SetUpSecurity();
-        GrantOnly(*session, {125});
-        session->UnlockDbCache();
         EXPECT_TRUE(m_manager.Add(session.get()));
         m_sessions.push_back(std::move(session));
         return m_sessions.back().get();

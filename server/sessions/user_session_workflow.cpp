@@ -227,9 +227,7 @@ bool CNBUserSession::SavePendingWorkflow(CNimbraDbCache& cache, CNBRequestRespon
     UnlockDbCache();
     const int32_t result = cache.SaveWorkflowDefinition(pending, GetSessionID());
     if (result != 0) {
-        CNBString text;
-        const uint8_t status = GetRecordErrorText(result, text);
-        Refuse(response, status, text.GetText());
+        RefuseWithRecordError(response, result);
         return false;
     }
     ProcessChangeNotifications();

@@ -29,15 +29,9 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        m_pSession = std::make_unique<CNBUserSession>();
-        m_pSession->SetSessionID((kProjectId << 16) | 0x31);
-        m_pSession->SetServerDB(&m_db);
-        m_pSession->SetLoggedOnUser(kProjectId, m_project.AdaId(), "ada", "Ada");
-        m_pSession->SetUpSecurity();
-        GrantOnly(*m_pSession, {kConfigureWorkflow});
+        m_pSession = LoggedOn(m_project.AdaId(), 0x31, false, {kConfigureWorkflow});
         m_pSession->SetUserSessionMgr(&m_manager);
         ASSERT_TRUE(m_manager.Add(m_pSession.get()));
-        m_pSession->UnlockDbCache();
     }
     void TearDown() override {
         EndSession();
@@ -109,8 +103,7 @@ TEST_P(WorkflowSaveTest, ACopyHidingThatIssuesAreInADeletedStateIsRefused) {
     ExpectEditEnded();
     ASSERT_NE(CachedState(name.c_str()), nullptr);
 
-    ASSERT_TRUE(m_project.Load());
-    m_db.m_pCache = &m_project.Cache();
+    ASSERT_NO_FATAL_FAILURE(Reload());
     const CStateDefinition* stored = CachedState(name.c_str());
     ASSERT_NE(stored, nullptr);
     EXPECT_FALSE(stored->IsDeleted());
@@ -144,8 +137,7 @@ TEST_P(WorkflowSaveTest, AGoodCopyIsStoredAndAnsweredWithTheNewWorkflow) {
     ExpectEditEnded();
 
     EndSession();
-    ASSERT_TRUE(m_project.Load());
-    m_db.m_pCache = &m_project.Cache();
+    ASSERT_NO_FATAL_FAILURE(Reload());
     EXPECT_NE(CachedState("Verified"), nullptr);
 }
 
