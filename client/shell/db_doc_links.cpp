@@ -11,6 +11,7 @@
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/links/link_definition_messages.h"
 #include "messages/links/link_messages.h"
+#include "messages/message_texts.h"
 #include "messages/reports/report_messages.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/defect_hyperlink.h"
@@ -22,9 +23,6 @@
 namespace nb_doc_links {
 
 constexpr char kNoDefinitions[] = "The server failed to return a list of link definitions.";
-constexpr char kLimitedEditing[] =
-    "You can only add and re-order link definitions while other users are logged into Nimbra "
-    "Pro.\nOther users must logout if you want to edit, delete, or inactivate link definitions.";
 
 // The server's message when the answer failed with a status; true otherwise.
 bool EndedWithoutStatus(bool sent, const std::unique_ptr<CNBRequest>& response, CNBString& text) {
@@ -189,7 +187,7 @@ void CDBDoc::ConfigureLinkDefinitions() {
         return;
     }
     if (!canEdit) {
-        NBMessageBox(kLimitedEditing, kMbOk | kMbIconExclamation);
+        NBMessageBox(nb_link_texts::kOnlyAddAndReorder, kMbOk | kMbIconExclamation);
     }
     if (!entries.m_configLinkDefinitionDlg(*this, canEdit, *list)) {
         UnlockLinkDefinitionList(text);
