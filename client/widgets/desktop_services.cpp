@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QUrl>
@@ -63,6 +64,14 @@ bool CNBDesktopServices::ShowHelpTopic(const QString& topic) {
 
 QString CNBDesktopServices::GetDefaultPrinterName() {
     return QPrinterInfo::defaultPrinterName();
+}
+
+std::unique_ptr<QPrinter> CNBDesktopServices::CreateDefaultPrinter() {
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        return nullptr;
+    }
+    return std::make_unique<QPrinter>(printer, QPrinter::HighResolution);
 }
 
 CNBDesktopServices& NBDesktop() {

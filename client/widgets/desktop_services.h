@@ -7,9 +7,12 @@
 //     QString path = NBDesktop().GetSaveFileName(this, "Save As", "", "All Files (*)");
 //     if (!path.isEmpty()) { ... }                      // empty: cancelled
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QUrl;
 class QWidget;
 
@@ -38,6 +41,8 @@ public:
     virtual bool ShowHelpTopic(const QString& topic);
     // Empty when the desktop has none.
     virtual QString GetDefaultPrinterName();
+    // A printer set up for the default one; null when the desktop has none.
+    virtual std::unique_ptr<QPrinter> CreateDefaultPrinter();
 };
 
 // The installed seam, else the Qt one.

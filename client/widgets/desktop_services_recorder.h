@@ -4,8 +4,10 @@
 // records what the program opened, asked for help on or printed to.
 
 #include <deque>
+#include <memory>
 #include <vector>
 
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -55,6 +57,16 @@ public:
         return true;
     }
     QString GetDefaultPrinterName() override { return m_strPrinter; }
+    // With a PDF path set, the default printer writes that file.
+    std::unique_ptr<QPrinter> CreateDefaultPrinter() override {
+        if (m_strPdfPath.isEmpty()) {
+            return nullptr;
+        }
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_strPdfPath);
+        return printer;
+    }
 
     void QueueFileName(const QString& path) { m_fileNames.push_back(path); }
     // The answer of the next multi-select dialog.
@@ -62,6 +74,7 @@ public:
 
     QString m_strClipboard;
     QString m_strPrinter;
+    QString m_strPdfPath;
     std::vector<QUrl> m_openedUrls;
     std::vector<QString> m_openedFiles;
     std::vector<QString> m_helpTopics;

@@ -82,6 +82,9 @@ public:
     virtual void SetReportData(std::unique_ptr<CNBReportData> data) { (void)data; }
     virtual void SetUpReport(CHVDoc& document, const char* title) = 0;
     virtual bool RunReport(const char* text) = 0;
+    // Runs the report and prints its page on the default printer without
+    // opening the window; false when nothing was printed.
+    virtual bool PrepareReport() { return false; }
 };
 
 class CNBWindowFactory {

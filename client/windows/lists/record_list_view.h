@@ -1,0 +1,250 @@
+#pragma once
+// CRecordListView: the grid of every list window, one row per record of the
+// window's record list and one column per field the user's display settings
+// name for the kind. A QTableView over a model that reads the record list
+// where it lies (no item per row): rows have one fixed height and only the
+// visible cells are turned into text. The header marks the sort columns,
+// sorts on a click, and offers the column menu. Sorting and column edits
+// mark the display settings changed; they go to the server with the next
+// refresh, reload or when the control goes.
+//
+//     m_list.SetDocument(&document);
+//     m_list.SetListData(cache.GetListData(kItemKindDefect));
+//     m_list.TakeDisplaySettings();
+//     m_list.BuildColumns();
+//
+// Rows count from 1 in every operation below and follow the record list's
+// row order. The list data is the cache's: callers hand the control the
+// cache's current object after any call that can send a request.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QTableView>
+
+#include "client/widgets/layout/nb_location.h"
+
+class CAdvDynamicArray;
+class CHalvornRecordIdentifierList;
+class CHVDoc;
+class CListWindowAttribute;
+class CNBRecordList;
+class CNBRecordListData;
+class CRecordHeaderCtrl;
+class CRecordListModel;
+class CRecordToZazizBaseWindow;
+class QMenu;
+
+// One column of the control, in column order.
+struct CRecordListColumn {
+    // The fixed first column of issue and task lists has -1.
+    int32_t m_nFieldKey = 0;
+    int16_t m_nWidth = 64;
+    int16_t m_nMinWidth = 20;
+    int16_t m_nMaxWidth = 400;
+    // 130: right-aligned.
+    int16_t m_nFormat = 129;
+    std::string m_strHeading;
+    // Bit 0: no column menu on this column.
+    int16_t m_nFlags = 0;
+    // The column's left edge: the widths before it.
+    int16_t m_nX = 0;
+    // The field key the cells are found and sorted by.
+    int32_t m_nSortKey = -1;
+};
+
+// A column-menu command and the field it shows.
+struct CRecordListFieldCommand {
+    int16_t m_nFieldId;
+    int32_t m_nCommandId;
+};
+
+class CRecordListView : public QTableView, public CNBLocation {
+    Q_OBJECT
+
+public:
+    // The fixed first column of issue and task lists.
+    static constexpr int16_t kFixedColumnWidth = 28;
+    static constexpr int32_t kMaxCellText = 128;
+    // A right-click within this many pixels of a divider opens no menu.
+    static constexpr int32_t kDividerMargin = 3;
+    // The menu right of the last column: a single "Insert Column".
+    static constexpr int32_t kInsertColumnMenu = 334;
+    static constexpr int32_t kCmdInsertColumn = 32842;
+    static constexpr int32_t kCmdRemoveColumn = 32843;
+    // The right that opens the header's column menu.
+    static constexpr int32_t kColumnMenuRight = 116;
+    // Column-command values besides a field id.
+    static constexpr int32_t kColumnInsert = 1000;
+    static constexpr int32_t kColumnRemove = 1001;
+
+    explicit CRecordListView(QWidget* parent = nullptr);
+    ~CRecordListView() override;
+
+    // ---- set-up
+    // Remembers the document and resets: no sort fields, ascending, no
+    // columns, no context column, no owning window, nothing changed.
+    void SetDocument(CHVDoc* document);
+    CHVDoc* GetDocument() const { return m_pDocument; }
+    void SetOwningWindow(CRecordToZazizBaseWindow* window) { m_pOwningWindow = window; }
+    CRecordToZazizBaseWindow* GetOwningWindow() const { return m_pOwningWindow; }
+    // The four-letter code of the records listed.
+    void SetRecordKind(int32_t kind);
+    int32_t GetRecordKind() const { return m_nRecordKind; }
+    // Issue and task lists carry the fixed first column.
+    bool HasFixedColumn() const;
+    // Set by the concrete control: the header's column menu (0: none) and
+    // the commands of its field entries.
+    void SetColumnMenu(int32_t menuId) { m_nColumnMenu = menuId; }
+    int32_t GetColumnMenu() const { return m_nColumnMenu; }
+    void SetFieldCommandMap(std::vector<CRecordListFieldCommand> map) {
+        m_fieldCommands = std::move(map);
+    }
+    // Takes the user's display settings of the kind from the document (not
+    // owned; null when the user has none).
+    void TakeDisplaySettings();
+    CListWindowAttribute* GetDisplaySettings() const { return m_pDisplaySettings; }
+    bool IsDisplaySettingsChanged() const { return m_bDisplaySettingsChanged; }
+    void SetDisplaySettingsChanged(bool changed) { m_bDisplaySettingsChanged = changed; }
+    // Sends the changed display settings of the kind, quietly, and clears
+    // the flag; nothing without a connection or a change.
+    void SaveDisplaySettingsIfChanged();
+
+    // ---- what the control shows
+    // Remembers the list data (the cache's) and resets the model at once.
+    virtual void SetListData(CNBRecordListData* data);
+    CNBRecordListData* GetListData() const { return m_pListData; }
+    // The list data's record list; null without one.
+    CNBRecordList* GetRecordList() const;
+    // Rebuilds every column from the display settings and sets the
+    // header's sort marks.
+    virtual void BuildColumns();
+    // One model reset that keeps the vertical scroll value; the cached cell
+    // texts go.
+    void ResetRows();
+    // The lookups changed: cell texts and headings drawn again. Nothing
+    // more in the base.
+    virtual void RefreshDisplay(int32_t changeFlags);
+    const std::vector<CRecordListColumn>& GetColumns() const { return m_columns; }
+    int32_t GetColumnCount() const { return static_cast<int32_t>(m_columns.size()); }
+    int32_t GetPrimarySortField() const { return m_nPrimarySortField; }
+    int32_t GetSecondarySortField() const { return m_nSecondarySortField; }
+    int16_t GetSortDirection() const { return m_nSortDirection; }
+    // 0-based list column indexes of the header's marks, -1 for none.
+    int16_t GetPrimarySortColumn() const { return m_nPrimarySortColumn; }
+    int16_t GetSecondarySortColumn() const { return m_nSecondarySortColumn; }
+    // The display text of one cell: the lookup's text of the value, cut to
+    // 128 characters and "...", CR, LF and TAB as blanks. Rows from 1,
+    // columns from 0; empty for a row without cells or out of range.
+    std::string GetCellText(int32_t row, int32_t column) const;
+
+    // ---- columns
+    // The display-settings column of a list column (issue and task lists:
+    // one less); the base answers the number unchanged.
+    virtual int32_t GetDisplayColumnIndex(int32_t column) const;
+    // Before the column menu shows; nothing in the base.
+    virtual void PrepareColumnMenu(QMenu& menu) { (void)menu; }
+    // The field id of a column-menu command, 0 when none.
+    virtual int32_t GetColumnFieldId(int32_t commandId) const;
+    virtual bool FindColumnField(int32_t commandId, int32_t* fieldId) const;
+    // Every command entry of the menu and its sub-menus that the field map
+    // knows gets the field's name for the kind.
+    void UpdateColumnMenuTexts(QMenu& menu) const;
+    // 1000 inserts before the column, 1001 removes it, any other value
+    // shows that field in the column (the list is reloaded for it). Columns
+    // from 1, as the context column.
+    void ApplyColumnCommand(int32_t column, int32_t value);
+    // -1 clears a mark; columns 0-based.
+    void SetSortColumns(int32_t primaryColumn, int32_t secondaryColumn);
+    // The sort of a header click on a 0-based column, Shift for the
+    // secondary.
+    void SortByColumn(int32_t column, bool secondary);
+    virtual void SetColumnWidth(int32_t column, int32_t width);
+    // The widest cell text over all rows, never under the minimum; the fixed
+    // column's minimum for it.
+    int32_t GetBestColumnWidth(int32_t column) const;
+    int32_t GetContextColumn() const { return m_nContextColumn; }
+    // The header's context menu at a point of the header (its own
+    // coordinates); nothing without right 116.
+    void OpenColumnMenu(const QPoint& headerPoint);
+
+    // ---- selection
+    int32_t GetRowCount() const;
+    int32_t GetFirstSelectedRow() const;
+    bool IsRowSelected(int32_t row) const;
+    void EnsureRowVisible(int32_t row);
+    bool HasSelection() const;
+    int32_t GetSelectedCount() const;
+    // Every row in one call; the owning window hears once.
+    void SelectAll();
+    // With notify the owning window hears once at the end.
+    void ClearSelection(bool notify);
+    // Exactly the rows with those ids, in one call; with scroll the first
+    // one comes into view; the owning window hears once.
+    void SelectRecordIds(const CAdvDynamicArray* ids, bool scroll);
+    // Ids of the selected rows in row order, 0 skipped.
+    virtual void GetSelectedIds(CAdvDynamicArray& ids) const;
+    // Each selected row's second value (the issue number); 0 kept.
+    void GetSelectedNumbers(CAdvDynamicArray& numbers) const;
+    virtual void GetSelectedRecords(CHalvornRecordIdentifierList& records) const;
+    // Every row's id but -1; the 1-based position of the given id in the
+    // returned list goes to position (0 when absent).
+    void GetAllIds(CAdvDynamicArray& ids, int32_t id, int32_t* position) const;
+    void GetNavigationList(CHalvornRecordIdentifierList& records, int32_t id,
+                           int32_t* position) const;
+    // The selected rows' flag words (the row's first value) and their AND:
+    // all bits when nothing is selected.
+    void GetSelectedFlags(std::vector<int32_t>& flags) const;
+    int32_t GetSelectedFlagsAnd() const;
+    // True while a selection of many rows is under way.
+    bool IsBulkSelection() const { return m_bBulkSelection; }
+
+    // ---- the list again
+    // Saves the display settings, fetches the list again, lets the window
+    // refill and selects the remembered ids without scrolling.
+    void ReloadAndReselect();
+    // Enter and Return open the selected record (9002); other keys as a
+    // table view takes them.
+    virtual void OnKey(int key, int repeatCount, Qt::KeyboardModifiers flags);
+
+signals:
+    // Once per change of the selection, never inside a bulk change.
+    void selectionChangedOnce();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
+private:
+    friend class CRecordListModel;
+    friend class CRecordHeaderCtrl;
+
+    void AddColumn(const CRecordListColumn& column);
+    void RecomputeColumnX();
+    // Tells the owning window once.
+    void NotifySelectionChanged();
+
+    CHVDoc* m_pDocument = nullptr;
+    CRecordToZazizBaseWindow* m_pOwningWindow = nullptr;
+    CNBRecordListData* m_pListData = nullptr;
+    CListWindowAttribute* m_pDisplaySettings = nullptr;
+    CRecordListModel* m_pModel = nullptr;
+    CRecordHeaderCtrl* m_pHeader = nullptr;
+    std::vector<CRecordListColumn> m_columns;
+    std::vector<CRecordListFieldCommand> m_fieldCommands;
+    int32_t m_nRecordKind = 0;
+    int32_t m_nPrimarySortField = -1;
+    int32_t m_nSecondarySortField = -1;
+    int16_t m_nPrimarySortColumn = -1;
+    int16_t m_nSecondarySortColumn = -1;
+    int16_t m_nSortDirection = 1;
+    int32_t m_nContextColumn = 0;
+    int32_t m_nColumnMenu = 0;
+    bool m_bDisplaySettingsChanged = false;
+    bool m_bBulkSelection = false;
+};
