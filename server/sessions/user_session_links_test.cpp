@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -246,6 +247,7 @@ TEST_F(LinkSessionTest, DrawingNeedsItsRightAndAWebSessionItsWorkflowEdit) {
 // ---------------------------------------------------------------- links
 
 TEST_F(LinkSessionTest, ALinkOpenedForEditingElsewhereOpensReadOnlyWithItsHolder) {
+    User(0)->SetFirstName("Lee & <Co>");
     auto admin = LoggedOn(0);
     auto opened = LoadLink(*admin, kLinkEditChange, m_project.LinkId());
     ASSERT_EQ(opened->GetStatus(), 0);
@@ -262,6 +264,8 @@ TEST_F(LinkSessionTest, ALinkOpenedForEditingElsewhereOpensReadOnlyWithItsHolder
     EXPECT_FALSE(shown->m_bEditable);
     CNBString holder;
     User(0)->GetDisplayName(holder);
+    holder.EncodeHtmlChars();
+    EXPECT_NE(strstr(holder.GetText(), "&lt;Co&gt;"), nullptr);
     EXPECT_STREQ(shown->m_strLockHolder.GetText(), holder.GetText());
 
     // A cancel gives the lock up: the other session's next open may edit.
