@@ -11,6 +11,7 @@
 
 #include "common/log_test_support.h"
 #include "common/wire/message_test_support.h"
+#include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/links/link_messages.h"
@@ -89,6 +90,15 @@ protected:
         }
         EXPECT_TRUE(session.IsTemporaryReportFile(path.c_str())) << path;
         EXPECT_EQ(ReadFile(path).substr(0, 3), "\xFF\xD8\xFF");
+        if (web) {
+            // The gateway fetches the picture by the bare name it was given.
+            CNBRequestGetGraphicFile fetch;
+            fetch.GetName() = named.c_str();
+            auto sent = Typed<CNBRequestGetGraphicFileResp>(session.HandleRequest(fetch));
+            ASSERT_NE(sent, nullptr);
+            EXPECT_EQ(sent->GetStatus(), 0);
+            EXPECT_EQ(fs::path(sent->GetTransfer().GetPath().GetText()), path);
+        }
         EXPECT_FALSE(fs::exists(path.string().substr(0, path.string().size() - 4)));
         EXPECT_EQ(session.GetTemporaryReportFiles().GetCount(), 1u);
     }
