@@ -25,14 +25,14 @@ namespace nb_helpdesk_test {
 
 // How the fake help-desk server answers.
 enum class Peer {
-    kGrants,          // connect, then the logon with session id 0x5150
-    kSilent,          // reads the connect and never answers
-    kRefusesConnect,  // an error response to the connect, "Unknown client"
-    kLogonStatus1,    // logon refused, status 1 and no text
-    kLogonStatus4,    // logon refused, status 4 and no text
-    kLogonText,       // logon refused, status 3 and "No such user"
-    kReports,         // grants, then answers a detail report with kReportText
-    kNeverReports,    // grants, then reads the detail report and never answers
+    kGrants,            // connect, then the logon with session id 0x5150
+    kSilent,            // reads the connect and never answers
+    kRefusesConnect,    // an error response to the connect, "Unknown client"
+    kLogonStatus1,      // logon refused, status 1 and no text
+    kLogonStatus4,      // logon refused, status 4 and no text
+    kLogonText,         // logon refused, status 3 and "No such user"
+    kReports,           // grants, then answers a detail report with kReportText
+    kNeverReports,      // grants, then reads the detail report and never answers
     kLeavesAfterLogon,  // grants, then closes the connection unread
 };
 
