@@ -137,6 +137,11 @@ void Serve(CNBSocket& connection, Peer peer, const std::string& file) {
     }
 }
 
+// The peer forked, recording what it reads into the file.
+bool StartPeer(CNBForkedServer& server, Peer peer, const std::string& file) {
+    return server.Start([peer, file](CNBSocket& s) { Serve(s, peer, file); });
+}
+
 std::vector<std::string> ReadLines(const std::string& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);
@@ -188,8 +193,7 @@ TEST(HelpDeskConnection, ConnectsLogsOnAndLogsEachRefusalOnce) {
         SCOPED_TRACE(c.label);
         const std::string file = folder.Root() + "/peer" + std::to_string(++n);
         CNBForkedServer server;
-        const Peer peer = c.peer;
-        ASSERT_TRUE(server.Start([peer, file](CNBSocket& s) { Serve(s, peer, file); }));
+        ASSERT_TRUE(StartPeer(server, c.peer, file));
         CNBUserSession session;
         session.SetHelpDeskReplyTimeout(1);
         CNBSocket socket(&PeerFactory());
@@ -298,8 +302,7 @@ TEST_F(HelpDeskReportTest, TheReportIsForwardedAndThePeersAnswerTakenOver) {
         SCOPED_TRACE(c.label);
         const std::string file = folder.Root() + "/peer" + std::to_string(++n);
         CNBForkedServer server;
-        const Peer peer = c.peer;
-        ASSERT_TRUE(server.Start([peer, file](CNBSocket& s) { Serve(s, peer, file); }));
+        ASSERT_TRUE(StartPeer(server, c.peer, file));
         PointAt(server.GetPort());
         auto session = LoggedOn(0);
         session->SetHelpDeskReplyTimeout(1);
