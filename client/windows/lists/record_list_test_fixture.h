@@ -4,7 +4,7 @@
 // taste), list data put in its cache as a list answer would, and a list
 // window that counts what its control tells it.
 //
-//     NBListTestDocument doc(ListProject().Columns({{7, 100}, {2, 60}}));
+//     NBListTestDocument doc(ListProject().Columns({{3, 100}, {2, 60}}));
 //     doc.PutList(kItemKindDefect, {{1, "Beta"}, {2, "Alpha"}});
 //     CRecordListView list;
 //     doc.Attach(list, kItemKindDefect);    // document, data, settings, columns
@@ -49,8 +49,8 @@ struct ListRow {
 
 struct ListProject {
     // The display settings' columns of the attached kind: field and width.
-    std::vector<std::pair<int32_t, int16_t>> columns = {{7, 100}, {2, 60}};
-    int32_t primarySort = 7;
+    std::vector<std::pair<int32_t, int16_t>> columns = {{3, 100}, {2, 60}};
+    int32_t primarySort = 3;
     int32_t secondarySort = -1;
     int16_t sortOrder = 1;
     // Rights denied to the user.
@@ -118,7 +118,7 @@ public:
     // The kind's list data in the cache: the fields as columns (text cells
     // for kind 2, the value for the others) and the rows.
     CNBRecordListData* PutList(int32_t kind, const std::vector<ListRow>& rows,
-                               const std::vector<ListField>& fields = {{7, 2}, {2, 2}}) {
+                               const std::vector<ListField>& fields = {{3, 2}, {2, 2}}) {
         CNBRequestGetRecordListResp answer;
         CNBRecordList* list = answer.GetOwnedRecordList();
         list->SetRecordType(kind);

@@ -76,7 +76,7 @@ struct ListFixture {
 };
 
 TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
-    ListFixture f(ListProject().Columns({{7, 100}, {2, 19}, {0, 80}}).Primary(2));
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}}).Primary(2));
     const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
     ASSERT_EQ(columns.size(), 4u);
     // The fixed first column of an issue list.
@@ -92,7 +92,7 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
         int16_t x;
         std::string heading;
     };
-    const Case cases[] = {{7, 100, 28, FieldName(f.doc.Doc(), kItemKindDefect, 7)},
+    const Case cases[] = {{3, 100, 28, FieldName(f.doc.Doc(), kItemKindDefect, 3)},
                           {2, 64, 128, FieldName(f.doc.Doc(), kItemKindDefect, 2)},
                           {0, 80, 192, "<not set>"}};
     for (size_t at = 0; at < std::size(cases); ++at) {
@@ -109,7 +109,7 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
         EXPECT_EQ(f.list.horizontalHeader()->sectionSize(static_cast<int>(at + 1)),
                   cases[at].width);
     }
-    EXPECT_FALSE(cases[0].heading.empty());
+    EXPECT_EQ(cases[0].heading, "Product");
     // Field 2 is the second display column: list column 2 behind the fixed one.
     EXPECT_EQ(f.list.GetPrimarySortColumn(), 2);
     EXPECT_EQ(f.list.GetSecondarySortColumn(), -1);
@@ -133,9 +133,9 @@ TEST(RecordListView, SortMarksAndDisplayColumnsByKind) {
         int32_t column3;
     };
     const Case cases[] = {
-        {kItemKindDefect, 7, 2, 1, 2, 2},
+        {kItemKindDefect, 3, 2, 1, 2, 2},
         {kItemKindTask, 2, 99, 2, -1, 2},
-        {kScfg, 7, 2, 0, 1, 3},
+        {kScfg, 3, 2, 0, 1, 3},
         {kScfg, 99, -1, -1, -1, 3},
     };
     for (const Case& c : cases) {
@@ -150,7 +150,7 @@ TEST(RecordListView, SortMarksAndDisplayColumnsByKind) {
 }
 
 TEST(RecordListView, SetDocumentResetsEverything) {
-    ListFixture f(ListProject().Primary(7).Secondary(2));
+    ListFixture f(ListProject().Primary(3).Secondary(2));
     f.list.SortByColumn(2, false);
     ASSERT_TRUE(f.list.IsDisplaySettingsChanged());
     f.list.SetDocument(&f.doc.Doc());
@@ -179,14 +179,14 @@ TEST(RecordListView, HeaderClicksSortPrimaryAndSecondary) {
     };
     const Step steps[] = {
         // A new primary column starts ascending.
-        {1, false, 7, -1, 1, {2, 1, 3}},
+        {1, false, 3, -1, 1, {2, 1, 3}},
         // The primary twice: descending, then ascending again.
-        {1, false, 7, -1, 2, {3, 1, 2}},
+        {1, false, 3, -1, 2, {3, 1, 2}},
         // Shift: the secondary, the direction left alone.
-        {2, true, 7, 2, 2, {3, 1, 2}},
-        {1, false, 7, 2, 1, {2, 1, 3}},
+        {2, true, 3, 2, 2, {3, 1, 2}},
+        {1, false, 3, 2, 1, {2, 1, 3}},
         // Another column while descending: primary and ascending.
-        {1, false, 7, 2, 2, {3, 1, 2}},
+        {1, false, 3, 2, 2, {3, 1, 2}},
         {2, false, 2, 2, 1, {1, 3, 2}},
     };
     for (size_t at = 0; at < std::size(steps); ++at) {
@@ -238,12 +238,12 @@ TEST(RecordListView, AClickKeepsTheSelectionAndTheFirstVisibleRow) {
                        f.list.horizontalHeader()->sectionSize(1), 10);
     QTest::mouseClick(f.list.horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       second.center());
-    EXPECT_EQ(f.list.GetPrimarySortField(), 7);
+    EXPECT_EQ(f.list.GetPrimarySortField(), 3);
     EXPECT_EQ(RowIds(f.list).front(), 300) << "sorted by the texts";
     QTest::mouseClick(f.list.horizontalHeader()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       second.center());
-    EXPECT_EQ(f.list.GetSecondarySortField(), 7);
-    EXPECT_EQ(f.list.GetPrimarySortField(), 7);
+    EXPECT_EQ(f.list.GetSecondarySortField(), 3);
+    EXPECT_EQ(f.list.GetPrimarySortField(), 3);
 
     CAdvDynamicArray selected(4);
     f.list.GetSelectedIds(selected);
@@ -253,7 +253,7 @@ TEST(RecordListView, AClickKeepsTheSelectionAndTheFirstVisibleRow) {
 }
 
 TEST(RecordListView, SetSortColumnsClearsAndSetsBoth) {
-    ListFixture f(ListProject().Primary(7).Secondary(2).Order(2));
+    ListFixture f(ListProject().Primary(3).Secondary(2).Order(2));
     f.list.SetSortColumns(2, -1);
     CListWindowAttribute* settings = f.doc.Settings(kItemKindDefect);
     EXPECT_EQ(settings->GetPrimarySortField(), 2);
@@ -271,7 +271,7 @@ TEST(RecordListView, SetSortColumnsClearsAndSetsBoth) {
 TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     {
         SCOPED_TRACE("the last display column stays, on an issue list too");
-        ListFixture f(ListProject().Columns({{7, 100}}));
+        ListFixture f(ListProject().Columns({{3, 100}}));
         CNBMessageBoxRecorder boxes;
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnRemove);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
@@ -282,7 +282,7 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     {
         SCOPED_TRACE("removing the primary promotes the secondary");
         ListFixture f(
-            ListProject().Columns({{7, 100}, {2, 60}, {9001, 70}}).Primary(7).Secondary(9001));
+            ListProject().Columns({{3, 100}, {2, 60}, {9001, 70}}).Primary(3).Secondary(9001));
         CNBMessageBoxRecorder boxes;
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnRemove);
         EXPECT_TRUE(boxes.Texts().empty());
@@ -298,7 +298,7 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     {
         SCOPED_TRACE("removing the secondary; the primary after it moves down");
         ListFixture f(
-            ListProject().Columns({{7, 100}, {2, 60}, {9001, 70}}).Primary(9001).Secondary(7));
+            ListProject().Columns({{3, 100}, {2, 60}, {9001, 70}}).Primary(9001).Secondary(3));
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnRemove);
         EXPECT_EQ(f.doc.Settings(kItemKindDefect)->GetPrimarySortField(), 9001);
         EXPECT_EQ(f.doc.Settings(kItemKindDefect)->GetSecondarySortField(), -1);
@@ -306,7 +306,7 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     }
     {
         SCOPED_TRACE("inserting before the primary keeps the mark on its field");
-        ListFixture f(ListProject().Columns({{7, 100}, {2, 60}}).Primary(2).Secondary(7));
+        ListFixture f(ListProject().Columns({{3, 100}, {2, 60}}).Primary(2).Secondary(3));
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnInsert);
         const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
         ASSERT_EQ(columns.size(), 4u);
@@ -333,7 +333,7 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
 }
 
 TEST(RecordListView, ColumnWidths) {
-    ListFixture f(ListProject().Columns({{7, 100}, {2, 60}}));
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 60}}));
     const CColumnAttributeList& entries = f.doc.Settings(kItemKindDefect)->GetColumnAttributeList();
     f.list.SetColumnWidth(1, 50);
     EXPECT_EQ(f.list.GetColumns()[0].m_nWidth, 50);
@@ -371,7 +371,7 @@ TEST(RecordListView, ColumnWidths) {
 }
 
 TEST(RecordListView, CellTexts) {
-    const ListProject project = ListProject().Columns({{7, 100}, {2, 60}});
+    const ListProject project = ListProject().Columns({{3, 100}, {2, 60}});
     ListFixture f(project, kScfg,
                   {{1, {std::string(200, 'a'), "two\r\nlines\there"}}, {2, {"short", ""}}});
     EXPECT_EQ(f.list.GetCellText(1, 0), std::string(128, 'a') + "...");
@@ -397,10 +397,10 @@ TEST(RecordListView, CellTexts) {
 }
 
 TEST(RecordListView, RightAlignedFormat) {
-    ListFixture f(ListProject().Columns({{7, 100}}), kScfg);
+    ListFixture f(ListProject().Columns({{3, 100}}), kScfg);
     CRecordListColumn column;
-    column.m_nFieldKey = 7;
-    column.m_nSortKey = 7;
+    column.m_nFieldKey = 3;
+    column.m_nSortKey = 3;
     column.m_nFormat = 130;
     f.list.AddColumn(column);
     f.list.ResetRows();
@@ -507,12 +507,12 @@ TEST(RecordListView, BulkSelectionOfManyRowsIsOneRangePerRun) {
 // A concrete control with a column menu of two fields.
 class MenuListView : public CRecordListView {
 public:
-    static constexpr int32_t kCmdSummary = 40001;
-    static constexpr int32_t kCmdType = 40002;
+    static constexpr int32_t kCmdProduct = 40001;
+    static constexpr int32_t kCmdSummary = 40002;
 
     MenuListView() {
         SetColumnMenu(222);
-        SetFieldCommandMap({{7, kCmdSummary}, {2, kCmdType}});
+        SetFieldCommandMap({{3, kCmdProduct}, {2, kCmdSummary}});
     }
     bool BuildColumnMenu(QMenu& menu) override {
         for (const int32_t id : {kCmdInsertColumn, kCmdRemoveColumn}) {
@@ -520,8 +520,8 @@ public:
                 ->setProperty(kNBCommandProperty, id);
         }
         QMenu* fields = menu.addMenu("Show Field");
+        fields->addAction("product")->setProperty(kNBCommandProperty, kCmdProduct);
         fields->addAction("summary")->setProperty(kNBCommandProperty, kCmdSummary);
-        fields->addAction("type")->setProperty(kNBCommandProperty, kCmdType);
         return true;
     }
     void PrepareColumnMenu(QMenu& menu) override {
@@ -545,7 +545,7 @@ QAction* FindCommand(QMenu& menu, int32_t id) {
 }
 
 struct MenuFixture {
-    explicit MenuFixture(const ListProject& project = ListProject().Columns({{7, 100}, {2, 60}}))
+    explicit MenuFixture(const ListProject& project = ListProject().Columns({{3, 100}, {2, 60}}))
         : doc(project) {
         doc.PutList(kItemKindDefect, kThreeRows);
         doc.Attach(list, kItemKindDefect);
@@ -561,7 +561,7 @@ struct MenuFixture {
 
 TEST(RecordListView, ColumnMenuWhereTheClickFalls) {
     MenuFixture f;
-    // Columns: fixed 0..28, field 7 28..128, field 2 128..188.
+    // Columns: fixed 0..28, field 3 28..128, field 2 128..188.
     struct Case {
         int x;
         int y;
@@ -596,11 +596,11 @@ TEST(RecordListView, ColumnMenuCommandsActOnTheContextColumn) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(f.list.m_nPrepared, 1);
     // The field entries read the fields' names.
+    EXPECT_EQ(FindCommand(*menu, MenuListView::kCmdProduct)->text().toStdString(),
+              FieldName(f.doc.Doc(), kItemKindDefect, 3));
     EXPECT_EQ(FindCommand(*menu, MenuListView::kCmdSummary)->text().toStdString(),
-              FieldName(f.doc.Doc(), kItemKindDefect, 7));
-    EXPECT_EQ(FindCommand(*menu, MenuListView::kCmdType)->text().toStdString(),
               FieldName(f.doc.Doc(), kItemKindDefect, 2));
-    EXPECT_EQ(f.list.GetColumnFieldId(MenuListView::kCmdType), 2);
+    EXPECT_EQ(f.list.GetColumnFieldId(MenuListView::kCmdSummary), 2);
     EXPECT_EQ(f.list.GetColumnFieldId(12345), 0);
     int32_t field = -1;
     EXPECT_FALSE(f.list.FindColumnField(12345, &field));
@@ -624,30 +624,30 @@ TEST(RecordListView, AFieldFromTheMenuReplacesTheContextColumnsField) {
     ASSERT_NE(menu, nullptr);
     // Without a server the reload shows its failure; the settings changed.
     CNBMessageBoxRecorder boxes;
-    FindCommand(*menu, MenuListView::kCmdSummary)->trigger();
+    FindCommand(*menu, MenuListView::kCmdProduct)->trigger();
     const CColumnAttributeList& entries = f.doc.Settings(kItemKindDefect)->GetColumnAttributeList();
-    EXPECT_EQ(entries.GetAt(2)->GetColumnId(), 7);
-    EXPECT_EQ(entries.GetAt(1)->GetColumnId(), 7);
+    EXPECT_EQ(entries.GetAt(2)->GetColumnId(), 3);
+    EXPECT_EQ(entries.GetAt(1)->GetColumnId(), 3);
     EXPECT_FALSE(f.list.IsDisplaySettingsChanged()) << "the reload's save clears the flag";
     EXPECT_EQ(f.window.m_nFills, 1) << "the window refills";
 
     // Without a window the control rebuilds its columns itself.
     f.list.SetOwningWindow(nullptr);
     menu = f.list.CreateColumnMenu(QPoint(60, 5));
-    FindCommand(*menu, MenuListView::kCmdType)->trigger();
+    FindCommand(*menu, MenuListView::kCmdSummary)->trigger();
     EXPECT_EQ(entries.GetAt(1)->GetColumnId(), 2);
     EXPECT_EQ(f.list.GetColumns()[1].m_nFieldKey, 2);
-    EXPECT_EQ(f.list.GetColumns()[2].m_nFieldKey, 7);
+    EXPECT_EQ(f.list.GetColumns()[2].m_nFieldKey, 3);
 }
 
 TEST(RecordListView, NoColumnMenuWithoutTheRightOrAMenu) {
     {
-        MenuFixture f(ListProject().Columns({{7, 100}}).Deny({116}));
+        MenuFixture f(ListProject().Columns({{3, 100}}).Deny({116}));
         EXPECT_EQ(f.list.CreateColumnMenu(QPoint(60, 5)), nullptr);
         EXPECT_EQ(f.list.CreateColumnMenu(QPoint(250, 5)), nullptr);
     }
     {
-        MenuFixture f(ListProject().Columns({{7, 100}}).Deny({115, 117}));
+        MenuFixture f(ListProject().Columns({{3, 100}}).Deny({115, 117}));
         EXPECT_NE(f.list.CreateColumnMenu(QPoint(60, 5)), nullptr);
         f.list.SetColumnMenu(0);
         EXPECT_EQ(f.list.CreateColumnMenu(QPoint(60, 5)), nullptr);
@@ -655,7 +655,7 @@ TEST(RecordListView, NoColumnMenuWithoutTheRightOrAMenu) {
     }
     {
         // The header's horizontal scroll counts.
-        MenuFixture f(ListProject().Columns({{7, 300}, {2, 300}, {9001, 300}}));
+        MenuFixture f(ListProject().Columns({{3, 300}, {2, 300}, {9001, 300}}));
         f.list.show();
         f.list.horizontalScrollBar()->setValue(200);
         QApplication::processEvents();
@@ -701,7 +701,7 @@ TEST(RecordListView, APaintFormatsOnlyVisibleRowsOfALongList) {
     for (int32_t id = 1; id <= 100000; ++id) {
         rows.push_back({id, {"Row " + std::to_string(id), "t"}});
     }
-    ListFixture f(ListProject().Columns({{7, 100}, {2, 60}}).Primary(7).Secondary(2),
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 60}}).Primary(3).Secondary(2),
                   kItemKindDefect, rows);
     f.list.resize(400, 300);
     const int children = static_cast<int>(f.list.findChildren<QWidget*>().size());
