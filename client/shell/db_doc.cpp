@@ -373,6 +373,7 @@ void CDBDoc::ApplyUserDisplaySettings(const CUserDisplaySettings& settings) {
     settings.CopyTo(*m_pUserSettings);
     if (differ) {
         m_pWindowManager->OnLookupsChanged(changes);
+        m_pWindowManager->OnDisplaySettingsChanged();
     }
 }
 
