@@ -433,7 +433,8 @@ void BM_Baseline_HashSetReselect(benchmark::State& state) {
 void BM_ListBestWidth(benchmark::State& state) {
     CRecordListView view;
     Bench().Fill(view);
-    const int column = ColumnOf(kFieldSummary);
+    // The control counts these columns from 1.
+    const int column = ColumnOf(kFieldSummary) + 1;
     int32_t width = 0;
     for (auto _ : state) {
         width = view.GetBestColumnWidth(column);
@@ -479,6 +480,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     benchmark::Initialize(&argc, argv);
+    // The shared data made before any timing.
+    (void)Bench();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
