@@ -19,6 +19,8 @@
 // - BM_ListBestWidth: the best width of the summary column over every row.
 //   Baseline BM_Baseline_MeasureTexts: QFontMetrics::horizontalAdvance over
 //   the vector's texts of that column (within 2x).
+// On a busy machine compare pairs from one interleaved run:
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=3.
 
 #include <benchmark/benchmark.h>
 
@@ -325,6 +327,8 @@ void BM_ListSort(benchmark::State& state) {
         view.SortByColumn(column, false);
         benchmark::ClobberMemory();
     }
+    // The field the last click sorted by, to show the click took.
+    state.counters["field"] = view.GetPrimarySortField();
     view.SetSortColumns(idColumn, -1);
     ReportRows(state);
 }
