@@ -95,7 +95,8 @@ void CRecordListView::SetDocument(CHVDoc* document) {
     m_nSecondarySortColumn = -1;
     m_columns.clear();
     m_nContextColumn = 0;
-    m_pOwningWindow = nullptr;
+    // The owning window stays: the view attaches the control to its frame
+    // before the document comes.
     m_pHeader->SetRecordKind(m_nRecordKind);
     m_pHeader->SetPrimarySortColumn(-1);
     m_pHeader->SetSecondarySortColumn(-1);

@@ -87,7 +87,7 @@ public:
 
     // ---- set-up
     // Remembers the document and resets: no sort fields, ascending, no
-    // columns, no context column, no owning window, nothing changed.
+    // columns, no context column, nothing changed. The owning window stays.
     void SetDocument(CHVDoc* document);
     CHVDoc* GetDocument() const { return m_pDocument; }
     void SetOwningWindow(CRecordToZazizBaseWindow* window) { m_pOwningWindow = window; }

@@ -159,7 +159,7 @@ TEST(RecordListView, SetDocumentResetsEverything) {
     EXPECT_EQ(f.list.GetSortDirection(), 1);
     EXPECT_EQ(f.list.GetColumnCount(), 0);
     EXPECT_EQ(f.list.GetContextColumn(), 0);
-    EXPECT_EQ(f.list.GetOwningWindow(), nullptr);
+    EXPECT_EQ(f.list.GetOwningWindow(), &f.window) << "the view's, set before the document";
     EXPECT_FALSE(f.list.IsDisplaySettingsChanged());
     EXPECT_EQ(f.list.GetHeader()->GetRecordKind(), kItemKindDefect);
 }
