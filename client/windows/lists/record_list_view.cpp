@@ -256,6 +256,23 @@ void CRecordListView::RefreshDisplay(int32_t changeFlags) {
     m_pHeader->viewport()->update();
 }
 
+std::vector<int32_t> CRecordListView::GetColumnSet() const {
+    std::vector<int32_t> fields;
+    fields.reserve(m_columns.size());
+    for (const CRecordListColumn& column : m_columns) {
+        fields.push_back(column.m_nFieldKey);
+    }
+    return fields;
+}
+
+void CRecordListView::FillRows() {
+    if (m_pOwningWindow != nullptr) {
+        m_pOwningWindow->FillList();
+    } else {
+        ResetRows();
+    }
+}
+
 std::string CRecordListView::GetCellText(int32_t row, int32_t column) const {
     return m_pModel->CellBytes(row - 1, column);
 }
@@ -823,6 +840,35 @@ int32_t CRecordListView::GetSelectedFlagsAnd() const {
         all &= value;
     }
     return all;
+}
+
+void CRecordListView::GetSelectedIdsOfKind(CAdvDynamicArray& ids, int32_t kind) const {
+    (void)kind;
+    ids.RemoveAllItems();
+}
+
+void CRecordListView::GetSelectedRecordsOfKind(CHalvornRecordIdentifierList& records,
+                                               int32_t kind) const {
+    (void)kind;
+    records.EmptyListAndDeleteContents();
+}
+
+void CRecordListView::GetAllIdsOfKind(CAdvDynamicArray& ids, int32_t kind, int32_t id,
+                                      int32_t* position) const {
+    (void)kind, (void)id;
+    ids.RemoveAllItems();
+    if (position != nullptr) {
+        *position = 0;
+    }
+}
+
+void CRecordListView::GetNavigationListOfKind(CHalvornRecordIdentifierList& records, int32_t kind,
+                                              int32_t id, int32_t* position) const {
+    (void)kind, (void)id;
+    records.EmptyListAndDeleteContents();
+    if (position != nullptr) {
+        *position = 0;
+    }
 }
 
 void CRecordListView::NotifySelectionChanged() {
