@@ -78,9 +78,10 @@ struct ListFixture {
 };
 
 TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
-    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}}).Primary(2));
+    // A field the list lacks and a width below 0 are taken as they come.
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}, {9999, -5}}).Primary(2));
     const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
-    ASSERT_EQ(columns.size(), 4u);
+    ASSERT_EQ(columns.size(), 5u);
     // The fixed first column of an issue list.
     EXPECT_EQ(columns[0].m_nFieldKey, -1);
     EXPECT_EQ(columns[0].m_nSortKey, 0);
@@ -96,7 +97,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
     };
     const Case cases[] = {{3, 100, 28, FieldName(f.doc.Doc(), kItemKindDefect, 3)},
                           {2, 64, 128, FieldName(f.doc.Doc(), kItemKindDefect, 2)},
-                          {0, 80, 192, "<not set>"}};
+                          {0, 80, 192, "<not set>"},
+                          {9999, 64, 272, FieldName(f.doc.Doc(), kItemKindDefect, 9999)}};
     for (size_t at = 0; at < std::size(cases); ++at) {
         SCOPED_TRACE(at);
         const CRecordListColumn& column = columns[at + 1];
@@ -112,6 +114,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
                   cases[at].width);
     }
     EXPECT_EQ(cases[0].heading, "Product");
+    EXPECT_EQ(f.list.GetCellText(1, 4), "") << "no such column in the list";
+    EXPECT_EQ(f.list.GetCellText(1, 1), "Beta");
     // Field 2 is the second display column: list column 2 behind the fixed one.
     EXPECT_EQ(f.list.GetPrimarySortColumn(), 2);
     EXPECT_EQ(f.list.GetSecondarySortColumn(), -1);
