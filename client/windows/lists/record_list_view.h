@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include <QIcon>
 #include <QTableView>
 
 #include "client/widgets/layout/nb_location.h"
@@ -86,7 +87,7 @@ public:
 
     // ---- set-up
     // Remembers the document and resets: no sort fields, ascending, no
-    // columns, no context column, no owning window, nothing changed.
+    // columns, no context column, nothing changed. The owning window stays.
     void SetDocument(CHVDoc* document);
     CHVDoc* GetDocument() const { return m_pDocument; }
     void SetOwningWindow(CRecordToZazizBaseWindow* window) { m_pOwningWindow = window; }
@@ -136,6 +137,16 @@ public:
     // 0-based list column indexes of the header's marks, -1 for none.
     int16_t GetPrimarySortColumn() const { return m_nPrimarySortColumn; }
     int16_t GetSecondarySortColumn() const { return m_nSecondarySortColumn; }
+    // The field key of every list column in order (-1: the fixed column).
+    std::vector<int32_t> GetColumnSet() const;
+    // The owning window's FillList; without one the rows are read again.
+    void FillRows();
+    // The icon drawn before the first column's text of a row (from 1); none
+    // in the base.
+    virtual QIcon GetRowIcon(int32_t row) const {
+        (void)row;
+        return {};
+    }
     // The display text of one cell: the lookup's text of the value, cut to
     // 128 characters and "...", CR, LF and TAB as blanks. Rows from 1,
     // columns from 0; empty for a row without cells or out of range.
@@ -147,6 +158,13 @@ public:
     virtual int32_t GetDisplayColumnIndex(int32_t column) const;
     // Before the column menu shows; nothing in the base.
     virtual void PrepareColumnMenu(QMenu& menu) { (void)menu; }
+    // The concrete control's column menu (GetColumnMenu()) filled in: its
+    // entries carry their command ids (kNBCommandProperty). False, and no
+    // menu, in the base.
+    virtual bool BuildColumnMenu(QMenu& menu) {
+        (void)menu;
+        return false;
+    }
     // The field id of a column-menu command, 0 when none.
     virtual int32_t GetColumnFieldId(int32_t commandId) const;
     virtual bool FindColumnField(int32_t commandId, int32_t* fieldId) const;
@@ -162,14 +180,26 @@ public:
     // The sort of a header click on a 0-based column, Shift for the
     // secondary.
     void SortByColumn(int32_t column, bool secondary);
+    // Columns from 1: the width goes to the descriptor, the list column and
+    // (but for the fixed column) the display settings; the changed flag is set.
     virtual void SetColumnWidth(int32_t column, int32_t width);
     // The widest cell text over all rows, never under the minimum; the fixed
-    // column's minimum for it.
+    // column's minimum for it. Columns from 1.
     int32_t GetBestColumnWidth(int32_t column) const;
+    // A divider's double-click: the best width, + 16 but for the fixed column.
+    void FitColumnWidth(int32_t column);
     int32_t GetContextColumn() const { return m_nContextColumn; }
     // The header's context menu at a point of the header (its own
     // coordinates); nothing without right 116.
     void OpenColumnMenu(const QPoint& headerPoint);
+    // The menu OpenColumnMenu would track there, with its commands connected
+    // to this control, and the context column set; null when none opens.
+    std::unique_ptr<QMenu> CreateColumnMenu(const QPoint& headerPoint);
+    // A command of the column menu: Insert Column, Remove Column or a field
+    // of the field command map, on the context column. False for others.
+    bool OnColumnMenuCommand(int32_t commandId);
+    CRecordHeaderCtrl* GetHeader() const { return m_pHeader; }
+    CRecordListModel* GetModel() const { return m_pModel; }
 
     // ---- selection
     int32_t GetRowCount() const;
@@ -199,6 +229,16 @@ public:
     // all bits when nothing is selected.
     void GetSelectedFlags(std::vector<int32_t>& flags) const;
     int32_t GetSelectedFlagsAnd() const;
+    // The ids of one kind among the selected or all rows (a task list holds
+    // issues too); the base empties the list and adds nothing, as its
+    // concrete controls fill them.
+    virtual void GetSelectedIdsOfKind(CAdvDynamicArray& ids, int32_t kind) const;
+    virtual void GetSelectedRecordsOfKind(CHalvornRecordIdentifierList& records,
+                                          int32_t kind) const;
+    virtual void GetAllIdsOfKind(CAdvDynamicArray& ids, int32_t kind, int32_t id,
+                                 int32_t* position) const;
+    virtual void GetNavigationListOfKind(CHalvornRecordIdentifierList& records, int32_t kind,
+                                         int32_t id, int32_t* position) const;
     // True while a selection of many rows is under way.
     bool IsBulkSelection() const { return m_bBulkSelection; }
 
@@ -224,8 +264,22 @@ private:
     friend class CRecordListModel;
     friend class CRecordHeaderCtrl;
 
+public:
+    // Appends a column: its x position follows the one before it.
     void AddColumn(const CRecordListColumn& column);
+
+private:
     void RecomputeColumnX();
+    // The header mark of a sort field: see BuildColumns.
+    int16_t SortMarkOfField(int32_t field) const;
+    // The list columns' widths from the descriptors, as one step that does
+    // not count as the user's change.
+    void ApplyColumnWidths();
+    void SortRecords();
+    void ReselectIds(const CAdvDynamicArray& ids);
+    // Row numbers (0-based) of the selection, in row order.
+    std::vector<int> SelectedRows() const;
+    bool RowInfo(int32_t row, int32_t* id, int32_t* rowValue) const;
     // Tells the owning window once.
     void NotifySelectionChanged();
 
@@ -247,4 +301,6 @@ private:
     int32_t m_nColumnMenu = 0;
     bool m_bDisplaySettingsChanged = false;
     bool m_bBulkSelection = false;
+    // Widths set by the control itself, not by a drag.
+    bool m_bApplyingColumns = false;
 };
