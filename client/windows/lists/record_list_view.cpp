@@ -319,6 +319,8 @@ void CRecordListView::UpdateColumnMenuTexts(QMenu& menu) const {
 
 void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
     if (value == kColumnInsert) {
+        CAdvDynamicArray selected(4);
+        GetSelectedIds(selected);
         const int32_t at = std::clamp(column, 1, GetColumnCount() + 1) - 1;
         CRecordListColumn inserted;
         inserted.m_nFieldKey = 0;
@@ -344,6 +346,7 @@ void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
         m_pHeader->SetPrimarySortColumn(m_nPrimarySortColumn);
         m_pHeader->SetSecondarySortColumn(m_nSecondarySortColumn);
         ResetRows();
+        ReselectIds(selected);
         m_bDisplaySettingsChanged = true;
         return;
     }
@@ -386,7 +389,7 @@ void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
         if (display >= 1 && static_cast<ArrayIndexT>(display) <= entries.GetCount()) {
             entries.RemoveAttribute(static_cast<ArrayIndexT>(display));
         }
-        ResetRows();
+        // SetSortColumns rebuilds the rows and keeps the selection.
         SetSortColumns(primary, secondary);
         m_bDisplaySettingsChanged = true;
         return;

@@ -289,9 +289,15 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
         SCOPED_TRACE("removing the primary promotes the secondary");
         ListFixture f(
             ListProject().Columns({{3, 100}, {2, 60}, {9001, 70}}).Primary(3).Secondary(9001));
+        CAdvDynamicArray chosen(4);
+        SetIds(chosen, {2});
+        f.list.SelectRecordIds(&chosen, false);
         CNBMessageBoxRecorder boxes;
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnRemove);
         EXPECT_TRUE(boxes.Texts().empty());
+        CAdvDynamicArray selected(4);
+        f.list.GetSelectedIds(selected);
+        EXPECT_EQ(Values(selected), std::vector<int32_t>{2}) << "the selection stays";
         CListWindowAttribute* settings = f.doc.Settings(kItemKindDefect);
         ASSERT_EQ(settings->GetColumnAttributeList().GetCount(), 2u);
         EXPECT_EQ(settings->GetColumnAttributeList().GetAt(1)->GetColumnId(), 2);
@@ -313,7 +319,11 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     {
         SCOPED_TRACE("inserting before the primary keeps the mark on its field");
         ListFixture f(ListProject().Columns({{3, 100}, {2, 60}}).Primary(2).Secondary(3));
+        CAdvDynamicArray chosen(4);
+        SetIds(chosen, {3});
+        f.list.SelectRecordIds(&chosen, false);
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnInsert);
+        EXPECT_TRUE(f.list.IsRowSelected(3)) << "the selection stays";
         const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
         ASSERT_EQ(columns.size(), 4u);
         EXPECT_EQ(columns[1].m_nFieldKey, 0);
