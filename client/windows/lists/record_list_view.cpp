@@ -493,7 +493,12 @@ void CRecordListView::SortByColumn(int32_t column, bool secondary) {
 }
 
 void CRecordListView::SortRecords() {
-    SortRecordList(GetRecordList(), m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);
+    CNBRecordList* list = GetRecordList();
+    // The user's settings name both sort fields, whatever the list came with.
+    if (list != nullptr && m_pDisplaySettings != nullptr) {
+        list->SetSortFrom(*m_pDisplaySettings);
+    }
+    SortRecordList(list, m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);
 }
 
 void CRecordListView::SetColumnWidth(int32_t column, int32_t width) {

@@ -258,6 +258,17 @@ TEST(RecordListView, AClickKeepsTheSelectionAndTheFirstVisibleRow) {
     EXPECT_EQ(f.window.m_nSelectionNotices, 3) << "one notice a click";
 }
 
+TEST(RecordListView, ASortTakesBothFieldsFromTheSettings) {
+    ListFixture f(ListProject().Primary(3).Order(2));
+    CNBRecordList* records = f.list.GetRecordList();
+    ASSERT_EQ(records->GetPrimarySortField(), 0) << "as the answer came";
+    f.list.SortByColumn(2, true);
+    EXPECT_EQ(records->GetPrimarySortField(), 3);
+    EXPECT_EQ(records->GetSecondarySortField(), 2);
+    EXPECT_EQ(records->GetSortOrder(), 2);
+    EXPECT_EQ(RowIds(f.list), (std::vector<int32_t>{3, 1, 2}));
+}
+
 TEST(RecordListView, SetSortColumnsClearsAndSetsBoth) {
     ListFixture f(ListProject().Primary(3).Secondary(2).Order(2));
     f.list.SetSortColumns(2, -1);
