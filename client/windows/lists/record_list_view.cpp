@@ -922,7 +922,9 @@ void CRecordListView::ReloadAndReselect() {
 
 void CRecordListView::OnKey(int key, int repeatCount, Qt::KeyboardModifiers flags) {
     (void)repeatCount, (void)flags;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_pOwningWindow != nullptr) {
+    // 13: the Enter of a caller that speaks character codes.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter || key == 13;
+    if (enter && m_pOwningWindow != nullptr) {
         m_pOwningWindow->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0);
     }
 }

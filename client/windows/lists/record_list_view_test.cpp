@@ -741,11 +741,14 @@ TEST(RecordListView, EnterReturnAndDoubleClickOpenTheRecord) {
     }
     const QRect cell = f.list.visualRect(f.list.GetModel()->index(1, 1));
     QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    f.list.OnKey(13, 1, Qt::NoModifier);
     using Command = std::pair<int32_t, int32_t>;
-    EXPECT_EQ(f.window.m_viewCommands, (std::vector<Command>{{9002, 0}, {9002, 0}, {9002, 0}}));
-    // Below the rows nothing opens.
+    EXPECT_EQ(f.window.m_viewCommands, (std::vector<Command>(4, Command{9002, 0})));
+    // Below the rows nothing opens, nor does another key.
     QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 280));
-    EXPECT_EQ(f.window.m_viewCommands.size(), 3u);
+    QTest::keyClick(&f.list, Qt::Key_Down);
+    f.list.OnKey(Qt::Key_Space, 1, Qt::NoModifier);
+    EXPECT_EQ(f.window.m_viewCommands.size(), 4u);
 }
 
 TEST(RecordListView, ChangedSettingsOfAGoneControlAreNotSentWithoutAConnection) {
