@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     // The later libraries' dialogs go into the dialog table
     // (commands/dialog_entries.h) here, before the first menu shows.
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
-    NBGetWindowFactory().SetPreviewCreator(
-        [](CHVDoc&) -> TWindow* { return new CItemReportBody; });
+    NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

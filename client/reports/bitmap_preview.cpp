@@ -84,24 +84,24 @@ QImage Decode(const CBitmapLayout& layout, const std::vector<uint8_t>& pixels) {
             }
             const uint8_t* p = src + byte;
             switch (layout.bitCount) {
-            case 1:
-            case 4:
-            case 8: {
-                const int shift = 8 - layout.bitCount - static_cast<int>(bit % 8);
-                const uint32_t index = (*p >> shift) & ((1u << layout.bitCount) - 1);
-                line[x] = index < layout.palette.size() ? layout.palette[index] : qRgb(0, 0, 0);
-                break;
-            }
-            case 16:
-            case 32: {
-                const uint32_t v = layout.bitCount == 16 ? U16(p) : U32(p);
-                line[x] = qRgb(Channel(v, layout.masks[0]), Channel(v, layout.masks[1]),
-                               Channel(v, layout.masks[2]));
-                break;
-            }
-            default:  // 24
-                line[x] = qRgb(p[2], p[1], p[0]);
-                break;
+                case 1:
+                case 4:
+                case 8: {
+                    const int shift = 8 - layout.bitCount - static_cast<int>(bit % 8);
+                    const uint32_t index = (*p >> shift) & ((1u << layout.bitCount) - 1);
+                    line[x] = index < layout.palette.size() ? layout.palette[index] : qRgb(0, 0, 0);
+                    break;
+                }
+                case 16:
+                case 32: {
+                    const uint32_t v = layout.bitCount == 16 ? U16(p) : U32(p);
+                    line[x] = qRgb(Channel(v, layout.masks[0]), Channel(v, layout.masks[1]),
+                                   Channel(v, layout.masks[2]));
+                    break;
+                }
+                default:  // 24
+                    line[x] = qRgb(p[2], p[1], p[0]);
+                    break;
             }
         }
     }
@@ -142,8 +142,8 @@ EBitmapRead ReadLayout(CNBFile& file, uint32_t& pixelWanted, uint32_t& pixelOffs
             return EBitmapRead::kShortHeader;
         }
     }
-    const bool fields = compression == kCompressionBitFields &&
-                        (layout.bitCount == 16 || layout.bitCount == 32);
+    const bool fields =
+        compression == kCompressionBitFields && (layout.bitCount == 16 || layout.bitCount == 32);
     if (compression != kCompressionNone && !fields) {
         return EBitmapRead::kShortHeader;
     }
@@ -167,27 +167,27 @@ EBitmapRead ReadLayout(CNBFile& file, uint32_t& pixelWanted, uint32_t& pixelOffs
         layout.masks[2] = 0x0000FF;
     }
     switch (layout.bitCount) {
-    case 1:
-    case 4:
-    case 8: {
-        const uint32_t full = 1u << layout.bitCount;
-        const uint32_t entries = coloursUsed > 0 && coloursUsed < full ? coloursUsed : full;
-        std::vector<uint8_t> table(entries * 4);
-        if (file.Read(table.data(), static_cast<int32_t>(table.size())) !=
-            static_cast<int32_t>(table.size())) {
+        case 1:
+        case 4:
+        case 8: {
+            const uint32_t full = 1u << layout.bitCount;
+            const uint32_t entries = coloursUsed > 0 && coloursUsed < full ? coloursUsed : full;
+            std::vector<uint8_t> table(entries * 4);
+            if (file.Read(table.data(), static_cast<int32_t>(table.size())) !=
+                static_cast<int32_t>(table.size())) {
+                return EBitmapRead::kShortHeader;
+            }
+            for (uint32_t i = 0; i < entries; ++i) {
+                layout.palette.push_back(qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
+            }
+            break;
+        }
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
             return EBitmapRead::kShortHeader;
-        }
-        for (uint32_t i = 0; i < entries; ++i) {
-            layout.palette.push_back(qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]));
-        }
-        break;
-    }
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
-        return EBitmapRead::kShortHeader;
     }
     if (width <= 0 || height == 0 || height == INT32_MIN ||
         int64_t{width} * std::abs(int64_t{height}) > kMostPixels) {
@@ -258,7 +258,7 @@ EBitmapRead NBReadWindowsBitmap(const char* path, QImage& image) {
     pixels.resize(static_cast<size_t>(std::max(read, 0)));
     image = Decode(layout, pixels);
     return static_cast<int64_t>(pixels.size()) < want ? EBitmapRead::kShortPixels
-                                                        : EBitmapRead::kPicture;
+                                                      : EBitmapRead::kPicture;
 }
 
 // ---------------------------------------------------------------- CBitmapWnd
@@ -326,16 +326,20 @@ void CBitmapWnd::scrollContentsBy(int dx, int dy) {
 void CBitmapPreviewContent::Bind(QWidget* view) {
     m_pView = view;
     m_lastSize = view->size();
-    auto* wnd = new CBitmapWnd;
-    if (SubclassChildControl(view, kIdBitmapPreviewPage, wnd)) {
-        m_pWnd = wnd;
-    } else {
-        delete wnd;
-    }
 }
 
 bool CBitmapPreviewContent::LoadBitmapFile(const char* path, bool deleteAfterLoading) {
     m_bDeleteAfterLoading = deleteAfterLoading;
+    // Made here, not while the frame initialises its views: the page
+    // control it replaces goes.
+    if (m_pWnd == nullptr && m_pView != nullptr) {
+        auto* wnd = new CBitmapWnd;
+        if (SubclassChildControl(m_pView, kIdBitmapPreviewPage, wnd)) {
+            m_pWnd = wnd;
+        } else {
+            delete wnd;
+        }
+    }
     QImage image;
     const EBitmapRead read = NBReadWindowsBitmap(path, image);
     if (read == EBitmapRead::kEmpty) {
@@ -406,8 +410,8 @@ CBMPPreviewWindow::CBMPPreviewWindow() {
     SetViewTemplateId(kBitmapPreviewTemplate);
 }
 
-CBMPPreviewDialog::CBMPPreviewDialog(const char* title, const char* path,
-                                     bool deleteAfterLoading, QWidget* parent)
+CBMPPreviewDialog::CBMPPreviewDialog(const char* title, const char* path, bool deleteAfterLoading,
+                                     QWidget* parent)
     : TDialogWindow(parent),
       m_strTitle(title),
       m_strPath(path),
@@ -417,7 +421,8 @@ CBMPPreviewDialog::CBMPPreviewDialog(const char* title, const char* path,
 
 int32_t CBMPPreviewDialog::ReservedHook(int32_t value) {
     (void)value;
-    NBCentreViewerOnMainWindow(*this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
+    NBCentreViewerOnMainWindow(*this,
+                               parentWidget() != nullptr ? parentWidget()->window() : nullptr);
     Open();
     PlaceWindow();
     m_view.LoadBitmapFile(m_strPath.GetText(), m_bDeleteAfterLoading);
@@ -436,6 +441,9 @@ CBMPPreviewWindow* OpenBitmapPreviewWindow(const char* title, const char* path,
         delete window;
         return nullptr;
     }
+    // The template's size is where the window starts, not its least.
+    window->SetZazizSizes(QPoint(TViewFrame::kNoLimit, TViewFrame::kNoLimit),
+                          QPoint(TViewFrame::kNoLimit, TViewFrame::kNoLimit));
     window->SetTitle(window->GetWindowTitle().GetText());
     CBMPPreviewView& view = window->GetPreviewView();
     view.LoadBitmapFile(path, deleteAfterLoading);
@@ -444,9 +452,9 @@ CBMPPreviewWindow* OpenBitmapPreviewWindow(const char* title, const char* path,
         // Wide and high enough for the whole picture, within 620 x 430.
         const QSize frame = window->size();
         const QSize chrome = frame - view.size();
-        const QSize needed = QSize(view.GetContent().GetBitmapWidth(),
-                                   view.GetContent().GetBitmapHeight()) +
-                             chrome + QSize(kFrameAllowance, kFrameAllowance);
+        const QSize needed =
+            QSize(view.GetContent().GetBitmapWidth(), view.GetContent().GetBitmapHeight()) +
+            chrome + QSize(kFrameAllowance, kFrameAllowance);
         const auto fit = [](int current, int bound, int need) {
             return std::clamp(current, std::min(bound, need), std::max(bound, need));
         };

@@ -37,11 +37,11 @@ constexpr char kBitmapFileShort[] =
 void NBRegisterBitmapPreviewTemplate();
 
 enum class EBitmapRead {
-    kPicture,       // the whole picture
-    kShortPixels,   // the picture from the pixels there were
-    kEmpty,         // no picture
-    kShortHeader,   // no picture: a header or the colour table cut short
-    kUnreadable,    // no picture: the file cannot be opened or is of a kind not drawn
+    kPicture,      // the whole picture
+    kShortPixels,  // the picture from the pixels there were
+    kEmpty,        // no picture
+    kShortHeader,  // no picture: a header or the colour table cut short
+    kUnreadable,   // no picture: the file cannot be opened or is of a kind not drawn
 };
 
 // Reads a Windows bitmap file (uncompressed, 1 to 32 bits per pixel, or 16

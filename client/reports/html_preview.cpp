@@ -104,9 +104,9 @@ CHtmlSaveChoice NBHtmlSaveChoiceFor(const char* path, bool graphicsByEnding) {
 }
 
 CNBString NBAskSavePath(QWidget* owner, const CHtmlSaveChoice& choice, const CNBString& proposed) {
-    QString path = NBDesktop().GetSaveFileName(owner, QString::fromLatin1(choice.title),
-                                               NBToQString(proposed),
-                                               QString::fromLatin1(choice.filter));
+    QString path =
+        NBDesktop().GetSaveFileName(owner, QString::fromLatin1(choice.title), NBToQString(proposed),
+                                    QString::fromLatin1(choice.filter));
     if (path.isEmpty()) {
         return {};
     }
@@ -270,33 +270,33 @@ void CHtmlPreviewWindow::SaveAs() {
 
 bool CHtmlPreviewWindow::OnCommand(int32_t id) {
     switch (id) {
-    case kCmdHtmlPrint:
-        m_view.Print();
-        return true;
-    case kCmdHtmlPageSetup:
-        m_view.PageSetup();
-        return true;
-    case kCmdHtmlSaveAs:
-        if (m_nAllowSave != 0) {
-            SaveAs();
-        }
-        return true;
-    default:
-        return TWindow::OnCommand(id);
+        case kCmdHtmlPrint:
+            m_view.Print();
+            return true;
+        case kCmdHtmlPageSetup:
+            m_view.PageSetup();
+            return true;
+        case kCmdHtmlSaveAs:
+            if (m_nAllowSave != 0) {
+                SaveAs();
+            }
+            return true;
+        default:
+            return TWindow::OnCommand(id);
     }
 }
 
 bool CHtmlPreviewWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
     switch (id) {
-    case kCmdHtmlPrint:
-    case kCmdHtmlPageSetup:
-        rule.bEnabled = true;
-        return true;
-    case kCmdHtmlSaveAs:
-        rule.bEnabled = m_nAllowSave != 0;
-        return true;
-    default:
-        return TWindow::OnUpdateCommand(id, rule);
+        case kCmdHtmlPrint:
+        case kCmdHtmlPageSetup:
+            rule.bEnabled = true;
+            return true;
+        case kCmdHtmlSaveAs:
+            rule.bEnabled = m_nAllowSave != 0;
+            return true;
+        default:
+            return TWindow::OnUpdateCommand(id, rule);
     }
 }
 
@@ -322,7 +322,8 @@ void CHtmlPreviewDialog::SaveAs() {
 
 int32_t CHtmlPreviewDialog::ReservedHook(int32_t value) {
     (void)value;
-    NBCentreViewerOnMainWindow(*this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
+    NBCentreViewerOnMainWindow(*this,
+                               parentWidget() != nullptr ? parentWidget()->window() : nullptr);
     Open();
     PlaceWindow();
     m_view.ShowFile(m_strPath.GetText(), m_bDeleteOnClose, m_bAllowSave, m_bAllowPrint);

@@ -167,9 +167,6 @@ bool CReportBody::RunReport(const char* caption) {
     if (caption != nullptr && caption[0] != '\0') {
         SetWindowTitle(caption);
     }
-    if (m_pDocument == nullptr) {
-        return false;
-    }
     std::unique_ptr<CNBProgressDialog> progress = CreateProgressDialog(kReportPreparing);
     try {
         RunIntoLists();

@@ -34,7 +34,8 @@ constexpr char kReportPrintFailed[] = "An error occurred while attempting to pri
 constexpr char kReportCopyMissing[] = "An error occurred while copying the files for the report.";
 constexpr char kReportGraphicCopyFailed[] =
     "An error occurred while creating a copy of a graphic file used in the report.";
-constexpr char kReportPageCopyFailed[] = "An error occurred while creating a copy of the report file.";
+constexpr char kReportPageCopyFailed[] =
+    "An error occurred while creating a copy of the report file.";
 
 // The base name of a chosen file: its name after the last folder separator,
 // up to its last "." ("a.b.html" gives "a.b").
