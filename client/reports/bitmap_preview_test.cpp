@@ -122,6 +122,16 @@ TEST_F(BitmapPreviewTest, TheLoaderDecodesAndAnswersCutFilesWithTheirMessage) {
     EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
     ASSERT_EQ(NBReadWindowsBitmap(Write("e.bmp", eight).c_str(), image), EBitmapRead::kPicture);
     EXPECT_EQ(image.pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+    // 16 bits are five of each colour; 32 bits blue, green, red and a spare.
+    const std::pair<std::string, QRgb> wide[] = {
+        {BitmapFile(1, 1, 16, {}, std::string("\x00\x7C\0\0", 4)), qRgb(255, 0, 0)},
+        {BitmapFile(1, 1, 16, {}, std::string("\x1F\x00\0\0", 4)), qRgb(0, 0, 255)},
+        {BitmapFile(1, 1, 32, {}, std::string("\x10\x20\x30\x00", 4)), qRgb(0x30, 0x20, 0x10)},
+    };
+    for (const auto& [bytes, colour] : wide) {
+        ASSERT_EQ(NBReadWindowsBitmap(Write("x.bmp", bytes).c_str(), image), EBitmapRead::kPicture);
+        EXPECT_EQ(image.pixel(0, 0), colour);
+    }
 }
 
 TEST_F(BitmapPreviewTest, TheViewerShowsEachMessageAndTheShortPictureStill) {

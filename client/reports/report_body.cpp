@@ -176,14 +176,15 @@ bool CReportBody::RunReport(const char* caption) {
         // The window deletes its report files itself, not the view.
         GetPreviewView().ShowFile(m_htmlFiles.GetAt(1)->GetText(), false, true);
         SetAllowSave(1);
+        progress.reset();
+        PlaceWindow();
+        // Sized once shown, so that the view follows the new size.
         CNBFrameHost* host = NBGetFrameHost();
         if (QMdiArea* area = host != nullptr ? host->GetMdiArea() : nullptr) {
             const QSize client = area->viewport()->size();
             setGeometry(kReportMargin, kReportMargin, client.width() - 2 * kReportMargin,
                         client.height() - 2 * kReportMargin);
         }
-        progress.reset();
-        PlaceWindow();
         return true;
     } catch (const std::exception&) {
         progress.reset();

@@ -109,6 +109,8 @@ TEST_F(ReportBodyTest, AWindowShowsTheFirstPageUnderItsCaptionAndDeletesItsFiles
     EXPECT_EQ(body->geometry(), QRect(25, 25, client.width() - 50, client.height() - 50));
     auto* html = qobject_cast<CHtmlCtrl*>(NBFindControl(body.get(), kIdHtmlPreviewArea));
     ASSERT_NE(html, nullptr);
+    // The page fills the window's width, less the view's margin.
+    EXPECT_GT(html->width(), body->width() - 40);
     EXPECT_TRUE(html->toPlainText().contains(QStringLiteral("First page")));
     EXPECT_FALSE(html->toPlainText().contains(QStringLiteral("Second page")));
     CNBCommandRule rule;
