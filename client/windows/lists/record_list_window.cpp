@@ -118,6 +118,10 @@ void CRecordToZazizBaseWindow::FillList() {
     if (list->GetListData() != data) {
         list->SetListData(data);
     }
+    // A window opened before its kind's list came takes the settings now.
+    if (list->GetDisplaySettings() == nullptr) {
+        list->TakeDisplaySettings();
+    }
     list->BuildColumns();
     SortRecordList(data->GetRecordList(),
                    m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);

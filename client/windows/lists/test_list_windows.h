@@ -54,7 +54,9 @@ public:
     void InitListWindow(CHVDoc& document) override {
         SetRecordKind(m_nKind);
         SetBaseTitle(m_pTitle);
-        m_view.SetToolTipTexts("Add %DFCT%", "View %DFCT%", "Edit %DFCT%", "Delete %DFCT%");
+        m_view.SetToolTipTexts("Add %DFUS_L%", "View %DFUS_L%", "Edit %DFUS_L%", "Delete %DFUS_L%");
+        // Fetched only when the cache holds no list of the kind.
+        document.RefreshRecordList(m_nKind, nullptr, false, false);
         OpenListWindow(document);
     }
     TView* GetView() override { return &m_view; }
