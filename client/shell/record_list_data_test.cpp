@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <string>
 #include <vector>
 
+#include "client/shell/record_list_sort.h"
 #include "client/shell/record_list_test_support.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
@@ -13,6 +16,7 @@
 #include "common/wire_test_builder.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/hv_user.h"
 
 namespace {
@@ -336,6 +340,90 @@ TEST(RecordListMerge, ACellThatDoesNotFitItsColumnIsCopiedEmpty) {
     EXPECT_TRUE(text->IsEmpty());
     EXPECT_TRUE(number->IsValue());
     EXPECT_EQ(number->GetValue(), 0);
+}
+
+// ---- a received list with merged rows, sorted and compacted
+
+// The row's text: ids far apart sort next to each other, so the sort mixes
+// read rows and merged rows.
+std::string MixedText(int32_t id) {
+    return "t" + std::to_string((id * 37) % 101 + 100);
+}
+
+void AddMixedRow(CNBRecordList& list, int32_t id) {
+    ASSERT_TRUE(AddCells(list, id, Value(id), Text(MixedText(id).c_str()), Status(id % 4, {id}),
+                         Ids({id, id + 1})));
+}
+
+// Each row's cells still hold its own values, and lie where the row was
+// made: read rows in the list's block, merged rows on the heap.
+void ExpectRowsIntact(const CNBRecordList& list) {
+    for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
+        int32_t id = 0;
+        const CNBRecordListCells* cells = nullptr;
+        ASSERT_TRUE(list.GetRowInfo(row, &id, nullptr, &cells, nullptr, nullptr));
+        ASSERT_NE(cells, nullptr);
+        ASSERT_EQ(cells->size(), 4u);
+        EXPECT_EQ((*cells)[0].GetValue(), id);
+        EXPECT_EQ(std::string((*cells)[1].GetObject<CNBString>()->GetText()), MixedText(id));
+        EXPECT_EQ((*cells)[2].GetObject<CNBDefectStatusColumn>()->GetAssignedTo().GetValue(1), id);
+        EXPECT_EQ((*cells)[3].GetObject<CAdvDynamicArray>()->GetValue(2), id + 1);
+        const bool merged = id > 1000;
+        EXPECT_EQ(cells->get_allocator().resource() == std::pmr::get_default_resource(), merged)
+            << "row " << row << ", id " << id;
+    }
+}
+
+TEST(RecordListMerge, AReadListWithMergedRowsSortsAndCompacts) {
+    CNBRecordList sent;
+    Columns(sent, kItemKindDefect, {{1, 0}, {7, 2}, {5, 16}, {9, 42}});
+    for (int32_t id = 1; id <= 60; ++id) {
+        AddMixedRow(sent, id);
+    }
+    CNBReqBuffer bytes;
+    ASSERT_TRUE(sent.WriteToReqBuffer(bytes));
+    bytes.RewindToBody();
+    CNBRecordList shown;
+    ASSERT_TRUE(shown.ReadFromReqBuffer(bytes));
+    shown.SetPrimarySortField(7);
+
+    const CNBLookup lookup;
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CNBRecordList fresh;
+        Columns(fresh, kItemKindDefect, {{1, 0}, {7, 2}, {5, 16}, {9, 42}});
+        for (int32_t id = 1001 + round * 40; id <= 1040 + round * 40; ++id) {
+            AddMixedRow(fresh, id);
+        }
+        ASSERT_TRUE(MergeRecordList(&shown, &fresh, 0));
+        shown.SetSortOrder(round == 1 ? 2 : 1);
+        SortRecordList(&shown, &lookup);
+        // Every third row goes, read and merged alike.
+        CAdvDynamicArray gone(4);
+        for (int32_t row = 1; row <= shown.GetRowCount(); row += 3) {
+            int32_t id = 0;
+            shown.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+            gone.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        const int32_t before = shown.GetRowCount();
+        EXPECT_EQ(shown.RemoveRowsWithIds(gone), static_cast<int32_t>(gone.GetCount()));
+        EXPECT_EQ(shown.GetRowCount(), before - static_cast<int32_t>(gone.GetCount()));
+        ExpectRowsIntact(shown);
+        for (int32_t row = 2; row <= shown.GetRowCount(); ++row) {
+            const CNBRecordListCell* a = nullptr;
+            const CNBRecordListCell* b = nullptr;
+            ASSERT_TRUE(shown.GetCell(row - 1, 2, &a, nullptr));
+            ASSERT_TRUE(shown.GetCell(row, 2, &b, nullptr));
+            const int order = std::string(a->GetObject<CNBString>()->GetText())
+                                  .compare(b->GetObject<CNBString>()->GetText());
+            EXPECT_TRUE(round == 1 ? order >= 0 : order <= 0) << "row " << row;
+        }
+    }
+    int32_t second = 0;
+    shown.GetRowInfo(2, &second, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(shown.RemoveRowById(second));
+    EXPECT_EQ(shown.GetRowCount(), 72);
+    ExpectRowsIntact(shown);
 }
 
 }  // namespace

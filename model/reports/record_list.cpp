@@ -427,6 +427,29 @@ bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
     return true;
 }
 
+bool CNBRecordList::RemoveMarkedRows(const std::vector<bool>& marked, size_t dropped) {
+    if (dropped == 0) {
+        return true;
+    }
+    // Rows are only move-constructed, never assigned or swapped: the cell
+    // lists of read rows live in the list's block, those of rows added later
+    // do not, and assigning one to the other would copy the cells into the
+    // block (which never frees) while swapping them is undefined.
+    std::vector<CNBRecordListRow> kept;
+    try {
+        kept.reserve(m_rows.size() - dropped);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        if (!marked[r]) {
+            kept.push_back(std::move(m_rows[r]));
+        }
+    }
+    m_rows.swap(kept);
+    return true;
+}
+
 bool CNBRecordList::RemoveRowById(int32_t recordId) {
     const auto found = std::find_if(m_rows.begin(), m_rows.end(), [recordId](const auto& row) {
         return row.m_nRecordId == recordId;
@@ -434,8 +457,34 @@ bool CNBRecordList::RemoveRowById(int32_t recordId) {
     if (found == m_rows.end()) {
         return false;
     }
-    m_rows.erase(found);
-    return true;
+    std::vector<bool> marked(m_rows.size(), false);
+    marked[static_cast<size_t>(found - m_rows.begin())] = true;
+    return RemoveMarkedRows(marked, 1);
+}
+
+int32_t CNBRecordList::RemoveRowsWithIds(const CAdvDynamicArray& ids) {
+    if (ids.GetCount() == 0 || m_rows.empty()) {
+        return 0;
+    }
+    // Sorted once, so each row costs a binary search, whatever the count.
+    std::vector<int32_t> sorted;
+    sorted.reserve(static_cast<size_t>(ids.GetCount()));
+    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
+        sorted.push_back(ids.GetValue(i));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<bool> marked(m_rows.size(), false);
+    size_t dropped = 0;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        if (std::binary_search(sorted.begin(), sorted.end(), m_rows[r].m_nRecordId)) {
+            marked[r] = true;
+            ++dropped;
+        }
+    }
+    if (!RemoveMarkedRows(marked, dropped)) {
+        return -1;
+    }
+    return static_cast<int32_t>(dropped);
 }
 
 bool CNBRecordList::ReorderRows(std::span<const uint32_t> order) {

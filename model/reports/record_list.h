@@ -293,6 +293,10 @@ public:
                     int32_t value2);
     // Removes the first row with the record id and its cells; false when none has it.
     bool RemoveRowById(int32_t recordId);
+    // Removes every row whose record id is among the ids, with its cells;
+    // the others keep their order. How many went; -1, nothing removed, when
+    // the room for the rows kept cannot be had.
+    int32_t RemoveRowsWithIds(const CAdvDynamicArray& ids);
     // Puts the rows in the order given: new row i is old row order[i]
     // (0-based). False, nothing moved, unless order is a permutation of the rows.
     bool ReorderRows(std::span<const uint32_t> order);
@@ -349,6 +353,9 @@ private:
                                             std::unique_ptr<CNBRecordListCells> cells,
                                             bool ownsCells, int32_t value1, int32_t value2) const;
     static void MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from);
+    // Moves the rows not marked (dropped of them are) into a new vector in
+    // one pass; false, nothing moved, when the vector cannot be had.
+    bool RemoveMarkedRows(const std::vector<bool>& marked, size_t dropped);
     int32_t LimitedTextLength() const;
     bool CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
                              bool ownsCells) const;

@@ -672,6 +672,53 @@ TEST(RecordListRows, RemoveReplaceAndReorder) {
     EXPECT_STREQ(cell->GetObject<CNBString>()->GetText(), "new");
 }
 
+TEST(RecordListRows, RemoveRowsWithIds) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> ids;
+        uint32_t itemSize;
+        int32_t removed;
+        std::vector<int32_t> left;
+    };
+    const std::vector<Case> cases = {
+        {"every row of an id goes, the rest keep their order", {10, 12}, 4, 3, {11, -1, 13}},
+        {"ids named twice or absent", {13, 99, 13, 0}, 4, 1, {10, 11, 10, 12, -1}},
+        {"no ids", {}, 4, 0, {10, 11, 10, 12, -1, 13}},
+        {"negative ids", {-1}, 4, 1, {10, 11, 10, 12, 13}},
+        {"every row", {13, 12, 11, 10, -1}, 4, 6, {}},
+        {"16-bit ids", {11, -1}, 2, 2, {10, 10, 12, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBRecordList list;
+        list.AddColumn(1, 1);
+        list.AddColumn(7, kRecordListKindText);
+        for (int32_t id : {10, 11, 10, 12, -1, 13}) {
+            auto cells = std::make_unique<CNBRecordListCells>();
+            cells->push_back(CNBRecordListCell::FromValue(id));
+            cells->push_back(
+                CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
+            ASSERT_TRUE(list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2));
+        }
+        CAdvDynamicArray ids(c.itemSize);
+        for (int32_t id : c.ids) {
+            ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        EXPECT_EQ(list.RemoveRowsWithIds(ids), c.removed);
+        EXPECT_EQ(NBRecordListRowIds(list), c.left);
+        // Each row kept its own values and cells.
+        for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
+            int32_t id = 0, rowValue = 0, value1 = 0, value2 = 0;
+            ASSERT_TRUE(list.GetRowInfo(row, &id, &rowValue, nullptr, &value1, &value2));
+            EXPECT_EQ((std::vector<int32_t>{rowValue, value1, value2}),
+                      (std::vector<int32_t>{id * 2, id + 1, id + 2}));
+            const CNBRecordListCell* text = Cell(list, row, 2);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->GetObject<CNBString>()->GetText()), std::to_string(id));
+        }
+    }
+}
+
 TEST(RecordListWire, TheClientsSortSettingsStayOffTheWire) {
     CNBRecordList list;
     FillEveryKind(list);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 
@@ -76,9 +78,10 @@ struct ListFixture {
 };
 
 TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
-    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}}).Primary(2));
+    // A field the list lacks and a width below 0 are taken as they come.
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}, {9999, -5}}).Primary(2));
     const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
-    ASSERT_EQ(columns.size(), 4u);
+    ASSERT_EQ(columns.size(), 5u);
     // The fixed first column of an issue list.
     EXPECT_EQ(columns[0].m_nFieldKey, -1);
     EXPECT_EQ(columns[0].m_nSortKey, 0);
@@ -94,7 +97,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
     };
     const Case cases[] = {{3, 100, 28, FieldName(f.doc.Doc(), kItemKindDefect, 3)},
                           {2, 64, 128, FieldName(f.doc.Doc(), kItemKindDefect, 2)},
-                          {0, 80, 192, "<not set>"}};
+                          {0, 80, 192, "<not set>"},
+                          {9999, 64, 272, FieldName(f.doc.Doc(), kItemKindDefect, 9999)}};
     for (size_t at = 0; at < std::size(cases); ++at) {
         SCOPED_TRACE(at);
         const CRecordListColumn& column = columns[at + 1];
@@ -110,6 +114,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
                   cases[at].width);
     }
     EXPECT_EQ(cases[0].heading, "Product");
+    EXPECT_EQ(f.list.GetCellText(1, 4), "") << "no such column in the list";
+    EXPECT_EQ(f.list.GetCellText(1, 1), "Beta");
     // Field 2 is the second display column: list column 2 behind the fixed one.
     EXPECT_EQ(f.list.GetPrimarySortColumn(), 2);
     EXPECT_EQ(f.list.GetSecondarySortColumn(), -1);
@@ -159,7 +165,7 @@ TEST(RecordListView, SetDocumentResetsEverything) {
     EXPECT_EQ(f.list.GetSortDirection(), 1);
     EXPECT_EQ(f.list.GetColumnCount(), 0);
     EXPECT_EQ(f.list.GetContextColumn(), 0);
-    EXPECT_EQ(f.list.GetOwningWindow(), nullptr);
+    EXPECT_EQ(f.list.GetOwningWindow(), &f.window) << "the view's, set before the document";
     EXPECT_FALSE(f.list.IsDisplaySettingsChanged());
     EXPECT_EQ(f.list.GetHeader()->GetRecordKind(), kItemKindDefect);
 }
@@ -368,6 +374,46 @@ TEST(RecordListView, ColumnWidths) {
     EXPECT_EQ(f.list.GetColumns()[1].m_nWidth, f.list.GetBestColumnWidth(2) + 16);
     f.list.FitColumnWidth(1);
     EXPECT_EQ(f.list.GetColumns()[0].m_nWidth, 28);
+
+    // A double-click on the divider after column 3 fits it over all rows.
+    f.list.show();
+    QApplication::processEvents();
+    QHeaderView* header = f.list.horizontalHeader();
+    const int divider = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider, 5));
+    EXPECT_EQ(header->sectionSize(2), f.list.GetBestColumnWidth(3) + 16);
+    EXPECT_EQ(entries.GetAt(2)->GetWidth(), f.list.GetBestColumnWidth(3) + 16);
+}
+
+TEST(RecordListView, ColumnSetRowIconsAndDroppedTexts) {
+    struct IconListView : CRecordListView {
+        QIcon GetRowIcon(int32_t row) const override {
+            if (row != 2) {
+                return {};
+            }
+            QPixmap picture(8, 8);
+            picture.fill(Qt::red);
+            return QIcon(picture);
+        }
+    };
+    NBListTestDocument doc;
+    doc.PutList(kItemKindDefect, kThreeRows);
+    IconListView list;
+    doc.Attach(list, kItemKindDefect);
+    EXPECT_EQ(list.GetColumnSet(), (std::vector<int32_t>{-1, 3, 2}));
+    CRecordListModel& model = *list.GetModel();
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(model.data(model.index(1, 0), Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::DecorationRole).isValid());
+
+    (void)model.CellText(0, 1);
+    EXPECT_EQ(model.GetCachedRowCount(), 1u);
+    list.RefreshDisplay(0);
+    EXPECT_EQ(model.GetCachedRowCount(), 0u) << "a lookup change drops the texts";
+    (void)model.CellText(0, 1);
+    list.SortByColumn(2, false);
+    EXPECT_EQ(model.GetCachedRowCount(), 0u) << "so does a sort";
+    list.SetDisplaySettingsChanged(false);
 }
 
 TEST(RecordListView, CellTexts) {
