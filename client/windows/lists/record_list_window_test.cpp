@@ -112,7 +112,7 @@ protected:
         logon.m_options.Make();
         CUserDisplaySettings& settings = logon.m_displaySettings.Make();
         settings.SetDoubleClickEdits(doubleClickEdits);
-        nb_list_window_test::NBSetTestColumns(settings, kItemKindDefect, {2, 7, 12});
+        nb_list_window_test::NBSetTestColumns(settings, kItemKindDefect, {1, 2, 5});
         nb_list_window_test::NBSetTestColumns(settings, kItemKindSystem, {1});
         CAdvDynamicArray& deniedCommands = logon.m_deniedCommands.Make(4);
         for (const int32_t right : denied) {
