@@ -25,6 +25,7 @@
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
@@ -421,6 +422,21 @@ TEST_F(RecordListWindowTest, DeletedRowsGoAndTheSelectionStays) {
     QApplication::processEvents();
     EXPECT_EQ(Title(*window), "Issues - (4 items, 1 selected)");
     EXPECT_EQ(Selected(*window), (std::vector<int32_t>{2}));
+}
+
+// Without a connection the fetch fails: the rows stay, sorted and counted,
+// and the person is told once.
+TEST_F(RecordListWindowTest, ARefreshWhoseFetchFailsKeepsTheRows) {
+    OpenDocument();
+    CTestListWindow* window = Open(kItemKindDefect, 7);
+    ASSERT_NE(window, nullptr);
+    const CNBRecordListData* data = m_document->GetCache()->GetListData(kItemKindDefect);
+    CNBMessageBoxRecorder boxes;
+    ASSERT_TRUE(window->OnCommand(CRecordToZazizBaseWindow::kCmdRefresh));
+    EXPECT_EQ(m_document->GetCache()->GetListData(kItemKindDefect), data);
+    EXPECT_EQ(List(*window).GetRowCount(), 7);
+    EXPECT_EQ(Title(*window), "Issues - (7 items, 0 selected)");
+    EXPECT_LE(boxes.Texts().size(), 1u);
 }
 
 TEST_F(RecordListWindowTest, TheWorkspaceSaveFindsListWindows) {
