@@ -439,6 +439,22 @@ TEST_F(RecordListWindowTest, ARefreshWhoseFetchFailsKeepsTheRows) {
     EXPECT_LE(boxes.Texts().size(), 1u);
 }
 
+// Opened at the manager's default size before it shows: the view and its
+// anchored list take the whole client.
+TEST_F(RecordListWindowTest, TheListFillsAWindowSizedBeforeItShows) {
+    OpenDocument();
+    auto& manager = dynamic_cast<CNBWindowManager&>(*m_document->GetWindowManager());
+    auto* window = dynamic_cast<CTestListWindow*>(manager.GetListWindow(kItemKindDefect));
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    const QSize client = window->widget()->size();
+    EXPECT_EQ(window->m_view.size(), client);
+    const QRect list = List(*window).geometry();
+    // Within the pixel the dialog units round to.
+    EXPECT_NEAR(list.right(), client.width() - 1, 1);
+    EXPECT_NEAR(list.bottom(), client.height() - 1, 1);
+}
+
 TEST_F(RecordListWindowTest, TheWorkspaceSaveFindsListWindows) {
     OpenDocument();
     ASSERT_NE(Open(kItemKindDefect, 2), nullptr);
