@@ -76,10 +76,9 @@ const NBShotRegistrar kHundredThousand("lists", "CRecordToZazizBaseWindow", "100
         auto* window = new nb_list_window_test::CTestListWindow(
             kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
         window->InitListWindow(*document);
+        window->resize(720, 460);
         window->PlaceWindow();
         window->FillList();
-        // Sized once shown: the views follow only a later size.
-        window->resize(720, 460);
         QApplication::processEvents();
         CRecordListView& list = window->m_view.m_list;
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
