@@ -58,6 +58,7 @@ public:
     }
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     bool TakeLastMaximized() override { return false; }
 
     QMdiArea* Area() { return m_pArea; }

@@ -166,6 +166,7 @@ public:
     void RemoveEditMenuCommand(int32_t id, bool withSeparator) override {
         (void)id, (void)withSeparator;
     }
+    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override { (void)ids; }
     bool TakeLastMaximized() override { return false; }
 
     CWindowManager& Manager() { return *m_document->GetWindowManager(); }

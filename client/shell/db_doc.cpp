@@ -216,21 +216,37 @@ std::unique_ptr<CUserDisplaySettings> CDBDoc::GetDisplaySettings(
     return answer->m_displaySettings.Release();
 }
 
-bool CDBDoc::SaveDisplaySettings(int32_t kind) {
-    if (m_pUserSettings == nullptr) {
+namespace {
+
+bool SendUserDisplaySettings(CDBDoc& document, CUserDisplaySettings* settings, int32_t kind,
+                             bool quiet) {
+    if (settings == nullptr) {
         return false;
     }
     CNBRequestSaveDisplaySettings request;
     request.m_nRecordKind = kind;
     if (kind == 0) {
-        request.m_displaySettings.Lend(m_pUserSettings.get());
-    } else if (const CListWindowAttribute* window = m_pUserSettings->GetListWindowAttribute(kind)) {
+        request.m_displaySettings.Lend(settings);
+    } else if (const CListWindowAttribute* window = settings->GetListWindowAttribute(kind)) {
         request.m_listWindow.Lend(window);
     } else {
         return false;
     }
     std::unique_ptr<CNBRequest> response;
-    return SendRequest(&request, response);
+    return document.SendRequest(&request, response, {}, 0, quiet);
+}
+
+}  // namespace
+
+bool CDBDoc::SaveDisplaySettings(int32_t kind) {
+    return SendUserDisplaySettings(*this, m_pUserSettings.get(), kind, false);
+}
+
+bool CDBDoc::SaveDisplaySettingsQuietly(int32_t kind) {
+    if (m_pServer == nullptr || !m_pServer->IsConnected() || IsConnectionLost()) {
+        return false;
+    }
+    return SendUserDisplaySettings(*this, m_pUserSettings.get(), kind, true);
 }
 
 void CDBDoc::RefreshLookups(bool merge, int32_t changeFlags) {
@@ -357,6 +373,7 @@ void CDBDoc::ApplyUserDisplaySettings(const CUserDisplaySettings& settings) {
     settings.CopyTo(*m_pUserSettings);
     if (differ) {
         m_pWindowManager->OnLookupsChanged(changes);
+        m_pWindowManager->OnDisplaySettingsChanged();
     }
 }
 

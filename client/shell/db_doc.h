@@ -57,6 +57,9 @@ public:
     std::unique_ptr<CUserDisplaySettings> GetDisplaySettings(
         int32_t userId, std::unique_ptr<CRecordLock>* lock) override;
     bool SaveDisplaySettings(int32_t kind) override;
+    // The same without a word to the user, and nothing sent without a
+    // connection: a list control going away at a logoff saves this way.
+    bool SaveDisplaySettingsQuietly(int32_t kind);
     void RefreshLookups(bool merge, int32_t changeFlags) override;
     std::unique_ptr<CNBReportData> GetReportData(const CReport& report) override;
     void OnChangeNotifications(const CChangeNotificationList& changes) override;

@@ -346,6 +346,10 @@ void CHVDoc::GetRecordList(int32_t kind, const CAdvDynamicArray* ids, bool byIds
         m_pCache->MergeRecordList(kind, data.get());
     } else {
         m_pCache->SetListData(kind, std::move(data));
+        // The old object is gone: the kind's window must not paint it.
+        if (m_pWindowManager != nullptr) {
+            m_pWindowManager->OnListDataReplaced(kind);
+        }
     }
 }
 

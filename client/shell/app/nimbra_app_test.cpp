@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -307,6 +308,56 @@ TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
     delete child;
     Frame().UpdateCommands();
     EXPECT_FALSE(issues->isEnabled());
+}
+
+// A list window's commands go directly below Select All, separators as 0,
+// texts and states from the update pass; they come out again as the frame
+// takes them out on deactivation.
+TEST_F(NimbraAppTest, ListCommandsGoBelowSelectAllAndComeOutAgain) {
+    Start();
+    QMenu* edit = Frame().FindMainMenu("&Edit");
+    ASSERT_NE(edit, nullptr);
+    auto ids = [edit] {
+        std::vector<int32_t> out;
+        for (QAction* action : edit->actions()) {
+            out.push_back(action->isSeparator() ? 0 : action->property(kNBCommandProperty).toInt());
+        }
+        return out;
+    };
+    const std::vector<int32_t> before = ids();
+    const auto selectAll = std::find(before.begin(), before.end(), kCmdEditSelectAll);
+    ASSERT_NE(selectAll, before.end());
+    ASSERT_NE(selectAll + 1, before.end());
+    const std::vector<int32_t> list = {0, 32787, 0, 32789, 32790, 32791};
+    Frame().InsertEditMenuCommands(list);
+    std::vector<int32_t> expected(before.begin(), selectAll + 1);
+    expected.insert(expected.end(), list.begin(), list.end());
+    expected.insert(expected.end(), selectAll + 1, before.end());
+    EXPECT_EQ(ids(), expected);
+    ASSERT_NE(Frame().FindAction(32789), nullptr);
+    for (const int32_t id : {32787, 32791, 32789, 32790}) {
+        Frame().RemoveEditMenuCommand(id, id == 32787 || id == 32791);
+    }
+    std::vector<int32_t> after = ids();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 32789), 0);
+    EXPECT_EQ(after.size(), before.size());
+}
+
+// Select All as the menu's last item takes nothing below it.
+TEST_F(NimbraAppTest, NoListCommandsBelowALastSelectAll) {
+    Start();
+    QMenu* edit = Frame().FindMainMenu("&Edit");
+    ASSERT_NE(edit, nullptr);
+    const QList<QAction*> actions = edit->actions();
+    for (qsizetype i = actions.size() - 1; i >= 0; --i) {
+        if (actions[i]->property(kNBCommandProperty).toInt() == kCmdEditSelectAll) {
+            break;
+        }
+        edit->removeAction(actions[i]);
+    }
+    const qsizetype count = edit->actions().size();
+    Frame().InsertEditMenuCommands({0, 32787, 0, 32789, 32790, 32791});
+    EXPECT_EQ(edit->actions().size(), count);
 }
 
 TEST_F(NimbraAppTest, MenusComeFromTheCommandTable) {

@@ -8,6 +8,7 @@
 //     if (!window->Open()) { ... }
 
 #include <cstdint>
+#include <vector>
 
 class QMdiArea;
 
@@ -19,6 +20,11 @@ public:
     // Takes the command out of the "&Edit" menu, with the separator that
     // follows it when asked; nothing when the menu does not hold it.
     virtual void RemoveEditMenuCommand(int32_t id, bool withSeparator) = 0;
+    // Puts the commands, in this order, directly below Select All (32786)
+    // of "&Edit"; 0 stands for a separator. Nothing when Select All is
+    // missing or the menu's last item. The items carry no text of their
+    // own: the update pass gives them theirs.
+    virtual void InsertEditMenuCommands(const std::vector<int32_t>& ids) = 0;
     // True once after the last window of the previous session was
     // maximised ("LastMaximizedState"); the flag is cleared by the call.
     virtual bool TakeLastMaximized() = 0;

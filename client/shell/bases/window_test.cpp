@@ -120,6 +120,7 @@ protected:
     void RemoveEditMenuCommand(int32_t id, bool withSeparator) override {
         m_removed.emplace_back(id, withSeparator);
     }
+    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override { (void)ids; }
     bool TakeLastMaximized() override { return std::exchange(m_bLastMaximized, false); }
 
     QSize ClientSize() const { return m_pArea->viewport()->size(); }

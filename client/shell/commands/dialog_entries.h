@@ -15,9 +15,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "common/nb_string.h"
 
+class CAdvDynamicArray;
 class CDBDoc;
 class CDefectHyperlinkList;
 class CDefectWorkflowEditObj;
@@ -54,6 +56,10 @@ struct CNBDialogEntries {
     // The record kind exported.
     std::function<void(CDBDoc&, int32_t)> m_exportDlg;
     std::function<void(CDBDoc&)> m_generateReleaseNotes;
+    // ---- a list window's exports: the record kind and the selected ids
+    // (null: every record). The XML dialog takes the id list over.
+    std::function<void(CDBDoc&, int32_t, const CAdvDynamicArray*)> m_exportText;
+    std::function<void(CDBDoc&, int32_t, std::unique_ptr<CAdvDynamicArray>)> m_exportXML;
 
     // ---- finding issues
     std::function<void(CDBDoc&)> m_openAdvancedFind;
@@ -90,8 +96,7 @@ struct CNBDialogEntries {
     // The values, the count of open issue windows, the field's packed key
     // (definition id high, field id low), the dialog code ('zddc' or
     // 'eddi') and the field's name.
-    std::function<bool(CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t, int32_t,
-                       const char*)>
+    std::function<bool(CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t, int32_t, const char*)>
         m_setupCustomDropDownItems;
     std::function<void(CDBDoc&)> m_fieldRelationshipsDlg;
     std::function<void(CDBDoc&)> m_requiredDlg;

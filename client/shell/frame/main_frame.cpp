@@ -521,10 +521,45 @@ void CMainFrame::RemoveEditMenuCommand(int32_t id, bool withSeparator) {
         }
         edit->removeAction(actions[i]);
         if (withSeparator && i + 1 < actions.size() && actions[i + 1]->isSeparator()) {
+            // A separator is never put back: each activation makes its own.
             edit->removeAction(actions[i + 1]);
+            delete actions[i + 1];
         }
         return;
     }
+}
+
+void CMainFrame::InsertEditMenuCommands(const std::vector<int32_t>& ids) {
+    QMenu* edit = FindMainMenu("&Edit");
+    if (edit == nullptr) {
+        return;
+    }
+    const QList<QAction*> actions = edit->actions();
+    qsizetype at = 0;
+    while (at < actions.size() && CommandOf(actions[at]) != kCmdEditSelectAll) {
+        ++at;
+    }
+    if (at + 1 >= actions.size()) {
+        return;
+    }
+    QAction* before = actions[at + 1];
+    for (const int32_t id : ids) {
+        if (id == 0) {
+            edit->insertSeparator(before);
+            continue;
+        }
+        // The list commands are in no menu of the table: their actions are
+        // made once, and the update pass gives them text and state.
+        QAction* action = FindAction(id);
+        if (action == nullptr) {
+            action = new QAction(this);
+            action->setProperty(kNBCommandProperty, id);
+            QObject::connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+            m_actions[id] = action;
+        }
+        edit->insertAction(before, action);
+    }
+    ScheduleCommandUpdate();
 }
 
 bool CMainFrame::TakeLastMaximized() {

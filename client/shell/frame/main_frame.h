@@ -106,6 +106,7 @@ public:
     // CNBFrameHost: what the record windows ask of the frame.
     QMdiArea* GetMdiArea() override { return m_pMdiArea; }
     void RemoveEditMenuCommand(int32_t id, bool withSeparator) override;
+    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override;
     bool TakeLastMaximized() override;
 
     // ---- the new-assignment tray icon's click

@@ -215,6 +215,7 @@ protected:
     void RemoveEditMenuCommand(int32_t id, bool withSeparator) override {
         (void)id, (void)withSeparator;
     }
+    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override { (void)ids; }
     bool TakeLastMaximized() override { return false; }
 
     // A project document opened from a logon answer of the test's own:

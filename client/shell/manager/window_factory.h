@@ -28,6 +28,10 @@ class QWidget;
 class TWindow;
 struct CNBRetrieveExtra;
 
+// The view code a list window hears when the user's display settings
+// changed.
+constexpr int32_t kViewCodeDisplaySettingsChanged = 1600;
+
 // A list window: the one window of a record kind listing its records.
 class CNBListWindow {
 public:
@@ -45,6 +49,10 @@ public:
     virtual void FillDropDowns() {}
     // The list's commands of the "&Edit" menu, put in again.
     virtual void RebuildEditMenu() {}
+    // What the workspace save asks of each window to find the lists.
+    virtual bool IsListWindow() const { return true; }
+    // The cache replaced the kind's list data: the window shows the new one.
+    virtual void OnListDataReplaced(int32_t kind) { (void)kind; }
     // Selects the entry of the list's filter choice (-2: the find results).
     virtual void SelectFilter(int32_t filterId) { (void)filterId; }
 };

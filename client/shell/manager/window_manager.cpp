@@ -130,7 +130,8 @@ std::vector<int32_t> CWindowManager::GetOpenListWindowIds() const {
         return ids;
     }
     for (QMdiSubWindow* child : area->subWindowList(QMdiArea::StackingOrder)) {
-        if (const auto* list = dynamic_cast<const CNBListWindow*>(child)) {
+        const auto* list = dynamic_cast<const CNBListWindow*>(child);
+        if (list != nullptr && list->IsListWindow()) {
             ids.push_back(list->GetWorkspaceValue());
         }
     }
@@ -161,6 +162,22 @@ void CWindowManager::OnChangeNotifications(const CChangeNotificationList& change
             list->ApplyChangeList(changes);
         } else if (auto* item = dynamic_cast<CNBItemWindow*>(&window)) {
             item->OnRecordsChanged(changes);
+        }
+    });
+}
+
+void CWindowManager::OnListDataReplaced(int32_t kind) {
+    ForEachWindow([kind](TWindow& window) {
+        if (auto* list = dynamic_cast<CNBListWindow*>(&window)) {
+            list->OnListDataReplaced(kind);
+        }
+    });
+}
+
+void CWindowManager::OnDisplaySettingsChanged() {
+    ForEachWindow([](TWindow& window) {
+        if (dynamic_cast<CNBListWindow*>(&window) != nullptr) {
+            window.OnViewCommand(kViewCodeDisplaySettingsChanged, 0);
         }
     });
 }

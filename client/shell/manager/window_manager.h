@@ -72,6 +72,12 @@ public:
     virtual void OnLookupsChanged(int32_t flags);
     // List windows apply the list, item windows their records' changes.
     virtual void OnChangeNotifications(const CChangeNotificationList& changes);
+    // The cache replaced the kind's list data: its list window shows the
+    // new object before anything paints the old one.
+    virtual void OnListDataReplaced(int32_t kind);
+    // The user's display settings changed: each list window hears view
+    // code 1600.
+    virtual void OnDisplaySettingsChanged();
     // A report window from the factory runs the report; kept when it ran.
     virtual void OpenReportWindow(std::unique_ptr<CNBReportData> data);
     // The print preview of a report: the given window runs it under

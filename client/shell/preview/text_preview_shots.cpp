@@ -19,6 +19,7 @@ class CShotFrameHost : public CNBFrameHost {
 public:
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     bool TakeLastMaximized() override { return false; }
 
     QPointer<QMdiArea> m_pArea;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
 #include <QTableView>
 
 #include "client/widgets/layout/nb_location.h"
@@ -147,6 +148,13 @@ public:
     virtual int32_t GetDisplayColumnIndex(int32_t column) const;
     // Before the column menu shows; nothing in the base.
     virtual void PrepareColumnMenu(QMenu& menu) { (void)menu; }
+    // The concrete control's column menu (GetColumnMenu()) filled in: its
+    // entries carry their command ids (kNBCommandProperty). False, and no
+    // menu, in the base.
+    virtual bool BuildColumnMenu(QMenu& menu) {
+        (void)menu;
+        return false;
+    }
     // The field id of a column-menu command, 0 when none.
     virtual int32_t GetColumnFieldId(int32_t commandId) const;
     virtual bool FindColumnField(int32_t commandId, int32_t* fieldId) const;
@@ -162,14 +170,26 @@ public:
     // The sort of a header click on a 0-based column, Shift for the
     // secondary.
     void SortByColumn(int32_t column, bool secondary);
+    // Columns from 1: the width goes to the descriptor, the list column and
+    // (but for the fixed column) the display settings; the changed flag is set.
     virtual void SetColumnWidth(int32_t column, int32_t width);
     // The widest cell text over all rows, never under the minimum; the fixed
-    // column's minimum for it.
+    // column's minimum for it. Columns from 1.
     int32_t GetBestColumnWidth(int32_t column) const;
+    // A divider's double-click: the best width, + 16 but for the fixed column.
+    void FitColumnWidth(int32_t column);
     int32_t GetContextColumn() const { return m_nContextColumn; }
     // The header's context menu at a point of the header (its own
     // coordinates); nothing without right 116.
     void OpenColumnMenu(const QPoint& headerPoint);
+    // The menu OpenColumnMenu would track there, with its commands connected
+    // to this control, and the context column set; null when none opens.
+    std::unique_ptr<QMenu> CreateColumnMenu(const QPoint& headerPoint);
+    // A command of the column menu: Insert Column, Remove Column or a field
+    // of the field command map, on the context column. False for others.
+    bool OnColumnMenuCommand(int32_t commandId);
+    CRecordHeaderCtrl* GetHeader() const { return m_pHeader; }
+    CRecordListModel* GetModel() const { return m_pModel; }
 
     // ---- selection
     int32_t GetRowCount() const;
@@ -224,8 +244,22 @@ private:
     friend class CRecordListModel;
     friend class CRecordHeaderCtrl;
 
+public:
+    // Appends a column: its x position follows the one before it.
     void AddColumn(const CRecordListColumn& column);
+
+private:
     void RecomputeColumnX();
+    // The header mark of a sort field: see BuildColumns.
+    int16_t SortMarkOfField(int32_t field) const;
+    // The list columns' widths from the descriptors, as one step that does
+    // not count as the user's change.
+    void ApplyColumnWidths();
+    void SortRecords();
+    void ReselectIds(const CAdvDynamicArray& ids);
+    // Row numbers (0-based) of the selection, in row order.
+    std::vector<int> SelectedRows() const;
+    bool RowInfo(int32_t row, int32_t* id, int32_t* rowValue) const;
     // Tells the owning window once.
     void NotifySelectionChanged();
 
@@ -247,4 +281,6 @@ private:
     int32_t m_nColumnMenu = 0;
     bool m_bDisplaySettingsChanged = false;
     bool m_bBulkSelection = false;
+    // Widths set by the control itself, not by a drag.
+    bool m_bApplyingColumns = false;
 };

@@ -28,6 +28,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QSize>
 
 #include "client/shell/bases/view.h"
 #include "client/shell/bases/window.h"
@@ -39,7 +42,7 @@ class CHVDoc;
 class CNBButton;
 class CNBRecordListData;
 class CRecordListView;
-class QToolTip;
+struct CNBTemplate;
 
 // The print settings a list window keeps while it is open.
 struct CListPrintSettings {
@@ -112,6 +115,9 @@ public:
     virtual void EditSelected() {}
     virtual void DeleteSelected() {}
     int32_t GetWorkspaceValue() const override { return 0; }
+    // The cache replaced the kind's list data behind the window.
+    void OnListDataReplaced(int32_t kind) override;
+    void RebuildEditMenu() override;
     // Bolds the button Enter and a double-click stand for: Edit when the
     // user holds the right and "Double-clicking on items..." opens the edit
     // dialog, else View. Nothing for right -1.
@@ -145,6 +151,12 @@ public:
 
     bool OnCommand(int32_t id) override;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
+    // 1600 shows the default open action again; concrete windows answer
+    // the others and pass what they leave here.
+    void OnViewCommand(int32_t code, int32_t value) override;
+    // The view's Delete button: the delete, then the selection state unless
+    // a forced logoff is now pending (or the window went).
+    void OnDeleteButton();
 
 protected:
     // Adds the record commands to "&Edit" when the window becomes active.
@@ -164,9 +176,20 @@ private:
     void PrintFromTemplate();
     void PrintReport(bool preview);
 
+    // The record commands go below Select All in "&Edit".
+    void InsertEditMenuCommands();
+    // Buttons and title once per event-loop turn after selection changes.
+    void ScheduleSelectionUpdate();
+
     std::string m_strBaseTitle;
     int32_t m_nRecordKind = 0;
     CListPrintSettings m_print;
+    // The rights the default open action was last shown for (-1: none).
+    int32_t m_nDefaultOpenRight = -1;
+    int32_t m_nDefaultOpenOtherRight = -1;
+    bool m_bSelectionUpdatePending = false;
+    // Refresh refills itself once its fetch replaced the list data.
+    bool m_bRefreshing = false;
 };
 
 // The view a list window hosts: the list control (1035) and the View (1028),
@@ -207,6 +230,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend void NBBuildRecordListViewControls(QWidget& view);
+
     CRecordToZazizBaseWindow* m_pWindow = nullptr;
     CHVDoc* m_pDocument = nullptr;
     std::string m_strAddTip;
@@ -215,4 +240,14 @@ private:
     std::string m_strDeleteTip;
     bool m_bToolTipsCreated = false;
     bool m_bListAnchored = false;
+    // The view's size when the list was anchored.
+    QSize m_anchorSize;
 };
+
+// The controls of a list view's template: the four buttons in a row and,
+// below them, the view's own list control as 1035. Concrete views register
+// their template with it:
+//
+//     NBRegisterTemplate(170, NBRecordListViewTemplate());
+void NBBuildRecordListViewControls(QWidget& view);
+CNBTemplate NBRecordListViewTemplate(const char* caption = "");
