@@ -53,6 +53,10 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return CellText(row, column);
     }
+    if (role == Qt::DecorationRole && column == 0) {
+        const QIcon icon = m_view.GetRowIcon(row + 1);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (role == Qt::TextAlignmentRole) {
         const bool right = m_view.m_columns[static_cast<size_t>(column)].m_nFormat == 130;
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));

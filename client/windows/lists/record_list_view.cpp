@@ -95,7 +95,8 @@ void CRecordListView::SetDocument(CHVDoc* document) {
     m_nSecondarySortColumn = -1;
     m_columns.clear();
     m_nContextColumn = 0;
-    m_pOwningWindow = nullptr;
+    // The owning window stays: the view attaches the control to its frame
+    // before the document comes.
     m_pHeader->SetRecordKind(m_nRecordKind);
     m_pHeader->SetPrimarySortColumn(-1);
     m_pHeader->SetSecondarySortColumn(-1);
@@ -253,6 +254,23 @@ void CRecordListView::RefreshDisplay(int32_t changeFlags) {
     (void)changeFlags;
     m_pModel->DropTexts();
     m_pHeader->viewport()->update();
+}
+
+std::vector<int32_t> CRecordListView::GetColumnSet() const {
+    std::vector<int32_t> fields;
+    fields.reserve(m_columns.size());
+    for (const CRecordListColumn& column : m_columns) {
+        fields.push_back(column.m_nFieldKey);
+    }
+    return fields;
+}
+
+void CRecordListView::FillRows() {
+    if (m_pOwningWindow != nullptr) {
+        m_pOwningWindow->FillList();
+    } else {
+        ResetRows();
+    }
 }
 
 std::string CRecordListView::GetCellText(int32_t row, int32_t column) const {
@@ -822,6 +840,35 @@ int32_t CRecordListView::GetSelectedFlagsAnd() const {
         all &= value;
     }
     return all;
+}
+
+void CRecordListView::GetSelectedIdsOfKind(CAdvDynamicArray& ids, int32_t kind) const {
+    (void)kind;
+    ids.RemoveAllItems();
+}
+
+void CRecordListView::GetSelectedRecordsOfKind(CHalvornRecordIdentifierList& records,
+                                               int32_t kind) const {
+    (void)kind;
+    records.EmptyListAndDeleteContents();
+}
+
+void CRecordListView::GetAllIdsOfKind(CAdvDynamicArray& ids, int32_t kind, int32_t id,
+                                      int32_t* position) const {
+    (void)kind, (void)id;
+    ids.RemoveAllItems();
+    if (position != nullptr) {
+        *position = 0;
+    }
+}
+
+void CRecordListView::GetNavigationListOfKind(CHalvornRecordIdentifierList& records, int32_t kind,
+                                              int32_t id, int32_t* position) const {
+    (void)kind, (void)id;
+    records.EmptyListAndDeleteContents();
+    if (position != nullptr) {
+        *position = 0;
+    }
 }
 
 void CRecordListView::NotifySelectionChanged() {

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include <QPointer>
+#include <QIcon>
 #include <QTableView>
 
 #include "client/widgets/layout/nb_location.h"
@@ -87,7 +87,7 @@ public:
 
     // ---- set-up
     // Remembers the document and resets: no sort fields, ascending, no
-    // columns, no context column, no owning window, nothing changed.
+    // columns, no context column, nothing changed. The owning window stays.
     void SetDocument(CHVDoc* document);
     CHVDoc* GetDocument() const { return m_pDocument; }
     void SetOwningWindow(CRecordToZazizBaseWindow* window) { m_pOwningWindow = window; }
@@ -137,6 +137,16 @@ public:
     // 0-based list column indexes of the header's marks, -1 for none.
     int16_t GetPrimarySortColumn() const { return m_nPrimarySortColumn; }
     int16_t GetSecondarySortColumn() const { return m_nSecondarySortColumn; }
+    // The field key of every list column in order (-1: the fixed column).
+    std::vector<int32_t> GetColumnSet() const;
+    // The owning window's FillList; without one the rows are read again.
+    void FillRows();
+    // The icon drawn before the first column's text of a row (from 1); none
+    // in the base.
+    virtual QIcon GetRowIcon(int32_t row) const {
+        (void)row;
+        return {};
+    }
     // The display text of one cell: the lookup's text of the value, cut to
     // 128 characters and "...", CR, LF and TAB as blanks. Rows from 1,
     // columns from 0; empty for a row without cells or out of range.
@@ -219,6 +229,16 @@ public:
     // all bits when nothing is selected.
     void GetSelectedFlags(std::vector<int32_t>& flags) const;
     int32_t GetSelectedFlagsAnd() const;
+    // The ids of one kind among the selected or all rows (a task list holds
+    // issues too); the base empties the list and adds nothing, as its
+    // concrete controls fill them.
+    virtual void GetSelectedIdsOfKind(CAdvDynamicArray& ids, int32_t kind) const;
+    virtual void GetSelectedRecordsOfKind(CHalvornRecordIdentifierList& records,
+                                          int32_t kind) const;
+    virtual void GetAllIdsOfKind(CAdvDynamicArray& ids, int32_t kind, int32_t id,
+                                 int32_t* position) const;
+    virtual void GetNavigationListOfKind(CHalvornRecordIdentifierList& records, int32_t kind,
+                                         int32_t id, int32_t* position) const;
     // True while a selection of many rows is under way.
     bool IsBulkSelection() const { return m_bBulkSelection; }
 

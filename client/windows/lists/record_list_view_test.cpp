@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 
@@ -159,7 +161,7 @@ TEST(RecordListView, SetDocumentResetsEverything) {
     EXPECT_EQ(f.list.GetSortDirection(), 1);
     EXPECT_EQ(f.list.GetColumnCount(), 0);
     EXPECT_EQ(f.list.GetContextColumn(), 0);
-    EXPECT_EQ(f.list.GetOwningWindow(), nullptr);
+    EXPECT_EQ(f.list.GetOwningWindow(), &f.window) << "the view's, set before the document";
     EXPECT_FALSE(f.list.IsDisplaySettingsChanged());
     EXPECT_EQ(f.list.GetHeader()->GetRecordKind(), kItemKindDefect);
 }
@@ -368,6 +370,46 @@ TEST(RecordListView, ColumnWidths) {
     EXPECT_EQ(f.list.GetColumns()[1].m_nWidth, f.list.GetBestColumnWidth(2) + 16);
     f.list.FitColumnWidth(1);
     EXPECT_EQ(f.list.GetColumns()[0].m_nWidth, 28);
+
+    // A double-click on the divider after column 3 fits it over all rows.
+    f.list.show();
+    QApplication::processEvents();
+    QHeaderView* header = f.list.horizontalHeader();
+    const int divider = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider, 5));
+    EXPECT_EQ(header->sectionSize(2), f.list.GetBestColumnWidth(3) + 16);
+    EXPECT_EQ(entries.GetAt(2)->GetWidth(), f.list.GetBestColumnWidth(3) + 16);
+}
+
+TEST(RecordListView, ColumnSetRowIconsAndDroppedTexts) {
+    struct IconListView : CRecordListView {
+        QIcon GetRowIcon(int32_t row) const override {
+            if (row != 2) {
+                return {};
+            }
+            QPixmap picture(8, 8);
+            picture.fill(Qt::red);
+            return QIcon(picture);
+        }
+    };
+    NBListTestDocument doc;
+    doc.PutList(kItemKindDefect, kThreeRows);
+    IconListView list;
+    doc.Attach(list, kItemKindDefect);
+    EXPECT_EQ(list.GetColumnSet(), (std::vector<int32_t>{-1, 3, 2}));
+    CRecordListModel& model = *list.GetModel();
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(model.data(model.index(1, 0), Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::DecorationRole).isValid());
+
+    (void)model.CellText(0, 1);
+    EXPECT_EQ(model.GetCachedRowCount(), 1u);
+    list.RefreshDisplay(0);
+    EXPECT_EQ(model.GetCachedRowCount(), 0u) << "a lookup change drops the texts";
+    (void)model.CellText(0, 1);
+    list.SortByColumn(2, false);
+    EXPECT_EQ(model.GetCachedRowCount(), 0u) << "so does a sort";
+    list.SetDisplaySettingsChanged(false);
 }
 
 TEST(RecordListView, CellTexts) {
