@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QFont>
 
+#include "client/reports/item_report_body.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
+#include "client/shell/manager/window_factory.h"
 #include "common/codepage.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     CNBQtMessageBox boxes;
     // The later libraries' dialogs go into the dialog table
     // (commands/dialog_entries.h) here, before the first menu shows.
+    NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
+    NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

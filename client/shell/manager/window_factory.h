@@ -88,8 +88,11 @@ class CNBReportWindow {
 public:
     virtual ~CNBReportWindow() = default;
     virtual void SetReportData(std::unique_ptr<CNBReportData> data) { (void)data; }
+    // The plain title (the proposed name of a saved copy).
     virtual void SetUpReport(CHVDoc& document, const char* title) = 0;
-    virtual bool RunReport(const char* text) = 0;
+    // Runs under the window caption ("Preview Report - title",
+    // "Print Preview [title]").
+    virtual bool RunReport(const char* caption) = 0;
     // Runs the report and prints its page on the default printer without
     // opening the window; false when nothing was printed.
     virtual bool PrepareReport() { return false; }

@@ -194,28 +194,28 @@ void CWindowManager::OpenReportWindow(std::unique_ptr<CNBReportData> data) {
     }
     const CReport* definition = data->GetReport();
     const CNBString title = definition != nullptr ? definition->GetTitle() : CNBString();
-    const CNBString name = definition != nullptr ? definition->GetName() : CNBString();
     report->SetReportData(std::move(data));
-    RunReportWindow(window, (std::string(kReportTitlePrefix) + title.GetText()).c_str(),
-                    name.GetText());
+    RunReportWindow(window, title.GetText(),
+                    (std::string(kReportTitlePrefix) + title.GetText()).c_str());
 }
 
 void CWindowManager::OpenPreviewWindow(TWindow* previewWindow, const char* title) {
     if (previewWindow == nullptr) {
         return;
     }
-    const std::string text = std::string("Print Preview [") + (title != nullptr ? title : "") + "]";
-    RunReportWindow(previewWindow, title, text.c_str());
+    const std::string caption =
+        std::string("Print Preview [") + (title != nullptr ? title : "") + "]";
+    RunReportWindow(previewWindow, title, caption.c_str());
 }
 
-void CWindowManager::RunReportWindow(TWindow* window, const char* title, const char* text) {
+void CWindowManager::RunReportWindow(TWindow* window, const char* title, const char* caption) {
     auto* report = dynamic_cast<CNBReportWindow*>(window);
     if (report == nullptr || m_pDocument == nullptr) {
         delete window;
         return;
     }
     report->SetUpReport(*m_pDocument, title);
-    if (!report->RunReport(text)) {
+    if (!report->RunReport(caption)) {
         delete window;
         return;
     }

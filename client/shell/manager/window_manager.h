@@ -119,8 +119,9 @@ protected:
     virtual void RefreshListWindow(TWindow& window, CNBListWindow& list, int32_t flags);
     // Closes the window (its open flag cleared) and deletes it at once.
     static void CloseAndDelete(TWindow& window);
-    // Sets a report window up and runs it; kept in the list when it ran.
-    void RunReportWindow(TWindow* window, const char* title, const char* text);
+    // Sets a report window up with the plain title and runs it under the
+    // caption; kept in the list when it ran.
+    void RunReportWindow(TWindow* window, const char* title, const char* caption);
 
 private:
     // The walk of CloseAllWindows; with askToSave false no save prompt.

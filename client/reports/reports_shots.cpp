@@ -1,0 +1,92 @@
+// Screenshots of the HTML viewer showing a small report page and of the
+// picture viewer showing a bitmap larger than its window, each in an MDI
+// client of its own.
+
+#include <fstream>
+#include <memory>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "client/gallery/shot_registry.h"
+#include "client/reports/bitmap_preview.h"
+#include "client/reports/html_preview.h"
+#include "client/shell/bases/frame_host.h"
+
+namespace nb_reports_shots {
+
+class CReportsShotHost : public CNBFrameHost {
+public:
+    QMdiArea* GetMdiArea() override { return m_pArea; }
+    void RemoveEditMenuCommand(int32_t, bool) override {}
+    bool TakeLastMaximized() override { return false; }
+
+    QPointer<QMdiArea> m_pArea;
+};
+
+// A main window with an MDI client; the viewer opens once it shows.
+NBShotWidget ViewerShot(std::function<void(const QString& folder)> open) {
+    auto main = std::make_unique<QMainWindow>();
+    auto* area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->resize(760, 540);
+    NBShotWidget shot(std::move(main));
+    shot.afterShow = [area, open](QWidget&) {
+        static CReportsShotHost* host = new CReportsShotHost;  // lives as long as the gallery
+        host->m_pArea = area;
+        NBSetFrameHost(host);
+        static QTemporaryDir* folder = new QTemporaryDir;
+        open(folder->path());
+    };
+    return shot;
+}
+
+const NBShotRegistrar kHtmlPage("reports", "CHtmlPreviewWindow", "report-page", [] {
+    return ViewerShot([](const QString& folder) {
+        const std::string path = (folder + QStringLiteral("/weekly.html")).toStdString();
+        std::ofstream(path, std::ios::binary)
+            << "<html><body><h2>Open issues by priority</h2>"
+               "<table border=1 cellpadding=4><tr><th>Priority</th><th>Issues</th></tr>"
+               "<tr><td>Immediate</td><td align=right>3</td></tr>"
+               "<tr><td>High</td><td align=right>11</td></tr>"
+               "<tr><td>Medium</td><td align=right>27</td></tr>"
+               "<tr><td>Low</td><td align=right>8</td></tr></table>"
+               "<p>Run on the project <b>Harbour cranes</b>.</p></body></html>";
+        OpenHtmlPreviewWindow("Weekly", path.c_str(), true, true);
+    });
+});
+
+const NBShotRegistrar kBitmap("reports", "CBMPPreviewWindow", "scrolled", [] {
+    return ViewerShot([](const QString& folder) {
+        QImage image(900, 700, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, 700);
+        sky.setColorAt(0, QColor(58, 112, 150));
+        sky.setColorAt(1, QColor(214, 228, 236));
+        painter.fillRect(image.rect(), sky);
+        painter.setPen(QPen(QColor(40, 40, 40), 6));
+        for (int x = 60; x < 900; x += 160) {
+            painter.drawLine(x, 650, x + 40, 200);
+            painter.drawLine(x + 40, 200, x + 150, 200);
+        }
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 28));
+        painter.drawText(QRect(0, 40, 900, 60), Qt::AlignCenter, QStringLiteral("Crane row 4"));
+        painter.end();
+        const QString path = folder + QStringLiteral("/cranes.bmp");
+        image.save(path, "BMP");
+        CBMPPreviewWindow* window =
+            OpenBitmapPreviewWindow("cranes.bmp", path.toLocal8Bit().constData(), true);
+        if (window != nullptr && window->GetPreviewView().GetBitmapWnd() != nullptr) {
+            CBitmapWnd* wnd = window->GetPreviewView().GetBitmapWnd();
+            wnd->horizontalScrollBar()->setValue(2 * kBitmapLineStep);
+            wnd->verticalScrollBar()->setValue(kBitmapLineStep);
+        }
+    });
+});
+
+}  // namespace nb_reports_shots

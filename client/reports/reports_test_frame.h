@@ -1,0 +1,59 @@
+#pragma once
+// Test support for the viewers' tests: a shown main window with an MDI
+// client installed as the frame host, the message-box and desktop
+// recorders, and a private folder; windows left open go with the test.
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <string>
+
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/frame_host.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
+#include "tests/support/temp_folder.h"
+
+class CNBViewerTestFrame : public ::testing::Test, public CNBFrameHost {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.Ok());
+        m_pArea = new QMdiArea;
+        m_main.setCentralWidget(m_pArea);
+        m_main.resize(1100, 850);
+        nb_widget_input::ShowNow(&m_main);
+        m_pPrevious = NBSetFrameHost(this);
+    }
+    void TearDown() override {
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            delete window;
+        }
+        NBSetFrameHost(m_pPrevious);
+        NBClearTemplates();
+    }
+    QMdiArea* GetMdiArea() override { return m_pArea; }
+    void RemoveEditMenuCommand(int32_t, bool) override {}
+    bool TakeLastMaximized() override { return false; }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = m_folder.Path(name);
+        WriteWholeFile(path, bytes);
+        return path;
+    }
+    template <class T>
+    T* OnlyWindow() {
+        const QList<QMdiSubWindow*> windows = m_pArea->subWindowList();
+        return windows.size() == 1 ? dynamic_cast<T*>(windows.front()) : nullptr;
+    }
+
+    NBTempFolder m_folder;
+    CNBMessageBoxRecorder m_boxes;
+    CNBDesktopServicesRecorder m_desktop;
+    QMainWindow m_main;
+    QMdiArea* m_pArea = nullptr;
+    CNBFrameHost* m_pPrevious = nullptr;
+};
