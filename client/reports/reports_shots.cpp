@@ -24,6 +24,7 @@ class CReportsShotHost : public CNBFrameHost {
 public:
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     bool TakeLastMaximized() override { return false; }
 
     QPointer<QMdiArea> m_pArea;

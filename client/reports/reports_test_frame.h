@@ -37,6 +37,7 @@ protected:
     }
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     bool TakeLastMaximized() override { return false; }
 
     std::string Write(const std::string& name, const std::string& bytes) {

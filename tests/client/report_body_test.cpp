@@ -73,6 +73,7 @@ protected:
     }
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     bool TakeLastMaximized() override { return false; }
 
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
