@@ -151,6 +151,9 @@ void CHtmlPreviewContent::ShowFile(QWidget* view, const char* path, bool deleteO
     m_strPath = path != nullptr ? path : "";
     if (m_pHtml == nullptr) {
         auto* html = new CHtmlCtrl;
+        // A scroll bar that appears once a long page is laid out narrows
+        // the page and lays all of it out a second time.
+        html->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (html->CreateFromStatic(kIdHtmlPreviewArea, view)) {
             m_pHtml = html;
         } else {
