@@ -367,13 +367,15 @@ CHtmlPreviewWindow* OpenHtmlPreviewWindow(const char* title, const char* path, b
         }
         return nullptr;
     }
-    window->GetPreviewView().ShowFile(path, deleteOnClose, allowSave);
     window->PlaceWindow();
     // Sized once shown, as the other viewers: a hidden window's first size
     // would not reach its view.
     if (!window->isMaximized()) {
         window->resize(kHtmlPreviewFrameSize);
     }
+    // The page comes once the window has its size: a long page is laid out
+    // at every width it is given.
+    window->GetPreviewView().ShowFile(path, deleteOnClose, allowSave);
     return window;
 }
 
