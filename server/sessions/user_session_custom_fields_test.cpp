@@ -1,7 +1,8 @@
-// Custom field definitions edited through a session over the seeded
-// project: the web steps on the issue custom fields and on the workflow's
-// edited event, their load, save and cancel, the whole-list load and save of
-// the Windows client, and the main window's count of custom fields.
+// Custom field definitions edited through a session over a project of
+// either back end: the web steps on the issue custom fields and on the
+// workflow's edited event, their load, save and cancel, the whole-list load
+// and save of the Windows client, and the main window's count of custom
+// fields. What a save stores comes back after a reload.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include "model/options/db_options.h"
 #include "model/workflow/web_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 
 namespace nb_user_session_test {
 namespace {
@@ -34,8 +35,12 @@ std::vector<std::string> Rows(const CNBDropdownData& rows) {
     return texts;
 }
 
-class CustomFieldsTest : public UserSessionTest {
+class CustomFieldsTest : public NBAuditSessionTest {
 protected:
+    // A Windows client's session of an editor of custom fields and the workflow.
+    std::unique_ptr<CNBUserSession> LoggedOn(int32_t low16 = 0x1234) {
+        return NBAuditSessionTest::LoggedOn(m_project.AdaId(), low16, false, {29, 125});
+    }
     std::unique_ptr<CNBResponseLoadEditCustomFields> Load(CNBUserSession& session,
                                                           int32_t kind = kIssues) {
         CNBRequestLoadEditCustomFields request;
@@ -128,8 +133,8 @@ protected:
     int32_t StoredCount() { return Cache().GetProjectOptions().GetNumber(kOptCustomFieldsOnMain); }
 };
 
-TEST_F(CustomFieldsTest, IssueFieldsAreAddedChangedMovedDeletedAndSaved) {
-    auto session = LoggedOn(0);
+TEST_P(CustomFieldsTest, IssueFieldsAreAddedChangedMovedDeletedAndSaved) {
+    auto session = LoggedOn();
     auto loaded = Load(*session);
     ASSERT_EQ(loaded->GetStatus(), 0) << loaded->GetMessageText().GetText();
     EXPECT_EQ(Rows(loaded->m_fields), (std::vector<std::string>{"0 <None Defined>"}));
@@ -193,6 +198,10 @@ TEST_F(CustomFieldsTest, IssueFieldsAreAddedChangedMovedDeletedAndSaved) {
     EXPECT_FALSE(Cache().IsRecordLocked(1, kLockCodeCustomFields, nullptr));
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_NE(StoredCount(), 4) << "the count needs the exclusive lock";
+    session.reset();
+    Reload();
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Alpha", "Beta"})) << "reloaded";
+    session = LoggedOn();
 
     // Stored: the delete marks the field and takes it out of the order;
     // the toggle brings the mark back off, at position 0.
@@ -217,8 +226,8 @@ TEST_F(CustomFieldsTest, IssueFieldsAreAddedChangedMovedDeletedAndSaved) {
     EXPECT_EQ(marked->GetPosition(), 0);
 }
 
-TEST_F(CustomFieldsTest, AddedFieldsTakeTheirPlaceSizeAndLimits) {
-    auto session = LoggedOn(0);
+TEST_P(CustomFieldsTest, AddedFieldsTakeTheirPlaceSizeAndLimits) {
+    auto session = LoggedOn();
     ASSERT_EQ(Load(*session)->GetStatus(), 0);
     // Fields earlier tests stored come first.
     const int32_t base = LiveCustomFields(Edited(*session));
@@ -287,8 +296,8 @@ TEST_F(CustomFieldsTest, AddedFieldsTakeTheirPlaceSizeAndLimits) {
     }
 }
 
-TEST_F(CustomFieldsTest, StepsNeedTheRightAndTheEditedCopy) {
-    auto session = LoggedOn(0);
+TEST_P(CustomFieldsTest, StepsNeedTheRightAndTheEditedCopy) {
+    auto session = LoggedOn();
     EXPECT_EQ(Add(*session, 0, "A", "a")->GetStatus(), 7) << "nothing edited";
     EXPECT_EQ(Move(*session, 1, true)->GetStatus(), 7);
     EXPECT_EQ(Delete(*session, 1, false)->GetStatus(), 7);
@@ -300,7 +309,7 @@ TEST_F(CustomFieldsTest, StepsNeedTheRightAndTheEditedCopy) {
     EXPECT_EQ(Add(*session, 0, "A", "a", kFieldControlEdit, 5, NBKindCode("zzzz"))->GetStatus(), 7);
     EXPECT_EQ(Load(*session, NBKindCode("zzzz"))->GetStatus(), 11);
 
-    auto limited = LoggedOn(0, 0, 0x4321);
+    auto limited = LoggedOn(0x4321);
     GrantOnly(*limited, {2});
     EXPECT_EQ(Load(*limited)->GetStatus(), 5);
     EXPECT_FALSE(Cache().IsRecordLocked(1, kLockCodeCustomFields, nullptr)) << "nothing locked";
@@ -309,10 +318,10 @@ TEST_F(CustomFieldsTest, StepsNeedTheRightAndTheEditedCopy) {
     EXPECT_FALSE(Cache().IsRecordLocked(1, kLockCodeCustomFields, nullptr));
 }
 
-TEST_F(CustomFieldsTest, ASecondEditorSeesTheHolderAndMayNotSave) {
-    auto first = LoggedOn(0);
+TEST_P(CustomFieldsTest, ASecondEditorSeesTheHolderAndMayNotSave) {
+    auto first = LoggedOn();
     ASSERT_EQ(Load(*first)->GetStatus(), 0);
-    auto second = LoggedOn(0, 0, 0x2222);
+    auto second = LoggedOn(0x2222);
     auto refused = Load(*second);
     EXPECT_EQ(refused->GetStatus(), 22);
     EXPECT_EQ(refused->m_nLocked, kConfigAnswerYes);
@@ -329,9 +338,9 @@ TEST_F(CustomFieldsTest, ASecondEditorSeesTheHolderAndMayNotSave) {
     EXPECT_EQ(held->m_lock->GetSessionId(), first->GetSessionID());
 }
 
-TEST_F(CustomFieldsTest, TheWholeListIsLoadedWithItsLockAndSavedWithTheCountWhenAlone) {
+TEST_P(CustomFieldsTest, TheWholeListIsLoadedWithItsLockAndSavedWithTheCountWhenAlone) {
     CNBUserSessionMgr manager;
-    auto session = LoggedOn(0);
+    auto session = LoggedOn();
     session->SetUserSessionMgr(&manager);
     ASSERT_TRUE(manager.Add(session.get()));
 
@@ -374,12 +383,19 @@ TEST_F(CustomFieldsTest, TheWholeListIsLoadedWithItsLockAndSavedWithTheCountWhen
     ASSERT_EQ(Add(*session, 0, "After whole", "afterwhole")->GetStatus(), 0);
     auto web = Save(*session, -1);
     EXPECT_EQ(web->GetStatus(), 0) << web->GetMessageText().GetText();
+    const std::vector<std::string> names = StoredNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2] + "," + names.back(), "Whole,After whole");
     manager.Remove(session.get());
+    session.reset();
+    Reload();
+    EXPECT_EQ(StoredNames(), names) << "reloaded";
+    EXPECT_EQ(StoredCount(), count) << "reloaded";
 }
 
-TEST_F(CustomFieldsTest, TheWebCountIsTheSessionsWhileItHoldsTheExclusiveLock) {
+TEST_P(CustomFieldsTest, TheWebCountIsTheSessionsWhileItHoldsTheExclusiveLock) {
     CNBUserSessionMgr manager;
-    auto session = LoggedOn(0);
+    auto session = LoggedOn();
     session->SetUserSessionMgr(&manager);
     ASSERT_TRUE(manager.Add(session.get()));
     CNBRequestUpdateCustomFieldsOptions update;
@@ -397,10 +413,14 @@ TEST_F(CustomFieldsTest, TheWebCountIsTheSessionsWhileItHoldsTheExclusiveLock) {
     EXPECT_EQ(StoredCount(), 6);
     EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
     manager.Remove(session.get());
+    session.reset();
+    Reload();
+    EXPECT_EQ(StoredCount(), 6) << "reloaded";
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Counted"}) << "reloaded";
 }
 
-TEST_F(CustomFieldsTest, EventFieldsAreEditedInTheWorkflowCopyAndCancelledBack) {
-    auto session = LoggedOn(0);
+TEST_P(CustomFieldsTest, EventFieldsAreEditedInTheWorkflowCopyAndCancelledBack) {
+    auto session = LoggedOn();
     uint8_t status = 0;
     auto* workflow = static_cast<CWebDefectWorkflowEditObj*>(
         session->SetEditingObject(NBKindCode("wflw"), 0, true, &status));
@@ -458,8 +478,8 @@ TEST_F(CustomFieldsTest, EventFieldsAreEditedInTheWorkflowCopyAndCancelledBack) 
     EXPECT_EQ(Save(*session, -1, kWorkflow)->GetStatus(), 12) << "no such tab";
 }
 
-TEST_F(CustomFieldsTest, OneFieldIsLentWithTheLabelsAndTheModes) {
-    auto session = LoggedOn(0);
+TEST_P(CustomFieldsTest, OneFieldIsLentWithTheLabelsAndTheModes) {
+    auto session = LoggedOn();
     ASSERT_EQ(Load(*session)->GetStatus(), 0);
     auto added = Add(*session, 0, "Shown", "shown");
     ASSERT_EQ(added->GetStatus(), 0);
@@ -486,6 +506,8 @@ TEST_F(CustomFieldsTest, OneFieldIsLentWithTheLabelsAndTheModes) {
     const std::vector<std::string> names = StoredNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Shown"), 0) << "the cancel stored nothing";
 }
+
+NB_BOTH_BACK_ENDS(CustomFieldsTest);
 
 }  // namespace
 }  // namespace nb_user_session_test

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,16 +14,20 @@
 #include "model/defects/defect_list.h"
 #include "model/items/reported_by.h"
 #include "model/users/user.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/cache/cache_read_lock.h"
+#include "server/sessions/audit_session_test_support.h"
+#include "tests/support/import_round_trip.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_dtd_check.h"
 
 namespace nb_user_session_test {
 
-class ImportExportTest : public UserSessionTest {
+// Imports and exports on a project of either back end holding one issue;
+// what an import stores comes back after a reload.
+class ImportExportTest : public NBAuditSessionTest {
 protected:
     void SetUp() override {
-        UserSessionTest::SetUp();
+        NBAuditSessionTest::SetUp();
         // Every export file is made here, so a left-over one shows.
         const char* old = std::getenv("TMPDIR");
         m_strOldTmp = old != nullptr ? old : "";
@@ -34,7 +39,21 @@ protected:
         } else {
             ::setenv("TMPDIR", m_strOldTmp.c_str(), 1);
         }
-        UserSessionTest::TearDown();
+        NBAuditSessionTest::TearDown();
+    }
+    void Seed() override { m_nSeededIssue = m_project.AddIssue("seeded 1", 1); }
+    // A Windows client's session of the user with the import and export
+    // rights and the add, view and edit rights of each kind.
+    std::unique_ptr<CNBUserSession> LoggedOn(int32_t low16 = 0x1234) {
+        return NBAuditSessionTest::LoggedOn(m_project.AdaId(), low16, false,
+                                            {1, 2, 5, 6, 7, 15, 56, 57, 58, 71, 107});
+    }
+    CUser* CachedUser(int32_t id) {
+        return static_cast<CUser*>(Cache().GetUserList().FindItemByRecordID(id));
+    }
+    size_t IssueCount() {
+        CNBCacheReadLockInd lock(&Cache());
+        return lock.ReadLock() ? Cache().GetDefectList().GetCount() : 0;
     }
     static std::unique_ptr<CNBRequestResponse> ImportIssue(CNBUserSession& session,
                                                            const std::vector<int32_t>& columns,
@@ -103,11 +122,12 @@ protected:
 
     NBTempFolder m_temp;
     std::string m_strOldTmp;
+    int32_t m_nSeededIssue = 0;
 };
 
 // ---------------------------------------------------------------- 105
 
-TEST_F(ImportExportTest, AUserOrCustomerLineFollowsTheColumnRules) {
+TEST_P(ImportExportTest, AUserOrCustomerLineFollowsTheColumnRules) {
     const struct {
         const char* name;
         bool customer;
@@ -150,7 +170,7 @@ TEST_F(ImportExportTest, AUserOrCustomerLineFollowsTheColumnRules) {
          std::string(32768, 'x'),
          "Unable to import the record because it is longer than 32767 characters."},
     };
-    auto session = LoggedOn(0);
+    auto session = LoggedOn();
     for (const auto& c : cases) {
         auto answer = ImportUser(*session, c.customer, c.columns, c.line);
         if (c.failure == nullptr) {
@@ -161,38 +181,48 @@ TEST_F(ImportExportTest, AUserOrCustomerLineFollowsTheColumnRules) {
             EXPECT_STREQ(answer->GetMessageText().GetText(), c.failure) << c.name;
         }
     }
-    const CUser* una = UserByName("Una", "Imported");
-    ASSERT_NE(una, nullptr);
-    EXPECT_TRUE(una->IsActive());
-    EXPECT_FALSE(una->IsCustomer());
-    const CUser* cai = UserByName("Cai", "Imported");
-    ASSERT_NE(cai, nullptr);
-    EXPECT_TRUE(cai->IsCustomer());
-    EXPECT_STREQ(cai->GetCompany().GetText(), "Acme");
-    EXPECT_EQ(UserByName("Ute", "Imported"), nullptr);
-    EXPECT_EQ(UserByName("Udo", "Imported"), nullptr);
+    session.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        const CUser* una = UserByName("Una", "Imported");
+        ASSERT_NE(una, nullptr);
+        EXPECT_TRUE(una->IsActive());
+        EXPECT_FALSE(una->IsCustomer());
+        const CUser* cai = UserByName("Cai", "Imported");
+        ASSERT_NE(cai, nullptr);
+        EXPECT_TRUE(cai->IsCustomer());
+        EXPECT_STREQ(cai->GetCompany().GetText(), "Acme");
+        EXPECT_EQ(UserByName("Ute", "Imported"), nullptr);
+        EXPECT_EQ(UserByName("Udo", "Imported"), nullptr);
+        Reload();
+    }
 }
 
-TEST_F(ImportExportTest, PhoneAndMailColumnsSetTypesByName) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, PhoneAndMailColumnsSetTypesByName) {
+    auto session = LoggedOn();
     auto answer = ImportUser(*session, false, {1, 3, 4, 8, 9},
                              "Phoned, Pia\tFax 555-1\t555-2222\tsmtp\tpia@example.org");
     ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
-    const CUser* pia = UserByName("Pia", "Phoned");
-    ASSERT_NE(pia, nullptr);
-    CNBString text;
-    EXPECT_EQ(pia->GetPhoneType(0), 2);
-    ASSERT_TRUE(pia->GetPhoneNumber(0, text));
-    EXPECT_STREQ(text.GetText(), "555-1");
-    ASSERT_TRUE(pia->GetPhoneNumber(1, text));
-    EXPECT_STREQ(text.GetText(), "555-2222");
-    EXPECT_EQ(pia->GetEmailType(), 1);
-    ASSERT_TRUE(pia->GetEmailAddress(text));
-    EXPECT_STREQ(text.GetText(), "pia@example.org");
+    session.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        const CUser* pia = UserByName("Pia", "Phoned");
+        ASSERT_NE(pia, nullptr);
+        CNBString text;
+        EXPECT_EQ(pia->GetPhoneType(0), 2);
+        ASSERT_TRUE(pia->GetPhoneNumber(0, text));
+        EXPECT_STREQ(text.GetText(), "555-1");
+        ASSERT_TRUE(pia->GetPhoneNumber(1, text));
+        EXPECT_STREQ(text.GetText(), "555-2222");
+        EXPECT_EQ(pia->GetEmailType(), 1);
+        ASSERT_TRUE(pia->GetEmailAddress(text));
+        EXPECT_STREQ(text.GetText(), "pia@example.org");
+        Reload();
+    }
 }
 
-TEST_F(ImportExportTest, ImportsNeedTheImportRightAndTheAddRightOfTheKind) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, ImportsNeedTheImportRightAndTheAddRightOfTheKind) {
+    auto session = LoggedOn();
     GrantOnly(*session, {71, 56, 5});
     EXPECT_EQ(ImportIssue(*session, {2}, "rights")->GetStatus(), 5);
     GrantOnly(*session, {71, 1, 56});
@@ -204,30 +234,35 @@ TEST_F(ImportExportTest, ImportsNeedTheImportRightAndTheAddRightOfTheKind) {
 
 // ---------------------------------------------------------------- 102
 
-TEST_F(ImportExportTest, AnIssueLineCreatesTheIssueWithNewValuesAndUsers) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, AnIssueLineCreatesTheIssueWithNewValuesAndUsers) {
+    auto session = LoggedOn();
     auto answer =
         ImportIssue(*session, {2, 3, 9, 54, 25},
                     "Imported crash\tBrand New Product\tFinder, Fay\tfirst\r\nsecond\tREF-1");
     ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
-    const CDefect* issue = IssueBySummary("Imported crash");
-    ASSERT_NE(issue, nullptr);
-    EXPECT_EQ(issue->GetCreationMethod(), 5);
-    EXPECT_STREQ(issue->GetReference().GetText(), "REF-1");
-    EXPECT_EQ(issue->GetProductID(),
-              Cache().GetLookup().FindItemIdByName(NBKindCode("prod"), "Brand New Product"));
-    EXPECT_GT(issue->GetProductID(), 0);
-    const CUser* fay = UserByName("Fay", "Finder");
-    ASSERT_NE(fay, nullptr);
-    ASSERT_EQ(issue->GetReportedByCount(), 1);
-    EXPECT_EQ(issue->GetReportedByRecord(1)->GetFoundByID(), fay->GetRecordID());
-    EXPECT_STREQ(issue->GetReportedByRecord(1)->GetDescription().GetText(), "first\r\nsecond");
     // The import's own table locks are gone.
     EXPECT_FALSE(Cache().IsRecordLockedBy(1, NBKindCode("prod"), session->GetSessionID()));
+    session.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        const CDefect* issue = IssueBySummary("Imported crash");
+        ASSERT_NE(issue, nullptr);
+        EXPECT_EQ(issue->GetCreationMethod(), 5);
+        EXPECT_STREQ(issue->GetReference().GetText(), "REF-1");
+        EXPECT_EQ(issue->GetProductID(),
+                  Cache().GetLookup().FindItemIdByName(NBKindCode("prod"), "Brand New Product"));
+        EXPECT_GT(issue->GetProductID(), 0);
+        const CUser* fay = UserByName("Fay", "Finder");
+        ASSERT_NE(fay, nullptr);
+        ASSERT_EQ(issue->GetReportedByCount(), 1);
+        EXPECT_EQ(issue->GetReportedByRecord(1)->GetFoundByID(), fay->GetRecordID());
+        EXPECT_STREQ(issue->GetReportedByRecord(1)->GetDescription().GetText(), "first\r\nsecond");
+        Reload();
+    }
 }
 
-TEST_F(ImportExportTest, LinesWithoutDataOrWithBadColumnsSaveNothing) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, LinesWithoutDataOrWithBadColumnsSaveNothing) {
+    auto session = LoggedOn();
     const size_t before = IssueCount();
     const struct {
         const char* name;
@@ -253,36 +288,41 @@ TEST_F(ImportExportTest, LinesWithoutDataOrWithBadColumnsSaveNothing) {
     EXPECT_EQ(IssueBySummary("has summary"), nullptr);
 }
 
-TEST_F(ImportExportTest, SplittingKeepsQuotedDelimitersAndBuildsTheSummaryFromTheDescription) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, SplittingKeepsQuotedDelimitersAndBuildsTheSummaryFromTheDescription) {
+    auto session = LoggedOn();
     ASSERT_EQ(ImportIssue(*session, {2, 25}, "\"Quoted, with comma\", \"say \"\"hi\"\"\"", ',')
                   ->GetStatus(),
               0);
-    const CDefect* quoted = IssueBySummary("Quoted, with comma");
-    ASSERT_NE(quoted, nullptr);
-    EXPECT_STREQ(quoted->GetReference().GetText(), "say \"\"hi\"\"");
-
+    ASSERT_NE(IssueBySummary("Quoted, with comma"), nullptr);
     ASSERT_EQ(ImportIssue(*session, {54}, "two\r\nlines\tignored")->GetStatus(), 0);
-    EXPECT_NE(IssueBySummary("two lines"), nullptr);
 
     // The number the project already has, its label expanded.
-    const int32_t taken = Issue(m_project.Issues()[0])->GetDefectNum();
+    const int32_t taken = m_project.CachedCopy(m_nSeededIssue)->GetDefectNum();
     ASSERT_GT(taken, 0);
     auto answer = ImportIssue(*session, {1, 2}, std::to_string(taken) + "\tduplicate number");
     EXPECT_EQ(answer->GetStatus(), 16);
     const std::string text = answer->GetMessageText().GetText();
     EXPECT_NE(text.find(" number is already in project."), std::string::npos) << text;
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
-    EXPECT_EQ(IssueBySummary("duplicate number"), nullptr);
+    session.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        const CDefect* quoted = IssueBySummary("Quoted, with comma");
+        ASSERT_NE(quoted, nullptr);
+        EXPECT_STREQ(quoted->GetReference().GetText(), "say \"\"hi\"\"");
+        EXPECT_NE(IssueBySummary("two lines"), nullptr);
+        EXPECT_EQ(IssueBySummary("duplicate number"), nullptr);
+        Reload();
+    }
 }
 
 // A list another session edits refuses the import; a list this session
 // already held stays held after it, and the locks it took go.
-TEST_F(ImportExportTest, TableLocksAreTakenForTheLineAndOnlyTheImportsOwnAreGivenBack) {
-    auto session = LoggedOn(0);
-    auto editor = LoggedOn(0, 1, 0x5555);
+TEST_P(ImportExportTest, TableLocksAreTakenForTheLineAndOnlyTheImportsOwnAreGivenBack) {
+    auto session = LoggedOn();
+    auto editor = NBAuditSessionTest::LoggedOn(m_project.BobId(), 0x5555, false, {});
     const int32_t comp = NBKindCode("comp");
-    ASSERT_TRUE(Cache().GetRecordLockForUserSession(1, comp, m_project.Users()[1],
+    ASSERT_TRUE(Cache().GetRecordLockForUserSession(1, comp, m_project.BobId(),
                                                     editor->GetSessionID(), nullptr));
     auto refused = ImportIssue(*session, {2, 24}, "locked out\tCore");
     EXPECT_EQ(refused->GetStatus(), 16);
@@ -292,7 +332,7 @@ TEST_F(ImportExportTest, TableLocksAreTakenForTheLineAndOnlyTheImportsOwnAreGive
     EXPECT_FALSE(Cache().IsRecordLockedBy(1, NBKindCode("sevr"), session->GetSessionID()));
     ASSERT_TRUE(Cache().ReleaseRecordLock(1, comp, editor->GetSessionID()));
 
-    ASSERT_TRUE(Cache().GetRecordLockForUserSession(1, comp, m_project.Users()[0],
+    ASSERT_TRUE(Cache().GetRecordLockForUserSession(1, comp, m_project.AdaId(),
                                                     session->GetSessionID(), nullptr));
     auto answer = ImportIssue(*session, {2, 24, 3}, "own lock\tCore\tProd B");
     EXPECT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
@@ -303,9 +343,9 @@ TEST_F(ImportExportTest, TableLocksAreTakenForTheLineAndOnlyTheImportsOwnAreGive
 
 // ---------------------------------------------------------------- 122
 
-TEST_F(ImportExportTest, ExportRequestsAreCheckedBeforeAnythingIsWritten) {
-    auto session = LoggedOn(0);
-    const int32_t issue = m_project.Issues()[0];
+TEST_P(ImportExportTest, ExportRequestsAreCheckedBeforeAnythingIsWritten) {
+    auto session = LoggedOn();
+    const int32_t issue = m_nSeededIssue;
     const struct {
         bool selected;
         std::vector<int32_t> kinds;
@@ -338,9 +378,9 @@ TEST_F(ImportExportTest, ExportRequestsAreCheckedBeforeAnythingIsWritten) {
 
 // The file goes with the response and is gone with it; passwords are
 // written only for a reader who may edit users.
-TEST_F(ImportExportTest, AnExportSendsItsFileOnceAndKeepsPasswordsFromOtherReaders) {
-    User(1)->SetPassword("ann-secret");
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, AnExportSendsItsFileOnceAndKeepsPasswordsFromOtherReaders) {
+    CachedUser(m_project.BobId())->SetPassword("bob-secret");
+    auto session = LoggedOn();
     auto answer = Export(*session, false, {kItemKindUser, kItemKindDefect});
     ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
     ASSERT_TRUE(answer->DeletesFileOnDestroy());
@@ -357,17 +397,17 @@ TEST_F(ImportExportTest, AnExportSendsItsFileOnceAndKeepsPasswordsFromOtherReade
     EXPECT_FALSE(std::filesystem::exists(path));
 
     GrantOnly(*session, {107, 2, 6});
-    answer = Export(*session, true, {kItemKindUser}, {m_project.Users()[1]});
+    answer = Export(*session, true, {kItemKindUser}, {m_project.BobId()});
     ASSERT_EQ(answer->GetStatus(), 0);
     const std::string withoutRight = Read(answer->GetFileToDelete().GetText());
-    EXPECT_NE(withoutRight.find("<login-name>ann</login-name>"), std::string::npos);
+    EXPECT_NE(withoutRight.find("<login-name>bob</login-name>"), std::string::npos);
     EXPECT_EQ(withoutRight.find("<password"), std::string::npos);
 }
 
 // Every kind of record the project holds, exported and read back by
 // libxml2 against the DTD that ships with the server.
-TEST_F(ImportExportTest, AnExportOfEveryKindIsValidByTheShippedDtd) {
-    auto session = LoggedOn(0);
+TEST_P(ImportExportTest, AnExportOfEveryKindIsValidByTheShippedDtd) {
+    auto session = LoggedOn();
     ASSERT_EQ(
         ImportUser(*session, true, {1, 5, 6, 7, 3}, "Valid, Cora\tAcme & Co\tMain St\tY\tHome 1")
             ->GetStatus(),
@@ -387,9 +427,51 @@ TEST_F(ImportExportTest, AnExportOfEveryKindIsValidByTheShippedDtd) {
     EXPECT_TRUE(nb_xml_test::NBValidatesAgainstDtd(path, NB_INTERCHANGE_DTD, errors)) << errors;
 }
 
+// The round trip of generated lines: each imported through 102, the lot
+// exported by 122, valid, equal to its line field by field, and the same
+// file after a reload.
+TEST_P(ImportExportTest, ImportedLinesComeBackFieldByFieldAndTheSameAfterAReload) {
+    using namespace nb_round_trip_test;
+    auto session = LoggedOn();
+    std::map<std::string, SSourceLine> lines;
+    for (int32_t n = 1; n <= kRoundTripLines; ++n) {
+        const SSourceLine line = Generated(n);
+        auto answer = ImportIssue(*session, kRoundTripColumns, line.Line());
+        ASSERT_EQ(answer->GetStatus(), 0) << n << ": " << answer->GetMessageText().GetText();
+        lines[line.reference] = line;
+    }
+    std::vector<int32_t> imported;
+    {
+        CNBCacheReadLockInd lock(&Cache());
+        ASSERT_TRUE(lock.ReadLock());
+        const CDefectList& issues = Cache().GetDefectList();
+        for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
+            if (issues.GetDefectAt(i)->GetRecordID() != m_nSeededIssue) {
+                imported.push_back(issues.GetDefectAt(i)->GetRecordID());
+            }
+        }
+    }
+    auto answer = Export(*session, true, {kItemKindDefect}, imported);
+    ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
+    const std::string path = answer->GetFileToDelete().GetText();
+    std::string errors;
+    EXPECT_TRUE(nb_xml_test::NBValidatesAgainstDtd(path, NB_INTERCHANGE_DTD, errors)) << errors;
+    EXPECT_EQ(NBCompareExportWithLines(path, lines), kRoundTripLines);
+    const std::string exported = Read(path);
+
+    answer.reset();
+    session.reset();
+    Reload();
+    session = LoggedOn();
+    answer = Export(*session, true, {kItemKindDefect}, imported);
+    ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
+    EXPECT_TRUE(Read(answer->GetFileToDelete().GetText()) == exported)
+        << "the export changed with the reload";
+}
+
 // The DTD takes the optional parts the seeded project lacks, written by
 // hand in the file's documented order.
-TEST_F(ImportExportTest, TheDtdAcceptsEveryDocumentedPartOfAnIssueAndAPerson) {
+TEST_P(ImportExportTest, TheDtdAcceptsEveryDocumentedPartOfAnIssueAndAPerson) {
     const std::string fixture = m_temp.Root() + "/fixture.xml";
     std::ofstream(fixture, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\r\n"
@@ -441,5 +523,7 @@ TEST_F(ImportExportTest, TheDtdAcceptsEveryDocumentedPartOfAnIssueAndAPerson) {
     errors.clear();
     EXPECT_FALSE(nb_xml_test::NBValidatesAgainstDtd(fixture, NB_INTERCHANGE_DTD, errors));
 }
+
+NB_BOTH_BACK_ENDS(ImportExportTest);
 
 }  // namespace nb_user_session_test

@@ -357,6 +357,8 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleLoadEditLinkRequest(CN
                 if (const auto* user = static_cast<const CUser*>(
                         cache->GetUserList().FindItemByRecordID(holder->GetUserId()))) {
                     user->GetDisplayName(response->m_strLockHolder);
+                    // The name goes into the gateway's page.
+                    response->m_strLockHolder.EncodeHtmlChars();
                 }
             }
         }

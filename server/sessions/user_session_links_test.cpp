@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "common/log_test_support.h"
 #include "common/wire/message_test_support.h"
+#include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/links/link_messages.h"
@@ -88,6 +90,15 @@ protected:
         }
         EXPECT_TRUE(session.IsTemporaryReportFile(path.c_str())) << path;
         EXPECT_EQ(ReadFile(path).substr(0, 3), "\xFF\xD8\xFF");
+        if (web) {
+            // The gateway fetches the picture by the bare name it was given.
+            CNBRequestGetGraphicFile fetch;
+            fetch.GetName() = named.c_str();
+            auto sent = Typed<CNBRequestGetGraphicFileResp>(session.HandleRequest(fetch));
+            ASSERT_NE(sent, nullptr);
+            EXPECT_EQ(sent->GetStatus(), 0);
+            EXPECT_EQ(fs::path(sent->GetTransfer().GetPath().GetText()), path);
+        }
         EXPECT_FALSE(fs::exists(path.string().substr(0, path.string().size() - 4)));
         EXPECT_EQ(session.GetTemporaryReportFiles().GetCount(), 1u);
     }
@@ -246,6 +257,7 @@ TEST_F(LinkSessionTest, DrawingNeedsItsRightAndAWebSessionItsWorkflowEdit) {
 // ---------------------------------------------------------------- links
 
 TEST_F(LinkSessionTest, ALinkOpenedForEditingElsewhereOpensReadOnlyWithItsHolder) {
+    User(0)->SetFirstName("Lee & <Co>");
     auto admin = LoggedOn(0);
     auto opened = LoadLink(*admin, kLinkEditChange, m_project.LinkId());
     ASSERT_EQ(opened->GetStatus(), 0);
@@ -262,6 +274,8 @@ TEST_F(LinkSessionTest, ALinkOpenedForEditingElsewhereOpensReadOnlyWithItsHolder
     EXPECT_FALSE(shown->m_bEditable);
     CNBString holder;
     User(0)->GetDisplayName(holder);
+    holder.EncodeHtmlChars();
+    EXPECT_NE(strstr(holder.GetText(), "&lt;Co&gt;"), nullptr);
     EXPECT_STREQ(shown->m_strLockHolder.GetText(), holder.GetText());
 
     // A cancel gives the lock up: the other session's next open may edit.

@@ -15,7 +15,7 @@
 #include "model/fields/field_item_name.h"
 #include "model/items/record_lock.h"
 #include "server/app/base/user_session_mgr.h"
-#include "server/sessions/user_session_test_support.h"
+#include "server/sessions/audit_session_test_support.h"
 #include "server/tables/field_tables.h"
 
 namespace nb_user_session_test {
@@ -55,23 +55,33 @@ std::string Shape(const CFieldItemNameEditObjList& list) {
 
 }  // namespace
 
-class ValueListTest : public UserSessionTest {
+// On a project of either back end; what a save stores comes back after a
+// reload.
+class ValueListTest : public NBAuditSessionTest {
 protected:
     void TearDown() override {
-        for (const auto& session : m_managed) {
-            m_manager.Remove(session.get());
-        }
-        m_managed.clear();
-        UserSessionTest::TearDown();
+        EndCounted();
+        NBAuditSessionTest::TearDown();
+    }
+    // A Windows client's session of the user with the rights of these
+    // editors (value lists, the version list, labels).
+    std::unique_ptr<CNBUserSession> LoggedOn(int32_t userId, int32_t low16) {
+        return NBAuditSessionTest::LoggedOn(userId, low16, false, {29, 93, 118});
     }
     // Counted by the session manager, so that a lone session takes the
     // administrator lock; the fixture keeps it.
-    CNBUserSession* Counted(int32_t userIndex, int32_t low16) {
-        m_managed.push_back(LoggedOn(0, userIndex, low16));
+    CNBUserSession* Counted(int32_t userId, int32_t low16) {
+        m_managed.push_back(LoggedOn(userId, low16));
         CNBUserSession* session = m_managed.back().get();
         session->SetUserSessionMgr(&m_manager);
         EXPECT_TRUE(m_manager.Add(session));
         return session;
+    }
+    void EndCounted() {
+        for (const auto& session : m_managed) {
+            m_manager.Remove(session.get());
+        }
+        m_managed.clear();
     }
     std::unique_ptr<CNBResponseLoadEditPopupList> Load(CNBUserSession& session, int32_t code) {
         auto request = PopupRequest<CNBRequestLoadEditPopupList>(code);
@@ -113,8 +123,8 @@ protected:
 
 // The web editor's steps on the session's copy, then the save: the cache
 // holds the edited list and the locks are given back.
-TEST_F(ValueListTest, TheWebEditorsStepsChangeTheCopyAndTheSaveStoresIt) {
-    auto session = Counted(0, 0x11);
+TEST_P(ValueListTest, TheWebEditorsStepsChangeTheCopyAndTheSaveStoresIt) {
+    auto session = Counted(m_project.AdaId(), 0x11);
     auto loaded = Load(*session, kPrio);
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->GetStatus(), 0) << loaded->GetMessageText().GetText();
@@ -185,14 +195,17 @@ TEST_F(ValueListTest, TheWebEditorsStepsChangeTheCopyAndTheSaveStoresIt) {
     EXPECT_EQ(session->GetCachedListFor(kPrio, 0), nullptr);
     EXPECT_FALSE(Cache().IsRecordLockedBy(1, kPrio, session->GetSessionID()));
     EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
+    EndCounted();
+    Reload();
+    EXPECT_EQ(CachedNames(kPrio), sorted) << "reloaded";
 }
 
 // Another session on the project: the editor holds the record lock but not
 // the administrator lock, so only deleting is refused; a third session sees
 // the list as another's.
-TEST_F(ValueListTest, WithoutTheAdministratorLockDeletingIsRefusedAndOthersSeeTheHolder) {
-    auto session = Counted(0, 0x11);
-    auto other = Counted(1, 0x22);
+TEST_P(ValueListTest, WithoutTheAdministratorLockDeletingIsRefusedAndOthersSeeTheHolder) {
+    auto session = Counted(m_project.AdaId(), 0x11);
+    auto other = Counted(m_project.BobId(), 0x22);
     ASSERT_EQ(Load(*session, kPrio)->GetStatus(), 0);
     EXPECT_EQ(Load(*session, kPrio)->m_nHold, 0);
     EXPECT_EQ(Add(*session, 1, "Gamma"), 0);
@@ -230,8 +243,8 @@ TEST_F(ValueListTest, WithoutTheAdministratorLockDeletingIsRefusedAndOthersSeeTh
 // The Windows client's whole list: fetched with the lock (exclusive when
 // alone), another session gets the holder's lock, and the save needs the
 // lock, the right and a value-list code.
-TEST_F(ValueListTest, TheWholeListIsFetchedWithItsLockAndSavedByItsHolder) {
-    auto session = Counted(0, 0x11);
+TEST_P(ValueListTest, TheWholeListIsFetchedWithItsLockAndSavedByItsHolder) {
+    auto session = Counted(m_project.AdaId(), 0x11);
     CNBRequestGetFieldItemNameEditObjList get;
     get.SetCode(NBKindCode("dfct"));
     EXPECT_EQ(session->HandleRequest(get)->GetStatus(), 11);
@@ -243,7 +256,7 @@ TEST_F(ValueListTest, TheWholeListIsFetchedWithItsLockAndSavedByItsHolder) {
     ASSERT_NE(got->GetValues().GetOwnedList(), nullptr);
     EXPECT_EQ(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
 
-    auto other = LoggedOn(0, 1, 0x22);
+    auto other = LoggedOn(m_project.BobId(), 0x22);
     GrantOnly(*other, {29});
     auto refused = Typed<CNBRequestGetFieldItemNameEditObjListResp>(other->HandleRequest(get));
     EXPECT_EQ(refused->GetStatus(), 0);
@@ -268,16 +281,21 @@ TEST_F(ValueListTest, TheWholeListIsFetchedWithItsLockAndSavedByItsHolder) {
     GrantOnly(*other, {});
     EXPECT_EQ(saveWith(*other, kPrio, *list)->GetStatus(), 5);
     ASSERT_EQ(saveWith(*session, kPrio, *list)->GetStatus(), 0);
-    EXPECT_EQ(CachedNames(kPrio).front(), "Renamed");
+    const std::vector<std::string> saved = CachedNames(kPrio);
+    EXPECT_EQ(saved.front(), "Renamed");
     EXPECT_FALSE(Cache().IsRecordLockedBy(1, kPrio, session->GetSessionID()));
     EXPECT_NE(Cache().GetProjectAdminLockSessionID(), session->GetSessionID());
+    other.reset();
+    EndCounted();
+    Reload();
+    EXPECT_EQ(CachedNames(kPrio), saved) << "reloaded";
 }
 
 // A custom pop-up field's values edited from the custom field definitions
 // being edited: the working copy takes the steps and the save puts it into
 // the definition, whose editing goes on.
-TEST_F(ValueListTest, ACustomFieldsValuesGoIntoTheEditedDefinition) {
-    auto session = LoggedOn(0, 0, 0x11);
+TEST_P(ValueListTest, ACustomFieldsValuesGoIntoTheEditedDefinition) {
+    auto session = LoggedOn(m_project.AdaId(), 0x11);
     auto* fields = static_cast<CNBFieldDefinitionListEditObj*>(
         session->SetEditingObject(NBKindCode("cudf"), 0, true));
     ASSERT_NE(fields, nullptr);
@@ -322,9 +340,9 @@ TEST_F(ValueListTest, ACustomFieldsValuesGoIntoTheEditedDefinition) {
     EXPECT_EQ(Step(*session, add), 16) << "the working copy is gone";
 }
 
-TEST_F(ValueListTest, FieldLabelsAreHandedOutUnderTheirLockAndSaved) {
-    auto session = LoggedOn(0, 0, 0x11);
-    auto other = LoggedOn(0, 1, 0x22);
+TEST_P(ValueListTest, FieldLabelsAreHandedOutUnderTheirLockAndSaved) {
+    auto session = LoggedOn(m_project.AdaId(), 0x11);
+    auto other = LoggedOn(m_project.BobId(), 0x22);
     GrantOnly(*other, {118});
     CNBRequestGetFieldDisplayNameList get;
     auto labels = Typed<CNBRequestGetFieldDisplayNameListResp>(session->HandleRequest(get));
@@ -358,9 +376,19 @@ TEST_F(ValueListTest, FieldLabelsAreHandedOutUnderTheirLockAndSaved) {
     GrantOnly(*other, {});
     EXPECT_EQ(other->HandleRequest(get)->GetStatus(), 5);
     EXPECT_EQ(other->HandleRequest(load)->GetStatus(), 5);
+    session.reset();
+    other.reset();
+    Reload();
+    EXPECT_STREQ(Cache().GetFieldDisplayNames().GetDisplayName(26008)->GetText(), "Kind")
+        << "reloaded";
 }
 
-TEST_F(ValueListTest, SecurityAndRenamableFieldsComeFromTheUsersGroup) {
+NB_BOTH_BACK_ENDS(ValueListTest);
+
+// The group's rights, on the seeded project.
+class SessionSecurityTest : public UserSessionTest {};
+
+TEST_F(SessionSecurityTest, SecurityAndRenamableFieldsComeFromTheUsersGroup) {
     auto session = LoggedOn(0, 0, 0x11);
     CNBRequestGetSessionSecurityAndRenamableFields get;
     auto answer =

@@ -14,7 +14,11 @@
 
 struct SQueuedMail {
     bool found = false;
+    // How many live queued mails have the subject.
+    int32_t count = 0;
     std::string sender;
+    std::string senderName;
+    std::string body;
     // The addresses of its recipients, in the table's order.
     std::vector<std::string> recipients;
 };
@@ -35,10 +39,16 @@ inline SQueuedMail NBFindQueuedMail(const std::string& serverDbFolder, const std
         nbcb::Field4 idField(data, "idRecord");
         nbcb::Field4 subjectField(data, "Subject");
         nbcb::Field4 senderField(data, "SenderAddr");
+        nbcb::Field4 senderNameField(data, "SenderName");
+        nbcb::Field4memo bodyField(data, "BodyText");
         for (int32_t rc = nbcb::d4top(data); rc == nbcb::kOk; rc = nbcb::d4skip(data, 1)) {
             if (!nbcb::d4deleted(data) && trimmed(subjectField) == subject) {
                 mail.found = true;
+                ++mail.count;
                 mail.sender = trimmed(senderField);
+                mail.senderName = trimmed(senderNameField);
+                mail.body =
+                    bodyField.Len() > 0 ? std::string(bodyField.Ptr(), bodyField.Len()) : "";
                 messageId = idField.Long();
             }
         }

@@ -26,7 +26,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "tests/server/mail_queue_reader.h"
-#include "tests/server/option_table_rows.h"
+#include "tests/server/mail_queue_suite.h"
 #include "tests/server/request_table.h"
 #include "tests/server/session_suite.h"
 
@@ -37,10 +37,6 @@ using namespace nb_record_road_client;
 const std::set<int16_t> kServedHere = {35, 243, 244, 249, 251, 252, 253, 255, 257, 258};
 // A filter id no project of these tests has.
 constexpr int32_t kMissingFilter = 987654;
-// The server options that let mail leave, and a user's SMTP address type.
-constexpr int32_t kSmtpEnabledOption = 6;
-constexpr int32_t kSmtpHostOption = 7;
-constexpr int32_t kSmtpAddressType = 1;
 
 class RuleRequestsTest : public NBSessionSuite {};
 
@@ -603,41 +599,8 @@ TEST_F(RuleRequestsTest, PreferencesListTheInstalledLexicon) {
     EXPECT_TRUE(admin->LogOff());
 }
 
-// Mail leaves only when the server has a way to send it: SMTP on, with a
-// host. Nothing here drains the queue, so what the saves queue stays.
-class RuleMailQueueTest : public NBSessionSuite {
-protected:
-    static void SetUpTestSuite() {
-        NBSessionSuite::SetUpTestSuite();
-        s_bSmtpOn = ChangeFilesOfStoppedServers([] {
-            const std::string options = Servers().Home().Path("NBServDb/SERVOPTN.NBT");
-            return NBSetOptionRow(options, kSmtpEnabledOption, "Y") &&
-                   NBSetOptionRow(options, kSmtpHostOption, "mail.example.org");
-        });
-    }
-    void SetUp() override {
-        NBSessionSuite::SetUp();
-        ASSERT_TRUE(s_bSmtpOn) << "SMTP could not be turned on in the stopped servers' files";
-    }
-
-    static inline bool s_bSmtpOn = false;
-};
-
-// 69 with its lock, then 70 with the project's mail notification on or off.
-void SetProjectMail(CClient& client, bool on) {
-    CNBRequestGetNBDbOptions get;
-    get.m_bLock = true;
-    std::unique_ptr<CNBRequest> answer = Step(client, get, "fetch the options");
-    auto* got = answer ? As<CNBRequestGetNBDbOptionsResp>(*answer) : nullptr;
-    if (got == nullptr || !got->m_options) {
-        client.Fail("no options", answer.get());
-        return;
-    }
-    CNBRequestSaveNBDbOptions save;
-    got->m_options->Clone(save.m_options.Make());
-    save.m_options.GetOwned()->SetFlag(kOptMailEnabled, on);
-    Step(client, save, "store the options");
-}
+// Nothing here drains the queue, so what the saves queue stays.
+class RuleMailQueueTest : public NBMailQueueSuite {};
 
 // A template stored through the editor: 129 opens it, 130 appends, 131 saves.
 void SaveTemplateThroughTheEditor(CClient& client, const std::string& name,

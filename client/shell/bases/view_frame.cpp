@@ -153,6 +153,9 @@ bool TViewFrame::CreateFirstView(QSize borderAllowance) {
     view->setGeometry(QRect(QPoint(0, 0), client));
     AddView(view);
     GetFrameWidget()->resize(frameSize);
+    // A hidden frame hears of its size only when shown: a size set before
+    // then (a stored position) must still move the views from this one.
+    m_lastClientSize = client;
     return true;
 }
 

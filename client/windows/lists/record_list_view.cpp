@@ -319,6 +319,8 @@ void CRecordListView::UpdateColumnMenuTexts(QMenu& menu) const {
 
 void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
     if (value == kColumnInsert) {
+        CAdvDynamicArray selected(4);
+        GetSelectedIds(selected);
         const int32_t at = std::clamp(column, 1, GetColumnCount() + 1) - 1;
         CRecordListColumn inserted;
         inserted.m_nFieldKey = 0;
@@ -344,6 +346,7 @@ void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
         m_pHeader->SetPrimarySortColumn(m_nPrimarySortColumn);
         m_pHeader->SetSecondarySortColumn(m_nSecondarySortColumn);
         ResetRows();
+        ReselectIds(selected);
         m_bDisplaySettingsChanged = true;
         return;
     }
@@ -386,7 +389,7 @@ void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
         if (display >= 1 && static_cast<ArrayIndexT>(display) <= entries.GetCount()) {
             entries.RemoveAttribute(static_cast<ArrayIndexT>(display));
         }
-        ResetRows();
+        // SetSortColumns rebuilds the rows and keeps the selection.
         SetSortColumns(primary, secondary);
         m_bDisplaySettingsChanged = true;
         return;
@@ -490,7 +493,12 @@ void CRecordListView::SortByColumn(int32_t column, bool secondary) {
 }
 
 void CRecordListView::SortRecords() {
-    SortRecordList(GetRecordList(), m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);
+    CNBRecordList* list = GetRecordList();
+    // The user's settings name both sort fields, whatever the list came with.
+    if (list != nullptr && m_pDisplaySettings != nullptr) {
+        list->SetSortFrom(*m_pDisplaySettings);
+    }
+    SortRecordList(list, m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);
 }
 
 void CRecordListView::SetColumnWidth(int32_t column, int32_t width) {
@@ -914,7 +922,9 @@ void CRecordListView::ReloadAndReselect() {
 
 void CRecordListView::OnKey(int key, int repeatCount, Qt::KeyboardModifiers flags) {
     (void)repeatCount, (void)flags;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_pOwningWindow != nullptr) {
+    // 13: the Enter of a caller that speaks character codes.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter || key == 13;
+    if (enter && m_pOwningWindow != nullptr) {
         m_pOwningWindow->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0);
     }
 }

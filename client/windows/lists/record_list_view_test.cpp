@@ -78,9 +78,10 @@ struct ListFixture {
 };
 
 TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
-    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}}).Primary(2));
+    // A field the list lacks and a width below 0 are taken as they come.
+    ListFixture f(ListProject().Columns({{3, 100}, {2, 19}, {0, 80}, {9999, -5}}).Primary(2));
     const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
-    ASSERT_EQ(columns.size(), 4u);
+    ASSERT_EQ(columns.size(), 5u);
     // The fixed first column of an issue list.
     EXPECT_EQ(columns[0].m_nFieldKey, -1);
     EXPECT_EQ(columns[0].m_nSortKey, 0);
@@ -96,7 +97,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
     };
     const Case cases[] = {{3, 100, 28, FieldName(f.doc.Doc(), kItemKindDefect, 3)},
                           {2, 64, 128, FieldName(f.doc.Doc(), kItemKindDefect, 2)},
-                          {0, 80, 192, "<not set>"}};
+                          {0, 80, 192, "<not set>"},
+                          {9999, 64, 272, FieldName(f.doc.Doc(), kItemKindDefect, 9999)}};
     for (size_t at = 0; at < std::size(cases); ++at) {
         SCOPED_TRACE(at);
         const CRecordListColumn& column = columns[at + 1];
@@ -112,6 +114,8 @@ TEST(RecordListView, BuildColumnsFollowsTheDisplaySettings) {
                   cases[at].width);
     }
     EXPECT_EQ(cases[0].heading, "Product");
+    EXPECT_EQ(f.list.GetCellText(1, 4), "") << "no such column in the list";
+    EXPECT_EQ(f.list.GetCellText(1, 1), "Beta");
     // Field 2 is the second display column: list column 2 behind the fixed one.
     EXPECT_EQ(f.list.GetPrimarySortColumn(), 2);
     EXPECT_EQ(f.list.GetSecondarySortColumn(), -1);
@@ -254,6 +258,17 @@ TEST(RecordListView, AClickKeepsTheSelectionAndTheFirstVisibleRow) {
     EXPECT_EQ(f.window.m_nSelectionNotices, 3) << "one notice a click";
 }
 
+TEST(RecordListView, ASortTakesBothFieldsFromTheSettings) {
+    ListFixture f(ListProject().Primary(3).Order(2));
+    CNBRecordList* records = f.list.GetRecordList();
+    ASSERT_EQ(records->GetPrimarySortField(), 0) << "as the answer came";
+    f.list.SortByColumn(2, true);
+    EXPECT_EQ(records->GetPrimarySortField(), 3);
+    EXPECT_EQ(records->GetSecondarySortField(), 2);
+    EXPECT_EQ(records->GetSortOrder(), 2);
+    EXPECT_EQ(RowIds(f.list), (std::vector<int32_t>{3, 1, 2}));
+}
+
 TEST(RecordListView, SetSortColumnsClearsAndSetsBoth) {
     ListFixture f(ListProject().Primary(3).Secondary(2).Order(2));
     f.list.SetSortColumns(2, -1);
@@ -285,9 +300,15 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
         SCOPED_TRACE("removing the primary promotes the secondary");
         ListFixture f(
             ListProject().Columns({{3, 100}, {2, 60}, {9001, 70}}).Primary(3).Secondary(9001));
+        CAdvDynamicArray chosen(4);
+        SetIds(chosen, {2});
+        f.list.SelectRecordIds(&chosen, false);
         CNBMessageBoxRecorder boxes;
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnRemove);
         EXPECT_TRUE(boxes.Texts().empty());
+        CAdvDynamicArray selected(4);
+        f.list.GetSelectedIds(selected);
+        EXPECT_EQ(Values(selected), std::vector<int32_t>{2}) << "the selection stays";
         CListWindowAttribute* settings = f.doc.Settings(kItemKindDefect);
         ASSERT_EQ(settings->GetColumnAttributeList().GetCount(), 2u);
         EXPECT_EQ(settings->GetColumnAttributeList().GetAt(1)->GetColumnId(), 2);
@@ -309,7 +330,11 @@ TEST(RecordListView, ColumnCommandsInsertAndRemove) {
     {
         SCOPED_TRACE("inserting before the primary keeps the mark on its field");
         ListFixture f(ListProject().Columns({{3, 100}, {2, 60}}).Primary(2).Secondary(3));
+        CAdvDynamicArray chosen(4);
+        SetIds(chosen, {3});
+        f.list.SelectRecordIds(&chosen, false);
         f.list.ApplyColumnCommand(2, CRecordListView::kColumnInsert);
+        EXPECT_TRUE(f.list.IsRowSelected(3)) << "the selection stays";
         const std::vector<CRecordListColumn>& columns = f.list.GetColumns();
         ASSERT_EQ(columns.size(), 4u);
         EXPECT_EQ(columns[1].m_nFieldKey, 0);
@@ -716,11 +741,14 @@ TEST(RecordListView, EnterReturnAndDoubleClickOpenTheRecord) {
     }
     const QRect cell = f.list.visualRect(f.list.GetModel()->index(1, 1));
     QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    f.list.OnKey(13, 1, Qt::NoModifier);
     using Command = std::pair<int32_t, int32_t>;
-    EXPECT_EQ(f.window.m_viewCommands, (std::vector<Command>{{9002, 0}, {9002, 0}, {9002, 0}}));
-    // Below the rows nothing opens.
+    EXPECT_EQ(f.window.m_viewCommands, (std::vector<Command>(4, Command{9002, 0})));
+    // Below the rows nothing opens, nor does another key.
     QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 280));
-    EXPECT_EQ(f.window.m_viewCommands.size(), 3u);
+    QTest::keyClick(&f.list, Qt::Key_Down);
+    f.list.OnKey(Qt::Key_Space, 1, Qt::NoModifier);
+    EXPECT_EQ(f.window.m_viewCommands.size(), 4u);
 }
 
 TEST(RecordListView, ChangedSettingsOfAGoneControlAreNotSentWithoutAConnection) {

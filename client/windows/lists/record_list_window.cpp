@@ -199,8 +199,9 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
     CAdvDynamicArray selected(4);
     list->GetSelectedIds(selected);
     // Each record once, however often the list names it.
-    std::unordered_set<int32_t> removeIds;
+    std::unordered_set<int32_t> removed;
     std::unordered_set<int32_t> noted;
+    CAdvDynamicArray removeIds(4);
     CAdvDynamicArray fetch(4);
     for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
         const CChangeNotification* change = changes.GetAt(i);
@@ -212,24 +213,20 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
             continue;
         }
         const int32_t id = change->GetRecordId();
-        removeIds.insert(id);
+        if (removed.insert(id).second) {
+            AppendId(removeIds, id);
+        }
         if (code != kChangeDeleted && noted.insert(id).second) {
             AppendId(fetch, id);
         }
     }
-    if (removeIds.empty()) {
+    if (removeIds.GetCount() == 0) {
         return;
     }
-    bool removed = false;
-    for (const int32_t id : removeIds) {
-        while (rows->RemoveRowById(id)) {
-            removed = true;
-        }
-    }
-    if (removed) {
-        // The model must not count rows that are gone while the fetch runs.
-        list->ResetRows();
-    }
+    // One pass over the rows, whatever the number of ids.
+    // A paint while the fetch runs finds fewer rows than the model had:
+    // the model checks every row it is asked for.
+    const bool rowsRemoved = rows->RemoveRowsWithIds(removeIds) > 0;
     bool fetched = false;
     if (fetch.GetCount() > 0) {
         QPointer<CRecordToZazizBaseWindow> self(this);
@@ -244,7 +241,7 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
         }
     }
     // Merged rows show only after a refill, removed or not.
-    if (removed || fetched) {
+    if (rowsRemoved || fetched) {
         FillList();
         list->SelectRecordIds(&selected, false);
         UpdateTitle();

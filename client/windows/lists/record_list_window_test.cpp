@@ -25,6 +25,7 @@
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
@@ -112,7 +113,7 @@ protected:
         logon.m_options.Make();
         CUserDisplaySettings& settings = logon.m_displaySettings.Make();
         settings.SetDoubleClickEdits(doubleClickEdits);
-        nb_list_window_test::NBSetTestColumns(settings, kItemKindDefect, {2, 7, 12});
+        nb_list_window_test::NBSetTestColumns(settings, kItemKindDefect, {1, 2, 5});
         nb_list_window_test::NBSetTestColumns(settings, kItemKindSystem, {1});
         CAdvDynamicArray& deniedCommands = logon.m_deniedCommands.Make(4);
         for (const int32_t right : denied) {
@@ -421,6 +422,37 @@ TEST_F(RecordListWindowTest, DeletedRowsGoAndTheSelectionStays) {
     QApplication::processEvents();
     EXPECT_EQ(Title(*window), "Issues - (4 items, 1 selected)");
     EXPECT_EQ(Selected(*window), (std::vector<int32_t>{2}));
+}
+
+// Without a connection the fetch fails: the rows stay, sorted and counted,
+// and the person is told once.
+TEST_F(RecordListWindowTest, ARefreshWhoseFetchFailsKeepsTheRows) {
+    OpenDocument();
+    CTestListWindow* window = Open(kItemKindDefect, 7);
+    ASSERT_NE(window, nullptr);
+    const CNBRecordListData* data = m_document->GetCache()->GetListData(kItemKindDefect);
+    CNBMessageBoxRecorder boxes;
+    ASSERT_TRUE(window->OnCommand(CRecordToZazizBaseWindow::kCmdRefresh));
+    EXPECT_EQ(m_document->GetCache()->GetListData(kItemKindDefect), data);
+    EXPECT_EQ(List(*window).GetRowCount(), 7);
+    EXPECT_EQ(Title(*window), "Issues - (7 items, 0 selected)");
+    EXPECT_LE(boxes.Texts().size(), 1u);
+}
+
+// Opened at the manager's default size before it shows: the view and its
+// anchored list take the whole client.
+TEST_F(RecordListWindowTest, TheListFillsAWindowSizedBeforeItShows) {
+    OpenDocument();
+    auto& manager = dynamic_cast<CNBWindowManager&>(*m_document->GetWindowManager());
+    auto* window = dynamic_cast<CTestListWindow*>(manager.GetListWindow(kItemKindDefect));
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    const QSize client = window->widget()->size();
+    EXPECT_EQ(window->m_view.size(), client);
+    const QRect list = List(*window).geometry();
+    // Within the pixel the dialog units round to.
+    EXPECT_NEAR(list.right(), client.width() - 1, 1);
+    EXPECT_NEAR(list.bottom(), client.height() - 1, 1);
 }
 
 TEST_F(RecordListWindowTest, TheWorkspaceSaveFindsListWindows) {

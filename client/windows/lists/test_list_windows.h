@@ -109,22 +109,22 @@ inline CNBRecordListData* NBSetTestListData(CHVDoc& document, int32_t kind,
     return document.GetCache()->GetListData(kind);
 }
 
-// An issue list of the ids first..last: id, number, summary and priority.
+// An issue list of the ids first..last: number (field 1), summary (2) and
+// priority (5).
 inline void NBFillTestDefectRows(CNBRecordList& list, int32_t first, int32_t last) {
     list.SetRecordType(kItemKindDefect);
-    list.AddColumn(1, 1);
-    list.AddColumn(2, 1);
-    list.AddColumn(7, kRecordListKindText);
-    list.AddColumn(12, NBKindCode("prio"));
+    // Kind 0: a plain number.
+    list.AddColumn(1, 0);
+    list.AddColumn(2, kRecordListKindText);
+    list.AddColumn(5, NBKindCode("prio"));
     list.ReserveRows(last - first + 1);
     for (int32_t id = first; id <= last; ++id) {
         auto cells = std::make_unique<CNBRecordListCells>();
         cells->push_back(CNBRecordListCell::FromValue(id));
-        cells->push_back(CNBRecordListCell::FromValue(id));
         CNBString summary;
         summary.Format(64, "Row %d of the list", id);
         cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>(summary)));
-        cells->push_back(CNBRecordListCell::FromValue(id % 4));
+        cells->push_back(CNBRecordListCell::FromValue(id % 3));
         list.AddRow(id, id, std::move(cells), true, 0, 0);
     }
 }

@@ -1,0 +1,223 @@
+// The issue list window of 100,000 rows (record_list_fixture.h) with 10,000
+// rows selected, offscreen, taking a change list of 1,000 notifications
+// (code 2) the way the server's notices reach it:
+// - BM_ApplyChangeList: the rows removed in one pass, their fetch answered
+//   from a prepared answer (read from its bytes as a received answer is),
+//   merged into the list data, the list sorted and refilled, the selection
+//   taken again. The list comes back to the same rows each time.
+// - BM_Baseline_MapAndSort: a std::unordered_map of the 100,000 ids erasing
+//   and inserting the same 1,000 ids, then std::sort of 100,000 integer
+//   keys. Goal: within 3x of the baseline.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/record_list_fixture.h"
+#include "client/shell/bases/frame_host.h"
+#include "client/shell/client_cache.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/record_list_data.h"
+#include "client/windows/lists/test_list_windows.h"
+#include "common/wire/backend.h"
+#include "messages/lists/record_list_messages.h"
+#include "model/fields/column_attribute.h"
+#include "model/items/change_notification.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
+#include "platform/process/heap_policy.h"
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kChanged = 1000;
+constexpr int32_t kSelected = 10000;
+constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
+
+const bool g_bClientHeap = NBKeepClientHeapWarm();
+
+// Answers every list request from the bytes of one prepared answer.
+class CPreparedBackend : public CNBBackendServer {
+public:
+    explicit CPreparedBackend(std::unique_ptr<CNBReqBuffer> answer)
+        : m_bytes(answer->GetData(), answer->GetData() + answer->GetLength()) {}
+    bool IsConnected() const override { return true; }
+    bool TransactDefault(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
+                         const NBProgressCallback& callback = {}) override {
+        (void)request, (void)callback;
+        auto answer = std::make_unique<CNBRequestGetRecordListResp>();
+        CNBReqBuffer received;
+        received.LoadReceived(m_bytes.data(), static_cast<int32_t>(m_bytes.size()));
+        answer->ReadFromBuffer(received);
+        response = std::move(answer);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// A project document over the prepared back end: the test project's lookup
+// (borrowed) and the user's issue-list columns.
+class CChangeBenchDocument : public CDBDoc {
+public:
+    CChangeBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
+        m_pLookup.reset(&lookup);
+        m_pServer = server;
+        m_userID = 1;
+        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
+        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
+        for (const int32_t field : kDisplayFields) {
+            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
+                                                std::make_unique<CColumnAttribute>(field, 90));
+        }
+        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
+        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
+    }
+    ~CChangeBenchDocument() override { (void)m_pLookup.release(); }
+};
+
+class CBenchFrame : public CNBFrameHost {
+public:
+    CBenchFrame() {
+        m_pArea = new QMdiArea;
+        m_main.setCentralWidget(m_pArea);
+        m_main.resize(1000, 800);
+        m_main.show();
+        NBSetFrameHost(this);
+    }
+    QMdiArea* GetMdiArea() override { return m_pArea; }
+    void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
+    bool TakeLastMaximized() override { return false; }
+
+private:
+    QMainWindow m_main;
+    QMdiArea* m_pArea;
+};
+
+// The changed ids: every 100th row.
+int32_t ChangedId(int32_t i) {
+    return 1 + i * (kRows / kChanged);
+}
+
+std::unique_ptr<CNBReqBuffer> PreparedAnswer() {
+    CNBRequestGetRecordListResp full;
+    FillBenchRecordList(*full.GetOwnedRecordList(), kRows);
+    CNBRequestGetRecordListResp answer;
+    CNBRecordList* rows = answer.GetOwnedRecordList();
+    rows->SetRecordType(kItemKindDefect);
+    const CNBRecordList& all = *full.GetRecordList();
+    for (int32_t c = 1; c <= all.GetColumnCount(); ++c) {
+        rows->AddColumn(all.GetColumnKey(c), all.GetColumnType(c));
+    }
+    for (int32_t i = 0; i < kChanged; ++i) {
+        MergeRecordList(rows, &all, ChangedId(i));
+    }
+    answer.m_nRowsSent = rows->GetRowCount();
+    answer.m_nItemCount = rows->GetRowCount();
+    std::unique_ptr<CNBReqBuffer> buffer;
+    answer.GetReqBuffer(&buffer);
+    return buffer;
+}
+
+struct SChangeBench {
+    nb_lookup_test::NBTestProject project;
+    CPreparedBackend backend{PreparedAnswer()};
+    CBenchFrame frame;
+    std::unique_ptr<CChangeBenchDocument> document;
+    nb_list_window_test::CTestListWindow* window = nullptr;
+    CChangeNotificationList changes;
+
+    SChangeBench() {
+        document = std::make_unique<CChangeBenchDocument>(project.lookup, &backend);
+        nb_list_window_test::NBRegisterTestListWindows();
+        nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
+            FillBenchRecordList(list, kRows);
+        });
+        window = new nb_list_window_test::CTestListWindow(
+            kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
+        window->InitListWindow(*document);
+        window->resize(800, 600);
+        window->PlaceWindow();
+        window->FillList();
+        CAdvDynamicArray selected(4);
+        for (int32_t id = 1; id <= kSelected; ++id) {
+            selected.AppendItem(static_cast<ListValue>(id * (kRows / kSelected)));
+        }
+        window->m_view.m_list.SelectRecordIds(&selected, false);
+        for (int32_t i = 0; i < kChanged; ++i) {
+            changes.Append(std::make_unique<CChangeNotification>(ChangedId(i), kItemKindDefect,
+                                                                 kChangeChanged));
+        }
+        QApplication::processEvents();
+    }
+};
+
+SChangeBench& Bench() {
+    static SChangeBench* bench = new SChangeBench;
+    return *bench;
+}
+
+void BM_ApplyChangeList(benchmark::State& state) {
+    SChangeBench& bench = Bench();
+    for (auto _ : state) {
+        bench.window->ApplyChangeList(bench.changes);
+    }
+    const CNBRecordList* rows = bench.window->m_view.m_list.GetRecordList();
+    if (rows == nullptr || rows->GetRowCount() != kRows ||
+        bench.window->GetSelectedCount() != kSelected) {
+        state.SkipWithError("the rows or the selection did not come back");
+    }
+}
+
+void BM_Baseline_MapAndSort(benchmark::State& state) {
+    std::unordered_map<int32_t, int32_t> rows;
+    for (int32_t id = 1; id <= kRows; ++id) {
+        rows.emplace(id, id);
+    }
+    std::vector<int32_t> keys(kRows);
+    for (int32_t i = 0; i < kRows; ++i) {
+        keys[static_cast<size_t>(i)] = i + 1;
+    }
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    std::vector<int32_t> sorted;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kChanged; ++i) {
+            rows.erase(ChangedId(i));
+        }
+        for (int32_t i = 0; i < kChanged; ++i) {
+            rows.emplace(ChangedId(i), ChangedId(i));
+        }
+        sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+BENCHMARK(BM_ApplyChangeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_MapAndSort)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    benchmark::Initialize(&argc, argv);
+    (void)g_bClientHeap;
+    (void)Bench();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,288 @@
+// The issue list window against both servers as make run starts them, with
+// the client's window manager offscreen and a second client in the process:
+// the second client's edit, add and delete reach the rows with the
+// selection and scroll position kept, one id twice makes one row, F5 after
+// a column change saves the settings before it fetches, and list data the
+// document replaces behind the window is never painted after it went.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/frame_host.h"
+#include "client/shell/client_cache.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/record_list_data.h"
+#include "client/widgets/widget_test_input.h"
+#include "client/windows/lists/record_list_view.h"
+#include "client/windows/lists/test_list_windows.h"
+#include "messages/lists/record_maintenance_messages.h"
+#include "model/fields/column_attribute.h"
+#include "model/items/change_notification.h"
+#include "model/reports/record_list.h"
+#include "model/users/display_settings.h"
+#include "tests/server/record_road_client.h"
+#include "tests/support/headless_client.h"
+#include "tests/support/run_helper_suite.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_list_window_test_servers {
+
+using nb_list_window_test::CTestListWindow;
+using nb_record_road_client::CClient;
+
+constexpr int32_t kSummaryField = 2;
+
+// The headless client with the client's own window manager, so that change
+// notices reach the list windows.
+class CListClient : public CNBHeadlessClient {
+public:
+    using CNBHeadlessClient::CNBHeadlessClient;
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBWindowManager(&document);
+    }
+};
+
+class ListWindowTest : public NBRunHelperSuite, public CNBFrameHost {
+protected:
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        m_pArea = new QMdiArea;
+        m_main.setCentralWidget(m_pArea);
+        m_main.resize(1000, 800);
+        nb_widget_input::ShowNow(&m_main);
+        m_pPreviousHost = NBSetFrameHost(this);
+        NBGetWindowFactory().Clear();
+        nb_list_window_test::NBRegisterTestListWindows();
+        // B's user first: the administrator logs on once at a time.
+        static int32_t s_nUsers = 0;
+        const std::string login =
+            "lists" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
+        CClient admin;
+        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << admin.Failure();
+        ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
+        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
+        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
+        m_client = std::make_unique<CListClient>(m_prefs.Root());
+        ASSERT_TRUE(
+            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        m_b.LogOff();
+        m_client.reset();
+        NBGetWindowFactory().Clear();
+        NBSetFrameHost(m_pPreviousHost);
+        NBClearTemplates();
+        NBRunHelperSuite::TearDown();
+    }
+
+    QMdiArea* GetMdiArea() override { return m_pArea; }
+    void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
+    bool TakeLastMaximized() override { return false; }
+
+    static int32_t Port() { return Servers().GetIssueServerPort(); }
+    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    CTestListWindow* Window() {
+        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+        manager.CreateListWindow(kItemKindDefect);
+        return dynamic_cast<CTestListWindow*>(manager.GetListWindow(kItemKindDefect));
+    }
+    static CRecordListView& List(CTestListWindow& window) { return window.m_view.m_list; }
+
+    // B adds an issue; its id, 0 when none came.
+    int32_t AddIssue(const std::string& summary) {
+        std::vector<int32_t> before;
+        std::vector<int32_t> after;
+        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary) || !m_b.ListIssues(after)) {
+            return 0;
+        }
+        for (const int32_t id : after) {
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                return id;
+            }
+        }
+        return 0;
+    }
+    bool DeleteIssue(int32_t id) {
+        CNBRequestDeleteRecords request;
+        request.SetKind(kItemKindDefect);
+        request.GetIds().AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        std::unique_ptr<CNBRequest> answer;
+        return m_b.Ask(request, answer, "delete");
+    }
+    // The row (from 1) showing the id, 0 when none does.
+    static int32_t RowOf(CTestListWindow& window, int32_t id) {
+        const CNBRecordList* rows = List(window).GetRecordList();
+        for (int32_t row = 1; rows != nullptr && row <= rows->GetRowCount(); ++row) {
+            int32_t rowId = 0;
+            rows->GetRowInfo(row, &rowId, nullptr, nullptr, nullptr, nullptr);
+            if (rowId == id) {
+                return row;
+            }
+        }
+        return 0;
+    }
+    static int32_t CountRows(CTestListWindow& window, int32_t id) {
+        int32_t count = 0;
+        const CNBRecordList* rows = List(window).GetRecordList();
+        for (int32_t row = 1; rows != nullptr && row <= rows->GetRowCount(); ++row) {
+            int32_t rowId = 0;
+            rows->GetRowInfo(row, &rowId, nullptr, nullptr, nullptr, nullptr);
+            count += rowId == id ? 1 : 0;
+        }
+        return count;
+    }
+    static int32_t SummaryColumn(CTestListWindow& window) {
+        const std::vector<CRecordListColumn>& columns = List(window).GetColumns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].m_nFieldKey == kSummaryField) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
+    static std::vector<int32_t> Selected(CTestListWindow& window) {
+        CAdvDynamicArray ids(4);
+        window.GetSelectedIds(ids);
+        std::vector<int32_t> out;
+        for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
+            out.push_back(static_cast<int32_t>(ids.GetValue(i)));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // What the server holds for A comes with the change notices.
+    void TakeChanges() {
+        Doc().CheckForChanges();
+        QApplication::processEvents();
+    }
+
+    NBTempFolder m_prefs;
+    QMainWindow m_main;
+    QMdiArea* m_pArea = nullptr;
+    CNBFrameHost* m_pPreviousHost = nullptr;
+    std::unique_ptr<CListClient> m_client;
+    CClient m_b;
+};
+
+TEST_F(ListWindowTest, TheSecondClientsEditAddAndDeleteReachTheRows) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 40; ++i) {
+        const int32_t id = AddIssue("Listed issue " + std::to_string(i));
+        ASSERT_NE(id, 0) << m_b.Failure();
+        ids.push_back(id);
+    }
+    TakeChanges();
+    CTestListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->Refresh();
+    window->resize(700, 260);
+    QApplication::processEvents();
+    CRecordListView& list = List(*window);
+    const int32_t summary = SummaryColumn(*window);
+    ASSERT_GE(summary, 0) << "the administrator's issue list shows the summary";
+    ASSERT_GT(list.verticalScrollBar()->maximum(), 0);
+
+    CAdvDynamicArray chosen(4);
+    chosen.AppendItem(static_cast<ListValue>(ids[3]));
+    chosen.AppendItem(static_cast<ListValue>(ids[20]));
+    list.SelectRecordIds(&chosen, false);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    const int32_t scroll = list.verticalScrollBar()->value();
+    const std::vector<int32_t> selected = Selected(*window);
+    ASSERT_EQ(selected.size(), 2u);
+
+    ASSERT_TRUE(m_b.SaveIssueSummary(ids[20], "Changed by the second client")) << m_b.Failure();
+    TakeChanges();
+    window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(List(*window).GetCellText(RowOf(*window, ids[20]), summary),
+              "Changed by the second client");
+    EXPECT_EQ(Selected(*window), selected);
+    EXPECT_EQ(List(*window).verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(CountRows(*window, ids[20]), 1);
+
+    const int32_t added = AddIssue("Added by the second client");
+    ASSERT_NE(added, 0) << m_b.Failure();
+    TakeChanges();
+    EXPECT_EQ(CountRows(*window, added), 1);
+    ASSERT_TRUE(DeleteIssue(ids[5])) << m_b.Failure();
+    TakeChanges();
+    EXPECT_EQ(CountRows(*window, ids[5]), 0);
+    EXPECT_EQ(Selected(*window), selected);
+}
+
+TEST_F(ListWindowTest, OneIdTwiceInAChangeListMakesOneRow) {
+    const int32_t id = AddIssue("Named twice");
+    ASSERT_NE(id, 0) << m_b.Failure();
+    CTestListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->Refresh();
+    ASSERT_EQ(CountRows(*window, id), 1);
+    const int32_t rows = List(*window).GetRowCount();
+    CChangeNotificationList changes;
+    changes.Append(std::make_unique<CChangeNotification>(id, kItemKindDefect, kChangeChanged));
+    changes.Append(std::make_unique<CChangeNotification>(id, kItemKindDefect, kChangeChanged));
+    window->ApplyChangeList(changes);
+    EXPECT_EQ(CountRows(*window, id), 1);
+    EXPECT_EQ(List(*window).GetRowCount(), rows);
+}
+
+// F5 with changed display settings: the new column is in the list the
+// server sends, so the settings went first.
+TEST_F(ListWindowTest, RefreshAfterAColumnChangeSavesTheSettingsBeforeItFetches) {
+    CTestListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->Refresh();
+    CRecordListView& list = List(*window);
+    CListWindowAttribute* settings = list.GetDisplaySettings();
+    ASSERT_NE(settings, nullptr);
+    constexpr int32_t kDateEntered = 25;
+    const auto hasColumn = [&] {
+        const CNBRecordList* rows = list.GetRecordList();
+        for (int32_t c = 1; rows != nullptr && c <= rows->GetColumnCount(); ++c) {
+            if (rows->GetColumnKey(c) == kDateEntered) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(hasColumn());
+    settings->GetColumnAttributeList().Append(std::make_unique<CColumnAttribute>(kDateEntered, 80));
+    list.SetDisplaySettingsChanged(true);
+    ASSERT_TRUE(window->OnCommand(CRecordToZazizBaseWindow::kCmdRefresh));
+    EXPECT_FALSE(list.IsDisplaySettingsChanged());
+    EXPECT_TRUE(hasColumn());
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+}
+
+// Replaced through the document, not through the window, then painted.
+TEST_F(ListWindowTest, ListDataTheDocumentReplacesIsNotPaintedAfterItWent) {
+    ASSERT_NE(AddIssue("Painted after a refresh"), 0) << m_b.Failure();
+    CTestListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->Refresh();
+    const CNBRecordListData* old = Doc().GetCache()->GetListData(kItemKindDefect);
+    ASSERT_NE(Doc().RefreshRecordList(kItemKindDefect, nullptr, true, false), nullptr);
+    ASSERT_NE(Doc().GetCache()->GetListData(kItemKindDefect), nullptr);
+    (void)old;
+    List(*window).viewport()->grab();
+    EXPECT_EQ(List(*window).GetListData(), Doc().GetCache()->GetListData(kItemKindDefect));
+    EXPECT_GT(List(*window).GetRowCount(), 0);
+}
+
+}  // namespace nb_list_window_test_servers
