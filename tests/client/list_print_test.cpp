@@ -371,7 +371,7 @@ TEST_F(ListPrintTest, ATemplateRunWhoseFourthRecordWentAwayWritesNothing) {
     EXPECT_EQ(ListTree(m_folder.Root()).size(), 2u) << "no file was left beside it";
 }
 
-TEST_F(ListPrintTest, AnUnreadableTemplateIsNamedAndNothingIsWritten) {
+TEST_F(ListPrintTest, AnUnreadableTemplateOrUnwritableReportIsNamedAndNothingIsWritten) {
     ASSERT_EQ(AddIssues({Unique("Slipway ")}).size(), 1u);
     CTestListWindow* window = OpenIssues();
     ASSERT_NE(window, nullptr);
@@ -386,6 +386,15 @@ TEST_F(ListPrintTest, AnUnreadableTemplateIsNamedAndNothingIsWritten) {
                   std::vector<std::string>{"Unable to read the report template " + templ + "."});
         EXPECT_EQ(FileBytes(report), "<none>");
     }
+    // A report in a folder that is not there: said so, not taken for done.
+    const std::string templ = m_folder.Path("slip.rpt");
+    WriteFile(templ, "%SUMM%");
+    const std::string lost = m_folder.Path("no-such-folder/report.txt");
+    m_client->m_boxes.Clear();
+    m_desktop.QueueFileName(QString::fromStdString(templ));
+    m_desktop.QueueFileName(QString::fromStdString(lost));
+    RunPrint(*window, Dlg::kIdFromTemplate, false, Dlg::kIdPrint);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Unable to write the report file " + lost + "."});
 }
 
 }  // namespace nb_list_print_test
