@@ -151,6 +151,9 @@ void CHtmlPreviewContent::ShowFile(QWidget* view, const char* path, bool deleteO
     m_strPath = path != nullptr ? path : "";
     if (m_pHtml == nullptr) {
         auto* html = new CHtmlCtrl;
+        // A scroll bar that appears once a long page is laid out narrows
+        // the page and lays all of it out a second time.
+        html->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (html->CreateFromStatic(kIdHtmlPreviewArea, view)) {
             m_pHtml = html;
         } else {
@@ -364,13 +367,15 @@ CHtmlPreviewWindow* OpenHtmlPreviewWindow(const char* title, const char* path, b
         }
         return nullptr;
     }
-    window->GetPreviewView().ShowFile(path, deleteOnClose, allowSave);
     window->PlaceWindow();
     // Sized once shown, as the other viewers: a hidden window's first size
     // would not reach its view.
     if (!window->isMaximized()) {
         window->resize(kHtmlPreviewFrameSize);
     }
+    // The page comes once the window has its size: a long page is laid out
+    // at every width it is given.
+    window->GetPreviewView().ShowFile(path, deleteOnClose, allowSave);
     return window;
 }
 

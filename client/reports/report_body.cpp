@@ -173,10 +173,7 @@ bool CReportBody::RunReport(const char* caption) {
         if (!FileExists(m_htmlFiles.GetAt(1)) || !OpenWindow()) {
             return false;
         }
-        // The window deletes its report files itself, not the view.
-        GetPreviewView().ShowFile(m_htmlFiles.GetAt(1)->GetText(), false, true);
         SetAllowSave(1);
-        progress.reset();
         PlaceWindow();
         // Sized once shown, so that the view follows the new size.
         CNBFrameHost* host = NBGetFrameHost();
@@ -185,6 +182,11 @@ bool CReportBody::RunReport(const char* caption) {
             setGeometry(kReportMargin, kReportMargin, client.width() - 2 * kReportMargin,
                         client.height() - 2 * kReportMargin);
         }
+        // The page comes once the window has its size: a long page is laid
+        // out at every width it is given. The window deletes its report
+        // files itself, not the view.
+        GetPreviewView().ShowFile(m_htmlFiles.GetAt(1)->GetText(), false, true);
+        progress.reset();
         return true;
     } catch (const std::exception&) {
         progress.reset();

@@ -3,22 +3,19 @@
 // (NIMBRA_TEST_SERVER_PORT, NIMBRA_TEST_ADMIN_PASSWORD), logged on as the
 // Administrator.
 
-#include <cstdlib>
 #include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "client/gallery/shot_logon.h"
 #include "client/gallery/shot_registry.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/locked_dlg.h"
 #include "client/shell/project_info_dialog.h"
 #include "common/db_record.h"
-#include "common/wire/backend.h"
-#include "common/wire/connect_messages.h"
-#include "messages/session/logon_messages.h"
 #include "model/items/record_lock.h"
 
 namespace nb_project_dialogs_shots {
@@ -46,35 +43,8 @@ struct CShotProject {
 
     // The desktop client's connect and logon; false without a server.
     bool LogOn() {
-        const char* port = std::getenv("NIMBRA_TEST_SERVER_PORT");
-        const char* password = std::getenv("NIMBRA_TEST_ADMIN_PASSWORD");
-        CNBBackendServer& backend = app.GetBackend();
-        if (port == nullptr || password == nullptr ||
-            !backend.Connect("127.0.0.1", std::atoi(port))) {
-            return false;
-        }
-        CNBRequestConnect connect;
-        connect.SetClientKind(1);
-        CNBRequestLogon logon;
-        logon.m_nProjectId = 1;
-        logon.m_strUserName = "Administrator";
-        logon.m_strPassword = password;
-        std::unique_ptr<CNBRequest> answer;
-        if (!backend.Transact(&connect, answer, 10) || !backend.TransactDefault(&logon, answer)) {
-            return false;
-        }
-        auto* logged = dynamic_cast<CNBRequestLogonResp*>(answer.get());
-        if (logged == nullptr) {
-            return false;
-        }
-        backend.SetSessionId(answer->GetSessionId());
-        document = std::make_unique<CDBDoc>();
-        if (!document->OpenDocument(1, *logged, &backend)) {
-            document.reset();
-            return false;
-        }
-        app.SetDocument(document.get());
-        return true;
+        document = NBShotLogOn(app);
+        return document != nullptr;
     }
 };
 

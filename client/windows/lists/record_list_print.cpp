@@ -2,6 +2,7 @@
 // prints through a report body, and the report file made from a template.
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <QByteArray>
@@ -140,28 +141,26 @@ std::unique_ptr<CNBRecordList> CopyRows(const CRecordListView& list, bool select
         return nullptr;
     }
     if (selectedOnly) {
-        // The unselected rows go to the front, so that the first row with
-        // an id is always one to remove, even when an id repeats.
-        std::vector<uint32_t> order;
-        std::vector<int32_t> dropped;
-        order.reserve(static_cast<size_t>(copy->GetRowCount()));
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int32_t row = 1; row <= copy->GetRowCount(); ++row) {
-                if (list.IsRowSelected(row) == (pass == 1)) {
-                    order.push_back(static_cast<uint32_t>(row - 1));
-                    if (pass == 0) {
-                        int32_t id = 0;
-                        copy->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-                        dropped.push_back(id);
-                    }
-                }
+        // By id, in one pass; an id that also stands on a selected row stays.
+        std::unordered_set<int32_t> kept;
+        for (int32_t row = 1; row <= copy->GetRowCount(); ++row) {
+            int32_t id = 0;
+            if (list.IsRowSelected(row) &&
+                copy->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr)) {
+                kept.insert(id);
             }
         }
-        if (!copy->ReorderRows(order)) {
-            return nullptr;
+        CAdvDynamicArray dropped(4);
+        for (int32_t row = 1; row <= copy->GetRowCount(); ++row) {
+            int32_t id = 0;
+            if (!list.IsRowSelected(row) &&
+                copy->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr) &&
+                kept.count(id) == 0) {
+                dropped.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+            }
         }
-        for (const int32_t id : dropped) {
-            copy->RemoveRowById(id);
+        if (dropped.GetCount() > 0 && copy->RemoveRowsWithIds(dropped) < 0) {
+            return nullptr;
         }
     }
     copy->SetRecordType(list.GetRecordKind());
