@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -29,6 +30,9 @@ constexpr int32_t kInfoHeaderSize = 40;
 constexpr uint32_t kLargestInfoHeader = 124;
 // More pixels than this are refused rather than allocated from a header.
 constexpr int64_t kMostPixels = int64_t{1} << 26;
+// A file whose pixel data is cut short gets at most this many: the blank
+// rest is allocated on the header's word alone.
+constexpr int64_t kMostPixelsCut = int64_t{1} << 24;
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionBitFields = 3;
 // Room for the frame beside the picture, as the window grows to fit it.
@@ -145,7 +149,7 @@ EBitmapRead ReadLayout(CNBFile& file, uint32_t& pixelWanted, uint32_t& pixelOffs
     const bool fields =
         compression == kCompressionBitFields && (layout.bitCount == 16 || layout.bitCount == 32);
     if (compression != kCompressionNone && !fields) {
-        return EBitmapRead::kShortHeader;
+        return EBitmapRead::kUnreadable;
     }
     if (fields) {
         if (extra.size() < 12) {
@@ -200,6 +204,12 @@ EBitmapRead ReadLayout(CNBFile& file, uint32_t& pixelWanted, uint32_t& pixelOffs
     return EBitmapRead::kPicture;
 }
 
+void DeleteHandedOverBitmap(const char* path) {
+    if (path != nullptr && IsRegularFile(path, 'e')) {
+        DeletePath(path);
+    }
+}
+
 void EnsureBitmapTemplate() {
     if (NBFindTemplate(kBitmapPreviewTemplate) == nullptr) {
         NBRegisterBitmapPreviewTemplate();
@@ -251,6 +261,9 @@ EBitmapRead NBReadWindowsBitmap(const char* path, QImage& image) {
     }
     const int64_t needed = layout.rowBytes * layout.height;
     const int64_t want = std::min<int64_t>(wanted, needed);
+    if (length - position < needed && int64_t{layout.width} * layout.height > kMostPixelsCut) {
+        return EBitmapRead::kShortHeader;
+    }
     std::vector<uint8_t> pixels(
         static_cast<size_t>(std::clamp<int64_t>(std::min(want, length - position), 0, want)));
     const int32_t read =
@@ -342,6 +355,10 @@ bool CBitmapPreviewContent::LoadBitmapFile(const char* path, bool deleteAfterLoa
     }
     QImage image;
     const EBitmapRead read = NBReadWindowsBitmap(path, image);
+    // Handed over to be forgotten: gone whether or not a picture came out.
+    if (deleteAfterLoading) {
+        DeleteHandedOverBitmap(path);
+    }
     if (read == EBitmapRead::kEmpty) {
         NBMessageBox(kBitmapFileEmpty, kMbIconExclamation);
     } else if (read == EBitmapRead::kShortHeader || read == EBitmapRead::kShortPixels) {
@@ -350,14 +367,11 @@ bool CBitmapPreviewContent::LoadBitmapFile(const char* path, bool deleteAfterLoa
     if (image.isNull()) {
         return false;
     }
-    m_bitmap = QPixmap::fromImage(image);
     m_nWidth = image.width();
     m_nHeight = image.height();
+    m_bitmap = QPixmap::fromImage(std::move(image));
     if (m_pWnd != nullptr) {
         m_pWnd->SetBitmap(&m_bitmap, m_nWidth, m_nHeight);
-    }
-    if (deleteAfterLoading) {
-        DeletePath(path);
     }
     return true;
 }
@@ -439,6 +453,9 @@ CBMPPreviewWindow* OpenBitmapPreviewWindow(const char* title, const char* path,
     window->SetWindowTitle(BitmapTitleOf(title).GetText());
     if (!window->Open()) {
         delete window;
+        if (deleteAfterLoading) {
+            DeleteHandedOverBitmap(path);
+        }
         return nullptr;
     }
     // The template's size is where the window starts, not its least.

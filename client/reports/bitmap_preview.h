@@ -40,7 +40,7 @@ enum class EBitmapRead {
     kPicture,      // the whole picture
     kShortPixels,  // the picture from the pixels there were
     kEmpty,        // no picture
-    kShortHeader,  // no picture: a header or the colour table cut short
+    kShortHeader,  // no picture: a header, the colour table or a large picture's pixels cut short
     kUnreadable,   // no picture: the file cannot be opened or is of a kind not drawn
 };
 

@@ -68,6 +68,12 @@ std::string Rows24(int32_t width, int32_t height, char b, char g, char r) {
     return all;
 }
 
+// The same file marked as run-length encoded.
+std::string Compressed(std::string bytes) {
+    bytes[30] = 1;
+    return bytes;
+}
+
 class BitmapPreviewTest : public CNBViewerTestFrame {};
 
 TEST_F(BitmapPreviewTest, TheLoaderDecodesAndAnswersCutFilesWithTheirMessage) {
@@ -80,6 +86,9 @@ TEST_F(BitmapPreviewTest, TheLoaderDecodesAndAnswersCutFilesWithTheirMessage) {
         BitmapFile(2, -2, 1, {0x000000, 0xFFFFFF}, std::string("\x80\0\0\0\x40\0\0\0", 8));
     const std::string eight =
         BitmapFile(1, 1, 8, std::vector<uint32_t>(256, 0x102030), std::string("\x05\0\0\0", 4));
+    // Just over 2^24 pixels at one bit each: 2 MB of rows.
+    const std::string bigMono =
+        BitmapFile(8192, 2049, 1, {0, 0xFFFFFF}, std::string(size_t{1024} * 2049, '\x55'));
     struct Case {
         const char* what;
         std::string bytes;
@@ -97,6 +106,18 @@ TEST_F(BitmapPreviewTest, TheLoaderDecodesAndAnswersCutFilesWithTheirMessage) {
         // A header claiming a picture far larger than the file is refused
         // before anything is allocated for it.
         {"huge claim", BitmapFile(1 << 20, 1 << 20, 24, {}, "abcd"), EBitmapRead::kShortHeader, {}},
+        // Within the cap, but a picture this large is drawn only from
+        // pixels the file holds.
+        {"large claim in 54 bytes",
+         BitmapFile(8192, 8192, 24, {}, "", 54),
+         EBitmapRead::kShortHeader,
+         {}},
+        {"large picture cut short",
+         bigMono.substr(0, bigMono.size() - 1024),
+         EBitmapRead::kShortHeader,
+         {}},
+        {"large picture whole", bigMono, EBitmapRead::kPicture, {8192, 2049}},
+        {"run-length compression", Compressed(eight), EBitmapRead::kUnreadable, {}},
         {"mono", mono, EBitmapRead::kPicture, {2, 2}},
     };
     for (const Case& c : cases) {
@@ -158,6 +179,37 @@ TEST_F(BitmapPreviewTest, TheViewerShowsEachMessageAndTheShortPictureStill) {
         EXPECT_EQ(window->GetPreviewView().GetContent().GetBitmapWidth(), c.picture ? 2 : 0);
         delete window;
     }
+}
+
+TEST_F(BitmapPreviewTest, AFileHandedOverToBeDeletedGoesWhenNoPictureComesOut) {
+    const std::string whole = BitmapFile(2, 2, 24, {}, Rows24(2, 2, 1, 2, 3));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"empty", "", {kBitmapFileEmpty}},
+        {"short header", whole.substr(0, 20), {kBitmapFileShort}},
+        {"compressed", Compressed(whole), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.Clear();
+        const std::string path = Write("gone.bmp", c.bytes);
+        CBMPPreviewWindow* window = OpenBitmapPreviewWindow("gone.bmp", path.c_str(), true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(m_boxes.Texts(), c.messages);
+        EXPECT_EQ(window->GetPreviewView().GetContent().GetBitmapWidth(), 0);
+        EXPECT_FALSE(PathExists(path));
+        delete window;
+    }
+    // No MDI area: no window, and the file goes all the same.
+    const std::string path = Write("unshown.bmp", whole);
+    CNBFrameHost* host = NBSetFrameHost(nullptr);
+    EXPECT_EQ(OpenBitmapPreviewWindow("unshown.bmp", path.c_str(), true), nullptr);
+    NBSetFrameHost(host);
+    EXPECT_FALSE(PathExists(path));
 }
 
 TEST_F(BitmapPreviewTest, ASmallPictureGivesTheSmallestWindowAndNoScrolling) {

@@ -104,16 +104,10 @@ CHtmlSaveChoice NBHtmlSaveChoiceFor(const char* path, bool graphicsByEnding) {
 }
 
 CNBString NBAskSavePath(QWidget* owner, const CHtmlSaveChoice& choice, const CNBString& proposed) {
-    QString path =
-        NBDesktop().GetSaveFileName(owner, QString::fromLatin1(choice.title), NBToQString(proposed),
-                                    QString::fromLatin1(choice.filter));
-    if (path.isEmpty()) {
-        return {};
-    }
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QLatin1Char('.') + QString::fromLatin1(choice.extension);
-    }
-    return NBFromQString(path);
+    const QString path = NBDesktop().GetSaveFileName(
+        owner, QString::fromLatin1(choice.title), NBToQString(proposed),
+        QString::fromLatin1(choice.filter), QString::fromLatin1(choice.extension));
+    return path.isEmpty() ? CNBString() : NBFromQString(path);
 }
 
 void NBCentreViewerOnMainWindow(QWidget& frame, QWidget* main) {
@@ -130,6 +124,10 @@ void NBCentreViewerOnMainWindow(QWidget& frame, QWidget* main) {
 // ---------------------------------------------------------------- the shared part
 
 CHtmlPreviewContent::~CHtmlPreviewContent() {
+    DeleteOwnFile();
+}
+
+void CHtmlPreviewContent::DeleteOwnFile() {
     // A web address is no file of ours.
     if (m_bDeleteOnClose && !m_strPath.IsEmpty() && IsRegularFile(m_strPath.GetText(), 'r')) {
         DeletePath(m_strPath.GetText());
@@ -147,6 +145,10 @@ QPushButton* CHtmlPreviewContent::GetButton(int32_t id) const {
 
 void CHtmlPreviewContent::ShowFile(QWidget* view, const char* path, bool deleteOnClose,
                                    bool allowSave, bool allowPrint) {
+    // A file shown before and handed over with it goes now, unless shown again.
+    if (path == nullptr || m_strPath.Compare(path) != 0) {
+        DeleteOwnFile();
+    }
     m_bDeleteOnClose = deleteOnClose;
     m_strPath = path != nullptr ? path : "";
     if (m_pHtml == nullptr) {

@@ -50,8 +50,9 @@ struct CHtmlSaveChoice {
 };
 CHtmlSaveChoice NBHtmlSaveChoiceFor(const char* path, bool graphicsByEnding);
 
-// Asks for a path with the choice's texts, the proposed name given; adds
-// the extension when the name has none. Empty when cancelled.
+// Asks for a path with the choice's texts, the proposed name given; the
+// dialog adds the extension to a name without one before it asks about
+// replacing a file. Empty when cancelled.
 CNBString NBAskSavePath(QWidget* owner, const CHtmlSaveChoice& choice, const CNBString& proposed);
 
 // Centres a frame of the viewers' size on the main window's client area,
@@ -83,6 +84,9 @@ public:
     QPushButton* GetButton(int32_t id) const;
 
 private:
+    // The shown file, when it is ours to delete.
+    void DeleteOwnFile();
+
     QWidget* m_pView = nullptr;
     CHtmlCtrl* m_pHtml = nullptr;
     CNBString m_strPath;

@@ -87,6 +87,24 @@ TEST_F(HtmlPreviewTest, TheWindowSavesACopyOfTheShownFile) {
     EXPECT_EQ(
         m_desktop.m_fileDialogs,
         std::vector<QString>(4, QStringLiteral("Save Html File... | HTML Files (*.html *.HTML)")));
+    // The dialog itself puts the extension on, so that its replace prompt
+    // asks about the name written.
+    EXPECT_EQ(m_desktop.m_saveSuffixes, std::vector<QString>(4, QStringLiteral("html")));
+}
+
+TEST_F(HtmlPreviewTest, ShowingAnotherFileDeletesTheOneShownBeforeOnClose) {
+    const std::string first = Write("first.html", "<p>1</p>");
+    const std::string second = Write("second.html", "<p>2</p>");
+    CHtmlPreviewWindow* window = OpenHtmlPreviewWindow("Two", first.c_str(), true, true);
+    ASSERT_NE(window, nullptr);
+    // The same file again stays.
+    window->GetPreviewView().ShowFile(first.c_str(), true, true);
+    EXPECT_TRUE(PathExists(first));
+    window->GetPreviewView().ShowFile(second.c_str(), true, true);
+    EXPECT_FALSE(PathExists(first));
+    EXPECT_TRUE(PathExists(second));
+    delete window;
+    EXPECT_FALSE(PathExists(second));
 }
 
 TEST_F(HtmlPreviewTest, TheDialogDisablesWhatItMayNotDoAndEscapeClosesIt) {
@@ -128,17 +146,19 @@ TEST_F(HtmlPreviewTest, TheDialogsSaveFilterFollowsTheShownFilesEndingWithCase) 
     struct Case {
         const char* name;
         const char* dialog;
+        const char* suffix;
     };
     const Case cases[] = {
-        {"chart.gif", "Save Graphic File... | GIF Files (*.gif)"},
-        {"photo.jpg", "Save Graphic File... | JPEG Files (*.jpg)"},
-        {"CHART.GIF", "Save Html File... | HTML Files (*.html *.HTML)"},
-        {"photo.JPG", "Save Html File... | HTML Files (*.html *.HTML)"},
-        {"page.htm", "Save Html File... | HTML Files (*.html *.HTML)"},
+        {"chart.gif", "Save Graphic File... | GIF Files (*.gif)", "gif"},
+        {"photo.jpg", "Save Graphic File... | JPEG Files (*.jpg)", "jpg"},
+        {"CHART.GIF", "Save Html File... | HTML Files (*.html *.HTML)", "html"},
+        {"photo.JPG", "Save Html File... | HTML Files (*.html *.HTML)", "html"},
+        {"page.htm", "Save Html File... | HTML Files (*.html *.HTML)", "html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_desktop.m_fileDialogs.clear();
+        m_desktop.m_saveSuffixes.clear();
         const std::string path = Write(c.name, "GIF89a");
         const std::string target = m_folder.Path(std::string("copy-") + c.name);
         m_desktop.QueueFileName(QString::fromStdString(target));
@@ -149,6 +169,7 @@ TEST_F(HtmlPreviewTest, TheDialogsSaveFilterFollowsTheShownFilesEndingWithCase) 
         });
         ShowHtmlPreview(c.name, path.c_str(), false, true, true);
         EXPECT_EQ(m_desktop.m_fileDialogs, std::vector<QString>{QString::fromLatin1(c.dialog)});
+        EXPECT_EQ(m_desktop.m_saveSuffixes, std::vector<QString>{QString::fromLatin1(c.suffix)});
         EXPECT_EQ(ReadWholeFile(target), "GIF89a");
     }
 }

@@ -175,9 +175,11 @@ bool CReportBody::RunReport(const char* caption) {
         }
         SetAllowSave(1);
         PlaceWindow();
-        // Sized once shown, so that the view follows the new size.
+        // Sized once shown, so that the view follows the new size; a
+        // maximized window keeps the whole area.
         CNBFrameHost* host = NBGetFrameHost();
-        if (QMdiArea* area = host != nullptr ? host->GetMdiArea() : nullptr) {
+        QMdiArea* area = host != nullptr && !isMaximized() ? host->GetMdiArea() : nullptr;
+        if (area != nullptr) {
             const QSize client = area->viewport()->size();
             setGeometry(kReportMargin, kReportMargin, client.width() - 2 * kReportMargin,
                         client.height() - 2 * kReportMargin);

@@ -124,6 +124,14 @@ TEST_F(ReportBodyTest, AWindowShowsTheFirstPageUnderItsCaptionAndDeletesItsFiles
     EXPECT_TRUE(NoFileExists());
     EXPECT_TRUE(m_boxes.Texts().empty());
 
+    // After a maximized window it opens maximized, filling the area.
+    m_bNextMaximized = true;
+    std::unique_ptr<CReportBody> full = BodyWithFiles<CReportBody>();
+    ASSERT_TRUE(full->RunReport("Preview Report - Full"));
+    EXPECT_TRUE(full->isMaximized());
+    EXPECT_EQ(full->geometry(), m_pArea->viewport()->rect());
+    full.reset();
+
     // Without a page there is no window and no message.
     auto empty = std::make_unique<CReportBody>();
     EXPECT_FALSE(empty->RunReport("Preview Report - none"));

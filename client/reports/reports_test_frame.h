@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 
 #include <string>
+#include <utility>
 
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/frame_host.h"
@@ -38,7 +39,8 @@ protected:
     QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t, bool) override {}
     void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
+    // Whether the next window placed opens maximized, as after a maximized one.
+    bool TakeLastMaximized() override { return std::exchange(m_bNextMaximized, false); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = m_folder.Path(name);
@@ -57,4 +59,5 @@ protected:
     QMainWindow m_main;
     QMdiArea* m_pArea = nullptr;
     CNBFrameHost* m_pPrevious = nullptr;
+    bool m_bNextMaximized = false;
 };

@@ -29,8 +29,18 @@ QStringList CNBDesktopServices::GetOpenFileNames(QWidget* parent, const QString&
 }
 
 QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& title,
-                                            const QString& path, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, path, filter);
+                                            const QString& path, const QString& filter,
+                                            const QString& defaultSuffix) {
+    // As QFileDialog::getSaveFileName, with the suffix the overwrite prompt
+    // must see.
+    QFileDialog dialog(parent, title, path, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
 }
 
 QString CNBDesktopServices::GetClipboardText() {

@@ -27,8 +27,10 @@ public:
     // cancelled.
     virtual QStringList GetOpenFileNames(QWidget* parent, const QString& title,
                                          const QString& folder, const QString& filter);
+    // defaultSuffix (no dot) goes on a name without one before the dialog
+    // asks whether to replace an existing file.
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
-                                    const QString& filter);
+                                    const QString& filter, const QString& defaultSuffix = {});
     virtual QString GetClipboardText();
     virtual void SetClipboardText(const QString& text);
     // Only http and https open; false for any other scheme.

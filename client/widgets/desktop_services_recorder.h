@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,17 @@ public:
         m_fileNameLists.pop_front();
         return paths;
     }
-    QString GetSaveFileName(QWidget*, const QString& title, const QString&,
-                            const QString& filter) override {
-        return Next(title, filter);
+    // The default suffix goes on as the dialog puts it on: a file name
+    // without a dot.
+    QString GetSaveFileName(QWidget*, const QString& title, const QString&, const QString& filter,
+                            const QString& defaultSuffix = {}) override {
+        m_saveSuffixes.push_back(defaultSuffix);
+        QString path = Next(title, filter);
+        if (!path.isEmpty() && !defaultSuffix.isEmpty() &&
+            !QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+            path += QLatin1Char('.') + defaultSuffix;
+        }
+        return path;
     }
     QString GetClipboardText() override { return m_strClipboard; }
     void SetClipboardText(const QString& text) override { m_strClipboard = text; }
@@ -80,6 +89,8 @@ public:
     std::vector<QString> m_helpTopics;
     // The title and filter of each file dialog asked for.
     std::vector<QString> m_fileDialogs;
+    // The default suffix of each save dialog.
+    std::vector<QString> m_saveSuffixes;
 
 private:
     QString Next(const QString& title, const QString& filter) {

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "client/widgets/control_id.h"
@@ -118,6 +124,50 @@ TEST(DesktopServicesTest, TheRecorderAnswersFileDialogsAndKeepsItsOwnClipboard) 
     NBDesktop().SetClipboardText("copied");
     EXPECT_EQ(NBDesktop().GetClipboardText(), "copied");
     EXPECT_EQ(desktop.m_fileDialogs, (std::vector<QString>{"Save As | All Files (*)", "Open | *"}));
+}
+
+TEST(DesktopServicesTest, TheSaveDialogsSuffixIsOnTheNameItAsksToReplace) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile existing(folder.filePath(QStringLiteral("Report.html")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    // Save pressed on the proposed bare name, then the replace prompt
+    // answered; what it asked is kept.
+    QString asked;
+    bool accepted = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        } else if (qobject_cast<QFileDialog*>(modal) != nullptr && !accepted) {
+            // Save pressed: the file dialog's own accept, outside this
+            // timer, which does not fire while its prompt runs inside it.
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+            accepted = true;
+        }
+    });
+    answer.start(20);
+    CNBDesktopServices qt;
+    const QString path = qt.GetSaveFileName(
+        nullptr, QStringLiteral("Save Html File..."), folder.filePath(QStringLiteral("Report")),
+        QStringLiteral("HTML Files (*.html)"), QStringLiteral("html"));
+    answer.stop();
+    EXPECT_EQ(path, folder.filePath(QStringLiteral("Report.html")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Report.html"))) << asked.toStdString();
+
+    // The recorder puts the suffix on as the dialog does, only where the
+    // name has no dot.
+    CNBDesktopServicesRecorder desktop;
+    desktop.QueueFileName("/tmp/Report");
+    desktop.QueueFileName("/tmp/Report.htm");
+    desktop.QueueFileName("/tmp/plain");
+    EXPECT_EQ(NBDesktop().GetSaveFileName(nullptr, "S", "", "*", "html"), "/tmp/Report.html");
+    EXPECT_EQ(NBDesktop().GetSaveFileName(nullptr, "S", "", "*", "html"), "/tmp/Report.htm");
+    EXPECT_EQ(NBDesktop().GetSaveFileName(nullptr, "S", "", "*"), "/tmp/plain");
+    EXPECT_EQ(desktop.m_saveSuffixes, (std::vector<QString>{"html", "html", ""}));
 }
 
 }  // namespace nb_widgets_foundation_test

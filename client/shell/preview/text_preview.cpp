@@ -26,7 +26,7 @@ namespace nb_text_preview {
 constexpr char kTitlePrefix[] = "View Text - ";
 constexpr char kSaveFilter[] = "Text Files (*.txt *.TXT)";
 constexpr char kUntitled[] = "Untitled";
-constexpr char kDefaultExtension[] = ".TXT";
+constexpr char kDefaultExtension[] = "TXT";
 
 void BuildTextPreview(QWidget& view) {
     const CNBDialogUnits units(view.font());
@@ -150,14 +150,11 @@ void CTextPreviewContent::OnSaveAs(QWidget* owner) {
     if (m_pEdit == nullptr) {
         return;
     }
-    QString path = NBDesktop().GetSaveFileName(owner, NBToQString(m_strSaveTitle),
-                                               QString::fromLatin1(kUntitled),
-                                               QString::fromLatin1(kSaveFilter));
+    const QString path = NBDesktop().GetSaveFileName(
+        owner, NBToQString(m_strSaveTitle), QString::fromLatin1(kUntitled),
+        QString::fromLatin1(kSaveFilter), QString::fromLatin1(kDefaultExtension));
     if (path.isEmpty()) {
         return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QString::fromLatin1(kDefaultExtension);
     }
     // The edit's raw text keeps no-break spaces; its blocks end in CR LF.
     QString raw = m_pEdit->document()->toRawText();

@@ -359,14 +359,11 @@ void CRecordToZazizBaseWindow::PrintFromTemplate() {
     if (!QFileInfo::exists(templatePath) && QFileInfo(templatePath).suffix().isEmpty()) {
         templatePath += QStringLiteral(".rpt");
     }
-    QString reportPath = NBDesktop().GetSaveFileName(this, QString::fromLatin1(kSaveTitle),
-                                                     QString::fromLatin1(kUntitled),
-                                                     QString::fromLatin1(kSaveFilter));
+    const QString reportPath = NBDesktop().GetSaveFileName(
+        this, QString::fromLatin1(kSaveTitle), QString::fromLatin1(kUntitled),
+        QString::fromLatin1(kSaveFilter), QStringLiteral("txt"));
     if (reportPath.isEmpty()) {
         return;
-    }
-    if (QFileInfo(reportPath).suffix().isEmpty()) {
-        reportPath += QStringLiteral(".txt");
     }
     // Read once, as bytes; a folder or a missing file is no template.
     QFile templateFile(templatePath);
