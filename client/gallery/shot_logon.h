@@ -1,15 +1,26 @@
 #pragma once
 // The shots that show a real project log on to the gallery's server
 // (NIMBRA_TEST_SERVER_PORT, NIMBRA_TEST_ADMIN_PASSWORD) as the desktop client
-// does, as the Administrator, on the application's back end.
+// does, as the Administrator, once for the whole gallery: the server takes
+// one session of a user from one program.
 //
-//     std::unique_ptr<CDBDoc> document = NBShotLogOn(app);   // null without a server
+//     CDBDoc* document = NBShotProject();     // null without a server
+//     NBShotApp().m_pArea = area;             // the MDI client record windows open in
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTemporaryDir>
 
 #include "client/shell/base/app_base.h"
+#include "client/shell/bases/frame_host.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "messages/session/logon_messages.h"
@@ -43,4 +54,46 @@ inline std::unique_ptr<CDBDoc> NBShotLogOn(CHVWinAppBase& app) {
     }
     app.SetDocument(document.get());
     return document;
+}
+
+// The gallery's application: its program folder's lexicons name the system's
+// American English dictionary, as scripts/run-server writes them for the
+// server; record windows open in the MDI client a shot sets.
+class CNBShotApp : public CHVWinAppBase, public CNBFrameHost {
+public:
+    CNBShotApp() : CHVWinAppBase("Nimbra") {
+        QDir(m_folder.path()).mkdir(QStringLiteral("lexicons"));
+        QFile clx(m_folder.filePath(QStringLiteral("lexicons/ssceam2.clx")));
+        if (clx.open(QIODevice::WriteOnly)) {
+            clx.write("/usr/share/hunspell/en_US\n");
+        }
+    }
+    std::string GetModuleFolder() const override { return m_folder.path().toStdString() + "/"; }
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBWindowManager(&document);
+    }
+    QMdiArea* GetMdiArea() override { return m_pArea; }
+    void RemoveEditMenuCommand(int32_t, bool) override {}
+    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
+    bool TakeLastMaximized() override { return false; }
+
+    QPointer<QMdiArea> m_pArea;
+    std::unique_ptr<CDBDoc> m_pDocument;
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// Made and logged on at the first call; both live as long as the gallery.
+inline CNBShotApp& NBShotApp() {
+    static CNBShotApp* app = [] {
+        auto* made = new CNBShotApp;
+        made->m_pDocument = NBShotLogOn(*made);
+        return made;
+    }();
+    return *app;
+}
+
+inline CDBDoc* NBShotProject() {
+    return NBShotApp().m_pDocument.get();
 }

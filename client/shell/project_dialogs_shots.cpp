@@ -20,42 +20,9 @@
 
 namespace nb_project_dialogs_shots {
 
-// Its program folder's lexicons name the system's American English
-// dictionary, as scripts/run-server writes them for the server.
-class CShotApp : public CHVWinAppBase {
-public:
-    CShotApp() : CHVWinAppBase("Nimbra") {
-        QDir(m_folder.path()).mkdir(QStringLiteral("lexicons"));
-        QFile clx(m_folder.filePath(QStringLiteral("lexicons/ssceam2.clx")));
-        if (clx.open(QIODevice::WriteOnly)) {
-            clx.write("/usr/share/hunspell/en_US\n");
-        }
-    }
-    std::string GetModuleFolder() const override { return m_folder.path().toStdString() + "/"; }
-
-private:
-    QTemporaryDir m_folder;
-};
-
-struct CShotProject {
-    CShotApp app;
-    std::unique_ptr<CDBDoc> document;
-
-    // The desktop client's connect and logon; false without a server.
-    bool LogOn() {
-        document = NBShotLogOn(app);
-        return document != nullptr;
-    }
-};
-
 // Logged on once for every shot; null when the gallery has no server.
 CDBDoc* Project() {
-    static CShotProject* project = [] {
-        auto* made = new CShotProject;  // lives as long as the gallery
-        made->LogOn();
-        return made;
-    }();
-    return project->document.get();
+    return NBShotProject();
 }
 
 NBShotWidget Locked(int32_t kind, bool own) {

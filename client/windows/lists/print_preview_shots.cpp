@@ -23,56 +23,38 @@
 
 namespace nb_print_preview_shots {
 
-class CPreviewShotApp : public CHVWinAppBase, public CNBFrameHost {
-public:
-    CPreviewShotApp() : CHVWinAppBase("Nimbra") {}
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
+void AddIssue(CDBDoc& document, const char* summary) {
+    std::unique_ptr<CItemToZaziz> made = document.CreateNewItem(kItemKindDefect);
+    if (auto* issue = dynamic_cast<CDefect*>(made.get())) {
+        issue->SetSummary(summary);
+        document.SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
-
-    // The desktop client's connect and logon; false without a server.
-    bool LogOn() {
-        m_pDocument = NBShotLogOn(*this);
-        return m_pDocument != nullptr;
-    }
-    void AddIssue(const char* summary) {
-        std::unique_ptr<CItemToZaziz> made = m_pDocument->CreateNewItem(kItemKindDefect);
-        if (auto* issue = dynamic_cast<CDefect*>(made.get())) {
-            issue->SetSummary(summary);
-            m_pDocument->SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
-        }
-    }
-
-    QPointer<QMdiArea> m_pArea;
-    std::unique_ptr<CDBDoc> m_pDocument;
-};
+}
 
 const NBShotRegistrar kPreview("lists", "CItemReportBody", "preview", [] {
-    static CPreviewShotApp* app = new CPreviewShotApp;  // lives as long as the gallery
+    CNBShotApp* app = &NBShotApp();
     NBSetFrameHost(app);
     nb_list_window_test::NBRegisterTestListWindows();
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
-    if (app->m_pDocument == nullptr && app->LogOn()) {
-        for (const char* summary :
-             {"Quay crane 3 stops at full reach", "Berth 4 lights flicker during the night shift",
-              "Tug roster shows last week's pilots"}) {
-            app->AddIssue(summary);
-        }
-    }
     if (app->m_pDocument == nullptr) {
         return NBShotWidget(nullptr);
     }
+    static const bool added = [app] {
+        for (const char* summary :
+             {"Quay crane 3 stops at full reach", "Berth 4 lights flicker during the night shift",
+              "Tug roster shows last week's pilots"}) {
+            AddIssue(*app->m_pDocument, summary);
+        }
+        return true;
+    }();
+    (void)added;
     auto main = std::make_unique<QMainWindow>();
     auto* area = new QMdiArea;
     main->setCentralWidget(area);
     main->resize(900, 600);
     app->m_pArea = area;
     NBShotWidget shot(std::move(main));
-    shot.afterShow = [](QWidget&) {
+    shot.afterShow = [app](QWidget&) {
         auto& manager = dynamic_cast<CNBWindowManager&>(*app->m_pDocument->GetWindowManager());
         manager.CreateListWindow(kItemKindDefect);
         auto* list =
