@@ -32,7 +32,6 @@ void BuildPrintOptions(QWidget& dialog) {
     auto button = [&](const char* text, int32_t id, int y) {
         auto* made = new CNBButton(&dialog);
         made->setText(QString::fromLatin1(text));
-        made->setAutoDefault(false);
         place(made, id, 146, y, 50, 14);
     };
     radio("Print as list", CPrintListWindowDlg::kIdAsList, 7);

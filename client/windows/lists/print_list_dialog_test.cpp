@@ -1,6 +1,7 @@
 #include "client/windows/lists/print_list_dialog.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +178,27 @@ TEST_F(PrintListDialogTest, KeyboardOfTheDialog) {
     Dlg dialog;
     Control<QPushButton>(dialog, Dlg::kIdHelp)->click();
     EXPECT_EQ(m_app.m_helpPages, (std::vector<std::string>{"Printing.html", "Printing.html"}));
+}
+
+// A focused button takes Enter itself; the default one only when no button
+// has the focus.
+TEST_F(PrintListDialogTest, EnterOnAFocusedButtonPressesThatButton) {
+    const std::pair<int32_t, int32_t> cases[] = {{Dlg::kIdCancel, QDialog::Rejected},
+                                                 {Dlg::kIdPreview, Dlg::kIdPreview},
+                                                 {Dlg::kIdPrint, 1}};
+    for (const auto& [id, result] : cases) {
+        SetPrinter(true);
+        Dlg dialog;
+        dialog.m_bRowsSelected = true;
+        dialog.OnInitDialog();
+        nb_widget_input::ShowNow(&dialog);
+        QApplication::setActiveWindow(&dialog);
+        auto* button = Control<QPushButton>(dialog, id);
+        button->setFocus();
+        KeyClick(button, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible()) << id;
+        EXPECT_EQ(dialog.result(), result) << id;
+    }
 }
 
 TEST_F(PrintListDialogTest, TabWalksTheEnabledControlsInOrder) {

@@ -221,10 +221,12 @@ std::unique_ptr<CNBReportData> MakeDetailData(CHVDoc& document, const CRecordLis
             }
             records = document.GetItemList(kind, &request);
         }
-        if (records) {
-            records->SetOwnsItems(true);
-            data->SetItemList(records.release(), true);
+        if (!records) {
+            // The fetch has said why; an empty report would print as if it came.
+            return nullptr;
         }
+        records->SetOwnsItems(true);
+        data->SetItemList(records.release(), true);
     }
     auto report = std::make_unique<CDetailReport>();
     report->SetTypeToShow(DetailContentsOf(kind));
