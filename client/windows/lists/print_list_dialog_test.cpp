@@ -1,7 +1,6 @@
 #include "client/windows/lists/print_list_dialog.h"
 
 #include <gtest/gtest.h>
-#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +8,7 @@
 #include <QRadioButton>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/shell/dialogs/focus_walk_test_support.h"
