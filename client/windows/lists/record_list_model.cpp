@@ -1,5 +1,7 @@
 #include "client/windows/lists/record_list_model.h"
 
+#include <algorithm>
+
 #include "client/shell/hv_doc.h"
 #include "client/widgets/control_text.h"
 #include "client/windows/lists/record_list_view.h"
@@ -50,6 +52,9 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || row < 0 || row >= m_nRows || column < 0 || column >= m_nColumns) {
         return {};
     }
+    if (!RowHasCells(row)) {
+        return {};
+    }
     if (role == Qt::DisplayRole) {
         return CellText(row, column);
     }
@@ -62,6 +67,11 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
     return {};
+}
+
+Qt::ItemFlags CRecordListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() && !RowHasCells(index.row()) ? flags & ~Qt::ItemIsSelectable : flags;
 }
 
 QVariant CRecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -78,6 +88,14 @@ void CRecordListModel::Reset() {
     m_nRows = m_pList != nullptr ? m_pList->GetRowCount() : 0;
     m_nColumns = static_cast<int>(m_view.m_columns.size());
     MapColumns();
+    m_rowsWithoutCells.clear();
+    for (int row = 0; row < m_nRows; ++row) {
+        const CNBRecordListCells* cells = nullptr;
+        m_pList->GetRowInfo(row + 1, nullptr, nullptr, &cells, nullptr, nullptr);
+        if (cells == nullptr || cells->empty()) {
+            m_rowsWithoutCells.push_back(row);
+        }
+    }
     m_texts.clear();
     m_nFormatted = 0;
     endResetModel();
@@ -119,6 +137,11 @@ std::string CRecordListModel::CellBytes(int row, int column) const {
     const CHVDoc* document = m_view.GetDocument();
     return NBRecordListCellText(*m_pList, row + 1, listColumn,
                                 document != nullptr ? document->GetLookup() : nullptr);
+}
+
+bool CRecordListModel::RowHasCells(int row) const {
+    return row >= 0 && row < m_nRows &&
+           !std::binary_search(m_rowsWithoutCells.begin(), m_rowsWithoutCells.end(), row);
 }
 
 const QString* CRecordListModel::FindCachedText(int row, int column) const {
