@@ -2,7 +2,6 @@
 // prints through a report body, and the report file made from a template.
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <QByteArray>
@@ -114,10 +113,13 @@ std::vector<int32_t> PrintedIds(const CRecordListView& list, bool selectedOnly) 
     if (rows == nullptr) {
         return ids;
     }
+    const std::vector<uint8_t> marks =
+        selectedOnly ? list.GetSelectedRowMarks() : std::vector<uint8_t>();
     for (int32_t row = 1; row <= rows->GetRowCount(); ++row) {
         int32_t id = 0;
-        if ((!selectedOnly || list.IsRowSelected(row)) &&
-            rows->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr) && id != 0) {
+        const bool kept =
+            !selectedOnly || (static_cast<size_t>(row) <= marks.size() && marks[row - 1] != 0);
+        if (kept && rows->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr) && id != 0) {
             ids.push_back(id);
         }
     }
@@ -141,25 +143,13 @@ std::unique_ptr<CNBRecordList> CopyRows(const CRecordListView& list, bool select
         return nullptr;
     }
     if (selectedOnly) {
-        // By id, in one pass; an id that also stands on a selected row stays.
-        std::unordered_set<int32_t> kept;
-        for (int32_t row = 1; row <= copy->GetRowCount(); ++row) {
-            int32_t id = 0;
-            if (list.IsRowSelected(row) &&
-                copy->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr)) {
-                kept.insert(id);
-            }
+        // By position: the copy's rows are the shown rows, in their order.
+        std::vector<uint8_t> dropped = list.GetSelectedRowMarks();
+        dropped.resize(static_cast<size_t>(copy->GetRowCount()), 0);
+        for (uint8_t& mark : dropped) {
+            mark = mark == 0 ? 1 : 0;
         }
-        CAdvDynamicArray dropped(4);
-        for (int32_t row = 1; row <= copy->GetRowCount(); ++row) {
-            int32_t id = 0;
-            if (!list.IsRowSelected(row) &&
-                copy->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr) &&
-                kept.count(id) == 0) {
-                dropped.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-            }
-        }
-        if (dropped.GetCount() > 0 && copy->RemoveRowsWithIds(dropped) < 0) {
+        if (copy->RemoveRowsAt(dropped) < 0) {
             return nullptr;
         }
     }
