@@ -180,6 +180,9 @@ public:
     // The sort of a header click on a 0-based column, Shift for the
     // secondary.
     void SortByColumn(int32_t column, bool secondary);
+    // Sorts the record list by the user's display settings (their fields and
+    // order copied onto the list first) with the document's lookup.
+    void SortRecords();
     // Columns from 1: the width goes to the descriptor, the list column and
     // (but for the fixed column) the display settings; the changed flag is set.
     virtual void SetColumnWidth(int32_t column, int32_t width);
@@ -275,7 +278,6 @@ private:
     // The list columns' widths from the descriptors, as one step that does
     // not count as the user's change.
     void ApplyColumnWidths();
-    void SortRecords();
     void ReselectIds(const CAdvDynamicArray& ids);
     // Row numbers (0-based) of the selection, in row order.
     std::vector<int> SelectedRows() const;
