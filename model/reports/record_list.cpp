@@ -427,7 +427,7 @@ bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
     return true;
 }
 
-bool CNBRecordList::RemoveMarkedRows(const std::vector<bool>& marked, size_t dropped) {
+bool CNBRecordList::RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t dropped) {
     if (dropped == 0) {
         return true;
     }
@@ -442,7 +442,7 @@ bool CNBRecordList::RemoveMarkedRows(const std::vector<bool>& marked, size_t dro
         return false;
     }
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (!marked[r]) {
+        if (r >= marked.size() || marked[r] == 0) {
             kept.push_back(std::move(m_rows[r]));
         }
     }
@@ -457,8 +457,8 @@ bool CNBRecordList::RemoveRowById(int32_t recordId) {
     if (found == m_rows.end()) {
         return false;
     }
-    std::vector<bool> marked(m_rows.size(), false);
-    marked[static_cast<size_t>(found - m_rows.begin())] = true;
+    std::vector<uint8_t> marked(m_rows.size(), 0);
+    marked[static_cast<size_t>(found - m_rows.begin())] = 1;
     return RemoveMarkedRows(marked, 1);
 }
 
@@ -473,14 +473,25 @@ int32_t CNBRecordList::RemoveRowsWithIds(const CAdvDynamicArray& ids) {
         sorted.push_back(ids.GetValue(i));
     }
     std::sort(sorted.begin(), sorted.end());
-    std::vector<bool> marked(m_rows.size(), false);
+    std::vector<uint8_t> marked(m_rows.size(), 0);
     size_t dropped = 0;
     for (size_t r = 0; r < m_rows.size(); ++r) {
         if (std::binary_search(sorted.begin(), sorted.end(), m_rows[r].m_nRecordId)) {
-            marked[r] = true;
+            marked[r] = 1;
             ++dropped;
         }
     }
+    if (!RemoveMarkedRows(marked, dropped)) {
+        return -1;
+    }
+    return static_cast<int32_t>(dropped);
+}
+
+int32_t CNBRecordList::RemoveRowsAt(const std::vector<uint8_t>& marked) {
+    const size_t marks = std::min(marked.size(), m_rows.size());
+    const auto dropped = static_cast<size_t>(
+        std::count_if(marked.begin(), marked.begin() + static_cast<std::ptrdiff_t>(marks),
+                      [](uint8_t mark) { return mark != 0; }));
     if (!RemoveMarkedRows(marked, dropped)) {
         return -1;
     }

@@ -297,6 +297,10 @@ public:
     // the others keep their order. How many went; -1, nothing removed, when
     // the room for the rows kept cannot be had.
     int32_t RemoveRowsWithIds(const CAdvDynamicArray& ids);
+    // Removes every row whose entry is non-zero (entry i for row i + 1), in
+    // the same one pass; rows past the entries stay, entries past the rows
+    // count for nothing. How many went; -1, nothing removed, as above.
+    int32_t RemoveRowsAt(const std::vector<uint8_t>& marked);
     // Puts the rows in the order given: new row i is old row order[i]
     // (0-based). False, nothing moved, unless order is a permutation of the rows.
     bool ReorderRows(std::span<const uint32_t> order);
@@ -355,7 +359,7 @@ private:
     static void MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from);
     // Moves the rows not marked (dropped of them are) into a new vector in
     // one pass; false, nothing moved, when the vector cannot be had.
-    bool RemoveMarkedRows(const std::vector<bool>& marked, size_t dropped);
+    bool RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t dropped);
     int32_t LimitedTextLength() const;
     bool CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
                              bool ownsCells) const;

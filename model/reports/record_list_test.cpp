@@ -719,6 +719,50 @@ TEST(RecordListRows, RemoveRowsWithIds) {
     }
 }
 
+// By position: of two rows with one id only the marked one goes.
+TEST(RecordListRows, RemoveRowsAt) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> marked;
+        int32_t removed;
+        std::vector<int32_t> left;
+    };
+    const std::vector<Case> cases = {
+        {"the second row of id 10 alone", {0, 0, 1, 0, 0, 0}, 1, {10, 11, 12, -1, 13}},
+        {"several, any non-zero mark", {1, 0, 0, 7, 1, 0}, 3, {11, 10, 13}},
+        {"rows past the marks stay", {0, 1}, 1, {10, 10, 12, -1, 13}},
+        {"marks past the rows count for nothing",
+         {0, 0, 0, 0, 0, 1, 1, 1},
+         1,
+         {10, 11, 10, 12, -1}},
+        {"no marks", {}, 0, {10, 11, 10, 12, -1, 13}},
+        {"every row", {1, 1, 1, 1, 1, 1}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBRecordList list;
+        list.AddColumn(1, 1);
+        list.AddColumn(7, kRecordListKindText);
+        for (int32_t id : {10, 11, 10, 12, -1, 13}) {
+            auto cells = std::make_unique<CNBRecordListCells>();
+            cells->push_back(CNBRecordListCell::FromValue(id));
+            cells->push_back(
+                CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
+            ASSERT_TRUE(list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2));
+        }
+        EXPECT_EQ(list.RemoveRowsAt(c.marked), c.removed);
+        EXPECT_EQ(NBRecordListRowIds(list), c.left);
+        for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
+            int32_t id = 0, rowValue = 0;
+            ASSERT_TRUE(list.GetRowInfo(row, &id, &rowValue, nullptr, nullptr, nullptr));
+            EXPECT_EQ(rowValue, id * 2);
+            const CNBRecordListCell* text = Cell(list, row, 2);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->GetObject<CNBString>()->GetText()), std::to_string(id));
+        }
+    }
+}
+
 TEST(RecordListWire, TheClientsSortSettingsStayOffTheWire) {
     CNBRecordList list;
     FillEveryKind(list);

@@ -39,9 +39,11 @@ QString CRecordHeaderCtrl::GetPaintedText(int column) const {
     if (model() != nullptr) {
         text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
+    // A column can carry both marks.
     if (column == m_nPrimarySortColumn) {
         text += QStringLiteral(" '");
-    } else if (column == m_nSecondarySortColumn) {
+    }
+    if (column == m_nSecondarySortColumn) {
         text += QStringLiteral(" ''");
     }
     return text;

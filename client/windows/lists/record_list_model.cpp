@@ -50,6 +50,9 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || row < 0 || row >= m_nRows || column < 0 || column >= m_nColumns) {
         return {};
     }
+    if (!RowHasCells(row)) {
+        return {};
+    }
     if (role == Qt::DisplayRole) {
         return CellText(row, column);
     }
@@ -62,6 +65,11 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
     return {};
+}
+
+Qt::ItemFlags CRecordListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() && !RowHasCells(index.row()) ? flags & ~Qt::ItemIsSelectable : flags;
 }
 
 QVariant CRecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -119,6 +127,13 @@ std::string CRecordListModel::CellBytes(int row, int column) const {
     const CHVDoc* document = m_view.GetDocument();
     return NBRecordListCellText(*m_pList, row + 1, listColumn,
                                 document != nullptr ? document->GetLookup() : nullptr);
+}
+
+bool CRecordListModel::RowHasCells(int row) const {
+    const CNBRecordListCells* cells = nullptr;
+    return m_pList != nullptr && row >= 0 && row < m_nRows &&
+           m_pList->GetRowInfo(row + 1, nullptr, nullptr, &cells, nullptr, nullptr) &&
+           cells != nullptr && !cells->empty();
 }
 
 const QString* CRecordListModel::FindCachedText(int row, int column) const {

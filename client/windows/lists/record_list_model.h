@@ -28,6 +28,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A row without cells cannot be selected: the view draws no highlight.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -41,6 +43,9 @@ public:
     QString CellText(int row, int column) const;
     // The same in Windows-1252, not kept.
     std::string CellBytes(int row, int column) const;
+    // False for a row (0-based) without cells: it answers nothing and is
+    // not drawn, not even its highlight.
+    bool RowHasCells(int row) const;
     // The kept text of a cell when there is one.
     const QString* FindCachedText(int row, int column) const;
     // How many rows hold kept texts.

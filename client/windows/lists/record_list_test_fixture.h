@@ -158,6 +158,11 @@ class NBCountingListWindow : public CRecordToZazizBaseWindow {
 public:
     void InitListWindow(CHVDoc&) override {}
     TView* GetView() override { return nullptr; }
+    // What OpenListWindow gives a window: its document and kind.
+    void UseDocument(CHVDoc& document, int32_t kind) {
+        m_pDocument = &document;
+        SetRecordKind(kind);
+    }
     void OnSelectionChanged() override { ++m_nSelectionNotices; }
     void FillList() override {
         ++m_nFills;

@@ -8,7 +8,9 @@
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
@@ -51,6 +53,22 @@ void ForEachRecordListMenuAction(QMenu& menu, const Visit& visit) {
     }
 }
 
+// A row without cells is not drawn at all: no highlight, no focus frame.
+class CRecordListRowDelegate : public QStyledItemDelegate {
+public:
+    CRecordListRowDelegate(const CRecordListModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (m_model.RowHasCells(index.row())) {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
+    }
+
+private:
+    const CRecordListModel& m_model;
+};
+
 }  // namespace
 
 CRecordListView::CRecordListView(QWidget* parent) : QTableView(parent) {
@@ -61,6 +79,7 @@ CRecordListView::CRecordListView(QWidget* parent) : QTableView(parent) {
     disconnect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     m_pModel = new CRecordListModel(*this);
     setModel(m_pModel);
+    setItemDelegate(new CRecordListRowDelegate(*m_pModel, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -77,6 +96,10 @@ CRecordListView::CRecordListView(QWidget* parent) : QTableView(parent) {
 }
 
 CRecordListView::~CRecordListView() {
+    // Dropping the model below changes the selection; nobody hears of it,
+    // and the window may be gone already.
+    m_pOwningWindow = nullptr;
+    m_bBulkSelection = true;
     SaveDisplaySettingsIfChanged();
     // The model reads this control's members; it goes before them.
     setModel(nullptr);
@@ -102,6 +125,14 @@ void CRecordListView::SetDocument(CHVDoc* document) {
     m_pHeader->SetSecondarySortColumn(-1);
     m_bDisplaySettingsChanged = false;
     m_pModel->Reset();
+}
+
+void CRecordListView::SetOwningWindow(CRecordToZazizBaseWindow* window) {
+    m_pOwningWindow = window;
+    // The window detaches itself when it goes first.
+    if (window != nullptr) {
+        window->AttachListControl(this);
+    }
 }
 
 void CRecordListView::SetRecordKind(int32_t kind) {
@@ -242,12 +273,31 @@ void CRecordListView::ApplyColumnWidths() {
 }
 
 void CRecordListView::ResetRows() {
+    const bool hadSelection = HasSelection();
     const int scroll = verticalScrollBar()->value();
     m_pModel->Reset();
     ApplyColumnWidths();
     // The range must follow the new rows before the old place is restored.
     updateGeometries();
     verticalScrollBar()->setValue(scroll);
+    // The reset cleared the selection without a signal.
+    if (hadSelection && !m_bBulkSelection) {
+        NotifySelectionChanged();
+    }
+}
+
+void CRecordListView::Refill(CNBRecordListData* data) {
+    m_pListData = data;
+    SortRecords();
+    BuildColumns();
+}
+
+void CRecordListView::RebuildAndReselect(const CAdvDynamicArray& selected) {
+    // One notice, from the reselection, when rows are selected again.
+    m_bBulkSelection = selected.GetCount() > 0;
+    BuildColumns();
+    m_bBulkSelection = false;
+    ReselectIds(selected);
 }
 
 void CRecordListView::RefreshDisplay(int32_t changeFlags) {
@@ -345,7 +395,9 @@ void CRecordListView::ApplyColumnCommand(int32_t column, int32_t value) {
         }
         m_pHeader->SetPrimarySortColumn(m_nPrimarySortColumn);
         m_pHeader->SetSecondarySortColumn(m_nSecondarySortColumn);
+        m_bBulkSelection = selected.GetCount() > 0;
         ResetRows();
+        m_bBulkSelection = false;
         ReselectIds(selected);
         m_bDisplaySettingsChanged = true;
         return;
@@ -437,8 +489,7 @@ void CRecordListView::SetSortColumns(int32_t primaryColumn, int32_t secondaryCol
     if (m_nPrimarySortField != -1) {
         SortRecords();
     }
-    BuildColumns();
-    ReselectIds(selected);
+    RebuildAndReselect(selected);
 }
 
 void CRecordListView::SortByColumn(int32_t column, bool secondary) {
@@ -488,8 +539,7 @@ void CRecordListView::SortByColumn(int32_t column, bool secondary) {
         }
     }
     SortRecords();
-    BuildColumns();
-    ReselectIds(selected);
+    RebuildAndReselect(selected);
 }
 
 void CRecordListView::SortRecords() {
@@ -671,6 +721,20 @@ int32_t CRecordListView::GetFirstSelectedRow() const {
         }
     }
     return first + 1;
+}
+
+std::vector<uint8_t> CRecordListView::GetSelectedRowMarks() const {
+    std::vector<uint8_t> marked(static_cast<size_t>(std::max(0, GetRowCount())), 0);
+    if (selectionModel() == nullptr) {
+        return marked;
+    }
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int bottom = std::min(range.bottom(), static_cast<int>(marked.size()) - 1);
+        for (int row = std::max(0, range.top()); row <= bottom; ++row) {
+            marked[static_cast<size_t>(row)] = 1;
+        }
+    }
+    return marked;
 }
 
 bool CRecordListView::IsRowSelected(int32_t row) const {
@@ -900,24 +964,34 @@ void CRecordListView::ReloadAndReselect() {
     if (m_pDocument == nullptr) {
         return;
     }
-    m_pDocument->SaveDisplaySettings(m_nRecordKind);
-    m_bDisplaySettingsChanged = false;
     CAdvDynamicArray selected(4);
     GetSelectedIds(selected);
-    // The cache replaces its list data: nothing of the old one is kept.
-    m_pListData = nullptr;
-    m_pModel->Reset();
+    QPointer<CRecordListView> self(this);
+    if (m_pOwningWindow != nullptr) {
+        // The window's Refresh: the quiet save, the fetch that keeps the rows
+        // when it fails, one fill.
+        m_bBulkSelection = selected.GetCount() > 0;
+        m_pOwningWindow->Refresh();
+        if (self == nullptr) {
+            return;
+        }
+        m_bBulkSelection = false;
+        ReselectIds(selected);
+        return;
+    }
+    SaveDisplaySettingsIfChanged();
+    if (self == nullptr) {
+        return;
+    }
     m_pDocument->RefreshRecordList(m_nRecordKind, nullptr, true, false);
+    if (self == nullptr) {
+        return;
+    }
+    // The cache may have replaced the list data: the one it holds now.
     CNBCache* cache = m_pDocument->GetCache();
     m_pListData = cache != nullptr ? cache->GetListData(m_nRecordKind) : nullptr;
-    if (m_pOwningWindow != nullptr) {
-        m_pOwningWindow->FillList();
-    } else {
-        BuildColumns();
-        SortRecords();
-        ResetRows();
-    }
-    ReselectIds(selected);
+    SortRecords();
+    RebuildAndReselect(selected);
 }
 
 void CRecordListView::OnKey(int key, int repeatCount, Qt::KeyboardModifiers flags) {

@@ -90,7 +90,8 @@ public:
     // columns, no context column, nothing changed. The owning window stays.
     void SetDocument(CHVDoc* document);
     CHVDoc* GetDocument() const { return m_pDocument; }
-    void SetOwningWindow(CRecordToZazizBaseWindow* window) { m_pOwningWindow = window; }
+    // The window hears of selection changes; it detaches itself when it goes.
+    void SetOwningWindow(CRecordToZazizBaseWindow* window);
     CRecordToZazizBaseWindow* GetOwningWindow() const { return m_pOwningWindow; }
     // The four-letter code of the records listed.
     void SetRecordKind(int32_t kind);
@@ -124,8 +125,13 @@ public:
     // header's sort marks.
     virtual void BuildColumns();
     // One model reset that keeps the vertical scroll value; the cached cell
-    // texts go.
+    // texts go. The reset clears the selection: the owning window hears once
+    // when there was one.
     void ResetRows();
+    // A fill: takes the list data (the cache's), sorts it (SortRecords: the
+    // user's settings) and rebuilds the columns, all in one model reset
+    // (BuildColumns').
+    void Refill(CNBRecordListData* data);
     // The lookups changed: cell texts and headings drawn again. Nothing
     // more in the base.
     virtual void RefreshDisplay(int32_t changeFlags);
@@ -180,9 +186,6 @@ public:
     // The sort of a header click on a 0-based column, Shift for the
     // secondary.
     void SortByColumn(int32_t column, bool secondary);
-    // Sorts the record list by the user's display settings (their fields and
-    // order copied onto the list first) with the document's lookup.
-    void SortRecords();
     // Columns from 1: the width goes to the descriptor, the list column and
     // (but for the fixed column) the display settings; the changed flag is set.
     virtual void SetColumnWidth(int32_t column, int32_t width);
@@ -208,6 +211,10 @@ public:
     int32_t GetRowCount() const;
     int32_t GetFirstSelectedRow() const;
     bool IsRowSelected(int32_t row) const;
+    // One entry per row, 1 for a selected row (entry i for row i + 1), in
+    // one pass over the selection's ranges: what CNBRecordList::RemoveRowsAt
+    // takes.
+    std::vector<uint8_t> GetSelectedRowMarks() const;
     void EnsureRowVisible(int32_t row);
     bool HasSelection() const;
     int32_t GetSelectedCount() const;
@@ -278,7 +285,10 @@ private:
     // The list columns' widths from the descriptors, as one step that does
     // not count as the user's change.
     void ApplyColumnWidths();
+    void SortRecords();
     void ReselectIds(const CAdvDynamicArray& ids);
+    // BuildColumns, then the ids selected again, the window told once.
+    void RebuildAndReselect(const CAdvDynamicArray& selected);
     // Row numbers (0-based) of the selection, in row order.
     std::vector<int> SelectedRows() const;
     bool RowInfo(int32_t row, int32_t* id, int32_t* rowValue) const;

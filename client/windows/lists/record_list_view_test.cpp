@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
@@ -64,6 +67,7 @@ struct ListFixture {
         : doc(project, kind) {
         doc.PutList(kind, rows);
         doc.Attach(list, kind);
+        window.UseDocument(doc.Doc(), kind);
         list.SetOwningWindow(&window);
         list.resize(600, 300);
     }
@@ -211,8 +215,9 @@ TEST(RecordListView, HeaderClicksSortPrimaryAndSecondary) {
         EXPECT_TRUE(f.list.IsDisplaySettingsChanged());
     }
     // The marks: " '" and " ''", the direction never shown.
+    // Column 2 is both: both marks.
     EXPECT_EQ(f.list.GetHeader()->GetPaintedText(2).toStdString(),
-              FieldName(f.doc.Doc(), kItemKindDefect, 2) + " '");
+              FieldName(f.doc.Doc(), kItemKindDefect, 2) + " ' ''");
     f.list.SortByColumn(1, true);
     EXPECT_EQ(f.list.GetHeader()->GetPaintedText(1), summary + " ''");
     EXPECT_EQ(f.list.GetSecondarySortColumn(), 1);
@@ -463,6 +468,92 @@ TEST(RecordListView, CellTexts) {
     EXPECT_EQ(f.list.GetCellText(1, 1), std::string(128, 'a') + "...");
 }
 
+// A row without cells answers nothing, not even its icon, and is not
+// drawn: selected and current, it shows no highlight and no focus frame.
+TEST(RecordListView, ARowWithoutCellsIsNotDrawn) {
+    struct IconListView : CRecordListView {
+        QIcon GetRowIcon(int32_t row) const override {
+            (void)row;
+            QPixmap picture(8, 8);
+            picture.fill(Qt::red);
+            return QIcon(picture);
+        }
+    };
+    NBListTestDocument doc(ListProject().Columns({{3, 100}, {2, 60}}), kScfg);
+    doc.PutList(kScfg, kThreeRows)->GetRecordList()->AddRow(9, 0, nullptr, true, 0, 0);
+    IconListView list;
+    doc.Attach(list, kScfg);
+    CRecordListModel& model = *list.GetModel();
+    ASSERT_EQ(model.rowCount(), 4);
+    for (const int role :
+         {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::TextAlignmentRole)}) {
+        EXPECT_TRUE(model.data(model.index(0, 0), role).isValid()) << role;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            EXPECT_FALSE(model.data(model.index(3, column), role).isValid()) << role;
+        }
+    }
+    list.resize(400, 200);
+    list.show();
+    list.SelectAll();
+    list.selectionModel()->setCurrentIndex(model.index(3, 0), QItemSelectionModel::NoUpdate);
+    list.setFocus();
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+    const QRgb base = list.palette().color(QPalette::Base).rgb();
+    const auto differing = [&](int row) {
+        const QRect rect = list.visualRect(model.index(row, 0))
+                               .united(list.visualRect(model.index(row, 1)))
+                               .intersected(image.rect());
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                count += image.pixel(x, y) != base ? 1 : 0;
+            }
+        }
+        return std::pair{count, rect.width() * rect.height()};
+    };
+    const auto [shown, shownArea] = differing(0);
+    EXPECT_GT(shown, shownArea / 2) << "a selected row with cells is highlighted";
+    EXPECT_EQ(differing(3).first, 0);
+}
+
+// The selection as one mark per row, from its ranges; RemoveRowsAt takes it.
+TEST(RecordListView, SelectedRowMarksComeFromTheRanges) {
+    std::vector<ListRow> rows;
+    for (int32_t id = 1; id <= 8; ++id) {
+        rows.push_back({id, {"Row " + std::to_string(id), "t"}});
+    }
+    ListFixture f(ListProject(), kItemKindDefect, rows);
+    EXPECT_EQ(f.list.GetSelectedRowMarks(), std::vector<uint8_t>(8, 0));
+    CAdvDynamicArray ids(4);
+    SetIds(ids, {2, 3, 6, 8});
+    f.list.SelectRecordIds(&ids, false);
+    const std::vector<uint8_t> marked = f.list.GetSelectedRowMarks();
+    ASSERT_EQ(marked.size(), 8u);
+    for (int32_t row = 1; row <= 8; ++row) {
+        EXPECT_EQ(marked[static_cast<size_t>(row - 1)] != 0, f.list.IsRowSelected(row)) << row;
+    }
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), 1), 4);
+    // What a print of the selected rows keeps of a copy.
+    std::vector<uint8_t> unselected = marked;
+    for (uint8_t& mark : unselected) {
+        mark = mark != 0 ? 0 : 1;
+    }
+    CNBRecordList* list = f.list.GetRecordList();
+    std::vector<int32_t> kept;
+    for (int32_t row = 1; row <= list->GetRowCount(); ++row) {
+        if (marked[static_cast<size_t>(row - 1)] != 0) {
+            int32_t id = 0;
+            list->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+            kept.push_back(id);
+        }
+    }
+    f.list.ClearSelection(true);
+    EXPECT_EQ(list->RemoveRowsAt(unselected), 4);
+    f.list.SetListData(f.list.GetListData());
+    EXPECT_EQ(RowIds(f.list), kept);
+}
+
 TEST(RecordListView, RightAlignedFormat) {
     ListFixture f(ListProject().Columns({{3, 100}}), kScfg);
     CRecordListColumn column;
@@ -616,6 +707,7 @@ struct MenuFixture {
         : doc(project) {
         doc.PutList(kItemKindDefect, kThreeRows);
         doc.Attach(list, kItemKindDefect);
+        window.UseDocument(doc.Doc(), kItemKindDefect);
         list.SetOwningWindow(&window);
         list.resize(600, 300);
     }
@@ -695,7 +787,7 @@ TEST(RecordListView, AFieldFromTheMenuReplacesTheContextColumnsField) {
     const CColumnAttributeList& entries = f.doc.Settings(kItemKindDefect)->GetColumnAttributeList();
     EXPECT_EQ(entries.GetAt(2)->GetColumnId(), 3);
     EXPECT_EQ(entries.GetAt(1)->GetColumnId(), 3);
-    EXPECT_FALSE(f.list.IsDisplaySettingsChanged()) << "the reload's save clears the flag";
+    EXPECT_TRUE(f.list.IsDisplaySettingsChanged()) << "the quiet save sends nothing offline";
     EXPECT_EQ(f.window.m_nFills, 1) << "the window refills";
 
     // Without a window the control rebuilds its columns itself.

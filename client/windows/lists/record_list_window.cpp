@@ -57,8 +57,13 @@ using namespace nb_record_list_window;
 
 CRecordToZazizBaseWindow::CRecordToZazizBaseWindow() = default;
 
-// The list data is the cache's: nothing to free here.
-CRecordToZazizBaseWindow::~CRecordToZazizBaseWindow() = default;
+// The list data is the cache's: nothing to free here. The view and its
+// control go after this part of the window: the control forgets it now.
+CRecordToZazizBaseWindow::~CRecordToZazizBaseWindow() {
+    if (m_pAttachedList != nullptr && m_pAttachedList->GetOwningWindow() == this) {
+        m_pAttachedList->SetOwningWindow(nullptr);
+    }
+}
 
 void CRecordToZazizBaseWindow::UpdateCommandButtons() {
     CRecordListView* list = GetListControl();
@@ -115,18 +120,14 @@ void CRecordToZazizBaseWindow::FillList() {
     if (list == nullptr || data == nullptr) {
         return;
     }
-    if (list->GetListData() != data) {
-        list->SetListData(data);
-    }
     // A window opened before its kind's list came takes the settings now.
     if (list->GetDisplaySettings() == nullptr) {
         list->TakeDisplaySettings();
     }
-    list->BuildColumns();
-    // The header's sort: the user's settings, not the fields the list came with.
-    list->SortRecords();
-    // One model reset: the row count follows the list, the scroll value stays.
-    list->ResetRows();
+    // One model reset: the data sorted as the header sorts (the user's
+    // settings, not the fields the list came with), the columns and the
+    // rows; the scroll value stays.
+    list->Refill(data);
     UpdateTitle();
 }
 
@@ -286,15 +287,8 @@ void CRecordToZazizBaseWindow::Refresh() {
         return;
     }
     m_bRefreshing = false;
-    list = GetListControl();
-    if (list == nullptr) {
-        return;
-    }
-    if (list->GetListData() != GetListData()) {
-        list->SetListData(GetListData());
-    }
+    // One fill takes the list data the cache holds now.
     FillList();
-    list->BuildColumns();
 }
 
 void CRecordToZazizBaseWindow::DuplicateSelected() {
@@ -367,7 +361,7 @@ CNBRecordListData* CRecordToZazizBaseWindow::GetListData() const {
 
 CRecordListView* CRecordToZazizBaseWindow::GetListControl() {
     auto* view = dynamic_cast<CRecordToZazizBaseView*>(GetView());
-    return view != nullptr ? view->GetListControl() : nullptr;
+    return view != nullptr ? view->GetListControl() : m_pAttachedList.data();
 }
 
 bool CRecordToZazizBaseWindow::OnCommand(int32_t id) {

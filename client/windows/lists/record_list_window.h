@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QSize>
 
 #include "client/shell/bases/view.h"
@@ -144,8 +145,11 @@ public:
     CHVDoc* GetDocument() const { return m_pDocument; }
     // The cache's list data of the kind now (it may have been replaced).
     CNBRecordListData* GetListData() const;
-    // The hosted view's list control; null before the view is built.
+    // The hosted view's list control, else the control attached; null
+    // before either is there.
     CRecordListView* GetListControl();
+    // The control whose owning window this is (CRecordListView::SetOwningWindow).
+    void AttachListControl(CRecordListView* list) { m_pAttachedList = list; }
     CListPrintSettings& GetPrintSettings() { return m_print; }
     const CListPrintSettings& GetPrintSettings() const { return m_print; }
 
@@ -190,6 +194,8 @@ private:
     bool m_bSelectionUpdatePending = false;
     // Refresh refills itself once its fetch replaced the list data.
     bool m_bRefreshing = false;
+    // Detached when this window goes: the control can outlive it.
+    QPointer<CRecordListView> m_pAttachedList;
 };
 
 // The view a list window hosts: the list control (1035) and the View (1028),

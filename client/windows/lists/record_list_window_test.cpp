@@ -27,6 +27,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/lists/record_list_test_fixture.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "common/adv_dynamic_array.h"
@@ -460,6 +461,99 @@ TEST_F(RecordListWindowTest, TheWorkspaceSaveFindsListWindows) {
     ASSERT_NE(Open(kItemKindDefect, 2), nullptr);
     ASSERT_NE(Open(kItemKindSystem, 2), nullptr);
     EXPECT_EQ(m_document->GetWindowManager()->GetOpenListWindowIds().size(), 2u);
+}
+
+// A fill is one model reset. The reset drops the selection without a
+// signal: the window hears once, so its buttons and title follow; without
+// a selection it hears nothing.
+TEST_F(RecordListWindowTest, AFillIsOneResetAndTellsTheWindowTheSelectionWent) {
+    OpenDocument();
+    CTestListWindow* window = Open(kItemKindDefect, 20);
+    ASSERT_NE(window, nullptr);
+    CRecordListView& list = List(*window);
+    int resets = 0;
+    QObject::connect(list.GetModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    Select(*window, {2, 5});
+    ASSERT_EQ(Title(*window), "Issues - (20 items, 2 selected)");
+    ASSERT_TRUE(window->m_view.GetButton(1030)->isEnabled());
+    struct Case {
+        const char* name;
+        int32_t notices;
+    } const cases[] = {{"with a selection", 1}, {"without one", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resets = 0;
+        window->m_nSelectionChanges = 0;
+        window->FillList();
+        QApplication::processEvents();
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(window->m_nSelectionChanges, c.notices);
+        EXPECT_EQ(Title(*window), "Issues - (20 items, 0 selected)");
+        EXPECT_FALSE(window->m_view.GetButton(1030)->isEnabled());
+    }
+}
+
+// The reload of a column change whose fetch fails: the rows, the scroll
+// position and the selection stay; the window hears once.
+TEST_F(RecordListWindowTest, AReloadWhoseFetchFailsKeepsRowsScrollAndSelection) {
+    OpenDocument();
+    CTestListWindow* window = Open(kItemKindDefect, 300);
+    ASSERT_NE(window, nullptr);
+    CRecordListView& list = List(*window);
+    Select(*window, {7, 150});
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    const int scroll = list.verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    CNBMessageBoxRecorder boxes;
+    window->m_nSelectionChanges = 0;
+    list.ReloadAndReselect();
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetRowCount(), 300);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(Selected(*window), (std::vector<int32_t>{7, 150}));
+    EXPECT_EQ(window->m_nSelectionChanges, 1);
+    EXPECT_EQ(Title(*window), "Issues - (300 items, 2 selected)");
+}
+
+// The view and its control go after the window's own part: the control
+// forgets the window then, and its own end tells nobody.
+TEST_F(RecordListWindowTest, AControlNeverCallsAWindowThatWent) {
+    OpenDocument();
+    nb_list_window_test::NBSetTestListData(*m_document, kItemKindSystem, [](CNBRecordList& rows) {
+        nb_list_window_test::NBFillTestDefectRows(rows, 1, 4);
+    });
+    CRecordListView list;
+    list.SetRecordKind(kItemKindSystem);
+    list.SetDocument(m_document.get());
+    list.SetListData(m_document->GetCache()->GetListData(kItemKindSystem));
+    list.TakeDisplaySettings();
+    list.BuildColumns();
+    {
+        auto gone = std::make_unique<nb_list_window_test::NBCountingListWindow>();
+        list.SetOwningWindow(gone.get());
+        ASSERT_EQ(gone->GetListControl(), &list);
+    }
+    EXPECT_EQ(list.GetOwningWindow(), nullptr);
+    // Told nobody: a call into the window that went is what ASan stops.
+    list.SelectAll();
+
+    nb_list_window_test::NBCountingListWindow window;
+    int heard = 0;
+    {
+        CRecordListView going;
+        going.SetRecordKind(kItemKindSystem);
+        going.SetDocument(m_document.get());
+        going.SetListData(m_document->GetCache()->GetListData(kItemKindSystem));
+        going.TakeDisplaySettings();
+        going.BuildColumns();
+        going.SetOwningWindow(&window);
+        going.SelectAll();
+        window.m_nSelectionNotices = 0;
+        QObject::connect(&going, &CRecordListView::selectionChangedOnce, [&heard] { ++heard; });
+    }
+    EXPECT_EQ(window.m_nSelectionNotices, 0);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(window.GetListControl(), nullptr);
 }
 
 }  // namespace nb_record_list_window_test
