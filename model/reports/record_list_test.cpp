@@ -672,6 +672,27 @@ TEST(RecordListRows, RemoveReplaceAndReorder) {
     EXPECT_STREQ(cell->GetObject<CNBString>()->GetText(), "new");
 }
 
+namespace {
+
+// Rows of the ids 10, 11, 10, 12, -1, 13: row value id * 2, values id + 1
+// and id + 2, a number cell and a text cell of the id.
+bool FillRecordListRemovalRows(CNBRecordList& list) {
+    list.AddColumn(1, 1);
+    list.AddColumn(7, kRecordListKindText);
+    for (int32_t id : {10, 11, 10, 12, -1, 13}) {
+        auto cells = std::make_unique<CNBRecordListCells>();
+        cells->push_back(CNBRecordListCell::FromValue(id));
+        cells->push_back(
+            CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
+        if (!list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 TEST(RecordListRows, RemoveRowsWithIds) {
     struct Case {
         const char* name;
@@ -691,15 +712,7 @@ TEST(RecordListRows, RemoveRowsWithIds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNBRecordList list;
-        list.AddColumn(1, 1);
-        list.AddColumn(7, kRecordListKindText);
-        for (int32_t id : {10, 11, 10, 12, -1, 13}) {
-            auto cells = std::make_unique<CNBRecordListCells>();
-            cells->push_back(CNBRecordListCell::FromValue(id));
-            cells->push_back(
-                CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
-            ASSERT_TRUE(list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2));
-        }
+        ASSERT_TRUE(FillRecordListRemovalRows(list));
         CAdvDynamicArray ids(c.itemSize);
         for (int32_t id : c.ids) {
             ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
@@ -741,15 +754,7 @@ TEST(RecordListRows, RemoveRowsAt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CNBRecordList list;
-        list.AddColumn(1, 1);
-        list.AddColumn(7, kRecordListKindText);
-        for (int32_t id : {10, 11, 10, 12, -1, 13}) {
-            auto cells = std::make_unique<CNBRecordListCells>();
-            cells->push_back(CNBRecordListCell::FromValue(id));
-            cells->push_back(
-                CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
-            ASSERT_TRUE(list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2));
-        }
+        ASSERT_TRUE(FillRecordListRemovalRows(list));
         EXPECT_EQ(list.RemoveRowsAt(c.marked), c.removed);
         EXPECT_EQ(NBRecordListRowIds(list), c.left);
         for (int32_t row = 1; row <= list.GetRowCount(); ++row) {

@@ -25,6 +25,7 @@
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/record_list_data.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/lists/record_list_model.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "messages/lists/record_maintenance_messages.h"
@@ -165,6 +166,36 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // B adds count issues "prefix i"; their ids.
+    std::vector<int32_t> AddIssues(const std::string& prefix, int32_t count) {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t id = AddIssue(prefix + std::to_string(i));
+            EXPECT_NE(id, 0) << m_b.Failure();
+            ids.push_back(id);
+        }
+        return ids;
+    }
+    // The window fetched and sized so that its rows scroll.
+    CTestListWindow* ScrollingWindow() {
+        CTestListWindow* window = Window();
+        if (window != nullptr) {
+            window->Refresh();
+            window->resize(700, 260);
+            QApplication::processEvents();
+        }
+        return window;
+    }
+    // Two rows selected and the list scrolled half-way: the scroll value.
+    static int32_t SelectAndScroll(CTestListWindow& window, int32_t first, int32_t second) {
+        CRecordListView& list = List(window);
+        CAdvDynamicArray chosen(4);
+        chosen.AppendItem(static_cast<ListValue>(first));
+        chosen.AppendItem(static_cast<ListValue>(second));
+        list.SelectRecordIds(&chosen, false);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+        return list.verticalScrollBar()->value();
+    }
     // What the server holds for A comes with the change notices.
     void TakeChanges() {
         Doc().CheckForChanges();
@@ -180,29 +211,17 @@ protected:
 };
 
 TEST_F(ListWindowTest, TheSecondClientsEditAddAndDeleteReachTheRows) {
-    std::vector<int32_t> ids;
-    for (int32_t i = 0; i < 40; ++i) {
-        const int32_t id = AddIssue("Listed issue " + std::to_string(i));
-        ASSERT_NE(id, 0) << m_b.Failure();
-        ids.push_back(id);
-    }
+    const std::vector<int32_t> ids = AddIssues("Listed issue ", 40);
+    ASSERT_FALSE(HasFailure());
     TakeChanges();
-    CTestListWindow* window = Window();
+    CTestListWindow* window = ScrollingWindow();
     ASSERT_NE(window, nullptr);
-    window->Refresh();
-    window->resize(700, 260);
-    QApplication::processEvents();
     CRecordListView& list = List(*window);
     const int32_t summary = SummaryColumn(*window);
     ASSERT_GE(summary, 0) << "the administrator's issue list shows the summary";
     ASSERT_GT(list.verticalScrollBar()->maximum(), 0);
 
-    CAdvDynamicArray chosen(4);
-    chosen.AppendItem(static_cast<ListValue>(ids[3]));
-    chosen.AppendItem(static_cast<ListValue>(ids[20]));
-    list.SelectRecordIds(&chosen, false);
-    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
-    const int32_t scroll = list.verticalScrollBar()->value();
+    const int32_t scroll = SelectAndScroll(*window, ids[3], ids[20]);
     const std::vector<int32_t> selected = Selected(*window);
     ASSERT_EQ(selected.size(), 2u);
 
@@ -267,6 +286,46 @@ TEST_F(ListWindowTest, RefreshAfterAColumnChangeSavesTheSettingsBeforeItFetches)
     ASSERT_TRUE(window->OnCommand(CRecordToZazizBaseWindow::kCmdRefresh));
     EXPECT_FALSE(list.IsDisplaySettingsChanged());
     EXPECT_TRUE(hasColumn());
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+}
+
+// A field chosen for a column: the settings go, the list comes again and
+// is filled once, with the rows, the scroll position and the selection kept.
+TEST_F(ListWindowTest, AColumnsNewFieldReloadsOnceKeepingScrollAndSelection) {
+    const std::vector<int32_t> ids = AddIssues("Reloaded issue ", 30);
+    ASSERT_FALSE(HasFailure());
+    CTestListWindow* window = ScrollingWindow();
+    ASSERT_NE(window, nullptr);
+    CRecordListView& list = List(*window);
+    const int32_t summary = SummaryColumn(*window);
+    ASSERT_GE(summary, 0);
+    ASSERT_GT(list.verticalScrollBar()->maximum(), 0);
+    const int32_t scroll = SelectAndScroll(*window, ids[4], ids[17]);
+    const std::vector<int32_t> selected = Selected(*window);
+    ASSERT_EQ(selected.size(), 2u);
+    const int32_t rows = list.GetRowCount();
+    int resets = 0;
+    QObject::connect(list.GetModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    constexpr int32_t kDateEntered = 25;
+    list.ApplyColumnCommand(summary + 1, kDateEntered);
+    QApplication::processEvents();
+    window = Window();
+    ASSERT_NE(window, nullptr);
+    // The replaced list data's reset and one fill.
+    EXPECT_EQ(resets, 2);
+    EXPECT_FALSE(list.IsDisplaySettingsChanged());
+    EXPECT_EQ(list.GetColumns()[static_cast<size_t>(summary)].m_nFieldKey, kDateEntered);
+    const CNBRecordList* records = list.GetRecordList();
+    ASSERT_NE(records, nullptr);
+    bool fetched = false;
+    for (int32_t c = 1; c <= records->GetColumnCount(); ++c) {
+        fetched = fetched || records->GetColumnKey(c) == kDateEntered;
+    }
+    EXPECT_TRUE(fetched) << "the settings went before the list was fetched";
+    EXPECT_EQ(list.GetRowCount(), rows);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(Selected(*window), selected);
     EXPECT_TRUE(m_client->m_boxes.Texts().empty());
 }
 

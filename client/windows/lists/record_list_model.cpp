@@ -1,5 +1,7 @@
 #include "client/windows/lists/record_list_model.h"
 
+#include <algorithm>
+
 #include "client/shell/hv_doc.h"
 #include "client/widgets/control_text.h"
 #include "client/windows/lists/record_list_view.h"
@@ -86,6 +88,14 @@ void CRecordListModel::Reset() {
     m_nRows = m_pList != nullptr ? m_pList->GetRowCount() : 0;
     m_nColumns = static_cast<int>(m_view.m_columns.size());
     MapColumns();
+    m_rowsWithoutCells.clear();
+    for (int row = 0; row < m_nRows; ++row) {
+        const CNBRecordListCells* cells = nullptr;
+        m_pList->GetRowInfo(row + 1, nullptr, nullptr, &cells, nullptr, nullptr);
+        if (cells == nullptr || cells->empty()) {
+            m_rowsWithoutCells.push_back(row);
+        }
+    }
     m_texts.clear();
     m_nFormatted = 0;
     endResetModel();
@@ -130,10 +140,8 @@ std::string CRecordListModel::CellBytes(int row, int column) const {
 }
 
 bool CRecordListModel::RowHasCells(int row) const {
-    const CNBRecordListCells* cells = nullptr;
-    return m_pList != nullptr && row >= 0 && row < m_nRows &&
-           m_pList->GetRowInfo(row + 1, nullptr, nullptr, &cells, nullptr, nullptr) &&
-           cells != nullptr && !cells->empty();
+    return row >= 0 && row < m_nRows &&
+           !std::binary_search(m_rowsWithoutCells.begin(), m_rowsWithoutCells.end(), row);
 }
 
 const QString* CRecordListModel::FindCachedText(int row, int column) const {

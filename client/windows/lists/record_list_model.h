@@ -44,7 +44,8 @@ public:
     // The same in Windows-1252, not kept.
     std::string CellBytes(int row, int column) const;
     // False for a row (0-based) without cells: it answers nothing and is
-    // not drawn, not even its highlight.
+    // not drawn, not even its highlight. Known from the last reset, so the
+    // selection model may ask while the list data is being replaced.
     bool RowHasCells(int row) const;
     // The kept text of a cell when there is one.
     const QString* FindCachedText(int row, int column) const;
@@ -62,6 +63,8 @@ private:
     int m_nRows = 0;
     int m_nColumns = 0;
     std::vector<int32_t> m_listColumns;
+    // Rows without cells, ascending (rarely any).
+    std::vector<int> m_rowsWithoutCells;
     struct CachedRow {
         std::vector<QString> texts;
         std::vector<bool> done;

@@ -522,12 +522,15 @@ TEST_F(RecordListWindowTest, AControlNeverCallsAWindowThatWent) {
     nb_list_window_test::NBSetTestListData(*m_document, kItemKindSystem, [](CNBRecordList& rows) {
         nb_list_window_test::NBFillTestDefectRows(rows, 1, 4);
     });
+    const auto attach = [this](CRecordListView& control) {
+        control.SetRecordKind(kItemKindSystem);
+        control.SetDocument(m_document.get());
+        control.SetListData(m_document->GetCache()->GetListData(kItemKindSystem));
+        control.TakeDisplaySettings();
+        control.BuildColumns();
+    };
     CRecordListView list;
-    list.SetRecordKind(kItemKindSystem);
-    list.SetDocument(m_document.get());
-    list.SetListData(m_document->GetCache()->GetListData(kItemKindSystem));
-    list.TakeDisplaySettings();
-    list.BuildColumns();
+    attach(list);
     {
         auto gone = std::make_unique<nb_list_window_test::NBCountingListWindow>();
         list.SetOwningWindow(gone.get());
@@ -541,11 +544,7 @@ TEST_F(RecordListWindowTest, AControlNeverCallsAWindowThatWent) {
     int heard = 0;
     {
         CRecordListView going;
-        going.SetRecordKind(kItemKindSystem);
-        going.SetDocument(m_document.get());
-        going.SetListData(m_document->GetCache()->GetListData(kItemKindSystem));
-        going.TakeDisplaySettings();
-        going.BuildColumns();
+        attach(going);
         going.SetOwningWindow(&window);
         going.SelectAll();
         window.m_nSelectionNotices = 0;
