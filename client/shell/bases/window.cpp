@@ -16,6 +16,7 @@ uint16_t g_nCascadeCount = 0;
 
 // The list windows' commands in the "&Edit" menu, with whether the separator
 // after each goes too; a list window puts them back when it becomes current.
+// The frame takes out only what it put in, its separators included.
 struct EditCommand {
     int32_t nId;
     bool bWithSeparator;

@@ -304,6 +304,14 @@ const Row* FindRow(int32_t id) {
     return nullptr;
 }
 
+// The rights a row names, one of them or all as its rule asks.
+bool RowRightsHeld(const Row& row, const CSecurity& security) {
+    const auto held = [&security](int16_t right) { return security.IsCommandEnabled(right) != 0; };
+    const int16_t* end = row.rights + row.rightCount;
+    return row.rule == Rule::kAllOf ? std::all_of(row.rights, end, held)
+                                    : std::any_of(row.rights, end, held);
+}
+
 bool IsCustomFieldItem(int32_t id) {
     return id >= kCmdCustomFieldItemsFirst && id <= kCmdCustomFieldItemsLast;
 }
@@ -382,13 +390,8 @@ bool CNimbraCommandHandler::ApplyRow(const Row& row, CNBCommandRule& rule) {
             enabled = m_pDocument != nullptr;
             break;
         case nbch::Rule::kAnyOf:
-            enabled = std::any_of(row.rights, row.rights + row.rightCount,
-                                  [this](int16_t right) { return HasRight(right); });
-            break;
         case nbch::Rule::kAllOf:
-            enabled = m_pDocument != nullptr &&
-                      std::all_of(row.rights, row.rights + row.rightCount,
-                                  [this](int16_t right) { return HasRight(right); });
+            enabled = IsProjectOpen() && nbch::RowRightsHeld(row, *m_pSecurity);
             break;
         case nbch::Rule::kOwn:
             (this->*row.update)(rule);
@@ -420,6 +423,14 @@ const std::string& CNimbraCommandHandler::LabelText(int32_t id) {
         found = m_labelTexts.emplace(id, text.GetText()).first;
     }
     return found->second;
+}
+
+bool CNimbraCommandHandler::HoldsCommandRights(int32_t id, const CSecurity* security) {
+    const Row* row = nbch::FindRow(id);
+    if (row == nullptr || security == nullptr) {
+        return false;
+    }
+    return row->rightCount == 0 || nbch::RowRightsHeld(*row, *security);
 }
 
 bool CNimbraCommandHandler::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {

@@ -60,6 +60,12 @@ public:
     bool OnCommand(int32_t id) override;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
 
+    // Whether the person holds the rights the command's rule names (one of
+    // them or all, as the rule asks); true for a rule naming none. False
+    // without a security object or for a command without a rule. Windows
+    // that take a command of the table over ask it.
+    static bool HoldsCommandRights(int32_t id, const CSecurity* security);
+
     // The number the Go To dialog starts with: the last one entered in
     // this process.
     static int32_t GetLastGoToNumber();

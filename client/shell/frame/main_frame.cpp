@@ -17,8 +17,10 @@
 #include <QToolTip>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/frame/command_table.h"
@@ -510,22 +512,40 @@ void CMainFrame::SaveToolbarState() {
 }
 
 void CMainFrame::RemoveEditMenuCommand(int32_t id, bool withSeparator) {
+    // Only what the insertion put in goes: its separators lead their groups,
+    // so they go with its last command, never the menu's own.
+    (void)withSeparator;
     QMenu* edit = FindMainMenu("&Edit");
-    if (edit == nullptr) {
+    const auto found = std::find_if(
+        m_editInserted.begin(), m_editInserted.end(), [id](const QPointer<QAction>& action) {
+            return action != nullptr && !action->isSeparator() && CommandOf(action) == id;
+        });
+    if (edit == nullptr || found == m_editInserted.end()) {
         return;
     }
-    const QList<QAction*> actions = edit->actions();
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        if (CommandOf(actions[i]) != id) {
+    edit->removeAction(*found);
+    m_editInserted.erase(found);
+    if (std::none_of(m_editInserted.begin(), m_editInserted.end(),
+                     [](const QPointer<QAction>& action) {
+                         return action != nullptr && !action->isSeparator();
+                     })) {
+        RemoveInsertedEditCommands();
+    }
+}
+
+void CMainFrame::RemoveInsertedEditCommands() {
+    QMenu* edit = FindMainMenu("&Edit");
+    for (QAction* action : std::exchange(m_editInserted, {})) {
+        if (action == nullptr) {
             continue;
         }
-        edit->removeAction(actions[i]);
-        if (withSeparator && i + 1 < actions.size() && actions[i + 1]->isSeparator()) {
-            // A separator is never put back: each activation makes its own.
-            edit->removeAction(actions[i + 1]);
-            delete actions[i + 1];
+        if (edit != nullptr) {
+            edit->removeAction(action);
         }
-        return;
+        // Each insertion makes its own separators; the commands' actions stay.
+        if (action->isSeparator()) {
+            delete action;
+        }
     }
 }
 
@@ -534,6 +554,8 @@ void CMainFrame::InsertEditMenuCommands(const std::vector<int32_t>& ids) {
     if (edit == nullptr) {
         return;
     }
+    // The menu holds one window's entries at most.
+    RemoveInsertedEditCommands();
     const QList<QAction*> actions = edit->actions();
     qsizetype at = 0;
     while (at < actions.size() && CommandOf(actions[at]) != kCmdEditSelectAll) {
@@ -545,7 +567,7 @@ void CMainFrame::InsertEditMenuCommands(const std::vector<int32_t>& ids) {
     QAction* before = actions[at + 1];
     for (const int32_t id : ids) {
         if (id == 0) {
-            edit->insertSeparator(before);
+            m_editInserted.push_back(edit->insertSeparator(before));
             continue;
         }
         // The list commands are in no menu of the table: their actions are
@@ -558,6 +580,7 @@ void CMainFrame::InsertEditMenuCommands(const std::vector<int32_t>& ids) {
             m_actions[id] = action;
         }
         edit->insertAction(before, action);
+        m_editInserted.push_back(action);
     }
     ScheduleCommandUpdate();
 }

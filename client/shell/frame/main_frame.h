@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -124,6 +125,8 @@ private:
     CNBCommandRule QueryCommand(int32_t id, CNBCommandTarget* child);
     void ApplyState(QAction* action, int32_t id, CNBCommandTarget* child);
     void ShowHelp(const char* page);
+    // Takes out of "&Edit" everything the last insertion put there.
+    void RemoveInsertedEditCommands();
     CNBCommandTarget* GetChildTarget() const;
 
     CNimbraApp& m_app;
@@ -135,6 +138,9 @@ private:
     // The last labelled text each action was given.
     std::unordered_map<const QAction*, std::string> m_appliedTexts;
     std::map<QString, QMenu*> m_menus;
+    // What InsertEditMenuCommands put into "&Edit" and is still there, in
+    // menu order; its separators are the frame's own.
+    std::vector<QPointer<QAction>> m_editInserted;
     QPointer<QMdiSubWindow> m_pLastChild;
     QTimer m_timer;
     QTimer m_toolbarTimer;

@@ -288,6 +288,7 @@ void CRecordListView::ResetRows() {
 
 void CRecordListView::Refill(CNBRecordListData* data) {
     m_pListData = data;
+    SortRecords();
     BuildColumns();
 }
 

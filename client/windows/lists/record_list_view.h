@@ -128,8 +128,9 @@ public:
     // texts go. The reset clears the selection: the owning window hears once
     // when there was one.
     void ResetRows();
-    // A fill: takes the list data (the cache's) and rebuilds the columns,
-    // all in one model reset (BuildColumns').
+    // A fill: takes the list data (the cache's), sorts it (SortRecords: the
+    // user's settings) and rebuilds the columns, all in one model reset
+    // (BuildColumns').
     void Refill(CNBRecordListData* data);
     // The lookups changed: cell texts and headings drawn again. Nothing
     // more in the base.

@@ -11,11 +11,11 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/frame_host.h"
 #include "client/shell/client_cache.h"
+#include "client/shell/commands/command_handler.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/hv_doc.h"
 #include "client/shell/record_list_data.h"
-#include "client/shell/record_list_sort.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
@@ -124,9 +124,9 @@ void CRecordToZazizBaseWindow::FillList() {
     if (list->GetDisplaySettings() == nullptr) {
         list->TakeDisplaySettings();
     }
-    SortRecordList(data->GetRecordList(),
-                   m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr);
-    // One model reset: the data, the columns and the rows; the scroll value stays.
+    // One model reset: the data sorted as the header sorts (the user's
+    // settings, not the fields the list came with), the columns and the
+    // rows; the scroll value stays.
     list->Refill(data);
     UpdateTitle();
 }
@@ -408,12 +408,17 @@ bool CRecordToZazizBaseWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule)
             rule.bEnabled = true;
             return true;
         case kCmdTextExport:
-            // The export dialogs' library fills the entries.
-            rule.bEnabled = static_cast<bool>(NBGetDialogEntries().m_exportText);
+        case kCmdXmlExport: {
+            // The export dialogs' library fills the entries; the rights are
+            // the main menu's for the same commands.
+            const CNBDialogEntries& entries = NBGetDialogEntries();
+            const auto* document = dynamic_cast<const CDBDoc*>(m_pDocument);
+            rule.bEnabled = (id == kCmdTextExport ? static_cast<bool>(entries.m_exportText)
+                                                  : static_cast<bool>(entries.m_exportXML)) &&
+                            document != nullptr &&
+                            CNimbraCommandHandler::HoldsCommandRights(id, document->GetSecurity());
             return true;
-        case kCmdXmlExport:
-            rule.bEnabled = static_cast<bool>(NBGetDialogEntries().m_exportXML);
-            return true;
+        }
         default:
             return TWindow::OnUpdateCommand(id, rule);
     }
@@ -443,9 +448,17 @@ void CRecordToZazizBaseWindow::OnDeleteButton() {
 
 void CRecordToZazizBaseWindow::OnMdiActivate(bool active) {
     TWindow::OnMdiActivate(active);
-    if (active) {
-        InsertEditMenuCommands();
+    if (!active) {
+        return;
     }
+    // Every window hears the change, in the order they connected: the one
+    // left takes its entries out in the same turn, so these go in at the next.
+    QPointer<CRecordToZazizBaseWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self != nullptr && self->IsActive()) {
+            self->InsertEditMenuCommands();
+        }
+    });
 }
 
 void CRecordToZazizBaseWindow::RebuildEditMenu() {
