@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -22,7 +21,7 @@
 #include <vector>
 
 #include "client/reports/item_report_body.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
@@ -78,16 +77,12 @@ public:
     }
 };
 
-class ListPrintTest : public NBRunHelperSuite, public CNBFrameHost {
+class ListPrintTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
         ASSERT_TRUE(m_folder.Ok());
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
         NBGetWindowFactory().Clear();
         nb_list_window_test::NBRegisterTestListWindows();
         NBGetWindowFactory().SetPreviewCreator(
@@ -115,19 +110,13 @@ protected:
         if (m_other != nullptr) {
             m_other->LogOff();
         }
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
+        CloseWindows();
         m_client.reset();
         NBGetWindowFactory().Clear();
         NBClearTemplates();
-        NBSetFrameHost(m_pPrevious);
+        PutBackHost();
         NBRunHelperSuite::TearDown();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     static int32_t Port() { return Servers().GetIssueServerPort(); }
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
@@ -224,9 +213,6 @@ protected:
     CNBDesktopServicesRecorder m_desktop;
     std::unique_ptr<CPrintClient> m_client;
     std::unique_ptr<nb_record_road_client::CClient> m_other;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
 };
 
 TEST_F(ListPrintTest, TheListPrintsAllRowsOrTheSelectedOnesAndTheSelectionStaysAsItWas) {

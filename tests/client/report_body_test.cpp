@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -20,7 +19,7 @@
 #include <vector>
 
 #include "client/reports/item_report_body.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
@@ -47,7 +46,7 @@ std::string PdfToText(const std::string& path) {
     return process.readAllStandardOutput().toStdString();
 }
 
-class ReportBodyRoadTest : public NBRunHelperSuite, public CNBFrameHost {
+class ReportBodyRoadTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
@@ -56,25 +55,15 @@ protected:
         ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
                                               Servers().GetAdminPassword()))
             << m_client->Failure();
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
     }
     void TearDown() override {
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
-        NBSetFrameHost(m_pPrevious);
+        CloseWindows();
+        PutBackHost();
         NBGetWindowFactory().Clear();
         m_client.reset();
         NBRunHelperSuite::TearDown();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
     std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
@@ -122,9 +111,6 @@ protected:
     NBTempFolder m_folder;
     std::unique_ptr<CNBHeadlessClient> m_client;
     CNBDesktopServicesRecorder m_desktop;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
 };
 
 TEST_F(ReportBodyRoadTest, AListReportPrintsToTheDefaultPrinterAndItsFilesGo) {
