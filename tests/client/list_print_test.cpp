@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 
 #include <algorithm>
 #include <memory>
@@ -37,6 +36,7 @@
 #include "model/tasks/task.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -45,17 +45,6 @@ namespace nb_list_print_test {
 
 using nb_list_window_test::CTestListWindow;
 using Dlg = CPrintListWindowDlg;
-
-// pdftotext as an argument vector, never through a shell.
-std::string PdfText(const std::string& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    if (!process.waitForFinished(60000)) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
 
 std::string FileBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -205,7 +194,7 @@ protected:
         const std::string pdf = m_folder.Path(Unique("list") + ".pdf");
         m_desktop.m_strPdfPath = QString::fromStdString(pdf);
         RunPrint(window, Dlg::kIdAsList, selectedOnly, Dlg::kIdPrint);
-        return PdfText(pdf);
+        return NBPdfText(pdf, true);
     }
 
     NBTempFolder m_prefs;

@@ -11,7 +11,6 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 
 #include <memory>
 #include <set>
@@ -32,19 +31,11 @@
 #include "model/reports/data/list_report_data.h"
 #include "model/reports/report.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_report_body_road_test {
-
-std::string PdfToText(const std::string& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QString::fromStdString(path), QStringLiteral("-")});
-    if (!process.waitForFinished(60000)) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
 
 class ReportBodyRoadTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
@@ -124,7 +115,7 @@ TEST_F(ReportBodyRoadTest, AListReportPrintsToTheDefaultPrinterAndItsFilesGo) {
     body.SetUpReport(Doc(), "Issues");
     ASSERT_TRUE(body.PrepareReport()) << (Boxes().empty() ? "" : Boxes().front());
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-    const std::string text = PdfToText(pdf);
+    const std::string text = NBPdfText(pdf);
     EXPECT_NE(text.find(summary), std::string::npos) << text;
     // The run's files are gone, and no window was made.
     EXPECT_EQ(body.GetHtmlFiles().GetCount(), 0);
