@@ -28,7 +28,7 @@
 #include "client/reports/html_preview.h"
 #include "client/reports/item_report_body.h"
 #include "client/shell/base/app_base.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/control_id.h"
@@ -96,7 +96,7 @@ public:
     }
 };
 
-class CPrintBenchWindow : public CNBFrameHost {
+class CPrintBenchWindow : public CNBTestFrameHost {
 public:
     CPrintBenchWindow() : m_app(m_registry.path().toStdString()) {
         m_pArea = new QMdiArea;
@@ -132,10 +132,6 @@ public:
         QApplication::processEvents();
     }
     ~CPrintBenchWindow() override { NBSetFrameHost(nullptr); }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     CRecordToZazizBaseWindow* Window() const { return m_pWindow; }
     const CNBRecordList* Rows() const {
@@ -147,7 +143,6 @@ private:
     QTemporaryDir m_registry;
     CPrintBenchApp m_app;
     QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
     CDBDoc m_document;
     CRecordToZazizBaseWindow* m_pWindow = nullptr;
 };

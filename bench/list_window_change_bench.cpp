@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/record_list_fixture.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/record_list_data.h"
@@ -87,7 +87,7 @@ public:
     ~CChangeBenchDocument() override { (void)m_pLookup.release(); }
 };
 
-class CBenchFrame : public CNBFrameHost {
+class CBenchFrame : public CNBTestFrameHost {
 public:
     CBenchFrame() {
         m_pArea = new QMdiArea;
@@ -96,14 +96,9 @@ public:
         m_main.show();
         NBSetFrameHost(this);
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
 private:
     QMainWindow m_main;
-    QMdiArea* m_pArea;
 };
 
 // The changed ids: every 100th row.

@@ -14,11 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include "client/shell/base/app_base.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "common/wire/backend.h"
@@ -59,7 +58,7 @@ inline std::unique_ptr<CDBDoc> NBShotLogOn(CHVWinAppBase& app) {
 // The gallery's application: its program folder's lexicons name the system's
 // American English dictionary, as scripts/run-server writes them for the
 // server; record windows open in the MDI client a shot sets.
-class CNBShotApp : public CHVWinAppBase, public CNBFrameHost {
+class CNBShotApp : public CHVWinAppBase, public CNBTestFrameHost {
 public:
     CNBShotApp() : CHVWinAppBase("Nimbra") {
         QDir(m_folder.path()).mkdir(QStringLiteral("lexicons"));
@@ -72,12 +71,6 @@ public:
     CWindowManager* CreateWindowManager(CHVDoc& document) override {
         return new CNBWindowManager(&document);
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
-
-    QPointer<QMdiArea> m_pArea;
     std::unique_ptr<CDBDoc> m_pDocument;
 
 private:

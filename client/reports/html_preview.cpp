@@ -76,6 +76,20 @@ void SaveShownFile(QWidget* owner, const CNBString& path, const CNBString& propo
     }
 }
 
+// The view's buttons: Print and Page Setup on its content, Save As by the
+// frame that holds it.
+template <class TBase, class SaveAs>
+void ConnectPreviewButtons(CHtmlPreviewViewOf<TBase>& view, SaveAs saveAs) {
+    const auto connect = [&view](int32_t id, auto action) {
+        if (QPushButton* button = view.GetContent().GetButton(id)) {
+            QObject::connect(button, &QPushButton::clicked, &view, action);
+        }
+    };
+    connect(kIdHtmlPreviewPrint, [&view] { view.Print(); });
+    connect(kIdHtmlPreviewPageSetup, [&view] { view.PageSetup(); });
+    connect(kIdHtmlPreviewSaveAs, saveAs);
+}
+
 }  // namespace nb_html_preview
 
 using namespace nb_html_preview;
@@ -206,14 +220,7 @@ void CHtmlPreviewView::AttachToFrame(TViewFrame* frame) {
 
 void CHtmlPreviewView::InitializeView() {
     CHtmlPreviewViewOf::InitializeView();
-    const auto connect = [this](int32_t id, auto action) {
-        if (QPushButton* button = m_content.GetButton(id)) {
-            QObject::connect(button, &QPushButton::clicked, this, action);
-        }
-    };
-    connect(kIdHtmlPreviewPrint, [this] { Print(); });
-    connect(kIdHtmlPreviewPageSetup, [this] { PageSetup(); });
-    connect(kIdHtmlPreviewSaveAs, [this] {
+    ConnectPreviewButtons(*this, [this] {
         if (m_pWindow != nullptr) {
             m_pWindow->SaveAs();
         }
@@ -233,14 +240,7 @@ void CHtmlDialogPreviewView::AttachToFrame(TViewFrame* frame) {
 
 void CHtmlDialogPreviewView::InitializeView() {
     CHtmlPreviewViewOf::InitializeView();
-    const auto connect = [this](int32_t id, auto action) {
-        if (QPushButton* button = m_content.GetButton(id)) {
-            QObject::connect(button, &QPushButton::clicked, this, action);
-        }
-    };
-    connect(kIdHtmlPreviewPrint, [this] { Print(); });
-    connect(kIdHtmlPreviewPageSetup, [this] { PageSetup(); });
-    connect(kIdHtmlPreviewSaveAs, [this] {
+    ConnectPreviewButtons(*this, [this] {
         if (m_pDialog != nullptr) {
             m_pDialog->SaveAs();
         }

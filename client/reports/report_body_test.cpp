@@ -5,7 +5,6 @@
 #include "client/reports/report_body.h"
 
 #include <QMdiArea>
-#include <QProcess>
 
 #include <memory>
 #include <string>
@@ -16,18 +15,9 @@
 #include "client/shell/base/desktop_seam_recorder.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/lists/html_ctrl.h"
+#include "tests/support/pdf_text.h"
 
 namespace nb_report_body_test {
-
-// The PDF's text as pdftotext reads it; empty when there is no file.
-std::string PdfText(const std::string& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QString::fromStdString(path), QStringLiteral("-")});
-    if (!process.waitForFinished(60000)) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
 
 class ReportBodyTest : public CNBViewerTestFrame {
 protected:
@@ -215,7 +205,7 @@ TEST_F(ReportBodyTest, TheItemBodyPrintsTheFirstPageToTheDefaultPrinterAndDelete
     CNBDesktopRecorder seam;
     std::unique_ptr<CItemReportBody> body = BodyWithFiles<CItemReportBody>();
     ASSERT_TRUE(body->PrepareReport());
-    const std::string text = PdfText(pdf);
+    const std::string text = NBPdfText(pdf);
     EXPECT_NE(text.find("First page"), std::string::npos) << text;
     EXPECT_EQ(text.find("Second page"), std::string::npos) << text;
     EXPECT_TRUE(NoFileExists());

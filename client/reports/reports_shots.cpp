@@ -9,26 +9,15 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "client/gallery/shot_registry.h"
 #include "client/reports/bitmap_preview.h"
 #include "client/reports/html_preview.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 
 namespace nb_reports_shots {
-
-class CReportsShotHost : public CNBFrameHost {
-public:
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
-
-    QPointer<QMdiArea> m_pArea;
-};
 
 // A main window with an MDI client; the viewer opens once it shows.
 NBShotWidget ViewerShot(std::function<void(const QString& folder)> open) {
@@ -38,7 +27,7 @@ NBShotWidget ViewerShot(std::function<void(const QString& folder)> open) {
     main->resize(760, 540);
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area, open](QWidget&) {
-        static CReportsShotHost* host = new CReportsShotHost;  // lives as long as the gallery
+        static CNBTestFrameHost* host = new CNBTestFrameHost;  // lives as long as the gallery
         host->m_pArea = area;
         NBSetFrameHost(host);
         static QTemporaryDir* folder = new QTemporaryDir;

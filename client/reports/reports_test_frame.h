@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -13,32 +12,23 @@
 #include <utility>
 
 #include "client/shell/base/template_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "tests/support/temp_folder.h"
 
-class CNBViewerTestFrame : public ::testing::Test, public CNBFrameHost {
+class CNBViewerTestFrame : public ::testing::Test, public CNBTestFrame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1100, 850);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1100, 850);
     }
     void TearDown() override {
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
-        NBSetFrameHost(m_pPrevious);
+        CloseWindows();
+        PutBackHost();
         NBClearTemplates();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
     // Whether the next window placed opens maximized, as after a maximized one.
     bool TakeLastMaximized() override { return std::exchange(m_bNextMaximized, false); }
 
@@ -56,8 +46,5 @@ protected:
     NBTempFolder m_folder;
     CNBMessageBoxRecorder m_boxes;
     CNBDesktopServicesRecorder m_desktop;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
     bool m_bNextMaximized = false;
 };

@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 
 #include <algorithm>
 #include <memory>
@@ -22,7 +20,7 @@
 #include <vector>
 
 #include "client/reports/item_report_body.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
@@ -38,6 +36,7 @@
 #include "model/tasks/task.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -46,17 +45,6 @@ namespace nb_list_print_test {
 
 using nb_list_window_test::CTestListWindow;
 using Dlg = CPrintListWindowDlg;
-
-// pdftotext as an argument vector, never through a shell.
-std::string PdfText(const std::string& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    if (!process.waitForFinished(60000)) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
 
 std::string FileBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -78,16 +66,12 @@ public:
     }
 };
 
-class ListPrintTest : public NBRunHelperSuite, public CNBFrameHost {
+class ListPrintTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
         ASSERT_TRUE(m_folder.Ok());
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
         NBGetWindowFactory().Clear();
         nb_list_window_test::NBRegisterTestListWindows();
         NBGetWindowFactory().SetPreviewCreator(
@@ -115,19 +99,13 @@ protected:
         if (m_other != nullptr) {
             m_other->LogOff();
         }
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
+        CloseWindows();
         m_client.reset();
         NBGetWindowFactory().Clear();
         NBClearTemplates();
-        NBSetFrameHost(m_pPrevious);
+        PutBackHost();
         NBRunHelperSuite::TearDown();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     static int32_t Port() { return Servers().GetIssueServerPort(); }
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
@@ -216,7 +194,7 @@ protected:
         const std::string pdf = m_folder.Path(Unique("list") + ".pdf");
         m_desktop.m_strPdfPath = QString::fromStdString(pdf);
         RunPrint(window, Dlg::kIdAsList, selectedOnly, Dlg::kIdPrint);
-        return PdfText(pdf);
+        return NBPdfText(pdf, true);
     }
 
     NBTempFolder m_prefs;
@@ -224,9 +202,6 @@ protected:
     CNBDesktopServicesRecorder m_desktop;
     std::unique_ptr<CPrintClient> m_client;
     std::unique_ptr<nb_record_road_client::CClient> m_other;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
 };
 
 TEST_F(ListPrintTest, TheListPrintsAllRowsOrTheSelectedOnesAndTheSelectionStaysAsItWas) {

@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 
 #include <memory>
 #include <set>
@@ -20,7 +18,7 @@
 #include <vector>
 
 #include "client/reports/item_report_body.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
@@ -33,21 +31,13 @@
 #include "model/reports/data/list_report_data.h"
 #include "model/reports/report.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_report_body_road_test {
 
-std::string PdfToText(const std::string& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QString::fromStdString(path), QStringLiteral("-")});
-    if (!process.waitForFinished(60000)) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
-class ReportBodyRoadTest : public NBRunHelperSuite, public CNBFrameHost {
+class ReportBodyRoadTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
@@ -56,25 +46,15 @@ protected:
         ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
                                               Servers().GetAdminPassword()))
             << m_client->Failure();
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
     }
     void TearDown() override {
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
-        NBSetFrameHost(m_pPrevious);
+        CloseWindows();
+        PutBackHost();
         NBGetWindowFactory().Clear();
         m_client.reset();
         NBRunHelperSuite::TearDown();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
     std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
@@ -122,9 +102,6 @@ protected:
     NBTempFolder m_folder;
     std::unique_ptr<CNBHeadlessClient> m_client;
     CNBDesktopServicesRecorder m_desktop;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
 };
 
 TEST_F(ReportBodyRoadTest, AListReportPrintsToTheDefaultPrinterAndItsFilesGo) {
@@ -138,7 +115,7 @@ TEST_F(ReportBodyRoadTest, AListReportPrintsToTheDefaultPrinterAndItsFilesGo) {
     body.SetUpReport(Doc(), "Issues");
     ASSERT_TRUE(body.PrepareReport()) << (Boxes().empty() ? "" : Boxes().front());
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-    const std::string text = PdfToText(pdf);
+    const std::string text = NBPdfText(pdf);
     EXPECT_NE(text.find(summary), std::string::npos) << text;
     // The run's files are gone, and no window was made.
     EXPECT_EQ(body.GetHtmlFiles().GetCount(), 0);

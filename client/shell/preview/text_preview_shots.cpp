@@ -6,24 +6,13 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include "client/gallery/shot_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/preview/text_preview.h"
 
 namespace nb_text_preview_shots {
-
-class CShotFrameHost : public CNBFrameHost {
-public:
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
-
-    QPointer<QMdiArea> m_pArea;
-};
 
 const NBShotRegistrar kLoneCr("shell", "CTextPreviewWindow", "lone-cr", [] {
     auto main = std::make_unique<QMainWindow>();
@@ -32,7 +21,7 @@ const NBShotRegistrar kLoneCr("shell", "CTextPreviewWindow", "lone-cr", [] {
     main->resize(700, 500);
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area](QWidget&) {
-        static CShotFrameHost* host = new CShotFrameHost;  // lives as long as the gallery
+        static CNBTestFrameHost* host = new CNBTestFrameHost;  // lives as long as the gallery
         host->m_pArea = area;
         NBSetFrameHost(host);
         QTemporaryDir folder;

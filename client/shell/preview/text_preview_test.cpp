@@ -22,7 +22,7 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/command_target.h"
 #include "client/shell/bases/edit_commands.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -35,7 +35,6 @@
 namespace nb_text_preview_test {
 
 using nb_widget_input::KeyClick;
-using nb_widget_input::ShowNow;
 
 std::string Bytes(const CNBMemFile& file) {
     CNBMemFile& unconst = const_cast<CNBMemFile&>(file);
@@ -55,27 +54,17 @@ std::string EveryCrAsCrLf(const std::string& text) {
     return out;
 }
 
-class TextPreviewTest : public ::testing::Test, public CNBFrameHost {
+class TextPreviewTest : public ::testing::Test, public CNBTestFrame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        ShowNow(&m_main);
-        m_pPrevious = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
     }
     void TearDown() override {
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            delete window;
-        }
-        NBSetFrameHost(m_pPrevious);
+        CloseWindows();
+        PutBackHost();
         NBClearTemplates();
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     std::string Write(const char* name, const std::string& bytes) {
         const std::string path = m_folder.Root() + "/" + name;
@@ -96,9 +85,6 @@ protected:
     NBTempFolder m_folder;
     CNBMessageBoxRecorder m_boxes;
     CNBDesktopServicesRecorder m_desktop;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPrevious = nullptr;
 };
 
 TEST_F(TextPreviewTest, TheFirstBlockDecidesTheLineEnds) {

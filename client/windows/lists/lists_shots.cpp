@@ -7,11 +7,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPointer>
 #include <QScrollBar>
 
 #include "client/gallery/shot_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "model/fields/column_attribute.h"
@@ -22,16 +21,6 @@
 namespace nb_lists_shots {
 
 constexpr int32_t kShotRows = 100000;
-
-class CListsShotFrame : public CNBFrameHost {
-public:
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
-
-    QPointer<QMdiArea> m_pArea;
-};
 
 // A document without a server: the test project's lookup (borrowed) and the
 // user's issue columns sorted by summary, then number.
@@ -64,7 +53,7 @@ const NBShotRegistrar kHundredThousand("lists", "CRecordToZazizBaseWindow", "100
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area](QWidget&) {
         // Live as long as the gallery: the window shows their rows.
-        static auto* frame = new CListsShotFrame;
+        static auto* frame = new CNBTestFrameHost;
         static auto* project = new nb_lookup_test::NBTestProject;
         static auto* document = new CListsShotDocument(project->lookup);
         frame->m_pArea = area;
