@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
 #include <algorithm>
 #include <cstdint>
@@ -87,18 +85,9 @@ public:
     ~CChangeBenchDocument() override { (void)m_pLookup.release(); }
 };
 
-class CBenchFrame : public CNBTestFrameHost {
+class CBenchFrame : public CNBTestFrame {
 public:
-    CBenchFrame() {
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        m_main.show();
-        NBSetFrameHost(this);
-    }
-
-private:
-    QMainWindow m_main;
+    CBenchFrame() { ShowFrame(1000, 800); }
 };
 
 // The changed ids: every 100th row.

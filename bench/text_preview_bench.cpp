@@ -19,12 +19,11 @@
 #include <string>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/preview/text_preview.h"
 #include "client/widgets/message_box.h"
 #include "common/codepage.h"
@@ -33,15 +32,10 @@ namespace {
 
 constexpr size_t kFileBytes = 20u << 20;
 
-class Fixture : public CNBFrameHost {
+class Fixture : public CNBTestFrame {
 public:
     Fixture() {
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        m_main.show();
-        QApplication::processEvents();
-        NBSetFrameHost(this);
+        ShowFrame(1000, 800);
         m_strPath = std::filesystem::temp_directory_path().string() + "/nimbra-preview-bench-" +
                     std::to_string(getpid()) + ".txt";
         std::string text;
@@ -53,20 +47,14 @@ public:
         std::ofstream(m_strPath, std::ios::binary) << text;
     }
     ~Fixture() override {
-        NBSetFrameHost(nullptr);
+        PutBackHost();
         std::filesystem::remove(m_strPath);
     }
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     QMdiArea* Area() { return m_pArea; }
     const std::string& Path() const { return m_strPath; }
 
 private:
-    QMainWindow m_main;
-    QMdiArea* m_pArea;
     std::string m_strPath;
 };
 

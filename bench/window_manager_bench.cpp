@@ -21,13 +21,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/bases/view.h"
 #include "client/shell/bases/window.h"
 #include "client/shell/bases/window_position.h"
@@ -121,16 +120,11 @@ public:
 };
 
 // The main window, the project and the stored positions, made once.
-class Fixture : public CNBFrameHost {
+class Fixture : public CNBTestFrame {
 public:
     Fixture() {
         NBRegisterTemplate(kTemplate, {"Bench", QSize(200, 380), BuildThirtyControls});
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1400, 1000);
-        m_main.show();
-        QApplication::processEvents();
-        NBSetFrameHost(this);
+        ShowFrame(1400, 1000);
         CNBWindowFactory& factory = NBGetWindowFactory();
         for (int32_t i = 0; i < 8; ++i) {
             factory.SetListCreator(kListKinds[i], [i](CHVDoc&) { return new BenchListWindow(i); });
@@ -162,12 +156,11 @@ public:
         Manager().CloseAllWindows();
     }
 
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t id, bool withSeparator) override {
-        (void)id, (void)withSeparator;
+    // The main window outlives the application: no window may be left.
+    ~Fixture() override {
+        m_document.reset();
+        CloseWindows();
     }
-    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override { (void)ids; }
-    bool TakeLastMaximized() override { return false; }
 
     CWindowManager& Manager() { return *m_document->GetWindowManager(); }
     void OpenTwenty() {
@@ -191,8 +184,6 @@ private:
     }
 
     BenchApp m_app;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
     std::unique_ptr<CDBDoc> m_document;
     std::vector<CNBRegNamedValue> m_values;
 };

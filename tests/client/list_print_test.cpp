@@ -40,6 +40,7 @@
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
 
 namespace nb_list_print_test {
 
@@ -56,15 +57,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
-
-// The client with the program's window manager, so list windows are real.
-class CPrintClient : public CNBHeadlessClient {
-public:
-    using CNBHeadlessClient::CNBHeadlessClient;
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
-};
 
 class ListPrintTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
@@ -90,7 +82,7 @@ protected:
         m_other = std::make_unique<nb_record_road_client::CClient>();
         ASSERT_TRUE(m_other->ConnectAndLogOn(Port(), helper, "pass-" + helper))
             << m_other->Failure();
-        m_client = std::make_unique<CPrintClient>(m_prefs.Root());
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
         ASSERT_TRUE(
             m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
             << m_client->Failure();
@@ -200,7 +192,7 @@ protected:
     NBTempFolder m_prefs;
     NBTempFolder m_folder;
     CNBDesktopServicesRecorder m_desktop;
-    std::unique_ptr<CPrintClient> m_client;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
     std::unique_ptr<nb_record_road_client::CClient> m_other;
 };
 

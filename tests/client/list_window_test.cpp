@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -19,12 +17,11 @@
 #include <vector>
 
 #include "client/shell/base/template_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/record_list_data.h"
-#include "client/widgets/widget_test_input.h"
 #include "client/windows/lists/record_list_model.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
@@ -37,6 +34,7 @@
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
 
 namespace nb_list_window_test_servers {
 
@@ -45,25 +43,11 @@ using nb_record_road_client::CClient;
 
 constexpr int32_t kSummaryField = 2;
 
-// The headless client with the client's own window manager, so that change
-// notices reach the list windows.
-class CListClient : public CNBHeadlessClient {
-public:
-    using CNBHeadlessClient::CNBHeadlessClient;
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
-};
-
-class ListWindowTest : public NBRunHelperSuite, public CNBFrameHost {
+class ListWindowTest : public NBRunHelperSuite, public CNBTestFrame {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPreviousHost = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
         NBGetWindowFactory().Clear();
         nb_list_window_test::NBRegisterTestListWindows();
         // B's user first: the administrator logs on once at a time.
@@ -76,7 +60,7 @@ protected:
         ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
         ASSERT_TRUE(admin.LogOff()) << admin.Failure();
         ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CListClient>(m_prefs.Root());
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
         ASSERT_TRUE(
             m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
             << m_client->Failure();
@@ -85,15 +69,10 @@ protected:
         m_b.LogOff();
         m_client.reset();
         NBGetWindowFactory().Clear();
-        NBSetFrameHost(m_pPreviousHost);
+        PutBackHost();
         NBClearTemplates();
         NBRunHelperSuite::TearDown();
     }
-
-    QMdiArea* GetMdiArea() override { return m_pArea; }
-    void RemoveEditMenuCommand(int32_t, bool) override {}
-    void InsertEditMenuCommands(const std::vector<int32_t>&) override {}
-    bool TakeLastMaximized() override { return false; }
 
     static int32_t Port() { return Servers().GetIssueServerPort(); }
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
@@ -203,10 +182,7 @@ protected:
     }
 
     NBTempFolder m_prefs;
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPreviousHost = nullptr;
-    std::unique_ptr<CListClient> m_client;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
     CClient m_b;
 };
 

@@ -11,15 +11,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QScrollBar>
 
 #include <set>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
-#include "client/shell/bases/frame_host.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
@@ -76,35 +74,31 @@ public:
     mutable std::set<int> m_rows;
 };
 
-class RecordListWindowTest : public ::testing::Test, public CNBFrameHost {
+class RecordListWindowTest : public ::testing::Test, public CNBTestFrame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_registry.Ok());
-        m_pArea = new QMdiArea;
-        m_main.setCentralWidget(m_pArea);
-        m_main.resize(1000, 800);
-        nb_widget_input::ShowNow(&m_main);
-        m_pPreviousHost = NBSetFrameHost(this);
+        ShowFrame(1000, 800);
         NBGetWindowFactory().Clear();
         nb_list_window_test::NBRegisterTestListWindows();
     }
     void TearDown() override {
         m_document.reset();
         NBGetWindowFactory().Clear();
-        NBSetFrameHost(m_pPreviousHost);
+        PutBackHost();
         NBClearTemplates();
         NBSetLogoffForced(false);
         NBGetDialogEntries().m_exportText = nullptr;
         NBGetDialogEntries().m_exportXML = nullptr;
+        // The main window outlives the application: no window may be left.
+        CloseWindows();
     }
 
-    QMdiArea* GetMdiArea() override { return m_pArea; }
     void RemoveEditMenuCommand(int32_t id, bool withSeparator) override {
         (void)withSeparator;
         m_removed.push_back(id);
     }
     void InsertEditMenuCommands(const std::vector<int32_t>& ids) override { m_inserted = ids; }
-    bool TakeLastMaximized() override { return false; }
 
     void OpenDocument(const std::vector<int32_t>& denied = {}, bool doubleClickEdits = true) {
         m_document = std::make_unique<CDBDoc>();
@@ -163,9 +157,6 @@ protected:
     NBTempFolder m_registry;
     NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
     TestApp m_app{m_registry.Root()};
-    QMainWindow m_main;
-    QMdiArea* m_pArea = nullptr;
-    CNBFrameHost* m_pPreviousHost = nullptr;
     std::unique_ptr<CDBDoc> m_document;
     std::vector<int32_t> m_inserted;
     std::vector<int32_t> m_removed;
