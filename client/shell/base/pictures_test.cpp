@@ -18,6 +18,9 @@ TEST(ShellPicturesTest, TheBannerAndTheIconsAreFoundByTheirIds) {
     const QIcon save = NBLoadIcon(200);
     ASSERT_FALSE(save.isNull());
     EXPECT_EQ(save.availableSizes(), QList<QSize>{QSize(16, 16)});
+    const QIcon report = NBLoadIcon(406);
+    ASSERT_FALSE(report.isNull());
+    EXPECT_EQ(report.availableSizes(), QList<QSize>{QSize(16, 16)});
 }
 
 }  // namespace nb_pictures_test

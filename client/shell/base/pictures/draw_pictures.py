@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws the pictures of the logon windows: the banner (bitmap 103) and the
 lock icon (icon 166); the new-assignment tray icons (243, and 244 for
-its blink); and the save icon of the text previews' "Save As..." (200). Run it from this folder after a change; the PNG files
-it writes are committed beside it. Needs python3-pil and fonts-dejavu-core.
+its blink); the save icon of the text previews' "Save As..." (200); and the
+report window's icon (406), a page with a bar chart. Run it from this folder
+after a change; the PNG files it writes are committed beside it. Needs python3-pil and fonts-dejavu-core.
 """
 
 from PIL import Image, ImageDraw, ImageFont
@@ -88,9 +89,28 @@ def disk():
     return reduced(image, (16, 16))
 
 
+def report_page():
+    size = 16 * SCALE
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    s = SCALE
+    # A sheet with a folded corner, a title line and three bars.
+    draw.polygon([(2 * s, 1 * s), (11 * s, 1 * s), (14 * s, 4 * s), (14 * s, 15 * s),
+                  (2 * s, 15 * s)], fill=(250, 250, 246), outline=(90, 96, 110))
+    draw.polygon([(11 * s, 1 * s), (11 * s, 4 * s), (14 * s, 4 * s)], fill=(200, 206, 214),
+                 outline=(90, 96, 110))
+    draw.rectangle([4 * s, 3 * s, 9 * s, 4 * s], fill=(52, 92, 150))
+    for i, (height, colour) in enumerate(((4, (58, 112, 150)), (7, (214, 162, 46)),
+                                          (5, (200, 40, 40)))):
+        left = (4 + i * 3.2) * s
+        draw.rectangle([left, (13 - height) * s, left + 2.2 * s, 13 * s], fill=colour)
+    return reduced(image, (16, 16))
+
+
 if __name__ == "__main__":
     banner().save("bitmaps/103.png", optimize=True)
     lock().save("icons/166.png", optimize=True)
     bug((200, 40, 40)).save("icons/243.png", optimize=True)
     bug((250, 210, 40)).save("icons/244.png", optimize=True)
     disk().save("icons/200.png", optimize=True)
+    report_page().save("icons/406.png", optimize=True)
