@@ -256,13 +256,10 @@ void CItemDlgView::OnRecordChanged(const CChangeNotificationList& changes) {
         return;
     }
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeEdit, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeEdit);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record == nullptr || cache->FindRecordLock(m_nRecordKind, m_nRecordId) != nullptr) {
         return;
     }
@@ -279,13 +276,10 @@ void CItemDlgView::ReloadViewedRecord() {
         return;
     }
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeView, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeView);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record != nullptr) {
         SetRecord(record->Clone());
         UpdateLockState();
@@ -494,12 +488,10 @@ bool CItemDlgView::MoveToPosition(uint32_t target) {
     }
     m_nPosition = target;
     LoadCurrentRecordId();
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record = m_pDocument->GetItem(m_nRecordKind, m_nRecordId, m_nMode, &fetched);
+    CItemToZaziz* record = FetchShownRecord(m_nMode);
     if (alive.isNull()) {
         return false;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record == nullptr) {
         m_nPosition = oldPosition;
         m_nRecordId = oldId;
@@ -532,13 +524,10 @@ void CItemDlgView::RetakeOldRecord() {
     // The old lock has gone with the move: without it again the window
     // cannot save.
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeEdit, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeEdit);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record != nullptr) {
         SetRecord(record->Clone());
         m_bSaved = false;
@@ -549,6 +538,17 @@ void CItemDlgView::RetakeOldRecord() {
     m_bLostLock = true;
     EnableItemButton(m_pSave, false);
     UpdateControlStates();
+}
+
+CItemToZaziz* CItemDlgView::FetchShownRecord(int32_t mode) {
+    QPointer<CItemDlgView> alive(this);
+    CNBRetrieveExtra fetched;
+    CItemToZaziz* record = m_pDocument->GetItem(m_nRecordKind, m_nRecordId, mode, &fetched);
+    if (alive.isNull()) {
+        return nullptr;
+    }
+    SetExtraData(ItemExtraOf(fetched));
+    return record;
 }
 
 void CItemDlgView::OnLockedBy() {

@@ -236,6 +236,10 @@ private:
     // After a failed move in edit mode: the old record again with its
     // lock, else read-only.
     void RetakeOldRecord();
+    // The record of the id fetched in the mode (the cache's), the extra
+    // handed on whatever came; null when none came. The caller checks that
+    // the view outlived the request.
+    CItemToZaziz* FetchShownRecord(int32_t mode);
 
     CHVDoc* m_pDocument = nullptr;
     TViewFrame* m_pFrame = nullptr;
