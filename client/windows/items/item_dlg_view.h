@@ -230,7 +230,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    class Impl;
+    // Next and Previous: leave the shown record, fetch the one at the
+    // position; false, on the old record, when that fails.
+    bool MoveToPosition(uint32_t target);
+    // After a failed move in edit mode: the old record again with its
+    // lock, else read-only.
+    void RetakeOldRecord();
 
     CHVDoc* m_pDocument = nullptr;
     TViewFrame* m_pFrame = nullptr;
@@ -253,6 +258,8 @@ private:
     // The shown record left the list: Next opens the entry now at the
     // position, Previous the one before.
     bool m_bShownRecordGone = false;
+    // The lock could not be taken back after a failed move.
+    bool m_bLostLock = false;
     QRect m_initialRect;
     CNBButton* m_pCancel = nullptr;
     CNBButton* m_pSave = nullptr;
