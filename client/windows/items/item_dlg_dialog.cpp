@@ -6,8 +6,8 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/hv_doc.h"
 #include "client/shell/manager/window_manager.h"
-#include "common/adv_dynamic_array.h"
 #include "client/widgets/message_box.h"
+#include "common/adv_dynamic_array.h"
 #include "model/items/tracked_item.h"
 
 CItemDlgDialogBase::CItemDlgDialogBase(CHVDoc& document, QWidget* parent)
@@ -57,8 +57,7 @@ bool CItemDlgDialogBase::InitializeWindow() {
 }
 
 void CItemDlgDialogBase::PlaceWindow() {
-    LoadWindowPosition(false, QSize(0, 0), QPoint(kNoLimit, kNoLimit),
-                       QPoint(kNoLimit, kNoLimit));
+    LoadWindowPosition(false, QSize(0, 0), QPoint(kNoLimit, kNoLimit), QPoint(kNoLimit, kNoLimit));
     TDialogWindow::PlaceWindow();
     if (CItemDlgView* view = GetItemView()) {
         if (QWidget* first = view->GetFirstFocusControl()) {

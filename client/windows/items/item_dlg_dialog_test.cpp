@@ -88,7 +88,11 @@ protected:
     ItemDlgDialogTest() : m_registry("NIMBRA_REGISTRY_USER", m_folder.Path("registry")) {}
     void SetUp() override {
         NBRegisterTemplate(kModalTemplate, {"System", QSize(170, 100), BuildModalView});
-        m_window.SetOpenParameters(&m_document, kKindSystem, 1, nullptr, 1, false, nullptr);
+        Open(2);
+    }
+    // Without a server: the view mode, or an add, sends nothing on closing.
+    void Open(int16_t mode) {
+        m_window.SetOpenParameters(&m_document, kKindSystem, mode, nullptr, 1, false, nullptr);
     }
     void TearDown() override {
         NBClearTemplates();
@@ -142,8 +146,21 @@ TEST_F(ItemDlgDialogTest, CloseEndsTheLoopWithCancel) {
 }
 
 TEST_F(ItemDlgDialogTest, EscapeAsksTheViewAsCloseDoes) {
+    Open(3);
     m_window.m_view.SetRecord(std::make_unique<CSystem>());
-    const int32_t result = RunModal({[&] { nb_widget_input::KeyClick(&m_window, Qt::Key_Escape); }});
+    m_window.m_view.m_bChanged = true;
+    m_boxes.QueueAnswer(kIdCancel);
+    bool stillOpen = false;
+    const int32_t result = RunModal({[&] {
+                                         nb_widget_input::KeyClick(&m_window, Qt::Key_Escape);
+                                         stillOpen = m_window.isVisible();
+                                     },
+                                     [&] {
+                                         m_window.m_view.m_bChanged = false;
+                                         nb_widget_input::KeyClick(&m_window, Qt::Key_Escape);
+                                     }});
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kItemSaveQuestion});
     EXPECT_EQ(result, kIdCancel);
     EXPECT_EQ(m_nLeftOpen, 0);
 }
@@ -151,8 +168,7 @@ TEST_F(ItemDlgDialogTest, EscapeAsksTheViewAsCloseDoes) {
 TEST_F(ItemDlgDialogTest, AConcreteWindowEndsWithItsOwnResultAndObject) {
     auto edited = std::make_unique<CSystem>();
     const CItemToZaziz* given = edited.get();
-    const int32_t result =
-        RunModal({[&] { m_window.EndWithResult(kIdOk, std::move(edited)); }});
+    const int32_t result = RunModal({[&] { m_window.EndWithResult(kIdOk, std::move(edited)); }});
     EXPECT_EQ(result, kIdOk);
     EXPECT_EQ(m_window.GetResultCode(), kIdOk);
     EXPECT_EQ(m_window.GetResultObject(), given);
@@ -186,6 +202,8 @@ TEST_F(ItemDlgDialogTest, WithoutARecordTheViewHearsNoChanges) {
 }
 
 TEST_F(ItemDlgDialogTest, AForcedLogoffEndsTheLoopWithCancelAndNoQuestion) {
+    // Closing this changed add window would ask.
+    Open(3);
     CNimbraApp app;
     m_window.m_view.SetRecord(std::make_unique<CSystem>());
     m_window.m_view.m_bChanged = true;
@@ -200,6 +218,7 @@ TEST_F(ItemDlgDialogTest, AForcedLogoffEndsTheLoopWithCancelAndNoQuestion) {
 }
 
 TEST_F(ItemDlgDialogTest, CancelAtTheQuestionKeepsTheLoopRunning) {
+    Open(3);
     m_window.m_view.SetRecord(std::make_unique<CSystem>());
     m_window.m_view.m_bChanged = true;
     m_boxes.QueueAnswer(kIdCancel);
