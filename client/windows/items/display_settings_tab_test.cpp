@@ -16,12 +16,13 @@
 #include "client/widgets/widget_test_input.h"
 #include "client/windows/items/item_dlg_view.h"
 #include "client/windows/items/item_tab_ctrl.h"
+#include "client/windows/items/test_stub_item_view.h"
 #include "common/dropdown_data.h"
 
 namespace nb_display_settings_tab_test {
 
 // Records every page event with the result as the page handed it over.
-class NotedView : public CItemDlgView {
+class NotedView : public NBStubItemView<CItemDlgView> {
 public:
     void OnPageNotify(int32_t code, int32_t* result) override {
         m_events.push_back({code, result != nullptr ? *result : -99});
@@ -29,18 +30,6 @@ public:
             *result = 5;
         }
     }
-    void AttachControlAnchors() override {}
-    void DisplayRecord() override {}
-    CItemToZaziz* CollectRecord(CItemToZaziz* record) override { return record; }
-    void ResetControls() override {}
-    void ClearControls() override {}
-    bool ValidateRecord() override { return true; }
-    bool IsRecordChanged() override { return false; }
-    void FillDropdowns() override {}
-    void UpdateControlStates() override {}
-    void CreateNewRecord() override {}
-    void PrintRecord() override {}
-    void PrintPreviewRecord() override {}
 
     std::vector<std::pair<int32_t, int32_t>> m_events;
 };

@@ -19,6 +19,7 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/items/test_stub_item_view.h"
 #include "model/items/change_notification.h"
 #include "model/users/system.h"
 #include "tests/support/temp_folder.h"
@@ -48,27 +49,14 @@ void BuildModalView(QWidget& view) {
 }
 
 // A test configuration edited modally; the test says whether it changed.
-class ModalSystemView : public CItemDlgDialogView {
+class ModalSystemView : public NBStubItemView<CItemDlgDialogView> {
 public:
     void OnRecordChanged(const CChangeNotificationList& changes) override {
         m_changeCounts.push_back(changes.GetCount());
-        CItemDlgDialogView::OnRecordChanged(changes);
+        NBStubItemView::OnRecordChanged(changes);
     }
     void OnLookupsChanged(int32_t flags) override { m_lookupFlags.push_back(flags); }
-    void AttachControlAnchors() override {}
-    void DisplayRecord() override {}
-    CItemToZaziz* CollectRecord(CItemToZaziz* record) override { return record; }
-    void ResetControls() override {}
-    void ClearControls() override {}
-    bool ValidateRecord() override { return true; }
-    bool IsRecordChanged() override { return m_bChanged; }
-    void FillDropdowns() override {}
-    void UpdateControlStates() override {}
-    void CreateNewRecord() override {}
-    void PrintRecord() override {}
-    void PrintPreviewRecord() override {}
 
-    bool m_bChanged = false;
     std::vector<int64_t> m_changeCounts;
     std::vector<int32_t> m_lookupFlags;
 };
@@ -145,26 +133,6 @@ TEST_F(ItemDlgDialogTest, CloseEndsTheLoopWithCancel) {
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
-TEST_F(ItemDlgDialogTest, EscapeAsksTheViewAsCloseDoes) {
-    Open(3);
-    m_window.m_view.SetRecord(std::make_unique<CSystem>());
-    m_window.m_view.m_bChanged = true;
-    m_boxes.QueueAnswer(kIdCancel);
-    bool stillOpen = false;
-    const int32_t result = RunModal({[&] {
-                                         nb_widget_input::KeyClick(&m_window, Qt::Key_Escape);
-                                         stillOpen = m_window.isVisible();
-                                     },
-                                     [&] {
-                                         m_window.m_view.m_bChanged = false;
-                                         nb_widget_input::KeyClick(&m_window, Qt::Key_Escape);
-                                     }});
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kItemSaveQuestion});
-    EXPECT_EQ(result, kIdCancel);
-    EXPECT_EQ(m_nLeftOpen, 0);
-}
-
 TEST_F(ItemDlgDialogTest, AConcreteWindowEndsWithItsOwnResultAndObject) {
     auto edited = std::make_unique<CSystem>();
     const CItemToZaziz* given = edited.get();
@@ -217,25 +185,39 @@ TEST_F(ItemDlgDialogTest, AForcedLogoffEndsTheLoopWithCancelAndNoQuestion) {
     EXPECT_FALSE(app.IsForcedLogoffQueued());
 }
 
+// Close and Escape both ask about a changed record; Cancel there keeps the
+// loop running, and the next close of the unchanged record ends it.
 TEST_F(ItemDlgDialogTest, CancelAtTheQuestionKeepsTheLoopRunning) {
-    Open(3);
-    m_window.m_view.SetRecord(std::make_unique<CSystem>());
-    m_window.m_view.m_bChanged = true;
-    m_boxes.QueueAnswer(kIdCancel);
-    bool stillOpen = false;
-    const int32_t result = RunModal({[&] {
-                                         m_window.Close();
-                                         stillOpen = m_window.isVisible();
-                                     },
-                                     [&] {
-                                         m_window.m_view.m_bChanged = false;
-                                         m_window.Close();
-                                     }});
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kItemSaveQuestion});
-    EXPECT_EQ(result, kIdCancel);
-    EXPECT_EQ(m_nStepsRun, 2);
-    EXPECT_EQ(m_nLeftOpen, 0);
+    const std::function<void(QDialog&)> closings[] = {
+        [](QDialog& dialog) { static_cast<CItemDlgDialogBase&>(dialog).Close(); },
+        [](QDialog& dialog) { nb_widget_input::KeyClick(&dialog, Qt::Key_Escape); },
+    };
+    for (size_t way = 0; way < std::size(closings); ++way) {
+        ModalSystemWindow window(m_document);
+        window.SetOpenParameters(&m_document, kKindSystem, 3, nullptr, 1, false, nullptr);
+        window.m_view.SetRecord(std::make_unique<CSystem>());
+        window.m_view.m_bChanged = true;
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(kIdCancel);
+        bool stillOpen = false;
+        bool endedByStep = false;
+        QTimer::singleShot(0, &window, [&] {
+            closings[way](window);
+            stillOpen = window.isVisible();
+            QTimer::singleShot(0, &window, [&] {
+                window.m_view.m_bChanged = false;
+                closings[way](window);
+                endedByStep = !window.isVisible();
+                if (!endedByStep) {
+                    window.done(QDialog::Accepted);
+                }
+            });
+        });
+        EXPECT_EQ(window.DoModal(), kIdCancel) << way;
+        EXPECT_TRUE(stillOpen) << way;
+        EXPECT_TRUE(endedByStep) << way;
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kItemSaveQuestion}) << way;
+    }
 }
 
 }  // namespace nb_item_dlg_dialog_test

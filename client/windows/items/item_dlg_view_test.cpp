@@ -370,8 +370,7 @@ TEST_F(ItemDlgViewTest, TheCloseQuestionDecidesByTheAnswer) {
 TEST_F(ItemDlgViewTest, AnAddWithoutANameIsRefusedByTheViewAlone) {
     CTestSystemWindow* window = OpenWindow(kItemModeAdd, {}, 1);
     window->View().OnSaveButton();
-    EXPECT_EQ(Shown(),
-              std::vector<std::string>{nb_item_window_test::kTestSystemNameMissing});
+    EXPECT_EQ(Shown(), std::vector<std::string>{nb_item_window_test::kTestSystemNameMissing});
     EXPECT_EQ(window->View().m_nAdded, 0);
 }
 
