@@ -133,6 +133,19 @@ TEST_F(ItemDlgDialogTest, CloseEndsTheLoopWithCancel) {
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
+// The view knows its modal host before it initialises: Locked By? does
+// nothing there (an MDI window would say it found no lock).
+TEST_F(ItemDlgDialogTest, TheViewIsHostedModallyAndItsLockedByDoesNothing) {
+    Open(1);
+    m_window.m_view.SetRecord(std::make_unique<CSystem>());
+    RunModal({[&] {
+                  EXPECT_EQ(m_window.m_view.GetHost(), &m_window);
+                  m_window.m_view.OnLockedBy();
+              },
+              [&] { m_window.EndWithResult(kIdOk, nullptr); }});
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
 TEST_F(ItemDlgDialogTest, AConcreteWindowEndsWithItsOwnResultAndObject) {
     auto edited = std::make_unique<CSystem>();
     const CItemToZaziz* given = edited.get();
