@@ -24,6 +24,7 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "client/windows/items/item_tab_ctrl.h"
 #include "common/l_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/record_lock.h"
@@ -339,6 +340,12 @@ void CItemDlgView::InitializeView() {
         m_pLockedBy->setToolTip(QStringLiteral("Locked By?"));
         connect(m_pLockedBy, &QAbstractButton::clicked, this, [this] { OnLockedBy(); });
     }
+    if (auto* tabs = qobject_cast<CNBTabCtrl*>(m_pTabs)) {
+        connect(tabs, &CNBTabCtrl::SelChanging, this,
+                [this](int32_t index) { OnTabSelChanging(index); });
+        connect(tabs, &CNBTabCtrl::SelChange, this,
+                [this](int32_t index) { OnTabSelChange(index); });
+    }
     if (m_pCancel != nullptr) {
         connect(m_pCancel, &QAbstractButton::clicked, this, [this] { OnCancelButton(); });
     }
@@ -382,14 +389,34 @@ void CItemDlgView::SelectTab(int32_t index) {
         index == m_pTabs->GetCurSel()) {
         return;
     }
-    if (QWidget* current = m_pTabs->GetPage(m_pTabs->GetCurSel())) {
-        current->hide();
-        current->setEnabled(false);
-    }
+    HideCurrentPage();
     m_pTabs->GetTabBar()->setCurrentIndex(index);
-    if (QWidget* page = m_pTabs->GetPage(index)) {
+    ShowCurrentPage();
+}
+
+void CItemDlgView::OnTabSelChanging(int32_t index) {
+    if (QWidget* page = m_pTabs != nullptr ? m_pTabs->GetPage(index) : nullptr) {
+        page->hide();
+        page->setEnabled(false);
+    }
+}
+
+void CItemDlgView::OnTabSelChange(int32_t index) {
+    if (QWidget* page = m_pTabs != nullptr ? m_pTabs->GetPage(index) : nullptr) {
         page->show();
         page->setEnabled(true);
+    }
+}
+
+void CItemDlgView::HideCurrentPage() {
+    if (m_pTabs != nullptr) {
+        OnTabSelChanging(m_pTabs->GetCurSel());
+    }
+}
+
+void CItemDlgView::ShowCurrentPage() {
+    if (m_pTabs != nullptr) {
+        OnTabSelChange(m_pTabs->GetCurSel());
     }
 }
 

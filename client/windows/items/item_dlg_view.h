@@ -177,6 +177,12 @@ public:
     void InitializeView() override;
     void OnFrameActivate(bool active) override;
     void SelectTab(int32_t index);
+    // The tab control's two notices: the page left hides and is disabled,
+    // the page chosen shows and is enabled.
+    void OnTabSelChanging(int32_t index);
+    void OnTabSelChange(int32_t index);
+    void HideCurrentPage();
+    void ShowCurrentPage();
     void OnCancelButton();
     void OnSaveButton();
     void OnPreviousRecord();
