@@ -16,6 +16,7 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/edit_commands.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -27,6 +28,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/registry/program_keys.h"
 #include "model/items/change_notification.h"
+#include "model/items/record_lock.h"
 #include "platform/registry/key_store.h"
 #include "tests/support/temp_folder.h"
 
@@ -374,6 +376,51 @@ TEST_F(ItemDlgViewTest, AnAddWithoutANameIsRefusedByTheViewAlone) {
     window->View().OnSaveButton();
     EXPECT_EQ(Shown(), std::vector<std::string>{nb_item_window_test::kTestSystemNameMissing});
     EXPECT_EQ(window->View().m_nAdded, 0);
+}
+
+TEST_F(ItemDlgViewTest, OkOnAnUnchangedEditGivesTheLockBackOnce) {
+    Cache(8, "Eight");
+    CTestSystemWindow* window = OpenWindow(kItemModeEdit, {8}, 1);
+    ASSERT_TRUE(window->View().IsHoldingLock());
+    QPointer<CTestSystemWindow> alive(window);
+    window->View().OnSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    // Each request tells of the missing connection: one unlock went.
+    EXPECT_EQ(Shown(), std::vector<std::string>{"There is not a connection with the server."});
+}
+
+TEST_F(ItemDlgViewTest, ClosingTheOnlyWindowOnAForeignLockForgetsIt) {
+    Cache(8, "Eight");
+    Doc().GetCache()->GetRecordLockList().Append(
+        std::make_unique<CRecordLock>(8, kItemKindSystem, 7, 4711));
+    CTestSystemWindow* window = OpenWindow(kItemModeEdit, {8}, 1);
+    CTestSystemView& view = window->View();
+    EXPECT_TRUE(view.IsLockedByOther());
+    EXPECT_TRUE(view.Button(kIdItemLockedBy)->isVisible());
+    EXPECT_FALSE(view.Button(kIdItemSave)->isEnabled());
+    EXPECT_TRUE(view.Name()->isReadOnly());
+    window->Close();
+    EXPECT_EQ(Doc().GetCache()->FindRecordLock(kItemKindSystem, 8), nullptr);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ItemDlgViewTest, AFailedMoveInEditModeThatCannotRetakeTheOldLockTurnsReadOnly) {
+    Cache(1, "One");
+    // Neither 9 nor 1 again can be fetched for editing without a server.
+    CTestSystemView& view = OpenWindow(kItemModeEdit, {1, 9}, 1)->View();
+    ASSERT_TRUE(view.IsHoldingLock());
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetPosition(), 1u);
+    EXPECT_EQ(view.GetRecordId(), 1);
+    EXPECT_FALSE(view.IsHoldingLock());
+    EXPECT_TRUE(view.IsReadOnly());
+    EXPECT_FALSE(view.Button(kIdItemSave)->isEnabled());
+    EXPECT_TRUE(view.Name()->isReadOnly());
+    // Closing asks nothing and sends no unlock.
+    m_boxes.Clear();
+    EXPECT_TRUE(view.CanClose());
+    EXPECT_TRUE(Shown().empty());
 }
 
 // ---------------------------------------------------------------- Edit commands
