@@ -209,4 +209,40 @@ TEST_F(ItemWindowTest, NextAfterAChangeSavesWithoutAskingAndBCanLockRightAfter) 
     EXPECT_STREQ(stored->GetName().GetText(), "New name");
 }
 
+TEST_F(ItemWindowTest, AnAddStaysOpenWithAFreshRecordAndAnAddOnceCloses) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindSystem, before)) << m_b.Failure();
+    const auto open = [&](int32_t mode) {
+        const QList<QMdiSubWindow*> was = m_pArea->subWindowList();
+        // As the document opens an add, the settings' choice of mode made.
+        dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager())
+            .OpenItemWindow(kItemKindSystem, mode, nullptr, nullptr, 1, false, nullptr);
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (!was.contains(window)) {
+                return dynamic_cast<CTestSystemWindow*>(window);
+            }
+        }
+        return static_cast<CTestSystemWindow*>(nullptr);
+    };
+    CTestSystemWindow* adding = open(kItemModeAdd);
+    ASSERT_NE(adding, nullptr);
+    adding->View().Name()->setText(QStringLiteral("Added and stayed"));
+    adding->View().OnSaveButton();
+    EXPECT_EQ(adding->View().m_nAdded, 1);
+    EXPECT_TRUE(adding->View().Name()->text().isEmpty());
+    EXPECT_TRUE(adding->isVisible());
+
+    CTestSystemWindow* once = open(kItemModeAddOnce);
+    ASSERT_NE(once, nullptr);
+    QPointer<CTestSystemWindow> alive(once);
+    once->View().Name()->setText(QStringLiteral("Added and closed"));
+    once->View().OnSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindSystem, after)) << m_b.Failure();
+    EXPECT_EQ(after.size(), before.size() + 2);
+}
+
 }  // namespace nb_item_window_test_servers
