@@ -394,6 +394,8 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
             break;
     }
     ctrl.strLoaded = text;
+    // Filling the control is not an edit.
+    ctrl.bTouched = false;
     if (auto* combo = qobject_cast<QComboBox*>(ctrl.pControl)) {
         ctrl.strShown = combo->currentText();
     }

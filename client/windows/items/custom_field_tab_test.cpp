@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -330,6 +331,20 @@ TEST_F(CustomFieldTabTest, NumberEditsRefuseLetters) {
     EXPECT_EQ(Value(301), "12");
     EXPECT_EQ(Value(302), "3.5");
     EXPECT_EQ(Value(303), "ab");
+}
+
+TEST_F(CustomFieldTabTest, TabMovesThroughTheFieldsInRowOrder) {
+    Fields({{301, "A", kFieldControlEdit, kFieldValueInteger},
+            {302, "B", kFieldControlPopup, 1},
+            {303, "C", kFieldControlCheckBox, 0},
+            {304, "D", kFieldControlEdit, kFieldValueDecimal}});
+    Create(1);
+    QApplication::setActiveWindow(&m_tab);
+    Control(0)->setFocus();
+    for (int32_t i = 1; i < 4; ++i) {
+        QTest::keyClick(Control(i - 1), Qt::Key_Tab);
+        EXPECT_TRUE(Control(i)->hasFocus()) << i;
+    }
 }
 
 TEST_F(CustomFieldTabTest, HyperlinkOffGivesPlainEdit) {
