@@ -282,40 +282,52 @@ void CCustomFieldEditViewTab::LoadFieldValues(CCustomValueList* values, int32_t 
 
 void CCustomFieldEditViewTab::LoadPopup(CCustomFieldCtrl& ctrl, int32_t id) {
     auto* menu = static_cast<CNBDropdownDataMenu*>(ctrl.pControl);
-    CNBDropdownData data;
-    if (m_pLookup) {
-        m_pLookup->FillFieldValueDropdown(data, ctrl.pDefinition->GetFieldKey(), false);
+    if (!ctrl.bFilled || ctrl.bFilledBulk != m_bBulk) {
+        CNBDropdownData data;
+        if (m_pLookup) {
+            m_pLookup->FillFieldValueDropdown(data, ctrl.pDefinition->GetFieldKey(), false);
+        }
+        if (m_bBulk) {
+            data.InsertItem(1, -1, kDoNotChangeText);
+        }
+        menu->LoadDropdownData(&data);
+        ctrl.bFilled = true;
+        ctrl.bFilledBulk = m_bBulk;
     }
-    if (m_bBulk) {
-        data.InsertItem(1, -1, kDoNotChangeText);
-    }
-    menu->LoadDropdownData(&data);
     // An id not among the items shows nothing and keeps its stored text.
-    menu->SelectId(id);
+    if (!menu->SelectId(id)) {
+        menu->setCurrentIndex(-1);
+    }
 }
 
 void CCustomFieldEditViewTab::LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text) {
     auto* menu = static_cast<CNBDropdownDataMenu*>(ctrl.pControl);
-    CNBDropdownData data;
-    if (m_pLookup) {
-        m_pLookup->FillVersionDefaultDropdown(data, false);
+    if (!ctrl.bFilled) {
+        CNBDropdownData data;
+        if (m_pLookup) {
+            m_pLookup->FillVersionDefaultDropdown(data, false);
+        }
+        menu->LoadDropdownData(&data);
+        ctrl.bFilled = true;
+        ctrl.bAddedVersion = false;
+    } else if (ctrl.bAddedVersion) {
+        menu->removeItem(menu->count() - 1);
+        ctrl.bAddedVersion = false;
     }
-    int32_t index = 0;
+    int index = -1;
     if (!text.IsEmpty()) {
-        index = data.FindIndexByText(text);
-        if (index == 0) {
+        index = menu->findText(NBToQString(text), Qt::MatchFixedString);
+        if (index < 0) {
             // Kept whatever the entry flags say, so a save never writes
             // another version over it.
-            index = data.InsertItem(-1, 0, text.GetText());
+            menu->addItem(NBToQString(text), 0);
+            index = menu->count() - 1;
+            ctrl.bAddedVersion = true;
         }
     }
-    data.SetSelection(index);
-    menu->LoadDropdownData(&data);
-    if (index == 0) {
-        menu->setCurrentIndex(-1);
-        if (menu->isEditable()) {
-            menu->setEditText(QString());
-        }
+    menu->setCurrentIndex(index);
+    if (index < 0 && menu->isEditable()) {
+        menu->setEditText(QString());
     }
 }
 
@@ -501,6 +513,7 @@ void CCustomFieldEditViewTab::OnLookupsChanged(int32_t flags) {
             const int32_t id = combo->currentIndex() < 0
                                    ? CustomValueTextToInt32(ctrl->strLoaded.GetText())
                                    : CNBDropdownDataMenu::GetSelectedId(combo);
+            ctrl->bFilled = false;
             LoadPopup(*ctrl, id);
         }
     }
@@ -516,6 +529,7 @@ void CCustomFieldEditViewTab::OnLookupsChanged(int32_t flags) {
             if (kind == kFieldControlPopup || kind == kFieldControlVersionPopup) {
                 auto* combo = static_cast<QComboBox*>(ctrl->pControl);
                 combo->view()->setMinimumWidth(kDroppedWidth);
+                ctrl->bFilled = false;
                 LoadControl(*ctrl);
             }
         }
@@ -546,11 +560,11 @@ void CCustomFieldEditViewTab::LayOutControls() {
     const QFontMetrics metrics(m_pContent->font());
     for (const auto& ctrl : m_controls) {
         if (!ctrl->bHidden) {
-            const int32_t wide =
-                metrics.horizontalAdvance(ctrl->pLabel->GetText() + QStringLiteral(": "));
-            if (wide > m_nWidestLabel) {
-                m_nWidestLabel = wide;
+            if (ctrl->nLabelWidth < 0) {
+                ctrl->nLabelWidth =
+                    metrics.horizontalAdvance(ctrl->pLabel->GetText() + QStringLiteral(": "));
             }
+            m_nWidestLabel = std::max(m_nWidestLabel, ctrl->nLabelWidth);
         }
     }
     // Clamped at 0 so a narrow page gives no negative column.

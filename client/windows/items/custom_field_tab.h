@@ -104,6 +104,14 @@ public:
         CNBString strLoaded;
         QString strShown;
         bool bTouched = false;
+        // The label's measured width; -1 until measured (its text is fixed).
+        int32_t nLabelWidth = -1;
+        // A pop-up holds the lookup's items (with "<Do Not Change>" when
+        // filled in bulk mode); refilled only when the lookups change.
+        bool bFilled = false;
+        bool bFilledBulk = false;
+        // A version pop-up's entry added for an unlisted value.
+        bool bAddedVersion = false;
     };
 
     explicit CCustomFieldEditViewTab(QWidget* parent = nullptr);

@@ -284,6 +284,16 @@ TEST_F(CustomFieldTabTest, VersionPopupKeepsEmptyAndUnlisted) {
     listed->setCurrentIndex(1);
     m_tab.CollectFieldValues();
     EXPECT_EQ(Value(303), "1.9");
+
+    // The next record drops the entry added for the last one's value.
+    CCustomValueList next;
+    next.SetValue(302, "1.10");
+    next.SetValue(301, "8.0");
+    m_tab.LoadFieldValues(&next, 0, false);
+    EXPECT_EQ(unlisted->count(), 3);
+    EXPECT_EQ(unlisted->currentText(), QStringLiteral("1.10"));
+    EXPECT_EQ(empty->count(), 4);
+    EXPECT_EQ(empty->currentText(), QStringLiteral("8.0"));
 }
 
 TEST_F(CustomFieldTabTest, FreeVersionEntryIsEditableAndLimited) {
