@@ -369,10 +369,8 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
         }
         case kFieldControlDate: {
             auto* date = static_cast<CHVCustDateTimeCtrl*>(ctrl.pControl);
-            date->m_bNotSet = true;
-            date->ShowNotSet();
+            bool shown = false;
             if (!text.IsEmpty()) {
-                bool shown = false;
                 if (IsDateTimeField(definition)) {
                     CHVDateTime value;
                     if (value.SetFromStorageText(text.GetText(), true) && value.IsSet()) {
@@ -390,10 +388,12 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
                     }
                 }
                 if (!shown) {
-                    date->m_bNotSet = true;
-                    date->ShowNotSet();
                     text.Empty();
                 }
+            }
+            if (!shown) {
+                date->m_bNotSet = true;
+                date->ShowNotSet();
             }
             break;
         }
