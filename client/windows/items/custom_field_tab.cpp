@@ -571,7 +571,6 @@ void CCustomFieldEditViewTab::LayOutControls() {
     const int32_t quarter = std::max(0, (width() - kRightMargin) / 4);
     m_nLabelWidth = std::min(m_nWidestLabel, quarter);
     const int32_t valueWidth = std::max(0, width() - kRightMargin - m_nLabelWidth);
-    m_pContent->setUpdatesEnabled(false);
     for (const auto& ctrl : m_controls) {
         if (ctrl->bHidden) {
             continue;
@@ -582,7 +581,6 @@ void CCustomFieldEditViewTab::LayOutControls() {
         const QRect value = ctrl->pControl->geometry();
         ctrl->pControl->setGeometry(m_nLabelWidth, value.top(), valueWidth, value.height());
     }
-    m_pContent->setUpdatesEnabled(true);
 }
 
 void CCustomFieldEditViewTab::UpdateScrollBar() {
