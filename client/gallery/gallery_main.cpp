@@ -97,8 +97,10 @@ bool Take(const NBShot& shot, const QDir& folder) {
     if (!folder.mkpath(area)) {
         return false;
     }
-    const QString path = folder.filePath(area + "/" + QString::fromStdString(shot.className) + "-" +
-                                         QString::fromStdString(shot.state) + ".png");
+    // A shot without a state is the class's one picture.
+    const QString state = shot.state.empty() ? QString() : "-" + QString::fromStdString(shot.state);
+    const QString path =
+        folder.filePath(area + "/" + QString::fromStdString(shot.className) + state + ".png");
     if (pixels.isNull() || !pixels.save(path, "PNG")) {
         std::fprintf(stderr, "%s: not written\n", path.toLocal8Bit().constData());
         return false;

@@ -230,6 +230,37 @@ public:
         return Ask(unlock, answer, "unlock");
     }
 
+    // Any record fetched for editing (62 with the lock flag): false, and
+    // the holder's session given, when another session holds its lock.
+    bool LockRecord(int32_t kind, int32_t id, int32_t* holder = nullptr) {
+        CNBRequestGetItemToZaziz get;
+        get.SetRecordId(id);
+        get.SetRecordKind(kind);
+        get.SetLock(true);
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(get, answer, "get record for edit")) {
+            return false;
+        }
+        auto* record = dynamic_cast<CNBRequestGetItemToZazizResp*>(answer.get());
+        if (record == nullptr || record->m_item.Get() == nullptr) {
+            return Fail("get record answer", answer.get());
+        }
+        if (record->m_recordLock) {
+            if (holder != nullptr) {
+                *holder = record->m_recordLock->GetSessionId();
+            }
+            return false;
+        }
+        return true;
+    }
+    bool UnlockRecord(int32_t kind, int32_t id) {
+        CNBRequestUnlockItemToZaziz unlock;
+        unlock.SetRecordType(kind);
+        unlock.SetRecordId(id);
+        std::unique_ptr<CNBRequest> answer;
+        return Ask(unlock, answer, "unlock");
+    }
+
     bool LogOff() {
         CNBRequestLogoff logoff;
         std::unique_ptr<CNBRequest> answer;

@@ -15,6 +15,9 @@ struct StringResource {
 // In id order.
 constexpr StringResource kStrings[] = {
     {kStringNoConnection, "There is not a connection with the server."},
+    {kStringModeAdd, "Add "},
+    {kStringModeEdit, "Edit "},
+    {kStringModeView, "View "},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -7,6 +7,10 @@ class CNBString;
 
 enum : int32_t {
     kStringNoConnection = 2004,
+    // The title words of record windows by mode.
+    kStringModeAdd = 23700,
+    kStringModeEdit = 23701,
+    kStringModeView = 23702,
 };
 
 // Null when the program has no string with the id.

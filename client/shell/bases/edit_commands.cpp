@@ -4,9 +4,11 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "client/shell/bases/command_target.h"
+#include "client/widgets/desktop_services.h"
 
 namespace nb_edit_commands {
 
@@ -62,6 +64,33 @@ void DoOnEdit(int32_t id, Edit* edit) {
     }
 }
 
+// -1: no text control; else whether it is read-only (1) or not (0).
+int32_t ReadOnlyState(const QWidget* focused) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(focused)) {
+        return line->isReadOnly() ? 1 : 0;
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focused)) {
+        return plain->isReadOnly() ? 1 : 0;
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(focused)) {
+        return rich->isReadOnly() ? 1 : 0;
+    }
+    return -1;
+}
+
+bool CanUndo(const QWidget* focused) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(focused)) {
+        return line->isUndoAvailable();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focused)) {
+        return plain->document()->isUndoAvailable();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(focused)) {
+        return rich->document()->isUndoAvailable();
+    }
+    return false;
+}
+
 }  // namespace nb_edit_commands
 
 bool NBIsEditCommand(int32_t id) {
@@ -109,5 +138,25 @@ bool NBUpdateEditCommand(int32_t id, const QWidget* focused, CNBCommandRule& rul
             return true;
         default:
             return false;
+    }
+}
+
+bool NBUpdateFieldEditCommand(int32_t id, const QWidget* focused, CNBCommandRule& rule) {
+    if (!NBIsEditCommand(id)) {
+        return NBUpdateEditCommand(id, focused, rule);
+    }
+    const int32_t readOnly = nb_edit_commands::ReadOnlyState(focused);
+    switch (id) {
+        case kCmdEditUndo:
+            rule.bEnabled = readOnly == 0 && nb_edit_commands::CanUndo(focused);
+            return true;
+        case kCmdEditPaste:
+            rule.bEnabled = readOnly == 0 && !NBDesktop().GetClipboardText().isEmpty();
+            return true;
+        case kCmdEditSelectAll:
+            rule.bEnabled = readOnly >= 0;
+            return true;
+        default:
+            return NBUpdateEditCommand(id, focused, rule);
     }
 }

@@ -34,3 +34,7 @@ bool NBIsEditCommand(int32_t id);
 bool NBDoEditCommand(int32_t id, QWidget* focused);
 // Sets the rule for the command; false for any other id.
 bool NBUpdateEditCommand(int32_t id, const QWidget* focused, CNBCommandRule& rule);
+// The record windows' stricter rule: every command needs a focused text
+// control; Undo one that is writable and can undo, Paste one that is
+// writable while the clipboard holds text.
+bool NBUpdateFieldEditCommand(int32_t id, const QWidget* focused, CNBCommandRule& rule);

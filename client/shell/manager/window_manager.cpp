@@ -146,6 +146,7 @@ void CWindowManager::OnLookupsChanged(int32_t flags) {
             item->OnLookupsChanged(flags);
         }
     });
+    ForEachModalWindow([flags](CNBItemWindow& item) { item.OnLookupsChanged(flags); });
 }
 
 void CWindowManager::RefreshListWindow(TWindow& window, CNBListWindow& list, int32_t flags) {
@@ -164,6 +165,30 @@ void CWindowManager::OnChangeNotifications(const CChangeNotificationList& change
             item->OnRecordsChanged(changes);
         }
     });
+    ForEachModalWindow([&changes](CNBItemWindow& item) { item.OnRecordsChanged(changes); });
+}
+
+void CWindowManager::AddModalWindow(CNBItemWindow* window) {
+    if (window != nullptr &&
+        std::find(m_modalWindows.begin(), m_modalWindows.end(), window) == m_modalWindows.end()) {
+        m_modalWindows.push_back(window);
+    }
+}
+
+void CWindowManager::RemoveModalWindow(CNBItemWindow* window) {
+    m_modalWindows.erase(std::remove(m_modalWindows.begin(), m_modalWindows.end(), window),
+                         m_modalWindows.end());
+}
+
+void CWindowManager::ForEachModalWindow(const std::function<void(CNBItemWindow&)>& visit) {
+    // A window whose loop ends inside the visit leaves the list meanwhile.
+    const std::vector<CNBItemWindow*> windows = m_modalWindows;
+    for (CNBItemWindow* window : windows) {
+        if (std::find(m_modalWindows.begin(), m_modalWindows.end(), window) !=
+            m_modalWindows.end()) {
+            visit(*window);
+        }
+    }
 }
 
 void CWindowManager::OnListDataReplaced(int32_t kind) {

@@ -95,6 +95,10 @@ public:
     void ActivateWindow(TWindow* window);
     // Item and report windows leave the list from their destructors.
     void RemoveWindow(TWindow* window);
+    // A modal item window while its loop runs: it hears lookup changes and
+    // change lists as the record windows do. Adding twice adds once.
+    void AddModalWindow(CNBItemWindow* window);
+    void RemoveModalWindow(CNBItemWindow* window);
     // The first item window of the kind with that record loaded.
     TWindow* FindItemWindow(int32_t kind, int32_t id) const;
     int32_t CountItemWindows(int32_t kind) const;
@@ -124,9 +128,11 @@ protected:
     void RunReportWindow(TWindow* window, const char* title, const char* caption);
 
 private:
+    void ForEachModalWindow(const std::function<void(CNBItemWindow&)>& visit);
     // The walk of CloseAllWindows; with askToSave false no save prompt.
     bool CloseWindows(bool askToSave);
 
     CHVDoc* m_pDocument;
     std::vector<QPointer<TWindow>> m_windows;
+    std::vector<CNBItemWindow*> m_modalWindows;
 };

@@ -230,7 +230,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    class Impl;
+    // Next and Previous: leave the shown record, fetch the one at the
+    // position; false, on the old record, when that fails.
+    bool MoveToPosition(uint32_t target);
+    // After a failed move in edit mode: the old record again with its
+    // lock, else read-only.
+    void RetakeOldRecord();
+    // The record of the id fetched in the mode (the cache's), the extra
+    // handed on whatever came; null when none came. The caller checks that
+    // the view outlived the request.
+    CItemToZaziz* FetchShownRecord(int32_t mode);
 
     CHVDoc* m_pDocument = nullptr;
     TViewFrame* m_pFrame = nullptr;
@@ -253,6 +262,8 @@ private:
     // The shown record left the list: Next opens the entry now at the
     // position, Previous the one before.
     bool m_bShownRecordGone = false;
+    // The lock could not be taken back after a failed move.
+    bool m_bLostLock = false;
     QRect m_initialRect;
     CNBButton* m_pCancel = nullptr;
     CNBButton* m_pSave = nullptr;

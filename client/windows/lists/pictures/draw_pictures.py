@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the list windows' button icons: Add (161), View (162), Edit (163)
-and Delete (165), 16 x 16. Run it from this folder after a change; the PNG
+and Delete (165), and the record windows' Next (167) and Previous (168), 16 x 16. Run it from this folder after a change; the PNG
 files it writes are committed beside it. Needs only python3.
 """
 
@@ -112,7 +112,22 @@ def delete():
     ])
 
 
+def arrow(right):
+    # A green arrow for the record windows' Next (right) and Previous (left).
+    dark, green = (20, 90, 30), (60, 170, 70)
+
+    def head(inset):
+        def inside(x, y):
+            x = x if right else SIZE - x
+            return 8 + inset <= x <= 14.5 - inset * 1.5 and abs(y - 8) <= (14.5 - inset * 1.5 - x)
+        return inside
+    shaft = rect(1.5, 5.5, 9, 10.5) if right else rect(7, 5.5, 14.5, 10.5)
+    inner = rect(2.5, 6.5, 9.5, 9.5) if right else rect(6.5, 6.5, 13.5, 9.5)
+    return render([(shaft, dark), (head(0), dark), (inner, green), (head(1), green)])
+
+
 if __name__ == "__main__":
-    for number, draw in ((161, add), (162, view), (163, edit), (165, delete)):
+    for number, draw in ((161, add), (162, view), (163, edit), (165, delete),
+                         (167, lambda: arrow(True)), (168, lambda: arrow(False))):
         with open(f"icons/{number}.png", "wb") as out:
             out.write(draw())

@@ -1,0 +1,449 @@
+// The record window's shared behaviour on a test-configuration window
+// without a server: the buttons of each mode, Next and Previous over
+// cached records, server deletions, the close question and the Edit
+// commands on the focused field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/edit_commands.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/test_item_windows.h"
+#include "client/windows/lists/record_list_test_fixture.h"
+#include "common/adv_dynamic_array.h"
+#include "common/registry/program_keys.h"
+#include "model/items/change_notification.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_item_dlg_view_test {
+
+using nb_item_window_test::CTestSystemView;
+using nb_item_window_test::CTestSystemWindow;
+
+class TestApp : public CHVWinAppBase {
+public:
+    explicit TestApp(const std::string& folder)
+        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
+                        GetProgramKeyPath(NBProgram::kClient)) {}
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBWindowManager(&document);
+    }
+};
+
+class ItemDlgViewTest : public ::testing::Test, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_registry.Ok());
+        ShowFrame(1000, 800);
+        nb_item_window_test::NBRegisterTestItemWindows();
+        m_document = std::make_unique<nb_list_window_test::NBListTestDocument>(
+            nb_list_window_test::ListProject{}, kItemKindSystem);
+    }
+    void TearDown() override {
+        CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_document.reset();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+    }
+
+    CDBDoc& Doc() { return m_document->Doc(); }
+
+    void Cache(int32_t id, const char* name) {
+        auto system = std::make_unique<CSystem>();
+        system->SetRecordID(id);
+        system->SetName(name);
+        system->SetLocation("Room 4");
+        Doc().StoreCachedItem(kItemKindSystem, std::move(system));
+    }
+
+    // An opened window on the ids (none: no list), as the window manager
+    // opens it.
+    CTestSystemWindow* OpenWindow(int32_t mode, std::vector<int32_t> ids, uint32_t position,
+                                  bool withRecord = true) {
+        auto* window = new CTestSystemWindow(Doc());
+        EXPECT_TRUE(window->Open());
+        CAdvDynamicArray* list = nullptr;
+        if (!ids.empty()) {
+            list = new CAdvDynamicArray(4);
+            for (const int32_t id : ids) {
+                list->AppendItem(static_cast<ListValue>(id));
+            }
+        }
+        CItemToZaziz* record = nullptr;
+        if (withRecord && !ids.empty()) {
+            record = Doc().FindCachedItem(kItemKindSystem, ids[position - 1]);
+        }
+        window->SetExtraData(nullptr);
+        window->Setup(Doc(), mode, list, static_cast<int32_t>(position), true, record);
+        Doc().GetWindowManager()->AddWindow(window);
+        return window;
+    }
+
+    // The boxes the window showed; the spell edit's note that the test
+    // project has no lexicons folder is not the window's.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const std::string& text : m_boxes.Texts()) {
+            if (text != "The file specified in a parameter does not exist") {
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    }
+
+    static std::string Text(const QWidget* widget) {
+        return widget != nullptr ? widget->property("text").toString().toStdString() : "";
+    }
+
+    NBTempFolder m_registry;
+    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
+    TestApp m_app{m_registry.Root()};
+    std::unique_ptr<nb_list_window_test::NBListTestDocument> m_document;
+    CNBMessageBoxRecorder m_boxes;
+};
+
+// ---------------------------------------------------------------- modes
+
+TEST_F(ItemDlgViewTest, EachModeGivesItsButtonsTipsAndTitleWord) {
+    struct Case {
+        int32_t mode;
+        const char* cancel;
+        const char* cancelTip;
+        const char* save;  // null: hidden
+        const char* saveTip;
+        const char* title;
+    };
+    const Case cases[] = {
+        {kItemModeAdd, "Close", "Close (no save)", "Add", "Add & Reset", "Add "},
+        {kItemModeEdit, "Cancel", "Cancel Edit", "OK", "Save & Close", "Edit "},
+        {kItemModeView, "OK", "", nullptr, "", "View "},
+        {kItemModeAddOnce, "Cancel", "Cancel Add", "Add", "Add & Close", "Add "},
+        // Outside the four: the template's texts and no word.
+        {7, "Cancel", "", "OK", "", ""},
+    };
+    Cache(5, "Lab PC");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CTestSystemWindow* window = OpenWindow(c.mode, {5}, 1);
+        CTestSystemView& view = window->View();
+        EXPECT_EQ(Text(view.Button(kIdItemCancel)), c.cancel);
+        EXPECT_EQ(view.Button(kIdItemCancel)->toolTip().toStdString(), c.cancelTip);
+        EXPECT_EQ(view.Button(kIdItemSave)->isVisible(), c.save != nullptr);
+        if (c.save != nullptr) {
+            EXPECT_EQ(Text(view.Button(kIdItemSave)), c.save);
+            EXPECT_EQ(view.Button(kIdItemSave)->toolTip().toStdString(), c.saveTip);
+        }
+        EXPECT_EQ(window->windowTitle().toStdString(), c.title);
+        if (c.mode != 7) {
+            EXPECT_FALSE(view.Button(kIdItemLockedBy)->isVisible());
+        }
+        EXPECT_EQ(view.Button(kIdItemNext)->toolTip().toStdString(), "Next Record");
+        EXPECT_EQ(view.Button(kIdItemPrevious)->toolTip().toStdString(), "Previous Record");
+        EXPECT_EQ(view.Button(kIdItemLockedBy)->toolTip().toStdString(), "Locked By?");
+        EXPECT_TRUE(view.Button(kIdItemNext)->HasIcon());
+        EXPECT_EQ(view.Name()->isReadOnly(), c.mode == kItemModeView);
+        window->SetCloseGuard(0);
+        delete window;
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+// ---------------------------------------------------------------- navigation
+
+TEST_F(ItemDlgViewTest, NavigationButtonsFollowTheListAndThePosition) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    Cache(3, "Three");
+    struct Case {
+        std::vector<int32_t> ids;
+        uint32_t position;
+        bool shown;
+        bool previous;
+        bool next;
+    };
+    const Case cases[] = {
+        {{1}, 1, false, false, false},
+        {{1, 2}, 1, true, false, true},
+        {{1, 2}, 2, true, true, false},
+        {{1, 2, 3}, 2, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.size() * 10 + c.position);
+        CTestSystemWindow* window = OpenWindow(kItemModeView, c.ids, c.position);
+        CTestSystemView& view = window->View();
+        EXPECT_EQ(view.Button(kIdItemNext)->isVisible(), c.shown);
+        EXPECT_EQ(view.Button(kIdItemPrevious)->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(view.Button(kIdItemPrevious)->isEnabled(), c.previous);
+            EXPECT_EQ(view.Button(kIdItemNext)->isEnabled(), c.next);
+        }
+        delete window;
+    }
+}
+
+TEST_F(ItemDlgViewTest, NextAndPreviousMoveThroughTheRecordsAndStopAtTheEnds) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    CTestSystemView& view = OpenWindow(kItemModeView, {1, 2}, 1)->View();
+    EXPECT_EQ(view.Name()->text().toStdString(), "One");
+    view.OnPreviousRecord();  // at the first: nothing
+    EXPECT_EQ(view.GetPosition(), 1u);
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetPosition(), 2u);
+    EXPECT_EQ(view.GetRecordId(), 2);
+    EXPECT_EQ(view.Name()->text().toStdString(), "Two");
+    EXPECT_FALSE(view.Button(kIdItemNext)->isEnabled());
+    EXPECT_TRUE(view.Button(kIdItemPrevious)->isEnabled());
+    EXPECT_TRUE(view.updatesEnabled());
+    EXPECT_EQ(view.m_nLeaves, 1);
+    const int32_t displays = view.m_nDisplays;
+    view.OnNextRecord();  // at the last: nothing
+    EXPECT_EQ(view.m_nDisplays, displays);
+    view.OnPreviousRecord();
+    EXPECT_EQ(view.Name()->text().toStdString(), "One");
+    EXPECT_FALSE(view.Button(kIdItemPrevious)->isEnabled());
+    EXPECT_TRUE(view.Button(kIdItemNext)->isEnabled());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ItemDlgViewTest, AFailedFetchKeepsTheRecordAndItsPosition) {
+    Cache(1, "One");
+    // Record 9 is not cached, and there is no server to fetch it from.
+    CTestSystemView& view = OpenWindow(kItemModeView, {1, 9}, 1)->View();
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetPosition(), 1u);
+    EXPECT_EQ(view.GetRecordId(), 1);
+    EXPECT_EQ(view.Name()->text().toStdString(), "One");
+    EXPECT_TRUE(view.Button(kIdItemNext)->isEnabled());
+    EXPECT_FALSE(Shown().empty());  // the missing connection was told
+}
+
+TEST_F(ItemDlgViewTest, ServerDeletionsOneByOneHideTheButtonsAndDropTheList) {
+    for (int32_t id = 1; id <= 3; ++id) {
+        Cache(id, "Rec");
+    }
+    CTestSystemWindow* window = OpenWindow(kItemModeView, {1, 2, 3}, 2);
+    CTestSystemView& view = window->View();
+    const auto remove = [&](int32_t id) {
+        CChangeNotificationList changes;
+        changes.AddNotification(id, kItemKindSystem, 3);
+        // Another kind's deletion of the same id changes nothing.
+        changes.AddNotification(id, kItemKindUser, 3);
+        window->OnRecordsChanged(changes);
+    };
+    remove(1);
+    EXPECT_EQ(view.GetPosition(), 1u);
+    EXPECT_FALSE(view.Button(kIdItemPrevious)->isEnabled());
+    EXPECT_TRUE(view.Button(kIdItemNext)->isEnabled());
+    remove(3);
+    EXPECT_TRUE(view.Button(kIdItemNext)->isVisible());
+    EXPECT_FALSE(view.Button(kIdItemNext)->isEnabled());
+    remove(2);
+    EXPECT_EQ(view.GetNavigationList(), nullptr);
+    EXPECT_FALSE(view.Button(kIdItemNext)->isVisible());
+    EXPECT_FALSE(view.Button(kIdItemPrevious)->isVisible());
+    window->OnRecordsChanged(CChangeNotificationList());  // empty: nothing
+    EXPECT_EQ(view.Name()->text().toStdString(), "Rec");
+}
+
+TEST_F(ItemDlgViewTest, AfterTheShownRecordIsDeletedNextOpensTheEntryNowAtItsPlace) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    Cache(3, "Three");
+    CTestSystemWindow* window = OpenWindow(kItemModeView, {1, 2, 3}, 2);
+    CTestSystemView& view = window->View();
+    CChangeNotificationList changes;
+    changes.AddNotification(2, kItemKindSystem, 3);
+    window->OnRecordsChanged(changes);
+    EXPECT_TRUE(view.Button(kIdItemPrevious)->isEnabled());
+    EXPECT_TRUE(view.Button(kIdItemNext)->isEnabled());
+    view.OnNextRecord();
+    EXPECT_EQ(view.Name()->text().toStdString(), "Three");
+    view.OnPreviousRecord();
+    EXPECT_EQ(view.Name()->text().toStdString(), "One");
+}
+
+TEST_F(ItemDlgViewTest, PreviousAfterTheShownRecordIsDeletedOpensTheOneBefore) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    Cache(3, "Three");
+    CTestSystemWindow* window = OpenWindow(kItemModeView, {1, 2, 3}, 2);
+    CChangeNotificationList changes;
+    changes.AddNotification(2, kItemKindSystem, 3);
+    window->OnRecordsChanged(changes);
+    window->View().OnPreviousRecord();
+    EXPECT_EQ(window->View().Name()->text().toStdString(), "One");
+}
+
+TEST_F(ItemDlgViewTest, ACallersListIsNotChangedWhenTheViewDoesNotOwnIt) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    CAdvDynamicArray ids(4);
+    ids.AppendItem(1);
+    ids.AppendItem(2);
+    auto* window = new CTestSystemWindow(Doc());
+    ASSERT_TRUE(window->Open());
+    window->Setup(Doc(), kItemModeView, &ids, 1, false, Doc().FindCachedItem(kItemKindSystem, 1));
+    Doc().GetWindowManager()->AddWindow(window);
+    CChangeNotificationList changes;
+    changes.AddNotification(2, kItemKindSystem, 3);
+    window->OnRecordsChanged(changes);
+    EXPECT_EQ(ids.GetCount(), 2u);
+    ASSERT_NE(window->View().GetNavigationList(), nullptr);
+    EXPECT_EQ(window->View().GetNavigationList()->GetCount(), 1u);
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(ItemDlgViewTest, TheCloseQuestionDecidesByTheAnswer) {
+    struct Case {
+        int32_t mode;
+        bool change;
+        int32_t answer;  // 0: no question expected
+        bool closes;
+    };
+    const Case cases[] = {
+        {kItemModeView, true, 0, true},
+        {kItemModeAddOnce, false, 0, true},
+        // No: closes, and an add has no lock to give back (no request).
+        {kItemModeAddOnce, true, kIdNo, true},
+        {kItemModeAdd, true, kIdNo, true},
+        {kItemModeAdd, true, kIdCancel, false},
+        // Yes: the save fails without a server, and the window stays.
+        {kItemModeAdd, true, kIdYes, false},
+    };
+    Cache(4, "Four");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.answer);
+        m_boxes.Clear();
+        CTestSystemWindow* window = OpenWindow(
+            c.mode, c.mode == kItemModeView ? std::vector<int32_t>{4} : std::vector<int32_t>{}, 1);
+        QPointer<CTestSystemWindow> alive(window);
+        if (c.change && c.mode != kItemModeView) {
+            window->View().Name()->setText(QStringLiteral("Changed"));
+        }
+        if (c.answer != 0) {
+            m_boxes.QueueAnswer(c.answer);
+        }
+        window->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alive.isNull(), c.closes);
+        const std::vector<std::string> texts = Shown();
+        if (c.answer == 0) {
+            EXPECT_TRUE(texts.empty());
+        } else {
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.front(), kItemSaveQuestion);
+
+            // No and Cancel send nothing: a request would have told of the
+            // missing connection.
+            EXPECT_EQ(texts.size(), c.answer == kIdYes ? 2u : 1u);
+        }
+        if (!alive.isNull()) {
+            // The position was written although the window stayed.
+            std::string bytes;
+            EXPECT_TRUE(
+                CNBKeyStore(NBRegHive::kUser, m_registry.Root())
+                    .GetBinary(GetProgramKeyPath(NBProgram::kClient), "TestSystemItemPos", bytes));
+            window->View().Name()->setText(QString());
+            window->View().SetModified(false);
+            delete window;
+        }
+    }
+}
+
+TEST_F(ItemDlgViewTest, AnAddWithoutANameIsRefusedByTheViewAlone) {
+    CTestSystemWindow* window = OpenWindow(kItemModeAdd, {}, 1);
+    window->View().OnSaveButton();
+    EXPECT_EQ(Shown(), std::vector<std::string>{nb_item_window_test::kTestSystemNameMissing});
+    EXPECT_EQ(window->View().m_nAdded, 0);
+}
+
+// ---------------------------------------------------------------- Edit commands
+
+TEST_F(ItemDlgViewTest, EditCommandsFollowTheFocusedFieldAndTheMode) {
+    Cache(6, "Six");
+    CNBDesktopServicesRecorder desktop;
+    desktop.SetClipboardText(QStringLiteral("pasted"));
+    struct Case {
+        int32_t mode;
+        int32_t field;  // 0: the Cancel button
+        bool selected;
+        bool cutCopyClear, paste, selectAll, spell, refresh;
+    };
+    const Case cases[] = {
+        {kItemModeEdit, nb_item_window_test::kIdTestSystemName, true, true, true, true, false,
+         false},
+        {kItemModeEdit, nb_item_window_test::kIdTestSystemName, false, false, true, true, false,
+         false},
+        {kItemModeEdit, nb_item_window_test::kIdTestSystemLocation, true, true, true, true, true,
+         false},
+        // View mode: read-only fields, no spell check, Refresh on.
+        {kItemModeView, nb_item_window_test::kIdTestSystemName, true, true, false, true, false,
+         true},
+        {kItemModeView, nb_item_window_test::kIdTestSystemLocation, true, true, false, true, false,
+         true},
+        {kItemModeEdit, 0, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10000 + c.field * 10 + c.selected);
+        CTestSystemWindow* window = OpenWindow(c.mode, {6}, 1);
+        CTestSystemView& view = window->View();
+        QApplication::setActiveWindow(window->window());
+        QWidget* field = c.field != 0 ? NBFindControl(&view, c.field) : view.Button(kIdItemCancel);
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (c.selected) {
+            view.OnCommand(kIdItemEditSelectAll);
+        }
+        const auto enabled = [&](int32_t id) {
+            CNBCommandRule rule;
+            EXPECT_TRUE(view.OnUpdateCommand(id, rule));
+            return rule.bEnabled;
+        };
+        EXPECT_EQ(enabled(kIdItemEditCut), c.cutCopyClear);
+        EXPECT_EQ(enabled(kIdItemEditCopy), c.cutCopyClear);
+        EXPECT_EQ(enabled(kIdItemEditClear), c.cutCopyClear);
+        EXPECT_EQ(enabled(kIdItemEditPaste), c.paste);
+        EXPECT_EQ(enabled(kIdItemEditSelectAll), c.selectAll);
+        EXPECT_FALSE(enabled(kIdItemEditUndo));  // nothing typed yet
+        EXPECT_EQ(enabled(kIdItemSpellCheck), c.spell);
+        EXPECT_EQ(enabled(kIdItemRefresh), c.refresh);
+        EXPECT_FALSE(enabled(kIdItemPrint));
+        delete window;
+    }
+}
+
+TEST_F(ItemDlgViewTest, UndoIsOfferedOnceTheFieldWasTyped) {
+    Cache(6, "Six");
+    CTestSystemWindow* window = OpenWindow(kItemModeEdit, {6}, 1);
+    CTestSystemView& view = window->View();
+    QApplication::setActiveWindow(window->window());
+    view.Name()->setFocus();
+    QApplication::processEvents();
+    view.Name()->insert(QStringLiteral("x"));
+    CNBCommandRule rule;
+    ASSERT_TRUE(view.OnUpdateCommand(kIdItemEditUndo, rule));
+    EXPECT_TRUE(rule.bEnabled);
+    view.OnCommand(kIdItemEditUndo);
+    EXPECT_EQ(view.Name()->text().toStdString(), "Six");
+    view.SetModified(false);
+}
+
+}  // namespace nb_item_dlg_view_test
