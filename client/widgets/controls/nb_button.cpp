@@ -51,6 +51,21 @@ void CNBButton::SetIcon(const QIcon& icon) {
     update();
 }
 
+void CNBButton::SetCheck(int32_t check) {
+    m_bPartlyChecked = check == 2;
+    setChecked(check == 1);
+    update();
+}
+
+void CNBButton::nextCheckState() {
+    if (m_bPartlyChecked) {
+        m_bPartlyChecked = false;
+        setChecked(true);
+        return;
+    }
+    QPushButton::nextCheckState();
+}
+
 void CNBButton::SetMultiLine(bool multiLine) {
     m_bMultiLine = multiLine;
     if (multiLine && m_kind == Kind::kPushButton) {
@@ -186,7 +201,9 @@ void CNBButton::PaintCheckBox(QPainter& painter) {
     } else if (m_bHot) {
         state = kNBThemeStateHot;
     }
-    if (isChecked()) {
+    if (m_bPartlyChecked) {
+        state += kNBCheckBoxMixedNormal - kNBCheckBoxUncheckedNormal;
+    } else if (isChecked()) {
         state += kNBCheckBoxCheckedNormal - kNBCheckBoxUncheckedNormal;
     }
 

@@ -45,9 +45,10 @@ public:
 
     bool IsHot() const { return m_bHot; }
 
-    // Check-box kind: 0 unchecked, 1 checked.
-    int32_t GetCheck() const { return isChecked() ? 1 : 0; }
-    void SetCheck(int32_t check) { setChecked(check != 0); }
+    // Check-box kind: 0 unchecked, 1 checked, 2 partly checked (only after
+    // SetCheck(2); a click from there checks the box).
+    int32_t GetCheck() const { return m_bPartlyChecked ? 2 : (isChecked() ? 1 : 0); }
+    void SetCheck(int32_t check);
 
     // The administration program draws icon buttons with the icon at (5, 3)
     // and the text from x = 38 in a bold 9-point font; a process-wide choice.
@@ -68,10 +69,12 @@ protected:
 private:
     void PaintPushButton(QPainter& painter);
     void PaintCheckBox(QPainter& painter);
+    void nextCheckState() override;
 
     Kind m_kind;
     QIcon m_icon;
     CHVWindowsTheme m_theme;
     bool m_bHot = false;
     bool m_bMultiLine = false;
+    bool m_bPartlyChecked = false;
 };

@@ -251,6 +251,33 @@ TEST(NBButton, CheckBoxKindTogglesAndLeavesEnterToTheDialog) {
     EXPECT_EQ(box->GetCheck(), 0);
 }
 
+// Bulk pages start their boxes partly checked; a click or Space leaves that
+// state for checked, and it is drawn apart from both others.
+TEST(NBButton, PartlyCheckedBoxGoesToCheckedAndDrawsItsOwnState) {
+    QDialog dialog;
+    auto* box = new CNBButton(&dialog, CNBButton::Kind::kCheckBox);
+    box->setGeometry(10, 10, 150, 20);
+    dialog.show();
+    const QImage unchecked = Grab(*box);
+    box->SetCheck(2);
+    EXPECT_EQ(box->GetCheck(), 2);
+    const QImage partly = Grab(*box);
+    box->SetCheck(1);
+    const QImage checked = Grab(*box);
+    EXPECT_NE(partly, unchecked);
+    EXPECT_NE(partly, checked);
+
+    box->SetCheck(2);
+    ClickMouse(box);
+    EXPECT_EQ(box->GetCheck(), 1);
+    box->SetCheck(2);
+    box->setFocus();
+    ClickKey(box, Qt::Key_Space);
+    EXPECT_EQ(box->GetCheck(), 1);
+    ClickMouse(box);
+    EXPECT_EQ(box->GetCheck(), 0);
+}
+
 TEST(NBButton, CheckBoxKindDrawsACheckBoxBesideItsText) {
     CNBButton box(nullptr, CNBButton::Kind::kCheckBox);
     box.setFixedSize(150, 20);

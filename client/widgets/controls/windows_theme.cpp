@@ -23,9 +23,9 @@ QStyle::State StateFlags(int32_t state) {
     }
 }
 
-// Check boxes: 1 to 4 unchecked, 5 to 8 checked.
+// Check boxes: 1 to 4 unchecked, 5 to 8 checked, 9 to 12 partly checked.
 int32_t CheckBoxCommonState(int32_t state) {
-    return state >= kNBCheckBoxCheckedNormal ? state - 4 : state;
+    return (state - 1) % 4 + 1;
 }
 
 bool IsDisabledState(const CHVThemeData& data, int32_t part, int32_t state) {
@@ -60,7 +60,9 @@ bool DrawButtonPart(const QWidget* widget, QPainter* painter, int32_t part, int3
     }
     if (part == kNBButtonPartCheckBox) {
         QStyle::State flags = StateFlags(CheckBoxCommonState(state));
-        flags |= state >= kNBCheckBoxCheckedNormal ? QStyle::State_On : QStyle::State_Off;
+        flags |= state >= kNBCheckBoxMixedNormal     ? QStyle::State_NoChange
+                 : state >= kNBCheckBoxCheckedNormal ? QStyle::State_On
+                                                     : QStyle::State_Off;
         SetStateAndPalette(option, flags);
         widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, widget);
         return true;

@@ -31,9 +31,11 @@ constexpr int32_t kNBPushButtonHot = 2;
 constexpr int32_t kNBPushButtonPressed = 3;
 constexpr int32_t kNBPushButtonDisabled = 4;
 constexpr int32_t kNBPushButtonDefaulted = 5;
-// Check box states: unchecked 1 to 4, checked 5 to 8 (normal, hot, pressed, disabled).
+// Check box states: unchecked 1 to 4, checked 5 to 8, partly checked 9 to 12
+// (normal, hot, pressed, disabled).
 constexpr int32_t kNBCheckBoxUncheckedNormal = 1;
 constexpr int32_t kNBCheckBoxCheckedNormal = 5;
+constexpr int32_t kNBCheckBoxMixedNormal = 9;
 // Class "HEADER": the section, normal 1, hot 2, pressed 3.
 constexpr int32_t kNBHeaderPartItem = 1;
 // Class "COMBOBOX": the arrow button and the frame; normal 1, hot 2, pressed 3, disabled 4.

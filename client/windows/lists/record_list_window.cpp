@@ -20,6 +20,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
+#include "client/windows/lists/record_list_view.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/security.h"

@@ -25,6 +25,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/lists/record_list_model.h"
 #include "client/windows/lists/record_list_test_fixture.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"

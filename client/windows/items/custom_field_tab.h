@@ -1,0 +1,191 @@
+#pragma once
+// The custom-fields page of item windows: one labelled control per custom
+// field definition of the record, filled from the record's custom values and
+// written back into them, with the user's field security applied. Rows are
+// 25 px apart and 20 px high; the page scrolls them with its own scroll bar
+// in units of 4 px. In bulk mode every pop-up offers "<Do Not Change>" and
+// every check box starts partly checked, so an untouched field sends nothing.
+//
+//     CCustomFieldSetup setup;
+//     setup.nMode = 1;
+//     setup.pDefinitions = &definitions;
+//     setup.pValues = record.GetCustomValueList();
+//     setup.pLookup = &lookup;
+//     page->CreateFieldControls(setup);
+//     ...
+//     page->CollectFieldValues();   // untouched controls give their bytes back
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "client/widgets/layout/nb_location.h"
+#include "common/nb_string.h"
+
+class CCustomValueList;
+class CFieldSecurityList;
+class CNBFieldDefinition;
+class CNBFieldDefinitionList;
+class CNBLookup;
+class QScrollBar;
+
+// A check box stored as text is checked only on exactly "Y".
+bool NBIsCheckedText(const char* text);
+inline const char* NBCheckedText(bool checked) {
+    return checked ? "Y" : "N";
+}
+
+// The label beside a value control: its text on one line, cut at the end
+// with "..." when it does not fit, over the page's background.
+class CCustomLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CCustomLabel(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    const QString& GetText() const { return m_strText; }
+    // What the label draws at its present width.
+    QString GetShownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_strText;
+};
+
+// The values CreateFieldControls takes.
+struct CCustomFieldSetup {
+    int16_t nMode = 2;
+    CNBFieldDefinitionList* pDefinitions = nullptr;  // sorted for display in place
+    const CFieldSecurityList* pSecurity = nullptr;
+    CCustomValueList* pValues = nullptr;  // edited in place
+    const CNBLookup* pLookup = nullptr;
+    int32_t nListContext = 0;
+    bool bReadOnly = false;
+    // Leading custom fields shown elsewhere (hidden or not).
+    int16_t nSkipCount = 0;
+    bool bFreeVersionEntry = false;
+    int32_t nUnused = 0;
+    bool bBulk = false;
+    int32_t nLookupWord1 = 0;
+    int32_t nLookupWord2 = 0;
+};
+
+class CCustomFieldEditViewTab : public QWidget, public CNBLocation {
+    Q_OBJECT
+
+public:
+    static constexpr int32_t kFirstControlId = 34080;
+    static constexpr int32_t kRowHeight = 25;
+    static constexpr int32_t kControlHeight = 20;
+    static constexpr int32_t kScrollUnit = 4;
+    static constexpr int32_t kRightMargin = 30;
+    static constexpr int32_t kDroppedWidth = 100;
+    static constexpr int32_t kVersionTextLimit = 32;
+    static constexpr int32_t kMaxLabelChars = 50;
+    // Lookup change flags that refill the pop-ups.
+    static constexpr int32_t kLookupPopups = 0x2000;
+    static constexpr int32_t kLookupVersions = 0x10000;
+    static constexpr const char* kDoNotChangeText = "<Do Not Change>";
+    static constexpr const char* kOnlyWebAddressesText =
+        "Only web addresses (http or https) can be opened.";
+
+    struct CCustomFieldCtrl {
+        CCustomLabel* pLabel = nullptr;
+        QWidget* pControl = nullptr;
+        const CNBFieldDefinition* pDefinition = nullptr;
+        bool bHidden = false;
+        // The value as loaded, handed back while the control is untouched.
+        CNBString strLoaded;
+        QString strShown;
+        bool bTouched = false;
+        // The label's measured width; -1 until measured (its text is fixed).
+        int32_t nLabelWidth = -1;
+        // A pop-up holds the lookup's items (with "<Do Not Change>" when
+        // filled in bulk mode); refilled only when the lookups change.
+        bool bFilled = false;
+        bool bFilledBulk = false;
+        // A version pop-up's entry added for an unlisted value.
+        bool bAddedVersion = false;
+    };
+
+    explicit CCustomFieldEditViewTab(QWidget* parent = nullptr);
+    ~CCustomFieldEditViewTab() override;
+
+    void CreateFieldControls(const CCustomFieldSetup& setup);
+    void LoadFieldValues(CCustomValueList* values, int32_t listContext, bool bulk);
+    void CollectFieldValues();
+    void ApplyFieldSecurity(bool readOnly);
+    void OnLookupsChanged(int32_t flags);
+    // The value control of a pop-up or version pop-up field; null otherwise.
+    QWidget* FindFieldControl(int32_t fieldKey) const;
+    void DeleteAllControls();
+    void LayOutControls();
+    void UpdateScrollBar();
+    void ResetScroll();
+    void AddFieldControl(const CNBFieldDefinition* definition);
+    bool ShouldHideField(const CNBFieldDefinition* definition) const;
+    bool FieldHasValue(const CNBFieldDefinition* definition) const;
+
+    void SetAcceptUnlistedVersion(bool accept) { m_bAcceptUnlistedVersion = accept; }
+    void SetModalHyperlink(bool modal) { m_bModalHyperlink = modal; }
+    void SetHyperlinkEnabled(bool enabled) { m_bHyperlink = enabled; }
+
+    int32_t GetControlCount() const { return static_cast<int32_t>(m_controls.size()); }
+    const CCustomFieldCtrl& GetFieldCtrl(int32_t index) const { return *m_controls[index]; }
+    QScrollBar* GetScrollBar() const { return m_pScrollBar; }
+    // The widget the rows sit on; it moves as the page scrolls.
+    QWidget* GetContent() const { return m_pContent; }
+    int32_t GetScrollPos() const { return m_nScrollPos; }
+    int32_t GetScrollMax() const { return m_nScrollMax; }
+    int32_t GetLabelColumnWidth() const { return m_nLabelWidth; }
+
+    // The link of a hyperlink field to the browser; refused for any scheme
+    // but http and https.
+    void OpenHyperlink(const CNBString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadControl(CCustomFieldCtrl& ctrl);
+    void CollectControl(CCustomFieldCtrl& ctrl);
+    void LoadPopup(CCustomFieldCtrl& ctrl, int32_t id);
+    void LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text);
+    void OnDateChange(int32_t index);
+    void OnHyperlinkClick(int32_t index);
+    void ScrollTo(int32_t position);
+    int16_t SettingKind() const;
+    const char* ValueText(int32_t fieldKey) const;
+
+    CNBFieldDefinitionList* m_pDefinitions = nullptr;
+    const CFieldSecurityList* m_pSecurity = nullptr;
+    CCustomValueList* m_pValues = nullptr;
+    const CNBLookup* m_pLookup = nullptr;
+    int16_t m_nMode = 2;
+    int16_t m_nSkipCount = 0;
+    int32_t m_nListContext = 0;
+    int32_t m_nLookupWord1 = 0;
+    int32_t m_nLookupWord2 = 0;
+    std::vector<std::unique_ptr<CCustomFieldCtrl>> m_controls;
+    int32_t m_nWidestLabel = 0;
+    int32_t m_nLabelWidth = 0;
+    int32_t m_nScrollPos = 0;
+    int32_t m_nScrollPage = 0;
+    int32_t m_nScrollMax = 0;
+    int32_t m_bControlsCreated = 0;
+    bool m_bFreeVersionEntry = false;
+    bool m_bAcceptUnlistedVersion = false;
+    bool m_bModalHyperlink = false;
+    bool m_bHyperlink = true;
+    bool m_bBulk = false;
+    QWidget* m_pContent = nullptr;
+    QScrollBar* m_pScrollBar = nullptr;
+};
