@@ -372,10 +372,11 @@ void CItemDlgView::RecordInitialLayout() {
 }
 
 void CItemDlgView::ApplyTabTheme() {
-    if (m_pTabs == nullptr || (m_pHost != nullptr && m_pHost->IsModalHost())) {
+    if (m_pTabs == nullptr || (m_pHost != nullptr && m_pHost->IsModalHost()) ||
+        !CHVWindowsTheme().IsAppThemed()) {
         return;
     }
-    // Pages draw over the tab's own background.
+    // Pages draw over the tab's own themed background.
     m_pTabs->setAutoFillBackground(false);
 }
 
