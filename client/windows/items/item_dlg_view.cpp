@@ -346,6 +346,13 @@ void CItemDlgView::InitializeView() {
         connect(tabs, &CNBTabCtrl::SelChange, this,
                 [this](int32_t index) { OnTabSelChange(index); });
     }
+    // The child with the focus is known when the MDI client takes it away
+    // before the deactivation arrives.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now != this && isAncestorOf(now)) {
+            m_pRememberedFocus = now;
+        }
+    });
     if (m_pCancel != nullptr) {
         connect(m_pCancel, &QAbstractButton::clicked, this, [this] { OnCancelButton(); });
     }

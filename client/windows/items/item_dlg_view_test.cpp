@@ -423,6 +423,23 @@ TEST_F(ItemDlgViewTest, AFailedMoveInEditModeThatCannotRetakeTheOldLockTurnsRead
     EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(ItemDlgViewTest, TheFocusedFieldIsKeptOverAnotherWindowsTurn) {
+    Cache(1, "One");
+    Cache(2, "Two");
+    CTestSystemWindow* first = OpenWindow(kItemModeView, {1}, 1);
+    CTestSystemWindow* second = OpenWindow(kItemModeView, {2}, 1);
+    QApplication::setActiveWindow(first->window());
+    m_pArea->setActiveSubWindow(first);
+    first->View().Location()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first->View().Location());
+    m_pArea->setActiveSubWindow(second);
+    QApplication::processEvents();
+    m_pArea->setActiveSubWindow(first);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), first->View().Location());
+}
+
 // ---------------------------------------------------------------- Edit commands
 
 TEST_F(ItemDlgViewTest, EditCommandsFollowTheFocusedFieldAndTheMode) {
