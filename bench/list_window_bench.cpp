@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "bench/record_list_fixture.h"
+#include "bench/record_list_sort_keys.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/record_list_data.h"
 #include "client/widgets/control_text.h"
@@ -333,56 +334,16 @@ void BM_ListSort(benchmark::State& state) {
     ReportRows(state);
 }
 
-using CListBenchKey = std::tuple<int64_t, std::string, uint32_t>;
-
-std::string UpperBytes(const CNBString& text) {
-    std::string upper(text.GetText(), static_cast<size_t>(text.GetLength()));
-    Cp1252ToUpperBytes(upper.data(), upper.size(), upper.data());
-    return upper;
-}
-
 // The sort's keys of the column for every row in the fixture's order.
-std::vector<CListBenchKey> BaselineKeys(int32_t field) {
+std::vector<CNBBenchSortKey> BaselineKeys(int32_t field) {
     const SListBench& bench = Bench();
-    const CNBRecordList& list = bench.List();
-    const CNBLookup& lookup = bench.project.lookup;
-    int32_t column = 1;
-    while (list.GetColumnKey(column) != field) {
-        ++column;
-    }
-    std::vector<CListBenchKey> keys;
-    keys.reserve(kRows);
-    for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
-        int32_t id = 0;
-        list.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-        const CNBRecordListCell* cell = nullptr;
-        list.GetCell(row, column, &cell, nullptr);
-        if (field == kFieldSummary) {
-            keys.emplace_back(0, UpperBytes(*cell->GetObject<CNBString>()), id);
-        } else if (field == kFieldPriority) {
-            const auto* item = dynamic_cast<const CFieldItemName*>(
-                lookup.FindItem(NBKindCode("prio"), cell->GetValue()));
-            keys.emplace_back(item ? item->GetOrder() : -1, std::string(), id);
-        } else {
-            const auto* status = cell->GetObject<CNBDefectStatusColumn>();
-            const CWorkflow* workflow = lookup.GetWorkflow();
-            const auto* definition =
-                workflow ? workflow->FindStateDefinition(status->GetStateId()) : nullptr;
-            CNBFieldValue value;
-            auto ids = std::make_unique<CNBIdListValue>();
-            ids->m_ids.CopyFrom(status->GetAssignedTo());
-            value.m_pObject = std::move(ids);
-            CNBString names;
-            lookup.GetItemText(names, value, kRecordListKindIdArray, false);
-            keys.emplace_back(definition ? definition->GetOrder() : -1, UpperBytes(names), id);
-        }
-    }
-    return keys;
+    return NBBenchSortKeys(bench.List(), bench.project.lookup, bench.project.lookup.GetWorkflow(),
+                           field);
 }
 
 void BM_Baseline_StdSort(benchmark::State& state) {
-    const std::vector<CListBenchKey> made = BaselineKeys(SortFieldOf(state));
-    std::vector<CListBenchKey> keys;
+    const std::vector<CNBBenchSortKey> made = BaselineKeys(SortFieldOf(state));
+    std::vector<CNBBenchSortKey> keys;
     for (auto _ : state) {
         state.PauseTiming();
         keys = made;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/record_list_fixture.h"
+#include "bench/record_list_sort_keys.h"
 #include "client/shell/record_list_sort.h"
 #include "common/codepage.h"
 #include "model/fields/field_item_name.h"
@@ -107,56 +108,17 @@ void BM_SortRecordList(benchmark::State& state) {
     RestoreOrder(project.list, project.lookup);
 }
 
-using BaselineKey = std::tuple<int64_t, std::string, uint32_t>;
-
-std::string UpperText(const CNBString& text) {
-    std::string upper(text.GetText(), static_cast<size_t>(text.GetLength()));
-    for (char& c : upper) {
-        c = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
-    }
-    return upper;
-}
-
 // The keys of the column for every row in the fixture's order, as the sort
 // compares them.
-std::vector<BaselineKey> BaselineKeys(int32_t field) {
+std::vector<CNBBenchSortKey> BaselineKeys(int32_t field) {
     SortBenchProject& project = Project();
     RestoreOrder(project.list, project.lookup);
-    const CNBRecordList& list = project.list;
-    std::vector<BaselineKey> keys;
-    keys.reserve(kRows);
-    for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
-        int32_t id = 0;
-        list.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-        const CNBRecordListCell* cell = nullptr;
-        if (field == kFieldSummary) {
-            list.GetCell(row, 2, &cell, nullptr);
-            keys.emplace_back(0, UpperText(*cell->GetObject<CNBString>()), id);
-        } else if (field == kFieldPriority) {
-            list.GetCell(row, 4, &cell, nullptr);
-            const auto* item = dynamic_cast<const CFieldItemName*>(
-                project.lookup.FindItem(NBKindCode("prio"), cell->GetValue()));
-            keys.emplace_back(item ? item->GetOrder() : -1, std::string(), id);
-        } else {
-            list.GetCell(row, 3, &cell, nullptr);
-            const auto* status = cell->GetObject<CNBDefectStatusColumn>();
-            const auto* state =
-                project.workflow.Workflow().FindStateDefinition(status->GetStateId());
-            CNBFieldValue value;
-            auto ids = std::make_unique<CNBIdListValue>();
-            ids->m_ids.CopyFrom(status->GetAssignedTo());
-            value.m_pObject = std::move(ids);
-            CNBString names;
-            project.lookup.GetItemText(names, value, kRecordListKindIdArray, false);
-            keys.emplace_back(state ? state->GetOrder() : -1, UpperText(names), id);
-        }
-    }
-    return keys;
+    return NBBenchSortKeys(project.list, project.lookup, &project.workflow.Workflow(), field);
 }
 
 void BM_Baseline_StdSort(benchmark::State& state) {
-    const std::vector<BaselineKey> made = BaselineKeys(FieldOf(state));
-    std::vector<BaselineKey> keys;
+    const std::vector<CNBBenchSortKey> made = BaselineKeys(FieldOf(state));
+    std::vector<CNBBenchSortKey> keys;
     for (auto _ : state) {
         state.PauseTiming();
         keys = made;
