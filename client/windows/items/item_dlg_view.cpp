@@ -24,6 +24,7 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "client/windows/items/item_tab_ctrl.h"
 #include "common/l_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/record_lock.h"
@@ -256,13 +257,10 @@ void CItemDlgView::OnRecordChanged(const CChangeNotificationList& changes) {
         return;
     }
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeEdit, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeEdit);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record == nullptr || cache->FindRecordLock(m_nRecordKind, m_nRecordId) != nullptr) {
         return;
     }
@@ -279,13 +277,10 @@ void CItemDlgView::ReloadViewedRecord() {
         return;
     }
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeView, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeView);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record != nullptr) {
         SetRecord(record->Clone());
         UpdateLockState();
@@ -345,6 +340,12 @@ void CItemDlgView::InitializeView() {
         m_pLockedBy->setToolTip(QStringLiteral("Locked By?"));
         connect(m_pLockedBy, &QAbstractButton::clicked, this, [this] { OnLockedBy(); });
     }
+    if (auto* tabs = qobject_cast<CNBTabCtrl*>(m_pTabs)) {
+        connect(tabs, &CNBTabCtrl::SelChanging, this,
+                [this](int32_t index) { OnTabSelChanging(index); });
+        connect(tabs, &CNBTabCtrl::SelChange, this,
+                [this](int32_t index) { OnTabSelChange(index); });
+    }
     if (m_pCancel != nullptr) {
         connect(m_pCancel, &QAbstractButton::clicked, this, [this] { OnCancelButton(); });
     }
@@ -388,14 +389,34 @@ void CItemDlgView::SelectTab(int32_t index) {
         index == m_pTabs->GetCurSel()) {
         return;
     }
-    if (QWidget* current = m_pTabs->GetPage(m_pTabs->GetCurSel())) {
-        current->hide();
-        current->setEnabled(false);
-    }
+    HideCurrentPage();
     m_pTabs->GetTabBar()->setCurrentIndex(index);
-    if (QWidget* page = m_pTabs->GetPage(index)) {
+    ShowCurrentPage();
+}
+
+void CItemDlgView::OnTabSelChanging(int32_t index) {
+    if (QWidget* page = m_pTabs != nullptr ? m_pTabs->GetPage(index) : nullptr) {
+        page->hide();
+        page->setEnabled(false);
+    }
+}
+
+void CItemDlgView::OnTabSelChange(int32_t index) {
+    if (QWidget* page = m_pTabs != nullptr ? m_pTabs->GetPage(index) : nullptr) {
         page->show();
         page->setEnabled(true);
+    }
+}
+
+void CItemDlgView::HideCurrentPage() {
+    if (m_pTabs != nullptr) {
+        OnTabSelChanging(m_pTabs->GetCurSel());
+    }
+}
+
+void CItemDlgView::ShowCurrentPage() {
+    if (m_pTabs != nullptr) {
+        OnTabSelChange(m_pTabs->GetCurSel());
     }
 }
 
@@ -494,12 +515,10 @@ bool CItemDlgView::MoveToPosition(uint32_t target) {
     }
     m_nPosition = target;
     LoadCurrentRecordId();
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record = m_pDocument->GetItem(m_nRecordKind, m_nRecordId, m_nMode, &fetched);
+    CItemToZaziz* record = FetchShownRecord(m_nMode);
     if (alive.isNull()) {
         return false;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record == nullptr) {
         m_nPosition = oldPosition;
         m_nRecordId = oldId;
@@ -532,13 +551,10 @@ void CItemDlgView::RetakeOldRecord() {
     // The old lock has gone with the move: without it again the window
     // cannot save.
     QPointer<CItemDlgView> alive(this);
-    CNBRetrieveExtra fetched;
-    CItemToZaziz* record =
-        m_pDocument->GetItem(m_nRecordKind, m_nRecordId, kItemModeEdit, &fetched);
+    CItemToZaziz* record = FetchShownRecord(kItemModeEdit);
     if (alive.isNull()) {
         return;
     }
-    SetExtraData(ItemExtraOf(fetched));
     if (record != nullptr) {
         SetRecord(record->Clone());
         m_bSaved = false;
@@ -549,6 +565,17 @@ void CItemDlgView::RetakeOldRecord() {
     m_bLostLock = true;
     EnableItemButton(m_pSave, false);
     UpdateControlStates();
+}
+
+CItemToZaziz* CItemDlgView::FetchShownRecord(int32_t mode) {
+    QPointer<CItemDlgView> alive(this);
+    CNBRetrieveExtra fetched;
+    CItemToZaziz* record = m_pDocument->GetItem(m_nRecordKind, m_nRecordId, mode, &fetched);
+    if (alive.isNull()) {
+        return nullptr;
+    }
+    SetExtraData(ItemExtraOf(fetched));
+    return record;
 }
 
 void CItemDlgView::OnLockedBy() {

@@ -177,6 +177,12 @@ public:
     void InitializeView() override;
     void OnFrameActivate(bool active) override;
     void SelectTab(int32_t index);
+    // The tab control's two notices: the page left hides and is disabled,
+    // the page chosen shows and is enabled.
+    void OnTabSelChanging(int32_t index);
+    void OnTabSelChange(int32_t index);
+    void HideCurrentPage();
+    void ShowCurrentPage();
     void OnCancelButton();
     void OnSaveButton();
     void OnPreviousRecord();
@@ -236,6 +242,10 @@ private:
     // After a failed move in edit mode: the old record again with its
     // lock, else read-only.
     void RetakeOldRecord();
+    // The record of the id fetched in the mode (the cache's), the extra
+    // handed on whatever came; null when none came. The caller checks that
+    // the view outlived the request.
+    CItemToZaziz* FetchShownRecord(int32_t mode);
 
     CHVDoc* m_pDocument = nullptr;
     TViewFrame* m_pFrame = nullptr;

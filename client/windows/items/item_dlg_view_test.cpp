@@ -16,15 +16,19 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/edit_commands.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/item_tab_ctrl.h"
 #include "client/windows/items/test_item_windows.h"
+#include "client/windows/items/test_stub_item_view.h"
 #include "client/windows/lists/record_list_test_fixture.h"
 #include "common/adv_dynamic_array.h"
 #include "common/registry/program_keys.h"
 #include "model/items/change_notification.h"
+#include "model/items/record_lock.h"
 #include "platform/registry/key_store.h"
 #include "tests/support/temp_folder.h"
 
@@ -374,6 +378,51 @@ TEST_F(ItemDlgViewTest, AnAddWithoutANameIsRefusedByTheViewAlone) {
     EXPECT_EQ(window->View().m_nAdded, 0);
 }
 
+TEST_F(ItemDlgViewTest, OkOnAnUnchangedEditGivesTheLockBackOnce) {
+    Cache(8, "Eight");
+    CTestSystemWindow* window = OpenWindow(kItemModeEdit, {8}, 1);
+    ASSERT_TRUE(window->View().IsHoldingLock());
+    QPointer<CTestSystemWindow> alive(window);
+    window->View().OnSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    // Each request tells of the missing connection: one unlock went.
+    EXPECT_EQ(Shown(), std::vector<std::string>{"There is not a connection with the server."});
+}
+
+TEST_F(ItemDlgViewTest, ClosingTheOnlyWindowOnAForeignLockForgetsIt) {
+    Cache(8, "Eight");
+    Doc().GetCache()->GetRecordLockList().Append(
+        std::make_unique<CRecordLock>(8, kItemKindSystem, 7, 4711));
+    CTestSystemWindow* window = OpenWindow(kItemModeEdit, {8}, 1);
+    CTestSystemView& view = window->View();
+    EXPECT_TRUE(view.IsLockedByOther());
+    EXPECT_TRUE(view.Button(kIdItemLockedBy)->isVisible());
+    EXPECT_FALSE(view.Button(kIdItemSave)->isEnabled());
+    EXPECT_TRUE(view.Name()->isReadOnly());
+    window->Close();
+    EXPECT_EQ(Doc().GetCache()->FindRecordLock(kItemKindSystem, 8), nullptr);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(ItemDlgViewTest, AFailedMoveInEditModeThatCannotRetakeTheOldLockTurnsReadOnly) {
+    Cache(1, "One");
+    // Neither 9 nor 1 again can be fetched for editing without a server.
+    CTestSystemView& view = OpenWindow(kItemModeEdit, {1, 9}, 1)->View();
+    ASSERT_TRUE(view.IsHoldingLock());
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetPosition(), 1u);
+    EXPECT_EQ(view.GetRecordId(), 1);
+    EXPECT_FALSE(view.IsHoldingLock());
+    EXPECT_TRUE(view.IsReadOnly());
+    EXPECT_FALSE(view.Button(kIdItemSave)->isEnabled());
+    EXPECT_TRUE(view.Name()->isReadOnly());
+    // Closing asks nothing and sends no unlock.
+    m_boxes.Clear();
+    EXPECT_TRUE(view.CanClose());
+    EXPECT_TRUE(Shown().empty());
+}
+
 // ---------------------------------------------------------------- Edit commands
 
 TEST_F(ItemDlgViewTest, EditCommandsFollowTheFocusedFieldAndTheMode) {
@@ -447,3 +496,92 @@ TEST_F(ItemDlgViewTest, UndoIsOfferedOnceTheFieldWasTyped) {
 }
 
 }  // namespace nb_item_dlg_view_test
+
+namespace nb_item_dlg_view_tabs_test {
+
+constexpr int32_t kTabbedTemplate = 9451;
+constexpr int32_t kPlainPageTemplate = 9452;
+
+// The common buttons around a tab control of two plain pages.
+void BuildTabbedItem(QWidget& view) {
+    auto* tabs = new CNBTabCtrl(&view);
+    NBSetControlId(tabs, kIdItemTabs);
+    tabs->setGeometry(5, 5, 300, 200);
+    const struct {
+        int32_t id;
+        QRect rect;
+    } buttons[] = {
+        {kIdItemPrevious, QRect(5, 215, 20, 20)},   {kIdItemNext, QRect(30, 215, 20, 20)},
+        {kIdItemLockedBy, QRect(150, 215, 20, 20)}, {kIdItemSave, QRect(175, 215, 60, 20)},
+        {kIdItemCancel, QRect(240, 215, 60, 20)},
+    };
+    for (const auto& button : buttons) {
+        auto* made = new CNBButton(&view);
+        NBSetControlId(made, button.id);
+        made->setGeometry(button.rect);
+    }
+}
+
+class CTabbedView : public NBStubItemView<CItemDlgView> {};
+
+class ItemDlgViewTabsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NBRegisterTemplate(kTabbedTemplate, {"Tabbed", QSize(210, 160), BuildTabbedItem});
+        NBRegisterTemplate(kPlainPageTemplate, {"Page", QSize(100, 60), [](QWidget&) {}});
+        ASSERT_TRUE(m_view.CreateFromTemplate(kTabbedTemplate, nullptr, &m_parent, TView::kStretch,
+                                              TView::kStretch));
+        m_view.resize(310, 240);
+        m_view.InitializeView();
+        m_tabs = qobject_cast<CNBTabCtrl*>(NBFindControl(&m_view, kIdItemTabs));
+        ASSERT_NE(m_tabs, nullptr);
+        m_first = CNBTabCtrl::AddPage(m_tabs, kPlainPageTemplate, "First");
+        m_second = CNBTabCtrl::AddPage(m_tabs, kPlainPageTemplate, "Second");
+        m_parent.show();
+    }
+    void TearDown() override { NBClearTemplates(); }
+
+    QWidget m_parent;
+    CTabbedView m_view;
+    CNBTabCtrl* m_tabs = nullptr;
+    QWidget* m_first = nullptr;
+    QWidget* m_second = nullptr;
+};
+
+TEST_F(ItemDlgViewTabsTest, SelectingATabHidesAndDisablesTheOldPageAndShowsTheNew) {
+    EXPECT_TRUE(m_first->isVisible());
+    m_view.SelectTab(1);
+    EXPECT_FALSE(m_first->isVisible());
+    EXPECT_FALSE(m_first->isEnabled());
+    EXPECT_TRUE(m_second->isVisible());
+    EXPECT_TRUE(m_second->isEnabled());
+    // The person clicks the first tab: the same through the notices.
+    m_tabs->GetTabBar()->setCurrentIndex(0);
+    EXPECT_TRUE(m_first->isVisible());
+    EXPECT_TRUE(m_first->isEnabled());
+    EXPECT_FALSE(m_second->isVisible());
+    EXPECT_FALSE(m_second->isEnabled());
+    m_view.SelectTab(0);  // already selected: nothing
+    m_view.SelectTab(5);  // no such tab: nothing
+    EXPECT_TRUE(m_first->isVisible());
+}
+
+TEST_F(ItemDlgViewTabsTest, AResizeStretchesTheTabsAndMovesTheButtonsByTheirRules) {
+    const auto at = [&](int32_t id) { return NBFindControl(&m_view, id)->geometry(); };
+    const QRect tabs = m_tabs->geometry();
+    const QRect cancel = at(kIdItemCancel);
+    const QRect save = at(kIdItemSave);
+    const QRect locked = at(kIdItemLockedBy);
+    const QRect previous = at(kIdItemPrevious);
+    const QRect next = at(kIdItemNext);
+    m_view.resize(310 + 40, 240 + 25);
+    QApplication::processEvents();
+    EXPECT_EQ(m_tabs->geometry(), tabs.adjusted(0, 0, 40, 25));
+    EXPECT_EQ(at(kIdItemCancel), cancel.translated(40, 25));
+    EXPECT_EQ(at(kIdItemSave), save.translated(40, 25));
+    EXPECT_EQ(at(kIdItemLockedBy), locked.translated(40, 25));
+    EXPECT_EQ(at(kIdItemPrevious), previous.translated(0, 25));
+    EXPECT_EQ(at(kIdItemNext), next.translated(0, 25));
+}
+
+}  // namespace nb_item_dlg_view_tabs_test
