@@ -19,6 +19,8 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/items/display_settings_tab.h"
+#include "client/windows/items/item_tab_ctrl.h"
 #include "client/windows/items/test_stub_item_view.h"
 #include "model/items/change_notification.h"
 #include "model/users/system.h"
@@ -28,6 +30,8 @@ namespace nb_item_dlg_dialog_test {
 
 constexpr int32_t kModalTemplate = 9311;
 constexpr int32_t kKindSystem = kItemKindSystem;
+constexpr int32_t kPagedTemplate = 9312;
+constexpr int32_t kPlainPageTemplate = 9313;
 
 void BuildModalView(QWidget& view) {
     const CNBDialogUnits units(view.font());
@@ -46,6 +50,14 @@ void BuildModalView(QWidget& view) {
         button->setText(QString::fromLatin1(text));
         button->setGeometry(units.ToPixels(rect));
     }
+}
+
+// The modal template with the tab control of the pages.
+void BuildPagedView(QWidget& view) {
+    BuildModalView(view);
+    auto* tabs = new CNBTabCtrl(&view);
+    NBSetControlId(tabs, kIdItemTabs);
+    tabs->setGeometry(CNBDialogUnits(view.font()).ToPixels(QRect(4, 4, 340, 74)));
 }
 
 // A test configuration edited modally; the test says whether it changed.
@@ -71,11 +83,43 @@ public:
     ModalSystemView m_view;
 };
 
+// A modal view with a plain page and the display-settings page.
+class PagedSystemView : public ModalSystemView {
+public:
+    void InitializeView() override {
+        ModalSystemView::InitializeView();
+        auto* tabs = qobject_cast<CNBTabCtrl*>(NBFindControl(this, kIdItemTabs));
+        m_pPlain = CNBTabCtrl::AddPage(tabs, kPlainPageTemplate, "General");
+        m_display.SetOwnerView(this);
+        CNBTabCtrl::AddPage(tabs, kDisplaySettingsTemplate, "Display Settings", &m_display);
+    }
+    void OnPageNotify(int32_t code, int32_t* result) override {
+        m_codes.push_back(result != nullptr && *result == 0 ? code : -1);
+    }
+
+    QWidget* m_pPlain = nullptr;
+    CDisplaySettingsTab m_display;
+    std::vector<int32_t> m_codes;
+};
+
+class PagedSystemWindow : public CItemDlgDialogBase {
+public:
+    explicit PagedSystemWindow(CHVDoc& document) : CItemDlgDialogBase(document) {
+        SetViewTemplateId(kPagedTemplate);
+    }
+    TView* GetView() override { return &m_view; }
+
+    PagedSystemView m_view;
+};
+
 class ItemDlgDialogTest : public ::testing::Test {
 protected:
     ItemDlgDialogTest() : m_registry("NIMBRA_REGISTRY_USER", m_folder.Path("registry")) {}
     void SetUp() override {
         NBRegisterTemplate(kModalTemplate, {"System", QSize(170, 100), BuildModalView});
+        NBRegisterTemplate(kPagedTemplate, {"System", QSize(350, 100), BuildPagedView});
+        NBRegisterTemplate(kPlainPageTemplate, {"", QSize(100, 40), [](QWidget&) {}});
+        NBRegisterDisplaySettingsTemplate();
         Open(2);
     }
     // Without a server: the view mode, or an add, sends nothing on closing.
@@ -144,6 +188,28 @@ TEST_F(ItemDlgDialogTest, TheViewIsHostedModallyAndItsLockedByDoesNothing) {
               },
               [&] { m_window.EndWithResult(kIdOk, nullptr); }});
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// The pages of a modal view: the first shows, the display settings show
+// once chosen and hand their events to the modal view.
+TEST_F(ItemDlgDialogTest, PagesOfAModalViewShowByTabAndReachTheView) {
+    PagedSystemWindow window(m_document);
+    window.SetOpenParameters(&m_document, kKindSystem, 2, nullptr, 1, false, nullptr);
+    bool firstShown = false;
+    bool displayHidden = false;
+    QTimer::singleShot(0, &window, [&] {
+        firstShown = window.m_view.m_pPlain != nullptr && window.m_view.m_pPlain->isVisible();
+        displayHidden = !window.m_view.m_display.isVisible();
+        window.m_view.SelectTab(1);
+        EXPECT_TRUE(window.m_view.m_display.isVisible());
+        EXPECT_FALSE(window.m_view.m_pPlain->isVisible());
+        qobject_cast<QPushButton*>(NBFindControl(&window.m_view.m_display, kIdDisplayUp))->click();
+        window.Close();
+    });
+    EXPECT_EQ(window.DoModal(), kIdCancel);
+    EXPECT_TRUE(firstShown);
+    EXPECT_TRUE(displayHidden);
+    EXPECT_EQ(window.m_view.m_codes, std::vector<int32_t>{kDisplayNotifyUp});
 }
 
 TEST_F(ItemDlgDialogTest, AConcreteWindowEndsWithItsOwnResultAndObject) {
