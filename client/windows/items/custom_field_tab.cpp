@@ -344,7 +344,8 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
         case kFieldControlPopup: {
             int32_t id = 0;
             if (m_bBulk) {
-                id = stored ? CustomValueTextToInt32(stored) : -1;
+                // An empty stored text is no value, not the id 0.
+                id = stored != nullptr && *stored != '\0' ? CustomValueTextToInt32(stored) : -1;
             } else {
                 id = CustomValueTextToInt32(text.GetText());
                 if (id == -1) {

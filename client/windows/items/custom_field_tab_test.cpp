@@ -177,7 +177,10 @@ TEST_F(CustomFieldTabTest, AddModesUseTheAddSetting) {
 TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     Fields({{301, "Pop", kFieldControlPopup, kFieldValueInteger},
             {302, "Box", kFieldControlCheckBox, 0},
-            {303, "Box2", kFieldControlCheckBox, 0}});
+            {303, "Box2", kFieldControlCheckBox, 0},
+            {304, "Pop2", kFieldControlPopup, kFieldValueInteger}});
+    // A stored empty text is no value either, not the id 0.
+    m_values.SetValue(304, "");
     Create(0, true);
     auto* pop = qobject_cast<QComboBox*>(Control(0));
     ASSERT_NE(pop, nullptr);
@@ -194,6 +197,7 @@ TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     EXPECT_EQ(Value(301), "-1");
     EXPECT_EQ(Value(302), "<none>");
     EXPECT_EQ(Value(303), "Y");
+    EXPECT_EQ(Value(304), "-1");
 }
 
 TEST_F(CustomFieldTabTest, CheckBoxIsCheckedOnlyOnExactY) {

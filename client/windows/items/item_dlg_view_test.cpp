@@ -200,6 +200,22 @@ TEST_F(ItemDlgViewTest, NavigationButtonsFollowTheListAndThePosition) {
     }
 }
 
+TEST_F(ItemDlgViewTest, APositionOutsideTheListLeavesTheHandedRecordsId) {
+    Cache(2, "Two");
+    for (const int32_t position : {0, 5}) {
+        SCOPED_TRACE(position);
+        auto* window = new CTestSystemWindow(Doc());
+        ASSERT_TRUE(window->Open());
+        auto* list = new CAdvDynamicArray(4);
+        list->AppendItem(1);
+        list->AppendItem(2);
+        window->Setup(Doc(), kItemModeView, list, position, true,
+                      Doc().FindCachedItem(kItemKindSystem, 2));
+        EXPECT_EQ(window->View().GetRecordId(), 2);
+        delete window;
+    }
+}
+
 TEST_F(ItemDlgViewTest, NextAndPreviousMoveThroughTheRecordsAndStopAtTheEnds) {
     Cache(1, "One");
     Cache(2, "Two");

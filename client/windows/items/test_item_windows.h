@@ -100,10 +100,7 @@ public:
         }
         return true;
     }
-    bool IsRecordChanged() override {
-        CollectRecord(GetRecord());
-        return DiffersFromSnapshot();
-    }
+    bool IsRecordChanged() override { return DiffersFromSnapshot(); }
     void OnRecordAdded() override {
         ++m_nAdded;
         CreateNewRecord();
