@@ -229,9 +229,9 @@ TEST_F(ItemWindowTest, AChangedCustomValueIsSavedByOkOnce) {
     auto* number = qobject_cast<QLineEdit*>(view.CustomControl(kTestSystemNumberField));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text().toStdString(), "42");
-    EXPECT_FALSE(view.IsRecordChanged());
+    EXPECT_FALSE(view.CollectAndCompare());
     number->setText(QStringLiteral("8"));
-    EXPECT_TRUE(view.IsRecordChanged());
+    EXPECT_TRUE(view.CollectAndCompare());
     EXPECT_STREQ(view.m_customValues.GetValueText(kTestSystemNumberField), "8");
 
     QPointer<CTestSystemWindow> alive(window);

@@ -533,12 +533,12 @@ TEST_F(ItemDlgViewTest, UntouchedCustomValuesAskNothingAndAChangedOneIsAChange) 
         EXPECT_EQ(popup->currentText().toStdString(), "Two");
         EXPECT_EQ(box->GetCheck(), 1);
         EXPECT_EQ(text->toPlainText().toStdString(), "Lab team");
-        EXPECT_FALSE(view.IsRecordChanged());
+        EXPECT_FALSE(view.CollectAndCompare());
         EXPECT_TRUE(view.CanClose());
         EXPECT_EQ(asked(), 0);
 
         number->setText(QStringLiteral("8"));
-        EXPECT_TRUE(view.IsRecordChanged());
+        EXPECT_TRUE(view.CollectAndCompare());
         EXPECT_STREQ(view.m_customValues.GetValueText(kTestSystemNumberField), "8");
         m_boxes.QueueAnswer(kIdCancel);
         EXPECT_FALSE(view.CanClose());
