@@ -411,7 +411,8 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
     if (auto* combo = qobject_cast<QComboBox*>(ctrl.pControl)) {
         ctrl.strShown = combo->currentText();
     }
-    if (m_pValues) {
+    // Written back only when it differs: a lookup of the value list less.
+    if (m_pValues && (stored == nullptr || std::strcmp(stored, text.GetText()) != 0)) {
         m_pValues->SetValue(key, text.GetText());
     }
 }
