@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QTabBar>
@@ -719,6 +720,15 @@ bool CItemDlgView::RememberFocus() {
         return true;
     }
     return false;
+}
+
+void CItemDlgView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_pHost != nullptr && m_pHost->IsModalHost()) {
+        event->ignore();
+        return;
+    }
+    TView::keyPressEvent(event);
 }
 
 void CItemDlgView::focusInEvent(QFocusEvent* event) {

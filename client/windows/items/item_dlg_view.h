@@ -234,6 +234,8 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Escape in a modal window is the dialog's (its Close asks first).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Next and Previous: leave the shown record, fetch the one at the

@@ -3,8 +3,8 @@
 // benchmarks, MDI (CTestSystemWindow) and modal (CTestSystemDialog): the
 // common buttons under tab 1036 with three pages: a plain page with a name
 // edit (1000) and a multi-line spell edit for the location (1001), the
-// custom-fields page (the lookup's custom definitions of configurations,
-// the values the test gives the view) and the display-settings page. It
+// custom-fields page (the project's custom issue fields, the values the
+// test gives the view) and the display-settings page. It
 // counts what the base asks of it.
 //
 //     nb_item_window_test::NBRegisterTestItemWindows();
@@ -36,6 +36,7 @@
 #include "client/windows/items/item_tab_ctrl.h"
 #include "common/req_buffer.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
 #include "model/items/custom_value.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/system.h"
@@ -168,6 +169,16 @@ public:
     CNBButton* Button(int32_t id) const {
         return qobject_cast<CNBButton*>(NBFindControl(this, id));
     }
+    // The value control of the custom field, or null.
+    QWidget* CustomControl(int16_t fieldId) const {
+        for (int32_t i = 0; i < m_customPage.GetControlCount(); ++i) {
+            const CCustomFieldEditViewTab::CCustomFieldCtrl& ctrl = m_customPage.GetFieldCtrl(i);
+            if (ctrl.pDefinition != nullptr && ctrl.pDefinition->GetFieldID() == fieldId) {
+                return ctrl.pControl;
+            }
+        }
+        return nullptr;
+    }
     std::vector<char> CustomValueBytes() const {
         CNBReqBuffer buffer;
         m_customValues.WriteToReqBuffer(buffer);
@@ -187,13 +198,14 @@ public:
     std::vector<int32_t> m_pageCodes;
 
 private:
-    // One control per custom definition of configurations in the lookup.
+    // One control per custom issue field of the project: the fields whose
+    // pop-ups the lookup fills (configurations have none of their own).
     void CreateCustomFields(CHVDoc* document, int16_t mode) {
         m_customDefinitions.RemoveAll();
         const CNBLookup* lookup = document != nullptr ? document->GetLookup() : nullptr;
         if (lookup != nullptr && lookup->GetFieldDefinitions() != nullptr) {
             lookup->GetFieldDefinitions()->GetCustomFieldsOfOwner(m_customDefinitions,
-                                                                  kItemKindSystem, 0);
+                                                                  kRecordKindDefect, 0);
         }
         CCustomFieldSetup setup;
         setup.nMode = mode;
@@ -234,6 +246,59 @@ public:
 private:
     CTestSystemView m_view;
 };
+
+// Custom issue fields, one of each kind: a pop-up (1 "One", 2 "Two"), a
+// check box, a date, a text and a number. The project's definitions gain
+// them, as a project with such fields would send them.
+enum : int16_t {
+    kTestSystemPopupField = 321,
+    kTestSystemCheckField = 322,
+    kTestSystemDateField = 323,
+    kTestSystemTextField = 324,
+    kTestSystemNumberField = 325,
+};
+
+inline void NBAddTestSystemCustomFields(CNBLookup& lookup) {
+    auto* definitions = const_cast<CNBFieldDefinitionList*>(lookup.GetFieldDefinitions());
+    if (definitions == nullptr) {
+        definitions = new CNBFieldDefinitionList;
+        lookup.SetFieldDefinitions(definitions, true);
+    }
+    const struct {
+        int16_t id;
+        const char* name;
+        int16_t control;
+        int32_t value;
+    } fields[] = {
+        {kTestSystemPopupField, "Rack", kFieldControlPopup, kFieldValueInteger},
+        {kTestSystemCheckField, "Backed Up", kFieldControlCheckBox, kFieldValueText},
+        {kTestSystemDateField, "Bought", kFieldControlDate, kFieldValueText},
+        {kTestSystemTextField, "Owner", kFieldControlEdit, kFieldValueText},
+        {kTestSystemNumberField, "Cores", kFieldControlEdit, kFieldValueInteger},
+    };
+    int32_t position = 1;
+    for (const auto& field : fields) {
+        auto* definition = new CNBFieldDefinition;
+        definition->Set(kRecordKindDefect, 0, field.id, "SCFG", 0, field.name, field.name, "",
+                        field.control, field.value, false, false, false, 0, 0, position++, true);
+        definition->SetRecordID(9700 + field.id);
+        if (field.control == kFieldControlPopup) {
+            definition->CreateItemList();
+            definition->AddPopupItem(new CFieldItemName("One", 1, 1));
+            definition->AddPopupItem(new CFieldItemName("Two", 2, 2));
+        }
+        definitions->AddDefinition(definition);
+    }
+}
+
+// A value for each of those fields, in their stored forms.
+inline void NBFillTestSystemCustomValues(CCustomValueList& values) {
+    values.SetValue(kTestSystemPopupField, "2");
+    values.SetValue(kTestSystemCheckField, "Y");
+    values.SetValue(kTestSystemDateField, "2024030500:00:00");
+    values.SetValue(kTestSystemTextField, "Lab team");
+    values.SetValue(kTestSystemNumberField, "42");
+}
 
 // The templates and the window manager's creator of 'scfg' item windows.
 inline void NBRegisterTestItemWindows() {
