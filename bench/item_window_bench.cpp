@@ -348,7 +348,8 @@ private:
 };
 
 // A document without a server whose lookup has the 200 fields as custom
-// fields of configurations, and two cached configurations.
+// issue fields (the ones the test view's page shows), and two cached
+// configurations.
 struct BenchWindowWorld : CNBTestFrame {
     NBTempFolder registry;
     NBScopedEnv user{kNBRegistryUserEnv, registry.Root()};
@@ -370,7 +371,7 @@ struct BenchWindowWorld : CNBTestFrame {
         for (ArrayIndexT i = 1; i <= Project().fields->GetCount(); ++i) {
             const CNBFieldDefinition* from = Project().fields->GetDefinitionAt(i);
             auto* field = new CNBFieldDefinition;
-            field->Set(kItemKindSystem, 0, from->GetFieldID(), from->GetFieldCode().GetText(), 0,
+            field->Set(kRecordKindDefect, 0, from->GetFieldID(), from->GetFieldCode().GetText(), 0,
                        from->GetShortName().GetText(), from->GetLongName().GetText(), "",
                        from->GetFieldType(), from->GetFieldOpts(), false, false, false, 0, 0,
                        static_cast<int32_t>(i), true);
@@ -426,6 +427,9 @@ struct BenchWindowWorld : CNBTestFrame {
                      document->FindCachedItem(kItemKindSystem, 1));
         window.View().SelectTab(1);
     }
+    static bool HasAllFields(BenchSystemWindow& window) {
+        return window.View().m_customPage.GetControlCount() == kFields;
+    }
 };
 
 // Made after the application and gone before it.
@@ -448,6 +452,10 @@ void BM_WindowOpen(benchmark::State& state) {
         World().SetUp(*window, 2);
         benchmark::DoNotOptimize(window->View().grab());
         state.PauseTiming();
+        if (!BenchWindowWorld::HasAllFields(*window)) {
+            state.SkipWithError("the page does not show the 200 fields");
+            break;
+        }
         World().CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
@@ -460,6 +468,9 @@ void BM_WindowNext(benchmark::State& state) {
     BenchSystemWindow* window = World().NewWindow();
     World().SetUp(*window, kEntries);
     BenchSystemView& view = window->View();
+    if (!BenchWindowWorld::HasAllFields(*window)) {
+        state.SkipWithError("the page does not show the 200 fields");
+    }
     for (auto _ : state) {
         if (view.GetPosition() >= static_cast<uint32_t>(kEntries)) {
             state.SkipWithError("the navigation list ran out");
@@ -479,6 +490,9 @@ void BM_WindowIsRecordChanged(benchmark::State& state) {
     BenchSystemWindow* window = World().NewWindow();
     World().SetUp(*window, 2);
     BenchSystemView& view = window->View();
+    if (!BenchWindowWorld::HasAllFields(*window)) {
+        state.SkipWithError("the page does not show the 200 fields");
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(view.IsRecordChanged());
     }
