@@ -19,8 +19,8 @@
 //   BM_Baseline_PlainOpen (within 2x).
 // - BM_WindowNext: CItemDlgView::OnNextRecord between two cached records
 //   with different values, against BM_Baseline_PlainNext (within 2x).
-// - BM_WindowIsRecordChanged: the view's IsRecordChanged (collect and
-//   compare with the snapshot), against BM_Baseline_RecordWrite, writing
+// - BM_WindowIsRecordChanged: the view's IsRecordChanged (the record and
+//   its values serialised and compared with the snapshot), against BM_Baseline_RecordWrite, writing
 //   the record and its 200 values into a CNBReqBuffer (within 1.2x).
 
 #include <benchmark/benchmark.h>
