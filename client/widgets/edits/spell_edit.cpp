@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -78,9 +79,45 @@ CNBSpellEdit::CNBSpellEdit(QWidget* parent, bool singleLine)
 void CNBSpellEdit::SetText(const CNBString& text) {
     m_strGiven = text;
     const QString shown = NBToQString(text);
-    setPlainText(m_bSingleLine ? SpellEditOneLine(shown) : shown);
+    if (!m_bSingleLine || !LoadLine(SpellEditOneLine(shown))) {
+        setPlainText(m_bSingleLine ? SpellEditOneLine(shown) : shown);
+    }
     document()->setModified(false);
     m_strShown = SpellEditRawText(document());
+}
+
+bool CNBSpellEdit::LoadLine(const QString& line) {
+    // setPlainText shapes the line several times (selecting the document,
+    // placing the caret, making it visible). When the caret already stands
+    // at the start with nothing scrolled, the same state comes from
+    // replacing the text behind the caret: it never moves, and the line is
+    // laid out once.
+    QTextDocument* doc = document();
+    const int oldLength = doc->characterCount() - 1;
+    const QTextCursor caret = textCursor();
+    if (oldLength <= 0 || caret.position() != 0 || caret.hasSelection() ||
+        horizontalScrollBar()->value() != 0) {
+        return false;
+    }
+    if (!doc->isUndoAvailable() && !doc->isRedoAvailable() && line == m_strShown &&
+        SpellEditRawText(doc) == line) {
+        return true;
+    }
+    // A load is no edit: nothing to undo, as after setPlainText.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    // Inserted after the old text, so a caret at 0 stays; then the old
+    // text goes from in front of it.
+    edit.setPosition(oldLength);
+    edit.insertText(line);
+    edit.setPosition(0);
+    edit.setPosition(oldLength, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    return true;
 }
 
 CNBString CNBSpellEdit::GetText() const {

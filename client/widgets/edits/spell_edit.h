@@ -69,6 +69,9 @@ protected:
 
 private:
     void InsertText(QString text);
+    // Shows a one-line text without moving the caret from the start; false
+    // when the edit's state needs the full setPlainText.
+    bool LoadLine(const QString& line);
     QString SelectedText() const;
     // Bytes that may still go in place of the selection.
     int32_t RoomLeft() const;

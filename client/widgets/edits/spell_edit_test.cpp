@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -338,6 +339,83 @@ TEST_F(SpellEditTest, OneLineFormPastesBlanksAndLeavesReturnToTheDialog) {
     KeyClick(lines, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(Bytes(lines->GetText()), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(clicks, 1);
+}
+
+// A one-line load must leave the edit as setPlainText would, whatever the
+// person did before: same picture, caret at the start, nothing to undo.
+TEST_F(SpellEditTest, OneLineLoadLeavesTheStateOfAFreshText) {
+    const QString longText = QStringLiteral("A long line that is far wider than the edit can show");
+    struct Case {
+        const char* name;
+        QString before;
+        std::function<void(CNBSpellEdit&)> touch;
+        std::string given;
+        QString shown;
+    };
+    const auto none = [](CNBSpellEdit&) {};
+    const Case cases[] = {
+        {"empty before", QString(), none, "Alpha", QStringLiteral("Alpha")},
+        {"another text", QStringLiteral("Alpha"), none, "Beta gamma", QStringLiteral("Beta gamma")},
+        {"emptied", QStringLiteral("Alpha"), none, "", QString()},
+        {"same text", QStringLiteral("Alpha"), none, "Alpha", QStringLiteral("Alpha")},
+        {"caret at the end", QStringLiteral("Alpha"),
+         [](CNBSpellEdit& e) { e.moveCursor(QTextCursor::End); }, "Beta", QStringLiteral("Beta")},
+        {"all selected", QStringLiteral("Alpha"), [](CNBSpellEdit& e) { e.selectAll(); }, "Alpha",
+         QStringLiteral("Alpha")},
+        {"edited, caret back at 0", QStringLiteral("Alpha"),
+         [](CNBSpellEdit& e) {
+             e.insertPlainText(QStringLiteral("x"));
+             e.moveCursor(QTextCursor::Start);
+         },
+         "xAlpha", QStringLiteral("xAlpha")},
+        {"scrolled", longText,
+         [](CNBSpellEdit& e) {
+             e.moveCursor(QTextCursor::End);
+             e.moveCursor(QTextCursor::Start, QTextCursor::MoveAnchor);
+             e.horizontalScrollBar()->setValue(e.horizontalScrollBar()->maximum());
+         },
+         "Short", QStringLiteral("Short")},
+        {"scrolled by the caret", QStringLiteral("Alpha"),
+         [&longText](CNBSpellEdit& e) {
+             e.setPlainText(longText);
+             e.moveCursor(QTextCursor::End);
+         },
+         "Beta", QStringLiteral("Beta")},
+        {"line breaks", QStringLiteral("Alpha"), none, "one\r\ntwo\nthree",
+         QStringLiteral("one two three")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 40);
+        auto* edit = new CNBSpellEdit(&window, true);
+        auto* fresh = new CNBSpellEdit(&window, true);
+        edit->setGeometry(0, 0, 120, edit->height());
+        fresh->setGeometry(150, 0, 120, fresh->height());
+        window.show();
+        edit->setPlainText(c.before);
+        c.touch(*edit);
+        const CNBString given(c.given.data(), static_cast<int32_t>(c.given.size()));
+        edit->SetText(given);
+        fresh->SetText(given);
+        fresh->QPlainTextEdit::setPlainText(c.shown);
+
+        EXPECT_EQ(edit->toPlainText(), c.shown);
+        EXPECT_EQ(Bytes(edit->GetText()), c.given);
+        EXPECT_EQ(edit->textCursor().position(), 0);
+        EXPECT_FALSE(edit->textCursor().hasSelection());
+        EXPECT_EQ(edit->horizontalScrollBar()->value(), 0);
+        EXPECT_FALSE(edit->document()->isUndoAvailable());
+        EXPECT_FALSE(edit->document()->isRedoAvailable());
+        EXPECT_FALSE(edit->document()->isModified());
+        EXPECT_EQ(edit->grab().toImage(), fresh->grab().toImage());
+        // Typing goes in front, and Undo takes back only the typing.
+        KeyClicks(edit, QStringLiteral("Z"));
+        EXPECT_EQ(edit->toPlainText(), QStringLiteral("Z") + c.shown);
+        edit->undo();
+        EXPECT_EQ(edit->toPlainText(), c.shown);
+        EXPECT_EQ(Bytes(edit->GetText()), c.given);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ public:
         CItemDlgDialogView::InitializeView();
         auto* tabs = qobject_cast<CNBTabCtrl*>(GetTabCtrl());
         CNBTabCtrl::AddPage(tabs, kTestSystemPlainPage, "General");
+        // Found once: every display and collect uses them.
+        m_pName = qobject_cast<QLineEdit*>(NBFindControl(this, kIdTestSystemName));
+        m_pLocation = qobject_cast<CNBSpellEdit*>(NBFindControl(this, kIdTestSystemLocation));
         CNBTabCtrl::AddPage(tabs, kTestSystemCustomPage, "Custom Fields", &m_customPage);
         m_displayPage.SetOwnerView(this);
         CNBTabCtrl::AddPage(tabs, kDisplaySettingsTemplate, "Display Settings", &m_displayPage);
@@ -159,12 +162,8 @@ public:
     void PrintRecord() override {}
     void PrintPreviewRecord() override {}
 
-    QLineEdit* Name() const {
-        return qobject_cast<QLineEdit*>(NBFindControl(this, kIdTestSystemName));
-    }
-    CNBSpellEdit* Location() const {
-        return qobject_cast<CNBSpellEdit*>(NBFindControl(this, kIdTestSystemLocation));
-    }
+    QLineEdit* Name() const { return m_pName; }
+    CNBSpellEdit* Location() const { return m_pLocation; }
     CNBButton* Button(int32_t id) const {
         return qobject_cast<CNBButton*>(NBFindControl(this, id));
     }
@@ -214,6 +213,8 @@ private:
         m_customPage.CreateFieldControls(setup);
     }
 
+    QLineEdit* m_pName = nullptr;
+    CNBSpellEdit* m_pLocation = nullptr;
     CNBFieldDefinitionList m_customDefinitions;
     std::vector<char> m_customSnapshot;
 };
