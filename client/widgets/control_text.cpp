@@ -1,6 +1,8 @@
 #include "client/widgets/control_text.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <QLineEdit>
 #include <QValidator>
@@ -28,7 +30,16 @@ QString NBToQString(const char* text) {
     if (text == nullptr) {
         return QString();
     }
-    return QString::fromStdString(Cp1252ToUtf8(text));
+    const std::string_view bytes(text);
+    // Outside 0x80-0x9F Windows-1252 is Latin-1, which Qt takes directly;
+    // most texts (user names in long pop-ups) need no detour through UTF-8.
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x80 && byte <= 0x9F;
+        })) {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
 }
 
 QString NBToQString(const CNBString& text) {

@@ -21,6 +21,7 @@
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dialog_units.h"
+#include "common/codepage.h"
 
 namespace nb_widgets_foundation_test {
 
@@ -61,6 +62,21 @@ TEST(ControlTextTest, TextsCrossInWindows1252AndUnknownCharactersBecomeQuestionM
     EXPECT_STREQ(NBFromQString(QString::fromUtf8("\xe4\xb8\xad")).GetText(), "?");
     EXPECT_EQ(NBCp1252Length(shown), 8);
     EXPECT_TRUE(NBToQString(static_cast<const char*>(nullptr)).isEmpty());
+    // Every byte alone and in a text shows as the code page says, whichever
+    // road the conversion takes.
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char one[] = {static_cast<char>(byte), 0};
+        EXPECT_EQ(NBToQString(one), QString::fromStdString(Cp1252ToUtf8(one))) << byte;
+        if (byte < 0x80 || byte > 0x9F) {
+            all += one;
+        }
+    }
+    EXPECT_EQ(NBToQString(all.c_str()), QString::fromStdString(Cp1252ToUtf8(all)));
+    EXPECT_EQ(NBToQString("na\xef"
+                          "ve \x9c"),
+              QString::fromUtf8("na\xc3\xaf"
+                                "ve \xc5\x93"));
 }
 
 TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {

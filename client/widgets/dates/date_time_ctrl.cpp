@@ -2,14 +2,19 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QHBoxLayout>
+#include <QEvent>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 const char kNotSetText[] = "<not set>";
+// Between the box and the value.
+constexpr int kPartGap = 2;
 // The edit's own floor would be 1752; below 100 it cannot go at all.
 constexpr int kFirstYear = 100;
 
@@ -114,12 +119,13 @@ CHVDateTimeCtrl::CHVDateTimeCtrl(QWidget* parent)
       m_pCheck(new QCheckBox(this)),
       m_pEdit(new QDateTimeEdit(this)),
       m_pNotSet(new QLineEdit(QString::fromLatin1(kNotSetText), this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(m_pCheck);
-    layout->addWidget(m_pEdit, 1);
-    layout->addWidget(m_pNotSet, 1);
+    // The parts are placed here: shown without a size of their own, Qt
+    // would size each to its hint at once, fixing the edit's cached hint
+    // before the owner sets the format.
+    for (QWidget* part : {static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pEdit),
+                          static_cast<QWidget*>(m_pNotSet)}) {
+        part->setAttribute(Qt::WA_Resized);
+    }
     m_pNotSet->setReadOnly(true);
     m_pNotSet->setFocusPolicy(Qt::NoFocus);
     // The edit's value is the local wall-clock time as it is: no zone of
@@ -284,10 +290,174 @@ void CHVDateTimeCtrl::SetChecked(bool checked) {
 
 void CHVDateTimeCtrl::ShowState() {
     const bool notSet = m_bLiteral || m_keptLocal.IsSet();
+    const bool switched = m_pNotSet->isHidden() == notSet;
     m_pNotSet->setVisible(notSet);
     m_pEdit->setVisible(!notSet);
     // A cleared box greys the value, as the picker shows no date then.
     m_pEdit->setEnabled(m_pCheck->isChecked());
+    // Hidden, the parts are placed when shown: asking for the edit's hint
+    // now would keep it from following a later format.
+    if (switched && isVisible()) {
+        PlaceParts();
+        updateGeometry();
+    }
+}
+
+QSize CHVDateTimeCtrl::sizeHint() const {
+    QSize size(0, 0);
+    bool first = true;
+    for (QWidget* part : {static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pEdit),
+                          static_cast<QWidget*>(m_pNotSet)}) {
+        const QWidgetItem item(part);
+        if (!item.isEmpty()) {
+            const QSize hint = item.sizeHint();
+            size = QSize(size.width() + (first ? 0 : kPartGap) + hint.width(),
+                         std::max(size.height(), hint.height()));
+            first = false;
+        }
+    }
+    return size.expandedTo(minimumSizeHint());
+}
+
+QSize CHVDateTimeCtrl::minimumSizeHint() const {
+    QSize size(0, 0);
+    bool first = true;
+    for (QWidget* part : {static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pEdit),
+                          static_cast<QWidget*>(m_pNotSet)}) {
+        const QWidgetItem item(part);
+        if (!item.isEmpty()) {
+            const QSize least = item.minimumSize();
+            size = QSize(size.width() + (first ? 0 : kPartGap) + least.width(),
+                         std::max(size.height(), least.height()));
+            first = false;
+        }
+    }
+    return size;
+}
+
+void CHVDateTimeCtrl::PlaceParts() {
+    QWidget* const parts[] = {m_pCheck, m_pEdit, m_pNotSet};
+    constexpr int kParts = 3;
+    // Shared as a row layout would share the width.
+    int hint[kParts];
+    int least[kParts];
+    bool empty[kParts];
+    int shown = 0;
+    int sumHint = 0;
+    int sumLeast = 0;
+    for (int i = 0; i < kParts; ++i) {
+        const QWidgetItem item(parts[i]);
+        empty[i] = item.isEmpty();
+        hint[i] = item.sizeHint().width();
+        least[i] = item.minimumSize().width();
+        shown += empty[i] ? 0 : 1;
+        sumHint += hint[i];
+        sumLeast += least[i];
+    }
+    const int room = width() - (shown > 1 ? (shown - 1) * kPartGap : 0);
+    int size[kParts];
+    if (room >= sumHint) {
+        // The box keeps its width; the stretched value takes the rest.
+        for (int i = 0; i < kParts; ++i) {
+            size[i] = empty[i] ? 0 : hint[i];
+        }
+        for (int i = 1; i < kParts; ++i) {
+            if (!empty[i]) {
+                size[i] = room - hint[0];
+            }
+        }
+    } else if (room >= sumLeast) {
+        // Parts that cannot shrink keep their width; the others give up
+        // the shortfall in equal shares (in 1/256 px, as a layout does),
+        // none below its least.
+        bool done[kParts];
+        int open = 0;
+        for (int i = 0; i < kParts; ++i) {
+            done[i] = least[i] >= hint[i];
+            size[i] = hint[i];
+            open += done[i] ? 0 : 1;
+        }
+        int over = sumHint - room;
+        bool finished = open == 0;
+        while (!finished) {
+            finished = true;
+            const int64_t share = static_cast<int64_t>(over) * 256 / open;
+            int64_t carried = 0;
+            for (int i = 0; i < kParts; ++i) {
+                if (done[i]) {
+                    continue;
+                }
+                carried += share;
+                const int w =
+                    static_cast<int>(carried % 256 < 128 ? carried / 256 : 1 + carried / 256);
+                size[i] = hint[i] - w;
+                carried -= static_cast<int64_t>(w) * 256;
+                if (size[i] < least[i]) {
+                    done[i] = true;
+                    size[i] = least[i];
+                    finished = false;
+                    over -= hint[i] - least[i];
+                    --open;
+                    break;
+                }
+            }
+        }
+    } else {
+        // Less than the least: each part gets at most an equal share of
+        // the shortfall, taken from the widest first.
+        int sorted[kParts];
+        std::copy(least, least + kParts, sorted);
+        std::sort(sorted, sorted + kParts);
+        int sum = 0;
+        int at = 0;
+        int used = 0;
+        int current = 0;
+        while (at < kParts && used < room) {
+            current = sorted[at];
+            used = sum + current * (kParts - at);
+            sum += current;
+            ++at;
+        }
+        --at;
+        const int deficit = used - room;
+        const int items = kParts - at;
+        const int perItem = deficit / items;
+        const int remainder = deficit % items;
+        const int most = current - perItem;
+        for (int i = 0; i < kParts; ++i) {
+            int cap = most;
+            const int rest = i - (kParts - remainder);
+            if (rest >= 0 && rest < remainder) {
+                --cap;
+            }
+            size[i] = std::min(least[i], cap);
+        }
+    }
+    int x = 0;
+    for (int i = 0; i < kParts; ++i) {
+        QWidgetItem item(parts[i]);
+        item.setGeometry(QRect(x, 0, size[i], height()));
+        x += size[i] + (empty[i] ? 0 : kPartGap);
+    }
+}
+
+bool CHVDateTimeCtrl::event(QEvent* event) {
+    // A part's hint changed (its format, font or style).
+    if (event->type() == QEvent::LayoutRequest) {
+        PlaceParts();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void CHVDateTimeCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceParts();
+}
+
+void CHVDateTimeCtrl::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PlaceParts();
 }
 
 CHVCustDateTimeCtrl::CHVCustDateTimeCtrl(QWidget* parent) : CHVDateTimeCtrl(parent) {}

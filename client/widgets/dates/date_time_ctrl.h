@@ -78,11 +78,20 @@ public:
     // What the field shows: "<not set>" or the edit's text.
     QString GetDisplayText() const;
 
+    // What a box layout of the box and the shown value (2 px apart) would
+    // give; the parts are placed by hand, as a layout costs on every resize.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The user ticked or cleared the box or changed the date or time.
     void dateTimeChanged();
 
 protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
     // Shows a local date and time with the box ticked, or keeps a value the
     // edit cannot show (local unset or before year 100) with the box cleared;
     // utc is what the owner gave when it gave a date-time, handed back until
@@ -101,6 +110,8 @@ private:
     void OnUserChange();
     void SetChecked(bool checked);
     void ShowState();
+    // The widths a row layout gives the box, the edit and "<not set>".
+    void PlaceParts();
 
     QCheckBox* m_pCheck = nullptr;
     QDateTimeEdit* m_pEdit = nullptr;

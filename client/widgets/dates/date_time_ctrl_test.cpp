@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -179,6 +180,81 @@ TEST(DateTimeCtrl, TypingInTheEditIsAChange) {
     QApplication::sendEvent(picker.GetDateTimeEdit(), &up);
     EXPECT_EQ(changes.m_nCount, 1);
     EXPECT_FALSE(Same(picker.GetDateValue(), CHVDate(2004, 2, 28)));
+}
+
+// The parts are placed by hand; a row layout of the same parts is the
+// measure: the same hints, and the same places at any size.
+TEST(DateTimeCtrl, PartsStandWhereARowLayoutPutsThem) {
+    struct Form {
+        const char* name;
+        int32_t mode;  // 0: "<not set>"
+    };
+    const Form forms[] = {{"date", CHVDateTimeCtrl::kModeDate},
+                          {"time", CHVDateTimeCtrl::kModeTime},
+                          {"date-time", CHVDateTimeCtrl::kModeDateTime},
+                          {"not set", 0}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        QWidget window;
+        auto* picker = new CHVDateTimeCtrl(&window);
+        picker->SetFormatMode(form.mode);
+
+        // The same parts in a row layout.
+        auto* row = new QWidget(&window);
+        auto* check = new QCheckBox(row);
+        auto* edit = new QDateTimeEdit(row);
+        auto* notSet = new QLineEdit(kNotSet, row);
+        notSet->setReadOnly(true);
+        edit->setTimeSpec(Qt::UTC);
+        edit->setDateTimeRange(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC),
+                               QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(picker->GetDateTimeEdit()->displayFormat());
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->addWidget(check);
+        layout->addWidget(edit, 1);
+        layout->addWidget(notSet, 1);
+        edit->setVisible(form.mode != 0);
+        notSet->setVisible(form.mode == 0);
+        window.show();
+        QCoreApplication::sendPostedEvents();
+
+        EXPECT_EQ(picker->sizeHint(), row->sizeHint());
+        EXPECT_EQ(picker->minimumSizeHint(), row->minimumSizeHint());
+        EXPECT_EQ(picker->minimumSize(), row->minimumSize());
+        const int hintWidth = row->sizeHint().width();
+        const int leastWidth = row->minimumSizeHint().width();
+        for (const int width : {400, hintWidth + 1, hintWidth, hintWidth - 7, leastWidth,
+                                leastWidth - 1, leastWidth - 13, 30, 0}) {
+            for (const int height : {20, 40}) {
+                SCOPED_TRACE(testing::Message() << width << " x " << height);
+                picker->resize(width, height);
+                row->resize(width, height);
+                layout->activate();
+                EXPECT_EQ(picker->GetCheckBox()->geometry(), check->geometry());
+                if (form.mode != 0) {
+                    EXPECT_EQ(picker->GetDateTimeEdit()->geometry(), edit->geometry());
+                } else {
+                    EXPECT_EQ(picker->GetNotSetField()->geometry(), notSet->geometry());
+                }
+            }
+        }
+    }
+    // Switching between the edit and "<not set>" places the one shown.
+    QWidget window;
+    auto* picker = new CHVDateTimeCtrl(&window);
+    picker->SetFormatMode(CHVDateTimeCtrl::kModeDate);
+    window.show();
+    picker->resize(300, 20);
+    const QSize dateHint = picker->sizeHint();
+    picker->ShowNotSet();
+    EXPECT_EQ(picker->GetNotSetField()->geometry().right(), 299);
+    EXPECT_NE(picker->sizeHint(), dateHint);
+    picker->SetFormatMode(CHVDateTimeCtrl::kModeDate);
+    EXPECT_EQ(picker->GetDateTimeEdit()->geometry().right(), 299);
+    EXPECT_EQ(picker->sizeHint(), dateHint);
 }
 
 TEST(CustDateTimeCtrl, NotSetStaysUntilTheOwnerClearsIt) {
