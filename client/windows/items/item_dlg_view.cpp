@@ -825,9 +825,9 @@ bool CItemDlgView::DiffersFromSnapshot() const {
     if (m_pRecord == nullptr) {
         return false;
     }
-    CNBReqBuffer fresh;
-    m_pRecord->WriteMembersToReqBuffer(fresh);
-    return fresh.GetLength() != m_snapshot.GetLength() ||
-           std::memcmp(fresh.GetData(), m_snapshot.GetData(),
-                       static_cast<size_t>(fresh.GetLength())) != 0;
+    m_compare.Reset();
+    m_pRecord->WriteMembersToReqBuffer(m_compare);
+    return m_compare.GetLength() != m_snapshot.GetLength() ||
+           std::memcmp(m_compare.GetData(), m_snapshot.GetData(),
+                       static_cast<size_t>(m_compare.GetLength())) != 0;
 }

@@ -261,6 +261,8 @@ private:
     int32_t m_nRecordKind = 0;
     int32_t m_nRecordId = 0;
     CNBReqBuffer m_snapshot;
+    // Reused by every compare: a fresh buffer allocates and wipes its block.
+    mutable CNBReqBuffer m_compare;
     CNBItemExtra m_extra;
     int16_t m_nMode = 2;
     bool m_bOwnsNavigation = false;

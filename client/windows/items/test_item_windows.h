@@ -141,7 +141,14 @@ public:
         return true;
     }
     bool IsRecordChanged() override {
-        return DiffersFromSnapshot() || CustomValueBytes() != m_customSnapshot;
+        if (DiffersFromSnapshot()) {
+            return true;
+        }
+        m_customCompare.Reset();
+        m_customValues.WriteToReqBuffer(m_customCompare);
+        return static_cast<size_t>(m_customCompare.GetLength()) != m_customSnapshot.size() ||
+               std::memcmp(m_customCompare.GetData(), m_customSnapshot.data(),
+                           m_customSnapshot.size()) != 0;
     }
     void OnRecordAdded() override {
         ++m_nAdded;
@@ -217,6 +224,7 @@ private:
     CNBSpellEdit* m_pLocation = nullptr;
     CNBFieldDefinitionList m_customDefinitions;
     std::vector<char> m_customSnapshot;
+    CNBReqBuffer m_customCompare;
 };
 
 class CTestSystemWindow : public CItemDlgBase {
