@@ -13,6 +13,7 @@
 // The operations are grouped by the file that defines them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class CDefectLinkTab;
 class CDefectLogTable;
 class CFileAttachmentTable;
 class CFTTabCtrl;
+class CFileAttachment;
 class CHVDateTimeCtrl;
 class CHVCustDateTimeCtrl;
 class CHVEvent;
@@ -279,6 +281,26 @@ public:
     // (history and signature left out).
     void WriteChangeForm(CNBReqBuffer& buffer) const;
     void TakeDefectSnapshot();
+
+    // Saving with or without reading the controls back first.
+    bool SaveDefect(bool collect);
+    bool HasAttachmentsPage() const;
+    // The missing-file question: true to go on (the missing ones gone).
+    bool AskAboutMissingFiles();
+    void UploadReportedByAttachments();
+    void UploadEventAttachments();
+    void DropAttachmentRow(const CFileAttachment* attachment);
+    void ClearAttachmentRows();
+    void SetAttachmentsIcon(bool withAttachments);
+    void ResetSourceCodePage();
+    // The tables' columns and the custom-fields page's controls (Setup).
+    void SetUpTables();
+    void SetUpCustomFieldsPage();
+    // The links changed on the server: the manager again, the page refilled.
+    void RefetchLinks();
+    void RefillLinksPage();
+    void RunAfterButton(const std::function<void()>& base);
+    bool HasRight(int32_t right) const;
 
     CDefect* GetDefect() const;
     CDBDoc* GetDBDoc() const;
