@@ -17,6 +17,9 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_pages.h"
+#include "client/issues/defect_tables.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/edits/spell_edit.h"
@@ -110,6 +113,7 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
     FillDropdowns();
     SetUpTables();
     ResetControls();
+    SetUpHistoryTable();
     SetUpCustomFieldsPage();
     RemoveHiddenPages();
     CItemDlgView::Setup(document, mode, navigation, position, ownsNavigation, nullptr);
@@ -508,14 +512,46 @@ bool CDefectView::HasRight(int32_t right) const {
 // ---------------------------------------------------------------- pages the save touches
 
 bool CDefectView::AskAboutMissingFiles() {
+    CDefect* defect = GetDefect();
+    if (defect == nullptr) {
+        return false;
+    }
+    CNBString question;
+    CMissingAttachmentFileList missing;
+    if (defect->ListMissingAttachmentFiles(question, &missing)) {
+        return true;
+    }
+    if (NBMessageBox(question, kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes) {
+        return false;
+    }
+    // The list names each owner's attachments from the last to the first,
+    // so removing in its order leaves the later entries' indexes right.
+    for (const CMissingAttachmentFile& entry : missing) {
+        if (entry.ownerKind == kItemKindDefect) {
+            CReportedByRecord* record = defect->GetReportedByRecord(entry.ownerIndex);
+            if (record == nullptr) {
+                continue;
+            }
+            DropAttachmentRow(record->GetFileAttachment(entry.attachmentIndex));
+            record->RemoveFileAttachment(entry.attachmentIndex);
+        } else if (CDefectEvent* event = defect->GetEvent(entry.ownerIndex)) {
+            event->RemoveFileAttachmentAt(entry.attachmentIndex);
+        }
+    }
     return true;
 }
 
 void CDefectView::DropAttachmentRow(const CFileAttachment* attachment) {
-    (void)attachment;
+    if (m_pAttachmentTable != nullptr && attachment != nullptr) {
+        m_pAttachmentTable->DeleteRowByData(attachment);
+    }
 }
 
-void CDefectView::ClearAttachmentRows() {}
+void CDefectView::ClearAttachmentRows() {
+    if (m_pAttachmentTable != nullptr) {
+        m_pAttachmentTable->Clear();
+    }
+}
 
 void CDefectView::SetAttachmentsIcon(bool withAttachments) {
     if (m_pDetailTabs != nullptr && m_nInnerAttachments >= 0) {
@@ -530,8 +566,48 @@ void CDefectView::SetAttachmentsIcon(bool withAttachments) {
 
 void CDefectView::ResetSourceCodePage() {}
 
-void CDefectView::SetUpTables() {}
+void CDefectView::SetUpTables() {
+    CDBDoc* document = GetDBDoc();
+    if (m_pEventTable != nullptr && m_pWorkflowPage != nullptr && HasRight(80)) {
+        m_pEventTable->InitColumns(document);
+        m_pEventTable->SetSettingKind(m_nSettingKind);
+    }
+    if (m_pAttachmentTable != nullptr) {
+        m_pAttachmentTable->InitColumns(document);
+    }
+    SetUpLinkTables();
+}
 
-void CDefectView::SetUpCustomFieldsPage() {}
+void CDefectView::SetUpHistoryTable() {
+    if (m_pLogTable != nullptr && HasRight(101)) {
+        m_pLogTable->InitColumns(GetDBDoc());
+    }
+}
+
+void CDefectView::SetUpCustomFieldsPage() {
+    CHVDoc* document = GetDocument();
+    CDefect* defect = GetDefect();
+    if (m_pCustomFieldsPage == nullptr || document == nullptr || document->GetLookup() == nullptr ||
+        defect == nullptr) {
+        return;
+    }
+    if (m_pCustomDefinitions == nullptr) {
+        m_pCustomDefinitions = std::make_unique<CNBFieldDefinitionList>();
+        document->GetLookup()->GetFieldDefinitionsOfOwner(*m_pCustomDefinitions, kItemKindDefect,
+                                                          0);
+    }
+    CCustomFieldSetup setup;
+    setup.nMode = GetMode();
+    setup.pDefinitions = m_pCustomDefinitions.get();
+    setup.pSecurity = document->GetFieldSecurity();
+    setup.pValues = defect->GetCustomValueList();
+    setup.pLookup = document->GetLookup();
+    setup.nListContext = m_nSettingKind;
+    setup.bReadOnly = IsWindowReadOnly();
+    setup.nSkipCount = m_nMainCustomFields;
+    m_pCustomFieldsPage->CreateFieldControls(setup);
+}
 
 void CDefectView::RefillLinksPage() {}
+
+void CDefectView::SetUpLinkTables() {}

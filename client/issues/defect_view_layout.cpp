@@ -14,6 +14,7 @@
 
 #include "client/issues/defect_detail_wnd.h"
 #include "client/issues/defect_pages.h"
+#include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
 #include "client/shell/base/template_registry.h"
 #include "client/widgets/control_id.h"
@@ -199,6 +200,14 @@ void CDefectView::InitializeView() {
             disconnect(button, &QAbstractButton::clicked, this, nullptr);
             connect(button, &QAbstractButton::clicked, this, [this, h = handler] { (this->*h)(); });
         }
+    }
+    if (auto* tabs = qobject_cast<CNBTabCtrl*>(GetTabCtrl())) {
+        disconnect(tabs, &CNBTabCtrl::SelChanging, this, nullptr);
+        disconnect(tabs, &CNBTabCtrl::SelChange, this, nullptr);
+        connect(tabs, &CNBTabCtrl::SelChanging, this,
+                [this](int32_t index) { OnDefectTabChanging(index); });
+        connect(tabs, &CNBTabCtrl::SelChange, this,
+                [this](int32_t index) { OnDefectTabChange(index); });
     }
     AttachControlAnchors();
 }
