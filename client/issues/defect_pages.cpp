@@ -5,9 +5,9 @@
 
 #include <QHeaderView>
 
-#include "client/widgets/lists/custom_list_ctrl.h"
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include "client/widgets/lists/custom_list_ctrl.h"
 
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
@@ -95,8 +95,8 @@ void BuildDefectHistoryPage(QWidget& page) {
          QRect(5, 17, 62, 8), QRect(68, 17, 95, 8)},
         {kIdDefectModifiedByLabel, "Last modified by:", kIdDefectModifiedBy, QRect(5, 29, 62, 8),
          QRect(68, 29, 95, 8)},
-        {kIdDefectModificationDateLabel, "Date of last modification:",
-         kIdDefectModificationDate, QRect(168, 29, 80, 8), QRect(250, 29, 80, 8)},
+        {kIdDefectModificationDateLabel, "Date of last modification:", kIdDefectModificationDate,
+         QRect(168, 29, 80, 8), QRect(250, 29, 80, 8)},
     };
     for (const Row& row : rows) {
         DefectPageLabel(page, row.labelId, row.text, row.labelRect);
@@ -227,9 +227,11 @@ void CHistoryTab::resizeEvent(QResizeEvent* event) {
 }
 
 void NBRegisterDefectPageTemplates() {
-    NBRegisterTemplate(kDefectWorkflowTemplate, {"Workflow", kDefectPageSize, BuildDefectWorkflowPage});
+    NBRegisterTemplate(kDefectWorkflowTemplate,
+                       {"Workflow", kDefectPageSize, BuildDefectWorkflowPage});
     NBRegisterTemplate(kDefectWorkaroundTemplate,
                        {"Workaround", kDefectPageSize, BuildDefectWorkaroundPage});
     NBRegisterTemplate(kDefectNotifyTemplate, {"Notify", kDefectPageSize, BuildDefectNotifyPage});
-    NBRegisterTemplate(kDefectHistoryTemplate, {"History", kDefectPageSize, BuildDefectHistoryPage});
+    NBRegisterTemplate(kDefectHistoryTemplate,
+                       {"History", kDefectPageSize, BuildDefectHistoryPage});
 }

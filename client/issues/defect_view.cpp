@@ -10,23 +10,23 @@
 
 #include <QPointer>
 
+#include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_pages.h"
+#include "client/issues/defect_tables.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/string_table.h"
+#include "client/shell/base/tab_ctrl.h"
 #include "client/shell/bases/view_frame.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_manager.h"
-#include "client/issues/defect_detail_wnd.h"
-#include "client/issues/defect_pages.h"
-#include "client/issues/defect_tables.h"
-#include "client/windows/items/custom_field_tab.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
-#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
-#include "client/shell/base/tab_ctrl.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "common/l_array.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
@@ -84,8 +84,8 @@ QWidget* CDefectView::GetFirstFocusControl() {
 
 // ---------------------------------------------------------------- opening
 
-void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
-                        uint32_t position, bool ownsNavigation, const CItemToZaziz* record) {
+void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation, uint32_t position,
+                        bool ownsNavigation, const CItemToZaziz* record) {
     ExpandLabels();
     if (document != nullptr) {
         SetDocument(document);
@@ -105,8 +105,8 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
         GetRecord()->SetRecordID(-1);
         position = 1;
     }
-    m_strHelpTopic = adding ? kDefectHelpAdd
-                            : (mode == kItemModeEdit ? kDefectHelpEdit : kDefectHelpView);
+    m_strHelpTopic =
+        adding ? kDefectHelpAdd : (mode == kItemModeEdit ? kDefectHelpEdit : kDefectHelpView);
     if (GetHost() != nullptr && GetHost()->GetHostFrame() != nullptr) {
         GetHost()->GetHostFrame()->SetHelpTopic(m_strHelpTopic.GetText());
     }
@@ -136,7 +136,11 @@ void CDefectView::GetModeText(int16_t mode, CNBString& text) const {
         return;
     }
     const CDefect* defect = GetDefect();
-    if (defect == nullptr || GetAccessLevel(kDefectNumberField) == kFieldAccessHidden) {
+    const CFieldSecurityList* security =
+        GetDocument() != nullptr ? GetDocument()->GetFieldSecurity() : nullptr;
+    if (defect == nullptr ||
+        (security != nullptr &&
+         security->GetAccessLevel(kDefectNumberField, m_nSettingKind) == kFieldAccessHidden)) {
         return;
     }
     text.Append(" #");
@@ -214,8 +218,7 @@ bool CDefectView::ValidateRecord() {
         return false;
     }
     CNBString message;
-    if (defect->Validate(message, document->GetLookup(), GetMode(),
-                         document->GetFieldSecurity())) {
+    if (defect->Validate(message, document->GetLookup(), GetMode(), document->GetFieldSecurity())) {
         return true;
     }
     ExpandFieldLabels(message);
@@ -386,8 +389,8 @@ bool CDefectView::HaveSourceFilesChanged() const {
     if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
         return false;
     }
-    const auto* cached =
-        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    const auto* cached = dynamic_cast<const CDefect*>(
+        document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
     if (cached == nullptr) {
         return false;
     }
@@ -404,15 +407,16 @@ bool CDefectView::KeepSourceFileChanges() {
     if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
         return false;
     }
-    const auto* cached =
-        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    const auto* cached = dynamic_cast<const CDefect*>(
+        document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
     if (cached == nullptr) {
         return false;
     }
     SCCFileList& files = defect->GetSCCFileList();
     for (ArrayIndexT i = files.GetCount(); i >= 1; --i) {
         SCCFileRecord* file = files.GetAt(i);
-        if (file == nullptr || cached->GetSCCFileList().FindFileByRecordID(file->GetKey()) == nullptr) {
+        if (file == nullptr ||
+            cached->GetSCCFileList().FindFileByRecordID(file->GetKey()) == nullptr) {
             files.Delete(i);
         } else {
             file->SetModified(false);
@@ -555,9 +559,9 @@ void CDefectView::ClearAttachmentRows() {
 
 void CDefectView::SetAttachmentsIcon(bool withAttachments) {
     if (m_pDetailTabs != nullptr && m_nInnerAttachments >= 0) {
-        m_pDetailTabs->SetPageIcon(m_nInnerAttachments,
-                                   NBLoadIcon(withAttachments ? kIconDefectAttachments
-                                                              : kIconDefectNoAttachments));
+        m_pDetailTabs->SetPageIcon(
+            m_nInnerAttachments,
+            NBLoadIcon(withAttachments ? kIconDefectAttachments : kIconDefectNoAttachments));
     }
     if (m_pDetailPage != nullptr) {
         m_pDetailPage->update();

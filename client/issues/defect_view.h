@@ -220,11 +220,11 @@ enum : int32_t {
 
 // How a main-window control follows the window's width.
 enum : int32_t {
-    kDefectAnchorStretch = 1,     // the summary: the whole growth
-    kDefectAnchorLeftColumn = 2,  // half the growth
-    kDefectAnchorMenu = 3,        // half the growth, capped
-    kDefectAnchorRightLabel = 4,  // moved by half, capped
-    kDefectAnchorRightControl = 5 // moved and stretched by half, capped
+    kDefectAnchorStretch = 1,      // the summary: the whole growth
+    kDefectAnchorLeftColumn = 2,   // half the growth
+    kDefectAnchorMenu = 3,         // half the growth, capped
+    kDefectAnchorRightLabel = 4,   // moved by half, capped
+    kDefectAnchorRightControl = 5  // moved and stretched by half, capped
 };
 
 // The string of the Source Code page's tab.

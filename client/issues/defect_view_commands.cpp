@@ -13,6 +13,7 @@
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
+#include "client/issues/find_customer_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/general_prefs.h"
 #include "client/shell/base/local_options.h"
@@ -20,6 +21,7 @@
 #include "client/shell/bases/window.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/mail_recipients_dialog.h"
+#include "client/shell/dialogs/send_mail_dialog.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -35,6 +37,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_security.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/security.h"
@@ -43,6 +46,7 @@
 #include "model/reports/report.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
+#include "model/users/user_base.h"
 
 namespace {
 
@@ -53,6 +57,14 @@ constexpr char kDefectPrintTitle[] = "%DFUP_L%";
 // Test configurations that name no record.
 constexpr int32_t kDefectConfigNone = 0;
 constexpr int32_t kDefectConfigOther = -3;
+// The found-by customer's company.
+constexpr int32_t kDefectCompanyField = 39;
+constexpr char kDefectReplyOneMissing[] =
+    "The user or customer that entered this defect is either inactive or does not have an "
+    "email address. You will need to add any recipients manually.";
+constexpr char kDefectReplySomeMissing[] =
+    "Some users or customers that entered this defect are listed as inactive or they do not "
+    "have an email address. You will need to add any additional recipients manually.";
 
 // The window opens a record of another kind in edit mode when the issue
 // window may change things and the edit right is held, else for viewing.
@@ -89,6 +101,9 @@ bool CDefectView::OnCommand(int32_t id) {
         case kIdDefectEditItem:
         case kIdDefectDeleteItem:
             // The attachment and event cases come with their own windows.
+            return true;
+        case kIdDefectReplyToSubmitter:
+            ReplyToSubmitter();
             return true;
         case kIdItemPrint:
             if (GetMode() == kItemModeView) {
@@ -153,7 +168,8 @@ bool CDefectView::ItemCommandsApply() const {
 
 void CDefectView::InsertItemCommands() {
     if (CNBFrameHost* host = NBGetFrameHost()) {
-        host->InsertEditMenuCommands({0, kIdDefectViewItem, kIdDefectEditItem, kIdDefectDeleteItem});
+        host->InsertEditMenuCommands(
+            {0, kIdDefectViewItem, kIdDefectEditItem, kIdDefectDeleteItem});
         m_bItemCommandsInserted = true;
     }
 }
@@ -245,10 +261,10 @@ void CDefectView::UpdateAttachmentButtons() {
         }
     };
     if (attachment == nullptr) {
-        for (QWidget* button : {static_cast<QWidget*>(m_pAttachmentRemove),
-                                static_cast<QWidget*>(m_pAttachmentView),
-                                static_cast<QWidget*>(m_pAttachmentExtract),
-                                static_cast<QWidget*>(m_pAttachmentOpen)}) {
+        for (QWidget* button :
+             {static_cast<QWidget*>(m_pAttachmentRemove), static_cast<QWidget*>(m_pAttachmentView),
+              static_cast<QWidget*>(m_pAttachmentExtract),
+              static_cast<QWidget*>(m_pAttachmentOpen)}) {
             enable(button, false);
         }
         return;
@@ -257,8 +273,8 @@ void CDefectView::UpdateAttachmentButtons() {
     enable(m_pAttachmentView, viewRight && IsViewableAttachment(*attachment));
     enable(m_pAttachmentExtract, viewRight && attachment->GetRecordID() != -1);
     enable(m_pAttachmentOpen, viewRight && attachment->GetRecordID() != -1);
-    enable(m_pAttachmentRemove, GetMode() != kItemModeView && !IsLockedByOther() && HasRight(95) &&
-                                    !IsWindowReadOnly());
+    enable(m_pAttachmentRemove,
+           GetMode() != kItemModeView && !IsLockedByOther() && HasRight(95) && !IsWindowReadOnly());
 }
 
 bool CDefectView::IsViewableAttachment(const CFileAttachment& attachment) {
@@ -401,8 +417,8 @@ TWindow* CDefectView::CreateReportBody() {
         return nullptr;
     }
     QPointer<CDefectView> alive(this);
-    const CItemToZaziz* cached = document->GetItem(kItemKindDefect, GetRecordId(), kItemModeView,
-                                                   nullptr);
+    const CItemToZaziz* cached =
+        document->GetItem(kItemKindDefect, GetRecordId(), kItemModeView, nullptr);
     if (alive.isNull() || cached == nullptr) {
         return nullptr;
     }
@@ -462,4 +478,91 @@ void CDefectView::PrintPreviewRecord() {
         ExpandFieldLabels(title);
         document->ShowPrintPreview(body, title.GetText());
     }
+}
+
+void CDefectView::FindFoundByCustomer() {
+    CDBDoc* document = GetDBDoc();
+    if (document == nullptr || m_pFoundBy == nullptr) {
+        return;
+    }
+    // Mode 3 asks as edit and view do.
+    const int16_t kind = GetMode() == kItemModeAdd ? kFieldSecurityAdd : kFieldSecurityEdit;
+    const CFieldSecurityList* security = document->GetFieldSecurity();
+    const bool showCompany =
+        security == nullptr ||
+        security->GetAccessLevel(kDefectCompanyField, kind) != kFieldAccessHidden;
+    QPointer<CDefectView> alive(this);
+    CFindCustomerDlg find(window());
+    find.Init(document, document->GetLookup(), "Select", showCompany, true);
+    if (NBRunModal(find) != kIdOk || alive.isNull() || find.GetSelectedId() == -1) {
+        return;
+    }
+    const int32_t previous = m_pFoundBy->GetSelectedId();
+    if (!m_pFoundBy->SelectId(find.GetSelectedId())) {
+        m_pFoundBy->SelectId(previous);
+        return;
+    }
+    OnPageNotify(kDefectNotifyReportFieldChanged, nullptr);
+}
+
+// ---------------------------------------------------------------- reply to submitter
+
+CNBString CDefectView::QuoteDescription(const char* text) {
+    std::string quoted;
+    const std::string description = text != nullptr ? text : "";
+    if (description.empty()) {
+        return CNBString();
+    }
+    quoted.push_back('>');
+    for (size_t i = 0; i < description.size(); ++i) {
+        quoted.push_back(description[i]);
+        // A line feed that ends the text opens no further line.
+        if (description[i] == '\n' && i + 1 < description.size()) {
+            quoted.push_back('>');
+        }
+    }
+    quoted.append("\r\n\r\n");
+    return CNBString(quoted.c_str());
+}
+
+void CDefectView::ReplyToSubmitter() {
+    CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    if (defect == nullptr || document == nullptr) {
+        return;
+    }
+    CollectReportedByRecord(m_nCurrentReportedBy);
+    CAdvDynamicArray recipients(4);
+    const CNBLookup* lookup = document->GetLookup();
+    const int16_t count = defect->GetReportedByCount();
+    for (int32_t r = 1; r <= count; ++r) {
+        const CReportedByRecord* record = defect->GetReportedByRecord(r);
+        const int32_t id = record != nullptr ? record->GetFoundByID() : -1;
+        if (id == -1 || id == 0 || lookup == nullptr) {
+            continue;
+        }
+        const CUserBase* contact = lookup->FindUser(id);
+        if (contact != nullptr && contact->CanReceiveEmail(false)) {
+            recipients.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+    }
+    if (static_cast<int32_t>(recipients.GetCount()) < count) {
+        NBMessageBox(count == 1 && recipients.GetCount() == 0 ? kDefectReplyOneMissing
+                                                              : kDefectReplySomeMissing,
+                     kMbOk | kMbIconExclamation);
+    }
+    CNBString subject("Re: ");
+    subject.Append(defect->GetSummary().GetText());
+    const CReportedByRecord* first = defect->GetReportedByRecord(1);
+    const CNBString body =
+        first != nullptr ? QuoteDescription(first->GetDescription().GetText()) : CNBString();
+    QPointer<CDefectView> alive(this);
+    CSendMailDlg dialog(window());
+    dialog.SetTarget(document, &recipients);
+    dialog.SetSubject(subject.GetText());
+    dialog.SetMessage(body.GetText());
+    if (dialog.DoModal() != kIdOk || alive.isNull()) {
+        return;
+    }
+    document->SendEmail(&recipients, dialog.GetSubject(), dialog.GetMessage());
 }
