@@ -394,7 +394,10 @@ public:
     void ClearControls() override;
     void FillDropdowns() override;
     void UpdateControlStates() override;
+    // Binds the Detail page's controls and connects the field controls'
+    // changes (the main window's menus and date included).
     void BindDetailControls();
+    void ConnectMainFieldControls();
     void ShowReportedByRecord(int16_t index);
     void CollectReportedByRecord(int16_t index);
     std::unique_ptr<CReportedByRecord> CreateNewReportedByRecord(bool useDefaults);
