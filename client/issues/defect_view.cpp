@@ -4,12 +4,62 @@
 
 #include "client/issues/defect_view.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <QPointer>
+
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/string_table.h"
+#include "client/shell/bases/view_frame.h"
+#include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/window_manager.h"
+#include "client/issues/defect_detail_wnd.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/message_box.h"
+#include "client/widgets/resources.h"
+#include "client/shell/base/tab_ctrl.h"
+#include "common/l_array.h"
 #include "model/defects/defect.h"
+#include "model/events/defect_event.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_security.h"
+#include "model/items/change_notification.h"
+#include "model/items/electronic_signature.h"
+#include "model/items/file_attachment.h"
+#include "model/items/reported_by.h"
+#include "model/items/scc_file_record.h"
+#include "model/items/security.h"
 #include "model/links/link_manager.h"
+#include "model/users/display_settings.h"
 
 bool CDefectView::s_bShowingReportedBy = false;
+
+namespace {
+
+// The title's label word (string 23703).
+constexpr char kDefectTitleLabel[] = "%DFUS_L%";
+// The issue number's field, hidden for some users.
+constexpr int32_t kDefectNumberField = 1;
+// The after-add option that keeps the six pop-up values.
+constexpr int16_t kDefectAfterAddKeepPopups = 1;
+
+// Not yet on the server: a path that still has to go up.
+bool IsDefectAttachmentToUpload(const CFileAttachment& attachment) {
+    return !attachment.IsDeleted() && attachment.GetArchiveFile().IsEmpty();
+}
+
+bool DefectBuffersDiffer(const CNBReqBuffer& a, const CNBReqBuffer& b) {
+    return a.GetLength() != b.GetLength() ||
+           std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetLength())) != 0;
+}
+
+}  // namespace
 
 CDefectView::CDefectView() {
     SetRecordKind(kItemKindDefect);
@@ -25,69 +75,463 @@ CDBDoc* CDefectView::GetDBDoc() const {
     return dynamic_cast<CDBDoc*>(GetDocument());
 }
 
-bool CDefectView::UnlockRecord() {
-    return CItemDlgView::UnlockRecord();
-}
-
 QWidget* CDefectView::GetFirstFocusControl() {
-    return nullptr;
+    return m_pSummary;
 }
 
-void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation, uint32_t position,
-                        bool ownsNavigation, const CItemToZaziz* record) {
-    CItemDlgView::Setup(document, mode, navigation, position, ownsNavigation, record);
+// ---------------------------------------------------------------- opening
+
+void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
+                        uint32_t position, bool ownsNavigation, const CItemToZaziz* record) {
+    ExpandLabels();
+    if (document != nullptr) {
+        SetDocument(document);
+    }
+    SetMode(mode);
+    const bool adding = mode == kItemModeAdd || mode == kItemModeAddOnce;
+    m_nSettingKind = adding ? kFieldSecurityAdd : kFieldSecurityEdit;
+    if (!adding) {
+        if (record != nullptr) {
+            SetRecord(record->Clone());
+        }
+    } else if (record == nullptr) {
+        CreateNewRecord();
+    } else {
+        // A prepared issue handed to an add window is a new one.
+        SetRecord(record->Clone());
+        GetRecord()->SetRecordID(-1);
+        position = 1;
+    }
+    m_strHelpTopic = adding ? kDefectHelpAdd
+                            : (mode == kItemModeEdit ? kDefectHelpEdit : kDefectHelpView);
+    if (GetHost() != nullptr && GetHost()->GetHostFrame() != nullptr) {
+        GetHost()->GetHostFrame()->SetHelpTopic(m_strHelpTopic.GetText());
+    }
+    FillDropdowns();
+    SetUpTables();
+    ResetControls();
+    SetUpCustomFieldsPage();
+    RemoveHiddenPages();
+    CItemDlgView::Setup(document, mode, navigation, position, ownsNavigation, nullptr);
+    if (mode == kItemModeView) {
+        if (auto* cancel = qobject_cast<CNBButton*>(NBFindControl(this, kIdItemCancel))) {
+            cancel->setToolTip(QStringLiteral("Close"));
+        }
+    }
+    if (m_pConfigureVersion != nullptr && !HasRight(93)) {
+        m_pConfigureVersion->hide();
+    }
 }
 
 void CDefectView::GetModeText(int16_t mode, CNBString& text) const {
     CItemDlgView::GetModeText(mode, text);
-}
-
-bool CDefectView::ValidateRecord() {
-    return true;
-}
-
-bool CDefectView::IsRecordChanged() {
-    return false;
-}
-
-void CDefectView::OnRecordAdded() {}
-
-void CDefectView::OnLeaveRecord() {}
-
-bool CDefectView::SaveRecord() {
-    return false;
-}
-
-void CDefectView::CreateNewRecord() {}
-
-void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
-    CItemDlgView::OnRecordChanged(changes);
+    CNBString label(kDefectTitleLabel);
+    ExpandFieldLabels(label);
+    text.Append(label.GetText());
+    if (mode != kItemModeEdit && mode != kItemModeView) {
+        return;
+    }
+    const CDefect* defect = GetDefect();
+    if (defect == nullptr || GetAccessLevel(kDefectNumberField) == kFieldAccessHidden) {
+        return;
+    }
+    text.Append(" #");
+    if (defect->GetDefectNum() == 0) {
+        text.Append("---");
+    } else {
+        text.Append(std::to_string(defect->GetDefectNum()).c_str());
+    }
 }
 
 void CDefectView::SetExtraData(const CNBItemExtra& extra) {
     CItemDlgView::SetExtraData(extra);
+    CNBItemExtra held = extra;
+    if (CNBRetrieveExtra* retrieved = held.GetRetrieved()) {
+        if (retrieved->m_pLinkManager != nullptr) {
+            m_pLinkManager = std::move(retrieved->m_pLinkManager);
+        }
+    }
 }
 
-bool CDefectView::KeepSourceFileChanges() {
+void CDefectView::OnLeaveRecord() {
+    m_pLinkManager.reset();
+}
+
+void CDefectView::CreateNewRecord() {
+    CDBDoc* document = GetDBDoc();
+    std::unique_ptr<CItemToZaziz> made =
+        document != nullptr ? document->CreateNewItem(kItemKindDefect) : nullptr;
+    if (dynamic_cast<CDefect*>(made.get()) == nullptr) {
+        made = std::make_unique<CDefect>();
+    }
+    static_cast<CDefect*>(made.get())->SetCreationMethod(kDefectAddedByWindow);
+    SetRecord(std::move(made));
+    SetRecordId(-1);
+}
+
+// ---------------------------------------------------------------- change detection
+
+void CDefectView::WriteChangeForm(CNBReqBuffer& buffer) const {
+    buffer.Reset();
+    CDefect* defect = GetDefect();
+    if (defect == nullptr) {
+        return;
+    }
+    // Neither the history the server keeps nor a signature is the user's
+    // change.
+    const bool history = defect->GetSendHistory();
+    const bool signature = defect->GetWriteSignature();
+    defect->SetSendHistory(false);
+    defect->SetWriteSignature(false);
+    defect->WriteMembersToReqBuffer(buffer);
+    defect->SetSendHistory(history);
+    defect->SetWriteSignature(signature);
+}
+
+void CDefectView::TakeDefectSnapshot() {
+    WriteChangeForm(m_defectSnapshot);
+}
+
+bool CDefectView::IsRecordChanged() {
+    if (GetDocument() == nullptr || NBIsLogoffForced()) {
+        return false;
+    }
+    CNBReqBuffer fresh;
+    WriteChangeForm(fresh);
+    return DefectBuffersDiffer(fresh, m_defectSnapshot);
+}
+
+// ---------------------------------------------------------------- saving
+
+bool CDefectView::ValidateRecord() {
+    CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    if (defect == nullptr || document == nullptr) {
+        return false;
+    }
+    CNBString message;
+    if (defect->Validate(message, document->GetLookup(), GetMode(),
+                         document->GetFieldSecurity())) {
+        return true;
+    }
+    ExpandFieldLabels(message);
+    NBMessageBox(message, kMbOk | kMbIconExclamation);
     return false;
+}
+
+bool CDefectView::SaveRecord() {
+    return SaveDefect(true);
+}
+
+bool CDefectView::SaveDefect(bool collect) {
+    CDefect* defect = GetDefect();
+    CDBDoc* document = GetDBDoc();
+    if (defect == nullptr || document == nullptr) {
+        return false;
+    }
+    QPointer<CDefectView> alive(this);
+    if (collect) {
+        CollectRecord(nullptr);
+    }
+    if (!ValidateRecord()) {
+        return false;
+    }
+    CElectronicSignature signature;
+    CWindowManager* manager = document->GetWindowManager();
+    if (manager != nullptr && !manager->RequestElectronicSignature(signature)) {
+        return false;
+    }
+    if (alive.isNull()) {
+        return false;
+    }
+    if (NBIsLogoffForced()) {
+        if (IsHoldingLock() && GetRecordId() != -1) {
+            document->UnlockItem(kItemKindDefect, GetRecordId());
+            if (!alive.isNull()) {
+                SetHoldsLock(false);
+            }
+        }
+        return false;
+    }
+    defect->SetElectronicSignature(std::make_unique<CElectronicSignature>(signature));
+    if (HasAttachmentsPage()) {
+        if (!AskAboutMissingFiles()) {
+            return false;
+        }
+        UploadReportedByAttachments();
+        if (alive.isNull()) {
+            return false;
+        }
+    }
+    UploadEventAttachments();
+    if (alive.isNull()) {
+        return false;
+    }
+    const bool saved = document->SaveItem(kItemKindDefect, defect, false, false, nullptr);
+    if (alive.isNull()) {
+        return false;
+    }
+    if (saved) {
+        if (GetMode() == kItemModeEdit) {
+            // The server let the lock go with the save.
+            SetHoldsLock(false);
+        }
+        if (GetMode() == kItemModeAdd) {
+            OnRecordAdded();
+        }
+        SetModified(false);
+    }
+    SetSaved(saved);
+    return saved;
+}
+
+bool CDefectView::HasAttachmentsPage() const {
+    return m_pDetailPage != nullptr && m_nInnerAttachments != kDefectNoInnerPage;
+}
+
+void CDefectView::UploadReportedByAttachments() {
+    CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    QPointer<CDefectView> alive(this);
+    for (int32_t r = 1; defect != nullptr && r <= defect->GetReportedByCount(); ++r) {
+        CReportedByRecord* record = defect->GetReportedByRecord(r);
+        for (int32_t a = record != nullptr ? record->GetFileAttachmentCount() : 0; a >= 1; --a) {
+            CFileAttachment* attachment = record->GetFileAttachment(a);
+            if (attachment == nullptr || !IsDefectAttachmentToUpload(*attachment)) {
+                continue;
+            }
+            const bool uploaded = document->ArchiveFile(*attachment);
+            if (alive.isNull()) {
+                return;
+            }
+            if (!uploaded) {
+                // The document has told why; the issue goes without it.
+                DropAttachmentRow(attachment);
+                record->RemoveFileAttachment(a);
+            }
+        }
+    }
+}
+
+void CDefectView::UploadEventAttachments() {
+    CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    QPointer<CDefectView> alive(this);
+    for (int32_t e = 1; defect != nullptr && e <= defect->GetEventCount(); ++e) {
+        CDefectEvent* event = defect->GetEvent(e);
+        for (int32_t a = event != nullptr ? event->GetFileAttachmentCount() : 0; a >= 1; --a) {
+            CFileAttachment* attachment = event->GetFileAttachment(a);
+            if (attachment == nullptr || !IsDefectAttachmentToUpload(*attachment)) {
+                continue;
+            }
+            const bool uploaded = document->ArchiveFile(*attachment);
+            if (alive.isNull()) {
+                return;
+            }
+            if (!uploaded) {
+                event->RemoveFileAttachmentAt(a);
+            }
+        }
+    }
+}
+
+void CDefectView::OnRecordAdded() {
+    // What the menus hold now, before the fresh issue replaces the saved one.
+    const CNBDropdownDataMenu* menus[] = {m_pDisposition, m_pType,      m_pPriority,
+                                          m_pProduct,     m_pComponent, m_pSeverity};
+    int32_t kept[6] = {-1, -1, -1, -1, -1, -1};
+    for (int32_t i = 0; i < 6; ++i) {
+        kept[i] = menus[i] != nullptr ? menus[i]->GetSelectedId() : -1;
+    }
+    ClearAttachmentRows();
+    ResetSourceCodePage();
+    CreateNewRecord();
+    const CUserDisplaySettings* settings =
+        GetDocument() != nullptr ? GetDocument()->GetUserDisplaySettings() : nullptr;
+    CDefect* fresh = GetDefect();
+    if (settings == nullptr || fresh == nullptr ||
+        settings->GetAfterAdd() != kDefectAfterAddKeepPopups) {
+        return;
+    }
+    const auto value = [](int32_t id, int32_t otherwise) { return id != -1 ? id : otherwise; };
+    fresh->SetDispositionID(value(kept[0], fresh->GetDispositionID()));
+    fresh->SetTypeID(value(kept[1], fresh->GetTypeID()));
+    fresh->SetPriorityID(value(kept[2], fresh->GetPriorityID()));
+    fresh->SetProductID(value(kept[3], fresh->GetProductID()));
+    fresh->SetComponentID(value(kept[4], fresh->GetComponentID()));
+    fresh->SetSeverityID(value(kept[5], fresh->GetSeverityID()));
+    SetAttachmentsIcon(false);
+}
+
+// ---------------------------------------------------------------- the lock
+
+bool CDefectView::UnlockRecord() {
+    // Only a window holding the lock of a stored issue has one to give back.
+    if (!IsHoldingLock() || GetRecordId() == -1) {
+        return true;
+    }
+    if (GetMode() == kItemModeEdit && HaveSourceFilesChanged()) {
+        return KeepSourceFileChanges();
+    }
+    return CItemDlgView::UnlockRecord();
 }
 
 bool CDefectView::HaveSourceFilesChanged() const {
-    return false;
+    const CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
+        return false;
+    }
+    const auto* cached =
+        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    if (cached == nullptr) {
+        return false;
+    }
+    CNBReqBuffer mine;
+    CNBReqBuffer theirs;
+    defect->GetSCCFileList().WriteToReqBuffer(mine);
+    cached->GetSCCFileList().WriteToReqBuffer(theirs);
+    return DefectBuffersDiffer(mine, theirs);
 }
 
-void CDefectView::OnDefectCancelButton() {}
-
-void CDefectView::OnDefectSaveButton() {}
-
-void CDefectView::OnDefectPreviousRecord() {}
-
-void CDefectView::OnDefectNextRecord() {}
-
-void CDefectView::RetakeFreedLock() {}
-
-void CDefectView::WriteChangeForm(CNBReqBuffer& buffer) const {
-    (void)buffer;
+bool CDefectView::KeepSourceFileChanges() {
+    CDefect* defect = GetDefect();
+    CHVDoc* document = GetDocument();
+    if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
+        return false;
+    }
+    const auto* cached =
+        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    if (cached == nullptr) {
+        return false;
+    }
+    SCCFileList& files = defect->GetSCCFileList();
+    for (ArrayIndexT i = files.GetCount(); i >= 1; --i) {
+        SCCFileRecord* file = files.GetAt(i);
+        if (file == nullptr || cached->GetSCCFileList().FindFileByRecordID(file->GetKey()) == nullptr) {
+            files.Delete(i);
+        } else {
+            file->SetModified(false);
+        }
+    }
+    SCCFileList kept;
+    kept.TakeAll(files);
+    CNBReqBuffer copy;
+    cached->WriteMembersToReqBuffer(copy);
+    defect->ReadMembersFromReqBuffer(copy);
+    defect->GetSCCFileList().EmptyListAndDeleteContents();
+    defect->GetSCCFileList().TakeAll(kept);
+    // The fields of the edit are dropped: the save sends the issue as the
+    // cache had it, which also lets the lock go.
+    return SaveDefect(false);
 }
 
-void CDefectView::TakeDefectSnapshot() {}
+// ---------------------------------------------------------------- buttons
+
+void CDefectView::RunAfterButton(const std::function<void()>& base) {
+    QPointer<CDefectView> alive(this);
+    CollectRecord(nullptr);
+    base();
+    if (NBIsLogoffForced() && NBGetAppBase() != nullptr) {
+        NBGetAppBase()->ForceLogoff();
+    }
+    (void)alive;
+}
+
+void CDefectView::OnDefectCancelButton() {
+    RunAfterButton([this] { CItemDlgView::OnCancelButton(); });
+}
+
+void CDefectView::OnDefectSaveButton() {
+    RunAfterButton([this] { CItemDlgView::OnSaveButton(); });
+}
+
+void CDefectView::OnDefectPreviousRecord() {
+    RunAfterButton([this] { CItemDlgView::OnPreviousRecord(); });
+}
+
+void CDefectView::OnDefectNextRecord() {
+    QPointer<CDefectView> alive(this);
+    RunAfterButton([this] { CItemDlgView::OnNextRecord(); });
+    if (!alive.isNull() && m_pDetailPage != nullptr) {
+        m_pDetailPage->update();
+    }
+}
+
+// ---------------------------------------------------------------- change lists
+
+void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
+    QPointer<CDefectView> alive(this);
+    bool linksChanged = false;
+    for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
+        const CChangeNotification* change = changes.GetAt(i);
+        if (change != nullptr && change->GetRecordKind() == kItemKindDefect &&
+            change->GetRecordId() == GetRecordId() && GetRecordId() != -1 &&
+            change->GetChangeType() == kChangeLinkState) {
+            linksChanged = true;
+        }
+    }
+    if (linksChanged) {
+        RefetchLinks();
+        if (alive.isNull()) {
+            return;
+        }
+    }
+    // Deleted ids leave the navigation list; a lock that went away is taken.
+    CItemDlgView::OnRecordChanged(changes);
+}
+
+void CDefectView::RefetchLinks() {
+    m_pLinkManager.reset();
+    CDBDoc* document = GetDBDoc();
+    if (document == nullptr) {
+        return;
+    }
+    if (HasRight(138) || HasRight(139) || HasRight(140) || HasRight(141)) {
+        QPointer<CDefectView> alive(this);
+        std::unique_ptr<CLinkManager> manager =
+            document->RetrieveLinkManager(kItemKindDefect, GetRecordId());
+        if (alive.isNull()) {
+            return;
+        }
+        m_pLinkManager = std::move(manager);
+    }
+    RefillLinksPage();
+}
+
+bool CDefectView::HasRight(int32_t right) const {
+    CDBDoc* document = GetDBDoc();
+    return document != nullptr && document->GetSecurity() != nullptr &&
+           document->GetSecurity()->IsCommandEnabled(right) != 0;
+}
+
+// ---------------------------------------------------------------- pages the save touches
+
+bool CDefectView::AskAboutMissingFiles() {
+    return true;
+}
+
+void CDefectView::DropAttachmentRow(const CFileAttachment* attachment) {
+    (void)attachment;
+}
+
+void CDefectView::ClearAttachmentRows() {}
+
+void CDefectView::SetAttachmentsIcon(bool withAttachments) {
+    if (m_pDetailTabs != nullptr && m_nInnerAttachments >= 0) {
+        m_pDetailTabs->SetPageIcon(m_nInnerAttachments,
+                                   NBLoadIcon(withAttachments ? kIconDefectAttachments
+                                                              : kIconDefectNoAttachments));
+    }
+    if (m_pDetailPage != nullptr) {
+        m_pDetailPage->update();
+    }
+}
+
+void CDefectView::ResetSourceCodePage() {}
+
+void CDefectView::SetUpTables() {}
+
+void CDefectView::SetUpCustomFieldsPage() {}
+
+void CDefectView::RefillLinksPage() {}

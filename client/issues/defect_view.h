@@ -13,8 +13,13 @@
 // The operations are grouped by the file that defines them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <QPointer>
+#include <QSize>
 
 #include "client/windows/items/item_dlg_view.h"
 #include "common/nb_string.h"
@@ -29,6 +34,7 @@ class CDefectLinkTab;
 class CDefectLogTable;
 class CFileAttachmentTable;
 class CFTTabCtrl;
+class CFileAttachment;
 class CHVDateTimeCtrl;
 class CHVCustDateTimeCtrl;
 class CHVEvent;
@@ -212,6 +218,18 @@ enum : int32_t {
     kDefectPageLinks = 8,
 };
 
+// How a main-window control follows the window's width.
+enum : int32_t {
+    kDefectAnchorStretch = 1,     // the summary: the whole growth
+    kDefectAnchorLeftColumn = 2,  // half the growth
+    kDefectAnchorMenu = 3,        // half the growth, capped
+    kDefectAnchorRightLabel = 4,  // moved by half, capped
+    kDefectAnchorRightControl = 5 // moved and stretched by half, capped
+};
+
+// The string of the Source Code page's tab.
+constexpr int32_t kStringSourceCodePage = 131;
+
 // The inner attachments page's index once it is gone (or never was).
 constexpr int32_t kDefectNoInnerPage = -2;
 // The most notify entries an issue holds.
@@ -280,6 +298,26 @@ public:
     void WriteChangeForm(CNBReqBuffer& buffer) const;
     void TakeDefectSnapshot();
 
+    // Saving with or without reading the controls back first.
+    bool SaveDefect(bool collect);
+    bool HasAttachmentsPage() const;
+    // The missing-file question: true to go on (the missing ones gone).
+    bool AskAboutMissingFiles();
+    void UploadReportedByAttachments();
+    void UploadEventAttachments();
+    void DropAttachmentRow(const CFileAttachment* attachment);
+    void ClearAttachmentRows();
+    void SetAttachmentsIcon(bool withAttachments);
+    void ResetSourceCodePage();
+    // The tables' columns and the custom-fields page's controls (Setup).
+    void SetUpTables();
+    void SetUpCustomFieldsPage();
+    // The links changed on the server: the manager again, the page refilled.
+    void RefetchLinks();
+    void RefillLinksPage();
+    void RunAfterButton(const std::function<void()>& base);
+    bool HasRight(int32_t right) const;
+
     CDefect* GetDefect() const;
     CDBDoc* GetDBDoc() const;
     CLinkManager* GetLinkManager() const { return m_pLinkManager.get(); }
@@ -308,6 +346,16 @@ public:
     int32_t GetInnerConfigIndex() const { return m_nInnerConfig; }
     // Removes the inner page at the index; the later indexes move down.
     void RemoveInnerPage(int32_t index);
+    void RemoveHiddenInnerPages();
+    bool AreAllPageCustomFieldsHidden() const;
+    void BindPageControls();
+    // The window's document before Setup (the pages depend on its rights).
+    void SetOpeningDocument(CHVDoc* document);
+    // Anchors a main-window control by its kind (kDefectAnchor...).
+    void AnchorControl(QWidget* control, int32_t kind);
+    // The Links page, when its library part is there.
+    CDefectLinkTab* CreateLinksPage(CNBTabCtrl& tabs);
+    QWidget* LinksPageWidget() const;
 
     // ---- defect_view_commands.cpp: commands, their update, the Edit menu,
     // the page notices, notify recipients, printing
@@ -414,6 +462,14 @@ private:
     int32_t m_nInnerConfig = 2;
     int32_t m_nInnerAttachments = 3;
     int32_t m_nTypeMenuWidth = 0;
+    // The cap on the right column's movement and the menus' growth.
+    int32_t m_nColumnLimit = 0;
+    struct CDefectAnchor {
+        std::unique_ptr<CNBLocation> location;
+        int32_t kind = 0;
+    };
+    std::vector<CDefectAnchor> m_anchors;
+    std::vector<std::pair<QPointer<QWidget>, QSize>> m_pageSizes;
     // The last size the anchors were applied at.
     int32_t m_nLaidOutWidth = 0;
     int32_t m_nLaidOutHeight = 0;
@@ -490,3 +546,8 @@ private:
 
 // Template 275 of the issue view.
 void NBRegisterDefectViewTemplate();
+
+// The source-control client's page of the issue window; without one the
+// window has no Source Code page.
+using CDefectSourceCodePageCreator = std::function<QWidget*(CDefectView& view)>;
+void NBSetDefectSourceCodePageCreator(CDefectSourceCodePageCreator creator);

@@ -13,6 +13,7 @@ CDefectViewWindow::CDefectViewWindow(CHVDoc& document) : CItemDlgBase(document) 
     SetViewTemplateId(kDefectViewTemplate);
     SetPositionValueName(kDefectViewPositionName);
     SetIcon(NBLoadIcon(kIconDefectWindow));
+    m_view.SetOpeningDocument(&document);
 }
 
 CDefectViewWindow::~CDefectViewWindow() = default;
