@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
@@ -57,6 +58,7 @@ TEST_F(DefectTablesTest, EventRowsShowTheIssuesOwnEvents) {
     resolve->SetTimeSpent(1.5);
     resolve->SetResultingState(2);
     AddIssueEvent(issue, 55, 1, CHVDate(2026, 6, 4));
+    resolve->AddFileAttachment(std::make_unique<CFileAttachment>());
     table.FillEvents(&issue);
 
     ASSERT_EQ(table.GetItemCount(), 4);
@@ -79,6 +81,13 @@ TEST_F(DefectTablesTest, EventRowsShowTheIssuesOwnEvents) {
         EXPECT_EQ(Cell(table, row, 2), rows[row].date) << row;
         EXPECT_EQ(Cell(table, row, 3), rows[row].who) << row;
         EXPECT_EQ(Cell(table, row, 4), rows[row].other) << row;
+    }
+    // Only an event with attachments shows the clip in column 0.
+    for (int32_t row = 0; row < 4; ++row) {
+        const QIcon icon = table.TableModel()
+                               .data(table.TableModel().index(row, 0), Qt::DecorationRole)
+                               .value<QIcon>();
+        EXPECT_EQ(icon.isNull(), row != 2) << row;
     }
     // The last event is selected; its row is the issue's event itself.
     EXPECT_EQ(table.GetSelectedIndex(), 3);
