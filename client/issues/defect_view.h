@@ -44,13 +44,17 @@ class CNBComboBox;
 class CNBDropdownDataListBox;
 class CNBDropdownDataMenu;
 class CNBEdit;
+class CNBDropdownData;
+class CNBFieldDefinition;
 class CNBFieldDefinitionList;
+class CNBLookup;
 class CNBHyperlinkEdit;
 class CNBSpellEdit;
 class CNBSpinButtonCtrl;
 class CNBStatic;
 class CNBTabCtrl;
 class CNotifyTab;
+class CRelationalFieldRecord;
 class CReportedByRecord;
 class CWorkaroundTab;
 class CWorkFlowTab;
@@ -424,6 +428,49 @@ public:
     int32_t GetAccessLevel(int32_t field) const;
     int16_t GetMainCustomFieldCount() const { return m_nMainCustomFields; }
     CNBFieldDefinitionList* GetCustomDefinitions() const { return m_pCustomDefinitions.get(); }
+    // The custom field shown at main-window position 0 or 1; null when none.
+    const CNBFieldDefinition* GetMainCustomDefinition(int32_t at) const {
+        return at >= 0 && at < m_nMainCustomFields ? m_pMainCustom[at] : nullptr;
+    }
+    QWidget* GetMainCustomEditor(int32_t at) const;
+    // The project's issue custom fields in position order, built once.
+    void BuildCustomDefinitions();
+    void ShowMainCustomFields();
+    void CollectMainCustomFields(CDefect& defect);
+    void OpenMainCustomHyperlink(int32_t at);
+    // The Workflow, Notify, Links and History pages' contents, and emptying them.
+    void ShowPageContents();
+    void ClearPageContents();
+    void ShowHistoryValues();
+    void ClearHistoryValues();
+    void ClearDetailControls();
+    // The record's attachments in the table and the inner page's icon.
+    void ShowReportedByAttachments(const CReportedByRecord& record);
+    // The drop-down of a pop-up field (main window, Detail page, main-window
+    // custom field); null for any other field.
+    CNBDropdownDataMenu* GetFieldMenu(int32_t field) const;
+    // The field's relational list from the issue's values, the issue's value
+    // selected; Detail-page fields from the reported-by record on display.
+    void FillFieldMenu(int32_t field, bool keepCurrent);
+    // The menu's selection into the issue (or the record on display).
+    void StoreFieldMenu(int32_t field);
+    // Active users and customers (entered by: by the groups' pop-up
+    // setting), a person the menu lacks added by name, the id selected.
+    void FillUserMenu(CNBDropdownDataMenu* menu, bool enteredBy, int32_t selectedId);
+    static bool IsReportedByField(int32_t field);
+    // The reported-by index a field's value lives at (0 for the issue's own).
+    int32_t GetMenuFieldIndex(int32_t field) const;
+    bool UsesVersionPickList() const { return m_bVersionPickList; }
+    // The version combo 1070 or the pick list 1586, whichever the project uses.
+    QWidget* GetVersionControl() const;
+    CNBString GetVersionText() const;
+    void LoadVersionItems(const CNBDropdownData& data);
+    int32_t GetReportedByAccessLevel(int32_t field, int16_t index) const;
+    void UpdateViewTestConfigButton();
+    void UpdateViewFoundByButton();
+    // "Configure %VERS_L%": the main menu's version names.
+    void OnConfigureVersions();
+    CNBLookup* GetFieldLookup() const;
 
     // ---- defect_view_relations.cpp: dependent lists, lookup refresh
     void OnLookupsChanged(int32_t flags) override;
@@ -431,6 +478,17 @@ public:
     void RefillDependentLists(int32_t field);
     void EnforceFieldRelations(int32_t field);
     bool RefreshVersionList();
+    // The changed field's control into the issue (or the record on display).
+    void StoreChangedField(int32_t field);
+    // Clears the relationship's child where the parent's value no longer
+    // allows it (every reported-by record for the Detail page's fields);
+    // whether a value changed.
+    bool ClearDisallowedChild(const CRelationalFieldRecord& relation, int32_t parent);
+    // A lookup refresh of one list: the control's value into the issue, then
+    // the list again with the issue's value selected.
+    void RefillFieldList(int32_t field);
+    void RefreshUserLists();
+    void RefreshTestConfigList();
 
     // ---- defect_view_events.cpp: the events shown on the Workflow page
     void RefreshEventList();
@@ -537,6 +595,8 @@ private:
     // Set while a reported-by record is being shown, so that the Detail
     // page's change handlers do not read a half-filled page back.
     static bool s_bShowingReportedBy;
+    bool m_bVersionPickList = false;
+    const CNBFieldDefinition* m_pMainCustom[2] = {nullptr, nullptr};
 
     // ---- Workflow, Workaround, Notify, History page controls (bound in
     // defect_view_layout.cpp; the tables are filled in defect_view_events.cpp
