@@ -484,12 +484,12 @@ bool CDefectView::IsInnerAttachmentsCurrent() const {
 }
 
 void CDefectView::ExpandLabels() {
-    const auto expand = [](QLabel* label, const char* text) {
+    const auto expand = [this](QLabel* label, const char* text) {
         if (label == nullptr) {
             return;
         }
         CNBString expanded(text);
-        ExpandFieldLabels(expanded);
+        ExpandLabelMacros(expanded);
         label->setText(NBToQString(expanded));
     };
     static const std::pair<int32_t, const char*> mainLabels[] = {
@@ -552,6 +552,17 @@ void CDefectView::AttachControlAnchors() {
     for (QWidget* right : std::initializer_list<QWidget*>{m_pDisposition, m_pPriority, m_pComponent,
                                                           m_pSeverity, m_pDateEntered}) {
         AnchorControl(right, kDefectAnchorRightControl);
+    }
+    // The main window's custom fields follow their column; their editors
+    // exist once the view has built them.
+    for (const int32_t id : {kIdDefectCustomEdit1, kIdDefectCustomMenu1, kIdDefectCustomCheck1,
+                             kIdDefectCustomDate1}) {
+        AnchorControl(FindDefectMainControl<QWidget>(this, id),
+                      id == kIdDefectCustomMenu1 ? kDefectAnchorMenu : kDefectAnchorLeftColumn);
+    }
+    for (const int32_t id : {kIdDefectCustomEdit2, kIdDefectCustomMenu2, kIdDefectCustomCheck2,
+                             kIdDefectCustomDate2}) {
+        AnchorControl(FindDefectMainControl<QWidget>(this, id), kDefectAnchorRightControl);
     }
     m_nLaidOutWidth = width();
     m_nLaidOutHeight = height();
