@@ -407,6 +407,8 @@ CDefectTable::CDefectTable(CDefectTableModel* model, QWidget* parent)
     setModel(m_pModel);
     // A column being dragged wider shows its cut texts at once.
     connect(m_pHeader, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
+    // The table view answers a divider double-click with its own fit over every row.
+    disconnect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     connect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this,
             &CDefectTable::AutoFitColumn);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
