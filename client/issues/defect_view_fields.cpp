@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 
 #include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_link_tab.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
@@ -69,9 +70,6 @@ constexpr int32_t kRightSourceTab = 102;
 constexpr int32_t kRightLinksTab = 142;
 constexpr int32_t kRightAddLinks = 138;
 constexpr int32_t kRightViewLinks = 139;
-// The Links page's buttons whose enabling follows the issue.
-constexpr int32_t kIdDefectAddLink = 2833;
-constexpr int32_t kIdDefectDiagramLinks = 2838;
 // The "Current Report" entry when neither name nor date may be shown.
 constexpr char kDefectRecordNumberText[] = "Record #";
 constexpr char kDefectUnknownFoundBy[] = "Unknown";
