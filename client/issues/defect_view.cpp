@@ -157,12 +157,14 @@ void CDefectView::SetExtraData(const CNBItemExtra& extra) {
     CNBItemExtra held = extra;
     if (CNBRetrieveExtra* retrieved = held.GetRetrieved()) {
         if (retrieved->m_pLinkManager != nullptr) {
+            EmptyLinksPage(false);
             m_pLinkManager = std::move(retrieved->m_pLinkManager);
         }
     }
 }
 
 void CDefectView::OnLeaveRecord() {
+    EmptyLinksPage(false);
     m_pLinkManager.reset();
 }
 
@@ -491,6 +493,7 @@ void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
 }
 
 void CDefectView::RefetchLinks() {
+    EmptyLinksPage(true);
     m_pLinkManager.reset();
     CDBDoc* document = GetDBDoc();
     if (document == nullptr) {
@@ -618,7 +621,3 @@ void CDefectView::SetUpCustomFieldsPage() {
     setup.nSkipCount = m_nMainCustomFields;
     m_pCustomFieldsPage->CreateFieldControls(setup);
 }
-
-void CDefectView::RefillLinksPage() {}
-
-void CDefectView::SetUpLinkTables() {}
