@@ -140,8 +140,7 @@ void BuildDetailPage(QWidget& page) {
     DetailButton(page, kIdDefectReportNew, "New", QRect(262, 2, 34, 14));
     DetailButton(page, kIdDefectReportRemove, "Remove", QRect(298, 2, 34, 14));
     const CNBDialogUnits units(page.font());
-    auto* tabs =
-        new CFTTabCtrl(&page, kIdDefectDetailTabs, units.ToPixels(kDetailInnerTabsRect));
+    auto* tabs = new CFTTabCtrl(&page, kIdDefectDetailTabs, units.ToPixels(kDetailInnerTabsRect));
     for (const int32_t inner : {kDefectFoundByTemplate, kDefectReproducedTemplate,
                                 kDefectTestConfigTemplate, kDefectAttachmentsTemplate}) {
         tabs->AddPage(inner);
@@ -202,9 +201,8 @@ void CDefectDetailWnd::ConnectControls() {
     });
 
     if (auto* date = qobject_cast<CHVDateTimeCtrl*>(find(kIdDefectDateFound))) {
-        connect(date, &CHVDateTimeCtrl::dateTimeChanged, this, [date]() {
-            date->ApplyChangeRule(CHVDateTimeCtrl::kModeDate);
-        });
+        connect(date, &CHVDateTimeCtrl::dateTimeChanged, this,
+                [date]() { date->ApplyChangeRule(CHVDateTimeCtrl::kModeDate); });
         date->installEventFilter(this);
         for (QWidget* child : date->findChildren<QWidget*>()) {
             child->installEventFilter(this);
@@ -244,8 +242,8 @@ bool CDefectDetailWnd::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         auto* date = qobject_cast<CHVDateTimeCtrl*>(NBFindControl(this, kIdDefectDateFound));
         QWidget* focused = QApplication::focusWidget();
-        const bool stillInside =
-            date != nullptr && focused != nullptr && (focused == date || date->isAncestorOf(focused));
+        const bool stillInside = date != nullptr && focused != nullptr &&
+                                 (focused == date || date->isAncestorOf(focused));
         if (date != nullptr && !stillInside && watched != nullptr) {
             if (CDefectView* owner = GetDefectView()) {
                 owner->OnPageNotify(kDefectNotifyReportFieldChanged, nullptr);

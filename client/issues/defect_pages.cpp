@@ -3,9 +3,13 @@
 
 #include "client/issues/defect_pages.h"
 
+#include <QHeaderView>
+
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include "client/widgets/lists/custom_list_ctrl.h"
 
+#include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
 #include "client/shell/base/template_registry.h"
 #include "client/widgets/control_id.h"
@@ -43,6 +47,8 @@ CNBButton* DefectPageButton(QWidget& page, int32_t id, const char* text, QRect r
 }
 
 void BuildDefectWorkflowPage(QWidget& page) {
+    PlaceDefectPageControl(page, new CDefectEventTable(&page), kIdDefectEventTable,
+                           QRect(5, 5, 325, 72));
     DefectPageLabel(page, kIdDefectNotesLabel, "Notes:", QRect(5, 80, 40, 8));
     auto* notes = new QPlainTextEdit(&page);
     notes->setReadOnly(true);
@@ -89,13 +95,15 @@ void BuildDefectHistoryPage(QWidget& page) {
          QRect(5, 17, 62, 8), QRect(68, 17, 95, 8)},
         {kIdDefectModifiedByLabel, "Last modified by:", kIdDefectModifiedBy, QRect(5, 29, 62, 8),
          QRect(68, 29, 95, 8)},
-        {kIdDefectModificationDateLabel, "Date of last modification:",
-         kIdDefectModificationDate, QRect(168, 29, 80, 8), QRect(250, 29, 80, 8)},
+        {kIdDefectModificationDateLabel, "Date of last modification:", kIdDefectModificationDate,
+         QRect(168, 29, 80, 8), QRect(250, 29, 80, 8)},
     };
     for (const Row& row : rows) {
         DefectPageLabel(page, row.labelId, row.text, row.labelRect);
         DefectPageLabel(page, row.valueId, "", row.valueRect);
     }
+    PlaceDefectPageControl(page, new CDefectLogTable(&page), kIdDefectLogTable,
+                           QRect(5, 42, 325, 74));
 }
 
 }  // namespace
@@ -139,6 +147,16 @@ void CWorkFlowTab::ConnectControls() {
     m_anchors.Attach(NBFindControl(this, kIdDefectEventTable), kDefectStretch);
     m_anchors.Attach(NBFindControl(this, kIdDefectNotesLabel), kDefectMoveY);
     m_anchors.Attach(NBFindControl(this, kIdDefectNotes), kDefectMoveYStretchX);
+    auto* table = qobject_cast<CDefectEventTable*>(NBFindControl(this, kIdDefectEventTable));
+    if (table == nullptr) {
+        return;
+    }
+    connect(table, &CDefectTable::SelectedRowChanged, this, [this](int32_t) {
+        if (CDefectView* view = GetDefectView()) {
+            int32_t control = kIdDefectEventTable;
+            view->OnPageNotify(kDefectNotifySelectionChanged, &control);
+        }
+    });
 }
 
 void CWorkFlowTab::resizeEvent(QResizeEvent* event) {
@@ -191,7 +209,16 @@ CHistoryTab::CHistoryTab(QWidget* parent) : QWidget(parent) {}
 
 void CHistoryTab::ConnectControls() {
     m_anchors.Start(this);
-    m_anchors.Attach(NBFindControl(this, kIdDefectLogTable), kDefectStretch);
+    auto* table = qobject_cast<CDefectLogTable*>(NBFindControl(this, kIdDefectLogTable));
+    m_anchors.Attach(table, kDefectStretch);
+    if (table == nullptr) {
+        return;
+    }
+    connect(&table->Header(), &QHeaderView::sectionClicked, this, [this, table](int column) {
+        if (GetDefectView() != nullptr) {
+            table->OnHeaderClick(column);
+        }
+    });
 }
 
 void CHistoryTab::resizeEvent(QResizeEvent* event) {
@@ -200,9 +227,11 @@ void CHistoryTab::resizeEvent(QResizeEvent* event) {
 }
 
 void NBRegisterDefectPageTemplates() {
-    NBRegisterTemplate(kDefectWorkflowTemplate, {"Workflow", kDefectPageSize, BuildDefectWorkflowPage});
+    NBRegisterTemplate(kDefectWorkflowTemplate,
+                       {"Workflow", kDefectPageSize, BuildDefectWorkflowPage});
     NBRegisterTemplate(kDefectWorkaroundTemplate,
                        {"Workaround", kDefectPageSize, BuildDefectWorkaroundPage});
     NBRegisterTemplate(kDefectNotifyTemplate, {"Notify", kDefectPageSize, BuildDefectNotifyPage});
-    NBRegisterTemplate(kDefectHistoryTemplate, {"History", kDefectPageSize, BuildDefectHistoryPage});
+    NBRegisterTemplate(kDefectHistoryTemplate,
+                       {"History", kDefectPageSize, BuildDefectHistoryPage});
 }

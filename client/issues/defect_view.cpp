@@ -10,20 +10,23 @@
 
 #include <QPointer>
 
+#include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_pages.h"
+#include "client/issues/defect_tables.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/string_table.h"
+#include "client/shell/base/tab_ctrl.h"
 #include "client/shell/bases/view_frame.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_manager.h"
-#include "client/issues/defect_detail_wnd.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
-#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
-#include "client/shell/base/tab_ctrl.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "common/l_array.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
@@ -81,8 +84,8 @@ QWidget* CDefectView::GetFirstFocusControl() {
 
 // ---------------------------------------------------------------- opening
 
-void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
-                        uint32_t position, bool ownsNavigation, const CItemToZaziz* record) {
+void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation, uint32_t position,
+                        bool ownsNavigation, const CItemToZaziz* record) {
     ExpandLabels();
     if (document != nullptr) {
         SetDocument(document);
@@ -102,14 +105,15 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
         GetRecord()->SetRecordID(-1);
         position = 1;
     }
-    m_strHelpTopic = adding ? kDefectHelpAdd
-                            : (mode == kItemModeEdit ? kDefectHelpEdit : kDefectHelpView);
+    m_strHelpTopic =
+        adding ? kDefectHelpAdd : (mode == kItemModeEdit ? kDefectHelpEdit : kDefectHelpView);
     if (GetHost() != nullptr && GetHost()->GetHostFrame() != nullptr) {
         GetHost()->GetHostFrame()->SetHelpTopic(m_strHelpTopic.GetText());
     }
     FillDropdowns();
     SetUpTables();
     ResetControls();
+    SetUpHistoryTable();
     SetUpCustomFieldsPage();
     RemoveHiddenPages();
     CItemDlgView::Setup(document, mode, navigation, position, ownsNavigation, nullptr);
@@ -132,7 +136,11 @@ void CDefectView::GetModeText(int16_t mode, CNBString& text) const {
         return;
     }
     const CDefect* defect = GetDefect();
-    if (defect == nullptr || GetAccessLevel(kDefectNumberField) == kFieldAccessHidden) {
+    const CFieldSecurityList* security =
+        GetDocument() != nullptr ? GetDocument()->GetFieldSecurity() : nullptr;
+    if (defect == nullptr ||
+        (security != nullptr &&
+         security->GetAccessLevel(kDefectNumberField, m_nSettingKind) == kFieldAccessHidden)) {
         return;
     }
     text.Append(" #");
@@ -210,8 +218,7 @@ bool CDefectView::ValidateRecord() {
         return false;
     }
     CNBString message;
-    if (defect->Validate(message, document->GetLookup(), GetMode(),
-                         document->GetFieldSecurity())) {
+    if (defect->Validate(message, document->GetLookup(), GetMode(), document->GetFieldSecurity())) {
         return true;
     }
     ExpandFieldLabels(message);
@@ -382,8 +389,8 @@ bool CDefectView::HaveSourceFilesChanged() const {
     if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
         return false;
     }
-    const auto* cached =
-        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    const auto* cached = dynamic_cast<const CDefect*>(
+        document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
     if (cached == nullptr) {
         return false;
     }
@@ -400,15 +407,16 @@ bool CDefectView::KeepSourceFileChanges() {
     if (defect == nullptr || document == nullptr || document->GetCache() == nullptr) {
         return false;
     }
-    const auto* cached =
-        dynamic_cast<const CDefect*>(document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
+    const auto* cached = dynamic_cast<const CDefect*>(
+        document->GetCache()->FindItem(kItemKindDefect, GetRecordId()));
     if (cached == nullptr) {
         return false;
     }
     SCCFileList& files = defect->GetSCCFileList();
     for (ArrayIndexT i = files.GetCount(); i >= 1; --i) {
         SCCFileRecord* file = files.GetAt(i);
-        if (file == nullptr || cached->GetSCCFileList().FindFileByRecordID(file->GetKey()) == nullptr) {
+        if (file == nullptr ||
+            cached->GetSCCFileList().FindFileByRecordID(file->GetKey()) == nullptr) {
             files.Delete(i);
         } else {
             file->SetModified(false);
@@ -508,20 +516,52 @@ bool CDefectView::HasRight(int32_t right) const {
 // ---------------------------------------------------------------- pages the save touches
 
 bool CDefectView::AskAboutMissingFiles() {
+    CDefect* defect = GetDefect();
+    if (defect == nullptr) {
+        return false;
+    }
+    CNBString question;
+    CMissingAttachmentFileList missing;
+    if (defect->ListMissingAttachmentFiles(question, &missing)) {
+        return true;
+    }
+    if (NBMessageBox(question, kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes) {
+        return false;
+    }
+    // The list names each owner's attachments from the last to the first,
+    // so removing in its order leaves the later entries' indexes right.
+    for (const CMissingAttachmentFile& entry : missing) {
+        if (entry.ownerKind == kItemKindDefect) {
+            CReportedByRecord* record = defect->GetReportedByRecord(entry.ownerIndex);
+            if (record == nullptr) {
+                continue;
+            }
+            DropAttachmentRow(record->GetFileAttachment(entry.attachmentIndex));
+            record->RemoveFileAttachment(entry.attachmentIndex);
+        } else if (CDefectEvent* event = defect->GetEvent(entry.ownerIndex)) {
+            event->RemoveFileAttachmentAt(entry.attachmentIndex);
+        }
+    }
     return true;
 }
 
 void CDefectView::DropAttachmentRow(const CFileAttachment* attachment) {
-    (void)attachment;
+    if (m_pAttachmentTable != nullptr && attachment != nullptr) {
+        m_pAttachmentTable->DeleteRowByData(attachment);
+    }
 }
 
-void CDefectView::ClearAttachmentRows() {}
+void CDefectView::ClearAttachmentRows() {
+    if (m_pAttachmentTable != nullptr) {
+        m_pAttachmentTable->Clear();
+    }
+}
 
 void CDefectView::SetAttachmentsIcon(bool withAttachments) {
     if (m_pDetailTabs != nullptr && m_nInnerAttachments >= 0) {
-        m_pDetailTabs->SetPageIcon(m_nInnerAttachments,
-                                   NBLoadIcon(withAttachments ? kIconDefectAttachments
-                                                              : kIconDefectNoAttachments));
+        m_pDetailTabs->SetPageIcon(
+            m_nInnerAttachments,
+            NBLoadIcon(withAttachments ? kIconDefectAttachments : kIconDefectNoAttachments));
     }
     if (m_pDetailPage != nullptr) {
         m_pDetailPage->update();
@@ -530,8 +570,48 @@ void CDefectView::SetAttachmentsIcon(bool withAttachments) {
 
 void CDefectView::ResetSourceCodePage() {}
 
-void CDefectView::SetUpTables() {}
+void CDefectView::SetUpTables() {
+    CDBDoc* document = GetDBDoc();
+    if (m_pEventTable != nullptr && m_pWorkflowPage != nullptr && HasRight(80)) {
+        m_pEventTable->InitColumns(document);
+        m_pEventTable->SetSettingKind(m_nSettingKind);
+    }
+    if (m_pAttachmentTable != nullptr) {
+        m_pAttachmentTable->InitColumns(document);
+    }
+    SetUpLinkTables();
+}
 
-void CDefectView::SetUpCustomFieldsPage() {}
+void CDefectView::SetUpHistoryTable() {
+    if (m_pLogTable != nullptr && HasRight(101)) {
+        m_pLogTable->InitColumns(GetDBDoc());
+    }
+}
+
+void CDefectView::SetUpCustomFieldsPage() {
+    CHVDoc* document = GetDocument();
+    CDefect* defect = GetDefect();
+    if (m_pCustomFieldsPage == nullptr || document == nullptr || document->GetLookup() == nullptr ||
+        defect == nullptr) {
+        return;
+    }
+    if (m_pCustomDefinitions == nullptr) {
+        m_pCustomDefinitions = std::make_unique<CNBFieldDefinitionList>();
+        document->GetLookup()->GetFieldDefinitionsOfOwner(*m_pCustomDefinitions, kItemKindDefect,
+                                                          0);
+    }
+    CCustomFieldSetup setup;
+    setup.nMode = GetMode();
+    setup.pDefinitions = m_pCustomDefinitions.get();
+    setup.pSecurity = document->GetFieldSecurity();
+    setup.pValues = defect->GetCustomValueList();
+    setup.pLookup = document->GetLookup();
+    setup.nListContext = m_nSettingKind;
+    setup.bReadOnly = IsWindowReadOnly();
+    setup.nSkipCount = m_nMainCustomFields;
+    m_pCustomFieldsPage->CreateFieldControls(setup);
+}
 
 void CDefectView::RefillLinksPage() {}
+
+void CDefectView::SetUpLinkTables() {}

@@ -224,11 +224,11 @@ enum : int32_t {
 
 // How a main-window control follows the window's width.
 enum : int32_t {
-    kDefectAnchorStretch = 1,     // the summary: the whole growth
-    kDefectAnchorLeftColumn = 2,  // half the growth
-    kDefectAnchorMenu = 3,        // half the growth, capped
-    kDefectAnchorRightLabel = 4,  // moved by half, capped
-    kDefectAnchorRightControl = 5 // moved and stretched by half, capped
+    kDefectAnchorStretch = 1,      // the summary: the whole growth
+    kDefectAnchorLeftColumn = 2,   // half the growth
+    kDefectAnchorMenu = 3,         // half the growth, capped
+    kDefectAnchorRightLabel = 4,   // moved by half, capped
+    kDefectAnchorRightControl = 5  // moved and stretched by half, capped
 };
 
 // The string of the Source Code page's tab.
@@ -315,6 +315,8 @@ public:
     void ResetSourceCodePage();
     // The tables' columns and the custom-fields page's controls (Setup).
     void SetUpTables();
+    void SetUpHistoryTable();
+    void SetUpLinkTables();
     void SetUpCustomFieldsPage();
     // The links changed on the server: the manager again, the page refilled.
     void RefetchLinks();
@@ -371,6 +373,15 @@ public:
     void PrintPreviewRecord() override;
     void InsertItemCommands();
     void RemoveItemCommands();
+    // The attachment or the event case of the item commands applies.
+    bool ItemCommandsApply() const;
+    // Tab 1036's change: the item commands leave, the page changes, and
+    // come back when the new page has a case.
+    void OnDefectTabChanging(int32_t index);
+    void OnDefectTabChange(int32_t index);
+    static bool IsViewableAttachment(const CFileAttachment& attachment);
+    // The Notify page's list from the notify ids.
+    void ShowNotifyList();
     void AddNotifyRecipients();
     void RemoveNotifyRecipients();
     void OpenTestConfiguration();
@@ -394,7 +405,10 @@ public:
     void ClearControls() override;
     void FillDropdowns() override;
     void UpdateControlStates() override;
+    // Binds the Detail page's controls and connects the field controls'
+    // changes (the main window's menus and date included).
     void BindDetailControls();
+    void ConnectMainFieldControls();
     void ShowReportedByRecord(int16_t index);
     void CollectReportedByRecord(int16_t index);
     std::unique_ptr<CReportedByRecord> CreateNewReportedByRecord(bool useDefaults);

@@ -227,6 +227,21 @@ void CDefectView::BindDetailControls() {
     }
     m_pDetailPage->SetDefectView(this);
     m_pDetailPage->ConnectControls();
+    ConnectMainFieldControls();
+}
+
+void CDefectView::ConnectMainFieldControls() {
+    // A choice of the person's (not a refill) starts the dependent lists.
+    for (const int32_t field : kDefectShownMenuFields) {
+        if (CNBDropdownDataMenu* menu = GetFieldMenu(field)) {
+            connect(menu, &QComboBox::activated, this,
+                    [this, field](int) { OnFieldChanged(field); });
+        }
+    }
+    if (m_pDateEntered != nullptr) {
+        connect(m_pDateEntered, &CHVDateTimeCtrl::dateTimeChanged, this,
+                [this]() { m_pDateEntered->ApplyChangeRule(CHVDateTimeCtrl::kModeDate); });
+    }
 }
 
 QWidget* CDefectView::GetVersionControl() const {
@@ -443,7 +458,8 @@ CNBString CDefectView::GetReportedByEntryText(int16_t index) const {
             text.Append(" - ");
         }
         CNBString date;
-        if (record->GetDateFound().IsSet() && record->GetDateFound().FormatForDisplay(date, true, false, false, false, false)) {
+        if (record->GetDateFound().IsSet() &&
+            record->GetDateFound().FormatForDisplay(date, true, false, false, false, false)) {
             text.AppendString(date);
         } else {
             text.Append(kDefectNoDateFound);
@@ -619,7 +635,7 @@ void CDefectView::ShowStatusText() {
     }
     CDefect* defect = GetDefect();
     CNBString text;
-    if (defect == nullptr || !defect->GetFieldValueAsString(6, text, GetFieldLookup())) {
+    if (defect == nullptr || !defect->GetFieldValueAsStringForProject(6, text, GetFieldLookup())) {
         text.Assign(kDefectStatusNew);
     }
     text.TruncateWithEllipsis(
@@ -695,7 +711,7 @@ void CDefectView::ShowHistoryValues() {
     CNBString text;
     const auto fieldText = [&](int32_t field) {
         text.Empty();
-        defect->GetFieldValueAsString(field, text, lookup);
+        defect->GetFieldValueAsStringForProject(field, text, lookup);
         return NBToQString(text);
     };
     const auto dateText = [&](const CHVDateTime& when) {
@@ -742,8 +758,8 @@ CItemToZaziz* CDefectView::CollectRecord(CItemToZaziz* target) {
     defect->SetProductID(menuId(m_pProduct, defect->GetProductID()));
     const auto readSummary = [&]() {
         if (m_pSummary != nullptr) {
-            defect->SetSummary(FieldsFirstBytes(m_pSummary->GetText(), kDefectShortTextRead)
-                                   .GetText());
+            defect->SetSummary(
+                FieldsFirstBytes(m_pSummary->GetText(), kDefectShortTextRead).GetText());
         }
     };
     readSummary();
@@ -895,9 +911,9 @@ void CDefectView::ResetControls() {
             menu->setCurrentIndex(-1);
         }
     }
-    for (QComboBox* menu : {static_cast<QComboBox*>(m_pReproduced),
-                            static_cast<QComboBox*>(m_pVersionList),
-                            static_cast<QComboBox*>(m_pVersionCombo)}) {
+    for (QComboBox* menu :
+         {static_cast<QComboBox*>(m_pReproduced), static_cast<QComboBox*>(m_pVersionList),
+          static_cast<QComboBox*>(m_pVersionCombo)}) {
         if (menu != nullptr) {
             menu->setCurrentIndex(-1);
         }
@@ -932,7 +948,8 @@ int32_t CDefectView::GetReportedByAccessLevel(int32_t field, int16_t index) cons
     const CReportedByRecord* record =
         defect != nullptr ? defect->GetReportedByRecord(index) : nullptr;
     const bool isNew = record != nullptr && record->GetRecordID() <= 0;
-    return security->GetAccessLevel(field, isNew ? static_cast<int16_t>(kFieldSecurityAdd) : m_nSettingKind);
+    return security->GetAccessLevel(
+        field, isNew ? static_cast<int16_t>(kFieldSecurityAdd) : m_nSettingKind);
 }
 
 bool CDefectView::IsWindowReadOnly() const {
@@ -962,8 +979,6 @@ bool CDefectView::KeepsInvalidChildValue() const {
     const bool stored = defect != nullptr && defect->GetRecordID() > 0;
     return !options->GetFlag(stored ? kOptEditForceRelNotSet : kOptAddForceRelNotSet);
 }
-
-
 
 void CDefectView::UpdateControlStates() {
     const bool readOnly = IsWindowReadOnly();
@@ -1292,8 +1307,9 @@ void CDefectView::CreateMainWindowCustomFields() {
     CDBDoc* document = GetDBDoc();
     const CNBDbOptions* options = document != nullptr ? document->GetProjectOptions() : nullptr;
     const int32_t wanted = options != nullptr ? options->GetNumber(kOptCustomFieldsOnMain) : 0;
-    const int32_t available =
-        m_pCustomDefinitions != nullptr ? static_cast<int32_t>(m_pCustomDefinitions->GetCount()) : 0;
+    const int32_t available = m_pCustomDefinitions != nullptr
+                                  ? static_cast<int32_t>(m_pCustomDefinitions->GetCount())
+                                  : 0;
     m_nMainCustomFields = static_cast<int16_t>(std::clamp(std::min(wanted, available), 0, 2));
     const CNBDialogUnits units(font());
     for (int32_t at = 0; at < m_nMainCustomFields; ++at) {
@@ -1326,7 +1342,8 @@ void CDefectView::CreateMainWindowCustomFields() {
                     std::max(1, units.ToPixels(QRect(0, 0, 1, kDefectCustomDropHeight)).height() /
                                     std::max(1, place.height())));
                 const int32_t key = definition->GetFieldKey();
-                connect(menu, &QComboBox::activated, this, [this, key](int) { OnFieldChanged(key); });
+                connect(menu, &QComboBox::activated, this,
+                        [this, key](int) { OnFieldChanged(key); });
                 m_pCustomMenu[at] = menu;
                 editor = menu;
                 break;
@@ -1335,8 +1352,9 @@ void CDefectView::CreateMainWindowCustomFields() {
                 auto* check = new QCheckBox(this);
                 NBSetControlId(check, at == 0 ? kIdDefectCustomCheck1 : kIdDefectCustomCheck2);
                 check->setText(NBToQString(definition->GetLongName()));
-                check->setGeometry(place.x(), place.y(), place.width(),
-                                   units.ToPixels(QRect(0, 0, 1, kDefectCustomCheckHeight)).height());
+                check->setGeometry(
+                    place.x(), place.y(), place.width(),
+                    units.ToPixels(QRect(0, 0, 1, kDefectCustomCheckHeight)).height());
                 m_pCustomCheck[at] = check;
                 editor = check;
                 break;
@@ -1361,16 +1379,14 @@ void CDefectView::CreateMainWindowCustomFields() {
                     NBSetControlId(link, id);
                     link->setGeometry(place);
                     link->setFont(font());
-                    connect(link, &CNBHyperlinkEdit::Notify, this, [this, at](int32_t, int32_t) {
-                        OpenMainCustomHyperlink(at);
-                    });
+                    connect(link, &CNBHyperlinkEdit::Notify, this,
+                            [this, at](int32_t, int32_t) { OpenMainCustomHyperlink(at); });
                     m_pCustomHyperlink[at] = link;
                     editor = link;
                 } else {
-                    const int32_t format = definition->GetFieldOpts() == kFieldValueInteger ? 1
-                                           : definition->GetFieldOpts() == kFieldValueDecimal
-                                               ? 2
-                                               : 0;
+                    const int32_t format = definition->GetFieldOpts() == kFieldValueInteger   ? 1
+                                           : definition->GetFieldOpts() == kFieldValueDecimal ? 2
+                                                                                              : 0;
                     edit->SetInputFormat(format, true, false);
                     editor = edit;
                 }
@@ -1450,7 +1466,8 @@ void CDefectView::ShowMainCustomFields() {
                         shown = true;
                     }
                 }
-                values->SetValue(fieldId, shown ? FieldsCustomDateText(date, withTime).GetText() : "");
+                values->SetValue(fieldId,
+                                 shown ? FieldsCustomDateText(date, withTime).GetText() : "");
                 break;
             }
             default: {
@@ -1484,10 +1501,9 @@ void CDefectView::CollectMainCustomFields(CDefect& defect) {
                 break;
             case kFieldControlDate:
                 values->SetValue(
-                    fieldId,
-                    FieldsCustomDateText(m_pCustomDate[at],
-                                         definition->GetFieldOpts() == kFieldValueDateTime)
-                        .GetText());
+                    fieldId, FieldsCustomDateText(m_pCustomDate[at],
+                                                  definition->GetFieldOpts() == kFieldValueDateTime)
+                                 .GetText());
                 break;
             default: {
                 CNBString text = m_pCustomHyperlink[at] != nullptr

@@ -14,8 +14,12 @@
 
 #include "client/issues/defect_detail_wnd.h"
 #include "client/issues/defect_pages.h"
+#include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/tab_ctrl.h"
 #include "client/shell/base/template_registry.h"
+#include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -25,9 +29,6 @@
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/edits/spell_edit.h"
-#include "client/shell/base/app_base.h"
-#include "client/shell/base/tab_ctrl.h"
-#include "client/shell/db_doc.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"
@@ -200,6 +201,14 @@ void CDefectView::InitializeView() {
             connect(button, &QAbstractButton::clicked, this, [this, h = handler] { (this->*h)(); });
         }
     }
+    if (auto* tabs = qobject_cast<CNBTabCtrl*>(GetTabCtrl())) {
+        disconnect(tabs, &CNBTabCtrl::SelChanging, this, nullptr);
+        disconnect(tabs, &CNBTabCtrl::SelChange, this, nullptr);
+        connect(tabs, &CNBTabCtrl::SelChanging, this,
+                [this](int32_t index) { OnDefectTabChanging(index); });
+        connect(tabs, &CNBTabCtrl::SelChange, this,
+                [this](int32_t index) { OnDefectTabChange(index); });
+    }
     AttachControlAnchors();
 }
 
@@ -250,7 +259,8 @@ void CDefectView::BindPageControls() {
     if (m_pNotifyPage != nullptr) {
         m_pNotifyExplanation =
             FindDefectControl<CNBStatic>(m_pNotifyPage, kIdDefectNotifyExplanation);
-        m_pNotifyList = FindDefectControl<CNBDropdownDataListBox>(m_pNotifyPage, kIdDefectNotifyList);
+        m_pNotifyList =
+            FindDefectControl<CNBDropdownDataListBox>(m_pNotifyPage, kIdDefectNotifyList);
         m_pNotifyAdd = FindDefectControl<CNBButton>(m_pNotifyPage, kIdDefectNotifyAdd);
         m_pNotifyRemove = FindDefectControl<CNBButton>(m_pNotifyPage, kIdDefectNotifyRemove);
         m_pNotifyPage->ConnectControls();
@@ -293,9 +303,8 @@ void CDefectView::CreatePages() {
     const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
     if (lookup != nullptr && lookup->CountCustomFieldsOfOwner(kItemKindDefect, 0) > 0) {
         const char* label = lookup->GetLabelText(kDefectCustomFieldsLabel);
-        m_pCustomFieldsPage =
-            add(new CCustomFieldTab, kDefectCustomFieldsTemplate,
-                label != nullptr && *label != '\0' ? label : "Custom Fields");
+        m_pCustomFieldsPage = add(new CCustomFieldTab, kDefectCustomFieldsTemplate,
+                                  label != nullptr && *label != '\0' ? label : "Custom Fields");
         if (m_pCustomFieldsPage != nullptr) {
             m_pCustomFieldsPage->resize(std::max(0, width() - kDefectCustomPageWidthLess),
                                         std::max(0, height() - kDefectCustomPageHeightLess));
@@ -311,8 +320,8 @@ void CDefectView::CreatePages() {
             if (!NBLoadStringResource(kStringSourceCodePage, label)) {
                 label = "Source Code";
             }
-            m_pSourceCodePage = CNBTabCtrl::AddPage(tabs, kDefectSourceCodeTemplate,
-                                                    label.GetText(), page);
+            m_pSourceCodePage =
+                CNBTabCtrl::AddPage(tabs, kDefectSourceCodeTemplate, label.GetText(), page);
         }
     }
     if (HasRight(kDefectRightNotifyPage)) {
@@ -449,17 +458,20 @@ bool CDefectView::AreAllPageCustomFieldsHidden() const {
         return false;
     }
     const CFieldSecurityList* security = document->GetFieldSecurity();
+    // The list is in display order; the first ones may be on the main window.
     int32_t shown = 0;
+    int32_t skip = m_nMainCustomFields;
     for (ArrayIndexT i = 1; i <= definitions->GetCount(); ++i) {
-        if (static_cast<int32_t>(i) <= m_nMainCustomFields) {
-            continue;
-        }
         const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);
-        if (definition == nullptr) {
+        if (definition == nullptr || !definition->IsCustomField()) {
             continue;
         }
-        if (security == nullptr ||
-            security->GetAccessLevel(definition->GetKey(), m_nSettingKind) != kFieldAccessHidden) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (security == nullptr || security->GetAccessLevel(definition->GetFieldKey(),
+                                                            m_nSettingKind) != kFieldAccessHidden) {
             ++shown;
         }
     }
@@ -481,11 +493,11 @@ void CDefectView::ExpandLabels() {
         label->setText(NBToQString(expanded));
     };
     static const std::pair<int32_t, const char*> mainLabels[] = {
-        {kIdDefectSummaryLabel, "%SUMM_L%:"},  {kIdDefectStatusLabel, "%STAT_L%:"},
+        {kIdDefectSummaryLabel, "%SUMM_L%:"},     {kIdDefectStatusLabel, "%STAT_L%:"},
         {kIdDefectDispositionLabel, "%DISP_L%:"}, {kIdDefectTypeLabel, "%TYPE_L%:"},
-        {kIdDefectPriorityLabel, "%PRIO_L%:"},   {kIdDefectProductLabel, "%PROD_L%:"},
-        {kIdDefectComponentLabel, "%COMP_L%:"},  {kIdDefectReferenceLabel, "%REFR_L%:"},
-        {kIdDefectSeverityLabel, "%SEVR_L%:"},   {kIdDefectEnteredByLabel, "%ENTB_L%:"},
+        {kIdDefectPriorityLabel, "%PRIO_L%:"},    {kIdDefectProductLabel, "%PROD_L%:"},
+        {kIdDefectComponentLabel, "%COMP_L%:"},   {kIdDefectReferenceLabel, "%REFR_L%:"},
+        {kIdDefectSeverityLabel, "%SEVR_L%:"},    {kIdDefectEnteredByLabel, "%ENTB_L%:"},
         {kIdDefectDateEnteredLabel, "%ENTD_L%:"}};
     for (const auto& [id, text] : mainLabels) {
         expand(FindDefectMainControl<QLabel>(this, id), text);
@@ -495,10 +507,10 @@ void CDefectView::ExpandLabels() {
            "%DFLS_L% changes:");
     if (m_pDetailPage != nullptr) {
         static const std::pair<int32_t, const char*> detailLabels[] = {
-            {kIdDefectFoundByLabel, "%FNDB_L%:"},     {kIdDefectDateFoundLabel, "%DATE_L%:"},
-            {kIdDefectVersionLabel, "%VERS_L%:"},     {kIdDefectDescriptionLabel, "%DESC_L%:"},
-            {kIdDefectReproducedLabel, "%REPR_L%:"},  {kIdDefectStepsLabel, "%STEP_L%:"},
-            {kIdDefectTestConfigLabel, "%TCFG_L%:"},  {kIdDefectHardwareLabel, "%HWSW_L%:"}};
+            {kIdDefectFoundByLabel, "%FNDB_L%:"},    {kIdDefectDateFoundLabel, "%DATE_L%:"},
+            {kIdDefectVersionLabel, "%VERS_L%:"},    {kIdDefectDescriptionLabel, "%DESC_L%:"},
+            {kIdDefectReproducedLabel, "%REPR_L%:"}, {kIdDefectStepsLabel, "%STEP_L%:"},
+            {kIdDefectTestConfigLabel, "%TCFG_L%:"}, {kIdDefectHardwareLabel, "%HWSW_L%:"}};
         for (const auto& [id, text] : detailLabels) {
             expand(FindDefectControl<QLabel>(m_pDetailPage, id), text);
         }
@@ -532,9 +544,9 @@ void CDefectView::AttachControlAnchors() {
     for (QWidget* menu : std::initializer_list<QWidget*>{m_pType, m_pProduct, m_pEnteredBy}) {
         AnchorControl(menu, kDefectAnchorMenu);
     }
-    for (const int32_t id : {kIdDefectDispositionLabel, kIdDefectPriorityLabel,
-                             kIdDefectComponentLabel, kIdDefectSeverityLabel,
-                             kIdDefectDateEnteredLabel, kIdDefectCustomLabel2}) {
+    for (const int32_t id :
+         {kIdDefectDispositionLabel, kIdDefectPriorityLabel, kIdDefectComponentLabel,
+          kIdDefectSeverityLabel, kIdDefectDateEnteredLabel, kIdDefectCustomLabel2}) {
         AnchorControl(FindDefectMainControl<QWidget>(this, id), kDefectAnchorRightLabel);
     }
     for (QWidget* right : std::initializer_list<QWidget*>{m_pDisposition, m_pPriority, m_pComponent,

@@ -50,9 +50,9 @@ constexpr struct {
     int32_t flag;
     int32_t field;
 } kRelationsFieldLists[] = {
-    {kRelationsLookupTypes, 4},       {kRelationsLookupPriorities, 5},
-    {kRelationsLookupProducts, 3},    {kRelationsLookupComponents, 24},
-    {kRelationsLookupReproduced, 11}, {kRelationsLookupSeverities, 33},
+    {kRelationsLookupTypes, 4},         {kRelationsLookupPriorities, 5},
+    {kRelationsLookupProducts, 3},      {kRelationsLookupComponents, 24},
+    {kRelationsLookupReproduced, 11},   {kRelationsLookupSeverities, 33},
     {kRelationsLookupDispositions, 43},
 };
 
