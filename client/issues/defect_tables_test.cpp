@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 
 #include "client/issues/defect_tables_test_support.h"
 #include "client/shell/db_doc.h"
@@ -44,6 +45,8 @@ std::string Cell(const CDefectTable& table, int32_t row, int32_t column) {
 
 class DefectTablesTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(project.Opened()); }
+
     TablesDocument project;
     CDefect issue;
 };
@@ -256,6 +259,7 @@ TEST_F(DefectTablesTest, AttachmentRowsNamesAndSizes) {
 class DefectTableAutoFitTest : public DefectTablesTest {
 protected:
     void SetUp() override {
+        DefectTablesTest::SetUp();
         table.InitColumns(&project.Doc());
         table.resize(700, 140);
         table.show();
@@ -289,7 +293,11 @@ TEST_F(DefectTableAutoFitTest, WidensToTheWidestVisibleTextAndNeverNarrows) {
 
     const int32_t before = table.columnWidth(1);
     ASSERT_GT(Wanted("__Assign"), before) << "the fixture must show a widening";
-    emit table.Header().sectionHandleDoubleClicked(1);
+    // A double-click on the divider right of "Event".
+    CCustomHdrCtrl& header = table.Header();
+    const int divider = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
+    QTest::mouseDClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(divider, header.height() / 2));
     EXPECT_EQ(table.columnWidth(1), Wanted("__Assign"));
     EXPECT_EQ(table.Header().m_nAutosizeColumn, 1);
     EXPECT_EQ(table.GetAutoFitColumn(), -1);
