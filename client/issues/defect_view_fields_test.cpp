@@ -40,6 +40,11 @@ std::unique_ptr<CDefect> FieldsIssue() {
     std::unique_ptr<CDefect> issue = nb_defect_test::MakeFullDefect();
     issue->GetCustomValueList()->SetValue(301, "2");
     issue->GetCustomValueList()->SetValue(302, "Y");
+    // The custom-fields page writes every field it shows back, empty ones
+    // included.
+    for (const int32_t field : {303, 304, 305}) {
+        issue->GetCustomValueList()->SetValue(field, "");
+    }
     issue->CopyFirstReportedByFields();
     return issue;
 }
