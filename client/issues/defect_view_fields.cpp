@@ -210,6 +210,14 @@ void CDefectView::BindDetailControls() {
             text->SetLimitText(kDefectLongTextLimit);
         }
     }
+    // The two tips that name project labels.
+    for (CNBButton* button : {m_pConfigureVersion, m_pViewTestConfig}) {
+        if (button != nullptr) {
+            CNBString tip = NBFromQString(button->toolTip());
+            ExpandDocFieldLabels(GetDocument(), tip);
+            button->setToolTip(NBToQString(tip));
+        }
+    }
     if (m_pVersionCombo != nullptr && m_pVersionCombo->lineEdit() != nullptr) {
         NBLimitTextBytes(m_pVersionCombo->lineEdit(), kDefectVersionLimit);
     }
@@ -316,7 +324,14 @@ void CDefectView::FillFieldMenu(int32_t field, bool keepCurrent) {
     CNBDropdownData data;
     lookup->FillRelationalFieldDropdown(data, field, *defect, keepCurrent, index);
     menu->LoadDropdownData(&data);
-    menu->SelectId(defect->GetPopupValue(lookup, field, index));
+    // A test configuration is selected by its id, the user's own (-3) too.
+    const CReportedByRecord* record = defect->GetReportedByRecord(index);
+    const int32_t selected = field == 13 && record != nullptr
+                                 ? record->GetConfigID()
+                                 : defect->GetPopupValue(lookup, field, index);
+    if (!menu->SelectId(selected)) {
+        menu->setCurrentIndex(-1);
+    }
 }
 
 void CDefectView::StoreFieldMenu(int32_t field) {
@@ -517,6 +532,7 @@ void CDefectView::ShowReportedByRecord(int16_t index) {
         return;
     }
     const int16_t count = defect->GetReportedByCount();
+    m_nCurrentReportedBy = index;
     ApplyReportedByFieldSecurity(index);
     FillUserMenu(m_pFoundBy, false, record->GetFoundByID());
     UpdateViewFoundByButton();
@@ -1404,8 +1420,7 @@ void CDefectView::OpenMainCustomHyperlink(int32_t at) {
     if (m_pCustomHyperlink[at] == nullptr) {
         return;
     }
-    CCustomFieldEditViewTab opener;
-    opener.OpenHyperlink(m_pCustomHyperlink[at]->GetText());
+    CCustomFieldEditViewTab::OpenHyperlink(m_pCustomHyperlink[at]->GetText());
 }
 
 void CDefectView::ShowMainCustomFields() {
