@@ -506,22 +506,28 @@ void CDefectView::OnDeleteLink() {
     document->DeleteRecords(kItemKindLink, &ids, nullptr);
 }
 
+namespace {
+
+// The linked issue in a window of its own, with its links.
+void OpenDefectLinkedIssue(CHVDoc& document, int32_t mode, int32_t id) {
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    NBAppendId(*ids, id);
+    CNBRetrieveExtra extra;
+    document.OpenItemWindow(kItemKindDefect, mode, ids.release(), 1, true, &extra);
+}
+
+}  // namespace
+
 void CDefectView::OnViewLinkedItem() {
     const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
-    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightViewIssue)) {
-        return;
+    if (entry != nullptr && GetDocument() != nullptr && HasRight(kDefectRightViewIssue)) {
+        OpenDefectLinkedIssue(*GetDocument(), kItemModeView, entry->GetItemID());
     }
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    NBAppendId(*ids, entry->GetItemID());
-    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeView, ids.release(), 1, true, nullptr);
 }
 
 void CDefectView::OnEditLinkedItem() {
     const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
-    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightEditIssue)) {
-        return;
+    if (entry != nullptr && GetDocument() != nullptr && HasRight(kDefectRightEditIssue)) {
+        OpenDefectLinkedIssue(*GetDocument(), kItemModeEdit, entry->GetItemID());
     }
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    NBAppendId(*ids, entry->GetItemID());
-    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeEdit, ids.release(), 1, true, nullptr);
 }
