@@ -120,9 +120,9 @@ bool CDefectView::OnCommand(int32_t id) {
 }
 
 bool CDefectView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
-    const auto expanded = [](const char* text) {
+    const auto expanded = [this](const char* text) {
         CNBString label(text);
-        ExpandFieldLabels(label);
+        ExpandLabelMacros(label);
         return std::string(label.GetText());
     };
     switch (id) {
@@ -466,7 +466,7 @@ void CDefectView::PrintRecord() {
         return;
     }
     CNBString title(kDefectPrintTitle);
-    ExpandFieldLabels(title);
+    ExpandLabelMacros(title);
     report->SetUpReport(*GetDocument(), title.GetText());
     report->PrepareReport();
 }
@@ -478,7 +478,7 @@ void CDefectView::PrintPreviewRecord() {
     }
     if (TWindow* body = CreateReportBody()) {
         CNBString title(kDefectPrintTitle);
-        ExpandFieldLabels(title);
+        ExpandLabelMacros(title);
         document->ShowPrintPreview(body, title.GetText());
     }
 }
