@@ -68,6 +68,8 @@ protected:
         extra.m_pLinkManager = ThreeLinks();
         window->SetExtraData(&extra);
         window->Setup(*m_document, kItemModeView, m_ids.get(), 1, false, issue.get());
+        // Shown where the window manager would show it.
+        window->PlaceWindow();
         CDefectView& view = window->View();
         // The person looks at the Links page: its controls are live then.
         auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());
@@ -264,6 +266,23 @@ TEST_F(DefectLinkTabTest, NoToTheDeleteQuestionChangesNothingYesSendsTheDelete) 
     Button(view, kIdDefectDeleteLink)->click();
     EXPECT_EQ(m_boxes.Boxes().size(), 3u);
     EXPECT_EQ(Rows(Links(view)), links);
+}
+
+TEST_F(DefectLinkTabTest, TheListsStretchAndTheButtonsFollowTheRightEdge) {
+    CDefectView& view = Open();
+    QWidget* page = view.GetLinksPage();
+    ASSERT_NE(page, nullptr);
+    const auto place = [&](int32_t id) { return NBFindControl(page, id)->geometry(); };
+    const QRect links = place(kIdDefectLinksList);
+    const QRect details = place(kIdDefectLinkDetails);
+    const QRect remove = place(kIdDefectDeleteLink);
+    const QRect edit = place(kIdDefectEditLinkedIssue);
+    ASSERT_TRUE(page->isVisible());
+    page->setFixedSize(page->width() + 100, page->height() + 60);
+    EXPECT_EQ(place(kIdDefectLinksList), links.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(place(kIdDefectLinkDetails), details.adjusted(0, 0, 100, 60));
+    EXPECT_EQ(place(kIdDefectDeleteLink), remove.translated(100, 0));
+    EXPECT_EQ(place(kIdDefectEditLinkedIssue), edit.translated(100, 0));
 }
 
 TEST(DefectLinkListsTest, WithoutALookupNeitherListGetsColumnsOrRows) {

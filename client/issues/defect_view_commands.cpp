@@ -78,7 +78,10 @@ void OpenDefectRecordWindow(CHVDoc& document, int32_t kind, int32_t mode, int32_
     // The list goes to the window.
     auto* ids = new CAdvDynamicArray(4);
     ids->AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-    document.OpenItemWindow(kind, mode, ids, 1, true, nullptr);
+    // What the fetch brings besides the record (an issue's link manager)
+    // goes to the new window.
+    CNBRetrieveExtra extra;
+    document.OpenItemWindow(kind, mode, ids, 1, true, &extra);
 }
 
 }  // namespace
