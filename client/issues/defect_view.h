@@ -347,7 +347,7 @@ public:
     void RemoveHiddenPages();
     // kDefectPage... of the tab control's current page.
     int32_t GetCurrentPageCode() const;
-    // Moves the tab control, its pages and the buttons down by one row.
+    // Moves the tab control down by one row and takes the row off its height.
     void ShiftForMainWindowCustomFields(int32_t rowHeight);
     void ExpandLabels();
     bool IsInnerAttachmentsCurrent() const;

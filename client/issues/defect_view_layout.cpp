@@ -563,15 +563,19 @@ void CDefectView::AttachControlAnchors() {
 }
 
 void CDefectView::ShiftForMainWindowCustomFields(int32_t rowHeight) {
-    const std::initializer_list<int32_t> moved = {kIdItemTabs,     kIdItemPrevious, kIdItemNext,
-                                                  kIdItemLockedBy, kIdItemSave,     kIdItemCancel};
-    for (const int32_t id : moved) {
-        if (QWidget* control = FindDefectMainControl<QWidget>(this, id)) {
-            control->move(control->x(), control->y() + rowHeight);
+    // The pages give up the row: the window keeps its size, so the frame,
+    // which is sized from the view before this runs, still holds the
+    // buttons along the bottom.
+    if (QWidget* tabs = FindDefectMainControl<QWidget>(this, kIdItemTabs)) {
+        tabs->setGeometry(tabs->x(), tabs->y() + rowHeight, tabs->width(),
+                          std::max(0, tabs->height() - rowHeight));
+    }
+    for (auto& [page, size] : m_pageSizes) {
+        size.setHeight(std::max(0, size.height() - rowHeight));
+        if (page != nullptr) {
+            page->setFixedSize(size);
         }
     }
-    resize(width(), height() + rowHeight);
-    setMinimumHeight(minimumHeight() + rowHeight);
     // The base's anchors start from the shifted places.
     RecordInitialLayout();
 }
@@ -613,4 +617,3 @@ void CDefectView::resizeEvent(QResizeEvent* event) {
     }
     ShowStatusText();
 }
-

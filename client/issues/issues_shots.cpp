@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -25,12 +26,15 @@
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_test_support.h"
+#include "model/events/event_test_support.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/record_lock.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
 
 namespace nb_issues_shots {
 
@@ -60,7 +64,29 @@ CDBDoc& ShotDocument(int32_t customFieldsOnMain) {
         CNBMessageBoxRecorder quiet;
         document->OpenDocument(1, logon, nullptr);
     }
-    document->GetLookup()->SetWorkflow(project->lookup.GetWorkflow());
+    // The shot issue's events and states are the event workflow's.
+    static auto* workflow = new nb_event_test::NBEventWorkflow;
+    document->GetLookup()->SetWorkflow(&workflow->b.Workflow());
+    // The Workflow page names events from the document's own workflow.
+    auto events = std::make_unique<CDefectWorkflow>();
+    const std::pair<int32_t, const char*> names[] = {{nb_event_test::kAssign, "Assign"},
+                                                     {nb_event_test::kFix, "Fix"},
+                                                     {nb_event_test::kComment, "Comment"}};
+    for (const auto& [id, name] : names) {
+        auto event = std::make_unique<CDefectEventDefinition>();
+        event->SetRecordID(id);
+        event->SetName(name);
+        events->GetEventList()->AddDefinition(std::move(event), true, false);
+    }
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{nb_event_test::kOpen, "Open"},
+                                   {nb_event_test::kAssigned, "Assigned"},
+                                   {nb_event_test::kFixed, "Fixed"}}) {
+        auto state = std::make_unique<CDefectStateDefinition>();
+        state->SetRecordID(id);
+        state->SetName(name);
+        events->GetStateList()->AddDefinition(std::move(state), true, false);
+    }
+    document->SetWorkflow(std::move(events));
     // The logged-on user, as a new issue's defaults ask for it.
     auto me = std::make_unique<CUser>();
     me->SetRecordID(1);
