@@ -14,6 +14,7 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,6 +308,42 @@ TEST_F(IssueWindowTest, APreparedAddWithAMissingFileAsksAndNoSendsNothing) {
     EXPECT_EQ(style & (kMbYesNo | kMbDefButton2), static_cast<uint32_t>(kMbYesNo | kMbDefButton2));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(NewId(before), 0);
+}
+
+// A file that is there goes up with the save, asks nothing, and the stored
+// issue names it by its archive name.
+TEST_F(IssueWindowTest, AnAttachedFileGoesUpWithTheSave) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    const std::string path = m_prefs.Root() + "/crash.log";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("stack trace\n", file);
+        std::fclose(file);
+    }
+    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+    auto& prepared = dynamic_cast<CDefect&>(*made);
+    prepared.SetSummary("With a log");
+    if (prepared.GetReportedByCount() == 0) {
+        prepared.AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+    }
+    auto attachment = std::make_unique<CFileAttachment>();
+    attachment->SetLocalPath(path.c_str());
+    prepared.GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, &prepared);
+    ASSERT_NE(window, nullptr);
+    ChooseType(window->View());
+    window->View().OnDefectSaveButton();
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    const int32_t id = NewId(before);
+    ASSERT_NE(id, 0);
+    std::unique_ptr<CDefect> stored = Stored(id);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    ASSERT_GE(stored->GetReportedByCount(), 1);
+    CReportedByRecord* record = stored->GetReportedByRecord(1);
+    ASSERT_EQ(record->GetFileAttachmentCount(), 1);
+    EXPECT_FALSE(record->GetFileAttachment(1)->GetArchiveFile().IsEmpty());
 }
 
 TEST_F(IssueWindowTest, NextInEditModeSavesAChangeWithoutAsking) {
