@@ -4,7 +4,8 @@
 // naming B, B's unlock reaching the window through a change list, the
 // window's change saved and read by B; an unchanged edit gives its lock
 // back; a missing required field and a missing attachment file stop the
-// save; Next saves a change without asking.
+// save, a file that is there goes up with it; Next saves a change without
+// asking.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
