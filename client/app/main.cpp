@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // (commands/dialog_entries.h) here, before the first menu shows.
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
+    NBRegisterIssueWindows();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -25,6 +25,7 @@
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
 #include "model/items/custom_value.h"
+#include "model/items/file_attachment.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 
@@ -230,6 +231,10 @@ public:
     void RemoveSCCFile(int32_t position);
     SCCFileList& GetSCCFileList() const { return *m_pSccFiles; }
     bool HasAttachments() const;
+    // True when no new attachment of the reported-by records or the events
+    // has lost its local file; otherwise text holds the question to ask
+    // before saving without them, and missing (when given) names each one.
+    bool ListMissingAttachmentFiles(CNBString& text, CMissingAttachmentFileList* missing) const;
     // Every attachment of the reported-by records, then of the events.
     void ForEachFileAttachment(const std::function<void(const CFileAttachment&)>& take) const;
 

@@ -1,8 +1,6 @@
 #include "model/events/hv_event.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "common/req_buffer.h"
 #include "model/fields/field_definition.h"
@@ -174,11 +172,8 @@ bool CHVEvent::CheckAttachedFilesExist(CNBString& message, CHVAttachmentRemovalL
     for (int32_t i = m_attachments.GetEntryCount(); i >= 1; --i) {
         const CFileAttachment* attachment = m_attachments.GetAt(i);
         // An attachment without a local path came from the server: nothing to check.
-        if (!attachment || attachment->IsDeleted() || attachment->GetLocalPathString().IsEmpty()) {
-            continue;
-        }
-        std::error_code error;
-        if (std::filesystem::exists(attachment->GetLocalPathString().GetText(), error)) {
+        if (!attachment || attachment->IsDeleted() || attachment->GetLocalPathString().IsEmpty() ||
+            attachment->LocalFileExists()) {
             continue;
         }
         if (!names.IsEmpty()) {

@@ -119,6 +119,12 @@ public:
     // message lists the missing ones and the removal list names them.
     virtual bool CheckAttachedFilesExist(CNBString& message, CHVAttachmentRemovalList& removals,
                                          int32_t ownerKind, int32_t code) const;
+    // True when no new attachment (not deleted, no archive name) has lost its
+    // local file. Otherwise the names are listed in text, the last attachment
+    // first: an empty text gets the heading and, at the end, the question; a
+    // text an issue began is only appended to. Entries take the event's index.
+    virtual bool ListMissingAttachmentFiles(CNBString& text, CMissingAttachmentFileList* missing,
+                                            int32_t eventIndex) const;
     // Empties the assigned users and, with a lookup, sets each check-box
     // custom field of the definition to "N".
     virtual void ClearMultiValueFields(const CHVLookup* lookup);
@@ -145,6 +151,10 @@ public:
                          const CWorkflow* workflow, CAdvDynamicArray* changedKeys) const;
     bool BuildChangeSummary(const CHVLookup* lookup, const CHVEvent& newer, CNBString& text,
                             const CWorkflow* workflow) const;
+    // The one-line text of the issue window's event table: an override
+    // prefix, then " label: value" for each field the user may see.
+    void FormatEventText(CNBString& text, const CHVLookup* lookup,
+                         const CFieldSecurityList* security, const CWorkflow* workflow) const;
 
     // ---- other operations
     // Id and assignment effect from the definition; the resulting state 0,

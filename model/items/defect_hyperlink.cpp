@@ -223,3 +223,20 @@ void CDefectHyperlinkList::FillRows(CNBDropdownData& listbox, const CHVLookup* l
     const int32_t at = listbox.FindIndexById(selectedId);
     listbox.SetSelection(at ? at : 1);
 }
+
+const char* CDefectHyperlinkList::GetColumnTitle(int32_t column) {
+    switch (column) {
+        case 2:
+            return "Notify Date";
+        case 3:
+            return "User";
+        case 4:
+            return "Hyperlink ID";
+        case 5:
+            return "Times Used";
+        case 6:
+            return "Last Used";
+        default:
+            return "Not Displayed";
+    }
+}

@@ -140,6 +140,9 @@ public:
     // where FillListBox shows the link's own id, and the first row selected.
     void FillWebRows(CNBDropdownData& rows, const CHVLookup* lookup) const;
 
+    // The heading of a column of the hyperlink list control.
+    static const char* GetColumnTitle(int32_t column);
+
     CDefectHyperlink* GetHyperlinkAt(ArrayIndexT index) const {
         return GetRecordAt<CDefectHyperlink>(index);
     }

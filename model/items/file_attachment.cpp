@@ -1,7 +1,9 @@
 #include "model/items/file_attachment.h"
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
@@ -34,6 +36,14 @@ CFileAttachment::CFileAttachment(const char* path) : m_nType(kTypePlain) {
 bool CFileAttachment::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     m_strSourcePath.Empty();
     return NBReadMembers(*this, buffer);
+}
+
+bool CFileAttachment::LocalFileExists() const {
+    if (m_strLocalPath.IsEmpty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::exists(m_strLocalPath.GetText(), error);
 }
 
 std::unique_ptr<CFileAttachment> CFileAttachment::CreateCopy() const {
@@ -134,4 +144,15 @@ bool CFileAttachmentList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
         Append(std::move(attachment));
     }
     return true;
+}
+
+const char* GetAttachmentNameTooLongMessage(CNBString* text) {
+    if (!text) {
+        return "";
+    }
+    text->Format(128,
+                 "The maximum filename length for attachments is %d characters. Please "
+                 "shorten the filename.",
+                 static_cast<int>(kMaxAttachmentFileNameLength));
+    return text->GetText();
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/db_record.h"
 #include "common/nb_string.h"
@@ -22,6 +23,21 @@
 #include "model/items/owning_list.h"
 
 class CNBReqBuffer;
+
+// The longest attachment file name the client accepts, in characters.
+inline constexpr int32_t kMaxAttachmentFileNameLength = 157;
+
+// A new attachment whose local file is gone: the owner's and the
+// attachment's 1-based indexes, a word these lists leave 0, and the owner's
+// kind ('dfct' a reported-by record, 'devt' an event).
+struct CMissingAttachmentFile {
+    int32_t ownerIndex = 0;
+    int32_t attachmentIndex = 0;
+    int32_t reserved = 0;
+    int32_t ownerKind = 0;
+};
+static_assert(sizeof(CMissingAttachmentFile) == 16);
+using CMissingAttachmentFileList = std::vector<CMissingAttachmentFile>;
 
 class CFileAttachment : public CItemWithDBRecordId {
 public:
@@ -68,6 +84,10 @@ public:
     // The local path, and as file name the part after its last "/", ":" or "\".
     void SetLocalPath(const char* path);
     const CNBString& GetLocalPathString() const { return m_strLocalPath; }
+    // Whether the local path names an existing file; false for no path.
+    bool LocalFileExists() const;
+    // Not deleted and not on the server yet: only the local file holds it.
+    bool IsAwaitingUpload() const { return !IsDeleted() && m_strArchiveFile.IsEmpty(); }
 
     // Writes the stored contents to the file at the path (created or
     // truncated). A MacBinary blob with an empty resource fork is written as
@@ -137,3 +157,7 @@ public:
     // refused: false, the list empty, nothing created.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
 };
+
+// Fills text with the message for a chosen file whose name is longer than
+// kMaxAttachmentFileNameLength and answers its characters ("" for null).
+const char* GetAttachmentNameTooLongMessage(CNBString* text);

@@ -146,6 +146,31 @@ QWidget* CCustomTabCtrl::AddPage(int32_t templateId, const char* title, QWidget*
     return page;
 }
 
+bool CCustomTabCtrl::RemovePage(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(m_tabs.size())) {
+        return false;
+    }
+    const bool wasCurrent = index == GetCurSel();
+    const Tab tab = m_tabs[static_cast<size_t>(index)];
+    m_tabs.erase(m_tabs.begin() + index);
+    {
+        const QSignalBlocker blocker(m_pStrip);
+        m_pStrip->removeTab(index);
+    }
+    if (tab.page) {
+        tab.page->hide();
+        if (tab.bOwnPage) {
+            delete tab.page.data();
+        } else {
+            tab.page->setParent(nullptr);
+        }
+    }
+    if (wasCurrent && GetCurSel() >= 0) {
+        OnSelChange(GetCurSel());
+    }
+    return true;
+}
+
 void CCustomTabCtrl::SetPageBitmap(CCustomTabCtrlPage* page) {
     const int32_t index = IndexOfPage(page);
     if (index < 0) {

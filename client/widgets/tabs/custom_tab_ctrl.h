@@ -74,6 +74,10 @@ public:
     // The page becomes a child of this control, placed and shown or hidden
     // by the rules above, its tab appended with the title (Windows-1252).
     QWidget* AddPage(int32_t templateId, const char* title, QWidget* page = nullptr);
+    // Takes the tab away and gives its page back to the caller (a page the
+    // control made itself is deleted); false for an index outside the tabs.
+    // The current tab stays current unless it is the one removed.
+    bool RemovePage(int32_t index);
     // Puts the page's bitmap on its tab, or takes the tab's image away.
     void SetPageBitmap(CCustomTabCtrlPage* page);
 

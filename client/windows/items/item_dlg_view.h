@@ -231,6 +231,12 @@ protected:
     void SetRecordId(int32_t id) { m_nRecordId = id; }
     // Concrete views may set the mode in their Setup before the base's.
     void SetMode(int16_t mode) { m_nMode = mode; }
+    // A concrete view's Setup that fills its controls before the base's
+    // needs the document first.
+    void SetDocument(CHVDoc* document) { m_pDocument = document; }
+    // For a concrete view that saves without the base's SaveRecord.
+    void SetSaved(bool saved) { m_bSaved = saved; }
+    void SetHoldsLock(bool holds) { m_bHoldsLock = holds; }
     // The record's bytes as the snapshot, and the compare against it.
     void TakeSnapshot();
     bool DiffersFromSnapshot() const;

@@ -1,0 +1,368 @@
+// The issue window against both servers as make run starts them, offscreen,
+// with a second client (B, a record-road connection in the process): an
+// issue added in the close-after-add mode, B's lock shown as Locked By? and
+// naming B, B's unlock reaching the window through a change list, the
+// window's change saved and read by B; an unchanged edit gives its lock
+// back; a missing required field and a missing attachment file stop the
+// save, a file that is there goes up with it; Next saves a change without
+// asking.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_view_window.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/locked_dlg.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/message_box.h"
+#include "client/widgets/message_box_recorder.h"
+#include "common/adv_dynamic_array.h"
+#include "model/defects/defect.h"
+#include "model/items/file_attachment.h"
+#include "model/items/reported_by.h"
+#include "tests/server/record_road_client.h"
+#include "tests/support/run_helper_suite.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
+
+namespace nb_issue_window_test {
+
+using nb_record_road_client::CClient;
+
+class IssueWindowTest : public NBRunHelperSuite, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        ShowFrame(1000, 800);
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueWindows();
+        static int32_t s_nUsers = 0;
+        m_strLogin = "issuewin" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
+        CClient admin;
+        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << admin.Failure();
+        ASSERT_TRUE(admin.AddUserLikeMe(m_strLogin, m_strLogin + "-pass")) << admin.Failure();
+        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
+        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
+        ASSERT_TRUE(
+            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_b.LogOff();
+        m_client.reset();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+        NBRunHelperSuite::TearDown();
+    }
+
+    static int32_t Port() { return Servers().GetIssueServerPort(); }
+    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+
+    // The boxes the window showed; the spell edit's note that the project
+    // has no lexicons folder is not the window's.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const std::string& text : m_client->m_boxes.Texts()) {
+            if (text != "The file specified in a parameter does not exist") {
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    }
+
+    // The window the call opened.
+    CDefectViewWindow* Opened(const std::function<void()>& open) {
+        const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+        open();
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (!before.contains(window)) {
+                return dynamic_cast<CDefectViewWindow*>(window);
+            }
+        }
+        return nullptr;
+    }
+
+    CDefectViewWindow* OpenAdd(int32_t mode, CItemToZaziz* prepared = nullptr) {
+        return Opened([&] {
+            dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager())
+                .OpenItemWindow(kItemKindDefect, mode, prepared, nullptr, 1, false, nullptr);
+        });
+    }
+
+    CDefectViewWindow* OpenEdit(std::vector<int32_t> ids) {
+        return Opened([&] {
+            auto* list = new CAdvDynamicArray(4);
+            for (const int32_t id : ids) {
+                list->AppendItem(static_cast<ListValue>(id));
+            }
+            Doc().OpenItemWindow(kItemKindDefect, kItemModeEdit, list, 1, true, nullptr);
+        });
+    }
+
+    // B adds an issue; its id, 0 when none came.
+    int32_t AddIssue(const std::string& summary) {
+        std::vector<int32_t> before;
+        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary)) {
+            return 0;
+        }
+        return NewId(before);
+    }
+
+    int32_t NewId(const std::vector<int32_t>& before) {
+        std::vector<int32_t> after;
+        if (!m_b.ListIssues(after)) {
+            return 0;
+        }
+        for (const int32_t id : after) {
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                return id;
+            }
+        }
+        return 0;
+    }
+
+    // The issue as the server holds it, read by B.
+    // A new issue of the project with one reported-by file at the path.
+    std::unique_ptr<CDefect> PreparedWithFile(const char* summary, const std::string& path) {
+        std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+        std::unique_ptr<CDefect> prepared(dynamic_cast<CDefect*>(made.release()));
+        prepared->SetSummary(summary);
+        if (prepared->GetReportedByCount() == 0) {
+            prepared->AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+        }
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetLocalPath(path.c_str());
+        prepared->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
+        return prepared;
+    }
+
+    std::unique_ptr<CDefect> Stored(int32_t id) {
+        std::unique_ptr<CNBRequest> answer;
+        const auto* issue =
+            dynamic_cast<const CDefect*>(m_b.GetRecord(kItemKindDefect, id, answer));
+        std::unique_ptr<CDefect> copy = issue != nullptr ? issue->CreateCopy() : nullptr;
+        if (copy != nullptr) {
+            m_b.UnlockRecord(kItemKindDefect, id);
+        }
+        return copy;
+    }
+
+    // The window's timer until the change list came (a few turns at most).
+    void TickUntil(const std::function<bool()>& done) {
+        for (int32_t turn = 0; turn < 20 && !done(); ++turn) {
+            Doc().CheckForChanges();
+            QApplication::processEvents();
+            usleep(50 * 1000);
+        }
+    }
+
+    static CNBSpellEdit* Summary(CDefectView& view) {
+        return qobject_cast<CNBSpellEdit*>(NBFindControl(&view, kIdDefectSummary));
+    }
+    static CNBDropdownDataMenu* Priority(CDefectView& view) {
+        return qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&view, kIdDefectPriority));
+    }
+    static QWidget* Button(CDefectView& view, int32_t id) { return NBFindControl(&view, id); }
+    // The project requires a type: the first one the menu offers.
+    static void ChooseType(CDefectView& view) {
+        auto* type = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&view, kIdDefectType));
+        ASSERT_NE(type, nullptr);
+        for (int i = 0; i < type->count(); ++i) {
+            type->setCurrentIndex(i);
+            if (type->GetSelectedId() > 0) {
+                return;
+            }
+        }
+        FAIL() << "no type to choose";
+    }
+
+    NBTempFolder m_prefs;
+    std::string m_strLogin;
+    CClient m_b;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
+};
+
+TEST_F(IssueWindowTest, AddedIssueLockedByBShowsLockedByUntilBsUnlockAndTheChangeReachesB) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    CDefectViewWindow* adding = OpenAdd(kItemModeAddOnce);
+    ASSERT_NE(adding, nullptr);
+    QPointer<CDefectViewWindow> addAlive(adding);
+    Summary(adding->View())->setPlainText(QStringLiteral("Window-made issue"));
+    ChooseType(adding->View());
+    adding->View().OnDefectSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(addAlive.isNull()) << testing::PrintToString(Shown());
+    const int32_t id = NewId(before);
+    ASSERT_NE(id, 0);
+
+    // B takes the lock first.
+    ASSERT_TRUE(m_b.LockRecord(kItemKindDefect, id)) << m_b.Failure();
+    CDefectViewWindow* window = OpenEdit({id});
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    EXPECT_TRUE(view.IsLockedByOther());
+    EXPECT_TRUE(Button(view, kIdItemLockedBy)->isVisible());
+    EXPECT_FALSE(Button(view, kIdItemSave)->isEnabled());
+    EXPECT_TRUE(Summary(view)->isReadOnly());
+    CNBScriptedModalRunner runner;
+    std::string named;
+    runner.Queue([&named](QDialog& dialog) {
+        if (auto* who = qobject_cast<QLabel*>(NBFindControl(&dialog, CLockedDlg::kIdLockedBy))) {
+            named = who->text().toStdString();
+        }
+        dialog.accept();
+    });
+    view.OnLockedBy();
+    EXPECT_NE(named.find(m_strLogin), std::string::npos) << named;
+
+    // B lets go unchanged; the window takes the lock at its next change list.
+    ASSERT_TRUE(m_b.UnlockRecord(kItemKindDefect, id)) << m_b.Failure();
+    TickUntil([&] { return view.IsHoldingLock(); });
+    ASSERT_TRUE(view.IsHoldingLock());
+    EXPECT_FALSE(Button(view, kIdItemLockedBy)->isVisible());
+    EXPECT_TRUE(Button(view, kIdItemSave)->isEnabled());
+    EXPECT_FALSE(Summary(view)->isReadOnly());
+    int32_t holder = 0;
+    EXPECT_FALSE(m_b.LockRecord(kItemKindDefect, id, &holder));
+
+    // A new priority, saved with OK; B reads it.
+    CNBDropdownDataMenu* priority = Priority(view);
+    ASSERT_NE(priority, nullptr);
+    ASSERT_GE(priority->count(), 2);
+    const int32_t was = priority->GetSelectedId();
+    const int index = priority->currentIndex() == 0 ? 1 : 0;
+    priority->setCurrentIndex(index);
+    const int32_t chosen = priority->GetSelectedId();
+    ASSERT_NE(chosen, was);
+    QPointer<CDefectViewWindow> alive(window);
+    view.OnDefectSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << testing::PrintToString(Shown());
+    std::unique_ptr<CDefect> stored = Stored(id);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    EXPECT_EQ(stored->GetPriorityID(), chosen);
+}
+
+TEST_F(IssueWindowTest, CancellingAnUnchangedEditGivesTheLockBackWithoutAsking) {
+    const int32_t id = AddIssue("Left alone");
+    ASSERT_NE(id, 0) << m_b.Failure();
+    CDefectViewWindow* window = OpenEdit({id});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->View().IsHoldingLock());
+    int32_t holder = 0;
+    EXPECT_FALSE(m_b.LockRecord(kItemKindDefect, id, &holder));
+    QPointer<CDefectViewWindow> alive(window);
+    window->View().OnDefectCancelButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    EXPECT_TRUE(m_b.LockRecord(kItemKindDefect, id)) << m_b.Failure();
+}
+
+TEST_F(IssueWindowTest, AMissingRequiredFieldStopsTheSaveWithTheFieldNamed) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce);
+    ASSERT_NE(window, nullptr);
+    // No summary: the project requires one.
+    window->View().OnDefectSaveButton();
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1U) << testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].rfind(kDefectRequiredFields, 0), 0U) << shown[0];
+    EXPECT_NE(shown[0].find("Summary"), std::string::npos) << shown[0];
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(NewId(before), 0);
+}
+
+TEST_F(IssueWindowTest, APreparedAddWithAMissingFileAsksAndNoSendsNothing) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    std::unique_ptr<CDefect> prepared =
+        PreparedWithFile("With a lost file", m_prefs.Root() + "/gone.log");
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
+    ASSERT_NE(window, nullptr);
+    ChooseType(window->View());
+    m_client->m_boxes.QueueAnswer(kIdNo);
+    window->View().OnDefectSaveButton();
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1U) << testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find("gone.log"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("Do you want to save without these attachments?"), std::string::npos);
+    ASSERT_FALSE(m_client->m_boxes.Boxes().empty());
+    const uint32_t style = m_client->m_boxes.Boxes().back().style;
+    EXPECT_EQ(style & (kMbYesNo | kMbDefButton2), static_cast<uint32_t>(kMbYesNo | kMbDefButton2));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(NewId(before), 0);
+}
+
+// A file that is there goes up with the save, asks nothing, and the stored
+// issue names it by its archive name.
+TEST_F(IssueWindowTest, AnAttachedFileGoesUpWithTheSave) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    const std::string path = m_prefs.Root() + "/crash.log";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("stack trace\n", file);
+        std::fclose(file);
+    }
+    std::unique_ptr<CDefect> prepared = PreparedWithFile("With a log", path);
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
+    ASSERT_NE(window, nullptr);
+    ChooseType(window->View());
+    window->View().OnDefectSaveButton();
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    const int32_t id = NewId(before);
+    ASSERT_NE(id, 0);
+    std::unique_ptr<CDefect> stored = Stored(id);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    ASSERT_GE(stored->GetReportedByCount(), 1);
+    CReportedByRecord* record = stored->GetReportedByRecord(1);
+    ASSERT_EQ(record->GetFileAttachmentCount(), 1);
+    EXPECT_FALSE(record->GetFileAttachment(1)->GetArchiveFile().IsEmpty());
+}
+
+TEST_F(IssueWindowTest, NextInEditModeSavesAChangeWithoutAsking) {
+    const int32_t first = AddIssue("Old summary");
+    const int32_t second = AddIssue("Second issue");
+    ASSERT_NE(first, 0) << m_b.Failure();
+    ASSERT_NE(second, 0) << m_b.Failure();
+    CDefectViewWindow* window = OpenEdit({first, second});
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    Summary(view)->setPlainText(QStringLiteral("New summary"));
+    view.OnDefectNextRecord();
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    EXPECT_EQ(view.GetRecordId(), second);
+    EXPECT_EQ(Summary(view)->toPlainText().toStdString(), "Second issue");
+    EXPECT_TRUE(view.IsHoldingLock());
+    std::unique_ptr<CDefect> stored = Stored(first);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    EXPECT_STREQ(stored->GetSummary().GetText(), "New summary");
+}
+
+}  // namespace nb_issue_window_test
