@@ -413,6 +413,9 @@ CDefectTable::CDefectTable(CDefectTableModel* model, QWidget* parent)
             &CDefectTable::AutoFitColumn);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectedRowChanged(GetSelectedIndex()); });
+    // A refill drops the selection without selectionChanged.
+    connect(m_pModel, &QAbstractItemModel::modelReset, this,
+            [this] { emit SelectedRowChanged(-1); });
 }
 
 void CDefectTable::AddColumns(CDBDoc* document) {

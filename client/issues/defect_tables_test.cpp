@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -252,6 +253,28 @@ TEST_F(DefectTablesTest, AttachmentRowsNamesAndSizes) {
     table.AppendAttachment(first);
     EXPECT_EQ(table.GetAttachmentAt(5), first);
     EXPECT_EQ(table.ShowAttachments(nullptr), 0);
+}
+
+TEST_F(DefectTablesTest, ARefillTellsTheWindowNoRowIsSelected) {
+    CReportedByRecord first;
+    CReportedByRecord second;
+    for (CReportedByRecord* record : {&first, &second}) {
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetFileName("a.log");
+        record->AddFileAttachment(std::move(attachment));
+    }
+    CFileAttachmentTable table;
+    table.InitColumns(&project.Doc());
+    table.ShowAttachments(&first);
+    std::vector<int32_t> told;
+    QObject::connect(&table, &CDefectTable::SelectedRowChanged,
+                     [&](int32_t row) { told.push_back(row); });
+    table.SelectRow(0);
+    ASSERT_EQ(told, std::vector<int32_t>{0});
+    // Another reported-by record: the selection is gone, and the buttons must hear it.
+    table.ShowAttachments(&second);
+    EXPECT_EQ(table.GetSelectedIndex(), -1);
+    EXPECT_EQ(told, (std::vector<int32_t>{0, -1}));
 }
 
 // ---------------------------------------------------------------- auto-fit
