@@ -6,6 +6,9 @@
 #include "client/issues/defect_link_tab.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -322,6 +325,11 @@ void CDefectView::RefillLinksPage() {
     {
         const QSignalBlocker quiet(m_pLinksList->selectionModel());
         m_pLinksList->SelectItem(row);
+        // The keyboard goes on from the chosen row.
+        if (row >= 0) {
+            m_pLinksList->selectionModel()->setCurrentIndex(m_pLinksList->Model().index(row, 0),
+                                                            QItemSelectionModel::NoUpdate);
+        }
     }
     OnLinkSelected();
     if (m_nKeptItemId != -1 && (HasRight(kDefectRightViewLink) || HasRight(kDefectRightEditLink))) {
@@ -330,6 +338,8 @@ void CDefectView::RefillLinksPage() {
             if (entry != nullptr && entry->IsItem(m_nKeptItemType, m_nKeptItemId)) {
                 const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
                 m_pLinkDetailsList->SelectItem(i);
+                m_pLinkDetailsList->selectionModel()->setCurrentIndex(
+                    m_pLinkDetailsList->Model().index(i, 0), QItemSelectionModel::NoUpdate);
             }
         }
         OnLinkedItemSelected();
@@ -395,27 +405,52 @@ void CDefectView::OnLinkSelected() {
     }
     bool unnumbered = false;
     for (const auto& [item, relation] : items) {
-        ArrayIndexT position = 0;
-        const CLinkedItemInfo* entry =
-            index.FindItem(item->GetItemType(), item->GetItemID(), &position);
+        const CLinkedItemInfo* entry = index.FindItem(item->GetItemType(), item->GetItemID());
         unnumbered = unnumbered || (entry != nullptr && entry->GetNumber() == kLinkedItemNoNumber);
     }
     enable(kDefectLinkButtonEdit, HasRight(kDefectRightEditLink) && !unnumbered);
     if (!HasRight(kDefectRightViewLink) && !HasRight(kDefectRightEditLink)) {
         return;
     }
-    const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
-    CNBString text;
-    for (const auto& [item, relation] : items) {
-        ArrayIndexT position = 0;
-        const CLinkedItemInfo* entry =
-            index.FindItem(item->GetItemType(), item->GetItemID(), &position);
-        // Items the server keeps from this user have no entry.
+    // One walk of the index: each entry's position, and the entries of this
+    // link the server hid from the group (their item id is gone), in order.
+    std::unordered_map<const CLinkedItemInfo*, ArrayIndexT> positions;
+    std::vector<const CLinkedItemInfo*> hidden;
+    for (int32_t i = 1; i <= index.GetEntryCount(); ++i) {
+        const CLinkedItemInfo* entry = index.GetEntryAt(i);
         if (entry == nullptr) {
             continue;
         }
+        positions.emplace(entry, static_cast<ArrayIndexT>(i));
+        if (entry->GetItemID() == -1 && entry->HasLinkID(link->GetRecordID())) {
+            hidden.push_back(entry);
+        }
+    }
+    size_t nextHidden = 0;
+    const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
+    CNBString text;
+    for (const auto& [item, relation] : items) {
+        const CLinkedItemInfo* entry = index.FindItem(item->GetItemType(), item->GetItemID());
         const int32_t row =
             m_pLinkDetailsList->InsertItem(m_pLinkDetailsList->GetItemCount(), relation);
+        if (entry == nullptr) {
+            // A hidden item still counts: no number, nothing to open, the
+            // server's hidden text where it sent one.
+            const CLinkedItemInfo* stand = nullptr;
+            while (stand == nullptr && nextHidden < hidden.size()) {
+                if (hidden[nextHidden]->GetItemType() == item->GetItemType()) {
+                    stand = hidden[nextHidden];
+                }
+                ++nextHidden;
+            }
+            m_pLinkDetailsList->SetItemText(row, 1, "");
+            m_pLinkDetailsList->SetItemText(row, 2,
+                                            stand != nullptr ? stand->GetTitle().GetText() : "");
+            m_pLinkDetailsList->SetItemText(
+                row, 3, stand != nullptr ? stand->GetStatusText().GetText() : "");
+            m_pLinkDetailsList->SetItemData(row, 0);
+            continue;
+        }
         entry->FormatNumber(text);
         m_pLinkDetailsList->SetItemText(row, 1, text.GetText());
         text = entry->GetTitle();
@@ -424,7 +459,9 @@ void CDefectView::OnLinkSelected() {
         }
         m_pLinkDetailsList->SetItemText(row, 2, text.GetText());
         m_pLinkDetailsList->SetItemText(row, 3, entry->GetStatusText().GetText());
-        m_pLinkDetailsList->SetItemData(row, static_cast<ListValue>(position));
+        const auto at = positions.find(entry);
+        m_pLinkDetailsList->SetItemData(
+            row, static_cast<ListValue>(at != positions.end() ? at->second : 0));
     }
 }
 
@@ -473,12 +510,17 @@ void CDefectView::OnDeleteLink() {
     const CLink* link = m_pLinksList != nullptr
                             ? m_pLinksList->GetLinkAt(m_pLinksList->GetSelectedIndex())
                             : nullptr;
-    CHVDoc* document = GetDocument();
-    if (link == nullptr || document == nullptr || !HasRight(kDefectRightDeleteLink)) {
+    if (link == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightDeleteLink)) {
         return;
     }
     const int32_t linkId = link->GetRecordID();
+    QPointer<CDefectView> alive(this);
     if (NBMessageBox(kDefectDeleteLinkQuestion, kMbYesNo | kMbIconQuestion) != kIdYes) {
+        return;
+    }
+    // The window or its project may have gone while the question was up.
+    CHVDoc* document = alive.isNull() ? nullptr : GetDocument();
+    if (document == nullptr) {
         return;
     }
     // The lists change when the server's change list says the links did.

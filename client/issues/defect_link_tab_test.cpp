@@ -8,10 +8,13 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/issues/defect_link_tab.h"
@@ -53,7 +56,9 @@ protected:
     }
 
     // The issue opened in a view window with the three links.
-    CDefectView& Open(const std::set<int32_t>& denied = {}) {
+    CDefectView& Open(const std::set<int32_t>& denied = {},
+                      std::unique_ptr<CLinkManager> manager = ThreeLinks(),
+                      const std::vector<int32_t>& after = {}) {
         m_document = LinkProject(denied);
         EXPECT_NE(m_document, nullptr);
         auto issue = std::make_unique<CDefect>();
@@ -62,10 +67,13 @@ protected:
         issue->SetSummary("Crane stalls");
         m_ids = std::make_unique<CAdvDynamicArray>(4);
         NBAppendId(*m_ids, kShownId);
+        for (const int32_t id : after) {
+            NBAppendId(*m_ids, id);
+        }
         auto* window = new CDefectViewWindow(*m_document);
         EXPECT_TRUE(window->Open());
         CNBRetrieveExtra extra;
-        extra.m_pLinkManager = ThreeLinks();
+        extra.m_pLinkManager = std::move(manager);
         window->SetExtraData(&extra);
         window->Setup(*m_document, kItemModeView, m_ids.get(), 1, false, issue.get());
         // Shown where the window manager would show it.
@@ -153,6 +161,105 @@ TEST_F(DefectLinkTabTest, TheListsShowTheKnownLinksAndTheItemsOfTheSelectedOne) 
             EXPECT_EQ(details.RowLook(row), c.looks[row]) << row;
         }
     }
+}
+
+// The index as the server sends it to a group that may not see issue 12:
+// its entry keeps its place with item id -1 and the server's text; issue 13
+// has no entry at all.
+std::unique_ptr<CLinkManager> LinksWithHiddenItems() {
+    std::unique_ptr<CLinkManager> manager = ThreeLinks();
+    auto& index = const_cast<CLinkedItemInfoList&>(manager->GetIndex());
+    std::vector<std::unique_ptr<CLinkedItemInfo>> entries;
+    for (int32_t i = 1; i <= index.GetEntryCount(); ++i) {
+        std::unique_ptr<CLinkedItemInfo> copy = index.GetEntryAt(i)->Clone();
+        if (copy->GetItemID() == kMissingId) {
+            continue;
+        }
+        if (copy->GetItemID() == kUnnumberedId) {
+            copy->m_nItemId = -1;
+            copy->SetNumber(42);
+            copy->SetTitle("Hidden because of group security");
+            copy->m_strStatusText.Empty();
+        }
+        entries.push_back(std::move(copy));
+    }
+    index.DeleteAll();
+    for (auto& entry : entries) {
+        index.Append(std::move(entry));
+    }
+    return manager;
+}
+
+TEST_F(DefectLinkTabTest, ItemsHiddenFromTheGroupStillGetTheirRows) {
+    CDefectView& view = Open({}, LinksWithHiddenItems());
+    CDefectLinksListCtrl& links = Links(view);
+    CDefectLinkDetailsListCtrl& details = Details(view);
+    links.clearSelection();
+    links.SelectItem(1);
+    // As many rows as the link has items; the hidden one shows the server's
+    // text but never the number it kept.
+    EXPECT_EQ(Rows(details),
+              (std::vector<std::string>{"Parent|5|Crane stalls *|Open",
+                                        "Child||Hidden because of group security|", "Child|||"}));
+    const CLinkedItemInfoList& index = view.GetLinkManager()->GetIndex();
+    EXPECT_EQ(details.GetEntryAt(0), index.FindItem(kItemKindDefect, kShownId));
+    for (int32_t row : {1, 2}) {
+        EXPECT_EQ(details.GetItemData(row), 0u) << row;
+        EXPECT_EQ(details.GetEntryAt(row), nullptr) << row;
+        EXPECT_EQ(details.RowLook(row), EListRowLook::kNormal) << row;
+        details.clearSelection();
+        details.SelectItem(row);
+        EXPECT_FALSE(Button(view, kIdDefectViewLinkedIssue)->isEnabled()) << row;
+        EXPECT_FALSE(Button(view, kIdDefectEditLinkedIssue)->isEnabled()) << row;
+    }
+    // The peer link's rows point at their own entries, wherever these stand.
+    links.clearSelection();
+    links.SelectItem(0);
+    ASSERT_EQ(details.GetItemCount(), 2);
+    EXPECT_EQ(details.GetEntryAt(0), index.FindItem(kItemKindDefect, kShownId));
+    EXPECT_EQ(details.GetEntryAt(1), index.FindItem(kItemKindDefect, kOtherId));
+    details.clearSelection();
+    details.SelectItem(1);
+    EXPECT_TRUE(Button(view, kIdDefectViewLinkedIssue)->isEnabled());
+}
+
+TEST_F(DefectLinkTabTest, TheFirstDownArrowMovesOnFromThePreselectedLink) {
+    CDefectView& view = Open();
+    CDefectLinksListCtrl& links = Links(view);
+    ASSERT_EQ(links.GetSelectedIndex(), 0);
+    EXPECT_EQ(links.currentIndex().row(), 0);
+    links.setFocus();
+    QTest::keyClick(&links, Qt::Key_Down);
+    EXPECT_EQ(links.GetSelectedIndex(), 1);
+    EXPECT_EQ(Rows(Details(view)).size(), 3u);
+}
+
+TEST_F(DefectLinkTabTest, AFailedMoveKeepsTheLinksAndASuccessfulOneDropsThem) {
+    constexpr int32_t kNextId = 99;
+    CDefectView& view = Open({}, ThreeLinks(), {kNextId});
+    const std::vector<std::string> links = Rows(Links(view));
+    const std::vector<std::string> details = Rows(Details(view));
+    ASSERT_EQ(links.size(), 2u);
+    // Issue 99 is in no cache and this document has no server: the fetch fails.
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetRecordId(), kShownId);
+    EXPECT_NE(view.GetLinkManager(), nullptr);
+    EXPECT_EQ(Rows(Links(view)), links);
+    EXPECT_EQ(Rows(Details(view)), details);
+    Links(view).clearSelection();
+    Links(view).SelectItem(1);
+    EXPECT_EQ(Rows(Details(view)).size(), 3u);
+
+    // Now it is cached, without links: shown with an empty page.
+    auto next = std::make_unique<CDefect>();
+    next->SetRecordID(kNextId);
+    next->SetDefectNum(7);
+    m_document->StoreCachedItem(kItemKindDefect, std::move(next));
+    view.OnNextRecord();
+    EXPECT_EQ(view.GetRecordId(), kNextId);
+    EXPECT_EQ(view.GetLinkManager(), nullptr);
+    EXPECT_EQ(Links(view).GetItemCount(), 0);
+    EXPECT_EQ(Details(view).GetItemCount(), 0);
 }
 
 TEST_F(DefectLinkTabTest, OnlyABrokenLinkShowsTheMarkInItsFirstColumn) {
@@ -266,6 +373,36 @@ TEST_F(DefectLinkTabTest, NoToTheDeleteQuestionChangesNothingYesSendsTheDelete) 
     Button(view, kIdDefectDeleteLink)->click();
     EXPECT_EQ(m_boxes.Boxes().size(), 3u);
     EXPECT_EQ(Rows(Links(view)), links);
+}
+
+// Runs a step while the question is up, then answers it.
+class DefectLinkQuestionHook : public CNBMessageBoxRecorder {
+public:
+    explicit DefectLinkQuestionHook(std::function<void()> step) : m_step(std::move(step)) {}
+    int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
+                 const char* helpPage) override {
+        if (m_step) {
+            std::exchange(m_step, nullptr)();
+        }
+        return CNBMessageBoxRecorder::Show(text, style, helpTopic, helpPage);
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+TEST_F(DefectLinkTabTest, YesAfterTheWindowAndItsProjectClosedSendsNothing) {
+    CDefectView& view = Open();
+    QAbstractButton* remove = Button(view, kIdDefectDeleteLink);
+    DefectLinkQuestionHook hook([this] {
+        CloseWindows();
+        m_document.reset();
+    });
+    hook.QueueAnswer(kIdYes);
+    remove->click();
+    // Only the question: no send, so no "not connected" box either.
+    ASSERT_EQ(hook.Boxes().size(), 1u);
+    EXPECT_EQ(hook.Boxes()[0].text, kDefectDeleteLinkQuestion);
 }
 
 TEST_F(DefectLinkTabTest, TheListsStretchAndTheButtonsFollowTheRightEdge) {

@@ -359,12 +359,23 @@ void CDefectTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->fillRect(option.rect,
                       palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.backgroundColor =
-            palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-        m_table.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &m_table);
+    // Qt marks only the current cell; the frame goes round the whole current row.
+    const QModelIndex current = m_table.currentIndex();
+    if (m_table.hasFocus() && current.isValid() && current.row() == index.row()) {
+        const QColor frameColor =
+            palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        QPen pen(frameColor, 1, Qt::DotLine);
+        painter->setPen(pen);
+        const QRect cell = option.rect;
+        const int lastColumn = m_table.TableModel().columnCount() - 1;
+        painter->drawLine(cell.topLeft(), cell.topRight());
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        if (index.column() == 0) {
+            painter->drawLine(cell.topLeft(), cell.bottomLeft());
+        }
+        if (index.column() == lastColumn) {
+            painter->drawLine(cell.topRight(), cell.bottomRight());
+        }
     }
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull()) {
@@ -413,6 +424,9 @@ CDefectTable::CDefectTable(CDefectTableModel* model, QWidget* parent)
             &CDefectTable::AutoFitColumn);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectedRowChanged(GetSelectedIndex()); });
+    // A refill drops the selection without selectionChanged.
+    connect(m_pModel, &QAbstractItemModel::modelReset, this,
+            [this] { emit SelectedRowChanged(-1); });
 }
 
 void CDefectTable::AddColumns(CDBDoc* document) {

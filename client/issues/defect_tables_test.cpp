@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -254,6 +255,28 @@ TEST_F(DefectTablesTest, AttachmentRowsNamesAndSizes) {
     EXPECT_EQ(table.ShowAttachments(nullptr), 0);
 }
 
+TEST_F(DefectTablesTest, ARefillTellsTheWindowNoRowIsSelected) {
+    CReportedByRecord first;
+    CReportedByRecord second;
+    for (CReportedByRecord* record : {&first, &second}) {
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetFileName("a.log");
+        record->AddFileAttachment(std::move(attachment));
+    }
+    CFileAttachmentTable table;
+    table.InitColumns(&project.Doc());
+    table.ShowAttachments(&first);
+    std::vector<int32_t> told;
+    QObject::connect(&table, &CDefectTable::SelectedRowChanged,
+                     [&](int32_t row) { told.push_back(row); });
+    table.SelectRow(0);
+    ASSERT_EQ(told, std::vector<int32_t>{0});
+    // Another reported-by record: the selection is gone, and the buttons must hear it.
+    table.ShowAttachments(&second);
+    EXPECT_EQ(table.GetSelectedIndex(), -1);
+    EXPECT_EQ(told, (std::vector<int32_t>{0, -1}));
+}
+
 // ---------------------------------------------------------------- auto-fit
 
 class DefectTableAutoFitTest : public DefectTablesTest {
@@ -333,6 +356,60 @@ TEST_F(DefectTableAutoFitTest, RowsDrawInTheHighlightOrWindowColour) {
     };
     EXPECT_EQ(fill(1), table.palette().color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(fill(0), table.palette().color(QPalette::Active, QPalette::Base));
+}
+
+TEST_F(DefectTableAutoFitTest, TheFocusFrameGoesRoundTheWholeCurrentRow) {
+    AddIssueEvent(issue, kTableAssign, 1, CHVDate(2026, 6, 1));
+    AddIssueEvent(issue, kTableAssign, 2, CHVDate(2026, 6, 2));
+    table.FillEvents(&issue);
+    ASSERT_EQ(table.currentIndex().row(), 1);
+    QApplication::setActiveWindow(&table);
+    table.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(table.hasFocus());
+    const QImage image = table.viewport()->grab().toImage();
+    const QColor highlight = table.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = table.palette().color(QPalette::Active, QPalette::Base);
+    auto cell = [&](int32_t row, int32_t column) {
+        return table.visualRect(table.TableModel().index(row, column));
+    };
+    // Whether anything but the fill is drawn along a line of pixels.
+    auto marked = [&](QPoint from, QPoint to, const QColor& fill) {
+        const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
+                          (to.y() > from.y()) - (to.y() < from.y()));
+        for (QPoint at = from;; at += step) {
+            if (image.pixelColor(at) != fill) {
+                return true;
+            }
+            if (at == to) {
+                return false;
+            }
+        }
+    };
+    const int32_t last = table.TableModel().columnCount() - 1;
+    for (int32_t column = 0; column <= last; ++column) {
+        const QRect current = cell(1, column);
+        const QRect other = cell(0, column);
+        EXPECT_TRUE(marked(current.topLeft(), current.topRight(), highlight)) << column;
+        EXPECT_TRUE(marked(current.bottomLeft(), current.bottomRight(), highlight)) << column;
+        EXPECT_FALSE(marked(other.topLeft(), other.topRight(), base)) << column;
+        // The ends only: no divider between the cells of the row.
+        const QPoint down(0, 2);
+        EXPECT_EQ(marked(current.topLeft() + down, current.bottomLeft() - down, highlight),
+                  column == 0)
+            << column;
+        EXPECT_EQ(marked(current.topRight() + down, current.bottomRight() - down, highlight),
+                  column == last)
+            << column;
+    }
+    // Without focus the row shows no frame.
+    table.clearFocus();
+    QApplication::processEvents();
+    const QImage unfocused = table.viewport()->grab().toImage();
+    const QRect middle = cell(1, 2);
+    for (int x = middle.left(); x <= middle.right(); ++x) {
+        EXPECT_EQ(unfocused.pixelColor(x, middle.top()), highlight) << x;
+    }
 }
 
 }  // namespace nb_defect_tables_test_cases

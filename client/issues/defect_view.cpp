@@ -213,13 +213,24 @@ void CDefectView::SetExtraData(const CNBItemExtra& extra) {
         if (retrieved->m_pLinkManager != nullptr) {
             EmptyLinksPage(false);
             m_pLinkManager = std::move(retrieved->m_pLinkManager);
+            m_bLeavingLinks = false;
         }
     }
 }
 
 void CDefectView::OnLeaveRecord() {
-    EmptyLinksPage(false);
-    m_pLinkManager.reset();
+    // Rows and manager stay alive together while the next issue is fetched.
+    m_bLeavingLinks = true;
+}
+
+void CDefectView::OnRecordShown() {
+    // Another issue came without links of its own: the left one's go.
+    if (m_bLeavingLinks) {
+        EmptyLinksPage(false);
+        m_pLinkManager.reset();
+        m_bLeavingLinks = false;
+    }
+    CItemDlgView::OnRecordShown();
 }
 
 void CDefectView::CreateNewRecord() {

@@ -283,6 +283,7 @@ public:
     bool IsRecordChanged() override;
     void OnRecordAdded() override;
     void OnLeaveRecord() override;
+    void OnRecordShown() override;
     bool SaveRecord() override;
     void CreateNewRecord() override;
     void OnRecordChanged(const CChangeNotificationList& changes) override;
@@ -535,6 +536,9 @@ private:
     int16_t m_nCurrentReportedBy = 1;
     CNBString m_strHelpTopic;
     std::unique_ptr<CLinkManager> m_pLinkManager;
+    // Next or Previous is under way: the left issue's links stay shown (a
+    // failed move keeps them) until another manager or issue comes.
+    bool m_bLeavingLinks = false;
     CNBReqBuffer m_defectSnapshot;
     CNBReqBuffer m_reportedBySnapshot;
     // The state id the view last saw on the issue.

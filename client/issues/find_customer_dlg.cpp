@@ -219,6 +219,9 @@ void CFindCustomerDlg::ShowResults(const CUserList& people) {
     }
     if (m_pResults->GetItemCount() > 0) {
         m_pResults->SelectItem(0);
+        // The first Down arrow then moves on from the chosen row.
+        m_pResults->selectionModel()->setCurrentIndex(m_pResults->Model().index(0, 0),
+                                                      QItemSelectionModel::NoUpdate);
     }
     UpdateEnabling();
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -242,10 +243,14 @@ TEST_F(FindCustomerDlgTest, ResultRowsInTheProjectsNameOrderWithTheFirstSelected
         EXPECT_EQ(Rows(dialog.get()), c.rows);
         EXPECT_EQ(Results(dialog.get())->GetSelectedIndex(), 0);
         EXPECT_TRUE(Button(dialog.get(), Dlg::kIdChoose)->isEnabled());
-        // A new result selects its own first row.
+        // A new result selects its own first row, and the first Down arrow
+        // goes on from it (the list keeps the focus it had).
+        Results(dialog.get())->setFocus();
         Results(dialog.get())->SelectItem(2);
         dialog->ShowResults(*People({{20, "Cy", "Ode", ""}, {21, "Di", "Pan", ""}}));
         EXPECT_EQ(Results(dialog.get())->GetSelectedIndex(), 0);
+        QTest::keyClick(Results(dialog.get()), Qt::Key_Down);
+        EXPECT_EQ(Results(dialog.get())->GetSelectedIndex(), 1);
     }
 }
 

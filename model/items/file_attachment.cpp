@@ -42,8 +42,9 @@ bool CFileAttachment::LocalFileExists() const {
     if (m_strLocalPath.IsEmpty()) {
         return false;
     }
+    // A folder at the path is no file to upload; a link counts by its target.
     std::error_code error;
-    return std::filesystem::exists(m_strLocalPath.GetText(), error);
+    return std::filesystem::is_regular_file(m_strLocalPath.GetText(), error);
 }
 
 std::unique_ptr<CFileAttachment> CFileAttachment::CreateCopy() const {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -155,6 +156,35 @@ TEST_F(AttachmentFiles, MadeFromALocalFileIsAPlainFileOfItsSize) {
     EXPECT_EQ(Text(attachment.GetSourcePath()), path);
     EXPECT_TRUE(attachment.GetFileName().IsEmpty());
     EXPECT_FALSE(attachment.GetDateCreated().IsSet());
+}
+
+TEST_F(AttachmentFiles, LocalFileExistsOnlyForAPlainFile) {
+    const std::string file = Path("notes.txt");
+    std::ofstream(file) << "x";
+    std::filesystem::create_directory(Path("folder"));
+    std::filesystem::create_symlink(file, Path("to-file"));
+    std::filesystem::create_symlink(Path("folder"), Path("to-folder"));
+    std::filesystem::create_symlink(Path("gone"), Path("dangling"));
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {file, true},
+        {Path("folder"), false},
+        {Path("to-file"), true},
+        {Path("to-folder"), false},
+        {Path("dangling"), false},
+        {Path("missing"), false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        CFileAttachment attachment;
+        if (!c.path.empty()) {
+            attachment.SetLocalPath(c.path.c_str());
+        }
+        EXPECT_EQ(attachment.LocalFileExists(), c.exists) << c.path;
+    }
 }
 
 TEST(CFileAttachment, SetLocalPathTakesTheNameAfterTheLastSeparator) {
