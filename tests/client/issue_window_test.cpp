@@ -144,6 +144,20 @@ protected:
     }
 
     // The issue as the server holds it, read by B.
+    // A new issue of the project with one reported-by file at the path.
+    std::unique_ptr<CDefect> PreparedWithFile(const char* summary, const std::string& path) {
+        std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+        std::unique_ptr<CDefect> prepared(dynamic_cast<CDefect*>(made.release()));
+        prepared->SetSummary(summary);
+        if (prepared->GetReportedByCount() == 0) {
+            prepared->AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+        }
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetLocalPath(path.c_str());
+        prepared->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
+        return prepared;
+    }
+
     std::unique_ptr<CDefect> Stored(int32_t id) {
         std::unique_ptr<CNBRequest> answer;
         const auto* issue =
@@ -286,16 +300,9 @@ TEST_F(IssueWindowTest, AMissingRequiredFieldStopsTheSaveWithTheFieldNamed) {
 TEST_F(IssueWindowTest, APreparedAddWithAMissingFileAsksAndNoSendsNothing) {
     std::vector<int32_t> before;
     ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
-    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
-    auto& prepared = dynamic_cast<CDefect&>(*made);
-    prepared.SetSummary("With a lost file");
-    if (prepared.GetReportedByCount() == 0) {
-        prepared.AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
-    }
-    auto attachment = std::make_unique<CFileAttachment>();
-    attachment->SetLocalPath((m_prefs.Root() + "/gone.log").c_str());
-    prepared.GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
-    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, &prepared);
+    std::unique_ptr<CDefect> prepared =
+        PreparedWithFile("With a lost file", m_prefs.Root() + "/gone.log");
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
     ASSERT_NE(window, nullptr);
     ChooseType(window->View());
     m_client->m_boxes.QueueAnswer(kIdNo);
@@ -323,16 +330,8 @@ TEST_F(IssueWindowTest, AnAttachedFileGoesUpWithTheSave) {
         std::fputs("stack trace\n", file);
         std::fclose(file);
     }
-    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
-    auto& prepared = dynamic_cast<CDefect&>(*made);
-    prepared.SetSummary("With a log");
-    if (prepared.GetReportedByCount() == 0) {
-        prepared.AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
-    }
-    auto attachment = std::make_unique<CFileAttachment>();
-    attachment->SetLocalPath(path.c_str());
-    prepared.GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
-    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, &prepared);
+    std::unique_ptr<CDefect> prepared = PreparedWithFile("With a log", path);
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
     ASSERT_NE(window, nullptr);
     ChooseType(window->View());
     window->View().OnDefectSaveButton();
