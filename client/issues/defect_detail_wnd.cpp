@@ -242,11 +242,6 @@ void CDefectDetailWnd::ConnectControls() {
             }
             if (code == CFTTabCtrl::kNotifySelChanging) {
                 allow = true;
-            } else if (code == CFTTabCtrl::kNotifySelChange) {
-                owner->RemoveItemCommands();
-                if (owner->IsInnerAttachmentsCurrent()) {
-                    owner->InsertItemCommands();
-                }
             }
         });
     }
@@ -273,15 +268,6 @@ bool CDefectDetailWnd::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void CDefectDetailWnd::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (CDefectView* owner = GetDefectView()) {
-        if (owner->IsInnerAttachmentsCurrent()) {
-            owner->InsertItemCommands();
-        }
-    }
 }
 
 void NBRegisterDefectDetailTemplates() {

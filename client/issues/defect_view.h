@@ -443,6 +443,10 @@ public:
     QWidget* GetMainCustomEditor(int32_t at) const;
     // The project's issue custom fields in position order, built once.
     void BuildCustomDefinitions();
+    // Refills the custom definitions from the lookup's current list after a
+    // lookup change; a field no longer defined leaves its slot empty.
+    void RebindCustomDefinitions();
+    void ClearVersionControlText();
     void ShowMainCustomFields();
     void CollectMainCustomFields(CDefect& defect);
     void OpenMainCustomHyperlink(int32_t at);
@@ -623,6 +627,9 @@ private:
     static bool s_bShowingReportedBy;
     bool m_bVersionPickList = false;
     const CNBFieldDefinition* m_pMainCustom[2] = {nullptr, nullptr};
+    // The keys of the main-window custom fields: a lookup merge replaces the
+    // definition list, so the pointers are found again by key.
+    int32_t m_nMainCustomKey[2] = {-1, -1};
 
     // ---- Workflow, Workaround, Notify, History page controls (bound in
     // defect_view_layout.cpp; the tables are filled in defect_view_events.cpp

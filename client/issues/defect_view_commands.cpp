@@ -166,7 +166,8 @@ void CDefectView::OnFrameActivate(bool active) {
 // ---------------------------------------------------------------- the Edit menu
 
 bool CDefectView::ItemCommandsApply() const {
-    return GetCurrentPageCode() == kDefectPageWorkflow || IsInnerAttachmentsCurrent();
+    // The attachments sub-page has no item commands until its operations exist.
+    return GetCurrentPageCode() == kDefectPageWorkflow;
 }
 
 void CDefectView::InsertItemCommands() {

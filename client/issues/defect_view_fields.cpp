@@ -19,6 +19,7 @@
 #include "client/shell/bases/view_frame.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -428,6 +429,12 @@ void CDefectView::DisplayRecord() {
         m_pReportSpin->setRange(1, std::max<int32_t>(1, defect->GetReportedByCount()));
         m_pReportSpin->setValue(defect->GetReportedByCount() - m_nCurrentReportedBy + 1);
     }
+    // Every record is shown and read back once, as stepping to it would, so
+    // that what its menus normalise is in the snapshot and not a change.
+    for (int16_t n = defect->GetReportedByCount(); n >= 2; --n) {
+        ShowReportedByRecord(n);
+        CollectReportedByRecord(n);
+    }
     ShowReportedByRecord(1);
 
     ShowPageContents();
@@ -498,7 +505,8 @@ void CDefectView::UpdateViewTestConfigButton() {
                          id != CReportedByRecord::kOwnConfigId && id != 0 && id != -1 &&
                          m_pTestConfig->GetSelectedId() == id && rights != nullptr &&
                          (rights->IsCommandEnabled(kRightViewTestConfigs) ||
-                          rights->IsCommandEnabled(kRightEditTestConfigs));
+                          rights->IsCommandEnabled(kRightEditTestConfigs)) &&
+                         NBGetWindowFactory().HasItemCreator(kItemKindSystem);
     FieldsEnable(m_pViewTestConfig, enabled);
 }
 
@@ -517,6 +525,9 @@ void CDefectView::UpdateViewFoundByButton() {
                                           rights->IsCommandEnabled(kRightEditCustomers))
                                        : (rights->IsCommandEnabled(kRightViewUsers) ||
                                           rights->IsCommandEnabled(kRightEditUsers));
+        // Nothing to open until a window of the kind is registered.
+        enabled = enabled && NBGetWindowFactory().HasItemCreator(
+                                 person->IsCustomer() ? kItemKindCustomer : kItemKindUser);
     }
     FieldsEnable(m_pViewFoundBy, enabled);
 }
@@ -1306,6 +1317,26 @@ void CDefectView::BuildCustomDefinitions() {
     CNBLookup::SortFieldDefinitions(*m_pCustomDefinitions, true);
 }
 
+void CDefectView::RebindCustomDefinitions() {
+    if (m_pCustomDefinitions == nullptr) {
+        return;
+    }
+    // Filled in place: the custom-fields page keeps a pointer to this list.
+    m_pCustomDefinitions->RemoveAll();
+    CNBLookup* lookup = GetFieldLookup();
+    const CNBFieldDefinitionList* fields =
+        lookup != nullptr ? lookup->GetFieldDefinitions() : nullptr;
+    if (fields != nullptr) {
+        fields->GetCustomFieldsOfOwner(*m_pCustomDefinitions, kRecordKindDefect, 0);
+        CNBLookup::SortFieldDefinitions(*m_pCustomDefinitions, true);
+    }
+    for (int32_t at = 0; at < 2; ++at) {
+        m_pMainCustom[at] = m_nMainCustomKey[at] >= 0 && fields != nullptr
+                                ? fields->FindFieldByKey(kRecordKindDefect, m_nMainCustomKey[at])
+                                : nullptr;
+    }
+}
+
 void CDefectView::CreateMainWindowCustomFields() {
     for (int32_t at = 0; at < 2; ++at) {
         for (QWidget* control : {static_cast<QWidget*>(m_pCustomLabel[at]),
@@ -1316,6 +1347,7 @@ void CDefectView::CreateMainWindowCustomFields() {
             }
         }
         m_pMainCustom[at] = nullptr;
+        m_nMainCustomKey[at] = -1;
     }
     BuildCustomDefinitions();
     CDBDoc* document = GetDBDoc();
@@ -1334,6 +1366,7 @@ void CDefectView::CreateMainWindowCustomFields() {
             continue;
         }
         m_pMainCustom[at] = definition;
+        m_nMainCustomKey[at] = definition->GetFieldKey();
         // The name is cut from the end until it and the colon fit the label.
         QString name = NBToQString(definition->GetLongName());
         const QFontMetrics metrics(label->font());

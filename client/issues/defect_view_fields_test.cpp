@@ -13,6 +13,8 @@
 
 #include "client/issues/defect_fields_test_fixture.h"
 #include "client/shell/base/tab_ctrl.h"
+#include "client/shell/lookup_merge.h"
+#include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -136,6 +138,110 @@ TEST_F(NBDefectFieldsTest, ValuesTheMenusDoNotOfferAreNormalisedBeforeTheSnapsho
     EXPECT_FALSE(view.IsRecordChanged());
     EXPECT_EQ(Find<CNBDropdownDataMenu>(&view, kIdDefectSeverity)->currentIndex() >= 0,
               view.GetDefect()->GetSeverityID() != 9);
+}
+
+TEST_F(NBDefectFieldsTest, SteppingThroughReportedByRecordsOfAnUntouchedIssueChangesNothing) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    // Record 2 holds what its menus and collect normalise: a version with a
+    // trailing blank, a found-by nobody is, a configuration kind for id 0.
+    CReportedByRecord* second = issue->GetReportedByRecord(2);
+    ASSERT_NE(second, nullptr);
+    second->SetVersionFound("v2 ");
+    second->SetFoundByID(99);
+    second->SetConfigID(0);
+    second->SetConfigType(CReportedByRecord::kConfigOwn);
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* spin = Find<QSpinBox>(&view, kIdDefectReportSpin);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(view.CollectAndCompare());
+    spin->setValue(1);
+    ASSERT_EQ(view.GetCurrentReportedBy(), 2);
+    spin->setValue(2);
+    ASSERT_EQ(view.GetCurrentReportedBy(), 1);
+    EXPECT_FALSE(view.CollectAndCompare());
+    // Closing asks no save question (without a server the unlock that
+    // follows reports the missing connection).
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(kIdCancel);
+    EXPECT_TRUE(view.CanClose());
+    for (const std::string& text : m_boxes.Texts()) {
+        EXPECT_EQ(text.find("Changes have been made"), std::string::npos) << text;
+    }
+}
+
+TEST_F(NBDefectFieldsTest, ViewContactAndConfigurationNeedAWindowForTheirKind) {
+    // Record 1 was found by a user on configuration 1, record 2 by a
+    // customer on configuration 2.
+    struct Case {
+        std::vector<int32_t> kinds;
+        int16_t record;
+        bool contact;
+        bool configuration;
+    };
+    const Case cases[] = {
+        {{}, 1, false, false},
+        {{kItemKindUser, kItemKindSystem}, 1, true, true},
+        {{kItemKindCustomer}, 1, false, false},
+        {{kItemKindCustomer}, 2, true, false},
+        {{kItemKindUser, kItemKindSystem}, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueWindows();
+        for (const int32_t kind : c.kinds) {
+            NBGetWindowFactory().SetItemCreator(
+                kind, [](CHVDoc&, int32_t) -> TWindow* { return nullptr; });
+        }
+        NBDefectFieldsDocument doc;
+        std::unique_ptr<CDefect> issue = FieldsIssue();
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        auto* spin = Find<QSpinBox>(&view, kIdDefectReportSpin);
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(issue->GetReportedByCount() - c.record + 1);
+        ASSERT_EQ(view.GetCurrentReportedBy(), c.record);
+        const auto* contact = Find<CNBButton>(&view, kIdDefectViewFoundBy);
+        const auto* configuration = Find<CNBButton>(&view, kIdDefectViewTestConfig);
+        ASSERT_TRUE(contact != nullptr && configuration != nullptr);
+        EXPECT_EQ(contact->isEnabled(), c.contact) << c.kinds.size() << " " << c.record;
+        EXPECT_EQ(configuration->isEnabled(), c.configuration) << c.kinds.size() << " " << c.record;
+    }
+}
+
+TEST_F(NBDefectFieldsTest, CustomFieldsOutliveALookupMergeThatReplacesTheFieldList) {
+    NBDefectFieldsProject project;
+    project.customFieldsOnMain = 2;
+    NBDefectFieldsDocument doc(project);
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    ASSERT_EQ(view.GetMainCustomFieldCount(), 2);
+    ASSERT_NE(view.GetMainCustomDefinition(0), nullptr);
+    const int32_t key = view.GetMainCustomDefinition(0)->GetFieldKey();
+
+    // The server's fresh lookup brings its own definitions; the merge
+    // deletes the ones the window was built from.
+    CNBReqBuffer wire;
+    ASSERT_TRUE(doc.Lookup().WriteToReqBuffer(wire));
+    wire.RewindToBody();
+    auto received = std::make_unique<CNBLookup>();
+    ASSERT_TRUE(received->ReadFromReqBuffer(wire));
+    const CNBFieldDefinitionList* before = doc.Lookup().GetFieldDefinitions();
+    MergeLookupIntoCache(&doc.Lookup(), received.get());
+    received.reset();
+    ASSERT_NE(doc.Lookup().GetFieldDefinitions(), before);
+
+    for (const int32_t flags : {0x2000, 0x10000}) {
+        view.OnLookupsChanged(flags);
+        ASSERT_NE(view.GetMainCustomDefinition(0), nullptr) << flags;
+        EXPECT_EQ(view.GetMainCustomDefinition(0)->GetFieldKey(), key) << flags;
+        view.CollectRecord(nullptr);
+        EXPECT_FALSE(view.IsRecordChanged()) << flags;
+        view.DisplayRecord();
+        EXPECT_FALSE(view.IsRecordChanged()) << flags;
+    }
+    Choose(Find<QComboBox>(&view, kIdDefectCustomMenu1), 1);
+    view.CollectRecord(nullptr);
+    EXPECT_TRUE(view.IsRecordChanged());
 }
 
 // ---------------------------------------------------------------- limits and people
@@ -348,6 +454,35 @@ TEST_F(NBDefectFieldsTest, FieldSecurityHidesProtectsOrDisablesByTheModesSetting
             EXPECT_EQ(edit->isReadOnly(), c.readOnly) << where;
         }
     }
+}
+
+// The frame remembers what went into the Edit menu.
+class NBDetailCommandsTest : public NBDefectFieldsTest {
+public:
+    void InsertEditMenuCommands(const std::vector<int32_t>& ids) override {
+        m_inserted.push_back(ids);
+    }
+
+protected:
+    std::vector<std::vector<int32_t>> m_inserted;
+};
+
+TEST_F(NBDetailCommandsTest, AttachmentsSubPageInsertsNoItemCommands) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* tabs = Find<CFTTabCtrl>(&view, kIdDefectDetailTabs);
+    ASSERT_NE(tabs, nullptr);
+    m_inserted.clear();
+    tabs->SetCurrentPage(view.GetInnerAttachmentsIndex());
+    ASSERT_EQ(tabs->GetCurrentPage(), view.GetInnerAttachmentsIndex());
+    // Turning to it, showing the Detail page again, activation, a rights change.
+    view.GetTabCtrl()->GetTabBar()->setCurrentIndex(1);
+    view.GetTabCtrl()->GetTabBar()->setCurrentIndex(0);
+    ASSERT_EQ(view.GetCurrentPageCode(), kDefectPageDetail);
+    view.OnFrameActivate(true);
+    view.OnLookupsChanged(0x80000);
+    EXPECT_EQ(m_inserted, std::vector<std::vector<int32_t>>{});
 }
 
 TEST_F(NBDefectFieldsTest, DetailFieldsHiddenBySecurityStayHiddenAsInnerPagesTurn) {

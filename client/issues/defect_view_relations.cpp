@@ -122,6 +122,11 @@ bool CDefectView::ClearDisallowedChild(const CRelationalFieldRecord& relation, i
                 !relation.IsChildAllowed(defect->GetPopupValue(lookup, parent, n), version)) {
                 record->SetVersionFound("");
                 changed = true;
+                if (n == m_nCurrentReportedBy) {
+                    // The refresh that follows takes the combo's text back
+                    // into the record: what is shown must be cleared too.
+                    ClearVersionControlText();
+                }
             }
         }
         return changed;
@@ -192,6 +197,18 @@ void CDefectView::EnforceFieldRelations(int32_t field) {
         document != nullptr ? document->GetUserDisplaySettings() : nullptr;
     if (!forced.empty() && settings != nullptr && settings->GetWarnFieldRelation()) {
         ReportForcedFields(forced);
+    }
+}
+
+void CDefectView::ClearVersionControlText() {
+    auto* control = qobject_cast<QComboBox*>(GetVersionControl());
+    if (control == nullptr) {
+        return;
+    }
+    const QSignalBlocker quiet(control);
+    control->setCurrentIndex(-1);
+    if (control->isEditable()) {
+        control->setEditText(QString());
     }
 }
 
@@ -277,6 +294,7 @@ void CDefectView::RefreshTestConfigList() {
 }
 
 void CDefectView::OnLookupsChanged(int32_t flags) {
+    RebindCustomDefinitions();
     CDefect* defect = GetDefect();
     if (defect == nullptr || GetFieldLookup() == nullptr) {
         return;
@@ -310,9 +328,7 @@ void CDefectView::OnLookupsChanged(int32_t flags) {
     }
     if ((flags & kRelationsLookupRights) != 0 && GetHost() != nullptr &&
         GetHost()->IsHostActive()) {
-        const int32_t page = GetCurrentPageCode();
-        if (page == kDefectPageWorkflow ||
-            (page == kDefectPageDetail && IsInnerAttachmentsCurrent())) {
+        if (ItemCommandsApply()) {
             InsertItemCommands();
         }
     }

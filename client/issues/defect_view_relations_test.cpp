@@ -184,6 +184,33 @@ TEST_F(NBDefectFieldsTest, WindowAndServerSaveCheckClearTheSameValues) {
     }
 }
 
+TEST_F(NBDefectFieldsTest, ForcedVersionIsClearedOnScreenAndInTheRecord) {
+    // Product "Core" (1) takes version "1.9" away; record 1 found it there.
+    for (const int32_t format : {0, 1}) {
+        NBDefectFieldsProject project;
+        project.relations = {{3, 12, {{1, {2}}}}};
+        project.versionFormat = format;
+        NBDefectFieldsDocument doc(project);
+        std::unique_ptr<CDefect> issue = RelationsIssue();
+        issue->GetReportedByRecord(1)->SetVersionFound("1.9");
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        ASSERT_EQ(std::string(view.GetVersionText().GetText()), "1.9") << format;
+        Choose(Find<QComboBox>(&view, kIdDefectProduct), 1);
+        EXPECT_EQ(std::string(view.GetVersionText().GetText()), "") << format;
+        EXPECT_EQ(
+            std::string(view.GetDefect()->GetReportedByRecord(1)->GetVersionFound().GetText()), "")
+            << format;
+
+        std::unique_ptr<CDefect> checked = issue->CreateCopy();
+        checked->SetPopupValue(&doc.Lookup(), 3, 1, 0);
+        CAdvDynamicArray cleared(4);
+        ASSERT_TRUE(checked->ClearInvalidChildFieldValues(3, &doc.Lookup(), 2, nullptr, true,
+                                                          issue.get(), cleared));
+        EXPECT_EQ(std::string(checked->GetReportedByRecord(1)->GetVersionFound().GetText()), "")
+            << format;
+    }
+}
+
 // ---------------------------------------------------------------- lookup refresh
 
 TEST_F(NBDefectFieldsTest, LookupRefreshKeepsTypedVersionsAndFallsBackOnThePickList) {

@@ -223,6 +223,8 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
     const QRect place(0, n * kRowHeight, 100, kControlHeight);
     auto ctrl = std::make_unique<CCustomFieldCtrl>();
     ctrl->pDefinition = definition;
+    ctrl->nFieldKind = definition->GetEntityType();
+    ctrl->nFieldKey = definition->GetFieldKey();
 
     ctrl->pLabel = new CCustomLabel(m_pContent);
     ctrl->pLabel->setGeometry(place);
@@ -531,7 +533,25 @@ void CCustomFieldEditViewTab::ApplyFieldSecurity(bool readOnly) {
     }
 }
 
+void CCustomFieldEditViewTab::RebindDefinitions() {
+    if (m_pLookup == nullptr) {
+        return;
+    }
+    // A field the lookup no longer defines loses its control: there is
+    // nothing left to show or save it by.
+    std::erase_if(m_controls, [this](const std::unique_ptr<CCustomFieldCtrl>& ctrl) {
+        ctrl->pDefinition = m_pLookup->FindFieldDefinitionByKey(ctrl->nFieldKind, ctrl->nFieldKey);
+        if (ctrl->pDefinition != nullptr) {
+            return false;
+        }
+        ctrl->pLabel->hide();
+        ctrl->pControl->hide();
+        return true;
+    });
+}
+
 void CCustomFieldEditViewTab::OnLookupsChanged(int32_t flags) {
+    RebindDefinitions();
     if (flags & kLookupPopups) {
         for (auto& ctrl : m_controls) {
             if (ctrl->pDefinition->GetFieldType() != kFieldControlPopup) {

@@ -101,6 +101,10 @@ public:
         CCustomLabel* pLabel = nullptr;
         QWidget* pControl = nullptr;
         const CNBFieldDefinition* pDefinition = nullptr;
+        // What finds the definition again after a lookup merge replaced the
+        // list it came from.
+        int32_t nFieldKind = 0;
+        int32_t nFieldKey = 0;
         bool bHidden = false;
         // The value as loaded, handed back while the control is untouched.
         CNBString strLoaded;
@@ -133,6 +137,7 @@ public:
     void UpdateScrollBar();
     void ResetScroll();
     void AddFieldControl(const CNBFieldDefinition* definition);
+    void RebindDefinitions();
     bool ShouldHideField(const CNBFieldDefinition* definition) const;
     bool FieldHasValue(const CNBFieldDefinition* definition) const;
 
