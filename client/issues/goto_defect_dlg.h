@@ -26,6 +26,8 @@ public:
     static constexpr char kHelpPage[] = "Goto.html";
     // DoModal's answer when there is no lookup: neither OK nor Cancel.
     static constexpr int32_t kNotShown = 3;
+    static constexpr int32_t kMaxDigits = 10;
+    static constexpr char kRangeText[] = "Please enter an integer between 1 and 2147483647.";
 
     CGotoDefectNumberDlg(CHVLookup* lookup, QWidget* parent);
     ~CGotoDefectNumberDlg() override;
@@ -50,6 +52,12 @@ private:
     QLabel* m_pLabel = nullptr;
     CNBEdit* m_pNumber = nullptr;
 };
+
+// The number an issue-number edit holds: at most 10 digits, 1 to
+// 2147483647; false (number untouched) for anything else.
+bool NBReadIssueNumber(const CNBEdit& edit, uint32_t& number);
+// The same check with the standard validation message on failure.
+bool NBCheckIssueNumber(const CNBEdit& edit, uint32_t& number);
 
 // The Go To command's dialog: in and out the number; true on OK.
 bool NBRunGotoDefectNumberDlg(CDBDoc& document, int32_t& number);
