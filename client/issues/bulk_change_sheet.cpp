@@ -1,5 +1,6 @@
 #include "client/issues/bulk_change_sheet.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -37,7 +38,7 @@
 namespace {
 
 // The page area in dialog units.
-constexpr int kBulkPageWidth = 300;
+constexpr int kBulkPageWidth = 350;
 constexpr int kBulkPageHeight = 236;
 constexpr int kBulkTextTop = 150;
 constexpr int32_t kBulkDoNotChange = -1;
@@ -75,6 +76,13 @@ void BulkChangePageBase::OnInitDialog() {
     m_bCreated = true;
     CNBWaitCursor wait;
     BuildControls();
+    // Built while the page is being shown: its new children show with it,
+    // but for those the page hid on purpose.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            child->show();
+        }
+    }
     ExpandLabels();
     InitControls();
 }
@@ -142,17 +150,21 @@ void BulkChangePageBase::AddTextField(const char* fieldLabel, int32_t editId, in
     textLabel += " text:";
     AddLabel(textLabel.GetText(), textLabelId, 7, y + 2, 70);
     m_pText = new CNBEdit(this);
-    Place(m_pText, editId, 80, y, 212, 13);
+    Place(m_pText, editId, 80, y, kBulkPageWidth - 92, 13);
     m_pPrepend = new QRadioButton(QStringLiteral("Prepend"), this);
     Place(m_pPrepend, prependId, 80, y + 17, 50, 10);
     m_pAppend = new QRadioButton(QStringLiteral("Append"), this);
     Place(m_pAppend, appendId, 136, y + 17, 50, 10);
+    // A pair of its own: other radios of the page do not clear it.
+    auto* pair = new QButtonGroup(this);
+    pair->addButton(m_pPrepend);
+    pair->addButton(m_pAppend);
     AddLabel("Replace:", 0, 7, y + 34, 70);
     m_pReplace = new CNBEdit(this);
-    Place(m_pReplace, replaceId, 80, y + 32, 212, 13);
+    Place(m_pReplace, replaceId, 80, y + 32, kBulkPageWidth - 92, 13);
     AddLabel("With:", 0, 7, y + 51, 70);
     m_pWith = new CNBEdit(this);
-    Place(m_pWith, withId, 80, y + 49, 212, 13);
+    Place(m_pWith, withId, 80, y + 49, kBulkPageWidth - 92, 13);
 }
 
 void BulkChangePageBase::ExpandLabelsWith(
@@ -227,7 +239,7 @@ BulkChangeGeneralPage::BulkChangeGeneralPage(BulkChangeSheet* sheet)
 
 void BulkChangeGeneralPage::BuildControls() {
     auto* group = new QGroupBox(this);
-    Place(group, 0, 4, 4, 292, 140);
+    Place(group, 0, 4, 4, kBulkPageWidth - 8, 140);
     SetLabelSource(group, "General %DFUS_L% Fields");
     const struct {
         const char* label;
@@ -423,11 +435,9 @@ void BulkChangeComputerConfigPage::Collect(CBulkFieldChange& change) {
 
 // ---------------------------------------------------------------- events
 
-CBulkCustomFieldsPropSheet::CBulkCustomFieldsPropSheet(QWidget* parent)
+CBulkCustomFieldsPropSheet::CBulkCustomFieldsPropSheet(const CDBDoc* document, QWidget* parent)
     : QTabWidget(parent), m_pPage(new CCustomFieldEditViewTab(this)) {
-    CNBString title("%CFTB_L%");
-    ExpandFieldLabels(title);
-    addTab(m_pPage, NBToQString(title));
+    addTab(m_pPage, NBToQString(BulkExpanded(document, "%CFTB_L%")));
 }
 
 BulkChangeDefectActionsPage::BulkChangeDefectActionsPage(BulkChangeSheet* sheet)
@@ -443,16 +453,16 @@ void BulkChangeDefectActionsPage::BuildControls() {
     m_pEvent = AddList(kIdEvent, 54, 6, 120);
     m_pApplyAll = AddApplyAll(kIdApplyAll, "Apply to all %ACTION% events", 182, 7, 114);
     m_pFieldsGroup = new QGroupBox(this);
-    Place(m_pFieldsGroup, kIdFieldsGroup, 4, 22, 292, 210);
+    Place(m_pFieldsGroup, kIdFieldsGroup, 4, 22, kBulkPageWidth - 8, 210);
     m_pFieldsGroup->lower();
     SetLabelSource(m_pFieldsGroup, "%ACTION% Fields");
     m_pEventByLabel = AddLabel("%ACTIONBY%:", 0, 10, 36, 70);
     m_pEventBy = AddList(kIdEventBy, 84, 34, 110);
     AddLabel("Date:", 0, 10, 52, 70);
     m_pDate = AddDate(kIdDate, 84, 50, 100);
-    m_pHoursLabel = AddLabel("Hours:", 0, 200, 52, 30);
+    m_pHoursLabel = AddLabel("Hours:", 0, 10, 100, 70);
     m_pHours = new CNBEdit(this);
-    Place(m_pHours, kIdHours, 232, 50, 56, 13);
+    Place(m_pHours, kIdHours, 84, 98, 56, 13);
     m_pStateLabel = AddLabel("Resulting State:", 0, 10, 68, 70);
     m_pResultingState = AddList(kIdResultingState, 84, 66, 110);
     m_pVersionLabel = AddLabel("Release Version:", 0, 10, 84, 70);
@@ -460,21 +470,24 @@ void BulkChangeDefectActionsPage::BuildControls() {
     m_pReleaseVersion->setEditable(true);
     Place(m_pReleaseVersion, kIdReleaseVersion, 84, 82, 110, 13);
     m_pAssignedGroup = new QGroupBox(this);
-    Place(m_pAssignedGroup, kIdAssignedGroup, 200, 64, 90, 50);
+    Place(m_pAssignedGroup, kIdAssignedGroup, 210, 32, 124, 60);
     SetLabelSource(m_pAssignedGroup, "Assigned To");
     m_pDoNotChange = new QRadioButton(this);
-    Place(m_pDoNotChange, kIdDoNotChange, 206, 75, 80, 10);
+    Place(m_pDoNotChange, kIdDoNotChange, 216, 44, 110, 10);
     SetLabelSource(m_pDoNotChange, "Do not change");
     m_pFollowingUsers = new QRadioButton(this);
-    Place(m_pFollowingUsers, kIdFollowingUsers, 206, 87, 80, 10);
+    Place(m_pFollowingUsers, kIdFollowingUsers, 216, 56, 110, 10);
     SetLabelSource(m_pFollowingUsers, "The following users:");
     m_pAssignedUsers = new CMultiUserComboBox(this);
-    Place(m_pAssignedUsers, kIdAssignedUsers, 206, 99, 80, 13);
-    AddTextField("Notes", kIdNotes, kIdPrepend, kIdAppend, 2649, kIdReplace, kIdWith, 100);
-    m_pCustomLabel = AddLabel("Custom Fields:", 0, 10, 166, 70);
+    Place(m_pAssignedUsers, kIdAssignedUsers, 216, 70, 110, 13);
+    auto* assignment = new QButtonGroup(this);
+    assignment->addButton(m_pDoNotChange);
+    assignment->addButton(m_pFollowingUsers);
+    AddTextField("Notes", kIdNotes, kIdPrepend, kIdAppend, 2649, kIdReplace, kIdWith, 116);
+    m_pCustomLabel = AddLabel("Custom Fields:", 0, 10, 182, 70);
     m_pCustomFrame = new QWidget(this);
-    Place(m_pCustomFrame, kIdCustomFrame, 10, 176, 280, 52);
-    m_pCustomSheet = new CBulkCustomFieldsPropSheet(this);
+    Place(m_pCustomFrame, kIdCustomFrame, 10, 192, kBulkPageWidth - 20, 38);
+    m_pCustomSheet = new CBulkCustomFieldsPropSheet(Document(), this);
     m_pCustomSheet->setGeometry(m_pCustomFrame->geometry());
     m_pCustomFrame->hide();
 
@@ -731,7 +744,7 @@ void BulkChangeCustomFieldPage::BuildControls() {
     AddLabel("%CFTB_L%:", 0, 10, 10, 60);
     m_pField = AddList(kIdField, 74, 8, 150);
     auto* group = new QGroupBox(this);
-    Place(group, kIdValueGroup, 4, 30, 292, 50);
+    Place(group, kIdValueGroup, 4, 30, kBulkPageWidth - 8, 50);
     SetLabelSource(group, "%CFTB_L% Value");
     m_pValueLabel = new QLabel(this);
     m_pValueLabel->setTextFormat(Qt::PlainText);

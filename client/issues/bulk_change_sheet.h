@@ -227,7 +227,7 @@ class CBulkCustomFieldsPropSheet : public QTabWidget {
     Q_OBJECT
 
 public:
-    explicit CBulkCustomFieldsPropSheet(QWidget* parent);
+    CBulkCustomFieldsPropSheet(const CDBDoc* document, QWidget* parent);
     CCustomFieldEditViewTab* GetPage() const { return m_pPage; }
 
 private:

@@ -253,6 +253,11 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
         bulk.GetTabs()->setCurrentIndex(kEventsTab);
         auto* page = static_cast<Events*>(bulk.GetPage(kEventsTab));
         EXPECT_EQ(page->GetCurrentEvent(), 1);
+        // Built as its tab showed, and shown with it.
+        for (const int32_t id : {Events::kIdEvent, Events::kIdNotes, Events::kIdEventBy,
+                                 Events::kIdDate, Events::kIdAssignedUsers}) {
+            EXPECT_TRUE(Control<QWidget>(&shown, id)->isVisible()) << id;
+        }
         EXPECT_EQ(Control<CNBButton>(&shown, Events::kIdApplyAll)->text().toStdString(),
                   "Apply to all Assign events");
         // Assign assigns and has a custom field; Close neither.
@@ -262,6 +267,8 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
         Choose(&shown, Events::kIdEventBy, 1);
         Control<CHVDateTimeCtrl>(&shown, Events::kIdDate)->GetCheckBox()->click();
         Control<QRadioButton>(&shown, Events::kIdFollowingUsers)->click();
+        // The assignment's radios and the notes' pair do not clear each other.
+        EXPECT_TRUE(Control<QRadioButton>(&shown, Events::kIdPrepend)->isChecked());
 
         Choose(&shown, Events::kIdEvent, 2);
         EXPECT_EQ(page->GetCurrentEvent(), 2);

@@ -72,6 +72,14 @@ CGotoDefectNumberDlg::CGotoDefectNumberDlg(CHVLookup* lookup, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { NBWinHelp(kHelpPage); });
+    if (m_pLookup != nullptr) {
+        CNBString caption("Go To %DFUS_L% Number");
+        ExpandFieldLabelsWith(m_pLookup, caption);
+        setWindowTitle(NBToQString(caption));
+        CNBString label("Go To %DFUS_L% Number:");
+        ExpandFieldLabelsWith(m_pLookup, label);
+        m_pLabel->setText(NBToQString(label));
+    }
 }
 
 CGotoDefectNumberDlg::~CGotoDefectNumberDlg() = default;
@@ -80,12 +88,6 @@ int32_t CGotoDefectNumberDlg::DoModal() {
     if (m_pLookup == nullptr) {
         return kNotShown;
     }
-    CNBString caption("Go To %DFUS_L% Number");
-    ExpandFieldLabelsWith(m_pLookup, caption);
-    setWindowTitle(NBToQString(caption));
-    CNBString label("Go To %DFUS_L% Number:");
-    ExpandFieldLabelsWith(m_pLookup, label);
-    m_pLabel->setText(NBToQString(label));
     return NBRunModal(*this);
 }
 
