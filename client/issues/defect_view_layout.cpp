@@ -486,12 +486,12 @@ bool CDefectView::IsInnerAttachmentsCurrent() const {
 }
 
 void CDefectView::ExpandLabels() {
-    const auto expand = [](QLabel* label, const char* text) {
+    const auto expand = [this](QLabel* label, const char* text) {
         if (label == nullptr) {
             return;
         }
         CNBString expanded(text);
-        ExpandFieldLabels(expanded);
+        ExpandLabelMacros(expanded);
         label->setText(NBToQString(expanded));
     };
     static const std::pair<int32_t, const char*> mainLabels[] = {
@@ -555,6 +555,9 @@ void CDefectView::AttachControlAnchors() {
                                                           m_pSeverity, m_pDateEntered}) {
         AnchorControl(right, kDefectAnchorRightControl);
     }
+    // The main window's custom-field editors move with their column.
+    AnchorControl(GetMainCustomEditor(0), kDefectAnchorMenu);
+    AnchorControl(GetMainCustomEditor(1), kDefectAnchorRightControl);
     m_nLaidOutWidth = width();
     m_nLaidOutHeight = height();
 }
