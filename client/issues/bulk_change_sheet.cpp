@@ -224,6 +224,19 @@ void BulkChangePageBase::ReadDate(const CHVDateTimeCtrl& picker, CHVDate& date) 
     }
 }
 
+void BulkChangePageBase::CollectTextField(CMultiBulkChange& change) const {
+    CNBString add;
+    CNBString find;
+    CNBString with;
+    bool append = false;
+    ReadTextField(add, append, find, with);
+    change.SetAllRecords(m_pApplyAll != nullptr && m_pApplyAll->GetCheck() == 1);
+    change.SetAppend(append);
+    change.SetTextToAdd(add);
+    change.SetTextToFind(find);
+    change.SetReplacementText(with);
+}
+
 void BulkChangePageBase::ReadTextField(CNBString& add, bool& append, CNBString& find,
                                        CNBString& with) const {
     add = m_pText->GetText();
@@ -241,23 +254,25 @@ void BulkChangeGeneralPage::BuildControls() {
     auto* group = new QGroupBox(this);
     Place(group, 0, 4, 4, kBulkPageWidth - 8, 140);
     SetLabelSource(group, "General %DFUS_L% Fields");
+    using G = CGeneralBulkChange;
     const struct {
         const char* label;
         int32_t id;
         int32_t code;
+        void (G::*set)(int32_t);
     } rows[] = {
-        {"%TYPE_L%:", kIdType, NBKindCode("type")},
-        {"%PROD_L%:", kIdProduct, NBKindCode("prod")},
-        {"%ENTB_L%:", kIdEnteredBy, 0},
-        {"%DISP_L%:", kIdDisposition, NBKindCode("usta")},
-        {"%PRIO_L%:", kIdPriority, NBKindCode("prio")},
-        {"%COMP_L%:", kIdComponent, NBKindCode("comp")},
-        {"%SEVR_L%:", kIdSeverity, NBKindCode("sevr")},
+        {"%TYPE_L%:", kIdType, NBKindCode("type"), &G::SetType},
+        {"%PROD_L%:", kIdProduct, NBKindCode("prod"), &G::SetProduct},
+        {"%ENTB_L%:", kIdEnteredBy, 0, &G::SetEnteredBy},
+        {"%DISP_L%:", kIdDisposition, NBKindCode("usta"), &G::SetDisposition},
+        {"%PRIO_L%:", kIdPriority, NBKindCode("prio"), &G::SetPriority},
+        {"%COMP_L%:", kIdComponent, NBKindCode("comp"), &G::SetComponent},
+        {"%SEVR_L%:", kIdSeverity, NBKindCode("sevr"), &G::SetSeverity},
     };
     int y = 16;
     for (const auto& row : rows) {
         AddLabel(row.label, 0, 10, y + 2, 80);
-        m_lists.push_back({row.id, row.code, AddList(row.id, 94, y, 150)});
+        m_lists.push_back({row.code, AddList(row.id, 94, y, 150), row.set});
         y += 16;
     }
     AddLabel("%ENTD_L%:", 0, 10, y + 2, 80);
@@ -292,32 +307,7 @@ void BulkChangeGeneralPage::Collect(CBulkFieldChange& change) {
     general->SetSummaryToFind(find);
     general->SetSummaryReplacement(with);
     for (const SList& row : m_lists) {
-        const int32_t id = row.list->GetSelectedId();
-        switch (row.id) {
-            case kIdType:
-                general->SetType(id);
-                break;
-            case kIdProduct:
-                general->SetProduct(id);
-                break;
-            case kIdEnteredBy:
-                general->SetEnteredBy(id);
-                break;
-            case kIdDisposition:
-                general->SetDisposition(id);
-                break;
-            case kIdPriority:
-                general->SetPriority(id);
-                break;
-            case kIdComponent:
-                general->SetComponent(id);
-                break;
-            case kIdSeverity:
-                general->SetSeverity(id);
-                break;
-            default:
-                break;
-        }
+        (general->*row.set)(row.list->GetSelectedId());
     }
     CHVDate date;
     ReadDate(*m_pDateEntered, date);
@@ -354,16 +344,7 @@ void BulkChangeReportedByPage::Collect(CBulkFieldChange& change) {
     if (reported == nullptr) {
         return;
     }
-    CNBString add;
-    CNBString find;
-    CNBString with;
-    bool append = false;
-    ReadTextField(add, append, find, with);
-    reported->SetAllRecords(m_pApplyAll->GetCheck() == 1);
-    reported->SetAppend(append);
-    reported->SetTextToAdd(add);
-    reported->SetTextToFind(find);
-    reported->SetReplacementText(with);
+    CollectTextField(*reported);
     reported->SetFoundBy(m_pFoundBy->GetSelectedId());
     reported->SetVersionFound(m_pVersion->GetSelectedId());
     CHVDate date;
@@ -393,16 +374,7 @@ void BulkChangeItemPage::InitControls() {
 }
 
 void BulkChangeItemPage::CollectInto(CItemMultiBulkChange& change, bool steps) const {
-    CNBString add;
-    CNBString find;
-    CNBString with;
-    bool append = false;
-    ReadTextField(add, append, find, with);
-    change.SetAllRecords(m_pApplyAll->GetCheck() == 1);
-    change.SetAppend(append);
-    change.SetTextToAdd(add);
-    change.SetTextToFind(find);
-    change.SetReplacementText(with);
+    CollectTextField(change);
     const int32_t id = m_pList->GetSelectedId();
     if (steps) {
         static_cast<CStepsToReproduceBulkChange&>(change).SetReproduced(id);
@@ -582,16 +554,7 @@ void BulkChangeDefectActionsPage::SelectEvent(int32_t eventId) {
 }
 
 void BulkChangeDefectActionsPage::StoreEventChange(CDefectEventBulkChange& change) {
-    CNBString add;
-    CNBString find;
-    CNBString with;
-    bool append = false;
-    ReadTextField(add, append, find, with);
-    change.SetAllRecords(m_pApplyAll->GetCheck() == 1);
-    change.SetAppend(append);
-    change.SetTextToAdd(add);
-    change.SetTextToFind(find);
-    change.SetReplacementText(with);
+    CollectTextField(change);
     change.SetEventBy(m_pEventBy->GetSelectedId());
     CHVDate date;
     ReadDate(*m_pDate, date);

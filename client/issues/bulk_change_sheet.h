@@ -25,6 +25,7 @@ class CCustomFieldEditViewTab;
 class CDBDoc;
 class CDefectEventBulkChange;
 class CElectronicSignature;
+class CGeneralBulkChange;
 class CEventDefinition;
 class CHVDateTimeCtrl;
 class CHVCustDateTimeCtrl;
@@ -94,6 +95,8 @@ protected:
     static void ReadDate(const CHVDateTimeCtrl& picker, class CHVDate& date);
     // The three texts and the append flag.
     void ReadTextField(CNBString& add, bool& append, CNBString& find, CNBString& with) const;
+    // The text field and the apply-to-all box into a record change.
+    void CollectTextField(class CMultiBulkChange& change) const;
 
     BulkChangeSheet* m_pSheet;
     CNBButton* m_pApplyAll = nullptr;
@@ -137,9 +140,10 @@ protected:
 
 private:
     struct SList {
-        int32_t id;
+        // 0: the users.
         int32_t code;
         CNBDropdownDataMenu* list;
+        void (CGeneralBulkChange::*set)(int32_t);
     };
     std::vector<SList> m_lists;
     CHVDateTimeCtrl* m_pDateEntered = nullptr;

@@ -1,6 +1,7 @@
 #include "client/issues/goto_defect_dlg.h"
 
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <QKeySequence>
@@ -47,6 +48,39 @@ bool NBCheckIssueNumber(const CNBEdit& edit, uint32_t& number) {
     return false;
 }
 
+CNBEdit* NBAddIssueNumberControls(QDialog& dialog, int32_t editId, const char* helpPage,
+                                  const std::function<void()>& onOk) {
+    const CNBDialogUnits units(dialog.font());
+    auto* number = new CNBEdit(&dialog);
+    NBSetControlId(number, editId);
+    number->setGeometry(units.ToPixels(QRect(7, 21, 96, 13)));
+    number->SetInputFormat(CNBEdit::kInputWhole, false, false);
+    number->setMaxLength(CGotoDefectNumberDlg::kMaxDigits);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    NBSetControlId(ok, kIdOk);
+    ok->setGeometry(units.ToPixels(QRect(109, 7, 50, 14)));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    NBSetControlId(cancel, kIdCancel);
+    cancel->setGeometry(units.ToPixels(QRect(109, 24, 50, 14)));
+    QWidget::setTabOrder(number, ok);
+    QWidget::setTabOrder(ok, cancel);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, onOk);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+    const std::string page(helpPage);
+    QObject::connect(help, &QShortcut::activated, &dialog, [page] { NBWinHelp(page.c_str()); });
+    return number;
+}
+
+void NBShowIssueNumber(CNBEdit& edit, uint32_t number) {
+    CNBString text;
+    text.SetInt(static_cast<int32_t>(number));
+    edit.SetText(text);
+    edit.setFocus(Qt::OtherFocusReason);
+    edit.selectAll();
+}
+
 CGotoDefectNumberDlg::CGotoDefectNumberDlg(CHVLookup* lookup, QWidget* parent)
     : QDialog(parent), m_pLookup(lookup) {
     const CNBDialogUnits units(font());
@@ -54,24 +88,7 @@ CGotoDefectNumberDlg::CGotoDefectNumberDlg(CHVLookup* lookup, QWidget* parent)
     m_pLabel = new QLabel(this);
     NBSetControlId(m_pLabel, kIdLabel);
     m_pLabel->setGeometry(units.ToPixels(QRect(7, 9, 96, 8)));
-    m_pNumber = new CNBEdit(this);
-    NBSetControlId(m_pNumber, kIdNumber);
-    m_pNumber->setGeometry(units.ToPixels(QRect(7, 21, 96, 13)));
-    m_pNumber->SetInputFormat(CNBEdit::kInputWhole, false, false);
-    m_pNumber->setMaxLength(kMaxDigits);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    NBSetControlId(ok, kIdOk);
-    ok->setGeometry(units.ToPixels(QRect(109, 7, 50, 14)));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(units.ToPixels(QRect(109, 24, 50, 14)));
-    setTabOrder(m_pNumber, ok);
-    setTabOrder(ok, cancel);
-    connect(ok, &QPushButton::clicked, this, &CGotoDefectNumberDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { NBWinHelp(kHelpPage); });
+    m_pNumber = NBAddIssueNumberControls(*this, kIdNumber, kHelpPage, [this] { OnOK(); });
     if (m_pLookup != nullptr) {
         CNBString caption("Go To %DFUS_L% Number");
         ExpandFieldLabelsWith(m_pLookup, caption);
@@ -100,11 +117,7 @@ void CGotoDefectNumberDlg::showEvent(QShowEvent* event) {
 }
 
 void CGotoDefectNumberDlg::OnInitDialog() {
-    CNBString text;
-    text.SetInt(static_cast<int32_t>(m_nNumber));
-    m_pNumber->SetText(text);
-    m_pNumber->setFocus(Qt::OtherFocusReason);
-    m_pNumber->selectAll();
+    NBShowIssueNumber(*m_pNumber, m_nNumber);
 }
 
 void CGotoDefectNumberDlg::OnOK() {

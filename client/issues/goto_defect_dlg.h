@@ -7,6 +7,7 @@
 //     if (go.DoModal() == kIdOk) { number = go.GetNumber(); }
 
 #include <cstdint>
+#include <functional>
 
 #include <QDialog>
 
@@ -58,6 +59,13 @@ private:
 bool NBReadIssueNumber(const CNBEdit& edit, uint32_t& number);
 // The same check with the standard validation message on failure.
 bool NBCheckIssueNumber(const CNBEdit& edit, uint32_t& number);
+
+// The number edit (digits only, at most 10), OK and Cancel of the go-to and
+// renumber dialogs, in the same places; OK runs onOk, F1 opens the page.
+CNBEdit* NBAddIssueNumberControls(QDialog& dialog, int32_t editId, const char* helpPage,
+                                  const std::function<void()>& onOk);
+// The number shown all selected, with the focus.
+void NBShowIssueNumber(CNBEdit& edit, uint32_t number);
 
 // The Go To command's dialog: in and out the number; true on OK.
 bool NBRunGotoDefectNumberDlg(CDBDoc& document, int32_t& number);

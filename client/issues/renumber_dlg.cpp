@@ -29,24 +29,7 @@ CRenumberDefectsDlg::CRenumberDefectsDlg(CDBDoc* document, QWidget* parent)
     setFixedSize(units.ToPixelsX(166), units.ToPixelsY(68));
     auto* label = new QLabel(QStringLiteral("Starting number:"), this);
     label->setGeometry(units.ToPixels(QRect(7, 9, 96, 8)));
-    m_pNumber = new CNBEdit(this);
-    NBSetControlId(m_pNumber, kIdNumber);
-    m_pNumber->setGeometry(units.ToPixels(QRect(7, 21, 96, 13)));
-    m_pNumber->SetInputFormat(CNBEdit::kInputWhole, false, false);
-    m_pNumber->setMaxLength(CGotoDefectNumberDlg::kMaxDigits);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    NBSetControlId(ok, kIdOk);
-    ok->setGeometry(units.ToPixels(QRect(109, 7, 50, 14)));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(units.ToPixels(QRect(109, 24, 50, 14)));
-    setTabOrder(m_pNumber, ok);
-    setTabOrder(ok, cancel);
-    connect(ok, &QPushButton::clicked, this, &CRenumberDefectsDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { NBWinHelp(kHelpPage); });
+    m_pNumber = NBAddIssueNumberControls(*this, kIdNumber, kHelpPage, [this] { OnOK(); });
 }
 
 CRenumberDefectsDlg::~CRenumberDefectsDlg() = default;
@@ -60,11 +43,7 @@ void CRenumberDefectsDlg::showEvent(QShowEvent* event) {
 }
 
 void CRenumberDefectsDlg::OnInitDialog() {
-    CNBString text;
-    text.SetInt(static_cast<int32_t>(m_nStartNumber));
-    m_pNumber->SetText(text);
-    m_pNumber->setFocus(Qt::OtherFocusReason);
-    m_pNumber->selectAll();
+    NBShowIssueNumber(*m_pNumber, m_nStartNumber);
 }
 
 void CRenumberDefectsDlg::OnOK() {
