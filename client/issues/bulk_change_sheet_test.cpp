@@ -24,6 +24,7 @@
 #include "client/widgets/widget_test_input.h"
 #include "model/bulk/bulk_change.h"
 #include "model/bulk/bulk_field_change.h"
+#include "model/fields/fixed_issue_fields.h"
 
 namespace nb_bulk_change_sheet_test {
 
@@ -368,6 +369,43 @@ TEST_F(BulkChangeSheetTest, CustomFieldValueControlsFollowTheFieldKind) {
     EXPECT_STREQ(change.FindCustomFieldChange(305)->GetTextValue().GetText(), "bulk text");
     EXPECT_FALSE(change.FindCustomFieldChange(303)->GetDateValue().IsSet());
     EXPECT_FALSE(change.FindCustomFieldChange(304)->GetDateTimeValue().IsSet());
+}
+
+TEST_F(BulkChangeSheetTest, WithoutCustomFieldsThePageSaysSoAndCollectsNothing) {
+    auto* fixed = new CNBFieldDefinitionList;
+    AddFixedIssueFieldDefinitions(*fixed);
+    m_doc.Lookup().SetFieldDefinitions(fixed, true);
+    Sheet sheet(nullptr);
+    m_boxes.QueueAnswer(kIdOk);
+    ASSERT_TRUE(Run(sheet, [](QDialog& shown) {
+        static_cast<Sheet&>(shown).GetTabs()->setCurrentIndex(kCustomTab);
+        EXPECT_EQ(Control<QLabel>(&shown, Customs::kIdValueLabel)->text().toStdString(),
+                  "No Custom Fields defined.");
+        for (const int32_t id :
+             {Customs::kIdList, Customs::kIdDate, Customs::kIdDateTime, Customs::kIdEdit}) {
+            EXPECT_FALSE(Control<QWidget>(&shown, id)->isVisible()) << id;
+        }
+        Ok(shown);
+    }));
+    EXPECT_EQ(sheet.GetBulkFieldChange().GetCustomFieldChanges().GetEntryCount(), 0);
+}
+
+TEST_F(BulkChangeSheetTest, F1OnAPageOpensThePagesHelp) {
+    Sheet sheet(nullptr);
+    std::vector<std::string> pages;
+    Run(sheet, [&](QDialog& shown) {
+        auto& bulk = static_cast<Sheet&>(shown);
+        for (int i = 0; i < bulk.GetPageCount(); ++i) {
+            bulk.GetTabs()->setCurrentIndex(i);
+            BulkChangePageBase* page = bulk.GetPage(i);
+            page->setFocus();
+            QWidget* inside = page->focusWidget() != nullptr ? page->focusWidget() : page;
+            nb_widget_input::KeyClick(inside, Qt::Key_F1);
+        }
+    });
+    EXPECT_EQ(m_app.m_helpPages, (std::vector<std::string>{
+                                     "Bulk_general.html", "Bulk_reported.html", "Bulk_repro.html",
+                                     "Bulk_config.html", "Bulk_actions.html", "Bulk_custom.html"}));
 }
 
 }  // namespace nb_bulk_change_sheet_test

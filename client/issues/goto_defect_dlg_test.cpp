@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "client/issues/bulk_change_test_support.h"
+#include "client/issues/find_defect_dlg.h"
 #include "client/issues/goto_defect_dlg.h"
+#include "client/issues/renumber_dlg.h"
 #include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
@@ -100,6 +102,23 @@ TEST_F(GotoDefectNumberDlgTest, TextsCarryTheProjectsLabelsAndTheKeyboardWalks) 
         KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), kIdCancel);
+}
+
+TEST_F(GotoDefectNumberDlgTest, F1OpensEachDialogsOwnPage) {
+    NBDefectFieldsDocument doc;
+    CFindDefectDlg find(&doc.Doc(), nullptr);
+    Dlg go(doc.Doc().GetLookup(), nullptr);
+    CRenumberDefectsDlg renumber(&doc.Doc(), nullptr);
+    for (QDialog* dialog : {static_cast<QDialog*>(&find), static_cast<QDialog*>(&go),
+                            static_cast<QDialog*>(&renumber)}) {
+        m_runner.Queue([](QDialog& shown) {
+            KeyClick(QApplication::focusWidget(), Qt::Key_F1);
+            shown.reject();
+        });
+        NBRunModal(*dialog);
+    }
+    EXPECT_EQ(m_app.m_helpPages,
+              (std::vector<std::string>{"Find.html", "Goto.html", "Renumber.html"}));
 }
 
 }  // namespace nb_goto_defect_dlg_test
