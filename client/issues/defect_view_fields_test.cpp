@@ -180,6 +180,63 @@ TEST_F(NBDefectFieldsTest, PeopleTheMenusDoNotListAreAddedByNameAndKeptOnSave) {
     EXPECT_FALSE(view.IsRecordChanged());
 }
 
+TEST_F(NBDefectFieldsTest, TestConfigurationsKeepTheirIdAndKind) {
+    NBDefectFieldsDocument doc;
+    struct Case {
+        int32_t id;
+        int16_t kind;
+    };
+    const Case cases[] = {{CReportedByRecord::kOwnConfigId, CReportedByRecord::kConfigOwn},
+                          {2, CReportedByRecord::kConfigStandard},
+                          {0, CReportedByRecord::kConfigStandard}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CDefect> issue = FieldsIssue();
+        issue->GetReportedByRecord(1)->SetConfigID(c.id);
+        issue->GetReportedByRecord(1)->SetConfigType(c.kind);
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        EXPECT_EQ(Find<CNBDropdownDataMenu>(&view, kIdDefectTestConfig)->GetSelectedId(), c.id);
+        view.CollectRecord(nullptr);
+        const CReportedByRecord* record = view.GetDefect()->GetReportedByRecord(1);
+        EXPECT_EQ(record->GetConfigID(), c.id);
+        EXPECT_EQ(record->GetConfigType(), c.kind);
+        EXPECT_FALSE(view.IsRecordChanged()) << c.id;
+    }
+}
+
+TEST_F(NBDefectFieldsTest, MainWindowCustomDateShowsValidDatesAndStoresBadOnesEmpty) {
+    NBDefectFieldsProject project;
+    project.customFieldsOnMain = 1;
+    NBDefectFieldsDocument doc(project);
+    // The date field first, so that the main window shows it.
+    for (const auto& [field, position] : {std::pair{303, 1}, std::pair{301, 3}}) {
+        const_cast<CNBFieldDefinition*>(
+            doc.Lookup().FindFieldDefinition(kRecordKindDefect, 0, field))
+            ->SetPosition(position);
+    }
+    CNBString valid;
+    CHVDate(2026, 4, 2).GetStorageText(valid);
+    struct Case {
+        std::string stored;
+        bool shown;
+        std::string written;
+    };
+    const Case cases[] = {
+        {valid.GetText(), true, valid.GetText()}, {"not a date", false, ""}, {"", false, ""}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CDefect> issue = FieldsIssue();
+        issue->GetCustomValueList()->SetValue(303, c.stored.c_str());
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        ASSERT_EQ(view.GetMainCustomDefinition(0)->GetFieldID(), 303);
+        auto* date = Find<CHVCustDateTimeCtrl>(&view, kIdDefectCustomDate1);
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(!date->IsNotSet(), c.shown) << c.stored;
+        view.CollectRecord(nullptr);
+        EXPECT_EQ(std::string(view.GetDefect()->GetCustomValueList()->GetValueText(303)), c.written)
+            << c.stored;
+        EXPECT_FALSE(view.IsRecordChanged()) << c.stored;
+    }
+}
+
 TEST_F(NBDefectFieldsTest, CheckBoxIsCheckedOnlyOnExactlyY) {
     NBDefectFieldsProject project;
     project.customFieldsOnMain = 2;
