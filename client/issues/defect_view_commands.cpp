@@ -42,6 +42,7 @@
 #include "model/items/reported_by.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/options/db_options.h"
 #include "model/reports/data/detail_report_data.h"
 #include "model/reports/report.h"
 #include "model/users/display_settings.h"
@@ -86,6 +87,9 @@ void OpenDefectRecordWindow(CHVDoc& document, int32_t kind, int32_t mode, int32_
 // ---------------------------------------------------------------- commands
 
 bool CDefectView::OnCommand(int32_t id) {
+    if (OnWorkflowCommand(id)) {
+        return true;
+    }
     switch (id) {
         case kIdDefectNewReportedBy:
             if (CanAddReportedBy()) {
@@ -122,6 +126,9 @@ bool CDefectView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
         ExpandFieldLabels(label);
         return std::string(label.GetText());
     };
+    if (OnUpdateWorkflowCommand(id, rule)) {
+        return true;
+    }
     switch (id) {
         case kIdDefectNewReportedBy:
             rule.bEnabled = CanAddReportedBy();
@@ -157,6 +164,15 @@ void CDefectView::OnFrameActivate(bool active) {
     CItemDlgView::OnFrameActivate(active);
     if (active && ItemCommandsApply()) {
         InsertItemCommands();
+    }
+    if (active) {
+        RefreshActivitiesMenu();
+    } else if (const CNBDbOptions* options =
+                   GetDBDoc() != nullptr ? GetDBDoc()->GetProjectOptions() : nullptr;
+               options != nullptr && options->GetFlag(kOptEnabledEventsOnly)) {
+        if (CHVWinAppBase* app = NBGetAppBase()) {
+            app->RefreshActivitiesMenu(nullptr);
+        }
     }
 }
 

@@ -54,9 +54,15 @@ public:
                                "Time Spent", "Resulting State", "Assign To", "Release Version"};
         for (const int32_t event : {kComment, kResolve, kClose, kAssign}) {
             for (int16_t field = 1; field <= 7; ++field) {
-                nb_lookup_test::AddTestField(*fields, recordId++, event, field, "", names[field],
-                                             names[field], kFieldControlNone, kFieldValueText,
-                                             field);
+                CNBFieldDefinition* definition = nb_lookup_test::AddTestField(
+                    *fields, recordId++, event, field, "", names[field], names[field],
+                    kFieldControlNone, kFieldValueText, field);
+                // New events: the logged-on user, today.
+                if (field == kEventFieldBy || field == kEventFieldDate) {
+                    definition->SetAllowDeflt(true);
+                    definition->SetDefaultVal(field == kEventFieldBy ? kFieldDefaultCurrentUser
+                                                                     : 1);
+                }
             }
         }
         nb_lookup_test::AddTestField(*fields, 7900, kAssign, 301, "RISK", "Risk", "Risk",
@@ -97,6 +103,11 @@ public:
         CEventDefinition* assign = Event(*workflow, kAssign, "Assign", 3, {0, kOpen});
         assign->SetAssignmentEffect(kAssignEffectAssigns);
         assign->SetIncludeInReleaseNotes(true);
+        // Open allows every event and is where issues start; Fixed allows
+        // Close and Assign to assigned users only; Closed allows none.
+        Transition(*workflow, kOpen, {kResolve, kClose, kAssign}, true);
+        Transition(*workflow, kFixed, {kClose, kAssign}, false);
+        workflow->FindStateDefinition(kFixed)->SetOnlyAssignedUsers(true);
         m_document.SetWorkflow(std::move(workflow));
     }
 
@@ -130,10 +141,24 @@ private:
             event->GetResultingStates().AppendItem(
                 static_cast<ListValue>(static_cast<uint32_t>(state)));
         }
+        event->SetOrder(order);
         CDefectEventDefinition* raw = event.get();
-        workflow.GetEventList()->AddDefinition(std::move(event), true, false);
-        raw->SetOrder(order);
+        // Not renumbered: the gaps in the orders are the point.
+        workflow.GetEventList()->AddDefinition(std::move(event), false, false);
         return raw;
+    }
+
+    static void Transition(CDefectWorkflow& workflow, int32_t state,
+                           std::initializer_list<int32_t> events, bool isDefault) {
+        auto transition = std::make_unique<CTransition>();
+        transition->SetRecordID(100 + state);
+        transition->SetStateId(state);
+        transition->SetDefault(isDefault);
+        for (const int32_t event : events) {
+            transition->GetAllowedEvents().AppendItem(
+                static_cast<ListValue>(static_cast<uint32_t>(event)));
+        }
+        workflow.GetTransitionList()->AddTransition(std::move(transition));
     }
 
     CDBDoc m_document;
