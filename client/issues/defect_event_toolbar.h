@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include <QPixmap>
 #include <QToolBar>
 
 #include "client/shell/frame/event_toolbar_base.h"
@@ -68,8 +70,14 @@ public:
     // Tests move the idle clock.
     void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
+    // The buttons' pictures, one a button in button order.
+    const std::vector<QPixmap>& GetBitmaps() const { return m_bitmaps; }
+    // The definition of a button's command; null when none has its order.
+    const CEventDefinition* FindButtonEvent(int32_t command) const;
+
 private:
     const CWorkflow* m_pWorkflow = nullptr;
+    std::vector<QPixmap> m_bitmaps;
     std::function<Clock::time_point()> m_clock;
     std::optional<Clock::time_point> m_lastIdle;
     bool m_bArrangedByOption = false;

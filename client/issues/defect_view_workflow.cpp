@@ -3,6 +3,7 @@
 // deleting them, Override Workflow, and the Activities menu for the issue.
 // Every change stays in the working issue until it is saved.
 
+#include <algorithm>
 #include <memory>
 
 #include <QMenu>
@@ -88,8 +89,12 @@ void CDefectView::RefreshActivitiesMenu() {
     const CWorkflow* workflow = document->GetWorkflow();
     const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
     CAdvDynamicArray valid(4);
-    const int32_t count = events != nullptr ? static_cast<int32_t>(events->GetCount()) : 0;
-    for (int32_t order = 1; order <= count; ++order) {
+    // The highest order: deleted definitions leave gaps.
+    int32_t last = 0;
+    for (uint32_t i = 1; events != nullptr && i <= events->GetCount(); ++i) {
+        last = std::max(last, events->GetAt(static_cast<int32_t>(i))->GetOrder());
+    }
+    for (int32_t order = 1; order <= last; ++order) {
         const CEventDefinition* definition = WorkflowEventByOrder(workflow, order);
         if (definition != nullptr && definition->IsActive() && IsEventValidForIssue(definition)) {
             valid.AppendItem(
