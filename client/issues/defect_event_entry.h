@@ -24,6 +24,7 @@ int32_t NBLinkRestrictionCode(bool openAllowed, bool closeAllowed);
 // (278; a conflict names the fields and stops), the link check (an
 // informational event always passes), the event dialog in add mode with the
 // parent values, the new attachments' upload and the save (29). The issues
-// change through change lists. True when the event was sent.
+// change through change lists. True when the server took the event for
+// every issue (a locked one fails the answer, the others still change).
 bool NBEnterEventOnIssues(CDBDoc& document, QWidget* parent, const CAdvDynamicArray& ids,
                           int32_t command, int32_t linkState);
