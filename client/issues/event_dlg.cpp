@@ -47,9 +47,9 @@ constexpr int kEvDlgHeight = 262;
 constexpr int kEvDlgRowStep = 18;
 constexpr int kEvDlgRow1 = 7;
 constexpr int kEvDlgLeftLabelX = 7;
-constexpr int kEvDlgLeftLabelW = 52;
-constexpr int kEvDlgLeftX = 61;
-constexpr int kEvDlgLeftW = 104;
+constexpr int kEvDlgLeftLabelW = 58;
+constexpr int kEvDlgLeftX = 67;
+constexpr int kEvDlgLeftW = 100;
 constexpr int kEvDlgRightLabelX = 172;
 constexpr int kEvDlgRightLabelW = 56;
 constexpr int kEvDlgRightX = 230;
@@ -73,6 +73,8 @@ constexpr int32_t kEvDlgNotSetState = -2;
 constexpr int32_t kEvDlgNotesLimit = 65535;
 constexpr int32_t kEvDlgVersionField = 12;
 constexpr char kEvDlgCustomTitle[] = "%CFTB_L%";
+// The label a project gives the custom-fields tab unless it renames it.
+constexpr char kEvDlgCustomDefault[] = "Custom Fields";
 
 QLabel* EvDlgLabel(QWidget* parent, int32_t id, const CNBDialogUnits& units, int x, int y, int w) {
     auto* label = new QLabel(parent);
@@ -522,7 +524,12 @@ void CAddEditEventDlg::CreateTabs() {
     }
     m_pCustomTab = std::make_unique<CEventCustomFieldTab>(this);
     CNBString title(kEvDlgCustomTitle);
-    ExpandFieldLabels(title);
+    if (CNBLookup* labels = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr) {
+        labels->ReplaceLabelMacros(title);
+    }
+    if (std::strchr(title.GetText(), '%') != nullptr) {
+        title.Assign(kEvDlgCustomDefault);
+    }
     m_pTabs->AddPage(kEventCustomFieldsTemplate, title.GetText(), m_pCustomTab.get());
     // The page sorts its list in place: it gets a list of its own.
     m_pCustomDefinitions = std::make_unique<CNBFieldDefinitionList>();
