@@ -328,6 +328,8 @@ public:
     void RefillLinksPage();
     void RunAfterButton(const std::function<void()>& base);
     bool HasRight(int32_t right) const;
+    // The project's field labels in place of their macros.
+    void ExpandLabelMacros(CNBString& text) const;
 
     CDefect* GetDefect() const;
     CDBDoc* GetDBDoc() const;
@@ -348,7 +350,7 @@ public:
     void RemoveHiddenPages();
     // kDefectPage... of the tab control's current page.
     int32_t GetCurrentPageCode() const;
-    // Moves the tab control, its pages and the buttons down by one row.
+    // Moves the tab control down by one row and takes the row off its height.
     void ShiftForMainWindowCustomFields(int32_t rowHeight);
     void ExpandLabels();
     bool IsInnerAttachmentsCurrent() const;

@@ -350,6 +350,29 @@ TEST_F(NBDefectFieldsTest, FieldSecurityHidesProtectsOrDisablesByTheModesSetting
     }
 }
 
+TEST_F(NBDefectFieldsTest, DetailFieldsHiddenBySecurityStayHiddenAsInnerPagesTurn) {
+    NBDefectFieldsProject project;
+    project.security = {{58, 2, 2}, {12, 2, 2}};
+    NBDefectFieldsDocument doc(project);
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* tabs = Find<CFTTabCtrl>(&view, kIdDefectDetailTabs);
+    ASSERT_NE(tabs, nullptr);
+    const auto shown = [&](int32_t id) { return NBFindControl(&view, id)->isVisibleTo(&view); };
+    for (int round = 0; round < 2; ++round) {
+        tabs->SetCurrentPage(0);
+        EXPECT_TRUE(shown(kIdDefectDescription));
+        EXPECT_FALSE(shown(kIdDefectVersionCombo));
+        EXPECT_FALSE(shown(kIdDefectVersionList));
+        EXPECT_FALSE(shown(kIdDefectVersionLabel));
+        tabs->SetCurrentPage(view.GetInnerStepsIndex());
+        EXPECT_TRUE(shown(kIdDefectReproduced));
+        EXPECT_FALSE(shown(kIdDefectSteps));
+        EXPECT_FALSE(shown(kIdDefectStepsLabel));
+        EXPECT_FALSE(shown(kIdDefectDescription));
+    }
+}
+
 TEST_F(NBDefectFieldsTest, VersionControlFollowsTheProjectsVersionFormat) {
     for (const int32_t format : {0, 1}) {
         NBDefectFieldsProject project;

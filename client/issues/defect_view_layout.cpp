@@ -487,12 +487,12 @@ bool CDefectView::IsInnerAttachmentsCurrent() const {
 }
 
 void CDefectView::ExpandLabels() {
-    const auto expand = [](QLabel* label, const char* text) {
+    const auto expand = [this](QLabel* label, const char* text) {
         if (label == nullptr) {
             return;
         }
         CNBString expanded(text);
-        ExpandFieldLabels(expanded);
+        ExpandLabelMacros(expanded);
         label->setText(NBToQString(expanded));
     };
     static const std::pair<int32_t, const char*> mainLabels[] = {
@@ -564,15 +564,19 @@ void CDefectView::AttachControlAnchors() {
 }
 
 void CDefectView::ShiftForMainWindowCustomFields(int32_t rowHeight) {
-    const std::initializer_list<int32_t> moved = {kIdItemTabs,     kIdItemPrevious, kIdItemNext,
-                                                  kIdItemLockedBy, kIdItemSave,     kIdItemCancel};
-    for (const int32_t id : moved) {
-        if (QWidget* control = FindDefectMainControl<QWidget>(this, id)) {
-            control->move(control->x(), control->y() + rowHeight);
+    // The pages give up the row: the window keeps its size, so the frame,
+    // which is sized from the view before this runs, still holds the
+    // buttons along the bottom.
+    if (QWidget* tabs = FindDefectMainControl<QWidget>(this, kIdItemTabs)) {
+        tabs->setGeometry(tabs->x(), tabs->y() + rowHeight, tabs->width(),
+                          std::max(0, tabs->height() - rowHeight));
+    }
+    for (auto& [page, size] : m_pageSizes) {
+        size.setHeight(std::max(0, size.height() - rowHeight));
+        if (page != nullptr) {
+            page->setFixedSize(size);
         }
     }
-    resize(width(), height() + rowHeight);
-    setMinimumHeight(minimumHeight() + rowHeight);
     // The base's anchors start from the shifted places.
     RecordInitialLayout();
 }

@@ -61,6 +61,7 @@ struct Project {
     // Field, setting kind, access level.
     std::vector<std::tuple<int32_t, int16_t, int16_t>> access;
     bool customFields = true;
+    int32_t customFieldsOnMain = 0;
 
     Project& Deny(std::set<int32_t> rights) {
         denied = std::move(rights);
@@ -91,7 +92,7 @@ std::unique_ptr<CDBDoc> OpenProject(const Project& project) {
         AddFixedIssueFieldDefinitions(*fields);
         lookup.SetFieldDefinitions(fields, true);
     }
-    logon.m_options.Make();
+    logon.m_options.Make().SetNumber(kOptCustomFieldsOnMain, project.customFieldsOnMain);
     logon.m_displaySettings.Make();
     CAdvDynamicArray& denied = logon.m_deniedCommands.Make(4);
     for (const int32_t right : project.denied) {
@@ -305,6 +306,16 @@ TEST_F(DefectViewTest, PagesFollowRightsCustomFieldsAndHiddenFields) {
         {"history fields hidden",
          Project().Deny({142}).Hide(51).Hide(50).Hide(53).Hide(37).Hide(52).WithoutCustomFields(),
          {"Detail", "Workflow", "Workaround", "Notify"}},
+        {"every page",
+         Project().WithoutCustomFields(),
+         {"Detail", "Workflow", "Workaround", "Notify", "Links", "History"}},
+        // The page right alone is not enough: one of the four link rights is.
+        {"links without a link right",
+         Project().Deny({138, 139, 140, 141}).WithoutCustomFields(),
+         {"Detail", "Workflow", "Workaround", "Notify", "History"}},
+        {"links with one link right",
+         Project().Deny({80, 79, 101, 138, 140, 141}).WithoutCustomFields(),
+         {"Detail", "Workaround", "Links"}},
         // Hidden in the add modes only: an edit window keeps the page.
         {"workaround hidden when adding",
          Project().Deny(noPageRights).Hide(55, kFieldSecurityAdd).WithoutCustomFields(),
@@ -356,6 +367,39 @@ TEST_F(DefectViewTest, PageCodesFollowTheCurrentTabAndItemCommandsComeWithTheWor
     }
     // Leaving the Workflow page took them out again.
     EXPECT_EQ(m_removed, (std::vector<int32_t>{32789, 32790, 32791}));
+}
+
+// Main-window custom fields take a row from the pages, not from the
+// buttons: a maximized window still shows OK along its bottom.
+TEST_F(DefectViewTest, MainWindowCustomFieldsPushThePagesDownInsideTheWindow) {
+    Project project;
+    project.customFieldsOnMain = 2;
+    Open(project);
+    Cache(7, 42);
+    CDefectViewWindow* window = OpenWindow(kItemModeEdit, {7});
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    CDefectView& view = window->View();
+    QWidget* editor = view.GetMainCustomEditor(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    QWidget* tabs = view.GetTabCtrl();
+    EXPECT_GE(tabs->y(), editor->geometry().bottom());
+    for (const int32_t id : {kIdItemSave, kIdItemCancel}) {
+        QWidget* button = NBFindControl(&view, id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_GT(button->y(), tabs->geometry().bottom()) << id;
+        EXPECT_LE(button->mapTo(window, QPoint(0, button->height())).y(), window->height()) << id;
+    }
+}
+
+TEST_F(DefectViewTest, LinksPageHasItsOwnCode) {
+    Open(Project().Deny({80, 79, 101}).WithoutCustomFields());
+    Cache(7, 42);
+    CDefectView& view = OpenWindow(kItemModeEdit, {7})->View();
+    ASSERT_EQ(TabLabels(view), (std::vector<std::string>{"Detail", "Workaround", "Links"}));
+    view.GetTabCtrl()->GetTabBar()->setCurrentIndex(2);
+    EXPECT_EQ(view.GetCurrentPageCode(), kDefectPageLinks);
 }
 
 // ---------------------------------------------------------------- change detection
