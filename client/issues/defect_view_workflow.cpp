@@ -23,6 +23,9 @@
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/security.h"
+// The fetch result the window takes over owns both of these.
+#include "model/links/link.h"
+#include "model/links/link_manager.h"
 #include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
