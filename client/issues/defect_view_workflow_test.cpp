@@ -31,6 +31,7 @@
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/security.h"
+#include "model/options/db_options.h"
 #include "platform/registry/key_store.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -293,6 +294,23 @@ TEST_F(DefectViewWorkflowTest, OverrideWorkflowEnabling) {
     issue.SetClosed(false);
     view.OnCommand(kIdDefectOverrideWorkflow);
     EXPECT_TRUE(issue.IsOverrideWorkflow());
+}
+
+// Only with "Only show active events..." on: the valid events by order.
+TEST_F(DefectViewWorkflowTest, ActivitiesMenuTakesTheIssuesValidEventsWithTheOptionOn) {
+    CDefectView& view = OpenAdd();
+    m_app.m_menus.clear();
+    view.RefreshActivitiesMenu();
+    EXPECT_TRUE(m_app.m_menus.empty());
+    auto* options = const_cast<CNBDbOptions*>(m_project->Doc().GetProjectOptions());
+    options->SetFlag(kOptEnabledEventsOnly, true);
+    view.RefreshActivitiesMenu();
+    // Open allows Resolve, Close and Assign; Comment is informational.
+    ASSERT_EQ(m_app.m_menus.size(), 1U);
+    EXPECT_EQ(m_app.m_menus[0], (std::vector<int32_t>{kComment, kResolve, kAssign, kClose}));
+    view.GetDefect()->SetCurrentState(kClosed);
+    view.RefreshActivitiesMenu();
+    EXPECT_EQ(m_app.m_menus[1], std::vector<int32_t>{kComment});
 }
 
 }  // namespace nb_defect_view_workflow_test
