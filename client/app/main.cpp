@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "client/issues/bulk_change_sheet.h"
+#include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
 #include "client/shell/app/nimbra_app.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     NBRegisterIssueWindows();
     NBRegisterBulkDialogEntries();
+    NBRegisterDefectEventToolbar();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -529,6 +529,10 @@ void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
             change->GetChangeType() == kChangeLinkState) {
             linksChanged = true;
         }
+        if (change != nullptr && change->GetRecordKind() == NBKindCode("dbop") &&
+            change->GetChangeType() == kChangeProjectOptionsToo) {
+            RefreshActivitiesMenu();
+        }
     }
     if (linksChanged) {
         RefetchLinks();

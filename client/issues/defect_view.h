@@ -29,7 +29,9 @@ class CCustomFieldTab;
 class CDBDoc;
 class CDefect;
 class CDefectDetailWnd;
+class CDefectEvent;
 class CDefectEventTable;
+class CEventDefinition;
 class CDefectLinkDetailsListCtrl;
 class CDefectLinkTab;
 class CDefectLinksListCtrl;
@@ -63,6 +65,7 @@ class CWorkFlowTab;
 class TWindow;
 class QCheckBox;
 class QMenu;
+class QPoint;
 class QPlainTextEdit;
 class QWidget;
 
@@ -530,6 +533,34 @@ public:
     CNotifyTab* GetNotifyPage() const { return m_pNotifyPage; }
     CHistoryTab* GetHistoryPage() const { return m_pHistoryPage; }
     CDefectLinkTab* GetLinksPage() const { return m_pLinksPage; }
+
+    // ---- defect_view_workflow.cpp: entering, viewing, editing and deleting
+    // events, Override Workflow, the event commands and the Activities menu
+    void AddEvent(int32_t command);
+    void ViewEvent();
+    void EditEvent();
+    void DeleteEvent();
+    void OnOverrideWorkflow();
+    bool OnUpdateOverrideWorkflow() const;
+    bool IsEventValidForIssue(const CEventDefinition* definition) const;
+    void RefreshActivitiesMenu();
+    // Entered from the Source Code page after a check-in.
+    void AddEventFromSourceControl(int32_t definitionId, const char* text);
+    // 0-3 for the menu path: none, Open left out, Closed left out, all.
+    int32_t GetEventLinkRestriction(const CEventDefinition& definition) const;
+    // The event commands, the Workflow case of the item commands and 466;
+    // false for any other id.
+    bool OnWorkflowCommand(int32_t id);
+    bool OnUpdateWorkflowCommand(int32_t id, CNBCommandRule& rule);
+    bool CanEditSelectedEvent() const;
+    bool CanDeleteSelectedEvent() const;
+    void ShowEventContextMenu(const QPoint& globalPos);
+    void ConnectWorkflowPage();
+    // Runs the event dialog for an event of the issue; true on OK.
+    bool RunEventDialog(CDefectEvent& event, int16_t mode, int32_t restriction, bool readOnly,
+                        const char* presetNotes);
+    // The state copy, the modified flag, the page and the menu after a change.
+    void AfterEventChange(const CHVEvent* select);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -42,6 +42,7 @@
 #include "model/items/reported_by.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/options/db_options.h"
 #include "model/reports/data/detail_report_data.h"
 #include "model/reports/report.h"
 #include "model/users/display_settings.h"
@@ -89,6 +90,9 @@ void OpenDefectRecordWindow(CHVDoc& document, int32_t kind, int32_t mode, int32_
 // ---------------------------------------------------------------- commands
 
 bool CDefectView::OnCommand(int32_t id) {
+    if (OnWorkflowCommand(id)) {
+        return true;
+    }
     switch (id) {
         case kIdDefectNewReportedBy:
             if (CanAddReportedBy()) {
@@ -125,6 +129,9 @@ bool CDefectView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
         ExpandLabelMacros(label);
         return std::string(label.GetText());
     };
+    if (OnUpdateWorkflowCommand(id, rule)) {
+        return true;
+    }
     switch (id) {
         case kIdDefectNewReportedBy:
             rule.bEnabled = CanAddReportedBy();
@@ -160,6 +167,15 @@ void CDefectView::OnFrameActivate(bool active) {
     CItemDlgView::OnFrameActivate(active);
     if (active && ItemCommandsApply()) {
         InsertItemCommands();
+    }
+    if (active) {
+        RefreshActivitiesMenu();
+    } else if (const CNBDbOptions* options =
+                   GetDBDoc() != nullptr ? GetDBDoc()->GetProjectOptions() : nullptr;
+               options != nullptr && options->GetFlag(kOptEnabledEventsOnly)) {
+        if (CHVWinAppBase* app = NBGetAppBase()) {
+            app->RefreshActivitiesMenu(nullptr);
+        }
     }
 }
 

@@ -251,6 +251,7 @@ void CDefectView::BindPageControls() {
         m_pNotesLabel = FindDefectControl<CNBStatic>(m_pWorkflowPage, kIdDefectNotesLabel);
         m_pNotes = FindDefectControl<QPlainTextEdit>(m_pWorkflowPage, kIdDefectNotes);
         m_pWorkflowPage->ConnectControls();
+        ConnectWorkflowPage();
     }
     if (m_pWorkaroundPage != nullptr) {
         m_pWorkaroundLabel =

@@ -1,6 +1,8 @@
 // The project's entries of the main menu: the workflow's events as
 // commands.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 
@@ -22,10 +24,18 @@ bool CDBDoc::AddEventMenuItems(QMenu& menu, bool allEvents, const CAdvDynamicArr
         return true;
     }
     int32_t at = position;
-    const uint32_t count = std::min<uint32_t>(events->GetCount(), kCmdLastEvent - kCmdEventBase);
+    // Orders have gaps where definitions were deleted: up to the highest.
+    int32_t last = 0;
+    for (uint32_t i = 1; i <= events->GetCount(); ++i) {
+        last = std::max(last, events->GetAt(static_cast<int32_t>(i))->GetOrder());
+    }
+    const uint32_t count =
+        std::min<uint32_t>(static_cast<uint32_t>(last), kCmdLastEvent - kCmdEventBase);
     for (uint32_t n = 1; n <= count; ++n) {
-        const CEventDefinition* event = events->GetAt(static_cast<int32_t>(n));
-        if (event == nullptr || !event->IsActive() ||
+        // The command names the event by its order, not its place in the list.
+        const auto* event =
+            static_cast<const CEventDefinition*>(events->FindByOrder(static_cast<int32_t>(n)));
+        if (event == nullptr || event->IsDeleted() || !event->IsActive() ||
             (!allEvents && eventIds->FindValue(event->GetDefinitionID()) == 0)) {
             continue;
         }
