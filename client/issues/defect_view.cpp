@@ -156,12 +156,14 @@ void CDefectView::SetExtraData(const CNBItemExtra& extra) {
     CNBItemExtra held = extra;
     if (CNBRetrieveExtra* retrieved = held.GetRetrieved()) {
         if (retrieved->m_pLinkManager != nullptr) {
+            EmptyLinksPage(false);
             m_pLinkManager = std::move(retrieved->m_pLinkManager);
         }
     }
 }
 
 void CDefectView::OnLeaveRecord() {
+    EmptyLinksPage(false);
     m_pLinkManager.reset();
 }
 
@@ -490,6 +492,7 @@ void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
 }
 
 void CDefectView::RefetchLinks() {
+    EmptyLinksPage(true);
     m_pLinkManager.reset();
     CDBDoc* document = GetDBDoc();
     if (document == nullptr) {
@@ -611,7 +614,3 @@ void CDefectView::SetUpCustomFieldsPage() {
     setup.nSkipCount = m_nMainCustomFields;
     m_pCustomFieldsPage->CreateFieldControls(setup);
 }
-
-void CDefectView::RefillLinksPage() {}
-
-void CDefectView::SetUpLinkTables() {}

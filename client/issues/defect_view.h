@@ -30,7 +30,9 @@ class CDBDoc;
 class CDefect;
 class CDefectDetailWnd;
 class CDefectEventTable;
+class CDefectLinkDetailsListCtrl;
 class CDefectLinkTab;
+class CDefectLinksListCtrl;
 class CDefectLogTable;
 class CFileAttachmentTable;
 class CFTTabCtrl;
@@ -497,6 +499,21 @@ public:
     void RefreshEventList();
     bool IsEventNotesVisible(const CHVEvent* event) const;
 
+    // ---- defect_link_tab.cpp: the Links page, its two lists and commands
+    // Both lists emptied before the manager goes; with keep set the
+    // selected link and item are remembered for RefillLinksPage.
+    void EmptyLinksPage(bool keep);
+    // The buttons' enabling before a link is selected.
+    void UpdateLinkButtons();
+    void OnLinkSelected();
+    void OnLinkedItemSelected();
+    void OnLinkedItemDblClk();
+    void OnDeleteLink();
+    void OnViewLinkedItem();
+    void OnEditLinkedItem();
+    CDefectLinksListCtrl* GetLinksList() const { return m_pLinksList; }
+    CDefectLinkDetailsListCtrl* GetLinkDetailsList() const { return m_pLinkDetailsList; }
+
     // ---- Pages (null when absent)
     CDefectDetailWnd* GetDetailPage() const { return m_pDetailPage; }
     CCustomFieldTab* GetCustomFieldsPage() const { return m_pCustomFieldsPage; }
@@ -616,6 +633,15 @@ private:
     CNBStatic* m_pHistoryLabels[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     CNBStatic* m_pHistoryValues[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     CDefectLogTable* m_pLogTable = nullptr;
+
+    // ---- Links page controls (bound in defect_link_tab.cpp)
+    CDefectLinksListCtrl* m_pLinksList = nullptr;
+    CDefectLinkDetailsListCtrl* m_pLinkDetailsList = nullptr;
+    CNBButton* m_pLinkButtons[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    // What RefillLinksPage selects again: a link id, an item.
+    int32_t m_nKeptLinkId = -1;
+    int32_t m_nKeptItemType = 0;
+    int32_t m_nKeptItemId = -1;
 };
 
 // Template 275 of the issue view.

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 
 #include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_link_tab.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
@@ -69,9 +70,6 @@ constexpr int32_t kRightSourceTab = 102;
 constexpr int32_t kRightLinksTab = 142;
 constexpr int32_t kRightAddLinks = 138;
 constexpr int32_t kRightViewLinks = 139;
-// The Links page's buttons whose enabling follows the issue.
-constexpr int32_t kIdDefectAddLink = 2833;
-constexpr int32_t kIdDefectDiagramLinks = 2838;
 // The "Current Report" entry when neither name nor date may be shown.
 constexpr char kDefectRecordNumberText[] = "Record #";
 constexpr char kDefectUnknownFoundBy[] = "Unknown";
@@ -318,7 +316,14 @@ void CDefectView::FillFieldMenu(int32_t field, bool keepCurrent) {
     CNBDropdownData data;
     lookup->FillRelationalFieldDropdown(data, field, *defect, keepCurrent, index);
     menu->LoadDropdownData(&data);
-    menu->SelectId(defect->GetPopupValue(lookup, field, index));
+    // A test configuration is selected by its id, the user's own (-3) too.
+    const CReportedByRecord* record = defect->GetReportedByRecord(index);
+    const int32_t selected = field == 13 && record != nullptr
+                                 ? record->GetConfigID()
+                                 : defect->GetPopupValue(lookup, field, index);
+    if (!menu->SelectId(selected)) {
+        menu->setCurrentIndex(-1);
+    }
 }
 
 void CDefectView::StoreFieldMenu(int32_t field) {
@@ -519,6 +524,7 @@ void CDefectView::ShowReportedByRecord(int16_t index) {
         return;
     }
     const int16_t count = defect->GetReportedByCount();
+    m_nCurrentReportedBy = index;
     ApplyReportedByFieldSecurity(index);
     FillUserMenu(m_pFoundBy, false, record->GetFoundByID());
     UpdateViewFoundByButton();
@@ -1406,8 +1412,7 @@ void CDefectView::OpenMainCustomHyperlink(int32_t at) {
     if (m_pCustomHyperlink[at] == nullptr) {
         return;
     }
-    CCustomFieldEditViewTab opener;
-    opener.OpenHyperlink(m_pCustomHyperlink[at]->GetText());
+    CCustomFieldEditViewTab::OpenHyperlink(m_pCustomHyperlink[at]->GetText());
 }
 
 void CDefectView::ShowMainCustomFields() {

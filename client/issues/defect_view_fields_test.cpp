@@ -180,6 +180,29 @@ TEST_F(NBDefectFieldsTest, PeopleTheMenusDoNotListAreAddedByNameAndKeptOnSave) {
     EXPECT_FALSE(view.IsRecordChanged());
 }
 
+TEST_F(NBDefectFieldsTest, TestConfigurationsKeepTheirIdAndKind) {
+    NBDefectFieldsDocument doc;
+    struct Case {
+        int32_t id;
+        int16_t kind;
+    };
+    const Case cases[] = {{CReportedByRecord::kOwnConfigId, CReportedByRecord::kConfigOwn},
+                          {2, CReportedByRecord::kConfigStandard},
+                          {0, CReportedByRecord::kConfigStandard}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CDefect> issue = FieldsIssue();
+        issue->GetReportedByRecord(1)->SetConfigID(c.id);
+        issue->GetReportedByRecord(1)->SetConfigType(c.kind);
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        EXPECT_EQ(Find<CNBDropdownDataMenu>(&view, kIdDefectTestConfig)->GetSelectedId(), c.id);
+        view.CollectRecord(nullptr);
+        const CReportedByRecord* record = view.GetDefect()->GetReportedByRecord(1);
+        EXPECT_EQ(record->GetConfigID(), c.id);
+        EXPECT_EQ(record->GetConfigType(), c.kind);
+        EXPECT_FALSE(view.IsRecordChanged()) << c.id;
+    }
+}
+
 TEST_F(NBDefectFieldsTest, CheckBoxIsCheckedOnlyOnExactlyY) {
     NBDefectFieldsProject project;
     project.customFieldsOnMain = 2;

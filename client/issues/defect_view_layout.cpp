@@ -17,6 +17,7 @@
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
 #include "client/shell/base/app_base.h"
+#include "client/shell/base/string_table.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
@@ -26,6 +27,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dates/date_time_ctrl.h"
 #include "client/widgets/dialog_units.h"
+#include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/edits/spell_edit.h"
@@ -609,11 +611,3 @@ void CDefectView::resizeEvent(QResizeEvent* event) {
     ShowStatusText();
 }
 
-CDefectLinkTab* CDefectView::CreateLinksPage(CNBTabCtrl& tabs) {
-    (void)tabs;
-    return nullptr;
-}
-
-QWidget* CDefectView::LinksPageWidget() const {
-    return nullptr;
-}

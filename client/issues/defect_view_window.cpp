@@ -4,6 +4,7 @@
 #include "client/issues/defect_view_window.h"
 
 #include "client/issues/defect_detail_wnd.h"
+#include "client/issues/defect_link_tab.h"
 #include "client/issues/defect_pages.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/widgets/resources.h"
@@ -26,6 +27,7 @@ void NBRegisterIssueWindows() {
     NBRegisterDefectViewTemplate();
     NBRegisterDefectPageTemplates();
     NBRegisterDefectDetailTemplates();
+    NBRegisterDefectLinkTemplate();
     NBGetWindowFactory().SetItemCreator(
         kItemKindDefect, [](CHVDoc& document, int32_t) { return new CDefectViewWindow(document); });
 }

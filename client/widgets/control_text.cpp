@@ -28,6 +28,17 @@ QString NBToQString(const char* text) {
     if (text == nullptr) {
         return QString();
     }
+    // Outside 0x80-0x9F Windows-1252 is Latin-1, which Qt converts at once;
+    // long pop-up fills spend most of their time here.
+    size_t length = 0;
+    bool latin1 = true;
+    for (; text[length] != '\0'; ++length) {
+        const auto byte = static_cast<unsigned char>(text[length]);
+        latin1 = latin1 && (byte < 0x80 || byte > 0x9F);
+    }
+    if (latin1) {
+        return QString::fromLatin1(text, static_cast<qsizetype>(length));
+    }
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 

@@ -21,6 +21,7 @@
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dialog_units.h"
+#include "common/codepage.h"
 
 namespace nb_widgets_foundation_test {
 
@@ -61,6 +62,13 @@ TEST(ControlTextTest, TextsCrossInWindows1252AndUnknownCharactersBecomeQuestionM
     EXPECT_STREQ(NBFromQString(QString::fromUtf8("\xe4\xb8\xad")).GetText(), "?");
     EXPECT_EQ(NBCp1252Length(shown), 8);
     EXPECT_TRUE(NBToQString(static_cast<const char*>(nullptr)).isEmpty());
+}
+
+TEST(ControlTextTest, EveryByteCrossesAsTheCodecConvertsIt) {
+    for (int byte = 1; byte <= 0xFF; ++byte) {
+        const char text[] = {'a', static_cast<char>(byte), 'z', '\0'};
+        EXPECT_EQ(NBToQString(text), QString::fromStdString(Cp1252ToUtf8(text))) << byte;
+    }
 }
 
 TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {

@@ -147,7 +147,7 @@ public:
 
     // The link of a hyperlink field to the browser; refused for any scheme
     // but http and https.
-    void OpenHyperlink(const CNBString& text);
+    static void OpenHyperlink(const CNBString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,527 @@
+// The issue window's Links page: its template, its two lists, and the
+// view's side of it: filling the lists from the held link manager, the
+// enabling of the page's buttons, Delete Link, opening a linked issue, and
+// the refill when the server reports that the issue's links changed.
+
+#include "client/issues/defect_link_tab.h"
+
+#include <memory>
+
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+#include "client/issues/defect_view.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/db_doc.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/controls/anchored_controls.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/dialog_units.h"
+#include "client/widgets/dropdowns/id_text_model.h"
+#include "client/widgets/message_box.h"
+#include "client/widgets/resources.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
+#include "model/links/link.h"
+#include "model/links/link_definition.h"
+#include "model/links/link_manager.h"
+#include "model/lookup/nb_lookup.h"
+
+namespace {
+
+// Every page fits tab 1036 of the main window.
+const QSize kDefectLinkPageSize(335, 118);
+
+// Rights of the page's commands.
+constexpr int32_t kDefectRightViewIssue = 2;
+constexpr int32_t kDefectRightEditIssue = 3;
+constexpr int32_t kDefectRightAddLink = 138;
+constexpr int32_t kDefectRightViewLink = 139;
+constexpr int32_t kDefectRightEditLink = 140;
+constexpr int32_t kDefectRightDeleteLink = 141;
+
+// The buttons in the view's array, in template order.
+enum : int32_t {
+    kDefectLinkButtonAdd,
+    kDefectLinkButtonView,
+    kDefectLinkButtonEdit,
+    kDefectLinkButtonDelete,
+    kDefectLinkButtonDiagram,
+    kDefectLinkButtonViewIssue,
+    kDefectLinkButtonEditIssue,
+    kDefectLinkButtonCount,
+};
+
+constexpr int32_t kDefectLinkButtonIds[kDefectLinkButtonCount] = {
+    kIdDefectAddLink,      kIdDefectViewLink,        kIdDefectEditLink,       kIdDefectDeleteLink,
+    kIdDefectDiagramLinks, kIdDefectViewLinkedIssue, kIdDefectEditLinkedIssue};
+
+void BuildDefectLinkPage(QWidget& page) {
+    const CNBDialogUnits units(page.font());
+    const auto place = [&](QWidget* control, int32_t id, QRect rect) {
+        if (id != 0) {
+            NBSetControlId(control, id);
+        }
+        control->setGeometry(units.ToPixels(rect));
+    };
+    const auto label = [&](int32_t id, const char* text, QRect rect) {
+        auto* made = new CNBStatic(&page);
+        made->setText(QString::fromLatin1(text));
+        place(made, id, rect);
+    };
+    const auto button = [&](int32_t id, const char* text, int32_t y) {
+        auto* made = new CNBButton(&page);
+        made->setText(QString::fromLatin1(text));
+        place(made, id, QRect(280, y, 50, 13));
+    };
+    label(0, "Current Links", QRect(5, 4, 100, 8));
+    place(new CDefectLinksListCtrl(&page), kIdDefectLinksList, QRect(5, 14, 270, 44));
+    label(kIdDefectLinkDetailsLabel, "Link Details", QRect(5, 62, 100, 8));
+    place(new CDefectLinkDetailsListCtrl(&page), kIdDefectLinkDetails, QRect(5, 72, 270, 44));
+    button(kIdDefectAddLink, "Add Link", 14);
+    button(kIdDefectViewLink, "View Link", 28);
+    button(kIdDefectEditLink, "Edit Link", 42);
+    button(kIdDefectDeleteLink, "Delete Link", 56);
+    button(kIdDefectDiagramLinks, "Diagram Links", 72);
+    button(kIdDefectViewLinkedIssue, "View Defect", 88);
+    button(kIdDefectEditLinkedIssue, "Edit Defect", 102);
+}
+
+// Without the program's icon a broken link still shows a mark: a chain
+// link cut through.
+QPixmap DefectBrokenLinkMark() {
+    const QIcon icon = NBLoadIcon(kIconDefectBrokenLink);
+    if (!icon.isNull()) {
+        return icon.pixmap(16, 16);
+    }
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(96, 96, 96), 2));
+    painter.drawRoundedRect(QRectF(1.5, 5.5, 7, 5), 2.5, 2.5);
+    painter.drawRoundedRect(QRectF(7.5, 5.5, 7, 5), 2.5, 2.5);
+    painter.setPen(QPen(QColor(204, 0, 0), 2));
+    painter.drawLine(QPointF(10, 1), QPointF(6, 15));
+    return mark;
+}
+
+int32_t DefectPercentOf(int32_t width, int32_t percent) {
+    return width * percent / 100;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the lists
+
+CDefectLinksListCtrl::CDefectLinksListCtrl(QWidget* parent)
+    : CCustomListCtrl(parent), m_brokenMark(DefectBrokenLinkMark()) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CDefectLinksListCtrl::InitColumns(CHVDoc* document) {
+    m_pDocument = document;
+    if (document == nullptr || document->GetLookup() == nullptr) {
+        return;
+    }
+    const int32_t width = this->width() - 2 * frameWidth() - kMarkColumnWidth;
+    InsertColumn(0, "", kListFormatLeft, kMarkColumnWidth);
+    InsertColumn(1, "Definition", kListFormatLeft, DefectPercentOf(width, 25));
+    InsertColumn(2, "Comment", kListFormatLeft, DefectPercentOf(width, 65));
+    SubclassHeader();
+}
+
+void CDefectLinksListCtrl::LoadLinks(const CLinkList* links) {
+    DeleteAllItems();
+    m_pLinks = links;
+    const CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr;
+    if (lookup == nullptr || links == nullptr) {
+        return;
+    }
+    for (ArrayIndexT i = 1; i <= links->GetCount(); ++i) {
+        CLink* link = links->GetLinkAt(i);
+        const CLinkDefinition* definition =
+            link != nullptr ? lookup->FindLinkDefinition(link->GetDefinitionID()) : nullptr;
+        if (definition == nullptr) {
+            continue;
+        }
+        const int32_t row = InsertItem(GetItemCount(), "");
+        SetItemText(row, 1, definition->GetName().GetText());
+        SetItemText(row, 2, link->GetComment().GetText());
+        SetItemData(row, reinterpret_cast<ListValue>(link));
+    }
+}
+
+CLink* CDefectLinksListCtrl::GetLinkAt(int32_t row) const {
+    return row >= 0 && row < GetItemCount() ? reinterpret_cast<CLink*>(GetItemData(row)) : nullptr;
+}
+
+void CDefectLinksListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    CCustomListCtrl::drawRow(painter, option, index);
+    const CLink* link = GetLinkAt(index.row());
+    if (link == nullptr || !link->IsBroken() || m_brokenMark.isNull() || GetColumnCount() == 0 ||
+        header()->isSectionHidden(0)) {
+        return;
+    }
+    painter->drawPixmap(header()->sectionViewportPosition(0), option.rect.top(), m_brokenMark);
+}
+
+CDefectLinkDetailsListCtrl::CDefectLinkDetailsListCtrl(QWidget* parent) : CCustomListCtrl(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CDefectLinkDetailsListCtrl::InitColumns(CHVDoc* document, CLinkManager* manager) {
+    m_pDocument = document;
+    m_pManager = manager;
+    const CNBLookup* lookup = document != nullptr ? document->GetLookup() : nullptr;
+    if (lookup == nullptr) {
+        return;
+    }
+    const int32_t width = this->width() - 2 * frameWidth();
+    CNBString summary("%SUMM_L%");
+    lookup->ReplaceLabelMacros(summary);
+    CNBString status("%STAT_L%");
+    lookup->ReplaceLabelMacros(status);
+    InsertColumn(0, "Relation", kListFormatLeft, DefectPercentOf(width, 20));
+    InsertColumn(1, " # ", kListFormatLeft, DefectPercentOf(width, 10));
+    InsertColumn(2, summary.GetText(), kListFormatLeft, DefectPercentOf(width, 50));
+    InsertColumn(3, status.GetText(), kListFormatLeft, DefectPercentOf(width, 20));
+    SubclassHeader();
+}
+
+CLinkedItemInfo* CDefectLinkDetailsListCtrl::GetEntryAt(int32_t row) const {
+    if (m_pManager == nullptr || row < 0 || row >= GetItemCount()) {
+        return nullptr;
+    }
+    return m_pManager->GetIndex().GetEntryAt(static_cast<int32_t>(GetItemData(row)));
+}
+
+EListRowLook CDefectLinkDetailsListCtrl::RowLook(int32_t row) const {
+    const CLinkedItemInfo* entry = GetEntryAt(row);
+    return entry != nullptr && !entry->IsOpen() ? EListRowLook::kDisabled : EListRowLook::kNormal;
+}
+
+// ---------------------------------------------------------------- the page
+
+CDefectLinkTab::CDefectLinkTab(QWidget* parent) : QWidget(parent) {}
+
+void CDefectLinkTab::ConnectControls() {
+    m_anchors.Start(this);
+    auto* links = qobject_cast<CDefectLinksListCtrl*>(NBFindControl(this, kIdDefectLinksList));
+    auto* details =
+        qobject_cast<CDefectLinkDetailsListCtrl*>(NBFindControl(this, kIdDefectLinkDetails));
+    m_anchors.Attach(links, kDefectStretchX);
+    m_anchors.Attach(details, kDefectStretch);
+    for (int32_t id : kDefectLinkButtonIds) {
+        m_anchors.Attach(NBFindControl(this, id), kDefectMoveX);
+    }
+    const auto forward = [this](void (CDefectView::*operation)()) {
+        return [this, operation] {
+            if (CDefectView* view = GetDefectView()) {
+                (view->*operation)();
+            }
+        };
+    };
+    if (links != nullptr) {
+        connect(links->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                forward(&CDefectView::OnLinkSelected));
+    }
+    if (details != nullptr) {
+        connect(details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                forward(&CDefectView::OnLinkedItemSelected));
+        connect(details, &QAbstractItemView::doubleClicked, this,
+                forward(&CDefectView::OnLinkedItemDblClk));
+    }
+    const std::pair<int32_t, void (CDefectView::*)()> buttons[] = {
+        {kIdDefectDeleteLink, &CDefectView::OnDeleteLink},
+        {kIdDefectViewLinkedIssue, &CDefectView::OnViewLinkedItem},
+        {kIdDefectEditLinkedIssue, &CDefectView::OnEditLinkedItem},
+    };
+    for (const auto& [id, operation] : buttons) {
+        if (auto* button = qobject_cast<CNBButton*>(NBFindControl(this, id))) {
+            connect(button, &QAbstractButton::clicked, this, forward(operation));
+        }
+    }
+}
+
+void CDefectLinkTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_anchors.Apply(this);
+}
+
+void NBRegisterDefectLinkTemplate() {
+    NBRegisterTemplate(kDefectLinksTemplate, {"Links", kDefectLinkPageSize, BuildDefectLinkPage});
+}
+
+// ---------------------------------------------------------------- the view's side
+
+CDefectLinkTab* CDefectView::CreateLinksPage(CNBTabCtrl& tabs) {
+    auto* page = new CDefectLinkTab;
+    page->SetDefectView(this);
+    if (CNBTabCtrl::AddPage(&tabs, kDefectLinksTemplate, "Links", page) == nullptr) {
+        delete page;
+        return nullptr;
+    }
+    m_pLinksList = qobject_cast<CDefectLinksListCtrl*>(NBFindControl(page, kIdDefectLinksList));
+    m_pLinkDetailsList =
+        qobject_cast<CDefectLinkDetailsListCtrl*>(NBFindControl(page, kIdDefectLinkDetails));
+    for (int32_t i = 0; i < kDefectLinkButtonCount; ++i) {
+        m_pLinkButtons[i] = qobject_cast<CNBButton*>(NBFindControl(page, kDefectLinkButtonIds[i]));
+    }
+    // The link dialog and the diagram preview come later; until then their
+    // buttons are not offered.
+    for (int32_t i : {kDefectLinkButtonAdd, kDefectLinkButtonView, kDefectLinkButtonEdit,
+                      kDefectLinkButtonDiagram}) {
+        if (m_pLinkButtons[i] != nullptr) {
+            m_pLinkButtons[i]->hide();
+        }
+    }
+    page->ConnectControls();
+    return page;
+}
+
+QWidget* CDefectView::LinksPageWidget() const {
+    return m_pLinksPage;
+}
+
+void CDefectView::SetUpLinkTables() {
+    if (m_pLinksList == nullptr || m_pLinkDetailsList == nullptr) {
+        return;
+    }
+    m_pLinksList->InitColumns(GetDocument());
+    m_pLinkDetailsList->InitColumns(GetDocument(), m_pLinkManager.get());
+}
+
+void CDefectView::EmptyLinksPage(bool keep) {
+    if (m_pLinksList == nullptr || m_pLinkDetailsList == nullptr) {
+        return;
+    }
+    if (keep) {
+        const CLink* link = m_pLinksList->GetLinkAt(m_pLinksList->GetSelectedIndex());
+        m_nKeptLinkId = link != nullptr ? link->GetRecordID() : -1;
+        const CLinkedItemInfo* entry =
+            m_pLinkDetailsList->GetEntryAt(m_pLinkDetailsList->GetSelectedIndex());
+        m_nKeptItemType = entry != nullptr ? entry->GetItemType() : 0;
+        m_nKeptItemId = entry != nullptr ? entry->GetItemID() : -1;
+    }
+    // No row may point into a manager that is about to go.
+    const QSignalBlocker quietLinks(m_pLinksList->selectionModel());
+    const QSignalBlocker quietItems(m_pLinkDetailsList->selectionModel());
+    m_pLinksList->LoadLinks(nullptr);
+    m_pLinkDetailsList->DeleteAllItems();
+    m_pLinkDetailsList->SetLinkManager(nullptr);
+}
+
+void CDefectView::RefillLinksPage() {
+    if (m_pLinksList == nullptr || m_pLinkDetailsList == nullptr) {
+        return;
+    }
+    EmptyLinksPage(false);
+    m_pLinkDetailsList->SetLinkManager(m_pLinkManager.get());
+    const bool anyRight = HasRight(kDefectRightAddLink) || HasRight(kDefectRightViewLink) ||
+                          HasRight(kDefectRightEditLink) || HasRight(kDefectRightDeleteLink);
+    if (anyRight && m_pLinkManager != nullptr) {
+        const QSignalBlocker quiet(m_pLinksList->selectionModel());
+        m_pLinksList->LoadLinks(&m_pLinkManager->GetLinks());
+    }
+    UpdateLinkButtons();
+    int32_t row = m_pLinksList->GetItemCount() > 0 ? 0 : -1;
+    if (m_nKeptLinkId != -1) {
+        row = -1;
+        for (int32_t i = 0; i < m_pLinksList->GetItemCount(); ++i) {
+            if (m_pLinksList->GetLinkAt(i)->GetRecordID() == m_nKeptLinkId) {
+                row = i;
+            }
+        }
+    }
+    {
+        const QSignalBlocker quiet(m_pLinksList->selectionModel());
+        m_pLinksList->SelectItem(row);
+    }
+    OnLinkSelected();
+    if (m_nKeptItemId != -1 && (HasRight(kDefectRightViewLink) || HasRight(kDefectRightEditLink))) {
+        for (int32_t i = 0; i < m_pLinkDetailsList->GetItemCount(); ++i) {
+            const CLinkedItemInfo* entry = m_pLinkDetailsList->GetEntryAt(i);
+            if (entry != nullptr && entry->IsItem(m_nKeptItemType, m_nKeptItemId)) {
+                const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
+                m_pLinkDetailsList->SelectItem(i);
+            }
+        }
+        OnLinkedItemSelected();
+    }
+    m_nKeptLinkId = -1;
+    m_nKeptItemId = -1;
+}
+
+void CDefectView::UpdateLinkButtons() {
+    const auto enable = [this](int32_t button, bool on) {
+        if (m_pLinkButtons[button] != nullptr) {
+            m_pLinkButtons[button]->setEnabled(on);
+        }
+    };
+    enable(kDefectLinkButtonAdd, HasRight(kDefectRightAddLink) && GetRecordId() != -1);
+    enable(kDefectLinkButtonDiagram, HasRight(kDefectRightViewLink) && m_pLinkManager != nullptr &&
+                                         m_pLinkManager->GetLinkCount() > 0);
+    for (int32_t button : {kDefectLinkButtonView, kDefectLinkButtonEdit, kDefectLinkButtonDelete,
+                           kDefectLinkButtonViewIssue, kDefectLinkButtonEditIssue}) {
+        enable(button, false);
+    }
+}
+
+void CDefectView::OnLinkSelected() {
+    if (m_pLinksList == nullptr || m_pLinkDetailsList == nullptr) {
+        return;
+    }
+    {
+        const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
+        m_pLinkDetailsList->DeleteAllItems();
+    }
+    const auto enable = [this](int32_t button, bool on) {
+        if (m_pLinkButtons[button] != nullptr) {
+            m_pLinkButtons[button]->setEnabled(on);
+        }
+    };
+    enable(kDefectLinkButtonViewIssue, false);
+    enable(kDefectLinkButtonEditIssue, false);
+    const CLink* link = m_pLinksList->GetLinkAt(m_pLinksList->GetSelectedIndex());
+    if (link == nullptr || m_pLinkManager == nullptr) {
+        enable(kDefectLinkButtonView, false);
+        enable(kDefectLinkButtonEdit, false);
+        enable(kDefectLinkButtonDelete, false);
+        return;
+    }
+    enable(kDefectLinkButtonView, HasRight(kDefectRightViewLink));
+    enable(kDefectLinkButtonDelete, HasRight(kDefectRightDeleteLink));
+
+    const CLinkedItemInfoList& index = m_pLinkManager->GetIndex();
+    std::vector<std::pair<const CLinkedItem*, const char*>> items;
+    const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
+    const CLinkDefinition* definition =
+        lookup != nullptr ? lookup->FindLinkDefinition(link->GetDefinitionID()) : nullptr;
+    const bool parentChild =
+        definition != nullptr ? definition->HasParent() : link->IsParentChild();
+    if (link->GetParent() != nullptr) {
+        items.emplace_back(link->GetParent(), parentChild ? "Parent" : "Peer");
+    }
+    for (ArrayIndexT i = 1; i <= link->GetChildren().GetCount(); ++i) {
+        if (const CLinkedItem* child = link->GetChildren().GetLinkedItemAt(i)) {
+            items.emplace_back(child, parentChild ? "Child" : "Peer");
+        }
+    }
+    bool unnumbered = false;
+    for (const auto& [item, relation] : items) {
+        ArrayIndexT position = 0;
+        const CLinkedItemInfo* entry =
+            index.FindItem(item->GetItemType(), item->GetItemID(), &position);
+        unnumbered = unnumbered || (entry != nullptr && entry->GetNumber() == kLinkedItemNoNumber);
+    }
+    enable(kDefectLinkButtonEdit, HasRight(kDefectRightEditLink) && !unnumbered);
+    if (!HasRight(kDefectRightViewLink) && !HasRight(kDefectRightEditLink)) {
+        return;
+    }
+    const QSignalBlocker quiet(m_pLinkDetailsList->selectionModel());
+    CNBString text;
+    for (const auto& [item, relation] : items) {
+        ArrayIndexT position = 0;
+        const CLinkedItemInfo* entry =
+            index.FindItem(item->GetItemType(), item->GetItemID(), &position);
+        // Items the server keeps from this user have no entry.
+        if (entry == nullptr) {
+            continue;
+        }
+        const int32_t row =
+            m_pLinkDetailsList->InsertItem(m_pLinkDetailsList->GetItemCount(), relation);
+        entry->FormatNumber(text);
+        m_pLinkDetailsList->SetItemText(row, 1, text.GetText());
+        text = entry->GetTitle();
+        if (entry->IsItem(kItemKindDefect, GetRecordId())) {
+            text += " *";
+        }
+        m_pLinkDetailsList->SetItemText(row, 2, text.GetText());
+        m_pLinkDetailsList->SetItemText(row, 3, entry->GetStatusText().GetText());
+        m_pLinkDetailsList->SetItemData(row, static_cast<ListValue>(position));
+    }
+}
+
+namespace {
+
+// The selected item when it is an issue other than the shown one whose
+// number is known; null otherwise.
+const CLinkedItemInfo* DefectOpenableLinkedIssue(const CDefectLinkDetailsListCtrl* details,
+                                                 int32_t shownId) {
+    const CLinkedItemInfo* entry =
+        details != nullptr ? details->GetEntryAt(details->GetSelectedIndex()) : nullptr;
+    if (entry == nullptr || entry->GetItemType() != kItemKindDefect ||
+        entry->GetItemID() == shownId || entry->GetNumber() == kLinkedItemNoNumber ||
+        entry->GetNumber() == kLinkedItemNotFound) {
+        return nullptr;
+    }
+    return entry;
+}
+
+}  // namespace
+
+void CDefectView::OnLinkedItemSelected() {
+    const bool openable = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId()) != nullptr;
+    if (m_pLinkButtons[kDefectLinkButtonViewIssue] != nullptr) {
+        m_pLinkButtons[kDefectLinkButtonViewIssue]->setEnabled(openable &&
+                                                               HasRight(kDefectRightViewIssue));
+    }
+    if (m_pLinkButtons[kDefectLinkButtonEditIssue] != nullptr) {
+        m_pLinkButtons[kDefectLinkButtonEditIssue]->setEnabled(openable &&
+                                                               HasRight(kDefectRightEditIssue));
+    }
+}
+
+void CDefectView::OnLinkedItemDblClk() {
+    CDBDoc* document = GetDBDoc();
+    if (document == nullptr || document->GetSecurity() == nullptr) {
+        return;
+    }
+    if (const CLinkedItemInfo* entry =
+            DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId())) {
+        OpenLinkedIssue(entry->GetItemID(), entry->GetNumber());
+    }
+}
+
+void CDefectView::OnDeleteLink() {
+    const CLink* link = m_pLinksList != nullptr
+                            ? m_pLinksList->GetLinkAt(m_pLinksList->GetSelectedIndex())
+                            : nullptr;
+    CHVDoc* document = GetDocument();
+    if (link == nullptr || document == nullptr || !HasRight(kDefectRightDeleteLink)) {
+        return;
+    }
+    const int32_t linkId = link->GetRecordID();
+    if (NBMessageBox(kDefectDeleteLinkQuestion, kMbYesNo | kMbIconQuestion) != kIdYes) {
+        return;
+    }
+    // The lists change when the server's change list says the links did.
+    CAdvDynamicArray ids(4);
+    NBAppendId(ids, linkId);
+    document->DeleteRecords(kItemKindLink, &ids, nullptr);
+}
+
+void CDefectView::OnViewLinkedItem() {
+    const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
+    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightViewIssue)) {
+        return;
+    }
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    NBAppendId(*ids, entry->GetItemID());
+    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeView, ids.release(), 1, true, nullptr);
+}
+
+void CDefectView::OnEditLinkedItem() {
+    const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
+    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightEditIssue)) {
+        return;
+    }
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    NBAppendId(*ids, entry->GetItemID());
+    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeEdit, ids.release(), 1, true, nullptr);
+}

@@ -1,0 +1,359 @@
+// The issue window's Links page without a server: an issue with three links
+// of a hand-made link manager shown in a view window, the texts of both
+// lists, the enabling of the buttons by rights and selection, and Delete
+// Link's question. The delete and the refill after the server's change list
+// run against the real servers in tests/client/issue_links_test.cpp.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_link_tab.h"
+#include "client/issues/defect_view.h"
+#include "client/issues/defect_view_window.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/hv_doc.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/dropdowns/id_text_model.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
+#include "messages/session/logon_messages.h"
+#include "model/defects/defect.h"
+#include "model/fields/field_display_name.h"
+#include "model/links/link.h"
+#include "model/links/link_manager.h"
+#include "model/links/link_manager_test_support.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/users/display_settings.h"
+#include "tests/support/headless_client.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_defect_link_tab_test {
+
+constexpr int32_t kShownId = 10;
+constexpr int32_t kOtherId = 11;
+constexpr int32_t kUnnumberedId = 12;
+constexpr int32_t kMissingId = 13;
+constexpr int32_t kPeerLink = 501;
+constexpr int32_t kParentLink = 502;
+constexpr int32_t kRemovedDefinitionLink = 503;
+constexpr int32_t kDuplicateDefinition = 2001;
+constexpr int32_t kFamilyDefinition = 2002;
+
+// The shown issue 10 (number 5), closed 11, 12 without a number yet and 13
+// not found; a peer link of 10 and 11, a broken parent-child link of 10
+// over 12 and 13, and a link whose definition the project no longer has.
+std::unique_ptr<CLinkManager> ThreeLinks() {
+    auto manager = std::make_unique<CLinkManager>();
+    struct Entry {
+        int32_t id;
+        int32_t number;
+        const char* title;
+        const char* status;
+        bool open;
+    };
+    const Entry entries[] = {
+        {kShownId, 5, "Crane stalls", "Open", true},
+        {kOtherId, 6, "Crane stalls again", "Closed", false},
+        {kUnnumberedId, kLinkedItemNoNumber, "Hoist brake", "Open", true},
+        {kMissingId, kLinkedItemNotFound, "Defect not found in database", "", true},
+    };
+    for (const Entry& e : entries) {
+        auto entry = std::make_unique<CLinkedItemInfo>(kItemKindDefect, e.id);
+        entry->SetNumber(e.number);
+        entry->SetTitle(e.title);
+        entry->m_strStatusText = e.status;
+        entry->SetOpen(e.open);
+        manager->AddLinkedItemInfo(std::move(entry));
+    }
+    auto peer = nb_link_test::PeerLink(kPeerLink, {kShownId, kOtherId});
+    peer->SetDefinitionID(kDuplicateDefinition);
+    peer->SetComment("Same fault");
+    manager->AddLink(std::move(peer));
+    auto family = nb_link_test::ParentLink(kParentLink, kFamilyDefinition, kShownId,
+                                           {kUnnumberedId, kMissingId});
+    family->SetParentChild(true);
+    family->SetComment("Brake parts");
+    family->SetBroken(true);
+    manager->AddLink(std::move(family));
+    auto orphan = nb_link_test::PeerLink(kRemovedDefinitionLink, {kShownId, kOtherId});
+    orphan->SetDefinitionID(77);
+    manager->AddLink(std::move(orphan));
+    return manager;
+}
+
+// A project document without a server: labels, the two link definitions,
+// and every right but those denied.
+std::unique_ptr<CDBDoc> LinkProject(const std::set<int32_t>& denied) {
+    auto document = std::make_unique<CDBDoc>();
+    CNBRequestLogonResp logon;
+    logon.m_nUserId = 1;
+    CNBLookup& lookup = logon.m_lookup.Make();
+    auto labels = CFieldDisplayNameList::CreateDefaults();
+    labels->AddLabel(kLabelIdNotSet, "<not set>");
+    lookup.SetLabels(labels.release(), true);
+    lookup.SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(), true);
+    auto* definitions = new CLinkDefinitionList;
+    nb_link_test::AddDefinition(*definitions, kDuplicateDefinition, "Duplicate", false, {});
+    nb_link_test::AddDefinition(*definitions, kFamilyDefinition, "Parts", true, {});
+    lookup.SetLinkDefinitions(definitions, true);
+    logon.m_options.Make();
+    logon.m_displaySettings.Make();
+    CAdvDynamicArray& rights = logon.m_deniedCommands.Make(4);
+    for (const int32_t right : denied) {
+        rights.AddUnique(right);
+    }
+    logon.m_deniedEvents.Make(4);
+    logon.m_deniedGlobalRights.Make(4);
+    EXPECT_TRUE(document->OpenDocument(1, logon, nullptr));
+    return document;
+}
+
+class DefectLinkTabTest : public ::testing::Test, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        NBRegisterIssueWindows();
+        ShowFrame(1000, 760);
+    }
+    void TearDown() override {
+        CloseWindows();
+        PutBackHost();
+    }
+
+    // The issue opened in a view window with the three links.
+    CDefectView& Open(const std::set<int32_t>& denied = {}) {
+        m_document = LinkProject(denied);
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(kShownId);
+        issue->SetDefectNum(5);
+        issue->SetSummary("Crane stalls");
+        m_ids = std::make_unique<CAdvDynamicArray>(4);
+        NBAppendId(*m_ids, kShownId);
+        auto* window = new CDefectViewWindow(*m_document);
+        EXPECT_TRUE(window->Open());
+        CNBRetrieveExtra extra;
+        extra.m_pLinkManager = ThreeLinks();
+        window->SetExtraData(&extra);
+        window->Setup(*m_document, kItemModeView, m_ids.get(), 1, false, issue.get());
+        CDefectView& view = window->View();
+        // The person looks at the Links page: its controls are live then.
+        auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());
+        for (int32_t i = 0; tabs != nullptr && i < tabs->GetItemCount(); ++i) {
+            if (view.GetLinksPage() != nullptr && tabs->GetPage(i) == view.GetLinksPage()) {
+                view.SelectTab(i);
+            }
+        }
+        return view;
+    }
+
+    CDefectLinksListCtrl& Links(CDefectView& view) { return *view.GetLinksList(); }
+    CDefectLinkDetailsListCtrl& Details(CDefectView& view) { return *view.GetLinkDetailsList(); }
+    QAbstractButton* Button(CDefectView& view, int32_t id) {
+        return qobject_cast<QAbstractButton*>(NBFindControl(view.GetLinksPage(), id));
+    }
+
+    static std::vector<std::string> Rows(const CCustomListCtrl& list) {
+        std::vector<std::string> rows;
+        for (int32_t row = 0; row < list.GetItemCount(); ++row) {
+            std::string text;
+            for (int32_t column = 0; column < list.GetColumnCount(); ++column) {
+                text +=
+                    (column > 0 ? "|" : "") + std::string(list.GetItemText(row, column).GetText());
+            }
+            rows.push_back(text);
+        }
+        return rows;
+    }
+
+    NBTempFolder m_prefs;
+    CNBHeadlessClient m_app{m_prefs.Root()};
+    CNBMessageBoxRecorder m_boxes;
+    std::unique_ptr<CDBDoc> m_document;
+    std::unique_ptr<CAdvDynamicArray> m_ids;
+};
+
+TEST_F(DefectLinkTabTest, TheListsShowTheKnownLinksAndTheItemsOfTheSelectedOne) {
+    CDefectView& view = Open();
+    ASSERT_NE(view.GetLinksPage(), nullptr);
+    CDefectLinksListCtrl& links = Links(view);
+    ASSERT_EQ(links.GetColumnCount(), 3);
+    EXPECT_EQ(links.Model().Heading(0), QString());
+    EXPECT_EQ(links.Model().Heading(1), QStringLiteral("Definition"));
+    EXPECT_EQ(links.Model().Heading(2), QStringLiteral("Comment"));
+    const int32_t rest = links.width() - 2 * links.frameWidth() - 24;
+    EXPECT_EQ(links.GetColumnWidth(0), 24);
+    EXPECT_EQ(links.GetColumnWidth(1), rest * 25 / 100);
+    EXPECT_GE(links.GetColumnWidth(2), rest * 65 / 100);
+    // The link whose definition is gone gets no row.
+    EXPECT_EQ(Rows(links),
+              (std::vector<std::string>{"|Duplicate|Same fault", "|Parts|Brake parts"}));
+    EXPECT_EQ(links.GetSelectedIndex(), 0);
+
+    CDefectLinkDetailsListCtrl& details = Details(view);
+    ASSERT_EQ(details.GetColumnCount(), 4);
+    EXPECT_EQ(details.Model().Heading(0), QStringLiteral("Relation"));
+    EXPECT_EQ(details.Model().Heading(1), QStringLiteral(" # "));
+    EXPECT_EQ(details.Model().Heading(2), QStringLiteral("Summary"));
+    EXPECT_EQ(details.Model().Heading(3), QStringLiteral("Status"));
+    struct Case {
+        int32_t link;
+        std::vector<std::string> rows;
+        std::vector<EListRowLook> looks;
+    };
+    const Case cases[] = {
+        {0,
+         {"Peer|5|Crane stalls *|Open", "Peer|6|Crane stalls again|Closed"},
+         {EListRowLook::kNormal, EListRowLook::kDisabled}},
+        {1,
+         {"Parent|5|Crane stalls *|Open", "Child||Hoist brake|Open",
+          "Child||Defect not found in database|"},
+         {EListRowLook::kNormal, EListRowLook::kNormal, EListRowLook::kNormal}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        links.clearSelection();
+        links.SelectItem(c.link);
+        EXPECT_EQ(Rows(details), c.rows);
+        for (int32_t row = 0; row < static_cast<int32_t>(c.looks.size()); ++row) {
+            EXPECT_EQ(details.RowLook(row), c.looks[row]) << row;
+        }
+    }
+}
+
+TEST_F(DefectLinkTabTest, OnlyABrokenLinkShowsTheMarkInItsFirstColumn) {
+    CDefectView& view = Open();
+    CDefectLinksListCtrl& links = Links(view);
+    links.clearSelection();
+    const QImage picture = links.viewport()->grab().toImage();
+    const QColor base = links.palette().color(QPalette::Active, QPalette::Base);
+    for (int32_t row = 0; row < links.GetItemCount(); ++row) {
+        const QRect cell = links.visualRect(links.Model().index(row, 0));
+        int marked = 0;
+        for (int x = cell.left(); x < cell.left() + 16; ++x) {
+            for (int y = cell.top(); y < cell.bottom(); ++y) {
+                marked += picture.pixelColor(x, y) != base ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(marked > 0, links.GetLinkAt(row)->IsBroken()) << row;
+    }
+}
+
+TEST_F(DefectLinkTabTest, ButtonsFollowRightsAndSelection) {
+    struct Case {
+        const char* what;
+        std::set<int32_t> denied;
+        int32_t link;  // -1: none selected
+        int32_t item;  // -1: none selected
+        bool viewLink, editLink, deleteLink, viewIssue, editIssue;
+        size_t detailRows;
+    };
+    const Case cases[] = {
+        {"peer link", {}, 0, -1, true, true, true, false, false, 2},
+        {"the shown issue's own row", {}, 0, 0, true, true, true, false, false, 2},
+        {"another issue", {}, 0, 1, true, true, true, true, true, 2},
+        {"another issue, no edit right", {3}, 0, 1, true, true, true, true, false, 2},
+        {"another issue, no view right", {2}, 0, 1, true, true, true, false, true, 2},
+        {"a link with an unnumbered item", {}, 1, -1, true, false, true, false, false, 3},
+        {"the unnumbered item", {}, 1, 1, true, false, true, false, false, 3},
+        {"the item not found", {}, 1, 2, true, false, true, false, false, 3},
+        {"no link selected", {}, -1, -1, false, false, false, false, false, 0},
+        {"edit only", {139, 141}, 0, -1, false, true, false, false, false, 2},
+        {"delete only", {139, 140}, 0, -1, false, false, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDefectView& view = Open(c.denied);
+        ASSERT_NE(view.GetLinksPage(), nullptr);
+        Links(view).clearSelection();
+        if (c.link >= 0) {
+            Links(view).SelectItem(c.link);
+        }
+        if (c.item >= 0) {
+            Details(view).SelectItem(c.item);
+        }
+        EXPECT_EQ(Button(view, kIdDefectViewLink)->isEnabled(), c.viewLink);
+        EXPECT_EQ(Button(view, kIdDefectEditLink)->isEnabled(), c.editLink);
+        EXPECT_EQ(Button(view, kIdDefectDeleteLink)->isEnabled(), c.deleteLink);
+        EXPECT_EQ(Button(view, kIdDefectViewLinkedIssue)->isEnabled(), c.viewIssue);
+        EXPECT_EQ(Button(view, kIdDefectEditLinkedIssue)->isEnabled(), c.editIssue);
+        EXPECT_EQ(static_cast<size_t>(Details(view).GetItemCount()), c.detailRows);
+        CloseWindows();
+    }
+}
+
+TEST_F(DefectLinkTabTest, ThePageAndWhatItOffers) {
+    struct Case {
+        const char* what;
+        std::set<int32_t> denied;
+        bool page;
+    };
+    const Case cases[] = {
+        {"every right", {}, true},
+        {"without the page's right", {142}, false},
+        {"without any link right", {138, 139, 140, 141}, false},
+        {"delete alone", {138, 139, 140}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDefectView& view = Open(c.denied);
+        EXPECT_EQ(view.GetLinksPage() != nullptr, c.page);
+        if (view.GetLinksPage() != nullptr) {
+            // The link dialog and the diagram come later.
+            for (int32_t id :
+                 {kIdDefectAddLink, kIdDefectViewLink, kIdDefectEditLink, kIdDefectDiagramLinks}) {
+                EXPECT_TRUE(Button(view, id)->isHidden()) << id;
+            }
+            for (int32_t id :
+                 {kIdDefectDeleteLink, kIdDefectViewLinkedIssue, kIdDefectEditLinkedIssue}) {
+                EXPECT_FALSE(Button(view, id)->isHidden()) << id;
+            }
+        }
+        CloseWindows();
+    }
+}
+
+TEST_F(DefectLinkTabTest, NoToTheDeleteQuestionChangesNothingYesSendsTheDelete) {
+    CDefectView& view = Open();
+    const std::vector<std::string> links = Rows(Links(view));
+    const std::vector<std::string> details = Rows(Details(view));
+    m_boxes.QueueAnswer(kIdNo);
+    Button(view, kIdDefectDeleteLink)->click();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, kDefectDeleteLinkQuestion);
+    EXPECT_EQ(m_boxes.Boxes()[0].style & kMbButtonsMask, kMbYesNo);
+    EXPECT_EQ(Rows(Links(view)), links);
+    EXPECT_EQ(Rows(Details(view)), details);
+    EXPECT_EQ(Links(view).GetSelectedIndex(), 0);
+
+    // Yes sends it; this document has no server, which it says, and the
+    // lists wait for the server's change list.
+    m_boxes.QueueAnswer(kIdYes);
+    Button(view, kIdDefectDeleteLink)->click();
+    EXPECT_EQ(m_boxes.Boxes().size(), 3u);
+    EXPECT_EQ(Rows(Links(view)), links);
+}
+
+TEST(DefectLinkListsTest, WithoutALookupNeitherListGetsColumnsOrRows) {
+    NBTempFolder prefs;
+    CNBHeadlessClient app{prefs.Root()};
+    CDBDoc unopened;
+    std::unique_ptr<CLinkManager> manager = ThreeLinks();
+    CDefectLinksListCtrl links;
+    links.InitColumns(&unopened);
+    links.LoadLinks(&manager->GetLinks());
+    CDefectLinkDetailsListCtrl details;
+    details.InitColumns(&unopened, manager.get());
+    EXPECT_EQ(links.GetColumnCount(), 0);
+    EXPECT_EQ(links.GetItemCount(), 0);
+    EXPECT_EQ(details.GetColumnCount(), 0);
+}
+
+}  // namespace nb_defect_link_tab_test
