@@ -44,6 +44,8 @@ std::string Cell(const CDefectTable& table, int32_t row, int32_t column) {
 
 class DefectTablesTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(project.Opened()); }
+
     TablesDocument project;
     CDefect issue;
 };
@@ -256,6 +258,7 @@ TEST_F(DefectTablesTest, AttachmentRowsNamesAndSizes) {
 class DefectTableAutoFitTest : public DefectTablesTest {
 protected:
     void SetUp() override {
+        DefectTablesTest::SetUp();
         table.InitColumns(&project.Doc());
         table.resize(700, 140);
         table.show();

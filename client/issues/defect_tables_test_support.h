@@ -1,17 +1,16 @@
 #pragma once
 // A project document opened without a server for the issue window's table
-// and event tests: the test project's fields, two users, a small workflow
+// tests and shots: the test project's fields, two users, a small workflow
 // and field security on one event definition.
 //
 //     nb_defect_tables_test::TablesDocument project;
 //     table.InitColumns(&project.Doc());
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <memory>
 
 #include "client/shell/db_doc.h"
+#include "client/widgets/message_box_recorder.h"
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
@@ -58,7 +57,11 @@ public:
                                 kFieldAccessHidden);
         security.SetAccessLevel(MakeFieldKey(kTableResolve, kEventFieldNotes), kFieldSecurityAdd,
                                 kFieldAccessHidden);
-        EXPECT_TRUE(m_document.OpenDocument(1, logon, nullptr));
+        {
+            // The project has no spelling files; what opening says of them is no one's concern.
+            CNBMessageBoxRecorder quiet;
+            m_bOpened = m_document.OpenDocument(1, logon, nullptr);
+        }
 
         auto workflow = std::make_unique<CDefectWorkflow>();
         AddEventDefinition(*workflow, kTableAssign, "Assign", {2});
@@ -71,6 +74,7 @@ public:
     }
 
     CDBDoc& Doc() { return m_document; }
+    bool Opened() const { return m_bOpened; }
 
 private:
     static CDefectEventDefinition* AddEventDefinition(CDefectWorkflow& workflow, int32_t id,
@@ -89,6 +93,7 @@ private:
     }
 
     CDBDoc m_document;
+    bool m_bOpened = false;
 };
 
 inline CDefectEvent* AddIssueEvent(CDefect& issue, int32_t definition, int32_t user, CHVDate date) {
