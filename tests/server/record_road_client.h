@@ -21,11 +21,15 @@
 #include "common/wire/socket_ind.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "messages/items/item_messages.h"
+#include "messages/links/link_messages.h"
 #include "messages/lists/record_list_messages.h"
+#include "messages/lookup/lookup_messages.h"
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/defects/defect.h"
+#include "model/links/link_definition.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 #include "tests/support/frame_bytes.h"
 
@@ -171,6 +175,52 @@ public:
         save.m_nRecordId = -1;
         save.m_nRecordType = kItemKindDefect;
         return Ask(save, answer, "save");
+    }
+
+    // A new link of the issues under the project's definition of that name,
+    // stored (343, 56 for the definitions, 344, 345).
+    bool AddLink(const std::vector<int32_t>& issueIds, const std::string& definitionName) {
+        CNBRequestLoadEditLink load;
+        load.m_nMode = kLinkEditNew;
+        for (const int32_t id : issueIds) {
+            load.m_issueIds.AppendItem(id);
+        }
+        std::unique_ptr<CNBRequest> answer;
+        if (!Ask(load, answer, "open a new link")) {
+            return false;
+        }
+        CNBRequestGetLookupObject get;
+        if (!Ask(get, answer, "the lookup")) {
+            return false;
+        }
+        auto* lookup = dynamic_cast<CNBRequestGetLookupObjectResp*>(answer.get());
+        const CLinkDefinitionList* definitions = lookup != nullptr && lookup->GetLookup()
+                                                     ? lookup->GetLookup()->GetLinkDefinitions()
+                                                     : nullptr;
+        int32_t definition = -1;
+        for (ArrayIndexT i = 1; definitions != nullptr && i <= definitions->GetCount(); ++i) {
+            if (definitions->GetDefinitionAt(i)->GetName().GetText() == definitionName) {
+                definition = definitions->GetDefinitionAt(i)->GetRecordID();
+            }
+        }
+        if (definition == -1) {
+            return Fail("no such link definition", answer.get());
+        }
+        CNBRequestUpdateEditLink update;
+        update.m_nDefinitionId = definition;
+        if (!Ask(update, answer, "set the link's definition")) {
+            return false;
+        }
+        CNBRequestSaveEditLink save;
+        if (!Ask(save, answer, "save the link")) {
+            return false;
+        }
+        // A refused link names its fault in the answer's text.
+        const auto* saved = dynamic_cast<const CNBRequestResponse*>(answer.get());
+        return saved != nullptr && saved->GetMessageText().IsEmpty()
+                   ? true
+                   : Fail(saved != nullptr ? saved->GetMessageText().GetText() : "save the link",
+                          answer.get());
     }
 
     // The stored issue through the generic record road.

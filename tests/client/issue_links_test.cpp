@@ -1,0 +1,253 @@
+// The issue window's Links page against both servers as make run starts
+// them: an issue with two links opened as a list opens it, a link that a
+// second client adds reaching the page through the change list with both
+// selections kept, and Delete Link from the page removing the link on the
+// server, the page following at the next change list.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_link_tab.h"
+#include "client/issues/defect_view.h"
+#include "client/issues/defect_view_window.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/window_factory.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
+#include "model/links/link.h"
+#include "model/links/link_manager.h"
+#include "tests/server/record_road_client.h"
+#include "tests/support/run_helper_suite.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
+
+namespace nb_issue_links_test {
+
+using nb_record_road_client::CClient;
+
+constexpr char kRelated[] = "Related Defects";
+
+class IssueLinksTest : public NBRunHelperSuite, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        ShowFrame(1000, 800);
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueWindows();
+        // B is a user of its own in the administrator's group: one user
+        // has one session.
+        static int32_t s_nUsers = 0;
+        const std::string login =
+            "links" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
+        {
+            CClient admin;
+            ASSERT_TRUE(
+                admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+                << admin.Failure();
+            ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
+            ASSERT_TRUE(admin.LogOff()) << admin.Failure();
+        }
+        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
+        ASSERT_TRUE(
+            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_b.LogOff();
+        m_client.reset();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+        NBRunHelperSuite::TearDown();
+    }
+
+    static int32_t Port() { return Servers().GetIssueServerPort(); }
+    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    // The client's recorder answers the program's boxes.
+    CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
+
+    // B adds an issue; its id, 0 when none came.
+    int32_t AddIssue(const std::string& summary) {
+        std::vector<int32_t> before;
+        std::vector<int32_t> after;
+        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary) || !m_b.ListIssues(after)) {
+            return 0;
+        }
+        for (const int32_t id : after) {
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                return id;
+            }
+        }
+        return 0;
+    }
+
+    // A opens the issue in a view window as the issue list will, with the
+    // Links page in front.
+    CDefectView* OpenView(int32_t id) {
+        auto* ids = new CAdvDynamicArray(4);
+        ids->AppendItem(static_cast<ListValue>(id));
+        const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+        // The fetch hands the issue's link manager to the window.
+        CNBRetrieveExtra extra;
+        Doc().OpenItemWindow(kItemKindDefect, kItemModeView, ids, 1, true, &extra);
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (!before.contains(window)) {
+                auto* issue = dynamic_cast<CDefectViewWindow*>(window);
+                if (issue == nullptr) {
+                    return nullptr;
+                }
+                CDefectView& view = issue->View();
+                auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());
+                for (int32_t i = 0; tabs != nullptr && i < tabs->GetItemCount(); ++i) {
+                    if (view.GetLinksPage() != nullptr && tabs->GetPage(i) == view.GetLinksPage()) {
+                        view.SelectTab(i);
+                    }
+                }
+                return &view;
+            }
+        }
+        return nullptr;
+    }
+
+    // A's timer until the change list came (a few turns at most).
+    void TickUntil(const std::function<bool()>& done) {
+        for (int32_t turn = 0; turn < 40 && !done(); ++turn) {
+            Doc().CheckForChanges();
+            QApplication::processEvents();
+            usleep(50 * 1000);
+        }
+    }
+
+    // The links' ids as the links list shows them.
+    static std::vector<int32_t> LinkIds(const CDefectView& view) {
+        std::vector<int32_t> ids;
+        const CDefectLinksListCtrl* links = view.GetLinksList();
+        for (int32_t row = 0; links != nullptr && row < links->GetItemCount(); ++row) {
+            ids.push_back(links->GetLinkAt(row)->GetRecordID());
+        }
+        return ids;
+    }
+    static int32_t SelectedLinkId(const CDefectView& view) {
+        const CLink* link = view.GetLinksList()->GetLinkAt(view.GetLinksList()->GetSelectedIndex());
+        return link != nullptr ? link->GetRecordID() : -1;
+    }
+    static int32_t SelectedItemId(const CDefectView& view) {
+        const CLinkedItemInfo* entry =
+            view.GetLinkDetailsList()->GetEntryAt(view.GetLinkDetailsList()->GetSelectedIndex());
+        return entry != nullptr ? entry->GetItemID() : -1;
+    }
+    // The row of the details list that shows the issue; -1 when none does.
+    static int32_t ItemRow(const CDefectView& view, int32_t id) {
+        const CDefectLinkDetailsListCtrl* details = view.GetLinkDetailsList();
+        for (int32_t row = 0; row < details->GetItemCount(); ++row) {
+            if (details->GetEntryAt(row) != nullptr &&
+                details->GetEntryAt(row)->GetItemID() == id) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    static std::string Tag(const char* what) { return what + std::to_string(getpid()); }
+
+    NBTempFolder m_prefs;
+    CClient m_b;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
+};
+
+TEST_F(IssueLinksTest, ALinkAddedElsewhereArrivesWithBothSelectionsKept) {
+    const int32_t shown = AddIssue(Tag("links shown "));
+    const int32_t first = AddIssue(Tag("links first "));
+    const int32_t second = AddIssue(Tag("links second "));
+    const int32_t third = AddIssue(Tag("links third "));
+    ASSERT_NE(shown * first * second * third, 0) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, first}, kRelated)) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, second}, kRelated)) << m_b.Failure();
+
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LinkIds(*view).size(), 2u);
+    // The first link is selected with its items; the shown issue is marked.
+    EXPECT_EQ(view->GetLinksList()->GetSelectedIndex(), 0);
+    ASSERT_EQ(view->GetLinkDetailsList()->GetItemCount(), 2);
+    const int32_t own = ItemRow(*view, shown);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(std::string(view->GetLinkDetailsList()->GetItemText(own, 2).GetText()),
+              Tag("links shown ") + " *");
+
+    // The second link and its other item chosen by the person.
+    view->GetLinksList()->clearSelection();
+    view->GetLinksList()->SelectItem(1);
+    const int32_t keptLink = SelectedLinkId(*view);
+    const int32_t other = ItemRow(*view, shown) == 0 ? 1 : 0;
+    view->GetLinkDetailsList()->SelectItem(other);
+    const int32_t keptItem = SelectedItemId(*view);
+    ASSERT_NE(keptItem, shown);
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(
+                    NBFindControl(view->GetLinksPage(), kIdDefectViewLinkedIssue))
+                    ->isEnabled());
+
+    ASSERT_TRUE(m_b.AddLink({shown, third}, kRelated)) << m_b.Failure();
+    TickUntil([&] { return LinkIds(*view).size() == 3; });
+    EXPECT_EQ(LinkIds(*view).size(), 3u);
+    EXPECT_EQ(SelectedLinkId(*view), keptLink);
+    EXPECT_EQ(SelectedItemId(*view), keptItem);
+    EXPECT_TRUE(Boxes().Texts().empty());
+}
+
+TEST_F(IssueLinksTest, DeleteLinkRemovesItOnTheServerAndThePageFollows) {
+    const int32_t shown = AddIssue(Tag("delete shown "));
+    const int32_t first = AddIssue(Tag("delete first "));
+    const int32_t second = AddIssue(Tag("delete second "));
+    ASSERT_NE(shown * first * second, 0) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, first}, kRelated)) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, second}, kRelated)) << m_b.Failure();
+
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    const std::vector<int32_t> links = LinkIds(*view);
+    ASSERT_EQ(links.size(), 2u);
+    view->GetLinksList()->clearSelection();
+    view->GetLinksList()->SelectItem(0);
+    const int32_t gone = SelectedLinkId(*view);
+    auto* remove =
+        qobject_cast<QAbstractButton*>(NBFindControl(view->GetLinksPage(), kIdDefectDeleteLink));
+    ASSERT_TRUE(remove->isEnabled());
+    Boxes().QueueAnswer(kIdYes);
+    remove->click();
+    EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{kDefectDeleteLinkQuestion});
+
+    TickUntil([&] { return LinkIds(*view).size() == 1; });
+    ASSERT_EQ(LinkIds(*view).size(), 1u);
+    EXPECT_NE(LinkIds(*view)[0], gone);
+    // Nothing is selected in place of the deleted link.
+    EXPECT_EQ(view->GetLinksList()->GetSelectedIndex(), -1);
+    EXPECT_EQ(view->GetLinkDetailsList()->GetItemCount(), 0);
+    EXPECT_FALSE(remove->isEnabled());
+
+    // The server holds just the other link of the issue now.
+    std::unique_ptr<CLinkManager> stored = Doc().RetrieveLinkManager(kItemKindDefect, shown);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetLinkCount(), 1);
+    EXPECT_EQ(stored->FindLink(gone), nullptr);
+}
+
+}  // namespace nb_issue_links_test
