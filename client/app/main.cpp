@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
 #include "client/shell/app/nimbra_app.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     NBRegisterIssueWindows();
+    NBRegisterIssueListWindow();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

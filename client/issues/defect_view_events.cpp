@@ -8,6 +8,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "model/defects/defect.h"
+#include "model/events/defect_event.h"
 #include "model/events/hv_event.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"

@@ -1,0 +1,421 @@
+// The issue list window offscreen over a project document without a
+// server: the title, the command table by rights and selection, what a
+// selection decides (editing, link state, enterable events by order), the
+// delete and merge questions, grey closed rows, reply quoting and the
+// bug-reporter file check.
+
+#include "client/issues/defect_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/client_cache.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/windows/lists/test_list_windows.h"
+#include "common/adv_dynamic_array.h"
+#include "common/registry/program_keys.h"
+#include "messages/session/logon_messages.h"
+#include "model/fields/field_display_name.h"
+#include "model/users/display_settings.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_defect_list_window_test {
+
+class ListTestApp : public CHVWinAppBase {
+public:
+    explicit ListTestApp(const std::string& folder)
+        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
+                        GetProgramKeyPath(NBProgram::kClient)) {}
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBWindowManager(&document);
+    }
+    void ForceLogoff() override { ++m_nLogoffs; }
+    int m_nLogoffs = 0;
+};
+
+// A row of the list: id, flag word and state.
+struct IssueRow {
+    int32_t id;
+    int32_t flags = 0;
+    int32_t state = 0;
+};
+
+class DefectListWindowTest : public ::testing::Test, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_registry.Ok());
+        ShowFrame(1000, 800);
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueListWindow();
+    }
+    void TearDown() override {
+        m_document.reset();
+        NBGetWindowFactory().Clear();
+        NBDefectListDialogs() = {};
+        PutBackHost();
+        NBClearTemplates();
+        NBSetLogoffForced(false);
+        CloseWindows();
+    }
+
+    void OpenDocument(const std::vector<int32_t>& denied = {}, bool greyClosed = true) {
+        m_document = std::make_unique<CDBDoc>();
+        CNBRequestLogonResp logon;
+        logon.m_nUserId = 4;
+        logon.m_lookup.Make().SetLabels(CFieldDisplayNameList::CreateDefaults().release(), true);
+        logon.m_options.Make();
+        CUserDisplaySettings& settings = logon.m_displaySettings.Make();
+        settings.SetGreyClosed(greyClosed);
+        nb_list_window_test::NBSetTestColumns(settings, kItemKindDefect, {1, 2});
+        CAdvDynamicArray& deniedCommands = logon.m_deniedCommands.Make(4);
+        for (const int32_t right : denied) {
+            deniedCommands.AddUnique(right);
+        }
+        logon.m_deniedEvents.Make(4);
+        logon.m_deniedGlobalRights.Make(4);
+        ASSERT_TRUE(m_document->OpenDocument(1, logon, nullptr));
+    }
+    CDefectListWindow* Open(const std::vector<IssueRow>& rows) {
+        nb_list_window_test::NBSetTestListData(
+            *m_document, kItemKindDefect, [&rows](CNBRecordList& list) {
+                list.SetRecordType(kItemKindDefect);
+                list.AddColumn(1, 0);
+                for (const IssueRow& row : rows) {
+                    auto cells = std::make_unique<CNBRecordListCells>();
+                    cells->push_back(CNBRecordListCell::FromValue(row.id));
+                    list.AddRow(row.id, row.flags, std::move(cells), true, 0, row.state);
+                }
+            });
+        auto& manager = dynamic_cast<CNBWindowManager&>(*m_document->GetWindowManager());
+        manager.CreateListWindow(kItemKindDefect);
+        auto* window = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+        if (window != nullptr) {
+            window->resize(800, 600);
+        }
+        QApplication::processEvents();
+        return window;
+    }
+    static void Select(CDefectListWindow& window, std::initializer_list<int32_t> ids) {
+        CAdvDynamicArray array(4);
+        for (const int32_t id : ids) {
+            array.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        window.m_view.m_list.SelectRecordIds(&array, false);
+        QApplication::processEvents();
+    }
+    static bool Enabled(CDefectListWindow& window, int32_t command) {
+        CNBCommandRule rule;
+        EXPECT_TRUE(window.OnUpdateCommand(command, rule)) << command;
+        return rule.bEnabled;
+    }
+    // Events of the given orders (ids 100 + order), every one allowed in
+    // state 1; the event of order 2 informational.
+    void InstallWorkflow(std::initializer_list<int32_t> orders) {
+        auto workflow = std::make_unique<CDefectWorkflow>();
+        ASSERT_TRUE(workflow->CreateLists());
+        auto state = std::make_unique<CDefectStateDefinition>();
+        state->SetRecordID(1);
+        state->SetName("Open");
+        state->SetActive(true);
+        workflow->GetStateList()->AddDefinition(std::move(state), true, false);
+        auto transition = std::make_unique<CTransition>();
+        transition->SetRecordID(1001);
+        transition->SetStateId(1);
+        for (const int32_t order : orders) {
+            auto event = std::make_unique<CDefectEventDefinition>();
+            event->SetRecordID(100 + order);
+            event->SetName("Event");
+            event->SetActive(true);
+            event->SetOrder(order);
+            event->SetInformational(order == 2);
+            transition->GetAllowedEvents().AppendItem(
+                static_cast<ListValue>(static_cast<uint32_t>(100 + order)));
+            workflow->GetEventList()->AddDefinition(std::move(event), false, true);
+        }
+        workflow->GetTransitionList()->AddTransition(std::move(transition));
+        m_document->SetWorkflow(std::move(workflow));
+    }
+
+    NBTempFolder m_registry;
+    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
+    ListTestApp m_app{m_registry.Root()};
+    std::unique_ptr<CDBDoc> m_document;
+};
+
+TEST_F(DefectListWindowTest, TitleCountsRowsUnderTheProjectsPluralLabel) {
+    OpenDocument();
+    CDefectListWindow* window = Open({{1}, {2}, {3}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {2});
+    EXPECT_EQ(window->windowTitle().toStdString(), "Defects - (3 items, 1 selected)");
+    EXPECT_EQ(window->GetWorkspaceValue(), 141);
+}
+
+// Rights and selection decide each command; Copy and Paste are never on.
+TEST_F(DefectListWindowTest, CommandTableFollowsRightsAndSelection) {
+    struct Case {
+        std::vector<int32_t> denied;
+        bool select;
+        int32_t command;
+        bool enabled;
+    } const cases[] = {
+        {{}, false, 32789, false},  {{}, true, 32789, true},    {{2}, true, 32789, false},
+        {{}, false, 32790, false},  {{}, true, 32790, true},    {{3}, true, 32790, false},
+        {{}, false, 32791, false},  {{}, true, 32791, true},    {{4}, true, 32791, false},
+        {{}, true, 32787, true},    {{49}, true, 32787, false}, {{}, true, 32788, true},
+        {{47}, true, 32788, false}, {{}, true, 57634, false},   {{}, true, 57637, false},
+        {{}, true, 57607, true},    {{26}, true, 57607, false}, {{2, 3}, true, 57607, false},
+        {{}, true, 513, false},     {{}, true, 514, false},
+    };
+    for (const Case& c : cases) {
+        OpenDocument(c.denied);
+        CDefectListWindow* window = Open({{1, kIssueRowAssigned}, {2, kIssueRowAssigned}});
+        ASSERT_NE(window, nullptr);
+        if (c.select) {
+            Select(*window, {1});
+        }
+        EXPECT_EQ(Enabled(*window, c.command), c.enabled) << c.command;
+        m_document.reset();
+    }
+}
+
+// Without 117 every selected issue must be assigned to the user, without 39
+// none may be closed (bit 3 or bit 19); Assign Numbers also wants every row
+// un-numbered.
+TEST_F(DefectListWindowTest, EditingTheSelectionNeedsAssignmentOrClosedRights) {
+    constexpr int32_t kA = kIssueRowAssigned;
+    struct Case {
+        std::vector<int32_t> denied;
+        std::vector<IssueRow> rows;
+        bool canEdit;
+        bool assignNumbers;
+    } const cases[] = {
+        {{}, {{1, 0}, {2, kIssueRowClosed}}, true, false},
+        {{117}, {{1, kA}, {2, 0}}, false, false},
+        {{117}, {{1, kA | 1}, {2, kA | 1}}, true, true},
+        {{39}, {{1, kA}, {2, kIssueRowClosedToo}}, false, false},
+        {{39}, {{1, kA | 1}, {2, 1}}, true, true},
+        {{62}, {{1, 1}, {2, 1}}, true, false},
+        {{}, {{1, 1}, {2, 0}}, true, false},
+    };
+    for (const Case& c : cases) {
+        OpenDocument(c.denied);
+        CDefectListWindow* window = Open(c.rows);
+        ASSERT_NE(window, nullptr);
+        Select(*window, {1, 2});
+        EXPECT_EQ(window->CanEditSelection(), c.canEdit);
+        EXPECT_EQ(Enabled(*window, 32957), c.assignNumbers);
+        m_document.reset();
+    }
+    EXPECT_FALSE(NBCanEditIssueRows({}, true, true));
+}
+
+TEST(DefectListLinkState, FromTheCommonOpenAndClosedBits) {
+    constexpr int32_t kO = kIssueRowMayOpen;
+    constexpr int32_t kC = kIssueRowMayClose;
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t state;
+    } const cases[] = {
+        {{kO | kC, kO | kC}, 0}, {{kC, kO | kC}, 1}, {{kO, kO | kC}, 2},
+        {{kO, kC}, 3},           {{0}, 3},           {{kC | 0x10}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NBIssueLinkState(c.flags), c.state);
+    }
+}
+
+// Event commands are 33075 + order: with orders 1, 2 and 5 the third event
+// is 33080; without 117 an unassigned row enters none.
+TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
+    OpenDocument();
+    InstallWorkflow({1, 2, 5});
+    int32_t entered = 0;
+    NBDefectListDialogs().enterEvent = [&entered](CDBDoc&, int32_t order,
+                                                  const CAdvDynamicArray& ids, int32_t state) {
+        entered = order;
+        EXPECT_EQ(ids.GetCount(), 2u);
+        EXPECT_EQ(state, 1);
+        return true;
+    };
+    const int32_t closedOnly = kIssueRowAssigned | kIssueRowMayClose;
+    CDefectListWindow* window =
+        Open({{1, closedOnly | kIssueRowMayOpen, 1}, {2, closedOnly, 1}, {3, 0, 7}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1, 2});
+    CAdvDynamicArray ids(4);
+    window->GetEnterableEvents(ids);
+    ASSERT_EQ(ids.GetCount(), 3u);
+    EXPECT_EQ(ids.GetValue(3), 105);
+    EXPECT_TRUE(Enabled(*window, 33080));
+    EXPECT_FALSE(Enabled(*window, 33078));
+    window->OnCommand(33080);
+    EXPECT_EQ(entered, 5);
+    // A row whose state allows nothing takes every event away.
+    Select(*window, {1, 3});
+    window->GetEnterableEvents(ids);
+    EXPECT_EQ(ids.GetCount(), 1u);
+    m_document.reset();
+    OpenDocument({117});
+    InstallWorkflow({1});
+    NBDefectListDialogs().enterEvent = [](CDBDoc&, int32_t, const CAdvDynamicArray&, int32_t) {
+        return true;
+    };
+    window = Open({{1, kIssueRowAssigned, 1}, {2, 0, 1}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1, 2});
+    EXPECT_FALSE(Enabled(*window, 33076));
+    Select(*window, {1});
+    EXPECT_TRUE(Enabled(*window, 33076));
+}
+
+TEST_F(DefectListWindowTest, DeleteAsksTheBrokenLinkQuestionForAParentAndCancelKeepsAll) {
+    struct Case {
+        int32_t flags;
+        const char* question;
+    } const cases[] = {
+        {kIssueRowLinkParent,
+         "Deleting the selected item(s) will result in a broken link which has no parent.\n"
+         "Do you want to continue with the delete?"},
+        {0, "Are you sure you want to delete the selected item(s)? There is no undo available."},
+    };
+    for (const Case& c : cases) {
+        OpenDocument();
+        CDefectListWindow* window = Open({{1, c.flags}, {2, 0}});
+        ASSERT_NE(window, nullptr);
+        Select(*window, {1, 2});
+        CNBMessageBoxRecorder boxes;
+        boxes.QueueAnswer(kIdCancel);
+        window->OnCommand(32791);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, c.question);
+        EXPECT_EQ(boxes.Boxes()[0].style, kMbOkCancel | kMbIconExclamation | kMbDefButton2);
+        // Nothing went, so the selection stays.
+        EXPECT_EQ(window->GetSelectedCount(), 2);
+        m_document.reset();
+    }
+}
+
+TEST_F(DefectListWindowTest, MergingOneIssueAsksForTwo) {
+    OpenDocument();
+    CDefectListWindow* window = Open({{1}, {2}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1});
+    CNBMessageBoxRecorder boxes;
+    window->OnCommand(32788);
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"You must select two or more defects to merge."});
+    // Two: the merge warning, Cancel its default; Cancel stops.
+    Select(*window, {1, 2});
+    boxes.Clear();
+    window->OnCommand(32788);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].style & kMbDefButtonMask, kMbDefButton2);
+}
+
+// Grey only for a closed row that is not selected, with the option on.
+TEST_F(DefectListWindowTest, ClosedRowsGreyOnlyUnselectedWithTheOption) {
+    struct Case {
+        bool option;
+        int32_t flags;
+        bool selected;
+        bool grey;
+    } const cases[] = {
+        {true, kIssueRowClosed, false, true},    {true, kIssueRowClosedToo, false, true},
+        {true, kIssueRowClosed, true, false},    {false, kIssueRowClosed, false, false},
+        {true, kIssueRowAssigned, false, false},
+    };
+    for (const Case& c : cases) {
+        OpenDocument({}, c.option);
+        CDefectListWindow* window = Open({{1, c.flags}});
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->m_view.m_list.IsRowGreyed(1, c.selected), c.grey) << c.flags;
+        m_document.reset();
+    }
+    OpenDocument();
+    CDefectListWindow* window =
+        Open({{1, kIssueRowIconAdded | kIssueRowClosed}, {2, kIssueRowIconChanged | 0x10}, {3}});
+    ASSERT_NE(window, nullptr);
+    CDefectListView& list = window->m_view.m_list;
+    EXPECT_FALSE(list.GetFirstIcon(1).isNull());
+    EXPECT_FALSE(list.GetSecondIcon(2).isNull());
+    EXPECT_TRUE(list.GetFirstIcon(3).isNull());
+    EXPECT_TRUE(list.GetSecondIcon(3).isNull());
+}
+
+TEST(DefectListReply, QuotesEachLineButAfterALastLineFeed) {
+    EXPECT_EQ(NBQuoteForReply("one\ntwo"), ">one\n>two\r\n\r\n");
+    EXPECT_EQ(NBQuoteForReply("one\n"), ">one\n\r\n\r\n");
+    EXPECT_EQ(NBQuoteForReply("a\n\nb"), ">a\n>\n>b\r\n\r\n");
+}
+
+TEST(DefectListDroppedFiles, OnlyVersionOneFilesOfEitherTypeCount) {
+    NBTempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    auto write = [&folder](const std::string& name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString(folder.Root() + "/" + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString longName = QString(300, QLatin1Char('d'));
+    QDir(QString::fromStdString(folder.Root())).mkpath(QStringLiteral("sub/") + longName.left(200));
+    struct Case {
+        QString path;
+        bool fenlark;
+    } const cases[] = {
+        {write("upper.fnl", QByteArray("FNLK\x00\x01rest", 10)), true},
+        {write("lower.fnl", QByteArray("fnlk\x00\x01", 6)), true},
+        {write("v2.fnl", QByteArray("FNLK\x00\x02", 6)), false},
+        {write("short.fnl", QByteArray("FNLK\x00", 5)), false},
+        {write("text.txt", QByteArray("hello there")), false},
+        {QString::fromStdString(folder.Root()), false},
+        {QString::fromStdString(folder.Root() + "/missing"), false},
+        {write("sub/" + longName.left(200).toStdString() + "/" + std::string(60, 'f'),
+               QByteArray("FNLK\x00\x01", 6)),
+         true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NBIsFenlarkFile(c.path), c.fenlark) << c.path.toStdString();
+    }
+    EXPECT_EQ(NBFenlarkFileName("C:\\bugs\\one.fnl"), "one.fnl");
+    EXPECT_EQ(NBFenlarkFileName("/tmp/two.fnl"), "two.fnl");
+}
+
+TEST_F(DefectListWindowTest, DroppedFilesNeedTheAddRightAndNameTheOthers) {
+    OpenDocument({1});
+    CDefectListWindow* window = Open({{1}});
+    ASSERT_NE(window, nullptr);
+    CNBMessageBoxRecorder boxes;
+    window->m_view.m_list.ImportDroppedFiles({QStringLiteral("/nonexistent")});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"You do not have permission to import Fenlark files."});
+    m_document.reset();
+    OpenDocument();
+    window = Open({{1}});
+    ASSERT_NE(window, nullptr);
+    boxes.Clear();
+    window->m_view.m_list.ImportDroppedFiles({QStringLiteral("/nonexistent")});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{
+                  "One of the files you dropped on the defect list was not a Fenlark file."});
+    boxes.Clear();
+    window->m_view.m_list.ImportDroppedFiles({QStringLiteral("/a"), QString()});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{
+                  "Some of the files you dropped on the defect list were not Fenlark files."});
+}
+
+}  // namespace nb_defect_list_window_test
