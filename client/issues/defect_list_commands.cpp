@@ -12,7 +12,10 @@
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
+#include "model/events/defect_event.h"
+#include "model/fields/relational_field_record.h"
 #include "model/items/electronic_signature.h"
+#include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
@@ -23,6 +26,11 @@
 namespace nb_defect_list_commands {
 
 constexpr uint8_t kMergeConflicts = 24;
+constexpr int32_t kRelationshipConflict = 18;
+constexpr char kConflictHead[] =
+    "The event cannot be entered. One or more fields in the\nselected %DFLP_L% contain values "
+    "that result in a\nfield relationship conflict for this event.\n\nConflicting Fields:\n\n";
+constexpr char kConflictTail[] = "\nEnter the event for each %DFUS_L% individually.\n";
 
 int32_t IdAt(const CAdvDynamicArray& ids, uint32_t index) {
     return ids.GetValue(static_cast<ArrayIndexT>(index));
@@ -243,20 +251,90 @@ void CDefectListWindow::OnReplyToSubmitter() {
 void CDefectListWindow::OnEventCommand(int32_t id) {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     const auto& enter = NBDefectListDialogs().enterEvent;
-    if (document == nullptr || !enter) {
+    const CWorkflow* workflow = document != nullptr ? document->GetWorkflow() : nullptr;
+    if (workflow == nullptr || document->GetProjectOptions() == nullptr || !enter) {
         return;
     }
     CAdvDynamicArray ids(4);
     GetSelectedIds(ids);
-    const CWorkflow* workflow = document->GetWorkflow();
-    const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
-    const int32_t order = id - kFirstEventCommand;
-    const auto* event = events != nullptr
-                            ? static_cast<const CEventDefinition*>(events->FindByOrder(order))
-                            : nullptr;
-    if (event == nullptr || ids.GetCount() == 0) {
+    const CEventDefinitionList* events = workflow->GetEventList();
+    const auto* definition =
+        events != nullptr
+            ? static_cast<const CEventDefinition*>(events->FindByOrder(id - kFirstEventCommand))
+            : nullptr;
+    if (definition == nullptr || ids.GetCount() == 0) {
         return;
     }
-    const int32_t linkState = event->IsInformational() ? 0 : NBIssueLinkState(SelectedFlags());
-    enter(*document, order, ids, linkState);
+    QPointer<CDefectListWindow> self(this);
+    CParentFieldValuesList parents;
+    const int32_t status = document->GetRelationalParentFieldValues(definition->GetRecordID(), &ids,
+                                                                    kItemKindDefect, parents);
+    if (self == nullptr) {
+        return;
+    }
+    if (status == kRelationshipConflict) {
+        CNBString text(kConflictHead);
+        if (const CNBLookup* lookup = document->GetLookup()) {
+            parents.AppendConflictLabels(text, *lookup);
+        }
+        text += kConflictTail;
+        LabelMessageBox(text.GetText(), kMbOk | kMbIconExclamation);
+        return;
+    }
+    if (status != 0) {
+        return;
+    }
+    const int32_t linkState = definition->IsInformational() ? 0 : NBIssueLinkState(SelectedFlags());
+    if (!workflow->IsEventAllowedForLinkRestriction(definition, linkState)) {
+        LabelMessageBox(
+            "The specified event is not valid for the selected items due to workflow "
+            "restrictions set by item links.",
+            kMbOk);
+        return;
+    }
+    CDefectEvent event;
+    event.SetEventDefinition(*definition);
+    CElectronicSignature signature;
+    if (!enter(*document, event, linkState, parents, signature) || self == nullptr) {
+        return;
+    }
+    if (!UploadEventAttachments(event) || self == nullptr) {
+        return;
+    }
+    // The selection as it is now: the dialog may have run a while.
+    GetSelectedIds(ids);
+    document->SaveDefectAction(event, &ids, &signature);
+}
+
+bool CDefectListWindow::UploadEventAttachments(CDefectEvent& event) {
+    CNBString question;
+    CMissingAttachmentFileList missing;
+    if (!event.ListMissingAttachmentFiles(question, &missing, 1)) {
+        if (NBMessageBox(question, kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes) {
+            return false;
+        }
+        // Listed from the last to the first: the later indexes stay right.
+        for (const CMissingAttachmentFile& entry : missing) {
+            event.RemoveFileAttachmentAt(entry.attachmentIndex);
+        }
+    }
+    QPointer<CDefectListWindow> self(this);
+    for (int32_t a = event.GetFileAttachmentCount(); a >= 1 && m_pDocument != nullptr; --a) {
+        CFileAttachment* attachment = event.GetFileAttachment(a);
+        if (attachment == nullptr || !attachment->IsAwaitingUpload()) {
+            continue;
+        }
+        const bool uploaded = m_pDocument->ArchiveFile(*attachment);
+        if (self == nullptr) {
+            return false;
+        }
+        if (!uploaded) {
+            // The document has shown why; the event goes without it.
+            event.RemoveFileAttachmentAt(a);
+            continue;
+        }
+        const std::string local(attachment->GetLocalPathString().GetText());
+        attachment->SetLocalPath(NBLastPathPart(local).c_str());
+    }
+    return true;
 }

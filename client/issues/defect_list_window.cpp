@@ -297,7 +297,7 @@ bool NBIsFenlarkFile(const QString& path) {
     return type && version == 1;
 }
 
-std::string NBFenlarkFileName(const std::string& path) {
+std::string NBLastPathPart(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -731,7 +731,7 @@ void CDefectListView::ImportDroppedFiles(const QStringList& paths) {
         }
         const std::string full(NBFromQString(path).GetText());
         // A failed import is the document's to report; the others go on.
-        document->ImportFenlarkFile(NBFenlarkFileName(full).c_str(), full.c_str(), &signature);
+        document->ImportFenlarkFile(NBLastPathPart(full).c_str(), full.c_str(), &signature);
         if (self == nullptr) {
             return;
         }
@@ -904,6 +904,8 @@ void CDefectListWindow::UpdateSelectionState() {
     const CNBRecordList* rows = list != nullptr ? list->GetRecordList() : nullptr;
     std::vector<int32_t> flags;
     m_selectedStates.clear();
+    // Rows share few states: the events are tested per distinct pair.
+    std::unordered_set<int64_t> pairs;
     if (list != nullptr && rows != nullptr) {
         const std::vector<uint8_t> marks = list->GetSelectedRowMarks();
         for (size_t at = 0; at < marks.size(); ++at) {
@@ -915,7 +917,10 @@ void CDefectListWindow::UpdateSelectionState() {
             if (rows->GetRowInfo(static_cast<int32_t>(at) + 1, nullptr, &value, nullptr, nullptr,
                                  &state)) {
                 flags.push_back(value);
-                m_selectedStates.emplace_back(state, (value & kIssueRowAssigned) != 0);
+                const bool assigned = (value & kIssueRowAssigned) != 0;
+                if (pairs.insert((static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0)).second) {
+                    m_selectedStates.emplace_back(state, assigned);
+                }
             }
         }
     }
@@ -954,16 +959,8 @@ bool CDefectListWindow::IsEventAllowedOnRows(int32_t eventId) const {
     if (security == nullptr || workflow == nullptr || !security->IsEventAllowed(eventId)) {
         return false;
     }
-    // Rows share few states: each (state, assigned) pair is asked once.
-    std::unordered_map<int64_t, bool> asked;
     for (const auto& [state, assigned] : m_selectedStates) {
-        const int64_t key = (static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0);
-        auto found = asked.find(key);
-        if (found == asked.end()) {
-            found =
-                asked.emplace(key, workflow->IsEventAllowedInState(eventId, state, assigned)).first;
-        }
-        if (!found->second) {
+        if (!workflow->IsEventAllowedInState(eventId, state, assigned)) {
             return false;
         }
     }

@@ -26,6 +26,8 @@
 
 class CAdvDynamicArray;
 class CDBDoc;
+class CDefectEvent;
+class CParentFieldValuesList;
 class CElectronicSignature;
 class CNBDropdownDataMenu;
 class QLabel;
@@ -61,7 +63,7 @@ std::string NBQuoteForReply(const std::string& text);
 // 1. Folders, unreadable and short files are not.
 bool NBIsFenlarkFile(const QString& path);
 // The part of a path after its last "/" or "\".
-std::string NBFenlarkFileName(const std::string& path);
+std::string NBLastPathPart(const std::string& path);
 // The signature asked for, its operation code set; false when the person
 // cancelled, or when a failed signature ended the session (the application
 // logs off then). The caller checks that it still exists afterwards.
@@ -204,6 +206,9 @@ public:
     void OnBulkChange();
     void OnReplyToSubmitter();
     void OnEventCommand(int32_t id);
+    // The new attachments of an event go up before the event: false when
+    // the person would not go on without the missing files.
+    bool UploadEventAttachments(CDefectEvent& event);
     // The reply's recipients, subject and quoted body for the selection.
     struct ReplyDraft {
         std::vector<int32_t> recipients;
@@ -231,7 +236,7 @@ private:
     int32_t m_nSelectedCount = 0;
     bool m_bCanEditSelection = false;
     std::vector<int32_t> m_enterableEvents;
-    // (state, assigned) of each selected row.
+    // The distinct (state, assigned) pairs of the selected rows.
     std::vector<std::pair<int32_t, bool>> m_selectedStates;
 };
 
@@ -245,9 +250,12 @@ struct CDefectListDialogs {
         renumber;
     // The selected ids; on OK the sheet has sent its changes.
     std::function<bool(CDBDoc&, const CAdvDynamicArray& ids)> bulkChange;
-    // The event of the given order on the selected ids, with the selection's
-    // link state; on OK the event has been sent.
-    std::function<bool(CDBDoc&, int32_t order, const CAdvDynamicArray& ids, int32_t linkState)>
+    // The event dialog in add mode for many issues: the new event (its
+    // definition set), the selection's link state as the restriction and the
+    // parent field values; on OK the event holds what was entered and the
+    // signature is the dialog's.
+    std::function<bool(CDBDoc&, CDefectEvent& event, int32_t linkState,
+                       const CParentFieldValuesList& parents, CElectronicSignature& signature)>
         enterEvent;
 };
 CDefectListDialogs& NBDefectListDialogs();

@@ -23,7 +23,10 @@
 #include "common/adv_dynamic_array.h"
 #include "common/registry/program_keys.h"
 #include "messages/session/logon_messages.h"
+#include "model/events/defect_event.h"
 #include "model/fields/field_display_name.h"
+#include "model/fields/relational_field_record.h"
+#include "model/items/electronic_signature.h"
 #include "model/users/display_settings.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
@@ -120,7 +123,7 @@ protected:
         return rule.bEnabled;
     }
     // Events of the given orders (ids 100 + order), every one allowed in
-    // state 1; the event of order 2 informational.
+    // state 1 and leading into it; the event of order 2 informational.
     void InstallWorkflow(std::initializer_list<int32_t> orders) {
         auto workflow = std::make_unique<CDefectWorkflow>();
         ASSERT_TRUE(workflow->CreateLists());
@@ -139,6 +142,8 @@ protected:
             event->SetActive(true);
             event->SetOrder(order);
             event->SetInformational(order == 2);
+            // Into the open state 1.
+            event->GetResultingStates().AppendItem(static_cast<ListValue>(1));
             transition->GetAllowedEvents().AppendItem(
                 static_cast<ListValue>(static_cast<uint32_t>(100 + order)));
             workflow->GetEventList()->AddDefinition(std::move(event), false, true);
@@ -242,16 +247,15 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     OpenDocument();
     InstallWorkflow({1, 2, 5});
     int32_t entered = 0;
-    NBDefectListDialogs().enterEvent = [&entered](CDBDoc&, int32_t order,
-                                                  const CAdvDynamicArray& ids, int32_t state) {
-        entered = order;
-        EXPECT_EQ(ids.GetCount(), 2u);
-        EXPECT_EQ(state, 1);
-        return true;
+    int32_t restriction = -1;
+    NBDefectListDialogs().enterEvent = [&](CDBDoc&, CDefectEvent& event, int32_t linkState,
+                                           const CParentFieldValuesList&, CElectronicSignature&) {
+        entered = event.GetEventDefinitionID();
+        restriction = linkState;
+        return false;
     };
-    const int32_t closedOnly = kIssueRowAssigned | kIssueRowMayClose;
-    CDefectListWindow* window =
-        Open({{1, closedOnly | kIssueRowMayOpen, 1}, {2, closedOnly, 1}, {3, 0, 7}});
+    const int32_t both = kIssueRowAssigned | kIssueRowMayClose | kIssueRowMayOpen;
+    CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}});
     ASSERT_NE(window, nullptr);
     Select(*window, {1, 2});
     CAdvDynamicArray ids(4);
@@ -261,7 +265,8 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     EXPECT_TRUE(Enabled(*window, 33080));
     EXPECT_FALSE(Enabled(*window, 33078));
     window->OnCommand(33080);
-    EXPECT_EQ(entered, 5);
+    EXPECT_EQ(entered, 105);
+    EXPECT_EQ(restriction, 0);
     // A row whose state allows nothing takes every event away.
     Select(*window, {1, 3});
     window->GetEnterableEvents(ids);
@@ -269,15 +274,40 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     m_document.reset();
     OpenDocument({117});
     InstallWorkflow({1});
-    NBDefectListDialogs().enterEvent = [](CDBDoc&, int32_t, const CAdvDynamicArray&, int32_t) {
-        return true;
-    };
     window = Open({{1, kIssueRowAssigned, 1}, {2, 0, 1}});
     ASSERT_NE(window, nullptr);
     Select(*window, {1, 2});
     EXPECT_FALSE(Enabled(*window, 33076));
     Select(*window, {1});
     EXPECT_TRUE(Enabled(*window, 33076));
+}
+
+// Every row may close but one may not reopen: an event into an open state
+// is refused for links, an informational one is not.
+TEST_F(DefectListWindowTest, LinksRefuseReopeningButNeverAnInformationalEvent) {
+    OpenDocument();
+    InstallWorkflow({2, 5});
+    int32_t entered = 0;
+    int32_t restriction = -1;
+    NBDefectListDialogs().enterEvent = [&](CDBDoc&, CDefectEvent& event, int32_t linkState,
+                                           const CParentFieldValuesList&, CElectronicSignature&) {
+        entered = event.GetEventDefinitionID();
+        restriction = linkState;
+        return false;
+    };
+    const int32_t closes = kIssueRowAssigned | kIssueRowMayClose;
+    CDefectListWindow* window = Open({{1, closes | kIssueRowMayOpen, 1}, {2, closes, 1}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1, 2});
+    CNBMessageBoxRecorder boxes;
+    window->OnCommand(33080);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                                 "The specified event is not valid for the selected items due to "
+                                 "workflow restrictions set by item links."});
+    EXPECT_EQ(entered, 0);
+    window->OnCommand(33077);
+    EXPECT_EQ(entered, 102);
+    EXPECT_EQ(restriction, 0);
 }
 
 TEST_F(DefectListWindowTest, DeleteAsksTheBrokenLinkQuestionForAParentAndCancelKeepsAll) {
@@ -390,8 +420,8 @@ TEST(DefectListDroppedFiles, OnlyVersionOneFilesOfEitherTypeCount) {
     for (const Case& c : cases) {
         EXPECT_EQ(NBIsFenlarkFile(c.path), c.fenlark) << c.path.toStdString();
     }
-    EXPECT_EQ(NBFenlarkFileName("C:\\bugs\\one.fnl"), "one.fnl");
-    EXPECT_EQ(NBFenlarkFileName("/tmp/two.fnl"), "two.fnl");
+    EXPECT_EQ(NBLastPathPart("C:\\bugs\\one.fnl"), "one.fnl");
+    EXPECT_EQ(NBLastPathPart("/tmp/two.fnl"), "two.fnl");
 }
 
 TEST_F(DefectListWindowTest, DroppedFilesNeedTheAddRightAndNameTheOthers) {
