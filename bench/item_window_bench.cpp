@@ -13,8 +13,15 @@
 //   written into a CNBReqBuffer (within 1.2x).
 // - BM_PageResize: a resize that lays the 200 fields out again. Baseline
 //   BM_Baseline_PlainResize: setGeometry of 400 plain widgets (within 1.5x).
-// The page stands in a plain host widget here: the item frame and view are
-// measured around it once they carry a concrete record view.
+// The same three through a real item window, the test configuration window
+// whose custom-fields page carries the 200 fields (shown page):
+// - BM_WindowOpen: Setup of the opened window to its first paint, against
+//   BM_Baseline_PlainOpen (within 2x).
+// - BM_WindowNext: CItemDlgView::OnNextRecord between two cached records
+//   with different values, against BM_Baseline_PlainNext (within 2x).
+// - BM_WindowIsRecordChanged: the view's IsRecordChanged (the record and
+//   its values serialised and compared with the snapshot), against BM_Baseline_RecordWrite, writing
+//   the record and its 200 values into a CNBReqBuffer (within 1.2x).
 
 #include <benchmark/benchmark.h>
 
@@ -30,15 +37,30 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_text.h"
 #include "client/windows/items/custom_field_tab.h"
+#include "client/windows/items/test_item_windows.h"
+#include "common/adv_dynamic_array.h"
+#include "common/registry/program_keys.h"
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
+#include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
+#include "model/fields/field_display_name.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/custom_value.h"
 #include "model/lookup/lookup_test_support.h"
+#include "model/users/display_settings.h"
+#include "model/users/system.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -290,6 +312,210 @@ void BM_Baseline_PlainResize(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_PlainResize)->Unit(benchmark::kMicrosecond);
 
+// ---- the item window
+
+class BenchApp : public CHVWinAppBase {
+public:
+    explicit BenchApp(const std::string& folder)
+        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
+                        GetProgramKeyPath(NBProgram::kClient)) {}
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBWindowManager(&document);
+    }
+};
+
+// The test configuration view, with the custom values of the record shown:
+// configuration 1 has the first record's values, any other the second's.
+class BenchSystemView : public nb_item_window_test::CTestSystemView {
+public:
+    void DisplayRecord() override {
+        CopyValues(GetRecordId() == 1 ? Project().first : Project().second, m_customValues);
+        CTestSystemView::DisplayRecord();
+    }
+};
+
+class BenchSystemWindow : public CItemDlgBase {
+public:
+    explicit BenchSystemWindow(CHVDoc& document) : CItemDlgBase(document) {
+        SetViewTemplateId(nb_item_window_test::kTestSystemItemTemplate);
+        SetPositionValueName("BenchSystemWindowPos");
+    }
+    TView* GetView() override { return &m_view; }
+    BenchSystemView& View() { return m_view; }
+
+private:
+    BenchSystemView m_view;
+};
+
+// A document without a server whose lookup has the 200 fields as custom
+// issue fields (the ones the test view's page shows), and two cached
+// configurations.
+struct BenchWindowWorld : CNBTestFrame {
+    NBTempFolder registry;
+    NBScopedEnv user{kNBRegistryUserEnv, registry.Root()};
+    BenchApp app{registry.Root()};
+    std::unique_ptr<CDBDoc> document = std::make_unique<CDBDoc>();
+
+    BenchWindowWorld() {
+        ShowFrame(1000, 800);
+        nb_item_window_test::NBRegisterTestItemWindows();
+        CNBRequestLogonResp logon;
+        logon.m_nUserId = 1;
+        CNBLookup& lookup = logon.m_lookup.Make();
+        auto labels = CFieldDisplayNameList::CreateDefaults();
+        lookup.SetLabels(labels.release(), true);
+        lookup.SetList(NBKindCode("vrsn"),
+                       nb_lookup_test::MakeValueList(NBKindCode("vrsn"), {"1.0", "1.1", "2.0"}),
+                       true);
+        auto* fields = new CNBFieldDefinitionList;
+        for (ArrayIndexT i = 1; i <= Project().fields->GetCount(); ++i) {
+            const CNBFieldDefinition* from = Project().fields->GetDefinitionAt(i);
+            auto* field = new CNBFieldDefinition;
+            field->Set(kRecordKindDefect, 0, from->GetFieldID(), from->GetFieldCode().GetText(), 0,
+                       from->GetShortName().GetText(), from->GetLongName().GetText(), "",
+                       from->GetFieldType(), from->GetFieldOpts(), false, false, false, 0, 0,
+                       static_cast<int32_t>(i), true);
+            field->SetRecordID(from->GetRecordID());
+            if (from->GetFieldType() == kFieldControlPopup) {
+                field->CreateItemList();
+                const int items = i == 1 ? kUsers : kPopupItems;
+                for (int item = 1; item <= items; ++item) {
+                    const std::string text = "Item " + std::to_string(item);
+                    field->AddPopupItem(new CFieldItemName(text.c_str(), item, item));
+                }
+            }
+            fields->AddDefinition(field);
+        }
+        lookup.SetFieldDefinitions(fields, true);
+        logon.m_options.Make();
+        logon.m_displaySettings.Make();
+        logon.m_deniedCommands.Make(4);
+        logon.m_deniedEvents.Make(4);
+        logon.m_deniedGlobalRights.Make(4);
+        document->OpenDocument(1, logon, nullptr);
+        for (const int32_t id : {1, 2}) {
+            auto system = std::make_unique<CSystem>();
+            system->SetRecordID(id);
+            system->SetName(id == 1 ? "One" : "Two");
+            document->StoreCachedItem(kItemKindSystem, std::move(system));
+        }
+    }
+    ~BenchWindowWorld() {
+        CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        document.reset();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+    }
+
+    // An opened window, not set up yet.
+    BenchSystemWindow* NewWindow() {
+        auto* window = new BenchSystemWindow(*document);
+        window->Open();
+        return window;
+    }
+    // Setup on a list of the two records repeated, shown from position 1,
+    // with the custom-fields page as the shown page.
+    void SetUp(BenchSystemWindow& window, int32_t entries) {
+        auto* list = new CAdvDynamicArray(4);
+        for (int32_t at = 0; at < entries; ++at) {
+            list->AppendItem(static_cast<ListValue>(at % 2 + 1));
+        }
+        window.SetExtraData(nullptr);
+        window.Setup(*document, kItemModeView, list, 1, true,
+                     document->FindCachedItem(kItemKindSystem, 1));
+        window.View().SelectTab(1);
+    }
+    static bool HasAllFields(BenchSystemWindow& window) {
+        return window.View().m_customPage.GetControlCount() == kFields;
+    }
+};
+
+// Made after the application and gone before it.
+std::unique_ptr<BenchWindowWorld>& WorldSlot() {
+    static std::unique_ptr<BenchWindowWorld> world;
+    return world;
+}
+BenchWindowWorld& World() {
+    if (!WorldSlot()) {
+        WorldSlot() = std::make_unique<BenchWindowWorld>();
+    }
+    return *WorldSlot();
+}
+
+void BM_WindowOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchSystemWindow* window = World().NewWindow();
+        state.ResumeTiming();
+        World().SetUp(*window, 2);
+        benchmark::DoNotOptimize(window->View().grab());
+        state.PauseTiming();
+        if (!BenchWindowWorld::HasAllFields(*window)) {
+            state.SkipWithError("the page does not show the 200 fields");
+            break;
+        }
+        World().CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond);
+
+void BM_WindowNext(benchmark::State& state) {
+    constexpr int32_t kEntries = 1 << 20;
+    BenchSystemWindow* window = World().NewWindow();
+    World().SetUp(*window, kEntries);
+    BenchSystemView& view = window->View();
+    if (!BenchWindowWorld::HasAllFields(*window)) {
+        state.SkipWithError("the page does not show the 200 fields");
+    }
+    for (auto _ : state) {
+        if (view.GetPosition() >= static_cast<uint32_t>(kEntries)) {
+            state.SkipWithError("the navigation list ran out");
+            break;
+        }
+        view.OnNextRecord();
+    }
+    if (view.GetRecordId() != 1 && view.GetRecordId() != 2) {
+        state.SkipWithError("Next did not show a record");
+    }
+    World().CloseWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_WindowNext)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowIsRecordChanged(benchmark::State& state) {
+    BenchSystemWindow* window = World().NewWindow();
+    World().SetUp(*window, 2);
+    BenchSystemView& view = window->View();
+    if (!BenchWindowWorld::HasAllFields(*window)) {
+        state.SkipWithError("the page does not show the 200 fields");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(view.IsRecordChanged());
+    }
+    if (view.IsRecordChanged()) {
+        state.SkipWithError("an untouched record counts as changed");
+    }
+    World().CloseWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_WindowIsRecordChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_Baseline_RecordWrite(benchmark::State& state) {
+    const CItemToZaziz* record = World().document->FindCachedItem(kItemKindSystem, 1);
+    CNBReqBuffer fresh;
+    for (auto _ : state) {
+        fresh.Reset();
+        record->WriteMembersToReqBuffer(fresh);
+        Project().first.WriteToReqBuffer(fresh);
+        benchmark::DoNotOptimize(fresh.GetLength());
+    }
+}
+BENCHMARK(BM_Baseline_RecordWrite)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,7 +525,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     (void)Project();
     (void)BenchIssue();
+    (void)World();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    WorldSlot().reset();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/resources.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ CNBButton* DetailButton(QWidget& parent, int32_t id, const char* text, const QRe
     return button;
 }
 
+// A small button showing an icon, with its tip (label macros expanded later).
+void DetailIconButton(QWidget& parent, int32_t id, int32_t icon, const char* tip,
+                      const QRect& rect) {
+    CNBButton* button = DetailButton(parent, id, "", rect);
+    button->SetIcon(icon);
+    button->setToolTip(QString::fromLatin1(tip));
+}
+
 void DetailMenu(QWidget& parent, int32_t id, int32_t y) {
     DetailPlace(parent, new CNBDropdownDataMenu(&parent), id,
                 QRect(kDetailInnerControlX, y, kDetailInnerMenuWidth, 12));
@@ -70,8 +79,10 @@ void BuildFoundByPage(QWidget& page) {
     DetailPlaceholder(page);
     DetailLabel(page, kIdDefectFoundByLabel, "%FNDB_L%:", 4);
     DetailMenu(page, kIdDefectFoundBy, 4);
-    DetailButton(page, kIdDefectViewFoundBy, "", QRect(194, 3, 14, 14));
-    DetailButton(page, kIdDefectFindCustomer, "", QRect(210, 3, 14, 14));
+    DetailIconButton(page, kIdDefectViewFoundBy, kIconDefectView, "View User/Customer",
+                     QRect(194, 3, 14, 14));
+    DetailIconButton(page, kIdDefectFindCustomer, kIconDefectFindCustomer, "Find Customer",
+                     QRect(210, 3, 14, 14));
     DetailLabel(page, kIdDefectDateFoundLabel, "%DATE_L%:", 20);
     DetailPlace(page, new CHVDateTimeCtrl(&page), kIdDefectDateFound,
                 QRect(kDetailInnerControlX, 20, 80, 12));
@@ -82,7 +93,8 @@ void BuildFoundByPage(QWidget& page) {
                 QRect(kDetailInnerControlX, 36, kDetailInnerMenuWidth, 12));
     DetailPlace(page, new CNBDropdownDataMenu(&page), kIdDefectVersionList,
                 QRect(kDetailInnerControlX, 36, kDetailInnerMenuWidth, 12));
-    DetailButton(page, kIdDefectConfigureVersion, "", QRect(194, 35, 14, 14));
+    DetailIconButton(page, kIdDefectConfigureVersion, kIconDefectConfigureVersion,
+                     "Configure %VERS_L%", QRect(194, 35, 14, 14));
     DetailLabel(page, kIdDefectDescriptionLabel, "%DESC_L%:", 52);
     DetailText(page, kIdDefectDescription, 52, 34);
 }
@@ -99,7 +111,8 @@ void BuildTestConfigPage(QWidget& page) {
     DetailPlaceholder(page);
     DetailLabel(page, kIdDefectTestConfigLabel, "%TCFG_L%:", 4);
     DetailMenu(page, kIdDefectTestConfig, 4);
-    DetailButton(page, kIdDefectViewTestConfig, "", QRect(194, 3, 14, 14));
+    DetailIconButton(page, kIdDefectViewTestConfig, kIconDefectView, "View %TCFG_L%",
+                     QRect(194, 3, 14, 14));
     DetailLabel(page, kIdDefectHardwareLabel, "%HWSW_L%:", 20);
     DetailText(page, kIdDefectHardware, 20, 66);
 }
@@ -141,9 +154,18 @@ void BuildDetailPage(QWidget& page) {
     DetailButton(page, kIdDefectReportRemove, "Remove", QRect(298, 2, 34, 14));
     const CNBDialogUnits units(page.font());
     auto* tabs = new CFTTabCtrl(&page, kIdDefectDetailTabs, units.ToPixels(kDetailInnerTabsRect));
-    for (const int32_t inner : {kDefectFoundByTemplate, kDefectReproducedTemplate,
-                                kDefectTestConfigTemplate, kDefectAttachmentsTemplate}) {
-        tabs->AddPage(inner);
+    const struct {
+        int32_t page;
+        int32_t icon;
+    } inner[] = {{kDefectFoundByTemplate, kIconDefectFoundBy},
+                 {kDefectReproducedTemplate, kIconDefectReproduced},
+                 {kDefectTestConfigTemplate, kIconDefectTestConfig},
+                 {kDefectAttachmentsTemplate, kIconDefectNoAttachments}};
+    for (const auto& each : inner) {
+        const int32_t index = tabs->AddPage(each.page);
+        if (index >= 0) {
+            tabs->SetPageIcon(index, NBLoadIcon(each.icon));
+        }
     }
     tabs->SetCurrentPage(0);
 }

@@ -210,6 +210,14 @@ void CDefectView::BindDetailControls() {
             text->SetLimitText(kDefectLongTextLimit);
         }
     }
+    // The two tips that name project labels.
+    for (CNBButton* button : {m_pConfigureVersion, m_pViewTestConfig}) {
+        if (button != nullptr) {
+            CNBString tip = NBFromQString(button->toolTip());
+            ExpandDocFieldLabels(GetDocument(), tip);
+            button->setToolTip(NBToQString(tip));
+        }
+    }
     if (m_pVersionCombo != nullptr && m_pVersionCombo->lineEdit() != nullptr) {
         NBLimitTextBytes(m_pVersionCombo->lineEdit(), kDefectVersionLimit);
     }

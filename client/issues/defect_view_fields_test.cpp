@@ -203,6 +203,40 @@ TEST_F(NBDefectFieldsTest, TestConfigurationsKeepTheirIdAndKind) {
     }
 }
 
+TEST_F(NBDefectFieldsTest, MainWindowCustomDateShowsValidDatesAndStoresBadOnesEmpty) {
+    NBDefectFieldsProject project;
+    project.customFieldsOnMain = 1;
+    NBDefectFieldsDocument doc(project);
+    // The date field first, so that the main window shows it.
+    for (const auto& [field, position] : {std::pair{303, 1}, std::pair{301, 3}}) {
+        const_cast<CNBFieldDefinition*>(
+            doc.Lookup().FindFieldDefinition(kRecordKindDefect, 0, field))
+            ->SetPosition(position);
+    }
+    CNBString valid;
+    CHVDate(2026, 4, 2).GetStorageText(valid);
+    struct Case {
+        std::string stored;
+        bool shown;
+        std::string written;
+    };
+    const Case cases[] = {
+        {valid.GetText(), true, valid.GetText()}, {"not a date", false, ""}, {"", false, ""}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CDefect> issue = FieldsIssue();
+        issue->GetCustomValueList()->SetValue(303, c.stored.c_str());
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        ASSERT_EQ(view.GetMainCustomDefinition(0)->GetFieldID(), 303);
+        auto* date = Find<CHVCustDateTimeCtrl>(&view, kIdDefectCustomDate1);
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(!date->IsNotSet(), c.shown) << c.stored;
+        view.CollectRecord(nullptr);
+        EXPECT_EQ(std::string(view.GetDefect()->GetCustomValueList()->GetValueText(303)), c.written)
+            << c.stored;
+        EXPECT_FALSE(view.IsRecordChanged()) << c.stored;
+    }
+}
+
 TEST_F(NBDefectFieldsTest, CheckBoxIsCheckedOnlyOnExactlyY) {
     NBDefectFieldsProject project;
     project.customFieldsOnMain = 2;
@@ -313,6 +347,29 @@ TEST_F(NBDefectFieldsTest, FieldSecurityHidesProtectsOrDisablesByTheModesSetting
         if (auto* edit = qobject_cast<CNBSpellEdit*>(control); edit != nullptr && c.visible) {
             EXPECT_EQ(edit->isReadOnly(), c.readOnly) << where;
         }
+    }
+}
+
+TEST_F(NBDefectFieldsTest, DetailFieldsHiddenBySecurityStayHiddenAsInnerPagesTurn) {
+    NBDefectFieldsProject project;
+    project.security = {{58, 2, 2}, {12, 2, 2}};
+    NBDefectFieldsDocument doc(project);
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* tabs = Find<CFTTabCtrl>(&view, kIdDefectDetailTabs);
+    ASSERT_NE(tabs, nullptr);
+    const auto shown = [&](int32_t id) { return NBFindControl(&view, id)->isVisibleTo(&view); };
+    for (int round = 0; round < 2; ++round) {
+        tabs->SetCurrentPage(0);
+        EXPECT_TRUE(shown(kIdDefectDescription));
+        EXPECT_FALSE(shown(kIdDefectVersionCombo));
+        EXPECT_FALSE(shown(kIdDefectVersionList));
+        EXPECT_FALSE(shown(kIdDefectVersionLabel));
+        tabs->SetCurrentPage(view.GetInnerStepsIndex());
+        EXPECT_TRUE(shown(kIdDefectReproduced));
+        EXPECT_FALSE(shown(kIdDefectSteps));
+        EXPECT_FALSE(shown(kIdDefectStepsLabel));
+        EXPECT_FALSE(shown(kIdDefectDescription));
     }
 }
 

@@ -555,6 +555,9 @@ void CDefectView::AttachControlAnchors() {
                                                           m_pSeverity, m_pDateEntered}) {
         AnchorControl(right, kDefectAnchorRightControl);
     }
+    // The main window's custom-field editors move with their column.
+    AnchorControl(GetMainCustomEditor(0), kDefectAnchorMenu);
+    AnchorControl(GetMainCustomEditor(1), kDefectAnchorRightControl);
     m_nLaidOutWidth = width();
     m_nLaidOutHeight = height();
 }

@@ -232,7 +232,11 @@ bool CDefectView::RefreshVersionList() {
 }
 
 void CDefectView::RefillFieldList(int32_t field) {
-    StoreFieldMenu(field);
+    // A menu without a selection has nothing of the person's to keep.
+    const CNBDropdownDataMenu* menu = GetFieldMenu(field);
+    if (menu != nullptr && menu->currentIndex() >= 0) {
+        StoreFieldMenu(field);
+    }
     FillFieldMenu(field, KeepsInvalidChildValue());
 }
 

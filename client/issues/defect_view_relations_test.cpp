@@ -231,4 +231,22 @@ TEST_F(NBDefectFieldsTest, LookupRefreshWritesTheControlFirstAndKeepsInactivePeo
     }
 }
 
+TEST_F(NBDefectFieldsTest, StateAndPeopleChangesShowTheStatusAgain) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = RelationsIssue();
+    issue->SetCurrentState(1);
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* status = NBFindControl(&view, kIdDefectStatus);
+    ASSERT_NE(status, nullptr);
+    const QString before = status->property("text").toString();
+    for (const int32_t flags : {0x10, 0x1000, 0x20000000, 0x40000000}) {
+        view.GetDefect()->SetCurrentState(2);
+        view.OnLookupsChanged(flags);
+        // Only the state, people and workflow flags show it again.
+        EXPECT_EQ(status->property("text").toString() != before, flags != 0x10) << flags;
+        view.GetDefect()->SetCurrentState(1);
+        view.ShowStatusText();
+    }
+}
+
 }  // namespace nb_defect_view_relations_test

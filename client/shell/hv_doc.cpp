@@ -139,20 +139,25 @@ bool CHVDoc::SendRequest(CNBRequest* request, std::unique_ptr<CNBRequest>& respo
         if (!quiet) {
             ShowNoConnection();
         }
-    } else if (!Transact(request, response, callback) || IsErrorResponse(response.get())) {
-        if (!quiet) {
-            ReportBackendError();
-        } else if (!m_pServer->IsLoggedOn()) {
-            m_bConnectionLost = true;
-        }
     } else {
-        ok = true;
-        const int32_t flags = response->GetFlags();
-        if ((flags & kMsgFlagLookupsChanged) != 0) {
-            RefreshLookups(true, changeFlags);
+        if (m_requestWatcher) {
+            m_requestWatcher(request->GetType());
         }
-        if (!m_bCheckingChanges && (flags & kMsgFlagNotificationsWaiting) != 0) {
-            CheckForChanges();
+        if (!Transact(request, response, callback) || IsErrorResponse(response.get())) {
+            if (!quiet) {
+                ReportBackendError();
+            } else if (!m_pServer->IsLoggedOn()) {
+                m_bConnectionLost = true;
+            }
+        } else {
+            ok = true;
+            const int32_t flags = response->GetFlags();
+            if ((flags & kMsgFlagLookupsChanged) != 0) {
+                RefreshLookups(true, changeFlags);
+            }
+            if (!m_bCheckingChanges && (flags & kMsgFlagNotificationsWaiting) != 0) {
+                CheckForChanges();
+            }
         }
     }
     if (!handshake) {

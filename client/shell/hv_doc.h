@@ -240,6 +240,10 @@ public:
     void SetClock(NBSecondsClock clock) { m_clock = std::move(clock); }
     void SetHandshakeTimeout(int32_t seconds) { m_handshakeTimeoutSeconds = seconds; }
     uint32_t Now() const;
+    // Tests: told the type of each request that goes to the server.
+    void SetRequestWatcher(std::function<void(int32_t type)> watcher) {
+        m_requestWatcher = std::move(watcher);
+    }
 
 protected:
     // The application, or null when none is made.
@@ -268,6 +272,7 @@ private:
                   const NBProgressCallback& callback);
 
     NBSecondsClock m_clock;
+    std::function<void(int32_t)> m_requestWatcher;
     int32_t m_handshakeTimeoutSeconds = kHandshakeTimeoutSeconds;
     int32_t m_nBusy = 0;
 };

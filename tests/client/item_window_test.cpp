@@ -2,16 +2,19 @@
 // with a second client (B) in the process on a test configuration: the
 // lock B holds shows as Locked By? and names B, B's unlock reaching A's
 // window through a change list gives A the lock, A's second edit window
-// points at the first, and A's save lets B lock right after.
+// points at the first, and A's save lets B lock right after. The requests A
+// sends are counted by type.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "client/windows/items/test_item_windows.h"
 #include "common/adv_dynamic_array.h"
 #include "messages/items/item_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/users/system.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
@@ -59,6 +63,9 @@ protected:
             << m_client->Failure();
     }
     void TearDown() override {
+        if (m_client != nullptr && m_client->GetDBDoc() != nullptr) {
+            Doc().SetRequestWatcher({});
+        }
         CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_b.LogOff();
@@ -107,6 +114,15 @@ protected:
         return nullptr;
     }
 
+    // Counts the requests A sends from now until the test ends.
+    void CountRequests() {
+        Doc().SetRequestWatcher([this](int32_t type) { ++m_sent[type]; });
+    }
+    int32_t Sent(int32_t type) const {
+        const auto found = m_sent.find(type);
+        return found != m_sent.end() ? found->second : 0;
+    }
+
     // A's timer until the change list came (a few turns at most).
     void TickUntil(const std::function<bool()>& done) {
         for (int32_t turn = 0; turn < 20 && !done(); ++turn) {
@@ -117,6 +133,7 @@ protected:
     }
 
     NBTempFolder m_prefs;
+    std::map<int32_t, int32_t> m_sent;
     std::string m_strLogin;
     CClient m_b;
     std::unique_ptr<CNBWindowManagerClient> m_client;
@@ -179,10 +196,52 @@ TEST_F(ItemWindowTest, OkOnAnUnchangedWindowGivesTheLockBack) {
     CTestSystemWindow* window = OpenEdit({id}, 1);
     ASSERT_NE(window, nullptr);
     QPointer<CTestSystemWindow> alive(window);
+    CountRequests();
     window->View().OnSaveButton();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), 1);
+    EXPECT_EQ(Sent(kMsgTypeSaveItemToZaziz), 0);
+    EXPECT_TRUE(m_b.LockRecord(kItemKindSystem, id)) << m_b.Failure();
+}
+
+// A custom value changed on the page is a change: OK saves once, sends no
+// unlock (the save let the lock go) and asks nothing. Configurations carry
+// no custom values on the wire, so the server keeps only the record.
+TEST_F(ItemWindowTest, AChangedCustomValueIsSavedByOkOnce) {
+    using namespace nb_item_window_test;
+    const int32_t id = AddSystem("Custom PC");
+    ASSERT_NE(id, 0) << m_b.Failure();
+    // B's add reaches A's lookups first, so the fields added stay.
+    Doc().CheckForChanges();
+    QApplication::processEvents();
+    NBAddTestSystemCustomFields(*Doc().GetLookup());
+    NBGetWindowFactory().SetItemCreator(kItemKindSystem, [](CHVDoc& document, int32_t) {
+        auto* window = new CTestSystemWindow(document);
+        NBFillTestSystemCustomValues(window->View().m_customValues);
+        return window;
+    });
+    CTestSystemWindow* window = OpenEdit({id}, 1);
+    ASSERT_NE(window, nullptr);
+    CTestSystemView& view = window->View();
+    ASSERT_TRUE(view.IsHoldingLock());
+    auto* number = qobject_cast<QLineEdit*>(view.CustomControl(kTestSystemNumberField));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text().toStdString(), "42");
+    EXPECT_FALSE(view.CollectAndCompare());
+    number->setText(QStringLiteral("8"));
+    EXPECT_TRUE(view.CollectAndCompare());
+    EXPECT_STREQ(view.m_customValues.GetValueText(kTestSystemNumberField), "8");
+
+    QPointer<CTestSystemWindow> alive(window);
+    CountRequests();
+    view.OnSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    EXPECT_EQ(Sent(kMsgTypeSaveItemToZaziz), 1);
+    EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), 0);
     EXPECT_TRUE(m_b.LockRecord(kItemKindSystem, id)) << m_b.Failure();
 }
 
@@ -195,8 +254,11 @@ TEST_F(ItemWindowTest, NextAfterAChangeSavesWithoutAskingAndBCanLockRightAfter) 
     ASSERT_NE(window, nullptr);
     auto& view = window->View();
     view.Name()->setText(QStringLiteral("New name"));
+    CountRequests();
     view.OnNextRecord();
     EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    EXPECT_EQ(Sent(kMsgTypeSaveItemToZaziz), 1);
+    EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), 0);
     EXPECT_EQ(view.GetRecordId(), second);
     EXPECT_EQ(view.Name()->text().toStdString(), "Second");
     EXPECT_TRUE(view.IsHoldingLock());

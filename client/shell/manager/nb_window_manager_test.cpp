@@ -439,6 +439,15 @@ TEST_F(WindowManagerTest, FindsItemWindowsByRecordAndMode) {
     EXPECT_EQ(Manager().FindItemWindow(kItemKindReport, 102), nullptr);
     EXPECT_EQ(Manager().CountItemWindows(kItemKindDefect), 4);
     EXPECT_EQ(Manager().CountEditWindows(kItemKindDefect, 102), 1);
+    {
+        // A modal edit window on the record counts as well.
+        TestItemWindow modal(*m_document, kItemKindDefect, 0);
+        modal.Setup(*m_document, kItemModeEdit, nullptr, 2, false, m_pRecord.get());
+        Manager().AddModalWindow(&modal);
+        EXPECT_EQ(Manager().CountEditWindows(kItemKindDefect, 102), 2);
+        Manager().RemoveModalWindow(&modal);
+        EXPECT_EQ(Manager().CountEditWindows(kItemKindDefect, 102), 1);
+    }
     EXPECT_EQ(Manager().FindSearchFilterWindow(), nullptr);
     // A window that goes leaves the book.
     delete m_items[1].data();

@@ -297,13 +297,18 @@ int32_t CWindowManager::CountItemWindows(int32_t kind) const {
 }
 
 int32_t CWindowManager::CountEditWindows(int32_t kind, int32_t id) const {
+    const auto edits = [kind, id](const CNBItemWindow& item) {
+        return item.GetRecordKind() == kind && item.GetMode() == kItemModeEdit &&
+               item.GetRecordId() == id;
+    };
     int32_t count = 0;
     ForEachItemWindow([&](TWindow&, CNBItemWindow& item) {
-        count += item.GetRecordKind() == kind && item.GetMode() == kItemModeEdit &&
-                         item.GetRecordId() == id
-                     ? 1
-                     : 0;
+        count += edits(item) ? 1 : 0;
         return true;
     });
+    // A modal edit window is no MDI child but edits the record all the same.
+    for (const CNBItemWindow* item : m_modalWindows) {
+        count += edits(*item) ? 1 : 0;
+    }
     return count;
 }

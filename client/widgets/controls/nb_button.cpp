@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -53,7 +54,20 @@ void CNBButton::SetIcon(const QIcon& icon) {
 
 void CNBButton::SetCheck(int32_t check) {
     m_bPartlyChecked = check == 2;
-    setChecked(check == 1);
+    if (check != 1 && isChecked() && !autoExclusive() && group() == nullptr) {
+        // Before unchecking, Qt searches the parent's whole subtree for an
+        // exclusive group, which on a page of many controls costs more than
+        // everything else here; a box of no group is simply cleared.
+        setCheckable(false);
+        setCheckable(true);
+        QAccessible::State state;
+        state.checked = true;
+        QAccessibleStateChangeEvent changed(this, state);
+        QAccessible::updateAccessibility(&changed);
+        emit toggled(false);
+    } else {
+        setChecked(check == 1);
+    }
     update();
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
@@ -276,6 +278,35 @@ TEST(NBButton, PartlyCheckedBoxGoesToCheckedAndDrawsItsOwnState) {
     EXPECT_EQ(box->GetCheck(), 1);
     ClickMouse(box);
     EXPECT_EQ(box->GetCheck(), 0);
+}
+
+// Setting the state from code tells toggled once per real change, draws the
+// new state, and leaves a click working as before.
+TEST(NBButton, SetCheckTellsEachChangeOnceAndDrawsIt) {
+    QDialog dialog;
+    auto* box = new CNBButton(&dialog, CNBButton::Kind::kCheckBox);
+    box->setGeometry(10, 10, 150, 20);
+    dialog.show();
+    const QImage unchecked = Grab(*box);
+    std::vector<bool> told;
+    QObject::connect(box, &QAbstractButton::toggled, [&](bool on) { told.push_back(on); });
+    const struct {
+        int32_t set;
+        int32_t shown;
+        std::vector<bool> told;
+    } cases[] = {{1, 1, {true}}, {1, 1, {}},      {0, 0, {false}}, {0, 0, {}},
+                 {1, 1, {true}}, {2, 2, {false}}, {0, 0, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        told.clear();
+        box->SetCheck(c.set);
+        EXPECT_EQ(box->GetCheck(), c.shown);
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(box->isCheckable());
+    }
+    EXPECT_EQ(Grab(*box), unchecked);
+    ClickMouse(box);
+    EXPECT_EQ(box->GetCheck(), 1);
 }
 
 TEST(NBButton, CheckBoxKindDrawsACheckBoxBesideItsText) {

@@ -157,10 +157,13 @@ void CHVDateTimeCtrl::SetFormatMode(int32_t mode) {
             return;
     }
     {
-        const QSignalBlocker blocker(m_pEdit);
-        const QDateTime value = m_pEdit->dateTime();
-        m_pEdit->setDisplayFormat(format);
-        m_pEdit->setDateTime(value);
+        // Setting the same format again parses it and lays the edit out anew.
+        if (m_pEdit->displayFormat() != format) {
+            const QSignalBlocker blocker(m_pEdit);
+            const QDateTime value = m_pEdit->dateTime();
+            m_pEdit->setDisplayFormat(format);
+            m_pEdit->setDateTime(value);
+        }
     }
     m_bLiteral = false;
     ShowState();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 
 #include "client/widgets/control_text.h"
 #include "client/widgets/dropdowns/id_text_model.h"
@@ -111,4 +112,32 @@ int32_t CNBDropdownDataListBox::GetItemId(int32_t row) const {
 CNBString CNBDropdownDataListBox::GetItemText(int32_t row) const {
     return row >= 0 && row < m_pModel->Count() ? NBFromQString(m_pModel->RowAt(row).text)
                                                : CNBString();
+}
+
+void CNBDropdownDataListBox::mousePressEvent(QMouseEvent* event) {
+    const QScopedValueRollback input(m_bInUserInput, true);
+    QListView::mousePressEvent(event);
+}
+
+void CNBDropdownDataListBox::mouseMoveEvent(QMouseEvent* event) {
+    const QScopedValueRollback input(m_bInUserInput, true);
+    QListView::mouseMoveEvent(event);
+}
+
+void CNBDropdownDataListBox::mouseReleaseEvent(QMouseEvent* event) {
+    const QScopedValueRollback input(m_bInUserInput, true);
+    QListView::mouseReleaseEvent(event);
+}
+
+void CNBDropdownDataListBox::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback input(m_bInUserInput, true);
+    QListView::keyPressEvent(event);
+}
+
+void CNBDropdownDataListBox::selectionChanged(const QItemSelection& selected,
+                                              const QItemSelection& deselected) {
+    QListView::selectionChanged(selected, deselected);
+    if (m_bInUserInput) {
+        emit SelectionChangedByUser();
+    }
 }

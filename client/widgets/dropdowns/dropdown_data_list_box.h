@@ -52,10 +52,24 @@ public:
     const CNBDropdownData* GetDropdownData() const { return m_pData; }
     CNBIdTextModel* GetItemModel() const { return m_pModel; }
 
+signals:
+    // The selection changed through the mouse or the keyboard; selecting
+    // rows in code sends nothing, so an owner may reselect in its handler.
+    void SelectionChangedByUser();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
 private:
     CNBIdTextModel* m_pModel;
     const CNBDropdownData* m_pData = nullptr;
     const LList* m_pExcludedIds = nullptr;
     bool m_bSkipFirst = false;
     bool m_bExclude = false;
+    bool m_bInUserInput = false;
 };

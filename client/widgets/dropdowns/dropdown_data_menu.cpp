@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include "client/widgets/dropdowns/id_text_model.h"
 
@@ -16,9 +20,23 @@ CNBDropdownDataMenu::CNBDropdownDataMenu(QWidget* parent)
     : QComboBox(parent), m_pModel(new CNBIdTextModel(this)) {
     setModel(m_pModel);
     setInsertPolicy(QComboBox::NoInsert);
-    // The dialog gives the width; measuring every text of a long list on
-    // the first show would only cost time.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
+QSize CNBDropdownDataMenu::sizeHint() const {
+    // The dialog gives the width; measuring every text of a long list on the
+    // first show would only cost time. This is the hint of Qt's
+    // AdjustToMinimumContentsLengthWithIcon, which cannot be set without
+    // building the drop-down list of every pop-up at once.
+    QSize hint;
+    hint.setHeight(std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+    hint.setHeight(std::max(hint.height(), iconSize().height() + 2));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, hint, this);
+}
+
+QSize CNBDropdownDataMenu::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void CNBDropdownDataMenu::LoadDropdownData(const CNBDropdownData* data, bool /*unused*/) {

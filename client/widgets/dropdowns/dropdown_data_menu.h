@@ -40,6 +40,10 @@ public:
 
     CNBIdTextModel* GetItemModel() const { return m_pModel; }
 
+    // Never measured from the items' texts.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
 

@@ -154,6 +154,26 @@ TEST(DropdownDataMenuTest, FitDropHeightShowsEveryItemAsFarAsTheParentAllows) {
     EXPECT_LT(limited->maxVisibleItems(), 30);
 }
 
+// The hint never grows with the items' texts: it is what a combo that does
+// not measure its contents asks for, editable or not.
+TEST(DropdownDataMenuTest, SizeHintIgnoresTheTextsOfTheItems) {
+    CNBDropdownData data;
+    data.InsertItem(-1, 1, "a text far wider than any pop-up of a dialog would ever be");
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        CNBDropdownDataMenu menu;
+        menu.setEditable(editable);
+        menu.LoadDropdownData(&data);
+        QComboBox plain;
+        plain.setEditable(editable);
+        plain.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        plain.addItem(menu.itemText(0));
+        EXPECT_EQ(menu.sizeHint(), plain.sizeHint());
+        EXPECT_EQ(menu.minimumSizeHint(), plain.minimumSizeHint());
+        EXPECT_LT(menu.sizeHint().width(), menu.fontMetrics().horizontalAdvance(menu.itemText(0)));
+    }
+}
+
 TEST(DropdownDataListBoxTest, LoadsWithSkipFirstAndExcludedIds) {
     CNBDropdownData data;
     FillCarrier(data, {{0, "<none>"}, {1, "a"}, {2, "b"}, {3, "c"}, {2, "b again"}});

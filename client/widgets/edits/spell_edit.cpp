@@ -65,6 +65,9 @@ CNBSpellEdit::CNBSpellEdit(QWidget* parent, bool singleLine)
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
+        // One line never scrolls vertically, and this keeps a resize from
+        // laying the text out again at once: it is laid out when painted.
+        setCenterOnScroll(true);
         // About as high as a one-line edit of the same font.
         document()->setDocumentMargin(2);
         const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin()));

@@ -123,6 +123,35 @@ const char* CCustomFieldEditViewTab::ValueText(int32_t fieldKey) const {
     return text ? text : "";
 }
 
+CCustomValue* CCustomFieldEditViewTab::FindControlValue(CCustomFieldCtrl& ctrl) const {
+    if (m_pValues == nullptr) {
+        return nullptr;
+    }
+    const int32_t key = ctrl.pDefinition->GetFieldKey();
+    // The list never holds a field twice (adding replaces), so the entry at
+    // the old place is the one a search would find.
+    if (ctrl.nValueAt >= 1 && ctrl.nValueAt <= m_pValues->GetCount()) {
+        CCustomValue* value = m_pValues->GetValueAt(ctrl.nValueAt);
+        if (value != nullptr && value->GetFieldId() == key) {
+            return value;
+        }
+    }
+    ArrayIndexT at = 0;
+    CCustomValue* value = m_pValues->FindValue(key, &at);
+    ctrl.nValueAt = value != nullptr ? at : 0;
+    return value;
+}
+
+void CCustomFieldEditViewTab::StoreControlValue(CCustomFieldCtrl& ctrl, const char* text) const {
+    if (CCustomValue* value = FindControlValue(ctrl)) {
+        if (std::strcmp(value->GetValue().GetText(), text) != 0) {
+            value->SetValue(text);
+        }
+    } else if (m_pValues != nullptr) {
+        m_pValues->SetValue(ctrl.pDefinition->GetFieldKey(), text);
+    }
+}
+
 void CCustomFieldEditViewTab::CreateFieldControls(const CCustomFieldSetup& setup) {
     m_pDefinitions = setup.pDefinitions;
     m_pSecurity = setup.pSecurity;
@@ -333,8 +362,8 @@ void CCustomFieldEditViewTab::LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNB
 
 void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
     const CNBFieldDefinition& definition = *ctrl.pDefinition;
-    const int32_t key = definition.GetFieldKey();
-    const char* stored = m_pValues ? m_pValues->GetValueText(key) : nullptr;
+    const CCustomValue* held = FindControlValue(ctrl);
+    const char* stored = held != nullptr ? held->GetValue().GetText() : nullptr;
     CNBString text(stored ? stored : "");
     ctrl.bTouched = false;
     switch (definition.GetFieldType()) {
@@ -344,7 +373,8 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
         case kFieldControlPopup: {
             int32_t id = 0;
             if (m_bBulk) {
-                id = stored ? CustomValueTextToInt32(stored) : -1;
+                // An empty stored text is no value, not the id 0.
+                id = stored != nullptr && *stored != '\0' ? CustomValueTextToInt32(stored) : -1;
             } else {
                 id = CustomValueTextToInt32(text.GetText());
                 if (id == -1) {
@@ -411,9 +441,7 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
     if (auto* combo = qobject_cast<QComboBox*>(ctrl.pControl)) {
         ctrl.strShown = combo->currentText();
     }
-    if (m_pValues) {
-        m_pValues->SetValue(key, text.GetText());
-    }
+    StoreControlValue(ctrl, text.GetText());
 }
 
 void CCustomFieldEditViewTab::CollectFieldValues() {
@@ -481,7 +509,7 @@ void CCustomFieldEditViewTab::CollectControl(CCustomFieldCtrl& ctrl) {
             }
             break;
     }
-    m_pValues->SetValue(definition.GetFieldKey(), text.GetText());
+    StoreControlValue(ctrl, text.GetText());
 }
 
 void CCustomFieldEditViewTab::ApplyFieldSecurity(bool readOnly) {

@@ -23,8 +23,10 @@
 #include <QWidget>
 
 #include "client/widgets/layout/nb_location.h"
+#include "common/l_array.h"
 #include "common/nb_string.h"
 
+class CCustomValue;
 class CCustomValueList;
 class CFieldSecurityList;
 class CNBFieldDefinition;
@@ -112,6 +114,8 @@ public:
         bool bFilledBulk = false;
         // A version pop-up's entry added for an unlisted value.
         bool bAddedVersion = false;
+        // Where the field's value stood in the value list when last found.
+        ArrayIndexT nValueAt = 0;
     };
 
     explicit CCustomFieldEditViewTab(QWidget* parent = nullptr);
@@ -164,6 +168,11 @@ private:
     void ScrollTo(int32_t position);
     int16_t SettingKind() const;
     const char* ValueText(int32_t fieldKey) const;
+    // The control's value in the list (null without one), looked for from
+    // where it stood last: a lookup per field would cost the square of the
+    // field count at every Next and every changed-record check.
+    CCustomValue* FindControlValue(CCustomFieldCtrl& ctrl) const;
+    void StoreControlValue(CCustomFieldCtrl& ctrl, const char* text) const;
 
     CNBFieldDefinitionList* m_pDefinitions = nullptr;
     const CFieldSecurityList* m_pSecurity = nullptr;

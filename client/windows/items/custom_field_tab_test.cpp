@@ -177,7 +177,10 @@ TEST_F(CustomFieldTabTest, AddModesUseTheAddSetting) {
 TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     Fields({{301, "Pop", kFieldControlPopup, kFieldValueInteger},
             {302, "Box", kFieldControlCheckBox, 0},
-            {303, "Box2", kFieldControlCheckBox, 0}});
+            {303, "Box2", kFieldControlCheckBox, 0},
+            {304, "Pop2", kFieldControlPopup, kFieldValueInteger}});
+    // A stored empty text is no value either, not the id 0.
+    m_values.SetValue(304, "");
     Create(0, true);
     auto* pop = qobject_cast<QComboBox*>(Control(0));
     ASSERT_NE(pop, nullptr);
@@ -194,6 +197,7 @@ TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     EXPECT_EQ(Value(301), "-1");
     EXPECT_EQ(Value(302), "<none>");
     EXPECT_EQ(Value(303), "Y");
+    EXPECT_EQ(Value(304), "-1");
 }
 
 TEST_F(CustomFieldTabTest, CheckBoxIsCheckedOnlyOnExactY) {
@@ -527,6 +531,34 @@ TEST_F(CustomFieldTabTest, HyperlinksOpenOnlyWebAddresses) {
     Create(1);
     static_cast<CNBHyperlinkEdit*>(Control(0))->NotifyParent();
     ASSERT_EQ(desktop.m_openedUrls.size(), 1u);
+}
+
+// The page finds each field's value where it stood last; a record whose list
+// holds the values in another order, or lacks one, still gets each value
+// into its own field.
+TEST_F(CustomFieldTabTest, ValuesLandInTheirFieldsWhateverTheListOrder) {
+    Fields(Edits(3));
+    m_values.SetValue(301, "a");
+    m_values.SetValue(302, "b");
+    m_values.SetValue(303, "c");
+    Create();
+    CCustomValueList next;
+    next.SetValue(303, "z");
+    next.SetValue(301, "x");
+    m_tab.LoadFieldValues(&next, 0, false);
+    const std::vector<std::string> shown = {
+        static_cast<CNBSpellEdit*>(Control(0))->toPlainText().toStdString(),
+        static_cast<CNBSpellEdit*>(Control(1))->toPlainText().toStdString(),
+        static_cast<CNBSpellEdit*>(Control(2))->toPlainText().toStdString()};
+    EXPECT_EQ(shown, (std::vector<std::string>{"x", "", "z"}));
+    static_cast<CNBSpellEdit*>(Control(1))->setPlainText(QStringLiteral("y"));
+    next.RemoveValue(303);
+    m_tab.CollectFieldValues();
+    ASSERT_EQ(next.GetCount(), 3u);
+    EXPECT_STREQ(next.GetValueText(301), "x");
+    EXPECT_STREQ(next.GetValueText(302), "y");
+    EXPECT_STREQ(next.GetValueText(303), "z");
+    EXPECT_EQ(Value(302), "b");  // the first record's list is left alone
 }
 
 }  // namespace nb_custom_field_tab_test

@@ -1,6 +1,5 @@
 #include "client/windows/items/display_settings_tab.h"
 
-#include <QItemSelectionModel>
 #include <QLabel>
 
 #include "client/shell/base/template_registry.h"
@@ -108,9 +107,8 @@ void CDisplaySettingsTab::Connect() {
     }
     for (const auto& [id, code] : {std::pair{kIdDisplayAvailable, kDisplayNotifyAvailable},
                                    std::pair{kIdDisplayColumns, kDisplayNotifyColumns}}) {
-        auto* list = qobject_cast<QAbstractItemView*>(NBFindControl(this, id));
-        if (list != nullptr && list->selectionModel() != nullptr) {
-            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        if (auto* list = qobject_cast<CNBDropdownDataListBox*>(NBFindControl(this, id))) {
+            connect(list, &CNBDropdownDataListBox::SelectionChangedByUser, this,
                     [this, code = code] { Notify(code); });
         }
     }

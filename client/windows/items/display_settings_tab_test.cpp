@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 
 #include "client/shell/base/template_registry.h"
@@ -97,6 +98,14 @@ TEST_F(DisplaySettingsTabTest, EachEventReachesTheOwnerWithItsCodeAndAClearedRes
         const std::vector<std::pair<int32_t, int32_t>> expected{{code, 0}};
         EXPECT_EQ(view.m_events, expected) << id;
     }
+    // An owner selecting rows in its own handler hears nothing back.
+    view.m_events.clear();
+    for (int32_t id : {kIdDisplayAvailable, kIdDisplayColumns}) {
+        auto* list = qobject_cast<QAbstractItemView*>(NBFindControl(&page, id));
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect);
+    }
+    EXPECT_TRUE(view.m_events.empty());
     page.setParent(nullptr);
 }
 

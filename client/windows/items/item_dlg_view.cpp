@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QTabBar>
@@ -151,8 +152,8 @@ void CItemDlgView::Setup(CHVDoc* document, int16_t mode, const LList* navigation
     if (record != nullptr && m_pRecord == nullptr) {
         SetRecord(record->Clone());
     }
-    LoadCurrentRecordId();
-    if (m_pRecord != nullptr && m_pNavigation == nullptr) {
+    // Without a usable position the handed record names itself.
+    if (!LoadCurrentRecordId() && m_pRecord != nullptr) {
         m_nRecordId = m_pRecord->GetRecordID();
     }
 
@@ -456,7 +457,7 @@ void CItemDlgView::OnSaveButton() {
             }
             break;
         case kItemModeEdit:
-            if (IsRecordChanged()) {
+            if (CollectAndCompare()) {
                 if (SaveRecord()) {
                     closeUnlessGuarded();
                 }
@@ -506,7 +507,7 @@ bool CItemDlgView::MoveToPosition(uint32_t target) {
     const uint32_t oldPosition = m_nPosition;
     bool droppedLock = false;
     if (m_nMode == kItemModeEdit && m_bHoldsLock && !wasGone) {
-        if (IsRecordChanged()) {
+        if (CollectAndCompare()) {
             if (!SaveRecord()) {
                 return false;
             }
@@ -628,14 +629,22 @@ void CItemDlgView::OnLockedBy() {
 
 // ---------------------------------------------------------------- state
 
+// The views compare the record with the snapshot; the controls must be read
+// into it first, or an edit would go unseen.
+bool CItemDlgView::CollectAndCompare() {
+    if (m_pRecord != nullptr) {
+        CollectRecord(m_pRecord.get());
+    }
+    return IsRecordChanged();
+}
+
 bool CItemDlgView::CanClose() {
     if (m_nMode == kItemModeView) {
         return true;
     }
     QPointer<CItemDlgView> alive(this);
     if (m_pRecord != nullptr && !IsReadOnly() && !m_bLostLock) {
-        CollectRecord(m_pRecord.get());
-        if (IsRecordChanged()) {
+        if (CollectAndCompare()) {
             switch (NBMessageBox(kItemSaveQuestion, kMbYesNoCancel | kMbIconQuestion)) {
                 case kIdYes:
                     return SaveRecord() && !alive.isNull();
@@ -690,10 +699,12 @@ void CItemDlgView::SetModified(bool modified) {
     }
 }
 
-void CItemDlgView::LoadCurrentRecordId() {
+bool CItemDlgView::LoadCurrentRecordId() {
     if (m_pNavigation != nullptr && m_nPosition >= 1 && m_nPosition <= m_pNavigation->GetCount()) {
         m_nRecordId = static_cast<int32_t>(m_pNavigation->ValueAt(m_nPosition));
+        return true;
     }
+    return false;
 }
 
 bool CItemDlgView::HoldsLockFor(int32_t kind, int32_t id) const {
@@ -719,6 +730,15 @@ bool CItemDlgView::RememberFocus() {
         return true;
     }
     return false;
+}
+
+void CItemDlgView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_pHost != nullptr && m_pHost->IsModalHost()) {
+        event->ignore();
+        return;
+    }
+    TView::keyPressEvent(event);
 }
 
 void CItemDlgView::focusInEvent(QFocusEvent* event) {

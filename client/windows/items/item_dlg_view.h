@@ -192,10 +192,13 @@ public:
     // ---- State ----
     // Asked by the frame's Close; false keeps the window open.
     bool CanClose();
+    // Reads the controls into the record, then IsRecordChanged.
+    bool CollectAndCompare();
     void UpdateLockState();
     bool IsReadOnly() const;
     void SetModified(bool modified);
-    void LoadCurrentRecordId();
+    // False when there is no list or the position is outside it.
+    bool LoadCurrentRecordId();
     bool HoldsLockFor(int32_t kind, int32_t id) const;
     bool IsEditingRecord(int32_t kind, int32_t id) const;
     // Activation focuses the view; deactivation remembers the focused child.
@@ -240,6 +243,8 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Escape in a modal window is the dialog's (its Close asks first).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Next and Previous: leave the shown record, fetch the one at the

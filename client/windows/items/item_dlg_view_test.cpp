@@ -1,12 +1,18 @@
 // The record window's shared behaviour on a test-configuration window
-// without a server: the buttons of each mode, Next and Previous over
-// cached records, server deletions, the close question and the Edit
-// commands on the focused field.
+// without a server, MDI and modal: the buttons of each mode, Next and
+// Previous over cached records, server deletions, the close question, the
+// custom values left untouched, the keyboard and the Edit commands on the
+// focused field.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -21,6 +27,7 @@
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "client/windows/items/test_item_windows.h"
 #include "client/windows/items/test_stub_item_view.h"
@@ -34,6 +41,7 @@
 
 namespace nb_item_dlg_view_test {
 
+using nb_item_window_test::CTestSystemDialog;
 using nb_item_window_test::CTestSystemView;
 using nb_item_window_test::CTestSystemWindow;
 
@@ -81,6 +89,9 @@ protected:
                                   bool withRecord = true) {
         auto* window = new CTestSystemWindow(Doc());
         EXPECT_TRUE(window->Open());
+        if (m_prepare) {
+            m_prepare(window->View());
+        }
         CAdvDynamicArray* list = nullptr;
         if (!ids.empty()) {
             list = new CAdvDynamicArray(4);
@@ -96,6 +107,44 @@ protected:
         window->Setup(Doc(), mode, list, static_cast<int32_t>(position), true, record);
         Doc().GetWindowManager()->AddWindow(window);
         return window;
+    }
+
+    // The check on the view and its frame, first in an MDI window as the
+    // manager opens it, then in the modal window inside its own loop.
+    void ForEachFrame(int32_t mode, std::vector<int32_t> ids, uint32_t position,
+                      const std::function<void(CTestSystemView&, QWidget&)>& check) {
+        {
+            SCOPED_TRACE("MDI");
+            QPointer<CTestSystemWindow> window = OpenWindow(mode, ids, position);
+            check(window->View(), *window);
+            if (window != nullptr) {
+                window->SetCloseGuard(0);
+                delete window;
+            }
+        }
+        SCOPED_TRACE("modal");
+        CAdvDynamicArray list(4);
+        for (const int32_t id : ids) {
+            list.AppendItem(static_cast<ListValue>(id));
+        }
+        CTestSystemDialog dialog(Doc());
+        if (m_prepare) {
+            m_prepare(dialog.View());
+        }
+        dialog.SetOpenParameters(
+            &Doc(), kItemKindSystem, static_cast<int16_t>(mode), ids.empty() ? nullptr : &list,
+            position, false,
+            ids.empty() ? nullptr : Doc().FindCachedItem(kItemKindSystem, ids[position - 1]));
+        bool ran = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            ran = true;
+            check(dialog.View(), dialog);
+            if (dialog.isVisible()) {
+                dialog.done(QDialog::Rejected);
+            }
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(ran);
     }
 
     // The boxes the window showed; the spell edit's note that the test
@@ -114,6 +163,8 @@ protected:
         return widget != nullptr ? widget->property("text").toString().toStdString() : "";
     }
 
+    // Runs on each view before its Setup.
+    std::function<void(CTestSystemView&)> m_prepare;
     NBTempFolder m_registry;
     NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
     TestApp m_app{m_registry.Root()};
@@ -143,26 +194,29 @@ TEST_F(ItemDlgViewTest, EachModeGivesItsButtonsTipsAndTitleWord) {
     Cache(5, "Lab PC");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        CTestSystemWindow* window = OpenWindow(c.mode, {5}, 1);
-        CTestSystemView& view = window->View();
-        EXPECT_EQ(Text(view.Button(kIdItemCancel)), c.cancel);
-        EXPECT_EQ(view.Button(kIdItemCancel)->toolTip().toStdString(), c.cancelTip);
-        EXPECT_EQ(view.Button(kIdItemSave)->isVisible(), c.save != nullptr);
-        if (c.save != nullptr) {
-            EXPECT_EQ(Text(view.Button(kIdItemSave)), c.save);
-            EXPECT_EQ(view.Button(kIdItemSave)->toolTip().toStdString(), c.saveTip);
-        }
-        EXPECT_EQ(window->windowTitle().toStdString(), c.title);
-        if (c.mode != 7) {
-            EXPECT_FALSE(view.Button(kIdItemLockedBy)->isVisible());
-        }
-        EXPECT_EQ(view.Button(kIdItemNext)->toolTip().toStdString(), "Next Record");
-        EXPECT_EQ(view.Button(kIdItemPrevious)->toolTip().toStdString(), "Previous Record");
-        EXPECT_EQ(view.Button(kIdItemLockedBy)->toolTip().toStdString(), "Locked By?");
-        EXPECT_TRUE(view.Button(kIdItemNext)->HasIcon());
-        EXPECT_EQ(view.Name()->isReadOnly(), c.mode == kItemModeView);
-        window->SetCloseGuard(0);
-        delete window;
+        ForEachFrame(c.mode, {5}, 1, [&](CTestSystemView& view, QWidget& window) {
+            EXPECT_EQ(Text(view.Button(kIdItemCancel)), c.cancel);
+            EXPECT_EQ(view.Button(kIdItemCancel)->toolTip().toStdString(), c.cancelTip);
+            EXPECT_EQ(view.Button(kIdItemSave)->isVisible(), c.save != nullptr);
+            if (c.save != nullptr) {
+                EXPECT_EQ(Text(view.Button(kIdItemSave)), c.save);
+                EXPECT_EQ(view.Button(kIdItemSave)->toolTip().toStdString(), c.saveTip);
+            }
+            EXPECT_EQ(window.windowTitle().toStdString(), c.title);
+            if (c.mode != 7) {
+                EXPECT_FALSE(view.Button(kIdItemLockedBy)->isVisible());
+            }
+            EXPECT_EQ(view.Button(kIdItemNext)->toolTip().toStdString(), "Next Record");
+            EXPECT_EQ(view.Button(kIdItemPrevious)->toolTip().toStdString(), "Previous Record");
+            EXPECT_EQ(view.Button(kIdItemLockedBy)->toolTip().toStdString(), "Locked By?");
+            EXPECT_TRUE(view.Button(kIdItemNext)->HasIcon());
+            EXPECT_EQ(view.Name()->isReadOnly(), c.mode == kItemModeView);
+            // The three pages, the first shown.
+            ASSERT_EQ(view.GetTabCtrl()->GetItemCount(), 3);
+            EXPECT_TRUE(view.Name()->isVisible());
+            EXPECT_FALSE(view.m_customPage.isVisible());
+            EXPECT_FALSE(view.m_displayPage.isVisible());
+        });
     }
     EXPECT_TRUE(Shown().empty());
 }
@@ -188,14 +242,29 @@ TEST_F(ItemDlgViewTest, NavigationButtonsFollowTheListAndThePosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.size() * 10 + c.position);
-        CTestSystemWindow* window = OpenWindow(kItemModeView, c.ids, c.position);
-        CTestSystemView& view = window->View();
-        EXPECT_EQ(view.Button(kIdItemNext)->isVisible(), c.shown);
-        EXPECT_EQ(view.Button(kIdItemPrevious)->isVisible(), c.shown);
-        if (c.shown) {
-            EXPECT_EQ(view.Button(kIdItemPrevious)->isEnabled(), c.previous);
-            EXPECT_EQ(view.Button(kIdItemNext)->isEnabled(), c.next);
-        }
+        ForEachFrame(kItemModeView, c.ids, c.position, [&](CTestSystemView& view, QWidget&) {
+            EXPECT_EQ(view.Button(kIdItemNext)->isVisible(), c.shown);
+            EXPECT_EQ(view.Button(kIdItemPrevious)->isVisible(), c.shown);
+            if (c.shown) {
+                EXPECT_EQ(view.Button(kIdItemPrevious)->isEnabled(), c.previous);
+                EXPECT_EQ(view.Button(kIdItemNext)->isEnabled(), c.next);
+            }
+        });
+    }
+}
+
+TEST_F(ItemDlgViewTest, APositionOutsideTheListLeavesTheHandedRecordsId) {
+    Cache(2, "Two");
+    for (const int32_t position : {0, 5}) {
+        SCOPED_TRACE(position);
+        auto* window = new CTestSystemWindow(Doc());
+        ASSERT_TRUE(window->Open());
+        auto* list = new CAdvDynamicArray(4);
+        list->AppendItem(1);
+        list->AppendItem(2);
+        window->Setup(Doc(), kItemModeView, list, position, true,
+                      Doc().FindCachedItem(kItemKindSystem, 2));
+        EXPECT_EQ(window->View().GetRecordId(), 2);
         delete window;
     }
 }
@@ -438,6 +507,113 @@ TEST_F(ItemDlgViewTest, TheFocusedFieldIsKeptOverAnotherWindowsTurn) {
     m_pArea->setActiveSubWindow(first);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), first->View().Location());
+}
+
+// ---------------------------------------------------------------- custom values
+
+// The custom values shown and collected untouched compare equal, so closing
+// asks nothing; a value changed on the page is a change and is collected.
+TEST_F(ItemDlgViewTest, UntouchedCustomValuesAskNothingAndAChangedOneIsAChange) {
+    using namespace nb_item_window_test;
+    Cache(4, "Four");
+    NBAddTestSystemCustomFields(*Doc().GetLookup());
+    m_prepare = [](CTestSystemView& view) { NBFillTestSystemCustomValues(view.m_customValues); };
+    const auto asked = [this] {
+        const std::vector<std::string> shown = Shown();
+        return std::count(shown.begin(), shown.end(), std::string(kItemSaveQuestion));
+    };
+    ForEachFrame(kItemModeEdit, {4}, 1, [&](CTestSystemView& view, QWidget&) {
+        m_boxes.Clear();
+        auto* popup = qobject_cast<QComboBox*>(view.CustomControl(kTestSystemPopupField));
+        auto* box = qobject_cast<CNBButton*>(view.CustomControl(kTestSystemCheckField));
+        auto* text = qobject_cast<CNBSpellEdit*>(view.CustomControl(kTestSystemTextField));
+        auto* number = qobject_cast<QLineEdit*>(view.CustomControl(kTestSystemNumberField));
+        ASSERT_TRUE(popup != nullptr && box != nullptr && text != nullptr && number != nullptr);
+        EXPECT_NE(view.CustomControl(kTestSystemDateField), nullptr);
+        EXPECT_EQ(popup->currentText().toStdString(), "Two");
+        EXPECT_EQ(box->GetCheck(), 1);
+        EXPECT_EQ(text->toPlainText().toStdString(), "Lab team");
+        EXPECT_FALSE(view.CollectAndCompare());
+        EXPECT_TRUE(view.CanClose());
+        EXPECT_EQ(asked(), 0);
+
+        number->setText(QStringLiteral("8"));
+        EXPECT_TRUE(view.CollectAndCompare());
+        EXPECT_STREQ(view.m_customValues.GetValueText(kTestSystemNumberField), "8");
+        m_boxes.QueueAnswer(kIdCancel);
+        EXPECT_FALSE(view.CanClose());
+        EXPECT_EQ(asked(), 1);
+    });
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// Tab goes through the first page, the tab strip and the buttons shown and
+// enabled, in both windows; Enter presses OK except in the multi-line edit;
+// Escape asks the modal window to close and leaves the MDI window alone.
+TEST_F(ItemDlgViewTest, TheKeyboardWalksThePageAndTheButtonsAndEnterPressesOk) {
+    using nb_item_window_test::kIdTestSystemLocation;
+    using nb_item_window_test::kIdTestSystemName;
+    Cache(4, "Four");
+    Cache(5, "Five");
+    const auto order = [](CTestSystemView& view, Qt::KeyboardModifiers modifiers) {
+        std::vector<int32_t> ids;
+        view.Name()->setFocus();
+        for (int32_t step = 0; step < 7; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            ids.push_back(focused == nullptr                          ? -1
+                          : focused == view.GetTabCtrl()->GetTabBar() ? kIdItemTabs
+                                                                      : NBGetControlId(focused));
+            nb_widget_input::KeyClick(focused, Qt::Key_Tab, modifiers);
+        }
+        return ids;
+    };
+    const std::vector<int32_t> one = {
+        kIdTestSystemName, kIdTestSystemLocation, kIdItemTabs,          kIdItemSave,
+        kIdItemCancel,     kIdTestSystemName,     kIdTestSystemLocation};
+    ForEachFrame(kItemModeEdit, {4}, 1, [&](CTestSystemView& view, QWidget& frame) {
+        QApplication::setActiveWindow(frame.window());
+        EXPECT_EQ(order(view, Qt::NoModifier), one);
+        EXPECT_EQ(order(view, Qt::ShiftModifier),
+                  (std::vector<int32_t>{kIdTestSystemName, kIdItemCancel, kIdItemSave, kIdItemTabs,
+                                        kIdTestSystemLocation, kIdTestSystemName, kIdItemCancel}));
+    });
+    // With a list, Next joins in; Previous is off at the first record.
+    ForEachFrame(kItemModeEdit, {4, 5}, 1, [&](CTestSystemView& view, QWidget& frame) {
+        QApplication::setActiveWindow(frame.window());
+        EXPECT_EQ(
+            order(view, Qt::NoModifier),
+            (std::vector<int32_t>{kIdTestSystemName, kIdTestSystemLocation, kIdItemTabs,
+                                  kIdItemNext, kIdItemSave, kIdItemCancel, kIdTestSystemName}));
+    });
+
+    // Enter in the multi-line edit is a line break; in the name it is OK,
+    // which closes the unchanged record without asking.
+    ForEachFrame(kItemModeEdit, {4}, 1, [&](CTestSystemView& view, QWidget& frame) {
+        QApplication::setActiveWindow(frame.window());
+        m_boxes.Clear();
+        view.Location()->setFocus();
+        nb_widget_input::KeyClick(view.Location(), Qt::Key_Return);
+        EXPECT_EQ(view.Location()->toPlainText().toStdString(), "\nRoom 4");
+        EXPECT_TRUE(frame.isVisible());
+        view.Location()->setPlainText(QStringLiteral("Room 4"));
+        view.Name()->setFocus();
+        nb_widget_input::KeyClick(view.Name(), Qt::Key_Return);
+        EXPECT_FALSE(frame.isVisible());
+        const std::vector<std::string> shown = Shown();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kItemSaveQuestion)), 0);
+    });
+
+    // Escape: the modal window closes through the question road (nothing
+    // changed, so it asks nothing); the MDI window stays.
+    ForEachFrame(kItemModeView, {4}, 1, [&](CTestSystemView& view, QWidget& frame) {
+        QApplication::setActiveWindow(frame.window());
+        m_boxes.Clear();
+        view.Name()->setFocus();
+        nb_widget_input::KeyClick(view.Name(), Qt::Key_Escape);
+        EXPECT_EQ(frame.isVisible(), !view.GetHost()->IsModalHost());
+        EXPECT_TRUE(Shown().empty());
+    });
 }
 
 // ---------------------------------------------------------------- Edit commands

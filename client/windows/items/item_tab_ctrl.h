@@ -6,7 +6,10 @@
 // pages do:
 //
 //     auto* tabs = qobject_cast<CNBTabCtrl*>(NBFindControl(view, 1036));
-//     CNBTabCtrl::AddPage(tabs, 382, "Display Settings", &m_displayPage);
+//     CNBTabCtrl::AddPage(tabs, 382, "Display Settings", new CDisplaySettingsTab);
+//
+// The view deletes the pages left on the control when it goes: a page must
+// be made with new, or be a member of the view itself.
 //     connect(tabs, &CNBTabCtrl::SelChanging, view, [=](int32_t old) { ... });
 //     connect(tabs, &CNBTabCtrl::SelChange, view, [=](int32_t now) { ... });
 

@@ -25,7 +25,7 @@ const NBShotRegistrar kLocked("items", "CItemDlgView", "scfg-locked", [] {
     auto main = std::make_unique<QMainWindow>();
     auto* area = new QMdiArea;
     main->setCentralWidget(area);
-    main->resize(520, 300);
+    main->resize(640, 360);
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area](QWidget&) {
         // Live as long as the gallery: the window reads them.
@@ -54,6 +54,8 @@ const NBShotRegistrar kLocked("items", "CItemDlgView", "scfg-locked", [] {
                       document->FindCachedItem(kItemKindSystem, kShotSystemId));
         window->setWindowTitle(QStringLiteral("Edit Build server 3"));
         window->PlaceWindow();
+        // The placing centres the window; the shot wants all of it.
+        window->move(0, 0);
         QApplication::processEvents();
     };
     return shot;

@@ -1,8 +1,11 @@
 #pragma once
 // A test-configuration ('scfg') record window for the tests, shots and
-// benchmarks: the common buttons, a name edit (1000) and a multi-line
-// spell edit for the location (1001) on template 9450. It counts what the
-// base asks of it.
+// benchmarks, MDI (CTestSystemWindow) and modal (CTestSystemDialog): the
+// common buttons under tab 1036 with three pages: a plain page with a name
+// edit (1000) and a multi-line spell edit for the location (1001), the
+// custom-fields page (the project's custom issue fields, the values the
+// test gives the view) and the display-settings page. It
+// counts what the base asks of it.
 //
 //     nb_item_window_test::NBRegisterTestItemWindows();
 //     auto* window = new nb_item_window_test::CTestSystemWindow(document);
@@ -10,7 +13,9 @@
 //     window->Setup(document, kItemModeEdit, ids, 1, false, record);
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QLineEdit>
 #include <QRect>
@@ -23,20 +28,32 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
+#include "client/windows/items/custom_field_tab.h"
+#include "client/windows/items/display_settings_tab.h"
 #include "client/windows/items/item_dlg_base.h"
+#include "client/windows/items/item_dlg_dialog.h"
 #include "client/windows/items/item_dlg_view.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "common/req_buffer.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
+#include "model/items/custom_value.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/system.h"
 
 namespace nb_item_window_test {
 
 enum : int32_t {
     kTestSystemItemTemplate = 9450,
+    kTestSystemPlainPage = 9455,
+    kTestSystemCustomPage = 9456,
     kIdTestSystemName = 1000,
     kIdTestSystemLocation = 1001,
 };
 
 constexpr char kTestSystemNameMissing[] = "A test configuration needs a name.";
 
+// The pages sit on tab 1036; the buttons below it.
 inline void BuildTestSystemItem(QWidget& view) {
     const CNBDialogUnits units(view.font());
     const auto button = [&](int32_t id, const char* text, QRect rect) {
@@ -46,26 +63,43 @@ inline void BuildTestSystemItem(QWidget& view) {
         made->setGeometry(units.ToPixels(rect));
         return made;
     };
-    auto* name = new QLineEdit(&view);
-    NBSetControlId(name, kIdTestSystemName);
-    name->setGeometry(units.ToPixels(QRect(7, 7, 150, 12)));
-    auto* location = new CNBSpellEdit(&view);
-    NBSetControlId(location, kIdTestSystemLocation);
-    location->setGeometry(units.ToPixels(QRect(7, 24, 150, 40)));
-    button(kIdItemPrevious, "", QRect(7, 72, 14, 14));
-    button(kIdItemNext, "", QRect(23, 72, 14, 14));
-    button(kIdItemLockedBy, "", QRect(100, 72, 14, 14));
-    button(kIdItemSave, "OK", QRect(116, 72, 50, 14))->setDefault(true);
-    button(kIdItemCancel, "Cancel", QRect(170, 72, 50, 14));
+    auto* tabs = new CNBTabCtrl(&view);
+    NBSetControlId(tabs, kIdItemTabs);
+    tabs->setGeometry(units.ToPixels(QRect(4, 4, 340, 150)));
+    button(kIdItemPrevious, "", QRect(7, 160, 14, 14));
+    button(kIdItemNext, "", QRect(23, 160, 14, 14));
+    button(kIdItemLockedBy, "", QRect(234, 160, 14, 14));
+    button(kIdItemSave, "OK", QRect(250, 160, 45, 14))->setDefault(true);
+    button(kIdItemCancel, "Cancel", QRect(299, 160, 45, 14));
 }
 
-class CTestSystemView : public CItemDlgView {
+inline void BuildTestSystemPlainPage(QWidget& page) {
+    const CNBDialogUnits units(page.font());
+    auto* name = new QLineEdit(&page);
+    NBSetControlId(name, kIdTestSystemName);
+    name->setGeometry(units.ToPixels(QRect(7, 7, 150, 12)));
+    auto* location = new CNBSpellEdit(&page);
+    NBSetControlId(location, kIdTestSystemLocation);
+    location->setGeometry(units.ToPixels(QRect(7, 24, 150, 40)));
+}
+
+// The dialog view is the core itself, so one view serves both frames.
+class CTestSystemView : public CItemDlgDialogView {
 public:
+    void InitializeView() override {
+        CItemDlgDialogView::InitializeView();
+        auto* tabs = qobject_cast<CNBTabCtrl*>(GetTabCtrl());
+        CNBTabCtrl::AddPage(tabs, kTestSystemPlainPage, "General");
+        CNBTabCtrl::AddPage(tabs, kTestSystemCustomPage, "Custom Fields", &m_customPage);
+        m_displayPage.SetOwnerView(this);
+        CNBTabCtrl::AddPage(tabs, kDisplaySettingsTemplate, "Display Settings", &m_displayPage);
+    }
     void AttachControlAnchors() override {}
     QWidget* GetFirstFocusControl() override { return Name(); }
     void Setup(CHVDoc* document, int16_t mode, const LList* navigation, uint32_t position,
                bool ownsNavigation, const CItemToZaziz* record) override {
         SetRecordKind(kItemKindSystem);
+        CreateCustomFields(document, mode);
         if (record == nullptr && (mode == kItemModeAdd || mode == kItemModeAddOnce)) {
             CreateNewRecord();
         }
@@ -77,7 +111,9 @@ public:
             Name()->setText(NBToQString(system->GetName()));
             Location()->setPlainText(NBToQString(system->GetLocation()));
         }
+        m_customPage.LoadFieldValues(&m_customValues, 0, false);
         TakeSnapshot();
+        m_customSnapshot = CustomValueBytes();
         UpdateControlStates();
     }
     CItemToZaziz* CollectRecord(CItemToZaziz* record) override {
@@ -85,6 +121,7 @@ public:
             system->SetName(NBFromQString(Name()->text()).GetText());
             system->SetLocation(NBFromQString(Location()->toPlainText()).GetText());
         }
+        m_customPage.CollectFieldValues();
         return record;
     }
     void ResetControls() override { ClearControls(); }
@@ -101,8 +138,7 @@ public:
         return true;
     }
     bool IsRecordChanged() override {
-        CollectRecord(GetRecord());
-        return DiffersFromSnapshot();
+        return DiffersFromSnapshot() || CustomValueBytes() != m_customSnapshot;
     }
     void OnRecordAdded() override {
         ++m_nAdded;
@@ -113,6 +149,11 @@ public:
     void UpdateControlStates() override {
         Name()->setReadOnly(IsReadOnly());
         Location()->setReadOnly(IsReadOnly());
+        m_customPage.ApplyFieldSecurity(IsReadOnly());
+    }
+    void OnLookupsChanged(int32_t flags) override { m_customPage.OnLookupsChanged(flags); }
+    void OnPageNotify(int32_t code, int32_t* result) override {
+        m_pageCodes.push_back(result != nullptr && *result == 0 ? code : -1);
     }
     void CreateNewRecord() override { SetRecord(std::make_unique<CSystem>()); }
     void PrintRecord() override {}
@@ -127,10 +168,54 @@ public:
     CNBButton* Button(int32_t id) const {
         return qobject_cast<CNBButton*>(NBFindControl(this, id));
     }
+    // The value control of the custom field, or null.
+    QWidget* CustomControl(int16_t fieldId) const {
+        for (int32_t i = 0; i < m_customPage.GetControlCount(); ++i) {
+            const CCustomFieldEditViewTab::CCustomFieldCtrl& ctrl = m_customPage.GetFieldCtrl(i);
+            if (ctrl.pDefinition != nullptr && ctrl.pDefinition->GetFieldID() == fieldId) {
+                return ctrl.pControl;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<char> CustomValueBytes() const {
+        CNBReqBuffer buffer;
+        m_customValues.WriteToReqBuffer(buffer);
+        const auto* data = reinterpret_cast<const char*>(buffer.GetData());
+        return std::vector<char>(data, data + buffer.GetLength());
+    }
 
     int32_t m_nDisplays = 0;
     int32_t m_nAdded = 0;
     int32_t m_nLeaves = 0;
+    // Configurations carry no custom values of their own: the test gives
+    // the shown record's here before Setup.
+    CCustomValueList m_customValues;
+    CCustomFieldEditViewTab m_customPage;
+    CDisplaySettingsTab m_displayPage;
+    // The codes OnPageNotify got (-1: the result was not 0 beforehand).
+    std::vector<int32_t> m_pageCodes;
+
+private:
+    // One control per custom issue field of the project: the fields whose
+    // pop-ups the lookup fills (configurations have none of their own).
+    void CreateCustomFields(CHVDoc* document, int16_t mode) {
+        m_customDefinitions.RemoveAll();
+        const CNBLookup* lookup = document != nullptr ? document->GetLookup() : nullptr;
+        if (lookup != nullptr && lookup->GetFieldDefinitions() != nullptr) {
+            lookup->GetFieldDefinitions()->GetCustomFieldsOfOwner(m_customDefinitions,
+                                                                  kRecordKindDefect, 0);
+        }
+        CCustomFieldSetup setup;
+        setup.nMode = mode;
+        setup.pDefinitions = &m_customDefinitions;
+        setup.pValues = &m_customValues;
+        setup.pLookup = lookup;
+        m_customPage.CreateFieldControls(setup);
+    }
+
+    CNBFieldDefinitionList m_customDefinitions;
+    std::vector<char> m_customSnapshot;
 };
 
 class CTestSystemWindow : public CItemDlgBase {
@@ -146,10 +231,81 @@ private:
     CTestSystemView m_view;
 };
 
-// The template and the window manager's creator of 'scfg' item windows.
+// The same view edited modally.
+class CTestSystemDialog : public CItemDlgDialogBase {
+public:
+    explicit CTestSystemDialog(CHVDoc& document, QWidget* parent = nullptr)
+        : CItemDlgDialogBase(document, parent) {
+        SetViewTemplateId(kTestSystemItemTemplate);
+        SetPositionValueName("TestSystemDialogPos");
+    }
+    TView* GetView() override { return &m_view; }
+    CTestSystemView& View() { return m_view; }
+
+private:
+    CTestSystemView m_view;
+};
+
+// Custom issue fields, one of each kind: a pop-up (1 "One", 2 "Two"), a
+// check box, a date, a text and a number. The project's definitions gain
+// them, as a project with such fields would send them.
+enum : int16_t {
+    kTestSystemPopupField = 321,
+    kTestSystemCheckField = 322,
+    kTestSystemDateField = 323,
+    kTestSystemTextField = 324,
+    kTestSystemNumberField = 325,
+};
+
+inline void NBAddTestSystemCustomFields(CNBLookup& lookup) {
+    auto* definitions = const_cast<CNBFieldDefinitionList*>(lookup.GetFieldDefinitions());
+    if (definitions == nullptr) {
+        definitions = new CNBFieldDefinitionList;
+        lookup.SetFieldDefinitions(definitions, true);
+    }
+    const struct {
+        int16_t id;
+        const char* name;
+        int16_t control;
+        int32_t value;
+    } fields[] = {
+        {kTestSystemPopupField, "Rack", kFieldControlPopup, kFieldValueInteger},
+        {kTestSystemCheckField, "Backed Up", kFieldControlCheckBox, kFieldValueText},
+        {kTestSystemDateField, "Bought", kFieldControlDate, kFieldValueText},
+        {kTestSystemTextField, "Owner", kFieldControlEdit, kFieldValueText},
+        {kTestSystemNumberField, "Cores", kFieldControlEdit, kFieldValueInteger},
+    };
+    int32_t position = 1;
+    for (const auto& field : fields) {
+        auto* definition = new CNBFieldDefinition;
+        definition->Set(kRecordKindDefect, 0, field.id, "SCFG", 0, field.name, field.name, "",
+                        field.control, field.value, false, false, false, 0, 0, position++, true);
+        definition->SetRecordID(9700 + field.id);
+        if (field.control == kFieldControlPopup) {
+            definition->CreateItemList();
+            definition->AddPopupItem(new CFieldItemName("One", 1, 1));
+            definition->AddPopupItem(new CFieldItemName("Two", 2, 2));
+        }
+        definitions->AddDefinition(definition);
+    }
+}
+
+// A value for each of those fields, in their stored forms.
+inline void NBFillTestSystemCustomValues(CCustomValueList& values) {
+    values.SetValue(kTestSystemPopupField, "2");
+    values.SetValue(kTestSystemCheckField, "Y");
+    values.SetValue(kTestSystemDateField, "2024030500:00:00");
+    values.SetValue(kTestSystemTextField, "Lab team");
+    values.SetValue(kTestSystemNumberField, "42");
+}
+
+// The templates and the window manager's creator of 'scfg' item windows.
 inline void NBRegisterTestItemWindows() {
     NBRegisterTemplate(kTestSystemItemTemplate,
-                       {"Test Configuration", QSize(227, 93), BuildTestSystemItem});
+                       {"Test Configuration", QSize(348, 178), BuildTestSystemItem});
+    NBRegisterTemplate(kTestSystemPlainPage, {"", QSize(300, 80), BuildTestSystemPlainPage});
+    NBRegisterTemplate(kTestSystemCustomPage, {"", QSize(320, 110), [](QWidget&) {}});
+    NBRegisterDisplaySettingsTemplate();
     NBGetWindowFactory().SetItemCreator(
         kItemKindSystem, [](CHVDoc& document, int32_t) { return new CTestSystemWindow(document); });
 }
