@@ -486,7 +486,10 @@ void CDefectTable::AutoFitColumn(int32_t column) {
 }
 
 CDefectEventTable::CDefectEventTable(QWidget* parent)
-    : CDefectTable(new CDefectEventTableModel, parent) {}
+    : CDefectTable(new CDefectEventTableModel, parent) {
+    // Nothing sorts the events: their header is not a row of buttons.
+    Header().setSectionsClickable(false);
+}
 
 CDefectEventTableModel& CDefectEventTable::Model() const {
     return static_cast<CDefectEventTableModel&>(TableModel());
@@ -549,7 +552,9 @@ void CDefectLogTable::OnHeaderClick(int32_t column) {
 }
 
 CFileAttachmentTable::CFileAttachmentTable(QWidget* parent)
-    : CDefectTable(new CFileAttachmentTableModel, parent) {}
+    : CDefectTable(new CFileAttachmentTableModel, parent) {
+    Header().setSectionsClickable(false);
+}
 
 CFileAttachmentTableModel& CFileAttachmentTable::Model() const {
     return static_cast<CFileAttachmentTableModel&>(TableModel());

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 
 #include "client/issues/defect_tables_test_support.h"
 #include "client/shell/db_doc.h"
@@ -292,7 +293,11 @@ TEST_F(DefectTableAutoFitTest, WidensToTheWidestVisibleTextAndNeverNarrows) {
 
     const int32_t before = table.columnWidth(1);
     ASSERT_GT(Wanted("__Assign"), before) << "the fixture must show a widening";
-    emit table.Header().sectionHandleDoubleClicked(1);
+    // A double-click on the divider right of "Event".
+    CCustomHdrCtrl& header = table.Header();
+    const int divider = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
+    QTest::mouseDClick(header.viewport(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(divider, header.height() / 2));
     EXPECT_EQ(table.columnWidth(1), Wanted("__Assign"));
     EXPECT_EQ(table.Header().m_nAutosizeColumn, 1);
     EXPECT_EQ(table.GetAutoFitColumn(), -1);
