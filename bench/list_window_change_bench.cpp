@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
@@ -43,27 +44,6 @@ constexpr int32_t kSelected = 10000;
 constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
-
-// Answers every list request from the bytes of one prepared answer.
-class CPreparedBackend : public CNBBackendServer {
-public:
-    explicit CPreparedBackend(std::unique_ptr<CNBReqBuffer> answer)
-        : m_bytes(answer->GetData(), answer->GetData() + answer->GetLength()) {}
-    bool IsConnected() const override { return true; }
-    bool TransactDefault(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
-                         const NBProgressCallback& callback = {}) override {
-        (void)request, (void)callback;
-        auto answer = std::make_unique<CNBRequestGetRecordListResp>();
-        CNBReqBuffer received;
-        received.LoadReceived(m_bytes.data(), static_cast<int32_t>(m_bytes.size()));
-        answer->ReadFromBuffer(received);
-        response = std::move(answer);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
 
 // A project document over the prepared back end: the test project's lookup
 // (borrowed) and the user's issue-list columns.
@@ -117,7 +97,7 @@ std::unique_ptr<CNBReqBuffer> PreparedAnswer() {
 
 struct SChangeBench {
     nb_lookup_test::NBTestProject project;
-    CPreparedBackend backend{PreparedAnswer()};
+    CPreparedListBackend backend{PreparedAnswer()};
     CBenchFrame frame;
     std::unique_ptr<CChangeBenchDocument> document;
     nb_list_window_test::CTestListWindow* window = nullptr;
