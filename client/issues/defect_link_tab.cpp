@@ -90,25 +90,6 @@ void BuildDefectLinkPage(QWidget& page) {
     button(kIdDefectEditLinkedIssue, "Edit Defect", 102);
 }
 
-// Without the program's icon a broken link still shows a mark: a chain
-// link cut through.
-QPixmap DefectBrokenLinkMark() {
-    const QIcon icon = NBLoadIcon(kIconDefectBrokenLink);
-    if (!icon.isNull()) {
-        return icon.pixmap(16, 16);
-    }
-    QPixmap mark(16, 16);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(96, 96, 96), 2));
-    painter.drawRoundedRect(QRectF(1.5, 5.5, 7, 5), 2.5, 2.5);
-    painter.drawRoundedRect(QRectF(7.5, 5.5, 7, 5), 2.5, 2.5);
-    painter.setPen(QPen(QColor(204, 0, 0), 2));
-    painter.drawLine(QPointF(10, 1), QPointF(6, 15));
-    return mark;
-}
-
 int32_t DefectPercentOf(int32_t width, int32_t percent) {
     return width * percent / 100;
 }
@@ -118,7 +99,7 @@ int32_t DefectPercentOf(int32_t width, int32_t percent) {
 // ---------------------------------------------------------------- the lists
 
 CDefectLinksListCtrl::CDefectLinksListCtrl(QWidget* parent)
-    : CCustomListCtrl(parent), m_brokenMark(DefectBrokenLinkMark()) {
+    : CCustomListCtrl(parent), m_brokenMark(NBLoadIcon(kIconDefectBrokenLink).pixmap(16, 16)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
@@ -506,22 +487,28 @@ void CDefectView::OnDeleteLink() {
     document->DeleteRecords(kItemKindLink, &ids, nullptr);
 }
 
+namespace {
+
+// The linked issue in a window of its own, with its links.
+void OpenDefectLinkedIssue(CHVDoc& document, int32_t mode, int32_t id) {
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    NBAppendId(*ids, id);
+    CNBRetrieveExtra extra;
+    document.OpenItemWindow(kItemKindDefect, mode, ids.release(), 1, true, &extra);
+}
+
+}  // namespace
+
 void CDefectView::OnViewLinkedItem() {
     const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
-    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightViewIssue)) {
-        return;
+    if (entry != nullptr && GetDocument() != nullptr && HasRight(kDefectRightViewIssue)) {
+        OpenDefectLinkedIssue(*GetDocument(), kItemModeView, entry->GetItemID());
     }
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    NBAppendId(*ids, entry->GetItemID());
-    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeView, ids.release(), 1, true, nullptr);
 }
 
 void CDefectView::OnEditLinkedItem() {
     const CLinkedItemInfo* entry = DefectOpenableLinkedIssue(m_pLinkDetailsList, GetRecordId());
-    if (entry == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightEditIssue)) {
-        return;
+    if (entry != nullptr && GetDocument() != nullptr && HasRight(kDefectRightEditIssue)) {
+        OpenDefectLinkedIssue(*GetDocument(), kItemModeEdit, entry->GetItemID());
     }
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    NBAppendId(*ids, entry->GetItemID());
-    GetDocument()->OpenItemWindow(kItemKindDefect, kItemModeEdit, ids.release(), 1, true, nullptr);
 }

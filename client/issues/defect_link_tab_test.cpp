@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/issues/defect_link_tab.h"
+#include "client/issues/defect_links_test_support.h"
 #include "client/issues/defect_view.h"
 #include "client/issues/defect_view_window.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -38,84 +39,7 @@
 
 namespace nb_defect_link_tab_test {
 
-constexpr int32_t kShownId = 10;
-constexpr int32_t kOtherId = 11;
-constexpr int32_t kUnnumberedId = 12;
-constexpr int32_t kMissingId = 13;
-constexpr int32_t kPeerLink = 501;
-constexpr int32_t kParentLink = 502;
-constexpr int32_t kRemovedDefinitionLink = 503;
-constexpr int32_t kDuplicateDefinition = 2001;
-constexpr int32_t kFamilyDefinition = 2002;
-
-// The shown issue 10 (number 5), closed 11, 12 without a number yet and 13
-// not found; a peer link of 10 and 11, a broken parent-child link of 10
-// over 12 and 13, and a link whose definition the project no longer has.
-std::unique_ptr<CLinkManager> ThreeLinks() {
-    auto manager = std::make_unique<CLinkManager>();
-    struct Entry {
-        int32_t id;
-        int32_t number;
-        const char* title;
-        const char* status;
-        bool open;
-    };
-    const Entry entries[] = {
-        {kShownId, 5, "Crane stalls", "Open", true},
-        {kOtherId, 6, "Crane stalls again", "Closed", false},
-        {kUnnumberedId, kLinkedItemNoNumber, "Hoist brake", "Open", true},
-        {kMissingId, kLinkedItemNotFound, "Defect not found in database", "", true},
-    };
-    for (const Entry& e : entries) {
-        auto entry = std::make_unique<CLinkedItemInfo>(kItemKindDefect, e.id);
-        entry->SetNumber(e.number);
-        entry->SetTitle(e.title);
-        entry->m_strStatusText = e.status;
-        entry->SetOpen(e.open);
-        manager->AddLinkedItemInfo(std::move(entry));
-    }
-    auto peer = nb_link_test::PeerLink(kPeerLink, {kShownId, kOtherId});
-    peer->SetDefinitionID(kDuplicateDefinition);
-    peer->SetComment("Same fault");
-    manager->AddLink(std::move(peer));
-    auto family = nb_link_test::ParentLink(kParentLink, kFamilyDefinition, kShownId,
-                                           {kUnnumberedId, kMissingId});
-    family->SetParentChild(true);
-    family->SetComment("Brake parts");
-    family->SetBroken(true);
-    manager->AddLink(std::move(family));
-    auto orphan = nb_link_test::PeerLink(kRemovedDefinitionLink, {kShownId, kOtherId});
-    orphan->SetDefinitionID(77);
-    manager->AddLink(std::move(orphan));
-    return manager;
-}
-
-// A project document without a server: labels, the two link definitions,
-// and every right but those denied.
-std::unique_ptr<CDBDoc> LinkProject(const std::set<int32_t>& denied) {
-    auto document = std::make_unique<CDBDoc>();
-    CNBRequestLogonResp logon;
-    logon.m_nUserId = 1;
-    CNBLookup& lookup = logon.m_lookup.Make();
-    auto labels = CFieldDisplayNameList::CreateDefaults();
-    labels->AddLabel(kLabelIdNotSet, "<not set>");
-    lookup.SetLabels(labels.release(), true);
-    lookup.SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(), true);
-    auto* definitions = new CLinkDefinitionList;
-    nb_link_test::AddDefinition(*definitions, kDuplicateDefinition, "Duplicate", false, {});
-    nb_link_test::AddDefinition(*definitions, kFamilyDefinition, "Parts", true, {});
-    lookup.SetLinkDefinitions(definitions, true);
-    logon.m_options.Make();
-    logon.m_displaySettings.Make();
-    CAdvDynamicArray& rights = logon.m_deniedCommands.Make(4);
-    for (const int32_t right : denied) {
-        rights.AddUnique(right);
-    }
-    logon.m_deniedEvents.Make(4);
-    logon.m_deniedGlobalRights.Make(4);
-    EXPECT_TRUE(document->OpenDocument(1, logon, nullptr));
-    return document;
-}
+using namespace nb_defect_links_test;
 
 class DefectLinkTabTest : public ::testing::Test, public CNBTestFrame {
 protected:
@@ -131,6 +55,7 @@ protected:
     // The issue opened in a view window with the three links.
     CDefectView& Open(const std::set<int32_t>& denied = {}) {
         m_document = LinkProject(denied);
+        EXPECT_NE(m_document, nullptr);
         auto issue = std::make_unique<CDefect>();
         issue->SetRecordID(kShownId);
         issue->SetDefectNum(5);
@@ -143,6 +68,8 @@ protected:
         extra.m_pLinkManager = ThreeLinks();
         window->SetExtraData(&extra);
         window->Setup(*m_document, kItemModeView, m_ids.get(), 1, false, issue.get());
+        // Shown where the window manager would show it.
+        window->PlaceWindow();
         CDefectView& view = window->View();
         // The person looks at the Links page: its controls are live then.
         auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());
@@ -339,6 +266,23 @@ TEST_F(DefectLinkTabTest, NoToTheDeleteQuestionChangesNothingYesSendsTheDelete) 
     Button(view, kIdDefectDeleteLink)->click();
     EXPECT_EQ(m_boxes.Boxes().size(), 3u);
     EXPECT_EQ(Rows(Links(view)), links);
+}
+
+TEST_F(DefectLinkTabTest, TheListsStretchAndTheButtonsFollowTheRightEdge) {
+    CDefectView& view = Open();
+    QWidget* page = view.GetLinksPage();
+    ASSERT_NE(page, nullptr);
+    const auto place = [&](int32_t id) { return NBFindControl(page, id)->geometry(); };
+    const QRect links = place(kIdDefectLinksList);
+    const QRect details = place(kIdDefectLinkDetails);
+    const QRect remove = place(kIdDefectDeleteLink);
+    const QRect edit = place(kIdDefectEditLinkedIssue);
+    ASSERT_TRUE(page->isVisible());
+    page->setFixedSize(page->width() + 100, page->height() + 60);
+    EXPECT_EQ(place(kIdDefectLinksList), links.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(place(kIdDefectLinkDetails), details.adjusted(0, 0, 100, 60));
+    EXPECT_EQ(place(kIdDefectDeleteLink), remove.translated(100, 0));
+    EXPECT_EQ(place(kIdDefectEditLinkedIssue), edit.translated(100, 0));
 }
 
 TEST(DefectLinkListsTest, WithoutALookupNeitherListGetsColumnsOrRows) {

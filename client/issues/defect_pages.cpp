@@ -90,13 +90,13 @@ void BuildDefectHistoryPage(QWidget& page) {
         {kIdDefectCreatedByLabel, "Created by:", kIdDefectCreatedBy, QRect(5, 5, 62, 8),
          QRect(68, 5, 95, 8)},
         {kIdDefectCreationDateLabel, "Date of creation:", kIdDefectCreationDate,
-         QRect(168, 5, 80, 8), QRect(250, 5, 80, 8)},
+         QRect(168, 5, 92, 8), QRect(262, 5, 68, 8)},
         {kIdDefectCreationMethodLabel, "Creation method:", kIdDefectCreationMethod,
          QRect(5, 17, 62, 8), QRect(68, 17, 95, 8)},
         {kIdDefectModifiedByLabel, "Last modified by:", kIdDefectModifiedBy, QRect(5, 29, 62, 8),
          QRect(68, 29, 95, 8)},
         {kIdDefectModificationDateLabel, "Date of last modification:", kIdDefectModificationDate,
-         QRect(168, 29, 80, 8), QRect(250, 29, 80, 8)},
+         QRect(168, 29, 92, 8), QRect(262, 29, 68, 8)},
     };
     for (const Row& row : rows) {
         DefectPageLabel(page, row.labelId, row.text, row.labelRect);

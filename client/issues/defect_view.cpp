@@ -14,6 +14,7 @@
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/shell/base/app_base.h"
+#include "client/shell/base/field_labels.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/bases/view_frame.h"
@@ -130,7 +131,7 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
 void CDefectView::GetModeText(int16_t mode, CNBString& text) const {
     CItemDlgView::GetModeText(mode, text);
     CNBString label(kDefectTitleLabel);
-    ExpandFieldLabels(label);
+    ExpandLabelMacros(label);
     text.Append(label.GetText());
     if (mode != kItemModeEdit && mode != kItemModeView) {
         return;
@@ -223,7 +224,7 @@ bool CDefectView::ValidateRecord() {
     if (defect->Validate(message, document->GetLookup(), GetMode(), document->GetFieldSecurity())) {
         return true;
     }
-    ExpandFieldLabels(message);
+    ExpandLabelMacros(message);
     NBMessageBox(message, kMbOk | kMbIconExclamation);
     return false;
 }
@@ -508,6 +509,12 @@ void CDefectView::RefetchLinks() {
         m_pLinkManager = std::move(manager);
     }
     RefillLinksPage();
+}
+
+void CDefectView::ExpandLabelMacros(CNBString& text) const {
+    // The window's own project names the fields, also before the
+    // application knows it.
+    ExpandDocFieldLabels(GetDocument(), text);
 }
 
 bool CDefectView::HasRight(int32_t right) const {

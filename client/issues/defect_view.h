@@ -325,6 +325,8 @@ public:
     void RefillLinksPage();
     void RunAfterButton(const std::function<void()>& base);
     bool HasRight(int32_t right) const;
+    // The project's field labels in place of their macros.
+    void ExpandLabelMacros(CNBString& text) const;
 
     CDefect* GetDefect() const;
     CDBDoc* GetDBDoc() const;

@@ -78,7 +78,10 @@ void OpenDefectRecordWindow(CHVDoc& document, int32_t kind, int32_t mode, int32_
     // The list goes to the window.
     auto* ids = new CAdvDynamicArray(4);
     ids->AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-    document.OpenItemWindow(kind, mode, ids, 1, true, nullptr);
+    // What the fetch brings besides the record (an issue's link manager)
+    // goes to the new window.
+    CNBRetrieveExtra extra;
+    document.OpenItemWindow(kind, mode, ids, 1, true, &extra);
 }
 
 }  // namespace
@@ -117,9 +120,9 @@ bool CDefectView::OnCommand(int32_t id) {
 }
 
 bool CDefectView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
-    const auto expanded = [](const char* text) {
+    const auto expanded = [this](const char* text) {
         CNBString label(text);
-        ExpandFieldLabels(label);
+        ExpandLabelMacros(label);
         return std::string(label.GetText());
     };
     switch (id) {
@@ -463,7 +466,7 @@ void CDefectView::PrintRecord() {
         return;
     }
     CNBString title(kDefectPrintTitle);
-    ExpandFieldLabels(title);
+    ExpandLabelMacros(title);
     report->SetUpReport(*GetDocument(), title.GetText());
     report->PrepareReport();
 }
@@ -475,7 +478,7 @@ void CDefectView::PrintPreviewRecord() {
     }
     if (TWindow* body = CreateReportBody()) {
         CNBString title(kDefectPrintTitle);
-        ExpandFieldLabels(title);
+        ExpandLabelMacros(title);
         document->ShowPrintPreview(body, title.GetText());
     }
 }

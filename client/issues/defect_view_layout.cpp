@@ -486,12 +486,12 @@ bool CDefectView::IsInnerAttachmentsCurrent() const {
 }
 
 void CDefectView::ExpandLabels() {
-    const auto expand = [](QLabel* label, const char* text) {
+    const auto expand = [this](QLabel* label, const char* text) {
         if (label == nullptr) {
             return;
         }
         CNBString expanded(text);
-        ExpandFieldLabels(expanded);
+        ExpandLabelMacros(expanded);
         label->setText(NBToQString(expanded));
     };
     static const std::pair<int32_t, const char*> mainLabels[] = {

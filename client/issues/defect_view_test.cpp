@@ -305,6 +305,16 @@ TEST_F(DefectViewTest, PagesFollowRightsCustomFieldsAndHiddenFields) {
         {"history fields hidden",
          Project().Deny({142}).Hide(51).Hide(50).Hide(53).Hide(37).Hide(52).WithoutCustomFields(),
          {"Detail", "Workflow", "Workaround", "Notify"}},
+        {"every page",
+         Project().WithoutCustomFields(),
+         {"Detail", "Workflow", "Workaround", "Notify", "Links", "History"}},
+        // The page right alone is not enough: one of the four link rights is.
+        {"links without a link right",
+         Project().Deny({138, 139, 140, 141}).WithoutCustomFields(),
+         {"Detail", "Workflow", "Workaround", "Notify", "History"}},
+        {"links with one link right",
+         Project().Deny({80, 79, 101, 138, 140, 141}).WithoutCustomFields(),
+         {"Detail", "Workaround", "Links"}},
         // Hidden in the add modes only: an edit window keeps the page.
         {"workaround hidden when adding",
          Project().Deny(noPageRights).Hide(55, kFieldSecurityAdd).WithoutCustomFields(),
@@ -356,6 +366,15 @@ TEST_F(DefectViewTest, PageCodesFollowTheCurrentTabAndItemCommandsComeWithTheWor
     }
     // Leaving the Workflow page took them out again.
     EXPECT_EQ(m_removed, (std::vector<int32_t>{32789, 32790, 32791}));
+}
+
+TEST_F(DefectViewTest, LinksPageHasItsOwnCode) {
+    Open(Project().Deny({80, 79, 101}).WithoutCustomFields());
+    Cache(7, 42);
+    CDefectView& view = OpenWindow(kItemModeEdit, {7})->View();
+    ASSERT_EQ(TabLabels(view), (std::vector<std::string>{"Detail", "Workaround", "Links"}));
+    view.GetTabCtrl()->GetTabBar()->setCurrentIndex(2);
+    EXPECT_EQ(view.GetCurrentPageCode(), kDefectPageLinks);
 }
 
 // ---------------------------------------------------------------- change detection

@@ -3,10 +3,22 @@
 
 #include <memory>
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+
 #include "client/gallery/shot_registry.h"
+#include "client/issues/defect_link_tab.h"
+#include "client/issues/defect_links_test_support.h"
+#include "client/issues/defect_view.h"
+#include "client/issues/defect_view_window.h"
 #include "client/issues/find_customer_dlg.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
+#include "client/widgets/message_box.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "model/defects/defect.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 
@@ -45,6 +57,69 @@ const NBShotRegistrar kFindResults("issues", "CFindCustomerDlg", "results", [] {
         people.AddItem(Customer(32, "Bo", "Ng", "Harbour Works"));
         people.AddItem(Customer(33, "Carla", "Ortiz", "Harbourside Freight"));
         find.ShowResults(people);
+    };
+    return shot;
+});
+
+// The project has no spelling files here; what it would say about them
+// stays out of the picture.
+class CLinksShotQuietBoxes : public CNBMessageBoxSeam {
+public:
+    CLinksShotQuietBoxes() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
+    ~CLinksShotQuietBoxes() override { NBSetMessageBoxSeam(m_pPrevious); }
+    int32_t Show(const char*, uint32_t style, int32_t, const char*) override {
+        return NBDefaultMessageBoxAnswer(style);
+    }
+
+private:
+    CNBMessageBoxSeam* m_pPrevious;
+};
+
+// An issue in a view window with its three links, the Links page in front,
+// the first link selected: its closed issue dimmed.
+const NBShotRegistrar kLinksPage("issues", "CDefectViewWindow", "links", [] {
+    auto main = std::make_unique<QMainWindow>();
+    auto* area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->resize(860, 620);
+    NBShotWidget shot(std::move(main));
+    shot.afterShow = [area](QWidget&) {
+        // Live as long as the gallery: the window shows them.
+        static auto* frame = new CNBTestFrameHost;
+        static CDBDoc* document = [] {
+            const CLinksShotQuietBoxes quiet;
+            return nb_defect_links_test::LinkProject({}).release();
+        }();
+        static auto* ids = new CAdvDynamicArray(4);
+        if (document == nullptr) {
+            return;
+        }
+        frame->m_pArea = area;
+        NBSetFrameHost(frame);
+        NBRegisterIssueWindows();
+        ids->RemoveAllItems();
+        ids->AppendItem(static_cast<ListValue>(nb_defect_links_test::kShownId));
+        CDefect issue;
+        issue.SetRecordID(nb_defect_links_test::kShownId);
+        issue.SetDefectNum(5);
+        issue.SetSummary("Crane stalls");
+        auto* window = new CDefectViewWindow(*document);
+        if (!window->Open()) {
+            return;
+        }
+        CNBRetrieveExtra extra;
+        extra.m_pLinkManager = nb_defect_links_test::ThreeLinks();
+        window->SetExtraData(&extra);
+        window->Setup(*document, kItemModeView, ids, 1, false, &issue);
+        window->PlaceWindow();
+        CDefectView& view = window->View();
+        auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());
+        for (int32_t i = 0; tabs != nullptr && i < tabs->GetItemCount(); ++i) {
+            if (view.GetLinksPage() != nullptr && tabs->GetPage(i) == view.GetLinksPage()) {
+                view.SelectTab(i);
+            }
+        }
+        QApplication::processEvents();
     };
     return shot;
 });

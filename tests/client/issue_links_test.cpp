@@ -210,6 +210,21 @@ TEST_F(IssueLinksTest, ALinkAddedElsewhereArrivesWithBothSelectionsKept) {
     EXPECT_EQ(LinkIds(*view).size(), 3u);
     EXPECT_EQ(SelectedLinkId(*view), keptLink);
     EXPECT_EQ(SelectedItemId(*view), keptItem);
+
+    // View Defect opens the selected issue with its own links.
+    const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+    qobject_cast<QAbstractButton*>(NBFindControl(view->GetLinksPage(), kIdDefectViewLinkedIssue))
+        ->click();
+    CDefectViewWindow* opened = nullptr;
+    for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+        if (!before.contains(window)) {
+            opened = dynamic_cast<CDefectViewWindow*>(window);
+        }
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->View().GetRecordId(), keptItem);
+    EXPECT_EQ(opened->View().GetMode(), kItemModeView);
+    EXPECT_EQ(LinkIds(opened->View()), std::vector<int32_t>{keptLink});
     EXPECT_TRUE(Boxes().Texts().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -168,6 +169,32 @@ TEST(CustomTabCtrl, GivenPagesOutliveTheControlAndMadeOnesDieWithIt) {
     EXPECT_EQ(given.parentWidget(), nullptr);
     EXPECT_EQ(given.GetTabCtrl(), nullptr);
     given.SetBitmap(0);
+}
+
+TEST(CustomTabCtrl, RemovedTabsGiveTheirPagesBackAndTheCurrentOneStaysShown) {
+    TwoPages pages;
+    QPointer<QWidget> made = pages.tabs->AddPage(530, "Made", nullptr);
+    pages.owner.show();
+    ClickTab(*pages.tabs, 1);
+    ASSERT_EQ(pages.tabs->GetCurSel(), 1);
+    // A tab before the current one: the current page stays current.
+    EXPECT_TRUE(pages.tabs->RemovePage(0));
+    EXPECT_EQ(pages.tabs->GetCurSel(), 0);
+    EXPECT_EQ(pages.tabs->GetPage(0), &pages.second);
+    EXPECT_TRUE(pages.second.isVisible());
+    EXPECT_EQ(pages.first.parentWidget(), nullptr);
+    EXPECT_TRUE(pages.first.isHidden());
+    // The current tab itself: the next one is shown.
+    EXPECT_TRUE(pages.tabs->RemovePage(0));
+    EXPECT_EQ(pages.tabs->GetItemCount(), 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible());
+    // A page the control made dies with its tab.
+    EXPECT_TRUE(pages.tabs->RemovePage(0));
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(pages.tabs->GetCurSel(), -1);
+    EXPECT_FALSE(pages.tabs->RemovePage(0));
+    EXPECT_FALSE(pages.tabs->RemovePage(-1));
 }
 
 // Bitmaps 901 (teal border round a red square) and 902 (green) in a folder

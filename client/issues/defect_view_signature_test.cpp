@@ -1,0 +1,229 @@
+// The issue window's save on a project that requires electronic
+// signatures, against a scripted peer (the issue server does not serve the
+// signature check yet): a cancelled prompt sends no save and keeps the
+// window, an accepted one saves the issue carrying the server's signature.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_view_window.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/electronic_signature_dialog.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/control_id.h"
+#include "common/req_buffer.h"
+#include "common/wire/connect_messages.h"
+#include "messages/items/item_messages.h"
+#include "messages/projects/project_messages.h"
+#include "messages/session/logon_messages.h"
+#include "model/defects/defect.h"
+#include "model/items/electronic_signature.h"
+#include "model/items/reported_by.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/options/db_options.h"
+#include "model/users/display_settings.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/scripted_peer.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
+
+namespace nb_defect_view_signature_test {
+
+using Reply = CNBScriptedPeer::Reply;
+
+constexpr char kRight[] = "right";
+constexpr char kServersText[] = "0123456789abcdef0123456789abcdef";
+constexpr char kRefused[] = "Refused change";
+
+Reply One(std::unique_ptr<CNBRequest> message) {
+    Reply reply;
+    reply.m_messages.push_back(std::move(message));
+    return reply;
+}
+
+// Logs on to the test project with signatures required, accepts the
+// password "right", and notes the signature each saved issue carries.
+Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
+    if (request.GetType() == kMsgTypeConnect) {
+        auto answer = std::make_unique<CNBRequestConnectResp>(request);
+        answer->GetList().AddItemSorted(1, "Default");
+        return One(std::move(answer));
+    }
+    if (request.GetType() == kMsgTypeLogon) {
+        auto answer = std::make_unique<CNBRequestLogonResp>(request);
+        answer->m_nUserId = 1;
+        nb_lookup_test::NBTestProject project;
+        CNBReqBuffer wire;
+        project.lookup.WriteToReqBuffer(wire);
+        wire.RewindToBody();
+        answer->m_lookup.Make().ReadFromReqBuffer(wire);
+        CNBDbOptions& options = answer->m_options.Make();
+        options.SetFlag(kOptAuditTrailEnabled, true);
+        options.SetFlag(kOptSignaturesRequired, true);
+        options.SetFlag(kOptSignatureComponentOnly, true);
+        options.SetNumber(kOptMaxSignatureAttempts, 2);
+        answer->m_displaySettings.Make();
+        answer->m_deniedCommands.Make(4);
+        answer->m_deniedEvents.Make(4);
+        answer->m_deniedGlobalRights.Make(4);
+        answer->m_fieldSecurity.Make();
+        return One(std::move(answer));
+    }
+    if (request.GetType() == kMsgTypeValidateSignature) {
+        auto& check = dynamic_cast<CNBRequestValidateSignature&>(request);
+        auto answer = std::make_unique<CNBRequestValidateSignatureResp>(request);
+        if (std::string(check.m_strPassword.GetText()) == kRight) {
+            CElectronicSignature& signature = answer->m_object.Make();
+            signature.SetSignatureText(kServersText);
+            CHVDateTime when;
+            when.SetDateTime(2026, 3, 5, 10, 30, 0);
+            signature.SetDateSigned(when);
+        } else {
+            answer->SetStatus(1);
+        }
+        return One(std::move(answer));
+    }
+    if (request.GetType() == kMsgTypeSaveItemToZaziz) {
+        const auto* issue = dynamic_cast<const CDefect*>(
+            static_cast<CNBRequestSaveItemToZaziz&>(request).m_item.Get());
+        const CElectronicSignature* signature =
+            issue != nullptr ? issue->GetElectronicSignature() : nullptr;
+        note(signature != nullptr ? signature->GetSignatureText().GetText() : "unsigned");
+        // An issue of this summary is refused as another session's lock.
+        if (issue != nullptr && std::string(issue->GetSummary().GetText()) == kRefused) {
+            auto answer = std::make_unique<CNBRequestResponse>(request);
+            answer->SetStatus(22);
+            answer->SetMessageText("Record was locked.");
+            return One(std::move(answer));
+        }
+    }
+    return {};
+}
+
+class DefectViewSignatureTest : public ::testing::Test, public CNBTestFrame {
+protected:
+    void SetUp() override {
+        ShowFrame(1000, 800);
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueWindows();
+        ASSERT_TRUE(m_peer.Start(Answer));
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
+        ASSERT_TRUE(m_client->ConnectAndLogOn(m_peer.GetPort(), "ann", "secret"))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        CloseWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_client.reset();
+        m_peer.Stop();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+    }
+
+    // An add window that closes after its add, on a prepared issue.
+    CDefectViewWindow* OpenAdd(const char* summary = "Signed change") {
+        std::unique_ptr<CItemToZaziz> made = m_client->GetDBDoc()->CreateNewItem(kItemKindDefect);
+        m_prepared.reset(dynamic_cast<CDefect*>(made.release()));
+        m_prepared->SetSummary(summary);
+        m_prepared->SetTypeID(1);  // the project requires a type
+        if (m_prepared->GetReportedByCount() == 0) {
+            m_prepared->AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+        }
+        const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+        dynamic_cast<CNBWindowManager&>(*m_client->GetDBDoc()->GetWindowManager())
+            .OpenItemWindow(kItemKindDefect, kItemModeAddOnce, m_prepared.get(), nullptr, 1, false,
+                            nullptr);
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (!before.contains(window)) {
+                return dynamic_cast<CDefectViewWindow*>(window);
+            }
+        }
+        return nullptr;
+    }
+
+    // What the peer noted about the saves it was sent.
+    std::vector<std::string> Saves() const {
+        const std::vector<std::string> lines = m_peer.Received();
+        const std::string type = std::to_string(kMsgTypeSaveItemToZaziz);
+        std::vector<std::string> saves;
+        for (size_t at = 0; at < lines.size(); ++at) {
+            if (lines[at] == type) {
+                saves.push_back(at + 1 < lines.size() ? lines[at + 1] : "");
+            }
+        }
+        return saves;
+    }
+
+    // A prompt answered with the right password and OK.
+    void Sign() {
+        m_runner.Queue([](QDialog& dialog) {
+            qobject_cast<QLineEdit*>(
+                NBFindControl(&dialog, CElectronicSignatureDialog::kIdPassword))
+                ->setText(QString::fromLatin1(kRight));
+            qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdOk))->click();
+        });
+    }
+
+    NBTempFolder m_prefs;
+    CNBScriptedPeer m_peer;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
+    std::unique_ptr<CDefect> m_prepared;
+    CNBScriptedModalRunner m_runner;
+};
+
+TEST_F(DefectViewSignatureTest, ACancelledSignatureSendsNoSaveAndKeepsTheWindow) {
+    CDefectViewWindow* window = OpenAdd();
+    ASSERT_NE(window, nullptr);
+    m_runner.Queue([](QDialog& dialog) {
+        qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdCancel))->click();
+    });
+    EXPECT_FALSE(window->View().SaveRecord());
+    EXPECT_EQ(m_runner.Titles().size(), 1U);
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty())
+        << testing::PrintToString(m_client->m_boxes.Texts());
+    EXPECT_TRUE(Saves().empty()) << testing::PrintToString(m_peer.Received());
+    EXPECT_TRUE(m_pArea->subWindowList().contains(window));
+    EXPECT_EQ(window->View().GetDefect()->GetElectronicSignature(), nullptr);
+}
+
+TEST_F(DefectViewSignatureTest, AnAcceptedSignatureTravelsWithTheSavedIssue) {
+    CDefectViewWindow* window = OpenAdd();
+    ASSERT_NE(window, nullptr);
+    Sign();
+    EXPECT_TRUE(window->View().SaveRecord()) << testing::PrintToString(m_client->m_boxes.Texts());
+    EXPECT_EQ(Saves(), (std::vector<std::string>{std::string("> ") + kServersText}))
+        << testing::PrintToString(m_peer.Received());
+}
+
+// The server refuses the save as locked elsewhere: the refusal is shown and
+// the window stays with what was typed, still unsaved, and holds no lock it
+// did not have.
+TEST_F(DefectViewSignatureTest, ASaveTheServerRefusesKeepsTheWindowAndItsInput) {
+    CDefectViewWindow* window = OpenAdd(kRefused);
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    Sign();
+    EXPECT_FALSE(view.SaveRecord());
+    EXPECT_EQ(Saves(), (std::vector<std::string>{std::string("> ") + kServersText}));
+    EXPECT_TRUE(m_pArea->subWindowList().contains(window));
+    EXPECT_STREQ(view.GetDefect()->GetSummary().GetText(), kRefused);
+    EXPECT_EQ(view.GetRecordId(), -1);
+    EXPECT_FALSE(view.IsHoldingLock());
+    EXPECT_FALSE(view.IsSaved());
+    EXPECT_EQ(m_client->m_boxes.Texts(),
+              (std::vector<std::string>{"Could not obtain record lock.  Record was locked."}));
+}
+
+}  // namespace nb_defect_view_signature_test
