@@ -432,10 +432,12 @@ void CDBDoc::SetWorkflow(std::unique_ptr<CDefectWorkflow> workflow) {
     if (m_pLookup != nullptr) {
         m_pLookup->SetWorkflow(m_pWorkflow.get());
     }
-    // The options hold no switch that hides the event commands: the event
-    // toolbar always shows.
+    // With only the enterable events shown, the active window's update
+    // shows the toolbar when it has something to offer.
     if (CHVWinAppBase* app = App()) {
-        app->SetEventToolbarWorkflow(m_pWorkflow.get(), true);
+        const bool restricted =
+            m_pProjectOptions != nullptr && m_pProjectOptions->GetFlag(kOptEnabledEventsOnly);
+        app->SetEventToolbarWorkflow(m_pWorkflow.get(), !restricted);
     }
     CChangeNotificationList changes;
     changes.AddNotification(CChangeNotification::kAllRecords, kKindProjectOptions,

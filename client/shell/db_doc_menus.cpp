@@ -24,8 +24,10 @@ bool CDBDoc::AddEventMenuItems(QMenu& menu, bool allEvents, const CAdvDynamicArr
     int32_t at = position;
     const uint32_t count = std::min<uint32_t>(events->GetCount(), kCmdLastEvent - kCmdEventBase);
     for (uint32_t n = 1; n <= count; ++n) {
-        const CEventDefinition* event = events->GetAt(static_cast<int32_t>(n));
-        if (event == nullptr || !event->IsActive() ||
+        // The command names the event by its order, not its place in the list.
+        const auto* event =
+            static_cast<const CEventDefinition*>(events->FindByOrder(static_cast<int32_t>(n)));
+        if (event == nullptr || event->IsDeleted() || !event->IsActive() ||
             (!allEvents && eventIds->FindValue(event->GetDefinitionID()) == 0)) {
             continue;
         }

@@ -229,6 +229,35 @@ bool CSecurity::IsEventAllowed(int32_t eventDefinitionId) const {
     return m_pDeniedEvents && m_pDeniedEvents->FindValue(eventDefinitionId) == 0;
 }
 
+namespace {
+constexpr int32_t kSecurityRightEditClosed = 39;
+constexpr int32_t kSecurityRightEditOwnEvents = 76;
+constexpr int32_t kSecurityRightEditOthersEvents = 77;
+constexpr int32_t kSecurityRightDeleteEvents = 78;
+}  // namespace
+
+bool CSecurity::CanEditEvent(bool issueClosed, int32_t eventUserId, int32_t currentUserId,
+                             int32_t eventRecordId) const {
+    if (eventRecordId == -1) {
+        return true;
+    }
+    if (issueClosed && !IsCommandEnabled(kSecurityRightEditClosed)) {
+        return false;
+    }
+    return IsCommandEnabled(eventUserId == currentUserId ? kSecurityRightEditOwnEvents
+                                                         : kSecurityRightEditOthersEvents) != 0;
+}
+
+bool CSecurity::CanDeleteEvent(bool issueClosed, int32_t eventRecordId) const {
+    if (eventRecordId == -1) {
+        return true;
+    }
+    if (issueClosed && !IsCommandEnabled(kSecurityRightEditClosed)) {
+        return false;
+    }
+    return IsCommandEnabled(kSecurityRightDeleteEvents) != 0;
+}
+
 void CSecurity::SetDeniedGlobalUserRights(const CAdvDynamicArray* denied) {
     for (int32_t right = 1; right <= kGlobalUserRightCount; ++right) {
         m_globalUserRights[right] = denied && denied->FindValue(right) == 0 ? 1 : 0;

@@ -56,6 +56,14 @@ public:
     bool IsEventAllowed(int32_t eventDefinitionId) const;
     const CAdvDynamicArray* GetDeniedEvents() const { return m_pDeniedEvents.get(); }
 
+    // Client-side rules for a workflow event of an issue: an event not yet
+    // stored (record id -1) always; on a closed issue only with right 39;
+    // then right 76 for one's own event, 77 for another user's (edit) or
+    // right 78 (delete).
+    bool CanEditEvent(bool issueClosed, int32_t eventUserId, int32_t currentUserId,
+                      int32_t eventRecordId) const;
+    bool CanDeleteEvent(bool issueClosed, int32_t eventRecordId) const;
+
     // Rights 1 and 2 are granted exactly when their id is not in the list;
     // null denies both.
     void SetDeniedGlobalUserRights(const CAdvDynamicArray* denied);

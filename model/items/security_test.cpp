@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "common/nb_string.h"
@@ -323,6 +324,40 @@ TEST(CSecurity, DefaultCommandNames) {
             ASSERT_NE(name, nullptr) << number;
             EXPECT_EQ(std::string(name), it->second) << number;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Edit and delete rights of an issue's events: an unsaved event is always
+// free; a closed issue needs right 39; then 76 (own), 77 (other's), 78.
+TEST(CSecurity, EventPermissions) {
+    struct Case {
+        std::vector<int32_t> denied;
+        bool closed;
+        int32_t eventUser;
+        int32_t eventRecord;
+        bool edit;
+        bool remove;
+    } cases[] = {
+        {{76, 77, 78, 39}, true, 5, -1, true, true}, {{}, false, 7, 40, true, true},
+        {{76}, false, 7, 40, false, true},           {{76}, false, 5, 40, true, true},
+        {{77}, false, 5, 40, false, true},           {{78}, false, 7, 40, true, false},
+        {{39}, true, 7, 40, false, false},           {{39}, false, 7, 40, true, true},
+    };
+    for (const Case& c : cases) {
+        CSecurity rights;
+        CAdvDynamicArray denied(4);
+        for (int32_t id : c.denied) {
+            denied.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        rights.SetDeniedCommands(&denied);
+        EXPECT_EQ(rights.CanEditEvent(c.closed, c.eventUser, 7, c.eventRecord), c.edit)
+            << c.eventUser << " " << c.eventRecord << " " << c.closed;
+        EXPECT_EQ(rights.CanDeleteEvent(c.closed, c.eventRecord), c.remove)
+            << c.eventRecord << " " << c.closed;
     }
 }
 

@@ -275,6 +275,27 @@ void CWorkflow::FillStateDropdown(CNBDropdownData& dropdown, const CEventDefinit
     }
 }
 
+int32_t CWorkflow::BuildResultingStateChoices(CNBDropdownData& dropdown,
+                                              const CEventDefinition* event,
+                                              int32_t restriction) const {
+    FillStateDropdown(dropdown, nullptr, true, false);
+    const int32_t notSet = dropdown.GetCount();
+    if (event == nullptr) {
+        return 0;
+    }
+    if (event->GetResultingStates().FindValue(0)) {
+        dropdown.InsertItem(-1, 0, "<No State Change>");
+    }
+    // No state has attribute 0, so any other code leaves every state in.
+    const int32_t leftOut =
+        restriction == kStateAttributeOpen || restriction == kStateAttributeClosed ? restriction
+                                                                                   : 0;
+    if (m_pStates) {
+        m_pStates->AppendListedStates(dropdown, event->GetResultingStates(), leftOut);
+    }
+    return dropdown.GetCount() - notSet;
+}
+
 void CWorkflow::FillTimeTrackingFieldDropdown(CNBDropdownData& dropdown,
                                               const CHVLookup* lookup) const {
     if (!m_pEvents || !lookup) {

@@ -123,6 +123,13 @@ public:
     // the event can stay, then the event's active resulting states.
     void FillStateDropdown(CNBDropdownData& dropdown, const CEventDefinition* event, bool addNotSet,
                            bool addDoNotChange) const;
+    // The resulting-state choices of the event dialog: "<not set>" (-2),
+    // "<No State Change>" (0) when the event can stay, then the event's
+    // live, active resulting states less those whose attribute the link
+    // restriction leaves out (1 Open, 2 Closed; any other code none). The
+    // answer is the number of choices other than "<not set>".
+    int32_t BuildResultingStateChoices(CNBDropdownData& dropdown, const CEventDefinition* event,
+                                       int32_t restriction) const;
     // The Hours field of each live, active, time-tracking event, keyed
     // event id << 16 | 4, labelled with the lookup's macros replaced.
     void FillTimeTrackingFieldDropdown(CNBDropdownData& dropdown, const CHVLookup* lookup) const;

@@ -340,6 +340,37 @@ TEST_F(WorkflowTest, LinkRestrictionCodes) {
     }
 }
 
+// The event dialog's resulting-state choices: an inactive (4), deleted or
+// unknown (99) state never shows; the restriction leaves out its attribute.
+TEST_F(WorkflowTest, ResultingStateChoicesPerRestriction) {
+    State(6, "Gone", kStateAttributeClosed)->SetDeleted(true);
+    CEventDefinition* many = Event(16, "Triage", {1, 3, 4, 6, 99, 0});
+    struct Case {
+        int32_t restriction;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {0, {-2, 0, 1, 3}},
+        {1, {-2, 0, 3}},
+        {2, {-2, 0, 1}},
+        {3, {-2, 0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        CNBDropdownData choices;
+        const int32_t count = m_workflow.BuildResultingStateChoices(choices, many, c.restriction);
+        std::vector<int32_t> ids;
+        for (int32_t i = 1; i <= choices.GetCount(); ++i) {
+            ids.push_back(choices.GetItemId(i));
+        }
+        EXPECT_EQ(ids, c.ids) << c.restriction;
+        EXPECT_EQ(count, static_cast<int32_t>(c.ids.size()) - 1) << c.restriction;
+    }
+    // Without the event only "<not set>".
+    CNBDropdownData alone;
+    EXPECT_EQ(m_workflow.BuildResultingStateChoices(alone, nullptr, 0), 0);
+    EXPECT_EQ(alone.GetCount(), 1);
+    EXPECT_STREQ(alone.GetItemTextPtr(1)->GetText(), "<not set>");
+}
+
 TEST_F(WorkflowTest, CollectResultingStates) {
     CEventDefinitionList* events = m_workflow.GetEventList();
     CAdvDynamicArray input(4);

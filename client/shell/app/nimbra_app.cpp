@@ -18,6 +18,7 @@
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/frame/event_toolbar_base.h"
 #include "client/shell/frame/main_frame.h"
 #include "client/shell/frame/status_bar.h"
 #include "client/shell/login_dialog.h"
@@ -350,11 +351,13 @@ void CNimbraApp::SetStatusPaneText(int32_t pane, const char* text) {
 }
 
 void CNimbraApp::SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
-    (void)workflow;
     if (m_pFrame == nullptr) {
         return;
     }
     QToolBar* bar = m_pFrame->GetEventToolbar();
+    if (auto* events = dynamic_cast<CNBEventToolbarBase*>(bar)) {
+        events->RebuildButtons(workflow);
+    }
     m_pFrame->RefitControlBar(bar);
     if (show && !bar->actions().isEmpty()) {
         bar->show();
@@ -382,7 +385,7 @@ CWindowManager* CNimbraApp::CreateWindowManager(CHVDoc& document) {
     return new CNBWindowManager(&document);
 }
 
-void CNimbraApp::RebuildActivitiesMenu() {
+void CNimbraApp::RebuildActivitiesMenu(const CAdvDynamicArray* eventIds) {
     // The project's options change also when the frame has gone (at exit,
     // or the gallery's frame shown apart).
     if (m_pFrame == nullptr) {
@@ -394,7 +397,8 @@ void CNimbraApp::RebuildActivitiesMenu() {
     }
     CDBDoc::RemoveEventMenuItems(*activities);
     if (m_pDBDoc != nullptr) {
-        m_pDBDoc->AddEventMenuItems(*activities, m_bShowEventCommands, nullptr, false, -1);
+        m_pDBDoc->AddEventMenuItems(*activities, eventIds == nullptr && m_bShowEventCommands,
+                                    eventIds, false, -1);
     }
 }
 

@@ -85,8 +85,11 @@ public:
     void RebuildProjectMenus() override;
     // The Activities menu's events anew (also when the project's options
     // change).
-    void RebuildActivitiesMenu();
+    void RebuildActivitiesMenu(const CAdvDynamicArray* eventIds = nullptr);
     void RefreshActivitiesMenu() override { RebuildActivitiesMenu(); }
+    void RefreshActivitiesMenu(const CAdvDynamicArray* eventIds) override {
+        RebuildActivitiesMenu(eventIds);
+    }
     // The client's window manager for each project document.
     CWindowManager* CreateWindowManager(CHVDoc& document) override;
     void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) override;

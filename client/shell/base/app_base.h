@@ -22,6 +22,7 @@
 #include "client/shell/base/general_prefs.h"
 #include "common/nb_string.h"
 
+class CAdvDynamicArray;
 class CDefectWorkflow;
 class CHVDoc;
 class CHVLookup;
@@ -91,6 +92,12 @@ public:
     virtual void RebuildProjectMenus() {}
     // The Activities menu follows the project's workflow again.
     virtual void RefreshActivitiesMenu() {}
+    // The Activities menu with just the listed event definitions (null:
+    // every active event, as without a restriction).
+    virtual void RefreshActivitiesMenu(const CAdvDynamicArray* eventIds) {
+        (void)eventIds;
+        RefreshActivitiesMenu();
+    }
     // The event toolbar follows the workflow; show asks for it to be shown.
     virtual void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) {
         (void)workflow, (void)show;

@@ -24,8 +24,10 @@
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/frame/event_toolbar_base.h"
 #include "client/shell/frame/status_bar.h"
 #include "client/shell/frame/toolbar_images.h"
+#include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_text.h"
 
 namespace {
@@ -95,7 +97,11 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
     BuildMenus();
     BuildMainToolbar();
-    m_pEventToolbar = new QToolBar(QStringLiteral("Event Toolbar"), this);
+    // The issue library's events toolbar when it is linked in.
+    m_pEventToolbar = NBGetWindowFactory().CreateEventToolbar(this);
+    if (m_pEventToolbar == nullptr) {
+        m_pEventToolbar = new QToolBar(QStringLiteral("Event Toolbar"), this);
+    }
     m_pEventToolbar->setObjectName(QString::number(kEventToolbarId));
     m_pEventToolbar->setIconSize(QSize(16, 16));
     m_pStatusBar = new CNBStatusBar(this);
@@ -285,6 +291,11 @@ void CMainFrame::UpdateCommands() {
     for (const auto& [id, action] : m_actions) {
         ApplyState(action, id, child);
     }
+    if (auto* events = dynamic_cast<CNBEventToolbarBase*>(m_pEventToolbar)) {
+        // The events toolbar decides its buttons itself, at most twice a second.
+        events->OnIdleUpdateCmdUI();
+        return;
+    }
     for (QAction* action :
          m_pEventToolbar != nullptr ? m_pEventToolbar->actions() : QList<QAction*>()) {
         if (const int32_t id = CommandOf(action); id != 0) {
@@ -412,7 +423,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         const int32_t id = CommandOf(watched);
         auto* button = qobject_cast<QToolButton*>(watched);
         if (id != 0 && button != nullptr) {
-            const CNBString tip = GetToolTipText(id);
+            CNBString tip;
+            auto* events = dynamic_cast<CNBEventToolbarBase*>(m_pEventToolbar);
+            if (events == nullptr || button->parentWidget() != m_pEventToolbar ||
+                !events->GetToolTipText(id, tip)) {
+                tip = GetToolTipText(id);
+            }
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), NBToQString(tip),
                                button);
             return true;
