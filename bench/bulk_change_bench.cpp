@@ -1,208 +1,269 @@
-// A bulk field change (201) over 10,000 stored issues of a default native
-// project, for a logged-on administrator, in one run with its baselines:
-// - BM_BulkSaveOneField: every issue gets a new priority, each locked,
-//   changed, compared and saved by the session; baseline
-//   BM_Baseline_PlainSaves: 10,000 SaveDefectRecord calls (each with its
-//   lock) of the same changed copies, made before the clock runs.
-//   Target: within 1.2x of the baseline.
-// - BM_BulkSaveMostlyHeld: 90 % of the issues already hold the priority;
-//   baseline BM_Baseline_MemcmpForms: memcmp of the issues' serialised forms
-//   against copies of them. Target: within 2x of the baseline.
+// The client's side of a bulk change of 10,000 of 100,000 issues, offscreen,
+// over the list window of record_list_fixture.h with 10,000 rows selected:
+// - BM_BulkChange: the ids taken from the selection; the sheet built with
+//   its general, events (one event kind) and custom-fields pages (20 issue
+//   custom fields) and collected; the 201 request written; a scripted answer
+//   with a progress text every 100 issues and a failing status whose 10,000
+//   error lines show in the error list; then the list refilled and the
+//   selection taken again.
+// - BM_Baseline_CopyWriteShowAndList: a std::vector copy of the ids, a
+//   memcpy of as many bytes as the request took, QPlainTextEdit::setPlainText
+//   of the same error text, and the list benchmark's baseline (an
+//   unordered_map's erase and insert of the 10,000 ids, std::sort of 100,000
+//   keys, an unordered_set reselection). Goal: within 2x of the baseline.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "bench/issue_project_bench_support.h"
-#include "common/req_buffer.h"
+#include "bench/record_list_fixture.h"
+#include "client/issues/bulk_change_messages.h"
+#include "client/issues/bulk_change_sheet.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/client_cache.h"
+#include "client/shell/commands/dialog_entries.h"
+#include "client/shell/db_doc.h"
+#include "client/widgets/dialogs/modal_run.h"
+#include "client/windows/lists/test_list_windows.h"
+#include "common/wire/backend.h"
 #include "messages/bulk/bulk_messages.h"
 #include "model/bulk/bulk_field_change.h"
-#include "model/defects/defect.h"
-#include "model/defects/defect_list.h"
-#include "server/cache/nimbra_db_cache.h"
-#include "server/serverdb/nimbra_server_db.h"
-#include "server/sessions/user_session.h"
+#include "model/fields/column_attribute.h"
+#include "model/items/electronic_signature.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/users/display_settings.h"
+#include "platform/process/heap_policy.h"
 
 namespace {
 
-constexpr int32_t kIssues = 10000;
-constexpr int32_t kSessionId = (1 << 16) | 0x51;
+constexpr int32_t kRows = 100000;
+constexpr int32_t kSelected = 10000;
+constexpr int32_t kProgressEvery = 100;
+constexpr int32_t kCustomFields = 20;
+constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "bulk_change_bench: %s\n", what);
-    std::abort();
+const bool g_bClientHeap = NBKeepClientHeapWarm();
+
+std::string ErrorText() {
+    std::string text;
+    for (int32_t i = 1; i <= kSelected; ++i) {
+        text += "Defect " + std::to_string(i * (kRows / kSelected)) +
+                " was not changed because it is locked by another user.\r\n";
+    }
+    return text;
 }
 
-class CBulkProject {
+// Answers the bulk change as the server does for locked issues: progress
+// every 100 issues, then a failing status with a line per issue.
+class CBulkBackend : public CNBBackendServer {
 public:
-    CBulkProject() {
-        const char* shm = std::filesystem::exists("/dev/shm") ? "/dev/shm" : nullptr;
-        std::string pattern =
-            (shm != nullptr ? std::filesystem::path(shm) : std::filesystem::temp_directory_path())
-                .string() +
-            "/bulk_bench_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            Fail("mkdtemp");
-        }
-        m_strRoot = pattern;
-        CUser& admin = NBLoadBenchProject(m_db.m_cache, m_strRoot + "/Project/", "Administrator",
-                                          "{BULK-BENCH}");
-        m_nAdmin = admin.GetRecordID();
-        for (int32_t n = 1; n <= kIssues; ++n) {
-            CDefect issue;
-            issue.SetRecordID(-1);
-            const std::string summary = "Crash on save number " + std::to_string(n);
-            issue.SetSummary(summary.c_str());
-            issue.SetPriorityID(1);
-            auto report = std::make_unique<CReportedByRecord>();
-            report->SetFoundByID(m_nAdmin);
-            report->SetDescription("It crashes when the file is saved.");
-            issue.AddReportedByRecord(std::move(report), true);
-            int32_t id = 0;
-            if (m_db.m_cache.SaveDefectRecord(issue, m_nAdmin, 0, &id) != 0) {
-                Fail("an issue was not stored");
+    bool IsConnected() const override { return true; }
+    bool TransactDefault(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
+                         const NBProgressCallback& callback = {}) override {
+        std::unique_ptr<CNBReqBuffer> written;
+        request->GetReqBuffer(&written);
+        m_nRequestBytes = written != nullptr ? written->GetLength() : 0;
+        CNBRequestResponse progress(*request);
+        for (int32_t done = kProgressEvery; done <= kSelected; done += kProgressEvery) {
+            progress.SetMessageText(
+                ("Changed " + std::to_string(done) + " of " + std::to_string(kSelected)).c_str());
+            if (callback) {
+                callback(&progress);
             }
-            m_ids.push_back(id);
         }
-        SetProcessServerDB(&m_db);
-        m_session.SetSessionID(kSessionId);
-        m_session.SetServerDB(&m_db);
-        m_session.SetLoggedOnUser(1, m_nAdmin, "Administrator", "Administrator");
-        m_session.SetUpSecurity();
-        m_session.UnlockDbCache();
-        m_session.SetProgressObserver([](const char*) { return true; });
-    }
-    ~CBulkProject() {
-        m_db.m_cache.Uninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_strRoot, ignored);
+        auto answer = std::make_unique<CNBRequestResponse>(*request);
+        answer->SetStatus(1);
+        answer->SetMessageText(m_strErrors.c_str());
+        response = std::move(answer);
+        return false;
     }
 
-    CDefect* Cached(int32_t id) {
-        return static_cast<CDefect*>(m_db.m_cache.GetDefectList().FindItemByRecordID(id));
-    }
-    // The session's save of one priority over every issue.
-    void BulkSave(int32_t priority) {
-        auto change = std::make_unique<CBulkFieldChange>();
-        for (int32_t id : m_ids) {
-            change->GetSelectedIssues().AppendItem(static_cast<uint32_t>(id));
-        }
-        change->GetGeneralChange()->SetPriority(priority);
-        CNBRequestSaveEditBulkFieldChanges request;
-        request.SetBulkChange(std::move(change));
-        std::unique_ptr<CNBRequestResponse> response = m_session.HandleRequest(request);
-        if (response->GetStatus() != 0) {
-            std::fprintf(stderr, "status %d: %.300s\n", response->GetStatus(),
-                         response->GetMessageText().GetText());
-            Fail("the bulk save failed");
-        }
-    }
-
-    NBBenchServerDB m_db;
-    CNBUserSession m_session;
-    std::vector<int32_t> m_ids;
-    int32_t m_nAdmin = 0;
-    int32_t m_nNextPriority = 2;
-
-private:
-    std::string m_strRoot;
+    std::string m_strErrors = ErrorText();
+    int32_t m_nRequestBytes = 0;
 };
 
-CBulkProject& Project() {
-    static CBulkProject* project = new CBulkProject();
-    return *project;
-}
-
-int32_t NextPriority() {
-    CBulkProject& project = Project();
-    const int32_t priority = project.m_nNextPriority;
-    project.m_nNextPriority = priority % 3 + 1;
-    return priority;
-}
-
-void BM_BulkSaveOneField(benchmark::State& state) {
-    CBulkProject& project = Project();
-    for (auto _ : state) {
-        project.BulkSave(NextPriority());
-    }
-    state.counters["issues"] = kIssues;
-}
-
-void BM_Baseline_PlainSaves(benchmark::State& state) {
-    CBulkProject& project = Project();
-    CNimbraDbCache& cache = project.m_db.m_cache;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int32_t priority = NextPriority();
-        std::vector<std::unique_ptr<CDefect>> copies;
-        for (int32_t id : project.m_ids) {
-            copies.push_back(project.Cached(id)->CreateCopy());
-            copies.back()->SetPriorityID(priority);
+class CBulkBenchDocument : public CDBDoc {
+public:
+    CBulkBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
+        m_pLookup.reset(&lookup);
+        m_pServer = server;
+        m_userID = 1;
+        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
+        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
+        for (const int32_t field : kDisplayFields) {
+            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
+                                                std::make_unique<CColumnAttribute>(field, 90));
         }
-        state.ResumeTiming();
-        for (const auto& copy : copies) {
-            if (!cache.GetRecordLockForUserSession(copy->GetRecordID(), kItemKindDefect,
-                                                   project.m_nAdmin, kSessionId, nullptr) ||
-                cache.SaveDefectRecord(*copy, project.m_nAdmin, kSessionId, nullptr) != 0) {
-                Fail("a plain save failed");
+        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
+        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
+    }
+    ~CBulkBenchDocument() override { (void)m_pLookup.release(); }
+};
+
+// Shows the error list (its text goes in as it opens) and closes it.
+class CShowingRunner : public CNBModalRunner {
+public:
+    int32_t Run(QDialog& dialog) override {
+        dialog.show();
+        dialog.hide();
+        return 1;
+    }
+};
+
+class CBulkBenchFrame : public CNBTestFrame {
+public:
+    CBulkBenchFrame() { ShowFrame(1000, 800); }
+};
+
+struct SBulkBench {
+    nb_lookup_test::NBTestProject project;
+    CBulkBackend backend;
+    CBulkBenchFrame frame;
+    CShowingRunner runner;
+    std::unique_ptr<CBulkBenchDocument> document;
+    nb_list_window_test::CTestListWindow* window = nullptr;
+    CAdvDynamicArray selected{4};
+
+    SBulkBench() {
+        // The project's five issue custom fields and fifteen more.
+        CNBFieldDefinitionList* fields = nb_lookup_test::MakeTestProjectFields();
+        for (int16_t n = 0; n < kCustomFields - 5; ++n) {
+            const std::string name = "Extra " + std::to_string(n);
+            nb_lookup_test::AddTestField(*fields, 9100 + n, 0, static_cast<int16_t>(310 + n),
+                                         "EXTR", name.c_str(), name.c_str(), kFieldControlEdit,
+                                         kFieldValueText, 10 + n);
+        }
+        project.lookup.SetFieldDefinitions(fields, true);
+        NBSetModalRunner(&runner);
+        NBRegisterBulkDialogEntries();
+        document = std::make_unique<CBulkBenchDocument>(project.lookup, &backend);
+        nb_list_window_test::NBRegisterTestListWindows();
+        nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
+            FillBenchRecordList(list, kRows);
+        });
+        window = new nb_list_window_test::CTestListWindow(
+            kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
+        window->InitListWindow(*document);
+        window->resize(800, 600);
+        window->PlaceWindow();
+        window->FillList();
+        for (int32_t id = 1; id <= kSelected; ++id) {
+            selected.AppendItem(static_cast<ListValue>(id * (kRows / kSelected)));
+        }
+        window->m_view.m_list.SelectRecordIds(&selected, false);
+        QApplication::processEvents();
+    }
+};
+
+SBulkBench& Bench() {
+    static SBulkBench* bench = new SBulkBench;
+    return *bench;
+}
+
+constexpr int kGeneralPage = 0;
+constexpr int kEventsPage = 4;
+constexpr int kCustomPage = 5;
+
+void BM_BulkChange(benchmark::State& state) {
+    SBulkBench& bench = Bench();
+    int32_t customs = 0;
+    for (auto _ : state) {
+        CAdvDynamicArray ids(4);
+        bench.window->GetSelectedIds(ids);
+        BulkChangeSheet sheet(nullptr);
+        sheet.SetDocument(bench.document.get());
+        sheet.CreatePages();
+        for (const int page : {kGeneralPage, kEventsPage, kCustomPage}) {
+            sheet.GetPage(page)->OnInitDialog();
+        }
+        for (int32_t page = 0; page < sheet.GetPageCount(); ++page) {
+            if (sheet.GetPage(page)->IsCreated()) {
+                sheet.GetPage(page)->Collect(sheet.GetBulkFieldChange());
             }
         }
+        customs = sheet.GetBulkFieldChange().GetCustomFieldChanges().GetEntryCount();
+        bench.document->SaveBulkFieldChanges(sheet.TakeBulkFieldChange(), &ids,
+                                             &sheet.GetSignature());
+        bench.window->FillList();
+        bench.window->m_view.m_list.SelectRecordIds(&ids, false);
     }
-    state.counters["issues"] = kIssues;
+    if (customs != kCustomFields || bench.window->GetSelectedCount() != kSelected ||
+        bench.backend.m_nRequestBytes < kSelected * 4) {
+        state.SkipWithError("the change, the request or the selection is not what was asked");
+    }
 }
 
-// 90 % of the issues hold the priority the save sets.
-int32_t HoldMostly(CBulkProject& project) {
-    const int32_t priority = NextPriority();
-    for (size_t i = 0; i < project.m_ids.size(); ++i) {
-        if (i % 10 != 0) {
-            project.Cached(project.m_ids[i])->SetPriorityID(priority);
-        }
+void BM_Baseline_CopyWriteShowAndList(benchmark::State& state) {
+    SBulkBench& bench = Bench();
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; i <= kSelected; ++i) {
+        ids.push_back(i * (kRows / kSelected));
     }
-    return priority;
-}
-
-void BM_BulkSaveMostlyHeld(benchmark::State& state) {
-    CBulkProject& project = Project();
+    const std::vector<char> request(
+        static_cast<size_t>(std::max(bench.backend.m_nRequestBytes, kSelected * 4)), 'x');
+    std::vector<char> written(request.size());
+    const QString errors = QString::fromLatin1(bench.backend.m_strErrors.c_str());
+    QPlainTextEdit edit;
+    edit.resize(600, 400);
+    edit.show();
+    std::unordered_map<int32_t, int32_t> rows;
+    for (int32_t id = 1; id <= kRows; ++id) {
+        rows.emplace(id, id);
+    }
+    std::vector<int32_t> keys(kRows);
+    for (int32_t i = 0; i < kRows; ++i) {
+        keys[static_cast<size_t>(i)] = i + 1;
+    }
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    std::vector<int32_t> sorted;
     for (auto _ : state) {
-        state.PauseTiming();
-        const int32_t priority = HoldMostly(project);
-        state.ResumeTiming();
-        project.BulkSave(priority);
+        std::vector<int32_t> copy = ids;
+        benchmark::DoNotOptimize(copy.data());
+        std::memcpy(written.data(), request.data(), request.size());
+        benchmark::DoNotOptimize(written.data());
+        edit.setPlainText(errors);
+        for (const int32_t id : ids) {
+            rows.erase(id);
+        }
+        for (const int32_t id : ids) {
+            rows.emplace(id, id);
+        }
+        sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        std::unordered_set<int32_t> reselected(ids.begin(), ids.end());
+        int32_t hits = 0;
+        for (const int32_t key : sorted) {
+            hits += reselected.count(key) != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
     }
-    state.counters["issues"] = kIssues;
 }
 
-void BM_Baseline_MemcmpForms(benchmark::State& state) {
-    CBulkProject& project = Project();
-    std::vector<CNBReqBuffer> forms(project.m_ids.size());
-    std::vector<CNBReqBuffer> copies(project.m_ids.size());
-    for (size_t i = 0; i < project.m_ids.size(); ++i) {
-        project.Cached(project.m_ids[i])->WriteMembersToReqBuffer(forms[i]);
-        project.Cached(project.m_ids[i])->WriteMembersToReqBuffer(copies[i]);
-    }
-    for (auto _ : state) {
-        int32_t same = 0;
-        for (size_t i = 0; i < forms.size(); ++i) {
-            same += forms[i].GetLength() == copies[i].GetLength() &&
-                    std::memcmp(forms[i].GetData(), copies[i].GetData(),
-                                static_cast<size_t>(forms[i].GetLength())) == 0;
-        }
-        benchmark::DoNotOptimize(same);
-    }
-    state.counters["issues"] = kIssues;
-}
+BENCHMARK(BM_BulkChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_CopyWriteShowAndList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK(BM_BulkSaveOneField)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Baseline_PlainSaves)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BulkSaveMostlyHeld)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Baseline_MemcmpForms)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    benchmark::Initialize(&argc, argv);
+    (void)g_bClientHeap;
+    (void)Bench();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "client/issues/bulk_change_sheet.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     NBRegisterIssueWindows();
+    NBRegisterBulkDialogEntries();
     NBRegisterIssueListWindow();
     CNimbraApp app;
     if (!app.InitInstance()) {
