@@ -5,17 +5,18 @@
 
 #include <QPointer>
 
+#include "client/issues/bulk_change_sheet.h"
+#include "client/issues/bulk_change_signature.h"
+#include "client/issues/defect_event_entry.h"
 #include "client/issues/defect_list_window.h"
+#include "client/issues/renumber_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/send_mail_dialog.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
-#include "model/events/defect_event.h"
-#include "model/fields/relational_field_record.h"
 #include "model/items/electronic_signature.h"
-#include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
@@ -26,11 +27,6 @@
 namespace nb_defect_list_commands {
 
 constexpr uint8_t kMergeConflicts = 24;
-constexpr int32_t kRelationshipConflict = 18;
-constexpr char kConflictHead[] =
-    "The event cannot be entered. One or more fields in the\nselected %DFLP_L% contain values "
-    "that result in a\nfield relationship conflict for this event.\n\nConflicting Fields:\n\n";
-constexpr char kConflictTail[] = "\nEnter the event for each %DFUS_L% individually.\n";
 
 int32_t IdAt(const CAdvDynamicArray& ids, uint32_t index) {
     return ids.GetValue(static_cast<ArrayIndexT>(index));
@@ -39,11 +35,6 @@ int32_t IdAt(const CAdvDynamicArray& ids, uint32_t index) {
 }  // namespace nb_defect_list_commands
 
 using namespace nb_defect_list_commands;
-
-CDefectListDialogs& NBDefectListDialogs() {
-    static CDefectListDialogs dialogs;
-    return dialogs;
-}
 
 void CDefectListWindow::MergeSelected() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
@@ -65,7 +56,9 @@ void CDefectListWindow::MergeSelected() {
         return;
     }
     CElectronicSignature signature;
-    if (!NBPassSignatureGate(*document, signature, kSignedOperationMerge) || self == nullptr) {
+    const NBSignatureAnswer signed_ =
+        NBSignForOperation(*document, signature, kSignedOperationMerge);
+    if (self == nullptr || signed_ != NBSignatureAnswer::kSigned) {
         return;
     }
     int32_t merged = -1;
@@ -104,8 +97,9 @@ void CDefectListWindow::OnAssignNumbers() {
     }
     QPointer<CDefectListWindow> self(this);
     CElectronicSignature signature;
-    if (!NBPassSignatureGate(*document, signature, kSignedOperationAssignNumbers) ||
-        self == nullptr) {
+    const NBSignatureAnswer signed_ =
+        NBSignForOperation(*document, signature, kSignedOperationAssignNumbers);
+    if (self == nullptr || signed_ != NBSignatureAnswer::kSigned) {
         return;
     }
     document->NumberDefects(&ids, &signature);
@@ -123,10 +117,6 @@ void CDefectListWindow::OnRenumber() {
                         kMbOk | kMbIconExclamation);
         return;
     }
-    const auto& dialog = NBDefectListDialogs().renumber;
-    if (!dialog) {
-        return;
-    }
     QPointer<CDefectListWindow> self(this);
     const int32_t proposed = document->LoadRenumber();
     if (self == nullptr || proposed == -1) {
@@ -134,7 +124,7 @@ void CDefectListWindow::OnRenumber() {
     }
     int32_t start = proposed;
     CElectronicSignature signature;
-    if (!dialog(*document, proposed, start, signature) || self == nullptr) {
+    if (!NBRunRenumberDefectsDlg(*document, this, start, signature) || self == nullptr) {
         return;
     }
     document->RenumberDefects(&ids, start, true, &signature);
@@ -152,12 +142,8 @@ void CDefectListWindow::OnBulkChange() {
                         kMbOk | kMbIconExclamation);
         return;
     }
-    const auto& sheet = NBDefectListDialogs().bulkChange;
-    if (!sheet) {
-        return;
-    }
     QPointer<CDefectListWindow> self(this);
-    if (!sheet(*document, ids) || self == nullptr) {
+    if (!NBRunBulkChange(*document, ids, this) || self == nullptr) {
         return;
     }
     Refresh();
@@ -248,11 +234,18 @@ void CDefectListWindow::OnReplyToSubmitter() {
     document->SendEmail(&recipients, dialog.GetSubject(), dialog.GetMessage());
 }
 
+int32_t CDefectListWindow::GetLinkStateFor(const CEventDefinition& event) const {
+    if (event.IsInformational()) {
+        return 0;
+    }
+    return NBLinkRestrictionCode((m_nSelectionFlags & kIssueRowMayOpen) != 0,
+                                 (m_nSelectionFlags & kIssueRowMayClose) != 0);
+}
+
 void CDefectListWindow::OnEventCommand(int32_t id) {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
-    const auto& enter = NBDefectListDialogs().enterEvent;
     const CWorkflow* workflow = document != nullptr ? document->GetWorkflow() : nullptr;
-    if (workflow == nullptr || document->GetProjectOptions() == nullptr || !enter) {
+    if (workflow == nullptr || document->GetProjectOptions() == nullptr) {
         return;
     }
     CAdvDynamicArray ids(4);
@@ -265,76 +258,7 @@ void CDefectListWindow::OnEventCommand(int32_t id) {
     if (definition == nullptr || ids.GetCount() == 0) {
         return;
     }
-    QPointer<CDefectListWindow> self(this);
-    CParentFieldValuesList parents;
-    const int32_t status = document->GetRelationalParentFieldValues(definition->GetRecordID(), &ids,
-                                                                    kItemKindDefect, parents);
-    if (self == nullptr) {
-        return;
-    }
-    if (status == kRelationshipConflict) {
-        CNBString text(kConflictHead);
-        if (const CNBLookup* lookup = document->GetLookup()) {
-            parents.AppendConflictLabels(text, *lookup);
-        }
-        text += kConflictTail;
-        LabelMessageBox(text.GetText(), kMbOk | kMbIconExclamation);
-        return;
-    }
-    if (status != 0) {
-        return;
-    }
-    const int32_t linkState = definition->IsInformational() ? 0 : NBIssueLinkState(SelectedFlags());
-    if (!workflow->IsEventAllowedForLinkRestriction(definition, linkState)) {
-        LabelMessageBox(
-            "The specified event is not valid for the selected items due to workflow "
-            "restrictions set by item links.",
-            kMbOk);
-        return;
-    }
-    CDefectEvent event;
-    event.SetEventDefinition(*definition);
-    CElectronicSignature signature;
-    if (!enter(*document, event, linkState, parents, signature) || self == nullptr) {
-        return;
-    }
-    if (!UploadEventAttachments(event) || self == nullptr) {
-        return;
-    }
-    // The selection as it is now: the dialog may have run a while.
-    GetSelectedIds(ids);
-    document->SaveDefectAction(event, &ids, &signature);
-}
-
-bool CDefectListWindow::UploadEventAttachments(CDefectEvent& event) {
-    CNBString question;
-    CMissingAttachmentFileList missing;
-    if (!event.ListMissingAttachmentFiles(question, &missing, 1)) {
-        if (NBMessageBox(question, kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes) {
-            return false;
-        }
-        // Listed from the last to the first: the later indexes stay right.
-        for (const CMissingAttachmentFile& entry : missing) {
-            event.RemoveFileAttachmentAt(entry.attachmentIndex);
-        }
-    }
-    QPointer<CDefectListWindow> self(this);
-    for (int32_t a = event.GetFileAttachmentCount(); a >= 1 && m_pDocument != nullptr; --a) {
-        CFileAttachment* attachment = event.GetFileAttachment(a);
-        if (attachment == nullptr || !attachment->IsAwaitingUpload()) {
-            continue;
-        }
-        const bool uploaded = m_pDocument->ArchiveFile(*attachment);
-        if (self == nullptr) {
-            return false;
-        }
-        if (!uploaded) {
-            // The document has shown why; the event goes without it.
-            event.RemoveFileAttachmentAt(a);
-            continue;
-        }
-        const std::string local(attachment->GetLocalPathString().GetText());
-        attachment->SetLocalPath(NBLastPathPart(local).c_str());
-    }
-    return true;
+    // The checks, the dialog, the uploads and the save; the issues change
+    // through change lists.
+    NBEnterEventOnIssues(*document, this, ids, id, GetLinkStateFor(*definition));
 }

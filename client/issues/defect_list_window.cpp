@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "client/issues/bulk_change_signature.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/client_cache.h"
@@ -234,22 +235,6 @@ using namespace nb_defect_list_window;
 
 // ---------------------------------------------------------------- helpers
 
-int32_t NBIssueLinkState(const std::vector<int32_t>& flags) {
-    int32_t all = -1;
-    for (const int32_t value : flags) {
-        all &= value;
-    }
-    const bool open = (all & kIssueRowMayOpen) != 0;
-    const bool closed = (all & kIssueRowMayClose) != 0;
-    if (open && closed) {
-        return 0;
-    }
-    if (closed) {
-        return 1;
-    }
-    return open ? 2 : 3;
-}
-
 bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed) {
     if (flags.empty()) {
         return false;
@@ -300,21 +285,6 @@ bool NBIsFenlarkFile(const QString& path) {
 std::string NBLastPathPart(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool NBPassSignatureGate(CHVDoc& document, CElectronicSignature& signature, int16_t operation) {
-    CWindowManager* manager = document.GetWindowManager();
-    if (manager != nullptr && !manager->RequestElectronicSignature(signature)) {
-        return false;
-    }
-    signature.SetReservedB(operation);
-    if (NBIsLogoffForced()) {
-        if (CHVWinAppBase* app = NBGetAppBase()) {
-            app->ForceLogoff();
-        }
-        return false;
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- the list control
@@ -720,7 +690,9 @@ void CDefectListView::ImportDroppedFiles(const QStringList& paths) {
     }
     QPointer<CDefectListView> self(this);
     CElectronicSignature signature;
-    if (!NBPassSignatureGate(*document, signature, kSignedOperationBugFiles) || self == nullptr) {
+    const NBSignatureAnswer signed_ =
+        NBSignForOperation(*document, signature, kSignedOperationBugFiles);
+    if (self == nullptr || signed_ != NBSignatureAnswer::kSigned) {
         return;
     }
     int32_t others = 0;
@@ -967,7 +939,7 @@ bool CDefectListWindow::IsEventAllowedOnRows(int32_t eventId) const {
     return true;
 }
 
-void CDefectListWindow::GetEnterableEvents(CAdvDynamicArray& ids) const {
+void CDefectListWindow::GetEnterableEvents(CAdvDynamicArray& ids) {
     ids.RemoveAllItems();
     for (const int32_t id : m_enterableEvents) {
         AppendId(ids, id);
@@ -996,12 +968,16 @@ bool CDefectListWindow::IsEventEnterableForSelection(int32_t eventOrder) const {
 void CDefectListWindow::RefreshActivities() {
     const CDBDoc* document = GetDBDoc();
     const CNBDbOptions* options = document != nullptr ? document->GetProjectOptions() : nullptr;
-    if (options == nullptr || !options->GetFlag(kOptEnabledEventsOnly)) {
+    CHVWinAppBase* app = NBGetAppBase();
+    if (options == nullptr || !options->GetFlag(kOptEnabledEventsOnly) || app == nullptr) {
         return;
     }
-    if (CHVWinAppBase* app = NBGetAppBase()) {
-        app->RefreshActivitiesMenu();
+    // Active: the events of the selection; left: none at all.
+    CAdvDynamicArray ids(4);
+    if (IsActive()) {
+        GetEnterableEvents(ids);
     }
+    app->RefreshActivitiesMenu(&ids);
 }
 
 void CDefectListWindow::OnSelectionChanged() {
@@ -1127,7 +1103,9 @@ void CDefectListWindow::DeleteSelected() {
         return;
     }
     CElectronicSignature signature;
-    if (!NBPassSignatureGate(*m_pDocument, signature, kSignedOperationDelete) || self == nullptr) {
+    const NBSignatureAnswer signed_ =
+        NBSignForOperation(*GetDBDoc(), signature, kSignedOperationDelete);
+    if (self == nullptr || signed_ != NBSignatureAnswer::kSigned) {
         return;
     }
     m_pDocument->DeleteRecords(kItemKindDefect, &ids, &signature);
@@ -1146,8 +1124,9 @@ void CDefectListWindow::DuplicateSelected() {
     }
     QPointer<CDefectListWindow> self(this);
     CElectronicSignature signature;
-    if (!NBPassSignatureGate(*m_pDocument, signature, kSignedOperationDuplicate) ||
-        self == nullptr) {
+    const NBSignatureAnswer signed_ =
+        NBSignForOperation(*GetDBDoc(), signature, kSignedOperationDuplicate);
+    if (self == nullptr || signed_ != NBSignatureAnswer::kSigned) {
         return;
     }
     m_pDocument->DuplicateRecords(kItemKindDefect, &ids, &signature);
@@ -1228,8 +1207,7 @@ bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
     const bool project = GetDBDoc() != nullptr;
     const bool selected = m_nSelectedCount > 0;
     if (id >= kFirstEventCommand && id <= kLastEventCommand) {
-        rule.bEnabled = project && static_cast<bool>(NBDefectListDialogs().enterEvent) &&
-                        IsEventEnterableForSelection(id - kFirstEventCommand);
+        rule.bEnabled = project && IsEventEnterableForSelection(id - kFirstEventCommand);
         return true;
     }
     auto expanded = [this](const char* text) {
@@ -1266,8 +1244,7 @@ bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
             rule.bEnabled = project && (HasRight(2) || HasRight(3)) && HasRight(26);
             return true;
         case kCmdBulkChange:
-            rule.bEnabled = project && selected && HasRight(130) &&
-                            static_cast<bool>(NBDefectListDialogs().bulkChange);
+            rule.bEnabled = project && selected && HasRight(130);
             return true;
         case kCmdAddLink:
         case kCmdDiagramLinks:
@@ -1281,8 +1258,7 @@ bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
             rule.strText = expanded("Assign %DFUS_L% Numbers");
             return true;
         case kCmdRenumber:
-            rule.bEnabled = project && selected && HasRight(63) && m_bCanEditSelection &&
-                            static_cast<bool>(NBDefectListDialogs().renumber);
+            rule.bEnabled = project && selected && HasRight(63) && m_bCanEditSelection;
             rule.strText = expanded("Ren&umber %DFUP_L%...");
             return true;
         case kCmdReplyToSubmitter: {

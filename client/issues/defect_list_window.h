@@ -13,22 +13,20 @@
 // until the next one; menus, toolbar and update rules read the kept values.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QPointer>
 
+#include "client/issues/defect_event_toolbar.h"
 #include "client/shell/hv_doc.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/record_list_window.h"
 
 class CAdvDynamicArray;
 class CDBDoc;
-class CDefectEvent;
-class CParentFieldValuesList;
-class CElectronicSignature;
+class CEventDefinition;
 class CNBDropdownDataMenu;
 class QLabel;
 class QMenu;
@@ -49,10 +47,6 @@ enum : int32_t {
     kIssueRowClosedToo = 0x80000,
 };
 
-// The link state of a selection: 0 every row may move to open and closed
-// states, 1 every row to closed but some not to open, 2 the reverse, 3
-// neither is common to all rows.
-int32_t NBIssueLinkState(const std::vector<int32_t>& flags);
 // Whether the user may edit every row: false for none; without right 117
 // every row must be assigned to the user, without right 39 none closed.
 bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed);
@@ -64,11 +58,6 @@ std::string NBQuoteForReply(const std::string& text);
 bool NBIsFenlarkFile(const QString& path);
 // The part of a path after its last "/" or "\".
 std::string NBLastPathPart(const std::string& path);
-// The signature asked for, its operation code set; false when the person
-// cancelled, or when a failed signature ended the session (the application
-// logs off then). The caller checks that it still exists afterwards.
-bool NBPassSignatureGate(CHVDoc& document, CElectronicSignature& signature, int16_t operation);
-
 class CDefectListView : public CRecordListView {
     Q_OBJECT
 
@@ -143,7 +132,7 @@ public:
     CDefectListView m_list;
 };
 
-class CDefectListWindow : public CRecordToZazizBaseWindow {
+class CDefectListWindow : public CRecordToZazizBaseWindow, public CDefectEventSource {
 public:
     static constexpr int32_t kCmdMerge = 32788;
     static constexpr int32_t kCmdBulkChange = 400;
@@ -194,7 +183,7 @@ public:
     // The AND of the selected rows' flag words (all bits for none).
     int32_t GetSelectionFlags() const { return m_nSelectionFlags; }
     // Ids of the event definitions enterable on every selected issue.
-    void GetEnterableEvents(CAdvDynamicArray& ids) const;
+    void GetEnterableEvents(CAdvDynamicArray& ids) override;
     bool IsEventEnterableForSelection(int32_t eventOrder) const;
     // Recomputes what the selection decides (once per selection change).
     void UpdateSelectionState();
@@ -206,9 +195,9 @@ public:
     void OnBulkChange();
     void OnReplyToSubmitter();
     void OnEventCommand(int32_t id);
-    // The new attachments of an event go up before the event: false when
-    // the person would not go on without the missing files.
-    bool UploadEventAttachments(CDefectEvent& event);
+    // The link state of the selection for an event: 0 for an informational
+    // one, else from the rows' common open and closed bits.
+    int32_t GetLinkStateFor(const CEventDefinition& event) const;
     // The reply's recipients, subject and quoted body for the selection.
     struct ReplyDraft {
         std::vector<int32_t> recipients;
@@ -239,26 +228,6 @@ private:
     // The distinct (state, assigned) pairs of the selected rows.
     std::vector<std::pair<int32_t, bool>> m_selectedStates;
 };
-
-// The dialogs the list's commands run that live with their own windows:
-// each is filled where its dialog is built; an empty one keeps its command
-// disabled.
-struct CDefectListDialogs {
-    // The proposed starting number in; on OK the number entered and the
-    // dialog's signature.
-    std::function<bool(CDBDoc&, int32_t proposed, int32_t& start, CElectronicSignature& signature)>
-        renumber;
-    // The selected ids; on OK the sheet has sent its changes.
-    std::function<bool(CDBDoc&, const CAdvDynamicArray& ids)> bulkChange;
-    // The event dialog in add mode for many issues: the new event (its
-    // definition set), the selection's link state as the restriction and the
-    // parent field values; on OK the event holds what was entered and the
-    // signature is the dialog's.
-    std::function<bool(CDBDoc&, CDefectEvent& event, int32_t linkState,
-                       const CParentFieldValuesList& parents, CElectronicSignature& signature)>
-        enterEvent;
-};
-CDefectListDialogs& NBDefectListDialogs();
 
 // Template 141 and the list creator of 'dfct'.
 void NBRegisterIssueListWindow();

@@ -65,7 +65,6 @@ protected:
     void TearDown() override {
         m_document.reset();
         NBGetWindowFactory().Clear();
-        NBDefectListDialogs() = {};
         PutBackHost();
         NBClearTemplates();
         NBSetLogoffForced(false);
@@ -226,37 +225,15 @@ TEST_F(DefectListWindowTest, EditingTheSelectionNeedsAssignmentOrClosedRights) {
     EXPECT_FALSE(NBCanEditIssueRows({}, true, true));
 }
 
-TEST(DefectListLinkState, FromTheCommonOpenAndClosedBits) {
-    constexpr int32_t kO = kIssueRowMayOpen;
-    constexpr int32_t kC = kIssueRowMayClose;
-    struct Case {
-        std::vector<int32_t> flags;
-        int32_t state;
-    } const cases[] = {
-        {{kO | kC, kO | kC}, 0}, {{kC, kO | kC}, 1}, {{kO, kO | kC}, 2},
-        {{kO, kC}, 3},           {{0}, 3},           {{kC | 0x10}, 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(NBIssueLinkState(c.flags), c.state);
-    }
-}
-
 // Event commands are 33075 + order: with orders 1, 2 and 5 the third event
 // is 33080; without 117 an unassigned row enters none.
 TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     OpenDocument();
     InstallWorkflow({1, 2, 5});
-    int32_t entered = 0;
-    int32_t restriction = -1;
-    NBDefectListDialogs().enterEvent = [&](CDBDoc&, CDefectEvent& event, int32_t linkState,
-                                           const CParentFieldValuesList&, CElectronicSignature&) {
-        entered = event.GetEventDefinitionID();
-        restriction = linkState;
-        return false;
-    };
     const int32_t both = kIssueRowAssigned | kIssueRowMayClose | kIssueRowMayOpen;
     CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}});
     ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(Enabled(*window, 33080));
     Select(*window, {1, 2});
     CAdvDynamicArray ids(4);
     window->GetEnterableEvents(ids);
@@ -264,13 +241,11 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     EXPECT_EQ(ids.GetValue(3), 105);
     EXPECT_TRUE(Enabled(*window, 33080));
     EXPECT_FALSE(Enabled(*window, 33078));
-    window->OnCommand(33080);
-    EXPECT_EQ(entered, 105);
-    EXPECT_EQ(restriction, 0);
-    // A row whose state allows nothing takes every event away.
+    // A row whose state allows nothing leaves only the informational event.
     Select(*window, {1, 3});
     window->GetEnterableEvents(ids);
-    EXPECT_EQ(ids.GetCount(), 1u);
+    ASSERT_EQ(ids.GetCount(), 1u);
+    EXPECT_EQ(ids.GetValue(1), 102);
     m_document.reset();
     OpenDocument({117});
     InstallWorkflow({1});
@@ -282,32 +257,35 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     EXPECT_TRUE(Enabled(*window, 33076));
 }
 
-// Every row may close but one may not reopen: an event into an open state
-// is refused for links, an informational one is not.
-TEST_F(DefectListWindowTest, LinksRefuseReopeningButNeverAnInformationalEvent) {
-    OpenDocument();
-    InstallWorkflow({2, 5});
-    int32_t entered = 0;
-    int32_t restriction = -1;
-    NBDefectListDialogs().enterEvent = [&](CDBDoc&, CDefectEvent& event, int32_t linkState,
-                                           const CParentFieldValuesList&, CElectronicSignature&) {
-        entered = event.GetEventDefinitionID();
-        restriction = linkState;
-        return false;
+// The link state comes from the bits every selected row shares; an
+// informational event has none.
+TEST_F(DefectListWindowTest, LinkStateOfTheSelectionFromItsCommonBits) {
+    constexpr int32_t kO = kIssueRowMayOpen;
+    constexpr int32_t kC = kIssueRowMayClose;
+    struct Case {
+        int32_t first;
+        int32_t second;
+        int32_t state;
+    } const cases[] = {
+        {kO | kC, kO | kC, 0}, {kC, kO | kC, 1}, {kO, kO | kC, 2}, {kO, kC, 3}, {0, kO | kC, 3},
     };
-    const int32_t closes = kIssueRowAssigned | kIssueRowMayClose;
-    CDefectListWindow* window = Open({{1, closes | kIssueRowMayOpen, 1}, {2, closes, 1}});
-    ASSERT_NE(window, nullptr);
-    Select(*window, {1, 2});
-    CNBMessageBoxRecorder boxes;
-    window->OnCommand(33080);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "The specified event is not valid for the selected items due to "
-                                 "workflow restrictions set by item links."});
-    EXPECT_EQ(entered, 0);
-    window->OnCommand(33077);
-    EXPECT_EQ(entered, 102);
-    EXPECT_EQ(restriction, 0);
+    OpenDocument();
+    InstallWorkflow({1, 2});
+    const CEventDefinitionList* events = m_document->GetWorkflow()->GetEventList();
+    const auto* plain = static_cast<const CEventDefinition*>(events->FindByOrder(1));
+    const auto* informational = static_cast<const CEventDefinition*>(events->FindByOrder(2));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(informational, nullptr);
+    for (const Case& c : cases) {
+        CDefectListWindow* window = Open({{1, c.first}, {2, c.second}});
+        ASSERT_NE(window, nullptr);
+        Select(*window, {1, 2});
+        EXPECT_EQ(window->GetLinkStateFor(*plain), c.state) << c.first << " " << c.second;
+        EXPECT_EQ(window->GetLinkStateFor(*informational), 0);
+        window->close();
+        delete window;
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(DefectListWindowTest, DeleteAsksTheBrokenLinkQuestionForAParentAndCancelKeepsAll) {
