@@ -50,27 +50,8 @@ constexpr int32_t kSelected = 500;
 constexpr int32_t kEventRows = 10000;
 constexpr int32_t kEvents = 30;
 constexpr int32_t kStates = 5;
-constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
-
-class CIssueListBenchDocument : public CDBDoc {
-public:
-    CIssueListBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
-        m_pLookup.reset(&lookup);
-        m_pServer = server;
-        m_userID = 1;
-        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
-        for (const int32_t field : kDisplayFields) {
-            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
-                                                std::make_unique<CColumnAttribute>(field, 90));
-        }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
-    }
-    ~CIssueListBenchDocument() override { (void)m_pLookup.release(); }
-};
 
 class CIssueListBenchFrame : public CNBTestFrame {
 public:
@@ -115,12 +96,13 @@ struct SIssueListBench {
     nb_lookup_test::NBTestProject project;
     CPreparedListBackend backend{ChangedRowsAnswer()};
     CIssueListBenchFrame frame;
-    std::unique_ptr<CIssueListBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     CDefectListWindow* window = nullptr;
     CChangeNotificationList changes;
 
     SIssueListBench() {
-        document = std::make_unique<CIssueListBenchDocument>(project.lookup, &backend);
+        document = std::make_unique<CPreparedListDocument>(project.lookup, &backend,
+                                                           std::vector<int32_t>{1, 7, 100, 12});
         NBRegisterIssueListWindow();
         nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
             FillBenchRecordList(list, kRows);
@@ -207,14 +189,15 @@ void BM_Baseline_ChangeList(benchmark::State& state) {
 struct SEventsBench {
     nb_lookup_test::NBTestProject project;
     CPreparedListBackend backend{ChangedRowsAnswer()};
-    std::unique_ptr<CIssueListBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     CDefectListWindow* window = nullptr;
     // allowed[event][state]
     std::vector<std::vector<uint8_t>> allowed;
 
     SEventsBench() {
         (void)Bench();
-        document = std::make_unique<CIssueListBenchDocument>(project.lookup, &backend);
+        document = std::make_unique<CPreparedListDocument>(project.lookup, &backend,
+                                                           std::vector<int32_t>{1, 7, 100, 12});
         document->SetUserSecurity(std::make_unique<CAdvDynamicArray>(4),
                                   std::make_unique<CAdvDynamicArray>(4),
                                   std::make_unique<CAdvDynamicArray>(4));

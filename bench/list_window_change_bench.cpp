@@ -41,29 +41,8 @@ namespace {
 constexpr int32_t kRows = 100000;
 constexpr int32_t kChanged = 1000;
 constexpr int32_t kSelected = 10000;
-constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
-
-// A project document over the prepared back end: the test project's lookup
-// (borrowed) and the user's issue-list columns.
-class CChangeBenchDocument : public CDBDoc {
-public:
-    CChangeBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
-        m_pLookup.reset(&lookup);
-        m_pServer = server;
-        m_userID = 1;
-        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
-        for (const int32_t field : kDisplayFields) {
-            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
-                                                std::make_unique<CColumnAttribute>(field, 90));
-        }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
-    }
-    ~CChangeBenchDocument() override { (void)m_pLookup.release(); }
-};
 
 class CBenchFrame : public CNBTestFrame {
 public:
@@ -99,12 +78,13 @@ struct SChangeBench {
     nb_lookup_test::NBTestProject project;
     CPreparedListBackend backend{PreparedAnswer()};
     CBenchFrame frame;
-    std::unique_ptr<CChangeBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     nb_list_window_test::CTestListWindow* window = nullptr;
     CChangeNotificationList changes;
 
     SChangeBench() {
-        document = std::make_unique<CChangeBenchDocument>(project.lookup, &backend);
+        document = std::make_unique<CPreparedListDocument>(project.lookup, &backend,
+                                                           std::vector<int32_t>{1, 7, 100, 12});
         nb_list_window_test::NBRegisterTestListWindows();
         nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
             FillBenchRecordList(list, kRows);

@@ -36,6 +36,15 @@ int32_t IdAt(const CAdvDynamicArray& ids, uint32_t index) {
 
 using namespace nb_defect_list_commands;
 
+bool CDefectListWindow::SelectedIdsOrSay(CAdvDynamicArray& ids, const char* none) {
+    GetSelectedIds(ids);
+    if (ids.GetCount() == 0) {
+        LabelMessageBox(none, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    return true;
+}
+
 void CDefectListWindow::MergeSelected() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
@@ -86,13 +95,8 @@ void CDefectListWindow::MergeSelected() {
 void CDefectListWindow::OnAssignNumbers() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
-    GetSelectedIds(ids);
-    if (document == nullptr) {
-        return;
-    }
-    if (ids.GetCount() == 0) {
-        LabelMessageBox("Numbering will not occur since zero items were selected",
-                        kMbOk | kMbIconExclamation);
+    if (document == nullptr ||
+        !SelectedIdsOrSay(ids, "Numbering will not occur since zero items were selected")) {
         return;
     }
     QPointer<CDefectListWindow> self(this);
@@ -108,13 +112,8 @@ void CDefectListWindow::OnAssignNumbers() {
 void CDefectListWindow::OnRenumber() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
-    GetSelectedIds(ids);
-    if (document == nullptr) {
-        return;
-    }
-    if (ids.GetCount() == 0) {
-        LabelMessageBox("Renumbering will not occur since zero items were selected",
-                        kMbOk | kMbIconExclamation);
+    if (document == nullptr ||
+        !SelectedIdsOrSay(ids, "Renumbering will not occur since zero items were selected")) {
         return;
     }
     QPointer<CDefectListWindow> self(this);
@@ -133,13 +132,8 @@ void CDefectListWindow::OnRenumber() {
 void CDefectListWindow::OnBulkChange() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
-    GetSelectedIds(ids);
-    if (document == nullptr) {
-        return;
-    }
-    if (ids.GetCount() == 0) {
-        LabelMessageBox("You must select at least one %DFUS_L% to change.",
-                        kMbOk | kMbIconExclamation);
+    if (document == nullptr ||
+        !SelectedIdsOrSay(ids, "You must select at least one %DFUS_L% to change.")) {
         return;
     }
     QPointer<CDefectListWindow> self(this);

@@ -215,6 +215,8 @@ private:
     CDBDoc* GetDBDoc() const;
     bool HasRight(int32_t right) const;
     bool IsEventAllowedOnRows(int32_t eventId) const;
+    // The selected ids; without any the text is shown (a warning) and false.
+    bool SelectedIdsOrSay(CAdvDynamicArray& ids, const char* none);
     void RefreshActivities();
     // The selected rows' flags, in row order.
     std::vector<int32_t> SelectedFlags();

@@ -11,12 +11,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+
+#include <algorithm>
+#include <functional>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/frame/command_table.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/windows/lists/test_list_windows.h"
@@ -24,9 +29,14 @@
 #include "common/registry/program_keys.h"
 #include "messages/session/logon_messages.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
+#include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/electronic_signature.h"
+#include "model/links/link_definition.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
@@ -71,7 +81,8 @@ protected:
         CloseWindows();
     }
 
-    void OpenDocument(const std::vector<int32_t>& denied = {}, bool greyClosed = true) {
+    void OpenDocument(const std::vector<int32_t>& denied = {}, bool greyClosed = true,
+                      const std::function<void(CNBRequestLogonResp&)>& tune = {}) {
         m_document = std::make_unique<CDBDoc>();
         CNBRequestLogonResp logon;
         logon.m_nUserId = 4;
@@ -86,6 +97,9 @@ protected:
         }
         logon.m_deniedEvents.Make(4);
         logon.m_deniedGlobalRights.Make(4);
+        if (tune) {
+            tune(logon);
+        }
         ASSERT_TRUE(m_document->OpenDocument(1, logon, nullptr));
     }
     CDefectListWindow* Open(const std::vector<IssueRow>& rows) {
@@ -360,6 +374,71 @@ TEST_F(DefectListWindowTest, ClosedRowsGreyOnlyUnselectedWithTheOption) {
     EXPECT_FALSE(list.GetSecondIcon(2).isNull());
     EXPECT_TRUE(list.GetFirstIcon(3).isNull());
     EXPECT_TRUE(list.GetSecondIcon(3).isNull());
+}
+
+// Link fields from 50000 and custom fields from 55535; a hidden field takes
+// no id, a link definition without a visible field no sub-menu, and the
+// fixed entry of a hidden field goes.
+TEST_F(DefectListWindowTest, ColumnMenuNumbersOnlyVisibleFields) {
+    OpenDocument({}, true, [](CNBRequestLogonResp& logon) {
+        CNBLookup& lookup = *logon.m_lookup.GetOwned();
+        auto* fields = nb_lookup_test::MakeTestProjectFields();
+        for (const int16_t number : {1, 2, 3}) {
+            auto* field = new CNBFieldDefinition;
+            field->Set(NBKindCode("lfld"), 2001, number, "LF", 0, "Link field", "Link field", "",
+                       kFieldControlEdit, kFieldValueText, false, false, false, 0, 0, number, true);
+            field->SetRecordID(9100 + number);
+            fields->AddDefinition(field);
+        }
+        lookup.SetFieldDefinitions(fields, true);
+        auto* links = new CLinkDefinitionList;
+        for (const int32_t id : {2001, 2002}) {
+            auto* link = new CLinkDefinition;
+            link->SetRecordID(id);
+            link->SetName(CNBString(id == 2001 ? "Duplicates" : "Blocks"));
+            links->AddItem(link);
+        }
+        lookup.SetLinkDefinitions(links, true);
+        CFieldSecurityList& security = logon.m_fieldSecurity.Make();
+        for (const int32_t hidden : {107, 88, 2 | (2001 << 16), 302}) {
+            security.SetAccessLevel(hidden, kFieldSecurityEdit, kFieldAccessHidden);
+        }
+    });
+    CDefectListWindow* window = Open({{1}});
+    ASSERT_NE(window, nullptr);
+    CDefectListView& list = window->m_view.m_list;
+    QMenu menu;
+    ASSERT_TRUE(list.BuildColumnMenu(menu));
+    list.PrepareColumnMenu(menu);
+    EXPECT_EQ(list.GetLinkFieldKeys(),
+              (std::vector<int32_t>{108, 109, 110, 1 | (2001 << 16), 3 | (2001 << 16)}));
+    int32_t field = 0;
+    ASSERT_TRUE(list.FindColumnField(50000, &field));
+    EXPECT_EQ(field, 108);
+    EXPECT_FALSE(list.FindColumnField(50005, &field));
+    ASSERT_FALSE(list.GetCustomFieldKeys().empty());
+    EXPECT_EQ(list.GetCustomFieldKeys().front(), 301);
+    ASSERT_TRUE(list.FindColumnField(55536, &field));
+    EXPECT_NE(field, 302);
+    std::vector<std::string> titles;
+    std::vector<int32_t> commands;
+    std::function<void(QMenu&)> walk = [&](QMenu& at) {
+        for (QAction* action : at.actions()) {
+            if (action->menu() != nullptr) {
+                titles.push_back(action->menu()->title().toStdString());
+                walk(*action->menu());
+            } else if (action->property(kNBCommandProperty).isValid()) {
+                commands.push_back(action->property(kNBCommandProperty).toInt());
+            }
+        }
+    };
+    walk(menu);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Link Fields"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Duplicates"), titles.end());
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "Blocks"), titles.end());
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), 33068), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), 34187), commands.end());
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), 32853), commands.end());
 }
 
 TEST(DefectListReply, QuotesEachLineButAfterALastLineFeed) {
