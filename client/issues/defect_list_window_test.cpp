@@ -28,12 +28,13 @@
 #include "common/adv_dynamic_array.h"
 #include "common/registry/program_keys.h"
 #include "messages/session/logon_messages.h"
-#include "model/events/defect_event.h"
+#include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/electronic_signature.h"
+#include "model/items/reported_by.h"
 #include "model/links/link_definition.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/lookup/nb_lookup.h"
@@ -439,6 +440,33 @@ TEST_F(DefectListWindowTest, ColumnMenuNumbersOnlyVisibleFields) {
     EXPECT_EQ(std::find(commands.begin(), commands.end(), 33068), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), 34187), commands.end());
     EXPECT_EQ(std::find(commands.begin(), commands.end(), 32853), commands.end());
+}
+
+// Two issues: the first one's summary with ", etc.", both descriptions
+// quoted in selection order; nobody who can receive mail.
+TEST_F(DefectListWindowTest, ReplyToTwoIssuesQuotesBothUnderTheFirstSummary) {
+    OpenDocument();
+    CDefectListWindow* window = Open({{1}, {2}});
+    ASSERT_NE(window, nullptr);
+    const char* summaries[] = {"Crash on save", "Slow start"};
+    const char* descriptions[] = {"It crashes\nevery time\n", "Takes a minute"};
+    for (int32_t id = 1; id <= 2; ++id) {
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(id);
+        issue->SetSummary(summaries[id - 1]);
+        auto report = std::make_unique<CReportedByRecord>();
+        report->SetFoundByID(77);
+        report->SetDescription(descriptions[id - 1]);
+        issue->AddReportedByRecord(std::move(report), true);
+        m_document->StoreCachedItem(kItemKindDefect, std::move(issue));
+    }
+    Select(*window, {1, 2});
+    const CDefectListWindow::ReplyDraft draft = window->BuildReplyDraft();
+    EXPECT_EQ(draft.subject, "Re: Crash on save, etc.");
+    EXPECT_EQ(draft.body, ">It crashes\n>every time\n\r\n\r\n>Takes a minute\r\n\r\n");
+    EXPECT_TRUE(draft.recipients.empty());
+    Select(*window, {2});
+    EXPECT_EQ(window->BuildReplyDraft().subject, "Re: Slow start");
 }
 
 TEST(DefectListReply, QuotesEachLineButAfterALastLineFeed) {
