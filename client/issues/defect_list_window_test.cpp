@@ -33,11 +33,13 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
 #include "model/fields/relational_field_record.h"
+#include "model/items/change_notification.h"
 #include "model/items/electronic_signature.h"
 #include "model/items/reported_by.h"
 #include "model/links/link_definition.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
@@ -467,6 +469,38 @@ TEST_F(DefectListWindowTest, ReplyToTwoIssuesQuotesBothUnderTheFirstSummary) {
     EXPECT_TRUE(draft.recipients.empty());
     Select(*window, {2});
     EXPECT_EQ(window->BuildReplyDraft().subject, "Re: Slow start");
+}
+
+// 'dbop' 9 gives version columns the advanced or the plain comparison by
+// the project option; code 8 changes nothing, for any kind.
+TEST_F(DefectListWindowTest, VersionSortingOptionSwitchesVersionColumns) {
+    for (const bool advanced : {true, false}) {
+        OpenDocument({}, true, [advanced](CNBRequestLogonResp& logon) {
+            logon.m_lookup.GetOwned()->SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(),
+                                                           true);
+            logon.m_options.GetOwned()->SetFlag(kOptVersionSortAdvanced, advanced);
+        });
+        nb_list_window_test::NBSetTestListData(*m_document, kItemKindDefect,
+                                               [](CNBRecordList& list) {
+                                                   list.SetRecordType(kItemKindDefect);
+                                                   list.AddColumn(1, 0);
+                                                   list.AddColumn(12, 2);
+                                                   list.AddColumn(2, 2);
+                                               });
+        auto& manager = dynamic_cast<CNBWindowManager&>(*m_document->GetWindowManager());
+        manager.CreateListWindow(kItemKindDefect);
+        auto* window = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+        ASSERT_NE(window, nullptr);
+        CChangeNotificationList changes;
+        changes.AddNotification(0, NBKindCode("dbop"), kChangeProjectOptions);
+        changes.AddNotification(5, kItemKindDefect, kChangeAllOfKind);
+        window->ApplyChangeList(changes);
+        const CNBRecordList* rows = window->m_view.m_list.GetRecordList();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->GetColumnType(2), advanced ? 33 : 2);
+        EXPECT_EQ(rows->GetColumnType(3), 2);
+        m_document.reset();
+    }
 }
 
 TEST(DefectListReply, QuotesEachLineButAfterALastLineFeed) {
