@@ -60,6 +60,45 @@ public:
     int m_nLogoffs = 0;
 };
 
+// An issue window that notes what it was opened with.
+class CNavigationRecorder : public TWindow, public CNBItemWindow {
+public:
+    class CEmptyView : public TView {
+    public:
+        void AttachToFrame(TViewFrame*) override {}
+    };
+    static constexpr int32_t kTemplate = 9480;
+    static inline std::vector<int32_t> s_ids;
+    static inline int32_t s_position = 0;
+    static inline int32_t s_mode = -1;
+
+    CNavigationRecorder() { SetViewTemplateId(kTemplate); }
+    TView* GetView() override { return &m_view; }
+    void Setup(CHVDoc&, int32_t mode, const CAdvDynamicArray* ids, int32_t position, bool ownsIds,
+               CItemToZaziz*) override {
+        s_ids.clear();
+        for (ArrayIndexT i = 1; ids != nullptr && i <= ids->GetCount(); ++i) {
+            s_ids.push_back(ids->GetValue(i));
+        }
+        s_position = position;
+        s_mode = mode;
+        if (ownsIds) {
+            delete ids;
+        }
+    }
+    bool CanClose() override { return true; }
+    void ClearModified() override {}
+    void OnLookupsChanged(int32_t) override {}
+    void OnRecordsChanged(const CChangeNotificationList&) override {}
+    int32_t GetRecordKind() const override { return kItemKindDefect; }
+    int32_t GetRecordId() const override { return -1; }
+    bool IsRecordLoaded() const override { return false; }
+    int32_t GetMode() const override { return s_mode; }
+
+private:
+    CEmptyView m_view;
+};
+
 // A row of the list: id, flag word and state.
 struct IssueRow {
     int32_t id;
@@ -501,6 +540,31 @@ TEST_F(DefectListWindowTest, VersionSortingOptionSwitchesVersionColumns) {
         EXPECT_EQ(rows->GetColumnType(3), 2);
         m_document.reset();
     }
+}
+
+// One selected row: every row in display order, at that row; several: just
+// those, from the first. The double-click views without the edit right.
+TEST_F(DefectListWindowTest, OpeningHandsTheNavigationListOver) {
+    NBRegisterTemplate(CNavigationRecorder::kTemplate, {"Issue", QSize(100, 40), [](QWidget&) {}});
+    NBGetWindowFactory().SetItemCreator(
+        kItemKindDefect, [](CHVDoc&, int32_t) -> TWindow* { return new CNavigationRecorder; });
+    OpenDocument({3});
+    CDefectListWindow* window = Open({{5}, {3}, {9}, {1}});
+    ASSERT_NE(window, nullptr);
+    for (const int32_t id : {1, 3, 5, 9}) {
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(id);
+        m_document->StoreCachedItem(kItemKindDefect, std::move(issue));
+    }
+    Select(*window, {5});
+    window->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0);
+    EXPECT_EQ(CNavigationRecorder::s_mode, kItemModeView);
+    EXPECT_EQ(CNavigationRecorder::s_ids, (std::vector<int32_t>{1, 3, 5, 9}));
+    EXPECT_EQ(CNavigationRecorder::s_position, 3);
+    Select(*window, {9, 3});
+    window->OnCommand(CRecordToZazizBaseWindow::kCmdViewItem);
+    EXPECT_EQ(CNavigationRecorder::s_ids, (std::vector<int32_t>{3, 9}));
+    EXPECT_EQ(CNavigationRecorder::s_position, 1);
 }
 
 TEST(DefectListReply, QuotesEachLineButAfterALastLineFeed) {
