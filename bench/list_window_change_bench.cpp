@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
@@ -40,50 +41,8 @@ namespace {
 constexpr int32_t kRows = 100000;
 constexpr int32_t kChanged = 1000;
 constexpr int32_t kSelected = 10000;
-constexpr int32_t kDisplayFields[] = {1, 7, 100, 12};
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
-
-// Answers every list request from the bytes of one prepared answer.
-class CPreparedBackend : public CNBBackendServer {
-public:
-    explicit CPreparedBackend(std::unique_ptr<CNBReqBuffer> answer)
-        : m_bytes(answer->GetData(), answer->GetData() + answer->GetLength()) {}
-    bool IsConnected() const override { return true; }
-    bool TransactDefault(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
-                         const NBProgressCallback& callback = {}) override {
-        (void)request, (void)callback;
-        auto answer = std::make_unique<CNBRequestGetRecordListResp>();
-        CNBReqBuffer received;
-        received.LoadReceived(m_bytes.data(), static_cast<int32_t>(m_bytes.size()));
-        answer->ReadFromBuffer(received);
-        response = std::move(answer);
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-// A project document over the prepared back end: the test project's lookup
-// (borrowed) and the user's issue-list columns.
-class CChangeBenchDocument : public CDBDoc {
-public:
-    CChangeBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
-        m_pLookup.reset(&lookup);
-        m_pServer = server;
-        m_userID = 1;
-        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
-        for (const int32_t field : kDisplayFields) {
-            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
-                                                std::make_unique<CColumnAttribute>(field, 90));
-        }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
-    }
-    ~CChangeBenchDocument() override { (void)m_pLookup.release(); }
-};
 
 class CBenchFrame : public CNBTestFrame {
 public:
@@ -117,14 +76,15 @@ std::unique_ptr<CNBReqBuffer> PreparedAnswer() {
 
 struct SChangeBench {
     nb_lookup_test::NBTestProject project;
-    CPreparedBackend backend{PreparedAnswer()};
+    CPreparedListBackend backend{PreparedAnswer()};
     CBenchFrame frame;
-    std::unique_ptr<CChangeBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     nb_list_window_test::CTestListWindow* window = nullptr;
     CChangeNotificationList changes;
 
     SChangeBench() {
-        document = std::make_unique<CChangeBenchDocument>(project.lookup, &backend);
+        document = std::make_unique<CPreparedListDocument>(project.lookup, &backend,
+                                                           std::vector<int32_t>{1, 7, 100, 12});
         nb_list_window_test::NBRegisterTestListWindows();
         nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
             FillBenchRecordList(list, kRows);

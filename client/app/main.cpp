@@ -6,6 +6,7 @@
 
 #include "client/issues/bulk_change_sheet.h"
 #include "client/issues/defect_event_toolbar.h"
+#include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
 #include "client/shell/app/nimbra_app.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     NBRegisterIssueWindows();
     NBRegisterBulkDialogEntries();
     NBRegisterDefectEventToolbar();
+    NBRegisterIssueListWindow();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

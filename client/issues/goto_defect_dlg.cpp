@@ -19,6 +19,7 @@
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
 #include "model/fields/hv_lookup.h"
+#include "model/lookup/nb_lookup.h"
 
 bool NBReadIssueNumber(const CNBEdit& edit, uint32_t& number) {
     const CNBString text = edit.GetText();

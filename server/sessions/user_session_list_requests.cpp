@@ -283,6 +283,9 @@ public:
                     issue.IsEditAllowed(&m_session.GetSecurity(), m_session.GetUserRecordID()) ? 0x4
                                                                                                : 0;
                 row.m_nExtra = issue.GetCurrentState();
+                // The list draws closed rows and enables its commands from it.
+                int32_t unused = 0;
+                row.m_nState = m_session.GetIssueRowMask(issue, unused);
                 break;
             }
             case kItemKindDefectFilter:
