@@ -264,6 +264,8 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
         // Assign assigns and has a custom field; Close neither.
         EXPECT_FALSE(Control<QGroupBox>(&shown, Events::kIdAssignedGroup)->isHidden());
         EXPECT_FALSE(page->GetCustomSheet()->isHidden());
+        const int32_t assignFields = page->GetCustomSheet()->GetPage()->GetControlCount();
+        EXPECT_GT(assignFields, 0);
         Type(&shown, Events::kIdNotes, "for assign");
         Choose(&shown, Events::kIdEventBy, 1);
         Control<CHVDateTimeCtrl>(&shown, Events::kIdDate)->GetCheckBox()->click();
@@ -288,6 +290,8 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
                   "<not set>");
         EXPECT_TRUE(Control<QRadioButton>(&shown, Events::kIdFollowingUsers)->isChecked());
         EXPECT_TRUE(Control<QWidget>(&shown, Events::kIdAssignedUsers)->isEnabled());
+        // Only this kind's own fields, not another copy of them.
+        EXPECT_EQ(page->GetCustomSheet()->GetPage()->GetControlCount(), assignFields);
         Ok(shown);
     }));
     const CBulkEventChangesList& events = sheet.GetBulkFieldChange().GetEventChanges();
