@@ -47,6 +47,8 @@ void CBulkChangeMessages::showEvent(QShowEvent* event) {
 void CBulkChangeMessages::OnInitDialog() {
     m_pEdit->setPlainText(NBToQString(m_strText));
     m_initialSize = size();
+    m_nSaveAsX = m_pSaveAs->x();
+    m_nCloseX = m_pClose->x();
     setMinimumSize(m_initialSize);
     m_pClose->setFocus(Qt::OtherFocusReason);
 }
@@ -67,11 +69,17 @@ void CBulkChangeMessages::resizeEvent(QResizeEvent* event) {
     const QSize now = event->size();
     m_pEdit->setGeometry(left, top, now.width() - 2 * left,
                          now.height() - buttonHeight - 2 * top - top);
-    const int32_t dx = (now.width() - old.width()) / 2;
     const int32_t dy = now.height() - old.height();
-    for (QPushButton* button : {m_pSaveAs, m_pClose}) {
-        button->move(button->x() + dx, button->y() + dy);
+    if (!m_initialSize.isValid()) {
+        const int32_t dx = (now.width() - old.width()) / 2;
+        for (QPushButton* button : {m_pSaveAs, m_pClose}) {
+            button->move(button->x() + dx, button->y() + dy);
+        }
+        return;
     }
+    const int32_t dx = (now.width() - m_initialSize.width()) / 2;
+    m_pSaveAs->move(m_nSaveAsX + dx, m_pSaveAs->y() + dy);
+    m_pClose->move(m_nCloseX + dx, m_pClose->y() + dy);
 }
 
 bool CBulkChangeMessages::OnSaveAs() {

@@ -52,6 +52,10 @@ private:
 
     CNBString m_strText;
     QSize m_initialSize;
+    // The buttons' x at the initial size: centring from there loses no
+    // half pixels over many small resizes.
+    int32_t m_nSaveAsX = 0;
+    int32_t m_nCloseX = 0;
     bool m_bInitialised = false;
     QPlainTextEdit* m_pEdit;
     QPushButton* m_pSaveAs;

@@ -115,6 +115,12 @@ TEST_F(BulkChangeMessagesTest, GrowsTheEditKeepsTheButtonsCentredAndNeverShrinks
                   shown.height() - close->height() - 2 * editBefore.y());
         EXPECT_EQ(save->pos(), saveBefore + QPoint(50, 60));
         EXPECT_EQ(close->pos(), closeBefore + QPoint(50, 60));
+        // A size grip dragged pixel by pixel leaves them centred too.
+        for (int32_t grow = 101; grow <= 140; ++grow) {
+            shown.resize(start.width() + grow, start.height() + 60);
+        }
+        EXPECT_EQ(save->x(), saveBefore.x() + 70);
+        EXPECT_EQ(close->x(), closeBefore.x() + 70);
         shown.resize(start.width() - 50, start.height() - 50);
         EXPECT_EQ(shown.size(), start);
         KeyClick(close, Qt::Key_Return);
