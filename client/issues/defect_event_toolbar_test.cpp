@@ -36,11 +36,11 @@ using namespace nb_issue_event_test;
 // magenta (the transparent colour), the others red, green and blue.
 std::vector<unsigned char> TwoByTwoBmp() {
     return {
-        'B',  'M',  70,   0,    0,    0,    0, 0, 0,    0,    54, 0, 0, 0,  // file header
-        40,   0,    0,    0,    2,    0,    0, 0, 2,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // info
-                                                                                               // header
-        16,   0,    0,    0,    0x13, 0x0b, 0, 0, 0x13, 0x0b, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0x00,
-        0xff, 0x00, 0xff, 0x00, 0x00, 0,    0,     // bottom row: green, blue
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info
+                                                                       // header
+        16, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xff, 0x00,
+        0xff, 0x00, 0x00, 0, 0,                    // bottom row: green, blue
         0xff, 0x00, 0xff, 0x00, 0x00, 0xff, 0, 0,  // top row: magenta, red
     };
 }

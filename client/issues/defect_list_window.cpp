@@ -21,11 +21,14 @@
 #include <QUrl>
 
 #include "client/issues/bulk_change_signature.h"
+#include "client/issues/defect_event_toolbar.h"
+#include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/frame/main_frame.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/shell/record_list_data.h"
@@ -476,6 +479,7 @@ void CDefectListView::PrepareColumnMenu(QMenu& menu) {
             const int32_t number = field->GetFieldID();
             const bool used = (number != 5 || results.GetCount() > 1 ||
                                (results.GetCount() == 1 && results.GetValue(1) != 0)) &&
+                              (number != 4 || event->IsTimeTracking()) &&
                               (number != 6 || event->GetAssignmentEffect() == 1) &&
                               (number != 7 || event->IsIncludeInReleaseNotes());
             if (!used) {
@@ -563,7 +567,7 @@ void CDefectListView::RefreshDisplay(int32_t changeFlags) {
 }
 
 std::unique_ptr<QMenu> CDefectListView::CreateContextMenu() {
-    auto menu = std::make_unique<QMenu>(this);
+    auto menu = std::make_unique<QMenu>();
     struct {
         int32_t command;
         const char* text;
@@ -643,10 +647,10 @@ std::unique_ptr<QMenu> CDefectListView::CreateContextMenu() {
 }
 
 void CDefectListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A command may close the window while the menu runs: the menu has no
+    // parent, so only this pointer deletes it.
     std::unique_ptr<QMenu> menu = CreateContextMenu();
-    QPointer<CDefectListView> self(this);
     menu->exec(event->globalPos());
-    (void)self;
 }
 
 void CDefectListView::dragEnterEvent(QDragEnterEvent* event) {
@@ -985,12 +989,31 @@ void CDefectListWindow::OnSelectionChanged() {
     UpdateSelectionState();
     if (IsActive()) {
         RefreshActivities();
+        if (m_nSelectedCount > 0) {
+            UpdateEventToolbarNow();
+        }
     }
 }
 
 void CDefectListWindow::OnMdiActivate(bool active) {
     CRecordToZazizBaseWindow::OnMdiActivate(active);
     RefreshActivities();
+    if (active) {
+        UpdateEventToolbarNow();
+    }
+}
+
+// The frame's idle pass updates the toolbar at most twice a second; after a
+// choice of the user's it must follow at once.
+void CDefectListWindow::UpdateEventToolbarNow() {
+    CNimbraApp* app = NBGetNimbraApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    if (frame == nullptr) {
+        return;
+    }
+    if (auto* toolbar = dynamic_cast<CDefectEventToolbar*>(frame->GetEventToolbar())) {
+        toolbar->OnUpdateCmdUI(frame, true);
+    }
 }
 
 void CDefectListWindow::UpdateCommandButtons() {
@@ -1084,7 +1107,7 @@ void CDefectListWindow::OpenSelected(int32_t mode) {
 
 void CDefectListWindow::DeleteSelected() {
     CRecordListView* list = GetListControl();
-    if (m_pDocument == nullptr || list == nullptr) {
+    if (GetDBDoc() == nullptr || list == nullptr) {
         return;
     }
     CAdvDynamicArray ids(4);
@@ -1119,7 +1142,7 @@ void CDefectListWindow::DeleteSelected() {
 void CDefectListWindow::DuplicateSelected() {
     CAdvDynamicArray ids(4);
     GetSelectedIds(ids);
-    if (m_pDocument == nullptr || ids.GetCount() == 0) {
+    if (GetDBDoc() == nullptr || ids.GetCount() == 0) {
         return;
     }
     QPointer<CDefectListWindow> self(this);
@@ -1180,8 +1203,12 @@ void CDefectListWindow::ApplyChangeList(const CChangeNotificationList& changes) 
                         rows->SetColumnType(column, advanced ? 33 : 2);
                     }
                 }
-            } else if (code == kChangeProjectOptionsToo && IsActive()) {
-                RefreshActivities();
+            } else if (code == kChangeProjectOptionsToo) {
+                // A new workflow: what the selection may enter changes too.
+                UpdateSelectionState();
+                if (IsActive()) {
+                    RefreshActivities();
+                }
             }
             continue;
         }

@@ -213,6 +213,7 @@ protected:
 
 private:
     CDBDoc* GetDBDoc() const;
+    void UpdateEventToolbarNow();
     bool HasRight(int32_t right) const;
     bool IsEventAllowedOnRows(int32_t eventId) const;
     // The selected ids; without any the text is shown (a warning) and false.
