@@ -1084,10 +1084,18 @@ void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
         QWidget* control;
         int32_t buttons[2];
     } fields[] = {
-        {9, 0, kIdDefectFoundByLabel, m_pFoundBy, {kIdDefectViewFoundBy, kIdDefectFindCustomer}},
-        {8, 0, kIdDefectDateFoundLabel, m_pDateFound, {0, 0}},
-        {12, 0, kIdDefectVersionLabel, GetVersionControl(), {kIdDefectConfigureVersion, 0}},
-        {54, 0, kIdDefectDescriptionLabel, m_pDescription, {0, 0}},
+        {9,
+         m_nInnerFoundBy,
+         kIdDefectFoundByLabel,
+         m_pFoundBy,
+         {kIdDefectViewFoundBy, kIdDefectFindCustomer}},
+        {8, m_nInnerFoundBy, kIdDefectDateFoundLabel, m_pDateFound, {0, 0}},
+        {12,
+         m_nInnerFoundBy,
+         kIdDefectVersionLabel,
+         GetVersionControl(),
+         {kIdDefectConfigureVersion, 0}},
+        {54, m_nInnerFoundBy, kIdDefectDescriptionLabel, m_pDescription, {0, 0}},
         {11, m_nInnerSteps, kIdDefectReproducedLabel, m_pReproduced, {0, 0}},
         {58, m_nInnerSteps, kIdDefectStepsLabel, m_pSteps, {0, 0}},
         {13, m_nInnerConfig, kIdDefectTestConfigLabel, m_pTestConfig, {kIdDefectViewTestConfig, 0}},
