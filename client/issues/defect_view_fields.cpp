@@ -1114,10 +1114,13 @@ void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
                                                     show);
             }
             for (const int32_t button : field.buttons) {
-                if (button != 0 && (button != kIdDefectConfigureVersion || !shown ||
-                                    HasRight(kRightConfigureVersions))) {
-                    m_pDetailTabs->SetControlVisibility(button, field.page, show);
+                if (button == 0) {
+                    continue;
                 }
+                // Without the right the page's turns must not bring it back.
+                const bool allowed =
+                    button != kIdDefectConfigureVersion || HasRight(kRightConfigureVersions);
+                m_pDetailTabs->SetControlVisibility(button, field.page, allowed ? show : 0);
             }
         }
         if (field.control == nullptr) {

@@ -99,4 +99,24 @@ TEST_F(NBDefectFieldsTest, RemovedDetailSubPagesLeaveNoControlBehindInAnyMode) {
     }
 }
 
+TEST_F(NBDefectFieldsTest, ConfigureVersionStaysHiddenWithoutItsRightAsTheSubPagesTurn) {
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right);
+        NBDefectFieldsProject project;
+        if (!right) {
+            project.denied = {93};
+        }
+        NBDefectFieldsDocument doc(project);
+        std::unique_ptr<CDefect> issue = nb_defect_test::MakeFullDefect();
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        CFTTabCtrl* tabs = InnerTabs(view);
+        ASSERT_NE(tabs, nullptr);
+        QWidget* button = NBFindControl(&view, kIdDefectConfigureVersion);
+        ASSERT_NE(button, nullptr);
+        tabs->SetCurrentPage(1);
+        tabs->SetCurrentPage(0);
+        EXPECT_EQ(!button->isHidden(), right);
+    }
+}
+
 }  // namespace nb_defect_view_mend_test
