@@ -666,7 +666,6 @@ void CDefectView::ShowReportedByAttachments(const CReportedByRecord& record) {
 
 void CDefectView::ShowPageContents() {
     CDefect* defect = GetDefect();
-    CNBLookup* lookup = GetFieldLookup();
     if (defect == nullptr) {
         return;
     }
@@ -674,19 +673,7 @@ void CDefectView::ShowPageContents() {
         RefreshEventList();
     }
     if (m_pNotifyPage != nullptr && m_pNotifyList != nullptr && HasRight(kRightNotifyTab)) {
-        m_pNotifyList->GetItemModel()->Clear();
-        const CAdvDynamicArray* notify = defect->GetNotifyList();
-        for (ArrayIndexT i = 1; notify != nullptr && i <= notify->GetCount(); ++i) {
-            const int32_t id = notify->GetValue(i);
-            if (id == -1) {
-                continue;
-            }
-            CNBString name;
-            if (lookup != nullptr) {
-                lookup->GetUserName(name, id);
-            }
-            m_pNotifyList->AddItem(id, name);
-        }
+        ShowNotifyList();
     }
     if (m_pLinksPage != nullptr) {
         RefillLinksPage();

@@ -119,4 +119,51 @@ TEST_F(NBDefectFieldsTest, ConfigureVersionStaysHiddenWithoutItsRightAsTheSubPag
     }
 }
 
+TEST_F(NBDefectFieldsTest, NotifyListIsSortedByNameAfterFillingAndRemoveStillTakesTheRowsId) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = nb_defect_test::MakeFullDefect();
+    // Every person the lookup knows, in reverse id order.
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    std::vector<int32_t> known;
+    for (int32_t id = 40; id >= 1; --id) {
+        CNBString name;
+        if (doc.Lookup().GetUserName(name, id) && !name.IsEmpty()) {
+            ids->AppendItem(static_cast<ListValue>(id));
+            known.push_back(id);
+        }
+    }
+    ASSERT_GE(known.size(), 3U);
+    issue->SetNotifyList(std::move(ids));
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    auto* list = qobject_cast<CNBDropdownDataListBox*>(
+        NBFindControl(view.GetNotifyPage(), kIdDefectNotifyList));
+    ASSERT_NE(list, nullptr);
+    const auto expectSorted = [&]() {
+        for (int32_t row = 1; row < list->GetCount(); ++row) {
+            EXPECT_LE(CompareTextsNoCase(list->GetItemText(row - 1).GetText(),
+                                         list->GetItemText(row).GetText()),
+                      0)
+                << row;
+        }
+        for (int32_t row = 0; row < list->GetCount(); ++row) {
+            CNBString name;
+            doc.Lookup().GetUserName(name, list->GetItemId(row));
+            EXPECT_STREQ(list->GetItemText(row).GetText(), name.GetText()) << row;
+        }
+    };
+    ASSERT_EQ(list->GetCount(), static_cast<int32_t>(known.size()));
+    expectSorted();
+    view.ShowNotifyList();
+    expectSorted();
+
+    // The first row goes by its own id; the rest stay sorted.
+    const int32_t first = list->GetItemId(0);
+    list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+    view.OnPageNotify(kDefectNotifyRemoveRecipients, nullptr);
+    ASSERT_EQ(list->GetCount(), static_cast<int32_t>(known.size()) - 1);
+    const int32_t key = first;
+    EXPECT_EQ(view.GetDefect()->GetNotifyList()->IndexOf(&key, sizeof(key)), 0U);
+    expectSorted();
+}
+
 }  // namespace nb_defect_view_mend_test
