@@ -381,7 +381,14 @@ bool CDefectView::UnlockRecord() {
         return true;
     }
     if (GetMode() == kItemModeEdit && HaveSourceFilesChanged()) {
-        return KeepSourceFileChanges();
+        QPointer<CDefectView> alive(this);
+        if (KeepSourceFileChanges()) {
+            return true;
+        }
+        // The save failed: the lock must not stay behind with the window.
+        if (alive.isNull() || !IsHoldingLock()) {
+            return false;
+        }
     }
     return CItemDlgView::UnlockRecord();
 }

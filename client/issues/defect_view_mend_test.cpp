@@ -166,4 +166,44 @@ TEST_F(NBDefectFieldsTest, NotifyListIsSortedByNameAfterFillingAndRemoveStillTak
     expectSorted();
 }
 
+// Reads every cell, as a repaint would.
+void ReadEveryCell(QWidget* parent, int32_t id) {
+    auto* table = qobject_cast<QTableView*>(NBFindControl(parent, id));
+    ASSERT_NE(table, nullptr) << id;
+    const QAbstractItemModel* model = table->model();
+    ASSERT_NE(model, nullptr);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            (void)model->data(model->index(row, column));
+        }
+    }
+}
+
+// Cancelling an edit after a source file was attached keeps the file
+// states through a save; here the save fails (no server), so the lock is
+// given back plainly, and the tables never show the records the save
+// replaced.
+TEST_F(NBDefectFieldsTest, AbandonedEditWithNewSourceFilesRefillsTablesAndUnlocksWhenTheSaveFails) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = nb_defect_test::MakeFullDefect();
+    ASSERT_NE(issue->GetRecordID(), -1);
+    ASSERT_GT(issue->GetEventCount(), 0);
+    std::unique_ptr<CItemToZaziz> cached = issue->Clone();
+    doc.Doc().StoreCachedItem(kItemKindDefect, std::move(cached));
+    CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+    ASSERT_TRUE(view.IsHoldingLock());
+    auto file = std::make_unique<SCCFileRecord>();
+    file->SetFileName("src/main.cpp");
+    view.GetDefect()->GetSCCFileList().AddFile(std::move(file));
+    ASSERT_TRUE(view.HaveSourceFilesChanged());
+
+    EXPECT_TRUE(view.UnlockRecord());
+    EXPECT_FALSE(view.IsHoldingLock());
+    // The files the cache knows stay; the new one goes with the edit.
+    EXPECT_EQ(view.GetDefect()->GetSCCFileList().GetCount(), issue->GetSCCFileList().GetCount());
+    ReadEveryCell(view.GetWorkflowPage(), kIdDefectEventTable);
+    ReadEveryCell(view.GetHistoryPage(), kIdDefectLogTable);
+    ReadEveryCell(view.GetDetailPage(), kIdDefectAttachmentTable);
+}
+
 }  // namespace nb_defect_view_mend_test
