@@ -4,6 +4,7 @@
 
 #include "client/issues/defect_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -63,6 +64,55 @@ bool DefectBuffersDiffer(const CNBReqBuffer& a, const CNBReqBuffer& b) {
            std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetLength())) != 0;
 }
 
+// Archives the owner's files still to upload, last to first; a file the
+// document could not archive is dropped (the document has told why). False
+// when the view went meanwhile.
+template <class Owner, class Drop>
+bool UploadAttachmentsOf(CHVDoc& document, const QPointer<CDefectView>& alive, Owner& owner,
+                         Drop drop) {
+    for (int32_t at = owner.GetFileAttachmentCount(); at >= 1; --at) {
+        CFileAttachment* attachment = owner.GetFileAttachment(at);
+        if (attachment == nullptr || !IsDefectAttachmentToUpload(*attachment)) {
+            continue;
+        }
+        const bool uploaded = document.ArchiveFile(*attachment);
+        if (alive.isNull()) {
+            return false;
+        }
+        if (!uploaded) {
+            drop(at, attachment);
+        }
+    }
+    return true;
+}
+
+// The wire form a copy goes through leaves out the files' local paths; a
+// prepared issue's files still to upload keep theirs.
+template <class Owner>
+void KeepLocalPaths(const Owner& from, const Owner& to) {
+    const int32_t count = std::min(from.GetFileAttachmentCount(), to.GetFileAttachmentCount());
+    for (int32_t at = 1; at <= count; ++at) {
+        const CFileAttachment* source = from.GetFileAttachment(at);
+        CFileAttachment* copy = to.GetFileAttachment(at);
+        if (source != nullptr && copy != nullptr && !source->GetLocalPathString().IsEmpty()) {
+            copy->SetLocalPath(source->GetLocalPathString().GetText());
+        }
+    }
+}
+
+void KeepPreparedLocalPaths(const CDefect& from, CDefect& to) {
+    for (int32_t r = 1; r <= std::min(from.GetReportedByCount(), to.GetReportedByCount()); ++r) {
+        if (from.GetReportedByRecord(r) != nullptr && to.GetReportedByRecord(r) != nullptr) {
+            KeepLocalPaths(*from.GetReportedByRecord(r), *to.GetReportedByRecord(r));
+        }
+    }
+    for (int32_t e = 1; e <= std::min(from.GetEventCount(), to.GetEventCount()); ++e) {
+        if (from.GetEvent(e) != nullptr && to.GetEvent(e) != nullptr) {
+            KeepLocalPaths(*from.GetEvent(e), *to.GetEvent(e));
+        }
+    }
+}
+
 }  // namespace
 
 CDefectView::CDefectView() {
@@ -104,6 +154,10 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
         // A prepared issue handed to an add window is a new one.
         SetRecord(record->Clone());
         GetRecord()->SetRecordID(-1);
+        const auto* prepared = dynamic_cast<const CDefect*>(record);
+        if (prepared != nullptr && GetDefect() != nullptr) {
+            KeepPreparedLocalPaths(*prepared, *GetDefect());
+        }
         position = 1;
     }
     m_strHelpTopic =
@@ -301,46 +355,29 @@ bool CDefectView::HasAttachmentsPage() const {
 
 void CDefectView::UploadReportedByAttachments() {
     CDefect* defect = GetDefect();
-    CHVDoc* document = GetDocument();
     QPointer<CDefectView> alive(this);
     for (int32_t r = 1; defect != nullptr && r <= defect->GetReportedByCount(); ++r) {
         CReportedByRecord* record = defect->GetReportedByRecord(r);
-        for (int32_t a = record != nullptr ? record->GetFileAttachmentCount() : 0; a >= 1; --a) {
-            CFileAttachment* attachment = record->GetFileAttachment(a);
-            if (attachment == nullptr || !IsDefectAttachmentToUpload(*attachment)) {
-                continue;
-            }
-            const bool uploaded = document->ArchiveFile(*attachment);
-            if (alive.isNull()) {
-                return;
-            }
-            if (!uploaded) {
-                // The document has told why; the issue goes without it.
-                DropAttachmentRow(attachment);
-                record->RemoveFileAttachment(a);
-            }
+        if (record != nullptr && !UploadAttachmentsOf(*GetDocument(), alive, *record,
+                                                      [&](int32_t at, CFileAttachment* attachment) {
+                                                          DropAttachmentRow(attachment);
+                                                          record->RemoveFileAttachment(at);
+                                                      })) {
+            return;
         }
     }
 }
 
 void CDefectView::UploadEventAttachments() {
     CDefect* defect = GetDefect();
-    CHVDoc* document = GetDocument();
     QPointer<CDefectView> alive(this);
     for (int32_t e = 1; defect != nullptr && e <= defect->GetEventCount(); ++e) {
         CDefectEvent* event = defect->GetEvent(e);
-        for (int32_t a = event != nullptr ? event->GetFileAttachmentCount() : 0; a >= 1; --a) {
-            CFileAttachment* attachment = event->GetFileAttachment(a);
-            if (attachment == nullptr || !IsDefectAttachmentToUpload(*attachment)) {
-                continue;
-            }
-            const bool uploaded = document->ArchiveFile(*attachment);
-            if (alive.isNull()) {
-                return;
-            }
-            if (!uploaded) {
-                event->RemoveFileAttachmentAt(a);
-            }
+        if (event != nullptr &&
+            !UploadAttachmentsOf(*GetDocument(), alive, *event, [&](int32_t at, CFileAttachment*) {
+                event->RemoveFileAttachmentAt(at);
+            })) {
+            return;
         }
     }
 }

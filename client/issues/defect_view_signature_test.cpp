@@ -1,7 +1,9 @@
 // The issue window's save on a project that requires electronic
 // signatures, against a scripted peer (the issue server does not serve the
 // signature check yet): a cancelled prompt sends no save and keeps the
-// window, an accepted one saves the issue carrying the server's signature.
+// window, an accepted one saves the issue carrying the server's signature,
+// and a save the peer refuses as locked elsewhere keeps the window, its
+// input and, in an edit window, the lock it holds.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/control_id.h"
+#include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/wire/connect_messages.h"
 #include "messages/items/item_messages.h"
@@ -45,6 +48,7 @@ using Reply = CNBScriptedPeer::Reply;
 constexpr char kRight[] = "right";
 constexpr char kServersText[] = "0123456789abcdef0123456789abcdef";
 constexpr char kRefused[] = "Refused change";
+constexpr int32_t kStoredId = 42;
 
 Reply One(std::unique_ptr<CNBRequest> message) {
     Reply reply;
@@ -92,6 +96,22 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
         } else {
             answer->SetStatus(1);
         }
+        return One(std::move(answer));
+    }
+    if (request.GetType() == kMsgTypeGetItemToZaziz) {
+        // The stored issue, without a lock: the asking window holds it.
+        auto answer = std::make_unique<CNBRequestGetItemToZazizResp>(request);
+        answer->m_nRecordKind = kItemKindDefect;
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(kStoredId);
+        issue->SetDefectNum(kStoredId);
+        issue->SetSummary(kRefused);
+        issue->SetTypeID(1);
+        issue->SetEnteredByID(1);
+        auto report = std::make_unique<CReportedByRecord>();
+        report->SetFoundByID(1);
+        issue->AddReportedByRecord(std::move(report), true);
+        answer->m_item.Own(std::move(issue));
         return One(std::move(answer));
     }
     if (request.GetType() == kMsgTypeSaveItemToZaziz) {
@@ -224,6 +244,35 @@ TEST_F(DefectViewSignatureTest, ASaveTheServerRefusesKeepsTheWindowAndItsInput) 
     EXPECT_FALSE(view.IsSaved());
     EXPECT_EQ(m_client->m_boxes.Texts(),
               (std::vector<std::string>{"Could not obtain record lock.  Record was locked."}));
+}
+
+// An edit window's refused save keeps the lock it holds: nothing gives it
+// back, and the typed summary stays.
+TEST_F(DefectViewSignatureTest, ARefusedSaveInAnEditWindowKeepsItsLockAndInput) {
+    const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+    auto* ids = new CAdvDynamicArray(4);
+    ids->AppendItem(kStoredId);
+    m_client->GetDBDoc()->OpenItemWindow(kItemKindDefect, kItemModeEdit, ids, 1, true, nullptr);
+    CDefectViewWindow* window = nullptr;
+    for (QMdiSubWindow* opened : m_pArea->subWindowList()) {
+        if (!before.contains(opened)) {
+            window = dynamic_cast<CDefectViewWindow*>(opened);
+        }
+    }
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    ASSERT_TRUE(view.IsHoldingLock());
+    Sign();
+    EXPECT_FALSE(view.SaveRecord());
+    EXPECT_EQ(Saves(), (std::vector<std::string>{std::string("> ") + kServersText}));
+    EXPECT_EQ(m_client->m_boxes.Texts(),
+              (std::vector<std::string>{"Could not obtain record lock.  Record was locked."}));
+    EXPECT_TRUE(m_pArea->subWindowList().contains(window));
+    EXPECT_TRUE(view.IsHoldingLock());
+    EXPECT_FALSE(view.IsSaved());
+    EXPECT_STREQ(view.GetDefect()->GetSummary().GetText(), kRefused);
+    const std::vector<int32_t> types = m_peer.ReceivedTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 67), 0);  // no unlock
 }
 
 }  // namespace nb_defect_view_signature_test

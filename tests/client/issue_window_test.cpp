@@ -4,7 +4,8 @@
 // naming B, B's unlock reaching the window through a change list, the
 // window's change saved and read by B; an unchanged edit gives its lock
 // back; a missing required field and a missing attachment file stop the
-// save; Next saves a change without asking.
+// save, a file that is there goes up with it; Next saves a change without
+// asking.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +144,20 @@ protected:
     }
 
     // The issue as the server holds it, read by B.
+    // A new issue of the project with one reported-by file at the path.
+    std::unique_ptr<CDefect> PreparedWithFile(const char* summary, const std::string& path) {
+        std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+        std::unique_ptr<CDefect> prepared(dynamic_cast<CDefect*>(made.release()));
+        prepared->SetSummary(summary);
+        if (prepared->GetReportedByCount() == 0) {
+            prepared->AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+        }
+        auto attachment = std::make_unique<CFileAttachment>();
+        attachment->SetLocalPath(path.c_str());
+        prepared->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
+        return prepared;
+    }
+
     std::unique_ptr<CDefect> Stored(int32_t id) {
         std::unique_ptr<CNBRequest> answer;
         const auto* issue =
@@ -284,16 +300,9 @@ TEST_F(IssueWindowTest, AMissingRequiredFieldStopsTheSaveWithTheFieldNamed) {
 TEST_F(IssueWindowTest, APreparedAddWithAMissingFileAsksAndNoSendsNothing) {
     std::vector<int32_t> before;
     ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
-    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
-    auto& prepared = dynamic_cast<CDefect&>(*made);
-    prepared.SetSummary("With a lost file");
-    if (prepared.GetReportedByCount() == 0) {
-        prepared.AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
-    }
-    auto attachment = std::make_unique<CFileAttachment>();
-    attachment->SetLocalPath((m_prefs.Root() + "/gone.log").c_str());
-    prepared.GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
-    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, &prepared);
+    std::unique_ptr<CDefect> prepared =
+        PreparedWithFile("With a lost file", m_prefs.Root() + "/gone.log");
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
     ASSERT_NE(window, nullptr);
     ChooseType(window->View());
     m_client->m_boxes.QueueAnswer(kIdNo);
@@ -307,6 +316,34 @@ TEST_F(IssueWindowTest, APreparedAddWithAMissingFileAsksAndNoSendsNothing) {
     EXPECT_EQ(style & (kMbYesNo | kMbDefButton2), static_cast<uint32_t>(kMbYesNo | kMbDefButton2));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(NewId(before), 0);
+}
+
+// A file that is there goes up with the save, asks nothing, and the stored
+// issue names it by its archive name.
+TEST_F(IssueWindowTest, AnAttachedFileGoesUpWithTheSave) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    const std::string path = m_prefs.Root() + "/crash.log";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("stack trace\n", file);
+        std::fclose(file);
+    }
+    std::unique_ptr<CDefect> prepared = PreparedWithFile("With a log", path);
+    CDefectViewWindow* window = OpenAdd(kItemModeAddOnce, prepared.get());
+    ASSERT_NE(window, nullptr);
+    ChooseType(window->View());
+    window->View().OnDefectSaveButton();
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    const int32_t id = NewId(before);
+    ASSERT_NE(id, 0);
+    std::unique_ptr<CDefect> stored = Stored(id);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    ASSERT_GE(stored->GetReportedByCount(), 1);
+    CReportedByRecord* record = stored->GetReportedByRecord(1);
+    ASSERT_EQ(record->GetFileAttachmentCount(), 1);
+    EXPECT_FALSE(record->GetFileAttachment(1)->GetArchiveFile().IsEmpty());
 }
 
 TEST_F(IssueWindowTest, NextInEditModeSavesAChangeWithoutAsking) {
