@@ -429,7 +429,14 @@ bool CDefectView::UnlockRecord() {
         return true;
     }
     if (GetMode() == kItemModeEdit && HaveSourceFilesChanged()) {
-        return KeepSourceFileChanges();
+        QPointer<CDefectView> alive(this);
+        if (KeepSourceFileChanges()) {
+            return true;
+        }
+        // The save failed: the lock must not stay behind with the window.
+        if (alive.isNull() || !IsHoldingLock()) {
+            return false;
+        }
     }
     return CItemDlgView::UnlockRecord();
 }
@@ -477,9 +484,14 @@ bool CDefectView::KeepSourceFileChanges() {
     kept.TakeAll(files);
     CNBReqBuffer copy;
     cached->WriteMembersToReqBuffer(copy);
+    // The tables point into the events, history and reported-by records the
+    // read replaces; the save's boxes would repaint them.
+    ClearControls();
+    ClearAttachmentRows();
     defect->ReadMembersFromReqBuffer(copy);
     defect->GetSCCFileList().EmptyListAndDeleteContents();
     defect->GetSCCFileList().TakeAll(kept);
+    DisplayRecord();
     // The fields of the edit are dropped: the save sends the issue as the
     // cache had it, which also lets the lock go.
     return SaveDefect(false);

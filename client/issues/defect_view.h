@@ -356,6 +356,7 @@ public:
     void ExpandLabels();
     bool IsInnerAttachmentsCurrent() const;
     int32_t GetInnerAttachmentsIndex() const { return m_nInnerAttachments; }
+    int32_t GetInnerFoundByIndex() const { return m_nInnerFoundBy; }
     int32_t GetInnerStepsIndex() const { return m_nInnerSteps; }
     int32_t GetInnerConfigIndex() const { return m_nInnerConfig; }
     // Removes the inner page at the index; the later indexes move down.
@@ -588,6 +589,7 @@ private:
     CNotifyTab* m_pNotifyPage = nullptr;
     CHistoryTab* m_pHistoryPage = nullptr;
     CDefectLinkTab* m_pLinksPage = nullptr;
+    int32_t m_nInnerFoundBy = 0;
     int32_t m_nInnerSteps = 1;
     int32_t m_nInnerConfig = 2;
     int32_t m_nInnerAttachments = 3;

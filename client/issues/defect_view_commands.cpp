@@ -34,6 +34,7 @@
 #include "client/widgets/message_box.h"
 #include "client/windows/lists/print_list_dialog.h"
 #include "common/adv_dynamic_array.h"
+#include "common/dropdown_data.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
@@ -333,9 +334,10 @@ void CDefectView::ShowNotifyList() {
     if (m_pNotifyList == nullptr || defect == nullptr) {
         return;
     }
-    m_pNotifyList->GetItemModel()->Clear();
     const CAdvDynamicArray* list = defect->GetNotifyList();
     const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
+    // Sorted by name as the menus are; the id stays each row's data.
+    CNBSortedItems names;
     for (uint32_t i = 1; list != nullptr && i <= list->GetCount(); ++i) {
         const auto id = static_cast<int32_t>(list->ValueAt(i));
         if (id == -1) {
@@ -345,8 +347,17 @@ void CDefectView::ShowNotifyList() {
         if (lookup != nullptr) {
             lookup->GetUserName(name, id);
         }
-        m_pNotifyList->AddItem(id, name);
+        names.Add(id, name.GetText());
     }
+    CNBDropdownData sorted;
+    sorted.AddItemsSorted(names);
+    std::vector<CNBIdTextModel::Row> rows;
+    rows.reserve(static_cast<size_t>(sorted.GetCount()));
+    for (int32_t i = 1; i <= sorted.GetCount(); ++i) {
+        const CNBString* text = sorted.GetItemTextPtr(i);
+        rows.push_back({sorted.GetItemId(i), text != nullptr ? NBToQString(*text) : QString()});
+    }
+    m_pNotifyList->GetItemModel()->Assign(std::move(rows));
 }
 
 void CDefectView::RemoveNotifyRecipients() {

@@ -677,7 +677,6 @@ void CDefectView::ShowReportedByAttachments(const CReportedByRecord& record) {
 
 void CDefectView::ShowPageContents() {
     CDefect* defect = GetDefect();
-    CNBLookup* lookup = GetFieldLookup();
     if (defect == nullptr) {
         return;
     }
@@ -685,19 +684,7 @@ void CDefectView::ShowPageContents() {
         RefreshEventList();
     }
     if (m_pNotifyPage != nullptr && m_pNotifyList != nullptr && HasRight(kRightNotifyTab)) {
-        m_pNotifyList->GetItemModel()->Clear();
-        const CAdvDynamicArray* notify = defect->GetNotifyList();
-        for (ArrayIndexT i = 1; notify != nullptr && i <= notify->GetCount(); ++i) {
-            const int32_t id = notify->GetValue(i);
-            if (id == -1) {
-                continue;
-            }
-            CNBString name;
-            if (lookup != nullptr) {
-                lookup->GetUserName(name, id);
-            }
-            m_pNotifyList->AddItem(id, name);
-        }
+        ShowNotifyList();
     }
     if (m_pLinksPage != nullptr) {
         RefillLinksPage();
@@ -1095,10 +1082,18 @@ void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
         QWidget* control;
         int32_t buttons[2];
     } fields[] = {
-        {9, 0, kIdDefectFoundByLabel, m_pFoundBy, {kIdDefectViewFoundBy, kIdDefectFindCustomer}},
-        {8, 0, kIdDefectDateFoundLabel, m_pDateFound, {0, 0}},
-        {12, 0, kIdDefectVersionLabel, GetVersionControl(), {kIdDefectConfigureVersion, 0}},
-        {54, 0, kIdDefectDescriptionLabel, m_pDescription, {0, 0}},
+        {9,
+         m_nInnerFoundBy,
+         kIdDefectFoundByLabel,
+         m_pFoundBy,
+         {kIdDefectViewFoundBy, kIdDefectFindCustomer}},
+        {8, m_nInnerFoundBy, kIdDefectDateFoundLabel, m_pDateFound, {0, 0}},
+        {12,
+         m_nInnerFoundBy,
+         kIdDefectVersionLabel,
+         GetVersionControl(),
+         {kIdDefectConfigureVersion, 0}},
+        {54, m_nInnerFoundBy, kIdDefectDescriptionLabel, m_pDescription, {0, 0}},
         {11, m_nInnerSteps, kIdDefectReproducedLabel, m_pReproduced, {0, 0}},
         {58, m_nInnerSteps, kIdDefectStepsLabel, m_pSteps, {0, 0}},
         {13, m_nInnerConfig, kIdDefectTestConfigLabel, m_pTestConfig, {kIdDefectViewTestConfig, 0}},
@@ -1117,10 +1112,13 @@ void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
                                                     show);
             }
             for (const int32_t button : field.buttons) {
-                if (button != 0 && (button != kIdDefectConfigureVersion || !shown ||
-                                    HasRight(kRightConfigureVersions))) {
-                    m_pDetailTabs->SetControlVisibility(button, field.page, show);
+                if (button == 0) {
+                    continue;
                 }
+                // Without the right the page's turns must not bring it back.
+                const bool allowed =
+                    button != kIdDefectConfigureVersion || HasRight(kRightConfigureVersions);
+                m_pDetailTabs->SetControlVisibility(button, field.page, allowed ? show : 0);
             }
         }
         if (field.control == nullptr) {

@@ -427,8 +427,8 @@ void CDefectView::RemoveHiddenInnerPages() {
     if (m_nInnerSteps >= 0 && AllDefectFieldsHidden(security, kind, {11, 58})) {
         RemoveInnerPage(m_nInnerSteps);
     }
-    if (AllDefectFieldsHidden(security, kind, {9, 8, 12, 54})) {
-        RemoveInnerPage(0);
+    if (m_nInnerFoundBy >= 0 && AllDefectFieldsHidden(security, kind, {9, 8, 12, 54})) {
+        RemoveInnerPage(m_nInnerFoundBy);
     }
 }
 
@@ -443,11 +443,28 @@ void CDefectView::RemoveInnerPage(int32_t index) {
             --inner;
         }
     };
+    follow(m_nInnerFoundBy);
     follow(m_nInnerSteps);
     follow(m_nInnerConfig);
     follow(m_nInnerAttachments);
+    // The controls went with the page: nothing may reach them again.
+    if (m_nInnerFoundBy == kDefectNoInnerPage) {
+        m_pFoundBy = m_pVersionList = nullptr;
+        m_pViewFoundBy = m_pFindCustomer = m_pConfigureVersion = nullptr;
+        m_pDateFound = nullptr;
+        m_pVersionCombo = nullptr;
+        m_pDescription = nullptr;
+    }
+    if (m_nInnerSteps == kDefectNoInnerPage) {
+        m_pReproduced = nullptr;
+        m_pSteps = nullptr;
+    }
+    if (m_nInnerConfig == kDefectNoInnerPage) {
+        m_pTestConfig = nullptr;
+        m_pViewTestConfig = nullptr;
+        m_pHardware = nullptr;
+    }
     if (m_nInnerAttachments == kDefectNoInnerPage) {
-        // The controls went with the page.
         m_pAttachmentTable = nullptr;
         m_pAttach = m_pAttachmentRemove = m_pAttachmentView = nullptr;
         m_pAttachmentExtract = m_pAttachmentOpen = nullptr;

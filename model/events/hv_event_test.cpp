@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "common/req_buffer.h"
@@ -9,6 +10,7 @@
 #include "model/events/defect_event.h"
 #include "model/events/event_test_support.h"
 #include "model/fields/hv_lookup.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -708,8 +710,12 @@ TEST(EventRecord, MissingLocalFilesAreListedForRemoval) {
     auto a = std::make_unique<CFileAttachment>();
     a->SetLocalPath("/nonexistent/dir/gone.txt");
     e.AddFileAttachment(std::move(a));
+    NBTempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string present = folder.Path("here.txt");
+    std::ofstream(present) << "x";
     auto b = std::make_unique<CFileAttachment>();
-    b->SetLocalPath("/");  // exists
+    b->SetLocalPath(present.c_str());
     e.AddFileAttachment(std::move(b));
     CNBString message;
     CHVAttachmentRemovalList removals;
