@@ -29,6 +29,7 @@
 #include "model/events/defect_event.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -39,39 +40,10 @@ namespace nb_issue_events_test {
 
 using nb_record_road_client::CClient;
 
-class IssueEventsTest : public NBRunHelperSuite, public CNBTestFrame {
+class IssueEventsTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        NBRegisterIssueWindows();
-        static int32_t s_nUsers = 0;
-        m_strLogin = "issueevt" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        CClient admin;
-        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << admin.Failure();
-        ASSERT_TRUE(admin.AddUserLikeMe(m_strLogin, m_strLogin + "-pass")) << admin.Failure();
-        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
-    }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    IssueEventsTest() : NBTwoClientWindowSuite("issueevt") {}
+    void RegisterWindows() override { NBRegisterIssueWindows(); }
 
     // B adds issues; their ids.
     std::vector<int32_t> AddIssues(int32_t count) {
@@ -89,17 +61,6 @@ protected:
             }
         }
         return added;
-    }
-
-    std::unique_ptr<CDefect> Stored(int32_t id) {
-        std::unique_ptr<CNBRequest> answer;
-        const auto* issue =
-            dynamic_cast<const CDefect*>(m_b.GetRecord(kItemKindDefect, id, answer));
-        std::unique_ptr<CDefect> copy = issue != nullptr ? issue->CreateCopy() : nullptr;
-        if (copy != nullptr) {
-            m_b.UnlockRecord(kItemKindDefect, id);
-        }
-        return copy;
     }
 
     // An active informational event of the project's workflow: allowed in
@@ -128,11 +89,6 @@ protected:
         }
         qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdEventOk))->click();
     }
-
-    NBTempFolder m_prefs;
-    std::string m_strLogin;
-    CClient m_b;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
 };
 
 TEST_F(IssueEventsTest, EventEnteredInTheIssueWindowIsSavedWithTheIssue) {

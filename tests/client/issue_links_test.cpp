@@ -32,6 +32,7 @@
 #include "common/adv_dynamic_array.h"
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
@@ -43,62 +44,12 @@ using nb_record_road_client::CClient;
 
 constexpr char kRelated[] = "Related Defects";
 
-class IssueLinksTest : public NBRunHelperSuite, public CNBTestFrame {
+class IssueLinksTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        NBRegisterIssueWindows();
-        // B is a user of its own in the administrator's group: one user
-        // has one session.
-        static int32_t s_nUsers = 0;
-        const std::string login =
-            "links" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        {
-            CClient admin;
-            ASSERT_TRUE(
-                admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-                << admin.Failure();
-            ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
-            ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        }
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
-    }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    IssueLinksTest() : NBTwoClientWindowSuite("links") {}
+    void RegisterWindows() override { NBRegisterIssueWindows(); }
     // The client's recorder answers the program's boxes.
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
-
-    // B adds an issue; its id, 0 when none came.
-    int32_t AddIssue(const std::string& summary) {
-        std::vector<int32_t> before;
-        std::vector<int32_t> after;
-        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary) || !m_b.ListIssues(after)) {
-            return 0;
-        }
-        for (const int32_t id : after) {
-            if (std::find(before.begin(), before.end(), id) == before.end()) {
-                return id;
-            }
-        }
-        return 0;
-    }
 
     // A opens the issue in a view window as the issue list will, with the
     // Links page in front.
@@ -130,11 +81,7 @@ protected:
 
     // A's timer until the change list came (a few turns at most).
     void TickUntil(const std::function<bool()>& done) {
-        for (int32_t turn = 0; turn < 40 && !done(); ++turn) {
-            Doc().CheckForChanges();
-            QApplication::processEvents();
-            usleep(50 * 1000);
-        }
+        NBTwoClientWindowSuite::TickUntil(done, 40);
     }
 
     // The links' ids as the links list shows them.
@@ -167,10 +114,6 @@ protected:
         return -1;
     }
     static std::string Tag(const char* what) { return what + std::to_string(getpid()); }
-
-    NBTempFolder m_prefs;
-    CClient m_b;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
 };
 
 TEST_F(IssueLinksTest, ALinkAddedElsewhereArrivesWithBothSelectionsKept) {

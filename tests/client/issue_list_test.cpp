@@ -22,6 +22,7 @@
 #include "client/widgets/message_box_recorder.h"
 #include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
@@ -31,38 +32,10 @@ namespace nb_issue_list_test {
 
 using nb_record_road_client::CClient;
 
-class IssueListTest : public NBRunHelperSuite, public CNBTestFrame {
+class IssueListTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        NBRegisterIssueListWindow();
-        static int32_t s_nUsers = 0;
-        const std::string login =
-            "issuelist" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        CClient admin;
-        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << admin.Failure();
-        ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
-        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
-    }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    IssueListTest() : NBTwoClientWindowSuite("issuelist", false) {}
+    void RegisterWindows() override { NBRegisterIssueListWindow(); }
     CDefectListWindow* Window() {
         auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
         manager.CreateListWindow(kItemKindDefect);
@@ -73,19 +46,6 @@ protected:
         }
         QApplication::processEvents();
         return window;
-    }
-    int32_t AddIssue(const std::string& summary) {
-        std::vector<int32_t> before;
-        std::vector<int32_t> after;
-        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary) || !m_b.ListIssues(after)) {
-            return 0;
-        }
-        for (const int32_t id : after) {
-            if (std::find(before.begin(), before.end(), id) == before.end()) {
-                return id;
-            }
-        }
-        return 0;
     }
     static int32_t CountRows(CDefectListWindow& window, int32_t id) {
         const CNBRecordList* rows = window.m_view.m_list.GetRecordList();
@@ -122,10 +82,6 @@ protected:
         Doc().CheckForChanges();
         QApplication::processEvents();
     }
-
-    NBTempFolder m_prefs;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
-    CClient m_b;
 };
 
 TEST_F(IssueListTest, TitleFilterChoiceAndAnotherClientsChanges) {

@@ -36,6 +36,7 @@
 #include "model/defects/defect.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -46,39 +47,10 @@ namespace nb_issue_window_test {
 
 using nb_record_road_client::CClient;
 
-class IssueWindowTest : public NBRunHelperSuite, public CNBTestFrame {
+class IssueWindowTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        NBRegisterIssueWindows();
-        static int32_t s_nUsers = 0;
-        m_strLogin = "issuewin" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        CClient admin;
-        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << admin.Failure();
-        ASSERT_TRUE(admin.AddUserLikeMe(m_strLogin, m_strLogin + "-pass")) << admin.Failure();
-        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
-    }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    IssueWindowTest() : NBTwoClientWindowSuite("issuewin") {}
+    void RegisterWindows() override { NBRegisterIssueWindows(); }
 
     // The boxes the window showed; the spell edit's note that the project
     // has no lexicons folder is not the window's.
@@ -121,29 +93,6 @@ protected:
         });
     }
 
-    // B adds an issue; its id, 0 when none came.
-    int32_t AddIssue(const std::string& summary) {
-        std::vector<int32_t> before;
-        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary)) {
-            return 0;
-        }
-        return NewId(before);
-    }
-
-    int32_t NewId(const std::vector<int32_t>& before) {
-        std::vector<int32_t> after;
-        if (!m_b.ListIssues(after)) {
-            return 0;
-        }
-        for (const int32_t id : after) {
-            if (std::find(before.begin(), before.end(), id) == before.end()) {
-                return id;
-            }
-        }
-        return 0;
-    }
-
-    // The issue as the server holds it, read by B.
     // A new issue of the project with one reported-by file at the path.
     std::unique_ptr<CDefect> PreparedWithFile(const char* summary, const std::string& path) {
         std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
@@ -156,26 +105,6 @@ protected:
         attachment->SetLocalPath(path.c_str());
         prepared->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
         return prepared;
-    }
-
-    std::unique_ptr<CDefect> Stored(int32_t id) {
-        std::unique_ptr<CNBRequest> answer;
-        const auto* issue =
-            dynamic_cast<const CDefect*>(m_b.GetRecord(kItemKindDefect, id, answer));
-        std::unique_ptr<CDefect> copy = issue != nullptr ? issue->CreateCopy() : nullptr;
-        if (copy != nullptr) {
-            m_b.UnlockRecord(kItemKindDefect, id);
-        }
-        return copy;
-    }
-
-    // The window's timer until the change list came (a few turns at most).
-    void TickUntil(const std::function<bool()>& done) {
-        for (int32_t turn = 0; turn < 20 && !done(); ++turn) {
-            Doc().CheckForChanges();
-            QApplication::processEvents();
-            usleep(50 * 1000);
-        }
     }
 
     static CNBSpellEdit* Summary(CDefectView& view) {
@@ -197,11 +126,6 @@ protected:
         }
         FAIL() << "no type to choose";
     }
-
-    NBTempFolder m_prefs;
-    std::string m_strLogin;
-    CClient m_b;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
 };
 
 TEST_F(IssueWindowTest, AddedIssueLockedByBShowsLockedByUntilBsUnlockAndTheChangeReachesB) {

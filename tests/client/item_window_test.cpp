@@ -31,6 +31,7 @@
 #include "messages/items/item_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/users/system.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -42,42 +43,16 @@ namespace nb_item_window_test_servers {
 using nb_item_window_test::CTestSystemWindow;
 using nb_record_road_client::CClient;
 
-class ItemWindowTest : public NBRunHelperSuite, public CNBTestFrame {
+class ItemWindowTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        nb_item_window_test::NBRegisterTestItemWindows();
-        static int32_t s_nUsers = 0;
-        m_strLogin = "items" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        CClient admin;
-        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << admin.Failure();
-        ASSERT_TRUE(admin.AddUserLikeMe(m_strLogin, m_strLogin + "-pass")) << admin.Failure();
-        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
+    ItemWindowTest() : NBTwoClientWindowSuite("items") {}
+    void RegisterWindows() override { nb_item_window_test::NBRegisterTestItemWindows(); }
     void TearDown() override {
         if (m_client != nullptr && m_client->GetDBDoc() != nullptr) {
             Doc().SetRequestWatcher({});
         }
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
+        NBTwoClientWindowSuite::TearDown();
     }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
 
     // B adds a test configuration; its id, 0 when none came.
     int32_t AddSystem(const char* name) {
@@ -123,20 +98,7 @@ protected:
         return found != m_sent.end() ? found->second : 0;
     }
 
-    // A's timer until the change list came (a few turns at most).
-    void TickUntil(const std::function<bool()>& done) {
-        for (int32_t turn = 0; turn < 20 && !done(); ++turn) {
-            Doc().CheckForChanges();
-            QApplication::processEvents();
-            usleep(50 * 1000);
-        }
-    }
-
-    NBTempFolder m_prefs;
     std::map<int32_t, int32_t> m_sent;
-    std::string m_strLogin;
-    CClient m_b;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
 };
 
 TEST_F(ItemWindowTest, BsLockShowsLockedByUntilBsUnlockReachesA) {

@@ -30,6 +30,7 @@
 #include "model/items/change_notification.h"
 #include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
+#include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
@@ -43,39 +44,10 @@ using nb_record_road_client::CClient;
 
 constexpr int32_t kSummaryField = 2;
 
-class ListWindowTest : public NBRunHelperSuite, public CNBTestFrame {
+class ListWindowTest : public NBTwoClientWindowSuite {
 protected:
-    void SetUp() override {
-        NBRunHelperSuite::SetUp();
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        nb_list_window_test::NBRegisterTestListWindows();
-        // B's user first: the administrator logs on once at a time.
-        static int32_t s_nUsers = 0;
-        const std::string login =
-            "lists" + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
-        CClient admin;
-        ASSERT_TRUE(admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << admin.Failure();
-        ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
-        ASSERT_TRUE(admin.LogOff()) << admin.Failure();
-        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), login, login + "-pass")) << m_b.Failure();
-        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
-        ASSERT_TRUE(
-            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        m_b.LogOff();
-        m_client.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        NBRunHelperSuite::TearDown();
-    }
-
-    static int32_t Port() { return Servers().GetIssueServerPort(); }
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    ListWindowTest() : NBTwoClientWindowSuite("lists", false) {}
+    void RegisterWindows() override { nb_list_window_test::NBRegisterTestListWindows(); }
     CTestListWindow* Window() {
         auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
         manager.CreateListWindow(kItemKindDefect);
@@ -83,20 +55,6 @@ protected:
     }
     static CRecordListView& List(CTestListWindow& window) { return window.m_view.m_list; }
 
-    // B adds an issue; its id, 0 when none came.
-    int32_t AddIssue(const std::string& summary) {
-        std::vector<int32_t> before;
-        std::vector<int32_t> after;
-        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary) || !m_b.ListIssues(after)) {
-            return 0;
-        }
-        for (const int32_t id : after) {
-            if (std::find(before.begin(), before.end(), id) == before.end()) {
-                return id;
-            }
-        }
-        return 0;
-    }
     bool DeleteIssue(int32_t id) {
         CNBRequestDeleteRecords request;
         request.SetKind(kItemKindDefect);
@@ -180,10 +138,6 @@ protected:
         Doc().CheckForChanges();
         QApplication::processEvents();
     }
-
-    NBTempFolder m_prefs;
-    std::unique_ptr<CNBWindowManagerClient> m_client;
-    CClient m_b;
 };
 
 TEST_F(ListWindowTest, TheSecondClientsEditAddAndDeleteReachTheRows) {

@@ -1,0 +1,137 @@
+#pragma once
+// Window tests against both servers as make run starts them, offscreen: an
+// MDI frame, client A (the window manager client, logged on as the
+// administrator) and a second client B (a record-road connection, a user of
+// its own in the administrator's group: one user has one session).
+//
+//     class MyTest : public NBTwoClientWindowSuite {
+//     protected:
+//         MyTest() : NBTwoClientWindowSuite("mine") {}
+//         void RegisterWindows() override { NBRegisterIssueWindows(); }
+//     };
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/shell/base/template_registry.h"
+#include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/manager/window_factory.h"
+#include "model/defects/defect.h"
+#include "tests/server/record_road_client.h"
+#include "tests/support/run_helper_suite.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_manager_client.h"
+
+class NBTwoClientWindowSuite : public NBRunHelperSuite, public CNBTestFrame {
+protected:
+    // B's logins start with the prefix; closeWindows deletes A's windows
+    // before A goes.
+    explicit NBTwoClientWindowSuite(const char* loginPrefix, bool closeWindows = true)
+        : m_pszLoginPrefix(loginPrefix), m_bCloseWindows(closeWindows) {}
+
+    // Registers the windows the suite opens; the factory was cleared.
+    virtual void RegisterWindows() = 0;
+
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        ShowFrame(1000, 800);
+        NBGetWindowFactory().Clear();
+        RegisterWindows();
+        // B's user first: the administrator logs on once at a time.
+        static int32_t s_nUsers = 0;
+        m_strLogin = m_pszLoginPrefix + std::to_string(getpid()) + "-" + std::to_string(++s_nUsers);
+        {
+            nb_record_road_client::CClient admin;
+            ASSERT_TRUE(
+                admin.ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+                << admin.Failure();
+            ASSERT_TRUE(admin.AddUserLikeMe(m_strLogin, m_strLogin + "-pass")) << admin.Failure();
+            ASSERT_TRUE(admin.LogOff()) << admin.Failure();
+        }
+        ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
+        m_client = std::make_unique<CNBWindowManagerClient>(m_prefs.Root());
+        ASSERT_TRUE(
+            m_client->ConnectAndLogOn(Port(), "Administrator", Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        if (m_bCloseWindows) {
+            CloseWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        m_b.LogOff();
+        m_client.reset();
+        NBGetWindowFactory().Clear();
+        PutBackHost();
+        NBClearTemplates();
+        NBRunHelperSuite::TearDown();
+    }
+
+    static int32_t Port() { return Servers().GetIssueServerPort(); }
+    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+
+    // The first id of after that before lacks, 0 when none.
+    static int32_t NewOf(const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
+        for (const int32_t id : after) {
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                return id;
+            }
+        }
+        return 0;
+    }
+    // The issue B listed since before, 0 when none.
+    int32_t NewId(const std::vector<int32_t>& before) {
+        std::vector<int32_t> after;
+        return m_b.ListIssues(after) ? NewOf(before, after) : 0;
+    }
+    // B adds an issue; its id, 0 when none came.
+    int32_t AddIssue(const std::string& summary) {
+        std::vector<int32_t> before;
+        if (!m_b.ListIssues(before) || !m_b.AddIssue(summary)) {
+            return 0;
+        }
+        return NewId(before);
+    }
+
+    // The issue as the server holds it, read by B (who gives the lock back).
+    std::unique_ptr<CDefect> Stored(int32_t id) {
+        std::unique_ptr<CNBRequest> answer;
+        const auto* issue =
+            dynamic_cast<const CDefect*>(m_b.GetRecord(kItemKindDefect, id, answer));
+        std::unique_ptr<CDefect> copy = issue != nullptr ? issue->CreateCopy() : nullptr;
+        if (copy != nullptr) {
+            m_b.UnlockRecord(kItemKindDefect, id);
+        }
+        return copy;
+    }
+
+    // A's timer until the change list came (a few turns at most).
+    void TickUntil(const std::function<bool()>& done, int32_t turns = 20) {
+        for (int32_t turn = 0; turn < turns && !done(); ++turn) {
+            Doc().CheckForChanges();
+            QApplication::processEvents();
+            usleep(50 * 1000);
+        }
+    }
+
+    NBTempFolder m_prefs;
+    std::string m_strLogin;
+    nb_record_road_client::CClient m_b;
+    std::unique_ptr<CNBWindowManagerClient> m_client;
+
+private:
+    const char* m_pszLoginPrefix;
+    bool m_bCloseWindows;
+};
