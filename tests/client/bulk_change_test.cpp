@@ -30,6 +30,7 @@
 #include "model/items/electronic_signature.h"
 #include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
+#include "tests/client/helper_document_suite.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -41,34 +42,7 @@ using namespace nb_record_road_client;
 using nb_widget_input::KeyClick;
 using nb_widget_input::KeyClicks;
 
-// Keeps the list windows the document asks for.
-class CBulkListWindows : public CNBRecordingWindowManager {
-public:
-    using CNBRecordingWindowManager::CNBRecordingWindowManager;
-    int32_t CreateListWindow(int32_t kind) override {
-        m_created.push_back(kind);
-        return 1;
-    }
-    std::vector<int32_t> m_created;
-};
-
-class CBulkClient : public CNBHeadlessClient {
-public:
-    using CNBHeadlessClient::CNBHeadlessClient;
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        m_pLists = new CBulkListWindows(&document);
-        return m_pLists;
-    }
-    CBulkListWindows* m_pLists = nullptr;
-};
-
-std::unique_ptr<CAdvDynamicArray> BulkIds(const std::vector<int32_t>& ids) {
-    auto list = std::make_unique<CAdvDynamicArray>(4);
-    for (const int32_t id : ids) {
-        list->AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-    }
-    return list;
-}
+using CBulkClient = CNBRecordingWindowsClient<CNBListWindowsRecorder>;
 
 void TypeInto(QWidget* dialog, int32_t id, const char* text) {
     auto* edit = qobject_cast<CNBEdit*>(NBFindControl(dialog, id));
@@ -79,51 +53,18 @@ void TypeInto(QWidget* dialog, int32_t id, const char* text) {
     KeyClicks(edit, QString::fromLatin1(text));
 }
 
-class BulkChangeTest : public NBSessionSuite {
+class BulkChangeTest : public NBHelperDocumentSuite<CBulkClient> {
 protected:
+    BulkChangeTest() : NBHelperDocumentSuite("bulk helper") {}
     void SetUp() override {
-        NBSessionSuite::SetUp();
-        const std::string helper = Unique("bulk helper");
-        {
-            std::unique_ptr<CClient> admin = LogOnAdmin();
-            ASSERT_TRUE(admin->AddUserLikeMe(helper, "pass-" + helper)) << admin->Failure();
-            ASSERT_TRUE(admin->LogOff()) << admin->Failure();
+        NBHelperDocumentSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        m_admin = LogOn(helper, "pass-" + helper);
-        ASSERT_FALSE(m_admin->Failed()) << m_admin->Failure();
-        m_client = std::make_unique<CBulkClient>(m_prefs.Root());
         NBRegisterBulkDialogEntries();
-        ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
-                                              Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
-    void TearDown() override {
-        NBGetDialogEntries() = CNBDialogEntries();
-        m_client.reset();
-        if (m_admin != nullptr) {
-            m_admin->LogOff();
-        }
-        NBSessionSuite::TearDown();
+        LogOnAsAdministrator();
     }
 
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
-    std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
-    std::vector<int32_t> ListedIssues() {
-        std::vector<int32_t> ids;
-        Doc().GetRecordList(kItemKindDefect, nullptr, false);
-        CNBRecordListData* data = Doc().GetCache()->GetListData(kItemKindDefect);
-        const CNBRecordList* list = data != nullptr ? data->GetRecordList() : nullptr;
-        for (int32_t row = 1; list != nullptr && row <= list->GetRowCount(); ++row) {
-            int32_t id = 0;
-            list->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-            ids.push_back(id);
-        }
-        return ids;
-    }
-
-    NBTempFolder m_prefs;
-    std::unique_ptr<CClient> m_admin;
-    std::unique_ptr<CBulkClient> m_client;
     CNBDesktopServicesRecorder m_files;
     CNBScriptedModalRunner m_runner;
 };
@@ -159,7 +100,7 @@ TEST_F(BulkChangeTest, RenumberingIntoAUsedNumberChangesNoNumber) {
     ASSERT_TRUE(NBRunRenumberDefectsDlg(Doc(), nullptr, start, signature));
     EXPECT_EQ(start, taken);
     EXPECT_EQ(signature.GetReservedB(), kSignedOperationRenumber);
-    ASSERT_TRUE(Doc().RenumberDefects(BulkIds({ids[0]}).get(), start, true, &signature));
+    ASSERT_TRUE(Doc().RenumberDefects(NBIdList({ids[0]}).get(), start, true, &signature));
     SIssue holder;
     SIssue mover;
     ASSERT_TRUE(m_admin->GetIssue(ids[1], mover)) << m_admin->Failure();
@@ -172,7 +113,7 @@ TEST_F(BulkChangeTest, RenumberingIntoAUsedNumberChangesNoNumber) {
         KeyClick(NBFindControl(&renumber, CRenumberDefectsDlg::kIdNumber), Qt::Key_Return);
     });
     ASSERT_TRUE(NBRunRenumberDefectsDlg(Doc(), nullptr, start, signature));
-    Doc().RenumberDefects(BulkIds({ids[1]}).get(), start, true, &signature);
+    Doc().RenumberDefects(NBIdList({ids[1]}).get(), start, true, &signature);
     // The server's status title, then its text.
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Renumber values already in use."), std::string::npos) << Boxes()[0];
@@ -212,7 +153,7 @@ TEST_F(BulkChangeTest, ALockedIssueOpensTheErrorListWhoseSaveAsKeepsTheText) {
         messages.accept();
     });
     m_client->m_boxes.QueueAnswer(kIdOk);
-    ASSERT_TRUE(NBRunBulkChange(Doc(), *BulkIds({ids[0], ids[1]}), nullptr));
+    ASSERT_TRUE(NBRunBulkChange(Doc(), *NBIdList({ids[0], ids[1]}), nullptr));
 
     EXPECT_EQ(m_runner.Titles(),
               (std::vector<std::string>{"Bulk Field Changes", "Bulk Change Warnings and Errors"}));

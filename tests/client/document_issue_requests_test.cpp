@@ -41,6 +41,7 @@
 #include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
 #include "server/upgrade/fenlark_file_test_support.h"
+#include "tests/client/helper_document_suite.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/temp_folder.h"
@@ -50,14 +51,10 @@ namespace nb_document_issue_requests_test {
 using namespace nb_record_road_client;
 
 // Also keeps the list windows, the signatures and the add windows' extras.
-class CListRecordingWindows : public CNBRecordingWindowManager {
+class CListRecordingWindows : public CNBListWindowsRecorder {
 public:
-    using CNBRecordingWindowManager::CNBRecordingWindowManager;
+    using CNBListWindowsRecorder::CNBListWindowsRecorder;
 
-    int32_t CreateListWindow(int32_t kind) override {
-        m_created.push_back(kind);
-        return 1;
-    }
     void HideListWindow(int32_t kind, bool keep) override {
         m_hidden.push_back(kind);
         EXPECT_FALSE(keep);
@@ -79,7 +76,6 @@ public:
         return m_bSign;
     }
 
-    std::vector<int32_t> m_created;
     std::vector<int32_t> m_hidden;
     std::vector<std::string> m_extras;
     std::vector<int32_t> m_signatureKinds;
@@ -87,15 +83,7 @@ public:
     bool m_bForceLogoff = false;
 };
 
-class CRecordingClient : public CNBHeadlessClient {
-public:
-    using CNBHeadlessClient::CNBHeadlessClient;
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        m_pLists = new CListRecordingWindows(&document);
-        return m_pLists;
-    }
-    CListRecordingWindows* m_pLists = nullptr;
-};
+using CRecordingClient = CNBRecordingWindowsClient<CListRecordingWindows>;
 
 // The issue as its window loads it for viewing.
 struct SViewedIssue {
@@ -132,46 +120,11 @@ bool ViewIssue(CClient& client, int32_t id, SViewedIssue& seen) {
     return true;
 }
 
-std::unique_ptr<CAdvDynamicArray> IdList(const std::vector<int32_t>& ids) {
-    auto list = std::make_unique<CAdvDynamicArray>(4);
-    for (const int32_t id : ids) {
-        list->AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-    }
-    return list;
-}
-
-class DocumentIssueRequestsTest : public NBSessionSuite {
+class DocumentIssueRequestsTest : public NBHelperDocumentSuite<CRecordingClient> {
 protected:
-    void SetUp() override {
-        NBSessionSuite::SetUp();
-        // The Administrator logs on once at a time: the test's own road
-        // goes as a user of the Administrator's group.
-        const std::string helper = Unique("helper");
-        {
-            std::unique_ptr<CClient> admin = LogOnAdmin();
-            ASSERT_TRUE(admin->AddUserLikeMe(helper, "pass-" + helper)) << admin->Failure();
-            ASSERT_TRUE(admin->LogOff()) << admin->Failure();
-        }
-        m_admin = LogOn(helper, "pass-" + helper);
-        ASSERT_FALSE(m_admin->Failed()) << m_admin->Failure();
-        m_client = std::make_unique<CRecordingClient>(m_prefs.Root());
-    }
-    void TearDown() override {
-        NBGetDialogEntries() = CNBDialogEntries();
-        m_client.reset();
-        if (m_admin != nullptr) {
-            m_admin->LogOff();
-        }
-        NBSessionSuite::TearDown();
-    }
+    DocumentIssueRequestsTest() : NBHelperDocumentSuite("helper") {}
 
-    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
     CListRecordingWindows& Windows() { return *m_client->m_pLists; }
-    void LogOnAsAdministrator() {
-        ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
-                                              Servers().GetAdminPassword()))
-            << m_client->Failure();
-    }
     // The document logged on as a new user of a copy of the Administrator's
     // group, changed by adjust.
     void LogOnInGroup(const std::function<void(CUserGroup&)>& adjust) {
@@ -192,20 +145,7 @@ protected:
             }
         });
     }
-    std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
     std::string LastBox() const { return Boxes().empty() ? "" : Boxes().back(); }
-    std::vector<int32_t> ListedIssues() {
-        std::vector<int32_t> ids;
-        Doc().GetRecordList(kItemKindDefect, nullptr, false);
-        CNBRecordListData* data = Doc().GetCache()->GetListData(kItemKindDefect);
-        const CNBRecordList* list = data != nullptr ? data->GetRecordList() : nullptr;
-        for (int32_t row = 1; list != nullptr && row <= list->GetRowCount(); ++row) {
-            int32_t id = 0;
-            list->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-            ids.push_back(id);
-        }
-        return ids;
-    }
     // The issues' ids whose summaries start with the stem.
     std::vector<std::string> SummariesStartingWith(const std::string& stem) {
         std::vector<int32_t> ids;
@@ -220,10 +160,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-
-    NBTempFolder m_prefs;
-    std::unique_ptr<CClient> m_admin;
-    std::unique_ptr<CRecordingClient> m_client;
 };
 
 TEST_F(DocumentIssueRequestsTest,
@@ -275,16 +211,16 @@ TEST_F(DocumentIssueRequestsTest, MergesNumbersAndRenumbers) {
     LogOnAsAdministrator();
 
     int32_t merged = 7;
-    const auto one = IdList({ids[0], -1});
+    const auto one = NBIdList({ids[0], -1});
     EXPECT_EQ(Doc().MergeDefects(one.get(), &merged, nullptr), 255);
     EXPECT_EQ(merged, -1);
-    const auto two = IdList({ids[0], ids[1]});
+    const auto two = NBIdList({ids[0], ids[1]});
     EXPECT_EQ(Doc().MergeDefects(two.get(), &merged, nullptr), 0) << LastBox();
     EXPECT_TRUE(merged == ids[0] || merged == ids[1]) << merged;
 
     const int32_t proposed = Doc().LoadRenumber();
     ASSERT_GT(proposed, 0) << LastBox();
-    const auto renumbered = IdList({ids[2]});
+    const auto renumbered = NBIdList({ids[2]});
     EXPECT_FALSE(Doc().RenumberDefects(nullptr, proposed, true, nullptr));
     EXPECT_TRUE(Doc().RenumberDefects(renumbered.get(), proposed, true, nullptr));
     SViewedIssue seen;
@@ -309,7 +245,7 @@ TEST_F(DocumentIssueRequestsTest, OneEventClosesSeveralIssuesAndHistoryGoesBySco
 
     CNBRequestLoadAddDefectAction load;
     load.m_nEventDefinitionId = kForceCloseEvent;
-    load.m_issueIds.CopyFrom(*IdList({ids[0], ids[1]}));
+    load.m_issueIds.CopyFrom(*NBIdList({ids[0], ids[1]}));
     std::unique_ptr<CNBRequest> answer;
     ASSERT_TRUE(Doc().SendRequest(&load, answer)) << LastBox();
     auto* loaded = dynamic_cast<CNBRequestLoadAddDefectActionResp*>(answer.get());
@@ -322,7 +258,7 @@ TEST_F(DocumentIssueRequestsTest, OneEventClosesSeveralIssuesAndHistoryGoesBySco
             event.GetCustomValueList().SetValueFromInt(field->GetRecordID(), 1);
         }
     }
-    const auto closing = IdList({ids[0], -1, ids[1]});
+    const auto closing = NBIdList({ids[0], -1, ids[1]});
     EXPECT_TRUE(Doc().SaveDefectAction(event, nullptr, nullptr)) << "nothing to save";
     EXPECT_TRUE(Doc().SaveDefectAction(event, closing.get(), nullptr)) << LastBox();
     EXPECT_EQ(m_client->GetBusyDepth(), 0) << "the wait cursor ended once";
@@ -338,7 +274,7 @@ TEST_F(DocumentIssueRequestsTest, OneEventClosesSeveralIssuesAndHistoryGoesBySco
     }
     std::vector<int32_t> manyIds;
     ASSERT_TRUE(AddIssues(*m_admin, many, manyIds)) << m_admin->Failure();
-    EXPECT_TRUE(Doc().SaveDefectAction(event, IdList(manyIds).get(), nullptr)) << LastBox();
+    EXPECT_TRUE(Doc().SaveDefectAction(event, NBIdList(manyIds).get(), nullptr)) << LastBox();
     EXPECT_EQ(processing(), 1);
 
     std::vector<SViewedIssue> seen(3);
@@ -352,7 +288,7 @@ TEST_F(DocumentIssueRequestsTest, OneEventClosesSeveralIssuesAndHistoryGoesBySco
     // ones, and all.
     CHVDate past;
     ASSERT_TRUE(past.SetFromStorageText("2000010100:00:00", false));
-    const auto first = IdList({ids[0]});
+    const auto first = NBIdList({ids[0]});
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -605,7 +541,7 @@ TEST_F(DocumentIssueRequestsTest, ABulkChangeShowsWhatDidNotGoThrough) {
     auto general = std::make_unique<CGeneralBulkChange>();
     general->SetPriority(before.somePriority);
     change->SetGeneralChange(std::move(general));
-    const auto both = IdList({ids[0], ids[1]});
+    const auto both = NBIdList({ids[0], ids[1]});
     Doc().SaveBulkFieldChanges(std::move(change), both.get(), nullptr);
 
     ASSERT_EQ(shown.size(), 1u);
@@ -759,7 +695,7 @@ TEST_F(DocumentIssueRequestsTest, RelationalParentValuesComeFromTheIssuesAndShow
     untouched.Append(std::make_unique<CParentFieldValue>(kPriorityField, 1));
     EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, nullptr, kItemKindDefect, untouched), 0);
     EXPECT_EQ(untouched.GetCount(), 1);
-    const auto first = IdList({ids[0]});
+    const auto first = NBIdList({ids[0]});
     EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, first.get(), kItemKindDefect, untouched), 0);
     EXPECT_EQ(untouched.GetCount(), 0);
 
@@ -791,7 +727,7 @@ TEST_F(DocumentIssueRequestsTest, RelationalParentValuesComeFromTheIssuesAndShow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         CParentFieldValuesList values;
-        const auto issues = IdList(c.issues);
+        const auto issues = NBIdList(c.issues);
         EXPECT_EQ(Doc().GetRelationalParentFieldValues(0, issues.get(), kItemKindDefect, values),
                   c.result);
         ASSERT_EQ(values.GetCount(), 1);
