@@ -28,6 +28,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
+#include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "client/issues/bulk_change_messages.h"
 #include "client/issues/bulk_change_sheet.h"
@@ -94,24 +96,6 @@ public:
     int32_t m_nRequestBytes = 0;
 };
 
-class CBulkBenchDocument : public CDBDoc {
-public:
-    CBulkBenchDocument(CNBLookup& lookup, CNBBackendServer* server) {
-        m_pLookup.reset(&lookup);
-        m_pServer = server;
-        m_userID = 1;
-        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
-        for (const int32_t field : kDisplayFields) {
-            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
-                                                std::make_unique<CColumnAttribute>(field, 90));
-        }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
-    }
-    ~CBulkBenchDocument() override { (void)m_pLookup.release(); }
-};
-
 // Shows the error list (its text goes in as it opens) and closes it.
 class CShowingRunner : public CNBModalRunner {
 public:
@@ -122,17 +106,12 @@ public:
     }
 };
 
-class CBulkBenchFrame : public CNBTestFrame {
-public:
-    CBulkBenchFrame() { ShowFrame(1000, 800); }
-};
-
 struct SBulkBench {
     nb_lookup_test::NBTestProject project;
     CBulkBackend backend;
-    CBulkBenchFrame frame;
+    CNBBenchFrame frame;
     CShowingRunner runner;
-    std::unique_ptr<CBulkBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     nb_list_window_test::CTestListWindow* window = nullptr;
     CAdvDynamicArray selected{4};
 
@@ -148,22 +127,19 @@ struct SBulkBench {
         project.lookup.SetFieldDefinitions(fields, true);
         NBSetModalRunner(&runner);
         NBRegisterBulkDialogEntries();
-        document = std::make_unique<CBulkBenchDocument>(project.lookup, &backend);
+        document = std::make_unique<CPreparedListDocument>(
+            project.lookup, &backend,
+            std::vector<int32_t>(std::begin(kDisplayFields), std::end(kDisplayFields)));
         nb_list_window_test::NBRegisterTestListWindows();
         nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
             FillBenchRecordList(list, kRows);
         });
         window = new nb_list_window_test::CTestListWindow(
             kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
-        window->InitListWindow(*document);
-        window->resize(800, 600);
-        window->PlaceWindow();
-        window->FillList();
         for (int32_t id = 1; id <= kSelected; ++id) {
             selected.AppendItem(static_cast<ListValue>(id * (kRows / kSelected)));
         }
-        window->m_view.m_list.SelectRecordIds(&selected, false);
-        QApplication::processEvents();
+        NBShowBenchListWindow(*window, *document, selected);
     }
 };
 
@@ -257,13 +233,6 @@ BENCHMARK(BM_Baseline_CopyWriteShowAndList)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
     (void)g_bClientHeap;
-    (void)Bench();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
 }

@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
 #include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "client/issues/defect_list_window.h"
@@ -53,11 +54,6 @@ constexpr int32_t kStates = 5;
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
 
-class CIssueListBenchFrame : public CNBTestFrame {
-public:
-    CIssueListBenchFrame() { ShowFrame(1000, 800); }
-};
-
 int32_t ChangedId(int32_t i) {
     return 1 + i * (kRows / kChanged);
 }
@@ -70,32 +66,20 @@ int32_t DeletedId(int32_t i) {
 
 // The changed and the added rows, as the server would send them.
 std::unique_ptr<CNBReqBuffer> ChangedRowsAnswer() {
-    CNBRequestGetRecordListResp full;
-    FillBenchRecordList(*full.GetOwnedRecordList(), kRows + kAdded);
-    CNBRequestGetRecordListResp answer;
-    CNBRecordList* rows = answer.GetOwnedRecordList();
-    rows->SetRecordType(kItemKindDefect);
-    const CNBRecordList& all = *full.GetRecordList();
-    for (int32_t c = 1; c <= all.GetColumnCount(); ++c) {
-        rows->AddColumn(all.GetColumnKey(c), all.GetColumnType(c));
-    }
+    std::vector<int32_t> ids;
     for (int32_t i = 0; i < kChanged; ++i) {
-        MergeRecordList(rows, &all, ChangedId(i));
+        ids.push_back(ChangedId(i));
     }
     for (int32_t i = 0; i < kAdded; ++i) {
-        MergeRecordList(rows, &all, AddedId(i));
+        ids.push_back(AddedId(i));
     }
-    answer.m_nRowsSent = rows->GetRowCount();
-    answer.m_nItemCount = rows->GetRowCount();
-    std::unique_ptr<CNBReqBuffer> buffer;
-    answer.GetReqBuffer(&buffer);
-    return buffer;
+    return NBPreparedRowsAnswer(kRows + kAdded, ids);
 }
 
 struct SIssueListBench {
     nb_lookup_test::NBTestProject project;
     CPreparedListBackend backend{ChangedRowsAnswer()};
-    CIssueListBenchFrame frame;
+    CNBBenchFrame frame;
     std::unique_ptr<CPreparedListDocument> document;
     CDefectListWindow* window = nullptr;
     CChangeNotificationList changes;
@@ -108,15 +92,11 @@ struct SIssueListBench {
             FillBenchRecordList(list, kRows);
         });
         window = new CDefectListWindow;
-        window->InitListWindow(*document);
-        window->resize(800, 600);
-        window->PlaceWindow();
-        window->FillList();
         CAdvDynamicArray selected(4);
         for (int32_t i = 1; i <= kSelected; ++i) {
             selected.AppendItem(static_cast<ListValue>(i * (kRows / kSelected) - 7));
         }
-        window->m_view.m_list.SelectRecordIds(&selected, false);
+        NBShowBenchListWindow(*window, *document, selected);
         for (int32_t i = 0; i < kChanged; ++i) {
             changes.AddNotification(ChangedId(i), kItemKindDefect, kChangeChanged);
         }
@@ -298,13 +278,6 @@ BENCHMARK(BM_Baseline_EnterableEvents)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
     (void)g_bClientHeap;
-    (void)Bench();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
 }

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
 #include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -44,40 +45,23 @@ constexpr int32_t kSelected = 10000;
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
 
-class CBenchFrame : public CNBTestFrame {
-public:
-    CBenchFrame() { ShowFrame(1000, 800); }
-};
-
 // The changed ids: every 100th row.
 int32_t ChangedId(int32_t i) {
     return 1 + i * (kRows / kChanged);
 }
 
 std::unique_ptr<CNBReqBuffer> PreparedAnswer() {
-    CNBRequestGetRecordListResp full;
-    FillBenchRecordList(*full.GetOwnedRecordList(), kRows);
-    CNBRequestGetRecordListResp answer;
-    CNBRecordList* rows = answer.GetOwnedRecordList();
-    rows->SetRecordType(kItemKindDefect);
-    const CNBRecordList& all = *full.GetRecordList();
-    for (int32_t c = 1; c <= all.GetColumnCount(); ++c) {
-        rows->AddColumn(all.GetColumnKey(c), all.GetColumnType(c));
-    }
+    std::vector<int32_t> ids;
     for (int32_t i = 0; i < kChanged; ++i) {
-        MergeRecordList(rows, &all, ChangedId(i));
+        ids.push_back(ChangedId(i));
     }
-    answer.m_nRowsSent = rows->GetRowCount();
-    answer.m_nItemCount = rows->GetRowCount();
-    std::unique_ptr<CNBReqBuffer> buffer;
-    answer.GetReqBuffer(&buffer);
-    return buffer;
+    return NBPreparedRowsAnswer(kRows, ids);
 }
 
 struct SChangeBench {
     nb_lookup_test::NBTestProject project;
     CPreparedListBackend backend{PreparedAnswer()};
-    CBenchFrame frame;
+    CNBBenchFrame frame;
     std::unique_ptr<CPreparedListDocument> document;
     nb_list_window_test::CTestListWindow* window = nullptr;
     CChangeNotificationList changes;
@@ -91,20 +75,15 @@ struct SChangeBench {
         });
         window = new nb_list_window_test::CTestListWindow(
             kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
-        window->InitListWindow(*document);
-        window->resize(800, 600);
-        window->PlaceWindow();
-        window->FillList();
         CAdvDynamicArray selected(4);
         for (int32_t id = 1; id <= kSelected; ++id) {
             selected.AppendItem(static_cast<ListValue>(id * (kRows / kSelected)));
         }
-        window->m_view.m_list.SelectRecordIds(&selected, false);
+        NBShowBenchListWindow(*window, *document, selected);
         for (int32_t i = 0; i < kChanged; ++i) {
             changes.Append(std::make_unique<CChangeNotification>(ChangedId(i), kItemKindDefect,
                                                                  kChangeChanged));
         }
-        QApplication::processEvents();
     }
 };
 
@@ -155,13 +134,6 @@ BENCHMARK(BM_Baseline_MapAndSort)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
     (void)g_bClientHeap;
-    (void)Bench();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
 }

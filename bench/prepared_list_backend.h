@@ -1,13 +1,20 @@
 #pragma once
 // For list benchmarks: a back end answering every request with the same
-// prepared record-list answer (read from its bytes as a received answer is)
-// and a project document over it with the user's issue-list columns.
+// prepared record-list answer (read from its bytes as a received answer is),
+// a project document over it with the user's issue-list columns, the
+// offscreen frame, and a list window opened on it with rows selected.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+
+#include "bench/record_list_fixture.h"
+#include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/record_list_data.h"
+#include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/wire/backend.h"
 #include "messages/lists/record_list_messages.h"
@@ -55,3 +62,42 @@ public:
     }
     ~CPreparedListDocument() override { (void)m_pLookup.release(); }
 };
+
+// The rows with the ids of a bench record list of fullRows rows, as the
+// server would send them.
+inline std::unique_ptr<CNBReqBuffer> NBPreparedRowsAnswer(int32_t fullRows,
+                                                          const std::vector<int32_t>& ids) {
+    CNBRequestGetRecordListResp full;
+    FillBenchRecordList(*full.GetOwnedRecordList(), fullRows);
+    CNBRequestGetRecordListResp answer;
+    CNBRecordList* rows = answer.GetOwnedRecordList();
+    rows->SetRecordType(kItemKindDefect);
+    const CNBRecordList& all = *full.GetRecordList();
+    for (int32_t c = 1; c <= all.GetColumnCount(); ++c) {
+        rows->AddColumn(all.GetColumnKey(c), all.GetColumnType(c));
+    }
+    for (const int32_t id : ids) {
+        MergeRecordList(rows, &all, id);
+    }
+    answer.m_nRowsSent = rows->GetRowCount();
+    answer.m_nItemCount = rows->GetRowCount();
+    std::unique_ptr<CNBReqBuffer> buffer;
+    answer.GetReqBuffer(&buffer);
+    return buffer;
+}
+
+class CNBBenchFrame : public CNBTestFrame {
+public:
+    CNBBenchFrame() { ShowFrame(1000, 800); }
+};
+
+// Places and fills the list window on the document and selects the ids.
+template <class TListWindow>
+void NBShowBenchListWindow(TListWindow& window, CDBDoc& document, const CAdvDynamicArray& ids) {
+    window.InitListWindow(document);
+    window.resize(800, 600);
+    window.PlaceWindow();
+    window.FillList();
+    window.m_view.m_list.SelectRecordIds(&ids, false);
+    QApplication::processEvents();
+}
