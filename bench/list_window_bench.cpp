@@ -43,6 +43,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
+#include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
 #include "bench/record_list_sort_keys.h"
 #include "client/shell/db_doc.h"
@@ -78,36 +80,21 @@ constexpr int kColumns = 1 + static_cast<int>(std::size(kDisplayFields));
 
 const bool g_bClientHeap = NBKeepClientHeapWarm();
 
-// A project document without a server: the test project's lookup (borrowed)
-// and the user's issue-list settings of the ten columns.
-class CListBenchDocument : public CDBDoc {
-public:
-    explicit CListBenchDocument(CNBLookup& lookup) {
-        m_pLookup.reset(&lookup);
-        m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
-        for (const int32_t field : kDisplayFields) {
-            m_pUserSettings->AddColumnAttribute(
-                kItemKindDefect, std::make_unique<CColumnAttribute>(field, kColumnWidth));
-        }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
-        m_pUserSettings->SetSortOrder(kItemKindDefect, 1);
-    }
-    ~CListBenchDocument() override { (void)m_pLookup.release(); }
-};
-
 // Everything made once: the project, the list data and the cells' texts as
 // the control shows them, row-major with the fixed column empty.
 struct SListBench {
     nb_lookup_test::NBTestProject project;
-    std::unique_ptr<CListBenchDocument> document;
+    std::unique_ptr<CPreparedListDocument> document;
     std::unique_ptr<CNBRecordListData> data;
     std::vector<QString> texts;
     int rowHeight = 0;
 
     SListBench() {
-        document = std::make_unique<CListBenchDocument>(project.lookup);
+        // Without a server: the ten columns of the user's issue list.
+        document = std::make_unique<CPreparedListDocument>(
+            project.lookup, nullptr,
+            std::vector<int32_t>(std::begin(kDisplayFields), std::end(kDisplayFields)),
+            kColumnWidth);
         CNBRequestGetRecordListResp response;
         FillBenchRecordList(*response.GetOwnedRecordList(), kRows);
         data = std::make_unique<CNBRecordListData>(response);
@@ -441,13 +428,5 @@ BENCHMARK(BM_Baseline_MeasureTexts)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    // The shared data made before any timing.
-    (void)Bench();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
 }

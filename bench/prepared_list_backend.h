@@ -43,11 +43,12 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// The lookup is borrowed; the columns are 90 pixels wide, sorted by field 1.
+// The lookup is borrowed; the server may be none; the columns are width
+// pixels wide, sorted by field 1.
 class CPreparedListDocument : public CDBDoc {
 public:
     CPreparedListDocument(CNBLookup& lookup, CNBBackendServer* server,
-                          const std::vector<int32_t>& fields) {
+                          const std::vector<int32_t>& fields, int32_t width = 90) {
         m_pLookup.reset(&lookup);
         m_pServer = server;
         m_userID = 1;
@@ -55,7 +56,7 @@ public:
         m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
         for (const int32_t field : fields) {
             m_pUserSettings->AddColumnAttribute(kItemKindDefect,
-                                                std::make_unique<CColumnAttribute>(field, 90));
+                                                std::make_unique<CColumnAttribute>(field, width));
         }
         m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
         m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);

@@ -65,12 +65,7 @@ protected:
             !m_b.ListRecords(kItemKindSystem, after)) {
             return 0;
         }
-        for (const int32_t id : after) {
-            if (std::find(before.begin(), before.end(), id) == before.end()) {
-                return id;
-            }
-        }
-        return 0;
+        return NewOf(before, after);
     }
 
     // A opens an edit window on the ids at the position, as a list's Edit does.
