@@ -13,6 +13,7 @@
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_tables_test_support.h"
 #include "client/issues/defect_view_window.h"
+#include "client/issues/issue_window_test_suite.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -31,31 +32,8 @@ using nb_defect_tables_test::AddIssueEvent;
 using nb_defect_tables_test::kTableAssign;
 using nb_defect_tables_test::kTableResolve;
 
-class EventsTestApp : public CHVWinAppBase {
-public:
-    explicit EventsTestApp(const std::string& folder)
-        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
-                        GetProgramKeyPath(NBProgram::kClient)) {}
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
-};
-
-class DefectViewEventsTest : public ::testing::Test, public CNBTestFrame {
+class DefectViewEventsTest : public NBIssueWindowSuite<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_registry.Ok());
-        ShowFrame(1000, 800);
-        NBRegisterIssueWindows();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-    }
-
     // An add window (setting kind 1) on a copy of the issue.
     CDefectView& Open(CDefect& issue) {
         m_pWindow = new CDefectViewWindow(m_project.Doc());
@@ -73,11 +51,7 @@ protected:
         return page ? qobject_cast<T*>(NBFindControl(page, id)) : nullptr;
     }
 
-    NBTempFolder m_registry;
-    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
-    EventsTestApp m_app{m_registry.Root()};
     nb_defect_tables_test::TablesDocument m_project;
-    CNBMessageBoxRecorder m_boxes;
     CDefectViewWindow* m_pWindow = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_view_window.h"
+#include "client/issues/issue_window_test_suite.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -43,16 +44,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace nb_defect_view_test {
-
-class TestApp : public CHVWinAppBase {
-public:
-    explicit TestApp(const std::string& folder)
-        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
-                        GetProgramKeyPath(NBProgram::kClient)) {}
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
-};
 
 // A project opened without a server: the test project's lookup (with or
 // without its custom issue fields), rights denied and fields hidden to taste.
@@ -117,21 +108,9 @@ public:
     std::vector<int32_t> m_removed;
 };
 
-class DefectViewTest : public ::testing::Test, public RecordingFrame {
+class DefectViewTest : public NBIssueWindowSuite<CNBIssueWindowTestApp, RecordingFrame> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_registry.Ok());
-        ShowFrame(1000, 800);
-        NBRegisterIssueWindows();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_document.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-    }
+    void CloseDocument() override { m_document.reset(); }
 
     CDBDoc& Open(const Project& project = {}) {
         m_document = OpenProject(project);
@@ -188,11 +167,7 @@ protected:
         return labels;
     }
 
-    NBTempFolder m_registry;
-    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
-    TestApp m_app{m_registry.Root()};
     std::unique_ptr<CDBDoc> m_document;
-    CNBMessageBoxRecorder m_boxes;
 };
 
 TEST(DefectViewTemplateTest, RegistrationMakesTheTemplateAndTheIssueCreator) {

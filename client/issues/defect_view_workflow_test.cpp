@@ -18,6 +18,7 @@
 #include "client/issues/defect_view_window.h"
 #include "client/issues/event_dlg.h"
 #include "client/issues/event_test_document.h"
+#include "client/issues/issue_window_test_suite.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/command_target.h"
@@ -40,14 +41,9 @@ namespace nb_defect_view_workflow_test {
 
 using namespace nb_issue_event_test;
 
-class WorkflowApp : public CHVWinAppBase {
+class WorkflowApp : public CNBIssueWindowTestApp {
 public:
-    explicit WorkflowApp(const std::string& folder)
-        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
-                        GetProgramKeyPath(NBProgram::kClient)) {}
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
+    using CNBIssueWindowTestApp::CNBIssueWindowTestApp;
     void RefreshActivitiesMenu(const CAdvDynamicArray* eventIds) override {
         m_menus.emplace_back();
         for (ArrayIndexT i = 1; eventIds != nullptr && i <= eventIds->GetCount(); ++i) {
@@ -57,21 +53,9 @@ public:
     std::vector<std::vector<int32_t>> m_menus;
 };
 
-class DefectViewWorkflowTest : public ::testing::Test, public CNBTestFrame {
+class DefectViewWorkflowTest : public NBIssueWindowSuite<WorkflowApp> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_registry.Ok());
-        ShowFrame(1000, 800);
-        NBRegisterIssueWindows();
-    }
-    void TearDown() override {
-        CloseWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_project.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-    }
+    void CloseDocument() override { m_project.reset(); }
 
     // An add window on a fresh issue in the project.
     CDefectView& OpenAdd(const EventProject& project = {}) {
@@ -105,11 +89,7 @@ protected:
         return rule.bEnabled;
     }
 
-    NBTempFolder m_registry;
-    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
-    WorkflowApp m_app{m_registry.Root()};
     std::unique_ptr<EventDocument> m_project;
-    CNBMessageBoxRecorder m_boxes;
 };
 
 // Orders 1, 2, 5 and 3: the command names the order, not the list place.
