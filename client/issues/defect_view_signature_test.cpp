@@ -23,6 +23,7 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/manager/signature_peer_answers.h"
 #include "client/widgets/control_id.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
@@ -45,24 +46,16 @@ namespace nb_defect_view_signature_test {
 
 using Reply = CNBScriptedPeer::Reply;
 
-constexpr char kRight[] = "right";
-constexpr char kServersText[] = "0123456789abcdef0123456789abcdef";
+constexpr const char* kRight = kNBSignaturePassword;
+constexpr const char* kServersText = kNBSignatureServersText;
 constexpr char kRefused[] = "Refused change";
 constexpr int32_t kStoredId = 42;
-
-Reply One(std::unique_ptr<CNBRequest> message) {
-    Reply reply;
-    reply.m_messages.push_back(std::move(message));
-    return reply;
-}
 
 // Logs on to the test project with signatures required, accepts the
 // password "right", and notes the signature each saved issue carries.
 Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
     if (request.GetType() == kMsgTypeConnect) {
-        auto answer = std::make_unique<CNBRequestConnectResp>(request);
-        answer->GetList().AddItemSorted(1, "Default");
-        return One(std::move(answer));
+        return NBPeerConnectAnswer(request);
     }
     if (request.GetType() == kMsgTypeLogon) {
         auto answer = std::make_unique<CNBRequestLogonResp>(request);
@@ -73,30 +66,16 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
         wire.RewindToBody();
         answer->m_lookup.Make().ReadFromReqBuffer(wire);
         CNBDbOptions& options = answer->m_options.Make();
-        options.SetFlag(kOptAuditTrailEnabled, true);
-        options.SetFlag(kOptSignaturesRequired, true);
-        options.SetFlag(kOptSignatureComponentOnly, true);
-        options.SetNumber(kOptMaxSignatureAttempts, 2);
+        NBSetSignatureOptions(options, true, true, 2);
         answer->m_displaySettings.Make();
         answer->m_deniedCommands.Make(4);
         answer->m_deniedEvents.Make(4);
         answer->m_deniedGlobalRights.Make(4);
         answer->m_fieldSecurity.Make();
-        return One(std::move(answer));
+        return NBPeerReply(std::move(answer));
     }
     if (request.GetType() == kMsgTypeValidateSignature) {
-        auto& check = dynamic_cast<CNBRequestValidateSignature&>(request);
-        auto answer = std::make_unique<CNBRequestValidateSignatureResp>(request);
-        if (std::string(check.m_strPassword.GetText()) == kRight) {
-            CElectronicSignature& signature = answer->m_object.Make();
-            signature.SetSignatureText(kServersText);
-            CHVDateTime when;
-            when.SetDateTime(2026, 3, 5, 10, 30, 0);
-            signature.SetDateSigned(when);
-        } else {
-            answer->SetStatus(1);
-        }
-        return One(std::move(answer));
+        return NBPeerSignatureAnswer(request, 2026);
     }
     if (request.GetType() == kMsgTypeGetItemToZaziz) {
         // The stored issue, without a lock: the asking window holds it.
@@ -112,7 +91,7 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
         report->SetFoundByID(1);
         issue->AddReportedByRecord(std::move(report), true);
         answer->m_item.Own(std::move(issue));
-        return One(std::move(answer));
+        return NBPeerReply(std::move(answer));
     }
     if (request.GetType() == kMsgTypeSaveItemToZaziz) {
         const auto* issue = dynamic_cast<const CDefect*>(
@@ -125,7 +104,7 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
             auto answer = std::make_unique<CNBRequestResponse>(request);
             answer->SetStatus(22);
             answer->SetMessageText("Record was locked.");
-            return One(std::move(answer));
+            return NBPeerReply(std::move(answer));
         }
     }
     return {};

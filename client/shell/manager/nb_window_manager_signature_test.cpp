@@ -12,6 +12,7 @@
 
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/manager/signature_peer_answers.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/message_box.h"
 #include "common/wire/backend.h"
@@ -30,8 +31,8 @@ namespace nb_manager_signature_test {
 using Reply = CNBScriptedPeer::Reply;
 using Dialog = CElectronicSignatureDialog;
 
-constexpr char kRight[] = "right";
-constexpr char kServersText[] = "0123456789abcdef0123456789abcdef";
+constexpr const char* kRight = kNBSignaturePassword;
+constexpr const char* kServersText = kNBSignatureServersText;
 
 struct Project {
     bool audit = true;
@@ -39,49 +40,27 @@ struct Project {
     int32_t maxAttempts = 2;
 };
 
-Reply One(std::unique_ptr<CNBRequest> message) {
-    Reply reply;
-    reply.m_messages.push_back(std::move(message));
-    return reply;
-}
-
 // Logs on with the project's options and accepts the password "right".
 CNBScriptedPeer::Script Peer(Project project) {
     return [project](CNBRequest& request, const CNBScriptedPeer::Note& note) -> Reply {
         if (request.GetType() == kMsgTypeConnect) {
-            auto answer = std::make_unique<CNBRequestConnectResp>(request);
-            answer->GetList().AddItemSorted(1, "Default");
-            return One(std::move(answer));
+            return NBPeerConnectAnswer(request);
         }
         if (request.GetType() == kMsgTypeLogon) {
             auto answer = std::make_unique<CNBRequestLogonResp>(request);
             answer->m_nUserId = 4;
             answer->m_lookup.Make();
             CNBDbOptions& options = answer->m_options.Make();
-            options.SetFlag(kOptAuditTrailEnabled, project.audit);
-            options.SetFlag(kOptSignaturesRequired, project.required);
-            options.SetFlag(kOptSignatureComponentOnly, true);
-            options.SetNumber(kOptMaxSignatureAttempts, project.maxAttempts);
+            NBSetSignatureOptions(options, project.audit, project.required, project.maxAttempts);
             answer->m_displaySettings.Make();
             answer->m_deniedCommands.Make(4);
-            return One(std::move(answer));
+            return NBPeerReply(std::move(answer));
         }
         if (request.GetType() != kMsgTypeValidateSignature) {
             return {};
         }
-        auto& check = dynamic_cast<CNBRequestValidateSignature&>(request);
-        note(check.m_strPassword.GetText());
-        auto answer = std::make_unique<CNBRequestValidateSignatureResp>(request);
-        if (std::string(check.m_strPassword.GetText()) == kRight) {
-            CElectronicSignature& signature = answer->m_object.Make();
-            signature.SetSignatureText(kServersText);
-            CHVDateTime when;
-            when.SetDateTime(2024, 3, 5, 10, 30, 0);
-            signature.SetDateSigned(when);
-        } else {
-            answer->SetStatus(1);
-        }
-        return One(std::move(answer));
+        note(dynamic_cast<CNBRequestValidateSignature&>(request).m_strPassword.GetText());
+        return NBPeerSignatureAnswer(request, 2024);
     };
 }
 
