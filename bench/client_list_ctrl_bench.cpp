@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 
@@ -155,11 +156,5 @@ BENCHMARK(BM_MeasureEveryText_Baseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv);
 }

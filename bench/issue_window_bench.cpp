@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/offscreen_bench_main.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view_window.h"
@@ -293,13 +294,6 @@ BENCHMARK(BM_Baseline_TwoWritesCompared)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    (void)Bench();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    BenchSlot().reset();
-    return 0;
+    return NBRunOffscreenBenchmarks(
+        argc, argv, [] { (void)Bench(); }, [] { BenchSlot().reset(); });
 }

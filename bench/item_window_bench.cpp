@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -519,15 +520,12 @@ BENCHMARK(BM_Baseline_RecordWrite)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    (void)Project();
-    (void)BenchIssue();
-    (void)World();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    WorldSlot().reset();
-    return 0;
+    return NBRunOffscreenBenchmarks(
+        argc, argv,
+        [] {
+            (void)Project();
+            (void)BenchIssue();
+            (void)World();
+        },
+        [] { WorldSlot().reset(); });
 }

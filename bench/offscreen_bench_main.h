@@ -1,7 +1,8 @@
 #pragma once
 // The main of a benchmark of windows: an offscreen application with the
 // gallery's font; warm builds the shared fixtures first so that their
-// set-up is timed by no benchmark.
+// set-up is timed by no benchmark; after lets them go while the
+// application still stands.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,8 @@
 
 #include <functional>
 
-inline int NBRunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& warm) {
+inline int NBRunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& warm = {},
+                                    const std::function<void()>& after = {}) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -20,5 +22,8 @@ inline int NBRunOffscreenBenchmarks(int argc, char** argv, const std::function<v
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (after) {
+        after();
+    }
     return 0;
 }

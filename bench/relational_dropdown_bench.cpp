@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
 #include "client/issues/defect_view_window.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
@@ -263,11 +264,5 @@ BENCHMARK(BM_Baseline_FilterAndLoadTwice)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return NBRunOffscreenBenchmarks(argc, argv);
 }
