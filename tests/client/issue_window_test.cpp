@@ -151,15 +151,7 @@ TEST_F(IssueWindowTest, AddedIssueLockedByBShowsLockedByUntilBsUnlockAndTheChang
     EXPECT_TRUE(Button(view, kIdItemLockedBy)->isVisible());
     EXPECT_FALSE(Button(view, kIdItemSave)->isEnabled());
     EXPECT_TRUE(Summary(view)->isReadOnly());
-    CNBScriptedModalRunner runner;
-    std::string named;
-    runner.Queue([&named](QDialog& dialog) {
-        if (auto* who = qobject_cast<QLabel*>(NBFindControl(&dialog, CLockedDlg::kIdLockedBy))) {
-            named = who->text().toStdString();
-        }
-        dialog.accept();
-    });
-    view.OnLockedBy();
+    const std::string named = LockedByName(view);
     EXPECT_NE(named.find(m_strLogin), std::string::npos) << named;
 
     // B lets go unchanged; the window takes the lock at its next change list.

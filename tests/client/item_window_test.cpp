@@ -109,15 +109,7 @@ TEST_F(ItemWindowTest, BsLockShowsLockedByUntilBsUnlockReachesA) {
     EXPECT_TRUE(view.IsLockedByOther());
     EXPECT_TRUE(view.Name()->isReadOnly());
 
-    CNBScriptedModalRunner runner;
-    std::string named;
-    runner.Queue([&named](QDialog& dialog) {
-        if (auto* who = qobject_cast<QLabel*>(NBFindControl(&dialog, CLockedDlg::kIdLockedBy))) {
-            named = who->text().toStdString();
-        }
-        dialog.accept();
-    });
-    view.OnLockedBy();
+    const std::string named = LockedByName(view);
     EXPECT_NE(named.find(m_strLogin), std::string::npos) << named;
 
     ASSERT_TRUE(m_b.UnlockRecord(kItemKindSystem, id)) << m_b.Failure();

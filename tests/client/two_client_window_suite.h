@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QLabel>
 
 #include <algorithm>
 #include <functional>
@@ -27,10 +29,13 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/locked_dlg.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/widgets/control_id.h"
 #include "model/defects/defect.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_manager_client.h"
 
@@ -124,6 +129,22 @@ protected:
             QApplication::processEvents();
             usleep(50 * 1000);
         }
+    }
+
+    // The name the view's Locked By? dialog shows, the dialog closed.
+    template <class TView>
+    static std::string LockedByName(TView& view) {
+        CNBScriptedModalRunner runner;
+        std::string named;
+        runner.Queue([&named](QDialog& dialog) {
+            if (auto* who =
+                    qobject_cast<QLabel*>(NBFindControl(&dialog, CLockedDlg::kIdLockedBy))) {
+                named = who->text().toStdString();
+            }
+            dialog.accept();
+        });
+        view.OnLockedBy();
+        return named;
     }
 
     NBTempFolder m_prefs;
