@@ -22,6 +22,7 @@
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "model/bulk/bulk_change.h"
 #include "model/bulk/bulk_field_change.h"
 #include "model/fields/fixed_issue_fields.h"
