@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +29,13 @@
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/wire/connect_messages.h"
+#include "messages/files/archive_file_messages.h"
 #include "messages/items/item_messages.h"
 #include "messages/projects/project_messages.h"
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
 #include "model/items/electronic_signature.h"
+#include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
@@ -49,6 +52,11 @@ using Reply = CNBScriptedPeer::Reply;
 constexpr const char* kRight = kNBSignaturePassword;
 constexpr const char* kServersText = kNBSignatureServersText;
 constexpr char kRefused[] = "Refused change";
+// Files over this many bytes are refused as the server refuses a file over
+// its limit.
+constexpr int32_t kUploadLimit = 100;
+constexpr char kTooLarge[] =
+    "The file is too large to attach. The server accepts files up to 1 MB.";
 constexpr int32_t kStoredId = 42;
 
 // Logs on to the test project with signatures required, accepts the
@@ -93,9 +101,34 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
         answer->m_item.Own(std::move(issue));
         return NBPeerReply(std::move(answer));
     }
+    if (request.GetType() == kMsgTypeArchiveFile) {
+        auto& upload = static_cast<CNBRequestArchiveFile&>(request);
+        const int32_t bytes = upload.GetTransfer().GetByteCount();
+        note("bytes " + std::to_string(bytes));
+        if (bytes > kUploadLimit) {
+            auto answer = std::make_unique<CNBRequestResponse>(request);
+            answer->SetStatus(16);
+            answer->SetMessageText(kTooLarge);
+            return NBPeerReply(std::move(answer));
+        }
+        auto answer = std::make_unique<CNBRequestArchiveFileResp>(request);
+        answer->GetArchiveName() = ("0000000" + std::to_string(bytes) + ".dat").c_str();
+        return NBPeerReply(std::move(answer));
+    }
     if (request.GetType() == kMsgTypeSaveItemToZaziz) {
         const auto* issue = dynamic_cast<const CDefect*>(
             static_cast<CNBRequestSaveItemToZaziz&>(request).m_item.Get());
+        if (issue != nullptr && issue->GetReportedByCount() > 0) {
+            const CReportedByRecord* record = issue->GetReportedByRecord(1);
+            std::string files = "files";
+            for (int32_t i = 1; i <= record->GetFileAttachmentCount(); ++i) {
+                files += " ";
+                files += record->GetFileAttachment(i)->GetArchiveFile().GetText();
+            }
+            if (record->GetFileAttachmentCount() > 0) {
+                note(files);
+            }
+        }
         const CElectronicSignature* signature =
             issue != nullptr ? issue->GetElectronicSignature() : nullptr;
         note(signature != nullptr ? signature->GetSignatureText().GetText() : "unsigned");
@@ -131,14 +164,21 @@ protected:
         NBClearTemplates();
     }
 
-    // An add window that closes after its add, on a prepared issue.
-    CDefectViewWindow* OpenAdd(const char* summary = "Signed change") {
+    // An add window that closes after its add, on a prepared issue with
+    // the files given attached to its first report.
+    CDefectViewWindow* OpenAdd(const char* summary = "Signed change",
+                               const std::vector<std::string>& files = {}) {
         std::unique_ptr<CItemToZaziz> made = m_client->GetDBDoc()->CreateNewItem(kItemKindDefect);
         m_prepared.reset(dynamic_cast<CDefect*>(made.release()));
         m_prepared->SetSummary(summary);
         m_prepared->SetTypeID(1);  // the project requires a type
         if (m_prepared->GetReportedByCount() == 0) {
             m_prepared->AddReportedByRecord(std::make_unique<CReportedByRecord>(), true);
+        }
+        for (const std::string& path : files) {
+            auto attachment = std::make_unique<CFileAttachment>();
+            attachment->SetLocalPath(path.c_str());
+            m_prepared->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
         }
         const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
         dynamic_cast<CNBWindowManager&>(*m_client->GetDBDoc()->GetWindowManager())
@@ -223,6 +263,28 @@ TEST_F(DefectViewSignatureTest, ASaveTheServerRefusesKeepsTheWindowAndItsInput) 
     EXPECT_FALSE(view.IsSaved());
     EXPECT_EQ(m_client->m_boxes.Texts(),
               (std::vector<std::string>{"Could not obtain record lock.  Record was locked."}));
+}
+
+// One of three files refused by the server: its text is shown, that file
+// leaves the issue, and the save goes on with the other two.
+TEST_F(DefectViewSignatureTest, ARefusedUploadOfThreeSavesTheIssueWithTheOtherTwo) {
+    std::vector<std::string> files;
+    for (const auto& [name, bytes] :
+         {std::pair{"a.log", 10}, std::pair{"big.bin", 500}, std::pair{"c.txt", 20}}) {
+        files.push_back(m_prefs.Path(name));
+        std::ofstream(files.back(), std::ios::binary) << std::string(bytes, 'x');
+    }
+    CDefectViewWindow* window = OpenAdd("Three files", files);
+    ASSERT_NE(window, nullptr);
+    Sign();
+    EXPECT_TRUE(window->View().SaveRecord()) << testing::PrintToString(m_client->m_boxes.Texts());
+    const std::vector<std::string> shown = m_client->m_boxes.Texts();
+    ASSERT_EQ(shown.size(), 1U) << testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find(kTooLarge), std::string::npos) << shown[0];
+    const std::vector<std::string> lines = m_peer.Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "> files 000000010.dat 000000020.dat"),
+              lines.end())
+        << testing::PrintToString(lines);
 }
 
 // An edit window's refused save keeps the lock it holds: nothing gives it
