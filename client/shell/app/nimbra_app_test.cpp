@@ -22,6 +22,8 @@
 
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/desktop_seam_recorder.h"
+#include "client/shell/bases/view.h"
+#include "client/shell/bases/window.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
@@ -308,6 +310,42 @@ TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
     delete child;
     Frame().UpdateCommands();
     EXPECT_FALSE(issues->isEnabled());
+}
+
+// A record window's views come before the window: an issue window's events
+// from the Activities menu are its view's.
+class CRouteView : public TView {
+public:
+    void AttachToFrame(TViewFrame* frame) override { (void)frame; }
+    bool OnCommand(int32_t id) override {
+        m_nTaken += id == kEventCommand ? 1 : 0;
+        return id == kEventCommand;
+    }
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override {
+        rule.bEnabled = true;
+        return id == kEventCommand;
+    }
+    static constexpr int32_t kEventCommand = 33077;
+    int m_nTaken = 0;
+};
+
+class CRouteWindow : public TWindow {
+public:
+    CRouteWindow() { AddView(&m_view); }
+    TView* GetView() override { return &m_view; }
+    CRouteView m_view;
+};
+
+TEST_F(NimbraAppTest, AChildWindowsViewTakesItsCommandsFromTheRoute) {
+    Start();
+    auto* window = new CRouteWindow;
+    Frame().GetMdiArea()->addSubWindow(window);
+    window->show();
+    Frame().GetMdiArea()->setActiveSubWindow(window);
+    EXPECT_TRUE(Frame().QueryCommand(CRouteView::kEventCommand).bEnabled);
+    EXPECT_TRUE(Frame().RouteCommand(CRouteView::kEventCommand));
+    EXPECT_EQ(window->m_view.m_nTaken, 1);
+    delete window;
 }
 
 // A list window's commands go directly below Select All, separators as 0,

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "client/shell/app/nimbra_app.h"
+#include "client/shell/bases/view_frame.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/event_toolbar_base.h"
 #include "client/shell/frame/status_bar.h"
@@ -240,6 +241,25 @@ QMdiSubWindow* CMainFrame::GetActiveChild() const {
     return m_pMdiArea->currentSubWindow();
 }
 
+namespace nb_main_frame_route {
+
+// An issue window's events and Edit commands are its view's.
+bool OfferToChild(CNBCommandTarget* child, int32_t id) {
+    if (auto* frame = dynamic_cast<TViewFrame*>(child)) {
+        return frame->RouteCommand(id);
+    }
+    return child != nullptr && child->OnCommand(id);
+}
+
+bool AskChild(CNBCommandTarget* child, int32_t id, CNBCommandRule& state) {
+    if (auto* frame = dynamic_cast<TViewFrame*>(child)) {
+        return frame->RouteUpdateCommand(id, state);
+    }
+    return child != nullptr && child->OnUpdateCommand(id, state);
+}
+
+}  // namespace nb_main_frame_route
+
 CNBCommandTarget* CMainFrame::GetChildTarget() const {
     // A record window offers the command to its views, then takes it itself.
     return dynamic_cast<CNBCommandTarget*>(GetActiveChild());
@@ -248,7 +268,7 @@ CNBCommandTarget* CMainFrame::GetChildTarget() const {
 bool CMainFrame::RouteCommand(int32_t id) {
     CNBCommandTarget* child = GetChildTarget();
     const bool handled =
-        (child != nullptr && child->OnCommand(id)) || OnCommand(id) || m_app.OnCommand(id);
+        nb_main_frame_route::OfferToChild(child, id) || OnCommand(id) || m_app.OnCommand(id);
     ScheduleCommandUpdate();
     return handled;
 }
@@ -259,7 +279,7 @@ CNBCommandRule CMainFrame::QueryCommand(int32_t id) {
 
 CNBCommandRule CMainFrame::QueryCommand(int32_t id, CNBCommandTarget* child) {
     CNBCommandRule state;
-    if ((child != nullptr && child->OnUpdateCommand(id, state)) || OnUpdateCommand(id, state) ||
+    if (nb_main_frame_route::AskChild(child, id, state) || OnUpdateCommand(id, state) ||
         m_app.OnUpdateCommand(id, state)) {
         return state;
     }
