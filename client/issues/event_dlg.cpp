@@ -547,6 +547,7 @@ void CAddEditEventDlg::CreateTabs() {
     setup.nListContext = GetSettingKind();
     setup.bReadOnly = m_bReadOnly;
     setup.bFreeVersionEntry = !m_bVersionPickList;
+    setup.bValuesByRecordId = true;
     m_pCustomTab->CreateFieldControls(setup);
 }
 

@@ -123,11 +123,15 @@ const char* CCustomFieldEditViewTab::ValueText(int32_t fieldKey) const {
     return text ? text : "";
 }
 
+int32_t CCustomFieldEditViewTab::ValueKey(const CNBFieldDefinition& definition) const {
+    return m_bValuesByRecordId ? definition.GetRecordID() : definition.GetFieldKey();
+}
+
 CCustomValue* CCustomFieldEditViewTab::FindControlValue(CCustomFieldCtrl& ctrl) const {
     if (m_pValues == nullptr) {
         return nullptr;
     }
-    const int32_t key = ctrl.pDefinition->GetFieldKey();
+    const int32_t key = ValueKey(*ctrl.pDefinition);
     // The list never holds a field twice (adding replaces), so the entry at
     // the old place is the one a search would find.
     if (ctrl.nValueAt >= 1 && ctrl.nValueAt <= m_pValues->GetCount()) {
@@ -148,7 +152,7 @@ void CCustomFieldEditViewTab::StoreControlValue(CCustomFieldCtrl& ctrl, const ch
             value->SetValue(text);
         }
     } else if (m_pValues != nullptr) {
-        m_pValues->SetValue(ctrl.pDefinition->GetFieldKey(), text);
+        m_pValues->SetValue(ValueKey(*ctrl.pDefinition), text);
     }
 }
 
@@ -163,6 +167,7 @@ void CCustomFieldEditViewTab::CreateFieldControls(const CCustomFieldSetup& setup
     m_nLookupWord2 = setup.nLookupWord2;
     m_nSkipCount = setup.nSkipCount;
     m_bFreeVersionEntry = setup.bFreeVersionEntry;
+    m_bValuesByRecordId = setup.bValuesByRecordId;
 
     if (m_pDefinitions) {
         CNBLookup::SortFieldDefinitions(*m_pDefinitions, true);
@@ -192,7 +197,7 @@ bool CCustomFieldEditViewTab::FieldHasValue(const CNBFieldDefinition* definition
     if (!definition) {
         return false;
     }
-    const char* text = ValueText(definition->GetFieldKey());
+    const char* text = ValueText(ValueKey(*definition));
     switch (definition->GetFieldType()) {
         case kFieldControlCheckBox:
             if (std::strcmp(text, "N") == 0) {

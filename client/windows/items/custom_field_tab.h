@@ -76,6 +76,9 @@ struct CCustomFieldSetup {
     bool bBulk = false;
     int32_t nLookupWord1 = 0;
     int32_t nLookupWord2 = 0;
+    // An event keeps its values under each definition's record id, an
+    // issue under the field key.
+    bool bValuesByRecordId = false;
 };
 
 class CCustomFieldEditViewTab : public QWidget, public CNBLocation {
@@ -173,6 +176,8 @@ private:
     void ScrollTo(int32_t position);
     int16_t SettingKind() const;
     const char* ValueText(int32_t fieldKey) const;
+    // Where the value list keeps the field's value.
+    int32_t ValueKey(const CNBFieldDefinition& definition) const;
     // The control's value in the list (null without one), looked for from
     // where it stood last: a lookup per field would cost the square of the
     // field count at every Next and every changed-record check.
@@ -196,6 +201,7 @@ private:
     int32_t m_nScrollMax = 0;
     int32_t m_bControlsCreated = 0;
     bool m_bFreeVersionEntry = false;
+    bool m_bValuesByRecordId = false;
     bool m_bAcceptUnlistedVersion = false;
     bool m_bModalHyperlink = false;
     bool m_bHyperlink = true;
