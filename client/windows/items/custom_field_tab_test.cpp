@@ -200,6 +200,30 @@ TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     EXPECT_EQ(Value(304), "-1");
 }
 
+// An event's values stand under each definition's record id (9000 + id
+// here): the tab reads and writes them there, never under the field key.
+TEST_F(CustomFieldTabTest, EventValuesGoByTheDefinitionsRecordId) {
+    Fields({{301, "Resolution", kFieldControlPopup, 1}, {302, "Notes", kFieldControlEdit, 0}});
+    m_values.SetValue(9301, "2");
+    CCustomFieldSetup setup;
+    setup.nMode = 1;
+    setup.pDefinitions = m_pFields;
+    setup.pSecurity = &m_security;
+    setup.pValues = &m_values;
+    setup.pLookup = &m_lookup;
+    setup.bValuesByRecordId = true;
+    m_tab.CreateFieldControls(setup);
+    auto* pop = qobject_cast<QComboBox*>(Control(0));
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->currentText(), QStringLiteral("Two"));
+    pop->setCurrentIndex(pop->findText(QStringLiteral("One")));
+    m_tab.CollectFieldValues();
+    EXPECT_EQ(Value(9301), "1");
+    EXPECT_EQ(Value(301), "<none>");
+    EXPECT_EQ(Value(302), "<none>");
+    EXPECT_NE(m_values.FindValue(9302), nullptr);
+}
+
 TEST_F(CustomFieldTabTest, CheckBoxIsCheckedOnlyOnExactY) {
     Fields({{301, "Y", kFieldControlCheckBox, 0},
             {302, "y", kFieldControlCheckBox, 0},
