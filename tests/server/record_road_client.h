@@ -178,8 +178,10 @@ public:
     }
 
     // A new link of the issues under the project's definition of that name,
-    // stored (343, 56 for the definitions, 344, 345).
-    bool AddLink(const std::vector<int32_t>& issueIds, const std::string& definitionName) {
+    // stored (343, 56 for the definitions, 344, 345); parentId, when given,
+    // becomes the parent of a definition that has one.
+    bool AddLink(const std::vector<int32_t>& issueIds, const std::string& definitionName,
+                 int32_t parentId = -1) {
         CNBRequestLoadEditLink load;
         load.m_nMode = kLinkEditNew;
         for (const int32_t id : issueIds) {
@@ -208,6 +210,10 @@ public:
         }
         CNBRequestUpdateEditLink update;
         update.m_nDefinitionId = definition;
+        if (parentId != -1) {
+            update.m_nCommand = kLinkItemMakeParent;
+            update.m_nIssueId = parentId;
+        }
         if (!Ask(update, answer, "set the link's definition")) {
             return false;
         }
