@@ -2,6 +2,7 @@
 // checking it and signing it.
 
 #include "client/issues/event_dlg.h"
+#include "client/issues/bulk_change_signature.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,6 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
-#include "client/shell/manager/window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/warn_static.h"
@@ -71,7 +71,6 @@ constexpr int kEvDlgOkX = 213;
 constexpr int32_t kEvDlgSystemUser = -2;
 constexpr int32_t kEvDlgNotSetState = -2;
 constexpr int32_t kEvDlgNotesLimit = 65535;
-constexpr int32_t kEvDlgVersionField = 12;
 constexpr char kEvDlgCustomTitle[] = "%CFTB_L%";
 // The label a project gives the custom-fields tab unless it renames it.
 constexpr char kEvDlgCustomDefault[] = "Custom Fields";
@@ -276,6 +275,7 @@ bool CAddEditEventDlg::OnInitDialog() {
     if (m_pDefinition != nullptr) {
         setWindowTitle(NBToQString(m_pDefinition->GetName()));
     }
+    LoadPageValues();
     m_pSecurity = m_pDocument != nullptr ? m_pDocument->GetFieldSecurity() : nullptr;
     const CNBDbOptions* options =
         m_pDocument != nullptr ? m_pDocument->GetProjectOptions() : nullptr;
@@ -412,14 +412,11 @@ void CAddEditEventDlg::ShowVersion() {
     }
     QComboBox* control = GetVersionControl();
     control->setEnabled(!IsFieldReadOnly(kEventDlgFieldVersion));
+    // An empty entry, then the versions the field's parent allows.
     CNBDropdownData data;
-    data.InsertItem(-1, 0, "");
-    if (CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr) {
-        CNBDropdownData versions;
-        lookup->FillFieldValueDropdown(versions, kEvDlgVersionField, false);
-        for (int32_t i = 1; i <= versions.GetCount(); ++i) {
-            data.InsertItem(-1, versions.GetItemId(i), versions.GetItemTextPtr(i)->GetText());
-        }
+    if (!FillFieldChoices(MakeFieldKey(m_pEvent->GetEventDefinitionID(), kEventDlgFieldVersion),
+                          data, true)) {
+        data.InsertItem(-1, 0, "");
     }
     const CNBString& text = m_pEvent->GetReleaseVersion();
     int32_t found = 0;
@@ -450,6 +447,7 @@ void CAddEditEventDlg::ShowVersion() {
         m_pVersionCombo->setCurrentIndex(select - 1);
         m_pVersionCombo->setEditText(NBToQString(text));
     }
+    m_bVersionFilled = true;
 }
 
 void CAddEditEventDlg::ShowResultingState() {
@@ -542,12 +540,14 @@ void CAddEditEventDlg::CreateTabs() {
     setup.nMode = m_nMode;
     setup.pDefinitions = m_pCustomDefinitions.get();
     setup.pSecurity = m_pSecurity;
-    setup.pValues = &m_pEvent->GetCustomValueList();
+    setup.pValues = m_pPageValues.get();
     setup.pLookup = lookup;
     setup.nListContext = GetSettingKind();
     setup.bReadOnly = m_bReadOnly;
     setup.bFreeVersionEntry = !m_bVersionPickList;
     m_pCustomTab->CreateFieldControls(setup);
+    NarrowPageChildren();
+    m_pCustomTab->ConnectFieldChanges();
 }
 
 void CAddEditEventDlg::ApplyReadOnly() {
@@ -721,6 +721,7 @@ void CAddEditEventDlg::SaveToEvent() {
     }
     if (m_pCustomTab != nullptr) {
         m_pCustomTab->CollectFieldValues();
+        SavePageValues();
     }
 }
 
@@ -776,20 +777,17 @@ void CAddEditEventDlg::OnOK() {
             return;
         }
     }
+    if (m_pDocument == nullptr) {
+        return;
+    }
     QPointer<CAddEditEventDlg> alive(this);
-    CWindowManager* manager = m_pDocument != nullptr ? m_pDocument->GetWindowManager() : nullptr;
-    if (manager != nullptr && !manager->RequestElectronicSignature(m_signature)) {
+    const NBSignatureAnswer answer =
+        NBSignForOperation(*m_pDocument, m_signature, kSignedOperationEvent);
+    if (alive.isNull() || answer == NBSignatureAnswer::kRefused) {
         return;
     }
-    if (alive.isNull()) {
-        return;
-    }
-    m_signature.SetReservedB(kSignedOperationEvent);
-    if (NBIsLogoffForced()) {
+    if (answer == NBSignatureAnswer::kLoggedOff) {
         reject();
-        if (CHVWinAppBase* app = NBGetAppBase()) {
-            app->ForceLogoff();
-        }
         return;
     }
     accept();
