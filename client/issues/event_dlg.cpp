@@ -221,9 +221,10 @@ void CAddEditEventDlg::BuildControls() {
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // A chosen date shows: the not-set state goes and the date form again.
     connect(m_pDate, &CHVDateTimeCtrl::dateTimeChanged, this, [this] {
-        if (m_pDate->IsNotSet()) {
-            m_pDate->SetFormatMode(CHVDateTimeCtrl::kModeDate);
-        }
+        // The picker's own not-set state ends with the person's change;
+        // a cleared box still shows "<not set>".
+        m_pDate->m_bNotSet = false;
+        m_pDate->ApplyChangeRule(CHVDateTimeCtrl::kModeDate);
     });
 }
 
@@ -432,7 +433,7 @@ void CAddEditEventDlg::ShowVersion() {
     int32_t select = found;
     if (found == 0) {
         if (m_bVersionPickList ? !forceNotSet : *text.GetText() != '\0') {
-            data.InsertItem(0, -1, text.GetText());
+            data.InsertItem(1, -1, text.GetText());
         }
         select = 1;
     }
@@ -592,6 +593,7 @@ void CAddEditEventDlg::ArrangeRows() {
     for (size_t i = 1; i < chain.size(); ++i) {
         setTabOrder(chain[i - 1], chain[i]);
     }
+    m_tabChain = chain;
 
     const int32_t leftFreed = (assigned ? 0 : 1) + (state ? 0 : 1);
     const int32_t rightFreed = (hours ? 0 : 1) + (version ? 0 : 1);
@@ -602,9 +604,8 @@ void CAddEditEventDlg::ArrangeRows() {
     }
     if (m_bTabsShown) {
         EvDlgMoveUp(m_pTabs, shift);
-    } else {
-        // A hidden tab control leaves no gap, whatever the rows freed.
-        shift += m_pTabs->height() + (m_pWarning->y() - m_pTabs->y() - m_pTabs->height());
+    } else if (shift > 0) {
+        shift += m_pTabs->height();
     }
     if (m_bReadOnly) {
         m_pOk->move(m_pCancel->pos());
@@ -649,12 +650,14 @@ void CAddEditEventDlg::SetUpLayout() {
 void CAddEditEventDlg::showEvent(QShowEvent* event) {
     OnInitDialog();
     QDialog::showEvent(event);
-    if (QWidget* first =
-            m_pEnteredBy->isVisible() && m_pEnteredBy->isEnabled() ? m_pEnteredBy : nullptr) {
-        first->setFocus();
-    } else {
-        m_pOk->setFocus();
+    // The first control of the tab order that can take the focus.
+    for (QWidget* control : m_tabChain) {
+        if (control->isVisible() && control->isEnabled()) {
+            control->setFocus();
+            return;
+        }
     }
+    m_pOk->setFocus();
 }
 
 void CAddEditEventDlg::resizeEvent(QResizeEvent* event) {

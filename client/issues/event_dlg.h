@@ -242,6 +242,8 @@ private:
     std::vector<CNBFieldDefinition*> m_customFields;
     std::unique_ptr<CNBFieldDefinitionList> m_pCustomDefinitions;
     std::unique_ptr<CCustomValueList> m_pPageValues;
+    // The tab order ArrangeRows set.
+    std::vector<QWidget*> m_tabChain;
     bool m_bVersionFilled = false;
 
     QLabel* m_pEnteredByLabel;

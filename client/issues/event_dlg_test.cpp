@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/dates/date_time_ctrl.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box_recorder.h"
@@ -134,7 +136,7 @@ TEST_F(EventDlgTest, ArrangeRowsClosesTheUnusedRows) {
         const int shift = c.rows * dialog->GetRowHeight();
         EXPECT_EQ(Control(dialog.get(), kIdEventNotesLabel)->y(), notesY - shift);
         EXPECT_EQ(Shown(dialog.get(), kIdEventTabs), c.tabs);
-        const int tabArea = c.tabs ? 0 : warningY - Control(dialog.get(), kIdEventTabs)->y();
+        const int tabArea = c.tabs ? 0 : Control(dialog.get(), kIdEventTabs)->height();
         EXPECT_EQ(Control(dialog.get(), kIdEventWarning)->y(), warningY - shift - tabArea);
         EXPECT_EQ(dialog->height(), fullHeight - shift - tabArea);
         EXPECT_EQ(dialog->GetMinimumTrackSize(), dialog->size());
@@ -143,6 +145,19 @@ TEST_F(EventDlgTest, ArrangeRowsClosesTheUnusedRows) {
     EXPECT_EQ(Control(resolve.get(), kIdEventState)->y(), rowTwoY);
     auto assign = Open(kAssign);
     EXPECT_EQ(Control(assign.get(), kIdEventVersionCombo)->y(), rowTwoY);
+
+    // Rows that free nothing move nothing, a hidden tab control included.
+    EventProject noCustom;
+    noCustom.security = {{MakeFieldKey(kAssign, 301), 1, 2}};
+    EventDocument project(noCustom);
+    std::unique_ptr<CDefectEvent> event = project.NewEvent(kAssign);
+    CDefectEventDlg hiddenTabs;
+    hiddenTabs.SetupDefectEvent(&project.Doc(), kEventDlgAdd, &project.Workflow(), 0, event.get(),
+                                false, nullptr, nullptr, nullptr);
+    hiddenTabs.OnInitDialog();
+    EXPECT_FALSE(Shown(&hiddenTabs, kIdEventTabs));
+    EXPECT_EQ(Control(&hiddenTabs, kIdEventWarning)->y(), warningY);
+    EXPECT_EQ(hiddenTabs.height(), fullHeight);
 }
 
 TEST_F(EventDlgTest, SystemEventIsReadOnlyWithOnlySystemAndOkInCancelsPlace) {
@@ -254,6 +269,68 @@ TEST_F(EventDlgTest, ReadBackAndTheChecks) {
             EXPECT_EQ(result, kIdCancel);
         }
     }
+}
+
+// A date that opens as not set takes the date the person ticks.
+TEST_F(EventDlgTest, AnUnsetDateTakesTheTickedDate) {
+    std::unique_ptr<CDefectEvent> event = m_project.NewEvent(kComment);
+    event->SetRecordID(8);
+    event->SetDate(CHVDate());
+    auto dialog = OpenOn(*event, kEventDlgEdit);
+    auto* date = qobject_cast<CHVCustDateTimeCtrl*>(Control(dialog.get(), kIdEventDate));
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->IsNotSet());
+    date->GetCheckBox()->click();
+    EXPECT_FALSE(date->IsNotSet());
+    dialog->SaveToEvent();
+    EXPECT_TRUE(event->GetDate().IsSet());
+    // Clearing the box again leaves no date.
+    date->GetCheckBox()->click();
+    EXPECT_TRUE(date->IsNotSet());
+    dialog->SaveToEvent();
+    EXPECT_FALSE(event->GetDate().IsSet());
+}
+
+// A stored version the project no longer lists goes first and selected,
+// and reads back unchanged in both forms.
+TEST_F(EventDlgTest, AnUnlistedVersionGoesFirstAndIsKept) {
+    for (const bool pickList : {false, true}) {
+        SCOPED_TRACE(pickList);
+        EventProject project;
+        project.relations = true;  // the versions 1.10, 1.9, v2
+        project.versionPickList = pickList;
+        EventDocument doc(project);
+        std::unique_ptr<CDefectEvent> event = doc.NewEvent(kAssign);
+        event->SetRecordID(9);
+        event->SetReleaseVersion("0.9 beta");
+        CDefectEventDlg dialog;
+        dialog.SetupDefectEvent(&doc.Doc(), kEventDlgEdit, &doc.Workflow(), 0, event.get(), false,
+                                nullptr, nullptr, nullptr);
+        dialog.OnInitDialog();
+        auto* version = qobject_cast<QComboBox*>(
+            Control(&dialog, pickList ? kIdEventVersionList : kIdEventVersionCombo));
+        EXPECT_EQ(version->itemText(0).toStdString(), "0.9 beta");
+        EXPECT_EQ(version->currentIndex(), 0);
+        dialog.SaveToEvent();
+        EXPECT_STREQ(event->GetReleaseVersion().GetText(), "0.9 beta");
+    }
+}
+
+// The focus starts on the first control of the tab order that can take it.
+TEST_F(EventDlgTest, FirstFocusSkipsAHiddenEnteredBy) {
+    EventProject project;
+    project.security = {{MakeFieldKey(kComment, kEventDlgFieldUser), 1, 2}};
+    EventDocument doc(project);
+    std::unique_ptr<CDefectEvent> event = doc.NewEvent(kComment);
+    CDefectEventDlg dialog;
+    dialog.SetupDefectEvent(&doc.Doc(), kEventDlgAdd, &doc.Workflow(), 0, event.get(), false,
+                            nullptr, nullptr, nullptr);
+    ShowNow(&dialog);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* date = Control(&dialog, kIdEventDate);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == date || date->isAncestorOf(focus)) << NBGetControlId(focus);
+    dialog.hide();
 }
 
 TEST_F(EventDlgTest, ResultingStateChoicesAndTheirWarning) {

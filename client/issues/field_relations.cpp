@@ -9,8 +9,8 @@
 #include "client/widgets/message_box.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/hv_lookup.h"
-#include "model/lookup/nb_lookup.h"
 #include "model/fields/relational_field_record.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
 
 namespace {

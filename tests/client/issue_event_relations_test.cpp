@@ -1,9 +1,12 @@
-// An event on many issues against both servers as make run starts them,
-// with a field relationship from the issues' priority to a field of the
-// event: issues whose priorities have different rules make the server
+// An event on many issues against both servers as make run starts them.
+// With a field relationship from the issues' priority to a field of the
+// event, issues whose priorities have different rules make the server
 // answer the conflict, which names the field, opens no event dialog and
-// enters nothing; issues that agree open the dialog.
+// enters nothing; issues that agree open the dialog. The save goes to the
+// issues the list holds selected when the dialog closes.
 #include <gtest/gtest.h>
+
+#include <QPushButton>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "client/issues/defect_view_window.h"
 #include "client/issues/event_dlg.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/control_id.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "model/defects/defect.h"
@@ -161,6 +165,52 @@ TEST_F(IssueEventRelationsTest, AConflictNamesTheFieldAndEntersNothing) {
     EXPECT_TRUE(m_client->m_boxes.Texts().empty())
         << testing::PrintToString(m_client->m_boxes.Texts());
     EXPECT_EQ(EventCount(ids[1]), before[1]);
+}
+
+// Change lists may take rows away while the dialog is open: the save goes
+// to the ids selected when it closes (-1 skipped), and to none when none is.
+TEST_F(IssueEventRelationsTest, TheSaveGoesToTheIssuesSelectedWhenTheDialogCloses) {
+    const int32_t first = AddIssue("Selected before");
+    const int32_t second = AddIssue("Selected after");
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    int32_t field = 0;
+    const int32_t command = EventWithField(field);
+    ASSERT_NE(command, 0);
+    CAdvDynamicArray both(4);
+    both.AppendItem(static_cast<ListValue>(first));
+    both.AppendItem(static_cast<ListValue>(second));
+    struct Case {
+        const char* name;
+        std::vector<int32_t> again;
+        bool entered;
+        int32_t firstAdded;
+        int32_t secondAdded;
+    };
+    const Case cases[] = {
+        {"only the second is left", {second, -1}, true, 0, 1},
+        {"none is left", {}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t firstBefore = EventCount(first);
+        const int32_t secondBefore = EventCount(second);
+        CNBScriptedModalRunner runner;
+        runner.Queue([](QDialog& dialog) {
+            qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdEventOk))->click();
+        });
+        EXPECT_EQ(NBEnterEventOnIssues(
+                      Doc(), nullptr, both, command, 0,
+                      [&c](CAdvDynamicArray& ids) {
+                          for (const int32_t id : c.again) {
+                              ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+                          }
+                      }),
+                  c.entered);
+        EXPECT_EQ(runner.LeftOpen(), 0);
+        EXPECT_EQ(EventCount(first), firstBefore + c.firstAdded);
+        EXPECT_EQ(EventCount(second), secondBefore + c.secondAdded);
+    }
 }
 
 }  // namespace nb_issue_event_relations_test
