@@ -121,6 +121,9 @@ public:
     CAddEditEventDlg* GetOwner() const { return m_pOwner; }
     // After CreateFieldControls.
     void ConnectFieldChanges();
+    // The choice in the pop-up of that control id (34080 and on) goes to
+    // the dialog with the control's field definition.
+    void OnFieldSelChange(int32_t controlId);
 
 private:
     CAddEditEventDlg* m_pOwner;

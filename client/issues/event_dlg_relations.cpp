@@ -109,10 +109,16 @@ void CEventCustomFieldTab::ConnectFieldChanges() {
          ++at) {
         if (auto* list = qobject_cast<QComboBox*>(GetFieldCtrl(at).pControl)) {
             // Activated: the person's choice, never a refill.
-            connect(list, &QComboBox::activated, this, [this, at](int) {
-                m_pOwner->OnParentFieldChanged(GetFieldCtrl(at).pDefinition);
-            });
+            connect(list, &QComboBox::activated, this,
+                    [this, at](int) { OnFieldSelChange(kFirstControlId + at); });
         }
+    }
+}
+
+void CEventCustomFieldTab::OnFieldSelChange(int32_t controlId) {
+    const int32_t at = controlId - kFirstControlId;
+    if (m_pOwner != nullptr && at >= 0 && at < GetControlCount()) {
+        m_pOwner->OnParentFieldChanged(GetFieldCtrl(at).pDefinition);
     }
 }
 
