@@ -75,7 +75,8 @@ int32_t NBLinkRestrictionCode(bool openAllowed, bool closeAllowed) {
 }
 
 bool NBEnterEventOnIssues(CDBDoc& document, QWidget* parent, const CAdvDynamicArray& ids,
-                          int32_t command, int32_t linkState) {
+                          int32_t command, int32_t linkState,
+                          const std::function<void(CAdvDynamicArray&)>& selectAgain) {
     const CDefectWorkflow* workflow = document.GetWorkflow();
     const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
     if (events == nullptr || document.GetProjectOptions() == nullptr) {
@@ -118,5 +119,20 @@ bool NBEnterEventOnIssues(CDBDoc& document, QWidget* parent, const CAdvDynamicAr
     if (!EntryUploadAttachments(document, *event)) {
         return false;
     }
-    return document.SaveDefectAction(*event, &ids, &dialog.GetSignature());
+    CAdvDynamicArray selected(4);
+    if (selectAgain) {
+        selectAgain(selected);
+    } else {
+        selected.CopyFrom(ids);
+    }
+    CAdvDynamicArray targets(4);
+    for (ArrayIndexT i = 1; i <= selected.GetCount(); ++i) {
+        if (selected.GetValue(i) != -1) {
+            targets.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(selected.GetValue(i))));
+        }
+    }
+    if (targets.GetCount() == 0) {
+        return false;
+    }
+    return document.SaveDefectAction(*event, &targets, &dialog.GetSignature());
 }

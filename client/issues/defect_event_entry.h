@@ -7,6 +7,7 @@
 //     NBEnterEventOnIssues(document, this, ids, command, link);
 
 #include <cstdint>
+#include <functional>
 
 class CAdvDynamicArray;
 class CDBDoc;
@@ -23,8 +24,12 @@ int32_t NBLinkRestrictionCode(bool openAllowed, bool closeAllowed);
 // The event of order (command - 33075) on the ids: the relationship check
 // (278; a conflict names the fields and stops), the link check (an
 // informational event always passes), the event dialog in add mode with the
-// parent values, the new attachments' upload and the save (29). The issues
-// change through change lists. True when the server took the event for
-// every issue (a locked one fails the answer, the others still change).
+// parent values, the new attachments' upload and the save (29). A list
+// passes selectAgain: change lists may have taken rows away while the dialog
+// was open, so the save goes to the ids it gives then (ids of -1 skipped;
+// none left sends nothing). The issues change through change lists. True
+// when the server took the event for every issue (a locked one fails the
+// answer, the others still change).
 bool NBEnterEventOnIssues(CDBDoc& document, QWidget* parent, const CAdvDynamicArray& ids,
-                          int32_t command, int32_t linkState);
+                          int32_t command, int32_t linkState,
+                          const std::function<void(CAdvDynamicArray&)>& selectAgain = {});

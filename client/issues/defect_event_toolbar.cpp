@@ -24,6 +24,7 @@
 #include "common/files/nb_bitmap.h"
 #include "common/nb_string.h"
 #include "model/options/db_options.h"
+#include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
 
@@ -33,6 +34,8 @@ namespace {
 constexpr int32_t kToolbarBmpFileHeader = 14;
 constexpr int32_t kToolbarBmpCoreHeader = 12;
 constexpr int32_t kToolbarBmpInfoHeader = 40;
+constexpr uint32_t kToolbarBmpRle8 = 1;
+constexpr uint32_t kToolbarBmpRle4 = 2;
 // An event icon is small; a picture claiming more is refused unread.
 constexpr int64_t kToolbarIconMaxSide = 1024;
 constexpr int kToolbarAllocationLimitMb = 8;
@@ -77,6 +80,7 @@ std::optional<QImage> NBDecodeEventIcon(const CNBBitmap& bitmap) {
     int64_t width = 0;
     int64_t height = 0;
     int64_t bits = 0;
+    bool runLength = false;
     if (header == kToolbarBmpCoreHeader) {
         width = ToolbarLittle(bytes + 18, 2);
         height = ToolbarLittle(bytes + 20, 2);
@@ -86,8 +90,11 @@ std::optional<QImage> NBDecodeEventIcon(const CNBBitmap& bitmap) {
         height = static_cast<int32_t>(ToolbarLittle(bytes + 22, 4));
         bits = ToolbarLittle(bytes + 28, 2);
         const uint32_t compression = ToolbarLittle(bytes + 30, 4);
-        // Compressed pixels have no size the header fixes: checked by the reader.
-        if (compression != 0 && compression != 3) {
+        // Run-length pixels have no size the header fixes: the reader checks
+        // them under its allocation limit. Other compressions are refused.
+        runLength = (compression == kToolbarBmpRle8 && bits == 8) ||
+                    (compression == kToolbarBmpRle4 && bits == 4);
+        if (compression != 0 && compression != 3 && !runLength) {
             bits = 0;
         }
     } else {
@@ -99,7 +106,8 @@ std::optional<QImage> NBDecodeEventIcon(const CNBBitmap& bitmap) {
         return std::nullopt;
     }
     const int64_t stride = ((width * bits + 31) / 32) * 4;
-    if (offset < kToolbarBmpFileHeader + header || offset + stride * height > count) {
+    const int64_t pixelBytes = runLength ? 1 : stride * height;
+    if (offset < kToolbarBmpFileHeader + header || offset + pixelBytes > count) {
         return std::nullopt;
     }
     QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(count));
@@ -169,6 +177,13 @@ void CDefectEventToolbar::RebuildButtons(const CWorkflow* workflow) {
 }
 
 const CEventDefinition* CDefectEventToolbar::FindButtonEvent(int32_t command) const {
+    // A workflow the open project no longer holds went with its project.
+    CHVWinAppBase* app = NBGetAppBase();
+    const auto* document =
+        app != nullptr ? dynamic_cast<const CDBDoc*>(app->GetDocument()) : nullptr;
+    if (document == nullptr || document->GetWorkflow() != m_pWorkflow) {
+        return nullptr;
+    }
     return ToolbarEventByOrder(m_pWorkflow, command - kDefectEventCommandFirst);
 }
 
@@ -218,7 +233,8 @@ void CDefectEventToolbar::UpdateButtons(QMdiSubWindow* activeChild,
         hide();
         return;
     }
-    if ((list == nullptr && issue == nullptr) || m_pWorkflow == nullptr) {
+    if ((list == nullptr && issue == nullptr) || m_pWorkflow == nullptr ||
+        m_pWorkflow != document->GetWorkflow()) {
         for (QAction* button : buttons) {
             button->setEnabled(route && route(button->property(kNBCommandProperty).toInt()));
         }

@@ -45,6 +45,23 @@ std::vector<unsigned char> TwoByTwoBmp() {
     };
 }
 
+// The same size in 8-bit run lengths: palette 0 magenta, 1 red; the top
+// row magenta then red, the bottom row red.
+std::vector<unsigned char> TwoByTwoRunLengthBmp() {
+    // clang-format off
+    return {
+        'B', 'M', 72, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,   // file header, pixels at 62
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,  // info header: 2 x 2, 8 bits,
+        1, 0, 0, 0, 10, 0, 0, 0,                          // RLE8 of 10 bytes,
+        0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // 2 colours
+        0xff, 0x00, 0xff, 0, 0x00, 0x00, 0xff, 0,         // palette: magenta, red
+        2, 1, 0, 0,                                       // bottom: two red, end of line
+        1, 0, 1, 1,                                       // top: magenta, red
+        0, 1,                                             // end of picture
+    };
+    // clang-format on
+}
+
 CNBBitmap Bitmap(const std::vector<unsigned char>& bytes) {
     CNBBitmap bitmap;
     bitmap.SetName("icon.bmp");
@@ -81,9 +98,20 @@ TEST(DefectEventIconTest, DecodesOnlyWhatTheHeaderAndTheBytesAgreeOn) {
     std::vector<unsigned char> header = good;
     header[14] = 200;  // an info header longer than the file
     cases.push_back({"header past the end", header});
+    std::vector<unsigned char> runsPastTheEnd = TwoByTwoRunLengthBmp();
+    runsPastTheEnd[10] = 200;  // the pixels start after the file ends
+    cases.push_back({"run lengths past the end", runsPastTheEnd});
     for (const Case& c : cases) {
         EXPECT_FALSE(NBDecodeEventIcon(Bitmap(c.bytes)).has_value()) << c.what;
     }
+
+    // Run lengths have no fixed size: the reader decodes them.
+    const std::optional<QImage> runs = NBDecodeEventIcon(Bitmap(TwoByTwoRunLengthBmp()));
+    ASSERT_TRUE(runs.has_value());
+    EXPECT_EQ(runs->size(), QSize(2, 2));
+    EXPECT_EQ(QColor(runs->pixel(0, 0)), QColor(255, 0, 255));
+    EXPECT_EQ(QColor(runs->pixel(1, 0)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(runs->pixel(0, 1)), QColor(255, 0, 0));
 }
 
 // A window the toolbar takes for an issue list with these enterable events.
@@ -169,6 +197,23 @@ TEST_F(DefectEventToolbarTest, ButtonsOnlyForEventsWithACustomIconByOrder) {
     EXPECT_FALSE(m_toolbar.GetToolTipText(kDefectEventCommandFirst + 4, tip));
     m_toolbar.RebuildButtons(nullptr);
     EXPECT_TRUE(Commands().empty());
+    EXPECT_FALSE(m_toolbar.GetToolTipText(kDefectEventCommandFirst + 5, tip));
+}
+
+// Another project open (or none): the buttons of the old one name a
+// workflow that went with it, and nothing of it is read.
+TEST_F(DefectEventToolbarTest, AWorkflowThatWentWithItsProjectIsNotRead) {
+    CNBString tip;
+    ASSERT_TRUE(m_toolbar.GetToolTipText(kDefectEventCommandFirst + 5, tip));
+    EventDocument next;
+    m_app.SetDocument(&next.Doc());
+    EXPECT_FALSE(m_toolbar.GetToolTipText(kDefectEventCommandFirst + 5, tip));
+    FakeListWindow list;
+    list.m_ids = {kClose, kAssign};
+    m_toolbar.UpdateButtons(&list, [](int32_t) { return false; });
+    EXPECT_EQ(list.m_asked, 0);
+    EXPECT_EQ(Enabled(), (std::vector<bool>{false, false}));
+    m_app.SetDocument(nullptr);
     EXPECT_FALSE(m_toolbar.GetToolTipText(kDefectEventCommandFirst + 5, tip));
 }
 

@@ -254,5 +254,12 @@ void CDefectListWindow::OnEventCommand(int32_t id) {
     }
     // The checks, the dialog, the uploads and the save; the issues change
     // through change lists.
-    NBEnterEventOnIssues(*document, this, ids, id, GetLinkStateFor(*definition));
+    // Change lists may take rows away while the dialog is open.
+    QPointer<CDefectListWindow> alive(this);
+    NBEnterEventOnIssues(*document, this, ids, id, GetLinkStateFor(*definition),
+                         [alive](CAdvDynamicArray& again) {
+                             if (alive != nullptr) {
+                                 alive->GetSelectedIds(again);
+                             }
+                         });
 }

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include "client/issues/bulk_change_signature.h"
 #include "client/issues/defect_detail_wnd.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
@@ -53,6 +54,8 @@ constexpr char kDefectTitleLabel[] = "%DFUS_L%";
 constexpr int32_t kDefectNumberField = 1;
 // The after-add option that keeps the six pop-up values.
 constexpr int16_t kDefectAfterAddKeepPopups = 1;
+// An issue's save names no operation in its signature.
+constexpr int32_t kDefectSaveOperation = 0;
 
 // Not yet on the server: a path that still has to go up.
 bool IsDefectAttachmentToUpload(const CFileAttachment& attachment) {
@@ -312,14 +315,12 @@ bool CDefectView::SaveDefect(bool collect) {
         return false;
     }
     CElectronicSignature signature;
-    CWindowManager* manager = document->GetWindowManager();
-    if (manager != nullptr && !manager->RequestElectronicSignature(signature)) {
+    const NBSignatureAnswer answer = NBSignForOperation(*document, signature, kDefectSaveOperation);
+    if (alive.isNull() || answer == NBSignatureAnswer::kRefused) {
         return false;
     }
-    if (alive.isNull()) {
-        return false;
-    }
-    if (NBIsLogoffForced()) {
+    if (answer == NBSignatureAnswer::kLoggedOff) {
+        // The logoff is queued: the lock goes back before it runs.
         if (IsHoldingLock() && GetRecordId() != -1) {
             document->UnlockItem(kItemKindDefect, GetRecordId());
             if (!alive.isNull()) {

@@ -15,6 +15,7 @@
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
+#include "client/issues/field_relations.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/bases/view_frame.h"
 #include "client/shell/db_doc.h"
@@ -87,9 +88,6 @@ constexpr int32_t kDefectVersionLimit = 32;
 // The dropped-down height of a main-window custom pop-up, in dialog units.
 constexpr int32_t kDefectCustomDropHeight = 115;
 constexpr int32_t kDefectCustomCheckHeight = 13;
-
-constexpr char kDefectForcedOne[] = "The field %s has been forced to not set.";
-constexpr char kDefectForcedMany[] = "The following fields have been forced to not set: ";
 
 CNBString FieldsTrimmed(CNBString text) {
     text.Trim();
@@ -1251,33 +1249,7 @@ void CDefectView::OnReportedBySelected() {
 }
 
 void CDefectView::ReportForcedFields(const std::vector<int32_t>& fields) {
-    if (fields.empty()) {
-        return;
-    }
-    CNBLookup* lookup = GetFieldLookup();
-    const auto nameOf = [lookup](int32_t field) {
-        CNBString name;
-        if (lookup != nullptr) {
-            lookup->GetFieldName(kRecordKindDefect, field, name, false);
-        }
-        return name;
-    };
-    CNBString text;
-    if (fields.size() == 1) {
-        const CNBString name = nameOf(fields.front());
-        text.Format(static_cast<int32_t>(sizeof(kDefectForcedOne)) + name.GetLength(),
-                    kDefectForcedOne, name.GetText());
-    } else {
-        text.Assign(kDefectForcedMany);
-        for (size_t at = 0; at < fields.size(); ++at) {
-            if (at > 0) {
-                text.Append(", ");
-            }
-            text.AppendString(nameOf(fields[at]));
-        }
-        text.Append(".");
-    }
-    NBMessageBox(text, kMbOk | kMbIconInformation);
+    NBReportForcedNotSet(GetDBDoc(), fields);
 }
 
 // ---------------------------------------------------------------- main-window custom fields

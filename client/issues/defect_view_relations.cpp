@@ -9,6 +9,7 @@
 
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_view.h"
+#include "client/issues/field_relations.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -57,10 +58,6 @@ constexpr struct {
 };
 
 constexpr int32_t kRelationsVersionField = 12;
-
-bool RelationsContains(const std::vector<int32_t>& fields, int32_t field) {
-    return std::find(fields.begin(), fields.end(), field) != fields.end();
-}
 
 // The version text's item id; -1 for a text the list does not hold.
 int32_t RelationsVersionId(const CNBLookup& lookup, const CNBString& text) {
@@ -152,7 +149,6 @@ bool CDefectView::ClearDisallowedChild(const CRelationalFieldRecord& relation, i
 }
 
 void CDefectView::EnforceFieldRelations(int32_t field) {
-    CDefect* defect = GetDefect();
     CNBLookup* lookup = GetFieldLookup();
     if (field == kRelationsVersionField) {
         StoreChangedField(field);
@@ -164,40 +160,18 @@ void CDefectView::EnforceFieldRelations(int32_t field) {
     if (relations == nullptr) {
         return;
     }
-    // A child joins the work list only when its value changed, and each
-    // field at most once, so that a cycle among the relationships ends.
-    std::vector<int32_t> work{field};
-    std::vector<int32_t> forced;
-    for (size_t head = 0; head < work.size(); ++head) {
-        const int32_t parent = work[head];
-        const auto children = relations->GetRelationsForParentField(parent);
-        for (ArrayIndexT i = 1; children != nullptr && i <= children->GetCount(); ++i) {
-            const CRelationalFieldRecord* relation = children->GetAt(i);
-            const int32_t child = relation->GetChildFieldKey();
-            bool cleared = ClearDisallowedChild(*relation, parent);
+    const std::vector<int32_t> forced =
+        NBWalkForcedChildFields(*relations, field, [this](const CRelationalFieldRecord& relation) {
+            const int32_t child = relation.GetChildFieldKey();
+            bool cleared = ClearDisallowedChild(relation, relation.GetParentFieldKey());
             if (child == kRelationsVersionField) {
                 cleared = RefreshVersionList() || cleared;
             } else {
                 FillFieldMenu(child, false);
             }
-            if (!cleared) {
-                continue;
-            }
-            if (!RelationsContains(forced, child)) {
-                forced.push_back(child);
-            }
-            if (!RelationsContains(work, child)) {
-                work.push_back(child);
-            }
-        }
-    }
-    (void)defect;
-    CDBDoc* document = GetDBDoc();
-    const CUserDisplaySettings* settings =
-        document != nullptr ? document->GetUserDisplaySettings() : nullptr;
-    if (!forced.empty() && settings != nullptr && settings->GetWarnFieldRelation()) {
-        ReportForcedFields(forced);
-    }
+            return cleared;
+        });
+    ReportForcedFields(forced);
 }
 
 void CDefectView::ClearVersionControlText() {
@@ -227,23 +201,8 @@ bool CDefectView::RefreshVersionList() {
     const QString remembered = NBToQString(GetVersionText());
     LoadVersionItems(data);
     const QSignalBlocker quiet(control);
-    const int found = control->findText(remembered, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    bool reset = false;
-    if (found >= 0) {
-        control->setCurrentIndex(found);
-    } else if (!m_bVersionPickList && !remembered.isEmpty()) {
-        control->addItem(remembered, QVariant(-1));
-        control->setCurrentIndex(control->count() - 1);
-    } else if (m_bVersionPickList && KeepsInvalidChildValue() && !remembered.isEmpty()) {
-        control->addItem(remembered, QVariant(-1));
-        control->setCurrentIndex(control->count() - 1);
-    } else {
-        control->setCurrentIndex(control->count() > 0 ? 0 : -1);
-        reset = true;
-    }
-    if (!m_bVersionPickList) {
-        control->setEditText(control->currentText());
-    }
+    const bool reset =
+        NBReselectVersionText(*control, remembered, m_bVersionPickList, KeepsInvalidChildValue());
     record->SetVersionFound(GetVersionText().GetText());
     return reset;
 }

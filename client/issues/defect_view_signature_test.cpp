@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/issues/defect_view_window.h"
+#include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
@@ -155,6 +156,7 @@ protected:
             << m_client->Failure();
     }
     void TearDown() override {
+        NBSetLogoffForced(false);
         CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_client.reset();
@@ -314,6 +316,37 @@ TEST_F(DefectViewSignatureTest, ARefusedSaveInAnEditWindowKeepsItsLockAndInput) 
     EXPECT_STREQ(view.GetDefect()->GetSummary().GetText(), kRefused);
     const std::vector<int32_t> types = m_peer.ReceivedTypes();
     EXPECT_EQ(std::count(types.begin(), types.end(), 67), 0);  // no unlock
+}
+
+// The attempts run out at the save: nothing is saved, the edit lock goes
+// back and the session is logged off.
+TEST_F(DefectViewSignatureTest, SignatureAttemptsRunOutSendNoSaveAndGiveTheLockBack) {
+    const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+    auto* ids = new CAdvDynamicArray(4);
+    ids->AppendItem(kStoredId);
+    m_client->GetDBDoc()->OpenItemWindow(kItemKindDefect, kItemModeEdit, ids, 1, true, nullptr);
+    CDefectViewWindow* window = nullptr;
+    for (QMdiSubWindow* opened : m_pArea->subWindowList()) {
+        if (!before.contains(opened)) {
+            window = dynamic_cast<CDefectViewWindow*>(opened);
+        }
+    }
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->View().IsHoldingLock());
+    for (int i = 0; i < 2; ++i) {
+        m_runner.Queue([](QDialog& dialog) {
+            qobject_cast<QLineEdit*>(
+                NBFindControl(&dialog, CElectronicSignatureDialog::kIdPassword))
+                ->setText(QStringLiteral("wrong"));
+            qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdOk))->click();
+        });
+    }
+    EXPECT_FALSE(window->View().SaveRecord());
+    EXPECT_TRUE(Saves().empty()) << testing::PrintToString(m_peer.Received());
+    const std::vector<int32_t> types = m_peer.ReceivedTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), 67), 1);  // the unlock
+    EXPECT_NE(std::find(m_client->m_events.begin(), m_client->m_events.end(), "force logoff"),
+              m_client->m_events.end());
 }
 
 }  // namespace nb_defect_view_signature_test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QMenu>
 #include <QPointer>
@@ -44,6 +45,20 @@ const CEventDefinition* WorkflowEventByOrder(const CWorkflow* workflow, int32_t 
                                  ? static_cast<const CEventDefinition*>(events->FindByOrder(order))
                                  : nullptr;
     return definition != nullptr && !definition->IsDeleted() ? definition : nullptr;
+}
+
+// Whether the issue still holds the event and its children.
+bool WorkflowHoldsEvents(const CDefect& defect, const CDefectEvent* event,
+                         const std::vector<CDefectEvent*>& children) {
+    const auto holds = [&defect](const CDefectEvent* wanted) {
+        for (int32_t position = 1; position <= defect.GetEventCount(); ++position) {
+            if (defect.GetEvent(position) == wanted) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return holds(event) && std::all_of(children.begin(), children.end(), holds);
 }
 
 bool WorkflowProjectOption(const CDBDoc* document, NBDbOptionMember option) {
@@ -273,8 +288,12 @@ void CDefectView::EditEvent() {
 }
 
 void CDefectView::DeleteEvent() {
+    // The window may go while a question is open (a change list, a forced
+    // logoff): nothing of it is used after that.
+    QPointer<CDefectView> alive(this);
     if (NBMessageBox(kWorkflowDeleteQuestion, kMbYesNo | kMbIconQuestion | kMbDefButton2) !=
-        kIdYes) {
+            kIdYes ||
+        alive.isNull()) {
         return;
     }
     CDBDoc* document = GetDBDoc();
@@ -298,7 +317,8 @@ void CDefectView::DeleteEvent() {
     if (!children.empty()) {
         const int32_t answer =
             NBMessageBox(kWorkflowDeleteChildren, kMbYesNoCancel | kMbIconQuestion | kMbDefButton3);
-        if (answer == kIdCancel) {
+        if (answer == kIdCancel || alive.isNull() || GetDefect() != defect ||
+            !WorkflowHoldsEvents(*defect, event, children)) {
             return;
         }
         withChildren = answer == kIdYes;
@@ -426,13 +446,19 @@ void CDefectView::ShowEventContextMenu(const QPoint& globalPos) {
         m_pEventTable->GetSelectedEvent() == nullptr) {
         return;
     }
-    QMenu menu(this);
+    // No Qt parent: the view may go while the menu runs, and only this
+    // frame deletes the menu.
+    QPointer<CDefectView> alive(this);
+    QMenu menu;
     QAction* view = menu.addAction(QStringLiteral("View Event...\tAlt+Enter"));
     QAction* edit = menu.addAction(QStringLiteral("Edit Event...\tCtrl+E"));
     QAction* remove = menu.addAction(QStringLiteral("Delete Event\tAlt+Del"));
     edit->setEnabled(!IsWindowReadOnly() && CanEditSelectedEvent());
     remove->setEnabled(!IsWindowReadOnly() && CanDeleteSelectedEvent());
     QAction* chosen = menu.exec(globalPos);
+    if (alive.isNull() || chosen == nullptr) {
+        return;
+    }
     if (chosen == view) {
         OnWorkflowCommand(kIdDefectViewItem);
     } else if (chosen == edit) {

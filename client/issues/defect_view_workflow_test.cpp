@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -243,6 +245,65 @@ TEST_F(DefectViewWorkflowTest, EditingAndDeletingEvents) {
                   "event?"}));
     EXPECT_EQ(EventIds(issue), std::vector<int32_t>{kComment});
     EXPECT_EQ(issue.GetCurrentState(), kOpen);
+}
+
+// Answers Yes after the window went, as a change list or a forced logoff
+// may take it while a question is open.
+class NBClosingBoxes : public CNBMessageBoxSeam {
+public:
+    explicit NBClosingBoxes(QWidget* window)
+        : m_window(window), m_pPrevious(NBSetMessageBoxSeam(this)) {}
+    ~NBClosingBoxes() override { NBSetMessageBoxSeam(m_pPrevious); }
+    int32_t Show(const char*, uint32_t, int32_t, const char*) override {
+        ++m_nShown;
+        delete m_window.data();
+        return kIdYes;
+    }
+    int m_nShown = 0;
+
+private:
+    QPointer<QWidget> m_window;
+    CNBMessageBoxSeam* m_pPrevious;
+};
+
+// The window goes while the delete question or the event menu is open:
+// the view stops there (the menu has no parent that would delete it twice).
+TEST_F(DefectViewWorkflowTest, TheWindowGoingDuringAQuestionOrTheMenuStopsTheView) {
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu);
+        CDefectView& view = OpenAdd();
+        EnterWithOk(view, kDefectEventCommandFirst + 5);
+        QTabBar* tabs = view.GetTabCtrl()->GetTabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == QStringLiteral("Workflow")) {
+                tabs->setCurrentIndex(i);
+            }
+        }
+        ASSERT_EQ(view.GetCurrentPageCode(), kDefectPageWorkflow);
+        QPointer<CDefectView> alive(&view);
+        QPointer<QWidget> window;
+        for (QWidget* up = &view; up != nullptr; up = up->parentWidget()) {
+            if (dynamic_cast<CDefectViewWindow*>(up) != nullptr) {
+                window = up;
+            }
+        }
+        ASSERT_NE(window, nullptr);
+        if (menu) {
+            QTimer::singleShot(0, [window] {
+                delete window.data();
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    popup->close();
+                }
+            });
+            view.ShowEventContextMenu(QPoint(100, 100));
+            QApplication::processEvents();
+        } else {
+            NBClosingBoxes boxes(window);
+            view.DeleteEvent();
+            EXPECT_EQ(boxes.m_nShown, 1);
+        }
+        EXPECT_TRUE(alive.isNull());
+    }
 }
 
 TEST_F(DefectViewWorkflowTest, OverrideWorkflowEnabling) {

@@ -2,6 +2,7 @@
 // checking it and signing it.
 
 #include "client/issues/event_dlg.h"
+#include "client/issues/bulk_change_signature.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,6 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
-#include "client/shell/manager/window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/warn_static.h"
@@ -71,7 +71,6 @@ constexpr int kEvDlgOkX = 213;
 constexpr int32_t kEvDlgSystemUser = -2;
 constexpr int32_t kEvDlgNotSetState = -2;
 constexpr int32_t kEvDlgNotesLimit = 65535;
-constexpr int32_t kEvDlgVersionField = 12;
 constexpr char kEvDlgCustomTitle[] = "%CFTB_L%";
 // The label a project gives the custom-fields tab unless it renames it.
 constexpr char kEvDlgCustomDefault[] = "Custom Fields";
@@ -222,9 +221,10 @@ void CAddEditEventDlg::BuildControls() {
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
     // A chosen date shows: the not-set state goes and the date form again.
     connect(m_pDate, &CHVDateTimeCtrl::dateTimeChanged, this, [this] {
-        if (m_pDate->IsNotSet()) {
-            m_pDate->SetFormatMode(CHVDateTimeCtrl::kModeDate);
-        }
+        // The picker's own not-set state ends with the person's change;
+        // a cleared box still shows "<not set>".
+        m_pDate->m_bNotSet = false;
+        m_pDate->ApplyChangeRule(CHVDateTimeCtrl::kModeDate);
     });
 }
 
@@ -276,6 +276,7 @@ bool CAddEditEventDlg::OnInitDialog() {
     if (m_pDefinition != nullptr) {
         setWindowTitle(NBToQString(m_pDefinition->GetName()));
     }
+    LoadPageValues();
     m_pSecurity = m_pDocument != nullptr ? m_pDocument->GetFieldSecurity() : nullptr;
     const CNBDbOptions* options =
         m_pDocument != nullptr ? m_pDocument->GetProjectOptions() : nullptr;
@@ -412,14 +413,11 @@ void CAddEditEventDlg::ShowVersion() {
     }
     QComboBox* control = GetVersionControl();
     control->setEnabled(!IsFieldReadOnly(kEventDlgFieldVersion));
+    // An empty entry, then the versions the field's parent allows.
     CNBDropdownData data;
-    data.InsertItem(-1, 0, "");
-    if (CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr) {
-        CNBDropdownData versions;
-        lookup->FillFieldValueDropdown(versions, kEvDlgVersionField, false);
-        for (int32_t i = 1; i <= versions.GetCount(); ++i) {
-            data.InsertItem(-1, versions.GetItemId(i), versions.GetItemTextPtr(i)->GetText());
-        }
+    if (!FillFieldChoices(MakeFieldKey(m_pEvent->GetEventDefinitionID(), kEventDlgFieldVersion),
+                          data, true)) {
+        data.InsertItem(-1, 0, "");
     }
     const CNBString& text = m_pEvent->GetReleaseVersion();
     int32_t found = 0;
@@ -435,7 +433,7 @@ void CAddEditEventDlg::ShowVersion() {
     int32_t select = found;
     if (found == 0) {
         if (m_bVersionPickList ? !forceNotSet : *text.GetText() != '\0') {
-            data.InsertItem(0, -1, text.GetText());
+            data.InsertItem(1, -1, text.GetText());
         }
         select = 1;
     }
@@ -450,6 +448,7 @@ void CAddEditEventDlg::ShowVersion() {
         m_pVersionCombo->setCurrentIndex(select - 1);
         m_pVersionCombo->setEditText(NBToQString(text));
     }
+    m_bVersionFilled = true;
 }
 
 void CAddEditEventDlg::ShowResultingState() {
@@ -542,13 +541,15 @@ void CAddEditEventDlg::CreateTabs() {
     setup.nMode = m_nMode;
     setup.pDefinitions = m_pCustomDefinitions.get();
     setup.pSecurity = m_pSecurity;
-    setup.pValues = &m_pEvent->GetCustomValueList();
+    setup.pValues = m_pPageValues.get();
     setup.pLookup = lookup;
     setup.nListContext = GetSettingKind();
     setup.bReadOnly = m_bReadOnly;
     setup.bFreeVersionEntry = !m_bVersionPickList;
     setup.bValuesByRecordId = true;
     m_pCustomTab->CreateFieldControls(setup);
+    NarrowPageChildren();
+    m_pCustomTab->ConnectFieldChanges();
 }
 
 void CAddEditEventDlg::ApplyReadOnly() {
@@ -593,6 +594,7 @@ void CAddEditEventDlg::ArrangeRows() {
     for (size_t i = 1; i < chain.size(); ++i) {
         setTabOrder(chain[i - 1], chain[i]);
     }
+    m_tabChain = chain;
 
     const int32_t leftFreed = (assigned ? 0 : 1) + (state ? 0 : 1);
     const int32_t rightFreed = (hours ? 0 : 1) + (version ? 0 : 1);
@@ -603,9 +605,8 @@ void CAddEditEventDlg::ArrangeRows() {
     }
     if (m_bTabsShown) {
         EvDlgMoveUp(m_pTabs, shift);
-    } else {
-        // A hidden tab control leaves no gap, whatever the rows freed.
-        shift += m_pTabs->height() + (m_pWarning->y() - m_pTabs->y() - m_pTabs->height());
+    } else if (shift > 0) {
+        shift += m_pTabs->height();
     }
     if (m_bReadOnly) {
         m_pOk->move(m_pCancel->pos());
@@ -650,12 +651,14 @@ void CAddEditEventDlg::SetUpLayout() {
 void CAddEditEventDlg::showEvent(QShowEvent* event) {
     OnInitDialog();
     QDialog::showEvent(event);
-    if (QWidget* first =
-            m_pEnteredBy->isVisible() && m_pEnteredBy->isEnabled() ? m_pEnteredBy : nullptr) {
-        first->setFocus();
-    } else {
-        m_pOk->setFocus();
+    // The first control of the tab order that can take the focus.
+    for (QWidget* control : m_tabChain) {
+        if (control->isVisible() && control->isEnabled()) {
+            control->setFocus();
+            return;
+        }
     }
+    m_pOk->setFocus();
 }
 
 void CAddEditEventDlg::resizeEvent(QResizeEvent* event) {
@@ -722,6 +725,7 @@ void CAddEditEventDlg::SaveToEvent() {
     }
     if (m_pCustomTab != nullptr) {
         m_pCustomTab->CollectFieldValues();
+        SavePageValues();
     }
 }
 
@@ -777,20 +781,17 @@ void CAddEditEventDlg::OnOK() {
             return;
         }
     }
+    if (m_pDocument == nullptr) {
+        return;
+    }
     QPointer<CAddEditEventDlg> alive(this);
-    CWindowManager* manager = m_pDocument != nullptr ? m_pDocument->GetWindowManager() : nullptr;
-    if (manager != nullptr && !manager->RequestElectronicSignature(m_signature)) {
+    const NBSignatureAnswer answer =
+        NBSignForOperation(*m_pDocument, m_signature, kSignedOperationEvent);
+    if (alive.isNull() || answer == NBSignatureAnswer::kRefused) {
         return;
     }
-    if (alive.isNull()) {
-        return;
-    }
-    m_signature.SetReservedB(kSignedOperationEvent);
-    if (NBIsLogoffForced()) {
+    if (answer == NBSignatureAnswer::kLoggedOff) {
         reject();
-        if (CHVWinAppBase* app = NBGetAppBase()) {
-            app->ForceLogoff();
-        }
         return;
     }
     accept();

@@ -26,6 +26,7 @@
 #include "model/items/electronic_signature.h"
 
 class CCustomTabCtrl;
+class CCustomValueList;
 class CDBDoc;
 class CDefect;
 class CDefectEvent;
@@ -35,6 +36,7 @@ class CFieldSecurityList;
 class CHVCustDateTimeCtrl;
 class CMultiUserComboBox;
 class CNBButton;
+class CNBDropdownData;
 class CNBDropdownDataMenu;
 class CNBEdit;
 class CNBFieldDefinition;
@@ -42,6 +44,7 @@ class CNBFieldDefinitionList;
 class CNBSpellEdit;
 class CNBWarnStatic;
 class CParentFieldValuesList;
+class CRelationalFieldRecord;
 class CWorkflow;
 class QComboBox;
 class QLabel;
@@ -105,13 +108,22 @@ double NBReadTimeSpent(const char* text);
 
 class CAddEditEventDlg;
 
-// The dialog's custom-fields page.
+// The dialog's custom-fields page. The person's choice in one of its
+// pop-ups goes to the dialog, whose relationships refill the children.
 class CEventCustomFieldTab : public CCustomFieldEditViewTab {
     Q_OBJECT
 
 public:
     explicit CEventCustomFieldTab(CAddEditEventDlg* owner, QWidget* parent = nullptr);
+    // The page's pop-ups that report a choice.
+    static constexpr int32_t kLastFieldControlId = 34180;
+
     CAddEditEventDlg* GetOwner() const { return m_pOwner; }
+    // After CreateFieldControls.
+    void ConnectFieldChanges();
+    // The choice in the pop-up of that control id (34080 and on) goes to
+    // the dialog with the control's field definition.
+    void OnFieldSelChange(int32_t controlId);
 
 private:
     CAddEditEventDlg* m_pOwner;
@@ -155,6 +167,16 @@ public:
     // The pixel height of one row.
     int32_t GetRowHeight() const { return m_nRowHeight; }
 
+    // A custom field's choice changed: its children follow the project's
+    // field relationships, kept or forced to not set by the project option
+    // of the Add window (a new event) or the Edit window.
+    void OnParentFieldChanged(const CNBFieldDefinition* definition);
+    // Whether a child keeps a value its parent no longer allows.
+    bool KeepsChildValues() const;
+    // The choices of a field on the dialog (the release version, a custom
+    // pop-up) narrowed by its parent's value; false for other fields.
+    bool FillFieldChoices(int32_t fieldKey, CNBDropdownData& choices, bool keepCurrent);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -178,6 +200,25 @@ private:
     void SetUpLayout();
     QComboBox* GetVersionControl() const;
     CNBString GetLabelText(int32_t field) const;
+
+    // Field relationships.
+    void RefillChildFields(const CNBFieldDefinition* definition);
+    void ForceChildFields(const CNBFieldDefinition* definition);
+    void ReportForcedNotSet(const std::vector<int32_t>& fields);
+    // Refills the child's list with what its parent allows (and its own
+    // value when kept); true when the child was forced to not set.
+    bool RefillChildField(const CRelationalFieldRecord& relation, bool keep);
+    bool RefillVersionField(int32_t fieldKey, bool keep);
+    // The list a field key shows on the dialog; null for a field not shown.
+    QComboBox* FindChoiceControl(int32_t fieldKey) const;
+    const CNBFieldDefinition* FindFieldByKey(int32_t fieldKey) const;
+    bool IsVersionKind(const CNBFieldDefinition* definition) const;
+    // The custom values as the page keys them (field key) and back into the
+    // event (the definition's record id).
+    void LoadPageValues();
+    void SavePageValues();
+    // The children of the page's fields show what their parents allow.
+    void NarrowPageChildren();
 
     int16_t m_nMode = kEventDlgView;
     int16_t m_nRequestedMode = kEventDlgView;
@@ -203,6 +244,10 @@ private:
     int32_t m_nRowHeight = 0;
     std::vector<CNBFieldDefinition*> m_customFields;
     std::unique_ptr<CNBFieldDefinitionList> m_pCustomDefinitions;
+    std::unique_ptr<CCustomValueList> m_pPageValues;
+    // The tab order ArrangeRows set.
+    std::vector<QWidget*> m_tabChain;
+    bool m_bVersionFilled = false;
 
     QLabel* m_pEnteredByLabel;
     CNBDropdownDataMenu* m_pEnteredBy;

@@ -1,10 +1,12 @@
 // The event dialog without a server: the rows an event uses, the system
 // event's read-only form, modes, time spent, resulting states and their
-// warning, reading back, the checks and the keyboard.
+// warning, reading back, the checks, the keyboard, the field relationships
+// among its lists and the signature that runs out.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,16 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "client/issues/bulk_change_test_support.h"
 #include "client/issues/defect_event_dlg.h"
 #include "client/issues/event_test_document.h"
 #include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/dates/date_time_ctrl.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "model/defects/defect.h"
 #include "model/events/defect_event.h"
+#include "model/fields/relational_field_record.h"
+#include "model/items/custom_value.h"
 #include "tests/support/scripted_modal_runner.h"
 
 namespace nb_event_dlg_test {
@@ -129,7 +136,7 @@ TEST_F(EventDlgTest, ArrangeRowsClosesTheUnusedRows) {
         const int shift = c.rows * dialog->GetRowHeight();
         EXPECT_EQ(Control(dialog.get(), kIdEventNotesLabel)->y(), notesY - shift);
         EXPECT_EQ(Shown(dialog.get(), kIdEventTabs), c.tabs);
-        const int tabArea = c.tabs ? 0 : warningY - Control(dialog.get(), kIdEventTabs)->y();
+        const int tabArea = c.tabs ? 0 : Control(dialog.get(), kIdEventTabs)->height();
         EXPECT_EQ(Control(dialog.get(), kIdEventWarning)->y(), warningY - shift - tabArea);
         EXPECT_EQ(dialog->height(), fullHeight - shift - tabArea);
         EXPECT_EQ(dialog->GetMinimumTrackSize(), dialog->size());
@@ -138,6 +145,19 @@ TEST_F(EventDlgTest, ArrangeRowsClosesTheUnusedRows) {
     EXPECT_EQ(Control(resolve.get(), kIdEventState)->y(), rowTwoY);
     auto assign = Open(kAssign);
     EXPECT_EQ(Control(assign.get(), kIdEventVersionCombo)->y(), rowTwoY);
+
+    // Rows that free nothing move nothing, a hidden tab control included.
+    EventProject noCustom;
+    noCustom.security = {{MakeFieldKey(kAssign, 301), 1, 2}};
+    EventDocument project(noCustom);
+    std::unique_ptr<CDefectEvent> event = project.NewEvent(kAssign);
+    CDefectEventDlg hiddenTabs;
+    hiddenTabs.SetupDefectEvent(&project.Doc(), kEventDlgAdd, &project.Workflow(), 0, event.get(),
+                                false, nullptr, nullptr, nullptr);
+    hiddenTabs.OnInitDialog();
+    EXPECT_FALSE(Shown(&hiddenTabs, kIdEventTabs));
+    EXPECT_EQ(Control(&hiddenTabs, kIdEventWarning)->y(), warningY);
+    EXPECT_EQ(hiddenTabs.height(), fullHeight);
 }
 
 TEST_F(EventDlgTest, SystemEventIsReadOnlyWithOnlySystemAndOkInCancelsPlace) {
@@ -251,6 +271,68 @@ TEST_F(EventDlgTest, ReadBackAndTheChecks) {
     }
 }
 
+// A date that opens as not set takes the date the person ticks.
+TEST_F(EventDlgTest, AnUnsetDateTakesTheTickedDate) {
+    std::unique_ptr<CDefectEvent> event = m_project.NewEvent(kComment);
+    event->SetRecordID(8);
+    event->SetDate(CHVDate());
+    auto dialog = OpenOn(*event, kEventDlgEdit);
+    auto* date = qobject_cast<CHVCustDateTimeCtrl*>(Control(dialog.get(), kIdEventDate));
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->IsNotSet());
+    date->GetCheckBox()->click();
+    EXPECT_FALSE(date->IsNotSet());
+    dialog->SaveToEvent();
+    EXPECT_TRUE(event->GetDate().IsSet());
+    // Clearing the box again leaves no date.
+    date->GetCheckBox()->click();
+    EXPECT_TRUE(date->IsNotSet());
+    dialog->SaveToEvent();
+    EXPECT_FALSE(event->GetDate().IsSet());
+}
+
+// A stored version the project no longer lists goes first and selected,
+// and reads back unchanged in both forms.
+TEST_F(EventDlgTest, AnUnlistedVersionGoesFirstAndIsKept) {
+    for (const bool pickList : {false, true}) {
+        SCOPED_TRACE(pickList);
+        EventProject project;
+        project.relations = true;  // the versions 1.10, 1.9, v2
+        project.versionPickList = pickList;
+        EventDocument doc(project);
+        std::unique_ptr<CDefectEvent> event = doc.NewEvent(kAssign);
+        event->SetRecordID(9);
+        event->SetReleaseVersion("0.9 beta");
+        CDefectEventDlg dialog;
+        dialog.SetupDefectEvent(&doc.Doc(), kEventDlgEdit, &doc.Workflow(), 0, event.get(), false,
+                                nullptr, nullptr, nullptr);
+        dialog.OnInitDialog();
+        auto* version = qobject_cast<QComboBox*>(
+            Control(&dialog, pickList ? kIdEventVersionList : kIdEventVersionCombo));
+        EXPECT_EQ(version->itemText(0).toStdString(), "0.9 beta");
+        EXPECT_EQ(version->currentIndex(), 0);
+        dialog.SaveToEvent();
+        EXPECT_STREQ(event->GetReleaseVersion().GetText(), "0.9 beta");
+    }
+}
+
+// The focus starts on the first control of the tab order that can take it.
+TEST_F(EventDlgTest, FirstFocusSkipsAHiddenEnteredBy) {
+    EventProject project;
+    project.security = {{MakeFieldKey(kComment, kEventDlgFieldUser), 1, 2}};
+    EventDocument doc(project);
+    std::unique_ptr<CDefectEvent> event = doc.NewEvent(kComment);
+    CDefectEventDlg dialog;
+    dialog.SetupDefectEvent(&doc.Doc(), kEventDlgAdd, &doc.Workflow(), 0, event.get(), false,
+                            nullptr, nullptr, nullptr);
+    ShowNow(&dialog);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* date = Control(&dialog, kIdEventDate);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == date || date->isAncestorOf(focus)) << NBGetControlId(focus);
+    dialog.hide();
+}
+
 TEST_F(EventDlgTest, ResultingStateChoicesAndTheirWarning) {
     struct Case {
         int32_t restriction;
@@ -311,6 +393,161 @@ TEST_F(EventDlgTest, KeyboardTabOrderEnterAndEscape) {
         });
         EXPECT_EQ(NBRunModal(*dialog), c.result) << c.key;
     }
+}
+
+// ---------------------------------------------------------------- relationships
+
+constexpr int32_t kCauseKey = MakeFieldKey(kAssign, kCauseField);
+constexpr int32_t kAreaKey = MakeFieldKey(kAssign, kAreaField);
+// The record ids the event keys its custom values by.
+constexpr int32_t kCauseValue = 7901, kAreaValue = 7902;
+
+QComboBox* PageList(CAddEditEventDlg& dialog, int32_t key) {
+    CEventCustomFieldTab* page = dialog.GetCustomFieldsPage();
+    return page != nullptr ? qobject_cast<QComboBox*>(page->FindFieldControl(key)) : nullptr;
+}
+
+std::vector<int32_t> ListIds(const QComboBox* list) {
+    std::vector<int32_t> ids;
+    for (int i = 0; list != nullptr && i < list->count(); ++i) {
+        ids.push_back(list->itemData(i).toInt());
+    }
+    return ids;
+}
+
+std::vector<std::string> ListTexts(const QComboBox* list) {
+    std::vector<std::string> texts;
+    for (int i = 0; list != nullptr && i < list->count(); ++i) {
+        texts.push_back(list->itemText(i).toStdString());
+    }
+    return texts;
+}
+
+TEST(EventDlgRelations, ParentChoiceKeepsOrForcesItsChildrenDownTheTree) {
+    struct Case {
+        const char* name;
+        bool force;
+        bool pickList;
+        std::vector<int32_t> areaIds;
+        int32_t area;
+        std::string version;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"kept", false, false, {0, 1, 2}, kAreaParser, "1.9", {}},
+        {"forced, typed version kept",
+         true,
+         false,
+         {0, 2},
+         0,
+         "1.9",
+         {"The field Area has been forced to not set."}},
+        {"forced down to the version pick list",
+         true,
+         true,
+         {0, 2},
+         0,
+         "",
+         {"The following fields have been forced to not set: Area, Release Version."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventProject project;
+        project.relations = true;
+        project.forceChildren = c.force;
+        project.versionPickList = c.pickList;
+        EventDocument doc(project);
+        // A stored event: Cause "Code", Area "Parser", version "1.9".
+        std::unique_ptr<CDefectEvent> event = doc.NewEvent(kAssign);
+        event->SetRecordID(5);
+        event->GetCustomValueList().SetValue(kCauseValue, "1");
+        event->GetCustomValueList().SetValue(kAreaValue, "1");
+        event->SetReleaseVersion("1.9");
+        CDefectEventDlg dialog;
+        dialog.SetupDefectEvent(&doc.Doc(), kEventDlgEdit, &doc.Workflow(), 0, event.get(), false,
+                                nullptr, nullptr, nullptr);
+        dialog.OnInitDialog();
+        QComboBox* cause = PageList(dialog, kCauseKey);
+        QComboBox* area = PageList(dialog, kAreaKey);
+        ASSERT_NE(cause, nullptr);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(CNBDropdownDataMenu::GetSelectedId(area), kAreaParser);
+
+        CNBMessageBoxRecorder boxes;
+        const int docs = cause->findData(QVariant(kCauseDocs));
+        ASSERT_GE(docs, 0);
+        cause->setCurrentIndex(docs);
+        emit cause->activated(docs);
+        EXPECT_EQ(ListIds(area), c.areaIds);
+        EXPECT_EQ(CNBDropdownDataMenu::GetSelectedId(area), c.area);
+        auto* version = qobject_cast<QComboBox*>(
+            Control(&dialog, c.pickList ? kIdEventVersionList : kIdEventVersionCombo));
+        EXPECT_EQ(version->currentText().toStdString(), c.version);
+        EXPECT_EQ(boxes.Texts(), c.boxes);
+
+        // Read back under the definitions' record ids.
+        dialog.SaveToEvent();
+        EXPECT_STREQ(event->GetCustomValueList().GetValueText(kCauseValue), "2");
+        EXPECT_EQ(event->GetCustomValueList().GetValueAsInt(kAreaValue), c.area);
+        EXPECT_EQ(event->GetCustomValueList().FindValue(kAreaKey), nullptr);
+        EXPECT_EQ(event->GetReleaseVersion().GetText(), c.version);
+    }
+}
+
+TEST(EventDlgRelations, ListsOpenNarrowedByTheIssueOrTheValuesTheIssuesShare) {
+    EventProject project;
+    project.relations = true;
+    EventDocument doc(project);
+    CDefect high;
+    high.SetPriorityID(1);
+    CDefect low;
+    low.SetPriorityID(2);
+    CParentFieldValuesList shared;
+    shared.Append(std::make_unique<CParentFieldValue>(5, 1));
+    struct Case {
+        const char* name;
+        CDefect* issue;
+        const CParentFieldValuesList* parents;
+        std::vector<int32_t> causeIds;
+    };
+    const Case cases[] = {
+        {"issue's priority takes Docs away", &high, nullptr, {0, 1}},
+        {"another priority keeps it", &low, nullptr, {0, 1, kCauseDocs}},
+        {"the issues' shared priority", nullptr, &shared, {0, 1}},
+        {"neither", nullptr, nullptr, {0, 1, kCauseDocs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDefectEvent> event = doc.NewEvent(kAssign);
+        CDefectEventDlg dialog;
+        dialog.SetupDefectEvent(&doc.Doc(), kEventDlgAdd, &doc.Workflow(), 0, event.get(), false,
+                                nullptr, c.issue, c.parents);
+        dialog.OnInitDialog();
+        EXPECT_EQ(ListIds(PageList(dialog, kCauseKey)), c.causeIds);
+        // No Area: its rule takes version "1.9" away.
+        EXPECT_EQ(ListTexts(qobject_cast<QComboBox*>(Control(&dialog, kIdEventVersionCombo))),
+                  (std::vector<std::string>{"", "1.10", "v2"}));
+    }
+}
+
+// ---------------------------------------------------------------- signature
+
+class EventDlgSignatureTest : public nb_bulk_dialogs_test::NBBulkDialogsTest {
+protected:
+    EventDocument m_project;
+};
+
+TEST_F(EventDlgSignatureTest, SignatureAttemptsRunOutCancelTheDialogAndLogOff) {
+    m_signing.bRunOut = true;
+    std::unique_ptr<CDefectEvent> event = m_project.NewEvent(kComment);
+    CDefectEventDlg dialog;
+    dialog.SetupDefectEvent(&m_project.Doc(), kEventDlgAdd, &m_project.Workflow(), 0, event.get(),
+                            false, nullptr, nullptr, nullptr);
+    m_runner.Queue(
+        [](QDialog& shown) { qobject_cast<QPushButton*>(Control(&shown, kIdEventOk))->click(); });
+    EXPECT_EQ(NBRunModal(dialog), kIdCancel);
+    EXPECT_EQ(m_signing.asked.size(), 1U);
+    EXPECT_TRUE(LoggedOff());
 }
 
 }  // namespace nb_event_dlg_test

@@ -6,6 +6,10 @@
 //   11 "Resolve" order 2: -> 2 or 3, time tracking on;
 //   12 "Close"   order 5: -> 3 only;
 //   13 "Assign"  order 3: assigns, -> 0 or 1, release notes, custom field 301.
+// With relationships: Assign's pop-ups 302 "Cause" (1 "Code", 2 "Docs") and
+// 303 "Area" (1 "Parser", 2 "Manual"), versions 1 "1.10" 2 "1.9" 3 "v2";
+// priority "High" (1) takes Cause "Docs" away, Cause "Docs" takes Area
+// "Parser" away, an empty Area takes version "1.9" away.
 //
 //     nb_issue_event_test::EventDocument project;
 //     dialog.Setup(&project.Doc(), kEventDlgAdd, project.Doc().GetWorkflow(), 0, ...);
@@ -20,7 +24,9 @@
 #include "messages/session/logon_messages.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_display_name.h"
+#include "model/fields/field_item_name.h"
 #include "model/fields/field_security.h"
+#include "model/fields/relational_field_record.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
@@ -37,7 +43,13 @@ struct EventProject {
     std::vector<int32_t> denied;
     std::vector<int32_t> deniedEvents;
     bool versionPickList = false;
+    bool relations = false;
+    // Children a parent no longer allows are forced to not set.
+    bool forceChildren = false;
 };
+
+constexpr int32_t kCauseField = 302, kAreaField = 303;
+constexpr int32_t kCauseDocs = 2, kAreaParser = 1, kVersionOneNine = 2;
 
 class EventDocument {
 public:
@@ -67,6 +79,13 @@ public:
         }
         nb_lookup_test::AddTestField(*fields, 7900, kAssign, 301, "RISK", "Risk", "Risk",
                                      kFieldControlEdit, kFieldValueText, 8);
+        if (project.relations) {
+            AddPopup(*fields, 7901, kCauseField, "Cause", {"Code", "Docs"});
+            AddPopup(*fields, 7902, kAreaField, "Area", {"Parser", "Manual"});
+            lookup.SetList(NBKindCode("vrsn"),
+                           nb_lookup_test::MakeValueList(NBKindCode("vrsn"), {"1.10", "1.9", "v2"}),
+                           true);
+        }
         lookup.SetFieldDefinitions(fields, true);
         auto* users = new CUserList;
         nb_lookup_test::AddTestUser(*users, 1, "Ada", "Lovelace", "ada", 1, false);
@@ -74,7 +93,9 @@ public:
         lookup.SetList(kItemKindUser, users, true);
         CNBDbOptions& options = logon.m_options.Make();
         options.SetNumber(kOptVersionFormat, project.versionPickList ? 1 : 0);
-        logon.m_displaySettings.Make();
+        options.SetFlag(kOptAddForceRelNotSet, project.forceChildren);
+        options.SetFlag(kOptEditForceRelNotSet, project.forceChildren);
+        logon.m_displaySettings.Make().SetWarnFieldRelation(true);
         CAdvDynamicArray& denied = logon.m_deniedCommands.Make(4);
         for (const int32_t right : project.denied) {
             denied.AddUnique(right);
@@ -92,6 +113,16 @@ public:
             // The project has no spelling files.
             CNBMessageBoxRecorder quiet;
             m_bOpened = m_document.OpenDocument(1, logon, nullptr);
+        }
+        if (project.relations) {
+            m_document.GetLookup()->SetRelationalFieldRecords(
+                Relations({{5, MakeFieldKey(kAssign, kCauseField), 1, kCauseDocs},
+                           {MakeFieldKey(kAssign, kCauseField), MakeFieldKey(kAssign, kAreaField),
+                            kCauseDocs, kAreaParser},
+                           {MakeFieldKey(kAssign, kAreaField),
+                            MakeFieldKey(kAssign, kEventFieldReleaseVersion), 0, kVersionOneNine}})
+                    .release(),
+                true);
         }
         auto workflow = std::make_unique<CDefectWorkflow>();
         State(*workflow, kOpen, "Open", kStateAttributeOpen);
@@ -125,6 +156,35 @@ public:
     }
 
 private:
+    static void AddPopup(CNBFieldDefinitionList& fields, int32_t recordId, int16_t field,
+                         const char* name, std::initializer_list<const char*> items) {
+        CNBFieldDefinition* popup =
+            nb_lookup_test::AddTestField(fields, recordId, kAssign, field, "", name, name,
+                                         kFieldControlPopup, kFieldValueInteger, field);
+        popup->CreateItemList();
+        int32_t id = 1;
+        for (const char* item : items) {
+            popup->AddPopupItem(new CFieldItemName(item, id, id));
+            ++id;
+        }
+    }
+    // Parent key, child key, the parent's item and the child item it takes away.
+    struct Rule {
+        int32_t parent, child, parentItem, removed;
+    };
+    static std::unique_ptr<CRelationalFieldRecordList> Relations(
+        std::initializer_list<Rule> rules) {
+        auto list = std::make_unique<CRelationalFieldRecordList>();
+        int32_t id = 1;
+        for (const Rule& rule : rules) {
+            auto record = std::make_unique<CRelationalFieldRecord>(rule.parent, rule.child);
+            record->SetRecordID(id++);
+            record->EnsureRuleForParentItem(rule.parentItem);
+            record->FindRuleForParentItem(rule.parentItem)->AddChild(rule.removed);
+            list->Append(std::move(record));
+        }
+        return list;
+    }
     static void State(CDefectWorkflow& workflow, int32_t id, const char* name, int16_t attribute) {
         auto state = std::make_unique<CDefectStateDefinition>();
         state->SetRecordID(id);

@@ -151,9 +151,11 @@ void CNBLookup::FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldK
     const int32_t owner = FieldKeyOwner(fieldKey);
     const int32_t fieldId = FieldKeyFieldId(fieldKey);
     const CNBFieldDefinition* definition = FindFieldDefinitionByKey(kRecordKindDefect, fieldKey);
+    // An event's release-notes version takes its values from the versions.
+    const bool eventVersion = owner != 0 && fieldId == kEventFieldReleaseVersion;
     if (addNotSet) {
         const bool versionField =
-            (owner == 0 && fieldId == 12) ||
+            (owner == 0 && fieldId == 12) || eventVersion ||
             (definition && definition->GetFieldType() == kFieldControlVersionPopup);
         if (versionField) {
             dropdown.InsertItem(-1, 0, "");
@@ -173,7 +175,9 @@ void CNBLookup::FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldK
         }
         return;
     }
-    if (definition) {
+    if (eventVersion) {
+        AppendVersions(dropdown);
+    } else if (definition) {
         AppendDefinitionValues(dropdown, *definition);
     }
 }

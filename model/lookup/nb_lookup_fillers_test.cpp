@@ -187,7 +187,11 @@ TEST_F(LookupFillersTest, FieldValueDropdownByField) {
         {5, false, {{1, "High"}, {2, "Low"}}},
         {301, true, {{0, "<not set>"}, {1, "Linux"}, {2, "Windows"}}},
         {MakeFieldKey(1, 301), false, {}},  // the event's pop-up has no values
-        {2, true, {{0, "<not set>"}}},      // Summary has no list
+        // An event's release-notes version offers the versions.
+        {MakeFieldKey(1, kEventFieldReleaseVersion),
+         true,
+         {{0, ""}, {1, "1.10"}, {2, "1.9"}, {3, "v2"}}},
+        {2, true, {{0, "<not set>"}}},  // Summary has no list
     };
     for (const Case& c : cases) {
         CNBDropdownData dropdown;

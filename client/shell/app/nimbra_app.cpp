@@ -256,6 +256,12 @@ void CNimbraApp::HandDocumentToCommands(CDBDoc* document) {
 void CNimbraApp::DropDocument() {
     HandDocumentToCommands(nullptr);
     SetDocument(nullptr);
+    // The events toolbar's buttons name the document's workflow, which goes
+    // with the document.
+    if (m_pDBDoc != nullptr && m_pFrame != nullptr) {
+        SetEventToolbarWorkflow(nullptr, false);
+        m_pFrame->GetEventToolbar()->hide();
+    }
     m_pDBDoc.reset();
 }
 
