@@ -546,7 +546,6 @@ void CAddEditEventDlg::CreateTabs() {
     setup.nListContext = GetSettingKind();
     setup.bReadOnly = m_bReadOnly;
     setup.bFreeVersionEntry = !m_bVersionPickList;
-    setup.bValuesByRecordId = true;
     m_pCustomTab->CreateFieldControls(setup);
     NarrowPageChildren();
     m_pCustomTab->ConnectFieldChanges();
