@@ -167,6 +167,10 @@ public:
     bool CanView() const override;
 
     bool OnCommand(int32_t id) override;
+    // The status-bar prompt of a command, expanded: the list's own for
+    // duplicate, merge, bulk change, numbers, renumber and reply, else the
+    // frame's.
+    std::string GetMessageString(int32_t id) const;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
     void OnViewCommand(int32_t code, int32_t value) override;
 
@@ -214,6 +218,11 @@ protected:
 private:
     CDBDoc* GetDBDoc() const;
     void UpdateEventToolbarNow();
+    // The kept values, the Activities menu and the toolbar after a change.
+    void FollowSelection();
+    // Held calls nest; the last release follows a selection that changed
+    // meanwhile, once.
+    void HoldSelectionState(bool hold);
     bool HasRight(int32_t right) const;
     bool IsEventAllowedOnRows(int32_t eventId) const;
     // The selected ids; without any the text is shown (a warning) and false.
@@ -225,7 +234,10 @@ private:
     int32_t m_nAppliedFilter = 0;
     // Kept per selection change.
     int32_t m_nSelectionFlags = -1;
-    int32_t m_nSelectedCount = 0;
+    bool m_bHasSelection = false;
+    // While held, selection changes only mark the kept values stale.
+    int32_t m_nHoldSelectionState = 0;
+    bool m_bSelectionStateStale = false;
     bool m_bCanEditSelection = false;
     std::vector<int32_t> m_enterableEvents;
     // The distinct (state, assigned) pairs of the selected rows.
