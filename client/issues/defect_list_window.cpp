@@ -308,19 +308,11 @@ using namespace nb_defect_list_window;
 
 // ---------------------------------------------------------------- helpers
 
-bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed) {
-    if (flags.empty()) {
-        return false;
-    }
-    for (const int32_t value : flags) {
-        if (!editAnyone && (value & kIssueRowAssigned) == 0) {
-            return false;
-        }
-        if (!editClosed && IsClosedRow(value)) {
-            return false;
-        }
-    }
-    return true;
+bool NBCanEditIssueRows(int32_t count, int32_t flagsAnd, int32_t flagsOr, bool editAnyone,
+                        bool editClosed) {
+    // Every row assigned to the user is the AND's bit; any closed row the OR's.
+    return count > 0 && (editAnyone || (flagsAnd & kIssueRowAssigned) != 0) &&
+           (editClosed || !IsClosedRow(flagsOr));
 }
 
 std::string NBQuoteForReply(const std::string& text) {
@@ -952,34 +944,58 @@ void CDefectListWindow::UpdateSelectionState() {
     CRecordListView* list = GetListControl();
     const CNBRecordList* rows = list != nullptr ? list->GetRecordList() : nullptr;
     QItemSelectionModel* model = list != nullptr ? list->selectionModel() : nullptr;
-    std::vector<int32_t> flags;
     m_selectedStates.clear();
+    int32_t count = 0;
+    int32_t all = -1;
+    int32_t any = 0;
     // Over the selection's ranges only: a click on one of 100,000 rows reads
-    // one row. Rows share few states: the events are tested per distinct pair.
-    std::unordered_set<int64_t> pairs;
+    // one row. Rows share few states: the events are tested per distinct
+    // (state, assigned) pair, found by a look at the last pair or the few
+    // kept, and by a hash only once there are many.
+    std::unordered_set<int64_t> many;
+    constexpr size_t kFewPairs = 16;
+    int64_t last = -1;
     if (model != nullptr && rows != nullptr) {
         for (const QItemSelectionRange& range : model->selection()) {
-            for (int row = range.top(); row <= range.bottom(); ++row) {
+            // A range's ends are persistent indexes: read once.
+            const int bottom = range.bottom();
+            for (int row = range.top(); row <= bottom; ++row) {
                 int32_t value = 0;
                 int32_t state = 0;
                 if (!rows->GetRowInfo(row + 1, nullptr, &value, nullptr, nullptr, &state)) {
                     continue;
                 }
-                flags.push_back(value);
+                ++count;
+                all &= value;
+                any |= value;
                 const bool assigned = (value & kIssueRowAssigned) != 0;
-                if (pairs.insert((static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0)).second) {
+                const int64_t pair = (static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0);
+                if (pair == last) {
+                    continue;
+                }
+                last = pair;
+                bool known = false;
+                if (m_selectedStates.size() <= kFewPairs) {
+                    known = std::find(m_selectedStates.begin(), m_selectedStates.end(),
+                                      std::pair(state, assigned)) != m_selectedStates.end();
+                } else {
+                    if (many.empty()) {
+                        for (const auto& [knownState, knownAssigned] : m_selectedStates) {
+                            many.insert((static_cast<int64_t>(knownState) << 1) |
+                                        (knownAssigned ? 1 : 0));
+                        }
+                    }
+                    known = !many.insert(pair).second;
+                }
+                if (!known) {
                     m_selectedStates.emplace_back(state, assigned);
                 }
             }
         }
     }
-    m_bHasSelection = !flags.empty();
-    int32_t all = -1;
-    for (const int32_t value : flags) {
-        all &= value;
-    }
+    m_bHasSelection = count > 0;
     m_nSelectionFlags = all;
-    m_bCanEditSelection = NBCanEditIssueRows(flags, HasRight(117), HasRight(39));
+    m_bCanEditSelection = NBCanEditIssueRows(count, all, any, HasRight(117), HasRight(39));
     m_enterableEvents.clear();
     const CDBDoc* document = GetDBDoc();
     const CWorkflow* workflow = document != nullptr ? document->GetWorkflow() : nullptr;

@@ -49,7 +49,9 @@ enum : int32_t {
 
 // Whether the user may edit every row: false for none; without right 117
 // every row must be assigned to the user, without right 39 none closed.
-bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed);
+// The rows are given by their count and the AND and OR of their flag words.
+bool NBCanEditIssueRows(int32_t count, int32_t flagsAnd, int32_t flagsOr, bool editAnyone,
+                        bool editClosed);
 // A description quoted for a reply: ">" first, ">" after each line feed
 // but a last one, "\r\n\r\n" at the end.
 std::string NBQuoteForReply(const std::string& text);

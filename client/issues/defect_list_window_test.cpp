@@ -314,7 +314,7 @@ TEST_F(DefectListWindowTest, EditingTheSelectionNeedsAssignmentOrClosedRights) {
         EXPECT_EQ(Enabled(*window, 32957), c.assignNumbers);
         m_document.reset();
     }
-    EXPECT_FALSE(NBCanEditIssueRows({}, true, true));
+    EXPECT_FALSE(NBCanEditIssueRows(0, -1, 0, true, true));
 }
 
 // Event commands are 33075 + order: with orders 1, 2 and 5 the third event
@@ -346,6 +346,47 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     Select(*window, {1, 2});
     EXPECT_FALSE(Enabled(*window, 33076));
     Select(*window, {1});
+    EXPECT_TRUE(Enabled(*window, 33076));
+}
+
+// Many distinct states in one selection: the last one still counts.
+TEST_F(DefectListWindowTest, EveryStateOfALargeSelectionCounts) {
+    OpenDocument();
+    auto workflow = std::make_unique<CDefectWorkflow>();
+    ASSERT_TRUE(workflow->CreateLists());
+    auto event = std::make_unique<CDefectEventDefinition>();
+    event->SetRecordID(101);
+    event->SetActive(true);
+    event->SetOrder(1);
+    workflow->GetEventList()->AddDefinition(std::move(event), false, true);
+    // States 1 to 30 allow the event, but the last.
+    std::vector<IssueRow> rows;
+    for (int32_t state = 1; state <= 30; ++state) {
+        auto definition = std::make_unique<CDefectStateDefinition>();
+        definition->SetRecordID(state);
+        definition->SetActive(true);
+        workflow->GetStateList()->AddDefinition(std::move(definition), true, false);
+        if (state < 30) {
+            auto transition = std::make_unique<CTransition>();
+            transition->SetRecordID(1000 + state);
+            transition->SetStateId(state);
+            transition->GetAllowedEvents().AppendItem(static_cast<ListValue>(101));
+            workflow->GetTransitionList()->AddTransition(std::move(transition));
+        }
+        rows.push_back({state, state % 2 != 0 ? kIssueRowAssigned : 0, state});
+    }
+    m_document->SetWorkflow(std::move(workflow));
+    CDefectListWindow* window = Open(rows);
+    ASSERT_NE(window, nullptr);
+    window->m_view.m_list.SelectAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(Enabled(*window, 33076));
+    CAdvDynamicArray ids(4);
+    for (int32_t id = 1; id < 30; ++id) {
+        ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+    }
+    window->m_view.m_list.SelectRecordIds(&ids, false);
+    QApplication::processEvents();
     EXPECT_TRUE(Enabled(*window, 33076));
 }
 
