@@ -954,7 +954,8 @@ void CDefectListWindow::UpdateSelectionState() {
     // kept, and by a hash only once there are many.
     std::unordered_set<int64_t> many;
     constexpr size_t kFewPairs = 16;
-    int64_t last = -1;
+    int64_t last = 0;
+    bool hasLast = false;
     if (model != nullptr && rows != nullptr) {
         for (const QItemSelectionRange& range : model->selection()) {
             // A range's ends are persistent indexes: read once.
@@ -970,10 +971,11 @@ void CDefectListWindow::UpdateSelectionState() {
                 any |= value;
                 const bool assigned = (value & kIssueRowAssigned) != 0;
                 const int64_t pair = (static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0);
-                if (pair == last) {
+                if (hasLast && pair == last) {
                     continue;
                 }
                 last = pair;
+                hasLast = true;
                 bool known = false;
                 if (m_selectedStates.size() <= kFewPairs) {
                     known = std::find(m_selectedStates.begin(), m_selectedStates.end(),

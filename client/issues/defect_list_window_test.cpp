@@ -323,7 +323,7 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     OpenDocument();
     InstallWorkflow({1, 2, 5});
     const int32_t both = kIssueRowAssigned | kIssueRowMayClose | kIssueRowMayOpen;
-    CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}});
+    CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}, {4, both, -1}});
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(Enabled(*window, 33080));
     Select(*window, {1, 2});
@@ -333,11 +333,17 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     EXPECT_EQ(ids.GetValue(3), 105);
     EXPECT_TRUE(Enabled(*window, 33080));
     EXPECT_FALSE(Enabled(*window, 33078));
-    // A row whose state allows nothing leaves only the informational event.
-    Select(*window, {1, 3});
+    // A row whose state allows nothing leaves only the informational event,
+    // a row without a state too.
+    for (const int32_t other : {3, 4}) {
+        Select(*window, {1, other});
+        window->GetEnterableEvents(ids);
+        ASSERT_EQ(ids.GetCount(), 1u) << other;
+        EXPECT_EQ(ids.GetValue(1), 102);
+    }
+    Select(*window, {4});
     window->GetEnterableEvents(ids);
-    ASSERT_EQ(ids.GetCount(), 1u);
-    EXPECT_EQ(ids.GetValue(1), 102);
+    EXPECT_EQ(ids.GetCount(), 1u);
     m_document.reset();
     OpenDocument({117});
     InstallWorkflow({1});
