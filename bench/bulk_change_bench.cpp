@@ -1,11 +1,12 @@
 // The client's side of a bulk change of 10,000 of 100,000 issues, offscreen,
-// over the list window of record_list_fixture.h with 10,000 rows selected:
+// over the issue list window on the rows of record_list_fixture.h with
+// 10,000 rows selected:
 // - BM_BulkChange: the ids taken from the selection; the sheet built with
 //   its general, events (one event kind) and custom-fields pages (20 issue
 //   custom fields) and collected; the 201 request written; a scripted answer
 //   with a progress text every 100 issues and a failing status whose 10,000
 //   error lines show in the error list; then the list refilled and the
-//   selection taken again.
+//   selection taken again (what the issue list decides of it included).
 // - BM_Baseline_CopyWriteShowAndList: a std::vector copy of the ids, a
 //   memcpy of as many bytes as the request took, QPlainTextEdit::setPlainText
 //   of the same error text, and the list benchmark's baseline (an
@@ -33,6 +34,7 @@
 #include "bench/record_list_fixture.h"
 #include "client/issues/bulk_change_messages.h"
 #include "client/issues/bulk_change_sheet.h"
+#include "client/issues/defect_list_window.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/commands/dialog_entries.h"
@@ -112,7 +114,7 @@ struct SBulkBench {
     CNBBenchFrame frame;
     CShowingRunner runner;
     std::unique_ptr<CPreparedListDocument> document;
-    nb_list_window_test::CTestListWindow* window = nullptr;
+    CDefectListWindow* window = nullptr;
     CAdvDynamicArray selected{4};
 
     SBulkBench() {
@@ -130,12 +132,11 @@ struct SBulkBench {
         document = std::make_unique<CPreparedListDocument>(
             project.lookup, &backend,
             std::vector<int32_t>(std::begin(kDisplayFields), std::end(kDisplayFields)));
-        nb_list_window_test::NBRegisterTestListWindows();
+        NBRegisterIssueListWindow();
         nb_list_window_test::NBSetTestListData(*document, kItemKindDefect, [](CNBRecordList& list) {
             FillBenchRecordList(list, kRows);
         });
-        window = new nb_list_window_test::CTestListWindow(
-            kItemKindDefect, "Issues", nb_list_window_test::kTestDefectListTemplate, "");
+        window = new CDefectListWindow;
         for (int32_t id = 1; id <= kSelected; ++id) {
             selected.AppendItem(static_cast<ListValue>(id * (kRows / kSelected)));
         }

@@ -140,12 +140,20 @@ void CDefectListWindow::OnBulkChange() {
     if (!NBRunBulkChange(*document, ids, this) || self == nullptr) {
         return;
     }
+    // The refill empties the selection and the ids come back: the menus
+    // and the toolbar follow once.
+    HoldSelectionState(true);
     Refresh();
-    if (self == nullptr || NBIsLogoffForced() || document->IsConnectionLost()) {
+    if (self == nullptr) {
         return;
     }
-    if (CRecordListView* list = GetListControl()) {
-        list->SelectRecordIds(&ids, false);
+    if (!NBIsLogoffForced() && !document->IsConnectionLost()) {
+        if (CRecordListView* list = GetListControl()) {
+            list->SelectRecordIds(&ids, false);
+        }
+    }
+    if (self != nullptr) {
+        HoldSelectionState(false);
     }
 }
 

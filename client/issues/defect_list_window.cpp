@@ -3,8 +3,10 @@
 
 #include "client/issues/defect_list_window.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,6 +14,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -82,6 +85,46 @@ constexpr CRecordListFieldCommand kColumnCommands[] = {
 };
 // Of those, the Reported By sub-menu's fields; 10 has no entry.
 constexpr int32_t kReportedByFields[] = {8, 9, 11, 12, 13, 34, 39, 44, 54, 55, 58, 64};
+// The list's own status-bar prompts; other commands keep the frame's.
+struct OwnPrompt {
+    int32_t command;
+    const char* text;
+};
+constexpr OwnPrompt kOwnPrompts[] = {
+    {32787, "Duplicate %DFUM_L%"},
+    {32788, "Merges two or more %DFLP_L% into one"},
+    {400, "Performs a bulk change of selected defects"},
+    {32957, "Assigns %DFLS_L% numbers to selected un-numbered %DFLM_L%"},
+    {32958, "Changes the %DFLS_L% numbers of selected %DFLP_L%"},
+    {32946, "Sends a reply to the submitters of the selected %DFLS_L%"},
+};
+
+const char* OwnPromptOf(int32_t command) {
+    for (const OwnPrompt& prompt : kOwnPrompts) {
+        if (prompt.command == command) {
+            return prompt.text;
+        }
+    }
+    return nullptr;
+}
+
+// The context menu has no parent: its status tips would stop at the menu.
+// They go to the window that holds the list, whose status bar shows them.
+class CStatusTipForwarder : public QObject {
+public:
+    CStatusTipForwarder(QWidget* target, QObject* parent) : QObject(parent), m_pTarget(target) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StatusTip && m_pTarget != nullptr) {
+            QCoreApplication::sendEvent(m_pTarget, event);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_pTarget;
+};
+
 // Lookup changes that repaint a column of the field.
 struct RepaintRule {
     int32_t field;
@@ -93,6 +136,33 @@ constexpr RepaintRule kRepaintRules[] = {
     {102, 0x20000004}, {104, 0x20000004}, {11, 0x100},      {24, 0x200},      {33, 0x400},
     {43, 0x40000800},  {44, 0x2},
 };
+
+// The definitions not deleted, by order from 1 to 1000, each order once
+// (the first in the list, as FindByOrder finds it). Orders may have gaps
+// (1, 2, 5), and deleted definitions keep theirs: one pass and a sort in
+// place of a search per order.
+std::vector<const CEventDefinition*> EventsByOrder(const CEventDefinitionList* events) {
+    std::vector<const CEventDefinition*> ordered;
+    const int32_t count = events != nullptr ? static_cast<int32_t>(events->GetCount()) : 0;
+    ordered.reserve(static_cast<size_t>(count));
+    for (int32_t i = 1; i <= count; ++i) {
+        const CEventDefinition* event = events->GetAt(i);
+        if (event != nullptr && !event->IsDeleted() && event->GetOrder() >= 1 &&
+            event->GetOrder() <= kMaxEventOrder) {
+            ordered.push_back(event);
+        }
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CEventDefinition* a, const CEventDefinition* b) {
+                         return a->GetOrder() < b->GetOrder();
+                     });
+    ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                              [](const CEventDefinition* a, const CEventDefinition* b) {
+                                  return a->GetOrder() == b->GetOrder();
+                              }),
+                  ordered.end());
+    return ordered;
+}
 
 void AppendId(CAdvDynamicArray& ids, int32_t id) {
     ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
@@ -238,19 +308,11 @@ using namespace nb_defect_list_window;
 
 // ---------------------------------------------------------------- helpers
 
-bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed) {
-    if (flags.empty()) {
-        return false;
-    }
-    for (const int32_t value : flags) {
-        if (!editAnyone && (value & kIssueRowAssigned) == 0) {
-            return false;
-        }
-        if (!editClosed && IsClosedRow(value)) {
-            return false;
-        }
-    }
-    return true;
+bool NBCanEditIssueRows(int32_t count, int32_t flagsAnd, int32_t flagsOr, bool editAnyone,
+                        bool editClosed) {
+    // Every row assigned to the user is the AND's bit; any closed row the OR's.
+    return count > 0 && (editAnyone || (flagsAnd & kIssueRowAssigned) != 0) &&
+           (editClosed || !IsClosedRow(flagsOr));
 }
 
 std::string NBQuoteForReply(const std::string& text) {
@@ -456,14 +518,10 @@ void CDefectListView::PrepareColumnMenu(QMenu& menu) {
     const CNBDbOptions* options = project != nullptr ? project->GetProjectOptions() : nullptr;
     const bool showInactive = options != nullptr && options->GetFlag(kOptShowInactiveStates);
     const CEventDefinitionList* events = workflow != nullptr ? workflow->GetEventList() : nullptr;
-    const int32_t eventCount = events != nullptr ? static_cast<int32_t>(events->GetCount()) : 0;
-    for (int32_t order = 1, seen = 0; seen < eventCount && order <= kMaxEventOrder && next < 65535;
-         ++order) {
-        const auto* event = static_cast<const CEventDefinition*>(events->FindByOrder(order));
-        if (event == nullptr) {
-            continue;
+    for (const CEventDefinition* event : EventsByOrder(events)) {
+        if (next >= 65535) {
+            break;
         }
-        ++seen;
         if (!showInactive && !event->IsActive()) {
             continue;
         }
@@ -612,6 +670,7 @@ std::unique_ptr<QMenu> CDefectListView::CreateContextMenu() {
             separator->setSeparator(true);
             menu->insertAction(menu->actions().value(kEventMenuPosition + added), separator);
         }
+        menu->installEventFilter(new CStatusTipForwarder(window->window(), menu.get()));
         // The default item: Edit where a double-click edits, else View.
         const CSecurity* security = project->GetSecurity();
         const CUserDisplaySettings* settings = project->GetUserDisplaySettings();
@@ -635,6 +694,7 @@ std::unique_ptr<QMenu> CDefectListView::CreateContextMenu() {
             window->OnUpdateCommand(id.toInt(), rule);
             action->setEnabled(rule.bEnabled);
             const int32_t command = id.toInt();
+            action->setStatusTip(NBToQString(window->GetMessageString(command).c_str()));
             QPointer<CDefectListWindow> target(window);
             connect(action, &QAction::triggered, this, [target, command] {
                 if (target != nullptr) {
@@ -836,6 +896,7 @@ void CDefectListWindow::ApplyFilter(int32_t filterId) {
     m_nAppliedFilter = filterId;
     list->SetDisplaySettingsChanged(true);
     QPointer<CDefectListWindow> self(this);
+    HoldSelectionState(true);
     list->ReloadAndReselect();
     if (self == nullptr) {
         return;
@@ -843,6 +904,10 @@ void CDefectListWindow::ApplyFilter(int32_t filterId) {
     list = GetListControl();
     if (list != nullptr && selected.GetCount() > 0) {
         list->SelectRecordIds(&selected, false);
+    }
+    HoldSelectionState(false);
+    if (self == nullptr) {
+        return;
     }
     FillDropDowns();
     UpdateTitle();
@@ -878,35 +943,61 @@ std::vector<int32_t> CDefectListWindow::SelectedFlags() {
 void CDefectListWindow::UpdateSelectionState() {
     CRecordListView* list = GetListControl();
     const CNBRecordList* rows = list != nullptr ? list->GetRecordList() : nullptr;
-    std::vector<int32_t> flags;
+    QItemSelectionModel* model = list != nullptr ? list->selectionModel() : nullptr;
     m_selectedStates.clear();
-    // Rows share few states: the events are tested per distinct pair.
-    std::unordered_set<int64_t> pairs;
-    if (list != nullptr && rows != nullptr) {
-        const std::vector<uint8_t> marks = list->GetSelectedRowMarks();
-        for (size_t at = 0; at < marks.size(); ++at) {
-            if (marks[at] == 0) {
-                continue;
-            }
-            int32_t value = 0;
-            int32_t state = 0;
-            if (rows->GetRowInfo(static_cast<int32_t>(at) + 1, nullptr, &value, nullptr, nullptr,
-                                 &state)) {
-                flags.push_back(value);
+    int32_t count = 0;
+    int32_t all = -1;
+    int32_t any = 0;
+    // Over the selection's ranges only: a click on one of 100,000 rows reads
+    // one row. Rows share few states: the events are tested per distinct
+    // (state, assigned) pair, found by a look at the last pair or the few
+    // kept, and by a hash only once there are many.
+    std::unordered_set<int64_t> many;
+    constexpr size_t kFewPairs = 16;
+    int64_t last = 0;
+    bool hasLast = false;
+    if (model != nullptr && rows != nullptr) {
+        for (const QItemSelectionRange& range : model->selection()) {
+            // A range's ends are persistent indexes: read once.
+            const int bottom = range.bottom();
+            for (int row = range.top(); row <= bottom; ++row) {
+                int32_t value = 0;
+                int32_t state = 0;
+                if (!rows->GetRowInfo(row + 1, nullptr, &value, nullptr, nullptr, &state)) {
+                    continue;
+                }
+                ++count;
+                all &= value;
+                any |= value;
                 const bool assigned = (value & kIssueRowAssigned) != 0;
-                if (pairs.insert((static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0)).second) {
+                const int64_t pair = (static_cast<int64_t>(state) << 1) | (assigned ? 1 : 0);
+                if (hasLast && pair == last) {
+                    continue;
+                }
+                last = pair;
+                hasLast = true;
+                bool known = false;
+                if (m_selectedStates.size() <= kFewPairs) {
+                    known = std::find(m_selectedStates.begin(), m_selectedStates.end(),
+                                      std::pair(state, assigned)) != m_selectedStates.end();
+                } else {
+                    if (many.empty()) {
+                        for (const auto& [knownState, knownAssigned] : m_selectedStates) {
+                            many.insert((static_cast<int64_t>(knownState) << 1) |
+                                        (knownAssigned ? 1 : 0));
+                        }
+                    }
+                    known = !many.insert(pair).second;
+                }
+                if (!known) {
                     m_selectedStates.emplace_back(state, assigned);
                 }
             }
         }
     }
-    m_nSelectedCount = static_cast<int32_t>(flags.size());
-    int32_t all = -1;
-    for (const int32_t value : flags) {
-        all &= value;
-    }
+    m_bHasSelection = count > 0;
     m_nSelectionFlags = all;
-    m_bCanEditSelection = NBCanEditIssueRows(flags, HasRight(117), HasRight(39));
+    m_bCanEditSelection = NBCanEditIssueRows(count, all, any, HasRight(117), HasRight(39));
     m_enterableEvents.clear();
     const CDBDoc* document = GetDBDoc();
     const CWorkflow* workflow = document != nullptr ? document->GetWorkflow() : nullptr;
@@ -914,14 +1005,7 @@ void CDefectListWindow::UpdateSelectionState() {
     if (!m_bCanEditSelection || events == nullptr || document->GetSecurity() == nullptr) {
         return;
     }
-    // Orders may have gaps (1, 2, 5): walk them until every definition was seen.
-    const int32_t count = static_cast<int32_t>(events->GetCount());
-    for (int32_t order = 1, seen = 0; seen < count && order <= kMaxEventOrder; ++order) {
-        const auto* event = static_cast<const CEventDefinition*>(events->FindByOrder(order));
-        if (event == nullptr) {
-            continue;
-        }
-        ++seen;
+    for (const CEventDefinition* event : EventsByOrder(events)) {
         if (event->IsActive() && IsEventAllowedOnRows(event->GetRecordID())) {
             m_enterableEvents.push_back(event->GetRecordID());
         }
@@ -957,7 +1041,7 @@ bool CDefectListWindow::IsEventEnterableForSelection(int32_t eventOrder) const {
     const auto* event = events != nullptr
                             ? static_cast<const CEventDefinition*>(events->FindByOrder(eventOrder))
                             : nullptr;
-    if (event == nullptr || !m_bCanEditSelection || m_nSelectedCount == 0) {
+    if (event == nullptr || !m_bCanEditSelection || !m_bHasSelection) {
         return false;
     }
     for (const int32_t id : m_enterableEvents) {
@@ -986,12 +1070,29 @@ void CDefectListWindow::RefreshActivities() {
 
 void CDefectListWindow::OnSelectionChanged() {
     CRecordToZazizBaseWindow::OnSelectionChanged();
+    if (m_nHoldSelectionState > 0) {
+        // A change list or a filter empties and selects again in steps:
+        // what the selection decides follows once, at the end.
+        m_bSelectionStateStale = true;
+        return;
+    }
+    FollowSelection();
+}
+
+void CDefectListWindow::FollowSelection() {
     UpdateSelectionState();
     if (IsActive()) {
         RefreshActivities();
-        if (m_nSelectedCount > 0) {
+        if (m_bHasSelection) {
             UpdateEventToolbarNow();
         }
+    }
+}
+
+void CDefectListWindow::HoldSelectionState(bool hold) {
+    m_nHoldSelectionState += hold ? 1 : -1;
+    if (m_nHoldSelectionState == 0 && std::exchange(m_bSelectionStateStale, false)) {
+        FollowSelection();
     }
 }
 
@@ -1222,17 +1323,32 @@ void CDefectListWindow::ApplyChangeList(const CChangeNotificationList& changes) 
         }
     }
     if (issues.GetEntryCount() > 0) {
+        HoldSelectionState(true);
         CRecordToZazizBaseWindow::ApplyChangeList(issues);
         if (self == nullptr) {
             return;
         }
-        UpdateSelectionState();
+        HoldSelectionState(false);
     }
 }
 
+std::string CDefectListWindow::GetMessageString(int32_t id) const {
+    if (const char* own = OwnPromptOf(id)) {
+        CNBString prompt(own);
+        ExpandDocFieldLabels(m_pDocument, prompt);
+        return prompt.GetText();
+    }
+    CNimbraApp* app = NBGetNimbraApp();
+    const CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    return frame != nullptr ? std::string(frame->GetMessageString(id).GetText()) : std::string();
+}
+
 bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
+    if (OwnPromptOf(id) != nullptr) {
+        rule.strPrompt = GetMessageString(id);
+    }
     const bool project = GetDBDoc() != nullptr;
-    const bool selected = m_nSelectedCount > 0;
+    const bool selected = m_bHasSelection;
     if (id >= kFirstEventCommand && id <= kLastEventCommand) {
         rule.bEnabled = project && IsEventEnterableForSelection(id - kFirstEventCommand);
         return true;

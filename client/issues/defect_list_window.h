@@ -49,7 +49,9 @@ enum : int32_t {
 
 // Whether the user may edit every row: false for none; without right 117
 // every row must be assigned to the user, without right 39 none closed.
-bool NBCanEditIssueRows(const std::vector<int32_t>& flags, bool editAnyone, bool editClosed);
+// The rows are given by their count and the AND and OR of their flag words.
+bool NBCanEditIssueRows(int32_t count, int32_t flagsAnd, int32_t flagsOr, bool editAnyone,
+                        bool editClosed);
 // A description quoted for a reply: ">" first, ">" after each line feed
 // but a last one, "\r\n\r\n" at the end.
 std::string NBQuoteForReply(const std::string& text);
@@ -167,6 +169,10 @@ public:
     bool CanView() const override;
 
     bool OnCommand(int32_t id) override;
+    // The status-bar prompt of a command, expanded: the list's own for
+    // duplicate, merge, bulk change, numbers, renumber and reply, else the
+    // frame's.
+    std::string GetMessageString(int32_t id) const;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
     void OnViewCommand(int32_t code, int32_t value) override;
 
@@ -214,6 +220,11 @@ protected:
 private:
     CDBDoc* GetDBDoc() const;
     void UpdateEventToolbarNow();
+    // The kept values, the Activities menu and the toolbar after a change.
+    void FollowSelection();
+    // Held calls nest; the last release follows a selection that changed
+    // meanwhile, once.
+    void HoldSelectionState(bool hold);
     bool HasRight(int32_t right) const;
     bool IsEventAllowedOnRows(int32_t eventId) const;
     // The selected ids; without any the text is shown (a warning) and false.
@@ -225,7 +236,10 @@ private:
     int32_t m_nAppliedFilter = 0;
     // Kept per selection change.
     int32_t m_nSelectionFlags = -1;
-    int32_t m_nSelectedCount = 0;
+    bool m_bHasSelection = false;
+    // While held, selection changes only mark the kept values stale.
+    int32_t m_nHoldSelectionState = 0;
+    bool m_bSelectionStateStale = false;
     bool m_bCanEditSelection = false;
     std::vector<int32_t> m_enterableEvents;
     // The distinct (state, assigned) pairs of the selected rows.

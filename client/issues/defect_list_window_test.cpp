@@ -11,21 +11,32 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <functional>
 
+#include "client/issues/defect_event_toolbar.h"
+#include "client/issues/event_test_document.h"
+#include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
+#include "client/shell/frame/main_frame.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/manager/window_manager.h"
+#include "client/shell/plain_document_test_support.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "common/adv_dynamic_array.h"
+#include "common/files/nb_bitmap.h"
 #include "common/registry/program_keys.h"
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
@@ -44,6 +55,7 @@
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_defect_list_window_test {
@@ -57,7 +69,16 @@ public:
         return new CNBWindowManager(&document);
     }
     void ForceLogoff() override { ++m_nLogoffs; }
+    // Each rebuild of the Activities menu and the events it was given.
+    void RefreshActivitiesMenu(const CAdvDynamicArray* eventIds) override {
+        std::vector<int32_t> ids;
+        for (ArrayIndexT i = 1; eventIds != nullptr && i <= eventIds->GetCount(); ++i) {
+            ids.push_back(eventIds->GetValue(i));
+        }
+        m_activities.push_back(ids);
+    }
     int m_nLogoffs = 0;
+    std::vector<std::vector<int32_t>> m_activities;
 };
 
 // An issue window that notes what it was opened with.
@@ -105,6 +126,15 @@ struct IssueRow {
     int32_t flags = 0;
     int32_t state = 0;
 };
+
+void DefectListWindowTest_Select(CDefectListWindow& window, std::initializer_list<int32_t> ids) {
+    CAdvDynamicArray array(4);
+    for (const int32_t id : ids) {
+        array.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+    }
+    window.m_view.m_list.SelectRecordIds(&array, false);
+    QApplication::processEvents();
+}
 
 class DefectListWindowTest : public ::testing::Test, public CNBTestFrame {
 protected:
@@ -165,12 +195,14 @@ protected:
         return window;
     }
     static void Select(CDefectListWindow& window, std::initializer_list<int32_t> ids) {
-        CAdvDynamicArray array(4);
-        for (const int32_t id : ids) {
-            array.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-        }
-        window.m_view.m_list.SelectRecordIds(&array, false);
-        QApplication::processEvents();
+        DefectListWindowTest_Select(window, ids);
+    }
+    // The header's column menu with its dynamic entries numbered.
+    static CDefectListView& PreparedColumnMenu(CDefectListWindow& window, QMenu& menu) {
+        CDefectListView& list = window.m_view.m_list;
+        EXPECT_TRUE(list.BuildColumnMenu(menu));
+        list.PrepareColumnMenu(menu);
+        return list;
     }
     static bool Enabled(CDefectListWindow& window, int32_t command) {
         CNBCommandRule rule;
@@ -179,7 +211,8 @@ protected:
     }
     // Events of the given orders (ids 100 + order), every one allowed in
     // state 1 and leading into it; the event of order 2 informational.
-    void InstallWorkflow(std::initializer_list<int32_t> orders) {
+    void InstallWorkflow(std::initializer_list<int32_t> orders,
+                         const std::function<void(CDefectEventDefinition&)>& tune = {}) {
         auto workflow = std::make_unique<CDefectWorkflow>();
         ASSERT_TRUE(workflow->CreateLists());
         auto state = std::make_unique<CDefectStateDefinition>();
@@ -197,6 +230,9 @@ protected:
             event->SetActive(true);
             event->SetOrder(order);
             event->SetInformational(order == 2);
+            if (tune) {
+                tune(*event);
+            }
             // Into the open state 1.
             event->GetResultingStates().AppendItem(static_cast<ListValue>(1));
             transition->GetAllowedEvents().AppendItem(
@@ -278,7 +314,7 @@ TEST_F(DefectListWindowTest, EditingTheSelectionNeedsAssignmentOrClosedRights) {
         EXPECT_EQ(Enabled(*window, 32957), c.assignNumbers);
         m_document.reset();
     }
-    EXPECT_FALSE(NBCanEditIssueRows({}, true, true));
+    EXPECT_FALSE(NBCanEditIssueRows(0, -1, 0, true, true));
 }
 
 // Event commands are 33075 + order: with orders 1, 2 and 5 the third event
@@ -287,7 +323,7 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     OpenDocument();
     InstallWorkflow({1, 2, 5});
     const int32_t both = kIssueRowAssigned | kIssueRowMayClose | kIssueRowMayOpen;
-    CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}});
+    CDefectListWindow* window = Open({{1, both, 1}, {2, both, 1}, {3, 0, 7}, {4, both, -1}});
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(Enabled(*window, 33080));
     Select(*window, {1, 2});
@@ -297,11 +333,17 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     EXPECT_EQ(ids.GetValue(3), 105);
     EXPECT_TRUE(Enabled(*window, 33080));
     EXPECT_FALSE(Enabled(*window, 33078));
-    // A row whose state allows nothing leaves only the informational event.
-    Select(*window, {1, 3});
+    // A row whose state allows nothing leaves only the informational event,
+    // a row without a state too.
+    for (const int32_t other : {3, 4}) {
+        Select(*window, {1, other});
+        window->GetEnterableEvents(ids);
+        ASSERT_EQ(ids.GetCount(), 1u) << other;
+        EXPECT_EQ(ids.GetValue(1), 102);
+    }
+    Select(*window, {4});
     window->GetEnterableEvents(ids);
-    ASSERT_EQ(ids.GetCount(), 1u);
-    EXPECT_EQ(ids.GetValue(1), 102);
+    EXPECT_EQ(ids.GetCount(), 1u);
     m_document.reset();
     OpenDocument({117});
     InstallWorkflow({1});
@@ -310,6 +352,47 @@ TEST_F(DefectListWindowTest, EventCommandsGoByOrderAndTheSelection) {
     Select(*window, {1, 2});
     EXPECT_FALSE(Enabled(*window, 33076));
     Select(*window, {1});
+    EXPECT_TRUE(Enabled(*window, 33076));
+}
+
+// Many distinct states in one selection: the last one still counts.
+TEST_F(DefectListWindowTest, EveryStateOfALargeSelectionCounts) {
+    OpenDocument();
+    auto workflow = std::make_unique<CDefectWorkflow>();
+    ASSERT_TRUE(workflow->CreateLists());
+    auto event = std::make_unique<CDefectEventDefinition>();
+    event->SetRecordID(101);
+    event->SetActive(true);
+    event->SetOrder(1);
+    workflow->GetEventList()->AddDefinition(std::move(event), false, true);
+    // States 1 to 30 allow the event, but the last.
+    std::vector<IssueRow> rows;
+    for (int32_t state = 1; state <= 30; ++state) {
+        auto definition = std::make_unique<CDefectStateDefinition>();
+        definition->SetRecordID(state);
+        definition->SetActive(true);
+        workflow->GetStateList()->AddDefinition(std::move(definition), true, false);
+        if (state < 30) {
+            auto transition = std::make_unique<CTransition>();
+            transition->SetRecordID(1000 + state);
+            transition->SetStateId(state);
+            transition->GetAllowedEvents().AppendItem(static_cast<ListValue>(101));
+            workflow->GetTransitionList()->AddTransition(std::move(transition));
+        }
+        rows.push_back({state, state % 2 != 0 ? kIssueRowAssigned : 0, state});
+    }
+    m_document->SetWorkflow(std::move(workflow));
+    CDefectListWindow* window = Open(rows);
+    ASSERT_NE(window, nullptr);
+    window->m_view.m_list.SelectAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(Enabled(*window, 33076));
+    CAdvDynamicArray ids(4);
+    for (int32_t id = 1; id < 30; ++id) {
+        ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+    }
+    window->m_view.m_list.SelectRecordIds(&ids, false);
+    QApplication::processEvents();
     EXPECT_TRUE(Enabled(*window, 33076));
 }
 
@@ -448,10 +531,8 @@ TEST_F(DefectListWindowTest, ColumnMenuNumbersOnlyVisibleFields) {
     });
     CDefectListWindow* window = Open({{1}});
     ASSERT_NE(window, nullptr);
-    CDefectListView& list = window->m_view.m_list;
     QMenu menu;
-    ASSERT_TRUE(list.BuildColumnMenu(menu));
-    list.PrepareColumnMenu(menu);
+    CDefectListView& list = PreparedColumnMenu(*window, menu);
     EXPECT_EQ(list.GetLinkFieldKeys(),
               (std::vector<int32_t>{108, 109, 110, 1 | (2001 << 16), 3 | (2001 << 16)}));
     int32_t field = 0;
@@ -481,6 +562,182 @@ TEST_F(DefectListWindowTest, ColumnMenuNumbersOnlyVisibleFields) {
     EXPECT_EQ(std::find(commands.begin(), commands.end(), 33068), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), 34187), commands.end());
     EXPECT_EQ(std::find(commands.begin(), commands.end(), 32853), commands.end());
+}
+
+// Field 4 (time spent) is an event's column only when the event tracks
+// time; the ids after it do not shift.
+TEST_F(DefectListWindowTest, ColumnMenuOffersTimeSpentOnlyForTimeTrackedEvents) {
+    OpenDocument({}, true, [](CNBRequestLogonResp& logon) {
+        CNBFieldDefinitionList* fields = nb_lookup_test::MakeTestProjectFields();
+        for (const int32_t owner : {101, 103}) {
+            nb_lookup_test::AddTestField(*fields, 9200 + owner, owner, 4, "TIME", "Time",
+                                         "Time Spent", kFieldControlEdit, kFieldValueText, 1);
+            nb_lookup_test::AddTestField(*fields, 9300 + owner, owner, 1, "EVBY", "By", "By",
+                                         kFieldControlEdit, kFieldValueText, 2);
+        }
+        logon.m_lookup.GetOwned()->SetFieldDefinitions(fields, true);
+    });
+    // Order 1 tracks time, order 3 does not.
+    InstallWorkflow({1, 3}, [](CDefectEventDefinition& event) {
+        event.SetTimeTracking(event.GetOrder() == 1);
+    });
+    CDefectListWindow* window = Open({{1}});
+    ASSERT_NE(window, nullptr);
+    QMenu menu;
+    CDefectListView& list = PreparedColumnMenu(*window, menu);
+    const std::vector<int32_t>& keys = list.GetCustomFieldKeys();
+    auto has = [&keys](int32_t key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    EXPECT_TRUE(has(4 | (101 << 16)));
+    EXPECT_TRUE(has(1 | (101 << 16)));
+    EXPECT_FALSE(has(4 | (103 << 16)));
+    ASSERT_TRUE(has(1 | (103 << 16)));
+    // The event field after the dropped one takes the next id.
+    int32_t field = 0;
+    ASSERT_TRUE(list.FindColumnField(
+        CDefectListView::kFirstCustomFieldCommand + static_cast<int32_t>(keys.size()) - 1, &field));
+    EXPECT_EQ(field, 1 | (103 << 16));
+}
+
+// A new workflow ('dbop' 10, sent by the document itself) changes what the
+// kept selection may enter, whether the list is the active window or not.
+TEST_F(DefectListWindowTest, NewWorkflowRecomputesTheEnterableEventsWhenInactive) {
+    OpenDocument();
+    InstallWorkflow({1});
+    CDefectListWindow* window = Open({{1, kIssueRowAssigned, 1}, {2, kIssueRowAssigned, 1}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1, 2});
+    CAdvDynamicArray ids(4);
+    window->GetEnterableEvents(ids);
+    EXPECT_EQ(ids.GetCount(), 1u);
+    QMdiSubWindow* other = m_pArea->addSubWindow(new QWidget);
+    other->show();
+    m_pArea->setActiveSubWindow(other);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->IsActive());
+    InstallWorkflow({1, 2, 5});
+    window->GetEnterableEvents(ids);
+    ASSERT_EQ(ids.GetCount(), 3u);
+    EXPECT_EQ(ids.GetValue(3), 105);
+    EXPECT_TRUE(Enabled(*window, 33080));
+}
+
+// A change list that takes a selected row away: what the rest of the
+// selection may enter follows, and the Activities menu is rebuilt once.
+TEST_F(DefectListWindowTest, ChangeListFollowsTheSelectionOnce) {
+    OpenDocument({}, true, [](CNBRequestLogonResp& logon) {
+        logon.m_options.GetOwned()->SetFlag(kOptEnabledEventsOnly, true);
+    });
+    InstallWorkflow({1, 2, 5});
+    CDefectListWindow* window = Open({{1, kIssueRowAssigned, 1}, {2, 0, 7}, {3, 0, 1}});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsActive());
+    Select(*window, {1, 2});
+    CAdvDynamicArray ids(4);
+    window->GetEnterableEvents(ids);
+    EXPECT_EQ(ids.GetCount(), 1u) << "state 7 allows only the informational event";
+    m_app.m_activities.clear();
+    CChangeNotificationList changes;
+    changes.AddNotification(2, kItemKindDefect, kChangeDeleted);
+    window->ApplyChangeList(changes);
+    EXPECT_EQ(window->GetSelectedCount(), 1);
+    window->GetEnterableEvents(ids);
+    EXPECT_EQ(ids.GetCount(), 3u);
+    ASSERT_EQ(m_app.m_activities.size(), 1u);
+    EXPECT_EQ(m_app.m_activities[0], (std::vector<int32_t>{101, 102, 105}));
+}
+
+// The list's own prompts for its commands, labels expanded; the others
+// keep the frame's.
+TEST_F(DefectListWindowTest, StatusBarPromptsOfTheListsOwnCommands) {
+    OpenDocument();
+    CDefectListWindow* window = Open({{1}});
+    ASSERT_NE(window, nullptr);
+    const struct {
+        int32_t command;
+        const char* prompt;
+    } cases[] = {
+        {32787, "Duplicate Defect(s)"},
+        {32788, "Merges two or more defects into one"},
+        {400, "Performs a bulk change of selected defects"},
+        {32957, "Assigns defect numbers to selected un-numbered defect(s)"},
+        {32958, "Changes the defect numbers of selected defects"},
+        {32946, "Sends a reply to the submitters of the selected defect"},
+        {32789, ""},
+    };
+    for (const auto& c : cases) {
+        CNBCommandRule rule;
+        window->OnUpdateCommand(c.command, rule);
+        EXPECT_EQ(rule.strPrompt, c.prompt) << c.command;
+    }
+    // The context menu has no parent: its prompts still reach the status bar.
+    std::unique_ptr<QMenu> menu = window->m_view.m_list.CreateContextMenu();
+    QAction* bulk = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->property(kNBCommandProperty).toInt() == CDefectListWindow::kCmdBulkChange) {
+            bulk = action;
+        }
+    }
+    ASSERT_NE(bulk, nullptr);
+    QStatusBar* bar = m_main.statusBar();
+    bulk->showStatusText(menu.get());
+    EXPECT_EQ(bar->currentMessage().toStdString(), "Performs a bulk change of selected defects");
+}
+
+// The menu is the caller's alone: the view (and its window) may go while it
+// runs, and a command chosen afterwards reaches nobody.
+TEST_F(DefectListWindowTest, ContextMenuOutlivesItsWindow) {
+    OpenDocument();
+    CDefectListWindow* window = Open({{1}, {2}});
+    ASSERT_NE(window, nullptr);
+    Select(*window, {1});
+    std::unique_ptr<QMenu> menu = window->m_view.m_list.CreateContextMenu();
+    EXPECT_EQ(menu->parent(), nullptr);
+    CNBMessageBoxRecorder boxes;
+    delete window;
+    QApplication::processEvents();
+    for (QAction* action : menu->actions()) {
+        if (action->property(kNBCommandProperty).toInt() == CDefectListWindow::kCmdMerge ||
+            action->property(kNBCommandProperty).toInt() ==
+                CRecordToZazizBaseWindow::kCmdDeleteItem) {
+            action->trigger();
+        }
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    menu.reset();
+}
+
+// Without the project document the commands that need it do nothing.
+TEST_F(DefectListWindowTest, WithoutTheProjectDocumentDeleteAndDuplicateDoNothing) {
+    // Not the project document: the list's commands must leave it alone.
+    CNBPlainTestDocument document;
+    nb_list_window_test::NBSetTestListData(document, kItemKindDefect, [](CNBRecordList& list) {
+        list.SetRecordType(kItemKindDefect);
+        list.AddColumn(1, 0);
+        for (const int32_t id : {1, 2}) {
+            auto cells = std::make_unique<CNBRecordListCells>();
+            cells->push_back(CNBRecordListCell::FromValue(id));
+            list.AddRow(id, kIssueRowLinkParent, std::move(cells), true, 0, 1);
+        }
+    });
+    auto* window = new CDefectListWindow;
+    window->InitListWindow(document);
+    window->FillList();
+    QApplication::processEvents();
+    Select(*window, {1, 2});
+    ASSERT_EQ(window->GetSelectedCount(), 2);
+    CNBMessageBoxRecorder boxes;
+    for (const int32_t command :
+         {CRecordToZazizBaseWindow::kCmdDeleteItem, CRecordToZazizBaseWindow::kCmdDuplicate}) {
+        window->OnCommand(command);
+    }
+    window->DeleteSelected();
+    window->DuplicateSelected();
+    window->OnViewCommand(CRecordToZazizBaseWindow::kCodeDelete, 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(window->GetSelectedCount(), 2);
+    delete window;
 }
 
 // Two issues: the first one's summary with ", etc.", both descriptions
@@ -629,6 +886,111 @@ TEST_F(DefectListWindowTest, DroppedFilesNeedTheAddRightAndNameTheOthers) {
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{
                   "Some of the files you dropped on the defect list were not Fenlark files."});
+}
+
+// The application's frame with its events toolbar: the list updates the
+// toolbar itself on a selection change and on activation, while the
+// frame's own idle updates are held back by a stopped clock.
+class DefectListToolbarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueListWindow();
+        NBRegisterDefectEventToolbar();
+        m_pApp = std::make_unique<CNimbraApp>();
+        // The logon is cancelled: the frame without a project.
+        ASSERT_TRUE(m_pApp->InitInstance());
+        QApplication::processEvents();
+        ASSERT_NE(Frame(), nullptr);
+        ASSERT_NE(Toolbar(), nullptr);
+        m_pProject = std::make_unique<nb_issue_event_test::EventDocument>();
+        ASSERT_TRUE(m_pProject->Opened());
+        m_pApp->SetDocument(&m_pProject->Doc());
+        // Assign (order 3) and Close (order 5) get buttons.
+        CNBBitmap icon;
+        icon.SetName("icon.bmp");
+        const unsigned char bmp[] = {
+            'B', 'M',  70,   0,    0, 0, 0,    0,    0,    0, 54,   0, 0, 0,    40, 0, 0,  0,
+            2,   0,    0,    0,    2, 0, 0,    0,    1,    0, 24,   0, 0, 0,    0,  0, 16, 0,
+            0,   0,    0x13, 0x0b, 0, 0, 0x13, 0x0b, 0,    0, 0,    0, 0, 0,    0,  0, 0,  0,
+            0,   0xff, 0,    0xff, 0, 0, 0,    0,    0xff, 0, 0xff, 0, 0, 0xff, 0,  0,
+        };
+        icon.Append(bmp, static_cast<int32_t>(sizeof(bmp)));
+        for (const int32_t event : {nb_issue_event_test::kAssign, nb_issue_event_test::kClose}) {
+            m_pProject->Definition(event)->GetIcon().CopyFrom(icon);
+        }
+        Toolbar()->RebuildButtons(&m_pProject->Workflow());
+        // The idle update runs once now, then never again on this clock.
+        Toolbar()->SetClock([] { return CDefectEventToolbar::Clock::time_point{}; });
+        Toolbar()->OnIdleUpdateCmdUI();
+    }
+    void TearDown() override {
+        if (m_pApp != nullptr) {
+            m_pApp->SetDocument(nullptr);
+            m_pApp->ExitInstance();
+        }
+        m_pProject.reset();
+        m_pApp.reset();
+        NBGetWindowFactory().Clear();
+        NBClearTemplates();
+    }
+    CMainFrame* Frame() { return m_pApp->GetMainFrame(); }
+    CDefectEventToolbar* Toolbar() {
+        return dynamic_cast<CDefectEventToolbar*>(Frame()->GetEventToolbar());
+    }
+    std::vector<bool> ButtonsEnabled() {
+        std::vector<bool> on;
+        for (QAction* action : Toolbar()->actions()) {
+            on.push_back(action->isEnabled());
+        }
+        return on;
+    }
+
+    NBTempFolder m_folder;
+    NBScopedEnv m_home{"NIMBRA_HOME", m_folder.Path("home")};
+    NBScopedEnv m_registry{"NIMBRA_REGISTRY_USER", m_folder.Path("registry")};
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;
+    std::unique_ptr<CNimbraApp> m_pApp;
+    std::unique_ptr<nb_issue_event_test::EventDocument> m_pProject;
+};
+
+TEST_F(DefectListToolbarTest, SelectionAndActivationUpdateTheToolbarAtOnce) {
+    using namespace nb_issue_event_test;
+    nb_list_window_test::NBSetTestListData(
+        m_pProject->Doc(), kItemKindDefect, [](CNBRecordList& list) {
+            list.SetRecordType(kItemKindDefect);
+            list.AddColumn(1, 0);
+            for (const auto& [id, state] : {std::pair{1, kOpen}, std::pair{2, kClosed}}) {
+                auto cells = std::make_unique<CNBRecordListCells>();
+                cells->push_back(CNBRecordListCell::FromValue(id));
+                list.AddRow(id, kIssueRowAssigned, std::move(cells), true, 0, state);
+            }
+        });
+    auto& manager = dynamic_cast<CNBWindowManager&>(*m_pProject->Doc().GetWindowManager());
+    manager.CreateListWindow(kItemKindDefect);
+    auto* window = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsActive());
+    ASSERT_EQ(Toolbar()->actions().size(), 2);
+    EXPECT_EQ(ButtonsEnabled(), (std::vector<bool>{false, false}));
+    DefectListWindowTest_Select(*window, {1});
+    EXPECT_EQ(ButtonsEnabled(), (std::vector<bool>{true, true})) << "the open issue takes both";
+    DefectListWindowTest_Select(*window, {2});
+    EXPECT_EQ(ButtonsEnabled(), (std::vector<bool>{false, false})) << "the closed one neither";
+    // Away and back: the toolbar follows the list again as it comes back.
+    DefectListWindowTest_Select(*window, {1});
+    QMdiSubWindow* other = Frame()->GetMdiArea()->addSubWindow(new QWidget);
+    other->show();
+    Frame()->GetMdiArea()->setActiveSubWindow(other);
+    QApplication::processEvents();
+    Toolbar()->UpdateButtons(other, [](int32_t) { return false; });
+    EXPECT_EQ(ButtonsEnabled(), (std::vector<bool>{false, false}));
+    Frame()->GetMdiArea()->setActiveSubWindow(window);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsActive());
+    EXPECT_EQ(ButtonsEnabled(), (std::vector<bool>{true, true}));
 }
 
 }  // namespace nb_defect_list_window_test

@@ -11,10 +11,11 @@
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seam_recorder.h"
-#include "client/widgets/message_box_recorder.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/hv_doc.h"
 #include "client/shell/manager/window_manager.h"
+#include "client/shell/plain_document_test_support.h"
+#include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "common/files/nb_file.h"
@@ -94,29 +95,7 @@ std::unique_ptr<Response> Reply(CNBRequest& request) {
     return response;
 }
 
-class CTestDocument : public CHVDoc {
-public:
-    explicit CTestDocument(CNBBackendServer* server) {
-        m_pServer = server;
-        m_pCache = std::make_unique<CNBCache>();
-        m_pCache->SetDocument(this);
-        m_pWindowManager = std::make_unique<CWindowManager>(this);
-    }
-
-    void RetrieveItem(int32_t, int32_t, int32_t, CNBRetrieveExtra*) override {}
-    bool SaveItem(int32_t, CItemToZaziz*, bool, bool, const char*) override { return false; }
-    std::unique_ptr<CUserDisplaySettings> GetDisplaySettings(
-        int32_t, std::unique_ptr<CRecordLock>*) override {
-        return nullptr;
-    }
-    bool SaveDisplaySettings(int32_t) override { return false; }
-    void RefreshLookups(bool, int32_t) override {}
-    std::unique_ptr<CNBReportData> GetReportData(const CReport&) override { return nullptr; }
-    void SetUserSecurity(std::unique_ptr<CAdvDynamicArray>, std::unique_ptr<CAdvDynamicArray>,
-                         std::unique_ptr<CAdvDynamicArray>) override {}
-    std::unique_ptr<CItemToZaziz> CreateNewItem(int32_t) override { return nullptr; }
-    const void* GetKindObject(int32_t) override { return nullptr; }
-};
+using CTestDocument = CNBPlainTestDocument;
 
 std::unique_ptr<CAdvDynamicArray> Ids(std::initializer_list<int32_t> ids) {
     auto array = std::make_unique<CAdvDynamicArray>(4);

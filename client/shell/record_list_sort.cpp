@@ -561,7 +561,7 @@ std::vector<uint32_t> SortRows(const std::vector<CNBRecordListSortKey>& primary,
         entries[r].id = ids[r];
         entries[r].row = r;
     }
-    std::sort(entries.begin(), entries.end(), [=](const auto& a, const auto& b) {
+    const auto before = [=](const auto& a, const auto& b) {
         int32_t r = 0;
         if constexpr (kForm == EntryForm::kNumber) {
             r = (a.primary > b.primary) - (a.primary < b.primary);
@@ -580,7 +580,17 @@ std::vector<uint32_t> SortRows(const std::vector<CNBRecordListSortKey>& primary,
             return descending ? r > 0 : r < 0;
         }
         return a.row < b.row;
-    });
+    };
+    // The order is total, so any way to it gives the same rows. A list that
+    // was sorted and then took a change list's rows at its end sorts as its
+    // sorted head merged with the sorted tail: linear, not n log n.
+    const auto head = std::is_sorted_until(entries.begin(), entries.end(), before);
+    if (head - entries.begin() >= entries.end() - head) {
+        std::sort(head, entries.end(), before);
+        std::inplace_merge(entries.begin(), head, entries.end(), before);
+    } else {
+        std::sort(entries.begin(), entries.end(), before);
+    }
     std::vector<uint32_t> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         order[i] = entries[i].row;

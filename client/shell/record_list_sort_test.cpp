@@ -287,6 +287,19 @@ TEST(RecordListSort, DirectionAndTieBreaks) {
         EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{1, 3, 2, 4}));
     }
     {
+        SCOPED_TRACE("a sorted list's new rows at its end are sorted in");
+        CNBRecordList list;
+        SortColumnList(list, 2);
+        rowsOf(list, {{1, "a"}, {2, "c"}, {3, "e"}});
+        SortRecordList(&list, &project.lookup);
+        rowsOf(list, {{5, "b"}, {4, "d"}, {6, "a"}, {0, "f"}});
+        SortRecordList(&list, &project.lookup);
+        EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{1, 6, 5, 2, 4, 3, 0}));
+        list.SetSortOrder(2);
+        SortRecordList(&list, &project.lookup);
+        EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{0, 3, 4, 2, 5, 6, 1}));
+    }
+    {
         SCOPED_TRACE("the secondary column decides before the id");
         CNBRecordList list;
         SortColumnList(list, 2);

@@ -253,7 +253,16 @@ public:
           m_nKind(kind),
           m_pList(list),
           m_pIds(ids),
-          m_globalUsers(globalUsers) {}
+          m_globalUsers(globalUsers) {
+        // Issues added or changed since the user last logged out are marked
+        // (an unset date lies before every other: all is new to a first
+        // session); without the user's record nothing is.
+        const CUser* user = kind == kItemKindDefect ? session.GetCurrentUser() : nullptr;
+        if (user != nullptr) {
+            m_since = user->GetLastLogout();
+            m_bHasUser = true;
+        }
+    }
     int32_t GetCount() const override {
         return static_cast<int32_t>(m_pList != nullptr ? m_pList->GetCount() : m_pIds->GetCount());
     }
@@ -285,7 +294,8 @@ public:
                 row.m_nExtra = issue.GetCurrentState();
                 // The list draws closed rows and enables its commands from it.
                 int32_t unused = 0;
-                row.m_nState = m_session.GetIssueRowMask(issue, unused);
+                row.m_nState =
+                    m_session.GetIssueRowMask(issue, unused, m_bHasUser ? &m_since : nullptr);
                 break;
             }
             case kItemKindDefectFilter:
@@ -346,6 +356,9 @@ private:
     const CItemToZazizList* m_pList;
     const CAdvDynamicArray* m_pIds;
     CAdvDynamicArray& m_globalUsers;
+    // A copy: the user's record may change while the rows are written.
+    CHVDateTime m_since;
+    bool m_bHasUser = false;
 };
 
 int32_t ReadMaxListWindowItems() {

@@ -281,6 +281,7 @@ public:
         }
         rule.bChecked = true;
         rule.strText = "&Bugs of the child";
+        rule.strPrompt = "Open the child's bugs";
         return true;
     }
     std::vector<int32_t> m_commands;
@@ -305,11 +306,14 @@ TEST_F(NimbraAppTest, TheActiveChildComesFirstOnTheRoute) {
     EXPECT_TRUE(issues->isEnabled());
     EXPECT_TRUE(issues->isChecked());
     EXPECT_EQ(issues->text().toStdString(), "&Bugs of the child");
+    EXPECT_EQ(issues->statusTip().toStdString(), "Open the child's bugs");
     EXPECT_FALSE(Frame().FindAction(32836)->isEnabled());
-    // Without the child the handler's rule stands: no project, disabled.
+    // Without the child the handler's rule stands: no project, disabled,
+    // and the table's prompt again.
     delete child;
     Frame().UpdateCommands();
     EXPECT_FALSE(issues->isEnabled());
+    EXPECT_EQ(issues->statusTip().toStdString(), "Open the %DFUS_L% list");
 }
 
 // A record window's views come before the window: an issue window's events

@@ -12,6 +12,9 @@ struct CNBCommandRule {
     bool bChecked = false;
     // Empty: the menu keeps its text.
     std::string strText;
+    // The status-bar prompt while this target answers; empty: the command
+    // table's.
+    std::string strPrompt;
 };
 
 class CNBCommandTarget {

@@ -303,6 +303,17 @@ void CMainFrame::ApplyState(QAction* action, int32_t id, CNBCommandTarget* child
             action->setText(MenuText(state.strText.c_str()));
         }
     }
+    // A window's own prompt holds while it answers; then the table's again.
+    const auto given = m_appliedPrompts.find(action);
+    if (!state.strPrompt.empty()) {
+        if (given == m_appliedPrompts.end() || given->second != state.strPrompt) {
+            m_appliedPrompts[action] = state.strPrompt;
+            action->setStatusTip(NBToQString(state.strPrompt.c_str()));
+        }
+    } else if (given != m_appliedPrompts.end()) {
+        m_appliedPrompts.erase(given);
+        action->setStatusTip(NBToQString(PromptPart(id, 0)));
+    }
 }
 
 void CMainFrame::UpdateCommands() {

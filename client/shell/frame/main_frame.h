@@ -137,6 +137,8 @@ private:
     std::map<int32_t, QAction*> m_actions;
     // The last labelled text each action was given.
     std::unordered_map<const QAction*, std::string> m_appliedTexts;
+    // Prompts a window gave in place of the table's, while it answers.
+    std::unordered_map<const QAction*, std::string> m_appliedPrompts;
     std::map<QString, QMenu*> m_menus;
     // What InsertEditMenuCommands put into "&Edit" and is still there, in
     // menu order; its separators are the frame's own.
