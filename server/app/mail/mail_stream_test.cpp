@@ -7,33 +7,15 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "common/registry/nb_registry.h"
+#include "common/log_hook.h"
 #include "tests/support/free_port.h"
+#include "tests/support/map_settings.h"
 #include "tests/support/smtp_fixture.h"
 
 namespace {
-
-class CMailStreamSettings : public CNBRegistryInd {
-public:
-    explicit CMailStreamSettings(std::map<std::string, std::string> values)
-        : m_values(std::move(values)) {}
-    int32_t Load() override { return static_cast<int32_t>(m_values.size()); }
-    bool GetValue(const CNBString& name, CNBString& value, int32_t) override {
-        const auto found = m_values.find(name.GetText());
-        if (found == m_values.end()) {
-            return false;
-        }
-        value = found->second.c_str();
-        return true;
-    }
-    bool SetValue(const CNBString&, const CNBString&, int32_t) override { return false; }
-    bool DeleteValueText(const char*, bool) override { return false; }
-    bool DeleteValue(const CNBString&, bool) override { return false; }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 // Reads one SMTP reply (up to its last line) off the stream.
 std::string MailStreamReply(CNBMailStream& stream) {
@@ -116,11 +98,31 @@ TEST(MailStream, OnlyZeroTurnsTheCertificateCheckOff) {
         {{{"MailCACertFile", "/etc/nimbra/ca.pem"}}, true, "/etc/nimbra/ca.pem"},
     };
     for (const Case& c : cases) {
-        CMailStreamSettings settings(c.values);
+        NBMapSettings settings(c.values);
         const NBMailTlsSettings read = NBReadMailTlsSettings(settings);
         EXPECT_EQ(read.m_bVerify, c.verify);
         EXPECT_EQ(read.m_strCACertFile, c.caFile);
     }
+}
+
+std::vector<std::pair<int32_t, std::string>> g_mailStreamLog;
+
+void MailStreamLogHook(int32_t kind, const char* text, int32_t, const char*, const char*) {
+    g_mailStreamLog.emplace_back(kind, text);
+}
+
+TEST(MailStream, AnUncheckedCertificateIsWarnedOfAtStart) {
+    g_mailStreamLog.clear();
+    const NBLogHook previous = SetLogServerMessageHook(MailStreamLogHook);
+    NBMapSettings checked;
+    NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(checked));
+    EXPECT_TRUE(g_mailStreamLog.empty());
+    NBMapSettings unchecked(NBMapSettings::Values{{"MailTLSVerify", "0"}});
+    NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(unchecked));
+    SetLogServerMessageHook(previous);
+    ASSERT_EQ(g_mailStreamLog.size(), 1u);
+    EXPECT_EQ(g_mailStreamLog[0].first, kLogWarning);
+    EXPECT_NE(g_mailStreamLog[0].second.find("MailTLSVerify is 0"), std::string::npos);
 }
 
 TEST(MailStream, ReadsWaitTheirBoundAndTellAClosedPeerFromSilence) {
