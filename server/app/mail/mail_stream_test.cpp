@@ -13,7 +13,7 @@
 #include "common/log_hook.h"
 #include "tests/support/free_port.h"
 #include "tests/support/map_settings.h"
-#include "tests/support/smtp_fixture.h"
+#include "tests/support/smtp_suite.h"
 
 namespace {
 
@@ -224,28 +224,7 @@ TEST(MailStream, AHandshakeWithASilentPeerEndsAtItsBound) {
     ::close(pair[1]);
 }
 
-class MailStreamTls : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_smtp = new NBSmtpFixture;
-        if (!s_smtp->Start(NBSmtpFixture::Mode::StartTls)) {
-            s_strError = s_smtp->Error();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete s_smtp;
-        s_smtp = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_strError.empty()) << s_strError;
-        s_smtp->Clear();
-    }
-    static NBSmtpFixture* s_smtp;
-    static std::string s_strError;
-};
-
-NBSmtpFixture* MailStreamTls::s_smtp = nullptr;
-std::string MailStreamTls::s_strError;
+class MailStreamTls : public NBSmtpSuite<NBSmtpFixture::Mode::StartTls> {};
 
 TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
     struct Case {
@@ -256,25 +235,25 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
         bool ok;
         const char* why;
     } const cases[] = {
-        {"the signing CA", s_smtp->CACertFile(), true, "127.0.0.1", true, ""},
-        {"the name in the certificate", s_smtp->CACertFile(), true, "localhost", true, ""},
-        {"a CA that did not sign it", s_smtp->OtherCACertFile(), true, "127.0.0.1", false,
+        {"the signing CA", Smtp().CACertFile(), true, "127.0.0.1", true, ""},
+        {"the name in the certificate", Smtp().CACertFile(), true, "localhost", true, ""},
+        {"a CA that did not sign it", Smtp().OtherCACertFile(), true, "127.0.0.1", false,
          "certificate was refused (self-signed certificate)"},
         {"the system store", "", true, "127.0.0.1", false,
          "certificate was refused (self-signed certificate)"},
-        {"another host name", s_smtp->CACertFile(), true, "mail.nimbra.test", false,
+        {"another host name", Smtp().CACertFile(), true, "mail.nimbra.test", false,
          "certificate was refused (hostname mismatch)"},
-        {"another address", s_smtp->CACertFile(), true, "127.0.0.2", false,
+        {"another address", Smtp().CACertFile(), true, "127.0.0.2", false,
          "certificate was refused (IP address mismatch)"},
         {"a CA file that is not there", "/nonexistent/ca.pem", true, "127.0.0.1", false,
          "the CA certificates could not be read from /nonexistent/ca.pem"},
-        {"no check", s_smtp->OtherCACertFile(), false, "mail.nimbra.test", true, ""},
+        {"no check", Smtp().OtherCACertFile(), false, "mail.nimbra.test", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        s_smtp->Clear();
+        Smtp().Clear();
         CNBMailStream stream;
-        MailStreamUpToStartTls(stream, s_smtp->Port());
+        MailStreamUpToStartTls(stream, Smtp().Port());
         NBMailTlsSettings settings;
         settings.m_bVerify = c.verify;
         settings.m_strCACertFile = c.caFile;
@@ -294,7 +273,7 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
         stream.Close();
         // What the server read: all in clear up to STARTTLS, nothing after it
         // but over TLS.
-        const std::string log = s_smtp->ReadCommandLog();
+        const std::string log = Smtp().ReadCommandLog();
         const size_t starttls = log.find("clear STARTTLS\n");
         ASSERT_NE(starttls, std::string::npos) << log;
         const std::string after = log.substr(starttls + 15);
@@ -306,9 +285,9 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
 // A whole mail over TLS, bigger than any TLS record and socket buffer.
 TEST_F(MailStreamTls, AMailGoesThroughTlsWhole) {
     CNBMailStream stream;
-    MailStreamUpToStartTls(stream, s_smtp->Port());
+    MailStreamUpToStartTls(stream, Smtp().Port());
     NBMailTlsSettings settings;
-    settings.m_strCACertFile = s_smtp->CACertFile();
+    settings.m_strCACertFile = Smtp().CACertFile();
     ASSERT_TRUE(stream.StartTls("127.0.0.1", settings)) << stream.GetErrorText();
     std::string body;
     for (int line = 0; body.size() < 600000; ++line) {
@@ -326,8 +305,8 @@ TEST_F(MailStreamTls, AMailGoesThroughTlsWhole) {
     }
     ASSERT_TRUE(stream.Write(body + ".\r\n"));
     EXPECT_EQ(MailStreamReply(stream).substr(0, 3), "250");
-    ASSERT_TRUE(s_smtp->WaitForMails(1));
-    const auto mails = s_smtp->ReadMails();
+    ASSERT_TRUE(Smtp().WaitForMails(1));
+    const auto mails = Smtp().ReadMails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(mails[0].m_bTls);
     EXPECT_EQ(mails[0].m_strAuthUser, NBSmtpFixture::kUser);
