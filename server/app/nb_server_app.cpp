@@ -22,6 +22,8 @@
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "server/app/base/failed_logon_delay.h"
+#include "server/app/mail/mail_stream.h"
+#include "server/app/mail/mapi_mail.h"
 #include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
@@ -223,8 +225,17 @@ public:
     void TimeoutSoapSessionsInactiveSince(const CHVDateTime& when) override {
         m_app.m_sessionMgr.TimeoutSoapSessionsInactiveSince(when, 0);
     }
-    // Server II: PerformSendMail is called here.
-    void SendQueuedMail(bool& mailWaiting) override { mailWaiting = false; }
+    // PerformSendMail of the maintenance thread sends from this queue.
+    CHalvornServerDB* GetMailQueue() override {
+        return m_app.IsServerDbInitialized() ? m_app.m_pServerDb.get() : nullptr;
+    }
+    int32_t GetSmtpReplyWaitSeconds() override { return m_app.GetSmtpReplyWaitSeconds(); }
+    NBMailTlsSettings GetMailTlsSettings() override {
+        return NBReadMailTlsSettings(m_app.GetRegistry());
+    }
+    std::string GetSendmailPath() override {
+        return CMAPIMail::ReadSendmailPath(m_app.GetRegistry());
+    }
     void ValidatePooledConnections(int32_t minutes) override {
         GetDBConnectionPool().ValidateConnections(minutes);
         m_app.m_pServerDb->ValidateConnections(minutes);
@@ -644,6 +655,8 @@ bool CNBServerApp::PerformInitialization() {
             GetLog().SetTargets(m_pHooks.get());
             GetLog().Initialize(true);
         }
+        // Once the log has its targets, so that the message log shows it.
+        NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(GetRegistry()));
         int32_t port = 99;
         if (!CHVServerAppInd::IsShuttingDown()) {
             port = ReadServerPort();
