@@ -158,6 +158,14 @@ bool DecodeOneWord(std::string_view text, size_t pos, std::string& out, size_t* 
 
 }  // namespace
 
+NBMimeHeaderSplit NBMimeSplitHeader(std::string_view message, size_t limit) {
+    const auto [emptyLine, body] = FindEmptyLine(message, message.size());
+    NBMimeHeaderSplit split;
+    split.m_block = message.substr(0, std::min({emptyLine, limit, message.size()}));
+    split.m_nBodyOffset = body == std::string_view::npos ? message.size() : body;
+    return split;
+}
+
 std::string_view NBMimeHeaderBlock(std::string_view message, size_t limit) {
     const size_t emptyLine = FindEmptyLine(message, limit).first;
     return message.substr(0, std::min({emptyLine, limit, message.size()}));
@@ -168,35 +176,50 @@ size_t NBMimeBodyOffset(std::string_view message) {
     return body == std::string_view::npos ? message.size() : body;
 }
 
-bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value) {
+void NBMimeVisitHeaderFields(std::string_view block,
+                             const std::function<bool(std::string_view, std::string&)>& visit) {
     size_t pos = 0;
+    std::string value;
     while (pos < block.size()) {
         size_t next = 0;
         const size_t end = nbmime::LineEnd(block, pos, &next);
         const std::string_view line = block.substr(pos, end - pos);
         pos = next;
-        if (!nbmime::AsciiStartsNoCase(line, name)) {
+        const size_t colon = line.find(':');
+        if (line.empty() || nbmime::IsBlank(line[0]) || colon == std::string_view::npos) {
             continue;
         }
-        size_t colon = name.size();
-        while (colon < line.size() && nbmime::IsBlank(line[colon])) {
-            ++colon;
-        }
-        if (colon >= line.size() || line[colon] != ':') {
-            continue;
-        }
-        std::string unfolded(line.substr(colon + 1));
+        value.assign(line.substr(colon + 1));
         // Continuation lines start with a blank; unfolding drops only the break.
         while (pos < block.size() && nbmime::IsBlank(block[pos])) {
             const size_t contEnd = nbmime::LineEnd(block, pos, &next);
-            unfolded.append(block.substr(pos, contEnd - pos));
+            value.append(block.substr(pos, contEnd - pos));
             pos = next;
         }
-        value = nbmime::Trim(unfolded);
-        std::replace(value.begin(), value.end(), '\0', '?');
-        return true;
+        const std::string_view trimmed = nbmime::Trim(value);
+        value.assign(trimmed);
+        nbmime::NulsToQuestionMarks(value);
+        std::string_view name = line.substr(0, colon);
+        while (!name.empty() && nbmime::IsBlank(name.back())) {
+            name.remove_suffix(1);
+        }
+        if (!visit(name, value)) {
+            return;
+        }
     }
-    return false;
+}
+
+bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value) {
+    bool found = false;
+    NBMimeVisitHeaderFields(block, [&](std::string_view field, std::string& fieldValue) {
+        if (!nbmime::AsciiEqualNoCase(field, name)) {
+            return true;
+        }
+        value = std::move(fieldValue);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::string& out) {

@@ -3,6 +3,7 @@
 // whatever the locale.
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,15 @@ inline size_t LineEnd(std::string_view text, size_t pos, size_t* next) {
     }
     *next = after;
     return i;
+}
+
+// NUL bytes become "?" (found with memchr: texts are long and NULs rare).
+inline void NulsToQuestionMarks(std::string& text) {
+    char* at = text.data();
+    char* const end = at + text.size();
+    while ((at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr) {
+        *at++ = '?';
+    }
 }
 
 // Walks a text line by line; each line comes without its line end.

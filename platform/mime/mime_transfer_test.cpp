@@ -52,6 +52,9 @@ TEST(MimeBase64, BodiesAsMailersWriteThem) {
         {"data after the padding is not part of it", "Zg==\r\nZm9v", "f"},
         {"empty", "", ""},
         {"8-bit bytes are strangers", "Zm9v\xff\x80YmFy", "foobar"},
+        {"a stranger in a line of whole groups", "Zm9v\r\nYm*F\r\nyZm9v\r\n", "foobarfoo"},
+        {"lines shorter than the first", "Zm9vYmFy\nZm9v\nYg\n", "foobarfoob"},
+        {"padding inside a line ends the data", "Zm9vZg==Zm9v\r\nZm9v", "foof"},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +91,7 @@ TEST(MimeQuotedPrintable, DecodesAsWritten) {
         {"bad escape kept", "100=%  =G1 =4", "100=%  =G1 =4"},
         {"equals at the data's end", "end=", "end"},
         {"hard breaks kept as they came", "a\rb\nc\r\n", "a\rb\nc\r\n"},
+        {"a lone CR is data", "a= \rb =\r\n", "a= \rb "},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.what);
