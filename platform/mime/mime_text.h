@@ -56,18 +56,26 @@ inline std::string_view Trim(std::string_view text) {
     return text.substr(b, e - b);
 }
 
-// 0-15 for a hexadecimal digit (either case), else -1.
+// 0-15 for a hexadecimal digit (either case), else -1; a table, as
+// quoted-printable asks it for every escape.
+struct HexTable {
+    signed char m_value[256];
+    constexpr HexTable() : m_value() {
+        for (int c = 0; c < 256; ++c) {
+            m_value[c] = -1;
+        }
+        for (int c = 0; c < 10; ++c) {
+            m_value['0' + c] = static_cast<signed char>(c);
+        }
+        for (int c = 0; c < 6; ++c) {
+            m_value['A' + c] = m_value['a' + c] = static_cast<signed char>(10 + c);
+        }
+    }
+};
+inline constexpr HexTable kHexTable{};
+
 inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kHexTable.m_value[static_cast<unsigned char>(c)];
 }
 
 // The line that starts at pos runs to the returned index; *next is where the
