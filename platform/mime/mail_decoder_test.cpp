@@ -245,6 +245,23 @@ TEST(MimeDecoder, DeepNestingIsBounded) {
     EXPECT_EQ(Info(decoder, 0).m_strType, "multipart/mixed");
 }
 
+TEST(MailDecoders, PartsPastTheBoundAreNotRead) {
+    // A few bytes a part: each would cost the decoder far more than that.
+    std::string mime = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    std::string uu = "Subject: uu\r\n\r\n";
+    for (size_t i = 0; i < kMailDecoderMaxParts + 500; ++i) {
+        mime += "--b\r\nContent-Type: a/b\r\n\r\nx\r\n";
+        uu += "begin 644 a\r\n`\r\nend\r\n";
+    }
+    mime += "--b--\r\n";
+    CNBMimeDecoder mimeDecoder;
+    ASSERT_EQ(mimeDecoder.Load(mime), kMimeSuccess);
+    EXPECT_EQ(mimeDecoder.GetAttachmentCount(), static_cast<int32_t>(kMailDecoderMaxParts));
+    CNBUUDecoder uuDecoder;
+    ASSERT_EQ(uuDecoder.Load(uu), kMimeSuccess);
+    EXPECT_EQ(uuDecoder.GetAttachmentCount(), static_cast<int32_t>(kMailDecoderMaxParts));
+}
+
 TEST(MimeDecoder, DecodesToAnExistingFileAndNeverThroughALink) {
     char folder[] = "/tmp/nbmimeXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
