@@ -1,7 +1,7 @@
 // The import by mail's decoding, beside its baseline:
 // - BM_MimeDecodeMails: 1,000 MIME mails of about 20 KB in memory (a
 //   multipart/mixed holding a multipart/alternative with a quoted-printable
-//   text body and an HTML body, and one base64 attachment of 12 KB), each
+//   text body and an HTML body, and one base64 attachment of 10 KB), each
 //   loaded into CNBMimeDecoder, its plain text read and every attachment
 //   decoded into a reused buffer.
 //   Baseline BM_Baseline_EvpDecodeBlock: OpenSSL's EVP_DecodeBlock over the
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kImportBenchMails = 1000;
-constexpr size_t kImportBenchAttachmentBytes = 12 * 1024;
+constexpr size_t kImportBenchAttachmentBytes = 10 * 1024;
 
 struct NBImportBenchMail {
     std::string m_mail;

@@ -215,7 +215,7 @@ private:
         if (at == std::string_view::npos) {
             return depth > 0;
         }
-        while (at != std::string_view::npos && !closing) {
+        while (at != std::string_view::npos && !closing && m_leaves.size() < kMailDecoderMaxParts) {
             const size_t start = after;
             at = FindDelimiter(body, delimiter, start, &closing, &after);
             // A part without its closing boundary runs to the data's end.
@@ -233,7 +233,9 @@ private:
             m_hasPlain = true;
             return;
         }
-        m_leaves.push_back(std::move(entity));
+        if (m_leaves.size() < kMailDecoderMaxParts) {
+            m_leaves.push_back(std::move(entity));
+        }
     }
 
     bool& m_hasPlain;
@@ -333,7 +335,7 @@ int32_t CNBUUDecoder::Load(std::string_view message) {
     size_t textFrom = 0;
     nbmime::CLineReader lines(body);
     std::string_view line;
-    while (lines.Next(line)) {
+    while (m_parts.size() < kMailDecoderMaxParts && lines.Next(line)) {
         std::string name;
         if (!ParseUUBegin(line, name)) {
             continue;

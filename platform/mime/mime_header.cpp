@@ -30,10 +30,10 @@ struct NBMimeParam {
     std::string m_value;
 };
 
-std::vector<NBMimeParam> ParseParameters(std::string_view value) {
-    std::vector<NBMimeParam> params;
-    size_t i = value.find(';');
-    while (i != std::string_view::npos && i < value.size()) {
+// The next parameter after position i of a structured value: its name as
+// written and its value, quotes and escapes removed; false at the end.
+bool NextParameter(std::string_view value, size_t& i, std::string_view& name, std::string& out) {
+    while (i < value.size()) {
         while (i < value.size() && (nbmime::IsSpace(value[i]) || value[i] == ';')) {
             ++i;
         }
@@ -41,8 +41,7 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
         while (i < value.size() && value[i] != '=' && value[i] != ';') {
             ++i;
         }
-        NBMimeParam param;
-        param.m_name = nbmime::AsciiLowerCopy(nbmime::Trim(value.substr(nameStart, i - nameStart)));
+        name = nbmime::Trim(value.substr(nameStart, i - nameStart));
         if (i >= value.size() || value[i] == ';') {
             continue;  // an attribute without a value says nothing
         }
@@ -50,12 +49,13 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
         while (i < value.size() && nbmime::IsSpace(value[i])) {
             ++i;
         }
+        out.clear();
         if (i < value.size() && value[i] == '"') {
             for (++i; i < value.size() && value[i] != '"'; ++i) {
                 if (value[i] == '\\' && i + 1 < value.size()) {
                     ++i;
                 }
-                param.m_value += value[i];
+                out += value[i];
             }
             ++i;
         } else {
@@ -63,12 +63,24 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
             while (i < value.size() && value[i] != ';') {
                 ++i;
             }
-            param.m_value = nbmime::Trim(value.substr(start, i - start));
+            out = nbmime::Trim(value.substr(start, i - start));
         }
-        params.push_back(std::move(param));
-        if (i < value.size() && value[i] != ';') {
-            i = value.find(';', i);
+        // Whatever follows a quoted value up to the next ";" is not part of it.
+        while (i < value.size() && value[i] != ';') {
+            ++i;
         }
+        return true;
+    }
+    return false;
+}
+
+std::vector<NBMimeParam> ParseParameters(std::string_view value) {
+    std::vector<NBMimeParam> params;
+    size_t i = value.find(';');
+    std::string_view name;
+    std::string text;
+    while (i != std::string_view::npos && NextParameter(value, i, name, text)) {
+        params.push_back({nbmime::AsciiLowerCopy(name), text});
     }
     return params;
 }
@@ -223,6 +235,28 @@ bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::strin
 }
 
 bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::string& out) {
+    // Most values hold only plain parameters: one pass, nothing kept.
+    bool extended = false;
+    bool plainFound = false;
+    {
+        size_t i = value.find(';');
+        std::string_view field;
+        std::string text;
+        while (i != std::string_view::npos && NextParameter(value, i, field, text)) {
+            if (nbmime::AsciiStartsNoCase(field, name) && field.size() > name.size() &&
+                field[name.size()] == '*') {
+                extended = true;
+                break;
+            }
+            if (!plainFound && nbmime::AsciiEqualNoCase(field, name)) {
+                plainFound = true;
+                out = std::move(text);
+            }
+        }
+    }
+    if (!extended) {
+        return plainFound;
+    }
     const std::vector<NBMimeParam> params = ParseParameters(value);
     const std::string key = nbmime::AsciiLowerCopy(name);
     // An extended or continued value (name*=, name*0=, name*0*=) is preferred.

@@ -99,6 +99,18 @@ TEST(MimeQuotedPrintable, DecodesAsWritten) {
     }
 }
 
+TEST(MimeQuotedPrintable, BlanksAtALongLinesEndAreDroppedAcrossBuffers) {
+    // Lines longer than the decoder's buffer: the blanks that end each are
+    // still taken back, wherever the buffer was handed on.
+    for (const size_t length : {16380u, 16384u, 40000u}) {
+        SCOPED_TRACE(length);
+        const std::string line(length, 'x');
+        const std::string blanks(40, ' ');
+        EXPECT_EQ(TransferQp(line + blanks + "\r\nnext" + blanks), line + "\r\nnext");
+        EXPECT_EQ(TransferQp(line + " =20" + blanks + "\r\n"), line + "  \r\n");
+    }
+}
+
 TEST(MimeUUDecode, LineCountIsBelievedOnlyAsFarAsTheLineGoes) {
     struct Case {
         const char* what;
