@@ -3,6 +3,8 @@
 // whatever the locale.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,27 +57,57 @@ inline std::string_view Trim(std::string_view text) {
     return text.substr(b, e - b);
 }
 
-// 0-15 for a hexadecimal digit (either case), else -1.
+// 0-15 for a hexadecimal digit (either case), else -1; a table, as
+// quoted-printable asks it for every escape.
+struct HexTable {
+    signed char m_value[256];
+    constexpr HexTable() : m_value() {
+        for (int c = 0; c < 256; ++c) {
+            m_value[c] = -1;
+        }
+        for (int c = 0; c < 10; ++c) {
+            m_value['0' + c] = static_cast<signed char>(c);
+        }
+        for (int c = 0; c < 6; ++c) {
+            m_value['A' + c] = m_value['a' + c] = static_cast<signed char>(10 + c);
+        }
+    }
+};
+inline constexpr HexTable kHexTable{};
+
 inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    return kHexTable.m_value[static_cast<unsigned char>(c)];
+}
+
+// A mask with the high bit set in each byte of word that equals c, and
+// nothing below the lowest of them (bits above it may be false alarms).
+inline uint64_t HasByte(uint64_t word, unsigned char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The index of the first CR or LF at or after pos, or the text's size.
+inline size_t NextBreak(std::string_view text, size_t pos) {
+    while (pos + 8 <= text.size()) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        const uint64_t breaks = HasByte(word, '\r') | HasByte(word, '\n');
+        if (breaks != 0) {
+            return pos + static_cast<size_t>(__builtin_ctzll(breaks)) / 8;
+        }
+        pos += 8;
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
+    while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') {
+        ++pos;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return pos;
 }
 
 // The line that starts at pos runs to the returned index; *next is where the
 // line after it starts. CR LF, a lone LF and a lone CR each end a line.
 inline size_t LineEnd(std::string_view text, size_t pos, size_t* next) {
-    size_t i = pos;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
-        ++i;
-    }
+    const size_t i = NextBreak(text, pos);
     size_t after = i;
     if (after < text.size()) {
         after +=
@@ -83,6 +115,15 @@ inline size_t LineEnd(std::string_view text, size_t pos, size_t* next) {
     }
     *next = after;
     return i;
+}
+
+// NUL bytes become "?" (found with memchr: texts are long and NULs rare).
+inline void NulsToQuestionMarks(std::string& text) {
+    char* at = text.data();
+    char* const end = at + text.size();
+    while ((at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr) {
+        *at++ = '?';
+    }
 }
 
 // Walks a text line by line; each line comes without its line end.
