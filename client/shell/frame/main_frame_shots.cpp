@@ -44,7 +44,8 @@ CNimbraApp& App() {
         return made;
     }();
     (void)runner;
-    static CNimbraApp* app = new CNimbraApp;
+    // One application a process: another shot may have made it first.
+    static CNimbraApp* app = NBGetNimbraApp() != nullptr ? NBGetNimbraApp() : new CNimbraApp;
     return *app;
 }
 
