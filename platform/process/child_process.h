@@ -3,10 +3,10 @@
 //
 // The program is started with an argument vector (no shell) and only the
 // environment given, in its own process group, with every descriptor above 2
-// closed, stdin on /dev/null, and CPU, address-space, file-size and core
-// limits. At the wall-clock limit the whole process group is killed, so
-// programs it started go too. stdout and stderr are read up to their caps; the
-// rest is read and dropped, so a chatty child never blocks on a full pipe.
+// closed, stdin on /dev/null (or a pipe fed the input text), and CPU, address-space, file-size and
+// core limits. At the wall-clock limit the whole process group is killed, so programs it started go
+// too. stdout and stderr are read up to their caps; the rest is read and dropped, so a chatty child
+// never blocks on a full pipe.
 //
 //     CNBChildProcess::Options options;
 //     options.m_arguments = {"/usr/bin/dot", "-T?"};
@@ -15,6 +15,7 @@
 //     if (result.m_outcome == CNBChildProcess::Outcome::Exited && result.m_nExitCode == 0) ...
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
         // stdout kept; 0 sends it to /dev/null.
         size_t m_nMaxOutputBytes = 0;
         size_t m_nMaxErrorBytes = 16 * 1024;
+        // Written to the child's stdin, which is then closed; without it the
+        // child reads /dev/null. A child that stops reading early does not
+        // block the caller: the rest is dropped.
+        std::optional<std::string> m_input;
     };
 
     enum class Outcome {
