@@ -1,13 +1,18 @@
 #include "server/app/maint_threads.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
+#include "common/registry/nb_registry.h"
+#include "common/registry/program_keys.h"
 #include "common/sync/read_lock_list.h"
 #include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/upgrade_convert_worker.h"
+#include "server/app/mail/importing_email.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
 
@@ -493,7 +498,17 @@ void CNBMaintThreadProcessing::PerformFenlarkImport() {
 void CNBMaintThreadProcessing::PerformPOP3Import() {
     try {
         if (CheckMailImportSettings()) {
-            // Server II: ImportDefectsFromMail with the POP3 settings is called here.
+            CNBRegistry settings(NBProgram::kIssueServer);
+            settings.Load();
+            const auto wait = [this](NBDbOptionMember member) {
+                return static_cast<int16_t>(
+                    std::clamp<int32_t>(m_options.GetNumber(member), 0, INT16_MAX));
+            };
+            ImportDefectsFromMail(GetCache(), m_databaseId, m_options.GetText(kOptMailImportHost),
+                                  m_options.GetText(kOptMailImportAccount),
+                                  m_options.GetText(kOptMailImportPassword),
+                                  wait(kOptMailImportWaitInitial), wait(kOptMailImportWaitOther),
+                                  NBReadMailTlsSettings(settings));
         }
     } catch (...) {
         LogProjectStep(kLogError,
