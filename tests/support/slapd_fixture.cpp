@@ -16,6 +16,7 @@
 
 #include "platform/process/child_process.h"
 #include "tests/support/free_port.h"
+#include "tests/support/test_certificates.h"
 
 namespace {
 
@@ -142,13 +143,10 @@ bool NBSlapdFixture::WriteConfiguration(const std::string& peopleLdif) {
     if (openssl.empty() || slapadd.empty() || FindProgram("slapd").empty()) {
         return Fail("slapd, slapadd or openssl is not installed (scripts/install-deps)");
     }
-    for (const char* name : {"cert", "other"}) {
-        if (!Run({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                  m_folder.Path(std::string(name) == "cert" ? "key.pem" : "other-key.pem"), "-out",
-                  m_folder.Path(std::string(name) + ".pem")})) {
-            return false;
-        }
+    NBTestCertificates certs;
+    std::string certError;
+    if (!NBMakeTestCertificates(root, certs, certError)) {
+        return Fail(certError);
     }
     std::error_code error;
     std::filesystem::create_directories(m_folder.Path("db"), error);

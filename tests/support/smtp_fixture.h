@@ -96,4 +96,6 @@ private:
     std::string m_strError;
     pid_t m_nPid = -1;
     int m_nPort = 0;
+    // Mails up to this number were taken before the last Clear.
+    size_t m_nMailBase = 0;
 };

@@ -1,0 +1,335 @@
+#include "server/app/mail/mail_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <thread>
+
+#include "common/registry/nb_registry.h"
+#include "tests/support/free_port.h"
+#include "tests/support/smtp_fixture.h"
+
+namespace {
+
+class CMailStreamSettings : public CNBRegistryInd {
+public:
+    explicit CMailStreamSettings(std::map<std::string, std::string> values)
+        : m_values(std::move(values)) {}
+    int32_t Load() override { return static_cast<int32_t>(m_values.size()); }
+    bool GetValue(const CNBString& name, CNBString& value, int32_t) override {
+        const auto found = m_values.find(name.GetText());
+        if (found == m_values.end()) {
+            return false;
+        }
+        value = found->second.c_str();
+        return true;
+    }
+    bool SetValue(const CNBString&, const CNBString&, int32_t) override { return false; }
+    bool DeleteValueText(const char*, bool) override { return false; }
+    bool DeleteValue(const CNBString&, bool) override { return false; }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+// Reads one SMTP reply (up to its last line) off the stream.
+std::string MailStreamReply(CNBMailStream& stream) {
+    std::string text;
+    char bytes[512];
+    for (int reads = 0; reads < 100; ++reads) {
+        const int64_t n = stream.Read(bytes, sizeof bytes, 5000);
+        if (n <= 0) {
+            break;
+        }
+        text.append(bytes, static_cast<size_t>(n));
+        const size_t lineStart = text.rfind('\n', text.size() - 2);
+        const size_t last = lineStart == std::string::npos ? 0 : lineStart + 1;
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0 &&
+            text.size() - last > 3 && text[last + 3] == ' ') {
+            break;
+        }
+    }
+    return text;
+}
+
+// Connects, greets and asks for STARTTLS; the stream is then ready for the
+// hand-shake.
+void MailStreamUpToStartTls(CNBMailStream& stream, int port) {
+    ASSERT_EQ(stream.Open("127.0.0.1", port), CNBMailStream::Connect::Ok) << stream.GetErrorText();
+    ASSERT_EQ(MailStreamReply(stream).substr(0, 3), "220");
+    ASSERT_TRUE(stream.Write("EHLO client.nimbra.test\r\n"));
+    const std::string ehlo = MailStreamReply(stream);
+    ASSERT_NE(ehlo.find("STARTTLS"), std::string::npos) << ehlo;
+    ASSERT_EQ(ehlo.find("AUTH"), std::string::npos) << "no AUTH offered in clear";
+    ASSERT_TRUE(stream.Write("STARTTLS\r\n"));
+    ASSERT_EQ(MailStreamReply(stream).substr(0, 3), "220");
+}
+
+TEST(MailStream, HostOptionsSplitIntoHostAndPort) {
+    struct Case {
+        const char* option;
+        bool ok;
+        const char* host;
+        int32_t port;
+    } const cases[] = {
+        {"mail.nimbra.test", true, "mail.nimbra.test", 25},
+        {"  mail.nimbra.test  ", true, "mail.nimbra.test", 25},
+        {"127.0.0.1:2525", true, "127.0.0.1", 2525},
+        {"relay:1", true, "relay", 1},
+        {"relay:65535", true, "relay", 65535},
+        {"relay:0", false, "", 0},
+        {"relay:65536", false, "", 0},
+        {"relay:099999", false, "", 0},
+        {"relay:", false, "", 0},
+        {":25", false, "", 0},
+        {"relay:25x", false, "", 0},
+        {"relay:-25", false, "", 0},
+        {"a:b:25", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string host = "unchanged";
+        int32_t port = -7;
+        EXPECT_EQ(NBSplitMailHost(c.option, 25, host, port), c.ok) << c.option;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.option;
+            EXPECT_EQ(port, c.port) << c.option;
+        }
+    }
+}
+
+TEST(MailStream, OnlyZeroTurnsTheCertificateCheckOff) {
+    struct Case {
+        std::map<std::string, std::string> values;
+        bool verify;
+        const char* caFile;
+    } const cases[] = {
+        {{}, true, ""},
+        {{{"MailTLSVerify", "0"}}, false, ""},
+        {{{"MailTLSVerify", " 0 "}}, false, ""},
+        {{{"MailTLSVerify", "1"}}, true, ""},
+        {{{"MailTLSVerify", "no"}}, true, ""},
+        {{{"MailTLSVerify", ""}}, true, ""},
+        {{{"MailCACertFile", "/etc/nimbra/ca.pem"}}, true, "/etc/nimbra/ca.pem"},
+    };
+    for (const Case& c : cases) {
+        CMailStreamSettings settings(c.values);
+        const NBMailTlsSettings read = NBReadMailTlsSettings(settings);
+        EXPECT_EQ(read.m_bVerify, c.verify);
+        EXPECT_EQ(read.m_strCACertFile, c.caFile);
+    }
+}
+
+TEST(MailStream, ReadsWaitTheirBoundAndTellAClosedPeerFromSilence) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    CNBMailStream stream;
+    stream.Attach(pair[0]);
+    char bytes[16];
+    EXPECT_EQ(stream.Read(bytes, sizeof bytes, 50), 0) << "silence is not an error";
+    EXPECT_TRUE(stream.IsOpen());
+    ASSERT_EQ(::write(pair[1], "220 hi\r\n", 8), 8);
+    EXPECT_EQ(stream.Read(bytes, sizeof bytes, 1000), 8);
+    ::close(pair[1]);
+    EXPECT_EQ(stream.Read(bytes, sizeof bytes, 1000), -1);
+    EXPECT_FALSE(stream.IsOpen());
+    EXPECT_EQ(stream.GetErrorText(), "The mail server closed the connection.");
+    EXPECT_FALSE(stream.Write("QUIT\r\n"));
+}
+
+TEST(MailStream, WritesAreWholeOrFailWithinTheirBound) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    CNBMailStream stream;
+    stream.Attach(pair[0]);
+    const std::string big(8 << 20, 'x');
+    std::string received;
+    std::thread reader([&] {
+        char bytes[65536];
+        for (ssize_t n; (n = ::read(pair[1], bytes, sizeof bytes)) > 0;) {
+            received.append(bytes, static_cast<size_t>(n));
+            if (received.size() == big.size()) {
+                break;
+            }
+        }
+    });
+    EXPECT_TRUE(stream.Write(big));
+    reader.join();
+    EXPECT_EQ(received.size(), big.size());
+
+    // Nobody reads now: the write gives up after its bound instead of hanging.
+    stream.SetWriteSeconds(1);
+    EXPECT_FALSE(stream.Write(big));
+    EXPECT_EQ(stream.GetErrorText(), "Sending to the mail server timed out.");
+    EXPECT_FALSE(stream.IsOpen());
+    ::close(pair[1]);
+}
+
+TEST(MailStream, ConnectFailuresSayWhy) {
+    CNBMailStream stream;
+    EXPECT_EQ(stream.Open("127.0.0.1", NBFreeLoopbackPort()),
+              CNBMailStream::Connect::ConnectFailed);
+    EXPECT_FALSE(stream.GetErrorText().empty());
+    EXPECT_NE(stream.GetErrorNumber(), 0);
+    EXPECT_FALSE(stream.IsOpen());
+    EXPECT_EQ(stream.Open("no-such-host.invalid", 25), CNBMailStream::Connect::ConnectFailed);
+}
+
+// A peer that answers the hand-shake with clear text: the set-up fails, and
+// after the ClientHello not one more byte reaches the peer.
+TEST(MailStream, AFailedHandshakeSendsNothingMoreInClear) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::string seen;
+    std::thread peer([&] {
+        char bytes[4096];
+        const ssize_t hello = ::read(pair[1], bytes, sizeof bytes);
+        if (hello > 0) {
+            seen.append(bytes, static_cast<size_t>(hello));
+        }
+        (void)!::write(pair[1], "250 ok, carry on\r\n", 18);
+        for (ssize_t n; (n = ::read(pair[1], bytes, sizeof bytes)) > 0;) {
+            seen.append(bytes, static_cast<size_t>(n));
+        }
+    });
+    CNBMailStream stream;
+    stream.Attach(pair[0]);
+    NBMailTlsSettings settings;
+    settings.m_bVerify = false;
+    EXPECT_FALSE(stream.StartTls("127.0.0.1", settings));
+    EXPECT_FALSE(stream.IsOpen()) << "a failed set-up closes the connection";
+    EXPECT_NE(stream.GetErrorText().find("The TLS set-up with the mail server failed"),
+              std::string::npos);
+    EXPECT_FALSE(stream.Write("AUTH PLAIN c2VjcmV0\r\n"));
+    peer.join();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(static_cast<unsigned char>(seen[0]), 0x16) << "a TLS record, the ClientHello";
+    EXPECT_EQ(seen.find("AUTH"), std::string::npos);
+    ::close(pair[1]);
+}
+
+TEST(MailStream, AHandshakeWithASilentPeerEndsAtItsBound) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    CNBMailStream stream;
+    stream.Attach(pair[0]);
+    EXPECT_FALSE(stream.StartTls("127.0.0.1", NBMailTlsSettings(), 1));
+    EXPECT_NE(stream.GetErrorText().find("did not answer in time"), std::string::npos)
+        << stream.GetErrorText();
+    ::close(pair[1]);
+}
+
+class MailStreamTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_smtp = new NBSmtpFixture;
+        if (!s_smtp->Start(NBSmtpFixture::Mode::StartTls)) {
+            s_strError = s_smtp->Error();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_smtp;
+        s_smtp = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_strError.empty()) << s_strError;
+        s_smtp->Clear();
+    }
+    static NBSmtpFixture* s_smtp;
+    static std::string s_strError;
+};
+
+NBSmtpFixture* MailStreamTls::s_smtp = nullptr;
+std::string MailStreamTls::s_strError;
+
+TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
+    struct Case {
+        const char* what;
+        std::string caFile;
+        bool verify;
+        const char* host;
+        bool ok;
+        const char* why;
+    } const cases[] = {
+        {"the signing CA", s_smtp->CACertFile(), true, "127.0.0.1", true, ""},
+        {"the name in the certificate", s_smtp->CACertFile(), true, "localhost", true, ""},
+        {"a CA that did not sign it", s_smtp->OtherCACertFile(), true, "127.0.0.1", false,
+         "certificate was refused (self-signed certificate)"},
+        {"the system store", "", true, "127.0.0.1", false,
+         "certificate was refused (self-signed certificate)"},
+        {"another host name", s_smtp->CACertFile(), true, "mail.nimbra.test", false,
+         "certificate was refused (hostname mismatch)"},
+        {"another address", s_smtp->CACertFile(), true, "127.0.0.2", false,
+         "certificate was refused (IP address mismatch)"},
+        {"a CA file that is not there", "/nonexistent/ca.pem", true, "127.0.0.1", false,
+         "the CA certificates could not be read from /nonexistent/ca.pem"},
+        {"no check", s_smtp->OtherCACertFile(), false, "mail.nimbra.test", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_smtp->Clear();
+        CNBMailStream stream;
+        MailStreamUpToStartTls(stream, s_smtp->Port());
+        NBMailTlsSettings settings;
+        settings.m_bVerify = c.verify;
+        settings.m_strCACertFile = c.caFile;
+        EXPECT_EQ(stream.StartTls(c.host, settings), c.ok) << stream.GetErrorText();
+        EXPECT_NE(stream.GetErrorText().find(c.why), std::string::npos) << stream.GetErrorText();
+        EXPECT_EQ(stream.IsEncrypted(), c.ok);
+        EXPECT_EQ(stream.IsOpen(), c.ok);
+        if (c.ok) {
+            ASSERT_TRUE(stream.Write("EHLO client.nimbra.test\r\n"));
+            const std::string ehlo = MailStreamReply(stream);
+            EXPECT_NE(ehlo.find("AUTH"), std::string::npos) << "AUTH once under TLS: " << ehlo;
+            ASSERT_TRUE(stream.Write("QUIT\r\n"));
+            EXPECT_EQ(MailStreamReply(stream).substr(0, 3), "221");
+        } else {
+            EXPECT_FALSE(stream.Write("EHLO client.nimbra.test\r\n"));
+        }
+        stream.Close();
+        // What the server read: all in clear up to STARTTLS, nothing after it
+        // but over TLS.
+        const std::string log = s_smtp->ReadCommandLog();
+        const size_t starttls = log.find("clear STARTTLS\n");
+        ASSERT_NE(starttls, std::string::npos) << log;
+        const std::string after = log.substr(starttls + 15);
+        EXPECT_EQ(after.find("clear "), std::string::npos) << log;
+        EXPECT_EQ(after.empty(), !c.ok) << log;
+    }
+}
+
+// A whole mail over TLS, bigger than any TLS record and socket buffer.
+TEST_F(MailStreamTls, AMailGoesThroughTlsWhole) {
+    CNBMailStream stream;
+    MailStreamUpToStartTls(stream, s_smtp->Port());
+    NBMailTlsSettings settings;
+    settings.m_strCACertFile = s_smtp->CACertFile();
+    ASSERT_TRUE(stream.StartTls("127.0.0.1", settings)) << stream.GetErrorText();
+    std::string body;
+    for (int line = 0; body.size() < 600000; ++line) {
+        body += "line " + std::to_string(line) + std::string(70, 'a' + line % 26) + "\r\n";
+    }
+    const std::string auth =
+        "AUTH PLAIN AG1haWxlcgBzM2NyZXQgd29yZA==\r\n";  // \0mailer\0s3cret word
+    for (const std::string& command :
+         {std::string("EHLO client.nimbra.test\r\n"), auth,
+          std::string("MAIL FROM:<nimbra@nimbra.test>\r\n"),
+          std::string("RCPT TO:<dana@nimbra.test>\r\n"), std::string("DATA\r\n")}) {
+        ASSERT_TRUE(stream.Write(command));
+        const std::string reply = MailStreamReply(stream);
+        ASSERT_TRUE(reply[0] == '2' || reply[0] == '3') << command << reply;
+    }
+    ASSERT_TRUE(stream.Write(body + ".\r\n"));
+    EXPECT_EQ(MailStreamReply(stream).substr(0, 3), "250");
+    ASSERT_TRUE(s_smtp->WaitForMails(1));
+    const auto mails = s_smtp->ReadMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].m_bTls);
+    EXPECT_EQ(mails[0].m_strAuthUser, NBSmtpFixture::kUser);
+    EXPECT_EQ(mails[0].m_strData, body);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "tests/support/pop3_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "tests/support/free_port.h"
+#include "tests/support/test_certificates.h"
+
+namespace {
+
+constexpr const char* kDovecotProgram = "/usr/sbin/dovecot";
+
+bool Pop3Accepts(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) {
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected =
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(s);
+    return connected;
+}
+
+std::string UserName(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry != nullptr ? entry->pw_name : std::string();
+}
+
+void ChownTree(const std::string& root, uid_t uid, gid_t gid) {
+    std::error_code error;
+    if (::chown(root.c_str(), uid, gid) != 0) {
+        return;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        if (::chown(entry.path().c_str(), uid, gid) != 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool NBPop3Fixture::Fail(const std::string& text) {
+    m_strError = text;
+    return false;
+}
+
+bool NBPop3Fixture::WriteConfiguration(Mode mode) {
+    if (::access(kDovecotProgram, X_OK) != 0) {
+        return Fail("dovecot is not installed (scripts/install-deps)");
+    }
+    const std::string root = m_folder.Root();
+    // The login and mail processes run as other users and must reach the
+    // sockets, the passwd file and the mailbox.
+    ::chmod(root.c_str(), 0755);
+    std::string internalUser = UserName(::getuid());
+    std::string loginUser = internalUser;
+    m_nMailUid = ::getuid();
+    m_nMailGid = ::getgid();
+    if (::getuid() == 0) {
+        const passwd* dovecot = ::getpwnam("dovecot");
+        if (dovecot == nullptr || ::getpwnam("dovenull") == nullptr) {
+            return Fail("the users dovecot and dovenull are missing (dovecot-core)");
+        }
+        internalUser = "dovecot";
+        loginUser = "dovenull";
+        m_nMailUid = dovecot->pw_uid;
+        m_nMailGid = dovecot->pw_gid;
+    }
+    std::error_code error;
+    for (const char* folder : {"run", "state", "home/Maildir/new", "home/Maildir/cur",
+                               "home/Maildir/tmp"}) {
+        std::filesystem::create_directories(m_folder.Path(folder), error);
+    }
+    ChownTree(m_folder.Path("home"), m_nMailUid, m_nMailGid);
+    WriteWholeFile(m_folder.Path("passwd"), std::string(kUser) + ":{PLAIN}" + kPassword + "\n");
+    ::chmod(m_folder.Path("passwd").c_str(), 0644);
+
+    std::string ssl = "ssl = no\n";
+    if (mode == Mode::Tls) {
+        NBTestCertificates certs;
+        std::string reason;
+        if (!NBMakeTestCertificates(root, certs, reason)) {
+            return Fail(reason);
+        }
+        m_strCert = certs.m_strCert;
+        m_strOtherCert = certs.m_strOtherCert;
+        ssl = "ssl = yes\nssl_cert = <" + certs.m_strCert + "\nssl_key = <" + certs.m_strKey +
+              "\n";
+    }
+    const std::string config =
+        "protocols = pop3\n"
+        "listen = 127.0.0.1\n"
+        "base_dir = " + root + "/run\n"
+        "state_dir = " + root + "/state\n"
+        "log_path = " + root + "/dovecot.log\n" +
+        ssl +
+        "disable_plaintext_auth = no\n"
+        "auth_mechanisms = plain\n"
+        "default_internal_user = " + internalUser + "\n"
+        "default_login_user = " + loginUser + "\n"
+        "passdb {\n"
+        "  driver = passwd-file\n"
+        "  args = scheme=PLAIN username_format=%u " + root + "/passwd\n"
+        "}\n"
+        "userdb {\n"
+        "  driver = static\n"
+        "  args = uid=" + std::to_string(m_nMailUid) + " gid=" + std::to_string(m_nMailGid) +
+        " home=" + root + "/home\n"
+        "}\n"
+        "mail_location = maildir:~/Maildir\n"
+        "service pop3-login {\n"
+        "  chroot =\n"
+        "  inet_listener pop3 {\n"
+        "    port = @PORT@\n"
+        "  }\n"
+        "}\n"
+        "service anvil {\n"
+        "  chroot =\n"
+        "}\n";
+    WriteWholeFile(m_folder.Path("dovecot.conf.in"), config);
+    return true;
+}
+
+bool NBPop3Fixture::Launch() {
+    std::string config = ReadWholeFile(m_folder.Path("dovecot.conf.in"));
+    const std::string port = std::to_string(m_nPort);
+    config.replace(config.find("@PORT@"), 6, port);
+    WriteWholeFile(m_folder.Path("dovecot.conf"), config);
+    std::vector<std::string> arguments = {kDovecotProgram, "-F", "-c",
+                                          m_folder.Path("dovecot.conf")};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+    char* environment[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string output = m_folder.Path("dovecot.out");
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned =
+        posix_spawn(&m_nPid, kDovecotProgram, &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        m_nPid = -1;
+        return Fail("dovecot could not be started");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(m_nPid, &status, WNOHANG) == m_nPid) {
+            m_nPid = -1;
+            return Fail("dovecot ended at start: " + ReadWholeFile(output) + LogText());
+        }
+        if (Pop3Accepts(m_nPort)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return Fail("dovecot did not listen within 15 s: " + LogText());
+}
+
+bool NBPop3Fixture::Start(Mode mode) {
+    if (!m_folder.Ok()) {
+        return Fail("no temporary folder");
+    }
+    if (!WriteConfiguration(mode)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_nPort = NBFreeLoopbackPort();
+        if (m_nPort > 0 && Launch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NBPop3Fixture::Stop() {
+    if (m_nPid <= 0) {
+        return;
+    }
+    ::kill(m_nPid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (::waitpid(m_nPid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(m_nPid, SIGKILL);
+            ::waitpid(m_nPid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_nPid = -1;
+}
+
+bool NBPop3Fixture::DropMail(const std::string& bytes) {
+    // Written in tmp and moved into new, as a delivery does, so dovecot never
+    // sees half a message.
+    char name[64];
+    std::snprintf(name, sizeof name, "%010d.M%dP%d.nimbra", 1700000000 + m_nDropped, m_nDropped,
+                  static_cast<int>(::getpid()));
+    ++m_nDropped;
+    const std::string temporary = m_folder.Path(std::string("home/Maildir/tmp/") + name);
+    const std::string target = m_folder.Path(std::string("home/Maildir/new/") + name);
+    WriteWholeFile(temporary, bytes);
+    if (::chown(temporary.c_str(), m_nMailUid, m_nMailGid) != 0) {
+        return false;
+    }
+    ::chmod(temporary.c_str(), 0644);
+    return ReadWholeFile(temporary) == bytes && ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+int NBPop3Fixture::MailCount() const {
+    int count = 0;
+    std::error_code error;
+    for (const char* folder : {"home/Maildir/new", "home/Maildir/cur"}) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(m_folder.Path(folder), error)) {
+            count += entry.is_regular_file() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::string NBPop3Fixture::LogText() const {
+    return ReadWholeFile(m_folder.Path("dovecot.log"));
+}
