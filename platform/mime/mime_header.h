@@ -14,11 +14,12 @@ constexpr size_t kMimeHeaderBlockLimit = 1024 * 1024;
 // LF, LF LF or CR CR), the whole text when there is none, at most limit bytes.
 std::string_view NBMimeHeaderBlock(std::string_view message, size_t limit = kMimeHeaderBlockLimit);
 
-// Where the body begins: after the first empty line, or the text's end.
-size_t NBMimeBodyOffset(std::string_view message, size_t limit = kMimeHeaderBlockLimit);
+// Where the body begins: after the first empty line wherever it is (a header
+// block past the limit is skipped, not read as body), or the text's end.
+size_t NBMimeBodyOffset(std::string_view message);
 
-// The unfolded value of the first field of that name ("Subject"), trimmed;
-// false when the block has none.
+// The unfolded value of the first field of that name ("Subject"), trimmed,
+// NUL bytes turned into "?"; false when the block has none.
 bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value);
 
 // A parameter of a structured value ("boundary" of a Content-Type), quotes
@@ -27,6 +28,7 @@ bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::s
 
 // Decodes RFC 2047 encoded words ("=?utf-8?B?...?=", B or Q) in a header
 // value into Windows-1252; blanks between two encoded words are dropped. A
-// word that cannot be decoded stays as it is. unknownCharset is set when a
-// word named a charset iconv does not know.
-std::string NBMimeDecodeHeaderWords(std::string_view value, bool* unknownCharset = nullptr);
+// word that cannot be decoded stays as it is; CR and LF decoded from a word
+// become blanks and NUL "?". unknownCharset, when empty, gets the name of the
+// first charset iconv does not know.
+std::string NBMimeDecodeHeaderWords(std::string_view value, std::string* unknownCharset = nullptr);
