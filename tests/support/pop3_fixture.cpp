@@ -85,8 +85,8 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         m_nMailGid = dovecot->pw_gid;
     }
     std::error_code error;
-    for (const char* folder : {"run", "state", "home/Maildir/new", "home/Maildir/cur",
-                               "home/Maildir/tmp"}) {
+    for (const char* folder :
+         {"run", "state", "home/Maildir/new", "home/Maildir/cur", "home/Maildir/tmp"}) {
         std::filesystem::create_directories(m_folder.Path(folder), error);
     }
     ChownTree(m_folder.Path("home"), m_nMailUid, m_nMailGid);
@@ -102,28 +102,38 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         }
         m_strCert = certs.m_strCert;
         m_strOtherCert = certs.m_strOtherCert;
-        ssl = "ssl = yes\nssl_cert = <" + certs.m_strCert + "\nssl_key = <" + certs.m_strKey +
-              "\n";
+        ssl = "ssl = yes\nssl_cert = <" + certs.m_strCert + "\nssl_key = <" + certs.m_strKey + "\n";
     }
     const std::string config =
         "protocols = pop3\n"
         "listen = 127.0.0.1\n"
-        "base_dir = " + root + "/run\n"
-        "state_dir = " + root + "/state\n"
-        "log_path = " + root + "/dovecot.log\n" +
-        ssl +
+        "base_dir = " +
+        root +
+        "/run\n"
+        "state_dir = " +
+        root +
+        "/state\n"
+        "log_path = " +
+        root + "/dovecot.log\n" + ssl +
         "disable_plaintext_auth = no\n"
         "auth_mechanisms = plain\n"
-        "default_internal_user = " + internalUser + "\n"
-        "default_login_user = " + loginUser + "\n"
+        "default_internal_user = " +
+        internalUser +
+        "\n"
+        "default_login_user = " +
+        loginUser +
+        "\n"
         "passdb {\n"
         "  driver = passwd-file\n"
-        "  args = scheme=PLAIN username_format=%u " + root + "/passwd\n"
+        "  args = scheme=PLAIN username_format=%u " +
+        root +
+        "/passwd\n"
         "}\n"
         "userdb {\n"
         "  driver = static\n"
-        "  args = uid=" + std::to_string(m_nMailUid) + " gid=" + std::to_string(m_nMailGid) +
-        " home=" + root + "/home\n"
+        "  args = uid=" +
+        std::to_string(m_nMailUid) + " gid=" + std::to_string(m_nMailGid) + " home=" + root +
+        "/home\n"
         "}\n"
         "mail_location = maildir:~/Maildir\n"
         "service pop3-login {\n"

@@ -333,7 +333,7 @@ bool CImportingEmail::ProcessMessage(const char* data, size_t length) {
 void CImportingEmail::ParseHeader(std::string_view message, std::string& subject,
                                   std::string& senderName, std::string& senderAddress) {
     const std::string_view block = NBMimeHeaderBlock(message);
-    bool unknownCharset = false;
+    std::string unknownCharset;
     std::string value;
     subject.clear();
     if (NBMimeHeaderValue(block, "Subject", value)) {
@@ -348,8 +348,8 @@ void CImportingEmail::ParseHeader(std::string_view message, std::string& subject
     NBReplaceNulBytes(value);
     BlankMailControlBytes(value);
     NBSplitMailSender(value, senderName, senderAddress);
-    if (unknownCharset) {
-        NoteUnknownCharset(nullptr);
+    if (!unknownCharset.empty()) {
+        NoteUnknownCharset(unknownCharset.c_str());
     }
 }
 

@@ -72,8 +72,7 @@ protected:
     // Windows-1252 without NUL bytes.
     void ParseHeader(std::string_view message, std::string& subject, std::string& senderName,
                      std::string& senderAddress);
-    // One Warning for the mail when a charset was not known (null: in a
-    // header word).
+    // One Warning for the mail when a charset was not known.
     void NoteUnknownCharset(const char* charset);
 
     void SetAbortRequested() { m_abortRequested = true; }

@@ -171,6 +171,7 @@ bool CNBImportingEmail::ImportWithDecoder(std::string_view message, CNBMailDecod
             continue;
         }
         auto attachment = std::make_unique<CFileAttachment>(path.c_str());
+        attachment->SetLocalPath(path.c_str());
         attachment->SetFileName(kHtmlBodyName);
         if (!StoreAttachmentFile(*attachment)) {
             LogImportError(kAttachmentNoWriteLock, 0);
@@ -183,13 +184,12 @@ bool CNBImportingEmail::ImportWithDecoder(std::string_view message, CNBMailDecod
     }
 
     CFileAttachmentList attachments;
-    bool makesIssue = false;
     bool bodyOffered = false;
+    int32_t bugFiles = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (i == htmlIndex) {
             if (htmlBody) {
                 attachments.Append(htmlBody->CreateCopy());
-                makesIssue = true;
             }
             continue;
         }
@@ -215,6 +215,7 @@ bool CNBImportingEmail::ImportWithDecoder(std::string_view message, CNBMailDecod
             hook(m_databaseId, path.c_str(), name.c_str(), GetEnteredBy(),
                  hasBody && !bodyOffered ? body.c_str() : nullptr, htmlBody.get())) {
             bodyOffered = bodyOffered || hasBody;
+            ++bugFiles;
             continue;
         }
         if (info.m_strType == "application/mac-binhex40") {
@@ -225,11 +226,13 @@ bool CNBImportingEmail::ImportWithDecoder(std::string_view message, CNBMailDecod
             name += ".hqx";
         }
         auto attachment = std::make_unique<CFileAttachment>(path.c_str());
+        attachment->SetLocalPath(path.c_str());
         attachment->SetFileName(name.c_str());
         attachments.Append(std::move(attachment));
-        makesIssue = true;
     }
-    if (makesIssue) {
+    // Only a mail whose attachments all went to the bug-file import makes no
+    // issue of its own; one whose parts could not be decoded keeps its text.
+    if (attachments.GetEntryCount() > 0 || bugFiles == 0) {
         AddEMailDefectToSystem(subject, senderName, senderAddress, body, &attachments);
     }
     return true;
