@@ -136,6 +136,12 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         "/home\n"
         "}\n"
         "mail_location = maildir:~/Maildir\n"
+        "first_valid_uid = " +
+        std::to_string(m_nMailUid) +
+        "\n"
+        "first_valid_gid = " +
+        std::to_string(m_nMailGid) +
+        "\n"
         "service pop3-login {\n"
         "  chroot =\n"
         "  inet_listener pop3 {\n"

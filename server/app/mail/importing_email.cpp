@@ -120,6 +120,7 @@ bool CImportingEmail::ImportDefects(int32_t databaseId, const char* host, const 
     m_messagesFound = false;
     m_abortRequested = false;
     m_databaseId = databaseId;
+    m_strHostOption = host != nullptr ? host : "";
     try {
         if (GetDbCache() == nullptr) {
             LogImportError("Unable to obtain a pointer to the database cache.", 0);
@@ -214,9 +215,9 @@ void CImportingEmail::StartTlsWhenOffered() {
     }
     if (!offered) {
         // Stored configurations and local servers rely on the clear exchange.
-        if (FirstClearPopLogon(m_connection->GetHost())) {
+        if (FirstClearPopLogon(m_strHostOption)) {
             CNBString warning("The POP3 server ");
-            warning += m_connection->GetHost().c_str();
+            warning += m_strHostOption.c_str();
             warning +=
                 " does not offer TLS: the mail import's account name and password travel "
                 "unencrypted.";

@@ -89,6 +89,7 @@ private:
     void TakeResponse();
 
     std::unique_ptr<CPOPMail> m_connection;
+    std::string m_strHostOption;
     int16_t m_responseCode = 0;
     CNBString m_responseText;
     int32_t m_status = kStatusOk;
