@@ -26,6 +26,7 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/message_test_support.h"
+#include "tests/support/map_settings.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -684,26 +685,7 @@ TEST(SocketErrorText, KindsAndPrefixes) {
 
 namespace {
 
-class CTestSettings : public CNBRegistryInd {
-public:
-    explicit CTestSettings(std::map<std::string, std::string> values)
-        : m_values(std::move(values)) {}
-    int32_t Load() override { return static_cast<int32_t>(m_values.size()); }
-    bool GetValue(const CNBString& name, CNBString& value, int32_t) override {
-        auto it = m_values.find(name.GetText());
-        if (it == m_values.end()) {
-            return false;
-        }
-        value = it->second.c_str();
-        return true;
-    }
-    bool SetValue(const CNBString&, const CNBString&, int32_t) override { return false; }
-    bool DeleteValueText(const char*, bool) override { return false; }
-    bool DeleteValue(const CNBString&, bool) override { return false; }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
+using CTestSettings = NBMapSettings;
 
 TEST(WireSettings, LimitsAndExchangeParametersComeFromSettings) {
     CTestSettings settings({{"MaxMessageBytes", "1000"}, {"CipherModulus", "32719"}});

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -48,17 +51,65 @@ struct CaptureStream {
     }
 };
 
-// Reads from the open streams for at most waitMs; closes those at their end.
-// Answers whether anything was ready.
-bool Pump(std::vector<CaptureStream>& streams, int waitMs) {
+// The text the parent writes to the child's stdin, and how much of it went.
+struct InputFeed {
+    int m_nFd = -1;
+    const std::string* m_pText = nullptr;
+    size_t m_nDone = 0;
+
+    void Close() {
+        if (m_nFd >= 0) {
+            close(m_nFd);
+            m_nFd = -1;
+        }
+    }
+
+    // A child that closed its stdin early must not end the caller with
+    // SIGPIPE: the signal is held for the write and a pending one taken back.
+    void WriteSome() {
+        sigset_t pipeSignal;
+        sigset_t previous;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigset_t pendingBefore;
+        sigpending(&pendingBefore);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        const size_t left = m_pText->size() - m_nDone;
+        const ssize_t n = write(m_nFd, m_pText->data() + m_nDone, std::min<size_t>(left, 65536));
+        const int error = errno;
+        if (n < 0 && error == EPIPE && sigismember(&pendingBefore, SIGPIPE) == 0) {
+            const timespec none{0, 0};
+            sigtimedwait(&pipeSignal, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (n > 0) {
+            m_nDone += static_cast<size_t>(n);
+        }
+        if (m_nDone == m_pText->size() ||
+            (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR)) {
+            // All of it went, or the child will not read the rest.
+            Close();
+        }
+    }
+};
+
+// Reads from the open streams (and feeds the input) for at most waitMs;
+// closes those at their end. Answers whether anything was ready.
+bool Pump(std::vector<CaptureStream>& streams, InputFeed& input, int waitMs) {
     std::vector<pollfd> fds;
     for (const CaptureStream& stream : streams) {
         fds.push_back({stream.m_nFd, POLLIN, 0});
     }
+    if (input.m_nFd >= 0) {
+        fds.push_back({input.m_nFd, POLLOUT, 0});
+    }
     if (poll(fds.data(), fds.size(), waitMs) <= 0) {
         return false;
     }
-    for (size_t i = fds.size(); i-- > 0;) {
+    if (input.m_nFd >= 0 && fds.back().revents != 0) {
+        input.WriteSome();
+    }
+    for (size_t i = streams.size(); i-- > 0;) {
         if (fds[i].revents != 0 && !streams[i].ReadOnce()) {
             close(streams[i].m_nFd);
             streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
@@ -90,23 +141,27 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     const rlim_t fileLimit = static_cast<rlim_t>(options.m_nMaxFileBytes) + 1;
     const bool captureOutput = options.m_nMaxOutputBytes > 0;
 
+    const bool feedInput = options.m_input.has_value();
+
     int errorPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return result;
-    }
-    if (captureOutput && pipe2(outputPipe, O_CLOEXEC) != 0) {
-        close(errorPipe[0]);
-        close(errorPipe[1]);
-        return result;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        for (int fd : {errorPipe[0], errorPipe[1], outputPipe[0], outputPipe[1]}) {
+    int inputPipe[2] = {-1, -1};
+    const auto closePipes = [&] {
+        for (int fd : {errorPipe[0], errorPipe[1], outputPipe[0], outputPipe[1], inputPipe[0],
+                       inputPipe[1]}) {
             if (fd >= 0) {
                 close(fd);
             }
         }
+    };
+    if (pipe2(errorPipe, O_CLOEXEC) != 0 || (captureOutput && pipe2(outputPipe, O_CLOEXEC) != 0) ||
+        (feedInput && pipe2(inputPipe, O_CLOEXEC) != 0)) {
+        closePipes();
+        return result;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        closePipes();
         return result;
     }
     if (pid == 0) {
@@ -116,7 +171,7 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         if (devNull < 0 || (directory && chdir(directory) != 0)) {
             _exit(127);
         }
-        dup2(devNull, 0);
+        dup2(feedInput ? inputPipe[0] : devNull, 0);
         dup2(captureOutput ? outputPipe[1] : devNull, 1);
         dup2(errorPipe[1], 2);
         // Descriptors the server opened without close-on-exec (client sockets,
@@ -139,6 +194,16 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         close(outputPipe[1]);
         streams.push_back({outputPipe[0], options.m_nMaxOutputBytes, &result.m_strOutput});
     }
+    InputFeed input;
+    if (feedInput) {
+        close(inputPipe[0]);
+        input.m_nFd = inputPipe[1];
+        input.m_pText = &*options.m_input;
+        fcntl(input.m_nFd, F_SETFL, fcntl(input.m_nFd, F_GETFL) | O_NONBLOCK);
+        if (input.m_pText->empty()) {
+            input.Close();
+        }
+    }
 
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(options.m_nTimeoutMs);
@@ -153,8 +218,8 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
             timedOut = true;
             break;
         }
-        if (!streams.empty()) {
-            Pump(streams, MillisecondsLeft(deadline));
+        if (!streams.empty() || input.m_nFd >= 0) {
+            Pump(streams, input, MillisecondsLeft(deadline));
         } else {
             usleep(static_cast<useconds_t>(std::min(MillisecondsLeft(deadline), idleMs)) * 1000);
             idleMs = std::min(idleMs * 2, 20);
@@ -167,6 +232,7 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
             ended = true;
         }
     }
+    input.Close();
     if (timedOut) {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
@@ -178,7 +244,7 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         // What the child wrote just before it ended is still in the pipes. A
         // program it left running may hold them open, so this stops at the
         // first quiet moment (or the deadline).
-        while (!streams.empty() && Clock::now() < deadline && Pump(streams, 0)) {
+        while (!streams.empty() && Clock::now() < deadline && Pump(streams, input, 0)) {
         }
     }
     for (const CaptureStream& stream : streams) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -142,6 +143,38 @@ TEST(ChildProcessTest, OutputIsCappedAndReadToTheEnd) {
                 << c.name << (toError ? " (stderr)" : " (stdout)");
             EXPECT_TRUE((toError ? result.m_strOutput : result.m_strError).empty()) << c.name;
         }
+    }
+}
+
+// The input is far more than a pipe holds, so the child only ends when the
+// runner writes and reads at the same time; a child that never reads its
+// input must neither block the runner nor end it with SIGPIPE.
+TEST(ChildProcessTest, InputReachesTheChildWhetherItReadsItOrNot) {
+    std::string big;
+    for (int i = 0; big.size() < 1000000; ++i) {
+        big += "line " + std::to_string(i) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> input;
+        std::string script;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"read whole", big, "cat", big},
+        {"empty input ends at once", std::string(), "cat; echo done", "done\n"},
+        {"not read", big, "echo early", "early\n"},
+        {"read in part", big, "head -c 10", big.substr(0, 10)},
+        {"without input: /dev/null", std::nullopt, "cat; echo done", "done\n"},
+    };
+    for (const Case& c : cases) {
+        CNBChildProcess::Options options = Shell(c.script);
+        options.m_input = c.input;
+        options.m_nMaxOutputBytes = 2 * big.size();
+        const CNBChildProcess::Result result = CNBChildProcess::Run(options);
+        EXPECT_EQ(result.m_outcome, CNBChildProcess::Outcome::Exited) << c.name;
+        EXPECT_EQ(result.m_nExitCode, 0) << c.name;
+        EXPECT_EQ(result.m_strOutput, c.output) << c.name;
     }
 }
 

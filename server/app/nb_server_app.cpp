@@ -22,6 +22,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "server/app/base/failed_logon_delay.h"
+#include "server/app/mail/mail_stream.h"
 #include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
@@ -644,6 +645,8 @@ bool CNBServerApp::PerformInitialization() {
             GetLog().SetTargets(m_pHooks.get());
             GetLog().Initialize(true);
         }
+        // Once the log has its targets, so that the message log shows it.
+        NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(GetRegistry()));
         int32_t port = 99;
         if (!CHVServerAppInd::IsShuttingDown()) {
             port = ReadServerPort();

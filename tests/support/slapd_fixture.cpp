@@ -1,12 +1,8 @@
 #include "tests/support/slapd_fixture.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "platform/process/child_process.h"
+#include "tests/support/daemon_process.h"
 #include "tests/support/free_port.h"
 #include "tests/support/test_certificates.h"
 
@@ -165,34 +162,16 @@ bool NBSlapdFixture::Launch() {
                              "/ ldaps://127.0.0.1:" + std::to_string(m_nLdapsPort) + "/";
     std::vector<std::string> arguments = {slapd, "-d", "0", "-F", m_folder.Path("config"),
                                           "-h",  urls};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     // Its own environment: a test's SASL_PATH is for the test's client only.
-    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-    std::string home = "HOME=" + m_folder.Root();
-    char* environment[] = {path.data(), home.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string log = m_folder.Path("slapd.log");
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned =
-        posix_spawn(&m_nPid, slapd.c_str(), &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_nPid = -1;
+    if (!NBSpawnDaemon(arguments, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + m_folder.Root()},
+                       log, m_nPid)) {
         return Fail("slapd could not be started");
     }
     // Up once both listeners accept; gone when it could not bind a port.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(m_nPid, &status, WNOHANG) == m_nPid) {
-            m_nPid = -1;
+        if (NBDaemonEnded(m_nPid)) {
             return Fail("slapd ended at start: " + ReadWholeFile(log));
         }
         if (Accepts(m_nPort) && Accepts(m_nLdapsPort)) {
@@ -222,19 +201,5 @@ bool NBSlapdFixture::Start(const std::string& peopleLdif) {
 }
 
 void NBSlapdFixture::Stop() {
-    if (m_nPid <= 0) {
-        return;
-    }
-    ::kill(m_nPid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(m_nPid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(m_nPid, SIGKILL);
-            ::waitpid(m_nPid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    m_nPid = -1;
+    NBStopDaemon(m_nPid);
 }

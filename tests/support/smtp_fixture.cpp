@@ -1,9 +1,5 @@
 #include "tests/support/smtp_fixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +8,8 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/daemon_process.h"
 
 namespace {
 
@@ -80,34 +78,17 @@ bool NBSmtpFixture::Start(const Options& options) {
     if (options.m_mode == Mode::StartTls) {
         arguments.insert(arguments.end(), {"--cert", m_certs.m_strCert, "--key", m_certs.m_strKey});
     }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-    std::string home = "HOME=" + m_folder.Root();
-    std::string noBytecode = "PYTHONDONTWRITEBYTECODE=1";
-    char* environment[] = {path.data(), home.data(), noBytecode.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string log = m_folder.Path("server.log");
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned =
-        posix_spawn(&m_nPid, kSmtpPython, &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_nPid = -1;
+    if (!NBSpawnDaemon(arguments,
+                       {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + m_folder.Root(),
+                        "PYTHONDONTWRITEBYTECODE=1"},
+                       log, m_nPid)) {
         return Fail("aiosmtpd could not be started");
     }
     const std::string portFile = m_folder.Path("port");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(m_nPid, &status, WNOHANG) == m_nPid) {
-            m_nPid = -1;
+        if (NBDaemonEnded(m_nPid)) {
             return Fail("aiosmtpd ended at start (python3-aiosmtpd, scripts/install-deps): " +
                         ReadWholeFile(log));
         }
@@ -125,18 +106,7 @@ void NBSmtpFixture::Stop() {
     if (m_nPid <= 0) {
         return;
     }
-    ::kill(m_nPid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(m_nPid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(m_nPid, SIGKILL);
-            ::waitpid(m_nPid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    m_nPid = -1;
+    NBStopDaemon(m_nPid);
     m_nPort = 0;
     std::error_code ignored;
     std::filesystem::remove(m_folder.Path("port"), ignored);

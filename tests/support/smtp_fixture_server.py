@@ -41,7 +41,7 @@ class Recorder:
         lines = ["FROM " + (envelope.mail_from or "")]
         lines += ["RCPT " + r for r in envelope.rcpt_tos]
         lines.append("TLS " + ("1" if session.ssl is not None else "0"))
-        login = session.login_data if session.authenticated else None
+        login = getattr(session.auth_data, "login", None) if session.authenticated else None
         if isinstance(login, bytes):
             login = login.decode("utf-8", "replace")
         lines.append("AUTH " + (login or ""))

@@ -7,33 +7,15 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "common/registry/nb_registry.h"
+#include "common/log_hook.h"
 #include "tests/support/free_port.h"
-#include "tests/support/smtp_fixture.h"
+#include "tests/support/map_settings.h"
+#include "tests/support/smtp_suite.h"
 
 namespace {
-
-class CMailStreamSettings : public CNBRegistryInd {
-public:
-    explicit CMailStreamSettings(std::map<std::string, std::string> values)
-        : m_values(std::move(values)) {}
-    int32_t Load() override { return static_cast<int32_t>(m_values.size()); }
-    bool GetValue(const CNBString& name, CNBString& value, int32_t) override {
-        const auto found = m_values.find(name.GetText());
-        if (found == m_values.end()) {
-            return false;
-        }
-        value = found->second.c_str();
-        return true;
-    }
-    bool SetValue(const CNBString&, const CNBString&, int32_t) override { return false; }
-    bool DeleteValueText(const char*, bool) override { return false; }
-    bool DeleteValue(const CNBString&, bool) override { return false; }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
 
 // Reads one SMTP reply (up to its last line) off the stream.
 std::string MailStreamReply(CNBMailStream& stream) {
@@ -116,11 +98,31 @@ TEST(MailStream, OnlyZeroTurnsTheCertificateCheckOff) {
         {{{"MailCACertFile", "/etc/nimbra/ca.pem"}}, true, "/etc/nimbra/ca.pem"},
     };
     for (const Case& c : cases) {
-        CMailStreamSettings settings(c.values);
+        NBMapSettings settings(c.values);
         const NBMailTlsSettings read = NBReadMailTlsSettings(settings);
         EXPECT_EQ(read.m_bVerify, c.verify);
         EXPECT_EQ(read.m_strCACertFile, c.caFile);
     }
+}
+
+std::vector<std::pair<int32_t, std::string>> g_mailStreamLog;
+
+void MailStreamLogHook(int32_t kind, const char* text, int32_t, const char*, const char*) {
+    g_mailStreamLog.emplace_back(kind, text);
+}
+
+TEST(MailStream, AnUncheckedCertificateIsWarnedOfAtStart) {
+    g_mailStreamLog.clear();
+    const NBLogHook previous = SetLogServerMessageHook(MailStreamLogHook);
+    NBMapSettings checked;
+    NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(checked));
+    EXPECT_TRUE(g_mailStreamLog.empty());
+    NBMapSettings unchecked(NBMapSettings::Values{{"MailTLSVerify", "0"}});
+    NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(unchecked));
+    SetLogServerMessageHook(previous);
+    ASSERT_EQ(g_mailStreamLog.size(), 1u);
+    EXPECT_EQ(g_mailStreamLog[0].first, kLogWarning);
+    EXPECT_NE(g_mailStreamLog[0].second.find("MailTLSVerify is 0"), std::string::npos);
 }
 
 TEST(MailStream, ReadsWaitTheirBoundAndTellAClosedPeerFromSilence) {
@@ -222,28 +224,7 @@ TEST(MailStream, AHandshakeWithASilentPeerEndsAtItsBound) {
     ::close(pair[1]);
 }
 
-class MailStreamTls : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_smtp = new NBSmtpFixture;
-        if (!s_smtp->Start(NBSmtpFixture::Mode::StartTls)) {
-            s_strError = s_smtp->Error();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete s_smtp;
-        s_smtp = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_strError.empty()) << s_strError;
-        s_smtp->Clear();
-    }
-    static NBSmtpFixture* s_smtp;
-    static std::string s_strError;
-};
-
-NBSmtpFixture* MailStreamTls::s_smtp = nullptr;
-std::string MailStreamTls::s_strError;
+class MailStreamTls : public NBSmtpSuite<NBSmtpFixture::Mode::StartTls> {};
 
 TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
     struct Case {
@@ -254,25 +235,25 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
         bool ok;
         const char* why;
     } const cases[] = {
-        {"the signing CA", s_smtp->CACertFile(), true, "127.0.0.1", true, ""},
-        {"the name in the certificate", s_smtp->CACertFile(), true, "localhost", true, ""},
-        {"a CA that did not sign it", s_smtp->OtherCACertFile(), true, "127.0.0.1", false,
+        {"the signing CA", Smtp().CACertFile(), true, "127.0.0.1", true, ""},
+        {"the name in the certificate", Smtp().CACertFile(), true, "localhost", true, ""},
+        {"a CA that did not sign it", Smtp().OtherCACertFile(), true, "127.0.0.1", false,
          "certificate was refused (self-signed certificate)"},
         {"the system store", "", true, "127.0.0.1", false,
          "certificate was refused (self-signed certificate)"},
-        {"another host name", s_smtp->CACertFile(), true, "mail.nimbra.test", false,
+        {"another host name", Smtp().CACertFile(), true, "mail.nimbra.test", false,
          "certificate was refused (hostname mismatch)"},
-        {"another address", s_smtp->CACertFile(), true, "127.0.0.2", false,
+        {"another address", Smtp().CACertFile(), true, "127.0.0.2", false,
          "certificate was refused (IP address mismatch)"},
         {"a CA file that is not there", "/nonexistent/ca.pem", true, "127.0.0.1", false,
          "the CA certificates could not be read from /nonexistent/ca.pem"},
-        {"no check", s_smtp->OtherCACertFile(), false, "mail.nimbra.test", true, ""},
+        {"no check", Smtp().OtherCACertFile(), false, "mail.nimbra.test", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        s_smtp->Clear();
+        Smtp().Clear();
         CNBMailStream stream;
-        MailStreamUpToStartTls(stream, s_smtp->Port());
+        MailStreamUpToStartTls(stream, Smtp().Port());
         NBMailTlsSettings settings;
         settings.m_bVerify = c.verify;
         settings.m_strCACertFile = c.caFile;
@@ -292,7 +273,7 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
         stream.Close();
         // What the server read: all in clear up to STARTTLS, nothing after it
         // but over TLS.
-        const std::string log = s_smtp->ReadCommandLog();
+        const std::string log = Smtp().ReadCommandLog();
         const size_t starttls = log.find("clear STARTTLS\n");
         ASSERT_NE(starttls, std::string::npos) << log;
         const std::string after = log.substr(starttls + 15);
@@ -304,9 +285,9 @@ TEST_F(MailStreamTls, TheCertificateAndTheHostNameAreChecked) {
 // A whole mail over TLS, bigger than any TLS record and socket buffer.
 TEST_F(MailStreamTls, AMailGoesThroughTlsWhole) {
     CNBMailStream stream;
-    MailStreamUpToStartTls(stream, s_smtp->Port());
+    MailStreamUpToStartTls(stream, Smtp().Port());
     NBMailTlsSettings settings;
-    settings.m_strCACertFile = s_smtp->CACertFile();
+    settings.m_strCACertFile = Smtp().CACertFile();
     ASSERT_TRUE(stream.StartTls("127.0.0.1", settings)) << stream.GetErrorText();
     std::string body;
     for (int line = 0; body.size() < 600000; ++line) {
@@ -324,8 +305,8 @@ TEST_F(MailStreamTls, AMailGoesThroughTlsWhole) {
     }
     ASSERT_TRUE(stream.Write(body + ".\r\n"));
     EXPECT_EQ(MailStreamReply(stream).substr(0, 3), "250");
-    ASSERT_TRUE(s_smtp->WaitForMails(1));
-    const auto mails = s_smtp->ReadMails();
+    ASSERT_TRUE(Smtp().WaitForMails(1));
+    const auto mails = Smtp().ReadMails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_TRUE(mails[0].m_bTls);
     EXPECT_EQ(mails[0].m_strAuthUser, NBSmtpFixture::kUser);
