@@ -1,14 +1,10 @@
 #include "tests/support/pop3_fixture.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/daemon_process.h"
 #include "tests/support/free_port.h"
 #include "tests/support/test_certificates.h"
 
@@ -160,34 +157,14 @@ bool NBPop3Fixture::Launch() {
     const std::string port = std::to_string(m_nPort);
     config.replace(config.find("@PORT@"), 6, port);
     WriteWholeFile(m_folder.Path("dovecot.conf"), config);
-    std::vector<std::string> arguments = {kDovecotProgram, "-F", "-c",
-                                          m_folder.Path("dovecot.conf")};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-    char* environment[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string output = m_folder.Path("dovecot.out");
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned =
-        posix_spawn(&m_nPid, kDovecotProgram, &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_nPid = -1;
+    if (!NBSpawnDaemon({kDovecotProgram, "-F", "-c", m_folder.Path("dovecot.conf")},
+                       {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, output, m_nPid)) {
         return Fail("dovecot could not be started");
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(m_nPid, &status, WNOHANG) == m_nPid) {
-            m_nPid = -1;
+        if (NBDaemonEnded(m_nPid)) {
             return Fail("dovecot ended at start: " + ReadWholeFile(output) + LogText());
         }
         if (Pop3Accepts(m_nPort)) {
@@ -216,21 +193,7 @@ bool NBPop3Fixture::Start(Mode mode) {
 }
 
 void NBPop3Fixture::Stop() {
-    if (m_nPid <= 0) {
-        return;
-    }
-    ::kill(m_nPid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(m_nPid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(m_nPid, SIGKILL);
-            ::waitpid(m_nPid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    m_nPid = -1;
+    NBStopDaemon(m_nPid);
 }
 
 bool NBPop3Fixture::DropMail(const std::string& bytes) {
