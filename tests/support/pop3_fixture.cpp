@@ -20,21 +20,6 @@ namespace {
 
 constexpr const char* kDovecotProgram = "/usr/sbin/dovecot";
 
-bool Pop3Accepts(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
-        return false;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected =
-        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(s);
-    return connected;
-}
-
 std::string UserName(uid_t uid) {
     const passwd* entry = ::getpwuid(uid);
     return entry != nullptr ? entry->pw_name : std::string();
@@ -167,7 +152,7 @@ bool NBPop3Fixture::Launch() {
         if (NBDaemonEnded(m_nPid)) {
             return Fail("dovecot ended at start: " + ReadWholeFile(output) + LogText());
         }
-        if (Pop3Accepts(m_nPort)) {
+        if (NBLoopbackPortAccepts(m_nPort)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
