@@ -653,8 +653,20 @@ bool CMaintThreadList::StartProjectMaintThread(int32_t databaseId) {
     }
     thread.release();
     if (CNimbraDbCache* cache = m_context.GetDbCache(databaseId)) {
-        cache->SetMaintThreadWakeHook([this, databaseId](uint64_t) {
-            WakeProjectThread(databaseId, &CNBMaintThreadInterface::m_auditLogReason);
+        cache->SetMaintThreadWakeHook([this, databaseId, cache](uint64_t) {
+            const uint32_t reasons = cache->TakeMaintWakeReasons();
+            const std::pair<uint32_t, bool CNBMaintThreadInterface::*> posted[] = {
+                {CNimbraDbCache::kMaintWakeOptions, &CNBMaintThreadInterface::m_optionsReason},
+                {CNimbraDbCache::kMaintWakeFenlark, &CNBMaintThreadInterface::m_fenlarkReason},
+                {CNimbraDbCache::kMaintWakeMailImport,
+                 &CNBMaintThreadInterface::m_mailImportReason},
+                {CNimbraDbCache::kMaintWakeAuditLog, &CNBMaintThreadInterface::m_auditLogReason},
+            };
+            for (const auto& [bit, reason] : posted) {
+                if ((reasons & bit) != 0) {
+                    WakeProjectThread(databaseId, reason);
+                }
+            }
         });
     }
     return true;
