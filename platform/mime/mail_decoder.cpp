@@ -88,7 +88,7 @@ bool DecodeText(std::string_view data, const std::string& encoding, const std::s
         unknownCharset = charset;
     }
     text = std::move(converted.m_text);
-    std::replace(text.begin(), text.end(), '\0', '?');
+    nbmime::NulsToQuestionMarks(text);
     return true;
 }
 
@@ -105,27 +105,38 @@ struct NBMimeEntity {
 
 NBMimeEntity ReadEntity(std::string_view text, std::string* unknownCharset) {
     NBMimeEntity entity;
-    const std::string_view block = NBMimeHeaderBlock(text);
-    entity.m_body = text.substr(NBMimeBodyOffset(text));
-    std::string value;
-    if (NBMimeHeaderValue(block, "Content-Type", value)) {
-        entity.m_strContentType = value;
-        const size_t semi = value.find(';');
-        entity.m_strType = nbmime::AsciiLowerCopy(nbmime::Trim(value.substr(0, semi)));
+    const NBMimeHeaderSplit split = NBMimeSplitHeader(text);
+    entity.m_body = text.substr(split.m_nBodyOffset);
+    std::string disposition;
+    bool hasType = false, hasEncoding = false, hasDisposition = false;
+    // One pass over the fields; the first of each name counts.
+    NBMimeVisitHeaderFields(split.m_block, [&](std::string_view name, std::string& value) {
+        if (!hasType && nbmime::AsciiEqualNoCase(name, "Content-Type")) {
+            hasType = true;
+            entity.m_strContentType = std::move(value);
+        } else if (!hasEncoding && nbmime::AsciiEqualNoCase(name, "Content-Transfer-Encoding")) {
+            hasEncoding = true;
+            entity.m_strEncoding = nbmime::AsciiLowerCopy(value);
+        } else if (!hasDisposition && nbmime::AsciiEqualNoCase(name, "Content-Disposition")) {
+            hasDisposition = true;
+            disposition = std::move(value);
+        }
+        return !(hasType && hasEncoding && hasDisposition);
+    });
+    if (hasType) {
+        const std::string_view value = entity.m_strContentType;
+        entity.m_strType = nbmime::AsciiLowerCopy(nbmime::Trim(value.substr(0, value.find(';'))));
         NBMimeHeaderParameter(value, "charset", entity.m_strCharset);
     }
     if (entity.m_strType.empty() || entity.m_strType.find('/') == std::string::npos) {
         entity.m_strType = "text/plain";
     }
-    if (NBMimeHeaderValue(block, "Content-Transfer-Encoding", value)) {
-        entity.m_strEncoding = nbmime::AsciiLowerCopy(value);
-    }
     std::string name;
-    if (NBMimeHeaderValue(block, "Content-Disposition", value)) {
-        entity.m_bAttachment = nbmime::AsciiStartsNoCase(nbmime::Trim(value), "attachment");
-        NBMimeHeaderParameter(value, "filename", name);
+    if (hasDisposition) {
+        entity.m_bAttachment = nbmime::AsciiStartsNoCase(nbmime::Trim(disposition), "attachment");
+        NBMimeHeaderParameter(disposition, "filename", name);
     }
-    if (name.empty() && !entity.m_strContentType.empty()) {
+    if (name.empty() && hasType) {
         NBMimeHeaderParameter(entity.m_strContentType, "name", name);
     }
     if (!name.empty()) {
@@ -204,7 +215,7 @@ private:
         if (at == std::string_view::npos) {
             return depth > 0;
         }
-        while (at != std::string_view::npos && !closing) {
+        while (at != std::string_view::npos && !closing && m_leaves.size() < kMailDecoderMaxParts) {
             const size_t start = after;
             at = FindDelimiter(body, delimiter, start, &closing, &after);
             // A part without its closing boundary runs to the data's end.
@@ -222,7 +233,9 @@ private:
             m_hasPlain = true;
             return;
         }
-        m_leaves.push_back(std::move(entity));
+        if (m_leaves.size() < kMailDecoderMaxParts) {
+            m_leaves.push_back(std::move(entity));
+        }
     }
 
     bool& m_hasPlain;
@@ -273,11 +286,17 @@ int32_t CNBMailDecoder::DecodeAttachmentToFile(int32_t index, const std::string&
 
 int32_t CNBMimeDecoder::Load(std::string_view message) {
     Reset();
-    const std::string_view block = NBMimeHeaderBlock(message);
-    std::string value;
-    const bool hasVersion = NBMimeHeaderValue(block, "MIME-Version", value);
-    const bool multipart = NBMimeHeaderValue(block, "Content-Type", value) &&
-                           nbmime::AsciiStartsNoCase(nbmime::Trim(value), "multipart/");
+    bool hasVersion = false, hasType = false, multipart = false;
+    NBMimeVisitHeaderFields(
+        NBMimeHeaderBlock(message), [&](std::string_view name, std::string& value) {
+            if (nbmime::AsciiEqualNoCase(name, "MIME-Version")) {
+                hasVersion = true;
+            } else if (!hasType && nbmime::AsciiEqualNoCase(name, "Content-Type")) {
+                hasType = true;
+                multipart = nbmime::AsciiStartsNoCase(value, "multipart/");
+            }
+            return !(hasVersion && hasType);
+        });
     if (!hasVersion && !multipart) {
         return kMimeFileFormatError;
     }
@@ -299,7 +318,8 @@ int32_t CNBMimeDecoder::Load(std::string_view message) {
 
 int32_t CNBUUDecoder::Load(std::string_view message) {
     Reset();
-    const std::string_view block = NBMimeHeaderBlock(message);
+    const NBMimeHeaderSplit split = NBMimeSplitHeader(message);
+    const std::string_view block = split.m_block;
     std::string contentType;
     std::string encoding;
     NBMimeHeaderValue(block, "Content-Type", contentType);
@@ -309,14 +329,13 @@ int32_t CNBUUDecoder::Load(std::string_view message) {
         !IsIdentityEncoding(nbmime::AsciiLowerCopy(encoding))) {
         return kMimeFileFormatError;
     }
-    const size_t bodyStart = NBMimeBodyOffset(message);
-    const std::string_view body = message.substr(bodyStart);
+    const std::string_view body = message.substr(split.m_nBodyOffset);
     std::string text;
     std::string scratch;
     size_t textFrom = 0;
     nbmime::CLineReader lines(body);
     std::string_view line;
-    while (lines.Next(line)) {
+    while (m_parts.size() < kMailDecoderMaxParts && lines.Next(line)) {
         std::string name;
         if (!ParseUUBegin(line, name)) {
             continue;
@@ -355,7 +374,7 @@ int32_t CNBUUDecoder::Load(std::string_view message) {
         m_strUnknownCharset = charset;
     }
     m_strPlainText = std::move(converted.m_text);
-    std::replace(m_strPlainText.begin(), m_strPlainText.end(), '\0', '?');
+    nbmime::NulsToQuestionMarks(m_strPlainText);
     m_bHasPlainText = !nbmime::Trim(m_strPlainText).empty();
     return kMimeSuccess;
 }

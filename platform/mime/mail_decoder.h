@@ -10,6 +10,7 @@
 //         for (int32_t i = 0; i < decoder.GetAttachmentCount(); ++i) ...
 //     }
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 
 #include "platform/mime/mime_result.h"
 #include "platform/mime/mime_transfer.h"
+
+// A mail's parts past this many are not read: each costs far more memory
+// than the few bytes a hostile mail needs to write one.
+constexpr size_t kMailDecoderMaxParts = 10000;
 
 struct NBMailAttachmentInfo {
     std::string m_strName;  // as the mail gives it (Windows-1252, not yet made safe)

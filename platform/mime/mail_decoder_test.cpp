@@ -199,6 +199,37 @@ iVBORw0K)");
     EXPECT_EQ(result, kMimeIndexOutOfRange);
 }
 
+TEST(MimeDecoder, HostileNamesComeBackDecodedWithoutControlBreaks) {
+    // Making a name safe is the importer's; the decoder gives it whole but
+    // never with a NUL, CR or LF in it, however it was encoded.
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"path in a plain name", "Content-Type: text/plain; name=\"../../etc/passwd\"",
+         "../../etc/passwd"},
+        {"backslashes", "Content-Disposition: attachment; filename=\"..\\\\x.exe\"", "..\\x.exe"},
+        {"percent-encoded NUL and line break",
+         "Content-Disposition: attachment; filename*=''a%00b%0D%0Ac.txt", "a?b  c.txt"},
+        {"encoded word with a slash", "Content-Type: text/plain; name=\"=?utf-8?Q?=2E=2E=2Fx?=\"",
+         "../x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mail =
+            "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+            "--b\r\n" +
+            c.header + "\r\n\r\ndata\r\n--b--\r\n";
+        CNBMimeDecoder decoder;
+        ASSERT_EQ(decoder.Load(mail), kMimeSuccess);
+        ASSERT_EQ(decoder.GetAttachmentCount(), 1);
+        EXPECT_EQ(Info(decoder, 0).m_strName, c.name);
+        EXPECT_EQ(Attachment(decoder, 0), "data");
+    }
+}
+
 TEST(MimeDecoder, DeepNestingIsBounded) {
     // Ten thousand nested multiparts: read to a bounded depth, no crash, and
     // what lies below it is one opaque part.
@@ -212,6 +243,23 @@ TEST(MimeDecoder, DeepNestingIsBounded) {
     ASSERT_EQ(decoder.Load(mail), kMimeSuccess);
     EXPECT_EQ(decoder.GetAttachmentCount(), 1);
     EXPECT_EQ(Info(decoder, 0).m_strType, "multipart/mixed");
+}
+
+TEST(MailDecoders, PartsPastTheBoundAreNotRead) {
+    // A few bytes a part: each would cost the decoder far more than that.
+    std::string mime = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+    std::string uu = "Subject: uu\r\n\r\n";
+    for (size_t i = 0; i < kMailDecoderMaxParts + 500; ++i) {
+        mime += "--b\r\nContent-Type: a/b\r\n\r\nx\r\n";
+        uu += "begin 644 a\r\n`\r\nend\r\n";
+    }
+    mime += "--b--\r\n";
+    CNBMimeDecoder mimeDecoder;
+    ASSERT_EQ(mimeDecoder.Load(mime), kMimeSuccess);
+    EXPECT_EQ(mimeDecoder.GetAttachmentCount(), static_cast<int32_t>(kMailDecoderMaxParts));
+    CNBUUDecoder uuDecoder;
+    ASSERT_EQ(uuDecoder.Load(uu), kMimeSuccess);
+    EXPECT_EQ(uuDecoder.GetAttachmentCount(), static_cast<int32_t>(kMailDecoderMaxParts));
 }
 
 TEST(MimeDecoder, DecodesToAnExistingFileAndNeverThroughALink) {

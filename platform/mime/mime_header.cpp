@@ -30,10 +30,10 @@ struct NBMimeParam {
     std::string m_value;
 };
 
-std::vector<NBMimeParam> ParseParameters(std::string_view value) {
-    std::vector<NBMimeParam> params;
-    size_t i = value.find(';');
-    while (i != std::string_view::npos && i < value.size()) {
+// The next parameter after position i of a structured value: its name as
+// written and its value, quotes and escapes removed; false at the end.
+bool NextParameter(std::string_view value, size_t& i, std::string_view& name, std::string& out) {
+    while (i < value.size()) {
         while (i < value.size() && (nbmime::IsSpace(value[i]) || value[i] == ';')) {
             ++i;
         }
@@ -41,8 +41,7 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
         while (i < value.size() && value[i] != '=' && value[i] != ';') {
             ++i;
         }
-        NBMimeParam param;
-        param.m_name = nbmime::AsciiLowerCopy(nbmime::Trim(value.substr(nameStart, i - nameStart)));
+        name = nbmime::Trim(value.substr(nameStart, i - nameStart));
         if (i >= value.size() || value[i] == ';') {
             continue;  // an attribute without a value says nothing
         }
@@ -50,12 +49,13 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
         while (i < value.size() && nbmime::IsSpace(value[i])) {
             ++i;
         }
+        out.clear();
         if (i < value.size() && value[i] == '"') {
             for (++i; i < value.size() && value[i] != '"'; ++i) {
                 if (value[i] == '\\' && i + 1 < value.size()) {
                     ++i;
                 }
-                param.m_value += value[i];
+                out += value[i];
             }
             ++i;
         } else {
@@ -63,12 +63,24 @@ std::vector<NBMimeParam> ParseParameters(std::string_view value) {
             while (i < value.size() && value[i] != ';') {
                 ++i;
             }
-            param.m_value = nbmime::Trim(value.substr(start, i - start));
+            out = nbmime::Trim(value.substr(start, i - start));
         }
-        params.push_back(std::move(param));
-        if (i < value.size() && value[i] != ';') {
-            i = value.find(';', i);
+        // Whatever follows a quoted value up to the next ";" is not part of it.
+        while (i < value.size() && value[i] != ';') {
+            ++i;
         }
+        return true;
+    }
+    return false;
+}
+
+std::vector<NBMimeParam> ParseParameters(std::string_view value) {
+    std::vector<NBMimeParam> params;
+    size_t i = value.find(';');
+    std::string_view name;
+    std::string text;
+    while (i != std::string_view::npos && NextParameter(value, i, name, text)) {
+        params.push_back({nbmime::AsciiLowerCopy(name), text});
     }
     return params;
 }
@@ -158,6 +170,14 @@ bool DecodeOneWord(std::string_view text, size_t pos, std::string& out, size_t* 
 
 }  // namespace
 
+NBMimeHeaderSplit NBMimeSplitHeader(std::string_view message, size_t limit) {
+    const auto [emptyLine, body] = FindEmptyLine(message, message.size());
+    NBMimeHeaderSplit split;
+    split.m_block = message.substr(0, std::min({emptyLine, limit, message.size()}));
+    split.m_nBodyOffset = body == std::string_view::npos ? message.size() : body;
+    return split;
+}
+
 std::string_view NBMimeHeaderBlock(std::string_view message, size_t limit) {
     const size_t emptyLine = FindEmptyLine(message, limit).first;
     return message.substr(0, std::min({emptyLine, limit, message.size()}));
@@ -168,38 +188,75 @@ size_t NBMimeBodyOffset(std::string_view message) {
     return body == std::string_view::npos ? message.size() : body;
 }
 
-bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value) {
+void NBMimeVisitHeaderFields(std::string_view block,
+                             const std::function<bool(std::string_view, std::string&)>& visit) {
     size_t pos = 0;
+    std::string value;
     while (pos < block.size()) {
         size_t next = 0;
         const size_t end = nbmime::LineEnd(block, pos, &next);
         const std::string_view line = block.substr(pos, end - pos);
         pos = next;
-        if (!nbmime::AsciiStartsNoCase(line, name)) {
+        const size_t colon = line.find(':');
+        if (line.empty() || nbmime::IsBlank(line[0]) || colon == std::string_view::npos) {
             continue;
         }
-        size_t colon = name.size();
-        while (colon < line.size() && nbmime::IsBlank(line[colon])) {
-            ++colon;
-        }
-        if (colon >= line.size() || line[colon] != ':') {
-            continue;
-        }
-        std::string unfolded(line.substr(colon + 1));
+        value.assign(line.substr(colon + 1));
         // Continuation lines start with a blank; unfolding drops only the break.
         while (pos < block.size() && nbmime::IsBlank(block[pos])) {
             const size_t contEnd = nbmime::LineEnd(block, pos, &next);
-            unfolded.append(block.substr(pos, contEnd - pos));
+            value.append(block.substr(pos, contEnd - pos));
             pos = next;
         }
-        value = nbmime::Trim(unfolded);
-        std::replace(value.begin(), value.end(), '\0', '?');
-        return true;
+        const std::string_view trimmed = nbmime::Trim(value);
+        value.assign(trimmed);
+        nbmime::NulsToQuestionMarks(value);
+        std::string_view name = line.substr(0, colon);
+        while (!name.empty() && nbmime::IsBlank(name.back())) {
+            name.remove_suffix(1);
+        }
+        if (!visit(name, value)) {
+            return;
+        }
     }
-    return false;
+}
+
+bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value) {
+    bool found = false;
+    NBMimeVisitHeaderFields(block, [&](std::string_view field, std::string& fieldValue) {
+        if (!nbmime::AsciiEqualNoCase(field, name)) {
+            return true;
+        }
+        value = std::move(fieldValue);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::string& out) {
+    // Most values hold only plain parameters: one pass, nothing kept.
+    bool extended = false;
+    bool plainFound = false;
+    {
+        size_t i = value.find(';');
+        std::string_view field;
+        std::string text;
+        while (i != std::string_view::npos && NextParameter(value, i, field, text)) {
+            if (nbmime::AsciiStartsNoCase(field, name) && field.size() > name.size() &&
+                field[name.size()] == '*') {
+                extended = true;
+                break;
+            }
+            if (!plainFound && nbmime::AsciiEqualNoCase(field, name)) {
+                plainFound = true;
+                out = std::move(text);
+            }
+        }
+    }
+    if (!extended) {
+        return plainFound;
+    }
     const std::vector<NBMimeParam> params = ParseParameters(value);
     const std::string key = nbmime::AsciiLowerCopy(name);
     // An extended or continued value (name*=, name*0=, name*0*=) is preferred.

@@ -4,6 +4,7 @@
 // bound read.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,19 @@ std::string_view NBMimeHeaderBlock(std::string_view message, size_t limit = kMim
 // Where the body begins: after the first empty line wherever it is (a header
 // block past the limit is skipped, not read as body), or the text's end.
 size_t NBMimeBodyOffset(std::string_view message);
+
+// The header block and the body offset of a message in one pass.
+struct NBMimeHeaderSplit {
+    std::string_view m_block;  // as NBMimeHeaderBlock gives it
+    size_t m_nBodyOffset = 0;  // as NBMimeBodyOffset gives it
+};
+NBMimeHeaderSplit NBMimeSplitHeader(std::string_view message, size_t limit = kMimeHeaderBlockLimit);
+
+// Calls visit(name, value) for each field of the block in order, the name
+// as written before its ":", the value unfolded and trimmed with NUL bytes
+// as "?"; visit returns false to stop. A line without ":" is no field.
+void NBMimeVisitHeaderFields(std::string_view block,
+                             const std::function<bool(std::string_view, std::string&)>& visit);
 
 // The unfolded value of the first field of that name ("Subject"), trimmed,
 // NUL bytes turned into "?"; false when the block has none.

@@ -3,6 +3,7 @@
 // whatever the locale.
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,18 +56,26 @@ inline std::string_view Trim(std::string_view text) {
     return text.substr(b, e - b);
 }
 
-// 0-15 for a hexadecimal digit (either case), else -1.
+// 0-15 for a hexadecimal digit (either case), else -1; a table, as
+// quoted-printable asks it for every escape.
+struct HexTable {
+    signed char m_value[256];
+    constexpr HexTable() : m_value() {
+        for (int c = 0; c < 256; ++c) {
+            m_value[c] = -1;
+        }
+        for (int c = 0; c < 10; ++c) {
+            m_value['0' + c] = static_cast<signed char>(c);
+        }
+        for (int c = 0; c < 6; ++c) {
+            m_value['A' + c] = m_value['a' + c] = static_cast<signed char>(10 + c);
+        }
+    }
+};
+inline constexpr HexTable kHexTable{};
+
 inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kHexTable.m_value[static_cast<unsigned char>(c)];
 }
 
 // The line that starts at pos runs to the returned index; *next is where the
@@ -83,6 +92,15 @@ inline size_t LineEnd(std::string_view text, size_t pos, size_t* next) {
     }
     *next = after;
     return i;
+}
+
+// NUL bytes become "?" (found with memchr: texts are long and NULs rare).
+inline void NulsToQuestionMarks(std::string& text) {
+    char* at = text.data();
+    char* const end = at + text.size();
+    while ((at = static_cast<char*>(std::memchr(at, '\0', end - at))) != nullptr) {
+        *at++ = '?';
+    }
 }
 
 // Walks a text line by line; each line comes without its line end.

@@ -42,7 +42,8 @@ int32_t NBMimeBase64Decode(std::string_view text, CNBMimeSink& sink);
 
 // Quoted-printable: "=XX" becomes its byte, "=" at a line end is a soft break,
 // blanks before a line end are dropped, and an "=" not followed by two hex
-// digits stays as it is. Line ends are kept as they came. Returns an NBMimeResult.
+// digits stays as it is. Lines end at LF (CR LF or LF, kept as they came); a
+// lone CR is data. Returns an NBMimeResult.
 int32_t NBMimeQuotedPrintableDecode(std::string_view text, CNBMimeSink& sink);
 
 // One uuencoded line (without its line end): the count character is believed

@@ -52,6 +52,9 @@ TEST(MimeBase64, BodiesAsMailersWriteThem) {
         {"data after the padding is not part of it", "Zg==\r\nZm9v", "f"},
         {"empty", "", ""},
         {"8-bit bytes are strangers", "Zm9v\xff\x80YmFy", "foobar"},
+        {"a stranger in a line of whole groups", "Zm9v\r\nYm*F\r\nyZm9v\r\n", "foobarfoo"},
+        {"lines shorter than the first", "Zm9vYmFy\nZm9v\nYg\n", "foobarfoob"},
+        {"padding inside a line ends the data", "Zm9vZg==Zm9v\r\nZm9v", "foof"},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,10 +91,23 @@ TEST(MimeQuotedPrintable, DecodesAsWritten) {
         {"bad escape kept", "100=%  =G1 =4", "100=%  =G1 =4"},
         {"equals at the data's end", "end=", "end"},
         {"hard breaks kept as they came", "a\rb\nc\r\n", "a\rb\nc\r\n"},
+        {"a lone CR is data", "a= \rb =\r\n", "a= \rb "},
     };
     for (const TransferCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TransferQp(c.in), c.out);
+    }
+}
+
+TEST(MimeQuotedPrintable, BlanksAtALongLinesEndAreDroppedAcrossBuffers) {
+    // Lines longer than the decoder's buffer: the blanks that end each are
+    // still taken back, wherever the buffer was handed on.
+    for (const size_t length : {16380u, 16384u, 40000u}) {
+        SCOPED_TRACE(length);
+        const std::string line(length, 'x');
+        const std::string blanks(40, ' ');
+        EXPECT_EQ(TransferQp(line + blanks + "\r\nnext" + blanks), line + "\r\nnext");
+        EXPECT_EQ(TransferQp(line + " =20" + blanks + "\r\n"), line + "  \r\n");
     }
 }
 
