@@ -7,14 +7,16 @@
 
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
-#include "common/registry/nb_registry.h"
-#include "common/registry/program_keys.h"
 #include "common/sync/read_lock_list.h"
+#include "model/mail/mail_message.h"
 #include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/app/mail/importing_email.h"
+#include "server/app/mail/mapi_mail.h"
+#include "server/app/mail/smtp_mail.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/server_db_host.h"
+#include "server/serverdb/halvorn_server_db.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ CMaintThreadServerProcessing::CMaintThreadServerProcessing(CMaintThreadServerInt
 void CMaintThreadServerProcessing::Begin() {
     PerformReadOptionsFromDatabase();
     m_mailWaiting = true;
+    // No mail goes out during the thread's first minute.
+    m_smtpRetry.m_time = Later(m_context.Now(), 60);
+    m_mapiRetry.m_time = m_smtpRetry.m_time;
     m_poolValidationMinutes = m_context.ReadValidatePoolMinutes();
     m_nextPoolValidation = Later(m_context.Now(), m_poolValidationMinutes * 60);
 }
@@ -116,7 +121,7 @@ void CMaintThreadServerProcessing::RunPass() {
         PerformReadOptionsFromDatabase();
     }
     if (mail || m_mailWaiting) {
-        m_context.SendQueuedMail(m_mailWaiting);
+        PerformSendMail();
     }
     const CHVDateTime now = m_context.Now();
     if (IsDue(m_nextSessionCheck, now) || !m_nextSessionCheck.IsSet()) {
@@ -142,6 +147,8 @@ void CMaintThreadServerProcessing::PerformReadOptionsFromDatabase() {
         m_nextSessionCheck = now;
         m_keyholmCheckSeconds = m_options.GetUserCacheRefreshSeconds();
         m_nextKeyholmCheck = Later(now, m_keyholmCheckSeconds);
+        ResetRetryCount(m_smtpRetry);
+        ResetRetryCount(m_mapiRetry);
     } catch (...) {
         LogUnexpectedError(kLogError, "CMaintThreadInterfaceBase::PerformReadOptionsFromDatabase");
     }
@@ -204,6 +211,156 @@ void CMaintThreadServerProcessing::PerformServerDbConversionCheck() {
 void CMaintThreadServerProcessing::PerformValidatePooledConnections() {
     m_context.ValidatePooledConnections(m_poolValidationMinutes);
     m_nextPoolValidation = Later(m_context.Now(), m_poolValidationMinutes * 60);
+}
+
+// ---- sending the mail queue
+
+void CMaintThreadServerProcessing::PerformSendMail() {
+    try {
+        if (m_options.m_bSmtpEnabled && !m_options.m_bSmtpPaused) {
+            m_moreMail = true;
+            while (m_moreMail && !m_context.IsShuttingDown()) {
+                m_moreMail = false;
+                if (IsMailReadyToSend(m_smtpRetry)) {
+                    SendEmailViaSMTP();
+                }
+            }
+        }
+        if (m_options.m_bMapiEnabled && !m_options.m_bMapiPaused &&
+            IsMailReadyToSend(m_mapiRetry)) {
+            SendEmailViaMAPI();
+        }
+    } catch (...) {
+    }
+}
+
+bool CMaintThreadServerProcessing::IsMailReadyToSend(const SNBMailRetryState& retry) {
+    CHalvornServerDB* queue = m_context.GetMailQueue();
+    CNBMailMessage message;
+    m_mailWaiting = queue != nullptr && queue->GetNextMailMessageToSend(&message, 0, false);
+    return m_mailWaiting && (!retry.m_time.IsSet() || retry.m_time.IsEarlier(m_context.Now()));
+}
+
+void CMaintThreadServerProcessing::SendEmailViaSMTP() {
+    CSMTPMail smtp;
+    smtp.SetReplyWaitSeconds(
+        std::max(CSMTPMail::kMinReplyWaitSeconds, m_context.GetSmtpReplyWaitSeconds()));
+    smtp.SetTlsSettings(m_context.GetMailTlsSettings());
+    if (smtp.Open(m_options.m_strSmtpHost, CSMTPMail::kDefaultPort, m_options.m_strSmtpUserName,
+                  m_options.m_strSmtpPassword)) {
+        ResetRetryCount(m_smtpRetry);
+        SendEmailForThisDatabase(smtp, m_options.m_bOneEmailPerConnection);
+        smtp.Close();
+        return;
+    }
+    CNBString text("Sending email failed while logging into the SMTP server.  ");
+    text.AppendString(smtp.GetLastErrorText());
+    LogServerMessageWithoutMail(kLogWarning, text, smtp.GetLastErrorCode());
+    ScheduleRetry(m_smtpRetry);
+}
+
+void CMaintThreadServerProcessing::SendEmailViaMAPI() {
+    CMAPIMail mapi(m_context.IsRunningAsService(), m_context.GetSendmailPath());
+    const auto fail = [&](const char* prefix) {
+        CNBString text(prefix);
+        text.AppendString(mapi.GetLastErrorText());
+        LogServerMessageWithoutMail(kLogWarning, text, mapi.GetLastErrorCode());
+        ScheduleRetry(m_mapiRetry);
+    };
+    if (!mapi.Initialize()) {
+        fail("Sending email failed due to an MAPI initialization error.  ");
+        return;
+    }
+    if (!mapi.Logon(m_options.m_strMapiProfile, m_options.m_strMapiPassword)) {
+        fail("Sending email failed while logging into the MAPI server.  ");
+        return;
+    }
+    ResetRetryCount(m_mapiRetry);
+    SendEmailForThisDatabase(mapi, false);
+    if (!mapi.Logoff()) {
+        CNBString text("After sending email, an error occurred closing the MAPI session.  ");
+        text.AppendString(mapi.GetLastErrorText());
+        LogServerMessageWithoutMail(kLogUnusualActivity, text, mapi.GetLastErrorCode());
+    }
+}
+
+bool CMaintThreadServerProcessing::SendEmailForThisDatabase(CNBMailServer& transport,
+                                                            bool onePerConnection) {
+    bool result = true;
+    m_moreMail = false;
+    CHalvornServerDB* queue = m_context.GetMailQueue();
+    if (queue == nullptr) {
+        return false;
+    }
+    try {
+        const bool smtpOnly = transport.SendsOnlyInternetRecipients();
+        CNBMailMessage message;
+        bool found = queue->GetNextMailMessageToSend(&message, 0, smtpOnly);
+        while (found && result) {
+            message.NormalizeLineEnds();
+            if (message.IsMsgPerRecp()) {
+                // Those left in the side list stay queued in the database.
+                CNBMailRecipientList side;
+                message.GetRecipients().MoveAllTo(side);
+                while (side.GetCount() > 0 && result) {
+                    message.GetRecipients().RemoveAll();
+                    side.MoveFirstTo(message.GetRecipients());
+                    result = SendEmailForMessage(message, transport);
+                    if (onePerConnection) {
+                        break;
+                    }
+                }
+            } else {
+                result = SendEmailForMessage(message, transport);
+            }
+            if (!result) {
+                break;
+            }
+            queue->DeleteMailMessageIfNoRecipients(message.GetRecordID());
+            if (onePerConnection) {
+                m_moreMail = true;
+                break;
+            }
+            found = queue->GetNextMailMessageToSend(&message, message.GetRecordID(), smtpOnly);
+        }
+    } catch (...) {
+        LogServerMessageWithoutMail(
+            kLogUnusualActivity,
+            "An unknown error occurred in CMaintThreadServerProcessing::SendEmailForThisDatabase");
+        return false;
+    }
+    return result;
+}
+
+bool CMaintThreadServerProcessing::SendEmailForMessage(CNBMailMessage& message,
+                                                       CNBMailServer& transport) {
+    CHalvornServerDB* queue = m_context.GetMailQueue();
+    if (transport.SendMailMessage(message)) {
+        if (queue != nullptr) {
+            queue->DeleteMailMessageRecipients(&message);
+        }
+        return true;
+    }
+    CNBString text;
+    transport.GetSendFailureText(text);
+    LogServerMessageWithoutMail(kLogWarning, text, transport.GetLastErrorCode());
+    message.CountAttempt();
+    if (queue != nullptr) {
+        queue->SaveMailMessageChanges(&message);
+    }
+    return false;
+}
+
+void CMaintThreadServerProcessing::ResetRetryCount(SNBMailRetryState& retry) {
+    retry.m_count = 0;
+    retry.m_time = CHVDateTime();
+}
+
+void CMaintThreadServerProcessing::ScheduleRetry(SNBMailRetryState& retry) {
+    retry.m_count = retry.m_count > 0 ? static_cast<int16_t>(retry.m_count + 1) : 1;
+    static constexpr int32_t kRetryMinutes[] = {5, 15, 30};
+    const int32_t minutes = retry.m_count <= 3 ? kRetryMinutes[retry.m_count - 1] : 60;
+    retry.m_time = Later(m_context.Now(), minutes * 60);
 }
 
 // ---- project maintenance threads
@@ -498,8 +655,6 @@ void CNBMaintThreadProcessing::PerformFenlarkImport() {
 void CNBMaintThreadProcessing::PerformPOP3Import() {
     try {
         if (CheckMailImportSettings()) {
-            CNBRegistry settings(NBProgram::kIssueServer);
-            settings.Load();
             const auto wait = [this](NBDbOptionMember member) {
                 return static_cast<int16_t>(
                     std::clamp<int32_t>(m_options.GetNumber(member), 0, INT16_MAX));
@@ -508,7 +663,7 @@ void CNBMaintThreadProcessing::PerformPOP3Import() {
                                   m_options.GetText(kOptMailImportAccount),
                                   m_options.GetText(kOptMailImportPassword),
                                   wait(kOptMailImportWaitInitial), wait(kOptMailImportWaitOther),
-                                  NBReadMailTlsSettings(settings));
+                                  m_context.GetMailTlsSettings());
         }
     } catch (...) {
         LogProjectStep(kLogError,

@@ -23,8 +23,12 @@
 #include "model/options/db_options.h"
 #include "model/serverdb/server_db_options.h"
 #include "server/app/base/maint_thread_base.h"
+#include "server/app/mail/mail_stream.h"
 
+class CHalvornServerDB;
 class CHVUpgradeConvertWorkerThread;
+class CNBMailMessage;
+class CNBMailServer;
 class CNBKeyholmUpdate;
 class CNimbraDbCache;
 
@@ -45,7 +49,14 @@ public:
     // The user sessions' time-outs (the session manager's).
     virtual void TimeoutWebSessionsInactiveSince(const CHVDateTime& when) = 0;
     virtual void TimeoutSoapSessionsInactiveSince(const CHVDateTime& when) = 0;
-    virtual void SendQueuedMail(bool& mailWaiting) = 0;
+    // The mail queue of the server database; null while it is not open.
+    virtual CHalvornServerDB* GetMailQueue() = 0;
+    // What the transports are made with: "SMTPSendMailReplyWaitTime" as the
+    // server holds it, the TLS settings, "SendmailPath", the service flag.
+    virtual int32_t GetSmtpReplyWaitSeconds() { return 20; }
+    virtual NBMailTlsSettings GetMailTlsSettings() { return {}; }
+    virtual std::string GetSendmailPath() { return "/usr/sbin/sendmail"; }
+    virtual bool IsRunningAsService() { return false; }
     virtual void ValidatePooledConnections(int32_t minutes) = 0;
     // The server database's status flags (-1 when the lock is not had) and
     // the end of a stalled conversion.
@@ -82,6 +93,13 @@ private:
     std::thread m_thread;
 };
 
+// A transport's retry state: failed connections in a row and the time
+// before which the transport is not tried again (unset: any time).
+struct SNBMailRetryState {
+    int16_t m_count = 0;
+    CHVDateTime m_time;
+};
+
 class CMaintThreadServerProcessing {
 public:
     static constexpr int32_t kWaitMilliseconds = 30000;
@@ -100,6 +118,21 @@ public:
     void PerformServerDbConversionCheck();
     void PerformValidatePooledConnections();
 
+    // Sending the mail queue.
+    void PerformSendMail();
+    bool IsMailReadyToSend(const SNBMailRetryState& retry);
+    void SendEmailViaSMTP();
+    void SendEmailViaMAPI();
+    bool SendEmailForThisDatabase(CNBMailServer& transport, bool onePerConnection);
+    bool SendEmailForMessage(CNBMailMessage& message, CNBMailServer& transport);
+    void ResetRetryCount(SNBMailRetryState& retry);
+    // 5, 15, 30, then 60 minutes after the 1st, 2nd, 3rd and later failures.
+    void ScheduleRetry(SNBMailRetryState& retry);
+
+    const SNBMailRetryState& GetSmtpRetry() const { return m_smtpRetry; }
+    const SNBMailRetryState& GetMapiRetry() const { return m_mapiRetry; }
+    bool IsMailWaiting() const { return m_mailWaiting; }
+
     const CHVDateTime& GetNextKeyholmCheck() const { return m_nextKeyholmCheck; }
     int32_t GetKeyholmCheckSeconds() const { return m_keyholmCheckSeconds; }
 
@@ -111,6 +144,9 @@ private:
     CHVDateTime m_nextKeyholmCheck;
     CHVDateTime m_nextPoolValidation;
     bool m_mailWaiting = false;
+    bool m_moreMail = false;
+    SNBMailRetryState m_smtpRetry;
+    SNBMailRetryState m_mapiRetry;
     int32_t m_keyholmCheckSeconds = 300;
     int32_t m_poolValidationMinutes = 5;
 };

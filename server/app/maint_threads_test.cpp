@@ -45,6 +45,7 @@ public:
         options.m_nUserCacheRefresh = 1;
         options.m_nWebTimeout = 15;
         options.m_nSoapTimeout = 0;
+        options.m_bSmtpEnabled = true;
         return true;
     }
     void KillInactiveThreads() override { m_calls.push_back("inactive"); }
@@ -52,9 +53,9 @@ public:
     void TimeoutSoapSessionsInactiveSince(const CHVDateTime&) override {
         m_calls.push_back("soap");
     }
-    void SendQueuedMail(bool& mailWaiting) override {
+    CHalvornServerDB* GetMailQueue() override {
         m_calls.push_back("mail");
-        mailWaiting = false;
+        return nullptr;
     }
     void ValidatePooledConnections(int32_t) override { m_calls.push_back("pool"); }
     int32_t ReadServerDbStatusFlags(int32_t) override { return m_nStatusFlags; }

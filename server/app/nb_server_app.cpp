@@ -23,6 +23,7 @@
 #include "platform/registry/key_store.h"
 #include "server/app/base/failed_logon_delay.h"
 #include "server/app/mail/mail_stream.h"
+#include "server/app/mail/mapi_mail.h"
 #include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
@@ -224,8 +225,17 @@ public:
     void TimeoutSoapSessionsInactiveSince(const CHVDateTime& when) override {
         m_app.m_sessionMgr.TimeoutSoapSessionsInactiveSince(when, 0);
     }
-    // Server II: PerformSendMail is called here.
-    void SendQueuedMail(bool& mailWaiting) override { mailWaiting = false; }
+    // PerformSendMail of the maintenance thread sends from this queue.
+    CHalvornServerDB* GetMailQueue() override {
+        return m_app.IsServerDbInitialized() ? m_app.m_pServerDb.get() : nullptr;
+    }
+    int32_t GetSmtpReplyWaitSeconds() override { return m_app.GetSmtpReplyWaitSeconds(); }
+    NBMailTlsSettings GetMailTlsSettings() override {
+        return NBReadMailTlsSettings(m_app.GetRegistry());
+    }
+    std::string GetSendmailPath() override {
+        return CMAPIMail::ReadSendmailPath(m_app.GetRegistry());
+    }
     void ValidatePooledConnections(int32_t minutes) override {
         GetDBConnectionPool().ValidateConnections(minutes);
         m_app.m_pServerDb->ValidateConnections(minutes);

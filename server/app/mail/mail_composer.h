@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
 
 #include "common/nb_string.h"
 
@@ -38,8 +39,8 @@ public:
     static constexpr const char* kBoundary = "==HVAlternativeBoundary_$2003";
     // The body goes out in pieces of at most this many bytes.
     static constexpr int32_t kChunkBytes = 2048;
-    // A plain line is broken before it reaches this many characters.
-    static constexpr int32_t kPlainLineLimit = 999;
+    // A plain line holds at most this many characters; longer ones are broken.
+    static constexpr int32_t kPlainLineLimit = 998;
     // An HTML line longer than this sends the HTML part quoted-printable.
     static constexpr int32_t kHtmlLineLimit = 998;
 
@@ -52,6 +53,8 @@ public:
     // The plain text, or the two alternative parts of an HTML message, with
     // CR LF line ends; the caller ends the data (SMTP's "." line).
     bool WriteBody(const NBMailWriter& write);
+    // Whether the HTML part goes quoted-printable (a line past 998).
+    bool IsHtmlQuotedPrintable() const;
 
     // "%a, %d %b %Y %H:%M:%S ±hhmm" in local time with C-locale names.
     static void FormatDateHeader(time_t when, CNBString& text);
@@ -60,6 +63,9 @@ public:
     static void FormatMessageId(time_t when, const char* senderAddr, CNBString& text);
 
 private:
+    // The body, wrapped in "<HTML>" ... "</HTML>" unless it has its own.
+    std::string HtmlPartText() const;
+
     const CNBMailMessage& m_message;
     SNBMailComposeOptions m_options;
 };

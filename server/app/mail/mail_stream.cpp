@@ -369,6 +369,8 @@ bool CNBMailStream::StartTls(const std::string& host, const NBMailTlsSettings& s
         return false;
     }
     SSL_CTX_set_min_proto_version(tls->m_context, TLS1_2_VERSION);
+    // A server that hangs up without close_notify reads as closed, not as a TLS fault.
+    SSL_CTX_set_options(tls->m_context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_mode(tls->m_context,
                      SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (settings.m_bVerify) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "common/log_test_support.h"
+#include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/items/reported_by.h"
 #include "server/app/mail/importing_email.h"
 #include "server/cache/cache_read_lock.h"
 #include "server/cache/nimbra_db_cache.h"
