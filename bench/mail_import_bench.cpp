@@ -209,6 +209,18 @@ NBPop3Fixture* ImportBenchMailbox() {
         for (const NBImportBenchMail& mail : ImportBenchMails()) {
             fixture->DropMail(mail.m_mail);
         }
+        // One session first, so that neither side pays for dovecot's index.
+        CPOPMail pop(10, 10);
+        CNBString error;
+        const std::string user = std::string("USER ") + NBPop3Fixture::kUser;
+        const std::string pass = std::string("PASS ") + NBPop3Fixture::kPassword;
+        if (pop.Connect(fixture->HostOption().c_str(), CPOPMail::kDefaultPort, error)) {
+            pop.ReadGreeting();
+            pop.SendCommand(user.c_str());
+            pop.SendCommand(pass.c_str());
+            pop.SendCommand("STAT");
+            pop.SendCommand("QUIT");
+        }
         return fixture;
     }();
     return pop3;

@@ -164,6 +164,23 @@ TEST(MailImportProcessTest, UuencodedMailAndBrokenMimeStillBecomeIssues) {
     EXPECT_FALSE(broken.leftTemporaryFiles);
 }
 
+TEST(MailImportProcessTest, AnUnknownCharsetIsWarnedOncePerMail) {
+    const std::string part =
+        "Content-Type: text/plain; charset=x-nimbra-unknown\r\n\r\n"
+        "caf\xE9 na\xEFve\r\n";
+    const ImportRun run = ImportMail(
+        CrLfMail({"From: c@example.com", "Subject: =?x-nimbra-unknown?Q?=E9?=", "MIME-Version: 1.0",
+                  "Content-Type: multipart/mixed; boundary=\"b\"", ""}) +
+        "--b\r\n" + part + "--b\r\n" + part + "--b--\r\n");
+    ASSERT_EQ(run.issues.size(), 1u);
+    EXPECT_EQ(run.issues[0].body.find('\xE9'), std::string::npos);
+    EXPECT_NE(run.issues[0].body.find("caf?"), std::string::npos);
+    EXPECT_EQ(CountLogged(run.log,
+                          "3 An imported email uses a character set the server does "
+                          "not know (\"x-nimbra-unknown\")"),
+              1);
+}
+
 // The bug-file import's stand-in: takes files named *.bug.
 std::vector<std::string> g_offeredBodies;
 bool TakeBugFiles(int32_t, const char*, const char* name, int32_t enteredBy, const char* body,

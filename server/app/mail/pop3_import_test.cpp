@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ using namespace std::string_literals;
 // What a new issue of the import holds.
 struct SImportedIssue {
     std::string summary;
+    std::string reference;
     int32_t enteredBy = 0;
     int16_t creationMethod = 0;
     std::string contact;
@@ -77,6 +79,7 @@ protected:
             }
             SImportedIssue out;
             out.summary = issue->GetSummary().GetText();
+            out.reference = issue->GetReference().GetText();
             out.enteredBy = issue->GetEnteredByID();
             out.creationMethod = issue->GetCreationMethod();
             const CReportedByRecord* record = issue->GetReportedByRecord(1);
@@ -197,11 +200,15 @@ TEST_F(Pop3ImportTest, MaildirBecomesIssuesAndTheMailboxIsEmptied) {
 
     const std::vector<SImportedIssue> issues = NewIssues();
     ASSERT_EQ(issues.size(), 5u) << JoinLog(log);
+    std::set<std::string> references;
     for (const SImportedIssue& issue : issues) {
+        references.insert(issue.reference);
         EXPECT_EQ(issue.enteredBy, -1);
         EXPECT_EQ(issue.creationMethod, 4);
         EXPECT_GT(issue.foundBy, 0) << issue.summary;
     }
+    // The project's next sequence numbers go into the reference field.
+    EXPECT_EQ(references, (std::set<std::string>{"57", "58", "59", "60", "61"}));
     EXPECT_EQ(issues[0].summary, ("1 " + longSubject).substr(0, 255));
     EXPECT_EQ(issues[0].contact, "jane@example.com");
     EXPECT_EQ(issues[0].description, "first line\r\n.dotted\r\n..two\r\n");
