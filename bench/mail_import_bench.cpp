@@ -332,7 +332,18 @@ void BM_Baseline_Pop3Socket(benchmark::State& state) {
     SetImportBenchCounters(state);
 }
 
-BENCHMARK(BM_Pop3Exchange)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Pop3Socket)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+// dovecot shares the machine: the median of several runs each.
+BENCHMARK(BM_Pop3Exchange)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Pop3Socket)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

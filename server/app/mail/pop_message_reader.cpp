@@ -16,25 +16,31 @@ size_t CNBPopMessageReader::Feed(const char* data, size_t n) {
         const char* start = data + used;
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', n - used));
         const size_t span = lf != nullptr ? static_cast<size_t>(lf - start) : n - used;
+        used += span;
+        if (lf != nullptr && m_nLineLength == 0) {
+            // A whole line in this piece: taken from it without a copy.
+            ++used;
+            EndLine(std::string_view(start, span), span);
+            continue;
+        }
         // Only what fits a line is kept; a longer one is counted on.
         if (m_nLineLength <= kMaxLineLength) {
             m_line.append(start, std::min(span, kMaxLineLength + 1 - m_nLineLength));
         }
         m_nLineLength += span;
-        used += span;
         if (lf != nullptr) {
             ++used;
-            EndLine();
+            const size_t length = m_nLineLength;
+            EndLine(m_line, length);
         }
     }
     m_nReceived += used;
     return used;
 }
 
-void CNBPopMessageReader::EndLine() {
-    const size_t length = m_nLineLength;
+void CNBPopMessageReader::EndLine(std::string_view line, size_t length) {
     m_nLineLength = 0;
-    if (m_line == ".\r" || m_line == ".") {
+    if (line == ".\r" || line == ".") {
         m_bDone = true;
         m_line.clear();
         return;
@@ -44,13 +50,13 @@ void CNBPopMessageReader::EndLine() {
         std::string().swap(m_message);
     }
     if (Keeping()) {
-        const size_t skip = m_line.compare(0, 2, "..") == 0 ? 1 : 0;
-        const size_t add = m_line.size() - skip + 1;
+        const size_t skip = line.starts_with("..") ? 1 : 0;
+        const size_t add = line.size() - skip + 1;
         if (m_nLimit != 0 && m_message.size() + add > m_nLimit) {
             m_bOverLimit = true;
             std::string().swap(m_message);
         } else {
-            m_message.append(m_line, skip, std::string::npos);
+            m_message.append(line.substr(skip));
             m_message.push_back('\n');
         }
     }

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CNBPopMessageReader {
 public:
@@ -46,7 +47,8 @@ public:
     std::string& GetMessage() { return m_message; }
 
 private:
-    void EndLine();
+    // line: what was kept of it (all of a short one); length: all of it.
+    void EndLine(std::string_view line, size_t length);
     bool Keeping() const { return m_nLongLine == 0 && !m_bOverLimit; }
 
     std::string m_message;
