@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "model/options/db_options.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/pop3_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_mail_import_end_to_end_test {
 
@@ -80,6 +82,15 @@ TEST_F(MailImportEndToEndTest, MailDroppedIntoTheMailboxBecomesAListedIssue) {
     ASSERT_TRUE(admin->GetIssue(added[0], issue)) << admin->Failure();
     EXPECT_EQ(issue.summary, summary);
     EXPECT_EQ(pop3.MailCount(), 0);
+    // The mailbox password is in no log and in no file of the servers' as it was typed.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(Servers().Home().Root())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadWholeFile(entry.path().string()).find(NBPop3Fixture::kPassword),
+                      std::string::npos)
+                << entry.path();
+        }
+    }
 
     // Off again for the suites after this one.
     EXPECT_TRUE(StoreMailImportOptions(*admin, [](CNBDbOptions& options) {
