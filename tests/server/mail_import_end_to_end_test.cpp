@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "messages/options/option_messages.h"
 #include "model/options/db_options.h"
+#include "tests/server/project_options_client.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/pop3_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -23,28 +23,6 @@ namespace nb_mail_import_end_to_end_test {
 using namespace nb_record_road_client;
 
 class MailImportEndToEndTest : public NBSessionSuite {};
-
-// Fetches the options with their lock and stores them as changed.
-bool StoreMailImportOptions(CClient& admin, const std::function<void(CNBDbOptions&)>& change) {
-    CNBRequestGetNBDbOptions get;
-    get.m_bLock = true;
-    std::unique_ptr<CNBRequest> answer;
-    if (admin.Send(get, answer) != 0) {
-        return admin.Fail("fetch the options", answer.get());
-    }
-    auto* got = dynamic_cast<CNBRequestGetNBDbOptionsResp*>(answer.get());
-    if (got == nullptr || !got->m_options) {
-        return admin.Fail("options answer", answer.get());
-    }
-    CNBRequestSaveNBDbOptions save;
-    got->m_options->Clone(save.m_options.Make());
-    change(*save.m_options.GetOwned());
-    std::unique_ptr<CNBRequest> saved;
-    if (admin.Send(save, saved) != 0) {
-        return admin.Fail("store the options", saved.get());
-    }
-    return true;
-}
 
 TEST_F(MailImportEndToEndTest, MailDroppedIntoTheMailboxBecomesAListedIssue) {
     NBPop3Fixture pop3;
@@ -60,7 +38,7 @@ TEST_F(MailImportEndToEndTest, MailDroppedIntoTheMailboxBecomesAListedIssue) {
     std::vector<int32_t> before;
     ASSERT_TRUE(admin->ListIssues(before)) << admin->Failure();
     // Saving the options wakes the project's thread, which imports at once.
-    ASSERT_TRUE(StoreMailImportOptions(*admin, [&](CNBDbOptions& options) {
+    ASSERT_TRUE(NBStoreProjectOptions(*admin, [&](CNBDbOptions& options) {
         options.SetFlag(kOptMailImportEnabled, true);
         options.SetText(kOptMailImportHost, pop3.HostOption().c_str());
         options.SetText(kOptMailImportAccount, NBPop3Fixture::kUser);
@@ -93,7 +71,7 @@ TEST_F(MailImportEndToEndTest, MailDroppedIntoTheMailboxBecomesAListedIssue) {
     }
 
     // Off again for the suites after this one.
-    EXPECT_TRUE(StoreMailImportOptions(*admin, [](CNBDbOptions& options) {
+    EXPECT_TRUE(NBStoreProjectOptions(*admin, [](CNBDbOptions& options) {
         options.SetFlag(kOptMailImportEnabled, false);
         options.SetText(kOptMailImportHost, "");
         options.SetText(kOptMailImportAccount, "");
