@@ -3,6 +3,7 @@
 // whatever the locale.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -78,13 +79,35 @@ inline int HexValue(char c) {
     return kHexTable.m_value[static_cast<unsigned char>(c)];
 }
 
+// A mask with the high bit set in each byte of word that equals c, and
+// nothing below the lowest of them (bits above it may be false alarms).
+inline uint64_t HasByte(uint64_t word, unsigned char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t x = word ^ (kOnes * c);
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The index of the first CR or LF at or after pos, or the text's size.
+inline size_t NextBreak(std::string_view text, size_t pos) {
+    while (pos + 8 <= text.size()) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + pos, 8);
+        const uint64_t breaks = HasByte(word, '\r') | HasByte(word, '\n');
+        if (breaks != 0) {
+            return pos + static_cast<size_t>(__builtin_ctzll(breaks)) / 8;
+        }
+        pos += 8;
+    }
+    while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') {
+        ++pos;
+    }
+    return pos;
+}
+
 // The line that starts at pos runs to the returned index; *next is where the
 // line after it starts. CR LF, a lone LF and a lone CR each end a line.
 inline size_t LineEnd(std::string_view text, size_t pos, size_t* next) {
-    size_t i = pos;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
-        ++i;
-    }
+    const size_t i = NextBreak(text, pos);
     size_t after = i;
     if (after < text.size()) {
         after +=

@@ -78,14 +78,6 @@ private:
     size_t m_used = 0;
 };
 
-// A mask with the high bit set in each byte of word that equals c, and
-// nothing below the lowest of them (bits above it may be false alarms).
-inline uint64_t HasByte(uint64_t word, unsigned char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t x = word ^ (kOnes * c);
-    return (x - kOnes) & ~x & (kOnes << 7);
-}
-
 // Bytes gathered in a small buffer and handed on in full buffers.
 class CNBMimeBufferedOut {
 public:
@@ -296,7 +288,7 @@ int32_t NBMimeQuotedPrintableDecode(std::string_view text, CNBMimeSink& sink) {
         if (end - p >= 8 && buffer + sizeof buffer - o >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
-            const uint64_t special = HasByte(word, '=') | HasByte(word, '\n');
+            const uint64_t special = nbmime::HasByte(word, '=') | nbmime::HasByte(word, '\n');
             const size_t run = special == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(special)) / 8;
             std::memcpy(o, p, 8);
             o += run;
