@@ -10,9 +10,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "messages/mail/mail_messages.h"
 #include "messages/options/option_messages.h"
 #include "model/options/db_options.h"
+#include "model/users/user.h"
 #include "tests/server/option_table_rows.h"
 #include "tests/server/session_suite.h"
 
@@ -36,6 +39,66 @@ public:
     void SetUp() override {
         NBSessionSuite::SetUp();
         ASSERT_TRUE(s_bSmtpOn) << "SMTP could not be turned on in the stopped servers' files";
+    }
+
+    // A new user with the SMTP address (none when empty); his id, or 0.
+    static int32_t AddUserWithAddress(CClient& admin, const std::string& login,
+                                      const std::string& address) {
+        std::vector<int32_t> before;
+        if (!admin.ListRecords(kItemKindUser, before) ||
+            !admin.AddUserLikeMe(login, "pass-" + login, [&](CUser& user) {
+                user.SetEmailType(kSmtpAddressType);
+                user.SetEmailAddress(address.c_str());
+            })) {
+            return 0;
+        }
+        std::vector<int32_t> added;
+        return NewIds(admin, kItemKindUser, before, added) && added.size() == 1 ? added[0] : 0;
+    }
+
+    // Mail to users (95) from a new user with an address to two new users
+    // with addresses and a third without one.
+    struct SMailToUsers {
+        std::string sender;  // the login; the address is sender + "@example.org"
+        std::string first;   // the two recipients' addresses
+        std::string second;
+        CNBRequestSendEmail request;  // the three users; no subject or body yet
+    };
+    // False when a user could not be added (noted in the client).
+    static bool PrepareMailToUsers(CClient& admin, SMailToUsers& mail) {
+        mail.sender = Unique("sender");
+        mail.first = Unique("first") + "@example.org";
+        mail.second = Unique("second") + "@example.org";
+        if (AddUserWithAddress(admin, mail.sender, mail.sender + "@example.org") == 0) {
+            return false;
+        }
+        for (const std::string& address : {mail.first, mail.second, std::string()}) {
+            const int32_t id = AddUserWithAddress(admin, Unique("recipient"), address);
+            if (id == 0) {
+                return false;
+            }
+            mail.request.GetUserIds().AppendItem(static_cast<uint32_t>(id));
+        }
+        return true;
+    }
+
+    // The users made, mail on for the project, then 95 with the subject and
+    // body sent by the sender, who stays logged on; the answer's status goes
+    // to status (-1 when a step before it failed).
+    static std::unique_ptr<CClient> SendMailToUsers(CClient& admin, SMailToUsers& mail,
+                                                    const std::string& subject, const char* body,
+                                                    int32_t& status) {
+        status = -1;
+        if (!PrepareMailToUsers(admin, mail)) {
+            return std::make_unique<CClient>();
+        }
+        SetProjectMail(admin, true);
+        mail.request.GetSubject() = subject.c_str();
+        mail.request.GetBody() = body;
+        std::unique_ptr<CClient> client = LogOn(mail.sender, "pass-" + mail.sender);
+        std::unique_ptr<CNBRequest> answer;
+        status = admin.Failed() || client->Failed() ? -1 : client->Send(mail.request, answer);
+        return client;
     }
 
     // 69 with its lock, then 70 with the project's mail notification on or

@@ -4,7 +4,10 @@
 // times, the first minute, one message per connection.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "server/database/nimbra_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "tests/support/smtp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_mail_send_test {
 
@@ -34,6 +38,7 @@ public:
     void ProcessServerUserUpdates() override {}
     bool ReadServerDbOptions(CServerDbOptions& options) override {
         options.m_bSmtpEnabled = m_options.m_bSmtpEnabled;
+        options.m_bMapiEnabled = m_options.m_bMapiEnabled;
         options.m_bOneEmailPerConnection = m_options.m_bOneEmailPerConnection;
         options.m_strSmtpHost = m_options.m_strSmtpHost;
         options.m_strSmtpUserName = m_options.m_strSmtpUserName;
@@ -45,6 +50,7 @@ public:
     void TimeoutSoapSessionsInactiveSince(const CHVDateTime&) override {}
     CHalvornServerDB* GetMailQueue() override { return m_pQueue; }
     int32_t GetSmtpReplyWaitSeconds() override { return m_nReplyWait; }
+    std::string GetSendmailPath() override { return m_strSendmail; }
     void ValidatePooledConnections(int32_t) override {}
     int32_t ReadServerDbStatusFlags(int32_t) override { return 0; }
     void EndFailedServerDbConversion() override {}
@@ -60,6 +66,7 @@ public:
     CServerDbOptions m_options;
     CHalvornServerDB* m_pQueue = nullptr;
     int32_t m_nReplyWait = 20;
+    std::string m_strSendmail = "/nonexistent/sendmail";
 };
 
 class MailSendTest : public ::testing::TestWithParam<NBBackEnd> {
@@ -329,6 +336,55 @@ TEST_P(MailSendTest, MessagesForOtherTransportsAreNotOfferedToSmtp) {
     m_processing->PerformSendMail();
     EXPECT_TRUE(server.ReadMails().empty());
     EXPECT_EQ(Queued().size(), 1u);
+}
+
+TEST_P(MailSendTest, TheMapiOptionHandsEachMessageToTheSubmissionProgram) {
+    // A submission program that keeps what it reads, one file a run.
+    NBTempFolder folder;
+    const std::string program = folder.Root() + "/sendmail";
+    WriteWholeFile(program, "#!/bin/sh\ncat > \"$0.$$\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+    m_context.m_options.m_bSmtpEnabled = false;
+    m_context.m_options.m_bMapiEnabled = true;
+    m_context.m_strSendmail = program;
+    m_processing->PerformReadOptionsFromDatabase();
+    Queue("first", {"a@example.com"});
+    Queue("second", {"b@example.com", "c@example.com"});
+    BeginPastFirstMinute();
+    m_processing->PerformSendMail();
+    EXPECT_TRUE(Queued().empty());
+    std::vector<std::string> mails;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+        if (entry.path().filename() != "sendmail") {
+            mails.push_back(ReadWholeFile(entry.path().string()));
+        }
+    }
+    ASSERT_EQ(mails.size(), 2u);
+    std::sort(mails.begin(), mails.end(), [](const std::string& a, const std::string& b) {
+        return a.find("Subject: first") != std::string::npos &&
+               b.find("Subject: first") == std::string::npos;
+    });
+    EXPECT_NE(mails[0].find("\nTo: <a@example.com>\n"), std::string::npos) << mails[0];
+    EXPECT_NE(mails[1].find("\nTo: <b@example.com>, <c@example.com>\n"), std::string::npos)
+        << mails[1];
+}
+
+TEST_P(MailSendTest, AMissingSubmissionProgramMovesOnlyTheMapiRetryTime) {
+    m_context.m_options.m_bSmtpEnabled = false;
+    m_context.m_options.m_bMapiEnabled = true;
+    m_processing->PerformReadOptionsFromDatabase();
+    Queue("kept", {"a@example.com"});
+    nb_log_test::LogCapture log;
+    BeginPastFirstMinute();
+    m_processing->PerformSendMail();
+    EXPECT_TRUE(Logged(log,
+                       "3 Sending email failed due to an MAPI initialization error.  The mail "
+                       "submission program is not available: /nonexistent/sendmail"));
+    EXPECT_EQ(m_processing->GetMapiRetry().m_count, 1);
+    EXPECT_EQ(m_processing->GetSmtpRetry().m_count, 0);
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]->GetNumOfTries(), 0);
 }
 
 NB_BOTH_BACK_ENDS(MailSendTest);

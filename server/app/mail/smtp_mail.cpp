@@ -541,23 +541,32 @@ bool CSMTPMail::Authenticate(int32_t mechanism) {
     }
 }
 
+bool CSMTPMail::WriteData(const char* bytes, int32_t n) {
+    m_dataBuffer.append(bytes, static_cast<size_t>(n));
+    return m_dataBuffer.size() < static_cast<size_t>(CNBMailComposer::kChunkBytes) || FlushData();
+}
+
+bool CSMTPMail::FlushData() {
+    const bool ok = IsOpen() && (m_dataBuffer.empty() || m_stream->Write(m_dataBuffer));
+    m_dataBuffer.clear();
+    return ok;
+}
+
 bool CSMTPMail::SendHeader(const CNBMailMessage& message) {
     SNBMailComposeOptions options;
     options.m_now = m_clock ? m_clock() : time(nullptr);
     CNBMailComposer composer(message, options);
-    return composer.WriteHeader([this](const char* bytes, int32_t n) {
-        return IsOpen() && m_stream->Write(std::string_view(bytes, static_cast<size_t>(n)));
-    });
+    return composer.WriteHeader(
+        [this](const char* bytes, int32_t n) { return WriteData(bytes, n); });
 }
 
 bool CSMTPMail::SendBody(const CNBMailMessage& message) {
     SNBMailComposeOptions options;
     options.m_now = m_clock ? m_clock() : time(nullptr);
     CNBMailComposer composer(message, options);
-    const auto write = [this](const char* bytes, int32_t n) {
-        return IsOpen() && m_stream->Write(std::string_view(bytes, static_cast<size_t>(n)));
-    };
-    return composer.WriteBody(write) && write("\r\n.\r\n", 5);
+    return composer.WriteBody(
+               [this](const char* bytes, int32_t n) { return WriteData(bytes, n); }) &&
+           WriteData("\r\n.\r\n", 5) && FlushData();
 }
 
 bool CSMTPMail::SendMailMessage(CNBMailMessage& message) {
@@ -617,6 +626,7 @@ bool CSMTPMail::SendMailMessage(CNBMailMessage& message) {
                               ", but it was expected to be 354.", reply);
         return false;
     }
+    m_dataBuffer.clear();
     if (!SendHeader(message)) {
         SetLastErrorText("Sending SMTP header failed.", 0);
         return false;

@@ -77,6 +77,10 @@ private:
     // One AUTH step: send the line, the reply must carry the code.
     bool AuthStep(const std::string& line, int32_t expected, CNBString& reply);
     bool AuthExpectChallenge(const char* word, const CNBString& reply);
+    // The header and body gather into pieces of about kChunkBytes, so a
+    // message goes in a few writes rather than one a header line.
+    bool WriteData(const char* bytes, int32_t n);
+    bool FlushData();
 
     std::unique_ptr<CNBMailStream> m_stream;
     bool m_usesEhlo = false;
@@ -85,4 +89,5 @@ private:
     int32_t m_replyWaitSeconds = kMinReplyWaitSeconds;
     NBMailTlsSettings m_tlsSettings;
     std::function<time_t()> m_clock;
+    std::string m_dataBuffer;
 };
