@@ -1,6 +1,7 @@
 #include "tests/support/pop3_fixture.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -54,6 +55,11 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
     ::chmod(root.c_str(), 0755);
     std::string internalUser = UserName(::getuid());
     std::string loginUser = internalUser;
+    // Not root: dovecot's sockets cannot be given to its own group.
+    std::string internalGroup;
+    if (const group* own = ::getgrgid(::getgid())) {
+        internalGroup = "default_internal_group = " + std::string(own->gr_name) + "\n";
+    }
     m_nMailUid = ::getuid();
     m_nMailGid = ::getgid();
     if (::getuid() == 0) {
@@ -63,6 +69,7 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         }
         internalUser = "dovecot";
         loginUser = "dovenull";
+        internalGroup.clear();
         m_nMailUid = dovecot->pw_uid;
         m_nMailGid = dovecot->pw_gid;
     }
@@ -103,8 +110,7 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         internalUser +
         "\n"
         "default_login_user = " +
-        loginUser +
-        "\n"
+        loginUser + "\n" + internalGroup +
         "passdb {\n"
         "  driver = passwd-file\n"
         "  args = scheme=PLAIN username_format=%u " +
@@ -126,6 +132,10 @@ bool NBPop3Fixture::WriteConfiguration(Mode mode) {
         "\n"
         "service pop3-login {\n"
         "  chroot =\n"
+        // The implicit-TLS listener stays closed: 995 is no test's to take.
+        "  inet_listener pop3s {\n"
+        "    port = 0\n"
+        "  }\n"
         "  inet_listener pop3 {\n"
         "    port = @PORT@\n"
         "  }\n"
