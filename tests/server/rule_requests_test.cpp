@@ -25,6 +25,7 @@
 #include "model/spelling/spell_language.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
+#include "tests/server/mail_delivery_suite.h"
 #include "tests/server/mail_queue_reader.h"
 #include "tests/server/mail_queue_suite.h"
 #include "tests/server/request_table.h"
@@ -619,34 +620,35 @@ void SaveTemplateThroughTheEditor(CClient& client, const std::string& name,
     Step(client, save, "save the templates");
 }
 
-TEST_F(RuleMailQueueTest, AnAddedIssueQueuesTheMailOfTheRuleAndTemplateSavedOnTheWeb) {
-    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
-    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+// A user with an address, a template saved through the editor (131) and a
+// web rule on added issues (252) that mails him with it, then an issue
+// added: the mail's subject and the user's address come back.
+void AddIssueMailedByAWebRule(CClient& admin, std::string& subject, std::string& address) {
     std::vector<int32_t> users;
-    ASSERT_TRUE(admin->ListRecords(kItemKindUser, users)) << admin->Failure();
-    const std::string login = Unique("mailed");
-    const std::string address = login + "@example.org";
-    ASSERT_TRUE(admin->AddUserLikeMe(login, "pass-" + login, [&](CUser& user) {
+    ASSERT_TRUE(admin.ListRecords(kItemKindUser, users)) << admin.Failure();
+    const std::string login = NBMailQueueSuite::Unique("mailed");
+    address = login + "@example.org";
+    ASSERT_TRUE(admin.AddUserLikeMe(login, "pass-" + login, [&](CUser& user) {
         user.SetEmailType(kSmtpAddressType);
         user.SetEmailAddress(address.c_str());
-    })) << admin->Failure();
+    })) << admin.Failure();
     std::vector<int32_t> added;
-    ASSERT_TRUE(NewIds(*admin, kItemKindUser, users, added)) << admin->Failure();
+    ASSERT_TRUE(NBMailQueueSuite::NewIds(admin, kItemKindUser, users, added)) << admin.Failure();
     ASSERT_EQ(added.size(), 1u);
     const int32_t recipient = added[0];
 
-    SetProjectMail(*admin, true);
-    const std::string name = Unique("rule mail");
-    const std::string stem = Unique("Subject ");
-    SaveTemplateThroughTheEditor(*admin, name, stem + " %DFUS_L% added");
-    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    NBMailQueueSuite::SetProjectMail(admin, true);
+    const std::string name = NBMailQueueSuite::Unique("rule mail");
+    const std::string stem = NBMailQueueSuite::Unique("Subject ");
+    SaveTemplateThroughTheEditor(admin, name, stem + " %DFUS_L% added");
+    ASSERT_FALSE(admin.Failed()) << admin.Failure();
 
     // The web rule on added issues, its template chosen from the rule page.
     CNBReqWebBeginEditFilterRulesManager begin;
     begin.SetKind(kRuleSetNotify);
-    std::unique_ptr<CNBRequest> answer = Step(*admin, begin, "begin the web rule edit");
+    std::unique_ptr<CNBRequest> answer = Step(admin, begin, "begin the web rule edit");
     auto* manager = answer ? As<CNBReqWebDispEditFilterRulesManagerResp>(*answer) : nullptr;
-    ASSERT_NE(manager, nullptr) << admin->Failure();
+    ASSERT_NE(manager, nullptr) << admin.Failure();
     // The issue label as the project's label macros give it.
     std::string label;
     const CFieldDisplayNameLookupList& labels = manager->GetFieldDisplayNames();
@@ -656,10 +658,10 @@ TEST_F(RuleMailQueueTest, AnAddedIssueQueuesTheMailOfTheRuleAndTemplateSavedOnTh
         }
     }
     ASSERT_FALSE(label.empty());
-    Step(*admin, *ListPage(kRuleSetNotify, kRuleTypeCreated), "open the created list");
-    answer = Step(*admin, *ListCommand(kRuleListCmdAdd, 0), "add");
+    Step(admin, *ListPage(kRuleSetNotify, kRuleTypeCreated), "open the created list");
+    answer = Step(admin, *ListCommand(kRuleListCmdAdd, 0), "add");
     auto* page = answer ? As<CNBReqWebDispFilterRuleResp>(*answer) : nullptr;
-    ASSERT_NE(page, nullptr) << admin->Failure();
+    ASSERT_NE(page, nullptr) << admin.Failure();
     const int32_t offered = page->GetTemplatesOrEvents().FindIndexByCText(name.c_str());
     ASSERT_NE(offered, 0) << "the saved template is offered";
     const int32_t mailTemplate = page->GetTemplatesOrEvents().GetItemId(offered);
@@ -669,26 +671,52 @@ TEST_F(RuleMailQueueTest, AnAddedIssueQueuesTheMailOfTheRuleAndTemplateSavedOnTh
     end->GetValues().InsertItem(-1, PageKey("EMTM"), std::to_string(mailTemplate).c_str());
     end->GetValues().InsertItem(-1, PageKey("CRUT"), "1");
     end->GetValues().InsertItem(-1, PageKey("RSUT"), std::to_string(recipient).c_str());
-    Step(*admin, *end, "end the rule");
-    Step(*admin, *ListCommand(kRuleListCmdOk, 0), "take the list");
+    Step(admin, *end, "end the rule");
+    Step(admin, *ListCommand(kRuleListCmdOk, 0), "take the list");
     CNBReqWebEndEditFilterRulesManager commit;
     commit.SetKind(kRuleSetNotify);
     commit.SetSave(true);
-    Step(*admin, commit, "commit the rules");
-    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    Step(admin, commit, "commit the rules");
+    ASSERT_FALSE(admin.Failed()) << admin.Failure();
 
-    const std::string summary = Unique("mailed issue ");
-    ASSERT_TRUE(admin->AddIssue(summary)) << admin->Failure();
+    const std::string summary = NBMailQueueSuite::Unique("mailed issue ");
+    ASSERT_TRUE(admin.AddIssue(summary)) << admin.Failure();
+    subject = stem + " " + label + " added";
+}
+
+TEST_F(RuleMailQueueTest, AnAddedIssueQueuesTheMailOfTheRuleAndTemplateSavedOnTheWeb) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    std::string subject;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(AddIssueMailedByAWebRule(*admin, subject, address));
     SetProjectMail(*admin, false);
     EXPECT_FALSE(admin->Failed()) << admin->Failure();
     EXPECT_TRUE(admin->LogOff());
 
     Servers().Stop();
-    const SQueuedMail mail =
-        NBFindQueuedMail(Servers().Home().Path("NBServDb"), stem + " " + label + " added");
+    const SQueuedMail mail = NBFindQueuedMail(Servers().Home().Path("NBServDb"), subject);
     Servers().Restart();
-    ASSERT_TRUE(mail.found) << stem;
+    ASSERT_TRUE(mail.found) << subject;
     EXPECT_EQ(mail.recipients, std::vector<std::string>{address});
+}
+
+// The same rule's mail leaves for aiosmtpd with the template's subject.
+class RuleMailDeliveryTest : public NBMailDeliverySuite {};
+
+TEST_F(RuleMailDeliveryTest, TheRulesMailArrivesWithTheTemplatesSubject) {
+    std::unique_ptr<CClient> admin = LogOnReadingPages(LogOnAdmin());
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    std::string subject;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(AddIssueMailedByAWebRule(*admin, subject, address));
+    EXPECT_TRUE(admin->LogOff());
+    ASSERT_TRUE(Smtp().WaitForMails(1, 180000)) << Servers().Log() << Servers().ServerOutput();
+    const auto mails = Smtp().ReadMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].m_recipients, std::vector<std::string>{address});
+    EXPECT_NE(mails[0].m_strData.find("\r\nSubject: " + subject + "\r\n"), std::string::npos)
+        << mails[0].m_strData;
 }
 
 }  // namespace nb_rule_requests_test

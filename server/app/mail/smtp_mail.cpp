@@ -571,7 +571,8 @@ bool CSMTPMail::SendBody(const CNBMailMessage& message) {
 
 bool CSMTPMail::SendMailMessage(CNBMailMessage& message) {
     ClearLastError();
-    if (!NBIsSafeMailAddress(message.GetSenderAddr())) {
+    // An empty sender is the null reverse-path, "MAIL FROM:<>".
+    if (!message.GetSenderAddr().IsEmpty() && !NBIsSafeMailAddress(message.GetSenderAddr())) {
         SetLastErrorText("The sender's address is not valid.", 0);
         return false;
     }

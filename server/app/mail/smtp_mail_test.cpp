@@ -296,6 +296,19 @@ TEST(SmtpMailTest, RefusedMailAndDataGiveThePartsTexts) {
     }
 }
 
+TEST(SmtpMailTest, AnEmptySenderGoesAsTheNullReversePath) {
+    NBSmtpFixture server;
+    ASSERT_TRUE(server.Start(NBSmtpFixture::Mode::NoAuth)) << server.Error();
+    CSMTPMail smtp;
+    ASSERT_TRUE(smtp.Open(server.HostOption().c_str(), 25, "", ""));
+    auto holder = SmtpMessage();
+    holder->SetSenderAddr("");
+    EXPECT_TRUE(smtp.SendMailMessage(*holder)) << smtp.GetLastErrorText().GetText();
+    smtp.Close();
+    ASSERT_TRUE(server.WaitForMails(1));
+    EXPECT_EQ(server.ReadMails()[0].m_strMailFrom, "<>");
+}
+
 TEST(SmtpMailTest, AnUnreachableServerFailsTheOpen) {
     CSMTPMail smtp;
     const int32_t port = NBFreeLoopbackPort();
