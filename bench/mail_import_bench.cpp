@@ -198,32 +198,33 @@ BENCHMARK(BM_Info_EvpDecodeBlockJoined)->MinWarmUpTime(0.3)->Unit(benchmark::kMi
 
 // ---------------------------------------------------------------- POP3
 
-// dovecot with the bench's mails, started once for the program.
+// dovecot with the bench's mails, started once for the program and ended
+// with it (a static, so its destructor stops dovecot at exit).
 NBPop3Fixture* ImportBenchMailbox() {
-    static NBPop3Fixture* const pop3 = [] {
-        auto* fixture = new NBPop3Fixture();
-        if (!fixture->Start(NBPop3Fixture::Mode::Clear)) {
-            std::fprintf(stderr, "%s\n", fixture->Error().c_str());
-            return static_cast<NBPop3Fixture*>(nullptr);
+    static NBPop3Fixture fixture;
+    static const bool started = [] {
+        if (!fixture.Start(NBPop3Fixture::Mode::Clear)) {
+            std::fprintf(stderr, "%s\n", fixture.Error().c_str());
+            return false;
         }
         for (const NBImportBenchMail& mail : ImportBenchMails()) {
-            fixture->DropMail(mail.m_mail);
+            fixture.DropMail(mail.m_mail);
         }
         // One session first, so that neither side pays for dovecot's index.
         CPOPMail pop(10, 10);
         CNBString error;
         const std::string user = std::string("USER ") + NBPop3Fixture::kUser;
         const std::string pass = std::string("PASS ") + NBPop3Fixture::kPassword;
-        if (pop.Connect(fixture->HostOption().c_str(), CPOPMail::kDefaultPort, error)) {
+        if (pop.Connect(fixture.HostOption().c_str(), CPOPMail::kDefaultPort, error)) {
             pop.ReadGreeting();
             pop.SendCommand(user.c_str());
             pop.SendCommand(pass.c_str());
             pop.SendCommand("STAT");
             pop.SendCommand("QUIT");
         }
-        return fixture;
+        return true;
     }();
-    return pop3;
+    return started ? &fixture : nullptr;
 }
 
 void BM_Pop3Exchange(benchmark::State& state) {
