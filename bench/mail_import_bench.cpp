@@ -9,19 +9,35 @@
 //   (it takes no line breaks), the parts found beforehand. Goal: within 2x.
 //   BM_Info_EvpDecodeBlockJoined, for information: one call a part over its
 //   text with the line breaks taken out beforehand, the least work there is.
+// - BM_Pop3Exchange: the import's POP3 exchange over the same 1,000 mails in
+//   a real dovecot (NBPop3Fixture): logon, then for each mail LIST, RETR with
+//   ReceiveMessage and DELE through CPOPMail; the session ends without QUIT,
+//   so the mailbox stays for the next iteration.
+//   Baseline BM_Baseline_Pop3Socket: a plain blocking socket sending the same
+//   commands and reading the same bytes (each status line to its LF, each
+//   RETR answer to its end line). Goal: within 1.2x.
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/crypto/base64.h"
 #include "platform/mime/mail_decoder.h"
 #include "platform/mime/mime_encode.h"
+#include "server/app/mail/pop_mail.h"
+#include "server/app/mail/pop_message_reader.h"
+#include "tests/support/pop3_fixture.h"
 
 namespace {
 
@@ -179,5 +195,156 @@ void BM_Info_EvpDecodeBlockJoined(benchmark::State& state) {
 BENCHMARK(BM_MimeDecodeMails)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_EvpDecodeBlock)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Info_EvpDecodeBlockJoined)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- POP3
+
+// dovecot with the bench's mails, started once for the program and ended
+// with it (a static, so its destructor stops dovecot at exit).
+NBPop3Fixture* ImportBenchMailbox() {
+    static NBPop3Fixture fixture;
+    static const bool started = [] {
+        if (!fixture.Start(NBPop3Fixture::Mode::Clear)) {
+            std::fprintf(stderr, "%s\n", fixture.Error().c_str());
+            return false;
+        }
+        for (const NBImportBenchMail& mail : ImportBenchMails()) {
+            fixture.DropMail(mail.m_mail);
+        }
+        // One session first, so that neither side pays for dovecot's index.
+        CPOPMail pop(10, 10);
+        CNBString error;
+        const std::string user = std::string("USER ") + NBPop3Fixture::kUser;
+        const std::string pass = std::string("PASS ") + NBPop3Fixture::kPassword;
+        if (pop.Connect(fixture.HostOption().c_str(), CPOPMail::kDefaultPort, error)) {
+            pop.ReadGreeting();
+            pop.SendCommand(user.c_str());
+            pop.SendCommand(pass.c_str());
+            pop.SendCommand("STAT");
+            pop.SendCommand("QUIT");
+        }
+        return true;
+    }();
+    return started ? &fixture : nullptr;
+}
+
+void BM_Pop3Exchange(benchmark::State& state) {
+    NBPop3Fixture* pop3 = ImportBenchMailbox();
+    if (pop3 == nullptr) {
+        state.SkipWithError("dovecot did not start");
+        return;
+    }
+    const std::string user = std::string("USER ") + NBPop3Fixture::kUser;
+    const std::string pass = std::string("PASS ") + NBPop3Fixture::kPassword;
+    size_t received = 0;
+    for (auto _ : state) {
+        CPOPMail pop(10, 10);
+        CNBString error;
+        if (!pop.Connect(pop3->HostOption().c_str(), CPOPMail::kDefaultPort, error) ||
+            pop.ReadGreeting() != 0 || pop.SendCommand(user.c_str()) != 0 ||
+            pop.SendCommand(pass.c_str()) != 0 || pop.GetResponseCode() != 1) {
+            state.SkipWithError("no logon");
+            return;
+        }
+        char command[32];
+        for (int n = 1; n <= kImportBenchMails; ++n) {
+            std::snprintf(command, sizeof command, "LIST %d", n);
+            pop.SendCommand(command);
+            std::snprintf(command, sizeof command, "RETR %d", n);
+            pop.SendCommand(command);
+            CNBPopMessageReader reader(20000, int64_t{256} << 20);
+            if (pop.ReceiveMessage(reader) != 0) {
+                state.SkipWithError("RETR failed");
+                return;
+            }
+            received += reader.GetMessage().size();
+            std::snprintf(command, sizeof command, "DELE %d", n);
+            pop.SendCommand(command);
+        }
+        pop.Close();
+    }
+    benchmark::DoNotOptimize(received);
+    SetImportBenchCounters(state);
+}
+
+// Reads until the text ends what is held; the held bytes after it stay.
+bool Pop3SocketReadUntil(int fd, std::string& held, std::string_view end, std::string& out) {
+    char buffer[16384];
+    for (;;) {
+        const size_t at = held.find(end);
+        if (at != std::string::npos) {
+            out.assign(held, 0, at + end.size());
+            held.erase(0, at + end.size());
+            return true;
+        }
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            return false;
+        }
+        held.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+bool Pop3SocketCommand(int fd, std::string& held, const std::string& command, std::string& line) {
+    const std::string wire = command + "\r\n";
+    return ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(wire.size()) &&
+           Pop3SocketReadUntil(fd, held, "\n", line);
+}
+
+void BM_Baseline_Pop3Socket(benchmark::State& state) {
+    NBPop3Fixture* pop3 = ImportBenchMailbox();
+    if (pop3 == nullptr) {
+        state.SkipWithError("dovecot did not start");
+        return;
+    }
+    size_t received = 0;
+    for (auto _ : state) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(pop3->Port()));
+        std::string held;
+        std::string line;
+        std::string message;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            !Pop3SocketReadUntil(fd, held, "\n", line) ||
+            !Pop3SocketCommand(fd, held, std::string("USER ") + NBPop3Fixture::kUser, line) ||
+            !Pop3SocketCommand(fd, held, std::string("PASS ") + NBPop3Fixture::kPassword, line)) {
+            ::close(fd);
+            state.SkipWithError("no logon");
+            return;
+        }
+        for (int n = 1; n <= kImportBenchMails; ++n) {
+            const std::string number = std::to_string(n);
+            Pop3SocketCommand(fd, held, "LIST " + number, line);
+            if (!Pop3SocketCommand(fd, held, "RETR " + number, line) ||
+                !Pop3SocketReadUntil(fd, held, "\r\n.\r\n", message)) {
+                ::close(fd);
+                state.SkipWithError("RETR failed");
+                return;
+            }
+            received += message.size();
+            Pop3SocketCommand(fd, held, "DELE " + number, line);
+        }
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(received);
+    SetImportBenchCounters(state);
+}
+
+// dovecot shares the machine: the median of several runs each.
+BENCHMARK(BM_Pop3Exchange)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Pop3Socket)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

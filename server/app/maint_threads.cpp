@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "common/files/fs_helpers.h"
@@ -10,6 +11,7 @@
 #include "model/mail/mail_message.h"
 #include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/upgrade_convert_worker.h"
+#include "server/app/mail/importing_email.h"
 #include "server/app/mail/mapi_mail.h"
 #include "server/app/mail/smtp_mail.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -653,7 +655,15 @@ void CNBMaintThreadProcessing::PerformFenlarkImport() {
 void CNBMaintThreadProcessing::PerformPOP3Import() {
     try {
         if (CheckMailImportSettings()) {
-            // Server II: ImportDefectsFromMail with the POP3 settings is called here.
+            const auto wait = [this](NBDbOptionMember member) {
+                return static_cast<int16_t>(
+                    std::clamp<int32_t>(m_options.GetNumber(member), 0, INT16_MAX));
+            };
+            ImportDefectsFromMail(GetCache(), m_databaseId, m_options.GetText(kOptMailImportHost),
+                                  m_options.GetText(kOptMailImportAccount),
+                                  m_options.GetText(kOptMailImportPassword),
+                                  wait(kOptMailImportWaitInitial), wait(kOptMailImportWaitOther),
+                                  m_context.GetMailTlsSettings());
         }
     } catch (...) {
         LogProjectStep(kLogError,
@@ -798,8 +808,20 @@ bool CMaintThreadList::StartProjectMaintThread(int32_t databaseId) {
     }
     thread.release();
     if (CNimbraDbCache* cache = m_context.GetDbCache(databaseId)) {
-        cache->SetMaintThreadWakeHook([this, databaseId](uint64_t) {
-            WakeProjectThread(databaseId, &CNBMaintThreadInterface::m_auditLogReason);
+        cache->SetMaintThreadWakeHook([this, databaseId, cache](uint64_t) {
+            const uint32_t reasons = cache->TakeMaintWakeReasons();
+            const std::pair<uint32_t, bool CNBMaintThreadInterface::*> posted[] = {
+                {CNimbraDbCache::kMaintWakeOptions, &CNBMaintThreadInterface::m_optionsReason},
+                {CNimbraDbCache::kMaintWakeFenlark, &CNBMaintThreadInterface::m_fenlarkReason},
+                {CNimbraDbCache::kMaintWakeMailImport,
+                 &CNBMaintThreadInterface::m_mailImportReason},
+                {CNimbraDbCache::kMaintWakeAuditLog, &CNBMaintThreadInterface::m_auditLogReason},
+            };
+            for (const auto& [bit, reason] : posted) {
+                if ((reasons & bit) != 0) {
+                    WakeProjectThread(databaseId, reason);
+                }
+            }
         });
     }
     return true;

@@ -141,7 +141,7 @@ int32_t CNimbraDbCache::SaveProjectOptions(const CNBDbOptions& options, int32_t 
         LogUnexpectedError(kLogError, "CNimbraDbCache::SaveProjectOptions");
         return 1;
     }
-    WakeMaintThread();
+    WakeMaintThread(kMaintWakeOptions);
     SendOutChangeNotifications(notifications);
     return 0;
 }

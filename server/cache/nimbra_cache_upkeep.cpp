@@ -60,9 +60,10 @@ int32_t CNimbraDbCache::ArchiveAuditLog() {
 }
 
 void CNimbraDbCache::WakeImportSteps() {
-    // The hook carries no reason: one wake runs the thread's steps, the
-    // bug-file import among them and the mail import when POP3 is on.
-    WakeMaintThread();
+    // The bug-file import always, the mail import when POP3 is on.
+    WakeMaintThread(
+        kMaintWakeFenlark |
+        (m_pOptions && m_pOptions->GetFlag(kOptMailImportEnabled) ? kMaintWakeMailImport : 0));
 }
 
 void CNimbraDbCache::UpdateDefectCacheListAfterWorkflowChange() {

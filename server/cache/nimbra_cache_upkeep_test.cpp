@@ -86,9 +86,16 @@ TEST_F(CacheUpkeepTest, ImportStepsWakeTheMaintenanceThreadOnlyThroughItsHook) {
     cache.WakeImportSteps();  // no hook: nothing
     uint64_t woken = 0;
     cache.SetMaintThreadId(77);
-    cache.SetMaintThreadWakeHook([&](uint64_t id) { woken = id; });
+    uint32_t reasons = 0;
+    cache.SetMaintThreadWakeHook([&](uint64_t id) {
+        woken = id;
+        reasons = cache.TakeMaintWakeReasons();
+    });
     cache.WakeImportSteps();
     EXPECT_EQ(woken, 77u);
+    // The thread learns what to run: the bug files, and mail only when it is on.
+    EXPECT_EQ(reasons, CNimbraDbCache::kMaintWakeFenlark);
+    EXPECT_EQ(cache.TakeMaintWakeReasons(), 0u);
 }
 
 TEST_F(CacheUpkeepTest, ProjectRulesNeedTheLockAndAreReadBackWithTheirIds) {

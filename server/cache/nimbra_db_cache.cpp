@@ -186,7 +186,8 @@ void CNimbraDbCache::SetMaintThreadWakeHook(std::function<void(uint64_t)> hook) 
     m_maintWakeHook = std::move(hook);
 }
 
-void CNimbraDbCache::WakeMaintThread() {
+void CNimbraDbCache::WakeMaintThread(uint32_t reasons) {
+    m_nMaintWakeReasons.fetch_or(reasons);
     std::function<void(uint64_t)> hook;
     {
         std::lock_guard<std::mutex> guard(m_maintWakeMutex);

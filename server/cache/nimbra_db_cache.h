@@ -183,10 +183,17 @@ public:
     // Its id, recorded when it starts; 0 when there is none.
     void SetMaintThreadId(uint64_t threadId) { m_nMaintThreadId = threadId; }
     uint64_t GetMaintThreadId() const { return m_nMaintThreadId; }
-    // The server installs what wakes that thread (a grown audit log asks
-    // for it); without a hook nothing is woken.
+    // The server installs what wakes that thread (saved options, an import
+    // request and a grown audit log ask for it); without a hook nothing is
+    // woken. Each wake adds its reasons, which the hook takes.
+    static constexpr uint32_t kMaintWakeAuditLog = 1;
+    static constexpr uint32_t kMaintWakeOptions = 2;
+    static constexpr uint32_t kMaintWakeFenlark = 4;
+    static constexpr uint32_t kMaintWakeMailImport = 8;
     void SetMaintThreadWakeHook(std::function<void(uint64_t threadId)> hook);
-    void WakeMaintThread();
+    void WakeMaintThread(uint32_t reasons = kMaintWakeAuditLog);
+    // The reasons posted since the last call, cleared.
+    uint32_t TakeMaintWakeReasons() { return m_nMaintWakeReasons.exchange(0); }
 
     // --- global users: the account server's users merged into the project's
     // The project user takes the global one's data (none, or one marked
@@ -898,4 +905,5 @@ private:
     std::atomic<uint64_t> m_nMaintThreadId{0};
     std::mutex m_maintWakeMutex;
     std::function<void(uint64_t)> m_maintWakeHook;
+    std::atomic<uint32_t> m_nMaintWakeReasons{0};
 };

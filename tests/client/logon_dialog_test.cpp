@@ -37,6 +37,7 @@
 #include "messages/options/option_messages.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
+#include "tests/server/project_options_client.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
@@ -96,23 +97,10 @@ bool AwaitConnectStatus(int32_t port, int32_t status) {
 // The project's electronic-signature options as the Windows client stores
 // them (69 with the lock, then 70); false with the failure noted.
 bool StoreSignatureOptions(CClient& admin, bool required, bool componentOnly) {
-    CNBRequestGetNBDbOptions get;
-    get.m_bLock = true;
-    std::unique_ptr<CNBRequest> answer;
-    if (admin.Send(get, answer) != 0) {
-        return admin.Fail("fetch the options", answer.get());
-    }
-    auto* got = dynamic_cast<CNBRequestGetNBDbOptionsResp*>(answer.get());
-    if (got == nullptr || !got->m_options) {
-        return admin.Fail("options answer", answer.get());
-    }
-    CNBRequestSaveNBDbOptions save;
-    CNBDbOptions& options = save.m_options.Make();
-    got->m_options->Clone(options);
-    options.SetFlag(kOptSignaturesRequired, required);
-    options.SetFlag(kOptSignatureComponentOnly, componentOnly);
-    std::unique_ptr<CNBRequest> stored;
-    return admin.Send(save, stored) == 0 || admin.Fail("store the options", stored.get());
+    return NBStoreProjectOptions(admin, [&](CNBDbOptions& options) {
+        options.SetFlag(kOptSignaturesRequired, required);
+        options.SetFlag(kOptSignatureComponentOnly, componentOnly);
+    });
 }
 
 class LogonDialogTest : public NBRunHelperSuite {

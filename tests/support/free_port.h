@@ -1,7 +1,8 @@
 #pragma once
 // A loopback port nobody listens on now, the kernel's choice, for a test
 // server to take; the server may still lose it to another process, which a
-// retry covers. Header-only, for the fixtures' programs and libraries alike.
+// retry covers; and whether one listens there. Header-only, for the
+// fixtures' programs and libraries alike.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,4 +26,20 @@ inline int NBFreeLoopbackPort() {
     }
     ::close(fd);
     return port;
+}
+
+// Whether a server listens on the loopback port now.
+inline bool NBLoopbackPortAccepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
 }

@@ -28,21 +28,6 @@ std::string FindProgram(const char* name) {
     return std::string();
 }
 
-bool Accepts(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
-        return false;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected =
-        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(s);
-    return connected;
-}
-
 const char* const kConfigTemplate = R"ldif(dn: cn=config
 objectClass: olcGlobal
 cn: config
@@ -174,7 +159,7 @@ bool NBSlapdFixture::Launch() {
         if (NBDaemonEnded(m_nPid)) {
             return Fail("slapd ended at start: " + ReadWholeFile(log));
         }
-        if (Accepts(m_nPort) && Accepts(m_nLdapsPort)) {
+        if (NBLoopbackPortAccepts(m_nPort) && NBLoopbackPortAccepts(m_nLdapsPort)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
