@@ -26,6 +26,7 @@
 #include "model/bulk/bulk_change.h"
 #include "model/bulk/bulk_field_change.h"
 #include "model/fields/fixed_issue_fields.h"
+#include "model/lookup/lookup_test_support.h"
 
 namespace nb_bulk_change_sheet_test {
 
@@ -58,6 +59,13 @@ void Choose(QWidget* sheet, int32_t id, int32_t itemId) {
 
 void Ok(QDialog& sheet) {
     Control<QPushButton>(&sheet, Sheet::kIdOk)->click();
+}
+
+// The events page, built as its tab shows.
+Events* ShowEventsPage(QDialog& shown) {
+    auto& bulk = static_cast<Sheet&>(shown);
+    bulk.GetTabs()->setCurrentIndex(kEventsTab);
+    return static_cast<Events*>(bulk.GetPage(kEventsTab));
 }
 
 std::vector<int32_t> Changed(CBulkChange* change) {
@@ -251,9 +259,7 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
     Sheet sheet(nullptr);
     m_boxes.QueueAnswer(kIdOk);
     ASSERT_TRUE(Run(sheet, [](QDialog& shown) {
-        auto& bulk = static_cast<Sheet&>(shown);
-        bulk.GetTabs()->setCurrentIndex(kEventsTab);
-        auto* page = static_cast<Events*>(bulk.GetPage(kEventsTab));
+        Events* page = ShowEventsPage(shown);
         EXPECT_EQ(page->GetCurrentEvent(), 1);
         // Built as its tab showed, and shown with it.
         for (const int32_t id : {Events::kIdEvent, Events::kIdNotes, Events::kIdEventBy,
@@ -307,6 +313,32 @@ TEST_F(BulkChangeSheetTest, EachEventKindKeepsItsValuesAcrossSwitches) {
     EXPECT_FALSE(assign->IsKeepAssignment());
     EXPECT_STREQ(close->GetTextToAdd().GetText(), "for close");
     EXPECT_EQ(Changed(close), (std::vector<int32_t>{kBulkEventFieldNotes}));
+}
+
+// The events page names a custom field by its number in the event
+// definition (Assign's Cause is field 301, record 9006), the key the
+// change's changed fields and their field security use.
+TEST_F(BulkChangeSheetTest, AnEventCustomFieldIsCollectedUnderItsNumber) {
+    m_doc.Doc().GetLookup()->SetFieldDefinitions(
+        nb_lookup_test::MakeTestProjectFieldsWithCauseItem(), true);
+    Sheet sheet(nullptr);
+    m_boxes.QueueAnswer(kIdOk);
+    ASSERT_TRUE(Run(sheet, [](QDialog& shown) {
+        Events* page = ShowEventsPage(shown);
+        ASSERT_EQ(page->GetCurrentEvent(), 1);
+        auto* pop = qobject_cast<QComboBox*>(NBFindControl(
+            page->GetCustomSheet()->GetPage(), CCustomFieldEditViewTab::kFirstControlId));
+        ASSERT_NE(pop, nullptr);
+        pop->setCurrentIndex(pop->findText(QStringLiteral("Typo")));
+        Ok(shown);
+    }));
+    CDefectEventBulkChange* assign =
+        sheet.GetBulkFieldChange().GetEventChanges().FindEventChange(1);
+    ASSERT_NE(assign, nullptr);
+    EXPECT_STREQ(assign->GetCustomValues().GetValueText(301), "4");
+    EXPECT_EQ(assign->GetCustomValues().FindValue(MakeFieldKey(1, 301)), nullptr);
+    EXPECT_EQ(assign->GetCustomValues().FindValue(9006), nullptr);
+    EXPECT_EQ(Changed(assign), (std::vector<int32_t>{301}));
 }
 
 TEST_F(BulkChangeSheetTest, CheckBoxFieldStoresOneZeroOrMinusOne) {

@@ -4,6 +4,7 @@
 #include "model/bulk/bulk_field_change.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/hv_lookup.h"
 #include "model/items/reported_by.h"
 #include "model/items/wire_copy.h"
@@ -269,7 +270,7 @@ void CBulkChangeApplier::ApplyEventGroup(CDefect& issue, const SEventGroup& grou
 }
 
 void CBulkChangeApplier::ApplyEventFields(CDefectEvent& event, const CDefectEventBulkChange& change,
-                                          const CAdvDynamicArray& fields) {
+                                          const CAdvDynamicArray& fields) const {
     for (ArrayIndexT i = 1; i <= static_cast<ArrayIndexT>(fields.GetCount()); ++i) {
         const int32_t field = fields.GetValue(i);
         switch (field) {
@@ -295,11 +296,21 @@ void CBulkChangeApplier::ApplyEventFields(CDefectEvent& event, const CDefectEven
             case kBulkEventFieldReleaseNotes:
                 event.SetReleaseVersion(change.GetReleaseNotes().GetText());
                 break;
-            default:
-                if (const CCustomValue* value = change.GetCustomValues().FindValue(field)) {
-                    event.GetCustomValueList().SetValue(field, value->GetValue().GetText());
+            default: {
+                // The change names the field by its number; the event keeps
+                // the value under the definition's record id.
+                const CCustomValue* value = change.GetCustomValues().FindValue(field);
+                const CNBFieldDefinition* definition =
+                    value != nullptr && m_pLookup != nullptr
+                        ? m_pLookup->FindFieldDefinition(kRecordKindDefect,
+                                                         change.GetEventDefinitionId(), field)
+                        : nullptr;
+                if (definition != nullptr) {
+                    event.GetCustomValueList().SetValue(definition->GetRecordID(),
+                                                        value->GetValue().GetText());
                 }
                 break;
+            }
         }
     }
 }

@@ -37,8 +37,9 @@ class CReportedByRecord;
 
 class CBulkChangeApplier {
 public:
-    // The security and the lookup (version texts) must outlive the applier;
-    // null security leaves every field editable.
+    // The security and the lookup (version texts, the definitions of event
+    // custom fields) must outlive the applier; null security leaves every
+    // field editable, and without a lookup no event custom field changes.
     CBulkChangeApplier(const CBulkFieldChange& change, const CFieldSecurityList* security,
                        const CHVLookup* lookup);
     ~CBulkChangeApplier();
@@ -62,8 +63,8 @@ private:
     void ApplyTestConfig(CReportedByRecord& record) const;
     void ApplyCustomField(CDefect& issue, const CCustomFieldBulkChange& change) const;
     void ApplyEventGroup(CDefect& issue, const SEventGroup& group) const;
-    static void ApplyEventFields(CDefectEvent& event, const CDefectEventBulkChange& change,
-                                 const CAdvDynamicArray& fields);
+    void ApplyEventFields(CDefectEvent& event, const CDefectEventBulkChange& change,
+                          const CAdvDynamicArray& fields) const;
 
     std::unique_ptr<CBulkFieldChange> m_pChange;
     const CHVLookup* m_pLookup;

@@ -15,6 +15,7 @@
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"
 #include "model/items/reported_by.h"
+#include "model/lookup/lookup_test_support.h"
 
 namespace {
 
@@ -172,6 +173,41 @@ TEST(BulkChangeApplier, FieldsTheUserMayNotEditAreLeftOut) {
     CBulkFieldChange onlyLocked;
     onlyLocked.GetGeneralChange()->SetPriority(5);
     EXPECT_FALSE(CBulkChangeApplier(onlyLocked, &security, nullptr).ChangesAnything());
+}
+
+// An event change names a custom field by its number in the event
+// definition (its field security goes by that key too); the event keeps the
+// value under the definition's record id, which here differs from the number.
+TEST(BulkChangeApplier, AnEventCustomFieldGoesByItsNumberIntoTheDefinitionsRecordId) {
+    constexpr int32_t kCauseRecord = 7301;
+    nb_lookup_test::NBTestProject project;
+    auto* fields = new CNBFieldDefinitionList;
+    nb_lookup_test::AddTestField(*fields, kCauseRecord, nb_event_test::kFix, 301, "", "Cause",
+                                 "Cause", kFieldControlEdit, 0, 1);
+    project.lookup.SetFieldDefinitions(fields, true);
+    CFieldSecurityList readOnly;
+    readOnly.SetAccessLevel(MakeFieldKey(nb_event_test::kFix, 301), kFieldSecurityEdit,
+                            kFieldAccessReadOnly);
+    struct Case {
+        const char* name;
+        const CFieldSecurityList* security;
+        const char* expected;  // null: no value
+    };
+    const Case cases[] = {{"editable", nullptr, "by bulk"}, {"read-only", &readOnly, nullptr}};
+    for (const Case& c : cases) {
+        CBulkFieldChange change;
+        CDefectEventBulkChange* fix =
+            change.GetEventChanges().FindOrAddEventChange(nb_event_test::kFix);
+        fix->GetCustomValueList()->SetValue(301, "by bulk");
+        std::unique_ptr<CDefect> issue = MakeFullDefect();
+        CBulkChangeApplier(change, c.security, &project.lookup).Apply(*issue);
+        CDefectEvent* last = issue->GetEvent(issue->GetEventCount());
+        ASSERT_EQ(last->GetRecordID(), nb_defect_test::kFixEventId);
+        const char* held = last->GetCustomValueList().GetValueText(kCauseRecord);
+        EXPECT_STREQ(held, c.expected) << c.name;
+        EXPECT_EQ(last->GetCustomValueList().FindValue(301), nullptr) << c.name;
+        EXPECT_EQ(last->IsModified(), c.expected != nullptr) << c.name;
+    }
 }
 
 // A change edited after one save (the web gateway's correction) applies as

@@ -328,7 +328,10 @@ public:
     void SetTestConfig(int32_t id) { m_nItem = id; }
 };
 
-// The events of one event definition; the texts change the notes.
+// The events of one event definition; the texts change the notes. Its
+// custom values go by the field's number in the definition (301...), as its
+// changed fields and their field security do; applying one writes the
+// event's value under the field definition's record id.
 class CDefectEventBulkChange : public CMultiBulkChange {
 public:
     CDefectEventBulkChange() = default;

@@ -537,6 +537,12 @@ CNBFieldDefinition* CNBFieldDefinitionList::FindByRecordId(int32_t kind, int32_t
     });
 }
 
+CNBFieldDefinition* CNBFieldDefinitionList::FindEventValueField(int32_t kind, int32_t owner,
+                                                                int32_t recordId) const {
+    CNBFieldDefinition* definition = FindByRecordId(kind, recordId);
+    return definition && definition->GetEntityRID() == owner ? definition : nullptr;
+}
+
 CNBFieldDefinition* CNBFieldDefinitionList::FindByPosition(int32_t kind, int32_t owner,
                                                            int32_t position) const {
     return FindFirst(*this, [&](const CNBFieldDefinition& d) {

@@ -371,6 +371,9 @@ public:
     using CItemWithDBRecordIdList::FindByRecordId;
     // EntityType equal to the kind.
     CNBFieldDefinition* FindByRecordId(int32_t kind, int32_t recordId) const;
+    // The field of an event definition (owner) that an event's custom value
+    // names: events key their values by the definition's record id.
+    CNBFieldDefinition* FindEventValueField(int32_t kind, int32_t owner, int32_t recordId) const;
     CNBFieldDefinition* FindByPosition(int32_t kind, int32_t owner, int32_t position) const;
     // Not marked deleted, EntityType equal to the kind.
     CNBFieldDefinition* FindActiveByPosition(int32_t kind, int32_t owner, int32_t position) const;

@@ -109,11 +109,13 @@ protected:
         values.SetValue(308, "1.9");
         values.SetValue(309, "not a date");
         values.SetValue(kDeletedField, "1");
+        // An event keeps its values under the definitions' record ids:
+        // Assign's fields 301 to 304 are records 9110 to 9113.
         CHVEvent* assign = m_issue->GetEvent(1);
-        assign->GetCustomValueList().SetValue(301, "1");
-        assign->GetCustomValueList().SetValue(302, "Y");
-        assign->GetCustomValueList().SetValue(303, "2026030300:00:00");
-        assign->GetCustomValueList().SetValue(304, "12");
+        assign->GetCustomValueList().SetValue(9110, "1");
+        assign->GetCustomValueList().SetValue(9111, "Y");
+        assign->GetCustomValueList().SetValue(9112, "2026030300:00:00");
+        assign->GetCustomValueList().SetValue(9113, "12");
         CHVEvent* fix = m_issue->GetEventList().GetEventByFieldKey(MakeFieldKey(kFix, 4));
         ASSERT_NE(fix, nullptr);
         fix->SetTotalTimeSpent(3.5);

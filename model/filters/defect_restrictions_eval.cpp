@@ -47,8 +47,10 @@ CHVEvent* EventOf(const CDefect& issue, int32_t key) {
     return events.GetCount() > 0 ? events.GetEventByFieldKey(key) : nullptr;
 }
 
-const CNBString* EventCustomText(CHVEvent& event, int32_t fieldId) {
-    return event.GetCustomValueList().GetValueString(fieldId);
+// An event keeps a custom value under its field definition's record id.
+const CNBString* EventCustomText(CHVEvent& event, const CNBFieldDefinition* definition) {
+    return definition ? event.GetCustomValueList().GetValueString(definition->GetRecordID())
+                      : nullptr;
 }
 
 bool IsNonEmpty(const CNBString* text) {
@@ -166,8 +168,9 @@ bool CDefectStringRangeRestriction::Evaluate(const CItemToZaziz& record, int32_t
             if (!HasType(definition, kFieldControlVersionPopup)) {
                 return NBFinishFieldTest(*this, false);
             }
-            const CNBString* value = id == kEventFieldReleaseVersion ? &event->GetReleaseVersion()
-                                                                     : EventCustomText(*event, id);
+            const CNBString* value = id == kEventFieldReleaseVersion
+                                         ? &event->GetReleaseVersion()
+                                         : EventCustomText(*event, definition);
             return NBFinishFieldTest(*this, value && InRange(value, natural));
         }
         case KeyFamily::kOther:
@@ -262,7 +265,7 @@ bool CDefectFilterDateRangeRestriction::Evaluate(const CItemToZaziz& record, int
                 return NBFinishFieldTest(*this, false);
             }
             CHVDateTime value;
-            if (!ReadCustomDate(EventCustomText(*event, id), *definition, value)) {
+            if (!ReadCustomDate(EventCustomText(*event, definition), *definition, value)) {
                 return false;
             }
             return TestDate(value);
@@ -309,10 +312,12 @@ bool CDefectIntRangeRestriction::Evaluate(const CItemToZaziz& record, int32_t,
         case KeyFamily::kEvent:
         case KeyFamily::kEventCustom: {
             CHVEvent* event = EventOf(*issue, m_nFieldKey);
-            if (!event || !IsIntEdit(m_definition.Find(lookup, m_nFieldKey))) {
+            const CNBFieldDefinition* definition =
+                event ? m_definition.Find(lookup, m_nFieldKey) : nullptr;
+            if (!IsIntEdit(definition)) {
                 return NBFinishFieldTest(*this, false);
             }
-            const CNBString* text = EventCustomText(*event, id);
+            const CNBString* text = EventCustomText(*event, definition);
             return IsNonEmpty(text) ? TestInt(text->ToInt()) : NBFinishFieldTest(*this, false);
         }
         case KeyFamily::kOther:
@@ -347,14 +352,16 @@ bool CDefectDoubleRangeRestriction::Evaluate(const CItemToZaziz& record, int32_t
         case KeyFamily::kEvent:
         case KeyFamily::kEventCustom: {
             CHVEvent* event = EventOf(*issue, m_nFieldKey);
-            if (!event || !IsDecimalEdit(m_definition.Find(lookup, m_nFieldKey))) {
+            const CNBFieldDefinition* definition =
+                event ? m_definition.Find(lookup, m_nFieldKey) : nullptr;
+            if (!IsDecimalEdit(definition)) {
                 return NBFinishFieldTest(*this, false);
             }
             if (id == kEventFieldHours) {
                 const double hours = event->GetTotalTimeSpent();
                 return hours < 0.0 ? NBFinishFieldTest(*this, false) : TestDouble(hours);
             }
-            const CNBString* text = EventCustomText(*event, id);
+            const CNBString* text = EventCustomText(*event, definition);
             return IsNonEmpty(text) ? TestDouble(std::atof(text->GetText()))
                                     : NBFinishFieldTest(*this, false);
         }
@@ -523,7 +530,8 @@ bool CDefectItemsRestriction::EvaluateEventField(const CDefect& issue, int32_t c
             break;
     }
     if (id > 300) {
-        return NBFinishFieldTest(*this, holds(event->GetCustomValueList().GetValueAsInt(id)));
+        return NBFinishFieldTest(
+            *this, holds(event->GetCustomValueList().GetValueAsInt(definition->GetRecordID())));
     }
     return NBFinishFieldTest(*this, holds(0));
 }
@@ -631,9 +639,10 @@ bool CDefectBistateRestriction::Evaluate(const CItemToZaziz& record, int32_t,
         case KeyFamily::kEvent:
         case KeyFamily::kEventCustom: {
             int32_t value = 0;
-            if (HasType(m_definition.Find(lookup, m_nFieldKey), kFieldControlCheckBox)) {
+            const CNBFieldDefinition* definition = m_definition.Find(lookup, m_nFieldKey);
+            if (HasType(definition, kFieldControlCheckBox)) {
                 CHVEvent* event = EventOf(*issue, m_nFieldKey);
-                value = event ? CheckBoxValue(EventCustomText(*event, id)) : 0;
+                value = event ? CheckBoxValue(EventCustomText(*event, definition)) : 0;
             }
             return TestState(value);
         }

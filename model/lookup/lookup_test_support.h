@@ -113,6 +113,16 @@ inline CNBFieldDefinitionList* MakeTestProjectFields() {
     return fields;
 }
 
+// The same with one item ("Typo", id 4) on Assign's Cause (field 301 of
+// event 1, record 9006): a field whose number and record id differ.
+inline CNBFieldDefinitionList* MakeTestProjectFieldsWithCauseItem() {
+    CNBFieldDefinitionList* fields = MakeTestProjectFields();
+    CNBFieldDefinition* cause = fields->FindField(kRecordKindDefect, 1, 301);
+    cause->CreateItemList();
+    cause->AddPopupItem(new CFieldItemName("Typo", 4, 4));
+    return fields;
+}
+
 struct NBTestProject {
     CWorkflowBuilder workflow;
     CNBLookup lookup;

@@ -87,7 +87,9 @@ void MarkEventUsage(const CWorkflow& workflow, CHVEvent& entered) {
         if (!value || value->IsDeleted()) {
             continue;
         }
-        CNBFieldDefinitionEditObj* field = FindEventFieldById(*definition, value->GetFieldId());
+        // An event's values go by the definitions' record ids.
+        CNBFieldDefinitionEditObj* field =
+            FindEventFieldByRecordId(*definition, value->GetFieldId());
         if (!field) {
             continue;
         }

@@ -135,7 +135,8 @@ protected:
         AddField(m_project, 550, 0, 301, kFieldControlPopup, "SEVERITY");
 
         std::unique_ptr<CDefect> full = nb_defect_test::MakeFullDefect();
-        full->GetEvent(5)->GetCustomValueList().SetValue(301, "2");
+        // Under the definition's record id (540), not its number.
+        full->GetEvent(5)->GetCustomValueList().SetValue(540, "2");
         m_defects.AddItem(full.release());
 
         std::unique_ptr<CDefect> deleted = MakeIssue(60, kRejected, kRejected);

@@ -492,8 +492,8 @@ bool CNimbraDbCache::IsVersionUsedByDefects(const char* versionText,
                 const CCustomValue* value = values.GetValueAt(v);
                 const CNBFieldDefinition* field =
                     value != nullptr
-                        ? customFields->FindField(kRecordKindDefect, event->GetEventDefinitionID(),
-                                                  value->GetFieldId())
+                        ? customFields->FindEventValueField(
+                              kRecordKindDefect, event->GetEventDefinitionID(), value->GetFieldId())
                         : nullptr;
                 if (field != nullptr && field->GetFieldType() == kFieldControlVersionPopup &&
                     value->GetValue().Compare(versionText) == 0) {
@@ -545,10 +545,10 @@ void CNimbraDbCache::ReplaceVersionFieldItem(const char* oldText, const char* ne
                 for (ArrayIndexT v = 1; v <= values.GetCount(); ++v) {
                     CCustomValue* value = values.GetValueAt(v);
                     const CNBFieldDefinition* field =
-                        value != nullptr
-                            ? fields.FindField(kRecordKindDefect, event->GetEventDefinitionID(),
-                                               value->GetFieldId())
-                            : nullptr;
+                        value != nullptr ? fields.FindEventValueField(kRecordKindDefect,
+                                                                      event->GetEventDefinitionID(),
+                                                                      value->GetFieldId())
+                                         : nullptr;
                     if (field == nullptr || field->GetFieldType() != kFieldControlVersionPopup) {
                         continue;
                     }
@@ -605,8 +605,9 @@ void CNimbraDbCache::MarkFieldItemsUsedByEvents(CNBFieldDefinitionEditObj& defin
             if (event == nullptr || event->GetEventDefinitionID() != owner) {
                 continue;
             }
+            // An event keeps the value under the definition's record id.
             const CCustomValue* value =
-                event->GetCustomValueList().FindValue(definition.GetFieldID());
+                event->GetCustomValueList().FindValue(definition.GetRecordID());
             if (value == nullptr) {
                 continue;
             }

@@ -12,10 +12,13 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
+#include "model/fields/field_item_name.h"
 #include "model/fields/fixed_issue_fields.h"
 #include "model/items/custom_value.h"
 #include "model/links/link_definition.h"
+#include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/rules/notify_rule.h"
 #include "model/users/user.h"
@@ -213,6 +216,57 @@ TEST_F(CacheConfigTest, VersionTextsAreFoundAndReplacedExactly) {
     EXPECT_EQ(notifications.GetEntryCount(), 1);
     cache.ReplaceVersionFieldItem("1.0a", nullptr, notifications);
     EXPECT_STREQ(event->GetReleaseVersion().GetText(), "");
+}
+
+// An event keeps its custom values under the field definitions' record ids
+// (here 9901 and 9902 for the event's fields 390 and 391): a version text
+// and a pop-up item are in use only through that key, and a value under the
+// field's number names nothing.
+TEST_F(CacheConfigTest, EventValuesInUseGoByTheDefinitionsRecordId) {
+    constexpr int32_t kVersionRecord = 9901;
+    constexpr int32_t kPopupRecord = 9902;
+    CDefectEvent* event = nullptr;
+    int32_t owner = 0;
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.WriteLock());
+        event = cache.GetDefectList().GetDefectAt(1)->GetEvent(1);
+        owner = event->GetEventDefinitionID();
+        CNBFieldDefinitionList& fields = cache.GetFieldDefinitions();
+        nb_lookup_test::AddTestField(fields, kVersionRecord, owner, 390, "", "Built In", "Built In",
+                                     kFieldControlVersionPopup, 0, 90);
+        CNBFieldDefinition* popup = nb_lookup_test::AddTestField(
+            fields, kPopupRecord, owner, 391, "", "Cause", "Cause", kFieldControlPopup, 1, 91);
+        popup->CreateItemList();
+        popup->AddPopupItem(new CFieldItemName("Typo", 4, 4));
+    }
+    struct Case {
+        int32_t versionKey;
+        int32_t popupKey;
+        bool inUse;
+    };
+    for (const Case& c : {Case{kVersionRecord, kPopupRecord, true}, Case{390, 391, false}}) {
+        SCOPED_TRACE(c.versionKey);
+        {
+            CHVDbCacheLock lock(&cache);
+            ASSERT_TRUE(lock.WriteLock());
+            CCustomValueList& values = event->GetCustomValueList();
+            values.EmptyListAndDeleteContents();
+            values.SetValue(c.versionKey, "7.7");
+            values.SetValue(c.popupKey, "4");
+            EXPECT_EQ(cache.IsVersionUsedByDefects("7.7", &cache.GetFieldDefinitions()), c.inUse);
+            CChangeNotificationList notifications;
+            cache.ReplaceVersionFieldItem("7.7", "7.8", notifications);
+            EXPECT_STREQ(values.GetValueText(c.versionKey), c.inUse ? "7.8" : "7.7");
+        }
+        std::unique_ptr<CNBFieldDefinitionEditObj> edited =
+            cache.BuildFieldDefinitionEditObjWithUsage(owner, 391, false);
+        ASSERT_NE(edited, nullptr);
+        auto* items = dynamic_cast<CFieldItemNameEditObjList*>(edited->GetItemList());
+        ASSERT_NE(items, nullptr);
+        ASSERT_EQ(items->GetCount(), 1u);
+        EXPECT_EQ(items->GetEditObjAt(1)->IsInUse(), c.inUse);
+    }
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ bool ForEachLiveRowAfter(CTblMgr& table, int32_t recordId, Fn&& fn) {
 }
 
 // Every live custom value of the field that holds the removed item's id
-// takes the replacement's id (issue values and event values alike).
+// takes the replacement's id (issue values and event values alike). The
+// field is named as the table names it: an issue's by its number, an
+// event's by the definition's record id.
 template <class ValueTblMgr>
 bool ReplaceStoredItemValue(ValueTblMgr& values, int32_t fieldKey, int32_t removedItemId,
                             int32_t replacementId) {

@@ -15,6 +15,7 @@
 #include "model/defects/defect_list.h"
 #include "model/defects/defect_test_support.h"
 #include "model/items/audit_event.h"
+#include "model/items/custom_value.h"
 #include "server/codebase/cb_issue_item_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/defect_records_test_support.h"
@@ -190,6 +191,36 @@ TEST_P(DefectRecordsTest, ASavedIssueReadsBackWholeWithItsResponsesUnderTheStore
     EXPECT_STREQ(read.GetDescription().GetText(), "first report");
     EXPECT_EQ(read.GetSCCFileCount(), 2);
     EXPECT_EQ(read.GetHistoryEventCount(), 2);
+}
+
+// An event's custom values are keyed by their field definitions' record ids;
+// the stored row keeps the whole key (above 16 bits too) on both back ends.
+TEST_P(DefectRecordsTest, AnEventsCustomValuesKeepTheirDefinitionsRecordIds) {
+    std::unique_ptr<NBTestProject> made = nb_nimbra_test::MakeProject(GetParam());
+    ASSERT_TRUE(made->Ok());
+    const NBTestProject& project = *made;
+    std::unique_ptr<CDefect> issue = MakeNewIssue();
+    CCustomValueList& values = issue->GetEvent(4)->GetCustomValueList();
+    values.EmptyListAndDeleteContents();
+    values.SetValue(59, "by record");
+    values.SetValue(70001, "past 16 bits");
+    {
+        TestDatabase db;
+        ASSERT_TRUE(OpenProject(project, db));
+        ASSERT_NE(db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
+        if (!project.IsNative()) {
+            EXPECT_EQ(Pg(project).Query("SELECT idCustRec FROM CSTDEVTVAL ORDER BY idCustRec"),
+                      "59\n70001");
+        }
+        db.CloseAllTables();
+        db.Uninitialize(false);
+    }
+    std::unique_ptr<CDefectList> list = ReadBack(project);
+    ASSERT_EQ(list->GetCount(), 1u);
+    CCustomValueList& read = list->GetDefectAt(1)->GetEvent(4)->GetCustomValueList();
+    EXPECT_EQ(read.GetCount(), 2u);
+    EXPECT_STREQ(read.GetValueText(59), "by record");
+    EXPECT_STREQ(read.GetValueText(70001), "past 16 bits");
 }
 
 // The number a new issue is stored with, and the counter afterwards.

@@ -385,13 +385,12 @@ bool CNimbraDatabase::RenameVersionInIssues(const char* oldText, const char* new
         LogLastTableError(kOptSaveItemList, m_ReportedByTblMgr);
         return false;
     }
-    // CSTDEVTVAL names its field by the field key, as the issue's values do.
+    // CSTDEVTVAL names its field by the field definition's record id.
     std::set<int32_t> versionFields;
     ForEachLiveRow(m_FieldDefinitionsTblMgr, [&] {
         if (m_FieldDefinitionsTblMgr.GetEntityType() == kRecordKindDefect &&
             m_FieldDefinitionsTblMgr.GetType() == kFieldControlVersionPopup) {
-            versionFields.insert(MakeFieldKey(m_FieldDefinitionsTblMgr.GetEntityRecID(),
-                                              m_FieldDefinitionsTblMgr.GetFieldID()));
+            versionFields.insert(m_FieldDefinitionsTblMgr.GetRecordID());
         }
         return true;
     });
@@ -441,7 +440,8 @@ bool CNimbraDatabase::SaveCustomFieldItems(int32_t recordType, CNBFieldDefinitio
     if (definition->GetEntityRID() == 0 || recordType != kRecordKindDefect) {
         return true;
     }
-    const bool ok = ReplaceStoredItemValue(m_CustomEventValueTblMgr, definition->GetFieldKey(),
+    // An event's value names its field by the definition's record id.
+    const bool ok = ReplaceStoredItemValue(m_CustomEventValueTblMgr, definition->GetRecordID(),
                                            removedItemId, replacementId);
     if (!ok) {
         LogLastTableError("Unable to save custom field items because ", m_CustomEventValueTblMgr);

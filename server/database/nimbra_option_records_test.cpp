@@ -152,8 +152,9 @@ protected:
         int32_t id = -1;
         ASSERT_TRUE(m_db.m_TaskTblMgr.WriteRecordToDatabase(&task, id, 0));
     }
-    void AddDefinition(int32_t owner, int16_t fieldId, int16_t type, int32_t defaultValue,
-                       const char* shortName = "", const char* longName = "") {
+    // The definition's record id.
+    int32_t AddDefinition(int32_t owner, int16_t fieldId, int16_t type, int32_t defaultValue,
+                          const char* shortName = "", const char* longName = "") {
         CNBFieldDefinition definition;
         definition.SetEntityType(kRecordKindDefect);
         definition.SetEntityRID(owner);
@@ -163,10 +164,12 @@ protected:
         definition.GetShortName().Assign(shortName);
         definition.GetLongName().Assign(longName);
         int32_t id = -1;
-        ASSERT_TRUE(m_db.m_FieldDefinitionsTblMgr.WriteRecordToDatabase(&definition, id,
+        EXPECT_TRUE(m_db.m_FieldDefinitionsTblMgr.WriteRecordToDatabase(&definition, id,
                                                                         kFieldDefinitionAllParts));
+        return id;
     }
-    // An issue's reported-by row and event, the event with custom values.
+    // An issue's reported-by row and event, the event with custom values
+    // (keyed by the definitions' record ids).
     void AddVersionUses(const char* found, const char* released,
                         const std::vector<std::pair<int32_t, const char*>>& eventValues) {
         CReportedByRecord report;
@@ -355,10 +358,9 @@ TEST_P(OptionRecordsTest, ADeletedPriorityMovesIssuesTasksAndTheDefaultToItsRepl
 }
 
 TEST_P(OptionRecordsTest, VersionRemovalAndRenamingTouchOnlyExactTextsOfVersionFields) {
-    const int32_t versionField = MakeFieldKey(7, 301);
-    const int32_t textField = MakeFieldKey(7, 302);
-    AddDefinition(7, 301, kFieldControlVersionPopup, 0);
-    AddDefinition(7, 302, kFieldControlEdit, 0);
+    const int32_t versionField = AddDefinition(7, 301, kFieldControlVersionPopup, 0);
+    const int32_t textField = AddDefinition(7, 302, kFieldControlEdit, 0);
+    ASSERT_NE(versionField, 301);
     const std::string v = std::to_string(versionField) + " ";
     const std::string t = std::to_string(textField) + " ";
     struct Case {
@@ -488,17 +490,21 @@ TEST_P(OptionRecordsTest, AnEventFieldsRemovedItemIsReplacedInTheEventsValuesAnd
     bool found = false;
     ASSERT_TRUE(m_db.m_FieldDefinitionsTblMgr.SeekByRecordID(definition->GetRecordID(), found));
     ASSERT_TRUE(found && m_db.m_FieldDefinitionsTblMgr.SetDefaultValue(removed.GetRecordID()));
+    const int32_t otherField = AddDefinition(7, 304, kFieldControlPopup, removed.GetRecordID());
+    // The field key names no event value.
     AddVersionUses("", "",
-                   {{MakeFieldKey(7, 303), id.c_str()}, {MakeFieldKey(7, 304), id.c_str()}});
-    AddDefinition(7, 304, kFieldControlPopup, removed.GetRecordID());
+                   {{definition->GetRecordID(), id.c_str()},
+                    {otherField, id.c_str()},
+                    {MakeFieldKey(7, 303), id.c_str()}});
     ASSERT_TRUE(
         m_db.SaveCustomFieldItems(kRecordKindDefect, definition, removed.GetRecordID(), 42));
 
-    const std::string key = std::to_string(MakeFieldKey(7, 303));
-    const std::string other = std::to_string(MakeFieldKey(7, 304));
+    const std::string key = std::to_string(definition->GetRecordID());
+    const std::string other = std::to_string(otherField);
     std::vector<std::string> texts = VersionTexts();
     EXPECT_TRUE(HasLine(texts, key + " 42"));
     EXPECT_TRUE(HasLine(texts, other + " " + id));
+    EXPECT_TRUE(HasLine(texts, std::to_string(MakeFieldKey(7, 303)) + " " + id));
     std::vector<std::string> defaults = Column(m_db.m_FieldDefinitionsTblMgr, [&] {
         return std::to_string(m_db.m_FieldDefinitionsTblMgr.GetFieldID()) + " " +
                std::to_string(m_db.m_FieldDefinitionsTblMgr.GetDefaultValue());
@@ -519,8 +525,8 @@ TEST_P(OptionRecordsTest, AnEventValueRewriteStaysOnlyWhenItsTransactionCommits)
     CFieldItemName removed("Old", 1, -1);
     ASSERT_TRUE(m_db.SaveCustomFieldItemNameRecord(&removed, definition->GetRecordID()));
     const std::string id = std::to_string(removed.GetRecordID());
-    AddVersionUses("", "", {{MakeFieldKey(7, 303), id.c_str()}});
-    const std::string key = std::to_string(MakeFieldKey(7, 303));
+    AddVersionUses("", "", {{definition->GetRecordID(), id.c_str()}});
+    const std::string key = std::to_string(definition->GetRecordID());
     auto reopened = [&] {
         NBTestProject::Close(m_db);
         EXPECT_TRUE(m_project->Open(m_db));

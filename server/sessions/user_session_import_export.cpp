@@ -261,6 +261,9 @@ struct SImportColumn {
     bool defined = false;
     int32_t owner = 0;  // the event definition's id, 0 for the issue's own fields
     int16_t fieldId = 0;
+    // Where the value list keeps a custom value: an issue's under the
+    // field's number, an event's under the definition's record id.
+    int32_t valueKey = 0;
     int16_t type = 0;
     int32_t options = 0;
     int16_t maxSize = 0;
@@ -272,6 +275,13 @@ struct SImportColumn {
 // value's id comes from findItem.
 void SetCustomValueFromText(CCustomValueList& values, const SImportColumn& column, CNBString& text,
                             const std::function<int32_t(const CNBString&)>& findItem) {
+    // A field without a maximum size (-1, as the default project's pop-ups
+    // have) keeps the whole text.
+    const auto cut = [&column](CNBString& cutText) {
+        if (column.maxSize >= 0) {
+            cutText.Truncate(column.maxSize);
+        }
+    };
     CNBString value;
     switch (column.type) {
         case 2:
@@ -280,7 +290,7 @@ void SetCustomValueFromText(CCustomValueList& values, const SImportColumn& colum
                 column.options != 6) {
                 throw NBImportFailure{kFailCustomType};
             }
-            text.Truncate(column.maxSize);
+            cut(text);
             value.AssignString(text);
             break;
         case 3:
@@ -308,15 +318,15 @@ void SetCustomValueFromText(CCustomValueList& values, const SImportColumn& colum
             if (!column.hasItems) {
                 return;
             }
-            text.Truncate(column.maxSize);
+            cut(text);
             text.Trim();
-            if (!values.SetValueFromInt(column.fieldId, findItem(text))) {
+            if (!values.SetValueFromInt(column.valueKey, findItem(text))) {
                 throw NBImportFailure{kFailCustomValue};
             }
             return;
         }
     }
-    if (!values.SetValue(column.fieldId, value.GetText())) {
+    if (!values.SetValue(column.valueKey, value.GetText())) {
         throw NBImportFailure{kFailCustomValue};
     }
 }
@@ -445,6 +455,7 @@ void CNBUserSession::ImportDefectFromTextLine(const CAdvDynamicArray& columnCode
                 column.defined = !IsLinkOwner(field->GetEntityRID());
                 column.owner = field->GetEntityRID();
                 column.fieldId = field->GetFieldID();
+                column.valueKey = column.owner == 0 ? column.fieldId : field->GetRecordID();
                 column.type = field->GetFieldType();
                 column.options = field->GetFieldOpts();
                 column.maxSize = field->GetMaxSize();

@@ -12,6 +12,9 @@
 #include "messages/mail/mail_messages.h"
 #include "messages/numbering/numbering_messages.h"
 #include "model/defects/defect_list.h"
+#include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
 #include "model/items/reported_by.h"
 #include "model/users/user.h"
 #include "server/cache/cache_read_lock.h"
@@ -257,6 +260,51 @@ TEST_P(ImportExportTest, AnIssueLineCreatesTheIssueWithNewValuesAndUsers) {
         ASSERT_EQ(issue->GetReportedByCount(), 1);
         EXPECT_EQ(issue->GetReportedByRecord(1)->GetFoundByID(), fay->GetRecordID());
         EXPECT_STREQ(issue->GetReportedByRecord(1)->GetDescription().GetText(), "first\r\nsecond");
+        Reload();
+    }
+}
+
+// A column of an event's custom pop-up (the project's Fix Resolution) fills
+// the event's value under the field definition's record id, on the cached
+// issue and after a reload.
+TEST_P(ImportExportTest, AnEventCustomColumnFillsTheValueUnderTheDefinitionsRecordId) {
+    const CNBFieldDefinition* resolution = nullptr;
+    const CNBFieldDefinitionList& fields = Cache().GetFieldDefinitions();
+    for (ArrayIndexT i = 1; i <= fields.GetCount() && resolution == nullptr; ++i) {
+        const CNBFieldDefinition* field = fields.GetDefinitionAt(i);
+        if (field->GetEntityRID() != 0 && field->GetFieldID() > 300 &&
+            field->GetFieldType() == kFieldControlPopup && field->GetItemList() != nullptr &&
+            field->GetItemList()->GetCount() > 0) {
+            resolution = field;
+        }
+    }
+    ASSERT_NE(resolution, nullptr);
+    ASSERT_NE(resolution->GetRecordID(), resolution->GetFieldID());
+    const int32_t owner = resolution->GetEntityRID();
+    const int32_t recordId = resolution->GetRecordID();
+    const int32_t number = resolution->GetFieldID();
+    const CFieldItemName* item = resolution->GetItemList()->GetItemNameAt(1);
+    const int32_t itemId = item->GetRecordID();
+    const std::string line = std::string("With a resolution\t") + item->GetName().GetText();
+    auto session = LoggedOn();
+    auto answer = ImportIssue(*session, {2, resolution->GetFieldKey()}, line);
+    ASSERT_EQ(answer->GetStatus(), 0) << answer->GetMessageText().GetText();
+    session.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "cached" : "reloaded");
+        const CDefect* issue = IssueBySummary("With a resolution");
+        ASSERT_NE(issue, nullptr);
+        const CDefectEvent* event = nullptr;
+        for (int32_t e = 1; e <= issue->GetEventCount(); ++e) {
+            if (issue->GetEvent(e)->GetEventDefinitionID() == owner) {
+                event = issue->GetEvent(e);
+            }
+        }
+        ASSERT_NE(event, nullptr);
+        CCustomValueList& values = const_cast<CDefectEvent*>(event)->GetCustomValueList();
+        ASSERT_NE(values.FindValue(recordId), nullptr);
+        EXPECT_EQ(values.GetValueAsInt(recordId), itemId);
+        EXPECT_EQ(values.FindValue(number), nullptr);
         Reload();
     }
 }

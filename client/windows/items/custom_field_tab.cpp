@@ -124,7 +124,7 @@ const char* CCustomFieldEditViewTab::ValueText(int32_t fieldKey) const {
 }
 
 int32_t CCustomFieldEditViewTab::ValueKey(const CNBFieldDefinition& definition) const {
-    return m_bValuesByRecordId ? definition.GetRecordID() : definition.GetFieldKey();
+    return m_bValuesByRecordId ? definition.GetRecordID() : definition.GetFieldID();
 }
 
 CCustomValue* CCustomFieldEditViewTab::FindControlValue(CCustomFieldCtrl& ctrl) const {

@@ -76,8 +76,8 @@ struct CCustomFieldSetup {
     bool bBulk = false;
     int32_t nLookupWord1 = 0;
     int32_t nLookupWord2 = 0;
-    // An event keeps its values under each definition's record id, an
-    // issue under the field key.
+    // An event keeps its values under each definition's record id; an
+    // issue, and a bulk change of events, under the field's number.
     bool bValuesByRecordId = false;
 };
 

@@ -191,9 +191,14 @@ void CXMLOutputFile::WriteCustomFieldValues(const CDefect& defect) {
 }
 
 void CXMLOutputFile::WriteCustomFieldValue(const CCustomValue& value, int32_t kind, int32_t owner) {
-    const CNBFieldDefinition* definition =
-        m_pFieldDefinitions ? m_pFieldDefinitions->FindField(kind, owner, value.GetFieldId())
-                            : nullptr;
+    // An issue's value goes by the field's number, an event's by the field
+    // definition's record id.
+    const CNBFieldDefinition* definition = nullptr;
+    if (m_pFieldDefinitions) {
+        definition =
+            owner == 0 ? m_pFieldDefinitions->FindField(kind, 0, value.GetFieldId())
+                       : m_pFieldDefinitions->FindEventValueField(kind, owner, value.GetFieldId());
+    }
     if (!definition || !IsFieldIncluded(kind, definition->GetFieldKey())) {
         return;
     }

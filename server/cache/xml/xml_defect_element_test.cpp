@@ -9,6 +9,7 @@
 #include "common/files/mem_file.h"
 #include "common/time/time_zone_test_support.h"
 #include "model/defects/defect_test_support.h"
+#include "model/fields/field_definition.h"
 #include "model/items/custom_value.h"
 #include "model/items/defect_history_event.h"
 #include "model/items/file_attachment.h"
@@ -123,6 +124,23 @@ TEST_F(XMLDefectElementTest, CustomValuesByType) {
               "field-value=\"2/10/2026 1:05 PM\"/>\r\n"
               "\t\t<custom-field-value field-name=\"Notes2\" field-value=\"\"/>\r\n"
               "<scc-file-list field-label=\"Source Files: \"></scc-file-list>");
+}
+
+// An event's custom value goes by its field definition's record id (Assign's
+// Cause: field 301, record 9006); a value under the field's number names
+// no field of the event.
+TEST_F(XMLDefectElementTest, EventCustomValuesGoByTheDefinitionsRecordId) {
+    project.Lookup().SetFieldDefinitions(nb_lookup_test::MakeTestProjectFieldsWithCauseItem(),
+                                         true);
+    const std::string line =
+        "<custom-field-value field-name=\"Assign Cause\" field-value=\"Typo\"/>";
+    for (const int32_t key : {9006, 301}) {
+        CCustomValueList& values = project.Issue(102)->GetEvent(1)->GetCustomValueList();
+        values.EmptyListAndDeleteContents();
+        values.SetValue(key, "4");
+        const std::string fragment = Issue(102, {MakeFieldKey(1, 301)});
+        EXPECT_EQ(fragment.find(line) != std::string::npos, key == 9006) << key << fragment;
+    }
 }
 
 TEST_F(XMLDefectElementTest, HistoricalEventsNameOnlyKnownUsers) {
