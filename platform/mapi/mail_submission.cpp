@@ -25,6 +25,10 @@ NBSubmissionResult NBSubmitMail(const std::string& programPath, const std::strin
     // A sanitized or large submission program cannot run under an address
     // space limit; the time limit bounds it.
     options.m_nMemoryBytes = 0;
+    // The limits survive exec: a mail program that logs, delivers into a large
+    // mailbox or forks a queue run must not die of them.
+    options.m_nCpuSeconds = CNBChildProcess::kNoCpuLimit;
+    options.m_nMaxFileBytes = CNBChildProcess::kNoFileLimit;
     options.m_input = mailText;
     const CNBChildProcess::Result run = CNBChildProcess::Run(options);
     result.m_strError = run.m_strError;

@@ -67,6 +67,16 @@ TEST(MailSubmission, EveryOtherEndIsAFailure) {
         "queue full\n");
 }
 
+// The runner's defaults suit renderers; a mail program that logs, delivers
+// into a large mailbox or forks a queue run must not die of them.
+TEST(MailSubmission, RunsWithoutCpuOrFileSizeLimit) {
+    NBTempFolder folder;
+    const NBSubmissionResult result =
+        NBSubmitMail(SubmissionProgram(folder, "ulimit -f >&2; ulimit -t >&2"), "x");
+    EXPECT_EQ(result.m_outcome, NBSubmissionResult::Outcome::Delivered);
+    EXPECT_EQ(result.m_strError, "unlimited\nunlimited\n");
+}
+
 TEST(MailSubmission, OnlyAnExecutableFileIsAProgram) {
     NBTempFolder folder;
     WriteWholeFile(folder.Path("plain"), "#!/bin/sh\nexit 0\n");

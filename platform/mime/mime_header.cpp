@@ -1,8 +1,8 @@
 #include "platform/mime/mime_header.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "platform/mime/mime_charset.h"
 #include "platform/mime/mime_text.h"
@@ -25,10 +25,8 @@ std::pair<size_t, size_t> FindEmptyLine(std::string_view text, size_t limit) {
     return {std::string_view::npos, std::string_view::npos};
 }
 
-struct NBMimeParam {
-    std::string m_name;  // lower case
-    std::string m_value;
-};
+// Parameters by lower-case name; the first of a name wins.
+using NBMimeParamIndex = std::unordered_map<std::string, std::string>;
 
 // The next parameter after position i of a structured value: its name as
 // written and its value, quotes and escapes removed; false at the end.
@@ -74,13 +72,13 @@ bool NextParameter(std::string_view value, size_t& i, std::string_view& name, st
     return false;
 }
 
-std::vector<NBMimeParam> ParseParameters(std::string_view value) {
-    std::vector<NBMimeParam> params;
+NBMimeParamIndex ParseParameters(std::string_view value) {
+    NBMimeParamIndex params;
     size_t i = value.find(';');
     std::string_view name;
     std::string text;
     while (i != std::string_view::npos && NextParameter(value, i, name, text)) {
-        params.push_back({nbmime::AsciiLowerCopy(name), text});
+        params.emplace(nbmime::AsciiLowerCopy(name), text);
     }
     return params;
 }
@@ -112,19 +110,18 @@ std::string DecodeExtendedValue(std::string_view value, std::string* charset) {
     return PercentDecode(value.substr(second + 1));
 }
 
-const NBMimeParam* FindParam(const std::vector<NBMimeParam>& params, const std::string& name) {
-    for (const NBMimeParam& p : params) {
-        if (p.m_name == name) {
-            return &p;
-        }
-    }
-    return nullptr;
+const std::string* FindParam(const NBMimeParamIndex& params, const std::string& name) {
+    const auto found = params.find(name);
+    return found == params.end() ? nullptr : &found->second;
 }
 
 // One encoded word starting at text[pos] ("=?"): its decoded bytes in
 // Windows-1252 and where it ends; false when it is not a well-formed word.
 bool DecodeOneWord(std::string_view text, size_t pos, std::string& out, size_t* end,
                    std::string* unknownCharset) {
+    // Only a bounded span is searched, so a value full of "=?" that never
+    // closes costs no more than its length times the span.
+    text = text.substr(0, std::min(text.size(), pos + kMimeEncodedWordSpan));
     const size_t q1 = text.find('?', pos + 2);
     if (q1 == std::string_view::npos || q1 + 2 >= text.size() || text[q1 + 2] != '?') {
         return false;
@@ -257,24 +254,23 @@ bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::s
     if (!extended) {
         return plainFound;
     }
-    const std::vector<NBMimeParam> params = ParseParameters(value);
+    const NBMimeParamIndex params = ParseParameters(value);
     const std::string key = nbmime::AsciiLowerCopy(name);
     // An extended or continued value (name*=, name*0=, name*0*=) is preferred.
     std::string charset;
-    if (const NBMimeParam* ext = FindParam(params, key + "*")) {
-        const std::string text = DecodeExtendedValue(ext->m_value, &charset);
+    if (const std::string* ext = FindParam(params, key + "*")) {
+        const std::string text = DecodeExtendedValue(*ext, &charset);
         out = NBCharsetToCp1252(charset, text).m_text;
         return true;
     }
     std::string joined;
     bool found = false;
-    for (size_t n = 0; n < params.size(); ++n) {
+    for (size_t n = 0; n < std::min(params.size(), kMimeMaxParamSections); ++n) {
         const std::string index = key + "*" + std::to_string(n);
-        if (const NBMimeParam* plain = FindParam(params, index)) {
-            joined += plain->m_value;
-        } else if (const NBMimeParam* coded = FindParam(params, index + "*")) {
-            joined += n == 0 ? DecodeExtendedValue(coded->m_value, &charset)
-                             : PercentDecode(coded->m_value);
+        if (const std::string* plain = FindParam(params, index)) {
+            joined += *plain;
+        } else if (const std::string* coded = FindParam(params, index + "*")) {
+            joined += n == 0 ? DecodeExtendedValue(*coded, &charset) : PercentDecode(*coded);
         } else {
             break;
         }
@@ -284,8 +280,8 @@ bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::s
         out = NBCharsetToCp1252(charset, joined).m_text;
         return true;
     }
-    if (const NBMimeParam* plain = FindParam(params, key)) {
-        out = plain->m_value;
+    if (const std::string* plain = FindParam(params, key)) {
+        out = *plain;
         return true;
     }
     return false;

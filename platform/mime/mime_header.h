@@ -36,9 +36,16 @@ void NBMimeVisitHeaderFields(std::string_view block,
 // NUL bytes turned into "?"; false when the block has none.
 bool NBMimeHeaderValue(std::string_view block, std::string_view name, std::string& value);
 
+// An RFC 2231 value is joined from at most this many sections ("name*0" ...).
+constexpr size_t kMimeMaxParamSections = 1000;
+
 // A parameter of a structured value ("boundary" of a Content-Type), quotes
 // removed; false when it is missing.
 bool NBMimeHeaderParameter(std::string_view value, std::string_view name, std::string& out);
+
+// An encoded word longer than this stays as it is. The standard allows 75;
+// some mailers write longer ones, and a failed word costs no more than this.
+constexpr size_t kMimeEncodedWordSpan = 1024;
 
 // Decodes RFC 2047 encoded words ("=?utf-8?B?...?=", B or Q) in a header
 // value into Windows-1252; blanks between two encoded words are dropped. A

@@ -110,6 +110,39 @@ TEST(MimeHeaderParameter, PlainQuotedExtendedAndContinued) {
     }
 }
 
+// A 1 MiB Content-Disposition of tiny sections: the value is joined in one
+// walk over the parameters, and from at most the section bound.
+TEST(MimeHeaderParameter, AHostileRunOfSectionsIsBounded) {
+    std::string value = "attachment";
+    size_t sections = 0;
+    while (value.size() < 1024 * 1024) {
+        value += ";filename*" + std::to_string(sections++) + "*=a";
+    }
+    ASSERT_GT(sections, 50 * kMimeMaxParamSections);
+    std::string out;
+    ASSERT_TRUE(NBMimeHeaderParameter(value, "filename", out));
+    EXPECT_EQ(out, std::string(kMimeMaxParamSections, 'a'));
+}
+
+// A 1 MiB Subject of "=?" openings that never close: each failed word looks
+// only within the span, and a longer word stays as it is.
+TEST(MimeHeaderWords, AFailedWordCostsAtMostTheSpan) {
+    std::string hostile;
+    while (hostile.size() < 1024 * 1024) {
+        hostile += "=?a?q? ";
+    }
+    EXPECT_EQ(NBMimeDecodeHeaderWords(hostile), hostile);
+
+    const auto word = [](size_t length) {
+        const std::string open = "=?us-ascii?q?";
+        return open + std::string(length - open.size() - 2, 'x') + "?=";
+    };
+    EXPECT_EQ(NBMimeDecodeHeaderWords(word(kMimeEncodedWordSpan)),
+              std::string(kMimeEncodedWordSpan - 15, 'x'));
+    EXPECT_EQ(NBMimeDecodeHeaderWords(word(kMimeEncodedWordSpan + 1)),
+              word(kMimeEncodedWordSpan + 1));
+}
+
 TEST(MimeHeaderWords, DecodesWordsOfEveryCharsetAndKeepsTheRest) {
     struct Case {
         const char* what;

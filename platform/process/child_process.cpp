@@ -138,7 +138,12 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     const std::vector<char*> envp = PointersTo(envStore);
     const char* directory =
         options.m_strDirectory.empty() ? nullptr : options.m_strDirectory.c_str();
-    const rlim_t fileLimit = static_cast<rlim_t>(options.m_nMaxFileBytes) + 1;
+    // The limit is one byte past the largest file; a value at the top must not wrap to 0.
+    const rlim_t fileLimit = options.m_nMaxFileBytes >= RLIM_INFINITY - 1
+                                 ? RLIM_INFINITY
+                                 : static_cast<rlim_t>(options.m_nMaxFileBytes) + 1;
+    const rlim_t cpuLimit =
+        options.m_nCpuSeconds == kNoCpuLimit ? RLIM_INFINITY : options.m_nCpuSeconds;
     const bool captureOutput = options.m_nMaxOutputBytes > 0;
 
     const bool feedInput = options.m_input.has_value();
@@ -177,7 +182,7 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         // Descriptors the server opened without close-on-exec (client sockets,
         // files) stay out of the child's reach.
         close_range(3, ~0U, 0);
-        SetLimit(RLIMIT_CPU, options.m_nCpuSeconds);
+        SetLimit(RLIMIT_CPU, cpuLimit);
         if (options.m_nMemoryBytes > 0) {
             SetLimit(RLIMIT_AS, options.m_nMemoryBytes);
         }

@@ -21,6 +21,9 @@
 
 class CNBChildProcess {
 public:
+    static constexpr uint32_t kNoCpuLimit = UINT32_MAX;
+    static constexpr uint64_t kNoFileLimit = UINT64_MAX;
+
     struct Options {
         // argv; the first is the program's path as well.
         std::vector<std::string> m_arguments;
@@ -29,10 +32,11 @@ public:
         // Empty: the caller's working directory.
         std::string m_strDirectory;
         int32_t m_nTimeoutMs = 30000;
+        // kNoCpuLimit: none (the wall-clock limit still holds).
         uint32_t m_nCpuSeconds = 20;
         // 0: no address-space limit (a sanitized child cannot run under one).
         uint64_t m_nMemoryBytes = 1024ull * 1024 * 1024;
-        // The largest file the child may write.
+        // The largest file the child may write; kNoFileLimit: none.
         uint64_t m_nMaxFileBytes = 32ull * 1024 * 1024;
         // stdout kept; 0 sends it to /dev/null.
         size_t m_nMaxOutputBytes = 0;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -205,6 +206,34 @@ TEST(ChildProcessTest, TimeOutKillsTheProcessGroup) {
         }
     }
     EXPECT_TRUE(gone) << "the background child survived the time-out";
+}
+
+// A program that leaves a process behind holding stderr (a background
+// delivery, say) has still ended: the runner must not wait for the pipe.
+TEST(ChildProcessTest, AnEndIsSeenWhileALeftProcessHoldsStderr) {
+    CNBChildProcess::Options options = Shell("sleep 300 >/dev/null </dev/null & echo $!; exit 0");
+    options.m_input = std::string(100000, 'm');
+    options.m_nMaxOutputBytes = 100;
+    options.m_nTimeoutMs = 60000;
+    const CNBChildProcess::Result result = CNBChildProcess::Run(options);
+    const pid_t left = static_cast<pid_t>(std::atoi(result.m_strOutput.c_str()));
+    ASSERT_GT(left, 0);
+    // Still running when Run came back: its end was not waited for.
+    EXPECT_EQ(kill(left, 0), 0);
+    kill(left, SIGKILL);
+    EXPECT_EQ(result.m_outcome, CNBChildProcess::Outcome::Exited);
+    EXPECT_EQ(result.m_nExitCode, 0);
+}
+
+TEST(ChildProcessTest, CpuAndFileLimitsCanBeLifted) {
+    CNBChildProcess::Options options = Shell("ulimit -f; ulimit -t");
+    options.m_nMaxOutputBytes = 100;
+    options.m_nCpuSeconds = CNBChildProcess::kNoCpuLimit;
+    options.m_nMaxFileBytes = CNBChildProcess::kNoFileLimit;
+    EXPECT_EQ(CNBChildProcess::Run(options).m_strOutput, "unlimited\nunlimited\n");
+    options.m_nCpuSeconds = 7;
+    options.m_nMaxFileBytes = 1023;
+    EXPECT_EQ(CNBChildProcess::Run(options).m_strOutput, "2\n7\n");
 }
 
 // With SIGCHLD ignored the kernel reaps the child itself; its status is gone

@@ -230,9 +230,7 @@ public:
         return m_app.IsServerDbInitialized() ? m_app.m_pServerDb.get() : nullptr;
     }
     int32_t GetSmtpReplyWaitSeconds() override { return m_app.GetSmtpReplyWaitSeconds(); }
-    NBMailTlsSettings GetMailTlsSettings() override {
-        return NBReadMailTlsSettings(m_app.GetRegistry());
-    }
+    NBMailTlsSettings GetMailTlsSettings() override { return m_app.m_mailTlsSettings.Get(); }
     std::string GetSendmailPath() override {
         return CMAPIMail::ReadSendmailPath(m_app.GetRegistry());
     }
@@ -656,7 +654,7 @@ bool CNBServerApp::PerformInitialization() {
             GetLog().Initialize(true);
         }
         // Once the log has its targets, so that the message log shows it.
-        NBWarnIfMailTlsUnverified(NBReadMailTlsSettings(GetRegistry()));
+        m_mailTlsSettings.Read(GetRegistry());
         int32_t port = 99;
         if (!CHVServerAppInd::IsShuttingDown()) {
             port = ReadServerPort();

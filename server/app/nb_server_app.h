@@ -19,6 +19,7 @@
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/app/keyholm_update.h"
+#include "server/app/mail/mail_stream.h"
 #include "server/app/maint_threads.h"
 #include "server/app/project_loader.h"
 
@@ -99,6 +100,8 @@ private:
     std::unique_ptr<CProjectLoaderThread> m_pLoader;
     std::atomic<bool> m_bServerDbInitialized{false};
     std::atomic<bool> m_bConversionInProgress{false};
+    // Read once at start, with its Warning, before the maintenance threads run.
+    CNBMailTlsStartSettings m_mailTlsSettings;
     std::atomic<bool> m_bProjectUpgradeInProgress{false};
     std::atomic<bool> m_bBackgroundStarted{false};
     int16_t m_nMaxCodeBaseProjects = kDefaultMaxCodeBaseProjects;

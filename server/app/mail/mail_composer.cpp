@@ -161,6 +161,10 @@ bool NBIsSafeMailAddress(const char* address) {
     return true;
 }
 
+bool NBIsAcceptableSenderAddress(const char* address) {
+    return address == nullptr || address[0] == '\0' || NBIsSafeMailAddress(address);
+}
+
 CNBString NBStripHeaderBreaks(const char* value) {
     CNBString out;
     for (const char* p = value != nullptr ? value : ""; *p != '\0'; ++p) {
@@ -230,8 +234,9 @@ bool CNBMailComposer::WriteHeader(const NBMailWriter& write) {
     CNBString messageId;
     FormatMessageId(m_options.m_now, m_message.GetSenderAddr(), messageId);
 
+    const bool writeFrom = !m_options.m_omitEmptyFrom || !m_message.GetSenderAddr().IsEmpty();
     if (!line(std::string("Date: ") + date.GetText()) || !line(to) ||
-        !line("X-Mailer: Nimbra SMTP") || !line(from) ||
+        !line("X-Mailer: Nimbra SMTP") || (writeFrom && !line(from)) ||
         !line(std::string("Message-Id: ") + messageId.GetText()) ||
         !line("Subject: " + ComposerHeaderText(m_message.GetSubject(), false))) {
         return false;

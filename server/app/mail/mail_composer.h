@@ -26,11 +26,23 @@ struct SNBMailComposeOptions {
     time_t m_now = 0;
     // SMTP doubles a dot at a line start; the submission program runs with -i.
     bool m_doubleDots = true;
+    // Without a sender address SMTP writes "From: <>". The submission program
+    // gets no From header instead: "sendmail -t" adds one for the user it
+    // runs as, and an empty mailbox is no valid From.
+    bool m_omitEmptyFrom = false;
 };
+
+constexpr const char* kMailSenderNotValidText = "The sender's address is not valid.";
 
 // False for an empty address or one holding CR, LF, "<", ">", a blank or
 // another control byte: such an address is never put on the wire.
 bool NBIsSafeMailAddress(const char* address);
+// The sender rule of both transports: an empty sender is the null
+// reverse-path (notification mail of a project without a return address has
+// none, and refusing it would keep that mail queued for ever); any other
+// sender must pass NBIsSafeMailAddress, else the message fails with
+// kMailSenderNotValidText.
+bool NBIsAcceptableSenderAddress(const char* address);
 // The value with every CR and LF removed.
 CNBString NBStripHeaderBreaks(const char* value);
 

@@ -246,25 +246,32 @@ TEST(MailComposerTest, NonAsciiSubjectAndNamesGoAsEncodedWords) {
     }
 }
 
+// One rule for both transports: recipients must be safe; a sender may also
+// be empty (the null reverse-path).
 TEST(MailComposerTest, AddressesThatCouldCarryCommandsAreRefused) {
     const struct {
         const char* address;
         bool ok;
+        bool sender;
     } cases[] = {
-        {"kim@example.com", true},
-        {"o'neil+tag@example.co.uk", true},
-        {"", false},
-        {"kim@example.com\r\nRCPT TO:<x@y>", false},
-        {"kim@example.com\n", false},
-        {"a b@example.com", false},
-        {"<kim@example.com>", false},
-        {"kim>@example.com", false},
-        {"k\tim@example.com", false},
-        {"kim\x7f@example.com", false},
-        {"kim\x01@example.com", false},
+        {"kim@example.com", true, true},
+        {"o'neil+tag@example.co.uk", true, true},
+        {"", false, true},
+        {"kim@example.com\r\nRCPT TO:<x@y>", false, false},
+        {"kim@example.com\n", false, false},
+        {"a b@example.com", false, false},
+        {" ", false, false},
+        {"<kim@example.com>", false, false},
+        {"<>", false, false},
+        {"kim>@example.com", false, false},
+        {"k\tim@example.com", false, false},
+        {"kim\x7f@example.com", false, false},
+        {"kim\x01@example.com", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NBIsSafeMailAddress(c.address), c.ok) << c.address;
+        EXPECT_EQ(NBIsAcceptableSenderAddress(c.address), c.sender) << c.address;
     }
     EXPECT_FALSE(NBIsSafeMailAddress(nullptr));
+    EXPECT_TRUE(NBIsAcceptableSenderAddress(nullptr));
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <new>
 
 #include "common/log_hook.h"
 #include "common/nb_string.h"
@@ -55,11 +56,22 @@ bool MailWaitFor(int fd, short events, MailClock::time_point deadline) {
     }
 }
 
+// What the socket BIO knows: its descriptor, and whether the peer hung up,
+// which OpenSSL asks for (BIO_CTRL_EOF) to tell an end from an error.
+struct MailBioState {
+    int m_nFd = -1;
+    bool m_bEof = false;
+};
+
+MailBioState* MailBioStateOf(BIO* bio) {
+    return static_cast<MailBioState*>(BIO_get_data(bio));
+}
+
 // A socket BIO that sends with MSG_NOSIGNAL: a server that hangs up while
 // we write must not end the process with SIGPIPE.
 int MailBioWrite(BIO* bio, const char* bytes, int n) {
     BIO_clear_retry_flags(bio);
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+    const int fd = MailBioStateOf(bio)->m_nFd;
     const ssize_t sent = ::send(fd, bytes, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         BIO_set_retry_write(bio);
@@ -69,20 +81,37 @@ int MailBioWrite(BIO* bio, const char* bytes, int n) {
 
 int MailBioRead(BIO* bio, char* bytes, int n) {
     BIO_clear_retry_flags(bio);
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
-    const ssize_t got = ::recv(fd, bytes, static_cast<size_t>(n), MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    MailBioState* state = MailBioStateOf(bio);
+    const ssize_t got = ::recv(state->m_nFd, bytes, static_cast<size_t>(n), MSG_DONTWAIT);
+    if (got == 0 && n > 0) {
+        state->m_bEof = true;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         BIO_set_retry_read(bio);
     }
     return static_cast<int>(got);
 }
 
-long MailBioCtrl(BIO*, int command, long, void*) {
+long MailBioCtrl(BIO* bio, int command, long, void*) {
+    if (command == BIO_CTRL_EOF) {
+        const MailBioState* state = MailBioStateOf(bio);
+        return state != nullptr && state->m_bEof ? 1 : 0;
+    }
     return command == BIO_CTRL_FLUSH ? 1 : 0;
 }
 
 int MailBioCreate(BIO* bio) {
+    auto* state = new (std::nothrow) MailBioState;
+    if (state == nullptr) {
+        return 0;
+    }
+    BIO_set_data(bio, state);
     BIO_set_init(bio, 1);
+    return 1;
+}
+
+int MailBioDestroy(BIO* bio) {
+    delete MailBioStateOf(bio);
+    BIO_set_data(bio, nullptr);
     return 1;
 }
 
@@ -95,6 +124,7 @@ BIO_METHOD* MailBioMethod() {
             BIO_meth_set_read(m, MailBioRead);
             BIO_meth_set_ctrl(m, MailBioCtrl);
             BIO_meth_set_create(m, MailBioCreate);
+            BIO_meth_set_destroy(m, MailBioDestroy);
         }
         return m;
     }();
@@ -155,6 +185,11 @@ void NBWarnIfMailTlsUnverified(const NBMailTlsSettings& settings) {
             "is 0.  Anyone on the network path to the SMTP or POP3 server can read and change "
             "the mail and the credentials.");
     }
+}
+
+void CNBMailTlsStartSettings::Read(CNBRegistryInd& settings) {
+    m_settings = NBReadMailTlsSettings(settings);
+    NBWarnIfMailTlsUnverified(m_settings);
 }
 
 bool NBSplitMailHost(const std::string& option, int32_t defaultPort, std::string& host,
@@ -260,6 +295,9 @@ int64_t CNBMailStream::Read(void* bytes, int64_t capacity, int32_t waitMs) {
     for (;;) {
         if (IsEncrypted()) {
             ERR_clear_error();
+            // An end reads as SSL_ERROR_SYSCALL with errno 0, never as what an
+            // earlier wait left there.
+            errno = 0;
             const int got = SSL_read(m_tls->m_ssl, bytes, n);
             if (got > 0) {
                 return got;
@@ -401,7 +439,7 @@ bool CNBMailStream::StartTls(const std::string& host, const NBMailTlsSettings& s
         return false;
     }
     const int fd = m_socket->GetHandle();
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    MailBioStateOf(bio)->m_nFd = fd;
     SSL_set_bio(tls->m_ssl, bio, bio);
     const bool isAddress = MailHostIsAddress(host);
     if (!isAddress) {
@@ -422,6 +460,7 @@ bool CNBMailStream::StartTls(const std::string& host, const NBMailTlsSettings& s
     const auto deadline = MailClock::now() + std::chrono::seconds(std::max(waitSeconds, 1));
     for (;;) {
         ERR_clear_error();
+        errno = 0;
         const int result = SSL_connect(tls->m_ssl);
         if (result == 1) {
             break;

@@ -38,9 +38,21 @@ constexpr const char* kMailCACertFileSetting = "MailCACertFile";
 // Reads "MailTLSVerify" (default 1) and "MailCACertFile" (default empty).
 NBMailTlsSettings NBReadMailTlsSettings(CNBRegistryInd& settings);
 
-// Logs the Warning that certificates go unchecked when "MailTLSVerify" is 0;
-// the server calls it once at start.
+// Logs the Warning that certificates go unchecked when "MailTLSVerify" is 0.
 void NBWarnIfMailTlsUnverified(const NBMailTlsSettings& settings);
+
+// The TLS settings as the server read them at start, with the Warning. The
+// transports use these for the whole run, so the Warning at start always
+// tells the truth; a changed setting waits for the next start. Read runs
+// before the threads that Get start.
+class CNBMailTlsStartSettings {
+public:
+    void Read(CNBRegistryInd& settings);
+    const NBMailTlsSettings& Get() const { return m_settings; }
+
+private:
+    NBMailTlsSettings m_settings;
+};
 
 // Splits a host option "host" or "host:port". A plain name keeps the default
 // port. False when the host is empty or the port is not a decimal 1..65535.

@@ -1,9 +1,11 @@
 #include "server/app/mail/mail_stream.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <thread>
@@ -14,6 +16,8 @@
 #include "tests/support/free_port.h"
 #include "tests/support/map_settings.h"
 #include "tests/support/smtp_suite.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_certificates.h"
 
 namespace {
 
@@ -125,6 +129,45 @@ TEST(MailStream, AnUncheckedCertificateIsWarnedOfAtStart) {
     EXPECT_NE(g_mailStreamLog[0].second.find("MailTLSVerify is 0"), std::string::npos);
 }
 
+// Settings that count how often they are read.
+class MailStreamCountedSettings : public NBMapSettings {
+public:
+    using NBMapSettings::NBMapSettings;
+    bool GetValue(const CNBString& name, CNBString& value, int32_t flags) override {
+        ++m_nReads;
+        return NBMapSettings::GetValue(name, value, flags);
+    }
+    int m_nReads = 0;
+};
+
+// The Warning is logged at start only, so the check it speaks of may not be
+// turned off later: the transports get what start read, and nothing reads
+// the settings again.
+TEST(MailStream, TheTlsSettingsHoldFromStartToEnd) {
+    struct Case {
+        const char* verify;
+        bool checked;
+        size_t warnings;
+    } const cases[] = {{"1", true, 0}, {"0", false, 1}};
+    for (const Case& c : cases) {
+        g_mailStreamLog.clear();
+        const NBLogHook previous = SetLogServerMessageHook(MailStreamLogHook);
+        MailStreamCountedSettings registry(NBMapSettings::Values{
+            {"MailTLSVerify", c.verify}, {"MailCACertFile", "/etc/nimbra/ca.pem"}});
+        CNBMailTlsStartSettings atStart;
+        atStart.Read(registry);
+        EXPECT_GT(registry.m_nReads, 0);
+        registry.m_nReads = 0;
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_EQ(atStart.Get().m_bVerify, c.checked) << c.verify;
+            EXPECT_EQ(atStart.Get().m_strCACertFile, "/etc/nimbra/ca.pem");
+        }
+        SetLogServerMessageHook(previous);
+        EXPECT_EQ(registry.m_nReads, 0) << c.verify;
+        EXPECT_EQ(g_mailStreamLog.size(), c.warnings) << c.verify;
+    }
+}
+
 TEST(MailStream, ReadsWaitTheirBoundAndTellAClosedPeerFromSilence) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -222,6 +265,58 @@ TEST(MailStream, AHandshakeWithASilentPeerEndsAtItsBound) {
     EXPECT_NE(stream.GetErrorText().find("did not answer in time"), std::string::npos)
         << stream.GetErrorText();
     ::close(pair[1]);
+}
+
+// A server that hangs up without close_notify, in the hand-shake or later,
+// has closed the connection: the text must not come from a stale errno.
+TEST(MailStream, APeerThatHangsUpUnderTlsClosedTheConnection) {
+    NBTempFolder folder;
+    NBTestCertificates certs;
+    std::string error;
+    ASSERT_TRUE(NBMakeTestCertificates(folder.Root(), certs, error)) << error;
+    NBMailTlsSettings settings;
+    settings.m_strCACertFile = certs.m_strCert;
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread peer([&] {
+        // The whole ClientHello is read first: unread bytes would make the
+        // close a reset.
+        char bytes[4096];
+        (void)!::read(pair[1], bytes, sizeof bytes);
+        ::close(pair[1]);
+    });
+    CNBMailStream stream;
+    stream.Attach(pair[0]);
+    EXPECT_FALSE(stream.StartTls("127.0.0.1", settings, 5));
+    peer.join();
+    EXPECT_EQ(stream.GetErrorText(),
+              "The TLS set-up with the mail server failed: the server closed the connection.");
+
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread tlsPeer([&] {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate_file(context, certs.m_strCert.c_str(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(context, certs.m_strKey.c_str(), SSL_FILETYPE_PEM);
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, pair[1]);
+        char bytes[16];
+        if (SSL_accept(ssl) == 1) {
+            SSL_read(ssl, bytes, sizeof bytes);
+        }
+        SSL_free(ssl);  // no close_notify
+        SSL_CTX_free(context);
+        ::close(pair[1]);
+    });
+    stream.Attach(pair[0]);
+    ASSERT_TRUE(stream.StartTls("127.0.0.1", settings, 5)) << stream.GetErrorText();
+    ASSERT_TRUE(stream.Write("ping"));
+    errno = EAGAIN;  // as an earlier wait leaves it
+    char bytes[16];
+    EXPECT_EQ(stream.Read(bytes, sizeof bytes, 5000), -1);
+    tlsPeer.join();
+    EXPECT_EQ(stream.GetErrorText(), "The mail server closed the connection.");
+    EXPECT_FALSE(stream.IsOpen());
 }
 
 class MailStreamTls : public NBSmtpSuite<NBSmtpFixture::Mode::StartTls> {};

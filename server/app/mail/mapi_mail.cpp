@@ -77,8 +77,10 @@ bool CMAPIMail::SendMailMessage(CNBMailMessage& message) {
         SetLastErrorText("CMAPIMail::SendMailMessage had a NULL MAPI Session pointer", 0);
         return false;
     }
-    if (!NBIsSafeMailAddress(message.GetSenderAddr().GetText())) {
-        SetLastErrorText("The sender's address is not valid.", 0);
+    // No "-f": an empty sender leaves the envelope sender to the program, as
+    // the null reverse-path does for SMTP.
+    if (!NBIsAcceptableSenderAddress(message.GetSenderAddr().GetText())) {
+        SetLastErrorText(kMailSenderNotValidText, 0);
         return false;
     }
     int32_t resolved = 0;
@@ -100,6 +102,7 @@ bool CMAPIMail::SendMailMessage(CNBMailMessage& message) {
     options.m_now = time(nullptr);
     // "-i": a lone dot line is text, so nothing is doubled.
     options.m_doubleDots = false;
+    options.m_omitEmptyFrom = true;
     CNBMailComposer composer(message, options);
     std::string mail;
     const NBMailWriter write = [&mail](const char* bytes, int32_t n) {

@@ -27,16 +27,19 @@ void MapiWriteProgram(const std::string& path, const std::string& text, mode_t m
 }
 
 // "SendmailPath" as an administrator would set it up: msmtp with its own
-// configuration, taking the envelope sender from the From header.
-std::string MapiMsmtpWrapper(const NBTempFolder& folder, int port) {
+// configuration, taking the envelope sender from the From header; or, with
+// a sender of its own, using that as sendmail does its user.
+std::string MapiMsmtpWrapper(const NBTempFolder& folder, int port,
+                             const std::string& ownSender = "") {
     const std::string config = folder.Path("msmtprc");
     MapiWriteProgram(config,
                      "account default\nhost 127.0.0.1\nport " + std::to_string(port) +
-                         "\nauth off\ntls off\nlogfile\n",
+                         "\nauth off\ntls off\nlogfile\n" +
+                         (ownSender.empty() ? "" : "from " + ownSender + "\n"),
                      0600);
     const std::string wrapper = folder.Path("sendmail");
     MapiWriteProgram(wrapper, "#!/bin/sh\nexec " + std::string(kMapiMsmtp) + " -C " + config +
-                                  " --read-envelope-from \"$@\"\n");
+                                  (ownSender.empty() ? " --read-envelope-from" : "") + " \"$@\"\n");
     return wrapper;
 }
 
@@ -88,6 +91,28 @@ TEST_F(MapiMailTest, AMailReachesTheSmtpServerThroughMsmtp) {
     EXPECT_EQ(data.find("\r\r"), std::string::npos) << "no doubled line ends: " << data;
     EXPECT_NE(data.find("\r\n\r\nHello Dana,\r\n.\r\n.leading dot\r\nBye"), std::string::npos)
         << data;
+}
+
+// Mail without a sender (a project with no return address) is sent, as SMTP
+// sends it with the null reverse-path: no "-f" and no From header, so the
+// program puts in its own sender, as "sendmail -t" does.
+TEST_F(MapiMailTest, AnEmptySenderLeavesTheSenderToTheProgram) {
+    CMAPIMail mapi(false, MapiMsmtpWrapper(m_folder, Smtp().Port(), "server@nimbra.test"));
+    ASSERT_TRUE(mapi.Logon("sendmail", ""));
+    auto message = MapiMessage();
+    message->SetSenderAddr("");
+    ASSERT_TRUE(mapi.SendMailMessage(*message)) << mapi.GetLastErrorText().GetText();
+    ASSERT_TRUE(Smtp().WaitForMails(1));
+    const auto mails = Smtp().ReadMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].m_strMailFrom, "server@nimbra.test");
+    const std::string& data = mails[0].m_strData;
+    EXPECT_EQ(data.find("<>"), std::string::npos) << data;
+    EXPECT_EQ(data.find("Nimbra Server"), std::string::npos) << "a name is no mailbox: " << data;
+    const size_t from = data.find("From: ");
+    ASSERT_NE(from, std::string::npos) << data;
+    EXPECT_NE(data.find("server@nimbra.test", from), std::string::npos) << data;
+    EXPECT_EQ(data.find("From: ", from + 1), std::string::npos) << "one From: " << data;
 }
 
 TEST_F(MapiMailTest, AnExitStatusFailsTheSendWithItsText) {

@@ -571,9 +571,9 @@ bool CSMTPMail::SendBody(const CNBMailMessage& message) {
 
 bool CSMTPMail::SendMailMessage(CNBMailMessage& message) {
     ClearLastError();
-    // An empty sender is the null reverse-path, "MAIL FROM:<>".
-    if (!message.GetSenderAddr().IsEmpty() && !NBIsSafeMailAddress(message.GetSenderAddr())) {
-        SetLastErrorText("The sender's address is not valid.", 0);
+    // An empty sender goes as the null reverse-path, "MAIL FROM:<>".
+    if (!NBIsAcceptableSenderAddress(message.GetSenderAddr())) {
+        SetLastErrorText(kMailSenderNotValidText, 0);
         return false;
     }
     int32_t code = 0;
