@@ -679,6 +679,7 @@ void BulkChangeDefectActionsPage::ShowCustomFields(CDefectEventBulkChange& chang
     setup.pValues = change.GetCustomValueList();
     setup.pLookup = lookup;
     setup.bBulk = true;
+    setup.bValuesByFieldNumber = true;
     // The previous kind's values are stored by now; its controls must not
     // stay to be collected into this kind's change.
     page->DeleteAllControls();

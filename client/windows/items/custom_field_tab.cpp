@@ -124,7 +124,7 @@ const char* CCustomFieldEditViewTab::ValueText(int32_t fieldKey) const {
 }
 
 int32_t CCustomFieldEditViewTab::ValueKey(const CNBFieldDefinition& definition) const {
-    return m_bValuesByRecordId ? definition.GetRecordID() : definition.GetFieldID();
+    return m_bValuesByFieldNumber ? definition.GetFieldID() : definition.GetFieldKey();
 }
 
 CCustomValue* CCustomFieldEditViewTab::FindControlValue(CCustomFieldCtrl& ctrl) const {
@@ -167,7 +167,7 @@ void CCustomFieldEditViewTab::CreateFieldControls(const CCustomFieldSetup& setup
     m_nLookupWord2 = setup.nLookupWord2;
     m_nSkipCount = setup.nSkipCount;
     m_bFreeVersionEntry = setup.bFreeVersionEntry;
-    m_bValuesByRecordId = setup.bValuesByRecordId;
+    m_bValuesByFieldNumber = setup.bValuesByFieldNumber;
 
     if (m_pDefinitions) {
         CNBLookup::SortFieldDefinitions(*m_pDefinitions, true);

@@ -76,9 +76,9 @@ struct CCustomFieldSetup {
     bool bBulk = false;
     int32_t nLookupWord1 = 0;
     int32_t nLookupWord2 = 0;
-    // An event keeps its values under each definition's record id; an
-    // issue, and a bulk change of events, under the field's number.
-    bool bValuesByRecordId = false;
+    // Values stand under the field key (an issue's; the event dialog's copy);
+    // a bulk change of events keeps them under the field's number.
+    bool bValuesByFieldNumber = false;
 };
 
 class CCustomFieldEditViewTab : public QWidget, public CNBLocation {
@@ -201,7 +201,7 @@ private:
     int32_t m_nScrollMax = 0;
     int32_t m_bControlsCreated = 0;
     bool m_bFreeVersionEntry = false;
-    bool m_bValuesByRecordId = false;
+    bool m_bValuesByFieldNumber = false;
     bool m_bAcceptUnlistedVersion = false;
     bool m_bModalHyperlink = false;
     bool m_bHyperlink = true;

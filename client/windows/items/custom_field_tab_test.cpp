@@ -200,28 +200,38 @@ TEST_F(CustomFieldTabTest, BulkPopupAndCheckBoxSendNothingUntouched) {
     EXPECT_EQ(Value(304), "-1");
 }
 
-// An event's values stand under each definition's record id (9000 + id
-// here): the tab reads and writes them there, never under the field key.
-TEST_F(CustomFieldTabTest, EventValuesGoByTheDefinitionsRecordId) {
-    Fields({{301, "Resolution", kFieldControlPopup, 1}, {302, "Notes", kFieldControlEdit, 0}});
-    m_values.SetValue(9301, "2");
-    CCustomFieldSetup setup;
-    setup.nMode = 1;
-    setup.pDefinitions = m_pFields;
-    setup.pSecurity = &m_security;
-    setup.pValues = &m_values;
-    setup.pLookup = &m_lookup;
-    setup.bValuesByRecordId = true;
-    m_tab.CreateFieldControls(setup);
-    auto* pop = qobject_cast<QComboBox*>(Control(0));
-    ASSERT_NE(pop, nullptr);
-    EXPECT_EQ(pop->currentText(), QStringLiteral("Two"));
-    pop->setCurrentIndex(pop->findText(QStringLiteral("One")));
-    m_tab.CollectFieldValues();
-    EXPECT_EQ(Value(9301), "1");
-    EXPECT_EQ(Value(301), "<none>");
-    EXPECT_EQ(Value(302), "<none>");
-    EXPECT_NE(m_values.FindValue(9302), nullptr);
+// An event's fields (owned by event definition 7 here) are read and written
+// under their field key, or, for a bulk change of events, under their number;
+// never under the other.
+TEST_F(CustomFieldTabTest, EventFieldValuesGoByFieldKeyOrByNumber) {
+    for (const bool byNumber : {false, true}) {
+        SCOPED_TRACE(byNumber ? "by number" : "by field key");
+        m_tab.DeleteAllControls();
+        Fields({{301, "Resolution", kFieldControlPopup, 1}, {302, "Notes", kFieldControlEdit, 0}});
+        for (ArrayIndexT i = 1; i <= m_pFields->GetCount(); ++i) {
+            m_pFields->GetDefinitionAt(i)->SetEntityRID(7);
+        }
+        const int32_t resolution = byNumber ? 301 : MakeFieldKey(7, 301);
+        const int32_t other = byNumber ? MakeFieldKey(7, 301) : 301;
+        m_values.EmptyListAndDeleteContents();
+        m_values.SetValue(resolution, "2");
+        CCustomFieldSetup setup;
+        setup.nMode = 1;
+        setup.pDefinitions = m_pFields;
+        setup.pSecurity = &m_security;
+        setup.pValues = &m_values;
+        setup.pLookup = &m_lookup;
+        setup.bValuesByFieldNumber = byNumber;
+        m_tab.CreateFieldControls(setup);
+        auto* pop = qobject_cast<QComboBox*>(Control(0));
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(pop->currentText(), QStringLiteral("Two"));
+        pop->setCurrentIndex(pop->findText(QStringLiteral("One")));
+        m_tab.CollectFieldValues();
+        EXPECT_EQ(Value(resolution), "1");
+        EXPECT_EQ(Value(other), "<none>");
+        EXPECT_NE(m_values.FindValue(byNumber ? 302 : MakeFieldKey(7, 302)), nullptr);
+    }
 }
 
 TEST_F(CustomFieldTabTest, CheckBoxIsCheckedOnlyOnExactY) {
