@@ -274,6 +274,24 @@ TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
         ArrayIndexT index = 0;
         EXPECT_EQ(lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index), nullptr);
     }
+    // Empty pieces and 0 are skipped; an unknown id stops the move with 12,
+    // the ids before it staying moved.
+    CNBRequestUserList kept;
+    kept.m_bKeepForEditing = true;
+    std::unique_ptr<CNBRequest> answer = admin.Ask(kept);
+    auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+    ASSERT_NE(lists, nullptr);
+    const int32_t id = lists->GetAdministrators()->GetUserAt(1)->GetRecordID();
+    CNBRequestAddRemoveAdminUsers remove;
+    remove.m_bRemove = true;
+    remove.m_strIds = (",0," + std::to_string(id) + "x,999999").c_str();
+    EXPECT_EQ(CAdminClient::Status(admin.Ask(remove)), 12);
+    answer = admin.Ask(kept);
+    lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(lists->GetAdministrators()->GetCount(), 0u);
+    ArrayIndexT index = 0;
+    EXPECT_NE(lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index), nullptr);
     // Cancel drops the kept lists: a move then has nothing to work on.
     CNBRequestSaveCancelAdminUsers cancel;
     cancel.m_bCancel = true;
