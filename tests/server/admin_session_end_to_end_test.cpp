@@ -147,9 +147,14 @@ protected:
         move.m_strIds = ids.c_str();
         ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
         if (login != nullptr) {
+            // After the removal above the user is among the others either way.
             ArrayIndexT index = 0;
-            ASSERT_NE(lists->GetOthers(), nullptr);
-            const CHVUser* user = lists->GetOthers()->FindUserByLoginNameAndIndex(login, index);
+            const CHVUser* user = nullptr;
+            for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
+                if (user == nullptr && shown != nullptr) {
+                    user = shown->FindUserByLoginNameAndIndex(login, index);
+                }
+            }
             ASSERT_NE(user, nullptr) << login << " is no global user";
             CNBRequestAddRemoveAdminUsers add;
             add.m_strIds = std::to_string(user->GetRecordID()).c_str();
@@ -273,6 +278,9 @@ TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
                      "Administrator");
         ArrayIndexT index = 0;
         EXPECT_EQ(lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index), nullptr);
+        // The lists go out in client form: no stored password leaves the server.
+        EXPECT_STRNE(lists->GetAdministrators()->GetUserAt(1)->GetPassword().GetText(),
+                     password.c_str());
     }
     // Empty pieces and 0 are skipped; an unknown id stops the move with 12,
     // the ids before it staying moved.
@@ -300,6 +308,33 @@ TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
     move.m_strIds = "1";
     EXPECT_EQ(CAdminClient::Status(admin.Ask(move)), 7);
     EXPECT_EQ(admin.LogOff(), 0);
+}
+
+// Last: it changes the account server's Administrator password.
+TEST_F(AdminSessionEndToEndTest, NamedAdministratorChangesItsPasswordAtTheAccountServer) {
+    const std::string password = s_pServers->GetAdminPassword();
+    SetAdministrators("Administrator");
+    const std::string changed = "Changed-" + password;
+    {
+        CAdminClient admin(Port());
+        ASSERT_EQ(CAdminClient::Status(admin.LogOn("Administrator", password)), 0);
+        CNBRequestAdminUserChangePassword same;
+        same.m_strNewPassword = password.c_str();
+        std::unique_ptr<CNBRequest> answer = admin.Ask(same);
+        EXPECT_EQ(CAdminClient::Status(answer), 148);
+        EXPECT_NE(CAdminClient::Text(answer).find("cannot be reused"), std::string::npos);
+        CNBRequestAdminUserChangePassword change;
+        change.m_strNewPassword = changed.c_str();
+        answer = admin.Ask(change);
+        EXPECT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
+        EXPECT_NE(dynamic_cast<CNBRequestAdminUserChangePasswordResp*>(answer.get()), nullptr);
+        EXPECT_EQ(admin.LogOff(), 0);
+    }
+    CAdminClient admin(Port());
+    EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", password)), 4);
+    EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", changed)), 0);
+    EXPECT_EQ(admin.LogOff(), 0);
+    EXPECT_EQ(s_pServers->ServerOutput().find(changed), std::string::npos);
 }
 
 }  // namespace nb_admin_session_end_to_end_test
