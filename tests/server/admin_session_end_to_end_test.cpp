@@ -234,7 +234,12 @@ TEST_F(AdminSessionEndToEndTest, DispatcherAnswersEachOfItsOwnRowsAndRefusesTheR
     auto* os = dynamic_cast<CNBRequestServerOSTypeResp*>(platform.get());
     ASSERT_NE(os, nullptr);
     EXPECT_EQ(os->m_nValue, 4);
-    EXPECT_EQ(admin.LogOff(), 0);
+    // A disconnect ends the connection and the session, unanswered.
+    CNBRequestDisconnect disconnect;
+    EXPECT_EQ(admin.Ask(disconnect), nullptr);
+    CAdminClient next(Port());
+    EXPECT_EQ(CAdminClient::Status(next.LogOn("", LocalPassword())), 0);
+    EXPECT_EQ(next.LogOff(), 0);
 }
 
 TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
