@@ -257,6 +257,7 @@ public:
     bool SaveServerDbLocation(const CServerDbLocation& location, CNBString& errorText) override {
         return m_app.SaveServerDbLocation(location, errorText);
     }
+    bool IsFirstLoadingPass() override { return m_app.IsFirstLoadingPass(); }
 
     // ---- CHVThreadServer
     CHalvornServerDB* GetServerDB() override { return m_app.m_pServerDb.get(); }

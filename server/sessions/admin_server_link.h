@@ -28,6 +28,8 @@ public:
     // Writes the location into the registry (the password sealed); false
     // with the reason.
     virtual bool SaveServerDbLocation(const CServerDbLocation& location, CNBString& errorText) = 0;
+    // True while the project loader's first pass runs (projects still loading).
+    virtual bool IsFirstLoadingPass() = 0;
     // The upgrade and conversion worker; null when the server has none.
     virtual CHVUpgradeConvertWorkerThread* GetConversionWorker() = 0;
 };

@@ -53,6 +53,7 @@ public:
         errorText = "The test keeps no registry.";
         return false;
     }
+    bool IsFirstLoadingPass() override { return false; }
     CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return &m_worker; }
 
     bool m_bServerDbUsable = false;
