@@ -13,6 +13,8 @@
 #include "messages/admin/admin_user_messages.h"
 #include "messages/message_texts.h"
 #include "model/serverdb/server_db_location.h"
+#include "model/serverdb/server_user.h"
+#include "model/users/hv_user.h"
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
@@ -333,6 +335,41 @@ TEST_F(AdminLogonTest, FailedLogonsWaitLongerEachTimeUntilOneSucceeds) {
     ASSERT_EQ(StatusOf(AskSession(client, logoff)), 0);
     EXPECT_EQ(StatusOf(LogOn(client, "", "S3CRET!")), 4);
     EXPECT_EQ(m_waits, (std::vector<int32_t>{250, 500, 250}));
+}
+
+TEST_F(AdminLogonTest, SavedAdministratorsReplaceTheTable) {
+    SClient client = ConnectAdmin(kAdminProgram);
+    ASSERT_EQ(StatusOf(LogOn(client, "", "")), 0);
+    const auto save = [&](std::vector<const char*> logins) {
+        auto list = std::make_unique<CHVUserList>();
+        int32_t id = 100;
+        for (const char* login : logins) {
+            auto* user = new CHVUser;
+            user->SetRecordID(++id);
+            user->SetLoginName(login);
+            list->AddItem(user);
+        }
+        CNBRequestSaveCancelAdminUsers request;
+        request.OwnAdministrators(std::move(list));
+        return StatusOf(AskSession(client, request));
+    };
+    const auto stored = [&] {
+        CNBServerUserList users;
+        EXPECT_TRUE(m_serverDb.ReadAllServerUsersIntoList(&users));
+        std::vector<std::string> names;
+        for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+            names.emplace_back(users.GetUserAt(i)->m_strUserName.GetText());
+        }
+        return names;
+    };
+    ASSERT_EQ(stored(), (std::vector<std::string>{"Administrator"}));
+    EXPECT_EQ(save({"carol", "dave"}), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"carol", "dave"}));
+    EXPECT_EQ(save({}), 0);
+    EXPECT_TRUE(stored().empty());
+    // Without a list in the request or kept by the session there is nothing to save.
+    CNBRequestSaveCancelAdminUsers empty;
+    EXPECT_EQ(StatusOf(AskSession(client, empty)), 7);
 }
 
 }  // namespace nb_admin_session_test
