@@ -76,6 +76,8 @@ protected:
     void TearDown() override {
         ThreadTest::TearDown();
         m_manager.SetServer(nullptr);
+        // The process's failed-logon table starts over for the next suite.
+        GetFailedLogonDelay().RecordSuccess("127.0.0.1");
     }
     SClient ConnectAdmin(int16_t kind) {
         SClient client = Connect();
