@@ -1,7 +1,5 @@
 #include "accountserver/app/kh_server_session.h"
 
-#include <arpa/inet.h>
-
 #include <string>
 
 #include "accountserver/app/kh_connected_products.h"
@@ -10,6 +8,7 @@
 #include "accountserver/protocol/account_messages_oldv1.h"
 #include "common/crypto/password_compare.h"
 #include "common/log_hook.h"
+#include "common/wire/loopback_address.h"
 #include "model/users/user_oldv1.h"
 #include "server/app/base/failed_logon_delay.h"
 
@@ -110,18 +109,6 @@ const SLogonTexts& TextsOf(CKHServerSession::EKHLogonKind kind) {
 }
 
 }  // namespace
-
-bool IsLoopbackAddressText(const char* address) {
-    if (address == nullptr) {
-        return false;
-    }
-    in_addr v4{};
-    if (inet_pton(AF_INET, address, &v4) == 1) {
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    }
-    in6_addr v6{};
-    return inet_pton(AF_INET6, address, &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
 
 CKHServerSession::CKHServerSession(CKHConnectedProductList& products)
     : m_products(products), m_pLogonDelay(&GetFailedLogonDelay()) {

@@ -106,5 +106,3 @@ private:
 // The built-in administrator, accepted without a password only from this
 // computer.
 inline constexpr char kKHBuiltInAdministrator[] = "Administrator";
-// 127.0.0.0/8 and ::1.
-bool IsLoopbackAddressText(const char* address);

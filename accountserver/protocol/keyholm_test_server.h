@@ -65,6 +65,9 @@ struct NBFakeKeyholmOptions {
     std::string m_strUserLogonText = "The user name or password is wrong.";
     uint8_t m_nChangePasswordStatus = 0;
     std::string m_strChangePasswordText = "The password does not meet the rules.";
+    // The answer to an administrator's logon: its status and session id.
+    uint8_t m_nAdminLogonStatus = 0;
+    int32_t m_nAdminLogonSessionId = 77;
 };
 
 class CNBFakeKeyholm {
@@ -199,6 +202,17 @@ private:
                 Record(options, std::string("2095 ") + logoff.m_strLoginName.GetText() + " " +
                                     logoff.m_strClientAddress.GetText());
                 response = std::make_unique<CKHRequestUserLogoffResp>(message);
+                break;
+            }
+            case kMsgTypeKHNBAdminLogon: {
+                auto& logon = static_cast<CKHRequestNBAdminLogon&>(message);
+                Record(options, std::string("2053 ") + logon.m_strLoginName.GetText() + " " +
+                                    logon.m_strClientAddress.GetText());
+                auto answer = std::make_unique<CKHRequestNBAdminLogonResp>(message);
+                answer->SetStatus(options.m_nAdminLogonStatus);
+                answer->SetSessionId(options.m_nAdminLogonSessionId);
+                answer->m_bLoggedOn = options.m_nAdminLogonStatus == 0;
+                response = std::move(answer);
                 break;
             }
             case kMsgTypeKHProductUserChangePassword: {

@@ -31,6 +31,7 @@
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/admin_server_link.h"
 #include "server/sessions/nb_thread.h"
 #include "server/sessions/user_session_support.h"
 
@@ -64,7 +65,8 @@ class CNBServerAppHooks : public CServerDbHost,
                           public CErrorLogTargets,
                           public CNBKeyholmLink,
                           public CNBMaintContext,
-                          public CHVThreadServer {
+                          public CHVThreadServer,
+                          public CNBAdminServerLink {
 public:
     explicit CNBServerAppHooks(CNBServerApp& app) : m_app(app) {}
 
@@ -259,6 +261,12 @@ public:
         return cache != nullptr && cache->GetDbOptions().Clone(options);
     }
     CNBKeyholmUpdate* GetKeyholmUpdate() override { return &m_app.m_keyholmUpdate; }
+
+    // ---- CNBAdminServerLink (the rest is shared with the faces above)
+    bool SaveServerDbLocation(const CServerDbLocation& location, CNBString& errorText) override {
+        return m_app.SaveServerDbLocation(location, errorText);
+    }
+    bool IsFirstLoadingPass() override { return m_app.IsFirstLoadingPass(); }
 
     // ---- CHVThreadServer
     CHalvornServerDB* GetServerDB() override { return m_app.m_pServerDb.get(); }
@@ -693,6 +701,11 @@ bool CNBServerApp::PerformInitialization() {
             text.Append(kNimbraServerVersionText);
             text.Append("]");
             LogServerMessage(kLogInformation, text.GetText());
+            if (m_pServerDb->ValidateSuperUserPassword("")) {
+                LogServerMessage(kLogWarning,
+                                 "The local administrator has no password; until one is set it "
+                                 "may log on only from this computer.");
+            }
             success = true;
             GetLog().EndStartupPhase();
         }

@@ -166,25 +166,33 @@ bool CHalvornServerDB::ReadRecordList(const char* action, const char* exceptionR
 
 // ---- Local administrator and server users ----------------------------------
 
+// The hash is read under the server-database lock and checked after it is
+// let go: the check takes a fifth of a second, and the lock guards the log.
 bool CHalvornServerDB::ValidateSuperUserPassword(const char* password) {
-    return RunLocked({.place = "CHalvornServerDB::ValidateSuperUserPassword"}, [&] {
-        CNBString stored;
-        return VerifyLoginPassword(password != nullptr ? password : "",
-                                   m_ServerOptionsTblMgr.GetLocalAdminPassword(stored));
+    CNBString stored;
+    const bool read = RunLocked({.place = "CHalvornServerDB::ValidateSuperUserPassword"}, [&] {
+        m_ServerOptionsTblMgr.GetLocalAdminPassword(stored);
+        return true;
     });
+    return read && VerifyLoginPassword(password != nullptr ? password : "", stored.GetText());
 }
 
 bool CHalvornServerDB::GetSuperUserChangePassword() {
-    return RunLocked({.place = "CHalvornServerDB::GetSuperUserChangePassword"}, [&] {
-        if (!m_ServerOptionsTblMgr.GetWarnAboutNoLocalAdminPassword()) {
-            return false;
+    bool warn = false;
+    CNBString stored;
+    const bool read = RunLocked({.place = "CHalvornServerDB::GetSuperUserChangePassword"}, [&] {
+        warn = m_ServerOptionsTblMgr.GetWarnAboutNoLocalAdminPassword();
+        if (warn) {
+            m_ServerOptionsTblMgr.GetLocalAdminPassword(stored);
         }
-        CNBString initial;
-        GetServerDbHost().GetInitialLocalAdminPassword(initial);
-        CNBString stored;
-        return VerifyLoginPassword(initial.GetText(),
-                                   m_ServerOptionsTblMgr.GetLocalAdminPassword(stored));
+        return true;
     });
+    if (!read || !warn) {
+        return false;
+    }
+    CNBString initial;
+    GetServerDbHost().GetInitialLocalAdminPassword(initial);
+    return VerifyLoginPassword(initial.GetText(), stored.GetText());
 }
 
 bool CHalvornServerDB::DontWarnAboutSuperUserPassword() {

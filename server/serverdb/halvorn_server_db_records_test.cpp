@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -98,6 +101,32 @@ TEST_P(ServerDbRecordsTest, LocalAdministratorPasswordIsVerifiedAgainstItsHash) 
     CNBString stored;
     EXPECT_EQ(std::string(m_db.m_ServerOptionsTblMgr.GetLocalAdminPassword(stored)).find("s3cret!"),
               std::string::npos);
+}
+
+TEST_P(ServerDbRecordsTest, PasswordChecksLeaveTheServerDatabaseLockFree) {
+    // A check takes a fifth of a second: under the lock it would stall the
+    // message log and every other server-database call that long.
+    std::atomic<bool> done{false};
+    std::thread checker([&] {
+        for (int i = 0; i < 4; ++i) {
+            m_db.ValidateSuperUserPassword("guess");
+            m_db.GetSuperUserChangePassword();
+        }
+        done.store(true);
+    });
+    int32_t tries = 0;
+    int32_t refused = 0;
+    while (!done.load()) {
+        {
+            CNBMutexMgr lock(&m_db.GetServerDbLock());
+            refused += lock.GetLock(50) ? 0 : 1;
+        }
+        ++tries;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    checker.join();
+    EXPECT_GT(tries, 0);
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_P(ServerDbRecordsTest, InitialPasswordSettingDecidesWhetherToAskForAChange) {

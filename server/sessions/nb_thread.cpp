@@ -11,6 +11,7 @@
 #include "common/log_hook.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
+#include "messages/admin/admin_user_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
 #include "messages/lists/server_check_messages.h"
 #include "messages/peer/peer_messages.h"
@@ -25,6 +26,8 @@
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "server/sessions/admin_server_link.h"
+#include "server/sessions/admin_session.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/user_session.h"
 
@@ -186,8 +189,7 @@ CHVThreadSession* CNBThread::CreateUserSession() {
 }
 
 CHVThreadSession* CNBThread::CreateAdminSession() {
-    // The administration session is not part of this server yet.
-    return nullptr;
+    return new (std::nothrow) CNBAdminSession(dynamic_cast<CNBAdminServerLink*>(GetServer()));
 }
 
 CHVThreadSession* CNBThread::CreateServerSession() {
@@ -220,6 +222,15 @@ const std::vector<CNBThread::SOwnRequest>& CNBThread::OwnRequests() {
          }},
         {kMsgTypeLogoff, "CNBRequest::typeLogoff",
          [](CNBThread& t, CNBRequest& r) { t.HandleLogoffRequest(r); }},
+        {kMsgTypeAdminLogon, "CNBRequest::typeAdminLogon",
+         [](CNBThread& t, CNBRequest& r) {
+             auto* logon = dynamic_cast<CNBRequestAdminLogon*>(&r);
+             t.HandleAdminLogonRequest(
+                 r, logon != nullptr ? logon->GetClientAddressForLog() : CNBString(),
+                 logon != nullptr && logon->m_bTakeOver);
+         }},
+        {kMsgTypeAdminLogoff, "CNBRequest::typeAdminLogoff",
+         [](CNBThread& t, CNBRequest& r) { t.HandleAdminLogoffRequest(r); }},
         {kMsgTypeGetAboutText, "CNBRequest::typeGetAboutText",
          [](CNBThread& t, CNBRequest& r) { t.HandleGetAboutTextRequest(r); }},
         {kMsgTypeVerifyKeyholmConnection, "CNBRequest::typeVerifyKeyholmConnection",
@@ -996,24 +1007,7 @@ void CNBThread::HandleHyperlinkLogonRequest(CNBRequestLogon& request) {
 
 void CNBThread::HandleLogoffRequest(CNBRequest& request) {
     try {
-        std::unique_ptr<CNBRequestResponse> response;
-        if (auto* session = dynamic_cast<CNBSession*>(GetSession())) {
-            response = session->HandleRequest(request);
-            SetSession(nullptr);
-            if (CNBUserSessionMgr* sessions = GetSessionMgr()) {
-                sessions->Remove(session);
-            }
-            session->ReleaseCacheReadLock();
-            session->ClearThread();
-            session->UnlockSessionMutex();
-            delete session;
-        }
-        if (response == nullptr) {
-            response = std::make_unique<CNBRequestResponse>(request);
-            response->CopyHeaderFrom(request);
-        }
-        response->SetSessionId(-1);
-        SendResponse(*response);
+        AnswerLogoff(request);
     } catch (...) {
         LogServerMessage(kLogError, "Exception encountered in CNBThread HandleLogoffRequest.");
         SendExceptionAnswer(request);

@@ -1,6 +1,6 @@
 // Which requests a connection answers: every request id of the catalogue is
 // either dispatched (the read loop's disconnect, the thread's own requests,
-// the user and server sessions' tables) or listed as not yet served, never
+// the user, server and administration sessions' tables) or listed as not yet served, never
 // both; every listed id, sent through the real thread to a logged-on client
 // and a logged-on product server, is answered "Unhandled Request!." and the
 // connection stays.
@@ -15,6 +15,7 @@
 #include "messages/message_samples_test_support.h"
 #include "messages/message_texts.h"
 #include "messages/numbering/numbering_messages.h"
+#include "server/sessions/admin_session.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/thread_test_support.h"
 
@@ -58,6 +59,10 @@ std::map<int16_t, std::string> DispatchedRequests() {
     dispatched.emplace(kMsgTypeReportBugScreen, "the user session's bug-report branch");
     for (const auto& entry : CServerSessionTable::DispatchTable()) {
         dispatched.emplace(entry.first, "the server session");
+    }
+    // Its rows without a handler answer 16 until their families land.
+    for (const auto& entry : CNBAdminSession::DispatchTable()) {
+        dispatched.emplace(entry.first, "the administration session");
     }
     return dispatched;
 }

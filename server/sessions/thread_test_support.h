@@ -236,13 +236,16 @@ protected:
         GetFailedLogonDelay().SetClockForTest(nullptr, nullptr);
     }
 
-    void StartKeyholm(uint8_t userLogonStatus, uint8_t changePasswordStatus = 0) {
+    void StartKeyholm(uint8_t userLogonStatus, uint8_t changePasswordStatus = 0,
+                      uint8_t adminLogonStatus = 0, int32_t adminLogonSessionId = 77) {
         m_keyholm.Stop();
         NBFakeKeyholmOptions options;
         options.m_strPassword = kKeyholmPassword;
         options.m_strRecordFile = m_record;
         options.m_nUserLogonStatus = userLogonStatus;
         options.m_nChangePasswordStatus = changePasswordStatus;
+        options.m_nAdminLogonStatus = adminLogonStatus;
+        options.m_nAdminLogonSessionId = adminLogonSessionId;
         ASSERT_TRUE(m_keyholm.Start(options));
         m_server.m_nKeyholmPort = m_keyholm.GetPort();
     }

@@ -609,12 +609,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Server III", {72,  73,  77,  80,  81,  87,  88,  89,  90,  91,  92,  119, 144,
-                        145, 146, 147, 148, 150, 211, 212, 217, 218, 219, 242, 261, 353}},
-        {"Server IV", {82,  83,  84,  85,  86,  98,  287, 288, 289, 290, 291,
-                       296, 297, 298, 299, 300, 301, 317, 328, 329, 350, 351}},
-        {"Server V", {302, 303, 304, 313, 314, 315, 316, 318, 319, 320, 321, 322, 323,
-                      324, 325, 326, 327, 330, 331, 332, 333, 334, 335, 336, 337, 338}},
         {"Interchange I", {120}},
         {"no handler: a logged-on session's gate answers it 16", {6}},
         {"the base class of 234's request, with no handler of its own", {233}},

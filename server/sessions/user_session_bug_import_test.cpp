@@ -9,6 +9,7 @@
 
 #include "common/files/nb_file.h"
 #include "messages/numbering/numbering_messages.h"
+#include "messages/projects/project_messages.h"
 #include "model/defects/defect.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"

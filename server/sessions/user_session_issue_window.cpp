@@ -9,6 +9,7 @@
 
 #include "common/dropdown_data.h"
 #include "common/log_hook.h"
+#include "messages/message_texts.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/fields/field_definition.h"

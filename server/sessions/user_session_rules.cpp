@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "common/log_hook.h"
 #include "common/string_list.h"
 #include "messages/message_texts.h"
 #include "messages/rules/rule_messages.h"

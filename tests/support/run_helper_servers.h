@@ -76,6 +76,12 @@ public:
             const size_t from = at + passwordLine.size();
             m_strAdminPassword = said.substr(from, said.find('\n', from) - from);
         }
+        const std::string localLine = "Its local administrator's first password is: ";
+        const size_t local = said.find(localLine);
+        if (local != std::string::npos) {
+            const size_t from = local + localLine.size();
+            m_strLocalAdminPassword = said.substr(from, said.find('\n', from) - from);
+        }
         m_bListening = said.find("The issue server listens on 127.0.0.1:" +
                                  std::to_string(m_nIssueServerPort) + ".") != std::string::npos &&
                        WaitForStatus("Project 1 [Default]: load status 3\n");
@@ -132,6 +138,8 @@ public:
     bool IsRunning() const { return m_bListening; }
     int32_t GetIssueServerPort() const { return m_nIssueServerPort; }
     const std::string& GetAdminPassword() const { return m_strAdminPassword; }
+    // The issue server's local administrator (an empty user name).
+    const std::string& GetLocalAdminPassword() const { return m_strLocalAdminPassword; }
     const NBTempFolder& Home() const { return m_home; }
     std::string OutputPath() const { return m_home.Path("helper.out"); }
     std::string Output() const { return ReadWholeFile(OutputPath()); }
@@ -171,6 +179,7 @@ private:
     int32_t m_nDiscoveryPort = 0;
     int m_nRestarts = 0;
     std::string m_strAdminPassword;
+    std::string m_strLocalAdminPassword;
     bool m_bStarted = false;
     bool m_bListening = false;
 };

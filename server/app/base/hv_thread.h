@@ -142,6 +142,14 @@ public:
     void HandleHandshakeRequest(CNBRequest& request);
     void HandleGetAboutTextRequest(CNBRequest& request);
     void HandleServerLogonRequest(CNBRequest& request);
+    // The administrator logon: the web gateway's carried address (without
+    // control bytes) and its force byte, read by the caller, which knows the
+    // request's class.
+    void HandleAdminLogonRequest(CNBRequest& request, const CNBString& carriedAddress, bool force);
+    void HandleAdminLogoffRequest(CNBRequest& request);
+    // A logoff: the session answers it and is removed, detached and deleted;
+    // without one the answer is 0. The answer's session id is -1.
+    void AnswerLogoff(CNBRequest& request);
     // The gates every logon passes first: 0 to go ahead, else the status
     // (208 converting, 205 administration lock, 207 restart needed, 16).
     uint8_t Logon_CheckForRestrictions();
@@ -170,6 +178,19 @@ protected:
     // session's mutex is taken for as long as it stays attached. False
     // (the session detached again, not deleted) when registration fails.
     bool AttachAndRegister(CHVThreadSession* session);
+    // What the product-server and administrator logons share: the gates, a
+    // session already attached (8), the client kinds allowed (5), the cookie
+    // (196) and the new session (16), set up with its id, its server and the
+    // connection's address. 0 with the session made, else the refusal.
+    uint8_t StartLogonSession(uint32_t clientKinds, bool admin,
+                              std::unique_ptr<CHVThreadSession>& created, int32_t& cookie);
+    // Keeps the session (attached and registered, 196 when that fails) or
+    // drops it, its cookie given back, after the failed-logon wait when
+    // the refusal was a credential's.
+    void FinishLogonSession(const CNBRequest& request, std::unique_ptr<CHVThreadSession>& created,
+                            int32_t& cookie, std::unique_ptr<CNBRequestResponse>& response,
+                            bool keep, bool waitAfterRefusal);
+    void DropLogonSession(std::unique_ptr<CHVThreadSession>& created, int32_t& cookie);
     // The thread of the attached session; the derived thread knows it.
     virtual CHVThread* GetThisThread() = 0;
 

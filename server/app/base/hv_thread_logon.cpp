@@ -1,8 +1,9 @@
 // The requests a connection thread answers itself whatever the server: the
-// handshake, the about text, a product server's logon, and the gates every
-// logon passes first.
+// handshake, the about text, a product server's and an administrator's logon,
+// the administrator's logoff, and the gates every logon passes first.
 
 #include <memory>
+#include <string>
 
 #include "common/log_hook.h"
 #include "common/wire/connect_messages.h"
@@ -23,6 +24,13 @@ constexpr const char kDroppedText[] = "Your session has been dropped by an admin
 bool IsCredentialRefusal(uint8_t status) {
     return status == 3 || status == 4 || status == 108;
 }
+
+// An administrator logon also waits after "no administrators are defined".
+bool IsAdminCredentialRefusal(uint8_t status) {
+    return IsCredentialRefusal(status) || status == 128;
+}
+
+constexpr uint8_t kPasswordExpired = 148;
 
 }  // namespace nb_hv_thread_logon
 
@@ -69,7 +77,7 @@ void CHVThreadInd::LogPeerMessage(int32_t kind, const char* text, const char* pr
     if (m_pSession != nullptr) {
         LogServerMessage(kind, text, 0, project, user);
     } else {
-        NBPeerLogLimiter().Log(GetClientAddressForLog().GetText(), kind, text);
+        NBPeerLogLimiter().Log(GetClientAddressForLog().GetText(), kind, text, project, user);
     }
 }
 
@@ -202,68 +210,212 @@ bool CHVThreadInd::AttachAndRegister(CHVThreadSession* session) {
     return false;
 }
 
+uint8_t CHVThreadInd::StartLogonSession(uint32_t clientKinds, bool admin,
+                                        std::unique_ptr<CHVThreadSession>& created,
+                                        int32_t& cookie) {
+    uint8_t status = Logon_CheckForRestrictions();
+    if (status != 0) {
+        return status;
+    }
+    if (GetSession() != nullptr) {
+        return 8;
+    }
+    if ((GetFlags() & clientKinds) == 0) {
+        return 5;
+    }
+    CHVThreadServer* server = GetServer();
+    CNBUserSessionMgr* sessions = server != nullptr ? server->GetUserSessionMgr() : nullptr;
+    cookie = sessions != nullptr ? sessions->GenerateSessionCookie(0) : 0;
+    if (cookie == 0) {
+        return 196;
+    }
+    created.reset(admin ? CreateAdminSession() : CreateServerSession());
+    auto* session = dynamic_cast<CNBSession*>(created.get());
+    if (session == nullptr) {
+        return 16;
+    }
+    session->SetSessionID(cookie);
+    session->SetServerDB(server->GetServerDB());
+    session->SetUserSessionMgr(sessions);
+    session->SetThreadMgr(&GetThisThread()->GetManager());
+    session->SetClientAddress(GetClientAddressForLog().GetText());
+    return 0;
+}
+
+void CHVThreadInd::DropLogonSession(std::unique_ptr<CHVThreadSession>& created, int32_t& cookie) {
+    created.reset();
+    CHVThreadServer* server = GetServer();
+    if (cookie != 0 && server != nullptr && server->GetUserSessionMgr() != nullptr) {
+        server->GetUserSessionMgr()->ReleaseSessionCookie(cookie);
+    }
+    cookie = 0;
+}
+
+void CHVThreadInd::FinishLogonSession(const CNBRequest& request,
+                                      std::unique_ptr<CHVThreadSession>& created, int32_t& cookie,
+                                      std::unique_ptr<CNBRequestResponse>& response, bool keep,
+                                      bool waitAfterRefusal) {
+    const CNBString address = GetClientAddressForLog();
+    if (!keep) {
+        DropLogonSession(created, cookie);
+        if (waitAfterRefusal) {
+            // No lock is held here: the session was never attached.
+            GetFailedLogonDelay().WaitAfterFailure(address.GetText());
+        }
+        return;
+    }
+    // Added or not, the manager holds the cookie no longer.
+    cookie = 0;
+    if (AttachAndRegister(created.get())) {
+        response->SetSessionId(created.release()->GetSessionId());
+        GetFailedLogonDelay().RecordSuccess(address.GetText());
+    } else {
+        created.reset();
+        response = NewRefusal(request, 196, "");
+    }
+}
+
 void CHVThreadInd::HandleServerLogonRequest(CNBRequest& request) {
     std::unique_ptr<CNBRequestResponse> response;
     std::unique_ptr<CHVThreadSession> created;
-    const CNBString address = GetClientAddressForLog();
-    CHVThreadServer* server = GetServer();
-    CNBUserSessionMgr* sessions = server != nullptr ? server->GetUserSessionMgr() : nullptr;
     int32_t cookie = 0;
-    // A session that will not be registered gives its cookie back.
-    auto dropCreated = [&] {
-        created.reset();
-        if (cookie != 0) {
-            sessions->ReleaseSessionCookie(cookie);
-        }
-    };
     try {
-        uint8_t status = Logon_CheckForRestrictions();
-        if (status == 0 && GetSession() != nullptr) {
-            status = 8;
-        } else if (status == 0 && (GetFlags() & (kThreadFlagHelpDeskServer |
-                                                 kThreadFlagSourceControlServer)) == 0) {
-            status = 5;
-        } else if (status == 0) {
-            cookie = sessions != nullptr ? sessions->GenerateSessionCookie(0) : 0;
-            created.reset(cookie != 0 ? CreateServerSession() : nullptr);
-            auto* session = dynamic_cast<CNBSession*>(created.get());
-            if (cookie == 0) {
-                status = 196;
-            } else if (session == nullptr) {
-                status = 16;
-            } else {
-                session->SetSessionID(cookie);
-                session->SetServerDB(server->GetServerDB());
-                session->SetUserSessionMgr(sessions);
-                session->SetThreadMgr(&GetThisThread()->GetManager());
-                session->SetClientAddress(address.GetText());
-                response = session->HandleRequest(request);
-                if (response == nullptr) {
-                    status = 16;
-                }
-            }
+        uint8_t status = StartLogonSession(
+            kThreadFlagHelpDeskServer | kThreadFlagSourceControlServer, false, created, cookie);
+        if (status == 0) {
+            response = dynamic_cast<CNBSession&>(*created).HandleRequest(request);
         }
         if (response == nullptr) {
-            response = NewRefusal(request, status, "");
+            response = NewRefusal(request, status == 0 ? 16 : status, "");
         }
-        if (response->GetStatus() == 0) {
-            if (AttachAndRegister(created.get())) {
-                response->SetSessionId(created.release()->GetSessionId());
-                GetFailedLogonDelay().RecordSuccess(address.GetText());
-            } else {
-                created.reset();
-                response = NewRefusal(request, 196, "");
-            }
-        } else {
-            dropCreated();
-            if (IsCredentialRefusal(response->GetStatus())) {
-                GetFailedLogonDelay().WaitAfterFailure(address.GetText());
-            }
-        }
+        const uint8_t answered = response->GetStatus();
+        FinishLogonSession(request, created, cookie, response, answered == 0 && created != nullptr,
+                           IsCredentialRefusal(answered));
         SendResponse(*response);
     } catch (...) {
-        dropCreated();
+        DropLogonSession(created, cookie);
         LogUnexpectedErrorWithoutMail(kLogError, "CHVThreadInd::HandleServerLogonRequest");
+        SendExceptionAnswer(request);
+    }
+}
+
+// ------------------------------------------------------------ administrator
+
+namespace nb_hv_thread_logon {
+
+// Step 5 of the administrator logon: another administrator is logged on.
+// A web logon may replace an idle web administrator with the force byte;
+// otherwise the answer becomes 8, or 13 with the other's idle minutes.
+void RefuseSecondAdministrator(CNBUserSessionMgr& sessions, bool web, bool force,
+                               CNBRequestResponse& response) {
+    const uint8_t answered = response.GetStatus();
+    response.SetStatus(8);
+    bool otherWeb = false;
+    int32_t otherCookie = 0;
+    CNBString otherName;
+    CNBString otherAddress;
+    CHVDateTime logonTime;
+    CHVDateTime lastActivity;
+    if (!web || !sessions.GetExistingAdminSessionInfo(otherWeb, otherCookie, otherName,
+                                                      otherAddress, logonTime, lastActivity)) {
+        return;
+    }
+    if (!force) {
+        CHVDateTime now;
+        now.SetNow();
+        const int64_t minutes = static_cast<int64_t>(now.MinutesSince(lastActivity));
+        CNBString text(otherName.GetText());
+        text.Append(" has been inactive for ");
+        text.Append(std::to_string(minutes < 0 ? 0 : minutes).c_str());
+        text.Append(" minute(s).");
+        response.SetStatus(13);
+        response.SetMessageText(text.GetText());
+    } else if (sessions.TimeoutWebSession(otherCookie, 3) == 0) {
+        response.SetStatus(answered);
+    }
+}
+
+}  // namespace nb_hv_thread_logon
+
+void CHVThreadInd::HandleAdminLogonRequest(CNBRequest& request, const CNBString& carriedAddress,
+                                           bool force) {
+    std::unique_ptr<CNBRequestResponse> response;
+    std::unique_ptr<CHVThreadSession> created;
+    int32_t cookie = 0;
+    const bool web = (GetFlags() & kThreadFlagWebAdminGateway) != 0;
+    try {
+        const uint8_t status = StartLogonSession(
+            kThreadFlagAdminProgram | kThreadFlagWebAdminGateway, true, created, cookie);
+        auto* session = status == 0 ? dynamic_cast<CNBSession*>(created.get()) : nullptr;
+        if (session != nullptr) {
+            if (web) {
+                session->SetFlag(CNBSession::kFlagWeb, true);
+                if (!carriedAddress.IsEmpty()) {
+                    CNBString address(session->GetClientAddress().GetText());
+                    address.Append("::");
+                    address.Append(carriedAddress.GetText());
+                    session->SetClientAddress(address.GetText());
+                }
+            }
+            response = session->HandleRequest(request);
+        }
+        if (response == nullptr) {
+            response = NewRefusal(request, status == 0 ? 16 : status, "");
+        }
+        const auto succeeded = [&] {
+            return response->GetStatus() == 0 || response->GetStatus() == kPasswordExpired;
+        };
+        CHVThreadServer* server = GetServer();
+        CNBUserSessionMgr* sessions = server != nullptr ? server->GetUserSessionMgr() : nullptr;
+        if (session != nullptr && succeeded() && sessions->GetCountOfAdminSessions() != 0) {
+            RefuseSecondAdministrator(*sessions, web, force, *response);
+            if (!succeeded()) {
+                CNBString text;
+                text.Format(300,
+                            "An attempt to log into the server database from [%s] failed because "
+                            "an administrator was already logged into the server.",
+                            session->GetClientAddress().GetText());
+                LogPeerMessage(kLogUnusualActivity, text.GetText(), "Server Database",
+                               session->GetLoginText().GetText());
+            }
+        }
+        FinishLogonSession(request, created, cookie, response, session != nullptr && succeeded(),
+                           IsAdminCredentialRefusal(response->GetStatus()));
+        SendResponse(*response);
+    } catch (...) {
+        DropLogonSession(created, cookie);
+        LogUnexpectedErrorWithoutMail(kLogError, "CHVThreadInd::HandleAdminLogonRequest");
+        SendExceptionAnswer(request);
+    }
+}
+
+void CHVThreadInd::AnswerLogoff(CNBRequest& request) {
+    std::unique_ptr<CNBRequestResponse> response;
+    if (auto* session = dynamic_cast<CNBSession*>(GetSession())) {
+        response = session->HandleRequest(request);
+        SetSession(nullptr);
+        if (CHVThreadServer* server = GetServer();
+            server != nullptr && server->GetUserSessionMgr() != nullptr) {
+            server->GetUserSessionMgr()->Remove(session);
+        }
+        session->ReleaseCacheReadLock();
+        session->ClearThread();
+        session->UnlockSessionMutex();
+        delete session;
+    }
+    if (response == nullptr) {
+        response = std::make_unique<CNBRequestResponse>(request);
+        response->CopyHeaderFrom(request);
+    }
+    response->SetSessionId(-1);
+    SendResponse(*response);
+}
+
+void CHVThreadInd::HandleAdminLogoffRequest(CNBRequest& request) {
+    try {
+        AnswerLogoff(request);
+    } catch (...) {
+        LogUnexpectedErrorWithoutMail(kLogError, "CHVThreadInd::HandleAdminLogoffRequest");
         SendExceptionAnswer(request);
     }
 }

@@ -45,16 +45,19 @@ bool CNBPeerLogLimiter::TakeSlotLocked(TimePoint now) {
 CNBPeerLogLimiter::SLine CNBPeerLogLimiter::HeldLine(const std::string& address, int32_t count) {
     char text[160];
     std::snprintf(text, sizeof text, kHeldFormat, count, address.c_str());
-    return SLine{kLogUnusualActivity, text};
+    return SLine{kLogUnusualActivity, text, "", ""};
 }
 
 void CNBPeerLogLimiter::Write(const std::vector<SLine>& lines) {
     for (const SLine& line : lines) {
-        LogServerMessage(line.kind, line.text.c_str());
+        LogServerMessage(line.kind, line.text.c_str(), 0,
+                         line.project.empty() ? nullptr : line.project.c_str(),
+                         line.user.empty() ? nullptr : line.user.c_str());
     }
 }
 
-bool CNBPeerLogLimiter::Log(const char* address, int32_t kind, const char* text) {
+bool CNBPeerLogLimiter::Log(const char* address, int32_t kind, const char* text,
+                            const char* project, const char* user) {
     // The lines are written after the lock is let go: the log takes locks of
     // its own.
     std::vector<SLine> lines;
@@ -89,7 +92,8 @@ bool CNBPeerLogLimiter::Log(const char* address, int32_t kind, const char* text)
             }
         }
         if (entry.held == 0) {
-            lines.push_back(SLine{kind, text != nullptr ? text : ""});
+            lines.push_back(SLine{kind, text != nullptr ? text : "",
+                                  project != nullptr ? project : "", user != nullptr ? user : ""});
             written = true;
         }
     }

@@ -36,7 +36,9 @@ public:
 
     // Writes the line (after the address's count of held lines, if any) or
     // counts it; true when written. A null or empty address counts as one.
-    bool Log(const char* address, int32_t kind, const char* text);
+    // The project and user (either may be null) go with the line.
+    bool Log(const char* address, int32_t kind, const char* text, const char* project = nullptr,
+             const char* user = nullptr);
     // Writes the held count of every address whose minute has passed, within
     // the budget, and forgets addresses that have been quiet for a minute.
     void WriteHeldCounts();
@@ -54,6 +56,8 @@ private:
     struct SLine {
         int32_t kind;
         std::string text;
+        std::string project;
+        std::string user;
     };
     // Under the lock: one line of the minute's budget, if any is left.
     bool TakeSlotLocked(TimePoint now);

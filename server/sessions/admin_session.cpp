@@ -1,0 +1,308 @@
+#include "server/sessions/admin_session.h"
+
+#include <algorithm>
+
+#include "common/log_hook.h"
+#include "common/wire/connect_messages.h"
+#include "messages/admin/admin_user_messages.h"
+#include "messages/admin/server_options_messages.h"
+#include "messages/admin/upgrade_messages.h"
+#include "messages/message_texts.h"
+#include "model/items/record_lock.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "model/serverdb/server_db_location.h"
+#include "model/serverdb/server_db_options.h"
+#include "model/users/hv_user.h"
+#include "server/app/base/upgrade_convert_worker.h"
+#include "server/sessions/admin_server_link.h"
+#include "server/sessions/server_session_answers.h"
+
+namespace nb_admin_session {
+
+// Types a set-location session accepts from any client, from the web
+// gateway only and from the program only.
+constexpr int16_t kLocationAnyTypes[] = {1, 72, 73, 287, 314};
+constexpr int16_t kLocationWebTypes[] = {302, 303, 304};
+constexpr int16_t kLocationProgramTypes[] = {313, 315, 316};
+// The types that keep an open options edit (the connection under edit
+// goes unless the type is 287 or 288).
+constexpr int16_t kOptionsEditTypes[] = {1,   144, 145, 146, 147, 219, 242, 287,
+                                         289, 290, 291, 302, 303, 304, 350};
+
+template <size_t N>
+bool IsOneOfAdminTypes(const int16_t (&types)[N], int16_t type) {
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+// 314 and 318 to 323: the conversion destination's pages.
+bool IsConversionType(int16_t type) {
+    return type == 314 || (type >= 318 && type <= 323);
+}
+
+}  // namespace nb_admin_session
+
+using namespace nb_admin_session;
+using nb_server_session::Answer;
+
+CNBAdminSession::CNBAdminSession(CNBAdminServerLink* link) : m_pLink(link) {
+    SetFlag(kFlagAdminSession, true);
+    SetLoginText(kNotLoggedInText);
+}
+
+CNBAdminSession::~CNBAdminSession() {
+    try {
+        EndOptionsEdit();
+        m_pConversionDestination.reset();
+        DropKeptUserLists();
+        m_pEditedProject.reset();
+        if (m_pServerDbAdminLock != nullptr) {
+            if (GetUserSessionMgr() == nullptr ||
+                !GetUserSessionMgr()->ReleaseTheServerDbAdminLock(this)) {
+                m_pServerDbAdminLock.reset();
+            }
+        }
+        // The worker clears the conversion-in-progress byte itself once its
+        // job ends without the session that started it.
+        CHVUpgradeConvertWorkerThread* worker =
+            m_pLink != nullptr ? m_pLink->GetConversionWorker() : nullptr;
+        if (worker != nullptr && !worker->SetPendingResult(1)) {
+            LogServerMessage(kLogError,
+                             "Unable to tell the upgrade worker that its administration session "
+                             "ended because its status mutex could not be locked.");
+        }
+    } catch (...) {
+        LogUnexpectedErrorWithoutMail(kLogError, "CNBAdminSession::~CNBAdminSession");
+    }
+}
+
+void CNBAdminSession::GetLogNames(CNBString& project, CNBString& user) const {
+    project = kServerDbName;
+    user = GetLoginText();
+}
+
+CNBString CNBAdminSession::GetPeerAddress() const {
+    CNBString address = GetClientAddress();
+    if (IsWebSession() && !m_strCarriedAddress.IsEmpty()) {
+        const std::string text = address.GetText();
+        const std::string suffix = std::string("::") + m_strCarriedAddress.GetText();
+        if (text.size() >= suffix.size() &&
+            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            address = text.substr(0, text.size() - suffix.size()).c_str();
+        }
+    }
+    return address;
+}
+
+void CNBAdminSession::HandleWebTimeout(int32_t reason) {
+    LogServerMessage(kLogInformation, "Web Session Timeout", reason, kServerDbName,
+                     GetLoginText().GetText());
+}
+
+bool CNBAdminSession::SetServerDbAdminLock(bool held) {
+    if (!held) {
+        m_pServerDbAdminLock.reset();
+        return true;
+    }
+    if (m_pServerDbAdminLock == nullptr) {
+        m_pServerDbAdminLock =
+            std::make_unique<CRecordLock>(0, -1, GetUserRecordID(), GetSessionID());
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ edit states
+
+void CNBAdminSession::EndOptionsEdit() {
+    m_pEditedOptions.reset();
+    m_pEditedConnections.reset();
+    m_nEditedConnectionIndex = 0;
+    m_pEditedLocation.reset();
+    m_locationSnapshot.Reset();
+    m_pConnectionUnderEdit.reset();
+}
+
+void CNBAdminSession::DropKeptUserLists() {
+    m_pAvailableUsers.reset();
+    m_pAdministrators.reset();
+}
+
+void CNBAdminSession::DropConversionDestination(int16_t type) {
+    if (!(IsWebSession() && (type == 287 || IsConversionType(type)))) {
+        m_pConversionDestination.reset();
+    }
+}
+
+void CNBAdminSession::ApplyOptionsEditScope(int16_t type) {
+    if (m_pEditedOptions == nullptr || type == 288) {
+        return;
+    }
+    if (IsWebSession() && IsConversionType(type)) {
+        m_pConnectionUnderEdit.reset();
+    } else if (IsOneOfAdminTypes(kOptionsEditTypes, type)) {
+        if (type != 287) {
+            m_pConnectionUnderEdit.reset();
+        }
+    } else {
+        EndOptionsEdit();
+    }
+}
+
+std::unique_ptr<CNBRequestResponse> CNBAdminSession::PassGates(const CNBRequest& request) {
+    const int16_t type = request.GetType();
+    if (m_bSetLocationSession) {
+        const bool accepted = IsOneOfAdminTypes(kLocationAnyTypes, type) ||
+                              (IsWebSession() && IsOneOfAdminTypes(kLocationWebTypes, type)) ||
+                              (!IsWebSession() && IsOneOfAdminTypes(kLocationProgramTypes, type));
+        if (!accepted) {
+            return Answer(request, 15, kSetLocationOnlyText);
+        }
+    }
+    NoteRequestStart(type);
+    DropConversionDestination(type);
+    ApplyOptionsEditScope(type);
+    return nullptr;
+}
+
+// ------------------------------------------------------------ dispatch
+
+const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession::DispatchTable() {
+    using S = CNBAdminSession;
+    // Null: the family's handlers are not built yet.
+    static const std::vector<std::pair<int16_t, Handler>> table = {
+        {3, &S::HandleHandshakeRequest},
+        {72, &S::HandleAdminLogonRequest},
+        {73, &S::HandleAdminLogoffRequest},
+        {77, &S::HandleAdminUserListRequest},
+        {80, nullptr},  // log and mail
+        {81, nullptr},
+        {82, nullptr},  // project definitions
+        {83, nullptr},
+        {84, nullptr},
+        {85, nullptr},
+        {86, nullptr},
+        {87, nullptr},  // server options
+        {88, nullptr},
+        {89, &S::HandleAdminServerOSTypeRequest},
+        {90, nullptr},
+        {91, nullptr},  // log and mail
+        {92, nullptr},
+        {98, nullptr},  // project definitions
+        {119, &S::HandleAdminUserWithNoPasswordRequest},
+        {144, nullptr},  // server options
+        {145, nullptr},
+        {146, nullptr},
+        {147, nullptr},
+        {148, nullptr},  // log and mail
+        {150, &S::HandleAdminServerStartupStatus},
+        {211, &S::HandleAddRemoveAdminUsers},
+        {212, &S::HandleSaveCancelAdminUsers},
+        {217, &S::HandleAdminCheckSuperUserPassword},
+        {218, &S::HandleAdminIsSuperUser},
+        {219, nullptr},  // server options
+        {242, nullptr},  // discovery
+        {261, &S::HandleAdminUserChangePassword},
+        {287, nullptr},  // RDBMS connections
+        {288, nullptr},
+        {289, nullptr},
+        {290, nullptr},
+        {291, nullptr},
+        {296, nullptr},  // project databases in an RDBMS
+        {297, nullptr},  // project definitions
+        {298, nullptr},  // project edit
+        {299, nullptr},
+        {300, nullptr},
+        {301, nullptr},
+        {302, nullptr},  // server-database location
+        {303, nullptr},
+        {304, nullptr},
+        {313, nullptr},
+        {314, nullptr},
+        {315, nullptr},
+        {316, nullptr},
+        {317, nullptr},  // project definitions
+        {318, nullptr},  // server-database conversion
+        {319, nullptr},
+        {320, nullptr},
+        {321, nullptr},
+        {322, nullptr},
+        {323, nullptr},
+        {324, nullptr},  // project upgrade and conversion
+        {325, nullptr},
+        {326, nullptr},
+        {327, nullptr},
+        {328, nullptr},  // project databases in an RDBMS
+        {329, nullptr},
+        {330, nullptr},  // project upgrade and conversion
+        {331, nullptr},
+        {332, nullptr},
+        {333, nullptr},
+        {334, nullptr},
+        {335, nullptr},
+        {336, nullptr},
+        {337, nullptr},
+        {338, nullptr},
+        {350, nullptr},  // RDBMS connections
+        {351, nullptr},  // project databases in an RDBMS
+        {353, &S::HandleAdminRunAnalyzeReportHTML},
+    };
+    return table;
+}
+
+CNBAdminSession::Handler CNBAdminSession::FindHandler(int16_t type, bool& known) {
+    const auto& table = DispatchTable();
+    auto found = std::lower_bound(
+        table.begin(), table.end(), type,
+        [](const std::pair<int16_t, Handler>& row, int16_t wanted) { return row.first < wanted; });
+    known = found != table.end() && found->first == type;
+    return known ? found->second : nullptr;
+}
+
+std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleRequest(CNBRequest& request) {
+    std::unique_ptr<CNBRequestResponse> response;
+    try {
+        response = PassGates(request);
+        if (response != nullptr) {
+            return response;
+        }
+        bool known = false;
+        const Handler handler = FindHandler(request.GetType(), known);
+        if (handler != nullptr) {
+            response = (this->*handler)(request);
+        }
+        if (response == nullptr) {
+            response = Answer(request, 16, kUnhandledRequestText);
+        }
+    } catch (...) {
+        LogServerMessage(kLogError, "An exception occurred in CNBAdminSession::HandleRequest",
+                         request.GetType(), "", GetLoginText().GetText());
+        if (response == nullptr) {
+            try {
+                response = Answer(request, 16, kExceptionText);
+            } catch (...) {
+                response.reset();
+            }
+        }
+    }
+    return response;
+}
+
+// ------------------------------------------------------------ own rows
+
+std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleHandshakeRequest(CNBRequest& request) {
+    return Answer(request, 0);
+}
+
+std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminServerOSTypeRequest(
+    CNBRequest& request) {
+    auto response = nb_server_session::StartAnswer<CNBRequestServerOSTypeResp>(request);
+    response->m_nValue = kServerPlatformLinux;
+    return nb_server_session::Finish(std::move(response), 0);
+}
+
+std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminRunAnalyzeReportHTML(
+    CNBRequest& request) {
+    // The analysis report is not offered by this server.
+    return nb_server_session::Finish(
+        nb_server_session::StartAnswer<CNBAdminRunAnalyzeReportHTMLResponse>(request), 15);
+}

@@ -1,0 +1,345 @@
+// The administration session over loopback, on both servers as make run
+// starts them: the administration program connects, logs on as the local
+// administrator or as a named administrator whose global account the real
+// account server checks, and sends the session's requests through the real
+// dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket.h"
+#include "messages/admin/admin_user_messages.h"
+#include "messages/admin/server_log_messages.h"
+#include "messages/admin/server_options_messages.h"
+#include "messages/admin/upgrade_messages.h"
+#include "messages/message_registry.h"
+#include "messages/message_texts.h"
+#include "messages/options/option_messages.h"
+#include "model/users/hv_user.h"
+#include "tests/support/run_helper_servers.h"
+
+namespace nb_admin_session_end_to_end_test {
+
+constexpr int16_t kAdminProgramKind = 4;
+
+const CNBMessageFactory& AdminFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterServerMessages(made);
+        return made;
+    }();
+    return factory;
+}
+
+// A request of any type without members.
+class CBareRequest : public CNBRequest {
+public:
+    explicit CBareRequest(int16_t type) : CNBRequest(type) {}
+    bool Init() override { return true; }
+    bool IsValid() override { return true; }
+    int32_t WriteMembers(CNBReqBuffer&) override { return 0; }
+    int32_t ReadMembers(CNBReqBuffer&) override { return 0; }
+};
+
+// The administration program's side of one connection.
+class CAdminClient {
+public:
+    explicit CAdminClient(int32_t port) : m_socket(&AdminFactory()) {
+        m_bOpen = m_socket.Open("127.0.0.1", port);
+        CNBRequestConnect connect;
+        connect.SetClientKind(kAdminProgramKind);
+        connect.SetSessionId(-1);
+        std::unique_ptr<CNBRequest> answer = Ask(connect);
+        m_bOpen = m_bOpen && Status(answer) == 0;
+    }
+    bool IsOpen() const { return m_bOpen; }
+
+    std::unique_ptr<CNBRequest> Ask(CNBRequest& request) {
+        request.SetSessionId(m_nSessionId);
+        request.Validate();
+        std::unique_ptr<CNBRequest> answer;
+        if (!m_socket.SendRequest(&request) || !m_socket.ReceiveRequest(answer, 30, false)) {
+            return nullptr;
+        }
+        return answer;
+    }
+    std::unique_ptr<CNBRequest> LogOn(const std::string& user, const std::string& password,
+                                      bool location = false) {
+        CNBRequestAdminLogon logon;
+        logon.m_strUserName = user.c_str();
+        logon.m_strPassword = password.c_str();
+        logon.m_bLocationSession = location;
+        m_nSessionId = -1;
+        std::unique_ptr<CNBRequest> answer = Ask(logon);
+        if (Status(answer) == 0 || Status(answer) == 148) {
+            m_nSessionId = answer->GetSessionId();
+        }
+        return answer;
+    }
+    uint8_t LogOff() {
+        CNBRequestAdminLogoff logoff;
+        const uint8_t status = Status(Ask(logoff));
+        m_nSessionId = -1;
+        return status;
+    }
+    // A request of a type without members.
+    std::unique_ptr<CNBRequest> AskType(int16_t type) {
+        CBareRequest bare(type);
+        return Ask(bare);
+    }
+
+    static uint8_t Status(const std::unique_ptr<CNBRequest>& answer) {
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        return response != nullptr ? response->GetStatus() : 255;
+    }
+    static std::string Text(const std::unique_ptr<CNBRequest>& answer) {
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        return response != nullptr ? response->GetMessageText().GetText() : "";
+    }
+
+private:
+    CNBSocket m_socket;
+    int32_t m_nSessionId = -1;
+    bool m_bOpen = false;
+};
+
+class AdminSessionEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pServers = new NBRunHelperServers();
+        s_pServers->Start();
+    }
+    static void TearDownTestSuite() {
+        delete s_pServers;
+        s_pServers = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_pServers->IsRunning()) << s_pServers->Output();
+        ASSERT_FALSE(s_pServers->GetLocalAdminPassword().empty()) << s_pServers->Output();
+    }
+    static int32_t Port() { return s_pServers->GetIssueServerPort(); }
+    static const std::string& LocalPassword() { return s_pServers->GetLocalAdminPassword(); }
+
+    // The administrators as the local administrator's list request shows
+    // them, made to be exactly the given global login (or none).
+    static void SetAdministrators(const char* login) {
+        CAdminClient admin(Port());
+        ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
+        CNBRequestUserList list;
+        list.m_bKeepForEditing = true;
+        std::unique_ptr<CNBRequest> answer = admin.Ask(list);
+        ASSERT_EQ(CAdminClient::Status(answer), 0)
+            << CAdminClient::Text(answer) << s_pServers->ServerOutput();
+        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+        ASSERT_NE(lists, nullptr);
+        CNBRequestAddRemoveAdminUsers move;
+        move.m_bRemove = true;
+        std::string ids;
+        for (ArrayIndexT i = 1;
+             lists->GetAdministrators() != nullptr && i <= lists->GetAdministrators()->GetCount();
+             ++i) {
+            ids += std::to_string(lists->GetAdministrators()->GetUserAt(i)->GetRecordID()) + ",";
+        }
+        move.m_strIds = ids.c_str();
+        ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
+        if (login != nullptr) {
+            // After the removal above the user is among the others either way.
+            ArrayIndexT index = 0;
+            const CHVUser* user = nullptr;
+            for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
+                if (user == nullptr && shown != nullptr) {
+                    user = shown->FindUserByLoginNameAndIndex(login, index);
+                }
+            }
+            ASSERT_NE(user, nullptr) << login << " is no global user";
+            CNBRequestAddRemoveAdminUsers add;
+            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
+            ASSERT_EQ(CAdminClient::Status(admin.Ask(add)), 0);
+        }
+        CNBRequestSaveCancelAdminUsers save;
+        ASSERT_EQ(CAdminClient::Status(admin.Ask(save)), 0);
+        EXPECT_EQ(admin.LogOff(), 0);
+    }
+
+    static inline NBRunHelperServers* s_pServers = nullptr;
+};
+
+TEST_F(AdminSessionEndToEndTest, LocalAdministratorLogsOnWithTheInstalledPasswordOnly) {
+    const std::string wrong = "not-" + LocalPassword();
+    {
+        CAdminClient admin(Port());
+        ASSERT_TRUE(admin.IsOpen());
+        std::unique_ptr<CNBRequest> answer = admin.LogOn("", wrong);
+        EXPECT_EQ(CAdminClient::Status(answer), 4) << s_pServers->ServerOutput();
+        // No session was left behind: the connection still has none.
+        EXPECT_EQ(CAdminClient::Status(admin.AskType(kMsgTypeHandshake)), 17);
+    }
+    CAdminClient admin(Port());
+    std::unique_ptr<CNBRequest> answer = admin.LogOn("", LocalPassword());
+    ASSERT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
+    auto* logon = dynamic_cast<CNBRequestAdminLogonResp*>(answer.get());
+    ASSERT_NE(logon, nullptr);
+    EXPECT_TRUE(logon->m_bLocalAdministrator);
+    // The account server answered at logon: the local password gives no access.
+    EXPECT_EQ(CAdminClient::Status(admin.AskType(kMsgTypeAdminIsSuperUser)), 129);
+    EXPECT_EQ(CAdminClient::Status(admin.AskType(kMsgTypeAdminCheckSuperUserPassword)), 6);
+
+    // A second administrator is refused while this one is logged on.
+    CAdminClient second(Port());
+    EXPECT_EQ(CAdminClient::Status(second.LogOn("", LocalPassword())), 8);
+
+    EXPECT_EQ(admin.LogOff(), 0);
+    EXPECT_EQ(s_pServers->Log().find(wrong), std::string::npos);
+    EXPECT_EQ(s_pServers->ServerOutput().find(wrong), std::string::npos);
+}
+
+TEST_F(AdminSessionEndToEndTest, DispatcherAnswersEachOfItsOwnRowsAndRefusesTheRest) {
+    CAdminClient admin(Port());
+    ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
+    struct Row {
+        int16_t type;
+        uint8_t status;
+        const char* text;
+    };
+    const Row rows[] = {
+        {kMsgTypeHandshake, 0, ""},
+        {kMsgTypeServerOSType, 0, ""},
+        {kMsgTypeAdminServerStartupStatus, 0, ""},
+        {kMsgTypeAdminUserWithNoPassword, 0, ""},
+        // A project session's request, and a row whose family is not built yet.
+        {kMsgTypeCancelEditNBDbOptions, 16, kUnhandledRequestText},
+        {80, 16, kUnhandledRequestText},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        std::unique_ptr<CNBRequest> answer = admin.AskType(row.type);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetType(), row.type);
+        EXPECT_EQ(CAdminClient::Status(answer), row.status);
+        EXPECT_EQ(answer->HasFlag(kMsgFlagError), row.status != 0);
+        if (*row.text != '\0') {
+            EXPECT_EQ(CAdminClient::Text(answer), row.text);
+        }
+    }
+    // The analysis report is not offered.
+    CNBAdminRunAnalyzeReportHTMLRequest analyze;
+    std::unique_ptr<CNBRequest> report = admin.Ask(analyze);
+    EXPECT_EQ(CAdminClient::Status(report), 15);
+    EXPECT_NE(dynamic_cast<CNBAdminRunAnalyzeReportHTMLResponse*>(report.get()), nullptr);
+    std::unique_ptr<CNBRequest> platform = admin.AskType(kMsgTypeServerOSType);
+    auto* os = dynamic_cast<CNBRequestServerOSTypeResp*>(platform.get());
+    ASSERT_NE(os, nullptr);
+    EXPECT_EQ(os->m_nValue, 4);
+    // A disconnect ends the connection and the session, unanswered.
+    CNBRequestDisconnect disconnect;
+    EXPECT_EQ(admin.Ask(disconnect), nullptr);
+    CAdminClient next(Port());
+    EXPECT_EQ(CAdminClient::Status(next.LogOn("", LocalPassword())), 0);
+    EXPECT_EQ(next.LogOff(), 0);
+}
+
+TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
+    const std::string password = s_pServers->GetAdminPassword();
+    ASSERT_FALSE(password.empty());
+    SetAdministrators(nullptr);
+    {
+        // Nobody is an administrator yet.
+        CAdminClient admin(Port());
+        EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", password)), 128);
+    }
+    SetAdministrators("Administrator");
+    {
+        CAdminClient admin(Port());
+        EXPECT_EQ(CAdminClient::Status(admin.LogOn("nobody", password)), 3);
+        // Listed here, refused by the account server.
+        EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", "wrong")), 4);
+        EXPECT_EQ(CAdminClient::Status(admin.AskType(kMsgTypeHandshake)), 17);
+        std::unique_ptr<CNBRequest> answer = admin.LogOn("Administrator", password);
+        ASSERT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
+        auto* logon = dynamic_cast<CNBRequestAdminLogonResp*>(answer.get());
+        ASSERT_NE(logon, nullptr);
+        EXPECT_FALSE(logon->m_bLocalAdministrator);
+        EXPECT_EQ(CAdminClient::Status(admin.AskType(kMsgTypeAdminIsSuperUser)), 0);
+        EXPECT_EQ(admin.LogOff(), 0);
+    }
+    // A kept list and a fresh one show the same administrator; the fresh
+    // one is the response's own.
+    CAdminClient admin(Port());
+    ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        CNBRequestUserList list;
+        list.m_bKeepForEditing = keep;
+        std::unique_ptr<CNBRequest> answer = admin.Ask(list);
+        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+        ASSERT_NE(lists, nullptr);
+        ASSERT_NE(lists->GetAdministrators(), nullptr);
+        ASSERT_EQ(lists->GetAdministrators()->GetCount(), 1u);
+        EXPECT_STREQ(lists->GetAdministrators()->GetUserAt(1)->GetLoginName().GetText(),
+                     "Administrator");
+        ArrayIndexT index = 0;
+        EXPECT_EQ(lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index), nullptr);
+        // The lists go out in client form: no stored password leaves the server.
+        EXPECT_STRNE(lists->GetAdministrators()->GetUserAt(1)->GetPassword().GetText(),
+                     password.c_str());
+    }
+    // Empty pieces and 0 are skipped; an unknown id stops the move with 12,
+    // the ids before it staying moved.
+    CNBRequestUserList kept;
+    kept.m_bKeepForEditing = true;
+    std::unique_ptr<CNBRequest> answer = admin.Ask(kept);
+    auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+    ASSERT_NE(lists, nullptr);
+    const int32_t id = lists->GetAdministrators()->GetUserAt(1)->GetRecordID();
+    CNBRequestAddRemoveAdminUsers remove;
+    remove.m_bRemove = true;
+    remove.m_strIds = (",0," + std::to_string(id) + "x,999999").c_str();
+    EXPECT_EQ(CAdminClient::Status(admin.Ask(remove)), 12);
+    answer = admin.Ask(kept);
+    lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(lists->GetAdministrators()->GetCount(), 0u);
+    ArrayIndexT index = 0;
+    EXPECT_NE(lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index), nullptr);
+    // Cancel drops the kept lists: a move then has nothing to work on.
+    CNBRequestSaveCancelAdminUsers cancel;
+    cancel.m_bCancel = true;
+    EXPECT_EQ(CAdminClient::Status(admin.Ask(cancel)), 0);
+    CNBRequestAddRemoveAdminUsers move;
+    move.m_strIds = "1";
+    EXPECT_EQ(CAdminClient::Status(admin.Ask(move)), 7);
+    EXPECT_EQ(admin.LogOff(), 0);
+}
+
+// Last: it changes the account server's Administrator password.
+TEST_F(AdminSessionEndToEndTest, NamedAdministratorChangesItsPasswordAtTheAccountServer) {
+    const std::string password = s_pServers->GetAdminPassword();
+    SetAdministrators("Administrator");
+    const std::string changed = "Changed-" + password;
+    {
+        CAdminClient admin(Port());
+        ASSERT_EQ(CAdminClient::Status(admin.LogOn("Administrator", password)), 0);
+        CNBRequestAdminUserChangePassword same;
+        same.m_strNewPassword = password.c_str();
+        std::unique_ptr<CNBRequest> answer = admin.Ask(same);
+        EXPECT_EQ(CAdminClient::Status(answer), 148);
+        EXPECT_NE(CAdminClient::Text(answer).find("cannot be reused"), std::string::npos);
+        CNBRequestAdminUserChangePassword change;
+        change.m_strNewPassword = changed.c_str();
+        answer = admin.Ask(change);
+        EXPECT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
+        EXPECT_NE(dynamic_cast<CNBRequestAdminUserChangePasswordResp*>(answer.get()), nullptr);
+        EXPECT_EQ(admin.LogOff(), 0);
+    }
+    CAdminClient admin(Port());
+    EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", password)), 4);
+    EXPECT_EQ(CAdminClient::Status(admin.LogOn("Administrator", changed)), 0);
+    EXPECT_EQ(admin.LogOff(), 0);
+    EXPECT_EQ(s_pServers->ServerOutput().find(changed), std::string::npos);
+}
+
+}  // namespace nb_admin_session_end_to_end_test
