@@ -68,6 +68,10 @@ std::string NBEncodeHeaderWords(std::string_view text) {
     if (!NBHeaderNeedsEncoding(text)) {
         return std::string(text);
     }
+    return NBEncodeHeaderWordsAlways(text);
+}
+
+std::string NBEncodeHeaderWordsAlways(std::string_view text) {
     static constexpr std::string_view kOpen = "=?windows-1252?Q?";
     static constexpr std::string_view kClose = "?=";
     constexpr size_t kMaxPayload = 75 - kOpen.size() - kClose.size();

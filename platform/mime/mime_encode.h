@@ -23,3 +23,6 @@ bool NBHeaderNeedsEncoding(std::string_view text);
 // Subject (never put it in double quotes). A value NBHeaderNeedsEncoding
 // does not flag comes back unchanged. Strip CR and LF from the value first.
 std::string NBEncodeHeaderWords(std::string_view text);
+// The same, also for a value that could go as it stands (one too long to
+// fold at its blanks).
+std::string NBEncodeHeaderWordsAlways(std::string_view text);

@@ -296,13 +296,14 @@ bool CMaintThreadServerProcessing::SendEmailForThisDatabase(CNBMailServer& trans
         const bool smtpOnly = transport.SendsOnlyInternetRecipients();
         CNBMailMessage message;
         bool found = queue->GetNextMailMessageToSend(&message, 0, smtpOnly);
-        while (found && result) {
+        // At shutdown the rest stays queued for the next start.
+        while (found && result && !m_context.IsShuttingDown()) {
             message.NormalizeLineEnds();
             if (message.IsMsgPerRecp()) {
                 // Those left in the side list stay queued in the database.
                 CNBMailRecipientList side;
                 message.GetRecipients().MoveAllTo(side);
-                while (side.GetCount() > 0 && result) {
+                while (side.GetCount() > 0 && result && !m_context.IsShuttingDown()) {
                     message.GetRecipients().RemoveAll();
                     side.MoveFirstTo(message.GetRecipients());
                     result = SendEmailForMessage(message, transport);
@@ -336,8 +337,14 @@ bool CMaintThreadServerProcessing::SendEmailForMessage(CNBMailMessage& message,
                                                        CNBMailServer& transport) {
     CHalvornServerDB* queue = m_context.GetMailQueue();
     if (transport.SendMailMessage(message)) {
-        if (queue != nullptr) {
-            queue->DeleteMailMessageRecipients(&message);
+        if (queue != nullptr && !queue->DeleteMailMessageRecipients(&message)) {
+            // The rows would offer the same mail again at once: end the pass.
+            LogServerMessageWithoutMail(
+                kLogError,
+                "An email was sent, but its recipients could not be removed from the mail "
+                "queue.  Sending stops until the next pass.");
+            m_moreMail = false;
+            return false;
         }
         return true;
     }

@@ -127,6 +127,9 @@ bool CImportingEmail::ImportDefects(int32_t databaseId, const char* host, const 
             return false;
         }
         m_connection = std::make_unique<CPOPMail>(greetingWaitSeconds, replyWaitSeconds);
+        if (m_messageWaitSeconds > 0) {
+            m_connection->SetMessageWaitSeconds(m_messageWaitSeconds);
+        }
         CNBString error;
         if (!m_connection->Connect(host, CPOPMail::kDefaultPort, error)) {
             LogImportError(error.GetText(), m_connection->GetSocketErrorNumber());
@@ -137,17 +140,31 @@ bool CImportingEmail::ImportDefects(int32_t databaseId, const char* host, const 
             RunSession(account, password);
         } catch (const CNBMailImportAbort&) {
             // Logged where it was raised.
+            QuitIfOpen();
         } catch (...) {
             if (!m_abortRequested) {
                 LogImportError("An unexpected error occurred while talking to the POP3 server.", 0);
             }
+            QuitIfOpen();
         }
         m_connection.reset();
     } catch (...) {
+        QuitIfOpen();
         m_connection.reset();
         LogImportError("An unexpected error occurred in ImportDefects().", 0);
     }
     return m_messagesFound;
+}
+
+void CImportingEmail::QuitIfOpen() noexcept {
+    // Only QUIT makes the server remove the mails DELEted so far; without it
+    // they would be imported again next time. Its answer does not matter.
+    try {
+        if (m_connection != nullptr && m_connection->IsOpen()) {
+            m_connection->SendCommand("QUIT");
+        }
+    } catch (...) {
+    }
 }
 
 void CImportingEmail::TakeResponse() {
@@ -199,8 +216,13 @@ void CImportingEmail::StartTlsWhenOffered() {
     }
     bool offered = false;
     if (m_responseCode == 1) {
-        CNBPopMessageReader reader(0, 0);
-        if (m_connection->ReceiveMessage(reader) != kStatusOk) {
+        CNBPopMessageReader reader(0, static_cast<int64_t>(kMaxCapaBytes));
+        const int32_t received = m_connection->ReceiveMessage(reader, kMaxCapaBytes);
+        if (received == CPOPMail::kStatusTooLong || reader.IsOverLimit() ||
+            reader.GetLongLineLength() != 0) {
+            ReportErrorAndAbort("The POP3 server's CAPA list is too long.", 0);
+        }
+        if (received != kStatusOk) {
             ReportErrorAndAbort("The POP3 server's CAPA list could not be read.",
                                 m_connection->GetSocketErrorNumber());
         }

@@ -54,6 +54,11 @@ public:
 
     // The certificate check of STLS ("MailTLSVerify", "MailCACertFile").
     void SetTlsSettings(const NBMailTlsSettings& settings);
+    // The overall bound of one RETR or CAPA answer (0: the connection's own).
+    void SetMessageWaitSeconds(int32_t seconds) { m_messageWaitSeconds = seconds; }
+    // A CAPA list longer than this ends the run: a server that floods it
+    // must not get the password as one that offers no STLS.
+    static constexpr uint64_t kMaxCapaBytes = 64 * 1024;
 
     bool IsAbortRequested() const { return m_abortRequested; }
     int32_t GetEnteredBy() const { return m_enteredBy; }
@@ -87,8 +92,11 @@ private:
     void ReportCommandFailure(const char* command);
     void ImportMessage(int32_t number);
     void TakeResponse();
+    // QUIT when the connection is still open, after a failed exchange.
+    void QuitIfOpen() noexcept;
 
     std::unique_ptr<CPOPMail> m_connection;
+    int32_t m_messageWaitSeconds = 0;
     std::string m_strHostOption;
     int16_t m_responseCode = 0;
     CNBString m_responseText;

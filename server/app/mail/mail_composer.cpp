@@ -1,5 +1,6 @@
 #include "server/app/mail/mail_composer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,20 @@ constexpr const char* kComposerDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", 
 constexpr const char* kComposerMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// A run of this many characters without a blank still fits a line of 998
+// after a field name and an address.
+constexpr size_t kComposerMaxHeaderRun = 900;
+
+size_t ComposerLongestRun(std::string_view text) {
+    size_t longest = 0;
+    size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' || c == '\t' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // A display name or subject as it goes into a header: encoded words when it
 // is not plain ASCII, else the text itself (quoted for a name).
 std::string ComposerHeaderText(const char* value, bool quoted) {
@@ -23,6 +38,10 @@ std::string ComposerHeaderText(const char* value, bool quoted) {
     const std::string_view text(clean.GetText(), static_cast<size_t>(clean.GetLength()));
     if (NBHeaderNeedsEncoding(text)) {
         return NBEncodeHeaderWords(text);
+    }
+    if (ComposerLongestRun(text) > kComposerMaxHeaderRun) {
+        // Too long to fold at a blank: encoded words fold anywhere.
+        return NBEncodeHeaderWordsAlways(text);
     }
     if (!quoted) {
         return std::string(text);
@@ -175,6 +194,58 @@ CNBString NBStripHeaderBreaks(const char* value) {
     return out;
 }
 
+std::string NBFoldHeaderLine(std::string_view line) {
+    constexpr size_t kSoftLength = 78;
+    constexpr size_t kNone = std::string::npos;
+    std::string out;
+    out.reserve(line.size() + line.size() / 32);
+    // The physical line being built; only it is ever searched or cut.
+    std::string current;
+    // Blanks in the field name's part are no place to fold.
+    const size_t colon = line.find(':');
+    size_t firstFold = colon == std::string_view::npos ? 0 : colon + 2;
+    size_t lastBlank = kNone;
+    size_t lastListBlank = kNone;
+    const auto note = [&](size_t at) {
+        // Only a blank after text: a fold must not leave a blank line.
+        if (at > 0 && at >= firstFold && current[at] == ' ' && current[at - 1] != ' ') {
+            lastBlank = at;
+            if (current[at - 1] == ',') {
+                lastListBlank = at;
+            }
+        }
+    };
+    for (const char c : line) {
+        current.push_back(c);
+        if (c == '\n') {
+            // A fold already there (encoded words).
+            out += current;
+            current.clear();
+            firstFold = 0;
+            lastBlank = lastListBlank = kNone;
+            continue;
+        }
+        note(current.size() - 1);
+        if (current.size() <= kSoftLength) {
+            continue;
+        }
+        const size_t at = lastListBlank != kNone ? lastListBlank : lastBlank;
+        if (at == kNone) {
+            continue;
+        }
+        out.append(current, 0, at);
+        out += "\r\n";
+        current.erase(0, at);
+        firstFold = 0;
+        lastBlank = lastListBlank = kNone;
+        for (size_t j = 1; j < current.size(); ++j) {
+            note(j);
+        }
+    }
+    out += current;
+    return out;
+}
+
 CNBMailComposer::CNBMailComposer(const CNBMailMessage& message,
                                  const SNBMailComposeOptions& options)
     : m_message(message), m_options(options) {}
@@ -204,7 +275,7 @@ void CNBMailComposer::FormatMessageId(time_t when, const char* senderAddr, CNBSt
 
 bool CNBMailComposer::WriteHeader(const NBMailWriter& write) {
     const auto line = [&](const std::string& text) {
-        const std::string withEnd = text + "\r\n";
+        const std::string withEnd = NBFoldHeaderLine(text) + "\r\n";
         return write(withEnd.data(), static_cast<int32_t>(withEnd.size()));
     };
     CNBString date;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/nb_string.h"
 
@@ -45,6 +46,10 @@ bool NBIsSafeMailAddress(const char* address);
 bool NBIsAcceptableSenderAddress(const char* address);
 // The value with every CR and LF removed.
 CNBString NBStripHeaderBreaks(const char* value);
+// A header line folded (CR LF before a blank) so that its lines stay within
+// 78 characters where a blank allows, after ", " first; folds already in it
+// (encoded words) are kept.
+std::string NBFoldHeaderLine(std::string_view line);
 
 class CNBMailComposer {
 public:

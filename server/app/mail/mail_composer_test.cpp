@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -274,4 +275,80 @@ TEST(MailComposerTest, AddressesThatCouldCarryCommandsAreRefused) {
     }
     EXPECT_FALSE(NBIsSafeMailAddress(nullptr));
     EXPECT_TRUE(NBIsAcceptableSenderAddress(nullptr));
+}
+
+namespace nb_mail_composer_test {
+
+// Unfolding takes out the CR LF before a blank and must give the line back.
+std::string ComposerUnfold(std::string text) {
+    for (size_t at = text.find("\r\n "); at != std::string::npos; at = text.find("\r\n ", at)) {
+        text.erase(at, 2);
+    }
+    return text;
+}
+
+size_t ComposerLongestLine(const std::string& text) {
+    size_t longest = 0;
+    size_t start = 0;
+    for (size_t end = text.find("\r\n");; end = text.find("\r\n", start)) {
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        longest = std::max(longest, stop - start);
+        if (end == std::string::npos) {
+            return longest;
+        }
+        start = end + 2;
+    }
+}
+
+}  // namespace nb_mail_composer_test
+
+TEST(MailComposerTest, LongHeaderLinesFoldAtBlanksWithinTheirLength) {
+    std::string to = "To: ";
+    for (int i = 0; i < 30; ++i) {
+        to += (i > 0 ? ", " : "") + std::string("\"Recipient ") + std::to_string(i) +
+              "\" <recipient.number." + std::to_string(i) + "@example.com>";
+    }
+    std::string subject = "Subject:";
+    for (int i = 0; i < 100; ++i) {
+        subject += " word" + std::to_string(i);
+    }
+    struct Case {
+        const char* what;
+        std::string line;
+        size_t longest;  // the longest line the fold may leave
+        const char* mustHave;
+    };
+    const Case cases[] = {
+        {"short", "Subject: Issue 42 changed", 25, nullptr},
+        {"many recipients, folded after the commas", to, 78, ">,\r\n \"Recipient"},
+        {"a long subject", subject, 78, "\r\n word"},
+        // No blank after the field name: nothing to fold at.
+        {"one long word", "Message-Id: <" + std::string(90, 'a') + ">", 105, nullptr},
+        // A fold already there stays; the field name's blank is never used.
+        {"encoded words", "From: =?windows-1252?Q?J=FCrgen?=\r\n =?windows-1252?Q?x?= <a@b.c>", 36,
+         "?=\r\n =?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folded = NBFoldHeaderLine(c.line);
+        EXPECT_EQ(ComposerUnfold(folded), ComposerUnfold(c.line));
+        EXPECT_LE(ComposerLongestLine(folded), c.longest) << folded;
+        EXPECT_EQ(folded.find("\r\n\r\n"), std::string::npos);
+        EXPECT_EQ(folded.find(":\r\n"), std::string::npos);
+        if (c.mustHave != nullptr) {
+            EXPECT_NE(folded.find(c.mustHave), std::string::npos) << folded;
+        }
+    }
+}
+
+TEST(MailComposerTest, ASubjectWithoutBlanksPastTheLineLimitGoesAsEncodedWords) {
+    ComposerZone zone("UTC");
+    auto message = ComposerMessage("body", false);
+    message->SetSubject(std::string(2000, 'z').c_str());
+    message->SetSenderName(std::string(1200, 'n').c_str());
+    const std::string mail = Compose(*message);
+    EXPECT_NE(mail.find("\r\nSubject: =?windows-1252?Q?zzz"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\r\nFrom: =?windows-1252?Q?nnn"), std::string::npos) << mail;
+    // The field name and one encoded word of at most 75.
+    EXPECT_LE(ComposerLongestLine(mail), std::string("Subject: ").size() + 75);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class CMailSendContext : public CNBMaintContext {
 public:
     CMailSendContext() { m_now.SetDateTime(2026, 3, 5, 12, 0, 0); }
     CHVDateTime Now() override { return m_now; }
-    bool IsShuttingDown() override { return false; }
+    bool IsShuttingDown() override { return m_shuttingDown && m_shuttingDown(); }
     bool IsKeyholmConnected() override { return true; }
     void PerformKeyholmConnect() override {}
     bool CheckKeyholmForUpdates() override { return true; }
@@ -67,6 +68,8 @@ public:
     CHalvornServerDB* m_pQueue = nullptr;
     int32_t m_nReplyWait = 20;
     std::string m_strSendmail = "/nonexistent/sendmail";
+    // Asked by the thread; empty: never shutting down.
+    std::function<bool()> m_shuttingDown;
 };
 
 class MailSendTest : public ::testing::TestWithParam<NBBackEnd> {
@@ -388,3 +391,53 @@ TEST_P(MailSendTest, AMissingSubmissionProgramMovesOnlyTheMapiRetryTime) {
 }
 
 NB_BOTH_BACK_ENDS(MailSendTest);
+
+TEST_P(MailSendTest, AShutdownStopsTheWalkAndLeavesTheRestQueued) {
+    NBSmtpFixture server;
+    ASSERT_TRUE(server.Start(NBSmtpFixture::Mode::NoAuth)) << server.Error();
+    UseHost(server.HostOption());
+    Queue("one", {"a@example.com"});
+    Queue("two", {"b@example.com"});
+    Queue("three", {"c@example.com"});
+    // The shutdown begins once the first mail is delivered.
+    m_context.m_shuttingDown = [&server] { return !server.ReadMails().empty(); };
+    BeginPastFirstMinute();
+    m_processing->PerformSendMail();
+    EXPECT_EQ(server.ReadMails().size(), 1u);
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    for (const auto& message : queued) {
+        EXPECT_EQ(message->GetNumOfTries(), 0);
+    }
+}
+
+// Only PostgreSQL can be made to refuse the delete (a trigger), as a lost
+// connection would.
+TEST_P(MailSendTest, RecipientRowsThatCannotBeRemovedEndThePass) {
+    if (GetParam() != NBBackEnd::kPostgres) {
+        GTEST_SKIP() << "the native tables cannot be made to refuse a delete";
+    }
+    const auto& pg = static_cast<nb_server_db_test::NBPgServerDb&>(*m_location).Pg();
+    ASSERT_TRUE(pg.Exec(
+        "CREATE FUNCTION nb_refuse_recipient_delete() RETURNS trigger AS $$ BEGIN RAISE "
+        "EXCEPTION 'refused'; END $$ LANGUAGE plpgsql; CREATE TRIGGER nb_refuse_recipient "
+        "BEFORE DELETE ON MAILRECP FOR EACH ROW EXECUTE FUNCTION nb_refuse_recipient_delete()"));
+    NBSmtpFixture server;
+    ASSERT_TRUE(server.Start(NBSmtpFixture::Mode::NoAuth)) << server.Error();
+    m_context.m_options.m_bOneEmailPerConnection = true;
+    UseHost(server.HostOption());
+    Queue("one", {"a@example.com"});
+    Queue("two", {"b@example.com"});
+    // Without a stop the same mail went out again and again: end it there.
+    m_context.m_shuttingDown = [&server] { return server.ReadMails().size() >= 3; };
+    nb_log_test::LogCapture log;
+    BeginPastFirstMinute();
+    m_processing->PerformSendMail();
+    const auto mails = server.ReadMails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].m_recipients, std::vector<std::string>{"a@example.com"});
+    EXPECT_TRUE(Logged(log, "its recipients could not be removed from the mail queue"));
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->GetNumOfTries(), 0);
+}

@@ -20,7 +20,8 @@ constexpr int64_t kPopMessageReadBytes = 16384;
 
 CPOPMail::CPOPMail(int16_t greetingWaitSeconds, int16_t replyWaitSeconds)
     : m_nGreetingWait(std::max<int16_t>(greetingWaitSeconds, 0)),
-      m_nReplyWait(std::max<int16_t>(replyWaitSeconds, 0)) {}
+      m_nReplyWait(std::max<int16_t>(replyWaitSeconds, 0)),
+      m_nMessageWait(std::max(kMinMessageWaitSeconds, kMessageWaitFactor * m_nReplyWait)) {}
 
 CPOPMail::~CPOPMail() {
     Close();
@@ -149,8 +150,9 @@ int32_t CPOPMail::ReadStatusLine(int32_t waitSeconds) {
     }
 }
 
-int32_t CPOPMail::ReceiveMessage(CNBPopMessageReader& reader) {
+int32_t CPOPMail::ReceiveMessage(CNBPopMessageReader& reader, uint64_t maxBytes) {
     std::string buffer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nMessageWait);
     for (;;) {
         if (m_nHeldStart < m_held.size()) {
             m_nHeldStart += reader.Feed(m_held.data() + m_nHeldStart, m_held.size() - m_nHeldStart);
@@ -158,9 +160,19 @@ int32_t CPOPMail::ReceiveMessage(CNBPopMessageReader& reader) {
         if (reader.IsDone()) {
             return kStatusOk;
         }
+        if (maxBytes != 0 && reader.GetReceivedBytes() > maxBytes) {
+            return kStatusTooLong;
+        }
+        // A server that dribbles bytes must not hold the thread for ever.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return kStatusReadError;
+        }
         buffer.resize(kPopMessageReadBytes);
-        const int64_t got = m_stream.Read(buffer.data(), kPopMessageReadBytes,
-                                          static_cast<int32_t>(m_nReplyWait) * 1000);
+        const int64_t got = m_stream.Read(
+            buffer.data(), kPopMessageReadBytes,
+            static_cast<int32_t>(std::min<int64_t>(left.count(), int64_t{m_nReplyWait} * 1000)));
         if (got <= 0) {
             return kStatusReadError;
         }

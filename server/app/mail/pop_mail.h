@@ -28,6 +28,11 @@ public:
     static constexpr int32_t kStatusReadError = 3;
     // A status line's text keeps at most this many characters.
     static constexpr int32_t kMaxResponseText = 254;
+    // A multi-line answer must end within this many reply waits, however
+    // steadily its bytes come.
+    static constexpr int32_t kMessageWaitFactor = 10;
+    static constexpr int32_t kMinMessageWaitSeconds = 600;
+    static constexpr int32_t kStatusTooLong = 4;
 
     CPOPMail(int16_t greetingWaitSeconds, int16_t replyWaitSeconds);
     ~CPOPMail();
@@ -48,8 +53,14 @@ public:
     // Sends the text and CR LF, then reads the status line.
     int32_t SendCommand(const char* text);
     // The multi-line answer after a positive status line, to its end line:
-    // 0, or kStatusReadError on a read error or silence past the reply wait.
-    int32_t ReceiveMessage(CNBPopMessageReader& reader);
+    // 0, or kStatusReadError on a read error, silence past the reply wait or
+    // no end line within the message wait; kStatusTooLong when maxBytes
+    // (0: no bound) came without the end line.
+    int32_t ReceiveMessage(CNBPopMessageReader& reader, uint64_t maxBytes = 0);
+    // The overall bound of one multi-line answer.
+    void SetMessageWaitSeconds(int32_t seconds) { m_nMessageWait = seconds; }
+    int32_t GetMessageWaitSeconds() const { return m_nMessageWait; }
+    bool IsOpen() const { return m_stream.IsOpen(); }
     // TLS in place; false with the reason (the connection is closed then).
     bool StartTls(const NBMailTlsSettings& settings, CNBString& errorText);
     bool IsEncrypted() const { return m_stream.IsEncrypted(); }
@@ -70,6 +81,7 @@ private:
     std::string m_strHost;
     int16_t m_nGreetingWait;
     int16_t m_nReplyWait;
+    int32_t m_nMessageWait;
     // Bytes received and not yet consumed.
     std::string m_held;
     size_t m_nHeldStart = 0;

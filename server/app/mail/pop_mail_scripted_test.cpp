@@ -1,6 +1,7 @@
 // The POP3 exchange against a scripted loopback peer, for what dovecot will
 // not do: a silent greeting, replies cut across reads, a LIST size that
-// lies, data sent after the STLS reply, a refused DELE, silence mid-message.
+// lies, data sent after the STLS reply, a refused DELE, silence mid-message,
+// a message that dribbles past its wait, a CAPA list without end.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -137,6 +138,8 @@ protected:
     std::vector<std::string> Import(CPopScriptPeer& peer, bool* found = nullptr) {
         nb_log_test::LogCapture capture;
         CNBImportingEmail importer(&m_cache, -1, 4);
+        // Short enough for a dribbling peer, long for the pieces of the others.
+        importer.SetMessageWaitSeconds(2);
         const bool messages =
             importer.ImportDefects(1, peer.HostOption().c_str(), "importer", "Pass-Word-77", 1, 1);
         if (found != nullptr) {
@@ -222,14 +225,41 @@ TEST_F(PopScriptedTest, RefusalsEndTheExchangeWithTheirTexts) {
     silent.push_back(Reply("+OK 1 40\r\n"));
     silent.push_back(Reply("+OK 1 40\r\n"));
     silent.push_back(Reply("+OK\r\nSubject: never ends\r\n"));
+    // The first mail is imported and DELEted, the second never ends.
+    std::vector<SPopStep> second = LoggedOn();
+    second.push_back(Reply("+OK 2 80\r\n"));
+    second.push_back(Reply("+OK 1 40\r\n"));
+    second.push_back(Reply("+OK\r\nSubject: first of two\r\n\r\nx\r\n.\r\n"));
+    second.push_back(Reply("+OK deleted\r\n"));
+    second.push_back(Reply("+OK 2 40\r\n"));
+    second.push_back(Reply("+OK\r\nSubject: never ends\r\n"));
+    // Bytes keep coming, but the end line only after the message wait.
+    std::vector<SPopStep> dribble = LoggedOn();
+    dribble.push_back(Reply("+OK 1 40\r\n"));
+    dribble.push_back(Reply("+OK 1 40\r\n"));
+    SPopStep slow{true, {"+OK\r\nSubject: dribbled\r\n\r\n"}};
+    slow.pieces.insert(slow.pieces.end(), 120, "x");
+    slow.pieces.push_back("\r\n.\r\n");
+    dribble.push_back(slow);
+    // A CAPA list without STLS, but past its bound: no USER, no PASS.
+    std::string flood = "+OK\r\n";
+    while (flood.size() <= 2 * CImportingEmail::kMaxCapaBytes) {
+        flood += "X-FILLER a capability line that the server repeats without end\r\n";
+    }
+    flood += ".\r\n";
     const std::vector<std::string> logon = {"CAPA", "USER importer", "PASS Pass-Word-77",
                                             "STAT", "LIST 1",        "RETR 1"};
     std::vector<std::string> deleSent = logon;
     deleSent.push_back("DELE 1");
+    deleSent.push_back("QUIT");
+    std::vector<std::string> logonQuit = logon;
+    logonQuit.push_back("QUIT");
+    std::vector<std::string> secondSent = logon;
+    secondSent.insert(secondSent.end(), {"DELE 1", "LIST 2", "RETR 2", "QUIT"});
     Case cases[] = {
         {"greeting refused",
          {SPopStep{false, {"-ERR too busy\r\n"}}},
-         {},
+         {"QUIT"},
          "Error importing defects via email.  GetExtraResponse failed with response string = "
          "ERR too busy",
          0},
@@ -244,7 +274,16 @@ TEST_F(PopScriptedTest, RefusalsEndTheExchangeWithTheirTexts) {
          "Command='DELE'.  The defect was imported, but the email message could not be deleted "
          "from the mail server.",
          1},
-        {"silence in the middle of a message", silent, logon, "ReceiveData failed with read error.",
+        {"silence in the middle of a message", silent, logonQuit,
+         "ReceiveData failed with read error.", 0},
+        {"silence in the second message", second, secondSent, "ReceiveData failed with read error.",
+         1},
+        {"a message past its overall wait", dribble, logonQuit,
+         "ReceiveData failed with read error.", 0},
+        {"a CAPA list past its bound",
+         {SPopStep{false, {"+OK\r\n"}}, Reply(flood)},
+         {"CAPA", "QUIT"},
+         "The POP3 server's CAPA list is too long.",
          0},
     };
     for (Case& c : cases) {
@@ -255,7 +294,8 @@ TEST_F(PopScriptedTest, RefusalsEndTheExchangeWithTheirTexts) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
         EXPECT_EQ(errors[0].find("Pass-Word-77"), std::string::npos);
-        // The exchange ends at once: no QUIT.
+        // The exchange ends at once, with QUIT while the connection is open
+        // so that the mails DELEted so far are removed.
         EXPECT_EQ(peer.Received(), c.received);
         EXPECT_EQ(IssueCount(), before + c.newIssues);
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -161,8 +162,18 @@ bool CSMTPMail::ReadReply(int32_t& code, CNBString* text) {
     bool lastLine = true;
     std::string reply;
     const int32_t waitMs = m_replyWaitSeconds * 1000;
+    // Each read waits the reply wait, and the whole reply has a bound too, so
+    // a host that dribbles bytes cannot hold the server thread.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(int64_t{kReplyBoundFactor} * m_replyWaitSeconds);
     for (;;) {
-        const int64_t n = m_stream->Read(bytes, sizeof bytes, waitMs);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int64_t n =
+            left.count() <= 0
+                ? 0
+                : m_stream->Read(bytes, sizeof bytes,
+                                 static_cast<int32_t>(std::min<int64_t>(left.count(), waitMs)));
         if (n < 0) {
             if (text != nullptr) {
                 text->Assign(("Socket Error occurred: " + m_stream->GetErrorText()).c_str());
@@ -237,7 +248,7 @@ bool CSMTPMail::Open(const char* host, int32_t port, const char* userName, const
         text.Append(name.c_str());
         text.Append(".  Please verify the host IP address is correct.");
         if (!why.empty()) {
-            text.Append("  Socket Error: ");
+            text.Append("  Socket Error:");
             text.Append(why.c_str());
         }
         return FailOpen(text, 0);
@@ -250,7 +261,7 @@ bool CSMTPMail::Open(const char* host, int32_t port, const char* userName, const
     if (connected == CNBMailStream::Connect::CreateFailed) {
         CNBString text("Error creating the socket connection.");
         if (!m_stream->GetErrorText().empty()) {
-            text.Append("  Socket Error: ");
+            text.Append("  Socket Error:");
             text.Append(m_stream->GetErrorText().c_str());
         }
         return FailOpen(text, 0);

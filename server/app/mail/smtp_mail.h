@@ -29,6 +29,9 @@ class CSMTPMail : public CNBMailServer {
 public:
     static constexpr int32_t kDefaultPort = 25;
     static constexpr int32_t kMinReplyWaitSeconds = 20;
+    // A whole reply, however many lines and reads, ends within this many
+    // reply waits.
+    static constexpr int32_t kReplyBoundFactor = 2;
     // Mechanism indexes of ParseAuthMechanisms: 0 none wanted, -1 none
     // supported.
     enum : int32_t { kAuthNone = 0, kAuthPlain = 1, kAuthLogin = 2, kAuthCramMD5 = 3 };

@@ -246,6 +246,47 @@ TEST(SmtpMailTest, ARefusedRecipientIsMarkedAndLeftOutOfTo) {
     EXPECT_EQ(server.ReadCommandLog().find("y@example.com"), std::string::npos);
 }
 
+// aiosmtpd refuses a line past 1000 characters ("500 Line too long."), as
+// strict relays do: long To, From and Subject headers must be folded.
+TEST(SmtpMailTest, AMailToManyRecipientsGoesWholeWithFoldedHeaders) {
+    SmtpZone zone;
+    NBSmtpFixture server;
+    ASSERT_TRUE(server.Start(NBSmtpFixture::Mode::NoAuth)) << server.Error();
+    CSMTPMail smtp;
+    ASSERT_TRUE(smtp.Open(server.HostOption().c_str(), 25, "", ""));
+    auto messageHolder = SmtpMessage();
+    CNBMailMessage& message = *messageHolder;
+    std::string subject = "Issue 42 changed:";
+    std::string sender = "Nimbra";
+    for (int i = 0; i < 150; ++i) {
+        subject += " field" + std::to_string(i);
+        sender += " Server" + std::to_string(i);
+    }
+    message.SetSubject(subject.c_str());
+    message.SetSenderName(sender.c_str());
+    std::vector<std::string> expected = {"kim@example.com"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string address = "recipient.number." + std::to_string(i) + "@example.com";
+        message.AddRecipient(("Recipient " + std::to_string(i)).c_str(), address.c_str(),
+                             kMailAddressInternet, 1);
+        expected.push_back(address);
+    }
+    ASSERT_TRUE(smtp.SendMailMessage(message)) << smtp.GetLastErrorText().GetText();
+    smtp.Close();
+    ASSERT_TRUE(server.WaitForMails(1));
+    const auto mails = server.ReadMails();
+    EXPECT_EQ(mails[0].m_recipients, expected);
+    std::string data = mails[0].m_strData;
+    for (size_t at = data.find("\r\n "); at != std::string::npos; at = data.find("\r\n ", at)) {
+        data.erase(at, 2);
+    }
+    EXPECT_NE(data.find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
+    EXPECT_NE(data.find("\r\nFrom: \"" + sender + "\" <nimbra@example.com>\r\n"),
+              std::string::npos);
+    EXPECT_NE(data.find(", \"Recipient 39\" <recipient.number.39@example.com>\r\n"),
+              std::string::npos);
+}
+
 TEST(SmtpMailTest, AMessageNoneOfWhoseRecipientsIsTakenDoesNotBlockTheNext) {
     NBSmtpFixture server;
     ASSERT_TRUE(server.Start(NBSmtpFixture::Mode::NoAuth)) << server.Error();
@@ -495,6 +536,29 @@ TEST(SmtpMailTest, SilencePastTheReplyWaitIsATimeOut) {
                            "3 Sending an outgoing email failed because the Nimbra Server timed out "
                            "while waiting for the SMTP host's reply."));
     smtp.Close();
+}
+
+TEST(SmtpMailTest, AReplyThatDribblesPastItsBoundIsATimeOut) {
+    // Each byte comes within the reply wait, the whole greeting after twice it.
+    std::string greeting = "220 slow";
+    for (int i = 0; i < 40; ++i) {
+        greeting += "\x01.";
+    }
+    greeting += "\r\n";
+    NBSmtpScriptPeer peer;
+    ASSERT_TRUE(peer.Start([greeting](const std::string& line, int) -> std::string {
+        return line == "<connect>" ? greeting : "";
+    }));
+    nb_log_test::LogCapture log;
+    CSMTPMail smtp;
+    smtp.SetReplyWaitSeconds(1);
+    EXPECT_FALSE(smtp.Open(("127.0.0.1:" + std::to_string(peer.Port())).c_str(), 25, "", ""));
+    EXPECT_EQ(
+        std::string(smtp.GetLastErrorText().GetText())
+            .rfind("Unable to read the reply code while establishing the socket connection.", 0),
+        0u)
+        << smtp.GetLastErrorText().GetText();
+    EXPECT_TRUE(SmtpLogHas(log.Lines(), "timed out while waiting for the SMTP host's reply."));
 }
 
 TEST(SmtpMailTest, AFailedHandshakeSendsNothingMoreInClear) {
