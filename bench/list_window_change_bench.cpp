@@ -105,15 +105,9 @@ void BM_ApplyChangeList(benchmark::State& state) {
 }
 
 void BM_Baseline_MapAndSort(benchmark::State& state) {
-    std::unordered_map<int32_t, int32_t> rows;
-    for (int32_t id = 1; id <= kRows; ++id) {
-        rows.emplace(id, id);
-    }
-    std::vector<int32_t> keys(kRows);
-    for (int32_t i = 0; i < kRows; ++i) {
-        keys[static_cast<size_t>(i)] = i + 1;
-    }
-    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    SNBBaselineRows baseline(kRows);
+    std::unordered_map<int32_t, int32_t>& rows = baseline.rows;
+    const std::vector<int32_t>& keys = baseline.keys;
     std::vector<int32_t> sorted;
     for (auto _ : state) {
         for (int32_t i = 0; i < kChanged; ++i) {

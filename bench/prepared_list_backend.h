@@ -4,8 +4,11 @@
 // a project document over it with the user's issue-list columns, the
 // offscreen frame, and a list window opened on it with rows selected.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 #include <QApplication>
@@ -102,3 +105,17 @@ void NBShowBenchListWindow(TListWindow& window, CDBDoc& document, const CAdvDyna
     window.m_view.m_list.SelectRecordIds(&ids, false);
     QApplication::processEvents();
 }
+
+// The plain baselines' rows: ids 1..count in a hash map, and the same ids as
+// sort keys in a fixed shuffled order.
+struct SNBBaselineRows {
+    std::unordered_map<int32_t, int32_t> rows;
+    std::vector<int32_t> keys;
+    explicit SNBBaselineRows(int32_t count) : keys(static_cast<size_t>(count)) {
+        for (int32_t id = 1; id <= count; ++id) {
+            rows.emplace(id, id);
+            keys[static_cast<size_t>(id - 1)] = id;
+        }
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    }
+};

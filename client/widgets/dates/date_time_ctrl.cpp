@@ -303,36 +303,29 @@ void CHVDateTimeCtrl::ShowState() {
     }
 }
 
-QSize CHVDateTimeCtrl::sizeHint() const {
+// The visible parts side by side, each at its hint or at its least size.
+QSize CHVDateTimeCtrl::PartsSize(bool least) const {
     QSize size(0, 0);
     bool first = true;
     for (QWidget* part : {static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pEdit),
                           static_cast<QWidget*>(m_pNotSet)}) {
         const QWidgetItem item(part);
         if (!item.isEmpty()) {
-            const QSize hint = item.sizeHint();
-            size = QSize(size.width() + (first ? 0 : kPartGap) + hint.width(),
-                         std::max(size.height(), hint.height()));
-            first = false;
-        }
-    }
-    return size.expandedTo(minimumSizeHint());
-}
-
-QSize CHVDateTimeCtrl::minimumSizeHint() const {
-    QSize size(0, 0);
-    bool first = true;
-    for (QWidget* part : {static_cast<QWidget*>(m_pCheck), static_cast<QWidget*>(m_pEdit),
-                          static_cast<QWidget*>(m_pNotSet)}) {
-        const QWidgetItem item(part);
-        if (!item.isEmpty()) {
-            const QSize least = item.minimumSize();
-            size = QSize(size.width() + (first ? 0 : kPartGap) + least.width(),
-                         std::max(size.height(), least.height()));
+            const QSize one = least ? item.minimumSize() : item.sizeHint();
+            size = QSize(size.width() + (first ? 0 : kPartGap) + one.width(),
+                         std::max(size.height(), one.height()));
             first = false;
         }
     }
     return size;
+}
+
+QSize CHVDateTimeCtrl::sizeHint() const {
+    return PartsSize(false).expandedTo(minimumSizeHint());
+}
+
+QSize CHVDateTimeCtrl::minimumSizeHint() const {
+    return PartsSize(true);
 }
 
 void CHVDateTimeCtrl::PlaceParts() {

@@ -112,6 +112,7 @@ private:
     void ShowState();
     // The widths a row layout gives the box, the edit and "<not set>".
     void PlaceParts();
+    QSize PartsSize(bool least) const;
 
     QCheckBox* m_pCheck = nullptr;
     QDateTimeEdit* m_pEdit = nullptr;
