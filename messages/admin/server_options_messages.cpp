@@ -3,9 +3,9 @@
 #include "messages/message_texts.h"
 
 bool IsServerOptionPasswordCode(int32_t code) {
-    return code == kServerOptionCodeAdminPassword || code == kServerOptionCodeAdminPasswordConfirm ||
-           code == kServerOptionCodeSmtpPassword || code == kServerOptionCodeMapiPassword ||
-           code == kServerOptionCodeAccountServerPassword;
+    return code == kServerOptionCodeAdminPassword ||
+           code == kServerOptionCodeAdminPasswordConfirm || code == kServerOptionCodeSmtpPassword ||
+           code == kServerOptionCodeMapiPassword || code == kServerOptionCodeAccountServerPassword;
 }
 
 namespace {
@@ -62,13 +62,13 @@ bool CNBServerOptionsAnswer::Init() {
     m_mapiProfiles.Reset();
     m_nServerPort = kDefaultServerPort;
     m_bServerFlag = false;
-    m_nServerPlatform = kServerPlatformOther;
+    m_nEventLogKind = kEventLogNone;
     m_nMapiStatus = kMapiProfilesFound;
     m_nAccountServerPort = kDefaultAccountServerPort;
     m_strAccountServerAddress = kDefaultAccountServerAddress;
     m_connections.RemoveAll();
     m_nextLocation.Clear();
-    m_nServerKind = kServerKindIssueServer;
+    m_nServerPlatform = kServerPlatformWindows;
     m_strUnused.Empty();
     return true;
 }

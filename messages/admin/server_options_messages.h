@@ -43,14 +43,21 @@ enum : int16_t {
 inline constexpr int16_t kDefaultServerPort = 99;
 inline constexpr int16_t kDefaultAccountServerPort = 5100;
 inline constexpr const char* kDefaultAccountServerAddress = "localhost";
-// What this server reports as its kind; the administration program shows
-// its connection and location pages for 1, 2 and 4.
-inline constexpr int16_t kServerKindIssueServer = 1;
-
-// Server platform: 1 on the Windows NT family, else 0.
+// Where the server's event log goes (the log page's "operating-system
+// log" choice is offered unless 0).
 enum : int16_t {
-    kServerPlatformOther = 0,
-    kServerPlatformNT = 1,
+    kEventLogNone = 0,
+    kEventLogWindowsNT = 1,
+    kEventLogUnixSystemLog = 2,
+};
+
+// The server's platform; the administration program shows its connection
+// and location pages for 1, 2 and 4.
+enum : int16_t {
+    kServerPlatformWindows = 1,
+    kServerPlatformMacOSX = 2,
+    kServerPlatformSolaris = 3,
+    kServerPlatformLinux = 4,
 };
 
 // Whether MAPI profiles were found; with any value but 0 the profile list is
@@ -232,8 +239,8 @@ public:
 
 // The options and settings both answers carry (87, 144): the options and
 // the MAPI profiles behind int16 flags, the listening port and the
-// platform; the account server's port and address with the RDBMS
-// connections; a server kind and an unused text at the end. Stored
+// event-log kind; the account server's port and address with the RDBMS
+// connections; the server platform and an unused text at the end. Stored
 // passwords go out as placeholders.
 class CNBServerOptionsAnswer : public CNBRequestResponse {
 public:
@@ -250,14 +257,14 @@ public:
     int16_t m_nServerPort = kDefaultServerPort;
     // Always true from this server.
     bool m_bServerFlag = false;
-    int16_t m_nServerPlatform = kServerPlatformOther;
+    int16_t m_nEventLogKind = kEventLogNone;
     int16_t m_nMapiStatus = kMapiProfilesFound;
     int16_t m_nAccountServerPort = kDefaultAccountServerPort;
     CNBString m_strAccountServerAddress{kDefaultAccountServerAddress};
     CNBDbRDBMSConnectionList m_connections;
     // As configured for the next start.
     CServerDbLocation m_nextLocation;
-    int16_t m_nServerKind = kServerKindIssueServer;
+    int16_t m_nServerPlatform = kServerPlatformWindows;
     CNBString m_strUnused;
 
 protected:
@@ -270,7 +277,7 @@ protected:
         ar.Optional16(m_mapiProfiles);
         ar.Short(m_nServerPort);
         ar.Byte(m_bServerFlag);
-        ar.Short(m_nServerPlatform);
+        ar.Short(m_nEventLogKind);
         ar.Short(m_nMapiStatus);
     }
     template <class Ar>
@@ -281,7 +288,7 @@ protected:
     }
     template <class Ar>
     void TailMembers(Ar& ar) {
-        ar.Short(m_nServerKind);
+        ar.Short(m_nServerPlatform);
         ar.Text(m_strUnused);
     }
 };

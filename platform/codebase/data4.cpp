@@ -4,7 +4,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -881,6 +883,38 @@ int32_t d4deleted(DATA4* d) {
 
 int32_t d4recCountDo2(DATA4* d, int32_t) {
     return d ? static_cast<int32_t>(Count(d)) : kErrParam;
+}
+
+int32_t d4scanLong(DATA4* d, FIELD4* field,
+                   const std::function<bool(uint32_t recno, bool deleted, int32_t value)>& fn) {
+    if (d == nullptr || field == nullptr || field->m_pData != d) {
+        return kErrParam;
+    }
+    int32_t rc = Settle(d);
+    if (rc != kOk) {
+        return Fail(d, rc);
+    }
+    // Reads in runs of records: a record at a time would pay the cache's
+    // lookup and a copy of the whole record for one flag and one field.
+    const uint32_t length = d->m_file->RecordLength();
+    const uint32_t run = std::max<uint32_t>(1, (256u << 10) / length);
+    std::vector<char> records(static_cast<size_t>(run) * length);
+    const uint32_t count = Count(d);
+    for (uint32_t first = 1; first <= count; first += run) {
+        const uint32_t take = std::min(run, count - first + 1);
+        rc = d->m_file->ReadRecords(first, take, records.data());
+        if (rc != kOk) {
+            return Fail(d, rc);
+        }
+        for (uint32_t i = 0; i < take; ++i) {
+            const char* record = records.data() + static_cast<size_t>(i) * length;
+            if (!fn(first + i, record[0] == kRecordDeleted,
+                    ReadLong(field->m_desc, record + field->m_desc.m_nOffset))) {
+                return kOk;
+            }
+        }
+    }
+    return kOk;
 }
 
 int32_t d4appendStart(DATA4* d, int32_t useMemoEntries) {

@@ -253,6 +253,14 @@ int32_t CNBDataFile::ReadRecord(uint32_t recno, char* record) {
     return m_cache->Read(RecordOffset(recno), record, m_nRecordLength);
 }
 
+int32_t CNBDataFile::ReadRecords(uint32_t recno, uint32_t count, char* records) {
+    if (recno < 1 || count > m_nRecordCount || recno > m_nRecordCount - count + 1) {
+        return kErrParam;
+    }
+    return m_cache->ReadThrough(RecordOffset(recno), records,
+                                static_cast<size_t>(count) * m_nRecordLength);
+}
+
 int32_t CNBDataFile::WriteRecord(uint32_t recno, const char* record) {
     if (m_bReadOnly) {
         return kErrReadOnly;

@@ -100,6 +100,9 @@ public:
     // Copies record `recno` (1..count) into `record`: kErrParam out of range,
     // kErrRead when the file lost bytes it should have.
     int32_t ReadRecord(uint32_t recno, char* record);
+    // Copies `count` records from `recno` on into `records`; what the cache
+    // does not hold comes from the file and is not kept (a scan).
+    int32_t ReadRecords(uint32_t recno, uint32_t count, char* records);
     // Overwrites record `recno` (1..count) in the cache. kErrReadOnly on a
     // read-only file.
     int32_t WriteRecord(uint32_t recno, const char* record);

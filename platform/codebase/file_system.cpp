@@ -541,6 +541,40 @@ int32_t CNBBlockCache::Read(uint64_t offset, void* data, size_t size) {
     return kOk;
 }
 
+int32_t CNBBlockCache::ReadThrough(uint64_t offset, void* data, size_t size) {
+    if (offset < m_nBase || offset + size > m_nEnd || offset + size < offset) {
+        return kErrRead;
+    }
+    char* out = static_cast<char*>(data);
+    while (size > 0) {
+        uint64_t index = (offset - m_nBase) / m_nBlockSize;
+        const size_t within = static_cast<size_t>((offset - m_nBase) % m_nBlockSize);
+        size_t take = std::min(size, m_nBlockSize - within);
+        // A cached block may hold writes the file has not seen yet.
+        if (auto found = m_blocks.find(index); found != m_blocks.end()) {
+            if (within + take > found->second.m_nValid) {
+                return kErrRead;  // the file is shorter than it was
+            }
+            std::memcpy(out, found->second.m_data.get() + within, take);
+        } else {
+            while (take < size && !m_blocks.contains(++index)) {
+                take += std::min(size - take, m_nBlockSize);
+            }
+            const int64_t got = m_file.ReadAt(offset, out, take);
+            if (got < 0) {
+                return static_cast<int32_t>(got);
+            }
+            if (static_cast<size_t>(got) < take) {
+                return kErrRead;
+            }
+        }
+        out += take;
+        offset += take;
+        size -= take;
+    }
+    return kOk;
+}
+
 int32_t CNBBlockCache::Write(uint64_t offset, const void* data, size_t size) {
     if (offset < m_nBase || offset + size < offset) {
         return kErrWrite;

@@ -187,6 +187,10 @@ public:
     CNBBlockCache& operator=(const CNBBlockCache&) = delete;
 
     int32_t Read(uint64_t offset, void* data, size_t size);
+    // The same, but the blocks not cached are read from the file straight
+    // into `data` and not kept: a scan of the whole file neither pushes out
+    // every other block nor pays for blocks it reads once.
+    int32_t ReadThrough(uint64_t offset, void* data, size_t size);
     int32_t Write(uint64_t offset, const void* data, size_t size);
     // Loads the blocks holding these offsets (ascending) that are not cached,
     // each run of neighbouring blocks with one read. Stops short of what the

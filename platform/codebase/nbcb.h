@@ -51,6 +51,7 @@
 //   if (nbcb::code4tranCommit(&c4) != 0) { ... rolled back ... }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,12 @@ int32_t d4eof(DATA4* data);
 int32_t d4bof(DATA4* data);
 int32_t d4deleted(DATA4* data);
 int32_t d4recCountDo2(DATA4* data, int32_t reserved);  // every record, deleted ones included
+// Visits every record in record order without making it current: its
+// number, whether it is deleted, and a numeric field as f4long reads it. The
+// changed current record is stored first and an open append dropped, as any
+// move does; the current record stays. fn answering false ends the walk.
+int32_t d4scanLong(DATA4* data, FIELD4* field,
+                   const std::function<bool(uint32_t recno, bool deleted, int32_t value)>& fn);
 int32_t d4appendStart(DATA4* data, int32_t useMemoEntries);
 int32_t d4blank(DATA4* data);
 int32_t d4append(DATA4* data);

@@ -28,6 +28,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/database/connection_pool.h"
 #include "server/database/server_db_host.h"
+#include "server/rdbms/qt_db_connection.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
@@ -267,6 +268,51 @@ public:
         return m_app.SaveServerDbLocation(location, errorText);
     }
     bool IsFirstLoadingPass() override { return m_app.IsFirstLoadingPass(); }
+
+    // ---- server options (CNBAdminServerLink; ReadSetting is the threads')
+    bool WriteSetting(const char* name, const CNBString& value, CNBString& errorText) override {
+        if (m_app.GetRegistry().SetValue(name, value, 0)) {
+            return true;
+        }
+        errorText = m_app.GetRegistry().GetErrorText();
+        return false;
+    }
+    bool SaveServerOptions(CServerDbOptions& options) override {
+        return m_app.SaveServerOptions(options);
+    }
+    void TakeOverKeyholmPort(int32_t port) override {
+        CNBMutexMgr guard(&m_app.m_keyholmMutex);
+        guard.GetLock(CHVServerAppInd::kLongLockTimeoutMs);
+        m_app.m_nKeyholmPort = port;
+    }
+    void TakeOverKeyholmAddress(const CNBString& address) override {
+        CNBMutexMgr guard(&m_app.m_keyholmMutex);
+        guard.GetLock(CHVServerAppInd::kLongLockTimeoutMs);
+        m_app.m_strKeyholmAddress = address;
+    }
+    bool GetRunningServerDbLocation(CServerDbLocation& location) override {
+        // The server database keeps the type and the data source it opened;
+        // the other RDBMS settings it reads from the registry at each
+        // reconnect.
+        CNimbraServerDB& serverDb = *m_app.m_pServerDb;
+        m_app.CHVConfigurableServerDbServerAppInd::LoadServerDbLocation(location);
+        if (location.m_nType != serverDb.GetConnectionType()) {
+            location.Clear();
+            location.m_nType = serverDb.GetConnectionType();
+        }
+        if (auto* connection = dynamic_cast<CQtDbConnection*>(serverDb.GetConnection())) {
+            location.m_strDataSource = connection->GetDataSource();
+        }
+        if (location.m_nType == CServerDbLocation::kNative) {
+            serverDb.GetDefaultServerDbDirectory(location.m_strDirectory);
+        }
+        return m_app.IsServerDbInitialized();
+    }
+    bool ListMapiProfiles(CNBDropdownData& profiles, CNBString& defaultProfile) override {
+        CMAPIMail mapi(IsRunningAsService(), CMAPIMail::ReadSendmailPath(m_app.GetRegistry()));
+        return mapi.Initialize() && mapi.GetProfileNames(profiles) &&
+               mapi.GetDefaultProfileName(defaultProfile);
+    }
 
     // ---- CHVThreadServer
     CHalvornServerDB* GetServerDB() override { return m_app.m_pServerDb.get(); }

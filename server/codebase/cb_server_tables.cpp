@@ -123,6 +123,27 @@ bool CCbDbTblMessageLog::ClearLogByDate(const CHVBaseDateTime& when) {
     });
 }
 
+bool CCbDbTblMessageLog::ListLiveRecordIds(std::vector<int32_t>& ids) {
+    ids.clear();
+    bool ascending = true;
+    const bool ok = Guarded("ListLiveRecordIds", [&] {
+        return nbcb::d4scanLong(GetDataFile(), Column(D::idRecord).Handle(),
+                                [&](uint32_t, bool deleted, int32_t id) {
+                                    if (deleted) {
+                                        return true;
+                                    }
+                                    ascending = ids.empty() || id > ids.back();
+                                    ids.push_back(id);
+                                    return ascending;
+                                }) == nbcb::kOk;
+    });
+    if (!ok || !ascending) {
+        ids.clear();
+        return false;
+    }
+    return true;
+}
+
 // MAILMSG
 
 bool CCbDbTblMailMessage::WriteEachField(CItemWithDBRecordId* record, int32_t context1,

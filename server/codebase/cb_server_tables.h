@@ -6,6 +6,7 @@
 // survive that failure's rollback.
 
 #include <cstdint>
+#include <vector>
 
 #include "server/codebase/cb_row_archive.h"
 #include "server/tables/server_columns.h"
@@ -52,6 +53,9 @@ public:
                        CDbConnection* connection) override;
     bool ClearLog() override;
     bool ClearLogByDate(const CHVBaseDateTime& when) override;
+    // From the data file in record order, which is the walk's while the live
+    // ids ascend in it; false when they do not.
+    bool ListLiveRecordIds(std::vector<int32_t>& ids) override;
 };
 
 class CCbDbTblServerUsers

@@ -376,8 +376,71 @@ bool CHalvornServerDB::ReadAllLogMessagesIntoList(int16_t level, int16_t filterM
     }
     list->EmptyListAndDeleteContents();
     std::vector<std::string> failures;
+    // The current row into the list when its level passes the filter.
+    auto takeRow = [&] {
+        const int16_t rowLevel = m_MessageLogTblMgr.GetLogLevel();
+        const bool passes = rowLevel == level || (filterMode == 0 && rowLevel < level) ||
+                            (filterMode == 1 && rowLevel > level);
+        if (!passes) {
+            return;
+        }
+        std::unique_ptr<CNBLogMessage> message(new (std::nothrow) CNBLogMessage);
+        if (!message) {
+            failures.emplace_back(kCreateLogFailed);
+        } else if (!m_MessageLogTblMgr.ReadCurrentRecord(message.get())) {
+            CNBString error;
+            m_MessageLogTblMgr.GetLastError(error);
+            failures.emplace_back(kReadLogFailed);
+        } else {
+            list->AddItem(message.release());
+        }
+    };
+    // With the live ids listed, only the page's rows and each page's first
+    // row are read; any row not where the list puts it falls back to the walk.
+    auto readListed = [&](const std::vector<int32_t>& ids) {
+        auto atRow = [&](size_t index) {
+            bool reached = false;
+            ForEachLiveRowAfter(m_MessageLogTblMgr, ids[index] - 1, [&] {
+                reached = m_MessageLogTblMgr.GetRecordID() == ids[index];
+                return false;
+            });
+            return reached;
+        };
+        const size_t pageLength = static_cast<size_t>(pageSize);
+        std::vector<std::unique_ptr<CHVDateTime>> dates;
+        for (size_t first = 0; pageDates != nullptr && first < ids.size(); first += pageLength) {
+            if (!atRow(first)) {
+                return false;
+            }
+            auto date = std::make_unique<CHVDateTime>();
+            m_MessageLogTblMgr.GetLogDate(*date);
+            dates.push_back(std::move(date));
+        }
+        const size_t pageStart = static_cast<size_t>(pageNumber) * pageLength;
+        if (pageNumber >= 0 && pageStart < ids.size()) {
+            if (!atRow(pageStart)) {
+                return false;
+            }
+            size_t index = pageStart;
+            ForEachLiveRowFromHere(m_MessageLogTblMgr, [&] {
+                takeRow();
+                return ++index < ids.size() && index < pageStart + pageLength;
+            });
+        }
+        for (std::unique_ptr<CHVDateTime>& date : dates) {
+            pageDates->Add(date.release());
+        }
+        totalCount = static_cast<int32_t>(ids.size());
+        return true;
+    };
     const bool ok =
         RunLocked({.action = kReadLogAction, .exceptionReason = kReadLogException}, [&] {
+            std::vector<int32_t> ids;
+            if (pageSize > 0 && m_MessageLogTblMgr.ListLiveRecordIds(ids) && readListed(ids)) {
+                return failures.empty();
+            }
+            list->EmptyListAndDeleteContents();
+            failures.clear();
             int32_t count = 0;
             int32_t previousPage = -1;
             ForEachLiveRow(m_MessageLogTblMgr, [&] {
@@ -391,24 +454,8 @@ bool CHalvornServerDB::ReadAllLogMessagesIntoList(int16_t level, int16_t filterM
                         pageDates->Add(date.release());
                     }
                 }
-                if (page != pageNumber) {
-                    return true;
-                }
-                const int16_t rowLevel = m_MessageLogTblMgr.GetLogLevel();
-                const bool passes = rowLevel == level || (filterMode == 0 && rowLevel < level) ||
-                                    (filterMode == 1 && rowLevel > level);
-                if (!passes) {
-                    return true;
-                }
-                std::unique_ptr<CNBLogMessage> message(new (std::nothrow) CNBLogMessage);
-                if (!message) {
-                    failures.emplace_back(kCreateLogFailed);
-                } else if (!m_MessageLogTblMgr.ReadCurrentRecord(message.get())) {
-                    CNBString error;
-                    m_MessageLogTblMgr.GetLastError(error);
-                    failures.emplace_back(kReadLogFailed);
-                } else {
-                    list->AddItem(message.release());
+                if (page == pageNumber) {
+                    takeRow();
                 }
                 return true;
             });

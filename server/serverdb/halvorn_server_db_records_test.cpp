@@ -106,9 +106,6 @@ TEST_P(ServerDbRecordsTest, LocalAdministratorPasswordIsVerifiedAgainstItsHash) 
 TEST_P(ServerDbRecordsTest, PasswordChecksLeaveTheServerDatabaseLockFree) {
     // A check takes a fifth of a second: under the lock it would stall the
     // message log and every other server-database call that long.
-    if (!IsNative()) {
-        GTEST_SKIP() << "on PostgreSQL a check still holds the lock about 2 s; open";
-    }
     std::atomic<bool> done{false};
     std::thread checker([&] {
         for (int i = 0; i < 4; ++i) {
@@ -199,6 +196,17 @@ TEST_P(ServerDbRecordsTest, ServerUsersAreSavedReplacedAndDeleted) {
     EXPECT_EQ(UserNames(), (std::vector<std::string>{"Administrator", "kim.lee", "ann"}));
 
     ASSERT_TRUE(m_db.DeleteServerUserRecord(added->GetRecordID()));
+    EXPECT_EQ(UserNames(), (std::vector<std::string>{"Administrator", "kim.lee"}));
+
+    // A list that fails part-way, after every old row was deleted, leaves the
+    // table as it was: the second name does not fit its sealed column.
+    CNBServerUserList broken;
+    for (const std::string& name : {std::string("zed"), std::string(200, 'n')}) {
+        auto* user = new CNBServerUser;
+        user->m_strUserName.Assign(name.c_str());
+        broken.AddItem(user);
+    }
+    EXPECT_FALSE(m_db.SaveServerUserList(&broken));
     EXPECT_EQ(UserNames(), (std::vector<std::string>{"Administrator", "kim.lee"}));
 }
 
@@ -303,6 +311,60 @@ TEST_P(ServerDbLogTest, PagedReadFiltersOnePageAndCountsEveryLiveRow) {
         }
         EXPECT_EQ(got, expected) << "level " << c.level << " mode " << c.mode;
         EXPECT_EQ(pageDates.GetCount(), c.pageSize > 0 ? 3u : 1u);
+    }
+}
+
+TEST_P(ServerDbLogTest, PagesAgreeWithTheWholeLogWhenRowsBetweenAreDeleted) {
+    // Deleted rows inside pages and on their edges; every page, its first
+    // row's date and the total against the unpaged read.
+    CHVDateTime when(CHVBaseDateTime::kKindNow);
+    when.AddSeconds(-3600.0, 1.0);
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; i <= 60; ++i) {
+        int32_t id = 0;
+        ASSERT_TRUE(m_db.m_MessageLogTblMgr.AddLogMessage(
+            id, (i - 1) % 5 + 1, std::to_string(i).c_str(), 0, "db", nullptr, &when, nullptr));
+        ids.push_back(id);
+        when.AddSeconds(1.0, 1.0);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i % 7 == 0 || i == 9 || i == 10) {
+            ASSERT_TRUE(m_db.m_MessageLogTblMgr.DeleteRecordFromDatabase(ids[i]));
+        }
+    }
+    CNBLogMessageList all;
+    ASSERT_TRUE(m_db.ReadAllLogMessagesIntoList(&all));
+    const int32_t live = static_cast<int32_t>(all.GetCount());
+    ASSERT_EQ(live, 60 - 11);
+    for (const int32_t pageSize : {1, 8, 10, 500}) {
+        const int32_t pages = (live + pageSize - 1) / pageSize;
+        for (int32_t page = 0; page <= pages; ++page) {
+            CNBLogMessageFilteredList list;
+            CHVDateTimeList pageDates;
+            int32_t total = -1;
+            ASSERT_TRUE(
+                m_db.ReadAllLogMessagesIntoList(3, 0, page, pageSize, &list, total, &pageDates));
+            EXPECT_EQ(total, live);
+            std::vector<std::string> expected;
+            for (int32_t i = page * pageSize; i < std::min(live, (page + 1) * pageSize); ++i) {
+                const CNBLogMessage* row = all.GetMessageAt(i + 1);
+                if (row->m_nLogLevel <= 3) {
+                    expected.emplace_back(row->m_strMessage.GetText());
+                }
+            }
+            std::vector<std::string> got;
+            for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+                got.emplace_back(list.GetMessageAt(i)->m_strMessage.GetText());
+            }
+            EXPECT_EQ(got, expected) << "page " << page << " of " << pageSize;
+            ASSERT_EQ(pageDates.GetCount(), static_cast<ArrayIndexT>(pages));
+            for (int32_t k = 0; k < pages; ++k) {
+                EXPECT_EQ(pageDates.GetAt(k + 1)->Compare(
+                              all.GetMessageAt(k * pageSize + 1)->m_logDate, true),
+                          0)
+                    << "date of page " << k << " of " << pageSize;
+            }
+        }
     }
 }
 

@@ -11,9 +11,13 @@
 // The families of the session add what they need here, so that it stays one
 // face.
 
+#include <cstdint>
+
 class CHVUpgradeConvertWorkerThread;
+class CNBDropdownData;
 class CNBString;
 class CServerDbLocation;
+class CServerDbOptions;
 
 class CNBAdminServerLink {
 public:
@@ -32,4 +36,30 @@ public:
     virtual bool IsFirstLoadingPass() = 0;
     // The upgrade and conversion worker; null when the server has none.
     virtual CHVUpgradeConvertWorkerThread* GetConversionWorker() = 0;
+
+    // ---- server options
+    // What the options sheet reads and writes. A link without a registry or
+    // application behind it (the dispatcher's own tests) answers false.
+
+    // A value of the server's registry key; false when it is not set.
+    virtual bool ReadSetting(const char* /*name*/, CNBString& /*value*/) { return false; }
+    // Writes a value of the server's key; false with the registry's reason.
+    virtual bool WriteSetting(const char* /*name*/, const CNBString& /*value*/,
+                              CNBString& /*errorText*/) {
+        return false;
+    }
+    // Saves the options; the maintenance thread re-reads them and the log
+    // reloads its levels.
+    virtual bool SaveServerOptions(CServerDbOptions& /*options*/) { return false; }
+    // The account server's port and address the server's next connections
+    // to it use, taken over at once.
+    virtual void TakeOverKeyholmPort(int32_t /*port*/) {}
+    virtual void TakeOverKeyholmAddress(const CNBString& /*address*/) {}
+    // The location the server database runs on now; false when unknown.
+    virtual bool GetRunningServerDbLocation(CServerDbLocation& /*location*/) { return false; }
+    // The MAPI profiles and the default one's name, through a CMAPIMail made
+    // for the request; false when MAPI cannot be loaded.
+    virtual bool ListMapiProfiles(CNBDropdownData& /*profiles*/, CNBString& /*defaultProfile*/) {
+        return false;
+    }
 };

@@ -174,33 +174,33 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {72, &S::HandleAdminLogonRequest},
         {73, &S::HandleAdminLogoffRequest},
         {77, &S::HandleAdminUserListRequest},
-        {80, nullptr},  // log and mail
-        {81, nullptr},
-        {82, nullptr},  // project definitions
-        {83, nullptr},
-        {84, nullptr},
-        {85, nullptr},
-        {86, nullptr},
-        {87, nullptr},  // server options
-        {88, nullptr},
+        {80, &S::HandleAdminLogListRequest},
+        {81, &S::HandleAdminDeleteLogRequest},
+        {82, &S::HandleAdminDatabaseListRequest},
+        {83, &S::HandleAdminAddEditDatabaseRequest},
+        {84, &S::HandleAdminDeleteDatabaseRequest},
+        {85, &S::HandleAdminSwapDatabaseRequest},
+        {86, &S::HandleAdminCreateDatabaseRequest},
+        {87, &S::HandleAdminServerDbOptionsRequest},
+        {88, &S::HandleAdminServerMAPIOptionsRequest},
         {89, &S::HandleAdminServerOSTypeRequest},
-        {90, nullptr},
-        {91, nullptr},  // log and mail
-        {92, nullptr},
-        {98, nullptr},  // project definitions
+        {90, &S::HandleAdminSaveServerDbOptionsRequest},
+        {91, &S::HandleAdminMailListRequest},
+        {92, &S::HandleAdminMailProcessRequest},
+        {98, &S::HandleAdminAddDBListRequest},
         {119, &S::HandleAdminUserWithNoPasswordRequest},
-        {144, nullptr},  // server options
-        {145, nullptr},
-        {146, nullptr},
-        {147, nullptr},
-        {148, nullptr},  // log and mail
+        {144, &S::HandleAdminLoadEditServerDbOptions},
+        {145, &S::HandleAdminUpdateEditServerDbOptions},
+        {146, &S::HandleAdminCancelEditServerDbOptions},
+        {147, &S::HandleAdminSaveEditServerDbOptions},
+        {148, &S::HandleAdminFilteredLogList},
         {150, &S::HandleAdminServerStartupStatus},
         {211, &S::HandleAddRemoveAdminUsers},
         {212, &S::HandleSaveCancelAdminUsers},
         {217, &S::HandleAdminCheckSuperUserPassword},
         {218, &S::HandleAdminIsSuperUser},
-        {219, nullptr},  // server options
-        {242, nullptr},  // discovery
+        {219, &S::HandleAdminTestConnection},
+        {242, &S::HandleAdminFindKeyholms},
         {261, &S::HandleAdminUserChangePassword},
         {287, nullptr},  // RDBMS connections
         {288, nullptr},
@@ -208,7 +208,7 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {290, nullptr},
         {291, nullptr},
         {296, nullptr},  // project databases in an RDBMS
-        {297, nullptr},  // project definitions
+        {297, &S::HandleAdminDestroyRDBMSProject},
         {298, nullptr},  // project edit
         {299, nullptr},
         {300, nullptr},
@@ -220,7 +220,7 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {314, nullptr},
         {315, nullptr},
         {316, nullptr},
-        {317, nullptr},  // project definitions
+        {317, &S::HandleAdminWebActivateProjectList},
         {318, nullptr},  // server-database conversion
         {319, nullptr},
         {320, nullptr},

@@ -44,8 +44,6 @@ public:
     static constexpr const char kSetLocationOnlyText[] =
         "This command is not supported while logged in to edit the server database location.";
     static constexpr const char kExceptionText[] = "Exception Occurred While Processing Request";
-    // The server runs on Linux (1 Windows ... 4 Linux).
-    static constexpr int16_t kServerPlatformLinux = 4;
 
     explicit CNBAdminSession(CNBAdminServerLink* link = nullptr);
     ~CNBAdminSession() override;
@@ -139,6 +137,86 @@ private:
     std::unique_ptr<CNBRequestResponse> HandleAdminCheckSuperUserPassword(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleAdminIsSuperUser(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleAdminUserChangePassword(CNBRequest& request);
+
+    // ---- server options (admin_session_options.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminServerDbOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminServerMAPIOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminSaveServerDbOptionsRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminLoadEditServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminUpdateEditServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminCancelEditServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminSaveEditServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminTestConnection(CNBRequest& request);
+    // 146: the working copies, ports and address dropped.
+    void CancelOptionsEdit();
+    // The location stored in the registry, a native one with the server
+    // database's default directory.
+    void LoadStoredLocation(CServerDbLocation& location);
+    // The stored location differs from the one the server runs on.
+    bool IsLocationChangePending(const CServerDbLocation& stored);
+    // The Reboot value of each setting, else the plain one, else the default.
+    void ReadRebootSettings(int32_t& serverPort, int32_t& keyholmPort, CNBString& keyholmAddress);
+    // 145's page-3 check of the new local administrator password; a typed
+    // current password is verified against the stored hash.
+    bool CheckLocalPasswordChange(const CNBString& newPassword, const CNBString& confirmation,
+                                  CNBString& message);
+    // The save's steps 1 to 4 (147, 90): a location that differs from the
+    // stored one, the options, the connections and the Reboot values (the
+    // server port only when given). 0, or the first failure's status and
+    // text; a failed registry write lets the later writes run.
+    uint8_t SaveServerSettings(CServerDbOptions& options, CNBDbRDBMSConnectionList& connections,
+                               const CServerDbLocation& location, const int32_t* serverPort,
+                               int32_t keyholmPort, const CNBString& keyholmAddress,
+                               CNBString& message);
+
+    // ---- message log and mail queue (admin_session_log.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminLogListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminDeleteLogRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminFilteredLogList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminMailListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminMailProcessRequest(CNBRequest& request);
+
+    // ---- discovery (admin_session_discovery.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminFindKeyholms(CNBRequest& request);
+
+    // ---- project definitions (admin_session_projects.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminDatabaseListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminAddEditDatabaseRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminDeleteDatabaseRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminSwapDatabaseRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminCreateDatabaseRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminAddDBListRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminDestroyRDBMSProject(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebActivateProjectList(CNBRequest& request);
+
+public:
+    // The directory text of a project: with "AllowPathForDB" 1 a text
+    // starting with "/" is a full path, any other a bare name below the
+    // project folder. False with the character message of its kind when it
+    // breaks a rule, before anything touches the disk.
+    bool CheckDirectoryCharacters(const CNBString& directory, CNBString& message);
+    // 0 with the project's full directory; 11 with the message of
+    // CheckDirectoryCharacters, 27 when the project folder cannot be made,
+    // 220 when the style-sheet distribution folder would be too long, 28
+    // when the directory exists.
+    uint8_t BuildAndCheckProjectDirectory(const CNBString& directory, CNBString& fullPath,
+                                          CNBString& message);
+
+private:
+    // A registry value of the server's key read as a number; 0 when unset.
+    int32_t ReadSettingNumber(const char* name);
+    // 0, or 11 with the text of the definition's first fault.
+    uint8_t ValidateProjectDefinition(const CNBDbProject& project, CNBString& message);
+    // The built native project saved and entered into the project list.
+    uint8_t HandleAdminCreateNativeProjectRequest(CNBDbProject& project, const CNBString& fullPath,
+                                                  bool fromTemplate, int32_t templateId);
+    // The definition saved and entered into the project list: 0, 255 when
+    // it cannot be saved, 111 when the list refuses an older version, else 63.
+    uint8_t SaveAndListProject(CNBDbProject& project, CNBString& directory);
+    // 84 and 297 (record-id requests): each listed project deleted, the
+    // last failure's status.
+    uint8_t DeleteListedProjects(CNBRequest& request, bool destroy);
+
     // The three ways in; each fills the answer.
     void LogonForLocation(const CNBString& password, CNBRequestAdminLogonResp& answer);
     void LogonAsLocalAdministrator(const CNBString& password, CNBRequestAdminLogonResp& answer);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "messages/admin/admin_user_messages.h"
 #include "messages/message_texts.h"
@@ -47,6 +48,9 @@ public:
         return m_server.ReadSetting(name, value);
     }
     bool LoadServerDbLocation(CServerDbLocation& location) override {
+        if (m_bLoadThrows) {
+            throw std::runtime_error("the registry went away");
+        }
         location.m_nType = 1;
         location.m_strDirectory = "/srv/nimbra/serverdb";
         return true;
@@ -59,6 +63,7 @@ public:
     CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return &m_worker; }
 
     bool m_bServerDbUsable = false;
+    bool m_bLoadThrows = false;
     // A real server database in place of the thread tests' project list.
     CHalvornServerDB* m_pServerDb = nullptr;
     CHVUpgradeConvertWorkerThread m_worker;
@@ -181,6 +186,22 @@ TEST_F(AdminSessionTest, LocationSessionGateLetsOnlyItsOwnTypesThrough) {
         CNBRequestAdminLogoff logoff;
         EXPECT_EQ(StatusOf(AskSession(client, logoff)), 0);
     }
+}
+
+TEST_F(AdminSessionTest, HandlerThatThrowsIsAnsweredAndLogged) {
+    m_link.m_bLoadThrows = true;
+    nb_log_test::LogCapture log;
+    SClient client = ConnectAdmin(kWebAdminGateway);
+    std::unique_ptr<CNBRequest> answer = LogOnForLocation(client, "127.0.0.1");
+    m_link.m_bLoadThrows = false;
+    EXPECT_EQ(StatusOf(answer), 16);
+    EXPECT_EQ(TextOf(answer), CNBAdminSession::kExceptionText);
+    EXPECT_TRUE(LogHasLine(log.Lines(), "An exception occurred in CNBAdminSession::HandleRequest"));
+    EXPECT_EQ(m_server.m_sessions.GetCountOfAdminSessions(), 0);
+    // The connection carries on.
+    EXPECT_EQ(StatusOf(LogOnForLocation(client, "127.0.0.1")), 0);
+    CNBRequestAdminLogoff logoff;
+    EXPECT_EQ(StatusOf(AskSession(client, logoff)), 0);
 }
 
 TEST_F(AdminSessionTest, SecondAdministratorIsRefusedAndAWebOneMayTakeOver) {
@@ -366,6 +387,11 @@ TEST_F(AdminLogonTest, SavedAdministratorsReplaceTheTable) {
     };
     ASSERT_EQ(stored(), (std::vector<std::string>{"Administrator"}));
     EXPECT_EQ(save({"carol", "dave"}), 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"carol", "dave"}));
+    // A name that cannot be stored fails the save after the old rows were
+    // deleted: the old administrators stay.
+    const std::string tooLong(200, 'x');
+    EXPECT_EQ(save({"erin", tooLong.c_str()}), 12);
     EXPECT_EQ(stored(), (std::vector<std::string>{"carol", "dave"}));
     EXPECT_EQ(save({}), 0);
     EXPECT_TRUE(stored().empty());

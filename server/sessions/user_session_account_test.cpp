@@ -12,6 +12,7 @@
 namespace nb_user_session_account_test {
 
 using nb_thread_test::kProjectId;
+using nb_thread_test::LogHasLine;
 using nb_thread_test::ThreadTest;
 
 class UserSessionAccountTest : public ThreadTest {

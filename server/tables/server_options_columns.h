@@ -11,6 +11,7 @@
 //                                   {...};
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
@@ -23,7 +24,11 @@
 template <class Table>
 class CServerOptionsColumns : public CServerOptionsTblGeneric {
 public:
-    void SetInitialAdminPassword(const char* password) { m_strInitialPassword.Assign(password); }
+    void SetInitialAdminPassword(const char* password) {
+        std::lock_guard<std::mutex> guard(m_initialHashMutex);
+        m_strInitialPassword.Assign(password);
+        m_strInitialHash.Empty();
+    }
 
     // Every option back to its default, the administrator password included.
     void InsertServerOptionDefaults() {
@@ -99,8 +104,7 @@ public:
         if (!Self().ReadStoredOption(kServerOptionLocalAdminPassword, target)) {
             // No row yet: the initial password in its stored form, so that it
             // verifies as the stored one would.
-            target.Empty();
-            HashLoginPassword(m_strInitialPassword.GetText(), target);
+            target = InitialPasswordHash();
         }
         return target.GetText();
     }
@@ -144,8 +148,9 @@ private:
         CNBString stored;
         const bool hasRow = Self().ReadStoredOption(info.number, stored);
         if (hasRow ? value == stored
-                   : IsStoredLoginPassword(value) &&
-                         VerifyLoginPassword(m_strInitialPassword.GetText(), value.GetText())) {
+                   : value == InitialPasswordHash() ||
+                         (IsStoredLoginPassword(value) &&
+                          VerifyLoginPassword(m_strInitialPassword.GetText(), value.GetText()))) {
             return hasRow || Self().SetOptionValue(info.number, value.GetText(), info.description);
         }
         stored.Empty();
@@ -166,13 +171,26 @@ private:
                 return Self().SetOptionScrambled(info.number, info.defaultText, info.description,
                                                  kServerOptionSealedMinimum, info.strength);
             case CServerOptionKind::kHashed: {
-                CNBString stored;
-                return HashLoginPassword(m_strInitialPassword.GetText(), stored) &&
+                const CNBString stored = InitialPasswordHash();
+                return !stored.IsEmpty() &&
                        Self().SetOptionValue(info.number, stored.GetText(), info.description);
             }
         }
         return false;
     }
 
-    CNBString m_strInitialPassword;
+    // The initial password's stored form, made once per table: hashing takes a
+    // fifth of a second, and reads without the row run under the
+    // server-database lock (the start-up's options read makes it first).
+    CNBString InitialPasswordHash() {
+        std::lock_guard<std::mutex> guard(m_initialHashMutex);
+        if (m_strInitialHash.IsEmpty()) {
+            HashLoginPassword(m_strInitialPassword.GetText(), m_strInitialHash);
+        }
+        return m_strInitialHash;
+    }
+
+    std::mutex m_initialHashMutex;
+    CNBString m_strInitialPassword;  // under m_initialHashMutex
+    CNBString m_strInitialHash;      // under m_initialHashMutex
 };

@@ -11,6 +11,7 @@
 //     log.ClearLogByDate(cutoff);           // entries at or before cutoff
 
 #include <cstdint>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "server/tables/table_desc.h"
@@ -175,6 +176,9 @@ public:
     virtual bool ClearLog() = 0;
     // Deletes every entry at or before the date and time.
     virtual bool ClearLogByDate(const CHVBaseDateTime& when) = 0;
+    // The live rows' ids in the order a walk from the top visits them, when
+    // the table can list them without reading whole rows; false: walk.
+    virtual bool ListLiveRecordIds(std::vector<int32_t>& /*ids*/) { return false; }
 };
 
 // On the current MAILMSG row.
@@ -253,6 +257,10 @@ public:
     bool ClearLog() { return ForwardTyped("CServerLogTblMgr::ClearLog", false, &T::ClearLog); }
     bool ClearLogByDate(const CHVBaseDateTime& when) {
         return ForwardTyped("CServerLogTblMgr::ClearLogByDate", false, &T::ClearLogByDate, when);
+    }
+    bool ListLiveRecordIds(std::vector<int32_t>& ids) {
+        return ForwardTyped("CServerLogTblMgr::ListLiveRecordIds", false, &T::ListLiveRecordIds,
+                            ids);
     }
 };
 

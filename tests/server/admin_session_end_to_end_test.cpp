@@ -9,164 +9,19 @@
 #include <memory>
 #include <string>
 
-#include "common/wire/connect_messages.h"
-#include "common/wire/message_factory.h"
-#include "common/wire/socket.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_log_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "messages/admin/upgrade_messages.h"
-#include "messages/message_registry.h"
 #include "messages/message_texts.h"
 #include "messages/options/option_messages.h"
 #include "model/users/hv_user.h"
-#include "tests/support/run_helper_servers.h"
+#include "tests/server/admin_client.h"
 
 namespace nb_admin_session_end_to_end_test {
 
-constexpr int16_t kAdminProgramKind = 4;
-
-const CNBMessageFactory& AdminFactory() {
-    static const CNBMessageFactory factory = [] {
-        CNBMessageFactory made;
-        RegisterServerMessages(made);
-        return made;
-    }();
-    return factory;
-}
-
-// A request of any type without members.
-class CBareRequest : public CNBRequest {
-public:
-    explicit CBareRequest(int16_t type) : CNBRequest(type) {}
-    bool Init() override { return true; }
-    bool IsValid() override { return true; }
-    int32_t WriteMembers(CNBReqBuffer&) override { return 0; }
-    int32_t ReadMembers(CNBReqBuffer&) override { return 0; }
-};
-
-// The administration program's side of one connection.
-class CAdminClient {
-public:
-    explicit CAdminClient(int32_t port) : m_socket(&AdminFactory()) {
-        m_bOpen = m_socket.Open("127.0.0.1", port);
-        CNBRequestConnect connect;
-        connect.SetClientKind(kAdminProgramKind);
-        connect.SetSessionId(-1);
-        std::unique_ptr<CNBRequest> answer = Ask(connect);
-        m_bOpen = m_bOpen && Status(answer) == 0;
-    }
-    bool IsOpen() const { return m_bOpen; }
-
-    std::unique_ptr<CNBRequest> Ask(CNBRequest& request) {
-        request.SetSessionId(m_nSessionId);
-        request.Validate();
-        std::unique_ptr<CNBRequest> answer;
-        if (!m_socket.SendRequest(&request) || !m_socket.ReceiveRequest(answer, 30, false)) {
-            return nullptr;
-        }
-        return answer;
-    }
-    std::unique_ptr<CNBRequest> LogOn(const std::string& user, const std::string& password,
-                                      bool location = false) {
-        CNBRequestAdminLogon logon;
-        logon.m_strUserName = user.c_str();
-        logon.m_strPassword = password.c_str();
-        logon.m_bLocationSession = location;
-        m_nSessionId = -1;
-        std::unique_ptr<CNBRequest> answer = Ask(logon);
-        if (Status(answer) == 0 || Status(answer) == 148) {
-            m_nSessionId = answer->GetSessionId();
-        }
-        return answer;
-    }
-    uint8_t LogOff() {
-        CNBRequestAdminLogoff logoff;
-        const uint8_t status = Status(Ask(logoff));
-        m_nSessionId = -1;
-        return status;
-    }
-    // A request of a type without members.
-    std::unique_ptr<CNBRequest> AskType(int16_t type) {
-        CBareRequest bare(type);
-        return Ask(bare);
-    }
-
-    static uint8_t Status(const std::unique_ptr<CNBRequest>& answer) {
-        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-        return response != nullptr ? response->GetStatus() : 255;
-    }
-    static std::string Text(const std::unique_ptr<CNBRequest>& answer) {
-        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-        return response != nullptr ? response->GetMessageText().GetText() : "";
-    }
-
-private:
-    CNBSocket m_socket;
-    int32_t m_nSessionId = -1;
-    bool m_bOpen = false;
-};
-
-class AdminSessionEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_pServers = new NBRunHelperServers();
-        s_pServers->Start();
-    }
-    static void TearDownTestSuite() {
-        delete s_pServers;
-        s_pServers = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_pServers->IsRunning()) << s_pServers->Output();
-        ASSERT_FALSE(s_pServers->GetLocalAdminPassword().empty()) << s_pServers->Output();
-    }
-    static int32_t Port() { return s_pServers->GetIssueServerPort(); }
-    static const std::string& LocalPassword() { return s_pServers->GetLocalAdminPassword(); }
-
-    // The administrators as the local administrator's list request shows
-    // them, made to be exactly the given global login (or none).
-    static void SetAdministrators(const char* login) {
-        CAdminClient admin(Port());
-        ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer = admin.Ask(list);
-        ASSERT_EQ(CAdminClient::Status(answer), 0)
-            << CAdminClient::Text(answer) << s_pServers->ServerOutput();
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-        ASSERT_NE(lists, nullptr);
-        CNBRequestAddRemoveAdminUsers move;
-        move.m_bRemove = true;
-        std::string ids;
-        for (ArrayIndexT i = 1;
-             lists->GetAdministrators() != nullptr && i <= lists->GetAdministrators()->GetCount();
-             ++i) {
-            ids += std::to_string(lists->GetAdministrators()->GetUserAt(i)->GetRecordID()) + ",";
-        }
-        move.m_strIds = ids.c_str();
-        ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
-        if (login != nullptr) {
-            // After the removal above the user is among the others either way.
-            ArrayIndexT index = 0;
-            const CHVUser* user = nullptr;
-            for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
-                if (user == nullptr && shown != nullptr) {
-                    user = shown->FindUserByLoginNameAndIndex(login, index);
-                }
-            }
-            ASSERT_NE(user, nullptr) << login << " is no global user";
-            CNBRequestAddRemoveAdminUsers add;
-            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-            ASSERT_EQ(CAdminClient::Status(admin.Ask(add)), 0);
-        }
-        CNBRequestSaveCancelAdminUsers save;
-        ASSERT_EQ(CAdminClient::Status(admin.Ask(save)), 0);
-        EXPECT_EQ(admin.LogOff(), 0);
-    }
-
-    static inline NBRunHelperServers* s_pServers = nullptr;
-};
+using namespace nb_admin_client;
+using AdminSessionEndToEndTest = AdminSessionSuite;
 
 TEST_F(AdminSessionEndToEndTest, LocalAdministratorLogsOnWithTheInstalledPasswordOnly) {
     const std::string wrong = "not-" + LocalPassword();
@@ -212,7 +67,7 @@ TEST_F(AdminSessionEndToEndTest, DispatcherAnswersEachOfItsOwnRowsAndRefusesTheR
         {kMsgTypeAdminUserWithNoPassword, 0, ""},
         // A project session's request, and a row whose family is not built yet.
         {kMsgTypeCancelEditNBDbOptions, 16, kUnhandledRequestText},
-        {80, 16, kUnhandledRequestText},
+        {287, 16, kUnhandledRequestText},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -315,8 +170,11 @@ TEST_F(AdminSessionEndToEndTest, NamedAdministratorsAreTheListedGlobalUsers) {
     EXPECT_EQ(admin.LogOff(), 0);
 }
 
-// Last: it changes the account server's Administrator password.
-TEST_F(AdminSessionEndToEndTest, NamedAdministratorChangesItsPasswordAtTheAccountServer) {
+// Its own servers: it changes the account server's Administrator password,
+// which the shared suite's cases log on with.
+class AdminPasswordChangeEndToEndTest : public AdminSessionSuite {};
+
+TEST_F(AdminPasswordChangeEndToEndTest, NamedAdministratorChangesItsPasswordAtTheAccountServer) {
     const std::string password = s_pServers->GetAdminPassword();
     SetAdministrators("Administrator");
     const std::string changed = "Changed-" + password;

@@ -36,6 +36,5 @@ protected:
 
     static NBRunHelperServers& Servers() { return *s_pServers; }
 
-private:
     static inline NBRunHelperServers* s_pServers = nullptr;
 };

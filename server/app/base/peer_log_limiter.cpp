@@ -1,6 +1,7 @@
 #include "server/app/base/peer_log_limiter.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "common/log_hook.h"
 
@@ -8,7 +9,17 @@ namespace nb_peer_log_limiter {
 
 // The lock guards a few map operations; a limiter that cannot get it within
 // this time writes nothing rather than stall a connection thread.
-constexpr int32_t kTableLockMs = 5000;
+constexpr std::chrono::milliseconds kTableLockWait{5000};
+
+// Uncontended: one atomic operation. The deadline is on the system clock,
+// whose timed lock the race detector follows.
+std::unique_lock<std::timed_mutex> LockTable(std::timed_mutex& mutex) {
+    std::unique_lock<std::timed_mutex> lock(mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        static_cast<void>(lock.try_lock_until(std::chrono::system_clock::now() + kTableLockWait));
+    }
+    return lock;
+}
 
 }  // namespace nb_peer_log_limiter
 
@@ -19,8 +30,8 @@ CNBPeerLogLimiter::CNBPeerLogLimiter() {
 }
 
 void CNBPeerLogLimiter::SetClockForTest(Clock clock) {
-    CNBMutexMgr guard(&m_mutex);
-    if (!guard.GetLock(kTableLockMs)) {
+    const std::unique_lock<std::timed_mutex> guard = LockTable(m_mutex);
+    if (!guard.owns_lock()) {
         return;
     }
     m_clock = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
@@ -63,8 +74,8 @@ bool CNBPeerLogLimiter::Log(const char* address, int32_t kind, const char* text,
     std::vector<SLine> lines;
     bool written = false;
     {
-        CNBMutexMgr guard(&m_mutex);
-        if (!guard.GetLock(kTableLockMs)) {
+        const std::unique_lock<std::timed_mutex> guard = LockTable(m_mutex);
+        if (!guard.owns_lock()) {
             return false;
         }
         const TimePoint now = m_clock();
@@ -104,8 +115,8 @@ bool CNBPeerLogLimiter::Log(const char* address, int32_t kind, const char* text,
 void CNBPeerLogLimiter::WriteHeldCounts() {
     std::vector<SLine> lines;
     {
-        CNBMutexMgr guard(&m_mutex);
-        if (!guard.GetLock(kTableLockMs)) {
+        const std::unique_lock<std::timed_mutex> guard = LockTable(m_mutex);
+        if (!guard.owns_lock()) {
             return;
         }
         const TimePoint now = m_clock();
@@ -132,8 +143,8 @@ void CNBPeerLogLimiter::WriteHeldCounts() {
 }
 
 int32_t CNBPeerLogLimiter::GetHeldCount() {
-    CNBMutexMgr guard(&m_mutex);
-    if (!guard.GetLock(kTableLockMs)) {
+    const std::unique_lock<std::timed_mutex> guard = LockTable(m_mutex);
+    if (!guard.owns_lock()) {
         return 0;
     }
     int32_t held = m_nOtherHeld;

@@ -16,11 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "common/sync/mutex_mgr.h"
 
 class CNBPeerLogLimiter {
 public:
@@ -64,7 +63,9 @@ private:
     static SLine HeldLine(const std::string& address, int32_t count);
     static void Write(const std::vector<SLine>& lines);
 
-    CNBMutex m_mutex;
+    // Not a CNBMutex: every connection without a session passes here, and
+    // that lock's release signals a condition variable each time.
+    std::timed_mutex m_mutex;
     Clock m_clock;
     std::unordered_map<std::string, SAddress> m_addresses;
     int32_t m_nOtherHeld = 0;

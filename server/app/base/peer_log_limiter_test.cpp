@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/log_test_support.h"
@@ -40,6 +41,25 @@ TEST_F(PeerLogLimiterTest, AnAddressWritesItsFirstLineThenOneAMinuteWithTheCount
                            "2 a minute on",
                        }));
     EXPECT_EQ(m_limiter.GetHeldCount(), 0);
+}
+
+TEST_F(PeerLogLimiterTest, ConnectionThreadsAtOnceLoseNoCount) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            const std::string address = "10.0.0." + std::to_string(t % 4);
+            for (int i = 0; i < kLines; ++i) {
+                m_limiter.Log(address.c_str(), kLogUnusualActivity, "busy");
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(Lines().size(), 4u);
+    EXPECT_EQ(m_limiter.GetHeldCount(), kThreads * kLines - 4);
 }
 
 TEST_F(PeerLogLimiterTest, AllAddressesTogetherWriteAtMostThirtyLinesAMinute) {

@@ -1,0 +1,165 @@
+#pragma once
+// The administration program's side of the administration session over
+// loopback, and a suite that runs both servers as make run starts them.
+//
+//     CAdminClient admin(Port());
+//     ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
+//     auto answer = admin.AskType(kMsgTypeServerOSType);
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket.h"
+#include "messages/admin/admin_user_messages.h"
+#include "messages/message_registry.h"
+#include "model/users/hv_user.h"
+#include "tests/support/run_helper_servers.h"
+#include "tests/support/run_helper_suite.h"
+
+namespace nb_admin_client {
+
+constexpr int16_t kAdminProgramKind = 4;
+constexpr int16_t kWebAdminGatewayKind = 11;
+
+inline const CNBMessageFactory& AdminFactory() {
+    static const CNBMessageFactory factory = [] {
+        CNBMessageFactory made;
+        RegisterServerMessages(made);
+        return made;
+    }();
+    return factory;
+}
+
+// A request of any type without members.
+class CBareRequest : public CNBRequest {
+public:
+    explicit CBareRequest(int16_t type) : CNBRequest(type) {}
+    bool Init() override { return true; }
+    bool IsValid() override { return true; }
+    int32_t WriteMembers(CNBReqBuffer&) override { return 0; }
+    int32_t ReadMembers(CNBReqBuffer&) override { return 0; }
+};
+
+// The administration program's side of one connection, or the web
+// administration gateway's (kWebAdminGatewayKind), whose logons carry the
+// address of the browser's user.
+class CAdminClient {
+public:
+    explicit CAdminClient(int32_t port, int16_t kind = kAdminProgramKind)
+        : m_socket(&AdminFactory()) {
+        m_bOpen = m_socket.Open("127.0.0.1", port);
+        CNBRequestConnect connect;
+        connect.SetClientKind(kind);
+        connect.SetSessionId(-1);
+        std::unique_ptr<CNBRequest> answer = Ask(connect);
+        m_bOpen = m_bOpen && Status(answer) == 0;
+    }
+    bool IsOpen() const { return m_bOpen; }
+
+    std::unique_ptr<CNBRequest> Ask(CNBRequest& request) {
+        request.SetSessionId(m_nSessionId);
+        request.Validate();
+        std::unique_ptr<CNBRequest> answer;
+        if (!m_socket.SendRequest(&request) || !m_socket.ReceiveRequest(answer, 30, false)) {
+            return nullptr;
+        }
+        return answer;
+    }
+    std::unique_ptr<CNBRequest> LogOn(const std::string& user, const std::string& password,
+                                      bool location = false, const char* carried = "") {
+        CNBRequestAdminLogon logon;
+        logon.m_strClientAddress = carried;
+        logon.m_strUserName = user.c_str();
+        logon.m_strPassword = password.c_str();
+        logon.m_bLocationSession = location;
+        m_nSessionId = -1;
+        std::unique_ptr<CNBRequest> answer = Ask(logon);
+        if (Status(answer) == 0 || Status(answer) == 148) {
+            m_nSessionId = answer->GetSessionId();
+        }
+        return answer;
+    }
+    uint8_t LogOff() {
+        CNBRequestAdminLogoff logoff;
+        const uint8_t status = Status(Ask(logoff));
+        m_nSessionId = -1;
+        return status;
+    }
+    // A request of a type without members.
+    std::unique_ptr<CNBRequest> AskType(int16_t type) {
+        CBareRequest bare(type);
+        return Ask(bare);
+    }
+
+    static uint8_t Status(const std::unique_ptr<CNBRequest>& answer) {
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        return response != nullptr ? response->GetStatus() : 255;
+    }
+    static std::string Text(const std::unique_ptr<CNBRequest>& answer) {
+        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
+        return response != nullptr ? response->GetMessageText().GetText() : "";
+    }
+
+private:
+    CNBSocket m_socket;
+    int32_t m_nSessionId = -1;
+    bool m_bOpen = false;
+};
+
+// One pair of servers for the suite's cases.
+class AdminSessionSuite : public NBRunHelperSuite {
+protected:
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        ASSERT_FALSE(s_pServers->GetLocalAdminPassword().empty()) << s_pServers->Output();
+    }
+    static int32_t Port() { return s_pServers->GetIssueServerPort(); }
+    static const std::string& LocalPassword() { return s_pServers->GetLocalAdminPassword(); }
+
+    // The administrators as the local administrator's list request shows
+    // them, made to be exactly the given global login (or none).
+    static void SetAdministrators(const char* login) {
+        CAdminClient admin(Port());
+        ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
+        CNBRequestUserList list;
+        list.m_bKeepForEditing = true;
+        std::unique_ptr<CNBRequest> answer = admin.Ask(list);
+        ASSERT_EQ(CAdminClient::Status(answer), 0)
+            << CAdminClient::Text(answer) << s_pServers->ServerOutput();
+        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+        ASSERT_NE(lists, nullptr);
+        CNBRequestAddRemoveAdminUsers move;
+        move.m_bRemove = true;
+        std::string ids;
+        for (ArrayIndexT i = 1;
+             lists->GetAdministrators() != nullptr && i <= lists->GetAdministrators()->GetCount();
+             ++i) {
+            ids += std::to_string(lists->GetAdministrators()->GetUserAt(i)->GetRecordID()) + ",";
+        }
+        move.m_strIds = ids.c_str();
+        ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
+        if (login != nullptr) {
+            // After the removal above the user is among the others either way.
+            ArrayIndexT index = 0;
+            const CHVUser* user = nullptr;
+            for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
+                if (user == nullptr && shown != nullptr) {
+                    user = shown->FindUserByLoginNameAndIndex(login, index);
+                }
+            }
+            ASSERT_NE(user, nullptr) << login << " is no global user";
+            CNBRequestAddRemoveAdminUsers add;
+            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
+            ASSERT_EQ(CAdminClient::Status(admin.Ask(add)), 0);
+        }
+        CNBRequestSaveCancelAdminUsers save;
+        ASSERT_EQ(CAdminClient::Status(admin.Ask(save)), 0);
+        EXPECT_EQ(admin.LogOff(), 0);
+    }
+};
+
+}  // namespace nb_admin_client
