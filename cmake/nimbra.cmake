@@ -81,6 +81,17 @@ function(nimbra_test_pch)
   target_precompile_headers(nimbra_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
 endfunction()
 
+# The test programs' main (tests/support/test_main.cpp), built once.
+function(nimbra_test_main)
+  if(TARGET nimbra_test_main)
+    return()
+  endif()
+  add_library(nimbra_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  nimbra_build_settings(nimbra_test_main)
+  target_compile_options(nimbra_test_main PRIVATE -fPIC)
+  target_link_libraries(nimbra_test_main PUBLIC GTest::gtest)
+endfunction()
+
 function(nimbra_tests name)
   cmake_parse_arguments(ARG "" "PATTERN" "DEPS" ${ARGN})
   if(NOT NIMBRA_TESTS)
@@ -95,7 +106,8 @@ function(nimbra_tests name)
   endif()
   add_executable(${name} ${tests})
   nimbra_build_settings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  nimbra_test_main()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock nimbra_test_main)
   nimbra_test_pch()
   target_compile_options(${name} PRIVATE -fPIC)
   target_precompile_headers(${name} REUSE_FROM nimbra_test_pch)
@@ -126,13 +138,16 @@ function(nimbra_test_cost test)
   set_property(TEST ${test} PROPERTY COST 100)
 endfunction()
 
-# The shards of a test program that drives other processes.
+# The shards of a test program that drives other processes: its suites start
+# the processes once for their cases, so each shard runs whole suites.
 function(nimbra_slow_tests name)
   if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
     return()
   endif()
   foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
     nimbra_test_cost(${name}_${shard}of${NIMBRA_TEST_SHARDS})
+    set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} APPEND PROPERTY ENVIRONMENT
+      "NIMBRA_SHARD_BY_SUITE=1")
   endforeach()
 endfunction()
 

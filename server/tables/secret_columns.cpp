@@ -1,7 +1,11 @@
 #include "server/tables/secret_columns.h"
 
+// The digest's own context, copied by value: OpenSSL's PBKDF2 allocates a
+// context per iteration, which made one derivation several seconds under the
+// sanitizers' allocator.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +23,77 @@ constexpr int32_t kHashBytes = 32;
 // Bounds what a damaged stored count can cost one login.
 constexpr int32_t kMaxIterations = 10000000;
 
+constexpr int32_t kBlockBytes = SHA256_CBLOCK;
+static_assert(kHashBytes == SHA256_DIGEST_LENGTH, "one PBKDF2 block is the whole hash");
+
+// HMAC-SHA-256 keyed once: the inner and outer contexts after their pads.
+class CHmacSha256 {
+public:
+    explicit CHmacSha256(std::string_view key) {
+        uint8_t block[kBlockBytes] = {};
+        if (key.size() > static_cast<size_t>(kBlockBytes)) {
+            SHA256(reinterpret_cast<const uint8_t*>(key.data()), key.size(), block);
+        } else {
+            std::memcpy(block, key.data(), key.size());
+        }
+        uint8_t pad[kBlockBytes];
+        for (int32_t i = 0; i < kBlockBytes; ++i) {
+            pad[i] = block[i] ^ 0x36;
+        }
+        SHA256_Init(&m_inner);
+        SHA256_Update(&m_inner, pad, sizeof pad);
+        for (int32_t i = 0; i < kBlockBytes; ++i) {
+            pad[i] = block[i] ^ 0x5c;
+        }
+        SHA256_Init(&m_outer);
+        SHA256_Update(&m_outer, pad, sizeof pad);
+        OPENSSL_cleanse(block, sizeof block);
+        OPENSSL_cleanse(pad, sizeof pad);
+    }
+    ~CHmacSha256() {
+        OPENSSL_cleanse(&m_inner, sizeof m_inner);
+        OPENSSL_cleanse(&m_outer, sizeof m_outer);
+    }
+    CHmacSha256(const CHmacSha256&) = delete;
+    CHmacSha256& operator=(const CHmacSha256&) = delete;
+
+    // The MAC of the two pieces joined (the second may be empty).
+    void Sign(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize,
+              uint8_t (&mac)[kHashBytes]) const {
+        SHA256_CTX context = m_inner;
+        SHA256_Update(&context, first, firstSize);
+        SHA256_Update(&context, second, secondSize);
+        SHA256_Final(mac, &context);
+        context = m_outer;
+        SHA256_Update(&context, mac, kHashBytes);
+        SHA256_Final(mac, &context);
+        OPENSSL_cleanse(&context, sizeof context);
+    }
+
+private:
+    SHA256_CTX m_inner;
+    SHA256_CTX m_outer;
+};
+
+// PBKDF2-HMAC-SHA-256 for one block of output.
 bool DeriveHash(const char* clearText, const uint8_t* salt, int32_t iterations,
                 uint8_t (&hash)[kHashBytes]) {
-    const char* text = clearText != nullptr ? clearText : "";
-    return PKCS5_PBKDF2_HMAC(text, static_cast<int>(std::strlen(text)), salt, kSaltBytes,
-                             iterations, EVP_sha256(), kHashBytes, hash) == 1;
+    if (iterations < 1) {
+        return false;
+    }
+    const CHmacSha256 mac(clearText != nullptr ? clearText : "");
+    static constexpr uint8_t kFirstBlock[4] = {0, 0, 0, 1};
+    uint8_t step[kHashBytes];
+    mac.Sign(salt, kSaltBytes, kFirstBlock, sizeof kFirstBlock, step);
+    std::memcpy(hash, step, kHashBytes);
+    for (int32_t i = 1; i < iterations; ++i) {
+        mac.Sign(step, kHashBytes, nullptr, 0, step);
+        for (int32_t j = 0; j < kHashBytes; ++j) {
+            hash[j] ^= step[j];
+        }
+    }
+    OPENSSL_cleanse(step, sizeof step);
+    return true;
 }
 
 void AppendBase64(const uint8_t* bytes, int32_t n, CNBString& target) {

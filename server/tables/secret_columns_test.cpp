@@ -132,6 +132,14 @@ TEST(LoginPasswordTest, TheIterationCountIsReadFromTheStoredForm) {
     EXPECT_TRUE(VerifyLoginPassword("secret", form.c_str()));
     EXPECT_FALSE(VerifyLoginPassword("Secret", form.c_str()));
     EXPECT_TRUE(VerifyLoginPassword(nullptr, HandMadeHash("", 1000).c_str()));
+    // Keys of a block and longer (a longer one is hashed first), and one round.
+    for (const std::string& password :
+         {std::string(64, 'k'), std::string(65, 'k'), std::string(200, 'x')}) {
+        EXPECT_TRUE(
+            VerifyLoginPassword(password.c_str(), HandMadeHash(password.c_str(), 3).c_str()))
+            << password.size();
+    }
+    EXPECT_TRUE(VerifyLoginPassword("secret", HandMadeHash("secret", 1).c_str()));
 }
 
 TEST(LoginPasswordTest, AnAlteredOrForeignStoredTextNeverVerifies) {

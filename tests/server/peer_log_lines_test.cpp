@@ -73,7 +73,7 @@ std::string AskWithoutSession(const char* from, int32_t port, int requests) {
 // passes; after the other cases of its shard the server at times ends a new
 // connection right after the first about-text answer ("no answer to
 // connect 0").
-TEST_F(PeerLogLinesTest, DISABLED_PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
+TEST_F(PeerLogLinesTest, PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t port = Servers().GetIssueServerPort();
     EXPECT_EQ(AskWithoutSession("127.0.0.1", port, kRequestsOfEachKind), "");
