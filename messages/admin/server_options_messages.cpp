@@ -2,6 +2,24 @@
 
 #include "messages/message_texts.h"
 
+std::span<const int32_t> ServerOptionCheckBoxCodes(int32_t page) {
+    static constexpr int32_t kLogging[] = {NBWireOrderCode("SLOG"), NBWireOrderCode("SWRN")};
+    static constexpr int32_t kMail[] = {NBWireOrderCode("MAPI"), NBWireOrderCode("PMAP"),
+                                        NBWireOrderCode("SMTP"), NBWireOrderCode("PSMT"),
+                                        NBWireOrderCode("ONEM")};
+    static constexpr int32_t kPasswords[] = {NBWireOrderCode("UTEN")};
+    switch (page) {
+        case kServerOptionsPageLogging:
+            return kLogging;
+        case kServerOptionsPageMail:
+            return kMail;
+        case kServerOptionsPagePasswords:
+            return kPasswords;
+        default:
+            return {};
+    }
+}
+
 bool IsServerOptionPasswordCode(int32_t code) {
     return code == kServerOptionCodeAdminPassword ||
            code == kServerOptionCodeAdminPasswordConfirm || code == kServerOptionCodeSmtpPassword ||

@@ -11,6 +11,7 @@
 // 147 saves it and 146 drops it.
 
 #include <cstdint>
+#include <span>
 
 #include "accountserver/protocol/responding_servers.h"
 #include "common/dropdown_data.h"
@@ -89,12 +90,8 @@ inline constexpr int32_t kServerOptionCodeAdminPasswordConfirm = NBWireOrderCode
 inline constexpr int32_t kServerOptionCodeSmtpPassword = NBWireOrderCode("SPWD");
 inline constexpr int32_t kServerOptionCodeMapiPassword = NBWireOrderCode("MPWD");
 inline constexpr int32_t kServerOptionCodeAccountServerPassword = NBWireOrderCode("KHPW");
-inline constexpr int32_t kServerOptionCheckBoxesLogging[] = {NBWireOrderCode("SLOG"),
-                                                             NBWireOrderCode("SWRN")};
-inline constexpr int32_t kServerOptionCheckBoxesMail[] = {
-    NBWireOrderCode("MAPI"), NBWireOrderCode("PMAP"), NBWireOrderCode("SMTP"),
-    NBWireOrderCode("PSMT"), NBWireOrderCode("ONEM")};
-inline constexpr int32_t kServerOptionCheckBoxesPasswords[] = {NBWireOrderCode("UTEN")};
+// The check-box codes of the page (none for another page).
+std::span<const int32_t> ServerOptionCheckBoxCodes(int32_t page);
 
 // Whether an entry's code is a password, which logs never show.
 bool IsServerOptionPasswordCode(int32_t code);

@@ -60,26 +60,28 @@ TEST(ServerOptionMessages, CheckBoxCodesOfEachPage) {
         return std::string{static_cast<char>(code), static_cast<char>(code >> 8),
                            static_cast<char>(code >> 16), static_cast<char>(code >> 24)};
     };
-    std::vector<std::string> logging, mail, passwords;
-    for (int32_t code : kServerOptionCheckBoxesLogging) logging.push_back(spelt(code));
-    for (int32_t code : kServerOptionCheckBoxesMail) mail.push_back(spelt(code));
-    for (int32_t code : kServerOptionCheckBoxesPasswords) passwords.push_back(spelt(code));
-    EXPECT_EQ(logging, (std::vector<std::string>{"SLOG", "SWRN"}));
-    EXPECT_EQ(mail, (std::vector<std::string>{"MAPI", "PMAP", "SMTP", "PSMT", "ONEM"}));
-    EXPECT_EQ(passwords, (std::vector<std::string>{"UTEN"}));
+    auto page = [&spelt](int32_t number) {
+        std::vector<std::string> codes;
+        for (int32_t code : ServerOptionCheckBoxCodes(number)) codes.push_back(spelt(code));
+        return codes;
+    };
+    EXPECT_EQ(page(kServerOptionsPageLogging), (std::vector<std::string>{"SLOG", "SWRN"}));
+    EXPECT_EQ(page(kServerOptionsPageMail),
+              (std::vector<std::string>{"MAPI", "PMAP", "SMTP", "PSMT", "ONEM"}));
+    EXPECT_EQ(page(kServerOptionsPagePasswords), (std::vector<std::string>{"UTEN"}));
+    EXPECT_TRUE(page(4).empty());
     EXPECT_EQ(spelt(kServerOptionCodeAccountServerPort), "KHPT");
     EXPECT_EQ(spelt(kServerOptionCodeAccountServerAddress), "KHAD");
-    const int32_t passwordCodes[] = {
-        kServerOptionCodeAdminPassword, kServerOptionCodeAdminPasswordConfirm,
-        kServerOptionCodeSmtpPassword, kServerOptionCodeMapiPassword,
-        kServerOptionCodeAccountServerPassword};
+    const int32_t passwordCodes[] = {kServerOptionCodeAdminPassword,
+                                     kServerOptionCodeAdminPasswordConfirm,
+                                     kServerOptionCodeSmtpPassword, kServerOptionCodeMapiPassword,
+                                     kServerOptionCodeAccountServerPassword};
     std::vector<std::string> spelledPasswords;
     for (int32_t code : passwordCodes) {
         spelledPasswords.push_back(spelt(code));
         EXPECT_TRUE(IsServerOptionPasswordCode(code)) << spelt(code);
     }
-    EXPECT_EQ(spelledPasswords,
-              (std::vector<std::string>{"SUPW", "CSPW", "SPWD", "MPWD", "KHPW"}));
+    EXPECT_EQ(spelledPasswords, (std::vector<std::string>{"SUPW", "CSPW", "SPWD", "MPWD", "KHPW"}));
     EXPECT_FALSE(IsServerOptionPasswordCode(kServerOptionCodePort));
     EXPECT_FALSE(IsServerOptionPasswordCode(NBWireOrderCode("SMTP")));
 }

@@ -114,3 +114,11 @@ int32_t CServerDbOptions::SetOptionFromKey(int32_t key, const char* value) {
     }
     return result;
 }
+
+void CServerDbOptions::ClearFlagFromKey(int32_t key) {
+    if (auto member = FindOption(kFlagOptions, key)) {
+        this->*member = false;
+    } else if (key == NBKindCode("UTEN")) {
+        m_bUseCipher = false;
+    }
+}

@@ -87,6 +87,9 @@ public:
     // unknown key changes nothing. The flags other than 'UTEN' are only ever
     // set here: the editing handler clears a page's flags before it applies it.
     int32_t SetOptionFromKey(int32_t key, const char* value);
+    // Turns off the flag the key names ('UTEN' included); any other key
+    // changes nothing.
+    void ClearFlagFromKey(int32_t key);
 
     int16_t m_nWebTimeout = 15;
     int16_t m_nServerDbLogLevel = 0;

@@ -582,6 +582,23 @@ TEST(ServerDbRecordsTest, SetOptionFromKeyAppliesEachKindOfOption) {
     }
 }
 
+TEST(ServerDbRecordsTest, ClearFlagFromKeyTurnsOffOnlyTheNamedFlag) {
+    CServerDbOptions options;
+    options.m_bSmtpEnabled = true;
+    options.m_bMapiEnabled = true;
+    options.m_bUseCipher = true;
+    options.ClearFlagFromKey(OptionKey("SMTP"));
+    options.ClearFlagFromKey(OptionKey("UTEN"));
+    EXPECT_FALSE(options.m_bSmtpEnabled);
+    EXPECT_FALSE(options.m_bUseCipher);
+    EXPECT_TRUE(options.m_bMapiEnabled);
+    CServerDbOptions before;
+    ASSERT_TRUE(options.CopyTo(before));
+    options.ClearFlagFromKey(OptionKey("HOST"));
+    options.ClearFlagFromKey(OptionKey("SDLL"));
+    EXPECT_EQ(ServerDbBytes(options), ServerDbBytes(before));
+}
+
 TEST(ServerDbRecordsTest, UserCacheRefreshSeconds) {
     const std::pair<int16_t, int32_t> cases[] = {{1, 60},   {2, 300}, {3, 600}, {4, 1800},
                                                  {5, 3600}, {0, 300}, {6, 300}, {-1, 300}};

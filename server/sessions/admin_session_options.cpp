@@ -31,23 +31,6 @@ constexpr const char kRegistryNotWritten[] = "Error writing to Registry.";
 constexpr const char kTestConnectionFailed[] =
     "Nimbra Pro server could not establish a test connection with the keyholm.";
 
-// The check boxes each page sends only when they are ticked: cleared before
-// the page's entries apply.
-struct SPageCheckBox {
-    int32_t page;
-    bool CServerDbOptions::*member;
-};
-constexpr SPageCheckBox kPageCheckBoxes[] = {
-    {kServerOptionsPageLogging, &CServerDbOptions::m_bWriteAllToStartupLog},
-    {kServerOptionsPageLogging, &CServerDbOptions::m_bWarnIfNotService},
-    {kServerOptionsPageMail, &CServerDbOptions::m_bMapiEnabled},
-    {kServerOptionsPageMail, &CServerDbOptions::m_bMapiPaused},
-    {kServerOptionsPageMail, &CServerDbOptions::m_bSmtpEnabled},
-    {kServerOptionsPageMail, &CServerDbOptions::m_bSmtpPaused},
-    {kServerOptionsPageMail, &CServerDbOptions::m_bOneEmailPerConnection},
-    {kServerOptionsPagePasswords, &CServerDbOptions::m_bUseCipher},
-};
-
 // A port as a decimal text of 1 to 65535, nothing else.
 bool ParsePortText(const char* text, int32_t& port) {
     const int32_t value = NBReadPortText(text);
@@ -95,10 +78,8 @@ void KeepSecretOfSameIdentity(T& received, T* stored) {
     if (!received.m_strPassword.Equals(PasswordPlaceholder)) {
         return;
     }
-    if (stored != nullptr && received.m_nType == stored->m_nType &&
-        received.m_strDataSource.Equals(stored->m_strDataSource) &&
-        received.m_strHostName.Equals(stored->m_strHostName) &&
-        received.m_strUserName.Equals(stored->m_strUserName)) {
+    if (stored != nullptr && CNBAdminSession::NamesSameConnection(received, received.m_nType,
+                                                                  *stored, stored->m_nType)) {
         received.m_strPassword.AssignString(stored->m_strPassword);
     } else {
         received.m_strPassword.Empty();
@@ -398,10 +379,9 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminUpdateEditServer
     if (m_pEditedOptions == nullptr) {
         return Answer(request, 7);
     }
-    for (const SPageCheckBox& box : kPageCheckBoxes) {
-        if (box.page == update->m_nPage) {
-            (*m_pEditedOptions).*box.member = false;
-        }
+    // A page sends only the boxes that are ticked.
+    for (int32_t code : ServerOptionCheckBoxCodes(update->m_nPage)) {
+        m_pEditedOptions->ClearFlagFromKey(OptionKeyOf(code));
     }
     uint8_t status = 0;
     CNBString message;
