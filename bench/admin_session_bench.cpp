@@ -14,8 +14,6 @@
 // Each answer is checked against its baseline's, or the run fails.
 
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,9 +21,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/drained_pair.h"
 #include "bench/server_db_bench_host.h"
 #include "bench/sqlite_bench_support.h"
 #include "common/req_buffer.h"
@@ -58,40 +56,6 @@ constexpr char kServerUUID[] = "{0C0FFEE0-0000-4000-8000-00000000BE91}";
 class CBenchServerDB : public CNimbraServerDB {
 public:
     using CHalvornServerDB::m_MessageLogTblMgr;
-};
-
-// A socket pair whose far end a thread drains.
-class CDrainedPair {
-public:
-    CDrainedPair() {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) != 0) {
-            Fail("socketpair");
-        }
-        m_drain = std::thread([fd = m_fds[1]] {
-            std::vector<char> chunk(1 << 16);
-            while (::read(fd, chunk.data(), chunk.size()) > 0) {
-            }
-        });
-    }
-    ~CDrainedPair() {
-        ::close(m_fds[0]);
-        m_drain.join();
-        ::close(m_fds[1]);
-    }
-    void Send(const uint8_t* data, size_t length) {
-        while (length > 0) {
-            const ssize_t sent = ::write(m_fds[0], data, length);
-            if (sent <= 0) {
-                Fail("send");
-            }
-            data += sent;
-            length -= static_cast<size_t>(sent);
-        }
-    }
-
-private:
-    int m_fds[2] = {-1, -1};
-    std::thread m_drain;
 };
 
 // The server database and the same rows in SQLite, made once.

@@ -812,8 +812,6 @@ bool CHalvornServerDB::ReadAllDbProjectsIntoList(CNBDbProjectList* list) {
             if (connectionId == 0 || connectionId == -1) {
                 return static_cast<const char*>(nullptr);
             }
-            project.m_nSessionCount =
-                GetServerDbHost().GetCountOfSessionsUsingDB(project.GetRecordID());
             // The project is listed without its connection's copy.
             bool found = false;
             if (!m_RDBMSConnectionsTblMgr.SeekByRecordID(connectionId, found) || !found ||
@@ -824,6 +822,15 @@ bool CHalvornServerDB::ReadAllDbProjectsIntoList(CNBDbProjectList* list) {
             }
             return static_cast<const char*>(nullptr);
         });
+    // The session manager's mutex is never taken under the two locks.
+    listLock.Unlock();
+    for (ArrayIndexT i = 1; ok && i <= list->GetCount(); ++i) {
+        CNBDbProject* project = list->GetProjectAt(i);
+        if (project->m_nConnectionId != 0 && project->m_nConnectionId != -1) {
+            project->m_nSessionCount =
+                GetServerDbHost().GetCountOfSessionsUsingDB(project->GetRecordID());
+        }
+    }
     return ok && !listFailed && !connectionFailed;
 }
 

@@ -202,17 +202,17 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {219, &S::HandleAdminTestConnection},
         {242, &S::HandleAdminFindKeyholms},
         {261, &S::HandleAdminUserChangePassword},
-        {287, nullptr},  // RDBMS connections
-        {288, nullptr},
-        {289, nullptr},
-        {290, nullptr},
-        {291, nullptr},
-        {296, nullptr},  // project databases in an RDBMS
+        {287, &S::HandleTestConnection},  // RDBMS connections
+        {288, &S::HandleAddEditRDBMSConnection},
+        {289, &S::HandleDeleteRDBMSConnection},
+        {290, &S::HandleUpdateRDBMSConnection},
+        {291, &S::HandleCancelRDBMSConnection},
+        {296, &S::HandleGetAvailProjectForRDBMS},  // project databases in an RDBMS
         {297, &S::HandleAdminDestroyRDBMSProject},
-        {298, nullptr},  // project edit
-        {299, nullptr},
-        {300, nullptr},
-        {301, nullptr},
+        {298, &S::HandleAdminAddEditProject},  // project edit
+        {299, &S::HandleAdminUpdateEditProject},
+        {300, &S::HandleAdminSaveEditProject},
+        {301, &S::HandleAdminCancelEditProject},
         {302, nullptr},  // server-database location
         {303, nullptr},
         {304, nullptr},
@@ -231,8 +231,8 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {325, nullptr},
         {326, nullptr},
         {327, nullptr},
-        {328, nullptr},  // project databases in an RDBMS
-        {329, nullptr},
+        {328, &S::HandleAdminVerifyTablesExistForRDBMSConn},  // project databases in an RDBMS
+        {329, &S::HandleAdminCreateTablesForProjectDB},
         {330, nullptr},  // project upgrade and conversion
         {331, nullptr},
         {332, nullptr},
@@ -242,8 +242,8 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {336, nullptr},
         {337, nullptr},
         {338, nullptr},
-        {350, nullptr},  // RDBMS connections
-        {351, nullptr},  // project databases in an RDBMS
+        {350, &S::HandleAdminUpdateOnRDBMSConnectionChange},     // RDBMS connections
+        {351, &S::HandleAdminVerifyProjectNameAndDirAreUnique},  // project databases in an RDBMS
         {353, &S::HandleAdminRunAnalyzeReportHTML},
     };
     return table;

@@ -25,6 +25,7 @@
 
 class CHVUserList;
 class CNBAdminServerLink;
+class CNBDropdownData;
 class CNBDbProject;
 class CNBDbRDBMSConnection;
 class CNBDbRDBMSConnectionList;
@@ -189,6 +190,136 @@ private:
     std::unique_ptr<CNBRequestResponse> HandleAdminDestroyRDBMSProject(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleAdminWebActivateProjectList(CNBRequest& request);
 
+    // ---- project databases in an RDBMS (admin_session_rdbms.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleGetAvailProjectForRDBMS(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminVerifyTablesExistForRDBMSConn(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminCreateTablesForProjectDB(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminVerifyProjectNameAndDirAreUnique(
+        CNBRequest& request);
+    // True when the database can hold a project: tablesExist tells whether
+    // its project tables are there; false with the message of the fault.
+    bool VerifyTablesExistForRDBMSConn(const CNBDbRDBMSConnection& connection, bool& tablesExist,
+                                       CNBString& message);
+    // The projects of the connection's database this server may add: 0, 12,
+    // 16 or 223.
+    uint8_t GetAvailableProjectsForRDBMSConnection(const CNBDbRDBMSConnection& connection,
+                                                   CNBDropdownData& projects);
+    // An RDBMS definition's UUID read from its database by project name, and
+    // the project claimed there for this server: 0, 12, 16 or 223 (native: 0).
+    uint8_t GetProjectUUIDByProjectName(CNBDbProject& project);
+    uint8_t SetProjectServerUUIDByProjectName(CNBDbProject& project);
+    // The version of an existing project database, marking the definition
+    // for upgrade when it is older: 0, 1, 12, 16 or 223.
+    uint8_t GetProjectVersionForAddExisting(CNBDbProject& project);
+    // 219 when the connection's database holds a project of that name; 0,
+    // 12, 16, 223 or 255.
+    uint8_t DoesProjectDbContainProjectName(const char* name,
+                                            const CNBDbRDBMSConnection& connection);
+    // The directory check's code, or for an RDBMS project the name check's.
+    uint8_t DoVerifyProjectNameAndDirAreUnique(const CNBString& directory, bool native,
+                                               const CNBDbRDBMSConnection* connection);
+    // An RDBMS project created in its database, saved and listed: 0 or a
+    // status, the message of a refusal in message.
+    uint8_t HandleAdminCreateODBCProjectRequest(CNBDbProject& project, const CNBString& fullPath,
+                                                bool fromTemplate, int32_t templateId,
+                                                CNBString& message);
+    // The project the web upgrade is settling now; none until the upgrade
+    // family keeps one.
+    CNBDbProject* GetWebUpgradeProject() { return nullptr; }
+    // The upgrade's current project settled; nothing to drop until the
+    // upgrade family keeps one.
+    void ClearWebUpgradeProject() {}
+    // A connection sent back with the password placeholder takes the stored
+    // definition's password (definition id, else the connection's own id)
+    // only when it names the same kind, data source, host and user.
+    void TakeStoredPassword(CNBDbRDBMSConnection& connection, int32_t definitionId);
+    // The connection 328 and 329 work on: for a web session the stored
+    // definition of the upgrade's current project, else of the edited one
+    // (that project in webProject; 16 without a project, 12 without its
+    // definition); else the one sent, its password as TakeStoredPassword
+    // leaves it. 0 when chosen.
+    uint8_t ChooseRequestConnection(const CNBDbRDBMSConnection& sent, CNBDbProject*& webProject,
+                                    CNBDbRDBMSConnection& connection);
+
+    // Where the vendor folders of the statement files lie; empty: beside
+    // the program.
+    CNBString m_strStatementFolder;
+
+public:
+    // The tables of a project database, as its statement file makes them.
+    static const char* const* GetProjectTableNames(int32_t& count);
+    // Tests point the statement files elsewhere.
+    void SetStatementFolder(const char* folder) { m_strStatementFolder.Assign(folder); }
+
+private:
+    // ---- end of project databases in an RDBMS
+
+    // ---- RDBMS connection definitions (admin_session_connections.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleTestConnection(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAddEditRDBMSConnection(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleDeleteRDBMSConnection(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleUpdateRDBMSConnection(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCancelRDBMSConnection(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminUpdateOnRDBMSConnectionChange(
+        CNBRequest& request);
+    // The definition of the working list at a 1-based index, unless it is
+    // marked deleted; else null.
+    CNBDbRDBMSConnection* FindLiveEditedConnection(int32_t index) const;
+    // 287 and 350: the connection under edit becomes the sent definition,
+    // its password resolved, and the edited index the sent one. False with
+    // the refusal's text when the definition's texts are refused.
+    bool TakeConnectionUnderEdit(const CNBDbRDBMSConnection& sent, int32_t index,
+                                 int32_t locationKind, CNBString& message);
+    // The data source and, unless kept as stored, the connection options of
+    // a sent definition; false with the refusal's text.
+    bool CheckConnectionTexts(const CNBDbRDBMSConnection& sent, const CNBDbRDBMSConnection* stored,
+                              CNBString& message);
+    // Whether projects use the stored definition: active ones, else any.
+    // Both when the project list cannot be read.
+    void FindConnectionUse(int32_t recordId, bool& usedByActive, bool& used);
+    // The test of a definition as sent: the validator's result and report.
+    int32_t TestRDBMSConnection(const CNBDbRDBMSConnection& connection, CNBString& report);
+
+public:
+    // Whether a received definition names a stored one's own connection:
+    // the same kind, data source, host and user. Only then may the
+    // placeholder or mask stand for the stored password.
+    template <class Received, class Stored>
+    static bool NamesSameConnection(const Received& received, int16_t receivedKind,
+                                    const Stored& stored, int16_t storedKind) {
+        return receivedKind == storedKind &&
+               received.m_strDataSource.Equals(stored.m_strDataSource) &&
+               received.m_strHostName.Equals(stored.m_strHostName) &&
+               received.m_strUserName.Equals(stored.m_strUserName);
+    }
+
+private:
+    // ---- end of RDBMS connection definitions
+
+    // ---- project edit (admin_session_project_edit.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminAddEditProject(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminUpdateEditProject(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminSaveEditProject(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminCancelEditProject(CNBRequest& request);
+    void DropProjectEdit();
+    // The dialog's part of 298 and 299: the working copy, the connections
+    // and for mode 3 what can be added. 0, 16 without the connections, else
+    // the listing's code (the first failure ends the list when
+    // stopAtFailure is set) or 255 for the directories.
+    template <class Dialog>
+    uint8_t FillProjectDialog(Dialog& answer, int32_t mode, bool stopAtFailure);
+    // 300 for modes 0 and 1 (keep: the working copy as it stands), and for
+    // modes 2 and 3 (directoryExists: the saved project's directory is there).
+    uint8_t SaveNewEditedProject(int32_t mode, const CNBDbProject& sent, bool keep,
+                                 CNBString& message);
+    uint8_t SaveExistingEditedProject(int32_t mode, const CNBDbProject& sent, bool& directoryExists,
+                                      CNBString& message);
+    // The stored definition of the project's RDBMS connection copied into
+    // it: 0, or 255 when there is none.
+    uint8_t CopyStoredConnection(CNBDbProject& project);
+    // ---- end of project edit
+
 public:
     // The directory text of a project: with "AllowPathForDB" 1 a text
     // starting with "/" is a full path, any other a bare name below the
@@ -205,6 +336,9 @@ public:
 private:
     // A registry value of the server's key read as a number; 0 when unset.
     int32_t ReadSettingNumber(const char* name);
+    // 0 when the template may serve a new project of the type; 11 with the
+    // refusal's text, or 12 when the projects cannot be read.
+    uint8_t CheckProjectTemplate(int32_t templateId, int16_t projectType, CNBString& message);
     // 0, or 11 with the text of the definition's first fault.
     uint8_t ValidateProjectDefinition(const CNBDbProject& project, CNBString& message);
     // The built native project saved and entered into the project list.
@@ -212,10 +346,28 @@ private:
                                                   bool fromTemplate, int32_t templateId);
     // The definition saved and entered into the project list: 0, 255 when
     // it cannot be saved, 111 when the list refuses an older version, else 63.
-    uint8_t SaveAndListProject(CNBDbProject& project, CNBString& directory);
+    // With claimRow (a new RDBMS definition) the project's row in its
+    // database is claimed for this server after the save; a failed claim
+    // deletes the saved record again and is the status.
+    uint8_t SaveAndListProject(CNBDbProject& project, CNBString& directory, bool claimRow = false);
     // 84 and 297 (record-id requests): each listed project deleted, the
     // last failure's status.
     uint8_t DeleteListedProjects(CNBRequest& request, bool destroy);
+    // Load states that refuse a change, and those that also refuse removal.
+    static bool IsBusyForChange(int32_t status);
+    static bool IsBusyForRemoval(int32_t status);
+    // 0 when the list took the project, else 111 for an older version or 63.
+    static uint8_t ListingStatus(bool placed, int32_t value);
+    // Kind 2 "Exception encountered in %s." with the handler's name.
+    static void LogException(const char* place);
+    static constexpr uint8_t kLocalAdminNoProjects = 129;
+    static constexpr uint8_t kUnknownFailure = 255;
+    static constexpr uint8_t kReadFailed = 12;
+    static constexpr uint8_t kOlderVersion = 111;
+    static constexpr uint8_t kListFailed = 63;
+    static constexpr uint8_t kProjectBusy = 204;
+    static constexpr const char kProjectNameTakenText[] =
+        "A project with the specified name already exists on the server.";
 
     // The three ways in; each fills the answer.
     void LogonForLocation(const CNBString& password, CNBRequestAdminLogonResp& answer);

@@ -27,15 +27,9 @@
 
 namespace nb_admin_session_projects {
 
-constexpr uint8_t kLocalAdminNoProjects = 129;
-constexpr uint8_t kUnknownFailure = 255;
 constexpr uint8_t kInvalidDefinition = 11;
-constexpr uint8_t kReadFailed = 12;
 constexpr uint8_t kWrongKind = 6;
 constexpr uint8_t kListLockTimeout = 106;
-constexpr uint8_t kOlderVersion = 111;
-constexpr uint8_t kListFailed = 63;
-constexpr uint8_t kProjectBusy = 204;
 constexpr uint8_t kProjectActive = 222;
 constexpr uint8_t kProjectInUse = 212;
 constexpr uint8_t kFolderFailed = 27;
@@ -51,17 +45,6 @@ constexpr const char kNameCharsText[] =
 constexpr const char kPathChars[] = "\\ * ? \" < > |";
 constexpr const char kNameChars[] = "\\ / : * ? \" < > |";
 constexpr const char kExceptionFormat[] = "Exception encountered in %s.";
-
-// Busy states of a project: the first for changes, the second for removal.
-bool IsBusyForChange(int32_t status) {
-    return status == kLoadStatusLoading || status == kLoadStatusWaitingUpgrade ||
-           status == kLoadStatusUpgrading || status == kLoadStatusWaitingConversion ||
-           status == kLoadStatusConverting;
-}
-
-bool IsBusyForRemoval(int32_t status) {
-    return status == kLoadStatusWaiting || IsBusyForChange(status);
-}
 
 bool HasControlByte(std::string_view text) {
     for (const char c : text) {
@@ -98,19 +81,6 @@ bool IsSameOrAncestor(const std::string& candidate, const std::string& of) {
             of[candidate.size()] == '/');
 }
 
-void LogException(const char* place) {
-    CNBString text;
-    text.Format(static_cast<int32_t>(std::strlen(place)) + 40, kExceptionFormat, place);
-    LogServerMessage(kLogError, text.GetText());
-}
-
-uint8_t ListingStatus(bool placed, int32_t value) {
-    if (placed) {
-        return 0;
-    }
-    return value == kListReasonOlderVersion ? kOlderVersion : kListFailed;
-}
-
 }  // namespace nb_admin_session_projects
 
 using namespace nb_admin_session_projects;
@@ -119,6 +89,29 @@ using nb_server_session::Finish;
 using nb_server_session::StartAnswer;
 
 // ------------------------------------------------------------ helpers
+
+bool CNBAdminSession::IsBusyForChange(int32_t status) {
+    return status == kLoadStatusLoading || status == kLoadStatusWaitingUpgrade ||
+           status == kLoadStatusUpgrading || status == kLoadStatusWaitingConversion ||
+           status == kLoadStatusConverting;
+}
+
+bool CNBAdminSession::IsBusyForRemoval(int32_t status) {
+    return status == kLoadStatusWaiting || IsBusyForChange(status);
+}
+
+uint8_t CNBAdminSession::ListingStatus(bool placed, int32_t value) {
+    if (placed) {
+        return 0;
+    }
+    return value == kListReasonOlderVersion ? kOlderVersion : kListFailed;
+}
+
+void CNBAdminSession::LogException(const char* place) {
+    CNBString text;
+    text.Format(static_cast<int32_t>(std::strlen(place)) + 40, kExceptionFormat, place);
+    LogServerMessage(kLogError, text.GetText());
+}
 
 int32_t CNBAdminSession::ReadSettingNumber(const char* name) {
     CNBString value;
@@ -225,15 +218,47 @@ uint8_t CNBAdminSession::ValidateProjectDefinition(const CNBDbProject& project,
     return 0;
 }
 
-uint8_t CNBAdminSession::SaveAndListProject(CNBDbProject& project, CNBString& directory) {
+uint8_t CNBAdminSession::SaveAndListProject(CNBDbProject& project, CNBString& directory,
+                                            bool claimRow) {
     CHalvornServerDB* serverDb = GetServerDB();
     if (serverDb == nullptr || serverDb->SaveDbProjectRecord(&project, directory) == -1) {
         return kUnknownFailure;
+    }
+    // A definition that cannot claim its row would list a project another
+    // server may own.
+    if (const uint8_t claimed = claimRow ? SetProjectServerUUIDByProjectName(project) : 0;
+        claimed != 0) {
+        CNBString removed;
+        serverDb->DeleteDbProjectRecord(project.GetRecordID(), removed, false,
+                                        project.m_strProjectUUID.GetText());
+        return claimed;
     }
     bool placed = false;
     int32_t value = 0;
     serverDb->UpdateDbProjectInList(&project, placed, value);
     return ListingStatus(placed, value);
+}
+
+uint8_t CNBAdminSession::CheckProjectTemplate(int32_t templateId, int16_t projectType,
+                                              CNBString& message) {
+    CHalvornServerDB* serverDb = GetServerDB();
+    CNBDbProjectList projects;
+    if (serverDb == nullptr || !serverDb->ReadAllDbProjectsIntoList(&projects)) {
+        return kReadFailed;
+    }
+    const CNBDbProject* source = projects.FindProject(templateId);
+    if (source == nullptr) {
+        message = "The specified project template record was not found.";
+    } else if (source->m_bNeedsUpgrade) {
+        message = "The selected project must be upgraded before it can be used as a template.";
+    } else if (source->m_nProjectType != projectType) {
+        message = projectType == CNBDbProject::kRDBMSProject
+                      ? "You cannot create an RDBMS project from a non-RDBMS project template."
+                      : "You cannot create a native project from a non-native project template.";
+    } else {
+        return 0;
+    }
+    return kInvalidDefinition;
 }
 
 uint8_t CNBAdminSession::HandleAdminCreateNativeProjectRequest(CNBDbProject& project,
@@ -337,14 +362,22 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminAddEditDatabaseR
     if (m_bLocalAdministrator) {
         return Finish(std::move(response), kLocalAdminNoProjects);
     }
-    // Adding an existing database needs its version read from it first,
-    // which this server does not do yet.
-    for (ArrayIndexT i = 1; i <= edit->m_projects.GetCount(); ++i) {
-        if (edit->m_projects.GetProjectAt(i)->GetRecordID() == -1) {
-            return nullptr;
-        }
-    }
     try {
+        // A new definition's version and UUID come from its database: read
+        // before any lock, so no lock waits on the network.
+        for (ArrayIndexT i = 1; i <= edit->m_projects.GetCount(); ++i) {
+            CNBDbProject* project = edit->m_projects.GetProjectAt(i);
+            if (project->GetRecordID() != -1) {
+                continue;
+            }
+            uint8_t status = GetProjectVersionForAddExisting(*project);
+            if (status == 0 && project->m_nProjectType == CNBDbProject::kRDBMSProject) {
+                status = GetProjectUUIDByProjectName(*project);
+            }
+            if (status != 0) {
+                return Finish(std::move(response), status);
+            }
+        }
         CHalvornServerDB* serverDb = GetServerDB();
         CHVDbList* list = serverDb != nullptr ? serverDb->GetDbList() : nullptr;
         if (list == nullptr) {
@@ -354,7 +387,7 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminAddEditDatabaseR
         CNBMutexMgr serverLock(&serverDb->GetServerDbLock());
         CNBMutexMgr listLock(&list->GetListMutex());
         if (!serverLock.GetLock(CHalvornServerDB::kBoundedLockTimeoutMs) ||
-            !listLock.GetLock(CHalvornServerDB::kBoundedLockTimeoutMs)) {
+            !listLock.GetLock(serverDb->ListLockTimeoutMs())) {
             return Finish(std::move(response), kListLockTimeout);
         }
         CNBDbProjectList projects;
@@ -363,12 +396,18 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminAddEditDatabaseR
         }
         for (ArrayIndexT i = 1; i <= edit->m_projects.GetCount(); ++i) {
             CNBDbProject* project = edit->m_projects.GetProjectAt(i);
+            const bool added = project->GetRecordID() == -1;
+            if (added && !projects.IsProjectUnique(*project)) {
+                return Finish(std::move(response), 16, kProjectNameTakenText);
+            }
             const CNBDbProject* listed = projects.FindProject(project->GetRecordID());
             if (listed != nullptr && IsBusyForChange(listed->m_nLoadStatus)) {
                 return Finish(std::move(response), kProjectBusy);
             }
             CNBString directory;
-            const uint8_t status = SaveAndListProject(*project, directory);
+            const uint8_t status =
+                SaveAndListProject(*project, directory,
+                                   added && project->m_nProjectType == CNBDbProject::kRDBMSProject);
             if (status != 0) {
                 return Finish(std::move(response), status);
             }
@@ -416,42 +455,15 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminCreateDatabaseRe
         return Answer(request, kLocalAdminNoProjects);
     }
     CNBDbProject& project = create->m_project;
-    // An RDBMS project is created with its tables in the database, which
-    // this server does not do yet.
-    if (project.m_nProjectType == CNBDbProject::kRDBMSProject) {
-        return nullptr;
-    }
     try {
-        CHalvornServerDB* serverDb = GetServerDB();
-        if (serverDb == nullptr) {
-            return Answer(request, kUnknownFailure);
-        }
-        if (create->m_bFromTemplate) {
-            CNBDbProjectList projects;
-            if (!serverDb->ReadAllDbProjectsIntoList(&projects)) {
-                return Answer(request, kReadFailed);
-            }
-            const CNBDbProject* source = projects.FindProject(create->m_nTemplateId);
-            const char* refusal = nullptr;
-            if (source == nullptr) {
-                refusal = "The specified project template record was not found.";
-            } else if (source->m_bNeedsUpgrade) {
-                refusal =
-                    "The selected project must be upgraded before it can be used as a "
-                    "template.";
-            } else if (source->m_nProjectType != project.m_nProjectType) {
-                refusal = project.m_nProjectType == CNBDbProject::kRDBMSProject
-                              ? "You cannot create an RDBMS project from a non-RDBMS project "
-                                "template."
-                              : "You cannot create a native project from a non-native project "
-                                "template.";
-            }
-            if (refusal != nullptr) {
-                return Answer(request, kInvalidDefinition, refusal);
-            }
-        }
         CNBString message;
-        uint8_t status = ValidateProjectDefinition(project, message);
+        uint8_t status =
+            create->m_bFromTemplate
+                ? CheckProjectTemplate(create->m_nTemplateId, project.m_nProjectType, message)
+                : 0;
+        if (status == 0) {
+            status = ValidateProjectDefinition(project, message);
+        }
         CNBString fullPath;
         if (status == 0) {
             status = BuildAndCheckProjectDirectory(project.m_strDirectory, fullPath, message);
@@ -459,8 +471,12 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminCreateDatabaseRe
         if (status == 0) {
             project.SetRecordID(-1);
             project.SetDbPath(project.m_strDirectory.GetText());
-            status = HandleAdminCreateNativeProjectRequest(
-                project, fullPath, create->m_bFromTemplate, create->m_nTemplateId);
+            status = project.m_nProjectType == CNBDbProject::kRDBMSProject
+                         ? HandleAdminCreateODBCProjectRequest(project, fullPath,
+                                                               create->m_bFromTemplate,
+                                                               create->m_nTemplateId, message)
+                         : HandleAdminCreateNativeProjectRequest(
+                               project, fullPath, create->m_bFromTemplate, create->m_nTemplateId);
         }
         return Answer(request, status, message.IsEmpty() ? nullptr : message.GetText());
     } catch (...) {
@@ -508,7 +524,7 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminWebActivateProje
         CNBMutexMgr serverLock(&serverDb->GetServerDbLock());
         CNBMutexMgr listLock(&list->GetListMutex());
         if (!serverLock.GetLock(CHalvornServerDB::kBoundedLockTimeoutMs) ||
-            !listLock.GetLock(CHalvornServerDB::kBoundedLockTimeoutMs)) {
+            !listLock.GetLock(serverDb->ListLockTimeoutMs())) {
             return Answer(request, kListLockTimeout);
         }
         CNBDbProjectList projects;

@@ -4,10 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "common/sync/mutex_mgr.h"
+#include "messages/admin/rdbms_messages.h"
+#include "messages/admin/server_log_messages.h"
+#include "messages/admin/upgrade_messages.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "server/serverdb/db_list.h"
+#include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
@@ -127,6 +138,126 @@ TEST_F(AdminSessionProjectsTest, ExistingDirectoryAndLongStyleSheetPathAreRefuse
     EXPECT_EQ(m_session.BuildAndCheckProjectDirectory(longest.c_str(), fullPath, message), 0);
     const std::string tooLong(248 - fixed, 'n');
     EXPECT_EQ(m_session.BuildAndCheckProjectDirectory(tooLong.c_str(), fullPath, message), 220);
+}
+
+// Removal and the list lock on a real native server database with its
+// project list: busy projects, what a destroy refuses, and a list lock that
+// cannot be had.
+class AdminSessionProjectRemovalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_location.Ok());
+        ASSERT_TRUE(m_serverDb.Initialize(m_location.ConnectionType()));
+        CNBDbRDBMSConnectionList connections;
+        auto* connection = new CNBDbRDBMSConnection;
+        connection->SetRecordID(-1);
+        connection->m_strDataSource = "elsewhere";
+        connection->m_strUserName = "nobody";
+        connections.AddItem(connection);
+        ASSERT_TRUE(m_serverDb.SaveRDBMSConnectionList(&connections));
+        CNBDbRDBMSConnectionList stored;
+        ASSERT_TRUE(m_serverDb.ReadAllRDBMSConnectionsIntoList(&stored));
+        ASSERT_EQ(stored.GetCount(), 1);
+        m_nConnectionId = stored.GetRecordAt<CNBDbRDBMSConnection>(1)->GetRecordID();
+        m_session.SetServerDB(&m_serverDb);
+    }
+    void TearDown() override { m_serverDb.CloseAllDatabases(); }
+
+    // A definition saved, not loaded (the list is built after all are saved).
+    int32_t Save(const char* directory, int16_t type, bool active) {
+        CNBDbProject project;
+        project.SetDbPath(directory);
+        project.m_strDescription = directory;
+        project.m_nProjectType = type;
+        project.m_bActive = active;
+        if (type == CNBDbProject::kRDBMSProject) {
+            project.m_nConnectionId = m_nConnectionId;
+            project.m_strProjectName = directory;
+        }
+        CNBString full;
+        return m_serverDb.SaveDbProjectRecord(&project, full);
+    }
+    void SetStatus(int32_t id, int32_t status) {
+        CNBMutexMgr guard(&m_serverDb.GetDbList()->GetListMutex());
+        ASSERT_TRUE(guard.GetLock(CHVDbList::kListLockMs));
+        CHVDbListItem* item = m_serverDb.GetDbList()->FindItemByProjectId(id);
+        ASSERT_NE(item, nullptr);
+        item->SetLoadStatus(status);
+    }
+    bool Listed(int32_t id) {
+        CNBDbProjectList projects;
+        EXPECT_TRUE(m_serverDb.ReadAllDbProjectsIntoList(&projects));
+        return projects.FindProject(id) != nullptr;
+    }
+    template <class Request>
+    int32_t Send(std::initializer_list<int32_t> ids) {
+        Request request;
+        for (int32_t id : ids) {
+            request.m_recordIds.AppendItem(static_cast<uint32_t>(id));
+        }
+        auto answer = m_session.HandleRequest(request);
+        return answer != nullptr ? answer->GetStatus() : -1;
+    }
+
+    nb_server_db_test::NBNativeServerDb m_location;
+    CNimbraServerDB m_serverDb;
+    CProjectsLink m_link;
+    CNBAdminSession m_session{&m_link};
+    int32_t m_nConnectionId = 0;
+};
+
+TEST_F(AdminSessionProjectRemovalTest, ABusyProjectIsSkippedWhileTheOthersAreDeleted) {
+    const int32_t busy = Save("Busy", CNBDbProject::kNativeProject, true);
+    const int32_t free = Save("Free", CNBDbProject::kNativeProject, false);
+    ASSERT_TRUE(m_serverDb.InitializeHVDatabaseList());
+    SetStatus(busy, kLoadStatusUpgrading);
+    EXPECT_EQ(Send<CNBRequestDeleteDataBase>({busy, free, 9999}), 204);
+    EXPECT_TRUE(Listed(busy));
+    EXPECT_FALSE(Listed(free));
+}
+
+TEST_F(AdminSessionProjectRemovalTest, ADestroyRefusesNativeActiveAndInUseProjects) {
+    const int32_t native = Save("Native", CNBDbProject::kNativeProject, false);
+    const int32_t active = Save("Active", CNBDbProject::kRDBMSProject, true);
+    const int32_t used = Save("Used", CNBDbProject::kRDBMSProject, false);
+    ASSERT_TRUE(m_serverDb.InitializeHVDatabaseList());
+    // As the loader leaves it; waiting to be loaded would be busy.
+    SetStatus(active, kLoadStatusLoaded);
+    m_location.Host().m_nSessions = 1;
+    const std::pair<int32_t, int32_t> cases[] = {{native, 6}, {active, 222}, {used, 212}};
+    for (const auto& [id, status] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Send<CNBRequestDestroyRDBMSProject>({id}), status);
+        EXPECT_TRUE(Listed(id));
+    }
+    // The loop goes on after a refusal; the last one is the status.
+    EXPECT_EQ(Send<CNBRequestDestroyRDBMSProject>({used, native}), 6);
+}
+
+TEST_F(AdminSessionProjectRemovalTest, AListLockThatCannotBeHadAnswers106) {
+    const int32_t id = Save("Held", CNBDbProject::kNativeProject, true);
+    ASSERT_TRUE(m_serverDb.InitializeHVDatabaseList());
+    m_serverDb.GetDbList()->SetLockTimeoutMs(200);
+    CNBMutex& listMutex = m_serverDb.GetDbList()->GetListMutex();
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        CNBMutexMgr guard(&listMutex);
+        held = guard.GetLock(CHVDbList::kListLockMs);
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    CNBWebAdminActivateProjectsRequest activate;
+    activate.m_projectIds.AppendItem(static_cast<uint32_t>(id));
+    auto answer = m_session.HandleRequest(activate);
+    release = true;
+    holder.join();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetStatus(), 106);
 }
 
 }  // namespace nb_admin_session_projects_test

@@ -162,4 +162,51 @@ protected:
     }
 };
 
+// A suite whose cases each log on as the built-in Administrator (m_pAdmin),
+// made the only administrator before the suite's first case.
+class AdministratorSuite : public AdminSessionSuite {
+protected:
+    static void SetUpTestSuite() {
+        AdminSessionSuite::SetUpTestSuite();
+        s_bAdministratorSet = false;
+    }
+    void SetUp() override {
+        AdminSessionSuite::SetUp();
+        if (!s_bAdministratorSet) {
+            SetAdministrators("Administrator");
+            s_bAdministratorSet = true;
+        }
+        m_pAdmin = std::make_unique<CAdminClient>(Port());
+        std::unique_ptr<CNBRequest> answer =
+            m_pAdmin->LogOn("Administrator", s_pServers->GetAdminPassword());
+        ASSERT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
+    }
+    void TearDown() override {
+        if (m_pAdmin) {
+            m_pAdmin->LogOff();
+        }
+        AdminSessionSuite::TearDown();
+    }
+    // A native project's folder under the servers' home.
+    static std::string ProjectFolder(const std::string& name) {
+        return s_pServers->Home().Path("NBServDb/NBDbs/" + name);
+    }
+
+    std::unique_ptr<CAdminClient> m_pAdmin;
+
+private:
+    static inline bool s_bAdministratorSet = false;
+};
+
+// The answer as its class, or null when it is another.
+template <class T>
+std::unique_ptr<T> AnswerAs(std::unique_ptr<CNBRequest> answer) {
+    auto* typed = dynamic_cast<T*>(answer.get());
+    if (typed == nullptr) {
+        return nullptr;
+    }
+    answer.release();
+    return std::unique_ptr<T>(typed);
+}
+
 }  // namespace nb_admin_client

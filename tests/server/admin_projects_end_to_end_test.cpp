@@ -31,25 +31,8 @@ public:
     }
 };
 
-class AdminProjectsEndToEndTest : public AdminSessionSuite {
+class AdminProjectsEndToEndTest : public AdministratorSuite {
 protected:
-    void SetUp() override {
-        AdminSessionSuite::SetUp();
-        if (!s_bAdministratorSet) {
-            SetAdministrators("Administrator");
-            s_bAdministratorSet = true;
-        }
-        m_pAdmin = std::make_unique<CAdminClient>(Port());
-        std::unique_ptr<CNBRequest> answer =
-            m_pAdmin->LogOn("Administrator", s_pServers->GetAdminPassword());
-        ASSERT_EQ(CAdminClient::Status(answer), 0) << CAdminClient::Text(answer);
-    }
-    void TearDown() override {
-        if (m_pAdmin) {
-            m_pAdmin->LogOff();
-        }
-    }
-
     std::unique_ptr<CNBRequestDataBaseListResp> List() {
         std::unique_ptr<CNBRequest> answer = m_pAdmin->AskType(kMsgTypeDataBaseList);
         EXPECT_EQ(CAdminClient::Status(answer), 0);
@@ -97,12 +80,6 @@ protected:
         create.m_project.m_strNotes = notes.c_str();
         return m_pAdmin->Ask(create);
     }
-    std::string ProjectFolder(const std::string& name) const {
-        return s_pServers->Home().Path("NBServDb/NBDbs/" + name);
-    }
-
-    static inline bool s_bAdministratorSet = false;
-    std::unique_ptr<CAdminClient> m_pAdmin;
 };
 
 TEST_F(AdminProjectsEndToEndTest, CreatedNativeProjectLoadsAndIsEditedMovedActivatedAndDeleted) {

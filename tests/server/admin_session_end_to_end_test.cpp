@@ -67,7 +67,7 @@ TEST_F(AdminSessionEndToEndTest, DispatcherAnswersEachOfItsOwnRowsAndRefusesTheR
         {kMsgTypeAdminUserWithNoPassword, 0, ""},
         // A project session's request, and a row whose family is not built yet.
         {kMsgTypeCancelEditNBDbOptions, 16, kUnhandledRequestText},
-        {287, 16, kUnhandledRequestText},
+        {302, 16, kUnhandledRequestText},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
