@@ -21,17 +21,15 @@
 #include <vector>
 
 #include "bench/drained_pair.h"
-#include "bench/server_db_bench_host.h"
+#include "bench/native_server_db_bench.h"
 #include "common/req_buffer.h"
 #include "messages/admin/server_log_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "server/database/db_builder.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
 #include "server/sessions/admin_session.h"
 #include "server/tables/connection_types.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -54,32 +52,19 @@ public:
     }
 
     CNBAdminSession& Session() { return m_session; }
-    CNimbraServerDB& ServerDb() { return m_db; }
+    CNimbraServerDB& ServerDb() { return m_server.Db(); }
     CDrainedPair& Pair() { return m_pair; }
-    const std::string& Root() const { return m_folder.Root(); }
+    const std::string& Root() const { return m_server.Root(); }
 
 private:
-    CProjectsFixture() : m_host(m_folder.Root() + "/", kServerUUID) {
-        if (!m_folder.Ok()) {
-            Fail("no temporary folder");
+    CProjectsFixture() : m_server(kServerUUID) {
+        if (!m_server.Db().InitializeHVDatabaseList()) {
+            Fail("the project list did not open");
         }
-        {
-            CNBServerDbBuilder builder(false);
-            if (!builder.BuildCodeBaseServerDbInDirectory(
-                    (m_folder.Root() + "/NBServDb/").c_str())) {
-                Fail("the server database could not be built");
-            }
-        }
-        if (!m_db.Initialize(kConnectionTypeNative) || !m_db.InitializeHVDatabaseList()) {
-            Fail("the server database did not open");
-        }
-        m_session.SetServerDB(&m_db);
+        m_session.SetServerDB(&m_server.Db());
     }
 
-    // Removed after the database and its host are gone.
-    NBTempFolder m_folder;
-    CBenchServerDbHost m_host;
-    CNimbraServerDB m_db;
+    CBenchNativeServerDb<CNimbraServerDB> m_server;
     CNBAdminSession m_session;
     CDrainedPair m_pair;
 };

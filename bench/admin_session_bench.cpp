@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/drained_pair.h"
-#include "bench/server_db_bench_host.h"
+#include "bench/native_server_db_bench.h"
 #include "bench/sqlite_bench_support.h"
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
@@ -33,10 +33,7 @@
 #include "model/mail/mail_message.h"
 #include "model/serverdb/log_message.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
 #include "server/sessions/admin_session.h"
-#include "server/tables/connection_types.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -71,23 +68,8 @@ public:
     CDrainedPair& Pair() { return m_pair; }
 
 private:
-    CAdminFixture() : m_host(m_folder.Root() + "/", kServerUUID) {
-        if (!m_folder.Ok()) {
-            Fail("no temporary folder");
-        }
-        {
-            CNBServerDbBuilder builder(false);
-            if (!builder.BuildCodeBaseServerDbInDirectory(
-                    (m_folder.Root() + "/NBServDb/").c_str())) {
-                Fail("the server database could not be built");
-            }
-        }
-        // One sync at the end instead of one a row.
-        m_host.m_bFlush = false;
-        if (!m_db.Initialize(kConnectionTypeNative)) {
-            Fail("the server database did not open");
-        }
-        m_sqlite.OpenWal(m_folder.Root() + "/baseline.sqlite");
+    CAdminFixture() : m_server(kServerUUID, false) {
+        m_sqlite.OpenWal(m_server.Root() + "/baseline.sqlite");
         m_sqlite.Exec(
             "CREATE TABLE msglog (id INTEGER PRIMARY KEY, logdate REAL, level INTEGER, "
             "message TEXT, errnum INTEGER, dbname TEXT, username TEXT)");
@@ -101,7 +83,7 @@ private:
         m_sqlite.Exec("CREATE INDEX mailrecp_msg ON mailrecp (msg)");
         FillLog();
         FillMail();
-        m_session.SetServerDB(&m_db);
+        m_session.SetServerDB(&m_server.Db());
     }
 
     void FillLog() {
@@ -115,8 +97,8 @@ private:
             const std::string text = "Log entry " + std::to_string(i) + " of the admin benchmark.";
             const std::string user = "admin" + std::to_string(i % 17);
             int32_t id = 0;
-            if (!m_db.m_MessageLogTblMgr.AddLogMessage(id, level, text.c_str(), i % 13, "Project",
-                                                       user.c_str(), &when, nullptr)) {
+            if (!m_server.Db().m_MessageLogTblMgr.AddLogMessage(
+                    id, level, text.c_str(), i % 13, "Project", user.c_str(), &when, nullptr)) {
                 Fail("a log row could not be added");
             }
             sqlite3_bind_int(insert, 1, id);
@@ -150,7 +132,7 @@ private:
             }
             queue.AddItem(message);
         }
-        if (!m_db.SaveMailMessageList(&queue)) {
+        if (!m_server.Db().SaveMailMessageList(&queue)) {
             Fail("the mails could not be queued");
         }
         m_sqlite.Exec("BEGIN");
@@ -186,10 +168,7 @@ private:
         m_sqlite.Exec("COMMIT");
     }
 
-    // Removed after the database and its host are gone.
-    NBTempFolder m_folder;
-    CBenchServerDbHost m_host;
-    CBenchServerDB m_db;
+    CBenchNativeServerDb<CBenchServerDB> m_server;
     CNBAdminSession m_session;
     nb_sqlite_bench::CSqliteConnection m_sqlite;
     CDrainedPair m_pair;

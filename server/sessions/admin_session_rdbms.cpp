@@ -255,10 +255,8 @@ void CNBAdminSession::TakeStoredPassword(CNBDbRDBMSConnection& connection, int32
     const CNBDbRDBMSConnection* same =
         stored.FindConnection(definitionId > 0 ? definitionId : connection.GetRecordID());
     // Never handed to another database or user than the stored one's.
-    if (same != nullptr && same->m_nType == connection.m_nType &&
-        same->m_strDataSource.Equals(connection.m_strDataSource) &&
-        same->m_strHostName.Equals(connection.m_strHostName) &&
-        same->m_strUserName.Equals(connection.m_strUserName)) {
+    if (same != nullptr &&
+        NamesSameConnection(connection, connection.m_nType, *same, same->m_nType)) {
         connection.m_strPassword.AssignString(same->m_strPassword);
     }
 }

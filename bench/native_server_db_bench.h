@@ -1,0 +1,54 @@
+#pragma once
+// A benchmark's native server database: built in a folder of its own and
+// opened with its host, removed with it.
+//
+//     static CBenchNativeServerDb<CNimbraServerDB> server(kServerUUID);
+//     session.SetServerDB(&server.Db());
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/server_db_bench_host.h"
+#include "server/serverdb/server_db_builder.h"
+#include "server/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
+
+template <class ServerDb>
+class CBenchNativeServerDb {
+public:
+    // flush false: one sync at the end instead of one a row.
+    explicit CBenchNativeServerDb(const char* serverUUID, bool flush = true)
+        : m_host(m_folder.Root() + "/", serverUUID) {
+        if (!m_folder.Ok()) {
+            Fail("no temporary folder");
+        }
+        {
+            CNBServerDbBuilder builder(false);
+            if (!builder.BuildCodeBaseServerDbInDirectory(
+                    (m_folder.Root() + "/NBServDb/").c_str())) {
+                Fail("the server database could not be built");
+            }
+        }
+        m_host.m_bFlush = flush;
+        if (!m_db.Initialize(kConnectionTypeNative)) {
+            Fail("the server database did not open");
+        }
+    }
+    CBenchNativeServerDb(const CBenchNativeServerDb&) = delete;
+    CBenchNativeServerDb& operator=(const CBenchNativeServerDb&) = delete;
+
+    ServerDb& Db() { return m_db; }
+    const std::string& Root() const { return m_folder.Root(); }
+
+private:
+    [[noreturn]] static void Fail(const char* what) {
+        std::fprintf(stderr, "native server database: %s\n", what);
+        std::abort();
+    }
+
+    // Removed after the database and its host are gone.
+    NBTempFolder m_folder;
+    CBenchServerDbHost m_host;
+    ServerDb m_db;
+};
