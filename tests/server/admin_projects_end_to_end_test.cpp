@@ -231,6 +231,7 @@ TEST_F(AdminProjectsEndToEndTest, LocalAdministratorIsRefusedAllButTheAddableLis
     CNBRequestCreateDataBase create;
     CNBRequestDestroyRDBMSProject destroy;
     CNBWebAdminActivateProjectsRequest activate;
+    CNBRequestGetAvailProjectsForRDBMS available;
     CBareRequest list(kMsgTypeDataBaseList);
     CBareRequest addable(kMsgTypeAddDBList);
     struct Case {
@@ -238,8 +239,8 @@ TEST_F(AdminProjectsEndToEndTest, LocalAdministratorIsRefusedAllButTheAddableLis
         uint8_t status;
     };
     const Case cases[] = {
-        {&list, 129},   {&edit, 129},    {&remove, 129}, {&swap, 129},
-        {&create, 129}, {&destroy, 129}, {&addable, 0},  {&activate, 0},
+        {&list, 129},    {&edit, 129},      {&remove, 129}, {&swap, 129},   {&create, 129},
+        {&destroy, 129}, {&available, 129}, {&addable, 0},  {&activate, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request->GetType());

@@ -232,6 +232,41 @@ TEST_F(AdminRdbmsEndToEndTest, CreatedRDBMSProjectLoadsAndIsDestroyed) {
     deactivate.m_projectIds.AddUnique(dialog->GetRecordID());
     ASSERT_EQ(CAdminClient::Status(m_pAdmin->Ask(deactivate)), 0);
     ASSERT_NE(Settled("Dialog"), nullptr);
+
+    // Added back through the dialog (mode 3): a claim the database refuses
+    // leaves no definition behind; once it is allowed the row names the new
+    // definition.
+    letGo.m_recordIds.RemoveAllItems();
+    letGo.m_recordIds.AddUnique(dialog->GetRecordID());
+    ASSERT_EQ(CAdminClient::Status(m_pAdmin->Ask(letGo)), 0);
+    ASSERT_TRUE(
+        s_pDatabase->Exec("CREATE FUNCTION nb_refuse_claim() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$ BEGIN RAISE EXCEPTION 'claim refused'; END $$; "
+                          "CREATE TRIGGER nb_refuse_claim BEFORE UPDATE ON NBPROJECTS FOR EACH ROW "
+                          "EXECUTE FUNCTION nb_refuse_claim()"));
+    // Let go of, the row names no server.
+    const std::string letGoRow = "Dialog|0";
+    EXPECT_EQ(s_pDatabase->Query("SELECT NBProjName, NBServDBID FROM NBPROJECTS"), letGoRow);
+    auto addBack = [&] {
+        CNBRequestAdminAddEditProject again;
+        again.m_nEditMode = kProjectEditAddExisting;
+        again.m_nProjectId = -1;
+        EXPECT_EQ(CAdminClient::Status(m_pAdmin->Ask(again)), 0);
+        save.m_nEditMode = kProjectEditAddExisting;
+        save.m_project.m_bActive = false;
+        return m_pAdmin->Ask(save);
+    };
+    std::unique_ptr<CNBRequest> refused = addBack();
+    EXPECT_NE(CAdminClient::Status(refused), 0);
+    EXPECT_EQ(Settled("Dialog"), nullptr);
+    EXPECT_EQ(s_pDatabase->Query("SELECT NBProjName, NBServDBID FROM NBPROJECTS"), letGoRow);
+    ASSERT_TRUE(s_pDatabase->Exec("DROP TRIGGER nb_refuse_claim ON NBPROJECTS"));
+    std::unique_ptr<CNBRequest> readded = addBack();
+    ASSERT_EQ(CAdminClient::Status(readded), 0) << CAdminClient::Text(readded);
+    dialog = Settled("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(s_pDatabase->Query("SELECT NBProjName, NBServDBID FROM NBPROJECTS"),
+              "Dialog|" + std::to_string(dialog->GetRecordID()));
     destroy.m_recordIds.RemoveAllItems();
     destroy.m_recordIds.AddUnique(dialog->GetRecordID());
     EXPECT_EQ(CAdminClient::Status(m_pAdmin->Ask(destroy)), 0);
