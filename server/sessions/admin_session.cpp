@@ -213,13 +213,13 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {299, &S::HandleAdminUpdateEditProject},
         {300, &S::HandleAdminSaveEditProject},
         {301, &S::HandleAdminCancelEditProject},
-        {302, nullptr},  // server-database location
-        {303, nullptr},
-        {304, nullptr},
-        {313, nullptr},
-        {314, nullptr},
-        {315, nullptr},
-        {316, nullptr},
+        {302, &S::HandleAdminWebDispServerDbLocationPage},  // server-database location
+        {303, &S::HandleAdminWebUpdateServerDbLocation},
+        {304, &S::HandleAdminWebEndServerDbLocationEdit},
+        {313, &S::HandleValidateServerDBLocationChanges},
+        {314, &S::HandleCreateServerDbTablesOnRDBMS},
+        {315, &S::HandleGetCurServDbLocationForEdit},
+        {316, &S::HandleSaveServDbLocation},
         {317, &S::HandleAdminWebActivateProjectList},
         {318, nullptr},  // server-database conversion
         {319, nullptr},

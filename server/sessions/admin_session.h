@@ -100,6 +100,12 @@ public:
     // server's id into an RDBMS location's SERVERID table (16); else 0. The
     // registry may hold the new location when the second step fails.
     uint8_t StoreServerDbLocation(const CServerDbLocation& location, CNBString& message);
+    // The page's fields into a working location. A password sent back as the
+    // placeholder or the mask keeps the one the location holds only while
+    // the page names the type, data source, host and user of stored;
+    // otherwise it is used as sent.
+    static void ApplyLocationFields(CServerDbLocation& location, const CNBDropdownData& fields,
+                                    const CServerDbLocation& stored);
 
     using Handler = std::unique_ptr<CNBRequestResponse> (CNBAdminSession::*)(CNBRequest&);
     // Every administration request id with its handler; null for a family
@@ -169,6 +175,21 @@ private:
                                const CServerDbLocation& location, const int32_t* serverPort,
                                int32_t keyholmPort, const CNBString& keyholmAddress,
                                CNBString& message);
+
+    // ---- server-database location (admin_session_location.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebDispServerDbLocationPage(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebUpdateServerDbLocation(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebEndServerDbLocationEdit(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleValidateServerDBLocationChanges(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleCreateServerDbTablesOnRDBMS(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleGetCurServDbLocationForEdit(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleSaveServDbLocation(CNBRequest& request);
+    // The location at the start of the edit; false when there is none.
+    bool ReadLocationSnapshot(CServerDbLocation& location);
+    // A location from the program whose password came back as the
+    // placeholder: the stored one's password for the same database and
+    // user, else none.
+    void ResolveLocationPassword(CServerDbLocation& location);
 
     // ---- message log and mail queue (admin_session_log.cpp)
     std::unique_ptr<CNBRequestResponse> HandleAdminLogListRequest(CNBRequest& request);
@@ -292,6 +313,22 @@ public:
                received.m_strDataSource.Equals(stored.m_strDataSource) &&
                received.m_strHostName.Equals(stored.m_strHostName) &&
                received.m_strUserName.Equals(stored.m_strUserName);
+    }
+
+    // A placeholder is never handed on to a connection or location that
+    // names another database or user: it keeps the stored password only for
+    // the same kind, data source, host and user, and is emptied otherwise.
+    template <class T>
+    static void KeepSecretOfSameIdentity(T& received, const T* stored) {
+        if (!received.m_strPassword.Equals(PasswordPlaceholder)) {
+            return;
+        }
+        if (stored != nullptr &&
+            NamesSameConnection(received, received.m_nType, *stored, stored->m_nType)) {
+            received.m_strPassword.AssignString(stored->m_strPassword);
+        } else {
+            received.m_strPassword.Empty();
+        }
     }
 
 private:

@@ -70,22 +70,6 @@ void KeepStoredSecrets(T& received, T& stored) {
     }
 }
 
-// A placeholder is never handed on to a connection or location that names
-// another database or user: it keeps the stored password only for the
-// same kind, data source, host and user.
-template <class T>
-void KeepSecretOfSameIdentity(T& received, T* stored) {
-    if (!received.m_strPassword.Equals(PasswordPlaceholder)) {
-        return;
-    }
-    if (stored != nullptr && CNBAdminSession::NamesSameConnection(received, received.m_nType,
-                                                                  *stored, stored->m_nType)) {
-        received.m_strPassword.AssignString(stored->m_strPassword);
-    } else {
-        received.m_strPassword.Empty();
-    }
-}
-
 // The MAPI part of 87, 88 and 144. options null (88): the selection is not
 // asked. When MAPI cannot be loaded the options lose their MAPI selection.
 int16_t FillMapiPart(CNBAdminServerLink* link, CServerDbOptions* options, CNBDropdownData& profiles,
@@ -311,13 +295,13 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminSaveServerDbOpti
     for (ArrayIndexT i = 1; i <= save->m_connections.GetCount(); ++i) {
         CNBDbRDBMSConnection* connection = save->m_connections.GetConnectionAt(i);
         if (connection != nullptr) {
-            KeepSecretOfSameIdentity(*connection,
-                                     storedConnections.FindConnection(connection->GetRecordID()));
+            CNBAdminSession::KeepSecretOfSameIdentity(
+                *connection, storedConnections.FindConnection(connection->GetRecordID()));
         }
     }
     CServerDbLocation storedLocation;
     LoadStoredLocation(storedLocation);
-    KeepSecretOfSameIdentity(save->m_nextLocation, &storedLocation);
+    CNBAdminSession::KeepSecretOfSameIdentity(save->m_nextLocation, &storedLocation);
     // The local administrator may not move the server's own port.
     const int32_t serverPort = PortFromWire(save->m_nServerPort);
     CNBString message;

@@ -163,11 +163,11 @@ TEST_F(AdminSessionTest, LocationSessionGateLetsOnlyItsOwnTypesThrough) {
         int16_t type;
         uint8_t status;
     };
-    // 16 "Unhandled Request!." is a type that passed the gate to a family not
-    // built yet; 15 is the gate.
+    // 15 is the gate; the others are the handlers' own answers (313 refuses
+    // the empty location it was sent).
     const Case cases[] = {
         {kAdminProgram, 80, 15},     {kAdminProgram, 150, 15},   {kAdminProgram, 302, 15},
-        {kAdminProgram, 313, 16},    {kAdminProgram, 315, 16},   {kWebAdminGateway, 302, 16},
+        {kAdminProgram, 313, 23},    {kAdminProgram, 315, 0},    {kWebAdminGateway, 302, 0},
         {kWebAdminGateway, 313, 15}, {kWebAdminGateway, 80, 15},
     };
     for (const int16_t kind : {kAdminProgram, kWebAdminGateway}) {
@@ -180,8 +180,7 @@ TEST_F(AdminSessionTest, LocationSessionGateLetsOnlyItsOwnTypesThrough) {
             SCOPED_TRACE(std::to_string(kind) + " asks " + std::to_string(c.type));
             std::unique_ptr<CNBRequest> answer = AskType(client, c.type);
             EXPECT_EQ(StatusOf(answer), c.status);
-            EXPECT_EQ(TextOf(answer), c.status == 15 ? CNBAdminSession::kSetLocationOnlyText
-                                                     : kUnhandledRequestText);
+            EXPECT_EQ(TextOf(answer) == CNBAdminSession::kSetLocationOnlyText, c.status == 15);
         }
         CNBRequestAdminLogoff logoff;
         EXPECT_EQ(StatusOf(AskSession(client, logoff)), 0);
