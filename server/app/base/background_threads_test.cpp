@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "server/app/base/maint_thread_base.h"
 #include "server/app/base/upgrade_convert_worker.h"
@@ -123,6 +124,37 @@ TEST(UpgradeConvertWorkerTest, StatusLinesAreGivenOnceWhenCleared) {
     ASSERT_TRUE(worker.GetStatus(code, text, true));
     EXPECT_EQ(code, 4);
     EXPECT_STREQ(text.GetText(), "");
+}
+
+TEST(UpgradeConvertWorkerTest, OfStartsAtOnceOneIsAcceptedAndTheNextAfterItsEnd) {
+    CHVUpgradeConvertWorkerThread worker;
+    std::atomic<bool> release{false};
+    std::atomic<int> accepted{0};
+    std::atomic<int> ran{0};
+    std::vector<std::thread> starters;
+    for (int i = 0; i < 8; ++i) {
+        starters.emplace_back([&] {
+            if (worker.StartWorkerThread([&](CHVUpgradeConvertWorkerThread&) {
+                    ++ran;
+                    while (!release.load()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                })) {
+                ++accepted;
+            }
+        });
+    }
+    for (std::thread& starter : starters) {
+        starter.join();
+    }
+    EXPECT_EQ(accepted.load(), 1);
+    release.store(true);
+    while (!worker.IsFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(worker.StartWorkerThread([](CHVUpgradeConvertWorkerThread&) {}));
+    worker.WaitForWorkerToFinish();
+    EXPECT_EQ(ran.load(), 1);
 }
 
 TEST(UpgradeConvertWorkerTest, AJobSeesItsCancelAndTheShutdownWaitsForIt) {

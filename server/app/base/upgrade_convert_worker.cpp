@@ -11,7 +11,9 @@ CHVUpgradeConvertWorkerThread::~CHVUpgradeConvertWorkerThread() {
 }
 
 bool CHVUpgradeConvertWorkerThread::StartWorkerThread(Job job) {
-    if (!m_bFinished.load()) {
+    // One atomic acceptance: two starts at once cannot both replace the thread.
+    bool idle = true;
+    if (!m_bFinished.compare_exchange_strong(idle, false)) {
         return false;
     }
     if (m_thread.joinable()) {
@@ -23,7 +25,6 @@ bool CHVUpgradeConvertWorkerThread::StartWorkerThread(Job job) {
             m_bCancelRequested = false;
         }
     }
-    m_bFinished.store(false);
     try {
         m_thread = std::thread([this, job = std::move(job)] {
             try {
