@@ -92,8 +92,10 @@ function(nimbra_test_main)
   target_link_libraries(nimbra_test_main PUBLIC GTest::gtest)
 endfunction()
 
+# SHARDS: more CTest entries than NIMBRA_TEST_SHARDS for a program whose
+# cases add up to several minutes, so no entry nears CTest's time-out.
 function(nimbra_tests name)
-  cmake_parse_arguments(ARG "" "PATTERN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PATTERN;SHARDS" "DEPS" ${ARGN})
   if(NOT NIMBRA_TESTS)
     return()
   endif()
@@ -115,17 +117,22 @@ function(nimbra_tests name)
   # its cases: starting a sanitizer binary costs more than most cases, so one
   # process per case would spend the test time on start-up. Brief output
   # keeps what a failing case printed and its name.
-  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
+  set(shards ${NIMBRA_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  set_property(TARGET ${name} PROPERTY NIMBRA_SHARDS ${shards})
+  foreach(shard RANGE 1 ${shards})
     math(EXPR index "${shard} - 1")
-    add_test(NAME ${name}_${shard}of${NIMBRA_TEST_SHARDS} COMMAND ${name} --gtest_brief=1
+    add_test(NAME ${name}_${shard}of${shards} COMMAND ${name} --gtest_brief=1
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(${name}_${shard}of${NIMBRA_TEST_SHARDS} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${NIMBRA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    set_tests_properties(${name}_${shard}of${shards} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     if(name IN_LIST NIMBRA_TSAN_TEST_PROGRAMS)
       # A race report ends the program with a failure.
-      set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} APPEND PROPERTY ENVIRONMENT
+      set_property(TEST ${name}_${shard}of${shards} APPEND PROPERTY ENVIRONMENT
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
-      set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} PROPERTY LABELS tsan)
+      set_property(TEST ${name}_${shard}of${shards} PROPERTY LABELS tsan)
     endif()
   endforeach()
 endfunction()
@@ -144,9 +151,10 @@ function(nimbra_slow_tests name)
   if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
     return()
   endif()
-  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
-    nimbra_test_cost(${name}_${shard}of${NIMBRA_TEST_SHARDS})
-    set_property(TEST ${name}_${shard}of${NIMBRA_TEST_SHARDS} APPEND PROPERTY ENVIRONMENT
+  get_property(shards TARGET ${name} PROPERTY NIMBRA_SHARDS)
+  foreach(shard RANGE 1 ${shards})
+    nimbra_test_cost(${name}_${shard}of${shards})
+    set_property(TEST ${name}_${shard}of${shards} APPEND PROPERTY ENVIRONMENT
       "NIMBRA_SHARD_BY_SUITE=1")
   endforeach()
 endfunction()
@@ -161,8 +169,9 @@ function(nimbra_needs_postgres name)
   if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
     return()
   endif()
-  foreach(shard RANGE 1 ${NIMBRA_TEST_SHARDS})
-    set(test ${name}_${shard}of${NIMBRA_TEST_SHARDS})
+  get_property(shards TARGET ${name} PROPERTY NIMBRA_SHARDS)
+  foreach(shard RANGE 1 ${shards})
+    set(test ${name}_${shard}of${shards})
     set_property(TEST ${test} PROPERTY FIXTURES_REQUIRED nimbra_postgres)
     nimbra_test_cost(${test})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT

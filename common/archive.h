@@ -32,6 +32,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common/held_object.h"
 #include "common/nb_string.h"
@@ -197,6 +198,8 @@ public:
         }
         if constexpr (requires { held.Get()->WriteMembersForClient(m_buffer); }) {
             held.Get()->WriteMembersForClient(m_buffer);
+        } else if constexpr (requires { held.Get()->WriteForClient(m_buffer); }) {
+            held.Get()->WriteForClient(m_buffer);
         } else {
             NBWriteObject(*held.Get(), m_buffer);
         }
@@ -452,4 +455,26 @@ void NBFreshList(Ar& ar, T& list) {
         }
     }
     ar.List(&list);
+}
+
+// An embedded record that the writer writes in its client form (stored
+// passwords as placeholders); every other archive sees Record.
+template <class Ar, class T>
+void NBRecordForClient(Ar& ar, T& record) {
+    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+        record.WriteMembersForClient(ar.Buffer());
+    } else {
+        ar.Record(record);
+    }
+}
+
+// The same for an embedded list in its list form (WriteForClient); the
+// reader empties the list first, as the landed list readers append.
+template <class Ar, class T>
+void NBListForClient(Ar& ar, T& list) {
+    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+        list.WriteForClient(ar.Buffer());
+    } else {
+        NBFreshList(ar, list);
+    }
 }

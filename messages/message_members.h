@@ -5,8 +5,6 @@
 //     NBHeldList(ar, m_webSessions);      // a held list, -1 when none
 //     if (NBGuardedBy(ar, m_nKind)) ...   // members that follow a non-zero kind
 //     NBTextForLog(m_strClientAddress)    // a peer's text fit for one log line
-//     NBRecordForClient(ar, m_location);  // stored passwords as placeholders
-//     NBListForClient(ar, m_connections);
 
 #include <cstdint>
 #include <memory>
@@ -97,26 +95,4 @@ inline CNBString NBTextForLog(const CNBString& text) {
         }
     }
     return cleaned;
-}
-
-// An embedded record that the writer writes in its client form (stored
-// passwords as placeholders); every other archive sees Record.
-template <class Ar, class T>
-void NBRecordForClient(Ar& ar, T& record) {
-    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-        record.WriteMembersForClient(ar.Buffer());
-    } else {
-        ar.Record(record);
-    }
-}
-
-// The same for an embedded list in its list form (WriteForClient); the
-// reader empties the list first, as the landed list readers append.
-template <class Ar, class T>
-void NBListForClient(Ar& ar, T& list) {
-    if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-        list.WriteForClient(ar.Buffer());
-    } else {
-        NBFreshList(ar, list);
-    }
 }

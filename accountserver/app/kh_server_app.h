@@ -69,6 +69,7 @@ public:
     CKHConnectedProductList& GetConnectedProducts() override { return m_products; }
     CNBUserSessionMgr& GetSessionMgr() override { return m_sessions; }
     int32_t GetServerStatusFlags() override { return CHVServerAppInd::GetServerStatusFlags(); }
+    CNBRegistryInd* GetSettings() override { return &GetRegistry(); }
 
     // ---- the maintenance rounds
     bool ReadKHDbOptions(CKHDbOptions& options) override;

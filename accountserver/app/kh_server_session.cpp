@@ -20,28 +20,6 @@ constexpr char kUserNameInUseText[] =
     "The specified username is already in use by another user or customer.  Please enter a "
     "unique username.";
 
-// A response for the request with its header (the session id too).
-template <class Response = CNBRequestResponse>
-std::unique_ptr<Response> MakeResponse(const CNBRequest& request) {
-    auto response = std::make_unique<Response>();
-    response->CopyHeaderFrom(request);
-    return response;
-}
-
-void Fail(CNBRequestResponse& response, uint8_t status, const char* text = nullptr) {
-    response.SetStatus(status);
-    if (text != nullptr) {
-        response.SetMessageText(text);
-    }
-}
-
-// "[%s]" of a log line replaced by the address.
-void LogWithAddress(int32_t kind, const char* format, const char* address) {
-    CNBString text;
-    text.Format(400, format, address != nullptr ? address : "");
-    LogServerMessage(kind, text.GetText());
-}
-
 std::string ReplaceUserName(const char* text, const CNBString& loginName) {
     std::string result = text;
     static const std::string kMark = "%USERNAME%";
@@ -50,11 +28,6 @@ std::string ReplaceUserName(const char* text, const CNBString& loginName) {
         result.replace(at, kMark.size(), loginName.GetText());
     }
     return result;
-}
-
-// The account database keeps a user's activity as its disabled column.
-bool IsActiveUser(const CHVUser& user) {
-    return user.IsActive() && user.IsEnabled();
 }
 
 bool SameText(const CNBString& a, const CNBString& b) {
@@ -84,26 +57,26 @@ bool IsSamePerson(const CHVUser& sent, const CHVUser& stored) {
     return false;
 }
 
-struct SLogonTexts {
-    const char* unknown;
-    const char* inactive;
-    const char* password;
-};
+constexpr char kDirectoryRefusedText[] =
+    "A user's attempt to log into the database from [%s] failed due to the following %s error "
+    "code %d: %s.";
 
-const SLogonTexts& TextsOf(CKHServerSession::EKHLogonKind kind) {
-    static const SLogonTexts kUser = {
+const SKHLogonTexts& TextsOf(CKHServerSession::EKHLogonKind kind) {
+    static const SKHLogonTexts kUser = {
         "A user's attempt to log into the database from [%s] failed due to an invalid username.",
         "A user's attempt to log into the database from [%s] failed because the user was "
         "inactive.",
         "A user's attempt to log into the database from [%s] failed due to an invalid password.",
+        kDirectoryRefusedText,
     };
-    static const SLogonTexts kAdmin = {
+    static const SKHLogonTexts kAdmin = {
         "A Nimbra admin attempt to log into the database from [%s] failed due to an invalid "
         "username.",
         "A Nimbra admin attempt to log into the database from [%s] failed because the user was "
         "inactive.",
         "A Nimbra admin attempt to log into the database from [%s] failed due to an invalid "
         "password.",
+        kDirectoryRefusedText,
     };
     return kind == CKHServerSession::EKHLogonKind::kNimbraAdmin ? kAdmin : kUser;
 }
@@ -693,31 +666,12 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHProductUserChangeP
             response->SetSessionId(-1);
             return response;
         }
-        CKeyholmDbCache& cache = *GetKHDbCache();
-        std::unique_ptr<CHVUser> copy;
-        {
-            CKHDbCacheLock lock(&cache.GetLockState());
-            if (!lock.ReadLock()) {
-                Fail(*response, 106);
-            } else if (const CHVUser* user =
-                           cache.GetUsers().FindUserByLoginName(change.m_strLoginName.GetText());
-                       user == nullptr) {
-                Fail(*response, 16);
-            } else if (user->GetPassword().Compare(change.m_strPassword.GetText()) == 0) {
-                Fail(*response, 148,
-                     "The current password cannot be reused.  Please select another password.");
-            } else {
-                copy = user->CreateCopy();
-                copy->SetPassword(change.m_strPassword.GetText());
-                CNBString message;
-                if (!copy->CheckPasswordRules(message, cache.GetOptions().GetPasswordOptions())) {
-                    Fail(*response, 4, message.GetText());
-                }
-            }
-        }
-        if (response->GetStatus() == 0 && copy && cache.SaveUser(copy.get(), nullptr) != 0) {
-            Fail(*response, 12);
-        }
+        CNBString message;
+        int32_t saveCode = 0;
+        const uint8_t status =
+            ChangeUserPassword(change.m_strLoginName.GetText(), change.m_strPassword.GetText(), 106,
+                               message, saveCode);
+        Fail(*response, status, message.IsEmpty() ? nullptr : message.GetText());
     } catch (...) {
         LogUnexpectedError(kLogError, "CKHServerSession::HandleKHProductUserChangePassword");
         Fail(*response, 16);
@@ -734,70 +688,14 @@ std::unique_ptr<CNBRequestResponse> CKHServerSession::HandleKHProductUserChangeP
 uint8_t CKHServerSession::CheckLogon(EKHLogonKind kind, const char* loginName, const char* password,
                                      const char* address, int32_t& userId,
                                      bool& mustChangePassword) {
-    const SLogonTexts& texts = TextsOf(kind);
-    CKeyholmDbCache& cache = *GetKHDbCache();
-    std::unique_ptr<CHVLDAPServer> server;
-    CNBString storedLogin;
-    {
-        CKHDbCacheLock lock(&cache.GetLockState());
-        if (!lock.ReadLock()) {
-            return 106;
-        }
-        const CHVUser* user = loginName != nullptr && *loginName != '\0'
-                                  ? cache.GetUsers().FindUserByLoginName(loginName)
-                                  : nullptr;
-        if (user == nullptr) {
-            lock.ReleaseAllLocks();
-            LogWithAddress(kLogUnusualActivity, texts.unknown, address);
-            return 3;
-        }
-        if (user->IsDeleted() || !IsActiveUser(*user)) {
-            lock.ReleaseAllLocks();
-            LogWithAddress(kLogUnusualActivity, texts.inactive, address);
-            return 108;
-        }
-        if (user->GetLdapServerId() != -1) {
-            const CHVLDAPServer* found =
-                cache.GetLDAPServers().FindServerByRecordID(user->GetLdapServerId());
-            if (found == nullptr) {
-                return 3;
-            }
-            server = found->CreateCopy();
-        } else if (user->GetPassword().IsEmpty() &&
-                   user->GetLoginName().Compare(kKHBuiltInAdministrator, true) == 0 &&
-                   (kind == EKHLogonKind::kUser || !IsLoopbackAddressText(address))) {
-            lock.ReleaseAllLocks();
-            LogWithAddress(kLogUnusualActivity,
-                           "A logon of the built-in Administrator from [%s] was refused because "
-                           "it has no password yet; without one it may log on only from the "
-                           "account server's own computer.",
-                           address);
-            return 4;
-        } else if (!PasswordsEqualIgnoringCase(user->GetPassword().GetText(), password)) {
-            lock.ReleaseAllLocks();
-            LogWithAddress(kLogUnusualActivity, texts.password, address);
-            return 4;
-        }
-        userId = user->GetRecordID();
-        mustChangePassword =
-            IsPasswordChangeRequired(*user, cache.GetOptions().GetPasswordOptions(), Now());
-    }
-    if (server) {
-        // The bind runs without a cache guard: it may take its whole time-out.
-        LDAPResult result;
-        CNBString error;
-        if (!AuthenticateLDAPUser(*server, loginName, password, result, error)) {
-            CNBString text;
-            text.Format(600,
-                        "A user's attempt to log into the database from [%s] failed due to the "
-                        "following %s error code %d: %s.",
-                        address != nullptr ? address : "", result.m_bSASL ? "SASL" : "LDAP",
-                        result.m_nCode, error.GetText());
-            LogServerMessage(kLogUnusualActivity, text.GetText());
-            return 4;
-        }
-    }
-    return 0;
+    SKHLogonRules rules;
+    rules.builtInNeedsPassword = kind == EKHLogonKind::kUser;
+    SKHLogonUser passed;
+    const uint8_t status =
+        CheckUserLogon(TextsOf(kind), rules, loginName, password, address, Now(), passed);
+    userId = passed.userId;
+    mustChangePassword = passed.mustChangePassword;
+    return status;
 }
 
 std::unique_ptr<CNBRequestResponse> CKHServerSession::AnswerLogon(

@@ -102,7 +102,3 @@ private:
     CKeyholmDbCache* m_pUnusableCache = nullptr;
     std::function<CHVDateTime()> m_clock;
 };
-
-// The built-in administrator, accepted without a password only from this
-// computer.
-inline constexpr char kKHBuiltInAdministrator[] = "Administrator";

@@ -1,6 +1,11 @@
 #include "accountserver/app/kh_session.h"
 
 #include "accountserver/database/keyholm_db_cache.h"
+#include "accountserver/database/kh_db_cache_lock.h"
+#include "accountserver/ldap/ldap_directory.h"
+#include "common/crypto/password_compare.h"
+#include "common/log_hook.h"
+#include "common/wire/loopback_address.h"
 #include "model/options/password_options.h"
 #include "model/users/hv_user.h"
 
@@ -67,4 +72,117 @@ bool CKHSession::IsPasswordChangeRequired(const CHVUser& user, const CNBPassword
         return false;
     }
     return now.DaysSince(user.GetPasswordChanged()) >= period;
+}
+
+void CKHSession::LogWithAddress(int32_t kind, const char* format, const char* address) {
+    CNBString text;
+    text.Format(400, format, address != nullptr ? address : "");
+    LogServerMessage(kind, text.GetText());
+}
+
+bool CKHSession::IsActiveUser(const CHVUser& user) {
+    return user.IsActive() && user.IsEnabled();
+}
+
+void CKHSession::Fail(CNBRequestResponse& response, uint8_t status, const char* text) {
+    response.SetStatus(status);
+    if (text != nullptr) {
+        response.SetMessageText(text);
+    }
+}
+
+uint8_t CKHSession::CheckUserLogon(const SKHLogonTexts& texts, const SKHLogonRules& rules,
+                                   const char* loginName, const char* password, const char* address,
+                                   const CHVBaseDateTime& now, SKHLogonUser& passed) {
+    CKeyholmDbCache& cache = *GetKHDbCache();
+    std::unique_ptr<CHVLDAPServer> server;
+    {
+        CKHDbCacheLock lock(&cache.GetLockState());
+        if (!lock.ReadLock()) {
+            return 106;
+        }
+        const CHVUser* user = loginName != nullptr && *loginName != '\0'
+                                  ? cache.GetUsers().FindUserByLoginName(loginName)
+                                  : nullptr;
+        if (user == nullptr || (rules.deletedAsUnknown && user->IsDeleted())) {
+            lock.ReleaseAllLocks();
+            LogWithAddress(kLogUnusualActivity, texts.unknown, address);
+            return 3;
+        }
+        if (user->IsDeleted() || !IsActiveUser(*user)) {
+            lock.ReleaseAllLocks();
+            LogWithAddress(kLogUnusualActivity, texts.inactive, address);
+            return 108;
+        }
+        if (user->GetLdapServerId() != -1) {
+            const CHVLDAPServer* found =
+                cache.GetLDAPServers().FindServerByRecordID(user->GetLdapServerId());
+            if (found == nullptr) {
+                return 3;
+            }
+            server = found->CreateCopy();
+        } else if (user->GetPassword().IsEmpty() &&
+                   user->GetLoginName().Compare(kKHBuiltInAdministrator, true) == 0 &&
+                   (rules.builtInNeedsPassword || !IsLoopbackAddressText(address))) {
+            lock.ReleaseAllLocks();
+            LogWithAddress(
+                kLogUnusualActivity,
+                "A logon of the built-in Administrator from [%s] was refused because it has no "
+                "password yet; without one it may log on only from the account server's own "
+                "computer.",
+                address);
+            return 4;
+        } else if (!PasswordsEqualIgnoringCase(user->GetPassword().GetText(), password)) {
+            lock.ReleaseAllLocks();
+            LogWithAddress(kLogUnusualActivity, texts.password, address);
+            return 4;
+        }
+        passed.userId = user->GetRecordID();
+        passed.mustChangePassword =
+            IsPasswordChangeRequired(*user, cache.GetOptions().GetPasswordOptions(), now);
+        passed.commandsDenied = user->GetCommandsDenied();
+    }
+    if (server) {
+        // The bind runs without a cache guard: it may take its whole time-out.
+        LDAPResult result;
+        CNBString error;
+        if (!AuthenticateLDAPUser(*server, loginName, password, result, error)) {
+            CNBString text;
+            text.Format(600, texts.directoryRefused, address != nullptr ? address : "",
+                        result.m_bSASL ? "SASL" : "LDAP", result.m_nCode, error.GetText());
+            LogServerMessage(kLogUnusualActivity, text.GetText());
+            return 4;
+        }
+    }
+    return 0;
+}
+
+uint8_t CKHSession::ChangeUserPassword(const char* loginName, const char* password,
+                                       uint8_t busyStatus, CNBString& message, int32_t& saveCode) {
+    CKeyholmDbCache& cache = *GetKHDbCache();
+    saveCode = 0;
+    std::unique_ptr<CHVUser> copy;
+    {
+        CKHDbCacheLock lock(&cache.GetLockState());
+        if (!lock.ReadLock()) {
+            return busyStatus;
+        }
+        const CHVUser* user = cache.GetUsers().FindUserByLoginName(loginName);
+        if (user == nullptr) {
+            return 16;
+        }
+        if (user->GetPassword().Compare(password) == 0) {
+            message.Assign(
+                "The current password cannot be reused.  Please select another "
+                "password.");
+            return 148;
+        }
+        copy = user->CreateCopy();
+        copy->SetPassword(password);
+        if (!copy->CheckPasswordRules(message, cache.GetOptions().GetPasswordOptions())) {
+            return 4;
+        }
+    }
+    saveCode = cache.SaveUser(copy.get(), nullptr);
+    return saveCode == 0 ? 0 : 12;
 }

@@ -11,8 +11,38 @@
 
 class CHVUser;
 class CKeyholmDbCache;
+class CNBRequestResponse;
 class CKHConnectedProductList;
 class CNBPasswordOptions;
+
+// The built-in administrator, accepted without a password only from this
+// computer.
+inline constexpr char kKHBuiltInAdministrator[] = "Administrator";
+
+// The log lines of a refused logon; each names the peer's address ([%s]).
+// directoryRefused also takes "SASL" or "LDAP", the code and the error text.
+struct SKHLogonTexts {
+    const char* unknown;
+    const char* inactive;
+    const char* password;
+    const char* directoryRefused;
+};
+
+// How a logon check treats the cases the sessions differ on.
+struct SKHLogonRules {
+    // A deleted user is refused as unknown (3) instead of as inactive (108).
+    bool deletedAsUnknown = false;
+    // The built-in administrator without a password is refused even from a
+    // loopback peer.
+    bool builtInNeedsPassword = false;
+};
+
+// What a passed logon check copied of the user under the read guard.
+struct SKHLogonUser {
+    int32_t userId = 0;
+    bool mustChangePassword = false;
+    CNBString commandsDenied;
+};
 
 class CKHSession : public CNBSession {
 public:
@@ -25,6 +55,22 @@ public:
     // whole days (a period of 0 never expires).
     static bool IsPasswordChangeRequired(const CHVUser& user, const CNBPasswordOptions& options,
                                          const CHVBaseDateTime& now);
+
+    // The common check of a login name and a password: 0, 3, 4, 106 (no read
+    // guard) or 108, the refusal logged with the address. No cache guard is
+    // held on return; a directory bind runs without one.
+    uint8_t CheckUserLogon(const SKHLogonTexts& texts, const SKHLogonRules& rules,
+                           const char* loginName, const char* password, const char* address,
+                           const CHVBaseDateTime& now, SKHLogonUser& passed);
+    // A user's new password: 0, 16 (unknown user), 148 (the current one
+    // again), 4 (a broken rule, its text in message), busyStatus without the
+    // read guard, or 12 with the save code in saveCode. Saved after the guard
+    // is released.
+    uint8_t ChangeUserPassword(const char* loginName, const char* password, uint8_t busyStatus,
+                               CNBString& message, int32_t& saveCode);
+
+    // The account database keeps a user's activity as its disabled column.
+    static bool IsActiveUser(const CHVUser& user);
 
     // Null: no usable account database.
     CKeyholmDbCache* GetKHDbCache() const { return m_pDbCache; }
@@ -46,6 +92,17 @@ public:
     void DeleteCacheReadLock() override {}
 
 protected:
+    // A response for the request with its header (the session id too).
+    template <class Response = CNBRequestResponse>
+    static std::unique_ptr<Response> MakeResponse(const CNBRequest& request) {
+        auto response = std::make_unique<Response>();
+        response->CopyHeaderFrom(request);
+        return response;
+    }
+    static void Fail(CNBRequestResponse& response, uint8_t status, const char* text = nullptr);
+    // "[%s]" of the line replaced by the address.
+    static void LogWithAddress(int32_t kind, const char* format, const char* address);
+
     CHalvornDbCacheCore* FindProjectCache(int32_t /*projectId*/) override { return nullptr; }
 
 private:

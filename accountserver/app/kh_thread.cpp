@@ -1,5 +1,6 @@
 #include "accountserver/app/kh_thread.h"
 
+#include "accountserver/app/kh_admin_session.h"
 #include "accountserver/app/kh_server_session.h"
 #include "accountserver/database/keyholm_db_cache.h"
 #include "accountserver/protocol/account_admin_messages.h"
@@ -143,6 +144,12 @@ void CKHThread::HandleRequest(CNBRequest& request) {
                 break;
             case kMsgTypeKHAdminGetServerDbStatusFromServer:
                 HandleAdminGetServerDbStatusFromServer(request);
+                break;
+            case kMsgTypeKHAdminLogon:
+                HandleAdminLogonRequest(request);
+                break;
+            case kMsgTypeKHAdminLogoff:
+                HandleAdminLogoffRequest(request);
                 break;
             default: {
                 CKHSession* session = GetKHSession();
@@ -307,35 +314,44 @@ uint8_t CKHThread::RunLogonGates(const char* userName) {
     return status != 0 ? status : Logon_CheckForServerStatusIssues(userName);
 }
 
-void CKHThread::HandleServerLogonRequest(CNBRequest& request, bool oldProtocol) {
+uint8_t CKHThread::CheckLogonAllowed(uint32_t kindFlag, const char* userName) {
+    if (GetSession() != nullptr) {
+        return 8;
+    }
+    if ((GetFlags() & kindFlag) == 0) {
+        return 5;
+    }
+    return RunLogonGates(userName);
+}
+
+void CKHThread::SendRefusal(CNBRequest& request, uint8_t status) {
     CNBRequestResponse refusal;
     refusal.CopyHeaderFrom(request);
-    if (GetSession() != nullptr) {
-        refusal.SetStatus(8);
-        Send(refusal);
-        return;
-    }
-    if ((GetFlags() & kKHThreadFlagProductServer) == 0) {
-        refusal.SetStatus(5);
-        Send(refusal);
-        return;
-    }
-    uint8_t gate = RunLogonGates("");
+    refusal.SetStatus(status);
+    Send(refusal);
+}
+
+void CKHThread::HandleServerLogonRequest(CNBRequest& request, bool oldProtocol) {
+    uint8_t gate = CheckLogonAllowed(kKHThreadFlagProductServer, "");
     if (gate != 0) {
         if (oldProtocol && (gate == 207 || gate == 208 || gate == 218)) {
             gate = 5;
         }
-        refusal.SetStatus(gate);
-        Send(refusal);
+        SendRefusal(request, gate);
         return;
     }
     auto session = std::make_unique<CKHServerSession>(m_context.GetConnectedProducts());
-    CNBUserSessionMgr& sessions = m_context.GetSessionMgr();
-    session->SetSessionID(sessions.GenerateSessionCookie(0));
-    session->SetKHDbCache(m_context.GetUsableDbCache());
     if (m_context.GetUsableDbCache() == nullptr) {
         session->SetUnusableDbCache(&m_context.GetDbCache());
     }
+    BindSession(std::move(session), request);
+}
+
+template <class Session>
+void CKHThread::BindSession(std::unique_ptr<Session> session, CNBRequest& request) {
+    CNBUserSessionMgr& sessions = m_context.GetSessionMgr();
+    session->SetSessionID(sessions.GenerateSessionCookie(0));
+    session->SetKHDbCache(m_context.GetUsableDbCache());
     session->SetUserSessionMgr(&sessions);
     session->SetThreadMgr(&GetManager());
     CNBString address;
@@ -360,5 +376,46 @@ void CKHThread::HandleServerLogonRequest(CNBRequest& request, bool oldProtocol) 
             response->SetStatus(16);
         }
     }
+    Send(*response);
+}
+
+void CKHThread::HandleAdminLogonRequest(CNBRequest& request) {
+    const auto& logon = static_cast<const CKHRequestAdminLogon&>(request);
+    const uint8_t gate =
+        CheckLogonAllowed(kKHThreadFlagAdminProgram, logon.m_strLoginName.GetText());
+    if (gate != 0) {
+        SendRefusal(request, gate);
+        return;
+    }
+    auto session = std::make_unique<CKHAdminSession>();
+    if (m_bConversionGatePass) {
+        session->SetState(CKHAdminSession::kStateConversionStatus);
+    } else if (m_bStatusGatePass) {
+        session->SetState(CKHAdminSession::kStateRestartPending);
+    }
+    if (m_context.GetUsableDbCache() == nullptr) {
+        session->SetUnusableDbCache(&m_context.GetDbCache());
+    }
+    session->SetSettings(m_context.GetSettings());
+    BindSession(std::move(session), request);
+}
+
+void CKHThread::HandleAdminLogoffRequest(CNBRequest& request) {
+    CHVThreadSession* current = GetSession();
+    std::unique_ptr<CNBRequestResponse> response;
+    if (current != nullptr) {
+        response = GetKHSession()->HandleRequest(request);
+        CNBUserSessionMgr& sessions = m_context.GetSessionMgr();
+        sessions.Remove(GetKHSession());
+        GetKHSession()->GetSessionMutex().Unlock();
+        SetSession(nullptr);
+        delete current;
+    }
+    if (!response) {
+        response = std::make_unique<CNBRequestResponse>();
+        response->CopyHeaderFrom(request);
+        response->SetStatus(0);
+    }
+    response->SetSessionId(-1);
     Send(*response);
 }

@@ -14,6 +14,7 @@
 class CKeyholmDbCache;
 class CKHConnectedProductList;
 class CKHSession;
+class CNBRegistryInd;
 class CNBRequestResponse;
 class CNBUserSessionMgr;
 
@@ -28,6 +29,8 @@ public:
     virtual CNBUserSessionMgr& GetSessionMgr() = 0;
     virtual int32_t GetServerStatusFlags() = 0;
     virtual void GetServerVersionText(CNBString& text) = 0;
+    // The account server's settings; null where there are none.
+    virtual CNBRegistryInd* GetSettings() { return nullptr; }
 };
 
 enum : uint32_t {
@@ -72,8 +75,19 @@ private:
     void HandleGetAboutTextRequest(CNBRequest& request);
     // Asked before any logon: the account database's status flags.
     void HandleAdminGetServerDbStatusFromServer(CNBRequest& request);
+    // 8 with a session, 5 for a peer of another kind, else the gates' status.
+    uint8_t CheckLogonAllowed(uint32_t kindFlag, const char* userName);
+    void SendRefusal(CNBRequest& request, uint8_t status);
     // 2092 and 2050: the old protocol answers the gates' refusals with 5.
     void HandleServerLogonRequest(CNBRequest& request, bool oldProtocol);
+    // 2048 makes an administration session and keeps it when the logon
+    // succeeds; 2049 ends it and keeps the connection.
+    void HandleAdminLogonRequest(CNBRequest& request);
+    void HandleAdminLogoffRequest(CNBRequest& request);
+    // Registers the session the logon answered without error, or releases
+    // its id.
+    template <class Session>
+    void BindSession(std::unique_ptr<Session> session, CNBRequest& request);
     void Send(CNBRequestResponse& response);
     CKHSession* GetKHSession() const;
     void GetPeerAddressText(CNBString& text) const;

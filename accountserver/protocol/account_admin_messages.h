@@ -148,7 +148,13 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         Base::Members(ar);
-        ar.Optional(m_object);
+        // An answer shows stored passwords as placeholders; what a request
+        // sends is written as it is.
+        if constexpr (std::is_same_v<Base, CNBRequestResponse>) {
+            ar.OptionalForClient(m_object);
+        } else {
+            ar.Optional(m_object);
+        }
     }
 
     NBHeld<T> m_object;
@@ -172,7 +178,7 @@ public:
     template <class Ar>
     void Members(Ar& ar) {
         CNBRequestResponse::Members(ar);
-        ar.Optional(m_options);
+        ar.OptionalForClient(m_options);
         ar.Long(m_nNTSystem);
     }
 

@@ -10,6 +10,7 @@
 // synchronisation time; byte user-name renaming allowed; then the password
 // rules in CNBPasswordOptions' form.
 
+#include <array>
 #include <cstdint>
 
 #include "common/archive.h"
@@ -17,6 +18,7 @@
 #include "common/time/date_time.h"
 #include "model/items/date_member.h"
 #include "model/options/password_options.h"
+#include "model/serverdb/secret_form.h"
 
 class CNBReqBuffer;
 
@@ -40,16 +42,22 @@ public:
         return NBWriteMembers(*this, buffer);
     }
     bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer) { return NBReadMembers(*this, buffer); }
+    // The administration program's form: the communication password as
+    // PasswordPlaceholder (an empty one stays empty).
+    bool WriteMembersForClient(CNBReqBuffer& buffer) const {
+        return NBWriteWithSecretsAs(*this, buffer, NBSecretForm::kPlaceholder);
+    }
+    std::array<CNBString*, 1> Secrets() { return {&m_strCommPassword}; }
 
     template <class Ar>
-    void Members(Ar& ar) {
+    void Members(Ar& ar, NBSecretForm form = NBSecretForm::kServer) {
         ar.Short(m_nMessageLogLevel);
         ar.Short(m_nEventLogLevel);
         ar.Byte(m_bWriteAllToStartupLog);
         ar.Byte(m_bWarnIfNotService);
         ar.Byte(m_bUseTransactionEncryption);
         ar.Short(m_nPort);
-        ar.Secret(m_strCommPassword);
+        NBSecretMember(ar, m_strCommPassword, form);
         ar.Byte(m_bWarnNoAdminPassword);
         ar.Byte(m_bWarnNoCommPassword);
         ar.Long(m_nLDAPSupportMode);

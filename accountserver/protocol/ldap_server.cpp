@@ -67,6 +67,15 @@ bool CHVLDAPServerList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
     return NBWriteCountedRecords<CHVLDAPServer>(*this, buffer);
 }
 
+bool CHVLDAPServerList::WriteForClient(CNBReqBuffer& buffer) const {
+    buffer.WriteLong(static_cast<int32_t>(GetCount()));
+    bool ok = true;
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        ok = GetServerAt(i)->WriteMembersForClient(buffer) && ok;
+    }
+    return ok;
+}
+
 bool CHVLDAPServerList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     return NBReadCountedRecords<CHVLDAPServer>(
         buffer, [this](std::unique_ptr<CHVLDAPServer> server) { AddItem(server.release()); });

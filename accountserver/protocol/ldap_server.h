@@ -8,12 +8,14 @@
 // password; byte Active Directory; texts user-name attribute, e-mail
 // attribute. A list is an int32 count (-1 for none), then each server.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "common/archive.h"
 #include "common/nb_string.h"
 #include "model/items/tracked_item.h"
+#include "model/serverdb/secret_form.h"
 
 class CHVLDAPServer : public CItemToZaziz {
 public:
@@ -26,8 +28,15 @@ public:
     CHVLDAPServer() = default;
 
     NB_MEMBERS_IO
+    // The administration program's form: the bind password as
+    // PasswordPlaceholder (an empty one stays empty).
+    bool WriteMembersForClient(CNBReqBuffer& buffer) const {
+        return NBWriteWithSecretsAs(*this, buffer, NBSecretForm::kPlaceholder);
+    }
+    std::array<CNBString*, 1> Secrets() { return {&m_strPassword}; }
+
     template <class Ar>
-    void Members(Ar& ar) {
+    void Members(Ar& ar, NBSecretForm form = NBSecretForm::kServer) {
         CItemWithDBRecordId::Members(ar);
         ar.Long(m_nOrder);
         ar.Byte(m_bDisabled);
@@ -41,7 +50,7 @@ public:
         ar.Byte(m_bAnonymousLogin);
         ar.Text(m_strUserName);
         ar.Text(m_strUserDN);
-        ar.Secret(m_strPassword);
+        NBSecretMember(ar, m_strPassword, form);
         ar.Byte(m_bActiveDirectory);
         ar.Text(m_strUserNameAttribute);
         ar.Text(m_strEmailAttribute);
@@ -129,6 +138,8 @@ public:
     using CItemToZazizList::WriteToReqBuffer;
     // The count, then each server; no list header.
     bool WriteToReqBuffer(CNBReqBuffer& buffer) const override;
+    // The same form with every server's bind password as the placeholder.
+    bool WriteForClient(CNBReqBuffer& buffer) const;
     // Appends the servers read. False for -1, for a count the message cannot
     // hold and for a refused server; nothing is added then.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer) override;

@@ -115,6 +115,17 @@ public:
     bool SetProjectUpgradeInProgress(bool inProgress) override {
         return m_app.SetProjectUpgradeInProgress(inProgress);
     }
+    // The automatic project upgrade: one run of the whole list, the users'
+    // conflicts resolved automatically (merge mode 3).
+    bool StartProjectUpgrades(const CNBDbProjectList& projects) override {
+        CNBString reply;
+        if (m_app.m_upgradeWorker.StartProjectUpgradeConvert(reply, true, projects, projects, 1, 3,
+                                                             nullptr, false, 0)) {
+            return true;
+        }
+        LogServerMessage(kLogError, reply.GetText());
+        return false;
+    }
     void WakeProjectLoader() override {
         if (m_app.m_pLoader) {
             m_app.m_pLoader->Wake();
@@ -268,6 +279,11 @@ public:
         return m_app.SaveServerDbLocation(location, errorText);
     }
     bool IsFirstLoadingPass() override { return m_app.IsFirstLoadingPass(); }
+    CNBUpgradeConvertWorkerThread* GetUpgradeWorker() override { return &m_app.m_upgradeWorker; }
+    void SetServerDbConversionInProgress(bool on) override {
+        m_app.SetServerDbConversionInProgress(on);
+    }
+    void SetServerStatusFlags(int32_t flags) override { m_app.SetServerStatusFlags(flags); }
 
     // ---- server options (CNBAdminServerLink; ReadSetting is the threads')
     bool WriteSetting(const char* name, const CNBString& value, CNBString& errorText) override {
@@ -339,6 +355,7 @@ CNBServerApp::CNBServerApp()
         [this] { return m_pServerDb->LoadNextProjectIntoCache(); },
         [this] { SetServerStatus(kServerStatusRunning); });
     m_upgradeWorker.SetConversionDoneHook([this] { SetServerDbConversionInProgress(false); });
+    m_upgradeWorker.SetServerDb(m_pServerDb.get());
     SetServerDbHost(m_pHooks.get());
     SetProcessServerDB(m_pServerDb.get());
     SetKeyholmLink(m_pHooks.get());
@@ -694,14 +711,40 @@ bool CNBServerApp::PerformInitialization() {
         CServerDbLocation location;
         LoadServerDbLocation(location);
         m_bServerDbInitialized.store(m_pServerDb->Initialize(location.m_nType));
-        // Bit 3: the stored version needs the upgrade of the conversion
-        // subsystem, which runs it on the upgrade worker once it lands.
-        if (m_bServerDbInitialized.load() &&
-            (m_pServerDb->GetStatusFlags(-1) &
-             CConfigurableBackendServerDb::kStatusVersionMismatch)) {
-            LogServerMessage(
-                kLogError, "The server database upgrade failed with the following error code:", 1);
+        // Bit 3: an old native server database, upgraded in place on the
+        // upgrade worker before anything else uses it.
+        if (m_pServerDb->GetStatusFlags(-1) &
+            CConfigurableBackendServerDb::kStatusVersionMismatch) {
             m_bServerDbInitialized.store(false);
+            const CNBString directory = m_pServerDb->GetServerDirectory();
+            m_pServerDb->CleanupForConversionUpgradeMove();
+            // The upgrade takes the directory's log for itself.
+            m_pServerDb->GetConnectionManager().SetDBConnection(nullptr, 0);
+            m_pServerDb->SetConnection(nullptr);
+            m_upgradeWorker.StartAutomaticServerDbUpgrade(directory.GetText());
+            // A million log rows take minutes; the bound only guards a hang.
+            constexpr int32_t kUpgradeWaitSeconds = 6 * 60 * 60;
+            for (int32_t waited = 0; !m_upgradeWorker.IsFinished() && waited < kUpgradeWaitSeconds;
+                 ++waited) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            const int32_t code = m_upgradeWorker.IsFinished() ? m_upgradeWorker.GetResult() : 1;
+            if (code != 0) {
+                LogServerMessage(kLogError,
+                                 "The server database upgrade failed with the following error "
+                                 "code: ",
+                                 code);
+                SetServerStatus(kServerStatusNoServerDb);
+            } else if (m_pServerDb->Initialize(location.m_nType)) {
+                m_bServerDbInitialized.store(true);
+                LogServerMessage(kLogUnusualActivity,
+                                 "The server database was successfully upgraded and initialized.");
+            } else {
+                LogServerMessage(kLogError,
+                                 "The server database was successfully upgraded but failed to "
+                                 "initialize.");
+                SetServerStatus(kServerStatusNoServerDb);
+            }
         }
         if (!CHVServerAppInd::IsShuttingDown()) {
             GetLog().SetTargets(m_pHooks.get());

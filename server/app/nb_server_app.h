@@ -22,6 +22,7 @@
 #include "server/app/mail/mail_stream.h"
 #include "server/app/maint_threads.h"
 #include "server/app/project_loader.h"
+#include "server/upgrade/upgrade_convert_worker_thread.h"
 
 class CNimbraServerDB;
 class CNBServerAppHooks;
@@ -61,7 +62,7 @@ public:
     CMaintThreadServerInterface& GetServerMaintThread() { return *m_pServerMaint; }
     CMaintThreadList& GetMaintThreadList() { return *m_pMaintList; }
     CProjectLoaderThread& GetProjectLoader() { return *m_pLoader; }
-    CHVUpgradeConvertWorkerThread& GetUpgradeWorker() { return m_upgradeWorker; }
+    CNBUpgradeConvertWorkerThread& GetUpgradeWorker() { return m_upgradeWorker; }
     CNBUserSessionMgr& GetUserSessionMgr() { return m_sessionMgr; }
     // "<home>/tmp", made 0700 and emptied: where the connections store the
     // files they receive, out of other local users' sight. Empty when it
@@ -94,7 +95,7 @@ private:
     std::unique_ptr<CNBServerAppHooks> m_pHooks;
     CNBMessageFactory m_factory;
     CNBKeyholmUpdate m_keyholmUpdate;
-    CHVUpgradeConvertWorkerThread m_upgradeWorker;
+    CNBUpgradeConvertWorkerThread m_upgradeWorker;
     std::unique_ptr<CMaintThreadServerInterface> m_pServerMaint;
     std::unique_ptr<CMaintThreadList> m_pMaintList;
     std::unique_ptr<CProjectLoaderThread> m_pLoader;

@@ -399,7 +399,8 @@ int32_t CHalvornDbCache::AddCustomFieldItemName(const char* name, int32_t fieldK
                     return 1;
                 }
                 CFieldItemName item(name, lastOrder + 1, -1);
-                if (!GetDatabase()->SaveCustomFieldItemNameRecord(&item, fieldKey)) {
+                if (!GetDatabase()->SaveCustomFieldItemNameRecord(&item,
+                                                                  definition->GetRecordID())) {
                     return GetDatabaseStatus();
                 }
                 GetDatabase()->ReadFieldDefinitionList(&GetFieldDefinitions(), false);

@@ -90,7 +90,7 @@ public:
     // Every option back to its default, the administrator password included.
     void InsertDefaultRecords() override { InsertServerOptionDefaults(); }
 
-    bool ReadStoredOption(int32_t number, CNBString& value) {
+    bool ReadStoredOption(int32_t number, CNBString& value) override {
         return ReadOption(number, [&] { ValueColumn().GetString(value); });
     }
 

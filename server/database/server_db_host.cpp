@@ -135,6 +135,10 @@ bool CServerDbHost::GetAutoProjectUpgrade() {
     return ReadServerDbHostSetting(kAutoProjectUpgradeValue, value) && value.ParseLong() != 0;
 }
 
+bool CServerDbHost::SetAutoProjectUpgrade(const char* value) {
+    return WriteServerDbHostSetting(kAutoProjectUpgradeValue, value);
+}
+
 bool CServerDbHost::LoadServerDbLocation(CServerDbLocation& location) {
     location.Clear();
     CNBString type;
@@ -200,11 +204,7 @@ bool CServerDbHost::SetProjectUpgradeInProgress(bool inProgress) {
     return upgrading.compare_exchange_strong(expected, inProgress);
 }
 
-bool CServerDbHost::StartProjectUpgrade(const CNBDbProject& /*project*/) {
-    return false;
-}
-
-bool CServerDbHost::StartProjectConversion(const CNBDbProject& /*project*/) {
+bool CServerDbHost::StartProjectUpgrades(const CNBDbProjectList& /*projects*/) {
     return false;
 }
 

@@ -20,6 +20,7 @@ class CChangeNotification;
 class CHVDateTime;
 class CHVUserList;
 class CNBDbProject;
+class CNBDbProjectList;
 class CServerDbLocation;
 
 // The database name of the server database's own log entries.
@@ -54,6 +55,8 @@ public:
     virtual uint16_t ReadMaxCodeBaseProjects();
     // "AutoProjectUpgrade" set to a non-zero number.
     virtual bool GetAutoProjectUpgrade();
+    // Writes "AutoProjectUpgrade" (a finished run stores "0").
+    virtual bool SetAutoProjectUpgrade(const char* value);
     // The server database's location: the type, and its RDBMS settings when
     // the type needs them.
     virtual bool LoadServerDbLocation(CServerDbLocation& location);
@@ -70,8 +73,9 @@ public:
     // Upgrades and conversions of projects.
     // False when the flag is already in the asked state.
     virtual bool SetProjectUpgradeInProgress(bool inProgress);
-    virtual bool StartProjectUpgrade(const CNBDbProject& project);
-    virtual bool StartProjectConversion(const CNBDbProject& project);
+    // The automatic upgrade of every listed project in one run; false when
+    // the run was not started.
+    virtual bool StartProjectUpgrades(const CNBDbProjectList& projects);
 
     // Threads.
     virtual void WakeProjectLoader() {}

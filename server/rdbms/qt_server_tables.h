@@ -143,7 +143,7 @@ public:
 
     // The stored text of an option; false when its row is missing or cannot
     // be reached (logged).
-    bool ReadStoredOption(int32_t number, CNBString& value) {
+    bool ReadStoredOption(int32_t number, CNBString& value) override {
         return ReadOptionText(number, value);
     }
 };

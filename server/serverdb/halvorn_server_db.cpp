@@ -726,6 +726,11 @@ bool CHalvornServerDB::ReadServerDbOptions(CServerDbOptions& target) {
     }
 }
 
+bool CHalvornServerDB::ReadStoredServerOption(int32_t number, CNBString& stored) {
+    CNBMutexMgr lock(&GetServerDbLock());
+    return lock.GetLock(-1) && m_ServerOptionsTblMgr.ReadStoredOption(number, stored);
+}
+
 void CHalvornServerDB::LogSaveOptionsChanges(const CServerDbOptions& options) {
     struct SFlagChange {
         bool before;

@@ -119,6 +119,9 @@ public:
     // Options.
     bool ReadServerDbOptionsFromDatabase();
     bool ReadServerDbOptions(CServerDbOptions& target);
+    // An option's text as its row holds it: sealed, or clear in a native
+    // database written before options were sealed; false without the row.
+    bool ReadStoredServerOption(int32_t number, CNBString& stored);
     // live false (a conversion or upgrade writing a destination) leaves the
     // cache and the notifications alone.
     bool SaveServerDbOptions(CServerDbOptions& options, bool live);

@@ -190,12 +190,9 @@ void CNimbraServerDB::AutomaticProjectUpgrades() {
                 }
             }
         }
-        bool started = false;
-        if (listed) {
-            for (ArrayIndexT i = 1; i <= projects.GetCount(); ++i) {
-                started = host.StartProjectUpgrade(*projects.GetProjectAt(i)) || started;
-            }
-        }
+        // One run for the whole list; the host clears the flag when it ends.
+        const bool started =
+            listed && projects.GetCount() > 0 && host.StartProjectUpgrades(projects);
         if (!started) {
             host.SetProjectUpgradeInProgress(false);
         }

@@ -58,8 +58,10 @@ public:
         m_bUpgradeInProgress = inProgress;
         return true;
     }
-    bool StartProjectUpgrade(const CNBDbProject& project) override {
-        m_upgraded.push_back(project.GetRecordID());
+    bool StartProjectUpgrades(const CNBDbProjectList& projects) override {
+        for (ArrayIndexT i = 1; i <= projects.GetCount(); ++i) {
+            m_upgraded.push_back(projects.GetProjectAt(i)->GetRecordID());
+        }
         return m_bAcceptUpgrades;
     }
 

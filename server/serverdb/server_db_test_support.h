@@ -243,4 +243,20 @@ private:
     bool m_bOk = false;
 };
 
+// The location of a native server database in the directory.
+inline void SetNativeLocation(CServerDbLocation& location, const std::string& directory) {
+    location.Clear();
+    location.m_nType = CServerDbLocation::kNative;
+    location.m_strDirectory.Assign(directory.c_str());
+}
+
+// The location of the PostgreSQL server database, reached through ODBC.
+inline void SetPgLocation(CServerDbLocation& location, const NBPgServerDb& pg) {
+    location.Clear();
+    location.m_nType = CServerDbLocation::kODBC;
+    location.m_strDataSource.Assign(pg.Pg().DataSource().c_str());
+    location.m_strUserName.Assign(pg.Pg().User().c_str());
+    location.m_strPassword.Assign(pg.Pg().Password().c_str());
+}
+
 }  // namespace nb_server_db_test

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
-class CHVUpgradeConvertWorkerThread;
+#include "server/app/base/upgrade_convert_worker.h"
+
+class CNBUpgradeConvertWorkerThread;
 class CNBDropdownData;
 class CNBString;
 class CServerDbLocation;
@@ -61,5 +63,22 @@ public:
     // for the request; false when MAPI cannot be loaded.
     virtual bool ListMapiProfiles(CNBDropdownData& /*profiles*/, CNBString& /*defaultProfile*/) {
         return false;
+    }
+
+    // ---- server-database conversion and project upgrades
+    // The worker that runs both; null when the server has none.
+    virtual CNBUpgradeConvertWorkerThread* GetUpgradeWorker() { return nullptr; }
+    // The server-wide byte telling that a server-database conversion runs.
+    virtual void SetServerDbConversionInProgress(bool /*on*/) {}
+    // The server-wide project-upgrade flag; false when it already is in the
+    // asked state.
+    virtual bool SetProjectUpgradeInProgress(bool /*inProgress*/) { return false; }
+    // 2: users cannot log on until the server restarts.
+    virtual void SetServerStatusFlags(int32_t /*flags*/) {}
+    // The worker's code and status lines, the lines cleared; false when its
+    // status mutex could not be taken in time.
+    virtual bool ReadConversionStatus(int32_t& code, CNBString& text) {
+        CHVUpgradeConvertWorkerThread* worker = GetConversionWorker();
+        return worker != nullptr && worker->GetStatus(code, text, true);
     }
 };

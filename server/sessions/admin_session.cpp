@@ -16,6 +16,7 @@
 #include "model/users/hv_user.h"
 #include "server/app/base/upgrade_convert_worker.h"
 #include "server/sessions/admin_server_link.h"
+#include "server/sessions/db_project_upgrade.h"
 #include "server/sessions/server_session_answers.h"
 
 namespace nb_admin_session {
@@ -56,6 +57,7 @@ CNBAdminSession::~CNBAdminSession() {
         m_pConversionDestination.reset();
         DropKeptUserLists();
         m_pEditedProject.reset();
+        EndProjectUpgrade();
         if (m_pServerDbAdminLock != nullptr) {
             if (GetUserSessionMgr() == nullptr ||
                 !GetUserSessionMgr()->ReleaseTheServerDbAdminLock(this)) {
@@ -70,6 +72,10 @@ CNBAdminSession::~CNBAdminSession() {
             LogServerMessage(kLogError,
                              "Unable to tell the upgrade worker that its administration session "
                              "ended because its status mutex could not be locked.");
+        }
+        // A job that ended already consumed nothing: the byte goes now.
+        if (m_bConversionByteSet && (worker == nullptr || worker->IsFinished())) {
+            m_pLink->SetServerDbConversionInProgress(false);
         }
     } catch (...) {
         LogUnexpectedErrorWithoutMail(kLogError, "CNBAdminSession::~CNBAdminSession");
@@ -221,27 +227,27 @@ const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession
         {315, &S::HandleGetCurServDbLocationForEdit},
         {316, &S::HandleSaveServDbLocation},
         {317, &S::HandleAdminWebActivateProjectList},
-        {318, nullptr},  // server-database conversion
-        {319, nullptr},
-        {320, nullptr},
-        {321, nullptr},
-        {322, nullptr},
-        {323, nullptr},
-        {324, nullptr},  // project upgrade and conversion
-        {325, nullptr},
-        {326, nullptr},
-        {327, nullptr},
-        {328, &S::HandleAdminVerifyTablesExistForRDBMSConn},  // project databases in an RDBMS
+        {318, &S::HandleAdminBeginServDbConvDestConfig},
+        {319, &S::HandleAdminConvertServerDb},
+        {320, &S::HandleAdminGetServerDbConvertStatus},
+        {321, &S::HandleAdminEndServDbConvProcess},
+        {322, &S::HandleAdminWebUpdateServerDbConvDest},
+        {323, &S::HandleAdminWebDisplayServerDbConvDest},
+        {324, &S::HandleAdminNBProjectUpgrade},
+        {325, &S::HandleAdminConfirmNBProjectUpgrade},
+        {326, &S::HandleAdminCancelNBProjectUpgrade},
+        {327, &S::HandleAdminContinueNBProjectUpgrade},
+        {328, &S::HandleAdminVerifyTablesExistForRDBMSConn},
         {329, &S::HandleAdminCreateTablesForProjectDB},
-        {330, nullptr},  // project upgrade and conversion
-        {331, nullptr},
-        {332, nullptr},
-        {333, nullptr},
-        {334, nullptr},
-        {335, nullptr},
-        {336, nullptr},
-        {337, nullptr},
-        {338, nullptr},
+        {330, &S::HandleAdminWebNBProjectUpgrade},
+        {331, &S::HandleAdminWebConfirmNBProjectUpgrade},
+        {332, &S::HandleAdminWebContinueNBProjectUpgrade},
+        {333, &S::HandleAdminWebGetProjectInfoForDestination},
+        {334, &S::HandleAdminWebSaveProjectDestination},
+        {335, &S::HandleAdminWebGetUserConflictList},
+        {336, &S::HandleAdminWebGetUserConflict},
+        {337, &S::HandleAdminWebSaveUserConflict},
+        {338, &S::HandleAdminWebCancelUserConflict},
         {350, &S::HandleAdminUpdateOnRDBMSConnectionChange},     // RDBMS connections
         {351, &S::HandleAdminVerifyProjectNameAndDirAreUnique},  // project databases in an RDBMS
         {353, &S::HandleAdminRunAnalyzeReportHTML},

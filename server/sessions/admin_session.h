@@ -27,6 +27,10 @@ class CHVUserList;
 class CNBAdminServerLink;
 class CNBDropdownData;
 class CNBDbProject;
+class CNBDbProjectList;
+class CNBDbProjectUpgrade;
+class CNBReqAdminWebDispServerDbConvDestPageResp;
+class CNBUserConflictList;
 class CNBDbRDBMSConnection;
 class CNBDbRDBMSConnectionList;
 class CNBRequestAdminLogonResp;
@@ -245,12 +249,10 @@ private:
     uint8_t HandleAdminCreateODBCProjectRequest(CNBDbProject& project, const CNBString& fullPath,
                                                 bool fromTemplate, int32_t templateId,
                                                 CNBString& message);
-    // The project the web upgrade is settling now; none until the upgrade
-    // family keeps one.
-    CNBDbProject* GetWebUpgradeProject() { return nullptr; }
-    // The upgrade's current project settled; nothing to drop until the
-    // upgrade family keeps one.
-    void ClearWebUpgradeProject() {}
+    // The project the web upgrade is settling now, or null.
+    CNBDbProject* GetWebUpgradeProject();
+    // The upgrade's current project settled: none is current any more.
+    void ClearWebUpgradeProject();
     // A connection sent back with the password placeholder takes the stored
     // definition's password (definition id, else the connection's own id)
     // only when it names the same kind, data source, host and user.
@@ -414,6 +416,67 @@ private:
     // A mismatch of the local administrator password: 4 and its line.
     void RefuseLocalPassword(CNBRequestAdminLogonResp& answer);
     void DropKeptUserLists();
+
+    // ---- server-database conversion (admin_session_conversion.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminBeginServDbConvDestConfig(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminConvertServerDb(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminGetServerDbConvertStatus(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminEndServDbConvProcess(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebUpdateServerDbConvDest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebDisplayServerDbConvDest(CNBRequest& request);
+    // The destination lent to 318's and 323's answer, with the type of the
+    // location the server runs on and the data sources.
+    void FillConversionDestinationPage(CNBReqAdminWebDispServerDbConvDestPageResp& answer);
+    // The location the server runs on; false when it is unknown.
+    bool GetConversionSource(CServerDbLocation& source);
+    // Set while this session holds the server's conversion-in-progress byte.
+    bool m_bConversionByteSet = false;
+    // ---- end of server-database conversion
+
+    // ---- project upgrade and conversion (admin_session_upgrade.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleAdminNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminConfirmNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminCancelNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminContinueNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebConfirmNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebContinueNBProjectUpgrade(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebGetProjectInfoForDestination(
+        CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebSaveProjectDestination(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebGetUserConflictList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebGetUserConflict(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebSaveUserConflict(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleAdminWebCancelUserConflict(CNBRequest& request);
+    // The server's project-upgrade flag taken for this session; false when
+    // another upgrade or conversion holds it.
+    bool TakeProjectUpgradeFlag();
+    // The flag given back (when this session holds it) and the web state
+    // deleted: every refusal, 326 and the session's end.
+    void EndProjectUpgrade();
+    // The run handed to the worker, which gives the flag back when it ends;
+    // a refusal ends the upgrade and answers 16 with the worker's message.
+    uint8_t StartProjectRun(bool upgrade, const CNBDbProjectList& destinations,
+                            const CNBDbProjectList& sources, int32_t startMode, int32_t optionValue,
+                            std::unique_ptr<CNBUserConflictList> conflicts, bool optionByte,
+                            int32_t optionNumber, CNBString& message);
+    // 334 for several projects: the numbered directories (and names) of
+    // every destination; 0 or the status that ends the request.
+    uint8_t NumberProjectDestinations(int16_t type, const CNBDbRDBMSConnection* connection,
+                                      bool tablesExist, CNBString& message);
+    // The upgrade summary of 329 and 334.
+    template <class Answer>
+    void FillUpgradeSummary(Answer& answer) const;
+    std::unique_ptr<CNBDbProjectUpgrade> m_pProjectUpgrade;
+    // Set while this session holds the server's project-upgrade flag.
+    bool m_bUpgradeFlagSet = false;
+
+public:
+    const CNBDbProjectUpgrade* GetProjectUpgrade() const { return m_pProjectUpgrade.get(); }
+    bool HoldsProjectUpgradeFlag() const { return m_bUpgradeFlagSet; }
+
+private:
+    // ---- end of project upgrade and conversion
 
     CNBAdminServerLink* m_pLink;
     std::unique_ptr<CServerDbOptions> m_pEditedOptions;

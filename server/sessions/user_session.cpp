@@ -539,6 +539,7 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
         {kMsgTypePerformServerImport, &CNBUserSession::HandlePerformServerImport},
         {kMsgTypeImportUserOrCustomer, &CNBUserSession::HandleImportUserOrCustomer},
         {kMsgTypeExportRecords, &CNBUserSession::HandleExportRecordsRequest},
+        {kMsgTypeImportXMLFile, &CNBUserSession::HandleImportXMLFileRequest},
         // Project options.
         {kMsgTypeGetNBDbOptions, &CNBUserSession::HandleGetNBDbOptionsRequest},
         {kMsgTypeSaveNBDbOptions, &CNBUserSession::HandleSaveNBDbOptionsRequest},
@@ -609,7 +610,6 @@ const std::unordered_map<int16_t, CNBUserSession::Handler>& CNBUserSession::Disp
 
 const std::vector<CNBUserSession::SUnservedRequests>& CNBUserSession::UnservedRequests() {
     static const std::vector<SUnservedRequests> list = {
-        {"Interchange I", {120}},
         {"no handler: a logged-on session's gate answers it 16", {6}},
         {"the base class of 234's request, with no handler of its own", {233}},
     };

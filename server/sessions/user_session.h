@@ -1032,7 +1032,7 @@ private:
     // filter dropped; the search selection back to -1.
     void DropEditingLink();
     // A copy of the project's hyperlinks into the answer: false with 106
-    // and the Part's text when the cache cannot be had.
+    // and the busy text when the cache cannot be had.
     bool CopyHyperlinksInto(class CNBHyperlinkListResponse& response);
 
     std::shared_ptr<CLink> m_pEditingLink;
@@ -1285,6 +1285,8 @@ public:
     std::unique_ptr<CNBRequestResponse> HandlePerformServerImport(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleImportUserOrCustomer(CNBRequest& request);
     std::unique_ptr<CNBRequestResponse> HandleExportRecordsRequest(CNBRequest& request);
+    // (user_session_xml_import.cpp)
+    std::unique_ptr<CNBRequestResponse> HandleImportXMLFileRequest(CNBRequest& request);
     // One issue from one delimited line (columns: issue field codes); the
     // response gets status 16 and the failure's text when the line fails.
     void ImportDefectFromTextLine(const CAdvDynamicArray& columns, char delimiter, bool quoted,

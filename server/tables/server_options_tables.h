@@ -79,6 +79,9 @@ public:
     virtual bool SetWarnAboutNoAdminPassword(bool flag) = 0;
     virtual bool GetWarnAboutNoLocalAdminPassword() = 0;
     virtual bool SetWarnAboutNoLocalAdminPassword(bool flag) = 0;
+    // An option's text as its row holds it, a sealed value unopened; false
+    // without the row.
+    virtual bool ReadStoredOption(int32_t number, CNBString& value) = 0;
 };
 
 // Without a table every operation answers false, and the password empty.
@@ -104,6 +107,10 @@ public:
     bool SetWarnAboutNoAdminPassword(bool flag) {
         return ForwardTyped("CServerOptionsTblMgr::SetWarnAboutNoAdminPassword", false,
                             &CServerOptionsTblGeneric::SetWarnAboutNoAdminPassword, flag);
+    }
+    bool ReadStoredOption(int32_t number, CNBString& value) {
+        return ForwardTyped("CServerOptionsTblMgr::ReadStoredOption", false,
+                            &CServerOptionsTblGeneric::ReadStoredOption, number, value);
     }
     bool GetWarnAboutNoLocalAdminPassword() {
         return ForwardTyped("CServerOptionsTblMgr::GetWarnAboutNoLocalAdminPassword", false,

@@ -65,9 +65,9 @@ TEST_F(AdminSessionEndToEndTest, DispatcherAnswersEachOfItsOwnRowsAndRefusesTheR
         {kMsgTypeServerOSType, 0, ""},
         {kMsgTypeAdminServerStartupStatus, 0, ""},
         {kMsgTypeAdminUserWithNoPassword, 0, ""},
-        // A project session's request, and a row whose family is not built yet.
+        // A project session's request; a web page without its working copy.
         {kMsgTypeCancelEditNBDbOptions, 16, kUnhandledRequestText},
-        {302, 16, kUnhandledRequestText},
+        {302, 7, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

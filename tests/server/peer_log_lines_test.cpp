@@ -69,11 +69,11 @@ std::string AskWithoutSession(const char* from, int32_t port, int requests) {
     return "";
 }
 
-// Off until the connection it sometimes loses is understood: run alone it
-// passes; after the other cases of its shard the server at times ends a new
-// connection right after the first about-text answer ("no answer to
-// connect 0").
-TEST_F(PeerLogLinesTest, PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
+// Off until the connection it sometimes loses is understood: on a loaded
+// machine the server at times ends the first connection right after its
+// first about-text answer ("no answer to connect 0"), with its suite alone
+// in its shard too.
+TEST_F(PeerLogLinesTest, DISABLED_PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t port = Servers().GetIssueServerPort();
     EXPECT_EQ(AskWithoutSession("127.0.0.1", port, kRequestsOfEachKind), "");

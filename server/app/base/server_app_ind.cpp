@@ -29,6 +29,7 @@
 #include "platform/registry/key_store.h"
 #include "platform/service/event_log.h"
 #include "platform/process/heap_policy.h"
+#include "server/app/base/xml_import_support.h"
 
 namespace {
 
@@ -481,6 +482,7 @@ bool CHVServerAppInd::InitializeXMLPlatform() {
     try {
         xercesc::XMLPlatformUtils::Initialize();
         m_bXmlInitialized.store(true);
+        NBSetXmlPlatformInitialized(true);
     } catch (const xercesc::XMLException& exception) {
         char* message = xercesc::XMLString::transcode(exception.getMessage());
         CNBString text;
@@ -495,6 +497,7 @@ bool CHVServerAppInd::InitializeXMLPlatform() {
 
 void CHVServerAppInd::TerminateXMLPlatform() {
     if (m_bXmlInitialized.exchange(false)) {
+        NBSetXmlPlatformInitialized(false);
         xercesc::XMLPlatformUtils::Terminate();
     }
 }

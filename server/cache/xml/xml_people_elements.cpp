@@ -15,6 +15,7 @@
 #include "model/users/user_group.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
+#include "server/cache/xml/xml_config_elements.h"
 #include "server/cache/xml/xml_output_file.h"
 
 namespace {
@@ -49,36 +50,6 @@ const char* MailTypeXmlName(int32_t type) {
 constexpr int32_t kIssueFieldTestConfig = 13;
 constexpr int32_t kIssueFieldOtherHardware = 64;
 
-struct ConfigText {
-    const char* name;
-    int32_t field;
-};
-constexpr ConfigText kConfigTexts[] = {
-    {"model", 3},
-    {"brand", 2},
-    {"operating-system", 6},
-    {"os-version", 7},
-    {"cpu-type", 4},
-    {"processor-clock-speed-in-mhz", 5},
-    {"ram-in-mb", 8},
-    {"rom-in-mb", 9},
-    {"video-controller", 12},
-    {"hard-disk-type", 10},
-    {"hard-disk-size-in-mb", 11},
-};
-
-struct ConfigDevice {
-    const char* name;
-    int32_t field;
-    CSystem::Device device;
-};
-constexpr ConfigDevice kConfigDevices[] = {
-    {"cdrom", 14, CSystem::kCdRom},
-    {"modem", 16, CSystem::kModem},
-    {"printer", 17, CSystem::kPrinter},
-    {"scanner", 15, CSystem::kScanner},
-};
-
 }  // namespace
 
 bool CXMLOutputFile::WriteTestConfig(const CSystem& config, bool withWrapper) {
@@ -91,12 +62,12 @@ bool CXMLOutputFile::WriteTestConfig(const CSystem& config, bool withWrapper) {
         WriteTextElement("name", config.GetName(), kind, 1);
     }
     WriteStartTag("base-test-config");
-    for (const ConfigText& text : kConfigTexts) {
+    for (const SXmlConfigText& text : kXmlConfigTexts) {
         WriteTextElement(text.name, config.GetFieldText(text.field)->GetText(), kind, text.field);
     }
     WriteElement("has-multiple-monitors", nullptr, kind, 13, "value",
                  YesNo(config.HasMultipleMonitors()));
-    for (const ConfigDevice& device : kConfigDevices) {
+    for (const SXmlConfigDevice& device : kXmlConfigDevices) {
         WriteTextElement(device.name, config.GetDeviceModel(device.device), kind, device.field,
                          "present", YesNo(config.HasDevice(device.device)));
     }

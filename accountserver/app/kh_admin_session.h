@@ -1,0 +1,102 @@
+#pragma once
+// CKHAdminSession: the session of the account server's administration
+// program. The connection thread makes one for an administrator logon,
+// sets its state from the logon gates and keeps it while the logon
+// succeeds. It answers the logon and logoff, users, the message log, the
+// database options and the LDAP server configurations and searches.
+//
+//     CKHAdminSession session;
+//     session.SetKHDbCache(cache);                  // null: no usable database
+//     session.SetState(CKHAdminSession::kStateRestartPending);   // from the gates
+//     std::unique_ptr<CNBRequestResponse> answer = session.HandleRequest(logon);
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "accountserver/app/kh_session.h"
+
+class CKHDbOptions;
+class CKHRequestAdminLogon;
+class CNBFailedLogonDelay;
+class CNBRegistryInd;
+
+class CKHAdminSession : public CKHSession {
+public:
+    static constexpr char kLoginText[] = "Admin Session Not Logged In";
+
+    enum : int32_t {
+        kStateDbLocation = 1,
+        kStateRestartPending = 2,
+        kStateConversionStatus = 4,
+    };
+
+    CKHAdminSession();
+    ~CKHAdminSession() override;
+
+    std::unique_ptr<CNBRequestResponse> HandleRequest(CNBRequest& request) override;
+    // The state gate: whether the request may be handled, else the refusal.
+    bool CheckRequestAllowedInState(const CNBRequest& request, CNBString& text) const;
+
+    int32_t GetState() const { return m_nState; }
+    void SetState(int32_t state) { m_nState = state; }
+    bool IsImportExportAllowed() const { return m_bImportExportAllowed; }
+    // Logged on with a password that must be changed first: only 3, 2049
+    // and 2076 for its own login are served until 2076 succeeds.
+    bool IsPasswordChangePending() const { return m_bPasswordChangePending; }
+
+    // The cache of a database that could not be opened: the logon tells from
+    // it whether an upgrade is due.
+    void SetUnusableDbCache(CKeyholmDbCache* cache) { m_pUnusableCache = cache; }
+    // The account server's settings ("RebootServerPort", "ServerPort").
+    void SetSettings(CNBRegistryInd* settings) { m_pSettings = settings; }
+    // Tests set the clock of the password age and the failed-logon delay.
+    void SetClock(std::function<CHVDateTime()> clock) { m_clock = std::move(clock); }
+    void SetFailedLogonDelay(CNBFailedLogonDelay* delay) { m_pLogonDelay = delay; }
+
+    std::unique_ptr<CNBRequestResponse> HandleHandshakeRequest(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminLogon(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminLogoff(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminChangePassword(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminLogList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminDeleteLog(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminSaveServerDbOptions(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminAddEditUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminDeleteUser(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminUserList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminExportRecords(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminSaveLDAPServerList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminLDAPServerList(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminQueryLDAPServers(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminQueryExistingLDAPUsers(CNBRequest& request);
+    std::unique_ptr<CNBRequestResponse> HandleKHAdminValidateLDAPServerConnection(
+        CNBRequest& request);
+
+    // 2061's options: the cache's, with the port the next start takes.
+    uint8_t FillServerOptions(CKHDbOptions& options, int32_t& ntSystem);
+    // 2062: the options into the database, their port into the settings.
+    uint8_t SaveServerOptions(const CKHDbOptions& options, CNBString& text);
+
+private:
+    using Handler = std::unique_ptr<CNBRequestResponse> (CKHAdminSession::*)(CNBRequest&);
+    static Handler FindHandler(int16_t type);
+    std::unique_ptr<CNBRequestResponse> Dispatch(CNBRequest& request);
+    // No cache: status 1 and its log line; true when the caller must answer.
+    bool AnswerNoDatabase(CNBRequestResponse& response);
+    // Status 1 and the no-database log line.
+    void AnswerInvalidDatabase(CNBRequestResponse& response);
+    void LogAdminLogon(const char* format, const char* loginName);
+    // The logon's checks against the cache (steps of the common check,
+    // denied commands, expiry); 0 or the refusal's status, with its text.
+    uint8_t CheckAdminLogon(const CKHRequestAdminLogon& logon, SKHLogonUser& passed,
+                            CNBString& text);
+    CHVDateTime Now() const;
+
+    bool m_bImportExportAllowed = false;
+    int32_t m_nState = 0;
+    bool m_bPasswordChangePending = false;
+    CKeyholmDbCache* m_pUnusableCache = nullptr;
+    CNBRegistryInd* m_pSettings = nullptr;
+    CNBFailedLogonDelay* m_pLogonDelay = nullptr;
+    std::function<CHVDateTime()> m_clock;
+};

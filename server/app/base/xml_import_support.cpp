@@ -1,0 +1,231 @@
+#include "server/app/base/xml_import_support.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/util/TransService.hpp>
+
+#include "common/codepage.h"
+
+namespace nb_xml_import_support {
+
+std::atomic<bool> g_bXmlPlatformInitialized{false};
+
+bool SameAscii(const XMLCh* text, const char* ascii) {
+    if (text == nullptr) {
+        return false;
+    }
+    size_t i = 0;
+    for (; ascii[i] != '\0'; ++i) {
+        if (text[i] != static_cast<XMLCh>(static_cast<unsigned char>(ascii[i]))) {
+            return false;
+        }
+    }
+    return text[i] == 0;
+}
+
+// Characters that stand for themselves as Windows-1252 bytes: ASCII, and the
+// C1 range, which files give as references to mean those bytes.
+bool IsDirectByte(XMLCh c) {
+    return c < 0xA0;
+}
+
+}  // namespace nb_xml_import_support
+
+using namespace nb_xml_import_support;
+
+bool NBIsXmlPlatformInitialized() {
+    return g_bXmlPlatformInitialized.load();
+}
+
+void NBSetXmlPlatformInitialized(bool initialized) {
+    g_bXmlPlatformInitialized.store(initialized);
+}
+
+void NBConfigureImportParser(xercesc::SAXParser& parser, xercesc::SecurityManager& security) {
+    parser.setValidationScheme(xercesc::SAXParser::Val_Always);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setExitOnFirstFatalError(true);
+    parser.setLoadExternalDTD(true);
+    parser.setDisableDefaultEntityResolution(true);
+    security.setEntityExpansionLimit(kNBImportEntityLimit);
+    parser.setSecurityManager(&security);
+}
+
+xercesc::InputSource* NBResolveImportEntity(const XMLCh* systemId, const char* dtdName,
+                                            const char* dtdPath) {
+    if (SameAscii(systemId, dtdName)) {
+        const std::string utf8 = Cp1252ToUtf8(dtdPath);
+        xercesc::TranscodeFromStr path(reinterpret_cast<const XMLByte*>(utf8.data()), utf8.size(),
+                                       "UTF-8");
+        return new xercesc::LocalFileInputSource(path.str());
+    }
+    static const XMLByte kNothing[] = {0};
+    return new xercesc::MemBufInputSource(kNothing, 0, "", false);
+}
+
+void NBAppendXmlChars(std::string& out, const XMLCh* chars, XMLSize_t count) {
+    XMLSize_t i = 0;
+    while (i < count) {
+        if (IsDirectByte(chars[i])) {
+            out.push_back(static_cast<char>(chars[i]));
+            ++i;
+            continue;
+        }
+        XMLSize_t end = i;
+        while (end < count && !IsDirectByte(chars[end])) {
+            ++end;
+        }
+        xercesc::TranscodeToStr utf8(chars + i, end - i, "UTF-8");
+        out.append(Utf8ToCp1252(
+            std::string_view(reinterpret_cast<const char*>(utf8.str()), utf8.length())));
+        i = end;
+    }
+}
+
+std::string NBXmlToCp1252(const XMLCh* text) {
+    std::string out;
+    if (text != nullptr) {
+        NBAppendXmlChars(out, text, xercesc::XMLString::stringLen(text));
+    }
+    return out;
+}
+
+// ---- CStringHandler
+
+CStringHandler::CStringHandler(xercesc::SAXParser* parser, size_t limit)
+    : m_pParser(parser), m_nLimit(limit) {
+    m_text.reserve(1024);
+}
+
+void CStringHandler::Begin(xercesc::DocumentHandler* parent) {
+    m_pParent = parent;
+    m_text.clear();
+    m_bTooLong = false;
+    m_pParser->setDocumentHandler(this);
+}
+
+CNBString CStringHandler::GetTrimmed(int32_t limit) const {
+    CNBString text(m_text.data(), static_cast<int32_t>(m_text.size()));
+    text.Trim();
+    if (limit > 0) {
+        text.Truncate(limit);
+    }
+    return text;
+}
+
+const std::string& CStringHandler::TranscodeToBuffer(const XMLCh* text) {
+    m_scratch.clear();
+    if (text != nullptr) {
+        NBAppendXmlChars(m_scratch, text, xercesc::XMLString::stringLen(text));
+    }
+    return m_scratch;
+}
+
+void CStringHandler::characters(const XMLCh* chars, const XMLSize_t length) {
+    if (m_bTooLong) {
+        return;
+    }
+    // Each character gives at most one byte, so the bound holds before the
+    // text is converted.
+    const size_t room = m_nLimit - m_text.size();
+    if (length > room) {
+        m_bTooLong = true;
+        m_text.clear();
+        m_text.shrink_to_fit();
+        return;
+    }
+    NBAppendXmlChars(m_text, chars, length);
+}
+
+void CStringHandler::startElement(const XMLCh*, xercesc::AttributeList&) {
+    if (!m_bTooLong) {
+        m_text.clear();
+    }
+}
+
+void CStringHandler::endElement(const XMLCh* name) {
+    xercesc::DocumentHandler* parent = m_pParent;
+    m_pParser->setDocumentHandler(parent);
+    if (parent != nullptr) {
+        parent->endElement(name);
+    }
+}
+
+// ---- CUserNameHandler
+
+CUserNameHandler::CUserNameHandler(xercesc::SAXParser* parser, CStringHandler& text)
+    : m_pParser(parser), m_text(text) {}
+
+void CUserNameHandler::Begin(xercesc::DocumentHandler* parent) {
+    m_pParent = parent;
+    m_strFirstName.Empty();
+    m_strLastName.Empty();
+    m_pParser->setDocumentHandler(this);
+}
+
+void CUserNameHandler::startElement(const XMLCh* name, xercesc::AttributeList&) {
+    if (SameAscii(name, "last-name") || SameAscii(name, "first-name")) {
+        m_text.Begin(this);
+    }
+}
+
+void CUserNameHandler::endElement(const XMLCh* name) {
+    if (SameAscii(name, "last-name")) {
+        m_strLastName = m_text.GetTrimmed(32);
+        return;
+    }
+    if (SameAscii(name, "first-name")) {
+        m_strFirstName = m_text.GetTrimmed(32);
+    }
+    m_pParser->setDocumentHandler(m_pParent);
+}
+
+// ---- CUserNameAndLoginNameList
+
+std::string CUserNameAndLoginNameList::NameKey(const char* first, const char* last) {
+    std::string key(first != nullptr ? first : "");
+    key.push_back('\0');
+    key.append(last != nullptr ? last : "");
+    return key;
+}
+
+void CUserNameAndLoginNameList::Add(const char* first, const char* last, const char* login,
+                                    bool customer) {
+    const size_t index = m_entries.size();
+    m_entries.push_back(SEntry{CNBString(first), CNBString(last), CNBString(login), customer});
+    if (login != nullptr && *login != '\0') {
+        m_byLogin.emplace(login, index);
+    }
+    m_byName.emplace(NameKey(first, last), index);
+}
+
+CUserNameAndLoginNameList::SMatch CUserNameAndLoginNameList::Find(const char* first,
+                                                                  const char* last,
+                                                                  const char* login) const {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t byLogin = kNone;
+    if (login != nullptr && *login != '\0') {
+        if (auto it = m_byLogin.find(login); it != m_byLogin.end()) {
+            byLogin = it->second;
+        }
+    }
+    size_t byName = kNone;
+    if (auto it = m_byName.find(NameKey(first, last)); it != m_byName.end()) {
+        byName = it->second;
+    }
+    SMatch match;
+    if (byLogin == kNone && byName == kNone) {
+        return match;
+    }
+    // An entry that matches both ways is a match by login name.
+    const bool loginFirst = byLogin != kNone && (byName == kNone || byLogin <= byName);
+    const size_t index = loginFirst ? byLogin : byName;
+    match.found = true;
+    match.byLogin = loginFirst;
+    match.customer = m_entries[index].customer;
+    return match;
+}

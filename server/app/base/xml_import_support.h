@@ -1,0 +1,161 @@
+#pragma once
+// What every server's XML import shares: the parser's hardening, the
+// conversion of the parser's UTF-16 into Windows-1252, the collector of
+// element text, the reader of a person's two name elements and the list of
+// the users met in a file.
+//
+//     xercesc::SAXParser parser;
+//     xercesc::SecurityManager security;
+//     NBConfigureImportParser(parser, security);
+//     CStringHandler text(&parser, kNBImportTextLimit);
+//     text.Begin(this);   // from a handler's startElement: the element's text
+//     ...                 // its endElement reads text.GetText()
+//
+// Only the DTD named exactly by its bare file name is ever read: every other
+// entity an upload names resolves to nothing, so a file cannot make the
+// server open a file or a URL.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/DocumentHandler.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+#include "common/nb_string.h"
+
+// Whether the XML platform started (set by the server at start-up).
+bool NBIsXmlPlatformInitialized();
+void NBSetXmlPlatformInitialized(bool initialized);
+
+// The entity-expansion limit of every import parse.
+inline constexpr XMLSize_t kNBImportEntityLimit = 1000;
+// The issue server's bound on one element's text.
+inline constexpr size_t kNBImportTextLimit = size_t{16} << 20;
+
+// Validation always, DTD validation, no namespaces, stop at the first fatal
+// error, the entity limit, no default entity resolution.
+void NBConfigureImportParser(xercesc::SAXParser& parser, xercesc::SecurityManager& security);
+
+// The input of an entity the file names: the DTD at dtdPath when the system
+// id is exactly dtdName, otherwise an empty source. The caller owns it.
+xercesc::InputSource* NBResolveImportEntity(const XMLCh* systemId, const char* dtdName,
+                                            const char* dtdPath);
+
+// Appends the characters as Windows-1252: U+0080-U+009F become the bytes of
+// the same value, a character without a Windows-1252 form "?".
+void NBAppendXmlChars(std::string& out, const XMLCh* chars, XMLSize_t count);
+// The whole null-terminated text, converted alike.
+std::string NBXmlToCp1252(const XMLCh* text);
+
+// A handler of the element tree alone: the events it does not name do
+// nothing. Every import handler that takes the parser's events for a while
+// derives from it.
+class CNBXmlElementHandler : public xercesc::DocumentHandler {
+public:
+    void characters(const XMLCh*, const XMLSize_t) override {}
+    void endDocument() override {}
+    void ignorableWhitespace(const XMLCh*, const XMLSize_t) override {}
+    void processingInstruction(const XMLCh*, const XMLCh*) override {}
+    void resetDocument() override {}
+    void setDocumentLocator(const xercesc::Locator*) override {}
+    void startDocument() override {}
+};
+
+// Collects the text of one element, bounded by the limit given: the rest of
+// a longer text is dropped and IsTooLong answers true. The scope ends at the
+// next end of an element, which goes on to the parent.
+class CStringHandler : public CNBXmlElementHandler {
+public:
+    CStringHandler(xercesc::SAXParser* parser, size_t limit);
+    ~CStringHandler() override = default;
+
+    // Empties the text and takes the parser's events until the next end.
+    void Begin(xercesc::DocumentHandler* parent);
+    const std::string& GetText() const { return m_text; }
+    // The collected text, trimmed and cut to at most limit bytes (0: no cut).
+    CNBString GetTrimmed(int32_t limit = 0) const;
+    // Whether the last text went over the limit; the mark is cleared, so a
+    // later element without text of its own never inherits it.
+    bool TakeTooLong() {
+        const bool tooLong = m_bTooLong;
+        m_bTooLong = false;
+        return tooLong;
+    }
+    size_t GetLimit() const { return m_nLimit; }
+    // The name's or value's Windows-1252 form in a scratch text of its own,
+    // valid until the next call.
+    const std::string& TranscodeToBuffer(const XMLCh* text);
+    xercesc::SAXParser* GetParser() const { return m_pParser; }
+
+    void characters(const XMLCh* chars, const XMLSize_t length) override;
+    void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
+    void endElement(const XMLCh* name) override;
+
+private:
+    xercesc::SAXParser* m_pParser;
+    xercesc::DocumentHandler* m_pParent = nullptr;
+    size_t m_nLimit;
+    std::string m_text;
+    std::string m_scratch;
+    bool m_bTooLong = false;
+};
+
+// Reads "last-name" then "first-name" (each trimmed, cut to 32). It gives
+// the parser back at the end of "first-name" or of any other element but
+// "last-name"; that end event is not passed on, so a name without
+// "first-name" never reaches the parent.
+class CUserNameHandler : public CNBXmlElementHandler {
+public:
+    CUserNameHandler(xercesc::SAXParser* parser, CStringHandler& text);
+    ~CUserNameHandler() override = default;
+
+    // Empties both names and takes the parser's events.
+    void Begin(xercesc::DocumentHandler* parent);
+    const CNBString& GetFirstName() const { return m_strFirstName; }
+    const CNBString& GetLastName() const { return m_strLastName; }
+    bool IsBlank() const { return m_strFirstName.IsEmpty() && m_strLastName.IsEmpty(); }
+
+    void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
+    void endElement(const XMLCh* name) override;
+
+private:
+    xercesc::SAXParser* m_pParser;
+    CStringHandler& m_text;
+    xercesc::DocumentHandler* m_pParent = nullptr;
+    CNBString m_strFirstName;
+    CNBString m_strLastName;
+};
+
+// The users and customers met in a file. Find answers the first entry in
+// list order that matches: by login name when the given one is not empty
+// and equal, else by both names; comparisons are exact.
+class CUserNameAndLoginNameList {
+public:
+    struct SEntry {
+        CNBString first;
+        CNBString last;
+        CNBString login;
+        bool customer = false;
+    };
+    struct SMatch {
+        bool found = false;
+        bool customer = false;
+        bool byLogin = false;
+    };
+
+    void Add(const char* first, const char* last, const char* login, bool customer);
+    SMatch Find(const char* first, const char* last, const char* login) const;
+    size_t GetCount() const { return m_entries.size(); }
+
+private:
+    static std::string NameKey(const char* first, const char* last);
+
+    std::vector<SEntry> m_entries;
+    // The first entry of each key.
+    std::unordered_map<std::string, size_t> m_byLogin;
+    std::unordered_map<std::string, size_t> m_byName;
+};
