@@ -30,28 +30,18 @@ constexpr char kHeldLine[] = " similar entries from [";
 
 class PeerLogLinesTest : public NBRunHelperSuite {};
 
-// Sends about-text requests and connects of a refused client kind from the
+// Sends connects of a refused client kind and about-text requests from the
 // address, checking each answer; the first failure's description, or "".
+// The connect goes first: a connection whose first round brings no connect
+// is ended as an unknown client, and under load an about text's round can
+// end before the next request arrives.
 std::string AskWithoutSession(const char* from, int32_t port, int requests) {
     CNBSocket socket(&AdminFactory());
     if (!socket.Create(0, SOCK_STREAM, 0, from) || !socket.Connect("127.0.0.1", port)) {
         return std::string("no connection from ") + from;
     }
+    std::unique_ptr<CNBRequest> answer;
     for (int i = 0; i < requests; ++i) {
-        CNBRequestGetAboutText about;
-        about.SetSessionId(-1);
-        about.Validate();
-        std::unique_ptr<CNBRequest> answer;
-        if (!socket.SendRequest(&about) || !socket.ReceiveRequest(answer, 30, false)) {
-            return "no answer to about text " + std::to_string(i);
-        }
-        auto* text = dynamic_cast<CNBRequestGetAboutTextResp*>(answer.get());
-        if (text == nullptr || text->GetType() != kMsgTypeGetAboutText || text->GetStatus() != 17 ||
-            !text->HasFlag(kMsgFlagError) ||
-            std::string(text->GetAboutText().GetText()) != "Client not logged in.") {
-            return "about text " + std::to_string(i) + " answered otherwise";
-        }
-
         CNBRequestConnect connect;
         connect.SetClientKind(5);
         connect.SetSessionId(-1);
@@ -65,15 +55,24 @@ std::string AskWithoutSession(const char* from, int32_t port, int requests) {
                 "Incompatible Client/Server Applications!") {
             return "connect " + std::to_string(i) + " answered otherwise";
         }
+
+        CNBRequestGetAboutText about;
+        about.SetSessionId(-1);
+        about.Validate();
+        if (!socket.SendRequest(&about) || !socket.ReceiveRequest(answer, 30, false)) {
+            return "no answer to about text " + std::to_string(i);
+        }
+        auto* text = dynamic_cast<CNBRequestGetAboutTextResp*>(answer.get());
+        if (text == nullptr || text->GetType() != kMsgTypeGetAboutText || text->GetStatus() != 17 ||
+            !text->HasFlag(kMsgFlagError) ||
+            std::string(text->GetAboutText().GetText()) != "Client not logged in.") {
+            return "about text " + std::to_string(i) + " answered otherwise";
+        }
     }
     return "";
 }
 
-// Off until the connection it sometimes loses is understood: on a loaded
-// machine the server at times ends the first connection right after its
-// first about-text answer ("no answer to connect 0"), with its suite alone
-// in its shard too.
-TEST_F(PeerLogLinesTest, DISABLED_PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
+TEST_F(PeerLogLinesTest, PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessageLog) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t port = Servers().GetIssueServerPort();
     EXPECT_EQ(AskWithoutSession("127.0.0.1", port, kRequestsOfEachKind), "");
