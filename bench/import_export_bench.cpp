@@ -76,13 +76,7 @@ public:
             Stop("the project did not load");
         }
         SetProcessServerDB(&m_db);
-        int32_t admin = 0;
-        CUserList& users = m_db.m_cache.GetUserList();
-        for (ArrayIndexT i = 1; i <= users.GetCount() && admin == 0; ++i) {
-            if (users.GetUserAt(i)->GetLoginName().Compare("admin", true) == 0) {
-                admin = users.GetUserAt(i)->GetRecordID();
-            }
-        }
+        const int32_t admin = NBFindBenchUserId(m_db.m_cache, "admin");
         LogOn(m_session, m_db, admin);
         m_strRoot = TempRoot("export_bench");
         ::setenv("TMPDIR", m_strRoot.c_str(), 1);

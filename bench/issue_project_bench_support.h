@@ -28,6 +28,18 @@ public:
     CNimbraDbCache m_cache;
 };
 
+// The record id of the project's user of this login name (case ignored);
+// 0 when there is none.
+inline int32_t NBFindBenchUserId(CNimbraDbCache& cache, const char* login) {
+    CUserList& users = cache.GetUserList();
+    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+        if (users.GetUserAt(i)->GetLoginName().Compare(login, true) == 0) {
+            return users.GetUserAt(i)->GetRecordID();
+        }
+    }
+    return 0;
+}
+
 // What make run puts beside the server program: a lexicons folder whose
 // American English main lexicon names the installed Hunspell dictionary.
 // Without one the project's load logs that it read no lexicon.

@@ -41,6 +41,8 @@
 #include "platform/registry/key_store.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/frame_bytes.h"
+#include "tests/support/keyholm_home.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/server_process.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -65,17 +67,7 @@ class CBenchKeyholm {
 public:
     CBenchKeyholm() : m_env(kNBRegistryMachineEnv, m_home.Path("registry")) {
         m_nPort = NBFreeLoopbackPort();
-        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
-        const std::pair<const char*, std::string> values[] = {
-            {"ServerPort", std::to_string(m_nPort)},
-            {"DiscoveryPort", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))},
-            {"ServerListenAddress", "127.0.0.1"},
-            {"FailedLogonDelayMs", "0"},
-        };
-        for (const auto& [name, value] : values) {
-            store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
-                           CNBRegValue::Text(value));
-        }
+        WriteLoopbackKeyholmSettings(m_home, m_nPort);
         m_link = std::make_unique<CNBLoopbackKeyholmLink>(m_nPort);
         SetKeyholmLink(m_link.get());
         if (!m_process.Start(m_home.Root())) {
@@ -219,18 +211,6 @@ userPassword: ann pw
 constexpr char kDirectoryUserDN[] = "uid=alee,ou=people,dc=nimbra,dc=test";
 constexpr char kDirectoryPassword[] = "ann pw";
 
-class CBenchDbHost : public CKHDbHost {
-public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{51111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
-};
-
 // The slapd, an account cache whose one LDAP server it is, and a user
 // linked to its entry, for the whole run.
 class CBenchDirectory {
@@ -300,7 +280,7 @@ public:
 private:
     NBSlapdFixture m_slapd;
     NBTempFolder m_folder;
-    CBenchDbHost m_host;
+    NBKHTestDbHost m_host;
     CKeyholmDbCache m_cache;
     bool m_bReady = false;
     std::string m_strError;

@@ -126,8 +126,10 @@ function(nimbra_tests name)
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}_${shard}of${shards} COMMAND ${name} --gtest_brief=1
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    # Leaks the third-party libraries keep for the life of the process
+    # (ODBC, Xerces-C) are not the program's.
     set_tests_properties(${name}_${shard}of${shards} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
     if(name IN_LIST NIMBRA_TSAN_TEST_PROGRAMS)
       # A race report ends the program with a failure.
       set_property(TEST ${name}_${shard}of${shards} APPEND PROPERTY ENVIRONMENT
@@ -163,8 +165,7 @@ endfunction()
 set(NIMBRA_PG_FIXTURE_DIR "${CMAKE_BINARY_DIR}/pg_fixture")
 
 # Every CTest shard of the test executable runs after the PostgreSQL cluster
-# started and finds it, the ODBC driver and the leak suppressions of the
-# ODBC libraries through its environment.
+# started and finds it and the ODBC driver through its environment.
 function(nimbra_needs_postgres name)
   if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
     return()
@@ -177,8 +178,7 @@ function(nimbra_needs_postgres name)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
       "NIMBRA_PG_FIXTURE=${NIMBRA_PG_FIXTURE_DIR}"
       "ODBCSYSINI=${NIMBRA_PG_FIXTURE_DIR}"
-      "ODBCINI=${NIMBRA_PG_FIXTURE_DIR}/odbc.ini"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
+      "ODBCINI=${NIMBRA_PG_FIXTURE_DIR}/odbc.ini")
   endforeach()
 endfunction()
 

@@ -82,6 +82,7 @@ CKHAdminSession::Handler CKHAdminSession::FindHandler(int16_t type) {
         {kMsgTypeKHAdminDeleteUser, &CKHAdminSession::HandleKHAdminDeleteUser},
         {kMsgTypeKHAdminUserList, &CKHAdminSession::HandleKHAdminUserList},
         {kMsgTypeKHAdminExportRecords, &CKHAdminSession::HandleKHAdminExportRecords},
+        {kMsgTypeKHAdminImportXMLFile, &CKHAdminSession::HandleKHAdminImportXMLFile},
         {kMsgTypeKHChangePassword, &CKHAdminSession::HandleKHAdminChangePassword},
         {kMsgTypeKHAdminSaveLDAPServerList, &CKHAdminSession::HandleKHAdminSaveLDAPServerList},
         {kMsgTypeKHAdminLDAPServerList, &CKHAdminSession::HandleKHAdminLDAPServerList},
@@ -90,6 +91,19 @@ CKHAdminSession::Handler CKHAdminSession::FindHandler(int16_t type) {
          &CKHAdminSession::HandleKHAdminQueryExistingLDAPUsers},
         {kMsgTypeKHAdminValidateLDAPServerConnection,
          &CKHAdminSession::HandleKHAdminValidateLDAPServerConnection},
+        {kMsgTypeKHAdminGetKHOptionsEditObj, &CKHAdminSession::HandleKHAdminGetKHOptionsEditObj},
+        {kMsgTypeKHAdminSaveKHOptionsEditObj,
+         &CKHAdminSession::HandleKHReqAdminSaveKHOptionsEditObj},
+        {kMsgTypeKHAdminValidateServDbLocChanges, &CKHAdminSession::HandleValidateServDbLocChanges},
+        {kMsgTypeKHAdminCreateServerDbTablesOnRDBMS,
+         &CKHAdminSession::HandleKHReqAdminCreateServerDbTablesOnRDBMS},
+        {kMsgTypeKHAdminTestRDBMSConnection, &CKHAdminSession::HandleAdminTestRDBMSConnection},
+        {kMsgTypeKHAdminGetServerDbLocation, &CKHAdminSession::HandleGetServDbLocation},
+        {kMsgTypeKHAdminSaveServerDbLocation, &CKHAdminSession::HandleSaveServDbLocation},
+        {kMsgTypeKHAdminStartServerDBConversion,
+         &CKHAdminSession::HandleAdminStartServerDBConversion},
+        {kMsgTypeKHAdminGetServerDBConvertStatus,
+         &CKHAdminSession::HandleAdminGetServerDBConversionStatus},
     };
     for (const Row& row : kTable) {
         if (row.type == type) {

@@ -16,21 +16,10 @@
 #include "accountserver/protocol/account_admin_messages.h"
 #include "server/app/base/failed_logon_delay.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace kh_admin_session_test {
-
-class AdminTestHost : public CKHDbHost {
-public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{51111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
-};
 
 class KHAdminSessionTest : public ::testing::Test {
 protected:
@@ -97,7 +86,7 @@ protected:
         return session.HandleRequest(logon);
     }
     NBTempFolder m_folder;
-    AdminTestHost m_host;
+    NBKHTestDbHost m_host;
     CKeyholmDbCache m_cache{m_host};
     CNBFailedLogonDelay m_delay{100};
     std::vector<int32_t> m_slept;

@@ -14,6 +14,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "server/app/base/failed_logon_delay.h"
+#include "server/app/base/upload_limit.h"
 #include "server/tables/connection_types.h"
 
 namespace {
@@ -48,7 +49,9 @@ bool ParseKeyholmPort(const CNBString& text, int32_t& port) {
 CKHServerApp::CKHServerApp()
     : CHVConfigurableServerDbServerAppInd(kAccountServerNames),
       m_pCache(std::make_unique<CKeyholmDbCache>(*this)),
-      m_pMaint(std::make_unique<CMaintThreadKHServerInterface>(*this)) {
+      m_pMaint(std::make_unique<CMaintThreadKHServerInterface>(*this)),
+      m_pWorker(std::make_unique<CKHUpgradeConvertWorkerThread>(*this)),
+      m_pLocationInUse(std::make_unique<CServerDbLocation>()) {
     GetThreadMgr().SetSessionMgr(&m_sessions);
     m_sessions.SetThreadMgr(&GetThreadMgr());
     m_pCache->SetOptionsChangedHook([this] {
@@ -83,8 +86,95 @@ void CKHServerApp::GetInitialAdminPassword(CNBString& target) {
 }
 
 bool CKHServerApp::IsServerDbConversionRunning() {
-    // Conversions come with the administration session.
-    return false;
+    return m_pWorker->IsConversionRunning();
+}
+
+bool CKHServerApp::ReadServerDbLocation(int16_t connectionType, CServerDbLocation& location) {
+    return ReadDBOptionsFromRegistry(&location.m_strUserName, &location.m_strPassword,
+                                     &location.m_strDataSource, &location.m_strHostName,
+                                     &location.m_strPort, connectionType);
+}
+
+// ---- The upgrade and conversion worker -------------------------------------------
+
+bool CKHServerApp::StartServerDbConversion(const CServerDbLocation& destination, bool useConverted,
+                                           const char* adminName, CNBString& text) {
+    CServerDbLocation source;
+    GetServerDbLocationInUse(source);
+    return m_pWorker->StartServerDbConversion(source, destination, useConverted, adminName, text);
+}
+
+void CKHServerApp::SetSessionWaitTimes(int32_t timeoutMs, int32_t pollMs, SteadyClock clock) {
+    m_nSessionWaitTimeoutMs = timeoutMs;
+    m_nSessionWaitPollMs = pollMs;
+    m_sessionWaitClock = std::move(clock);
+}
+
+bool CKHServerApp::WaitForActiveSessions(CNBString& text) {
+    CKeyholmDB& database = m_pCache->GetDatabase();
+    if (!database.SetFlagAttemptToStartServerDbConversion(text)) {
+        return false;
+    }
+    const auto now = [this] {
+        return m_sessionWaitClock ? m_sessionWaitClock() : std::chrono::steady_clock::now();
+    };
+    const auto deadline = now() + std::chrono::milliseconds(m_nSessionWaitTimeoutMs);
+    // Exactly one: the requesting administrator's.
+    while (m_sessions.GetCountOfSessions() != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_nSessionWaitPollMs));
+        if (now() > deadline) {
+            database.ClearStatusFlags(CKeyholmDB::kStatusAttemptingConversion);
+            text.Assign(
+                "The server timed out waiting for active sessions to finish while trying to start "
+                "the conversion process.");
+            return false;
+        }
+    }
+    database.OrStatusFlags(CConfigurableBackendServerDb::kStatusConverting);
+    database.ClearStatusFlags(CKeyholmDB::kStatusAttemptingConversion);
+    return true;
+}
+
+CKeyholmDB& CKHServerApp::GetConversionServerDb() {
+    return m_pCache->GetDatabase();
+}
+
+CKHDbCacheLockState* CKHServerApp::GetConversionLockState() {
+    return &m_pCache->GetLockState();
+}
+
+void CKHServerApp::GetServerDbLocationInUse(CServerDbLocation& location) {
+    std::lock_guard<std::mutex> guard(m_locationMutex);
+    m_pLocationInUse->CopyTo(location);
+}
+
+bool CKHServerApp::SaveConvertedServerDbLocation(const CServerDbLocation& location,
+                                                 CNBString& errorText) {
+    std::lock_guard<std::mutex> guard(m_settingsMutex);
+    return SaveServerDbLocation(location, errorText);
+}
+
+void CKHServerApp::SetLocationChangedFlag() {
+    SetServerStatusFlags(CHVServerAppInd::GetServerStatusFlags() |
+                         CKHThread::kServerFlagLocationChanged);
+}
+
+bool CKHServerApp::RunAutomaticUpgrade(int16_t type, const CNBString& programDirectory) {
+    LogServerMessage(kLogWarning, "Keyholm will attempt to auto-upgrade its database.");
+    CKeyholmDB& database = m_pCache->GetDatabase();
+    const CNBString directory(database.GetLocationText());
+    database.CleanupForConversionUpgradeMove();
+    if (!m_pWorker->StartAutoUpgrade(directory.GetText())) {
+        return false;
+    }
+    m_pWorker->WaitUntilIdle(kUpgradePollMs, -1);
+    m_pWorker->WaitForWorkerToFinish();
+    if (m_pWorker->GetResult() != 0) {
+        return false;
+    }
+    m_bCacheInitialized.store(
+        m_pCache->Initialize(type, programDirectory.GetText(), GetFlushFilesAfterWrite()));
+    return m_bCacheInitialized.load();
 }
 
 CKeyholmDbCache* CKHServerApp::GetUsableDbCache() {
@@ -105,6 +195,10 @@ bool CKHServerApp::SaveServerOptions(CServerDbOptions& /*options*/) {
 }
 
 bool CKHServerApp::StartConnectionThread(std::unique_ptr<CNBSocket> socket) {
+    if (socket) {
+        // An upload over the limit is refused before it is written.
+        socket->SetMaxRequestFileBytes(m_nMaxUploadBytes.load());
+    }
     auto thread = std::make_unique<CKHThread>(GetThreadMgr(), *this);
     if (!thread->Start(std::move(socket))) {
         return false;
@@ -169,6 +263,7 @@ void CKHServerApp::ApplyAccountServerSettings() {
     }
     SetLDAPSettings(ldap);
     GetFailedLogonDelay().LoadSetting(settings);
+    m_nMaxUploadBytes.store(NBReadMaxAttachmentBytes(settings));
     // Only the account server and its administration program compress.
     SetSZLIBCompressionEnabled(true);
 }
@@ -225,6 +320,7 @@ bool CKHServerApp::PerformInitialization() {
     LockApplicationMutex(applicationGuard);
     bool success = false;
     bool stopOnFailure = true;
+    bool upgraded = false;
     try {
         if (!CHVServerAppInd::IsShuttingDown()) {
             ApplyAccountServerSettings();
@@ -237,18 +333,25 @@ bool CKHServerApp::PerformInitialization() {
             GetAppDirectory(directory);
             m_bCacheInitialized.store(
                 m_pCache->Initialize(type, directory.GetText(), GetFlushFilesAfterWrite()));
-            // The automatic upgrade runs on the worker that comes with the
-            // conversions; until then such a database stays unusable.
+            // An old native database is upgraded in place, then opened again.
             if (!m_bCacheInitialized.load() && m_pCache->NeedsUpgrade()) {
-                LogServerMessage(kLogWarning, "Keyholm will attempt to auto-upgrade its database.");
-                LogServerMessage(kLogSevereError,
-                                 "Keyholm database automatic upgrade failed because: the upgrade "
-                                 "worker is not available in this build.");
+                upgraded = RunAutomaticUpgrade(type, directory);
             }
+            location.m_nType = type;
+            if (m_bCacheInitialized.load() && IsNativeConnectionType(type)) {
+                location.m_strDirectory.AssignString(m_pCache->GetDatabase().GetLocationText());
+            }
+            std::lock_guard<std::mutex> guard(m_locationMutex);
+            location.CopyTo(*m_pLocationInUse);
         }
         if (!CHVServerAppInd::IsShuttingDown()) {
             GetLog().SetTargets(this);
             GetLog().Initialize(true);
+            if (upgraded) {
+                LogServerMessage(kLogWarning,
+                                 "Keyholm auto-upgraded its database to current version. Old "
+                                 "database was backed-up to a sub-directory.");
+            }
             const int32_t port = ReadKeyholmServerPort();
             InitWinsock();
             CNBString listenAddress;
@@ -312,6 +415,8 @@ void CKHServerApp::Shutdown(bool postClose) {
         m_broadcast.Stop();
         m_pMaint->ShutdownAndJoin();
     }
+    // A conversion ends before the database it reads closes.
+    m_pWorker->WaitForWorkerToFinish();
     CleanupWinsock();
     LogServerMessage(kLogInformation, "Keyholm was shut down.");
     GetLog().SetTargets(nullptr);

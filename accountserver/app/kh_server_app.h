@@ -8,7 +8,9 @@
 //     CKHServerApp app;
 //     return app.RunServer(argc, argv);
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +18,10 @@
 #include "accountserver/app/kh_background_threads.h"
 #include "accountserver/app/kh_connected_products.h"
 #include "accountserver/app/kh_thread.h"
+#include "accountserver/app/kh_upgrade_convert_worker.h"
 #include "accountserver/database/keyholm_db.h"
 #include "server/app/base/server_app_ind.h"
+#include "server/app/base/upload_limit.h"
 #include "server/app/base/user_session_mgr.h"
 
 class CKeyholmDbCache;
@@ -30,7 +34,8 @@ class CKHServerApp : public CHVConfigurableServerDbServerAppInd,
                      public CKHDbHost,
                      public CKHThreadContext,
                      public CKHMaintContext,
-                     public CErrorLogTargets {
+                     public CErrorLogTargets,
+                     public CKHConversionHost {
 public:
     static constexpr int32_t kDefaultPort = 5100;
     static constexpr char kDiscoveryPortSetting[] = "DiscoveryPort";
@@ -62,6 +67,7 @@ public:
     bool UpdateServerRefID(int32_t serverId) override;
     void GetInitialAdminPassword(CNBString& target) override;
     bool IsServerDbConversionRunning() override;
+    bool ReadServerDbLocation(int16_t connectionType, CServerDbLocation& location) override;
 
     // ---- the connection threads
     CKeyholmDbCache* GetUsableDbCache() override;
@@ -78,6 +84,27 @@ public:
     bool ResyncLDAPUsers() override;
     void ValidateConnections(int32_t minutes) override;
     int32_t ReadPoolValidationMinutes() override;
+
+    // ---- the upgrade and conversion worker
+    static constexpr int32_t kSessionWaitTimeoutMs = 60000;
+    static constexpr int32_t kSessionWaitPollMs = 500;
+    static constexpr int32_t kUpgradePollMs = 1000;
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    CKHUpgradeConvertWorkerThread& GetUpgradeWorker() { return *m_pWorker; }
+    // The handler of 2108: starts the conversion from the location in use.
+    bool StartServerDbConversion(const CServerDbLocation& destination, bool useConverted,
+                                 const char* adminName, CNBString& text);
+    bool WaitForActiveSessions(CNBString& text) override;
+    // For tests: the session wait's bound, poll and clock.
+    void SetSessionWaitTimes(int32_t timeoutMs, int32_t pollMs, SteadyClock clock = nullptr);
+    CKeyholmDB& GetConversionServerDb() override;
+    CKHDbCacheLockState* GetConversionLockState() override;
+    CKHDbHost& GetConversionDbHost() override { return *this; }
+    void GetServerDbLocationInUse(CServerDbLocation& location) override;
+    bool SaveConvertedServerDbLocation(const CServerDbLocation& location,
+                                       CNBString& errorText) override;
+    void SetLocationChangedFlag() override;
+    void SetStartupLogOnly(bool on) override { GetLog().SetStartupLogOnly(on); }
 
     // ---- the log's targets
     CNBSyncObject* GetServerDbMutex() override { return &m_logMutex; }
@@ -99,14 +126,25 @@ private:
     // The Warnings a risky configuration deserves at start.
     void WarnAboutConfiguration();
     void StartBackgroundThreads();
+    // The start-up's upgrade of an old native database; whether it was done.
+    bool RunAutomaticUpgrade(int16_t type, const CNBString& programDirectory);
 
     CNBUserSessionMgr m_sessions;
     CKHConnectedProductList m_products;
     std::unique_ptr<CKeyholmDbCache> m_pCache;
     std::unique_ptr<CMaintThreadKHServerInterface> m_pMaint;
     CKHBroadcastThreadState m_broadcast;
+    std::unique_ptr<CKHUpgradeConvertWorkerThread> m_pWorker;
+    int32_t m_nSessionWaitTimeoutMs = kSessionWaitTimeoutMs;
+    int32_t m_nSessionWaitPollMs = kSessionWaitPollMs;
+    SteadyClock m_sessionWaitClock;
+    // The location the cache opened, its directory the one in use.
+    std::unique_ptr<CServerDbLocation> m_pLocationInUse;
+    std::mutex m_locationMutex;
     std::atomic<bool> m_bCacheInitialized{false};
     std::atomic<bool> m_bBackgroundStarted{false};
+    // The largest upload a connection accepts ("MaxAttachmentBytes").
+    std::atomic<int64_t> m_nMaxUploadBytes{kDefaultMaxAttachmentBytes};
     CNBMutex m_logMutex;
     std::mutex m_settingsMutex;
 };

@@ -20,21 +20,10 @@
 #include "model/options/password_options.h"
 #include "server/app/base/failed_logon_delay.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-class SessionTestHost : public CKHDbHost {
-public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{31111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
-};
 
 std::unique_ptr<CHVUser> NewUser(const char* login, const char* first, const char* last,
                                  const char* password = "Harbour7") {
@@ -93,7 +82,7 @@ protected:
     }
 
     NBTempFolder m_folder;
-    SessionTestHost m_host;
+    NBKHTestDbHost m_host;
     CKeyholmDbCache m_cache{m_host};
     CKHConnectedProductList m_products;
     CKHServerSession m_session{m_products};

@@ -397,6 +397,7 @@ void CKHThread::HandleAdminLogonRequest(CNBRequest& request) {
         session->SetUnusableDbCache(&m_context.GetDbCache());
     }
     session->SetSettings(m_context.GetSettings());
+    session->SetThreadContext(&m_context);
     BindSession(std::move(session), request);
 }
 

@@ -27,6 +27,7 @@
 #include "server/app/base/peer_log_limiter.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -107,16 +108,9 @@ TEST(KHConnectedProductListTest, EntriesByAddressAndKind) {
     EXPECT_EQ(list.GetConnectedProducts().size(), 1u);
 }
 
-class GateHost : public CKHDbHost, public CKHThreadContext {
+class GateHost : public NBKHTestDbHost, public CKHThreadContext {
 public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{41111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
+    GateHost() : NBKHTestDbHost("{41111111-2222-4333-8444-555555555555}") {}
 
     CKeyholmDbCache* GetUsableDbCache() override { return &m_cache; }
     CKeyholmDbCache& GetDbCache() override { return m_cache; }

@@ -126,17 +126,7 @@ bool CCbDbTblKHMessageLog::AddLogMessage(int32_t* recordId, int16_t level, const
     bool ok = false;
     try {
         CKHLogMessage entry;
-        CHVDateTime stamp;
-        if (when != nullptr && when->IsSet()) {
-            stamp.Assign(*when);
-        } else {
-            stamp.SetNow();
-        }
-        entry.SetLogDate(stamp);
-        entry.SetLevel(level);
-        entry.SetText(text);
-        entry.SetErrorNumber(errorNumber);
-        entry.SetUserName(userName);
+        entry.Fill(level, text, errorNumber, userName, when);
         ok = WriteRecordToDatabase(&entry, newId, 0);
     } catch (...) {
         ok = false;

@@ -7,6 +7,7 @@
 
 #include "accountserver/database/cb_kh_tables.h"
 #include "accountserver/database/kh_server_db_builder.h"
+#include "accountserver/database/qt_kh_tables.h"
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "model/serverdb/server_db_location.h"
@@ -14,6 +15,8 @@
 #include "server/codebase/cb_identity_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/halvorn_database.h"
+#include "server/rdbms/qt_db_connection.h"
+#include "server/rdbms/qt_identity_tables.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/storage_paths.h"
 
@@ -27,6 +30,15 @@ constexpr int32_t kOtherServerStatus = 16;
 template <class Table>
 void GiveTable(CTblMgr& manager) {
     manager.SetTableObject(std::make_unique<Table>(), 0, false);
+}
+
+template <class Native, class Relational>
+void GiveTableOf(CTblMgr& manager, bool native) {
+    if (native) {
+        GiveTable<Native>(manager);
+    } else {
+        GiveTable<Relational>(manager);
+    }
 }
 
 }  // namespace keyholm_db
@@ -85,32 +97,112 @@ bool CKeyholmDB::OpenServerDatabase(int16_t connectionType, const CNBString& bas
     CServerDbLocation location;
     location.m_nType = connectionType;
     BuildDefaultDbDirectory(baseDirectory.GetText(), location.m_strDirectory, false);
+    if (IsRDBMSConnectionType(connectionType) &&
+        !m_host.ReadServerDbLocation(connectionType, location)) {
+        m_bInitialized = false;
+        SetStatusFlags(kStatusNoDatabase);
+        return false;
+    }
     return Initialize(location, flushAfterCommit, true);
 }
 
 bool CKeyholmDB::CreateTableObjects(int16_t connectionType) {
-    if (!IsNativeConnectionType(connectionType)) {
+    using namespace keyholm_db;
+    const bool native = IsNativeConnectionType(connectionType);
+    if (!native && !IsRDBMSConnectionType(connectionType)) {
         return false;
     }
-    keyholm_db::GiveTable<CCbDbTblKHUser>(m_KHUserTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHDbOptions>(m_KHDbOptionsTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHPhoneEmailType>(m_PhoneEmailTypeTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHPhoneNumber>(m_PhoneNumberTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHEmail>(m_EmailTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHOldPassword>(m_OldPasswordTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHMessageLog>(m_KHMessageLogTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHLDAPServer>(m_LDAPServerTblMgr);
-    keyholm_db::GiveTable<CCbDbTblKHOldUsername>(m_OldUsernameTblMgr);
-    keyholm_db::GiveTable<CCbDbTblServerID>(m_ServerIDTblMgr);
-    keyholm_db::GiveTable<CCbDbTblOwnershipLock>(m_OwnershipLockTblMgr);
+    GiveTableOf<CCbDbTblKHUser, CQtDbTblKHUser>(m_KHUserTblMgr, native);
+    GiveTableOf<CCbDbTblKHDbOptions, CQtDbTblKHDbOptions>(m_KHDbOptionsTblMgr, native);
+    GiveTableOf<CCbDbTblKHPhoneEmailType, CQtDbTblKHPhoneEmailType>(m_PhoneEmailTypeTblMgr, native);
+    GiveTableOf<CCbDbTblKHPhoneNumber, CQtDbTblKHPhoneNumber>(m_PhoneNumberTblMgr, native);
+    GiveTableOf<CCbDbTblKHEmail, CQtDbTblKHEmail>(m_EmailTblMgr, native);
+    GiveTableOf<CCbDbTblKHOldPassword, CQtDbTblKHOldPassword>(m_OldPasswordTblMgr, native);
+    GiveTableOf<CCbDbTblKHMessageLog, CQtDbTblKHMessageLog>(m_KHMessageLogTblMgr, native);
+    GiveTableOf<CCbDbTblKHLDAPServer, CQtDbTblKHLDAPServer>(m_LDAPServerTblMgr, native);
+    GiveTableOf<CCbDbTblKHOldUsername, CQtDbTblKHOldUsername>(m_OldUsernameTblMgr, native);
+    GiveTableOf<CCbDbTblServerID, CQtDbTblServerID>(m_ServerIDTblMgr, native);
+    GiveTableOf<CCbDbTblOwnershipLock, CQtDbTblOwnershipLock>(m_OwnershipLockTblMgr, native);
     return true;
 }
 
-bool CKeyholmDB::ConnectRDBMS(const CServerDbLocation&) {
-    LogDb(kLogError, "Unable to initialize the Keyholm database because ",
-          "relational account databases are not available in this build.");
-    SetStatusFlags(kStatusNoDatabase);
-    return false;
+namespace keyholm_db {
+
+void LogError(const char* text, const char* detail = "") {
+    const std::string entry = std::string(text) + detail;
+    LogServerMessage(kLogError, entry.c_str(), 0, CKeyholmDB::kLogName);
+}
+
+bool CheckRequiredTables(CKeyholmDB& db, CQtDbConnection& connection) {
+    int32_t present = 0;
+    CNBStringList missing;
+    if (!connection.FindMissingTables(CKHServerDbBuilder::kRequiredTableNames,
+                                      CKHServerDbBuilder::kRequiredTableCount, present, &missing)) {
+        db.SetStatusFlags(CKeyholmDB::kStatusFailed);
+        LogError("The Keyholm was unable to verify that the server database tables are present.");
+        return true;
+    }
+    if (present == 0) {
+        db.SetStatusFlags(CKeyholmDB::kStatusNoDatabase);
+        LogError("The server database does not contain any Keyholm database tables.");
+        return false;
+    }
+    if (missing.GetCount() > 0) {
+        db.SetStatusFlags(CKeyholmDB::kStatusFailed);
+        std::string names;
+        for (ArrayIndexT i = 1; i <= missing.GetCount(); ++i) {
+            names += i > 1 ? ", {" : "{";
+            names += missing.GetAt(i)->GetText();
+            names += "}";
+        }
+        LogError("The server database is missing the following tables: ", names.c_str());
+    }
+    return true;
+}
+
+}  // namespace keyholm_db
+
+bool CKeyholmDB::ConnectRDBMS(const CServerDbLocation& location) {
+    if (!IsRDBMSConnectionType(location.m_nType)) {
+        LogDb(kLogError, "Server database type is unknown!", nullptr);
+        m_bInitialized = false;
+        return false;
+    }
+    CreateTableObjects(location.m_nType);
+    auto connection = std::make_unique<CQtDbConnection>();
+    connection->SetText(location.m_strDirectory.GetText());
+    ConfigureRDBMSConnection(*connection, location.m_nType, location, "");
+    if (m_strConnectionName.GetLength() == 0) {
+        connection->SetConnectionName("ServerConnection", 1);
+    } else {
+        connection->SetConnectionName(m_strConnectionName.GetText(), 2);
+    }
+    if (!connection->Initialize()) {
+        m_bInitialized = false;
+        SetStatusFlags(kStatusNoDatabase);
+        return false;
+    }
+    CQtDbConnection& rdbms = *connection;
+    SetConnection(std::move(connection));
+    m_connectionMgr.SetDBConnection(m_pConnection.get(), m_nConnectionType);
+    if (!m_bConversionMode) {
+        // A log entry written while a transaction is open goes through a
+        // connection of its own, so the rollback that follows keeps it.
+        auto settings = std::make_shared<CServerDbLocation>();
+        location.CopyTo(*settings);
+        auto log = std::make_unique<CQtDbTblKHMessageLog>();
+        log->SetLogConnectionFactory([settings]() -> std::unique_ptr<CQtDbConnection> {
+            auto opened = std::make_unique<CQtDbConnection>();
+            ConfigureRDBMSConnection(*opened, settings->m_nType, *settings, "LogMessageConnection");
+            // Its failure must not be logged: the log is what failed.
+            if (!opened->Initialize(true, false)) {
+                return nullptr;
+            }
+            return opened;
+        });
+        m_KHMessageLogTblMgr.SetTableObject(std::move(log), 0, false);
+    }
+    return keyholm_db::CheckRequiredTables(*this, rdbms);
 }
 
 bool CKeyholmDB::Initialize(const CServerDbLocation& location, bool flushAfterCommit,

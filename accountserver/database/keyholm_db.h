@@ -14,8 +14,8 @@
 //     db.ReadAllUsersIntoUserList(&users);
 //     db.SaveUserRecord(user, true);              // user and child rows, one unit
 //
-// The relational back end plugs in at ConnectRDBMS; this build opens native
-// directories.
+// A native location is a directory; a relational one opens at ConnectRDBMS
+// on the account tables' relational twins.
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +62,11 @@ public:
     virtual void GetInitialAdminPassword(CNBString& target) = 0;
     // Whether a server-database conversion is running.
     virtual bool IsServerDbConversionRunning() = 0;
+    // The stored RDBMS settings of the account database for the type; false
+    // when there are none.
+    virtual bool ReadServerDbLocation(int16_t /*connectionType*/, CServerDbLocation& /*location*/) {
+        return false;
+    }
 };
 
 class CKeyholmDB : public CConfigurableBackendServerDb {
@@ -175,7 +180,7 @@ public:
     CKHOldUsernameTblMgr& GetOldUsernameTblMgr() { return m_OldUsernameTblMgr; }
 
 protected:
-    // Connects to a relational location; this build has none to offer.
+    // Connects to a relational location and checks its tables.
     virtual bool ConnectRDBMS(const CServerDbLocation& location);
 
 private:

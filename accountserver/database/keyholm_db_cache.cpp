@@ -305,6 +305,26 @@ int32_t CKeyholmDbCache::ValidateUserRecordForSave(CHVUser* user, const CHVUser*
     return kSaveOk;
 }
 
+int32_t CKeyholmDbCache::CheckUserForImport(const CHVUser& user) {
+    // The check reads the names and the LDAP link alone: a probe of those,
+    // not a whole copy, keeps a large file's validation near the parser.
+    CHVUser probe;
+    probe.SetRecordID(-1);
+    probe.SetLoginName(user.GetLoginName());
+    probe.SetFirstName(user.GetFirstName());
+    probe.SetLastName(user.GetLastName());
+    probe.SetLdapServerId(user.GetLdapServerId());
+    CKHDbCacheLock lock(&m_lockState);
+    if (!lock.ReadLock()) {
+        return kSaveFailed;
+    }
+    const int32_t code = ValidateUserRecordForSave(&probe, nullptr);
+    if (code != kSaveOk) {
+        return code;
+    }
+    return user.GetPassword().GetLength() > kMaxPasswordLength ? kPasswordTooLong : kSaveOk;
+}
+
 bool CKeyholmDbCache::AddOldPassword(CHVUser& user, const CHVUser* cached) {
     if (cached == nullptr || SameTextNoCase(user.GetPassword(), cached->GetPassword())) {
         return true;

@@ -82,6 +82,10 @@ public:
     int32_t ValidateNewUserRecord(CHVUser* user);
     // Trims and cuts the names of the user it is given; 0 or a code.
     int32_t ValidateUserRecordForSave(CHVUser* user, const CHVUser* existing);
+    // Whether the user could be added as a new one (the import's check):
+    // names trimmed and cut on a copy, then 0 or the save's code, 21 for a
+    // password too long; 1 when the read guard is not had.
+    int32_t CheckUserForImport(const CHVUser& user);
     // The user is not taken over; recordId (optional) receives its id.
     int32_t SaveUser(const CHVUser* user, int32_t* recordId);
     int32_t DeleteUser(int32_t userId, int32_t actingUserId);

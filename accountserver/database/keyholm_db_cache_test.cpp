@@ -15,21 +15,10 @@
 
 #include "common/log_test_support.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-class TestHost : public CKHDbHost {
-public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{21111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
-};
 
 std::unique_ptr<CHVUser> MakeUser(const char* login, const char* first, const char* last,
                                   const char* password = "Secret12") {
@@ -89,7 +78,7 @@ protected:
 
     nb_log_test::LogCapture m_log;
     NBTempFolder m_folder;
-    TestHost m_host;
+    NBKHTestDbHost m_host;
     CKeyholmDbCache m_cache{m_host};
 };
 
@@ -101,7 +90,7 @@ TEST_F(KeyholmDbCacheTest, ASecondInitializeIsRefusedAndTheStatusWordTellsOfAnUp
                "initialized."));
     EXPECT_EQ(m_cache.GetDatabasePath(), (m_folder.Root() + "/KeyholmDir/").c_str());
 
-    TestHost host;
+    NBKHTestDbHost host;
     CKeyholmDbCache fresh(host);
     EXPECT_FALSE(fresh.Initialize(kConnectionTypeNative, nullptr, true));
     EXPECT_TRUE(Logged("because the directory parameter was NULL."));
@@ -416,7 +405,7 @@ TEST_F(KeyholmDbCacheTest, AUserWhoseServerIsGoneGetsTheIssueBitFromTheResync) {
     // And from the next start.
     m_cache.GetDatabase().Close();
     m_cache.GetDatabase().CleanupForConversionUpgradeMove();
-    TestHost host;
+    NBKHTestDbHost host;
     CKeyholmDbCache restarted(host);
     ASSERT_TRUE(restarted.Initialize(kConnectionTypeNative, m_folder.Root().c_str(), true));
     ArrayIndexT at = 0;

@@ -3,13 +3,13 @@
 
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "accountserver/database/keyholm_db.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/kh_log_message.h"
 #include "accountserver/protocol/ldap_server.h"
 #include "common/log_hook.h"
-#include "common/record_id_index.h"
 #include "common/string_list.h"
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
@@ -29,6 +29,33 @@ constexpr char kReadOptions[] = "Unable to read the database options from the da
 constexpr char kSaveOptions[] = "Unable to save database options because ";
 
 }  // namespace khtext
+
+namespace nb_keyholm_db_records {
+namespace {
+
+// The users by record id, the first in list order for a repeated id. Built
+// once per child table: each child row read takes its own id, which would
+// make a shared record-id index recheck the whole list on every row.
+std::unordered_map<int32_t, CHVUser*> UsersById(CHVUserList& list) {
+    std::unordered_map<int32_t, CHVUser*> users;
+    users.reserve(static_cast<size_t>(list.GetCount()));
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        if (CHVUser* user = list.GetUserAt(i)) {
+            users.emplace(user->GetRecordID(), user);
+        }
+    }
+    return users;
+}
+
+CHVUser* UserWithId(const std::unordered_map<int32_t, CHVUser*>& users, int32_t id) {
+    const auto found = users.find(id);
+    return found == users.end() ? nullptr : found->second;
+}
+
+}  // namespace
+}  // namespace nb_keyholm_db_records
+
+using namespace nb_keyholm_db_records;
 
 // ---- Reading the users ---------------------------------------------------------
 
@@ -99,8 +126,7 @@ template <class Record, class List>
 bool CKeyholmDB::ReadUserChildRows(CHVUserList* list, CTblMgr& table, const char* createFailed,
                                    const char* readFailed, List& (CHVUser::*childList)()) {
     bool result = true;
-    // Each row finds its user by id: index the list once for the walk.
-    CRecordIdIndex<CItemToZaziz> owners;
+    const auto owners = UsersById(*list);
     table.Top();
     while (!table.Eof()) {
         if (!table.IsDeleted()) {
@@ -111,7 +137,7 @@ bool CKeyholmDB::ReadUserChildRows(CHVUserList* list, CTblMgr& table, const char
             } else if (!table.ReadCurrentRecord(record.get())) {
                 LogDb(kLogError, khtext::kReadUsers, readFailed);
                 result = false;
-            } else if (auto* user = static_cast<CHVUser*>(owners.Find(list, record->GetUserId()))) {
+            } else if (CHVUser* user = UserWithId(owners, record->GetUserId())) {
                 ((*user).*childList)().AddItem(record.release());
             }
         }
@@ -141,14 +167,14 @@ bool CKeyholmDB::ReadEntireOldPasswordList(CHVUserList* list) {
 
 bool CKeyholmDB::ReadEntireOldUsernameList(CHVUserList* list) {
     try {
-        CRecordIdIndex<CItemToZaziz> owners;
+        const auto owners = UsersById(*list);
         m_OldUsernameTblMgr.Top();
         while (!m_OldUsernameTblMgr.Eof()) {
             if (!m_OldUsernameTblMgr.IsDeleted()) {
                 CNBString name;
                 m_OldUsernameTblMgr.GetOldUsername(name);
                 const int32_t userId = m_OldUsernameTblMgr.GetUserID();
-                if (auto* user = static_cast<CHVUser*>(owners.Find(list, userId))) {
+                if (CHVUser* user = UserWithId(owners, userId)) {
                     user->AddOldUsername(name.GetText());
                 }
             }
@@ -266,8 +292,10 @@ bool CKeyholmDB::SaveOldPasswordList(COldPasswordList& list, int32_t userId) {
 
 bool CKeyholmDB::SaveOldUsernameList(const CNBStringList& names, int32_t userId,
                                      const char* loginName) {
-    // A name the user has taken back stops being a former one.
-    if (!DeleteOldUsername(loginName)) {
+    // A name the user has taken back stops being a former one. A conversion
+    // copies rows the source already kept so: the search would only cost a
+    // scan of the table per user.
+    if (!m_bConversionMode && !DeleteOldUsername(loginName)) {
         return false;
     }
     for (ArrayIndexT i = 1; i <= names.GetCount(); ++i) {

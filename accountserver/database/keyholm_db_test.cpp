@@ -20,29 +20,10 @@
 #include "server/database/connection_holder.h"
 #include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 
 namespace keyholm_db_test {
-
-class CFixedHost : public CKHDbHost {
-public:
-    explicit CFixedHost(const char* uuid = "{11111111-2222-4333-8444-555555555555}")
-        : m_strUUID(uuid) {}
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override { target.Assign(m_strUUID.c_str()); }
-    int32_t GetServerRefID() override { return m_nRefId; }
-    bool UpdateServerRefID(int32_t serverId) override {
-        m_nRefId = serverId;
-        return true;
-    }
-    void GetInitialAdminPassword(CNBString& target) override { target.Assign(m_strPassword); }
-    bool IsServerDbConversionRunning() override { return m_bConverting; }
-
-    std::string m_strUUID;
-    int32_t m_nRefId = 1;
-    CNBString m_strPassword;
-    bool m_bConverting = false;
-};
 
 std::string DbDir(const NBTempFolder& folder) {
     return folder.Root() + "/KeyholmServDb/";
@@ -50,7 +31,7 @@ std::string DbDir(const NBTempFolder& folder) {
 
 // A database opened on a folder, closed and released when the test ends.
 struct OpenDb {
-    explicit OpenDb(const NBTempFolder& folder, CFixedHost* shared = nullptr)
+    explicit OpenDb(const NBTempFolder& folder, NBKHTestDbHost* shared = nullptr)
         : host(shared != nullptr ? shared : &own), db(*host) {
         opened =
             db.OpenServerDatabase(kConnectionTypeNative, CNBString(folder.Root().c_str()), true);
@@ -59,8 +40,8 @@ struct OpenDb {
         db.Close();
         db.CleanupForConversionUpgradeMove();
     }
-    CFixedHost own;
-    CFixedHost* host;
+    NBKHTestDbHost own;
+    NBKHTestDbHost* host;
     CKeyholmDB db;
     bool opened = false;
 };
@@ -76,7 +57,7 @@ CHVUser* FindByLogin(CHVUserList& users, const char* login) {
 
 TEST(CKeyholmDBTest, AnEmptyRootGetsANewDatabaseThatReopens) {
     NBTempFolder folder;
-    CFixedHost host;
+    NBKHTestDbHost host;
     host.m_strPassword.Assign("first");
     {
         OpenDb open(folder, &host);
@@ -119,7 +100,7 @@ TEST(CKeyholmDBTest, StatusWordsTellWhyAnOpenFailed) {
         NBTempFolder folder;
         OpenDb first(folder);
         ASSERT_TRUE(first.opened);
-        CFixedHost otherHost("{99999999-2222-4333-8444-555555555555}");
+        NBKHTestDbHost otherHost("{99999999-2222-4333-8444-555555555555}");
         OpenDb second(folder, &otherHost);
         EXPECT_FALSE(second.opened);
         EXPECT_EQ(second.db.GetStatusFlags(-1) & CKeyholmDB::kStatusFailed,
@@ -137,7 +118,7 @@ TEST(CKeyholmDBTest, StatusWordsTellWhyAnOpenFailed) {
     {
         // Conversion mode never builds a database.
         NBTempFolder folder;
-        CFixedHost host;
+        NBKHTestDbHost host;
         CKeyholmDB db(host);
         db.SetConversionMode(true);
         CServerDbLocation location;
@@ -156,7 +137,7 @@ TEST(CKeyholmDBTest, ALongDirectoryIsRefusedPast240Characters) {
         std::string directory = folder.Root() + "/";
         directory += std::string(length - directory.size() - 1, 'd') + "/";
         ASSERT_EQ(directory.size(), length);
-        CFixedHost host;
+        NBKHTestDbHost host;
         CKeyholmDB db(host);
         CServerDbLocation location;
         location.m_nType = kConnectionTypeNative;
@@ -407,7 +388,7 @@ TEST(CKeyholmDBTest, ADamagedTableStartsTheRepairAndASecondOpen) {
 }
 
 TEST(CKeyholmDBTest, ASecondConversionAttemptIsRefused) {
-    CFixedHost host;
+    NBKHTestDbHost host;
     CKeyholmDB db(host);
     CNBString message;
     EXPECT_TRUE(db.SetFlagAttemptToStartServerDbConversion(message));

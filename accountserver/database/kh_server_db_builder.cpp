@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "accountserver/database/cb_kh_tables.h"
+#include "accountserver/database/qt_kh_tables.h"
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
@@ -31,23 +32,19 @@ CKHServerDbBuilder::~CKHServerDbBuilder() {
 
 void CKHServerDbBuilder::CreateTableObjects() {
     CHVServerDbBuilder::CreateTableObjects();
-    // The relational twins of the account tables plug in here.
-    if (!IsNativeLocation()) {
-        return;
-    }
-    AddTable(m_KHUserTblMgr, std::make_unique<CCbDbTblKHUser>());
-    AddTable(m_KHDbOptionsTblMgr, std::make_unique<CCbDbTblKHDbOptions>());
-    AddTable(m_PhoneEmailTypeTblMgr, std::make_unique<CCbDbTblKHPhoneEmailType>());
-    AddTable(m_PhoneNumberTblMgr, std::make_unique<CCbDbTblKHPhoneNumber>());
-    AddTable(m_EmailTblMgr, std::make_unique<CCbDbTblKHEmail>());
-    AddTable(m_OldPasswordTblMgr, std::make_unique<CCbDbTblKHOldPassword>());
-    AddTable(m_MessageLogTblMgr, std::make_unique<CCbDbTblKHMessageLog>());
-    AddTable(m_LDAPServerTblMgr, std::make_unique<CCbDbTblKHLDAPServer>());
-    AddTable(m_OldUsernameTblMgr, std::make_unique<CCbDbTblKHOldUsername>());
+    AddTableOf<CCbDbTblKHUser, CQtDbTblKHUser>(m_KHUserTblMgr);
+    AddTableOf<CCbDbTblKHDbOptions, CQtDbTblKHDbOptions>(m_KHDbOptionsTblMgr);
+    AddTableOf<CCbDbTblKHPhoneEmailType, CQtDbTblKHPhoneEmailType>(m_PhoneEmailTypeTblMgr);
+    AddTableOf<CCbDbTblKHPhoneNumber, CQtDbTblKHPhoneNumber>(m_PhoneNumberTblMgr);
+    AddTableOf<CCbDbTblKHEmail, CQtDbTblKHEmail>(m_EmailTblMgr);
+    AddTableOf<CCbDbTblKHOldPassword, CQtDbTblKHOldPassword>(m_OldPasswordTblMgr);
+    AddTableOf<CCbDbTblKHMessageLog, CQtDbTblKHMessageLog>(m_MessageLogTblMgr);
+    AddTableOf<CCbDbTblKHLDAPServer, CQtDbTblKHLDAPServer>(m_LDAPServerTblMgr);
+    AddTableOf<CCbDbTblKHOldUsername, CQtDbTblKHOldUsername>(m_OldUsernameTblMgr);
 }
 
 void CKHServerDbBuilder::GetStatementFileName(CNBString& target) {
-    target.Assign("KHServerDB.sql");
+    target.Assign(kKHServerDbStatementFile);
 }
 
 bool CKHServerDbBuilder::CreateDatabaseDirectory(const char* path, CNBString& message) {

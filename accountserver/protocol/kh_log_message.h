@@ -36,6 +36,20 @@ public:
         ar.Text(m_strText);
     }
 
+    // A new entry's fields, stamped when (now when none or unset).
+    void Fill(int16_t level, const char* text, int32_t errorNumber, const char* userName,
+              const CHVBaseDateTime* when) {
+        if (when != nullptr && when->IsSet()) {
+            m_logDate.Assign(*when);
+        } else {
+            m_logDate.SetNow();
+        }
+        m_nLevel = level;
+        m_strText.Assign(text);
+        m_nErrorNumber = errorNumber;
+        m_strUserName.Assign(userName);
+    }
+
     const CHVDateTime& GetLogDate() const { return m_logDate; }
     void SetLogDate(const CHVDateTime& when) { m_logDate = when; }
     int16_t GetLevel() const { return m_nLevel; }

@@ -328,23 +328,22 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool Unscramble(const char* scrambled, CNBString& out, int32_t strength) {
-    out.Empty();
-    if (scrambled == nullptr) {
-        return false;
-    }
-    const char* begin = scrambled;
+// The letters of a stored value with the white space around them dropped.
+void TrimmedLetters(const char* text, const char*& begin, const char*& end) {
+    begin = text;
     while (IsWhiteSpace(*begin)) {
         ++begin;
     }
-    const char* end = begin + std::strlen(begin);
+    end = begin + std::strlen(begin);
     while (end > begin && IsWhiteSpace(end[-1])) {
         --end;
     }
+}
+
+// The bytes that letters (not empty) code and the text length they fix;
+// false when they are not a stored form. Needs no key.
+bool DecodeLetters(const char* begin, const char* end, std::vector<uint8_t>& form, int32_t& n) {
     const size_t letters = static_cast<size_t>(end - begin);
-    if (letters == 0) {
-        return true;
-    }
     if (letters < 2 || (letters - 1) % 8 != 0 || letters > 3 * size_t{kScrambleMaxLength}) {
         return false;
     }
@@ -353,11 +352,11 @@ bool Unscramble(const char* scrambled, CNBString& out, int32_t strength) {
         return false;
     }
     const int32_t stored = static_cast<int32_t>((letters - 1) / 2);
-    const int32_t n = LengthFromFilled(stored - static_cast<int32_t>(marker - kMarkerLetters));
+    n = LengthFromFilled(stored - static_cast<int32_t>(marker - kMarkerLetters));
     if (n <= 0 || StoredBytes(n) != stored) {
         return false;
     }
-    std::vector<uint8_t> form(static_cast<size_t>(stored));
+    form.assign(static_cast<size_t>(stored), 0);
     for (int32_t i = 0; i < stored; ++i) {
         int32_t high = LetterValue(begin[2 * i]);
         int32_t low = LetterValue(begin[2 * i + 1]);
@@ -366,6 +365,26 @@ bool Unscramble(const char* scrambled, CNBString& out, int32_t strength) {
         }
         form[static_cast<size_t>(i)] = static_cast<uint8_t>(high << 4 | low);
     }
+    return true;
+}
+
+bool Unscramble(const char* scrambled, CNBString& out, int32_t strength) {
+    out.Empty();
+    if (scrambled == nullptr) {
+        return false;
+    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    TrimmedLetters(scrambled, begin, end);
+    if (begin == end) {
+        return true;
+    }
+    std::vector<uint8_t> form;
+    int32_t n = 0;
+    if (!DecodeLetters(begin, end, form, n)) {
+        return false;
+    }
+    const int32_t stored = static_cast<int32_t>(form.size());
 
     KeysPtr keySet = CurrentKeys();
     if (!keySet->IsUsable()) {
@@ -424,6 +443,22 @@ bool UnscrambleText(const char* scrambled, CNBString& out, int32_t strength) {
         return Unscramble(scrambled, out, strength);
     } catch (...) {
         out.Empty();
+        return false;
+    }
+}
+
+bool IsScrambledForm(const char* stored) {
+    if (stored == nullptr) {
+        return false;
+    }
+    try {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        TrimmedLetters(stored, begin, end);
+        std::vector<uint8_t> form;
+        int32_t n = 0;
+        return begin != end && DecodeLetters(begin, end, form, n);
+    } catch (...) {
         return false;
     }
 }

@@ -73,6 +73,11 @@ bool ScrambleText(const char* text, CNBString& out, int32_t minimumLength, int32
 // characters) an altered form may read back as some other text.
 bool UnscrambleText(const char* scrambled, CNBString& out, int32_t strength);
 
+// Whether the text (white space around it allowed) has the shape of a stored
+// form, whatever key or strength sealed it: the test for values written in
+// the clear before they were sealed. The empty text is not one.
+bool IsScrambledForm(const char* stored);
+
 namespace scramble_internal {
 
 // The split of the room (stored bytes beyond the text) into nonce and tag.

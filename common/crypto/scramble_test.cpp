@@ -302,6 +302,38 @@ TEST(ScrambleTextTamper, OtherStrengthOrKeyIsRefused) {
     EXPECT_EQ(Text(back), "secret");
 }
 
+// The shape alone decides: a form sealed under another key is one, a value
+// written in the clear (or a damaged form) is not.
+TEST(ScrambleTextForm, ShapeWithoutTheKey) {
+    ShippedKeyAfterwards restore;
+    SetPasswordStoreKey("another installation");
+    const std::string foreign = Text(Scrambled("secret", 32, 5));
+    SetPasswordStoreKey(kDefaultPasswordStoreKey);
+    std::string altered = foreign;
+    altered[3] = altered[3] == 'B' ? 'C' : 'B';
+    const struct {
+        std::string text;
+        bool form;
+    } cases[] = {
+        {foreign, true},
+        {"  " + foreign + "\t", true},
+        {altered, true},
+        {Text(Scrambled("", 0, 5)), false},
+        {"", false},
+        {"   ", false},
+        {"secret", false},
+        {"BV", false},
+        {foreign.substr(0, foreign.size() - 1), false},
+        {foreign.substr(0, foreign.size() - 1) + "Y", false},
+        {foreign.substr(0, 40) + "A" + foreign.substr(41), false},
+        {foreign.substr(0, 40) + " " + foreign.substr(40), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsScrambledForm(c.text.c_str()), c.form) << c.text;
+    }
+    EXPECT_FALSE(IsScrambledForm(nullptr));
+}
+
 TEST(ScrambleTextKey, SetAndGet) {
     ShippedKeyAfterwards restore;
     EXPECT_EQ(Text(GetPasswordStoreKey()), kDefaultPasswordStoreKey);

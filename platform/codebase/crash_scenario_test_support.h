@@ -79,6 +79,24 @@ inline bool AppendCrashRecord(DATA4* data, int id, const std::string& name,
     return d4append(data) == kOk;
 }
 
+// Creates each data file of `names` in dir (these layouts, without a log)
+// with the records put(data, id) appends for ids 1..count.
+inline bool MakeCrashTables(const std::string& dir, std::initializer_list<const char*> names,
+                            int count, const std::function<bool(DATA4*, int)>& put) {
+    Code4 c4;
+    code4initLow(&c4, kInterfaceVersion);
+    bool ok = true;
+    for (const char* name : names) {
+        DATA4* data = d4create(&c4, (dir + "/" + name).c_str(), kCrashFields, kCrashTags);
+        ok = ok && data != nullptr;
+        for (int id = 1; ok && id <= count; ++id) {
+            ok = put(data, id);
+        }
+        ok = ok && d4close(data) == kOk;
+    }
+    return ok;
+}
+
 // --- reading a folder back ----------------------------------------------------
 
 // A table of a scenario: paths relative to the folder, the layout it was made with.
@@ -614,7 +632,8 @@ struct CNBKillLoop {
     std::function<void(CNBCrashStates& states, uint32_t n)> m_describe;
     uint32_t m_nSeed = 1;
     int m_nRounds = 8;
-    uint32_t m_nMinDelayMicros = 0;  // the kill comes this long after the first acknowledgement at the earliest
+    uint32_t m_nMinDelayMicros =
+        0;  // the kill comes this long after the first acknowledgement at the earliest
     uint32_t m_nMaxDelayMicros = 30000;
 };
 

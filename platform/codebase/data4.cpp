@@ -491,20 +491,30 @@ int32_t FlushData(DATA4* d, bool bSync) {
         return rc;
     }
     if (bSync) {
-        keep(d->m_file->Sync());
-        if (d->m_memo) {
-            keep(d->m_memo->Sync());
-        }
-        for (auto& index : d->m_indexes) {
-            if (!index->m_file->IsInMemory()) {
-                keep(index->m_file->Flush(true));
-            }
-        }
+        keep(SyncTableFiles(d));
     }
     return rc;
 }
 
 }  // namespace internal
+
+int32_t SyncTableFiles(DATA4* d) {
+    int32_t rc = d->m_file->Sync();
+    auto keep = [&rc](int32_t next) {
+        if (rc == kOk) {
+            rc = next;
+        }
+    };
+    if (d->m_memo) {
+        keep(d->m_memo->Sync());
+    }
+    for (auto& index : d->m_indexes) {
+        if (!index->m_file->IsInMemory()) {
+            keep(index->m_file->Flush(true));
+        }
+    }
+    return rc;
+}
 
 int32_t FlushCaches(DATA4* d) {
     if (ReadOnly(d)) {
@@ -547,7 +557,7 @@ std::vector<CNBFileState*> TableStates(DATA4* d) {
 
 int32_t EndUnit(DATA4* d) {
     CNBLog* log = d->m_pCode->m_pLog.get();
-    if (log == nullptr) {
+    if (log == nullptr || d->m_bBulk) {
         return kOk;
     }
     if (InTransaction(d)) {
@@ -713,7 +723,9 @@ int32_t d4close(DATA4* d) {
     if (d->m_bAppending) {
         Discard(d);
     }
-    int32_t rc = internal::FlushData(d, true);
+    int32_t rc = EndBulkLoad(d);
+    const int32_t flushed = internal::FlushData(d, true);
+    rc = rc == kOk ? flushed : rc;
     while (!d->m_indexes.empty()) {
         int32_t closed = CloseIndex(d, d->m_indexes.back().get());
         rc = rc == kOk ? closed : rc;

@@ -285,6 +285,11 @@ INDEX4* i4create(DATA4* d, const char* path, const TAG4INFO* tags) {
         Fail(d, kErrReadOnly);
         return nullptr;
     }
+    // A new index file would be logged while the table's writes are not.
+    if (d->m_bBulk) {
+        Fail(d, kErrTran);
+        return nullptr;
+    }
     int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
     std::vector<CNBIndexTagInfo> infos;
     for (const TAG4INFO* tag = tags; rc == kOk && tag->name != nullptr; ++tag) {
@@ -318,6 +323,10 @@ INDEX4* i4create(DATA4* d, const char* path, const TAG4INFO* tags) {
 
 INDEX4* i4open(DATA4* d, const char* path, const TAG4INFO* expectedTags) {
     if (d == nullptr) {
+        return nullptr;
+    }
+    if (d->m_bBulk) {
+        Fail(d, kErrTran);
         return nullptr;
     }
     const std::string indexPath = path ? path : SiblingPath(d->m_strPath, ".NBI");

@@ -66,6 +66,7 @@ struct DATA4 {
     bool m_bAppending = false;
     bool m_bCursorSynced = false;  // the selected tag's cursor is on the current record
     bool m_bOutside = false;       // writes are units of their own (d4outsideTran)
+    bool m_bBulk = false;          // writes go to the files unlogged (d4bulkLoad)
     bool m_bTouched = false;       // written in the open transaction
     uint64_t m_nGeneration = 1;
 };
@@ -100,10 +101,15 @@ inline int32_t WriteRefused(const DATA4* d) {
     return log != nullptr && log->Broken() ? kErrSync : kOk;
 }
 
+// Writes that no transaction of the context takes in.
+inline bool OutsideTran(const DATA4* d) {
+    return d->m_bOutside || d->m_bBulk;
+}
+
 // Inside the context's open transaction (and not marked outside it).
 inline bool InTransaction(const DATA4* d) {
     const internal::CNBLog* log = d->m_pCode->m_pLog.get();
-    return log != nullptr && log->m_bTranActive && !d->m_bOutside;
+    return log != nullptr && log->m_bTranActive && !OutsideTran(d);
 }
 
 inline uint32_t Count(const DATA4* d) {
@@ -146,6 +152,8 @@ void MoveTo(DATA4* d);
 // Dirty cached bytes of the table's files handed to the files (the log's
 // views when there is a log). No sync.
 int32_t FlushCaches(DATA4* d);
+// fdatasync of the table's data, memo and index files, all tried; the first error.
+int32_t SyncTableFiles(DATA4* d);
 // The log's views of the table's files.
 std::vector<internal::CNBFileState*> TableStates(DATA4* d);
 // After a write outside a transaction: the table's changes committed as one unit.
@@ -154,6 +162,8 @@ int32_t EndUnit(DATA4* d);
 int32_t ReloadTable(DATA4* d);
 // Defined in tran4.cpp.
 int32_t RollbackTran(Code4* c4);
+// Ends d4bulkLoad: the table's writes out and its files synced, then logged again.
+int32_t EndBulkLoad(DATA4* d);
 // After a record write inside the transaction: spills its changes to the log
 // when they pass the pending bound; a failure fails the transaction.
 int32_t SpillTran(Code4* c4);

@@ -223,9 +223,13 @@ int32_t RewriteTable(DATA4* d, bool dropDeleted) {
 
 }  // namespace
 
+// A rewrite puts new files under the log, which a bulk load's writes bypass.
 int32_t d4pack(DATA4* d) {
     if (d == nullptr) {
         return kErrParam;
+    }
+    if (d->m_bBulk) {
+        return Fail(d, kErrTran);
     }
     return Fail(d, RewriteTable(d, true));
 }
@@ -233,6 +237,9 @@ int32_t d4pack(DATA4* d) {
 int32_t d4memoCompress(DATA4* d) {
     if (d == nullptr) {
         return kErrParam;
+    }
+    if (d->m_bBulk) {
+        return Fail(d, kErrTran);
     }
     if (!d->m_memo) {
         return kOk;

@@ -229,6 +229,17 @@ int32_t d4refreshRecord(DATA4* data);
 // Marks the table's writes as units of their own even inside a transaction,
 // so that a rollback keeps them (a message log that explains the failure).
 int32_t d4outsideTran(DATA4* data, int32_t on);
+// Fills a table nobody else sees yet (a database built aside and put in
+// place once whole): while on, the table's writes go straight to its files,
+// neither logged nor part of a transaction, and turning it off (or d4close)
+// writes them out and syncs the files once. A crash before that leaves the
+// table's files torn, so the caller must be able to throw them away; the
+// context's other tables keep their crash safety. kErrTran while the open
+// transaction holds changes of the table, or while the log holds changes of
+// it that a recovery would replay over the direct writes (outside a
+// transaction the log is checkpointed first). d4pack, d4memoCompress,
+// i4create and i4open answer kErrTran on such a table.
+int32_t d4bulkLoad(DATA4* data, int32_t on);
 
 // Index files. i4open rebuilds a foreign or stale index from the data file
 // with the expected tags (in place, or in memory on a read-only context);

@@ -52,7 +52,7 @@ int32_t RollbackTran(Code4* c4) {
     log->Rollback();
     int32_t rc = kOk;
     for (DATA4* d : c4->m_vecOpenData) {
-        if (d->m_bOutside) {
+        if (OutsideTran(d)) {
             continue;
         }
         int32_t reloaded = ReloadTable(d);
@@ -72,7 +72,7 @@ int32_t SpillTran(Code4* c4) {
     }
     std::vector<CNBFileState*> states;
     for (DATA4* d : c4->m_vecOpenData) {
-        if (!d->m_bOutside) {
+        if (!OutsideTran(d)) {
             const std::vector<CNBFileState*> table = TableStates(d);
             states.insert(states.end(), table.begin(), table.end());
         }
@@ -95,7 +95,7 @@ int32_t code4tranCommit(Code4* c4) {
     // Every table's buffered record and cached bytes into the views first.
     int32_t rc = kOk;
     for (DATA4* d : c4->m_vecOpenData) {
-        if (d->m_bOutside) {
+        if (OutsideTran(d)) {
             continue;
         }
         int32_t stored = d->m_bAppending ? kOk : StoreCurrent(d);
@@ -146,6 +146,87 @@ CNBLogMark code4logMark(Code4* c4) {
 
 int32_t CNBLogMark::Wait() const {
     return m_pFlush == nullptr ? kOk : m_pFlush->WaitDurable(m_nLsn);
+}
+
+namespace tran4_bulk {
+
+void SetDirect(const std::vector<CNBFileState*>& states, bool on) {
+    for (CNBFileState* state : states) {
+        state->m_bBulk = on;
+        state->m_bDirect = on;
+    }
+}
+
+// Before the table's files go direct: nothing of it pending, its committed
+// bytes on disk, and no frame of it left for a recovery to replay over what
+// the direct writes put there.
+int32_t HandOverFromLog(DATA4* d, CNBLog& log) {
+    const std::vector<CNBFileState*> states = TableStates(d);
+    for (CNBFileState* state : states) {
+        if (state->HasPending() && InTransaction(d)) {
+            return kErrTran;
+        }
+    }
+    int32_t rc = log.Commit(states, false);
+    if (rc == kOk) {
+        rc = log.m_bTranActive ? log.WriteThrough(states, true) : log.Checkpoint();
+    }
+    if (rc != kOk) {
+        return rc;
+    }
+    for (CNBFileState* state : states) {
+        if (state->m_nFileNo != 0) {
+            return kErrTran;
+        }
+    }
+    SetDirect(states, true);
+    return kOk;
+}
+
+}  // namespace tran4_bulk
+
+int32_t d4bulkLoad(DATA4* d, int32_t on) {
+    if (d == nullptr) {
+        return kErrParam;
+    }
+    if (on == 0) {
+        return Fail(d, EndBulkLoad(d));
+    }
+    if (d->m_bBulk) {
+        return kOk;
+    }
+    if (ReadOnly(d)) {
+        return Fail(d, kErrReadOnly);
+    }
+    // A changed record belongs to what came before: its unit or the transaction.
+    int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
+    if (rc == kOk) {
+        rc = FlushCaches(d);
+    }
+    if (rc == kOk && d->m_pCode->m_pLog) {
+        rc = tran4_bulk::HandOverFromLog(d, *d->m_pCode->m_pLog);
+    }
+    if (rc != kOk) {
+        return Fail(d, rc);
+    }
+    d->m_bBulk = true;
+    return kOk;
+}
+
+int32_t EndBulkLoad(DATA4* d) {
+    if (!d->m_bBulk) {
+        return kOk;
+    }
+    int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
+    int32_t flushed = FlushCaches(d);
+    rc = rc == kOk ? flushed : rc;
+    if (rc == kOk) {
+        rc = SyncTableFiles(d);
+    }
+    // Logged again whatever happened: a failure is the caller's to act on.
+    tran4_bulk::SetDirect(TableStates(d), false);
+    d->m_bBulk = false;
+    return rc;
 }
 
 bool NeedsRecovery(Code4* c4) {

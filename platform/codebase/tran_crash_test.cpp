@@ -38,16 +38,7 @@ std::string Row(int id, const std::string& name = "") {
 
 // T and U with records 1..3 each.
 void MakeTables(const std::string& dir) {
-    Code4 c4;
-    code4initLow(&c4, kInterfaceVersion);
-    for (const char* name : {"/T.NBT", "/U.NBT"}) {
-        DATA4* data = d4create(&c4, (dir + name).c_str(), kCrashFields, kCrashTags);
-        ASSERT_NE(data, nullptr);
-        for (int id = 1; id <= 3; ++id) {
-            ASSERT_TRUE(Put(data, id));
-        }
-        ASSERT_EQ(d4close(data), kOk);
-    }
+    ASSERT_TRUE(MakeCrashTables(dir, {"T.NBT", "U.NBT"}, 3, Put));
 }
 
 // A context as the server's: T and U open under the log dir/`log`.

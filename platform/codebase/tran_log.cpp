@@ -724,7 +724,7 @@ void CNBLog::Rekey(const std::string& from, const std::string& to) {
 
 void CNBLog::EndDirect() {
     for (auto& [path, state] : m_states) {
-        if (state->m_bDirect) {
+        if (state->m_bDirect && !state->m_bBulk) {
             state->m_bDirect = false;
         }
     }

@@ -20,7 +20,8 @@
 //
 // Files being created or rewritten whole (create, index rebuild, pack) are
 // written directly and synced by their own code; EndDirect puts them under
-// the log once they are complete.
+// the log once they are complete. A bulk load's files (d4bulkLoad) stay
+// direct until the load ends.
 
 #include <functional>
 #include <map>
@@ -109,6 +110,7 @@ public:
     std::string m_strPath;
     std::unique_ptr<CNBFile> m_file;
     bool m_bDirect;
+    bool m_bBulk = false;    // direct for d4bulkLoad until it ends, whatever EndDirect says
     bool m_bOrphan = false;  // renamed over or removed: writes go nowhere
     uint32_t m_nFileNo = 0;  // number in the log since it restarted; 0: not named yet
     const void* m_pLockOwner = nullptr;

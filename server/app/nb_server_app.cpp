@@ -35,6 +35,7 @@
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/nb_thread.h"
 #include "server/sessions/user_session_support.h"
+#include "server/tables/connection_types.h"
 
 namespace {
 
@@ -716,7 +717,11 @@ bool CNBServerApp::PerformInitialization() {
         if (m_pServerDb->GetStatusFlags(-1) &
             CConfigurableBackendServerDb::kStatusVersionMismatch) {
             m_bServerDbInitialized.store(false);
-            const CNBString directory = m_pServerDb->GetServerDirectory();
+            // Only a native database is upgraded in place: a relational one
+            // hands over no directory, and the worker refuses it.
+            const CNBString directory = IsNativeConnectionType(m_pServerDb->GetConnectionType())
+                                            ? m_pServerDb->GetServerDirectory()
+                                            : CNBString();
             m_pServerDb->CleanupForConversionUpgradeMove();
             // The upgrade takes the directory's log for itself.
             m_pServerDb->GetConnectionManager().SetDBConnection(nullptr, 0);

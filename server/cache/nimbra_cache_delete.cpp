@@ -66,6 +66,7 @@ int32_t CNimbraDbCache::DeleteDefectRecord(int32_t issueId, int32_t userId,
             return GetDatabaseStatus();
         }
         m_pDefects->DeleteItem(issue, false);
+        IndexDefectNumber(issueId, issue->GetDefectNum(), 0, -1);
         removed.reset(issue);
         ApplyUserStatsForDeletedDefect(issue, notifications);
         if (m_pOptions->GetFlag(kOptAuditTrailEnabled)) {

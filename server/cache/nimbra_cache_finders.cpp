@@ -207,11 +207,51 @@ bool CNimbraDbCache::DoesDefectNumberExist(int32_t number, bool& existsOut) {
     if (!lock.ReadLock()) {
         return false;
     }
-    for (ArrayIndexT i = m_pDefects->GetCount(); i >= 1 && !existsOut; --i) {
-        const auto* issue = static_cast<const CDefect*>(m_pDefects->GetItemAt(i));
+    std::lock_guard<std::mutex> guard(m_defectNumberMutex);
+    const auto count = static_cast<int64_t>(m_pDefects->GetCount());
+    if (m_nIndexedDefectCount != count) {
+        m_defectNumbers.clear();
+        for (ArrayIndexT i = 1; i <= m_pDefects->GetCount(); ++i) {
+            const auto* issue = static_cast<const CDefect*>(m_pDefects->GetItemAt(i));
+            if (issue != nullptr && issue->GetDefectNum() != 0) {
+                m_defectNumbers.emplace(issue->GetDefectNum(), issue->GetRecordID());
+            }
+        }
+        m_nIndexedDefectCount = count;
+    }
+    const auto [first, last] = m_defectNumbers.equal_range(number);
+    for (auto it = first; it != last && !existsOut; ++it) {
+        const auto* issue = static_cast<const CDefect*>(m_pDefects->FindItemByRecordID(it->second));
         existsOut = issue != nullptr && !issue->IsDeleted() && issue->GetDefectNum() == number;
     }
     return true;
+}
+
+void CNimbraDbCache::IndexDefectNumber(int32_t recordId, int32_t oldNumber, int32_t newNumber,
+                                       int32_t countChange) {
+    std::lock_guard<std::mutex> guard(m_defectNumberMutex);
+    if (m_nIndexedDefectCount < 0) {
+        return;
+    }
+    if (oldNumber != 0) {
+        const auto [first, last] = m_defectNumbers.equal_range(oldNumber);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == recordId) {
+                m_defectNumbers.erase(it);
+                break;
+            }
+        }
+    }
+    if (newNumber != 0) {
+        m_defectNumbers.emplace(newNumber, recordId);
+    }
+    m_nIndexedDefectCount += countChange;
+}
+
+void CNimbraDbCache::ForgetDefectNumbers() {
+    std::lock_guard<std::mutex> guard(m_defectNumberMutex);
+    m_defectNumbers.clear();
+    m_nIndexedDefectCount = -1;
 }
 
 int32_t CNimbraDbCache::ValidateUserRecordForSave(CUser& user) {

@@ -44,6 +44,7 @@ std::unique_ptr<CDefect> TakeNewNumber(CNimbraDbCache& cache, const CRenumberEnt
     std::unique_ptr<CDefect> before = issue.CreateCopy();
     before->SetElectronicSignature(nullptr);
     issue.SetDefectNum(entry.m_nNewNumber);
+    cache.IndexDefectNumber(issue.GetRecordID(), before->GetDefectNum(), entry.m_nNewNumber, 0);
     if (audit) {
         SignIssueForAudit(issue, signature);
         cache.StoreDefectAuditEvent(issue, before.get(), userId, false, nullptr);
@@ -376,6 +377,7 @@ int32_t CNimbraDbCache::MergeDefects(const CAdvDynamicArray& issueIds, int32_t u
         std::unique_ptr<CDefect> previous(cachedTarget);
         CDefect* survivor = merged.get();
         m_pDefects->SetValueAt(targetIndex, reinterpret_cast<ListValue>(merged.release()));
+        IndexDefectNumber(targetId, previous->GetDefectNum(), survivor->GetDefectNum(), 0);
         ApplyUserStatsForEditedDefect(previous.get(), survivor, notifications);
         if (anyLinks) {
             UpdateMergedItemInManager(lock, kItemKindDefect, targetId, userId, survivor, mergedIds,
@@ -392,6 +394,7 @@ int32_t CNimbraDbCache::MergeDefects(const CAdvDynamicArray& issueIds, int32_t u
             const CMergeEntry& entry = *merge.GetEntry(i);
             std::unique_ptr<CDefect> source(entry.m_pDefect);
             m_pDefects->DeleteItem(source.get(), false);
+            IndexDefectNumber(source->GetRecordID(), source->GetDefectNum(), 0, -1);
             ApplyUserStatsForDeletedDefect(source.get(), notifications);
             if (options.GetFlag(kOptAuditTrailEnabled)) {
                 std::unique_ptr<CElectronicSignature> signed_ =

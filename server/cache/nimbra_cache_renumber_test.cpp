@@ -1,7 +1,7 @@
 // Renumbering, number assignment and merging on the seeded native project
 // (issues #1 to #4, next number 5): numbers skipped below the next one,
 // the refusal, unnumbered issues numbered in list order, the merge survivor,
-// and what a fresh load shows.
+// what a fresh load shows, and the by-number look-up through all of these.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include "common/log_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
+#include "model/items/reported_by.h"
 #include "server/cache/cache_saves_test_support.h"
+#include "server/cache/locks/db_cache_lock.h"
 
 namespace nb_cache_renumber_test {
 namespace {
@@ -136,6 +138,57 @@ TEST_F(CacheRenumberTest, AMergeKeepsTheLowestNumberAndRefusesALockedIssue) {
     EXPECT_EQ(Number(*fresh, Issue(0)), 1);
     EXPECT_EQ(Number(*fresh, Issue(1)), -1);
     EXPECT_EQ(Number(*fresh, unnumbered), -1);
+}
+
+// Which of the numbers 1 to 12 the cache answers as taken.
+std::vector<int32_t> TakenNumbers(CNimbraDbCache& from) {
+    std::vector<int32_t> taken;
+    for (int32_t n = 1; n <= 12; ++n) {
+        bool exists = false;
+        EXPECT_TRUE(from.DoesDefectNumberExist(n, exists));
+        if (exists) {
+            taken.push_back(n);
+        }
+    }
+    return taken;
+}
+
+TEST_F(CacheRenumberTest, TheNumberLookupFollowsEveryChangeToTheIssues) {
+    using Numbers = std::vector<int32_t>;
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 2, 3, 4}));
+    ASSERT_EQ(cache.RenumberDefects(*MakeIds({Issue(3)}), 10, true, Admin(), nullptr), 0);
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 2, 3, 10}));
+    ASSERT_EQ(cache.DeleteDefectRecord(Issue(2), Admin(), nullptr), 0);
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 2, 10}));
+
+    CDefect added;
+    added.SetSummary("added");
+    added.SetCreationMethod(kDefectAddedByWindow);
+    auto report = std::make_unique<CReportedByRecord>();
+    report->SetFoundByID(Admin());
+    report->SetDateFound(CHVDate(2026, 5, 4));
+    added.AddReportedByRecord(std::move(report), true);
+    int32_t addedId = 0;
+    ASSERT_EQ(cache.SaveDefectRecord(added, Admin(), 7, &addedId), 0);
+    ASSERT_EQ(Number(cache, addedId), 11);
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 2, 10, 11}));
+
+    int32_t merged = 0;
+    EXPECT_EQ(cache.MergeDefects(*MakeIds({Issue(1), Issue(0)}), Admin(), nullptr, &merged), 9);
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 10, 11}));
+    // An issue put into the list by hand is found too.
+    {
+        CHVDbCacheLock lock(&cache);
+        ASSERT_TRUE(lock.WriteLock());
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(9000);
+        issue->SetDefectNum(12);
+        cache.GetDefectList().AddItem(issue.release());
+    }
+    EXPECT_EQ(TakenNumbers(cache), (Numbers{1, 10, 11, 12}));
+
+    std::unique_ptr<CNimbraDbCache> fresh = Reload();
+    EXPECT_EQ(TakenNumbers(*fresh), (Numbers{1, 10, 11}));
 }
 
 }  // namespace

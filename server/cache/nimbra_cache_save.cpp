@@ -355,12 +355,14 @@ int32_t CNimbraDbCache::SaveDefectRecord(const CDefect& issue, int32_t userId, i
         std::unique_ptr<CDefect> previous;
         if (isNew) {
             GetDefectList().AddItem(copy.release());
+            IndexDefectNumber(recordId, 0, saved->GetDefectNum(), 1);
             notifications.AddNotification(recordId, kItemKindDefect, kChangeAdded);
             GetProjectOptions().SetNumber(kOptNextDefectNumber, m_database.GetNextDefectNumber());
             ApplyUserStatsForAddedDefect(saved, notifications);
         } else {
             previous.reset(cached);
             GetDefectList().SetValueAt(index, reinterpret_cast<ListValue>(copy.release()));
+            IndexDefectNumber(recordId, previous->GetDefectNum(), saved->GetDefectNum(), 0);
             notifications.AddNotification(recordId, kItemKindDefect, kChangeChanged);
             ApplyUserStatsForEditedDefect(previous.get(), saved, notifications);
             UpdateLinkedItemInManager(kItemKindDefect, recordId, saved, saved, notifications);

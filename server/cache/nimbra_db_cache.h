@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "common/nb_string.h"
@@ -346,6 +347,12 @@ public:
     bool FindUserGroupIdByName(const char* name, int32_t& idOut);
     bool FindTestConfigIdByName(const char* name, int32_t& idOut);
     bool DoesDefectNumberExist(int32_t number, bool& existsOut);
+    // Keeps the by-number index in step with a change to the issue list made
+    // under the write lock: number 0 is none, countChange the list's growth.
+    void IndexDefectNumber(int32_t recordId, int32_t oldNumber, int32_t newNumber,
+                           int32_t countChange);
+    // The list was replaced as a whole: the index is rebuilt on the next look-up.
+    void ForgetDefectNumbers();
     int32_t ValidateUserRecordForSave(CUser& user);
     // Name checks: 0, 5 login in use, 6 name in use, 7 empty, 11 same names.
     int32_t ValidateUserNames(CUser& user, const CUser* stored);
@@ -906,4 +913,10 @@ private:
     std::mutex m_maintWakeMutex;
     std::function<void(uint64_t)> m_maintWakeHook;
     std::atomic<uint32_t> m_nMaintWakeReasons{0};
+    // Issue numbers to record ids. Entries are checked against the list when
+    // read, and a list whose count moved past the index (an issue put in by
+    // hand) makes it rebuild; -1 is not built.
+    std::mutex m_defectNumberMutex;
+    std::unordered_multimap<int32_t, int32_t> m_defectNumbers;
+    int64_t m_nIndexedDefectCount = -1;
 };

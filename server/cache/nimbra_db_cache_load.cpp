@@ -53,6 +53,7 @@ bool CNimbraDbCache::LoadProjectDataIntoCache() {
 }
 
 bool CNimbraDbCache::ReadProjectLists() {
+    ForgetDefectNumbers();
     CNimbraDatabase& db = m_database;
     CReportList& reports = GetReports();
     return db.ConvertFileAttachmentsOnStartup() && db.ReadWorkflowDefinition(m_pWorkflow.get()) &&

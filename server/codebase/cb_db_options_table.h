@@ -19,5 +19,9 @@ public:
     // filled table.
     void InsertDefaultRecords() override { InsertDbOptionDefaults(); }
 
+    bool ReadStoredOption(int32_t number, CNBString& value) override {
+        return ReadOption(number, [&] { ValueColumn().GetString(value); });
+    }
+
     static constexpr CTableDesc kDesc = MakeTableDesc<CNimbraDbOptionsDesc>();
 };

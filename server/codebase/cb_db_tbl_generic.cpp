@@ -927,6 +927,10 @@ bool CCbDbTblGeneric::Flush() {
     return rc == nbcb::kOk;
 }
 
+bool CCbDbTblGeneric::SetBulkLoad(bool on) {
+    return m_pData != nullptr && nbcb::d4bulkLoad(m_pData, on ? 1 : 0) == nbcb::kOk;
+}
+
 CHVBaseDateTime* CCbDbTblGeneric::ReadDateTimeField(CNBField4& field, CHVBaseDateTime* target) {
     if (target != nullptr) {
         field.GetDateTime(*target);

@@ -121,6 +121,10 @@ public:
     // 16-character storage form.
     CHVBaseDateTime* ReadDateField(CNBField4& field, CHVBaseDateTime* target);
     bool WriteDateTimeField(CNBField4& field, const CHVBaseDateTime& value);
+    // The table's writes unlogged and outside transactions until the load
+    // ends, which syncs them (nbcb::d4bulkLoad): for a table of a database
+    // built aside, which a crash meanwhile leaves to be thrown away.
+    bool SetBulkLoad(bool on);
 
     // The description the table was made from; none for a table given
     // bare layouts.

@@ -43,8 +43,21 @@ bool CCbDbTblReportIdTbl::WriteEachField(CItemWithDBRecordId* record, int32_t co
     return WriteEachField(record, context1);
 }
 
-bool CCbDbTblReportIdTbl::ReadEachField(CItemWithDBRecordId*) {
-    return false;
+bool CCbDbTblReportIdTbl::ReadEachField(CItemWithDBRecordId* record) {
+    CReport* report = dynamic_cast<CReport*>(record);
+    if (report == nullptr || Eof() || report->GetReportKind() != GetStoredReportKind()) {
+        return false;
+    }
+    report->SetRecordID(GetRecordID());
+    return true;
+}
+
+int16_t CCbDbTblReportIdTbl::GetStoredReportKind() {
+    if (Eof()) {
+        return 0;
+    }
+    return OnCurrentRow(int16_t{0},
+                        [&] { return static_cast<int16_t>(Column(D::Type).GetLong()); });
 }
 
 // RPLIST

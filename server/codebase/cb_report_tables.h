@@ -14,14 +14,17 @@
 #include "server/tables/report_columns.h"
 #include "server/tables/report_tables.h"
 
-// RPIDS: written from any report, never read back.
-class CCbDbTblReportIdTbl : public CCbDbTblOf<CReportIdsDesc> {
+// RPIDS: a report of any kind, its id and kind.
+class CCbDbTblReportIdTbl : public CCbDbTblOf<CReportIdsDesc>, public CReportIdTblGeneric {
 public:
     using D = CReportIdsDesc;
 
     bool WriteEachField(CItemWithDBRecordId* record, int32_t context) override;
     bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override;
+    // The record id only: the kind is the report's class, so a row of
+    // another kind does not read into it.
     bool ReadEachField(CItemWithDBRecordId* record) override;
+    int16_t GetStoredReportKind() override;
 };
 
 // What the four report kinds' tables share: the operations on the common

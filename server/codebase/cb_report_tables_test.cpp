@@ -259,10 +259,16 @@ TEST(CbReportTablesRowTest, RowsAreStoredInTheFileForm) {
         ASSERT_TRUE(ids.WriteRecordToDatabase(&report, id, 0));
         CReportChart notAReport;
         EXPECT_FALSE(ids.WriteRecordToDatabase(&notAReport, id, 0));
-        // The table is only written.
+        // A row reads back as its id, into a report of its stored kind only.
         ASSERT_TRUE(ids.Top());
+        EXPECT_EQ(ids.GetStoredReportKind(), kReportKindList);
         CListReport back;
-        EXPECT_FALSE(ids.ReadCurrentRecord(&back));
+        ASSERT_TRUE(ids.ReadCurrentRecord(&back));
+        EXPECT_EQ(back.GetRecordID(), 1);
+        CDetailReport otherKind;
+        EXPECT_FALSE(ids.ReadCurrentRecord(&otherKind));
+        CReportChart notAReportEither;
+        EXPECT_FALSE(ids.ReadCurrentRecord(&notAReportEither));
         ids.Flush();
         ids.CloseTable();
         EXPECT_EQ(

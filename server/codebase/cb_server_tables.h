@@ -56,6 +56,8 @@ public:
     // From the data file in record order, which is the walk's while the live
     // ids ascend in it; false when they do not.
     bool ListLiveRecordIds(std::vector<int32_t>& ids) override;
+    bool BeginBulkAppend() override { return SetBulkLoad(true); }
+    bool EndBulkAppend() override { return SetBulkLoad(false); }
 };
 
 class CCbDbTblServerUsers

@@ -283,7 +283,7 @@ protected:
     CCustomFieldValueTblMgr m_CustomFieldValueTblMgr;
     CFieldRelationshipTblMgr m_FieldRelationshipTblMgr;
     CEmailTemplateTblMgr m_EmailTemplateTblMgr;
-    CTblMgr m_ReportIdTblMgr;
+    CReportIdTblMgr m_ReportIdTblMgr;
     CFieldItemTblMgr m_FieldComponentTblMgr;
     CFieldItemTblMgr m_FieldDispositionTblMgr;
     CFieldItemTblMgr m_FieldPriorityTblMgr;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/database/halvorn_database.h"
@@ -130,6 +131,20 @@ public:
     bool DeleteHyperlinkRecord(int32_t recordId);
     // recordId is -1 unless the entry was stored.
     bool SaveAuditLogEvent(CAuditEvent* event, int32_t& recordId);
+
+    // Conversion reads of rows the record operations leave out, and the
+    // RPIDS write (nimbra_conversion_rows.cpp).
+    // Every live audit-log entry in table order; visit answers false to
+    // stop, and so does this then.
+    bool ReadEachAuditLogEvent(const std::function<bool(CAuditEvent&)>& visit);
+    // A project option's text as its row holds it: sealed, or clear in a
+    // native project written before options were sealed; false without the
+    // row.
+    bool ReadStoredProjectOption(int32_t number, CNBString& stored);
+    // The RPIDS rows, each its id and stored kind, in table order.
+    bool ReadReportIdRows(std::vector<std::pair<int32_t, int16_t>>& rows);
+    // One RPIDS row under its id, for a database in conversion mode.
+    bool SaveReportIdRow(int32_t recordId, int16_t kind);
 
     // Issues with their events, custom values, reported-by records, source
     // files and history; renumbering and merging stored issues.

@@ -17,24 +17,6 @@
 
 namespace nb_ver_independent_server_db {
 
-// Walks the live rows from the top; each answers whether to go on. False
-// when a row said stop or a move failed.
-template <class Row>
-bool WalkLiveRows(CCbDbTblGeneric& table, Row&& row) {
-    if (!table.Top()) {
-        return table.Eof();
-    }
-    while (!table.Eof()) {
-        if (!table.IsDeleted() && !row()) {
-            return false;
-        }
-        if (!table.Skip(1) && !table.Eof()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Takes OWNERLCK of a read-only connection exclusively (a flock the engine
 // takes without waiting) and reads its stored version.
 bool LockOwnerTable(CCbDbTblOwnershipLock& lock, CCurrentDBConnectionMgr& manager,
@@ -92,7 +74,6 @@ CVerIndependentServerDB::CVerIndependentServerDB() = default;
 
 CVerIndependentServerDB::~CVerIndependentServerDB() {
     UninitializeDatabaseTables();
-    m_managers.clear();
 }
 
 void CVerIndependentServerDB::LogUpgradeMessage(int32_t kind, const char* text,
@@ -113,29 +94,22 @@ void CVerIndependentServerDB::GetInitialAdminPassword(CNBString& target) {
     GetServerDbHost().GetInitialLocalAdminPassword(target);
 }
 
-void CVerIndependentServerDB::SetTable(ETableRole role, std::unique_ptr<CCbDbTblGeneric> table) {
-    if (role < 0 || role >= kRoleCount || m_managers.size() != kRoleCount) {
-        return;
-    }
-    m_tables[role] = table.get();
-    m_managers[role]->SetTableObject(std::move(table), 0, false);
-}
-
 bool CVerIndependentServerDB::ObtainOldDatabaseLock() {
     m_nLockStatus = kLockOk;
-    if (!m_ownerLock.Initialize(&m_connectionMgr)) {
+    CCbDbTblOwnershipLock& ownerLock = m_old.GetOwnerLock();
+    if (!ownerLock.Initialize(&m_old.GetConnectionMgr())) {
         m_nLockStatus = kLockRefused;
         LogUpgradeMessage(
             kLogError, "Error opening database due to CCbDbTblOwnershipLock initialization error");
         return false;
     }
     CNBString stored;
-    if (!LockOwnerTable(m_ownerLock, m_connectionMgr, stored)) {
+    if (!LockOwnerTable(ownerLock, m_old.GetConnectionMgr(), stored)) {
         m_nLockStatus = kLockRefused;
         LogUpgradeMessageParts(
             kLogError,
             "Unable to obtain an exclusive lock on database due to the following error: ",
-            m_ownerLock.GetLastErrorText().GetText(), m_ownerLock.GetLastErrorCode());
+            ownerLock.GetLastErrorText().GetText(), ownerLock.GetLastErrorCode());
         return false;
     }
     if (!(stored == GetVersionString())) {
@@ -153,7 +127,7 @@ bool CVerIndependentServerDB::ObtainOldDatabaseLock() {
 
 bool CVerIndependentServerDB::Initialize(const char* directory) {
     try {
-        m_connectionMgr.SetDBConnection(&m_connection, kConnectionTypeNative);
+        m_old.BindConnection();
         if (m_bInitialized) {
             LogUpgradeMessage(kLogError,
                               "Unable to initialize CVerIndependentServerDB object because it was "
@@ -166,29 +140,21 @@ bool CVerIndependentServerDB::Initialize(const char* directory) {
                               "directory parameter is NULL.");
             return false;
         }
-        if (!m_tableDirectory.Open(directory) ||
-            !m_connection.Initialize(m_tableDirectory.GetPath().GetText(), true)) {
+        if (!m_old.OpenConnection(directory)) {
             return false;
         }
         m_strDirectory.Assign(directory);
         if (!ObtainOldDatabaseLock()) {
             return false;
         }
-        m_managers.clear();
-        for (int32_t i = 0; i < kRoleCount; ++i) {
-            m_managers.push_back(std::make_unique<CTblMgr>());
-            m_tables[i] = nullptr;
-        }
+        m_old.CreateManagers(kRoleCount);
         if (!CreateDatabaseTables()) {
             return false;
         }
-        for (int32_t i = 0; i < kRoleCount; ++i) {
-            if (m_managers[i]->IsTableSet() && !m_managers[i]->Initialize(&m_connectionMgr)) {
-                LogUpgradeMessage(kLogError,
-                                  "The CVerIndependentServerDB object's table initialization "
-                                  "failed.");
-                return false;
-            }
+        if (!m_old.InitializeTables()) {
+            LogUpgradeMessage(kLogError,
+                              "The CVerIndependentServerDB object's table initialization failed.");
+            return false;
         }
         m_bInitialized = true;
         return true;
@@ -200,45 +166,22 @@ bool CVerIndependentServerDB::Initialize(const char* directory) {
 }
 
 bool CVerIndependentServerDB::OpenDatabaseTables() {
-    bool ok = true;
-    for (size_t i = 0; i < m_managers.size() && ok; ++i) {
-        CTblMgr& manager = *m_managers[i];
-        if (!manager.IsTableSet()) {
-            continue;
-        }
-        if (!manager.OpenTable(false)) {
-            CNBString name;
-            CNBString error;
-            CNBString text("Unable to open the ");
-            text.Append(manager.GetTableName(name));
-            text.Append(" table due to the following error: ");
-            text.Append(manager.GetLastError(error));
-            LogUpgradeMessage(kLogInformation, text.GetText(), manager.GetLastErrorCode());
-            ok = false;
-        }
+    CNBString failure;
+    int32_t code = 0;
+    if (!m_old.OpenTables(failure, code)) {
+        LogUpgradeMessage(kLogInformation, failure.GetText(), code);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void CVerIndependentServerDB::CloseDatabaseTables() {
-    for (const std::unique_ptr<CTblMgr>& manager : m_managers) {
-        if (manager->IsTableSet()) {
-            manager->CloseTable();
-        }
-    }
-    m_ownerLock.CloseTable();
+    m_old.CloseTables();
 }
 
 void CVerIndependentServerDB::UninitializeDatabaseTables() {
-    for (const std::unique_ptr<CTblMgr>& manager : m_managers) {
-        if (manager->IsTableSet()) {
-            manager->Uninitialize();
-        }
-    }
-    m_ownerLock.Uninitialize();
+    m_old.Uninitialize();
     m_bInitialized = false;
-    m_connection.Uninitialize();
-    m_tableDirectory.Close();
 }
 
 bool CVerIndependentServerDB::UpgradeServerDB(CHalvornServerDB* target) {
@@ -338,14 +281,17 @@ bool CVerIndependentServerDB::ConvertMessageLog(CHalvornServerDB* target) {
             return false;
         }
         // The rows go through the target's log table as its own writer puts
-        // them, but flushed once at the end instead of after each of what
-        // may be a million rows; the rows before a failure are kept.
+        // them. The new database is not current until its files replace the
+        // old ones, so the table takes what may be a million rows unlogged
+        // and syncs them once at the end (a crash before that leaves only
+        // the temporary folder); the rows before a failure are kept.
         CNBMutexMgr lock(&target->GetServerDbLock());
         if (!lock.GetLock(CHalvornServerDB::kBoundedLockTimeoutMs)) {
             LogUpgradeMessage(kLogError, "Unable to write a log message during table upgrade.");
             return false;
         }
         CServerLogTblMgr& log = target->GetMessageLogTblMgr();
+        const bool bulk = log.BeginBulkAppend();
         bool ok = true;
         const bool walked = WalkLiveRows(*table, [&] {
             CNBLogMessage message;
@@ -365,9 +311,14 @@ bool CVerIndependentServerDB::ConvertMessageLog(CHalvornServerDB* target) {
             }
             return true;
         });
-        log.Flush();
         if (!walked && ok) {
             LogUpgradeMessage(kLogError, "Unable to read a log message during table upgrade.");
+        }
+        if (!bulk) {
+            log.Flush();
+        } else if (!log.EndBulkAppend()) {
+            LogUpgradeMessage(kLogError, "Unable to write a log message during table upgrade.");
+            return false;
         }
         return walked && ok;
     } catch (...) {
@@ -435,19 +386,12 @@ bool CVerIndependentServerDB::ReadMailRecipients(int32_t messageId, CNBMailMessa
 
 bool CVerIndependentServerDB::FinishUpgradeTablesViaFileMoves(const CNBString& targetDirectory) {
     try {
-        for (const CNBString& name : m_fileMoves) {
-            CNBString source;
-            if (!FindFileIgnoringCase(m_strDirectory.GetText(), name.GetText(), source)) {
-                JoinPath(m_strDirectory.GetText(), name.GetText(), source);
-            }
-            CNBString destination;
-            JoinPath(targetDirectory.GetText(), name.GetText(), destination);
-            if (!CopyPath(source.GetText(), destination.GetText(), false)) {
-                LogUpgradeMessageParts(
-                    kLogError,
-                    "Unable to copy the following file during an upgrade: ", name.GetText());
-                return false;
-            }
+        CNBString failed;
+        if (!COldDbTables::CopyFiles(m_strDirectory, m_fileMoves, targetDirectory, failed)) {
+            LogUpgradeMessageParts(
+                kLogError,
+                "Unable to copy the following file during an upgrade: ", failed.GetText());
+            return false;
         }
         return true;
     } catch (...) {

@@ -23,11 +23,7 @@
 #include <vector>
 
 #include "common/nb_string.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/codebase/cb_identity_tables.h"
-#include "server/legacy/old_table_files.h"
-#include "server/tables/current_db_connection_mgr.h"
-#include "server/tables/tbl_mgr.h"
+#include "server/legacy/old_db_tables.h"
 
 class CCbDbTblGeneric;
 class CHalvornServerDB;
@@ -96,11 +92,13 @@ public:
 
 protected:
     // Hands the table to the role's manager (none: the manager is emptied).
-    void SetTable(ETableRole role, std::unique_ptr<CCbDbTblGeneric> table);
-    CCbDbTblGeneric* GetTable(ETableRole role) const { return m_tables[role]; }
+    void SetTable(ETableRole role, std::unique_ptr<CCbDbTblGeneric> table) {
+        m_old.SetTable(role, std::move(table));
+    }
+    CCbDbTblGeneric* GetTable(ETableRole role) const { return m_old.GetTable(role); }
     template <class T>
     T* GetTableAs(ETableRole role) const {
-        return dynamic_cast<T*>(m_tables[role]);
+        return dynamic_cast<T*>(m_old.GetTable(role));
     }
     // The initial local administrator password the upgraded options take.
     static void GetInitialAdminPassword(CNBString& target);
@@ -108,16 +106,12 @@ protected:
 private:
     bool ObtainOldDatabaseLock();
 
-    CCbDbConnection m_connection;
-    CCurrentDBConnectionMgr m_connectionMgr;
-    COldTableDirectory m_tableDirectory;
     CNBString m_strDirectory;
-    CCbDbTblOwnershipLock m_ownerLock;
     bool m_bInitialized = false;
     int32_t m_nLockStatus = kLockOk;
     std::vector<CNBString> m_fileMoves;
-    std::vector<std::unique_ptr<CTblMgr>> m_managers;
-    CCbDbTblGeneric* m_tables[kRoleCount] = {};
+    // The connection, the ownership lock and the managers of the old tables.
+    COldDbTables m_old;
 };
 
 // An NBDBS DbPath written on Windows ("\" or a drive letter): "\" becomes

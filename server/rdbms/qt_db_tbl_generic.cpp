@@ -557,6 +557,8 @@ bool CQtDbTblGeneric::InitializeNextAvailableRecID() {
                                  "INVALID TABLETYPE ENCOUNTERED IN INITIALIZENEXTAVAILABLERECID");
                 throw std::runtime_error("table kind");
         }
+        m_nAboveTakenIds = UINT64_MAX;
+        m_nFreshId = -1;
         QSqlQuery query(*connection->GetDatabase());
         query.setForwardOnly(connection->GetOptions().m_bForwardOnly);
         bool ran = query.prepare(statement);
@@ -571,6 +573,7 @@ bool CQtDbTblGeneric::InitializeNextAvailableRecID() {
         if (query.next()) {
             // NULL (no rows) counts as 0.
             m_nNextId = static_cast<uint64_t>(query.value(0).toULongLong()) + 1;
+            m_nAboveTakenIds = m_nNextId;
         }
         if (m_nNextId < MinId()) {
             m_nNextId = MinId();
@@ -589,10 +592,13 @@ bool CQtDbTblGeneric::GetNextAvailableRecID(int32_t& recordId, bool& reused) {
             m_bIdsWrapped = true;
         } else {
             recordId = static_cast<int32_t>(m_nNextId);
+            m_nFreshId = m_nNextId >= m_nAboveTakenIds ? m_nNextId : -1;
+            NoteIdTaken(static_cast<uint32_t>(recordId));
             ++m_nNextId;
             return true;
         }
     }
+    m_nFreshId = -1;
     // Search the ids in ascending order for the first gap.
     uint64_t candidate = MinId();
     recordId = static_cast<int32_t>(candidate);
@@ -621,11 +627,24 @@ bool CQtDbTblGeneric::GetNextAvailableRecID(int32_t& recordId, bool& reused) {
         return false;
     }
     recordId = static_cast<int32_t>(candidate);
+    NoteIdTaken(static_cast<uint32_t>(candidate));
     if (candidate < MaxId()) {
         m_nNextId = candidate + 1;
         m_bIdsWrapped = false;
     }
     return true;
+}
+
+bool CQtDbTblGeneric::IsKnownFreeId(int32_t id) const {
+    return m_bInsertWithGivenId && id != -1 &&
+           (uint64_t{static_cast<uint32_t>(id)} >= m_nAboveTakenIds ||
+            int64_t{static_cast<uint32_t>(id)} == m_nFreshId);
+}
+
+void CQtDbTblGeneric::NoteIdTaken(uint32_t id) {
+    if (m_nAboveTakenIds != UINT64_MAX && uint64_t{id} >= m_nAboveTakenIds) {
+        m_nAboveTakenIds = uint64_t{id} + 1;
+    }
 }
 
 // Writes.
@@ -656,7 +675,13 @@ bool CQtDbTblGeneric::WriteRecord(CItemWithDBRecordId* record, int32_t& recordId
         }
         bool found = false;
         const int32_t rowId = GetRowIdOf(record);
-        if (!SeekByRecordID(rowId, found)) {
+        if (IsKnownFreeId(rowId)) {
+            // The state an empty selection would leave, without its query.
+            if (!ResetCursor()) {
+                SetLastError("Database seek operation failed");
+                return false;
+            }
+        } else if (!SeekByRecordID(rowId, found)) {
             SetLastError("Database seek operation failed");
             return false;
         }
@@ -713,8 +738,11 @@ QSqlRecord* CQtDbTblGeneric::DbConversionModePrimeRecord(int32_t oldId, int32_t 
                          return nullptr;
                      }
                      outId = id;
+                     // A fresh cursor, as the seek would leave, without its query.
+                     const bool knownFree = IsKnownFreeId(id);
+                     m_nFreshId = -1;
                      bool found = false;
-                     if (!SeekByRecordID(id, found)) {
+                     if (knownFree ? !ResetCursor() : !SeekByRecordID(id, found)) {
                          SetLastError(
                              "While setting up the new database, trying to seek to a record "
                              "failed.");
@@ -727,6 +755,7 @@ QSqlRecord* CQtDbTblGeneric::DbConversionModePrimeRecord(int32_t oldId, int32_t 
                      if (static_cast<uint32_t>(id) >= m_nNextId) {
                          m_nNextId = static_cast<uint64_t>(static_cast<uint32_t>(id)) + 1;
                      }
+                     NoteIdTaken(static_cast<uint32_t>(id));
                      return m_pCursor->PrimeInsert();
                  });
 }

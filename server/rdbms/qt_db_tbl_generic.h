@@ -199,6 +199,11 @@ protected:
     bool SelectForTopOrBottom(const char* place, const char* invalidKind, bool logBroken);
     bool WriteRecord(CItemWithDBRecordId* record, int32_t& recordId, bool twoContexts,
                      int32_t context1, int32_t context2);
+    // With given ids, an id no row of the table can hold, so its write needs
+    // no seek: above every id stored at open and every id taken since, or
+    // the one just handed out from there.
+    bool IsKnownFreeId(int32_t id) const;
+    void NoteIdTaken(uint32_t id);
 
     CCurrentDBConnectionMgr* m_pConnectionMgr = nullptr;
     std::unique_ptr<CHVQSqlCursor> m_pCursor;
@@ -208,4 +213,7 @@ protected:
     bool m_bLogFailures = true;
     bool m_bInsertMode = true;
     uint64_t m_nNextId = 0;
+    // Unknown (the largest value) until the table is open.
+    uint64_t m_nAboveTakenIds = UINT64_MAX;
+    int64_t m_nFreshId = -1;
 };

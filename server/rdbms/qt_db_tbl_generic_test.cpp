@@ -296,6 +296,36 @@ TEST_F(QtDbTblGenericTest, AMissingRowIsRefusedOutsideConversionMode) {
     EXPECT_EQ(Query("SELECT IDRECORD, RowName FROM NBTESTGLOB"), "7|copy");
 }
 
+// Ids above every stored or taken one are written without a seek; the others
+// still find their row, and no row takes another one's values.
+TEST_F(QtDbTblGenericTest, GivenIdWritesUpdateTheirRowsAndInsertTheRest) {
+    Exec(
+        "INSERT INTO NBTESTGLOB (IDRECORD, RowName, RowDesc) VALUES (2, 'two', 'd2'), "
+        "(5, 'five', 'd5')");
+    CGlobalTable table;
+    ASSERT_TRUE(Open(table));
+    table.SetInsertWithGivenID(true);
+    const auto write = [&](int32_t given, const char* name, const char* desc) {
+        CTestRow row;
+        row.SetRecordID(given);
+        row.m_strName.Assign(name);
+        row.m_strDesc.Assign(desc);
+        int32_t id = 0;
+        EXPECT_TRUE(table.WriteRecordToDatabase(&row, id, 0)) << table.GetLastErrorText().GetText();
+        return id;
+    };
+    EXPECT_EQ(write(9, "nine", "d9"), 9);
+    EXPECT_EQ(write(5, "FIVE", ""), 5);
+    EXPECT_EQ(write(3, "three", ""), 3);
+    EXPECT_EQ(write(-1, "new", ""), 10);  // the counter, past the given 9
+    EXPECT_EQ(write(10, "NEW", ""), 10);
+    EXPECT_EQ(write(9, "NINE", ""), 9);
+    EXPECT_EQ(write(12, "twelve", ""), 12);
+    EXPECT_EQ(Query("SELECT IDRECORD, RowName, RTRIM(COALESCE(RowDesc, '')) FROM NBTESTGLOB "
+                    "ORDER BY IDRECORD"),
+              "2|two|d2\n3|three|\n5|FIVE|\n9|NINE|\n10|NEW|\n12|twelve|");
+}
+
 TEST_F(QtDbTblGenericTest, ConversionModePrimesTheOldIdElseTheNewOne) {
     CGlobalTable table;
     ASSERT_TRUE(Open(table));

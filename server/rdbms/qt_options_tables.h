@@ -120,6 +120,9 @@ public:
 
     // A new project's values: every option but 87 and 88.
     void InsertDefaultRecords() override { InsertDbOptionDefaults(); }
+    bool ReadStoredOption(int32_t number, CNBString& value) override {
+        return ReadOptionText(number, value);
+    }
     // Each CNBDbOptionRecord stored under its option number; stops at the
     // first failure.
     bool WriteAllRecordsFromList(CItemWithDBRecordIdAndParentIdList& list) override;

@@ -48,11 +48,23 @@ bool CQtDbTblReportIdTbl::WriteRow(CItemWithDBRecordId* record, int32_t newId) {
 bool CQtDbTblReportIdTbl::ReadEachField(CItemWithDBRecordId* record) {
     return GuardOperation(kClassName, "ReadEachField", false, [&] {
         CReport* report = dynamic_cast<CReport*>(record);
-        if (report == nullptr || GetCursor() == nullptr || !GetCursor()->IsValid()) {
+        if (report == nullptr || GetCursor() == nullptr || !GetCursor()->IsValid() ||
+            report->GetReportKind() != GetStoredReportKind()) {
             return false;
         }
         report->SetRecordID(GetRecordID());
         return true;
+    });
+}
+
+int16_t CQtDbTblReportIdTbl::GetStoredReportKind() {
+    return GuardOperation(kClassName, "GetStoredReportKind", int16_t{0}, [&] {
+        QVariant kind;
+        if (GetCursor() == nullptr || !GetCursor()->IsValid() ||
+            !GetCurrentValue(QtColumnName<D>(D::Type), kind)) {
+            return int16_t{0};
+        }
+        return static_cast<int16_t>(kind.toInt());
     });
 }
 

@@ -22,7 +22,7 @@
 
 // RPIDS: a report of any kind, its id and kind. A report's kind is its
 // class, so a row reads back as a report of its stored kind.
-class CQtDbTblReportIdTbl : public CQtDbTblGeneric {
+class CQtDbTblReportIdTbl : public CQtDbTblGeneric, public CReportIdTblGeneric {
 public:
     using D = CReportIdsDesc;
     static constexpr char kClassName[] = "CQtDbTblReportIdTbl";
@@ -40,8 +40,10 @@ public:
     bool WriteEachField(CItemWithDBRecordId* record, int32_t, int32_t) override {
         return WriteRow(record, -1);
     }
-    // The record id only: the kind is the record's class.
+    // The record id only: the kind is the record's class, so a row of
+    // another kind does not read into it.
     bool ReadEachField(CItemWithDBRecordId* record) override;
+    int16_t GetStoredReportKind() override;
     bool WriteAllRecordsFromList(CItemWithDBRecordIdAndParentIdList& list) override;
     bool ReadAllRecordsIntoList(CItemWithDBRecordIdAndParentIdList& list) override;
 

@@ -394,6 +394,11 @@ TEST_F(QtReportTablesTest, ReportIdsHandOutTheIdsAndCopyByKind) {
     ASSERT_TRUE(rows.GetItemAt(2, &record));
     ASSERT_NE(dynamic_cast<CListReport*>(record), nullptr);
     EXPECT_EQ(record->GetRecordID(), 2);
+    // The first row is a trend report's: it reads into nothing else.
+    ASSERT_TRUE(ids.Top());
+    EXPECT_EQ(ids.GetStoredReportKind(), kReportKindTrend);
+    CListReport otherKind;
+    EXPECT_FALSE(ids.ReadCurrentRecord(&otherKind));
 
     CQtDbTblReportIdTbl copy;
     Open(copy, 8);

@@ -272,7 +272,9 @@ bool CHalvornServerDB::Initialize(int16_t connectionType) {
                 m_bInitialized = false;
                 result = false;
             } else {
-                m_strServerDirectory.AssignString(connection->GetText());
+                // The connection carries no folder: native projects with bare
+                // folder names stay under the native server directory, not
+                // the process's working directory.
                 result = AdoptRDBMSConnection(std::move(connection));
             }
         } else {

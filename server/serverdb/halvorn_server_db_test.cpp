@@ -13,6 +13,7 @@
 
 #include "common/log_test_support.h"
 #include "model/items/change_notification.h"
+#include "model/serverdb/db_project.h"
 #include "model/serverdb/server_db_options.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
@@ -283,6 +284,23 @@ TEST(HalvornServerDbPgTest, ACompleteServerDatabaseOpensAndIsClaimedForThisServe
     EXPECT_EQ(pg.Pg().Query("SELECT ServUUID || '|' || RefID FROM SERVERID"),
               std::string(nb_server_db_test::kTestServerUUID) + "|7");
     EXPECT_EQ(pg.Host().GetServerRefID(), 7);
+    db.CloseAllDatabases();
+}
+
+TEST(HalvornServerDbPgTest, BareProjectFoldersStayUnderTheNativeServerDirectory) {
+    NBPgServerDb pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    NBTestServerDB db;
+    ASSERT_TRUE(db.Initialize(kConnectionTypeODBC));
+    EXPECT_STREQ(db.GetServerDirectory().GetText(), pg.ServerDir().c_str());
+    // A native project converted from the native server database keeps its
+    // bare folder name; it must not land in the working directory.
+    CNBDbProject project;
+    project.m_strDescription.Assign("Default");
+    project.SetDbPath("Default");
+    CNBString full;
+    ASSERT_NE(db.SaveDbProjectRecord(&project, full), -1);
+    EXPECT_EQ(std::string(full.GetText()), pg.ServerDir() + "NBDbs/Default/");
     db.CloseAllDatabases();
 }
 

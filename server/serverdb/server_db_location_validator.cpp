@@ -17,28 +17,10 @@
 
 namespace {
 
-constexpr const char* kRequiredOwnerLockVersion = "7.0";
-
-// The server tables beyond the identity pair, as RDBMS table objects.
-struct SDataTable {
-    const char* name;
-    std::function<std::unique_ptr<CTblGeneric>()> make;
-};
-
 template <class Table>
 std::unique_ptr<CTblGeneric> MakeTable() {
     return std::make_unique<Table>();
 }
-
-const SDataTable kDataTables[] = {
-    {CNBDatabaseDesc::kTableName, MakeTable<CQtDbTblNBDatabase>},
-    {CServerUsersDesc::kTableName, MakeTable<CQtDbTblServerUsers>},
-    {CServerOptionsDesc::kTableName, MakeTable<CQtDbTblServerOptions>},
-    {CMessageLogDesc::kTableName, MakeTable<CQtDbTblMessageLog>},
-    {CMailMessageDesc::kTableName, MakeTable<CQtDbTblMailMessage>},
-    {CMailRecipientDesc::kTableName, MakeTable<CQtDbTblMailRecipient>},
-    {CRDBMSConnectionsDesc::kTableName, MakeTable<CQtDbTblRDBMSConnections>},
-};
 
 void AppendTableError(CNBString& message, const char* action, CTblMgr& manager) {
     CNBString name;
@@ -56,7 +38,32 @@ void AppendManagerError(CNBString& message, CTblMgr& manager) {
 
 }  // namespace
 
-CServerDbLocationValidator::CServerDbLocationValidator(const CServerDbLocation& location) {
+const SServerDbTableKind& IssueServerDbTableKind() {
+    static const SServerDbTableKind kind = [] {
+        SServerDbTableKind issue;
+        issue.requiredNames = CNBServerDbBuilder::kRequiredTableNames;
+        issue.requiredCount = CNBServerDbBuilder::kRequiredTableCount;
+        issue.ownerLockVersion = "7.0";
+        issue.dataTables = {
+            {CNBDatabaseDesc::kTableName, MakeTable<CQtDbTblNBDatabase>},
+            {CServerUsersDesc::kTableName, MakeTable<CQtDbTblServerUsers>},
+            {CServerOptionsDesc::kTableName, MakeTable<CQtDbTblServerOptions>},
+            {CMessageLogDesc::kTableName, MakeTable<CQtDbTblMessageLog>},
+            {CMailMessageDesc::kTableName, MakeTable<CQtDbTblMailMessage>},
+            {CMailRecipientDesc::kTableName, MakeTable<CQtDbTblMailRecipient>},
+            {CRDBMSConnectionsDesc::kTableName, MakeTable<CQtDbTblRDBMSConnections>},
+        };
+        issue.makeUsersTable = MakeTable<CQtDbTblServerUsers>;
+        issue.getServerUUID = GetServerUUIDText;
+        issue.analyzeMissing = true;
+        return issue;
+    }();
+    return kind;
+}
+
+CServerDbLocationValidator::CServerDbLocationValidator(const CServerDbLocation& location,
+                                                       const SServerDbTableKind& kind)
+    : m_kind(kind) {
     location.CopyTo(m_location);
 }
 
@@ -92,13 +99,13 @@ int16_t CServerDbLocationValidator::CheckIdentity(CQtDbConnection& connection,
     int16_t result = 0;
     int32_t status = 0;
     CNBString storedVersion;
-    if (!ownerLock.ObtainDatabaseLock(&connectionMgr, kRequiredOwnerLockVersion, &status,
+    if (!ownerLock.ObtainDatabaseLock(&connectionMgr, m_kind.ownerLockVersion, &status,
                                       &storedVersion)) {
         AppendManagerError(m_strMessage, ownerLock);
         result = 1;
     } else if (checkOtherServer) {
         CNBString uuid;
-        GetServerUUIDText(uuid);
+        m_kind.getServerUUID(uuid);
         bool inUse = false;
         if (!serverID.ObtainDatabaseLock(&connectionMgr, uuid.GetText(), inUse)) {
             AppendManagerError(m_strMessage, serverID);
@@ -128,8 +135,8 @@ int16_t CServerDbLocationValidator::CheckTablesPresent(CQtDbConnection& connecti
     }
     CNBStringList missing;
     int32_t present = 0;
-    if (!connection.FindMissingTables(CNBServerDbBuilder::kRequiredTableNames,
-                                      CNBServerDbBuilder::kRequiredTableCount, present, &missing)) {
+    if (!connection.FindMissingTables(m_kind.requiredNames, m_kind.requiredCount, present,
+                                      &missing)) {
         m_strMessage.Append(texts.countFailure);
         return 1;
     }
@@ -137,9 +144,10 @@ int16_t CServerDbLocationValidator::CheckTablesPresent(CQtDbConnection& connecti
         m_strMessage.Append("The required tables were not found.");
         return 2;
     }
-    if (present < CNBServerDbBuilder::kRequiredTableCount) {
+    if (present < m_kind.requiredCount) {
         CQtDbAnalyzer analyzer(&connection);
-        if (analyzer.Analyze(CQtDbAnalyzer::kServerDatabase, &m_strMessage) == 0) {
+        if (!m_kind.analyzeMissing ||
+            analyzer.Analyze(CQtDbAnalyzer::kServerDatabase, &m_strMessage) == 0) {
             m_strMessage.Append(texts.missingLead);
             m_strMessage.Append("\r\n");
             missing.Join(m_strMessage, ", ", "{", "}", false, nullptr);
@@ -267,7 +275,7 @@ bool CServerDbLocationValidator::CheckTableEmpty(CCurrentDBConnectionMgr* connec
 
 bool CServerDbLocationValidator::CheckServerUsersPresent(CCurrentDBConnectionMgr* connectionMgr) {
     CTblMgr users;
-    users.SetTableObject(std::make_unique<CQtDbTblServerUsers>(), 0, false);
+    users.SetTableObject(m_kind.makeUsersTable(), 0, false);
     bool empty = false;
     if (!CheckTableEmpty(connectionMgr, users, true, empty, m_strMessage)) {
         return false;
@@ -281,9 +289,9 @@ bool CServerDbLocationValidator::CheckServerUsersPresent(CCurrentDBConnectionMgr
 
 int16_t CServerDbLocationValidator::CheckServerTablesEmpty(CCurrentDBConnectionMgr* connectionMgr) {
     CNBStringList withData;
-    for (const SDataTable& entry : kDataTables) {
+    for (const auto& [name, make] : m_kind.dataTables) {
         CTblMgr manager;
-        manager.SetTableObject(entry.make(), 0, false);
+        manager.SetTableObject(make(), 0, false);
         bool empty = false;
         CNBString error;
         if (!CheckTableEmpty(connectionMgr, manager, true, empty, error)) {
@@ -297,7 +305,7 @@ int16_t CServerDbLocationValidator::CheckServerTablesEmpty(CCurrentDBConnectionM
             return 1;
         }
         if (!empty) {
-            withData.AddText(entry.name);
+            withData.AddText(name);
         }
     }
     if (withData.GetCount() == 0) {

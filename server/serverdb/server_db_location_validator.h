@@ -8,6 +8,10 @@
 //     if (validator.ValidateForChangeTo(true) != 0) { ... validator.GetMessage() ... }
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "model/serverdb/server_db_location.h"
@@ -15,11 +19,34 @@
 class CCurrentDBConnectionMgr;
 class CNBStringList;
 class CQtDbConnection;
+class CTblGeneric;
 class CTblMgr;
+
+// What a server's database holds, as the checks see it. The issue server's
+// is the default; the account server names its own tables.
+struct SServerDbTableKind {
+    using MakeTable = std::function<std::unique_ptr<CTblGeneric>()>;
+    const char* const* requiredNames = nullptr;
+    int32_t requiredCount = 0;
+    const char* ownerLockVersion = "";
+    // The tables a conversion destination must hold empty.
+    std::vector<std::pair<const char*, MakeTable>> dataTables;
+    // The table a location to change to must hold users in.
+    MakeTable makeUsersTable;
+    // The server's UUID for the in-use check.
+    std::function<void(CNBString&)> getServerUUID;
+    // Whether a partial set of tables is analysed for the issue server's
+    // own report.
+    bool analyzeMissing = false;
+};
+// The issue server's tables.
+const SServerDbTableKind& IssueServerDbTableKind();
 
 class CServerDbLocationValidator {
 public:
-    explicit CServerDbLocationValidator(const CServerDbLocation& location);
+    // The kind is not owned and must outlive the validator.
+    explicit CServerDbLocationValidator(const CServerDbLocation& location,
+                                        const SServerDbTableKind& kind = IssueServerDbTableKind());
 
     // 0 usable, 1 error, 2 no server tables, 3 held by another server, 4
     // some tables missing, 5 the connection did not open.
@@ -64,6 +91,7 @@ private:
 
     CServerDbLocation m_location;
     CNBString m_strMessage;
+    const SServerDbTableKind& m_kind;
 };
 
 // A bare name becomes a folder under base; any other directory stays as it is.

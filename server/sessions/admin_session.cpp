@@ -174,7 +174,6 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::PassGates(const CNBRequest&
 
 const std::vector<std::pair<int16_t, CNBAdminSession::Handler>>& CNBAdminSession::DispatchTable() {
     using S = CNBAdminSession;
-    // Null: the family's handlers are not built yet.
     static const std::vector<std::pair<int16_t, Handler>> table = {
         {3, &S::HandleHandshakeRequest},
         {72, &S::HandleAdminLogonRequest},

@@ -22,6 +22,7 @@
 #include "common/req_buffer.h"
 #include "server/app/base/nb_session.h"
 #include "server/app/base/user_session_mgr.h"
+#include "server/serverdb/server_db_location_change.h"
 
 class CHVUserList;
 class CNBAdminServerLink;
@@ -311,10 +312,7 @@ public:
     template <class Received, class Stored>
     static bool NamesSameConnection(const Received& received, int16_t receivedKind,
                                     const Stored& stored, int16_t storedKind) {
-        return receivedKind == storedKind &&
-               received.m_strDataSource.Equals(stored.m_strDataSource) &&
-               received.m_strHostName.Equals(stored.m_strHostName) &&
-               received.m_strUserName.Equals(stored.m_strUserName);
+        return NamesSameServerDbConnection(received, receivedKind, stored, storedKind);
     }
 
     // A placeholder is never handed on to a connection or location that
@@ -322,15 +320,8 @@ public:
     // the same kind, data source, host and user, and is emptied otherwise.
     template <class T>
     static void KeepSecretOfSameIdentity(T& received, const T* stored) {
-        if (!received.m_strPassword.Equals(PasswordPlaceholder)) {
-            return;
-        }
-        if (stored != nullptr &&
-            NamesSameConnection(received, received.m_nType, *stored, stored->m_nType)) {
-            received.m_strPassword.AssignString(stored->m_strPassword);
-        } else {
-            received.m_strPassword.Empty();
-        }
+        KeepPlaceholderOfSameConnection(received, received.m_nType, stored,
+                                        stored != nullptr ? stored->m_nType : int16_t{0});
     }
 
 private:

@@ -711,7 +711,8 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminCreateTablesForP
         if (!opened.connection.LoadRDBMSOptions(message)) {
             return Finish(std::move(response), kRDBMSFailed, message.GetText());
         }
-        if (IsWebSession() && GetWebUpgradeProject() != nullptr) {
+        if (IsWebSession() && GetProjectUpgrade() != nullptr) {
+            FillUpgradeSummary(*response);
             ClearWebUpgradeProject();
         }
         return Finish(std::move(response), 0);

@@ -44,21 +44,22 @@ bool SameText(const CNBString& a, const CNBString& b) {
     return !a.IsEmpty() && a.Equals(b);
 }
 
-// Another project of the lists than skip already uses the text as its
-// directory or project name.
+// Another selected project, or a destination numbered before this one,
+// already uses the text as its directory or project name. Later
+// destinations still hold an earlier save's numbers, which this pass
+// replaces.
 bool IsNameUsedElsewhere(const CNBString& text, const CNBDbProjectList& destinations,
-                         const CNBDbProjectList& selected, const CNBDbProject* skip,
-                         ArrayIndexT skipIndex) {
-    for (ArrayIndexT i = 1; i <= destinations.GetCount(); ++i) {
+                         const CNBDbProjectList& selected, ArrayIndexT index) {
+    for (ArrayIndexT i = 1; i < index && i <= destinations.GetCount(); ++i) {
         const CNBDbProject* other = destinations.GetProjectAt(i);
-        if (other != nullptr && other != skip &&
+        if (other != nullptr &&
             (SameText(other->m_strDirectory, text) || SameText(other->m_strProjectName, text))) {
             return true;
         }
     }
     for (ArrayIndexT i = 1; i <= selected.GetCount(); ++i) {
         const CNBDbProject* other = selected.GetProjectAt(i);
-        if (other != nullptr && i != skipIndex &&
+        if (other != nullptr && i != index &&
             (SameText(other->m_strDirectory, text) || SameText(other->m_strProjectName, text))) {
             return true;
         }
@@ -171,6 +172,8 @@ void CNBAdminSession::FillUpgradeSummary(Answer& answer) const {
         }
     }
 }
+// 329 carries it too (its handler lives with the RDBMS project requests).
+template void CNBAdminSession::FillUpgradeSummary(CNBAdminCreateTablesForProjectDBResponse&) const;
 
 // ------------------------------------------------------------ the program
 
@@ -449,8 +452,7 @@ uint8_t CNBAdminSession::NumberProjectDestinations(int16_t type,
             if (code != 0) {
                 return code;
             }
-            kept = !IsNameUsedElsewhere(candidate, state.m_destinations, state.m_selected,
-                                        destination, i);
+            kept = !IsNameUsedElsewhere(candidate, state.m_destinations, state.m_selected, i);
         }
         if (!kept) {
             return kNameTakenInDb;

@@ -9,21 +9,27 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
+#include "model/users/hv_user.h"
+#include "model/users/user_conflict.h"
 #include "server/app/base/session_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/db_project_upgrade.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "tests/fixtures/legacy/test_reader.h"
+#include "tests/support/pg_test_database.h"
 
 namespace nb_admin_session_upgrade_test {
 
+using nb_server_db_test::NBFakeServerDbHost;
 using nb_server_db_test::NBNativeServerDb;
 using nb_server_db_test::NBTestServerDB;
 using nb_session_test::FakeSession;
@@ -34,14 +40,15 @@ public:
     bool LoadServerDbLocation(CServerDbLocation&) override { return false; }
     bool SaveServerDbLocation(const CServerDbLocation&, CNBString&) override { return false; }
     bool IsFirstLoadingPass() override { return false; }
-    CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return &m_worker; }
-    CNBUpgradeConvertWorkerThread* GetUpgradeWorker() override { return &m_worker; }
+    CHVUpgradeConvertWorkerThread* GetConversionWorker() override { return m_pWorker; }
+    CNBUpgradeConvertWorkerThread* GetUpgradeWorker() override { return m_pWorker; }
     bool SetProjectUpgradeInProgress(bool inProgress) override {
         bool expected = !inProgress;
         return m_bUpgrading.compare_exchange_strong(expected, inProgress);
     }
 
     CNBUpgradeConvertWorkerThread m_worker;
+    CNBUpgradeConvertWorkerThread* m_pWorker = &m_worker;
     std::atomic<bool> m_bUpgrading{false};
 };
 
@@ -299,6 +306,197 @@ TEST_F(AdminSessionUpgradeTest, ConflictsFirstKeepsTheStateUntilTheSessionEnds) 
         SCOPED_TRACE(request->GetType());
         EXPECT_EQ(StatusOf(*fresh, *request), 16);
     }
+}
+
+// Three projects with one directory text converted into one PostgreSQL
+// database: numbered in order as long as its tables are to come (329 makes
+// them and answers the summary), then past the names the database holds.
+TEST_F(AdminSessionUpgradeTest, ProjectsOfOneNameAreNumberedInOrderIntoOneDatabase) {
+    NBPgTestDatabase pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    CNBDbRDBMSConnectionList connections;
+    auto* reach = new CNBDbRDBMSConnection;
+    reach->m_strDataSource = pg.DataSource().c_str();
+    reach->m_strUserName = pg.User().c_str();
+    reach->m_strPassword = pg.Password().c_str();
+    connections.AddItem(reach);
+    ASSERT_TRUE(m_serverDb.SaveRDBMSConnectionList(&connections));
+    const int32_t connection = connections.GetConnectionAt(1)->GetRecordID();
+    // One directory text under three descriptions (which are unique).
+    std::vector<int32_t> ids;
+    for (const char* description : {"Tracker A", "Tracker B", "Tracker C"}) {
+        CNBDbProject project;
+        project.SetDbPath("Tracker");
+        project.m_strDescription = description;
+        project.m_bActive = false;
+        project.m_nConnectionId = -1;
+        CNBString full;
+        ASSERT_NE(m_serverDb.SaveDbProjectRecord(&project, full), -1) << description;
+        ids.push_back(project.GetRecordID());
+    }
+    ASSERT_EQ(BeginWeb(*m_session, ids, true)->GetStatus(), 0);
+    const CNBDbProjectUpgrade* state = m_session->GetProjectUpgrade();
+    ASSERT_NE(state, nullptr);
+    auto numbered = [&] {
+        std::vector<std::string> names;
+        for (ArrayIndexT i = 1; i <= state->m_destinations.GetCount(); ++i) {
+            const CNBDbProject* project = state->m_destinations.GetProjectAt(i);
+            EXPECT_EQ(project->m_strProjectName.Compare(project->m_strDirectory.GetText()), 0);
+            EXPECT_EQ(project->m_nConnectionId, connection);
+            names.emplace_back(project->m_strDirectory.GetText());
+        }
+        return names;
+    };
+
+    CNBWebAdminSaveProjectDestinationRequest save;
+    save.m_nStorageKind = kDestinationRDBMS;
+    save.m_nConnectionId = connection;
+    auto answer = Ask(*m_session, save);
+    auto* saved = dynamic_cast<CNBWebAdminSaveProjectDestinationResponse*>(answer.get());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    EXPECT_FALSE(saved->m_bTablesExist);
+    EXPECT_EQ(numbered(), (std::vector<std::string>{"Tracker_1", "Tracker_2", "Tracker_3"}));
+    // The tables are made next, for the first project.
+    ASSERT_EQ(state->m_pCurrentProject, state->m_destinations.GetProjectAt(1));
+
+    CNBAdminCreateTablesForProjectDBRequest tables;
+    tables.m_nVendor = 3;
+    auto made = Ask(*m_session, tables);
+    auto* summary = dynamic_cast<CNBAdminCreateTablesForProjectDBResponse*>(made.get());
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->GetStatus(), 0) << summary->GetMessageText().GetText();
+    EXPECT_TRUE(summary->m_bConversion);
+    EXPECT_FALSE(summary->m_bOlderThanVersion6);
+    EXPECT_EQ(summary->m_nProjectCount, 3);
+    EXPECT_TRUE(summary->m_bNativeToRDBMS);
+    EXPECT_EQ(state->m_pCurrentProject, nullptr);
+
+    // Saved again, the numbering starts afresh and steps over a taken name.
+    ASSERT_TRUE(pg.Exec("INSERT INTO NBPROJECTS (PROJECTID, NBProjName) VALUES (1, 'Tracker_2')"));
+    answer = Ask(*m_session, save);
+    saved = dynamic_cast<CNBWebAdminSaveProjectDestinationResponse*>(answer.get());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    EXPECT_TRUE(saved->m_bTablesExist);
+    EXPECT_EQ(saved->m_nProjectCount, 3);
+    EXPECT_TRUE(saved->m_bNativeToRDBMS);
+    EXPECT_EQ(numbered(), (std::vector<std::string>{"Tracker_1", "Tracker_3", "Tracker_4"}));
+}
+
+// The worker's user batch taken instead of sent to the account server, and
+// the run stopped there.
+class CBatchWorker : public CNBUpgradeConvertWorkerThread {
+public:
+    ~CBatchWorker() override { WaitForWorkerToFinish(); }
+    std::vector<std::string> Batch() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_batch;
+    }
+
+protected:
+    bool SaveConvertedUsersOnKeyholm(const CNBUserConflictList* conflicts) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (int32_t i = 1; conflicts != nullptr && i <= conflicts->GetEntryCount(); ++i) {
+            const CHVUser& global = conflicts->GetAt(i)->GetGlobalUser();
+            m_batch.push_back(std::string(global.GetLoginName().GetText()) + " " +
+                              global.GetFirstName().GetText());
+        }
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_batch;
+};
+
+// The global users the old project's users meet.
+class CGlobalUsersHost : public NBFakeServerDbHost {
+public:
+    CHVUserList* CloneUserList(CHVDateTime*) override {
+        auto* users = new CHVUserList;
+        auto* jdoe = new CHVUser;
+        jdoe->SetRecordID(40);
+        jdoe->SetLoginName("jdoe");
+        jdoe->SetFirstName("John");
+        jdoe->SetLastName("Doe");
+        users->AddItem(jdoe);
+        return users;
+    }
+};
+
+class AdminSessionUpgradeConflictTest : public AdminSessionUpgradeTest {
+protected:
+    AdminSessionUpgradeConflictTest() {
+        m_host.m_strAppDir = m_location.Host().m_strAppDir;
+        m_link.m_pWorker = &m_batchWorker;
+    }
+
+    CGlobalUsersHost m_host;
+    CBatchWorker m_batchWorker;
+};
+
+TEST_F(AdminSessionUpgradeConflictTest, ResolvedConflictsReachTheRunThatConflictsFirstStarts) {
+    const std::string directory = m_location.Path("Legacy");
+    std::filesystem::create_directories(directory);
+    nb_legacy_fixture::WriteTestReaderDirectory(directory + "/", "3.0e", {{1, "Legacy"}});
+    nb_legacy_fixture::CTestReaderInstall install([] {
+        auto reader = std::make_unique<nb_legacy_fixture::CTestProDbReader>(3, "3.0e");
+        reader->Table(nb_legacy_fixture::kTestUsers).AddRow(7, [](CItemWithDBRecordId& record) {
+            auto& user = static_cast<CUser&>(record);
+            user.SetLoginName("jdoe");
+            user.SetFirstName("Jane");
+            user.SetLastName("Roe");
+        });
+        return reader;
+    });
+    SaveConnection("projects");
+    const int32_t id = SaveProject(directory.c_str(), false, "3.0e");
+    auto begun = BeginWeb(*m_session, {id}, true);
+    ASSERT_EQ(begun->GetStatus(), 0);
+    EXPECT_TRUE(
+        dynamic_cast<CNBWebAdminBeginUpgradeNBProjectResponse*>(begun.get())->m_bOlderThanVersion6);
+    CNBWebAdminConfirmUpgradeNBProjectRequest confirm;
+    confirm.m_nConflictMode = kUserConflictModeListFirst;
+    confirm.m_nUserDataRule = 3;
+    auto first = Ask(*m_session, confirm);
+    ASSERT_TRUE(dynamic_cast<CNBWebAdminConfirmUpgradeNBProjectResponse*>(first.get())
+                    ->m_bResolveConflictsFirst);
+
+    CNBWebAdminGetUserConflictListRequest list;
+    auto listed = Ask(*m_session, list);
+    auto* conflicts = dynamic_cast<CNBWebAdminGetUserConflictListResponse*>(listed.get());
+    ASSERT_NE(conflicts, nullptr);
+    ASSERT_EQ(conflicts->GetStatus(), 0);
+    ASSERT_EQ(conflicts->m_conflicts.GetEntryCount(), 1);
+    EXPECT_EQ(conflicts->m_conflicts.GetAt(1)->GetKind(), kUserConflictSameLogin);
+    // Asked again, the kept list.
+    ASSERT_EQ(StatusOf(*m_session, list), 0);
+    ASSERT_EQ(m_session->GetProjectUpgrade()->m_pConflicts->GetEntryCount(), 1);
+
+    CNBWebAdminGetUserConflictRequest pick;
+    pick.m_nValue = 2;
+    EXPECT_EQ(StatusOf(*m_session, pick), 16);
+    pick.m_nValue = 1;
+    auto picked = Ask(*m_session, pick);
+    auto* shown = dynamic_cast<CNBWebAdminGetUserConflictResponse*>(picked.get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->m_conflict.GetProjectUser().GetFirstName().GetText(), "Jane");
+    EXPECT_STREQ(shown->m_conflict.GetGlobalUser().GetFirstName().GetText(), "John");
+    CNBWebAdminSaveUserConflictRequest resolve;
+    resolve.m_resolution.SetKind(kUserResolutionNewNames);
+    resolve.m_resolution.SetLoginName("jroe");
+    resolve.m_resolution.SetFirstName("Jane");
+    resolve.m_resolution.SetLastName("Roe");
+    ASSERT_EQ(StatusOf(*m_session, resolve), 0);
+    // The resolution cleared the current conflict.
+    EXPECT_EQ(StatusOf(*m_session, resolve), 16);
+
+    CNBWebAdminContinueUpgradeNBProjectRequest run;
+    ASSERT_EQ(StatusOf(*m_session, run), 0);
+    EXPECT_EQ(m_session->GetProjectUpgrade(), nullptr);
+    ASSERT_TRUE(m_batchWorker.WaitUntilIdle(10, 60000));
+    EXPECT_EQ(m_batchWorker.Batch(), (std::vector<std::string>{"jroe Jane"}));
 }
 
 }  // namespace nb_admin_session_upgrade_test

@@ -60,7 +60,6 @@ std::map<int16_t, std::string> DispatchedRequests() {
     for (const auto& entry : CServerSessionTable::DispatchTable()) {
         dispatched.emplace(entry.first, "the server session");
     }
-    // Its rows without a handler answer 16 until their families land.
     for (const auto& entry : CNBAdminSession::DispatchTable()) {
         dispatched.emplace(entry.first, "the administration session");
     }

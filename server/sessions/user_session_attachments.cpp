@@ -85,13 +85,7 @@ int64_t nb_user_session::GetMaxAttachmentBytes() {
 
 int64_t nb_user_session::ReadMaxAttachmentBytes() {
     CNBRegistry settings(NBProgram::kIssueServer);
-    CNBString text;
-    if (settings.Load() != 0 && settings.GetValue("MaxAttachmentBytes", text, 0) &&
-        !text.IsEmpty()) {
-        const long long value = std::atoll(text.GetText());
-        return value > 0 ? value : kDefaultMaxAttachmentBytes;
-    }
-    return kDefaultMaxAttachmentBytes;
+    return settings.Load() != 0 ? NBReadMaxAttachmentBytes(settings) : kDefaultMaxAttachmentBytes;
 }
 
 uint8_t CNBUserSession::ArchiveReceivedFile(CNBFileTransferData& transfer, CNBString& archiveName,

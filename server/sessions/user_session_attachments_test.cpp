@@ -29,7 +29,7 @@ protected:
         fs::create_directories(ArchiveFolder());
     }
     void TearDown() override {
-        nb_user_session::SetMaxAttachmentBytes(nb_user_session::kDefaultMaxAttachmentBytes);
+        nb_user_session::SetMaxAttachmentBytes(kDefaultMaxAttachmentBytes);
         UserSessionTest::TearDown();
     }
     // A received upload as the connection hands it on; its temporary path.

@@ -302,7 +302,7 @@ TEST_F(EventsTest, ReportedByRecordsAreAddedAndTheLastOneIsReplacedByAnEmptyOne)
 class EventAttachmentsTest : public EventsTest {
 protected:
     void TearDown() override {
-        nb_user_session::SetMaxAttachmentBytes(nb_user_session::kDefaultMaxAttachmentBytes);
+        nb_user_session::SetMaxAttachmentBytes(kDefaultMaxAttachmentBytes);
         EventsTest::TearDown();
     }
     // A received upload as the connection hands it on.

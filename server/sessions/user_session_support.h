@@ -7,6 +7,7 @@
 
 #include "common/nb_string.h"
 #include "common/wire/message.h"
+#include "server/app/base/upload_limit.h"
 
 class CDefectFilter;
 class CFileAttachment;
@@ -85,10 +86,9 @@ private:
     CNBFileTransferData& m_transfer;
 };
 
-// The largest file a client may attach (setting "MaxAttachmentBytes", 256
-// MiB when unset). The issue server puts the setting in force at start-up,
-// and each connection's socket refuses a larger file before writing it.
-inline constexpr int64_t kDefaultMaxAttachmentBytes = int64_t{256} << 20;
+// The largest file a client may attach (upload_limit.h). The issue server
+// puts the setting in force at start-up, and each connection's socket
+// refuses a larger file before writing it.
 void SetMaxAttachmentBytes(int64_t limit);
 int64_t GetMaxAttachmentBytes();
 // The setting from the issue server's registry key; the default when unset

@@ -6,9 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/XMLException.hpp>
-
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
 #include "common/log_hook.h"
@@ -130,7 +127,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleImportXMLFileRequest(
             context.path = received->GetPathText();
             context.displayName = transfer.GetCaption();
             StripFolderPart(context.displayName);
-            try {
+            const bool parserFailed = NBRunImportPasses(message, context.displayName, [&] {
                 if (!validateOnly) {
                     xercesc::SAXParser parser;
                     xercesc::SecurityManager security;
@@ -141,42 +138,26 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleImportXMLFileRequest(
                 }
                 if (!SetUpLookup()) {
                     message = kLookupFailed;
-                } else {
-                    CFieldDisplayNameLookupList labels;
-                    m_lookup.BuildFieldLabelTokens(labels);
-                    UnlockDbCache();
-                    context.lookup = &m_lookup;
-                    context.labels = &labels;
-                    xercesc::SAXParser parser;
-                    xercesc::SecurityManager security;
-                    NBConfigureImportParser(parser, security);
-                    CNimbraBaseHandler handler(context, &parser, importNumbers,
-                                               import.GetSecondOption() != 0, validateOnly,
-                                               message);
-                    handler.SetElectronicSignature(signature.get());
-                    if (validateOnly) {
-                        handler.AllocateValidationLists();
-                    }
-                    RunXmlImportPass(parser, handler, context);
+                    return;
                 }
-            } catch (const xercesc::XMLException& exception) {
+                CFieldDisplayNameLookupList labels;
+                m_lookup.BuildFieldLabelTokens(labels);
+                UnlockDbCache();
+                context.lookup = &m_lookup;
+                context.labels = &labels;
+                xercesc::SAXParser parser;
+                xercesc::SecurityManager security;
+                NBConfigureImportParser(parser, security);
+                CNimbraBaseHandler handler(context, &parser, importNumbers,
+                                           import.GetSecondOption() != 0, validateOnly, message);
+                handler.SetElectronicSignature(signature.get());
+                if (validateOnly) {
+                    handler.AllocateValidationLists();
+                }
+                RunXmlImportPass(parser, handler, context);
+            });
+            if (parserFailed) {
                 response->SetStatus(16);
-                std::string text = NBXmlToCp1252(exception.getMessage());
-                if (text.size() > 1023) {
-                    text.resize(1023);
-                }
-                message.Append("An error occurred: ");
-                message.AppendString(context.displayName);
-                message.Append("\r\nException message is: ");
-                message.Append(text.c_str());
-            } catch (const xercesc::OutOfMemoryException&) {
-                message.Append(XmlImportErrorLine(kXmlImportMemory));
-            } catch (XMLImportErrors code) {
-                message.Append(XmlImportErrorLine(code));
-            } catch (const std::bad_alloc&) {
-                message.Append(XmlImportErrorLine(kXmlImportMemory));
-            } catch (...) {
-                message.Append(XmlImportErrorLine(-1));
             }
         }
     } catch (...) {

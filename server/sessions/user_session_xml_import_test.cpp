@@ -18,6 +18,8 @@
 #include "messages/mail/mail_messages.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
+#include "model/fields/field_definition.h"
+#include "model/items/custom_value.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
 #include "server/app/base/xml_import_support.h"
@@ -617,6 +619,60 @@ TEST_P(XmlImportTest, EachRecordNeedsTheRightToAddItsKind) {
         EXPECT_EQ(std::string(answer->GetMessageText().GetText()), c.line);
         EXPECT_EQ(Export(*session), before);
     }
+}
+
+TEST_P(XmlImportTest, IssueTextCustomFieldsAreImportedAndReadBack) {
+    const int32_t cudf = NBKindCode("cudf");
+    constexpr int32_t kFieldSession = 0x7777;
+    CNBFieldDefinitionListEditObj definitions;
+    {
+        CNBCacheReadLockInd lock(&Cache());
+        ASSERT_TRUE(lock.ReadLock());
+        Cache().BuildCustomFieldDefsEditObjList(definitions, false);
+    }
+    definitions.CreateDefinition(kRecordKindDefect, 0, 0, "Z_TREF", 15, "Ticket", "Ticket Ref", "",
+                                 kFieldControlEdit, 0, true, false, true, -1, 12, 1, true);
+    ASSERT_TRUE(
+        Cache().GetRecordLockForUserSession(1, cudf, m_project.AdaId(), kFieldSession, nullptr));
+    ASSERT_EQ(Cache().SaveFieldDefinitionList(kRecordKindDefect, &definitions, 1, kFieldSession,
+                                              cudf, -1),
+              0);
+    auto issue = [](int32_t number, const std::string& value) {
+        return "<defect><defect-number>" + std::to_string(number) +
+               "</defect-number><summary>custom " + std::to_string(number) + "</summary>" +
+               Person("entered-by", "Ada", "Admin") +
+               "<custom-field-value field-name=\"Ticket Ref\" field-value=\"" + value +
+               "\"/></defect>";
+    };
+    auto session = LoggedOn();
+    // Trimmed, Windows-1252 from its reference, and cut to the field's 12.
+    auto answer = Import(*session, std::string(kHead) + issue(40, "  Caf&#233; &amp; co ") +
+                                       issue(41, "ABCDEFGHIJKLMNOP") + kTail);
+    ASSERT_EQ(answer->GetStatus(), 0);
+    // The author is new to the project; the values say nothing.
+    EXPECT_EQ(std::string(answer->GetMessageText().GetText()),
+              "Added \"Ada, Admin\" as a user in the project.\r\n");
+    const std::string exported = Export(*session);
+    EXPECT_NE(exported.find("field-name=\"Ticket Ref\" field-value=\"Caf&#233; &amp; co\""),
+              std::string::npos);
+    EXPECT_NE(exported.find("field-name=\"Ticket Ref\" field-value=\"ABCDEFGHIJKL\""),
+              std::string::npos);
+
+    CNBCacheReadLockInd lock(&Cache());
+    ASSERT_TRUE(lock.ReadLock());
+    const CNBFieldDefinition* field =
+        Cache().GetFieldDefinitions().FindByLongLabel(kItemKindDefect, 0, "Ticket Ref");
+    ASSERT_NE(field, nullptr);
+    std::vector<std::string> values;
+    const CDefectList& issues = Cache().GetDefectList();
+    for (ArrayIndexT i = 1; i <= issues.GetCount(); ++i) {
+        CDefect* stored = issues.GetDefectAt(i);
+        if (stored->GetDefectNum() == 40 || stored->GetDefectNum() == 41) {
+            const char* text = stored->GetCustomValueList()->GetValueText(field->GetFieldID());
+            values.push_back(text != nullptr ? text : "(none)");
+        }
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"Caf\xe9 & co", "ABCDEFGHIJKL"}));
 }
 
 TEST_P(XmlImportTest, PasswordsAreNeverCutAndLongTextsRefuseTheirRecord) {

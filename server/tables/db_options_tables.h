@@ -18,6 +18,7 @@
 #include "server/tables/tbl_mgr.h"
 
 class CHVBaseDateTime;
+class CNBString;
 class LArray;
 
 struct CNimbraDbOptionsDesc {
@@ -128,6 +129,9 @@ public:
     virtual bool SetFenlarkMoveDirectory(const char* text) = 0;
     virtual bool SetNextDefectNumber(int32_t number) = 0;
     virtual bool SetConvertAttachmentsOnRestart(bool flag) = 0;
+    // An option's text as its row holds it, a sealed value unopened; false
+    // without the row.
+    virtual bool ReadStoredOption(int32_t number, CNBString& value) = 0;
 };
 
 // Without a table the setters and GetOptions answer false, the getters
@@ -252,5 +256,9 @@ public:
     bool SetConvertAttachmentsOnRestart(bool flag) {
         return ForwardTyped("CNimbraDbOptionsTblMgr::SetConvertAttachmentsOnRestart", false,
                             &G::SetConvertAttachmentsOnRestart, flag);
+    }
+    bool ReadStoredOption(int32_t number, CNBString& value) {
+        return ForwardTyped("CNimbraDbOptionsTblMgr::ReadStoredOption", false, &G::ReadStoredOption,
+                            number, value);
     }
 };

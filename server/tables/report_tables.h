@@ -280,6 +280,15 @@ struct CReportFormatDesc {
     static constexpr CTableColumnRename kRdbmsNames[] = {{FrmtTyp, "FrmtType"}};
 };
 
+// RPIDS: the kind stored with the current row, which a report read back
+// takes from its class.
+class CReportIdTblGeneric {
+public:
+    virtual ~CReportIdTblGeneric() = default;
+    // 0 when there is no current row.
+    virtual int16_t GetStoredReportKind() = 0;
+};
+
 // On the current row of a report kind's table.
 class CReportTblGeneric {
 public:
@@ -315,6 +324,14 @@ public:
     virtual bool ReadColumnFormatsForReport(CListReport* report) = 0;
     virtual bool DeleteColumnFormatsForReportFromDatabase(int32_t reportId) = 0;
     virtual bool SaveColumnFormatsForReport(CListReport* report, int32_t reportId) = 0;
+};
+
+class CReportIdTblMgr : public CTypedTblMgr<CReportIdTblGeneric> {
+public:
+    int16_t GetStoredReportKind() {
+        return ForwardTyped("CReportIdTblMgr::GetStoredReportKind", int16_t{0},
+                            &CReportIdTblGeneric::GetStoredReportKind);
+    }
 };
 
 class CReportTblMgr : public CTypedTblMgr<CReportTblGeneric> {

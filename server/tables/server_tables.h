@@ -179,6 +179,12 @@ public:
     // The live rows' ids in the order a walk from the top visits them, when
     // the table can list them without reading whole rows; false: walk.
     virtual bool ListLiveRecordIds(std::vector<int32_t>& /*ids*/) { return false; }
+    // Appends that nobody reads before EndBulkAppend (an upgrade filling the
+    // database it builds aside): the native table writes them unlogged and
+    // syncs them once at the end. False: not taken, the appends go as ever.
+    virtual bool BeginBulkAppend() { return false; }
+    // False when the appends could not be made durable.
+    virtual bool EndBulkAppend() { return true; }
 };
 
 // On the current MAILMSG row.
@@ -261,6 +267,12 @@ public:
     bool ListLiveRecordIds(std::vector<int32_t>& ids) {
         return ForwardTyped("CServerLogTblMgr::ListLiveRecordIds", false, &T::ListLiveRecordIds,
                             ids);
+    }
+    bool BeginBulkAppend() {
+        return ForwardTyped("CServerLogTblMgr::BeginBulkAppend", false, &T::BeginBulkAppend);
+    }
+    bool EndBulkAppend() {
+        return ForwardTyped("CServerLogTblMgr::EndBulkAppend", false, &T::EndBulkAppend);
     }
 };
 

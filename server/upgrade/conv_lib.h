@@ -114,6 +114,8 @@ public:
     bool TransferAllLinkDefinitions(CNimbraDatabase* source, CNimbraDatabase* destination);
     bool TransferLinkManager(CNimbraDatabase* source, CNimbraDatabase* destination);
     bool TransferAllFileAttachmentArchives(CNimbraDatabase* source, CNimbraDatabase* destination);
+    // RPIDS rows no report stands behind, under their ids.
+    bool TransferReportIdRows(CNimbraDatabase* source, CNimbraDatabase* destination);
 
     // ---- User conflicts (conv_lib_users.cpp) ----
     // Appends the conflicts of one project; on failure the whole list is

@@ -3,8 +3,8 @@
 // built with the defaults, users with display settings and lexicon words,
 // issues with events, reported-by records, attachments (with their archive
 // files), source files and history, a link between issues, filters,
-// reports of the four kinds, notification and auto-assignment rules, audit
-// log entries, hyperlinks, and files in the project's folders.
+// reports of the four kinds (and an RPIDS row without a report), notification and auto-assignment
+// rules, audit log entries, hyperlinks, and files in the project's folders.
 //
 //     nb_conv_lib_seed::NBSeedCounts counts;
 //     ASSERT_TRUE(nb_conv_lib_seed::SeedProject(dir, 1000, counts));
@@ -36,6 +36,7 @@
 #include "server/database/connection_holder.h"
 #include "server/database/defect_records_test_support.h"
 #include "server/database/nimbra_database.h"
+#include "server/database/nimbra_test_support.h"
 #include "server/tables/connection_types.h"
 
 namespace nb_conv_lib_seed {
@@ -44,6 +45,8 @@ struct NBSeedCounts {
     std::vector<int32_t> users;
     std::vector<int32_t> issues;
     int32_t archives = 0;
+    // An RPIDS row of a trend report that has no row of its own.
+    int32_t orphanReportId = -1;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
@@ -158,6 +161,13 @@ inline bool SeedFiltersAndReports(CNimbraDatabase& db, const NBSeedCounts& count
     return true;
 }
 
+// An id handed out whose report was never written, as a save that failed
+// half-way left it.
+inline bool SeedOrphanReportId(nb_nimbra_test::NBTestNimbraDatabase& db, NBSeedCounts& counts) {
+    std::unique_ptr<CReport> report = CReportList::CreateReport(kReportKindTrend);
+    return db.m_ReportIdTblMgr.WriteRecordToDatabase(report.get(), counts.orphanReportId, 0);
+}
+
 inline bool SeedRules(CNimbraDatabase& db) {
     CNotifyRulesManager notify;
     auto mail = std::make_unique<CNotifyRule>();
@@ -217,7 +227,7 @@ inline void SeedFolders(const std::string& dir) {
 // Seeds the closed native project in the folder.
 inline bool SeedProject(const std::string& dir, int32_t issueCount, NBSeedCounts& counts,
                         const char* projectUUID) {
-    CNimbraDatabase db;
+    nb_nimbra_test::NBTestNimbraDatabase db;
     int32_t lockStatus = 0;
     if (!db.Initialize(kConnectionTypeNative, -1, dir.c_str(), &lockStatus, false, projectUUID,
                        0) ||
@@ -231,7 +241,7 @@ inline bool SeedProject(const std::string& dir, int32_t issueCount, NBSeedCounts
         CDBConnectionSmartPtr holder;
         ok = db.GetDBConnection(holder) && holder.StartTransaction() && SeedUsers(db, counts) &&
              SeedIssues(db, dir, issueCount, counts) && SeedLinks(db, counts) &&
-             SeedFiltersAndReports(db, counts) && SeedRules(db) &&
+             SeedFiltersAndReports(db, counts) && SeedOrphanReportId(db, counts) && SeedRules(db) &&
              SeedAuditAndHyperlinks(db, counts);
         ok = ok ? db.CommitTransactionWithFileFlushing(holder)
                 : (holder.RollbackTransaction(), false);

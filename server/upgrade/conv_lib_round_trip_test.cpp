@@ -88,6 +88,10 @@ TEST_F(ConvLibRoundTripTest, AFullProjectComesBackRowForRowWithItsFiles) {
         nb_conv_lib_seed::SeedProject(dir, 1000, counts, nb_conv_lib_test::kSourceProjectUUID));
     const nb_conv_lib_test::NBProjectRows before = ReadProjectRows(dir);
     EXPECT_EQ(before.at("DEFECTS").size(), 1000u);
+    // The report ids include one no report stands behind.
+    ASSERT_NE(counts.orphanReportId, -1);
+    EXPECT_EQ(before.at("RPIDS").count(counts.orphanReportId), 1u);
+    EXPECT_EQ(before.at("RPTREND").count(counts.orphanReportId), 0u);
     const auto files = FolderFiles(dir);
     ASSERT_TRUE(RoundTrip(*source));
     ExpectSameRows(

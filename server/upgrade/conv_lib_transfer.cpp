@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/crypto/scramble.h"
@@ -32,9 +33,6 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/codebase/cb_options_tables.h"
-#include "server/database/connection_holder.h"
-#include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 #include "server/database/server_db_host.h"
 #include "server/tables/connection_types.h"
@@ -88,37 +86,10 @@ bool SaveEach(CConvLib& lib, List& list, const char* what, const char* readFaile
     return true;
 }
 
-// The tables a conversion reaches beyond the record operations: the audit
-// log and the raw options rows.
-struct NBDbTables : CNimbraDatabase {
-    static CTblMgr& AuditLog(CNimbraDatabase& db) { return db.*(&NBDbTables::m_AuditLogTblMgr); }
-    static CNimbraDbOptionsTblMgr& Options(CNimbraDatabase& db) {
-        return db.*(&NBDbTables::m_DbOptionsTblMgr);
-    }
-};
-
-struct NBOptionsTable : CNimbraDbOptionsTblMgr {
-    static CNimbraDbOptionsTblGeneric* Typed(CNimbraDbOptionsTblMgr& manager) {
-        return (manager.*(&NBOptionsTable::GetTypedTable))();
-    }
-};
-
 // A user's list windows in the order the layer writes them.
 constexpr int32_t kListWindowKinds[] = {NBKindCode("dfct"), NBKindCode("cust"), NBKindCode("user"),
                                         NBKindCode("ugrp"), NBKindCode("scfg"), NBKindCode("dflt"),
                                         NBKindCode("rprt"), NBKindCode("task")};
-
-// A stored sealed form: letters of the sealed alphabet ending in its
-// length letter. Anything else in a sealed column was written in the clear.
-bool LooksSealed(const std::string& text) {
-    static constexpr char kLetters[] = "BCDFGHJKLMNPQRST";
-    if (text.size() < 2 || std::string("VWX").find(text.back()) == std::string::npos) {
-        return false;
-    }
-    return std::all_of(text.begin(), text.end() - 1, [](char c) {
-        return c != '\0' && std::string(kLetters).find(c) != std::string::npos;
-    });
-}
 
 // Option 14 of a native project written before options were sealed holds
 // the mail password in the clear; the reader gives it empty, so it is taken
@@ -128,18 +99,15 @@ void TakeLegacyClearMailPassword(CNimbraDatabase& source, CNBDbOptions& options)
         !options.GetText(kOptMailImportPassword).IsEmpty()) {
         return;
     }
-    auto* raw =
-        dynamic_cast<CCbDbTblOptionsGeneric*>(NBOptionsTable::Typed(NBDbTables::Options(source)));
-    if (raw == nullptr) {
+    CNBString stored;
+    if (!source.ReadStoredProjectOption(kDbOptionMailImportPassword, stored)) {
         return;
     }
-    CNBString stored;
-    raw->GetOptionString(kDbOptionMailImportPassword, "", stored);
     std::string text(stored.GetText(), stored.GetLength());
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
-    if (!text.empty() && !LooksSealed(text)) {
+    if (!text.empty() && !IsScrambledForm(text.c_str())) {
         options.SetText(kOptMailImportPassword, text.c_str());
     }
 }
@@ -180,6 +148,8 @@ bool CConvLib::TransferData(CNimbraDatabase* source, CNimbraDatabase* destinatio
           &CConvLib::TransferAllFileAttachmentArchives}) {
         ok = ok && (this->*step)(source, destination);
     }
+    // Rows no step above writes: nothing of the project stays behind.
+    ok = ok && TransferReportIdRows(source, destination);
     m_pWorkflow.reset();
     return ok;
 }
@@ -635,24 +605,15 @@ bool CConvLib::TransferAuditLog(CNimbraDatabase* source, CNimbraDatabase* destin
     return RunStep("CConvLib::TransferAuditLog", [&] {
         constexpr const char* kReadFailed =
             "Unable to transfer the audit log because the information could not be read.";
-        CTblMgr& log = nb_conv_lib_transfer::NBDbTables::AuditLog(*source);
-        // A relational table is walked on a connection its reader holds.
-        CDBConnectionSmartPtr sourceHolder;
-        if (!source->GetDBConnection(sourceHolder)) {
-            LogStepFailure(kReadFailed);
-            return false;
-        }
-        bool ok = true;
-        const bool walked = ForEachLiveRow(log, [&] {
-            CAuditEvent event;
-            if (!log.ReadCurrentRecord(&event)) {
-                LogStepFailure(kReadFailed);
-                return ok = false;
-            }
+        bool saved = true;
+        const bool walked = source->ReadEachAuditLogEvent([&](CAuditEvent& event) {
             int32_t recordId = -1;
-            return ok = destination->SaveAuditLogEvent(&event, recordId);
+            return saved = destination->SaveAuditLogEvent(&event, recordId);
         });
-        return walked && ok;
+        if (!walked && saved) {
+            LogStepFailure(kReadFailed);
+        }
+        return walked;
     });
 }
 
@@ -686,4 +647,31 @@ bool CConvLib::TransferAllFileAttachmentArchives(CNimbraDatabase* source,
     SetStatusText("Transferring file attachments");
     return RunStep("CConvLib::TransferAllFileAttachmentArchives",
                    [&] { return destination->ConvertFileAttachmentArchivesFrom(*source); });
+}
+
+bool CConvLib::TransferReportIdRows(CNimbraDatabase* source, CNimbraDatabase* destination) {
+    return RunStep("CConvLib::TransferReportIdRows", [&] {
+        std::vector<std::pair<int32_t, int16_t>> rows;
+        std::vector<std::pair<int32_t, int16_t>> written;
+        if (!source->ReadReportIdRows(rows) || !destination->ReadReportIdRows(written)) {
+            LogStepFailure(
+                "Unable to transfer the report ids because the information could not be read.");
+            return false;
+        }
+        // The report steps wrote the ids of the reports; what is left is
+        // rows no report stands behind.
+        std::vector<int32_t> taken;
+        taken.reserve(written.size());
+        for (const auto& row : written) {
+            taken.push_back(row.first);
+        }
+        std::sort(taken.begin(), taken.end());
+        for (const auto& [id, kind] : rows) {
+            if (!std::binary_search(taken.begin(), taken.end(), id) &&
+                !destination->SaveReportIdRow(id, kind)) {
+                return false;
+            }
+        }
+        return true;
+    });
 }

@@ -15,6 +15,7 @@
 #include "server/codebase/cb_options_tables.h"
 #include "server/database/connection_holder.h"
 #include "server/database/database_files.h"
+#include "server/legacy/old_table_files.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
@@ -44,16 +45,9 @@ void TakeLegacyClearOption(CHalvornServerDB& source, CServerDbOptions& options) 
     if (source.GetConnectionType() != kConnectionTypeNative) {
         return;
     }
-    int32_t strength = 0;
-    for (const CServerOptionInfo& info : GetServerOptionTable()) {
-        if (info.number == kMapiPasswordOption) {
-            strength = info.strength;
-        }
-    }
     CNBString stored;
-    CNBString clear;
     if (source.ReadStoredServerOption(kMapiPasswordOption, stored) && !stored.IsEmpty() &&
-        !UnscrambleText(stored.GetText(), clear, strength)) {
+        !IsScrambledForm(stored.GetText())) {
         options.m_strMapiPassword = stored;
     }
 }
@@ -391,7 +385,15 @@ int32_t CServerDbConverter::MoveFilesIntoPlace(const char* currentDirectory,
 
 bool CServerDbConverter::MoveServerDbFiles(const char* from, const char* to) {
     for (const char* file : kServerDbFiles) {
-        if (!MoveDatabaseFile(file, false, from, to)) {
+        // An old database's files may carry their names in another case;
+        // they move under the names they have.
+        CNBString found;
+        std::string name = file;
+        if (FindFileIgnoringCase(from, file, found)) {
+            const std::string path = found.GetText();
+            name = path.substr(path.rfind('/') + 1);
+        }
+        if (!MoveDatabaseFile(name.c_str(), false, from, to)) {
             return false;
         }
     }

@@ -143,9 +143,13 @@ TEST_F(ServerDbUpgradeTest, BothGenerationsUpgradeInPlaceAndKeepWhatTheyHeld) {
         if (version != "6.0") {
             fs::create_directories(m_strDir + "old");
         }
+        // Names from a system that ignores case go to the backup as they are.
+        const std::string logTable = version == "6.0" ? "msglog.nbt" : "MSGLOG.NBT";
+        fs::rename(m_strDir + "MSGLOG.NBT", m_strDir + logTable);
         ASSERT_EQ(Upgrade(), 0);
         close(held);
-        EXPECT_TRUE(fs::exists(m_strDir + backup + "/MSGLOG.NBT"));
+        EXPECT_TRUE(fs::exists(m_strDir + backup + "/" + logTable));
+        EXPECT_FALSE(fs::exists(m_strDir + "msglog.nbt"));
         EXPECT_TRUE(fs::exists(m_strDir + backup + "/OWNERLCK.NBT"));
         EXPECT_FALSE(fs::exists(m_strDir + "temp"));
 

@@ -22,6 +22,8 @@
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "platform/registry/key_store.h"
+#include "tests/accountserver/keyholm_admin_client.h"
+#include "tests/support/keyholm_home.h"
 #include "tests/support/server_process.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -49,64 +51,10 @@ constexpr char kAdministrator[] = "Administrator";
 constexpr char kLongPassword[] = "abcdefghij0123456789abcdefghij0123456789";
 constexpr char kTooLongText[] = "Passwords cannot be longer than 32 characters.";
 
-uint8_t StatusOf(const std::unique_ptr<CNBRequest>& answer) {
-    auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-    return response != nullptr ? response->GetStatus() : 255;
-}
-
-std::string TextOf(const std::unique_ptr<CNBRequest>& answer) {
-    auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-    return response != nullptr ? response->GetMessageText().GetText() : "";
-}
-
-template <class T>
-T& As(const std::unique_ptr<CNBRequest>& answer) {
-    auto* typed = dynamic_cast<T*>(answer.get());
-    EXPECT_NE(typed, nullptr);
-    static T none;
-    return typed != nullptr ? *typed : none;
-}
-
-// The administration program's side of one connection.
-class AdminClient {
-public:
-    explicit AdminClient(int32_t port) : m_client(&GetKeyholmServerFactory()) {
-        m_bConnected = m_client.Init(true) && m_client.Connect("127.0.0.1", port);
-        if (m_bConnected) {
-            CNBRequestConnect connect;
-            connect.SetClientKind(22);
-            connect.SetSessionId(-1);
-            std::unique_ptr<CNBRequest> answer;
-            m_bConnected = m_client.TransactDefault(&connect, answer) && StatusOf(answer) == 0 &&
-                           m_client.GetSocket()->IsCipherOn();
-        }
-    }
-    ~AdminClient() { m_client.Disconnect(); }
-    bool Connected() const { return m_bConnected; }
-
-    uint8_t Logon(const char* login, const char* password, bool checkExpiry = true) {
-        CKHRequestAdminLogon logon;
-        logon.m_strLoginName = login;
-        logon.m_strPassword = password;
-        logon.m_bCheckPasswordExpiry = checkExpiry;
-        std::unique_ptr<CNBRequest> answer = Send(logon);
-        if (StatusOf(answer) == 0) {
-            m_client.SetSessionId(answer->GetSessionId());
-        }
-        return StatusOf(answer);
-    }
-    std::unique_ptr<CNBRequest> Send(CNBRequest& request) {
-        request.SetSessionId(m_client.GetSessionId());
-        std::unique_ptr<CNBRequest> answer;
-        m_client.TransactDefault(&request, answer);
-        return answer;
-    }
-    int32_t SessionId() const { return m_client.GetSessionId(); }
-
-private:
-    CNBBackendServer m_client;
-    bool m_bConnected = false;
-};
+using nb_keyholm_admin_client::AdminClient;
+using nb_keyholm_admin_client::As;
+using nb_keyholm_admin_client::StatusOf;
+using nb_keyholm_admin_client::TextOf;
 
 class KeyholmAdminSessionTest : public ::testing::Test {
 protected:
@@ -114,30 +62,14 @@ protected:
         s_home = new NBTempFolder;
         s_env.emplace(kNBRegistryMachineEnv, s_home->Path("registry"));
         s_nPort = NBFreeLoopbackPort();
-        CNBKeyStore store(NBRegHive::kMachine, s_home->Path("registry"));
-        const std::pair<const char*, std::string> values[] = {
-            {"ServerPort", std::to_string(s_nPort)},
-            {"DiscoveryPort", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))},
-            {"ServerListenAddress", "127.0.0.1"},
-            {"FailedLogonDelayMs", "0"},
-        };
-        for (const auto& [name, value] : values) {
-            ASSERT_TRUE(store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer), name,
-                                       CNBRegValue::Text(value)));
-        }
+        ASSERT_TRUE(WriteLoopbackKeyholmSettings(*s_home, s_nPort));
         s_link = new CNBLoopbackKeyholmLink(s_nPort);
         SetKeyholmLink(s_link);
         s_slapd = new NBSlapdFixture;
         ASSERT_TRUE(s_slapd->Start(kPeople)) << s_slapd->Error();
         s_server = new NBServerProcess(KEYHOLM_SERVER_PROGRAM);
         ASSERT_TRUE(s_server->Start(s_home->Root()));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (ReadWholeFile(s_home->Path("log/KHStartup.log"))
-                       .find("Keyholm initialized. Accepting connection requests.") ==
-                   std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        EXPECT_TRUE(WaitForKeyholmStart(*s_home));
     }
     static void TearDownTestSuite() {
         delete s_server;

@@ -17,6 +17,7 @@
 #include "accountserver/protocol/account_messages.h"
 #include "common/log_test_support.h"
 #include "server/tables/connection_types.h"
+#include "tests/support/kh_test_db_host.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -56,18 +57,6 @@ uid: twin
 userPassword: twin pw
 )ldif";
 
-class TestHost : public CKHDbHost {
-public:
-    void GetAppDirectory(CNBString& target) override { target.Assign("/nonexistent/"); }
-    void GetServerUUIDText(CNBString& target) override {
-        target.Assign("{31111111-2222-4333-8444-555555555555}");
-    }
-    int32_t GetServerRefID() override { return 1; }
-    bool UpdateServerRefID(int32_t) override { return true; }
-    void GetInitialAdminPassword(CNBString& target) override { target.Empty(); }
-    bool IsServerDbConversionRunning() override { return false; }
-};
-
 // One cache on one folder, its database released when it ends.
 struct OpenCache {
     explicit OpenCache(const NBTempFolder& folder) : cache(host) {
@@ -84,7 +73,7 @@ struct OpenCache {
     bool HasIssue(int32_t id) const {
         return (User(id)->GetReserved() & CKeyholmDbCache::kLDAPIssueBit) != 0;
     }
-    TestHost host;
+    NBKHTestDbHost host;
     CKeyholmDbCache cache;
     bool opened = false;
 };

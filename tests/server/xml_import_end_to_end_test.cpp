@@ -3,9 +3,6 @@
 // the real account server.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "messages/mail/mail_messages.h"
 #include "tests/server/session_suite.h"
 #include "tests/server/value_list_editing_client.h"
+#include "tests/support/hostile_input_probes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_dtd_check.h"
 
@@ -36,43 +34,6 @@ std::string Issue(const std::string& summary) {
     return "<defect><summary>" + summary + "</summary></defect>";
 }
 
-// A listener on 127.0.0.1 that counts the connections made to it.
-class CLoopbackListener {
-public:
-    CLoopbackListener() {
-        m_nSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_nSocket, 4);
-        socklen_t length = sizeof address;
-        getsockname(m_nSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_nPort = ntohs(address.sin_port);
-    }
-    ~CLoopbackListener() { close(m_nSocket); }
-    int Port() const { return m_nPort; }
-    bool WasContacted() const {
-        pollfd entry{m_nSocket, POLLIN, 0};
-        return poll(&entry, 1, 200) > 0;
-    }
-
-private:
-    int m_nSocket = -1;
-    int m_nPort = 0;
-};
-
-// The peak resident size of a process, in KiB.
-long PeakKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 class XmlImportEndToEndTest : public NBSessionSuite {
 protected:
     struct SAnswer {
@@ -80,6 +41,8 @@ protected:
         bool error = false;
         bool notifications = false;
         std::string text;
+        // The import's progress texts, in order.
+        std::vector<std::string> progress;
     };
     static SAnswer Import(CClient& client, const std::string& xml, bool validateOnly = false) {
         NBTempFolder folder;
@@ -93,7 +56,13 @@ protected:
         request.GetTransfer().GetCaption() = "C:\\Exports\\data.xml";
         std::unique_ptr<CNBRequest> answer;
         SAnswer seen;
-        seen.status = client.Send(request, answer);
+        seen.status = client.Send(request, answer, [&](CNBRequest* update) {
+            auto* status = dynamic_cast<CNBRequestResponse*>(update);
+            if (status != nullptr &&
+                std::string(status->GetMessageText().GetText()).rfind("Processed ", 0) == 0) {
+                seen.progress.push_back(status->GetMessageText().GetText());
+            }
+        });
         if (auto* response = dynamic_cast<CNBRequestResponse*>(answer.get())) {
             seen.error = response->HasFlag(kMsgFlagError);
             seen.notifications = response->HasFlag(kMsgFlagNotificationsWaiting);
@@ -211,18 +180,11 @@ TEST_F(XmlImportEndToEndTest, HostileFilesAnswerWithALineAndReadNothingElse) {
     NBTempFolder folder;
     const std::string marker = folder.Path("marker.txt");
     std::ofstream(marker) << "MARKER-CONTENT";
-    CLoopbackListener listener;
+    NBLoopbackProbe listener;
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/x";
     const std::string tag = Unique("hostile");
 
-    std::string laughs = "<!ENTITY l0 \"ha\">";
-    for (int i = 1; i <= 10; ++i) {
-        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
-        for (int k = 0; k < 10; ++k) {
-            laughs += "&l" + std::to_string(i - 1) + ";";
-        }
-        laughs += "\">";
-    }
+    const std::string laughs = NBBillionLaughsEntities();
     struct Case {
         const char* name;
         std::string file;
@@ -276,7 +238,7 @@ TEST_F(XmlImportEndToEndTest, AHundredMegabyteTextIsRefusedWithBoundedMemory) {
     file += "</summary></defect></NimbraData>";
     const pid_t server = Servers().GetPid("issue-server");
     ASSERT_GT(server, 0);
-    const long before = PeakKiB(server);
+    const long before = NBPeakResidentKiB(server);
     const size_t issues = IssueCount(*admin);
     const SAnswer answer = Import(*admin, file);
     file.clear();
@@ -286,7 +248,7 @@ TEST_F(XmlImportEndToEndTest, AHundredMegabyteTextIsRefusedWithBoundedMemory) {
               "Defect 1 in the XML file could not be imported. Error message is "
               "\"A value is longer than 16777216 characters.\"\r\n");
     EXPECT_EQ(IssueCount(*admin), issues);
-    const long grown = PeakKiB(server) - before;
+    const long grown = NBPeakResidentKiB(server) - before;
     EXPECT_LT(grown, static_cast<long>(hostile / 1024 / 2)) << grown << " KiB";
 }
 
@@ -356,6 +318,58 @@ TEST_F(XmlImportEndToEndTest, GlobalUsersAreMadeAtTheAccountServer) {
               "User #1, \"Third, Glob\", in the XML file could not be imported.  Error message is "
               "\"The specified username is already in use by another user or customer on the "
               "keyholm.\r\n\"\r\n");
+}
+
+TEST_F(XmlImportEndToEndTest, ConflictsWithinOneFileAndProgressEveryFifthRecord) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    const std::string last = Unique("Lee");
+    const std::string login = Unique("xmllist");
+    auto user = [](const std::string& family, const std::string& given, const std::string& name) {
+        return "<user><full-name><last-name>" + family + "</last-name><first-name>" + given +
+               "</first-name></full-name><login-name>" + name +
+               "</login-name><user-group-name>Administration</user-group-name>"
+               "<display-settings/></user>";
+    };
+    {
+        SCOPED_TRACE("validate-only: the file's own earlier records");
+        const SAnswer answer =
+            Import(*admin,
+                   File(user(last, "Ann", login) + user(last, "Ann", login + "b") +
+                        user(last, "Ann", "Administrator") + user(last + "x", "Ola", login)),
+                   true);
+        EXPECT_EQ(answer.status, 0) << answer.text;
+        EXPECT_EQ(answer.text,
+                  "User #2, \"" + last +
+                      ", Ann\", in the XML file has already been defined previously within the "
+                      "XML file and will not be imported.\r\n"
+                      "User #3 in the XML file has a conflicting username of \"Administrator\" "
+                      "with a user or customer already in the project.\r\n"
+                      "User #3 has a conflicting name \"" +
+                      last +
+                      ", Ann\" with a User already defined within the XML file.\r\n"
+                      "User #4, \"" +
+                      last +
+                      "x, Ola\", in the XML file has already been defined previously within the "
+                      "XML file and will not be imported.\r\n");
+    }
+    {
+        SCOPED_TRACE("progress after every fifth record of any kind");
+        std::string records;
+        for (int i = 1; i <= 5; ++i) {
+            records += user(last + "p" + std::to_string(i), "Pat", login + "p" + std::to_string(i));
+        }
+        const std::string tag = Unique("progress");
+        for (int i = 1; i <= 6; ++i) {
+            records += Issue(tag);
+        }
+        const SAnswer answer = Import(*admin, File(records), true);
+        EXPECT_EQ(answer.status, 0) << answer.text;
+        ASSERT_EQ(answer.progress.size(), 2u) << answer.text;
+        EXPECT_EQ(answer.progress[0], "Processed User #5");
+        // The fifth issue: the project's own label, no token left.
+        EXPECT_EQ(answer.progress[1].find('%'), std::string::npos) << answer.progress[1];
+    }
 }
 
 }  // namespace nb_xml_import_end_to_end_test

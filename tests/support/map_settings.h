@@ -4,7 +4,7 @@
 //     NBMapSettings settings(NBMapSettings::Values{{"MailTLSVerify", "0"}});
 //     const NBMailTlsSettings tls = NBReadMailTlsSettings(settings);
 //
-// Reads only; writes and deletes fail.
+// Reads only; writes and deletes fail. NBWritableMapSettings keeps writes.
 
 #include <map>
 #include <string>
@@ -28,6 +28,22 @@ public:
     bool DeleteValueText(const char*, bool) override { return false; }
     bool DeleteValue(const CNBString&, bool) override { return false; }
 
-private:
     std::map<std::string, std::string> m_values;
+};
+
+// Settings from a map that writes keep; while m_bRefuse is set they fail with
+// the error text a registry gives.
+class NBWritableMapSettings : public NBMapSettings {
+public:
+    using NBMapSettings::NBMapSettings;
+    bool SetValue(const CNBString& name, const CNBString& value, int32_t) override {
+        if (m_bRefuse) {
+            m_strError = "The settings are read-only.";
+            return false;
+        }
+        m_values[name.GetText()] = value.GetText();
+        return true;
+    }
+
+    bool m_bRefuse = false;
 };

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLException.hpp>
 
 #include "common/codepage.h"
 
@@ -65,6 +69,91 @@ xercesc::InputSource* NBResolveImportEntity(const XMLCh* systemId, const char* d
     }
     static const XMLByte kNothing[] = {0};
     return new xercesc::MemBufInputSource(kNothing, 0, "", false);
+}
+
+const char* XmlImportErrorLine(int32_t code) {
+    switch (code) {
+        case kXmlImportMemory:
+            return "Memory allocation error occurred while processing XML file\r\n";
+        case kXmlImportGeneral:
+            return "General error occurred while processing XML file\r\n";
+        case kXmlImportReadLock:
+            return "Error getting database read lock.\r\n";
+        case kXmlImportWriteLock:
+            return "Error getting database write lock.\r\n";
+        case kXmlImportInvalidElement:
+            return "An invalid element was found in the XML file.\r\n";
+        case kXmlImportParseProblem:
+            return "";
+        default:
+            return "An unknown error has occurred while importing.\r\n";
+    }
+}
+
+void NBAppendXmlParseProblem(CNBString& message, const char* kind,
+                             const xercesc::SAXParseException& problem,
+                             const CNBString& displayName, const CNBString& path) {
+    const std::string systemId = NBXmlToCp1252(problem.getSystemId());
+    message.Append(kind);
+    message.Append(systemId == path.GetText() ? displayName.GetText() : systemId.c_str());
+    CNBString place;
+    place.Format(64, ", line %llu, char %llu",
+                 static_cast<unsigned long long>(problem.getLineNumber()),
+                 static_cast<unsigned long long>(problem.getColumnNumber()));
+    message.AppendString(place);
+    const std::string text = NBXmlToCp1252(problem.getMessage());
+    if (!text.empty()) {
+        message.Append("\r\n  Message: ");
+        message.AppendText(text.data(), static_cast<int32_t>(text.size()));
+    }
+    message.Append("\r\n");
+}
+
+void NBAppendInvalidDeclaration(CNBString& message, const CNBString& displayName) {
+    CNBString line;
+    line.Format(256 + displayName.GetLength(),
+                "File \"%s\" has an invalid XML or DOCTYPE declaration. Please see "
+                "documentation.\r\n",
+                displayName.GetText());
+    message.AppendString(line);
+}
+
+void NBRunImportPass(xercesc::SAXParser& parser, xercesc::HandlerBase& handler,
+                     const CNBString& path) {
+    parser.setDocumentHandler(&handler);
+    parser.setErrorHandler(&handler);
+    parser.setEntityResolver(&handler);
+    const std::string utf8 = Cp1252ToUtf8(path.GetText());
+    xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(utf8.data()), utf8.size(),
+                                   "UTF-8");
+    xercesc::LocalFileInputSource source(wide.str());
+    parser.parse(source);
+}
+
+bool NBRunImportPasses(CNBString& message, const CNBString& displayName,
+                       const std::function<void()>& passes) {
+    try {
+        passes();
+    } catch (const xercesc::XMLException& exception) {
+        std::string text = NBXmlToCp1252(exception.getMessage());
+        if (text.size() > 1023) {
+            text.resize(1023);
+        }
+        message.Append("An error occurred: ");
+        message.AppendString(displayName);
+        message.Append("\r\nException message is: ");
+        message.Append(text.c_str());
+        return true;
+    } catch (const xercesc::OutOfMemoryException&) {
+        message.Append(XmlImportErrorLine(kXmlImportMemory));
+    } catch (XMLImportErrors code) {
+        message.Append(XmlImportErrorLine(code));
+    } catch (const std::bad_alloc&) {
+        message.Append(XmlImportErrorLine(kXmlImportMemory));
+    } catch (...) {
+        message.Append(XmlImportErrorLine(-1));
+    }
+    return false;
 }
 
 void NBAppendXmlChars(std::string& out, const XMLCh* chars, XMLSize_t count) {
@@ -164,6 +253,7 @@ void CUserNameHandler::Begin(xercesc::DocumentHandler* parent) {
     m_pParent = parent;
     m_strFirstName.Empty();
     m_strLastName.Empty();
+    m_bTooLong = false;
     m_pParser->setDocumentHandler(this);
 }
 
@@ -174,6 +264,10 @@ void CUserNameHandler::startElement(const XMLCh* name, xercesc::AttributeList&) 
 }
 
 void CUserNameHandler::endElement(const XMLCh* name) {
+    // The next name's Begin clears the text's mark, so it is kept here.
+    if (m_text.TakeTooLong()) {
+        m_bTooLong = true;
+    }
     if (SameAscii(name, "last-name")) {
         m_strLastName = m_text.GetTrimmed(32);
         return;

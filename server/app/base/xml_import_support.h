@@ -16,12 +16,14 @@
 // server open a file or a URL.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/DocumentHandler.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
@@ -44,6 +46,37 @@ void NBConfigureImportParser(xercesc::SAXParser& parser, xercesc::SecurityManage
 // id is exactly dtdName, otherwise an empty source. The caller owns it.
 xercesc::InputSource* NBResolveImportEntity(const XMLCh* systemId, const char* dtdName,
                                             const char* dtdPath);
+
+// What ends a pass; the request's handler turns it into a line.
+enum XMLImportErrors : int32_t {
+    kXmlImportMemory = 0,
+    kXmlImportGeneral = 1,
+    kXmlImportReadLock = 2,
+    kXmlImportWriteLock = 3,
+    kXmlImportInvalidElement = 4,
+    kXmlImportParseProblem = 5,
+};
+// The line of a code; empty for a parse problem, already reported.
+const char* XmlImportErrorLine(int32_t code);
+
+// The parse-problem line: kind, the file (its display name when the problem
+// is in the upload at path, else the entity), line and column, the parser's
+// message.
+void NBAppendXmlParseProblem(CNBString& message, const char* kind,
+                             const xercesc::SAXParseException& problem,
+                             const CNBString& displayName, const CNBString& path);
+// The line of an error before the first element: the declaration or the
+// DOCTYPE is wrong.
+void NBAppendInvalidDeclaration(CNBString& message, const CNBString& displayName);
+
+// One pass over the file at path with the handler as document handler,
+// error handler and entity resolver.
+void NBRunImportPass(xercesc::SAXParser& parser, xercesc::HandlerBase& handler,
+                     const CNBString& path);
+// Runs the passes and turns what ends them into the message's last line.
+// True when a parser exception ended them: the request answers 16.
+bool NBRunImportPasses(CNBString& message, const CNBString& displayName,
+                       const std::function<void()>& passes);
 
 // Appends the characters as Windows-1252: U+0080-U+009F become the bytes of
 // the same value, a character without a Windows-1252 form "?".
@@ -116,6 +149,12 @@ public:
     // Empties both names and takes the parser's events.
     void Begin(xercesc::DocumentHandler* parent);
     const CNBString& GetFirstName() const { return m_strFirstName; }
+    // Whether either name went over the text bound; the mark is cleared.
+    bool TakeTooLong() {
+        const bool tooLong = m_bTooLong;
+        m_bTooLong = false;
+        return tooLong;
+    }
     const CNBString& GetLastName() const { return m_strLastName; }
     bool IsBlank() const { return m_strFirstName.IsEmpty() && m_strLastName.IsEmpty(); }
 
@@ -128,6 +167,7 @@ private:
     xercesc::DocumentHandler* m_pParent = nullptr;
     CNBString m_strFirstName;
     CNBString m_strLastName;
+    bool m_bTooLong = false;
 };
 
 // The users and customers met in a file. Find answers the first entry in

@@ -133,10 +133,7 @@ void CNimbraBaseHandler::error(const xercesc::SAXParseException& problem) {
         AppendXmlParseProblem(m_message, "Error in file ", problem, m_context);
         return;
     }
-    AppendFormat(
-        "File \"%s\" has an invalid XML or DOCTYPE declaration. Please see "
-        "documentation.\r\n",
-        m_context.displayName.GetText());
+    NBAppendInvalidDeclaration(m_message, m_context.displayName);
 }
 
 void CNimbraBaseHandler::fatalError(const xercesc::SAXParseException& problem) {

@@ -48,18 +48,6 @@ class CUserDisplaySettings;
 class CWorkflow;
 class SCCFileRecord;
 
-// What ends a pass; the request's handler turns it into a line.
-enum XMLImportErrors : int32_t {
-    kXmlImportMemory = 0,
-    kXmlImportGeneral = 1,
-    kXmlImportReadLock = 2,
-    kXmlImportWriteLock = 3,
-    kXmlImportInvalidElement = 4,
-    kXmlImportParseProblem = 5,
-};
-// The line of a code; empty for a parse problem, already reported.
-const char* XmlImportErrorLine(int32_t code);
-
 // The session and project the import works for.
 struct SXmlImportContext {
     CNimbraDbCache* cache = nullptr;
