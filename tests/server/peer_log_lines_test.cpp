@@ -83,7 +83,8 @@ TEST_F(PeerLogLinesTest, PeersWithoutASessionLeaveOnlyTheLimitersLinesInTheMessa
                                     kRequestsOfEachKind / static_cast<int>(several.size())),
                   "");
     }
-    Servers().Stop();
+    // Rows are read from the files: a server still running may not have written them out.
+    ASSERT_EQ(Servers().Stop(), 0) << "the run helper did not stop within its bound";
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
     // Each address: its first line at once, then one a minute, each later
