@@ -43,18 +43,6 @@ CKHUpgradeConvertWorkerThread::~CKHUpgradeConvertWorkerThread() {
     WaitForWorkerToFinish();
 }
 
-bool CKHUpgradeConvertWorkerThread::WaitUntilIdle(int32_t pollMs, int32_t boundMs) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!IsFinished()) {
-        if (boundMs >= 0 &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(boundMs)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    }
-    return true;
-}
-
 // ---- Automatic upgrade ---------------------------------------------------------
 
 bool CKHUpgradeConvertWorkerThread::StartAutoUpgrade(const char* directory) {

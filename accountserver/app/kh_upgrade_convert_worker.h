@@ -77,9 +77,6 @@ public:
     // Whether a conversion is running (the message log's rows are taken
     // only then).
     bool IsConversionRunning() const { return m_bConverting.load(); }
-    // Polls the idle flag every pollMs until it is set; false when boundMs
-    // (negative: no bound) passed first.
-    bool WaitUntilIdle(int32_t pollMs, int32_t boundMs);
 
 protected:
     void PerformAutoUpgrade(const CServerDbLocation* source);

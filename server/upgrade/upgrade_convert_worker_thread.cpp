@@ -83,18 +83,6 @@ CNBUpgradeConvertWorkerThread::~CNBUpgradeConvertWorkerThread() {
     WaitForWorkerToFinish();
 }
 
-bool CNBUpgradeConvertWorkerThread::WaitUntilIdle(int32_t pollMs, int32_t boundMs) {
-    const auto start = std::chrono::steady_clock::now();
-    while (!IsFinished()) {
-        if (boundMs >= 0 &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(boundMs)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    }
-    return true;
-}
-
 bool CNBUpgradeConvertWorkerThread::BeginServerDbConversion() {
     if (TouchStatusTime()) {
         SetStatusCode(kStatusInProgress);

@@ -71,10 +71,6 @@ public:
     // The result code of the last automatic server-database upgrade.
     int32_t GetResult() const { return m_nResult.load(); }
 
-    // Polls the idle flag every pollMs until it is set; false when boundMs
-    // (negative: no bound) passed first.
-    bool WaitUntilIdle(int32_t pollMs, int32_t boundMs);
-
 protected:
     // The arguments of one project run.
     struct SProjectRun {

@@ -1,6 +1,7 @@
 #include "server/app/base/upgrade_convert_worker.h"
 
 #include <chrono>
+#include <thread>
 
 #include "common/log_hook.h"
 
@@ -170,6 +171,18 @@ bool CHVUpgradeConvertWorkerThread::ConsumePendingResult() {
     m_nPendingResult = 0;
     if (m_conversionDone) {
         m_conversionDone();
+    }
+    return true;
+}
+
+bool CHVUpgradeConvertWorkerThread::WaitUntilIdle(int32_t pollMs, int32_t boundMs) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!IsFinished()) {
+        if (boundMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(boundMs)) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
     return true;
 }

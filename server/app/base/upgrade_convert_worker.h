@@ -41,6 +41,9 @@ public:
     // Server shutdown: asks the job to stop and waits until it ended.
     void WaitForWorkerToFinish();
     bool IsFinished() const { return m_bFinished.load(); }
+    // Polls the idle flag every pollMs until it is set; false when boundMs
+    // (negative: no bound) passed first.
+    bool WaitUntilIdle(int32_t pollMs, int32_t boundMs);
     bool RequestCancel();
     bool IsCancelRequested(bool& lockFailed);
     void SetStatusText(const char* text, int32_t code);
