@@ -207,4 +207,6 @@ function(nimbra_tsan_test_target)
       add_dependencies(nimbra_tsan_tests ${program})
     endif()
   endforeach()
+  # Some of them need the shared PostgreSQL cluster, which its own program starts.
+  add_dependencies(nimbra_tsan_tests nimbra_pg_fixture)
 endfunction()

@@ -10,7 +10,6 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,11 +139,11 @@ std::string WithName(const char* pattern, const std::string& name) {
 
 // The ODBC driver sets the process's locale while it connects, so two
 // connections opened at once free each other's locale texts: opens take
-// turns. Each is bounded by the login time-out set on it.
+// turns. Each is bounded by the login time-out set on it, so a turn comes.
 bool OpenOneAtATime(QSqlDatabase& database) {
-    static std::timed_mutex opening;
-    std::unique_lock<std::timed_mutex> turn(opening, std::chrono::seconds(60));
-    return turn.owns_lock() && database.open();
+    static std::mutex opening;
+    const std::lock_guard<std::mutex> turn(opening);
+    return database.open();
 }
 
 }  // namespace
