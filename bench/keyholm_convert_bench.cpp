@@ -10,6 +10,9 @@
 //
 // The PostgreSQL cluster is started through the test fixture program and
 // stopped at exit. NB_KH_CONVERT_BENCH_USERS sets the row count (100000).
+// The native source is filled in one transaction; the PostgreSQL source is
+// the first database the timed native -> PostgreSQL conversion made (made
+// by a conversion of its own when that benchmark is filtered out).
 
 #include <benchmark/benchmark.h>
 
@@ -114,15 +117,20 @@ struct BenchEnvironment {
         m_nUsers = UserCount();
         if (!SeedNative()) {
             m_strError = "the native source could not be written";
-            return;
         }
-        m_pPgSource = FreshPgDatabase();
-        CKeyholmDbConverter converter(m_host);
-        if (!m_pPgSource ||
-            converter.ConvertServerDb(*NBKHNativeLocation(m_strSource),
-                                      *NBKHPgLocation(*m_pPgSource), nullptr) != 0) {
-            m_strError = "the PostgreSQL source could not be made";
+    }
+
+    // Null when it could not be made.
+    NBPgTestDatabase* PgSource() {
+        if (!m_pPgSource) {
+            auto pg = FreshPgDatabase();
+            CKeyholmDbConverter converter(m_host);
+            if (pg && converter.ConvertServerDb(*NBKHNativeLocation(m_strSource),
+                                                *NBKHPgLocation(*pg), nullptr) == 0) {
+                m_pPgSource = std::move(pg);
+            }
         }
+        return m_pPgSource.get();
     }
 
     bool SeedNative() {
@@ -183,8 +191,12 @@ void BM_ConvertNativeToPostgreSQL(benchmark::State& state) {
         auto& pg = kept.emplace_back(FreshPgDatabase());
         state.ResumeTiming();
         CKeyholmDbConverter converter(env.m_host);
-        return pg && converter.ConvertServerDb(*NBKHNativeLocation(env.m_strSource),
-                                               *NBKHPgLocation(*pg), nullptr) == 0;
+        const bool converted = pg && converter.ConvertServerDb(*NBKHNativeLocation(env.m_strSource),
+                                                               *NBKHPgLocation(*pg), nullptr) == 0;
+        if (converted && !env.m_pPgSource) {
+            env.m_pPgSource = std::move(pg);
+        }
+        return converted;
     });
 }
 
@@ -278,9 +290,11 @@ void BM_ConvertPostgreSQLToNative(benchmark::State& state) {
     RunIterations(state, "the conversion failed", [&] {
         state.PauseTiming();
         const NBTempFolder& folder = *kept.emplace_back(std::make_unique<NBTempFolder>());
+        NBPgTestDatabase* source = env.PgSource();
         state.ResumeTiming();
         CKeyholmDbConverter converter(env.m_host);
-        return converter.ConvertServerDb(*NBKHPgLocation(*env.m_pPgSource),
+        return source != nullptr &&
+               converter.ConvertServerDb(*NBKHPgLocation(*source),
                                          *NBKHNativeLocation(folder.Root() + "/copy/"),
                                          nullptr) == 0;
     });
@@ -313,7 +327,8 @@ void BM_NativeSaveLoopBaseline(benchmark::State& state) {
 class CPgSourceHost : public NBKHTestDbHost {
 public:
     bool ReadServerDbLocation(int16_t /*connectionType*/, CServerDbLocation& location) override {
-        return NBKHPgLocation(*Environment().m_pPgSource)->CopyTo(location);
+        NBPgTestDatabase* source = Environment().PgSource();
+        return source != nullptr && NBKHPgLocation(*source)->CopyTo(location);
     }
 };
 
@@ -321,8 +336,12 @@ void BM_CacheInitializeOnPostgreSQL(benchmark::State& state) {
     CPgSourceHost host;
     Kept<CKeyholmDbCache> kept;
     RunIterations(state, "the cache did not open", [&] {
+        state.PauseTiming();
+        const bool ready = Environment().PgSource() != nullptr;
+        state.ResumeTiming();
         CKeyholmDbCache& cache = *kept.emplace_back(std::make_unique<CKeyholmDbCache>(host));
-        return cache.Initialize(kConnectionTypeODBC, Environment().m_folder.Root().c_str(), false);
+        return ready &&
+               cache.Initialize(kConnectionTypeODBC, Environment().m_folder.Root().c_str(), false);
     });
     // The caches close after the timed loop.
 }
@@ -331,7 +350,13 @@ void BM_CacheInitializeOnPostgreSQL(benchmark::State& state) {
 void BM_BareSelectBaseline(benchmark::State& state) {
     Kept<CQtDbConnection> kept;
     RunIterations(state, "the reads failed", [&] {
-        const NBPgTestDatabase& pg = *Environment().m_pPgSource;
+        state.PauseTiming();
+        const NBPgTestDatabase* source = Environment().PgSource();
+        state.ResumeTiming();
+        if (source == nullptr) {
+            return false;
+        }
+        const NBPgTestDatabase& pg = *source;
         CQtDbConnection& connection = *kept.emplace_back(std::make_unique<CQtDbConnection>());
         connection.SetDriverName("QODBC");
         connection.SetDataSource(pg.DataSource().c_str());
@@ -350,8 +375,9 @@ void BM_BareSelectBaseline(benchmark::State& state) {
             if (query == nullptr || !query->exec()) {
                 return false;
             }
+            const int columns = query->record().count();
             while (query->next()) {
-                for (int c = 0; c < query->record().count(); ++c) {
+                for (int c = 0; c < columns; ++c) {
                     values += query->value(c).toString().size();
                 }
             }

@@ -11,7 +11,11 @@
 // Each runs once: a whole conversion takes long. Beside each row its peak
 // resident set (reset before it) and the size of the project's rows (its
 // .NBT and .FPT files). The cluster is the program's own.
+// NB_PROJECT_CONVERSION_BENCH_ISSUES sets the issue count (100000); a
+// smaller count takes the first issues of the same project, saved once into
+// a project of its own beside the load benchmarks' one.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/native_relational_copy.h"
 #include "bench/native_server_db_bench.h"
 #include "bench/project_load_fixture.h"
 #include "common/log_hook.h"
@@ -49,6 +54,10 @@
 namespace nb_project_conversion_bench {
 
 namespace fs = std::filesystem;
+using nb_native_relational_copy::CopyNativeToRelational;
+using nb_native_relational_copy::CTable;
+using nb_native_relational_copy::OpenNativeTable;
+using nb_native_relational_copy::ReadTables;
 
 constexpr char kServerUUID[] = "{0C0FFEE0-0000-4000-8000-00000000BE74}";
 constexpr int32_t kConnectionId = 7401;
@@ -59,10 +68,38 @@ constexpr int32_t kSizeLimit = 25;
     std::abort();
 }
 
-void QuietLog(int32_t, const char*, int32_t, const char*, const char*) {}
+// The conversion's log, kept for a failure to be told by.
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
 
-// The peak resident set from here on.
+void QuietLog(int32_t kind, const char* text, int32_t errorNumber, const char*, const char*) {
+    std::vector<std::string>& lines = LogLines();
+    if (lines.size() >= 50) {
+        lines.erase(lines.begin());
+    }
+    lines.push_back(std::to_string(kind) + " " + (text != nullptr ? text : "") + " (" +
+                    std::to_string(errorNumber) + ")");
+}
+
+void SkipWithLog(benchmark::State& state, const char* what) {
+    for (const std::string& line : LogLines()) {
+        std::fprintf(stderr, "project_conversion_bench: %s\n", line.c_str());
+    }
+    state.SkipWithError(what);
+}
+
+int32_t IssueCount() {
+    const char* text = std::getenv("NB_PROJECT_CONVERSION_BENCH_ISSUES");
+    const int32_t count = text != nullptr ? std::atoi(text) : 0;
+    return count > 0 && count < nb_filter_bench::kIssues ? count : nb_filter_bench::kIssues;
+}
+
+// The peak resident set from here on; the heap a fixture build freed is
+// handed back first, so it does not count as the step's own.
 void ResetPeakRss() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -87,14 +124,6 @@ double RowsMb(const std::string& dir) {
     }
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
-
-// One table of the relational schema that the native project has too: its
-// columns with their SQL types.
-struct CTable {
-    std::string name;
-    std::vector<std::string> columns;
-    std::vector<std::string> types;
-};
 
 // The cluster, the server database and the projects, made once.
 class CFixture {
@@ -141,44 +170,13 @@ private:
         }
         const std::string source = ProjectsDir() + "Source/";
         fs::create_directories(ProjectsDir());
-        fs::copy(nb_project_load::NativeDir(nb_project_load::Fixture()), source,
+        fs::copy(nb_project_load::NativeProjectOf(IssueCount()), source,
                  fs::copy_options::recursive);
         m_dRowsMb = RowsMb(source);
-        m_pSource = std::make_unique<CNBDbProject>();
-        m_pSource->m_strDescription = "Source";
-        m_pSource->m_strProjectName = "Source";
-        m_pSource->m_strProjectUUID = nb_project_load::kProjectUUID;
-        m_pSource->SetDbPath("Source");
-        CNBString full;
-        if (ServerDb().SaveDbProjectRecord(m_pSource.get(), full) == -1) {
-            Fail("the source was not defined");
-        }
-        bool placed = false;
-        int32_t value = 0;
-        ServerDb().UpdateDbProjectInList(m_pSource.get(), placed, value);
+        m_pSource = nb_native_relational_copy::DefineNativeProject(ServerDb(), "Source");
         m_pSource->m_strDirectory = source.c_str();
         m_pDestination = NewRelational(kConnectionId);
-        ReadTables(source);
-    }
-
-    void ReadTables(const std::string& source) {
-        QSqlDatabase* db = m_pDestination->Connection().GetDatabase();
-        QSqlQuery query(*db);
-        if (!query.exec("SELECT table_name, column_name, data_type FROM information_schema.columns "
-                        "WHERE table_schema = 'public' ORDER BY table_name, ordinal_position")) {
-            Fail("the schema could not be read");
-        }
-        while (query.next()) {
-            const std::string table = query.value(0).toString().toUpper().toStdString();
-            if (table == "OWNERLCK" || !fs::exists(source + table + ".NBT")) {
-                continue;
-            }
-            if (m_tables.empty() || m_tables.back().name != table) {
-                m_tables.push_back({table, {}, {}});
-            }
-            m_tables.back().columns.push_back(query.value(1).toString().toStdString());
-            m_tables.back().types.push_back(query.value(2).toString().toStdString());
-        }
+        m_tables = ReadTables(*m_pDestination->Connection().GetDatabase(), source);
     }
 
     NBOwnPgCluster m_cluster;
@@ -188,112 +186,6 @@ private:
     std::unique_ptr<NBQtTableDatabase> m_pDestination;
     std::vector<CTable> m_tables;
 };
-
-// A native table opened with its index on the connection.
-nbcb::DATA4* OpenNative(CCbDbConnection& connection, const std::string& table) {
-    nbcb::DATA4* data = nullptr;
-    CNBString path;
-    connection.BuildDataFilePath(path, table.c_str());
-    if (!connection.OpenDataFile(data, path.GetText(), CCbDbConnection::kKeepAccessMode) ||
-        data == nullptr) {
-        Fail("the native table " + table + " did not open");
-    }
-    connection.BuildIndexFilePath(path, table.c_str());
-    nbcb::i4open(data, path.GetText());
-    return data;
-}
-
-bool IsInteger(const std::string& type) {
-    return type == "bigint" || type == "integer" || type == "smallint";
-}
-
-// The native field's value as the SQL column takes it; null without a field.
-QVariant NativeValue(nbcb::FIELD4* field, const std::string& type) {
-    if (field == nullptr) {
-        return QVariant();
-    }
-    nbcb::Field4memo value(field);
-    switch (value.Type()) {
-        case 'L': {
-            const char flag = value.Ptr()[0];
-            return QVariant(qlonglong(flag == 'T' || flag == 'Y' ? 1 : 0));
-        }
-        case 'N':
-        case 'F':
-            return IsInteger(type) ? QVariant(qlonglong(value.Long())) : QVariant(value.Double());
-        case 'T': {
-            const std::string text(value.Ptr(), value.Len());
-            if (text.find_first_not_of(' ') == std::string::npos) {
-                return QVariant(QMetaType(QMetaType::QDateTime));
-            }
-            return QVariant(
-                QDateTime::fromString(QString::fromLatin1(text.c_str()), "yyyyMMddhh:mm:ss"));
-        }
-        case 'M':
-            if (type == "bytea") {
-                return QVariant(
-                    QByteArray(nbcb::f4memoPtr(field), static_cast<int>(nbcb::f4memoLen(field))));
-            }
-            return QVariant(QString::fromLatin1(nbcb::f4memoPtr(field),
-                                                static_cast<int>(nbcb::f4memoLen(field))));
-        default: {
-            std::string text(value.Ptr(), value.Len());
-            while (!text.empty() && text.back() == ' ') {
-                text.pop_back();
-            }
-            return QVariant(QString::fromLatin1(text.c_str(), static_cast<int>(text.size())));
-        }
-    }
-}
-
-// Every live row of every table into the relational database, one prepared
-// INSERT a table, in one transaction.
-void CopyNativeToRelational(const std::string& dir, const std::vector<CTable>& tables,
-                            QSqlDatabase& db) {
-    CCbDbConnection connection;
-    if (!connection.Initialize(dir.c_str(), true)) {
-        Fail("the native project did not open");
-    }
-    if (!db.transaction()) {
-        Fail("no transaction");
-    }
-    for (const CTable& table : tables) {
-        nbcb::DATA4* data = OpenNative(connection, table.name);
-        std::vector<nbcb::FIELD4*> fields;
-        std::string names;
-        std::string marks;
-        for (const std::string& column : table.columns) {
-            fields.push_back(column == "projectid" ? nullptr : nbcb::d4field(data, column.c_str()));
-            names += (names.empty() ? "" : ", ") + column;
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        QSqlQuery insert(db);
-        if (!insert.prepare(QString::fromStdString("INSERT INTO " + table.name + " (" + names +
-                                                   ") VALUES (" + marks + ")"))) {
-            Fail("the insert into " + table.name + " was not prepared");
-        }
-        nbcb::d4tagSelect(data, nullptr);
-        for (int32_t rc = nbcb::d4top(data); rc == 0 && !nbcb::d4eof(data);
-             rc = nbcb::d4skip(data, 1)) {
-            if (nbcb::d4deleted(data)) {
-                continue;
-            }
-            for (size_t i = 0; i < fields.size(); ++i) {
-                insert.bindValue(static_cast<int>(i), table.columns[i] == "projectid"
-                                                          ? QVariant(qlonglong(1))
-                                                          : NativeValue(fields[i], table.types[i]));
-            }
-            if (!insert.exec()) {
-                Fail("a row of " + table.name + " was not inserted");
-            }
-        }
-        nbcb::d4close(data);
-    }
-    if (!db.commit()) {
-        Fail("the commit failed");
-    }
-    connection.Uninitialize();
-}
 
 // The SQL value into the native field.
 void AssignNative(nbcb::FIELD4* field, const QVariant& value) {
@@ -338,7 +230,7 @@ std::string EmptyNativeProject(const std::string& dir, const std::vector<CTable>
         Fail("the empty project did not open");
     }
     for (const CTable& table : tables) {
-        nbcb::DATA4* data = OpenNative(connection, table.name);
+        nbcb::DATA4* data = OpenNativeTable(connection, table.name, true);
         for (int32_t rc = nbcb::d4top(data); rc == 0 && !nbcb::d4eof(data);
              rc = nbcb::d4skip(data, 1)) {
             nbcb::d4delete(data);
@@ -362,7 +254,7 @@ void CopyRelationalToNative(QSqlDatabase& db, const std::vector<CTable>& tables,
     nbcb::code4tranStart(&c4);
     std::vector<nbcb::DATA4*> opened;
     for (const CTable& table : tables) {
-        nbcb::DATA4* data = OpenNative(connection, table.name);
+        nbcb::DATA4* data = OpenNativeTable(connection, table.name, true);
         opened.push_back(data);
         std::vector<nbcb::FIELD4*> fields;
         std::string names;
@@ -398,6 +290,7 @@ void CopyRelationalToNative(QSqlDatabase& db, const std::vector<CTable>& tables,
 }
 
 void Report(benchmark::State& state) {
+    state.counters["issues"] = IssueCount();
     state.counters["rows_MB"] = CFixture::Get().m_dRowsMb;
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
@@ -433,7 +326,7 @@ void BM_ConvertNativeToPostgres(benchmark::State& state) {
         CConvLib lib(&fixture.ServerDb());
         if (!lib.ConvertProject(&fixture.Source(), destination.get(), "Source", "Relational", false,
                                 kSizeLimit)) {
-            state.SkipWithError("the conversion failed");
+            SkipWithLog(state, "the conversion failed");
             break;
         }
         state.PauseTiming();
@@ -477,7 +370,7 @@ void BM_ConvertPostgresToNative(benchmark::State& state) {
         CConvLib lib(&fixture.ServerDb());
         if (!lib.ConvertProject(fixture.m_pRelational.get(), destination.get(), "Relational",
                                 "Back", false, kSizeLimit)) {
-            state.SkipWithError("the conversion failed");
+            SkipWithLog(state, "the conversion failed");
             break;
         }
     }

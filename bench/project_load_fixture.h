@@ -457,10 +457,13 @@ inline void LoadNative(CNimbraDatabase& db, CLoadedProject& project) {
 
 // ---- The fixture, built once
 
-// The filter benchmark's users and issues as new records, saved through the
-// project database.
-inline void SaveGeneratedProject(CNimbraDatabase& db) {
+// The filter benchmark's users and its first issues (all of them by default)
+// as new records, saved through the project database.
+inline void SaveGeneratedProject(CNimbraDatabase& db, int32_t issues = nb_filter_bench::kIssues) {
     nb_filter_bench::CFilterBenchProject generated;
+    if (issues < nb_filter_bench::kIssues) {
+        generated.issues.resize(static_cast<size_t>(issues));
+    }
     auto* users = dynamic_cast<CUserList*>(generated.lookup.GetListByCode(kItemKindUser));
     for (ArrayIndexT i = 1; users != nullptr && i <= users->GetCount(); ++i) {
         CUser* user = users->GetUserAt(i);
@@ -589,6 +592,32 @@ inline const std::string& Fixture() {
         return dir;
     }();
     return root;
+}
+
+// The native project of the generated users and the first issues, built once
+// beside the fixture; the whole fixture's for every issue.
+inline std::string NativeProjectOf(int32_t issues) {
+    if (issues >= nb_filter_bench::kIssues) {
+        return NativeDir(Fixture());
+    }
+    const std::string dir = FixtureDir() + "_issues" + std::to_string(issues);
+    if (!fs::exists(dir)) {
+        std::fprintf(stderr, "%s: building %d issues in %s\n", program_invocation_short_name,
+                     issues, dir.c_str());
+        const std::string building = dir + ".building/";
+        fs::remove_all(building);
+        fs::create_directories(building);
+        CNBProjCreateParam param(kConnectionTypeNative, building.c_str(), nullptr, nullptr);
+        if (CNBDbBuilder().CreateDatabaseWithDefaults(&param, "admin") != kBuildOK) {
+            Fail("the smaller project was not built");
+        }
+        CNimbraDatabase db;
+        OpenNative(db, building);
+        SaveGeneratedProject(db, issues);
+        CloseNative(db);
+        fs::rename(dir + ".building", dir);
+    }
+    return dir + "/";
 }
 
 // Each regular file under dir, opened for reading, handed to each(fd, path).

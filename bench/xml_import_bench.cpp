@@ -8,14 +8,20 @@
 //   file, twice. Goal 1.5x. BM_Baseline_Libxml2ValidatingStream: libxml2's
 //   validating stream parse of the file, as xmllint --valid --stream does,
 //   printed beside them.
+// - BM_ImportWithSaves: the whole import (120, numbers kept, missing pop-up
+//   items added) into a project of the exporter's configuration and no
+//   records, every issue saved on its own; baseline
+//   BM_Baseline_CacheSaveDefectLoop: CNimbraDbCache::SaveDefectRecord of the
+//   same issues in a loop into another such project. Goal 1.2x.
 // - BM_UserListLookups: the file-list look-ups of a validate-only run over
 //   100,000 users (CUserNameAndLoginNameList Find, then Add); baseline
 //   BM_Baseline_UnorderedMapLookups: std::unordered_map over the same keys.
 //   Goal 2x.
 // Each import row prints the process's peak resident size (peak_MiB), which
 // must not grow with the file beyond what the cache holds.
-// The import with saves into an empty project of the same configuration is
-// not a row here: the end-to-end round trip covers it.
+// NB_XML_IMPORT_BENCH_ISSUES=n keeps only the file's first n issues (and the
+// save rows save as many), for profiling and for the durable save rows,
+// whose commits bound them; unset, the whole project.
 
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
@@ -29,7 +35,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,6 +51,9 @@
 #include "common/files/nb_file.h"
 #include "common/wire/download_response.h"
 #include "messages/mail/mail_messages.h"
+#include "model/defects/defect.h"
+#include "model/events/defect_event.h"
+#include "model/items/reported_by.h"
 #include "model/users/user.h"
 #include "server/app/base/xml_import_support.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -57,6 +69,36 @@ constexpr int kUsers = 100000;
 [[noreturn]] void Stop(const char* what) {
     std::fprintf(stderr, "xml_import_bench: %s\n", what);
     std::abort();
+}
+
+// The issues the file keeps; 0: all of them.
+size_t IssueLimit() {
+    const char* text = std::getenv("NB_XML_IMPORT_BENCH_ISSUES");
+    return text != nullptr ? static_cast<size_t>(std::strtoul(text, nullptr, 10)) : 0;
+}
+
+// The export cut after its first limit issues, the root closed as before.
+void KeepFirstIssues(const std::string& path, size_t limit) {
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string close = "</defect>";
+    const size_t last = text.rfind(close);
+    size_t at = 0;
+    for (size_t kept = 0; kept < limit; ++kept) {
+        const size_t next = text.find(close, at);
+        if (next == std::string::npos) {
+            return;
+        }
+        at = next + close.size();
+    }
+    if (last == std::string::npos || at > last) {
+        return;
+    }
+    text.erase(at, last + close.size() - at);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 double PeakMiB() {
@@ -122,25 +164,31 @@ public:
         }
         std::filesystem::copy_file(file->GetFileToDelete().GetText(), m_strFile,
                                    std::filesystem::copy_options::overwrite_existing);
+        if (IssueLimit() != 0) {
+            KeepFirstIssues(m_strFile, IssueLimit());
+        }
     }
     // A validate-only 120 of a copy of the file (the request deletes it).
-    void ValidateOnly(benchmark::State& state) {
+    void ValidateOnly(benchmark::State& state) { Import(state, m_session, true); }
+    // 120 of a copy of the file by the session; numbers kept, missing
+    // pop-up items added.
+    void Import(benchmark::State& state, CNBUserSession& session, bool validateOnly) {
         state.PauseTiming();
         const std::string upload = m_strRoot + "/upload.xml";
         std::filesystem::copy_file(m_strFile, upload,
                                    std::filesystem::copy_options::overwrite_existing);
         CNBRequestImportXMLFile request;
-        request.SetValidateOnly(true);
-        // Numbers kept: every one is looked up in the project that holds
-        // them, and each is reported taken.
+        request.SetValidateOnly(validateOnly);
+        // Numbers kept: validating, every one is looked up in the project
+        // that holds them, and each is reported taken.
         request.SetFirstOption(1);
         request.SetSecondOption(1);
         request.GetTransfer().GetCaption() = "export.xml";
         request.GetTransfer().SetFile(std::make_unique<CNBFile>(upload.c_str()));
         state.ResumeTiming();
-        std::unique_ptr<CNBRequestResponse> response = m_session.HandleRequest(request);
+        std::unique_ptr<CNBRequestResponse> response = session.HandleRequest(request);
         if (response->GetStatus() != 0 && response->GetStatus() != 255) {
-            Stop("the validate-only import failed");
+            Stop("the import failed");
         }
     }
 
@@ -154,6 +202,13 @@ public:
 
 CImportProject& Project() {
     static CImportProject* project = new CImportProject();
+    // The project stays loaded to the end; only its folder (the export and
+    // the projects of the save rows) goes at exit.
+    static const int removal = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(project->m_strRoot, ignored);
+    });
+    (void)removal;
     return *project;
 }
 
@@ -228,6 +283,93 @@ void BM_Baseline_Libxml2ValidatingStream(benchmark::State& state) {
     }
 }
 
+// A project of the exporter's configuration (the defaults the fixture was
+// built on) and no records, loaded, with its administrator's session; the
+// process's project while it lives, as sessions find theirs through it.
+class CEmptyProject {
+public:
+    CEmptyProject(const std::string& dir, const char* guid, NBBenchServerDB& previous)
+        : m_previous(previous) {
+        SetProcessServerDB(&m_db);
+        const CUser& admin = NBLoadBenchProject(m_db.m_cache, dir, "admin", guid);
+        m_session.SetSessionID((1 << 16) | 0x79);
+        m_session.SetServerDB(&m_db);
+        m_session.SetLoggedOnUser(1, admin.GetRecordID(), "admin", "admin");
+        m_session.SetUpSecurity();
+        m_session.UnlockDbCache();
+    }
+    ~CEmptyProject() {
+        m_db.m_cache.Uninitialize();
+        SetProcessServerDB(&m_previous);
+    }
+
+    NBBenchServerDB m_db;
+    CNBUserSession m_session;
+    NBBenchServerDB& m_previous;
+};
+
+void BM_ImportWithSaves(benchmark::State& state) {
+    CImportProject& project = Project();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<CEmptyProject>(
+            project.m_strRoot + "/Q/", "{5A1C0E2B-0000-4000-8000-00000000B0AE}", project.m_db);
+        state.ResumeTiming();
+        project.Import(state, target->m_session, false);
+        state.PauseTiming();
+        const CDefectList& saved = target->m_db.m_cache.GetDefectList();
+        state.counters["issues"] = static_cast<double>(saved.GetCount());
+        target.reset();
+        std::filesystem::remove_all(project.m_strRoot + "/Q");
+        std::filesystem::remove_all(project.m_strRoot + "/Q.program");
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+}
+
+void BM_Baseline_CacheSaveDefectLoop(benchmark::State& state) {
+    CImportProject& project = Project();
+    const CDefectList& issues = project.m_db.m_cache.GetDefectList();
+    const size_t limit = IssueLimit();
+    const auto count = static_cast<ArrayIndexT>(
+        limit != 0 && limit < static_cast<size_t>(issues.GetCount()) ? limit : issues.GetCount());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<CEmptyProject>(
+            project.m_strRoot + "/R/", "{5A1C0E2B-0000-4000-8000-00000000B0AF}", project.m_db);
+        // New copies, as the import makes new records.
+        std::vector<std::unique_ptr<CDefect>> copies;
+        copies.reserve(static_cast<size_t>(count));
+        for (ArrayIndexT i = 1; i <= count; ++i) {
+            std::unique_ptr<CDefect> copy = issues.GetDefectAt(i)->CreateCopy();
+            copy->SetRecordID(-1);
+            for (int32_t e = 1; e <= copy->GetEventCount(); ++e) {
+                copy->GetEvent(e)->SetRecordID(-1);
+            }
+            for (int32_t r = 1; r <= copy->GetReportedByCount(); ++r) {
+                copy->GetReportedByRecord(r)->SetRecordID(-1);
+            }
+            copies.push_back(std::move(copy));
+        }
+        CNimbraDbCache& cache = target->m_db.m_cache;
+        const int32_t session = target->m_session.GetSessionID();
+        const int32_t user = target->m_session.GetUserRecordID();
+        state.ResumeTiming();
+        for (const std::unique_ptr<CDefect>& copy : copies) {
+            if (cache.SaveDefectRecord(*copy, user, session, nullptr) != 0) {
+                Stop("an issue was not saved");
+            }
+        }
+        state.PauseTiming();
+        state.counters["issues"] = static_cast<double>(copies.size());
+        copies.clear();
+        target.reset();
+        std::filesystem::remove_all(project.m_strRoot + "/R");
+        std::filesystem::remove_all(project.m_strRoot + "/R.program");
+        state.ResumeTiming();
+    }
+}
+
 // The keys of 100,000 users as a validate-only run meets them.
 struct SUserKeys {
     std::vector<std::string> first;
@@ -291,5 +433,7 @@ void BM_Baseline_UnorderedMapLookups(benchmark::State& state) {
 BENCHMARK(BM_ImportParsePasses)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Baseline_BareSaxParserTwice)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Baseline_Libxml2ValidatingStream)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportWithSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Baseline_CacheSaveDefectLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UserListLookups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_UnorderedMapLookups)->Unit(benchmark::kMillisecond);

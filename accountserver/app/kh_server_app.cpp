@@ -95,6 +95,13 @@ bool CKHServerApp::ReadServerDbLocation(int16_t connectionType, CServerDbLocatio
                                      &location.m_strPort, connectionType);
 }
 
+void CKHServerApp::GetNativeServerDbFolder(CNBString& target) {
+    // Where PerformInitialization opens it.
+    CNBString home;
+    GetAppDirectory(home);
+    CKeyholmDB::BuildDefaultDbDirectory(home.GetText(), target, false);
+}
+
 // ---- The upgrade and conversion worker -------------------------------------------
 
 bool CKHServerApp::StartServerDbConversion(const CServerDbLocation& destination, bool useConverted,

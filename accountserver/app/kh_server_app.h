@@ -115,6 +115,7 @@ public:
 protected:
     void AppendReportCounts(CNBString& text) override;
     const CNBMessageFactory* GetConnectionFactory() override;
+    void GetNativeServerDbFolder(CNBString& target) override;
 
 private:
     const CNBString& GetServerUUIDTextOfBase() const {

@@ -139,73 +139,12 @@ const char* CQtDbTblKHOldUsername::GetOldUsername(CNBString& target) {
 
 // MSGLOG
 
-bool CQtDbTblKHMessageLog::InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId,
-                                                  int32_t) {
-    return WriteLogRow(record, newId);
-}
-
-bool CQtDbTblKHMessageLog::InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId,
-                                                  int32_t, int32_t) {
-    return WriteLogRow(record, newId);
-}
-
-bool CQtDbTblKHMessageLog::WriteEachField(CItemWithDBRecordId* record, int32_t) {
-    return WriteLogRow(record, -1);
-}
-
-bool CQtDbTblKHMessageLog::WriteEachField(CItemWithDBRecordId* record, int32_t, int32_t) {
-    return WriteLogRow(record, -1);
-}
-
-bool CQtDbTblKHMessageLog::WriteEachField(CItemWithDBRecordId* record, int32_t, int32_t,
-                                          int32_t newId) {
-    return WriteLogRow(record, newId);
-}
-
-// The rows' write of the table base, except that a failure is not logged.
-bool CQtDbTblKHMessageLog::WriteLogRow(CItemWithDBRecordId* record, int32_t newId) {
-    CKHLogMessage* entry = dynamic_cast<CKHLogMessage*>(record);
-    if (entry == nullptr) {
-        return false;
-    }
-    try {
-        PrepareForWrite();
-        if (GetCursor() == nullptr) {
-            return false;
-        }
-        QSqlRecord* buffer = nullptr;
-        int32_t id = -1;
-        if (GetInsertWithGivenID()) {
-            buffer =
-                DbConversionModePrimeRecord(entry->IsNew() ? -1 : entry->GetRecordID(), newId, id);
-        } else if (entry->IsNew()) {
-            id = newId;
-            buffer = GetCursor()->PrimeInsert();
-        } else {
-            if (!GetCursor()->IsValid()) {
-                return false;
-            }
-            id = entry->GetRecordID();
-            buffer = GetCursor()->PrimeUpdate();
-            SetInsertMode(false);
-        }
-        if (buffer == nullptr || id == -1) {
-            return false;
-        }
-        SetFieldValue(buffer, IdColumn(), QtDbLongValue(id));
-        CQtRowWriter<D> writer(*this, buffer, 0, 0);
-        Columns(writer, *entry);
-        // The error number keeps its sign; the user name fits the narrower column.
-        SetFieldValue(buffer, Col<D>(D::ErrorNum),
-                      QVariant(static_cast<qlonglong>(entry->GetErrorNumber())));
-        CNBString user(entry->GetUserName());
-        user.Truncate(kUserNameWidth);
-        SetFieldValue(buffer, Col<D>(D::UserName), QtDbText(user.GetText()));
-        const int written = IsInsertMode() ? GetCursor()->Insert(true) : GetCursor()->Update(true);
-        return written == 1;
-    } catch (...) {
-        return false;
-    }
+void CQtDbTblKHMessageLog::WriteColumns(CQtRowWriter<D>& writer, CKHLogMessage& record) {
+    Columns(writer, record);
+    writer.Value(D::ErrorNum, QVariant(static_cast<qlonglong>(record.GetErrorNumber())));
+    CNBString user(record.GetUserName());
+    user.Truncate(kUserNameWidth);
+    writer.Text(D::UserName, user);
 }
 
 CHVBaseDateTime& CQtDbTblKHMessageLog::GetLogDateTime(CHVBaseDateTime& target) {

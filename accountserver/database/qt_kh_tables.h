@@ -119,24 +119,16 @@ public:
     // can be had.
     using LogConnectionFactory = std::function<std::unique_ptr<CQtDbConnection>()>;
 
-    CQtDbTblKHMessageLog() = default;
+    CQtDbTblKHMessageLog() { SetLogWriteFailures(false); }
     ~CQtDbTblKHMessageLog() override;
 
     // Without one an entry joins the open transaction. The connection made
     // is kept for the next entries until a write on it fails.
     void SetLogConnectionFactory(LogConnectionFactory factory);
 
-    using CQtDbTblRows::InsertRecordInDatabase;
-    using CQtDbTblRows::WriteEachField;
-    // The rows' writes, never logged when they fail.
-    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId,
-                                int32_t context) override;
-    bool InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t newId, int32_t context1,
-                                int32_t context2) override;
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context) override;
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2) override;
-    bool WriteEachField(CItemWithDBRecordId* record, int32_t context1, int32_t context2,
-                        int32_t newId) override;
+    // The error number keeps its sign; the user name is cut to the
+    // narrower column.
+    void WriteColumns(CQtRowWriter<D>& writer, CKHLogMessage& record);
 
     CHVBaseDateTime& GetLogDateTime(CHVBaseDateTime& target) override;
     // The rows are gone at once.
@@ -149,7 +141,6 @@ public:
     int16_t GetLevel() override;
 
 private:
-    bool WriteLogRow(CItemWithDBRecordId* record, int32_t newId);
     // The kept log connection, opened on first need; null without a factory.
     CDbConnection* LogConnection();
 

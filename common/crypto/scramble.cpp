@@ -98,12 +98,19 @@ struct CipherCtxFree {
 };
 using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
+constexpr size_t kStrengths = kScrambleMaxStrength - kScrambleMinStrength + 1;
+
 // The keys of one strength: the cipher key and an HMAC context already keyed,
-// which each use copies.
+// which each thread copies once (ThreadMac). The generation tells a thread's
+// copy made from an earlier key set from one of this set.
 struct StrengthKeys {
     uint8_t m_cipherKey[kKeyBytes] = {};
     MacCtxPtr m_mac;
+    uint64_t m_nGeneration = 0;
+    size_t m_nSlot = 0;
 };
+
+std::atomic<uint64_t> g_nextKeyGeneration{1};
 
 // One PasswordStoreKey and the keys derived from it. Never changed after it is
 // built, so threads share it without a lock.
@@ -111,8 +118,12 @@ class PasswordStoreKeys {
 public:
     explicit PasswordStoreKeys(const CNBString& key) : m_strKey(key) {
         m_bOk = HmacAlgorithm() != nullptr && ChaCha20() != nullptr;
+        const uint64_t generation = g_nextKeyGeneration.fetch_add(1);
         for (int32_t s = kScrambleMinStrength; m_bOk && s <= kScrambleMaxStrength; ++s) {
-            m_bOk = Derive(s, m_keys[static_cast<size_t>(s - kScrambleMinStrength)]);
+            StrengthKeys& keys = m_keys[static_cast<size_t>(s - kScrambleMinStrength)];
+            keys.m_nGeneration = generation;
+            keys.m_nSlot = static_cast<size_t>(s - kScrambleMinStrength);
+            m_bOk = Derive(s, keys);
         }
     }
     ~PasswordStoreKeys() {
@@ -176,7 +187,7 @@ private:
     }
 
     CNBString m_strKey;
-    std::array<StrengthKeys, kScrambleMaxStrength - kScrambleMinStrength + 1> m_keys;
+    std::array<StrengthKeys, kStrengths> m_keys;
     bool m_bOk = false;
 };
 
@@ -200,20 +211,41 @@ KeysPtr CurrentKeys() {
     return keys;
 }
 
+// This thread's copy of the strength's keyed HMAC context, restarted: a copy
+// per value cost more than the HMAC itself.
+EVP_MAC_CTX* ThreadMac(const StrengthKeys& keys) {
+    struct Copy {
+        uint64_t m_nGeneration = 0;
+        MacCtxPtr m_ctx;
+    };
+    thread_local std::array<Copy, kStrengths> copies;
+    Copy& copy = copies[keys.m_nSlot];
+    if (copy.m_ctx == nullptr || copy.m_nGeneration != keys.m_nGeneration) {
+        copy.m_ctx.reset(EVP_MAC_CTX_dup(keys.m_mac.get()));
+        copy.m_nGeneration = keys.m_nGeneration;
+    }
+    // No key given: the one the context holds is used again.
+    if (copy.m_ctx == nullptr || EVP_MAC_init(copy.m_ctx.get(), nullptr, 0, nullptr) != 1) {
+        copy.m_ctx.reset();
+        return nullptr;
+    }
+    return copy.m_ctx.get();
+}
+
 // HMAC-SHA-256 of the concatenated parts under the strength's key.
 bool Hmac(const StrengthKeys& keys, std::initializer_list<std::span<const uint8_t>> parts,
           uint8_t (&mac)[kMacBytes]) {
-    MacCtxPtr ctx(EVP_MAC_CTX_dup(keys.m_mac.get()));
+    EVP_MAC_CTX* ctx = ThreadMac(keys);
     if (ctx == nullptr) {
         return false;
     }
     for (std::span<const uint8_t> part : parts) {
-        if (EVP_MAC_update(ctx.get(), part.data(), part.size()) != 1) {
+        if (EVP_MAC_update(ctx, part.data(), part.size()) != 1) {
             return false;
         }
     }
     size_t written = 0;
-    return EVP_MAC_final(ctx.get(), mac, &written, sizeof mac) == 1 && written == sizeof mac;
+    return EVP_MAC_final(ctx, mac, &written, sizeof mac) == 1 && written == sizeof mac;
 }
 
 // ChaCha20 under the strength's key with a nonce made from the length, the
@@ -228,7 +260,8 @@ bool ApplyCipher(const StrengthKeys& keys, const uint8_t (&length)[4],
     }
     uint8_t iv[kCipherIvBytes] = {};
     std::memcpy(iv + kCipherIvBytes - kCipherNonceBytes, mac, kCipherNonceBytes);
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
+    // Each thread keeps one cipher context; every use initialises it afresh.
+    thread_local CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int written = 0;
     bool ok = ctx != nullptr &&
               EVP_EncryptInit_ex2(ctx.get(), ChaCha20(), keys.m_cipherKey, iv, nullptr) == 1 &&

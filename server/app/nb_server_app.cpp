@@ -357,6 +357,7 @@ CNBServerApp::CNBServerApp()
         [this] { SetServerStatus(kServerStatusRunning); });
     m_upgradeWorker.SetConversionDoneHook([this] { SetServerDbConversionInProgress(false); });
     m_upgradeWorker.SetServerDb(m_pServerDb.get());
+    m_upgradeWorker.SetLog(&GetLog());
     SetServerDbHost(m_pHooks.get());
     SetProcessServerDB(m_pServerDb.get());
     SetKeyholmLink(m_pHooks.get());
@@ -679,6 +680,11 @@ void CNBServerApp::CreateDefaultProject() {
     text.Format(160, "The default project %s was created in %s.", name.GetText(),
                 directory.GetText());
     LogServerMessage(kLogInformation, text.GetText());
+}
+
+void CNBServerApp::GetNativeServerDbFolder(CNBString& target) {
+    // Where the server database's Initialize opens it.
+    m_pServerDb->GetDefaultServerDbDirectory(target);
 }
 
 bool CNBServerApp::PerformInitialization() {

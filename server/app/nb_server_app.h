@@ -79,6 +79,7 @@ protected:
     void AppendSessionReport(CNBString& text) override;
     void GetSessionCounts(int32_t& total, int32_t& web, int32_t& admin, int32_t& soap) override;
     const CNBMessageFactory* GetConnectionFactory() override { return &m_factory; }
+    void GetNativeServerDbFolder(CNBString& target) override;
 
 private:
     friend class CNBServerAppHooks;

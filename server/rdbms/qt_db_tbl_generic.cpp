@@ -3,6 +3,7 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -194,6 +195,20 @@ bool CQtDbTblGeneric::ResetCursor() {
         m_pCursor->SetForwardOnly(connection->GetOptions().m_bForwardOnly);
         return true;
     });
+}
+
+bool CQtDbTblGeneric::RestartCursor() {
+    CQtDbConnection* connection = GetQtDbConnection();
+    if (m_pCursor == nullptr || connection == nullptr || m_pCursor->Connection() != connection ||
+        m_pCursor->ColumnCount() == 0) {
+        return ResetCursor();
+    }
+    m_pCursor->Restart();
+    if (m_nTableKind == kTableKindProject) {
+        m_pCursor->EditBuffer()->setValue("PROJECTID", QtDbLongValue(m_nProjectId));
+    }
+    m_pCursor->SetForwardOnly(connection->GetOptions().m_bForwardOnly);
+    return true;
 }
 
 void CQtDbTblGeneric::PrepareForWrite() {
@@ -412,7 +427,7 @@ int32_t CQtDbTblGeneric::GetRecordID() {
         if (m_pCursor == nullptr || !m_pCursor->IsValid()) {
             return int32_t{-1};
         }
-        return QtDbLongFromValue(m_pCursor->Value(IdColumn()));
+        return QtDbLongFromValue(m_pCursor->ValueAt(m_pCursor->StaticColumnIndex(IdColumn())));
     });
 }
 
@@ -677,7 +692,7 @@ bool CQtDbTblGeneric::WriteRecord(CItemWithDBRecordId* record, int32_t& recordId
         const int32_t rowId = GetRowIdOf(record);
         if (IsKnownFreeId(rowId)) {
             // The state an empty selection would leave, without its query.
-            if (!ResetCursor()) {
+            if (!RestartCursor()) {
                 SetLastError("Database seek operation failed");
                 return false;
             }
@@ -742,7 +757,7 @@ QSqlRecord* CQtDbTblGeneric::DbConversionModePrimeRecord(int32_t oldId, int32_t 
                      const bool knownFree = IsKnownFreeId(id);
                      m_nFreshId = -1;
                      bool found = false;
-                     if (knownFree ? !ResetCursor() : !SeekByRecordID(id, found)) {
+                     if (knownFree ? !RestartCursor() : !SeekByRecordID(id, found)) {
                          SetLastError(
                              "While setting up the new database, trying to seek to a record "
                              "failed.");
@@ -763,14 +778,14 @@ QSqlRecord* CQtDbTblGeneric::DbConversionModePrimeRecord(int32_t oldId, int32_t 
 // Values.
 
 void CQtDbTblGeneric::FormatDateTimeForDb(const CHVBaseDateTime& value, QDateTime& target) {
-    CNBString text;
-    if (!CHVDateTime(value).GetXmlText(text)) {
+    // From the parts: a text parsed back would cost a local-time lookup.
+    CHVDateParts p;
+    if (!value.SplitParts(p)) {
         target = QDateTime();
         return;
     }
-    text.Truncate(19);
-    target = QDateTime::fromString(QString::fromLatin1(text.GetText()), Qt::ISODate);
-    target.setTimeSpec(Qt::UTC);
+    target = QDateTime(QDate(p.m_nYear, p.m_nMonth + 1, p.m_nDay),
+                       QTime(p.m_nHour, p.m_nMinute, p.m_nSecond), Qt::UTC);
 }
 
 void CQtDbTblGeneric::ParseDateTimeFromDb(const QDateTime& value, CHVBaseDateTime& target) {
@@ -778,8 +793,12 @@ void CQtDbTblGeneric::ParseDateTimeFromDb(const QDateTime& value, CHVBaseDateTim
         target.Clear();
         return;
     }
-    const QString text = value.toString("yyyyMMddhh:mm:ss");
-    target.SetFromStorageText(text.toLatin1().constData(), true);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d%02d:%02d:%02d", date.year(), date.month(),
+                  date.day(), time.hour(), time.minute(), time.second());
+    target.SetFromStorageText(text, true);
 }
 
 void CQtDbTblGeneric::SetFieldValue(QSqlRecord* buffer, const char* column, const QVariant& value) {

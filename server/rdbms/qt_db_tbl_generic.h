@@ -114,6 +114,9 @@ public:
     using CTblGeneric::WriteEachField;
     virtual void PrepareForWrite();
     virtual bool ResetCursor();
+    // ResetCursor's state on the cursor there is, when it is on the
+    // table's connection: a write to a known free id runs no query.
+    bool RestartCursor();
     // A counter of the table's own starts here.
     virtual bool InitializeAfterOpen() { return true; }
     virtual bool SelectAllRecordsForProject();

@@ -114,6 +114,8 @@ public:
     }
     // A number column left NULL: a reference that does not apply.
     void NullLong(int32_t c) { Set(c, QVariant(QMetaType::fromType<qulonglong>())); }
+    // A value stored as given, for a column whose form is the table's own.
+    void Value(int32_t c, const QVariant& value) { Set(c, value); }
 
 private:
     int32_t& Pick(int32_t&, int32_t& context) override { return context; }
@@ -187,7 +189,8 @@ private:
         return member;
     }
     QVariant Get(int32_t c) {
-        return this->m_table.GetCursor()->Value(QString::fromLatin1(QtColumnName<D>(c)));
+        const CHVQSqlCursor* cursor = this->m_table.GetCursor();
+        return cursor->ValueAt(cursor->StaticColumnIndex(QtColumnName<D>(c)));
     }
 
     const int32_t* m_pParentMember = nullptr;
@@ -302,6 +305,12 @@ public:
         return r != nullptr ? KeyOf(*r) : record->GetRecordID();
     }
 
+protected:
+    // Off for a table whose failed write must not be logged (the message
+    // log, whose entry would log its own failure again); the failures of
+    // the table's other operations are logged as before.
+    void SetLogWriteFailures(bool log) { m_bLogWriteFailures = log; }
+
 private:
     // The table class's name (Table::kClassName) for the unexpected-error log.
     static std::string Place(const char* operation) {
@@ -386,12 +395,16 @@ private:
             const int written =
                 IsInsertMode() ? GetCursor()->Insert(true) : GetCursor()->Update(true);
             if (written != 1) {
-                LogDatabaseMessage();
+                if (m_bLogWriteFailures) {
+                    LogDatabaseMessage();
+                }
                 return false;
             }
             return true;
         } catch (...) {
-            LogUnexpectedError(kLogError, Place("::WriteEachField").c_str());
+            if (m_bLogWriteFailures) {
+                LogUnexpectedError(kLogError, Place("::WriteEachField").c_str());
+            }
             return false;
         }
     }
@@ -404,6 +417,8 @@ private:
             Table::Columns(writer, r);
         }
     }
+
+    bool m_bLogWriteFailures = true;
 };
 
 // A table whose rows are found by a parent column (a description's column

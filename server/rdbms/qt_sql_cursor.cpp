@@ -20,8 +20,16 @@ CHVQSqlCursor::CHVQSqlCursor(const char* tableName, CQtDbConnection* connection,
 void CHVQSqlCursor::ClearColumns() {
     m_query.finish();
     m_columns.clear();
+    m_staticIndexes.clear();
     m_editBuffer.clear();
     m_primaryIndex.clear();
+}
+
+void CHVQSqlCursor::Restart() {
+    m_query.finish();
+    m_filter.clear();
+    m_keyValues.clear();
+    m_editBuffer = m_columns;
 }
 
 QSqlIndex CHVQSqlCursor::Index(const QStringList& names) const {
@@ -128,11 +136,24 @@ bool CHVQSqlCursor::Skip(int count) {
 }
 
 QVariant CHVQSqlCursor::Value(const QString& column) const {
-    if (!IsValid()) {
-        return QVariant();
+    // The selection lists the cursor's columns in their order. The query's
+    // own record() would fetch every value of the row on each call.
+    return IsValid() ? ValueAt(m_columns.indexOf(column)) : QVariant();
+}
+
+int CHVQSqlCursor::StaticColumnIndex(const char* name) const {
+    for (const auto& [known, at] : m_staticIndexes) {
+        if (known == name) {
+            return at;
+        }
     }
-    const int at = m_query.record().indexOf(column);
-    if (at < 0) {
+    const int at = m_columns.indexOf(QString::fromLatin1(name));
+    m_staticIndexes.emplace_back(name, at);
+    return at;
+}
+
+QVariant CHVQSqlCursor::ValueAt(int at) const {
+    if (at < 0 || !IsValid()) {
         return QVariant();
     }
     QVariant value = m_query.value(at);
@@ -142,8 +163,10 @@ QVariant CHVQSqlCursor::Value(const QString& column) const {
         while (end > 0 && text.at(end - 1).isSpace()) {
             --end;
         }
-        text.truncate(end);
-        value = text;
+        if (end < text.size()) {
+            text.truncate(end);
+            value = text;
+        }
     }
     return value;
 }

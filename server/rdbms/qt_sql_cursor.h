@@ -24,6 +24,7 @@
 #include <QtSql/QSqlIndex>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+#include <utility>
 #include <vector>
 
 class CQtDbConnection;
@@ -48,6 +49,10 @@ public:
     void SetTrimmed(bool trimmed) { m_bTrimmed = trimmed; }
     // Forgets every column (a closed table).
     void ClearColumns();
+    // Back to the state of a new cursor on the same columns, without a
+    // statement handle of its own made again.
+    void Restart();
+    CQtDbConnection* Connection() const { return m_pConnection; }
     void SetForwardOnly(bool forwardOnly) { m_bForwardOnly = forwardOnly; }
 
     // The index of those columns the cursor has, in the order given.
@@ -71,6 +76,11 @@ public:
     bool Skip(int count);
     // The current row's value; null off a row or for a column not selected.
     QVariant Value(const QString& column) const;
+    // The same by the column's place in the selection (-1 for none).
+    QVariant ValueAt(int at) const;
+    // The place of a column named by a text that lives as long as the
+    // program (a description's name), looked up once per cursor.
+    int StaticColumnIndex(const char* name) const;
 
     // The row buffer for an insert, as it stands, every column generated.
     QSqlRecord* PrimeInsert();
@@ -108,6 +118,7 @@ private:
     std::vector<QVariant> m_keyValues;
     QSqlQuery m_query;
     QSqlError m_lastError;
+    mutable std::vector<std::pair<const char*, int>> m_staticIndexes;
     bool m_bTrimmed = false;
     bool m_bForwardOnly = false;
 };

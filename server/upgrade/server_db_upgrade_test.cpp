@@ -2,6 +2,7 @@
 // tests write byte by byte from the old formats.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "server/tables/secret_columns.h"
 #include "server/upgrade/server_db_converter.h"
 #include "tests/fixtures/legacy/old_server_db_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -228,6 +230,17 @@ OldServerDb SampleOf(const std::string& version, const std::function<void(OldSer
     return db;
 }
 
+// A folder whose own path fits in PATH_MAX but no folder made in it does.
+std::string FolderAtThePathLimit(const std::string& under) {
+    constexpr size_t kLength = PATH_MAX - 6;
+    std::string path = under + "tmp";
+    while (path.size() + 1 < kLength) {
+        path += "/" + std::string(std::min<size_t>(200, kLength - path.size() - 1), 'd');
+    }
+    fs::create_directories(path);
+    return path;
+}
+
 TEST_F(ServerDbUpgradeTest, ResultCodesOfTheOldDirectory) {
     struct Case {
         const char* label;
@@ -265,6 +278,15 @@ TEST_F(ServerDbUpgradeTest, ResultCodesOfTheOldDirectory) {
              return nullptr;
          },
          7},
+        // Names that differ in case are read through links in a temporary
+        // folder; when none can be made the old tables cannot be read.
+        {"a lower-case table name and no temporary folder",
+         [](const std::string& dir) -> Held {
+             nb_legacy_fixture::WriteOldServerDb(dir, ServerDbUpgradeTestSample("6.0"));
+             fs::rename(dir + "MSGLOG.NBT", dir + "msglog.nbt");
+             return std::make_shared<NBScopedEnv>("TMPDIR", FolderAtThePathLimit(dir));
+         },
+         4},
         {"current already", write([](OldServerDb& db) { db.version = "7.0"; }), 8},
         {"a damaged MSGLOG row",
          write([](OldServerDb& db) { db.log[2].raw[1] = std::string(8, '\x7f'); }), 9},
@@ -302,7 +324,7 @@ TEST_F(ServerDbUpgradeTest, ResultCodesOfTheOldDirectory) {
             EXPECT_EQ(Upgrade(), c.code);
         }
         // A failed upgrade leaves the old tables where they were.
-        if (c.code != 3 && c.code != 4 && c.code != 10) {
+        if (c.code != 3 && c.code != 10) {
             EXPECT_TRUE(fs::exists(m_strDir + "NBDBS.NBT"));
         }
     }
@@ -310,6 +332,8 @@ TEST_F(ServerDbUpgradeTest, ResultCodesOfTheOldDirectory) {
     EXPECT_TRUE(
         HasLine("2 Server DB conversion is unable to access the current log file because "
                 "it is in use."));
+    EXPECT_TRUE(
+        HasLine("2 The Server DB conversion process can not initialize the OwnershipLock table."));
     EXPECT_TRUE(HasLine("2 The Server DB appears to have already been upgraded!"));
     EXPECT_TRUE(HasLine("2 The Server DB conversion process has encountered an unknown version!"));
     EXPECT_TRUE(HasLine("2 Unable to read a log message during table upgrade."));

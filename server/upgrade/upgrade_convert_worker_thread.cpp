@@ -9,6 +9,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
 #include "model/users/user.h"
+#include "server/app/base/error_logging.h"
 #include "server/database/server_db_host.h"
 #include "server/serverdb/configurable_server_db.h"
 #include "server/serverdb/nimbra_server_db.h"
@@ -84,6 +85,11 @@ CNBUpgradeConvertWorkerThread::~CNBUpgradeConvertWorkerThread() {
 }
 
 bool CNBUpgradeConvertWorkerThread::BeginServerDbConversion() {
+    // The message log is being copied and the database may be about to
+    // move: entries go to the start-up log meanwhile.
+    if (m_pLog != nullptr) {
+        m_pLog->SetStartupLogOnly(true);
+    }
     if (TouchStatusTime()) {
         SetStatusCode(kStatusInProgress);
         if (m_pServerDb != nullptr) {
@@ -207,6 +213,9 @@ void CNBUpgradeConvertWorkerThread::RunManualServerDbConversion(
         }
         if (m_pServerDb != nullptr) {
             m_pServerDb->ClearStatusFlags(CConfigurableBackendServerDb::kStatusConverting);
+        }
+        if (m_pLog != nullptr) {
+            m_pLog->SetStartupLogOnly(false);
         }
         // The session that started the job may be gone: its hook clears the
         // server's conversion-in-progress flag then.

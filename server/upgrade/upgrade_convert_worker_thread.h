@@ -16,7 +16,8 @@
 // A job's arguments travel in its closure, and the starts take turns, so the
 // test of the idle flag and the start are one step: a refused start leaves
 // the running job's arguments alone. Every exit of a job clears what it set
-// (0x20, the project-upgrade flag, the idle flag), exceptions included.
+// (0x20, the start-up-log-only switch, the project-upgrade flag, the idle
+// flag), exceptions included.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "model/users/user_conflict.h"
 #include "server/app/base/upgrade_convert_worker.h"
 
+class CErrorLogging;
 class CNimbraServerDB;
 class CServerDbLocation;
 
@@ -41,14 +43,18 @@ public:
     ~CNBUpgradeConvertWorkerThread() override;
 
     bool RunsJobs() override { return true; }
-    // Marks a server-database conversion as running: code 12 and the
-    // server-database status 0x20 when the status time could be stamped.
+    // Marks a server-database conversion as running: the log writes to the
+    // start-up log only, and code 12 and the server-database status 0x20
+    // when the status time could be stamped.
     virtual bool BeginServerDbConversion();
 
     // The server database whose project list and status word the jobs
     // change. Not owned.
     void SetServerDb(CNimbraServerDB* serverDb) { m_pServerDb = serverDb; }
     CNimbraServerDB* GetServerDb() const { return m_pServerDb; }
+    // The server's log, switched to the start-up log while the server
+    // database is converted. Not owned; none leaves the log alone.
+    void SetLog(CErrorLogging* log) { m_pLog = log; }
 
     // ---- Starting a job (each returns at once) ----
     bool StartAutomaticServerDbUpgrade(const char* directory);
@@ -100,5 +106,6 @@ private:
     // One start at a time tests and takes the idle flag.
     std::mutex m_startMutex;
     CNimbraServerDB* m_pServerDb = nullptr;
+    CErrorLogging* m_pLog = nullptr;
     std::atomic<int32_t> m_nResult{0};
 };

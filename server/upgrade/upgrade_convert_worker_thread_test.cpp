@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,12 +22,17 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
+#include "model/users/user.h"
+#include "server/app/base/error_logging.h"
 #include "server/app/maint_threads.h"
+#include "server/database/nimbra_database.h"
+#include "server/legacy/pro_db_reader_factory.h"
 #include "server/serverdb/configurable_server_db.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/tables/connection_types.h"
+#include "tests/fixtures/legacy/test_reader.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_upgrade_convert_worker_thread_test {
@@ -59,7 +66,9 @@ public:
         m_bUpgradeInProgress.store(inProgress);
         return true;
     }
-    CHVUserList* CloneUserList(CHVDateTime* /*timeStamp*/) override { return new CHVUserList; }
+    CHVUserList* CloneUserList(CHVDateTime* /*timeStamp*/) override {
+        return m_globalUsers.CreateCopy().release();
+    }
 
     std::vector<std::string> AutoUpgradeWrites() {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -67,10 +76,38 @@ public:
     }
 
     std::atomic<bool> m_bUpgradeInProgress{true};
+    // The account server's users a conflict search compares with.
+    CHVUserList m_globalUsers;
 
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_autoUpgradeWrites;
+};
+
+// The server database's side of the log: what reaches the message log.
+class NBMessageLogTargets : public CErrorLogTargets {
+public:
+    CNBSyncObject* GetServerDbMutex() override { return &m_serverDbMutex; }
+    bool WriteLogMessage(int32_t, const char* text, int32_t, const char*, const char*) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_messages.emplace_back(text);
+        return true;
+    }
+    bool ReadLogOptions(SNBLogOptions& options) override {
+        options.m_nMessageLogLevel = 5;
+        return true;
+    }
+    bool QueueMailMessage(CNBMailMessage&) override { return true; }
+
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_messages;
+    }
+
+private:
+    CNBMutex m_serverDbMutex;
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
 };
 
 // The account server's answer to the user batch, held until the test lets
@@ -90,6 +127,12 @@ public:
     }
     bool BatchReached() const { return m_bReached.load(); }
     int32_t BatchCalls() const { return m_nCalls.load(); }
+    // A line of its own once a server-database conversion has begun.
+    bool BeginServerDbConversion() override {
+        const bool begun = CNBUpgradeConvertWorkerThread::BeginServerDbConversion();
+        LogServerMessage(kLogInformation, "logged while converting");
+        return begun;
+    }
 
 protected:
     bool SaveConvertedUsersOnKeyholm(const CNBUserConflictList* conflicts) override {
@@ -334,6 +377,110 @@ TEST_F(UpgradeConvertWorkerThreadTest, AnAutomaticRunSendsTheBatchThenUpgrades) 
     EXPECT_EQ(m_host.AutoUpgradeWrites(), (std::vector<std::string>{"0"}));
 }
 
+// One old user of a test reader's project: id, login, first and last name.
+struct OldUser {
+    int32_t id;
+    const char* login;
+    const char* first;
+    const char* last;
+};
+
+std::unique_ptr<CHVUser> GlobalUser(int32_t id, const char* login, const char* first,
+                                    const char* last, const char* company) {
+    auto user = std::make_unique<CHVUser>();
+    user->SetRecordID(id);
+    user->SetLoginName(login);
+    user->SetFirstName(first);
+    user->SetLastName(last);
+    user->SetCompany(company);
+    user->SetEnabled(true);
+    return user;
+}
+
+// The users of an upgraded project, by id.
+std::map<int32_t, std::vector<std::string>> ProjectUsers(const std::string& directory) {
+    CNimbraDatabase db;
+    int32_t lock = 0;
+    std::map<int32_t, std::vector<std::string>> byId;
+    CUserList users;
+    EXPECT_TRUE(
+        db.Initialize(kConnectionTypeNative, -1, directory.c_str(), &lock, true, nullptr, 0) &&
+        db.OpenDatabaseTables() && db.ReadAllUsersIntoUserList(&users))
+        << directory;
+    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+        const CUser* user = users.GetUserAt(i);
+        byId[user->GetRecordID()] = {user->GetLoginName().GetText(), user->GetFirstName().GetText(),
+                                     user->GetLastName().GetText(), user->GetCompany().GetText()};
+    }
+    db.CloseAllTables();
+    db.Uninitialize(true);
+    return byId;
+}
+
+TEST_F(UpgradeConvertWorkerThreadTest, TwoOldProjectsOfOneRunEachKeepTheirOwnResolvedUsers) {
+    // Both projects hold a user 7 whose login is a different global user's.
+    m_host.m_globalUsers.AddItem(GlobalUser(101, "ann", "Ann", "Archer", "North").release());
+    m_host.m_globalUsers.AddItem(GlobalUser(102, "bob", "Bob", "Baker", "South").release());
+    const std::map<std::string, std::vector<OldUser>> oldUsers = {
+        {"3.0e", {{7, "ann", "Old", "Name"}, {8, "carl", "Carl", "Cole"}}},
+        {"4.0", {{7, "bob", "Old", "Name"}, {9, "dora", "Dora", "Dunn"}}}};
+    CNBDbProject* alpha = AddProject("Alpha", "3.0e");
+    CNBDbProject* beta = AddProject("Beta", "4.0");
+    const std::string alphaDir = m_location.ServerDir() + "NBDbs/Alpha/";
+    const std::string betaDir = m_location.ServerDir() + "NBDbs/Beta/";
+    nb_legacy_fixture::WriteTestReaderDirectory(alphaDir, "3.0e", {{1, "Alpha"}});
+    nb_legacy_fixture::WriteTestReaderDirectory(betaDir, "4.0", {{1, "Beta"}});
+    // An old project's folders, which an upgrade in place keeps.
+    for (const std::string& dir : {alphaDir, betaDir}) {
+        for (const char* folder : {"Attach", "Fenlark_In", "Fenlark_Out", "Archive"}) {
+            std::filesystem::create_directories(dir + folder);
+        }
+    }
+    ListProjects();
+    // Each reader made holds the users of its version's project.
+    const NBProDbReaderMaker previous = SetNimbraProDbReaderMaker(
+        [&oldUsers](const char* version) -> std::unique_ptr<CVerIndependentNimbraProDB> {
+            CNBString trimmed(version);
+            trimmed.TrimRight();
+            const auto found = oldUsers.find(trimmed.GetText());
+            if (found == oldUsers.end()) {
+                return nullptr;
+            }
+            auto reader = std::make_unique<nb_legacy_fixture::CTestProDbReader>(
+                found->first == "3.0e" ? 3 : 4, found->first);
+            for (const OldUser& old : found->second) {
+                reader->Table(nb_legacy_fixture::kTestUsers)
+                    .AddRow(old.id, [old](CItemWithDBRecordId& record) {
+                        auto& user = static_cast<CUser&>(record);
+                        user.SetLoginName(old.login);
+                        user.SetFirstName(old.first);
+                        user.SetLastName(old.last);
+                    });
+            }
+            return reader;
+        });
+    m_worker.Release(true);
+    CNBString reply;
+    // Conflicts found and resolved by the run, the account server's fields
+    // taken into the project's users.
+    const bool started = m_worker.StartProjectUpgradeConvert(reply, true, m_projects, m_projects, 1,
+                                                             1, nullptr, false, 0);
+    if (started) {
+        WaitIdle();
+    }
+    SetNimbraProDbReaderMaker(previous);
+    ASSERT_TRUE(started) << reply.GetText();
+    EXPECT_EQ(m_worker.BatchCalls(), 1);
+    EXPECT_EQ(Status(alpha), 7);
+    EXPECT_EQ(Status(beta), 7);
+
+    using Users = std::map<int32_t, std::vector<std::string>>;
+    EXPECT_EQ(ProjectUsers(alphaDir),
+              (Users{{7, {"ann", "Ann", "Archer", "North"}}, {8, {"carl", "Carl", "Cole", ""}}}));
+    EXPECT_EQ(ProjectUsers(betaDir),
+              (Users{{7, {"bob", "Bob", "Baker", "South"}}, {9, {"dora", "Dora", "Dunn", ""}}}));
+}
+
 TEST_F(UpgradeConvertWorkerThreadTest, TheAutomaticServerDbUpgradeReportsItsResult) {
     struct Case {
         const char* name;
@@ -359,9 +506,21 @@ TEST_F(UpgradeConvertWorkerThreadTest, TheAutomaticServerDbUpgradeReportsItsResu
     }
 }
 
-TEST_F(UpgradeConvertWorkerThreadTest, AServerDbConversionEndsWithItsCodeAndClearsTheFlag) {
+TEST_F(UpgradeConvertWorkerThreadTest, AServerDbConversionEndsWithItsCodeTheFlagClearedTheLogBack) {
     std::atomic<int32_t> hookCalls{0};
     m_worker.SetConversionDoneHook([&] { ++hookCalls; });
+    // While it runs the log writes to the start-up log only.
+    NBTempFolder logFolder;
+    ASSERT_TRUE(logFolder.Ok());
+    NBMessageLogTargets targets;
+    CErrorLogging log("Startup.log", "Startup.old");
+    log.SetLogFolder(logFolder.Root());
+    ASSERT_TRUE(log.InitStartupLog(true));
+    log.SetTargets(&targets);
+    ASSERT_TRUE(log.Initialize(false));
+    log.EndStartupPhase();
+    log.InstallAsLogHook();
+    m_worker.SetLog(&log);
     CServerDbLocation live;
     nb_server_db_test::SetNativeLocation(live, m_location.ServerDir());
     CServerDbLocation target;
@@ -374,12 +533,15 @@ TEST_F(UpgradeConvertWorkerThreadTest, AServerDbConversionEndsWithItsCodeAndClea
         CNimbraServerDB* liveDb;
         int32_t code;
         const char* lastLine;
+        // Logged on the way besides the worker's own line.
+        const char* converterLine;
     } cases[] = {
         {"the live database", live, &m_db, 13,
-         "Nimbra Pro server database was converted successfully."},
+         "Nimbra Pro server database was converted successfully.", nullptr},
         {"a source that cannot be opened", missing, nullptr, 14,
          "Nimbra Pro server database conversion failed.  Check the Startup.log in the Nimbra Pro "
-         "server application directory for more detailed information."},
+         "server application directory for more detailed information.",
+         "Unable to initialize the input server database for conversion."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +559,22 @@ TEST_F(UpgradeConvertWorkerThreadTest, AServerDbConversionEndsWithItsCodeAndClea
         EXPECT_EQ(lines.substr(lines.rfind("] ") + 2), c.lastLine);
         EXPECT_EQ(m_db.GetStatusFlags(-1) & CConfigurableBackendServerDb::kStatusConverting, 0);
         EXPECT_EQ(hookCalls.load(), hooksBefore + 1);
+
+        const std::string afterLine = std::string("logged after ") + c.name;
+        LogServerMessage(kLogInformation, afterLine.c_str());
+        const std::string startup = ReadWholeFile(logFolder.Path("Startup.log"));
+        const std::vector<std::string> messages = targets.Messages();
+        for (const char* line : {"logged while converting", c.converterLine}) {
+            if (line != nullptr) {
+                EXPECT_NE(startup.find(line), std::string::npos) << line;
+                EXPECT_FALSE(HasLineWith(messages, line)) << line;
+            }
+        }
+        EXPECT_TRUE(HasLineWith(messages, afterLine));
+        EXPECT_EQ(startup.find(afterLine), std::string::npos);
     }
+    m_worker.SetLog(nullptr);
+    log.RemoveLogHook();
     // The running database still answers.
     CServerDbOptions options;
     EXPECT_TRUE(m_db.ReadServerDbOptions(options));

@@ -205,6 +205,57 @@ TEST_F(KeyholmAdminLocationTest, ALocationSessionBuildsTestsAndSavesAPostgresLoc
     EXPECT_EQ(StatusOf(admin.Send(save)), 0);
 }
 
+// Connection tests that cannot succeed answer status 0 with result 1 and
+// the reason; a table creation that cannot connect answers 12 with the
+// builder's lines.
+TEST_F(KeyholmAdminLocationTest, FailedConnectionTestsAndTableCreationsAreRefusedWithTheirReasons) {
+    SetUpDatabase();
+    AdminClient admin(s_nPort);
+    ASSERT_TRUE(admin.Connected());
+    ASSERT_EQ(admin.Logon(kAdministrator, "", true, true), 0);
+
+    struct Case {
+        const char* name;
+        int16_t storedType;
+        const char* dataSource;
+        const char* password;
+        const char* reason;
+    };
+    const std::string right = s_database->Password();
+    const std::string dsn = s_database->DataSource();
+    const Case cases[] = {
+        {"wrong password", CNBDbRDBMSConnection::kStoredODBC, dsn.c_str(), "not-the-password",
+         "The RDBMS connection failed.\r\n"},
+        {"unknown data source", CNBDbRDBMSConnection::kStoredODBC, "NoSuchDataSource",
+         right.c_str(), "The RDBMS connection failed.\r\n"},
+        {"invalid type", 7, dsn.c_str(), right.c_str(),
+         "An invalid RDBMS connection type was specified.\r\n"},
+        {"no OCI driver", CNBDbRDBMSConnection::kStoredOracle, dsn.c_str(), right.c_str(),
+         "The QT OCI Driver was not available.  Make sure that the RDBMS client libraries are "
+         "installed.\r\n"},
+    };
+    for (const Case& c : cases) {
+        CKHRequestAdminTestRDBMSConnection test;
+        PostgresConnection(test.m_connection, c.password);
+        test.m_connection.m_nType = c.storedType;
+        test.m_connection.m_strDataSource = c.dataSource;
+        auto tested = admin.Send(test);
+        ASSERT_EQ(StatusOf(tested), 0) << c.name;
+        const auto& answer = As<CKHRequestAdminTestRDBMSConnectionResp>(tested);
+        EXPECT_EQ(answer.m_nResult, 1) << c.name;
+        EXPECT_NE(std::string(answer.m_strText.GetText()).find(c.reason), std::string::npos)
+            << c.name << ": " << answer.m_strText.GetText();
+    }
+
+    const std::string failure =
+        "There was an error in creating the server database tables on the configured RDBMS.\r\n";
+    CKHReqAdminCreateServerDbTablesOnRDBMS wrong;
+    PostgresLocation(wrong.m_location, "not-the-password");
+    auto refused = admin.Send(wrong);
+    EXPECT_EQ(StatusOf(refused), 12);
+    EXPECT_EQ(TextOf(refused).rfind(failure, 0), 0u) << TextOf(refused);
+}
+
 // The running native database converted into the PostgreSQL tables (emptied
 // first) while the administrator polls the status lines.
 TEST_F(KeyholmAdminLocationTest, AConversionIntoPostgresIsPolledUntilItSucceeds) {

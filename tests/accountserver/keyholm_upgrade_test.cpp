@@ -191,4 +191,52 @@ TEST_F(KeyholmUpgradeStartTest, AFailedUpgradeLeavesTheServerListeningWithoutADa
     EXPECT_EQ(Logon("alee", "Harbour7"), 1012);
 }
 
+// An install without a password store key of its own in the settings: an
+// old database copied in or being upgraded was sealed under the shipped key.
+class KeyholmShippedKeyStartTest : public KeyholmUpgradeStartTest {
+protected:
+    void SetUp() override {
+        KeyholmUpgradeStartTest::SetUp();
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        ASSERT_TRUE(store.DeleteValue(GetProgramKeyPath(NBProgram::kAccountServer),
+                                      kPasswordStoreKeySetting));
+    }
+    std::string StoredKey() {
+        CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+        CNBRegValue value;
+        return store.GetValue(GetProgramKeyPath(NBProgram::kAccountServer),
+                              kPasswordStoreKeySetting, value)
+                   ? value.m_strData
+                   : "";
+    }
+};
+
+constexpr char kOwnKeyLine[] =
+    "A password store key of its own was made for this installation and stored in the machine "
+    "settings.";
+
+// The database's secrets stay readable: the shipped key is kept.
+TEST_F(KeyholmShippedKeyStartTest, AnExistingDatabaseKeepsTheShippedKeyAndItsSecrets) {
+    Keyholm10bDb db;
+    db.users.push_back(UserRow({1, "System", "Administrator", "Administrator", ""}));
+    db.users.push_back(UserRow({2, "Ann", "Lee", "alee", "Harbour7"}));
+    NBServerProcess server(KEYHOLM_SERVER_PROGRAM);
+    StartOn(db, server);
+    EXPECT_TRUE(Logged(kUpgradedWarning)) << Log();
+    EXPECT_FALSE(Logged("could not be read")) << Log();
+    EXPECT_FALSE(Logged(kOwnKeyLine)) << Log();
+    EXPECT_TRUE(StoredKey().empty() || StoredKey() == kDefaultPasswordStoreKey) << StoredKey();
+    EXPECT_EQ(Logon("alee", "Harbour7"), 0);
+}
+
+// A truly fresh home (its database folder made but empty) gets a key of its own.
+TEST_F(KeyholmShippedKeyStartTest, AFreshHomeGetsAKeyOfItsOwn) {
+    NBServerProcess server(KEYHOLM_SERVER_PROGRAM);
+    ASSERT_TRUE(server.Start(m_home.Root()));
+    ASSERT_TRUE(WaitForLog(kInitializedLine)) << Log();
+    EXPECT_TRUE(Logged(kOwnKeyLine)) << Log();
+    EXPECT_FALSE(StoredKey().empty());
+    EXPECT_NE(StoredKey(), kDefaultPasswordStoreKey);
+}
+
 }  // namespace nb_keyholm_upgrade_test

@@ -8,15 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
 #include "messages/admin/admin_user_messages.h"
+#include "messages/admin/server_log_messages.h"
+#include "messages/admin/server_options_messages.h"
 #include "messages/message_registry.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
 #include "model/users/hv_user.h"
+#include "server/serverdb/db_list.h"
+#include "tests/support/pg_test_database.h"
 #include "tests/support/run_helper_servers.h"
 #include "tests/support/run_helper_suite.h"
 
@@ -110,6 +118,47 @@ private:
     bool m_bOpen = false;
 };
 
+// The administrators as the local administrator's list request shows
+// them, made to be exactly the given global login (or none).
+inline void SetAdministrators(NBRunHelperServers& servers, const char* login) {
+    CAdminClient admin(servers.GetIssueServerPort());
+    ASSERT_EQ(CAdminClient::Status(admin.LogOn("", servers.GetLocalAdminPassword())), 0);
+    CNBRequestUserList list;
+    list.m_bKeepForEditing = true;
+    std::unique_ptr<CNBRequest> answer = admin.Ask(list);
+    ASSERT_EQ(CAdminClient::Status(answer), 0)
+        << CAdminClient::Text(answer) << servers.ServerOutput();
+    auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
+    ASSERT_NE(lists, nullptr);
+    CNBRequestAddRemoveAdminUsers move;
+    move.m_bRemove = true;
+    std::string ids;
+    for (ArrayIndexT i = 1;
+         lists->GetAdministrators() != nullptr && i <= lists->GetAdministrators()->GetCount();
+         ++i) {
+        ids += std::to_string(lists->GetAdministrators()->GetUserAt(i)->GetRecordID()) + ",";
+    }
+    move.m_strIds = ids.c_str();
+    ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
+    if (login != nullptr) {
+        // After the removal above the user is among the others either way.
+        ArrayIndexT index = 0;
+        const CHVUser* user = nullptr;
+        for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
+            if (user == nullptr && shown != nullptr) {
+                user = shown->FindUserByLoginNameAndIndex(login, index);
+            }
+        }
+        ASSERT_NE(user, nullptr) << login << " is no global user";
+        CNBRequestAddRemoveAdminUsers add;
+        add.m_strIds = std::to_string(user->GetRecordID()).c_str();
+        ASSERT_EQ(CAdminClient::Status(admin.Ask(add)), 0);
+    }
+    CNBRequestSaveCancelAdminUsers save;
+    ASSERT_EQ(CAdminClient::Status(admin.Ask(save)), 0);
+    EXPECT_EQ(admin.LogOff(), 0);
+}
+
 // One pair of servers for the suite's cases.
 class AdminSessionSuite : public NBRunHelperSuite {
 protected:
@@ -120,46 +169,31 @@ protected:
     static int32_t Port() { return s_pServers->GetIssueServerPort(); }
     static const std::string& LocalPassword() { return s_pServers->GetLocalAdminPassword(); }
 
-    // The administrators as the local administrator's list request shows
-    // them, made to be exactly the given global login (or none).
     static void SetAdministrators(const char* login) {
-        CAdminClient admin(Port());
-        ASSERT_EQ(CAdminClient::Status(admin.LogOn("", LocalPassword())), 0);
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer = admin.Ask(list);
-        ASSERT_EQ(CAdminClient::Status(answer), 0)
-            << CAdminClient::Text(answer) << s_pServers->ServerOutput();
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-        ASSERT_NE(lists, nullptr);
-        CNBRequestAddRemoveAdminUsers move;
-        move.m_bRemove = true;
-        std::string ids;
-        for (ArrayIndexT i = 1;
-             lists->GetAdministrators() != nullptr && i <= lists->GetAdministrators()->GetCount();
-             ++i) {
-            ids += std::to_string(lists->GetAdministrators()->GetUserAt(i)->GetRecordID()) + ",";
-        }
-        move.m_strIds = ids.c_str();
-        ASSERT_EQ(CAdminClient::Status(admin.Ask(move)), 0);
-        if (login != nullptr) {
-            // After the removal above the user is among the others either way.
-            ArrayIndexT index = 0;
-            const CHVUser* user = nullptr;
-            for (const CHVUserList* shown : {lists->GetOthers(), lists->GetAdministrators()}) {
-                if (user == nullptr && shown != nullptr) {
-                    user = shown->FindUserByLoginNameAndIndex(login, index);
-                }
-            }
-            ASSERT_NE(user, nullptr) << login << " is no global user";
-            CNBRequestAddRemoveAdminUsers add;
-            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-            ASSERT_EQ(CAdminClient::Status(admin.Ask(add)), 0);
-        }
-        CNBRequestSaveCancelAdminUsers save;
-        ASSERT_EQ(CAdminClient::Status(admin.Ask(save)), 0);
-        EXPECT_EQ(admin.LogOff(), 0);
+        nb_admin_client::SetAdministrators(*s_pServers, login);
     }
+};
+
+// A suite of Base whose servers start after a fresh PostgreSQL database, so
+// that they inherit its data source.
+template <class Base>
+class NBWithPgDatabase : public Base {
+protected:
+    static void SetUpTestSuite() {
+        s_pDatabase = new NBPgTestDatabase();
+        Base::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        Base::TearDownTestSuite();
+        delete s_pDatabase;
+        s_pDatabase = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_pDatabase->Ok()) << s_pDatabase->Error();
+        Base::SetUp();
+    }
+
+    static inline NBPgTestDatabase* s_pDatabase = nullptr;
 };
 
 // A suite whose cases each log on as the built-in Administrator (m_pAdmin),
@@ -207,6 +241,64 @@ std::unique_ptr<T> AnswerAs(std::unique_ptr<CNBRequest> answer) {
     }
     answer.release();
     return std::unique_ptr<T>(typed);
+}
+
+// 90 with the options as 87 shows them and the one connection.
+inline uint8_t SaveConnection(CAdminClient& admin, const CNBDbRDBMSConnection& connection) {
+    auto shown = AnswerAs<CNBRequestServerDbOptionsResp>(admin.AskType(kMsgTypeServerDbOptions));
+    if (shown == nullptr || !shown->m_options) {
+        return 255;
+    }
+    CNBRequestSaveServerDbOptions save;
+    shown->m_options->CopyTo(save.m_options.Make());
+    save.m_nServerPort = shown->m_nServerPort;
+    save.m_nAccountServerPort = shown->m_nAccountServerPort;
+    save.m_strAccountServerAddress = shown->m_strAccountServerAddress;
+    shown->m_nextLocation.CopyTo(save.m_nextLocation);
+    auto* sent = new CNBDbRDBMSConnection;
+    sent->CopyFrom(connection);
+    save.m_connections.AddItem(sent);
+    return CAdminClient::Status(admin.Ask(save));
+}
+
+// The stored definition on the data source as 87 shows it.
+inline std::unique_ptr<CNBDbRDBMSConnection> StoredConnection(CAdminClient& admin,
+                                                              const std::string& dataSource) {
+    auto shown = AnswerAs<CNBRequestServerDbOptionsResp>(admin.AskType(kMsgTypeServerDbOptions));
+    for (ArrayIndexT i = 1; shown != nullptr && i <= shown->m_connections.GetCount(); ++i) {
+        const CNBDbRDBMSConnection* connection = shown->m_connections.GetConnectionAt(i);
+        if (connection->m_strDataSource.Compare(dataSource.c_str()) == 0) {
+            return connection->Clone();
+        }
+    }
+    return nullptr;
+}
+
+inline const CNBDbProject* FindProject(const CNBRequestDataBaseListResp& list, const char* name) {
+    for (ArrayIndexT i = 1; list.m_projects && i <= list.m_projects->GetCount(); ++i) {
+        const CNBDbProject* project = list.m_projects->GetProjectAt(i);
+        if (project->m_strDescription.Compare(name) == 0) {
+            return project;
+        }
+    }
+    return nullptr;
+}
+
+// The project's definition once it is no longer waiting or loading.
+inline std::unique_ptr<CNBDbProject> SettledProject(CAdminClient& admin, const char* name) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        auto list = AnswerAs<CNBRequestDataBaseListResp>(admin.AskType(kMsgTypeDataBaseList));
+        const CNBDbProject* project = list ? FindProject(*list, name) : nullptr;
+        if (project == nullptr) {
+            return nullptr;
+        }
+        if (project->m_nLoadStatus != kLoadStatusWaiting &&
+            project->m_nLoadStatus != kLoadStatusLoading) {
+            return project->Clone();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
 }
 
 }  // namespace nb_admin_client

@@ -31,81 +31,17 @@ public:
     explicit CDestroyRequest(int32_t id) { m_recordIds.AddUnique(id); }
 };
 
-class AdminRdbmsEndToEndTest : public AdministratorSuite {
+class AdminRdbmsEndToEndTest : public NBWithPgDatabase<AdministratorSuite> {
 protected:
-    static void SetUpTestSuite() {
-        // Made first, so that the servers inherit its data source.
-        s_pDatabase = new NBPgTestDatabase();
-        AdministratorSuite::SetUpTestSuite();
-    }
-    static void TearDownTestSuite() {
-        AdministratorSuite::TearDownTestSuite();
-        delete s_pDatabase;
-        s_pDatabase = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_pDatabase->Ok()) << s_pDatabase->Error();
-        AdministratorSuite::SetUp();
-    }
-
-    // 90 with the options as 87 shows them and the one connection.
     uint8_t SaveConnection(const CNBDbRDBMSConnection& connection) {
-        auto shown =
-            AnswerAs<CNBRequestServerDbOptionsResp>(m_pAdmin->AskType(kMsgTypeServerDbOptions));
-        if (shown == nullptr || !shown->m_options) {
-            return 255;
-        }
-        CNBRequestSaveServerDbOptions save;
-        shown->m_options->CopyTo(save.m_options.Make());
-        save.m_nServerPort = shown->m_nServerPort;
-        save.m_nAccountServerPort = shown->m_nAccountServerPort;
-        save.m_strAccountServerAddress = shown->m_strAccountServerAddress;
-        shown->m_nextLocation.CopyTo(save.m_nextLocation);
-        auto* sent = new CNBDbRDBMSConnection;
-        sent->CopyFrom(connection);
-        save.m_connections.AddItem(sent);
-        return CAdminClient::Status(m_pAdmin->Ask(save));
+        return nb_admin_client::SaveConnection(*m_pAdmin, connection);
     }
-    // The stored definition on the test database as 87 shows it.
     std::unique_ptr<CNBDbRDBMSConnection> StoredConnection() {
-        auto shown =
-            AnswerAs<CNBRequestServerDbOptionsResp>(m_pAdmin->AskType(kMsgTypeServerDbOptions));
-        for (ArrayIndexT i = 1; shown != nullptr && i <= shown->m_connections.GetCount(); ++i) {
-            const CNBDbRDBMSConnection* connection = shown->m_connections.GetConnectionAt(i);
-            if (connection->m_strDataSource.Compare(s_pDatabase->DataSource().c_str()) == 0) {
-                return connection->Clone();
-            }
-        }
-        return nullptr;
+        return nb_admin_client::StoredConnection(*m_pAdmin, s_pDatabase->DataSource());
     }
-    const CNBDbProject* Find(const CNBRequestDataBaseListResp& list, const char* name) {
-        for (ArrayIndexT i = 1; list.m_projects && i <= list.m_projects->GetCount(); ++i) {
-            const CNBDbProject* project = list.m_projects->GetProjectAt(i);
-            if (project->m_strDescription.Compare(name) == 0) {
-                return project;
-            }
-        }
-        return nullptr;
-    }
-    // The project's definition once it is no longer waiting or loading.
     std::unique_ptr<CNBDbProject> Settled(const char* name) {
-        for (int attempt = 0; attempt < 300; ++attempt) {
-            auto list =
-                AnswerAs<CNBRequestDataBaseListResp>(m_pAdmin->AskType(kMsgTypeDataBaseList));
-            const CNBDbProject* project = list ? Find(*list, name) : nullptr;
-            if (project == nullptr) {
-                return nullptr;
-            }
-            if (project->m_nLoadStatus != kLoadStatusWaiting &&
-                project->m_nLoadStatus != kLoadStatusLoading) {
-                return project->Clone();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return nullptr;
+        return SettledProject(*m_pAdmin, name);
     }
-
-    static inline NBPgTestDatabase* s_pDatabase = nullptr;
 };
 
 TEST_F(AdminRdbmsEndToEndTest, CreatedRDBMSProjectLoadsAndIsDestroyed) {

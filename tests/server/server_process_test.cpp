@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "accountserver/protocol/keyholm_test_server.h"
+#include "common/crypto/scramble.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/message_factory.h"
 #include "platform/registry/key_store.h"
@@ -92,6 +93,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // A start again moves the last run's log aside to Startup.old first
+    // (bounded): until then Startup.log is still the last run's.
+    void WaitForLastRunsLog() {
+        for (int i = 0;
+             i < 900 && ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine) ==
+                            std::string::npos;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     bool WaitForRecord(const std::string& line, std::chrono::seconds bound) {
@@ -183,12 +195,7 @@ TEST_F(ServerProcessTest, StartsAnnouncesLoadsTheDefaultProjectAndStopsOnSigterm
     // The next start keeps the project and moves the log aside.
     CServerProcess again;
     ASSERT_TRUE(again.Start(m_home.Root()));
-    for (int i = 0;
-         i < 900 &&
-         ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine) == std::string::npos;
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitForLastRunsLog();
     ASSERT_TRUE(WaitForStatus(again.GetPid(), "Project 1 [Default]: load status 3\n")) << Log();
     EXPECT_EQ(Log().find("The default project Default was created"), std::string::npos);
     EXPECT_NE(ReadWholeFile(m_home.Path("log/Startup.old")).find(kInitializedLine),
@@ -240,6 +247,38 @@ TEST_F(ServerProcessTest, InstallAndRemoveWriteAndDeleteTheUnit) {
               std::string::npos);
 }
 
+// A fresh home gets a password store key of its own; a server database
+// found without one in the settings (copied in, or the settings lost) keeps
+// the shipped key its secrets were sealed under.
+TEST_F(ServerProcessTest, OnlyAHomeWithoutAServerDatabaseGetsAKeyOfItsOwn) {
+    const std::string ownKey =
+        "A password store key of its own was made for this installation and stored in the "
+        "machine settings.";
+    NBLoopbackPortHold nobody;
+    Settings(nobody.GetPort());
+    CServerProcess fresh;
+    ASSERT_TRUE(fresh.Start(m_home.Root()));
+    ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
+    EXPECT_NE(Log().find(ownKey), std::string::npos) << Log();
+    EXPECT_NE(Setting(kPasswordStoreKeySetting), "");
+    fresh.Signal(SIGTERM);
+    ASSERT_EQ(fresh.Wait(kStopBound), 0) << Log();
+    ASSERT_TRUE(std::filesystem::exists(m_home.Path("NBServDb")));
+
+    CNBKeyStore store(NBRegHive::kMachine, m_home.Path("registry"));
+    for (const char* name : {kPasswordStoreKeySetting, "ServerID", "ServerRefID"}) {
+        ASSERT_TRUE(store.DeleteValue(GetProgramKeyPath(NBProgram::kIssueServer), name));
+    }
+    CServerProcess found;
+    ASSERT_TRUE(found.Start(m_home.Root()));
+    WaitForLastRunsLog();
+    ASSERT_TRUE(WaitForLog(kInitializedLine, kStartBound)) << Log();
+    EXPECT_EQ(Log().find(ownKey), std::string::npos) << Log();
+    EXPECT_EQ(Setting(kPasswordStoreKeySetting), "");
+    found.Signal(SIGTERM);
+    EXPECT_EQ(found.Wait(kStopBound), 0) << Log();
+}
+
 // The run helper as a new user starts it: it writes the settings, points the
 // lexicons folder at the English dictionary, starts the account server and
 // then the issue server, and an interrupt stops both.
@@ -264,6 +303,83 @@ TEST_F(ServerProcessTest, TheRunHelperStartsBothServersWithSpellingAndStopsThemO
     EXPECT_NE(kill(account, 0), 0);
     EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/issue-server.pid")));
     EXPECT_FALSE(std::filesystem::exists(servers.Home().Path("run/account-server.pid")));
+}
+
+// A test run in the background (make test &, a loop of runs) starts with the
+// interrupt ignored, and so would the helper it starts: the helper must still
+// stop both servers on Ctrl-C's interrupt.
+TEST_F(ServerProcessTest, TheRunHelperStopsOnInterruptWhenItsTestIgnoresInterrupts) {
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &previous), 0);
+    NBRunHelperServers servers;
+    servers.Start();
+    sigaction(SIGINT, &previous, nullptr);
+    ASSERT_TRUE(servers.IsRunning()) << servers.Output() << servers.Log();
+    const pid_t server = servers.GetPid("issue-server");
+    const pid_t account = servers.GetPid("account-server");
+    EXPECT_EQ(servers.Stop(), 0) << servers.Output();
+    EXPECT_NE(kill(server, 0), 0);
+    EXPECT_NE(kill(account, 0), 0);
+}
+
+// A helper that does not end within the stop's bound (here: held stopped)
+// takes both servers with it, and the second stop, the suite's after the
+// test's own, has nothing left to do.
+TEST_F(ServerProcessTest, AStopTheRunHelperDoesNotAnswerKillsBothServers) {
+    NBRunHelperServers servers;
+    servers.Start();
+    ASSERT_TRUE(servers.IsRunning()) << servers.Output() << servers.Log();
+    const pid_t server = servers.GetPid("issue-server");
+    const pid_t account = servers.GetPid("account-server");
+    ASSERT_EQ(kill(servers.GetHelperPid(), SIGSTOP), 0);
+    EXPECT_EQ(servers.Stop(std::chrono::seconds(2)), -1);
+    EXPECT_EQ(servers.GetHelperPid(), -1);
+    for (const pid_t pid : {server, account}) {
+        // Gone, or a zombie its new parent has yet to reap.
+        const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    }
+    EXPECT_EQ(servers.Stop(), 0);
+}
+
+// The helper knows a server rebuilt while it runs ("<path> (deleted)") as
+// its own and stops it, instead of leaving it running and saying nothing.
+TEST_F(ServerProcessTest, TheRunHelperStopsAServerWhoseProgramWasRebuilt) {
+    const std::filesystem::path build = m_home.Path("build");
+    const std::filesystem::path program = build / "server/app/nimbra-server";
+    const std::string pidFile = m_home.Path("run/issue-server.pid");
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::create_directories(m_home.Path("run"));
+    ASSERT_TRUE(std::filesystem::copy_file("/bin/sleep", program));
+    // Not the test's child, so that it is reaped once it ends, as the
+    // helper's servers are.
+    NBServerProcess shell("/bin/sh");
+    ASSERT_TRUE(
+        shell.Start(m_home.Root(), {"-c", "\"$0\" 600 </dev/null >/dev/null 2>&1 & echo $! >\"$1\"",
+                                    program.string(), pidFile}));
+    ASSERT_EQ(shell.Wait(std::chrono::seconds(10)), 0);
+    const pid_t server = std::stoi(ReadWholeFile(pidFile));
+    // Once it runs the program, the file is replaced as a link replaces it.
+    const std::string exe = "/proc/" + std::to_string(server) + "/exe";
+    std::error_code error;
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, error) != program; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::remove(program));
+    ASSERT_TRUE(std::filesystem::copy_file("/bin/sleep", program));
+
+    NBServerProcess stop(NIMBRA_RUN_HELPER);
+    ASSERT_TRUE(stop.Start(m_home.Root(), {"--stop", build.string()}, {}, m_home.Path("stop.out")));
+    EXPECT_EQ(stop.Wait(kStopBound), 0) << ReadWholeFile(m_home.Path("stop.out"));
+    EXPECT_NE(ReadWholeFile(m_home.Path("stop.out")).find("The issue server has stopped."),
+              std::string::npos)
+        << ReadWholeFile(m_home.Path("stop.out"));
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
+    if (std::filesystem::read_symlink(exe, error).string().starts_with(program.string())) {
+        kill(server, SIGKILL);
+    }
 }
 
 // A server's port is held from the test's pick until the server binds it:

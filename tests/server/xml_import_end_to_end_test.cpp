@@ -1,21 +1,36 @@
 // The XML import (120) sent over loopback to both servers as make run starts
 // them: the request's refusals, hostile files, and global users saved at
-// the real account server.
+// the real account server, also when a PostgreSQL project then refuses one;
+// and an issue server without its DTD.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files/nb_file.h"
 #include "common/wire/download_response.h"
+#include "messages/admin/upgrade_messages.h"
 #include "messages/lists/record_maintenance_messages.h"
 #include "messages/mail/mail_messages.h"
+#include "messages/session/logon_messages.h"
+#include "tests/server/admin_client.h"
+#include "tests/server/message_log_reader.h"
 #include "tests/server/session_suite.h"
 #include "tests/server/value_list_editing_client.h"
 #include "tests/support/hostile_input_probes.h"
+#include "tests/support/run_helper_servers.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_dtd_check.h"
 
@@ -34,7 +49,7 @@ std::string Issue(const std::string& summary) {
     return "<defect><summary>" + summary + "</summary></defect>";
 }
 
-class XmlImportEndToEndTest : public NBSessionSuite {
+class XmlImportClientSuite : public NBSessionSuite {
 protected:
     struct SAnswer {
         int32_t status = -1;
@@ -87,6 +102,16 @@ protected:
         std::ifstream in(download->GetTransfer().GetFile()->GetPathText(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // A new user in a group that denies the import's right, logged on;
+    // null with the failure noted.
+    static std::unique_ptr<CClient> WithoutImportRight(CClient& admin) {
+        const int32_t group = AddGroup(admin, [](CUserGroup& g) {
+            auto denied = std::make_unique<CAdvDynamicArray>(4);
+            denied->AppendItem(106);
+            g.SetDeniedCommands(std::move(denied));
+        });
+        return group != 0 ? AddUserInGroup(admin, group) : nullptr;
+    }
     static size_t IssueCount(CClient& client) {
         std::vector<int32_t> ids;
         EXPECT_TRUE(client.ListIssues(ids)) << client.Failure();
@@ -94,16 +119,12 @@ protected:
     }
 };
 
+class XmlImportEndToEndTest : public XmlImportClientSuite {};
+
 TEST_F(XmlImportEndToEndTest, TheRequestAnswersItsRefusalsAndReleasesItsLocks) {
     std::unique_ptr<CClient> admin = LogOnAdmin();
     ASSERT_FALSE(admin->Failed()) << admin->Failure();
-    const int32_t group = AddGroup(*admin, [](CUserGroup& g) {
-        auto denied = std::make_unique<CAdvDynamicArray>(4);
-        denied->AppendItem(106);
-        g.SetDeniedCommands(std::move(denied));
-    });
-    ASSERT_NE(group, 0) << admin->Failure();
-    std::unique_ptr<CClient> withoutRight = AddUserInGroup(*admin, group);
+    std::unique_ptr<CClient> withoutRight = WithoutImportRight(*admin);
     ASSERT_NE(withoutRight, nullptr) << admin->Failure();
     // A second session that holds a list lock while the import asks for it.
     const int32_t editors = AddGroup(*admin, [](CUserGroup&) {});
@@ -229,7 +250,26 @@ TEST_F(XmlImportEndToEndTest, HostileFilesAnswerWithALineAndReadNothingElse) {
     EXPECT_NE(exported.find("<summary>" + tag + "</summary>"), std::string::npos);
 }
 
-TEST_F(XmlImportEndToEndTest, AHundredMegabyteTextIsRefusedWithBoundedMemory) {
+// Under the address checker, freed memory waits in a quarantine and stays
+// resident, so a peak would count every buffer the import ever freed: this
+// suite's servers run without it, and the peak shows what the import holds.
+class XmlImportMemoryTest : public XmlImportClientSuite {
+protected:
+    static void SetUpTestSuite() {
+        const char* kept = std::getenv("ASAN_OPTIONS");
+        const std::string before = kept != nullptr ? kept : "";
+        setenv("ASAN_OPTIONS",
+               (before.empty() ? "" : before + ":").append("quarantine_size_mb=0").c_str(), 1);
+        XmlImportClientSuite::SetUpTestSuite();
+        if (kept != nullptr) {
+            setenv("ASAN_OPTIONS", before.c_str(), 1);
+        } else {
+            unsetenv("ASAN_OPTIONS");
+        }
+    }
+};
+
+TEST_F(XmlImportMemoryTest, AHundredMegabyteTextIsRefusedWithBoundedMemory) {
     std::unique_ptr<CClient> admin = LogOnAdmin();
     ASSERT_FALSE(admin->Failed()) << admin->Failure();
     const size_t hostile = size_t{100} << 20;
@@ -370,6 +410,273 @@ TEST_F(XmlImportEndToEndTest, ConflictsWithinOneFileAndProgressEveryFifthRecord)
         // The fifth issue: the project's own label, no token left.
         EXPECT_EQ(answer.progress[1].find('%'), std::string::npos) << answer.progress[1];
     }
+}
+
+// A PostgreSQL project made over the administration session, on servers
+// started after its database so that they reach its data source.
+class XmlImportRdbmsProjectTest : public nb_admin_client::NBWithPgDatabase<XmlImportClientSuite> {
+protected:
+    // The connection saved, the tables made and the project created with
+    // 86; its id once it loaded, or 0 with the failure noted.
+    static int32_t MakeProject(const char* name) {
+        nb_admin_client::SetAdministrators(Servers(), "Administrator");
+        nb_admin_client::CAdminClient admin(Servers().GetIssueServerPort());
+        std::unique_ptr<CNBRequest> answer =
+            admin.LogOn("Administrator", Servers().GetAdminPassword());
+        EXPECT_EQ(nb_admin_client::CAdminClient::Status(answer), 0)
+            << nb_admin_client::CAdminClient::Text(answer);
+        CNBDbRDBMSConnection reach;
+        reach.m_strDataSource = s_pDatabase->DataSource().c_str();
+        reach.m_strUserName = s_pDatabase->User().c_str();
+        reach.m_strPassword = s_pDatabase->Password().c_str();
+        EXPECT_EQ(nb_admin_client::SaveConnection(admin, reach), 0);
+        std::unique_ptr<CNBDbRDBMSConnection> stored =
+            nb_admin_client::StoredConnection(admin, s_pDatabase->DataSource());
+        if (stored == nullptr) {
+            ADD_FAILURE() << "no stored connection";
+            return 0;
+        }
+        CNBAdminCreateTablesForProjectDBRequest tables;
+        tables.m_connection.CopyFrom(*stored);
+        tables.m_nVendor = 3;
+        answer = admin.Ask(tables);
+        EXPECT_EQ(nb_admin_client::CAdminClient::Status(answer), 0)
+            << nb_admin_client::CAdminClient::Text(answer);
+        CNBRequestCreateDataBase create;
+        create.m_project.m_strDescription = name;
+        create.m_project.m_strDirectory = name;
+        create.m_project.m_nProjectType = CNBDbProject::kRDBMSProject;
+        create.m_project.m_strProjectName = name;
+        create.m_project.m_nConnectionId = stored->GetRecordID();
+        create.m_project.m_connection.CopyFrom(*stored);
+        answer = admin.Ask(create);
+        EXPECT_EQ(nb_admin_client::CAdminClient::Status(answer), 0)
+            << nb_admin_client::CAdminClient::Text(answer);
+        std::unique_ptr<CNBDbProject> project = nb_admin_client::SettledProject(admin, name);
+        admin.LogOff();
+        if (project == nullptr || project->m_nLoadStatus != kLoadStatusLoaded) {
+            ADD_FAILURE() << "the project did not load" << Servers().Log();
+            return 0;
+        }
+        return project->GetRecordID();
+    }
+    // The Administrator's client logged on to the project.
+    static std::unique_ptr<CClient> LogOnAdminTo(int32_t projectId) {
+        auto client = std::make_unique<CClient>();
+        CNBBackendServer& backend = client->Backend();
+        CNBRequestConnect connect;
+        connect.SetClientKind(kWindowsClient);
+        CNBRequestLogon logon;
+        logon.m_nProjectId = projectId;
+        logon.m_strUserName = "Administrator";
+        logon.m_strPassword = Servers().GetAdminPassword().c_str();
+        std::unique_ptr<CNBRequest> answer;
+        if (!backend.Connect("127.0.0.1", Servers().GetIssueServerPort()) ||
+            !client->Ask(connect, answer, "connect request") ||
+            !client->Ask(logon, answer, "logon")) {
+            if (!client->Failed()) {
+                client->Fail("connect", nullptr);
+            }
+            return client;
+        }
+        backend.SetSessionId(answer->GetSessionId());
+        return client;
+    }
+    // The project's users as "last, first".
+    static std::set<std::string> UserNames(CClient& client) {
+        std::vector<int32_t> ids;
+        EXPECT_TRUE(client.ListRecords(kItemKindUser, ids)) << client.Failure();
+        std::set<std::string> names;
+        for (int32_t id : ids) {
+            std::unique_ptr<CNBRequest> held;
+            if (const auto* user =
+                    dynamic_cast<const CUser*>(client.GetRecord(kItemKindUser, id, held))) {
+                names.insert(std::string(user->GetLastName().GetText()) + ", " +
+                             user->GetFirstName().GetText());
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(XmlImportRdbmsProjectTest, AGlobalUserTheProjectRefusesStaysAtTheAccountServer) {
+    const int32_t projectId = MakeProject("XmlRemote");
+    ASSERT_NE(projectId, 0);
+    std::unique_ptr<CClient> admin = LogOnAdminTo(projectId);
+    ASSERT_FALSE(admin->Failed()) << admin->Failure();
+    // The login name is stored sealed, so the refusal matches the name.
+    const std::string refused = Unique("Refused");
+    ASSERT_TRUE(
+        s_pDatabase->Exec("CREATE FUNCTION nb_refuse_user() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$ BEGIN IF rtrim(NEW.LastName) = '" +
+                          refused +
+                          "' THEN RAISE EXCEPTION 'user refused'; END IF; RETURN NEW; END $$; "
+                          "CREATE TRIGGER nb_refuse_user BEFORE INSERT ON USERS FOR EACH ROW "
+                          "EXECUTE FUNCTION nb_refuse_user()"));
+
+    const std::string login = Unique("xmlhalf");
+    const std::string kept = Unique("Kept");
+    auto user = [](const std::string& last, const std::string& extra) {
+        return "<user><full-name><last-name>" + last +
+               "</last-name><first-name>Glob</first-name></full-name>" + extra +
+               "<user-group-name>Administration</user-group-name><display-settings/>";
+    };
+    const std::string global = user(refused, "<login-name>" + login + "</login-name><password>pw-" +
+                                                 login + "</password>") +
+                               "<global-user value=\"yes\"/></user>";
+    const std::string local = user(kept, "") + "</user>";
+
+    SAnswer answer = Import(*admin, File(global + local));
+    EXPECT_EQ(answer.status, 0) << answer.text;
+    EXPECT_EQ(answer.text, "User #1, \"" + refused +
+                               ", Glob\", in the XML file could not be imported.  Error message "
+                               "is \"Contact your Nimbra Pro administrator.\"\r\n");
+    const std::set<std::string> names = UserNames(*admin);
+    EXPECT_EQ(names.count(refused + ", Glob"), 0u);
+    EXPECT_EQ(names.count(kept + ", Glob"), 1u);
+    // Nothing was rolled back: the account server holds the login.
+    answer = Import(*admin, File(global), true);
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.text, "User #1 in the XML file has a conflicting username (\"" + login +
+                               "\") with a user or customer already on the keyholm.\r\n");
+
+    std::vector<std::string> rows;
+    ASSERT_TRUE(ChangeFilesOfStoppedServers([&] {
+        rows = NBReadMessageLog(Servers().Home().Path("NBServDb"));
+        return true;
+    }));
+    EXPECT_EQ(NBCountRowsWith(rows, "The global user \"" + login +
+                                        "\" was saved on the keyholm but could not be saved in "
+                                        "the project."),
+              1u);
+}
+
+// The run helper started on a build folder of links: the issue server a
+// hard link to the built one (its program folder comes from /proc/self/exe,
+// which names the link), every other entry beside it a symbolic link to the
+// built one except NimbraData.dtd; the account server's folder a link too.
+class XmlImportWithoutDtdTest : public XmlImportClientSuite {
+protected:
+    static void SetUpTestSuite() {
+        s_pBuild = new NBTempFolder();
+        // Through env with every signal at its default, so that the helper's
+        // interrupt trap works in a test run started in the background too.
+        s_pHelper = new NBServerProcess("/usr/bin/env");
+        s_pHome = new NBTempFolder();
+        s_pIssuePort = new NBLoopbackPortHold();
+        s_pAccountPort = new NBLoopbackPortHold();
+        namespace fs = std::filesystem;
+        const fs::path program = NIMBRA_SERVER_PROGRAM;
+        const fs::path built = program.parent_path().parent_path().parent_path();
+        const fs::path app = fs::path(s_pBuild->Root()) / "server" / "app";
+        std::error_code failed;
+        fs::create_directories(app, failed);
+        for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+            const fs::path name = entry.path().filename();
+            if (name == "NimbraData.dtd" || failed) {
+                continue;
+            }
+            if (name == program.filename()) {
+                fs::create_hard_link(entry.path(), app / name, failed);
+            } else {
+                fs::create_symlink(entry.path(), app / name, failed);
+            }
+        }
+        if (!failed) {
+            fs::create_directory_symlink(built / "accountserver",
+                                         fs::path(s_pBuild->Root()) / "accountserver", failed);
+        }
+        s_strDtd = fs::canonical(app, failed).string() + "/NimbraData.dtd";
+        const int32_t port = s_pIssuePort->GetPort();
+        std::optional<std::string> password;
+        if (!failed &&
+            s_pHelper->Start(
+                s_pHome->Root(), {"--default-signal", NIMBRA_RUN_HELPER, s_pBuild->Root()},
+                {{"SERVER_PORT", std::to_string(port)},
+                 {"KEYHOLM_PORT", std::to_string(s_pAccountPort->GetPort())},
+                 {"KEYHOLM_DISCOVERY_PORT", std::to_string(NBFreeLoopbackPort(SOCK_DGRAM))}},
+                s_pHome->Path("helper.out"))) {
+            password = WaitForHelper();
+        }
+        // Servers() then only names these servers: nothing is started or
+        // stopped through it.
+        NBScopedEnv portEnv(
+            "NIMBRA_TEST_SERVER_PORT",
+            password ? std::optional<std::string>(std::to_string(port)) : std::nullopt);
+        NBScopedEnv passwordEnv("NIMBRA_TEST_ADMIN_PASSWORD", password);
+        XmlImportClientSuite::SetUpTestSuite();
+        // The default project loads after the helper's last line.
+        const auto deadline = std::chrono::steady_clock::now() + kRunHelperStartBound;
+        while (password && LogOnAdmin()->Failed() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    static void TearDownTestSuite() {
+        XmlImportClientSuite::TearDownTestSuite();
+        // The pid files go as the helper stops the servers.
+        std::vector<pid_t> servers;
+        for (const char* server : {"issue-server", "account-server"}) {
+            const std::string pid =
+                ReadWholeFile(s_pHome->Path(std::string("run/") + server + ".pid"));
+            if (!pid.empty()) {
+                servers.push_back(std::stoi(pid));
+            }
+        }
+        s_pHelper->Signal(SIGINT);
+        if (s_pHelper->Wait(kRunHelperStopBound) == -1) {
+            for (const pid_t pid : servers) {
+                kill(pid, SIGKILL);
+            }
+        }
+        delete s_pHelper;
+        delete s_pAccountPort;
+        delete s_pIssuePort;
+        delete s_pHome;
+        delete s_pBuild;
+    }
+    // The Administrator's first password once the helper says both servers
+    // run (bounded).
+    static std::optional<std::string> WaitForHelper() {
+        const auto deadline = std::chrono::steady_clock::now() + kRunHelperStartBound;
+        std::string said;
+        while ((said = ReadWholeFile(s_pHome->Path("helper.out"))).find("Stop with Ctrl-C here") ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string line = "Its built-in Administrator's first password is: ";
+        const size_t at = said.find(line);
+        if (said.find("Stop with Ctrl-C here") == std::string::npos || at == std::string::npos) {
+            return std::nullopt;
+        }
+        const size_t from = at + line.size();
+        return said.substr(from, said.find('\n', from) - from);
+    }
+
+    static inline NBTempFolder* s_pBuild = nullptr;
+    static inline NBTempFolder* s_pHome = nullptr;
+    static inline NBServerProcess* s_pHelper = nullptr;
+    // Held while the servers run, so the ports stay theirs.
+    static inline NBLoopbackPortHold* s_pIssuePort = nullptr;
+    static inline NBLoopbackPortHold* s_pAccountPort = nullptr;
+    static inline std::string s_strDtd;
+};
+
+TEST_F(XmlImportWithoutDtdTest, TheMissingDtdIsAnsweredBeforeTheRightsCheck) {
+    std::unique_ptr<CClient> admin = LogOnAdmin();
+    ASSERT_FALSE(admin->Failed()) << admin->Failure() << ReadWholeFile(s_pHome->Path("helper.out"));
+    std::unique_ptr<CClient> withoutRight = WithoutImportRight(*admin);
+    ASSERT_NE(withoutRight, nullptr) << admin->Failure();
+    const std::string text = "The Nimbra Pro DTD definition file, " + s_strDtd +
+                             " was not found.  Please contact your Nimbra Pro Administrator.";
+    const size_t before = IssueCount(*admin);
+    for (CClient* client : {admin.get(), withoutRight.get()}) {
+        const SAnswer answer = Import(*client, File(Issue(Unique("no-dtd"))));
+        EXPECT_EQ(answer.status, 16);
+        EXPECT_TRUE(answer.error);
+        EXPECT_EQ(answer.text, text);
+    }
+    EXPECT_EQ(IssueCount(*admin), before);
 }
 
 }  // namespace nb_xml_import_end_to_end_test

@@ -2,7 +2,8 @@
 // The run helper (scripts/run-server) started as make run starts it, on a
 // temporary NIMBRA_HOME and free loopback ports: the account server, then
 // the issue server with its default project. Stopped by interrupt, as Ctrl-C
-// stops it, when the object goes. To run against servers already started
+// stops it, when the object goes; servers that outlast the stop's bound are
+// killed with the helper. To run against servers already started
 // by hand (make run), set NIMBRA_TEST_SERVER_PORT and
 // NIMBRA_TEST_ADMIN_PASSWORD: nothing is started or stopped then. Restart
 // and RestartAccountServer start them again after a test killed one.
@@ -22,17 +23,22 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "common/wire/socket.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
 inline constexpr auto kRunHelperStartBound = std::chrono::seconds(90);
-inline constexpr auto kRunHelperStopBound = std::chrono::seconds(90);
+// The helper gives each of its two servers 90 s to end.
+inline constexpr auto kRunHelperStopBound = std::chrono::seconds(2 * 90 + 10);
 
 class NBRunHelperServers {
 public:
-    NBRunHelperServers() : m_helper(NIMBRA_RUN_HELPER) {}
+    // Through env, every signal at its default: a test run in the background
+    // ignores interrupts, a shell started so cannot trap them, and the
+    // helper would never stop.
+    NBRunHelperServers() : m_helper("/usr/bin/env") {}
     ~NBRunHelperServers() { Stop(); }
 
     // Waits (bounded) for the helper to say both servers listen and for the
@@ -56,7 +62,7 @@ public:
         const std::filesystem::path program = NIMBRA_SERVER_PROGRAM;
         const std::string build = program.parent_path().parent_path().parent_path().string();
         if (!m_home.Ok() || m_nIssueServerPort == 0 || m_nAccountServerPort == 0 ||
-            !m_helper.Start(m_home.Root(), {build},
+            !m_helper.Start(m_home.Root(), {"--default-signal", NIMBRA_RUN_HELPER, build},
                             {{"SERVER_PORT", std::to_string(m_nIssueServerPort)},
                              {"KEYHOLM_PORT", std::to_string(m_nAccountServerPort)},
                              {"KEYHOLM_DISCOVERY_PORT", std::to_string(m_nDiscoveryPort)}},
@@ -86,15 +92,45 @@ public:
                                  std::to_string(m_nIssueServerPort) + ".") != std::string::npos &&
                        WaitForStatus("Project 1 [Default]: load status 3\n");
     }
-    // The interrupt the helper's Ctrl-C sends; its exit code (-1: it did
-    // not end within the bound).
-    int Stop() {
+    // The interrupt the helper's Ctrl-C sends; its exit code, 0 when
+    // nothing was started. -1: it did not end within the bound, and both
+    // servers and the helper were killed then, so that none outlives the test.
+    int Stop(std::chrono::seconds bound = kRunHelperStopBound) {
         if (!m_bStarted) {
             return 0;
         }
         m_bStarted = false;
+        // Read first: the helper removes its pid files as it stops the servers.
+        std::vector<pid_t> servers = ServerPids();
         m_helper.Signal(SIGINT);
-        return m_helper.Wait(kRunHelperStopBound);
+        const int code = m_helper.Wait(bound);
+        if (code != -1) {
+            return code;
+        }
+        // And again, for a server the helper was still starting.
+        for (const pid_t pid : ServerPids()) {
+            servers.push_back(pid);
+        }
+        std::vector<pid_t> killed;
+        for (const pid_t pid : servers) {
+            if (IsServer(pid) && kill(pid, SIGKILL) == 0) {
+                killed.push_back(pid);
+            }
+        }
+        m_helper.Kill();
+        // Their parent gone, they are reaped by init; the ports are free once
+        // they have ended (a zombie holds none).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (const pid_t pid : killed) {
+            while (std::chrono::steady_clock::now() < deadline) {
+                const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+                if (stat.empty() || stat.find(") Z ") != std::string::npos) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return -1;
     }
 
     // make run again on the same NIMBRA_HOME and ports, after the issue
@@ -150,6 +186,8 @@ public:
         const std::string text = ReadWholeFile(m_home.Path(std::string("run/") + server + ".pid"));
         return text.empty() ? 0 : std::stoi(text);
     }
+    // The helper itself (-1 once it has ended).
+    pid_t GetHelperPid() const { return m_helper.GetPid(); }
 
     // Asks the issue server for its status lines (SIGUSR1) until the log
     // shows the text (bounded).
@@ -169,6 +207,29 @@ public:
     }
 
 private:
+    std::vector<pid_t> ServerPids() const {
+        std::vector<pid_t> pids;
+        for (const char* server : {"issue-server", "account-server"}) {
+            if (const pid_t pid = GetPid(server); pid > 0) {
+                pids.push_back(pid);
+            }
+        }
+        return pids;
+    }
+    // Still one of the two programs (a rebuilt one shows as "(deleted)"),
+    // not a zombie and not a process that took its pid since.
+    static bool IsServer(pid_t pid) {
+        std::error_code error;
+        std::string exe =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+        const std::string deleted = " (deleted)";
+        if (exe.ends_with(deleted)) {
+            exe.resize(exe.size() - deleted.size());
+        }
+        return !error && (exe == std::filesystem::weakly_canonical(NIMBRA_SERVER_PROGRAM, error) ||
+                          exe == std::filesystem::weakly_canonical(KEYHOLM_SERVER_PROGRAM, error));
+    }
+
     NBTempFolder m_home;
     // Held while the servers run, so the ports stay theirs from the start.
     NBLoopbackPortHold m_issuePort;

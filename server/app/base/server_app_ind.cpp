@@ -25,10 +25,10 @@
 #include "common/log_hook.h"
 #include "common/wire/socket_ind.h"
 #include "model/serverdb/server_db_location.h"
+#include "platform/process/heap_policy.h"
 #include "platform/process/program_folder.h"
 #include "platform/registry/key_store.h"
 #include "platform/service/event_log.h"
-#include "platform/process/heap_policy.h"
 #include "server/app/base/xml_import_support.h"
 
 namespace {
@@ -278,11 +278,11 @@ void CHVServerAppInd::EnsureInstallationKey() {
         return;
     }
     // Values sealed under the shipped key exist once the server has an
-    // identity or stored credentials; a new key would lose them.
+    // identity, stored credentials or a database; a new key would lose them.
     CNBString sealed;
     if (m_registry.GetValue("ServerID", sealed, 0) ||
         m_registry.GetValue("DBPassword", sealed, 0) ||
-        m_registry.GetValue("DBUsername", sealed, 0)) {
+        m_registry.GetValue("DBUsername", sealed, 0) || HasExistingServerDatabase()) {
         return;
     }
     uint8_t bytes[32];
@@ -774,6 +774,26 @@ bool CHVConfigurableServerDbServerAppInd::SaveServerDbLocation(const CServerDbLo
         }
     }
     return true;
+}
+
+bool CHVConfigurableServerDbServerAppInd::HasExistingServerDatabase() {
+    CServerDbLocation location;
+    location.m_nType = GetServerDbConnectionType();
+    if (location.IsRDBMS()) {
+        return true;
+    }
+    CNBString folder;
+    GetNativeServerDbFolder(folder);
+    if (folder.IsEmpty()) {
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::directory_iterator entries(folder.GetText(), error);
+    // A folder that cannot be read may hold one too.
+    if (error) {
+        return error != std::errc::no_such_file_or_directory;
+    }
+    return entries != std::filesystem::directory_iterator();
 }
 
 bool CHVConfigurableServerDbServerAppInd::IsServerDbLocationDifferent(

@@ -145,6 +145,10 @@ protected:
     // Further lines of the status lines (the projects and their load states).
     virtual void AppendStatusLines(CNBString& /*text*/) {}
     virtual const CNBMessageFactory* GetConnectionFactory() { return nullptr; }
+    // Whether the server's database location already holds a database (one
+    // copied in, or an old one to upgrade) whose secrets may be sealed under
+    // the shipped key.
+    virtual bool HasExistingServerDatabase() { return false; }
 
     // The listening socket: created and listening on the port, or false
     // with the socket's error logged (the texts of the start-up).
@@ -153,7 +157,7 @@ protected:
     // After the shutdown's work: the stop code and the end of the loop.
     void FinishShutdown(bool postClose);
     // The settings' key for stored secrets, made for this installation at
-    // its first start.
+    // its first start, unless its database already exists.
     void EnsureInstallationKey();
     CNBMutex& GetApplicationMutex() { return m_applicationMutex; }
     bool LockApplicationMutex(CNBMutexMgr& guard);
@@ -228,4 +232,12 @@ public:
     void LoadServerDbLocation(CServerDbLocation& location);
     bool SaveServerDbLocation(const CServerDbLocation& location, CNBString& errorText);
     bool IsServerDbLocationDifferent(const CServerDbLocation& location);
+
+protected:
+    // The location read at start: a relational one cannot be looked into
+    // before it is connected to, so it counts as holding one; a native
+    // folder holds one when anything is in it.
+    bool HasExistingServerDatabase() override;
+    // Where the server opens its native database; empty: it has none.
+    virtual void GetNativeServerDbFolder(CNBString& target) { target.Empty(); }
 };

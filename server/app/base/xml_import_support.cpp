@@ -30,6 +30,10 @@ bool SameAscii(const XMLCh* text, const char* ascii) {
     return text[i] == 0;
 }
 
+// FNV-1a over the name's UTF-16 units.
+constexpr size_t kNameHashBasis = 2166136261u;
+constexpr size_t kNameHashPrime = 16777619u;
+
 // Characters that stand for themselves as Windows-1252 bytes: ASCII, and the
 // C1 range, which files give as references to mean those bytes.
 bool IsDirectByte(XMLCh c) {
@@ -159,12 +163,20 @@ bool NBRunImportPasses(CNBString& message, const CNBString& displayName,
 void NBAppendXmlChars(std::string& out, const XMLCh* chars, XMLSize_t count) {
     XMLSize_t i = 0;
     while (i < count) {
-        if (IsDirectByte(chars[i])) {
-            out.push_back(static_cast<char>(chars[i]));
-            ++i;
+        XMLSize_t end = i;
+        while (end < count && IsDirectByte(chars[end])) {
+            ++end;
+        }
+        if (end > i) {
+            // A run of direct bytes in one step: most texts are one run.
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            char* to = out.data() + at;
+            for (; i < end; ++i) {
+                *to++ = static_cast<char>(chars[i]);
+            }
             continue;
         }
-        XMLSize_t end = i;
         while (end < count && !IsDirectByte(chars[end])) {
             ++end;
         }
@@ -183,6 +195,62 @@ std::string NBXmlToCp1252(const XMLCh* text) {
     return out;
 }
 
+// ---- CNBXmlNameTable
+
+CNBXmlNameTable::CNBXmlNameTable(std::initializer_list<std::pair<const char*, int32_t>> names) {
+    m_names.reserve(names.size());
+    for (const auto& entry : names) {
+        std::u16string wide;
+        for (const char* c = entry.first; *c != '\0'; ++c) {
+            wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+        }
+        m_names.push_back(std::move(wide));
+    }
+    size_t size = 16;
+    while (size < names.size() * 2) {
+        size *= 2;
+    }
+    m_slots.resize(size);
+    m_nMask = size - 1;
+    // The slots point into the names once every name has its place.
+    size_t i = 0;
+    for (const auto& entry : names) {
+        const std::u16string& name = m_names[i++];
+        size_t at = Hash(name.data(), name.size()) & m_nMask;
+        while (m_slots[at].name != nullptr) {
+            at = (at + 1) & m_nMask;
+        }
+        m_slots[at] = SSlot{name.data(), name.size(), entry.second};
+    }
+}
+
+size_t CNBXmlNameTable::Hash(const XMLCh* name, size_t length) {
+    size_t hash = kNameHashBasis;
+    for (size_t i = 0; i < length; ++i) {
+        hash = (hash ^ name[i]) * kNameHashPrime;
+    }
+    return hash;
+}
+
+int32_t CNBXmlNameTable::Find(const XMLCh* name, int32_t missing) const {
+    if (name == nullptr) {
+        return missing;
+    }
+    // The length and the hash in one reading of the name.
+    size_t length = 0;
+    size_t hash = kNameHashBasis;
+    for (; name[length] != 0; ++length) {
+        hash = (hash ^ name[length]) * kNameHashPrime;
+    }
+    for (size_t at = hash & m_nMask; m_slots[at].name != nullptr; at = (at + 1) & m_nMask) {
+        const SSlot& slot = m_slots[at];
+        if (slot.length == length && std::memcmp(slot.name, name, length * sizeof(XMLCh)) == 0) {
+            return slot.value;
+        }
+    }
+    return missing;
+}
+
 // ---- CStringHandler
 
 CStringHandler::CStringHandler(xercesc::SAXParser* parser, size_t limit)
@@ -190,9 +258,11 @@ CStringHandler::CStringHandler(xercesc::SAXParser* parser, size_t limit)
     m_text.reserve(1024);
 }
 
-void CStringHandler::Begin(xercesc::DocumentHandler* parent) {
+void CStringHandler::Begin(xercesc::DocumentHandler* parent, bool keep) {
     m_pParent = parent;
     m_text.clear();
+    m_nCounted = 0;
+    m_bKeep = keep;
     m_bTooLong = false;
     m_pParser->setDocumentHandler(this);
 }
@@ -220,19 +290,24 @@ void CStringHandler::characters(const XMLCh* chars, const XMLSize_t length) {
     }
     // Each character gives at most one byte, so the bound holds before the
     // text is converted.
-    const size_t room = m_nLimit - m_text.size();
+    const size_t room = m_nLimit - (m_bKeep ? m_text.size() : m_nCounted);
     if (length > room) {
         m_bTooLong = true;
         m_text.clear();
         m_text.shrink_to_fit();
         return;
     }
-    NBAppendXmlChars(m_text, chars, length);
+    if (m_bKeep) {
+        NBAppendXmlChars(m_text, chars, length);
+    } else {
+        m_nCounted += length;
+    }
 }
 
 void CStringHandler::startElement(const XMLCh*, xercesc::AttributeList&) {
     if (!m_bTooLong) {
         m_text.clear();
+        m_nCounted = 0;
     }
 }
 

@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <xercesc/parsers/SAXParser.hpp>
@@ -84,6 +86,44 @@ void NBAppendXmlChars(std::string& out, const XMLCh* chars, XMLSize_t count);
 // The whole null-terminated text, converted alike.
 std::string NBXmlToCp1252(const XMLCh* text);
 
+// Element and attribute names as the parser gives them, for looking names up
+// without converting them: every name compared is ASCII, and no character
+// outside ASCII converts to an ASCII byte.
+template <size_t N>
+struct SNBXmlName {
+    XMLCh text[N] = {};
+    constexpr SNBXmlName(const char (&ascii)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            text[i] = static_cast<XMLCh>(static_cast<unsigned char>(ascii[i]));
+        }
+    }
+    operator const XMLCh*() const { return text; }
+};
+
+// Names mapped to the values a handler switches on; built once per handler
+// class. Not copied: its index views its own names.
+class CNBXmlNameTable {
+public:
+    CNBXmlNameTable(std::initializer_list<std::pair<const char*, int32_t>> names);
+    CNBXmlNameTable(const CNBXmlNameTable&) = delete;
+    CNBXmlNameTable& operator=(const CNBXmlNameTable&) = delete;
+    // The name's value, or missing when the table has no such name.
+    int32_t Find(const XMLCh* name, int32_t missing) const;
+
+private:
+    struct SSlot {
+        const XMLCh* name = nullptr;
+        size_t length = 0;
+        int32_t value = 0;
+    };
+    static size_t Hash(const XMLCh* name, size_t length);
+
+    std::vector<std::u16string> m_names;
+    // Open addressing over a power of two at most half full.
+    std::vector<SSlot> m_slots;
+    size_t m_nMask = 0;
+};
+
 // A handler of the element tree alone: the events it does not name do
 // nothing. Every import handler that takes the parser's events for a while
 // derives from it.
@@ -107,7 +147,9 @@ public:
     ~CStringHandler() override = default;
 
     // Empties the text and takes the parser's events until the next end.
-    void Begin(xercesc::DocumentHandler* parent);
+    // Not keeping it, only its length counts, for the bound: an element
+    // whose text the handler drops converts nothing.
+    void Begin(xercesc::DocumentHandler* parent, bool keep = true);
     const std::string& GetText() const { return m_text; }
     // The collected text, trimmed and cut to at most limit bytes (0: no cut).
     CNBString GetTrimmed(int32_t limit = 0) const;
@@ -134,6 +176,9 @@ private:
     size_t m_nLimit;
     std::string m_text;
     std::string m_scratch;
+    // The dropped text's length.
+    size_t m_nCounted = 0;
+    bool m_bKeep = true;
     bool m_bTooLong = false;
 };
 

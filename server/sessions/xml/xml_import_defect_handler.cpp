@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/adv_dynamic_array.h"
 #include "common/time/date_time.h"
@@ -22,25 +23,135 @@ constexpr int16_t kXmlImportMethod = 7;
 constexpr int32_t kSystemUser = -2;
 constexpr char kValueTooLong[] = "A value is longer than 16777216 characters.";
 
+// The elements the issue handler tells apart.
+enum EDefectElement : int32_t {
+    kOther = 0,
+    kDefect,
+    // People: read by the name handler.
+    kEnteredBy,
+    kFoundBy,
+    kNotifyUser,
+    kEventAuthor,
+    kAssignedToUser,
+    kCreatedBy,
+    kLastModifiedBy,
+    kCurrentlyAssignedTo,
+    // Containers: their own text is never read.
+    kResultingState,
+    kEventAssignedTo,
+    kSccFileList,
+    kAttachmentList,
+    kDefectLink,
+    kRelatedItems,
+    kRelatedItem,
+    kCustomFieldValue,
+    kReportedByRecord,
+    kComputerConfig,
+    kSccFile,
+    kDefectEvent,
+    // The event's texts.
+    kEventName,
+    kEventDate,
+    kNotes,
+    kTimeSpent,
+    kStateName,
+    kReleaseNotesVersion,
+    // The reported-by record's texts.
+    kDateFound,
+    kVersionFound,
+    kDescription,
+    kReproduced,
+    kStepsToReproduce,
+    kOtherHardwareAndSoftware,
+    // The issue's pop-up values, in the order of kPopupElements.
+    kType,
+    kProduct,
+    kDisposition,
+    kPriority,
+    kComponent,
+    kSeverity,
+    // The issue's other texts.
+    kDefectNumber,
+    kSummary,
+    kDateEntered,
+    kReference,
+    kWorkaround,
+};
+
+const CNBXmlNameTable& Elements() {
+    static const CNBXmlNameTable table{
+        {"defect", kDefect},
+        {"entered-by", kEnteredBy},
+        {"found-by", kFoundBy},
+        {"notify-user", kNotifyUser},
+        {"event-author", kEventAuthor},
+        {"assigned-to-user", kAssignedToUser},
+        {"created-by", kCreatedBy},
+        {"last-modified-by", kLastModifiedBy},
+        {"currently-assigned-to", kCurrentlyAssignedTo},
+        {"resulting-state", kResultingState},
+        {"event-assigned-to", kEventAssignedTo},
+        {"scc-file-list", kSccFileList},
+        {"attachment-list", kAttachmentList},
+        {"defect-link", kDefectLink},
+        {"related-items", kRelatedItems},
+        {"related-item", kRelatedItem},
+        {"custom-field-value", kCustomFieldValue},
+        {"reported-by-record", kReportedByRecord},
+        {"computer-config", kComputerConfig},
+        {"scc-file", kSccFile},
+        {"defect-event", kDefectEvent},
+        {"event-name", kEventName},
+        {"event-date", kEventDate},
+        {"notes", kNotes},
+        {"time-spent", kTimeSpent},
+        {"state-name", kStateName},
+        {"release-notes-version", kReleaseNotesVersion},
+        {"date-found", kDateFound},
+        {"version-found", kVersionFound},
+        {"description", kDescription},
+        {"reproduced", kReproduced},
+        {"steps-to-reproduce", kStepsToReproduce},
+        {"other-hardware-and-software", kOtherHardwareAndSoftware},
+        {"type", kType},
+        {"product", kProduct},
+        {"disposition", kDisposition},
+        {"priority", kPriority},
+        {"component", kComponent},
+        {"severity", kSeverity},
+        {"defect-number", kDefectNumber},
+        {"summary", kSummary},
+        {"date-entered", kDateEntered},
+        {"reference", kReference},
+        {"workaround", kWorkaround},
+    };
+    return table;
+}
+
 // The pop-up elements of the issue and their kinds.
 struct SPopupElement {
-    const char* name;
     int32_t kind;
     void (CDefect::*set)(int32_t);
 };
 constexpr SPopupElement kPopupElements[] = {
-    {"type", 0, &CDefect::SetTypeID},
-    {"product", 5, &CDefect::SetProductID},
-    {"disposition", 8, &CDefect::SetDispositionID},
-    {"priority", 3, &CDefect::SetPriorityID},
-    {"component", 6, &CDefect::SetComponentID},
-    {"severity", 4, &CDefect::SetSeverityID},
+    {0, &CDefect::SetTypeID},     {5, &CDefect::SetProductID},   {8, &CDefect::SetDispositionID},
+    {3, &CDefect::SetPriorityID}, {6, &CDefect::SetComponentID}, {4, &CDefect::SetSeverityID},
 };
 
-bool IsPersonElement(const std::string& name) {
-    return name == "entered-by" || name == "found-by" || name == "notify-user" ||
-           name == "event-author" || name == "assigned-to-user" || name == "created-by" ||
-           name == "last-modified-by" || name == "currently-assigned-to";
+constexpr SNBXmlName kFieldName("field-name");
+constexpr SNBXmlName kFieldValue("field-value");
+constexpr SNBXmlName kTypeAttribute("type");
+constexpr SNBXmlName kRevisionFixed("revision-fixed");
+constexpr SNBXmlName kDateTimeFixed("date-time-fixed");
+
+bool IsPersonElement(int32_t element) {
+    return element >= kEnteredBy && element <= kCurrentlyAssignedTo;
+}
+
+// Whether the issue handler reads the element's text at its end; any other
+// text is only measured against the bound.
+bool IsReadText(int32_t element) {
+    return element >= kEventName || element == kComputerConfig || element == kSccFile;
 }
 
 CNBString WholeText(const std::string& text) {
@@ -49,7 +160,11 @@ CNBString WholeText(const std::string& text) {
 
 CNBString Lines(const std::string& text) {
     CNBString lines = WholeText(text);
-    lines.ToCRLF();
+    // Most texts are one line: ToCRLF would copy them unchanged.
+    if (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+        std::memchr(text.data(), '\r', text.size()) != nullptr) {
+        lines.ToCRLF();
+    }
     return lines;
 }
 
@@ -64,8 +179,11 @@ CDefectHandler::CDefectHandler(xercesc::SAXParser* parser, CStringHandler& text,
 CDefectHandler::~CDefectHandler() = default;
 
 void CDefectHandler::StartDefect() {
+    // One reading of the clock for the issue and its events' defaults.
+    m_now.SetNow();
+    m_today.AssignDateOf(m_now);
     m_pDefect = std::make_unique<CDefect>();
-    m_pDefect->ApplyFieldDefaults(m_base.GetContext().lookup, 0, false);
+    m_pDefect->ApplyFieldDefaults(m_base.GetContext().lookup, 0, false, m_now);
     m_pDefect->SetCreationMethod(kXmlImportMethod);
     m_pRecord.reset();
     m_pEvent.reset();
@@ -80,8 +198,8 @@ void CDefectHandler::StartDefect() {
 }
 
 void CDefectHandler::startElement(const XMLCh* name, xercesc::AttributeList& attributes) {
-    const std::string element = m_text.TranscodeToBuffer(name);
-    if (element == "defect") {
+    const int32_t element = Elements().Find(name, kOther);
+    if (element == kDefect) {
         // An issue inside an issue replaces the one in progress.
         const uint32_t events = m_nEventNumber;
         const uint32_t records = m_nRecordNumber;
@@ -96,64 +214,71 @@ void CDefectHandler::startElement(const XMLCh* name, xercesc::AttributeList& att
         m_names.Begin(this);
         return;
     }
-    auto attribute = [&](const char* attributeName) -> const std::string* {
+    auto attribute = [&](const XMLCh* attributeName) -> const std::string* {
         const XMLCh* value = attributes.getValue(attributeName);
         return value != nullptr ? &m_text.TranscodeToBuffer(value) : nullptr;
     };
-    if (element == "custom-field-value") {
-        const XMLCh* fieldName = attributes.getValue("field-name");
-        const XMLCh* fieldValue = attributes.getValue("field-value");
-        if (fieldName == nullptr || fieldValue == nullptr) {
+    switch (element) {
+        case kCustomFieldValue: {
+            const XMLCh* fieldName = attributes.getValue(kFieldName);
+            const XMLCh* fieldValue = attributes.getValue(kFieldValue);
+            if (fieldName == nullptr || fieldValue == nullptr) {
+                return;
+            }
+            const CNBString nameText = WholeText(m_text.TranscodeToBuffer(fieldName));
+            const CNBString valueText = WholeText(m_text.TranscodeToBuffer(fieldValue));
+            if (m_bInEvent) {
+                if (m_pEvent) {
+                    m_base.SetEventCustomValue(*m_pEvent, nameText, valueText, m_nIssueNumber);
+                }
+            } else {
+                m_base.SetDefectCustomValue(*m_pDefect, nameText, valueText, m_nIssueNumber);
+            }
             return;
         }
-        const CNBString nameText = WholeText(m_text.TranscodeToBuffer(fieldName));
-        const CNBString valueText = WholeText(m_text.TranscodeToBuffer(fieldValue));
-        if (m_bInEvent) {
-            if (m_pEvent) {
-                m_base.SetEventCustomValue(*m_pEvent, nameText, valueText, m_nIssueNumber);
+        case kReportedByRecord:
+            m_pRecord = std::make_unique<CReportedByRecord>();
+            return;
+        case kComputerConfig:
+            if (m_pRecord) {
+                const std::string* type = attribute(kTypeAttribute);
+                m_pRecord->SetConfigType(type != nullptr && *type == "users"
+                                             ? CReportedByRecord::kConfigOwn
+                                             : CReportedByRecord::kConfigStandard);
+                if (m_pRecord->GetConfigType() == CReportedByRecord::kConfigOwn) {
+                    m_pRecord->SetConfigID(CReportedByRecord::kOwnConfigId);
+                }
             }
-        } else {
-            m_base.SetDefectCustomValue(*m_pDefect, nameText, valueText, m_nIssueNumber);
-        }
-        return;
-    }
-    if (element == "reported-by-record") {
-        m_pRecord = std::make_unique<CReportedByRecord>();
-        return;
-    }
-    if (element == "computer-config") {
-        if (m_pRecord) {
-            const std::string* type = attribute("type");
-            m_pRecord->SetConfigType(type != nullptr && *type == "users"
-                                         ? CReportedByRecord::kConfigOwn
-                                         : CReportedByRecord::kConfigStandard);
-            if (m_pRecord->GetConfigType() == CReportedByRecord::kConfigOwn) {
-                m_pRecord->SetConfigID(CReportedByRecord::kOwnConfigId);
+            break;
+        case kSccFile:
+            m_pSccFile = std::make_unique<SCCFileRecord>();
+            if (const std::string* revision = attribute(kRevisionFixed)) {
+                m_pSccFile->SetRevisionFixed(revision->c_str());
             }
-        }
-    } else if (element == "scc-file") {
-        m_pSccFile = std::make_unique<SCCFileRecord>();
-        if (const std::string* revision = attribute("revision-fixed")) {
-            m_pSccFile->SetRevisionFixed(revision->c_str());
-        }
-        if (const std::string* fixed = attribute("date-time-fixed")) {
-            CHVDateTime date;
-            if (date.SetFromStorageText(fixed->c_str(), true)) {
-                m_pSccFile->SetDateFixed(date);
+            if (const std::string* fixed = attribute(kDateTimeFixed)) {
+                CHVDateTime date;
+                if (date.SetFromStorageText(fixed->c_str(), true)) {
+                    m_pSccFile->SetDateFixed(date);
+                }
             }
-        }
-    } else if (element == "defect-event") {
-        m_pEvent = std::make_unique<CDefectEvent>();
-        m_pEvent->ApplyFieldDefaults(m_base.GetContext().lookup, 0, nullptr);
-        m_bInEvent = true;
-        return;
-    } else if (element == "resulting-state" || element == "event-assigned-to" ||
-               element == "scc-file-list" || element == "attachment-list" ||
-               element == "defect-link" || element == "related-items" ||
-               element == "related-item") {
-        return;
+            break;
+        case kDefectEvent:
+            m_pEvent = std::make_unique<CDefectEvent>();
+            m_pEvent->ApplyFieldDefaults(m_base.GetContext().lookup, 0, nullptr, m_now, m_today);
+            m_bInEvent = true;
+            return;
+        case kResultingState:
+        case kEventAssignedTo:
+        case kSccFileList:
+        case kAttachmentList:
+        case kDefectLink:
+        case kRelatedItems:
+        case kRelatedItem:
+            return;
+        default:
+            break;
     }
-    m_text.Begin(this);
+    m_text.Begin(this, IsReadText(element));
 }
 
 void CDefectHandler::DiscardEvent() {
@@ -187,9 +312,9 @@ void CDefectHandler::EndDefectEvent() {
     ++m_nEventNumber;
 }
 
-void CDefectHandler::EndEventElement(const std::string& element, const std::string& text) {
+void CDefectHandler::EndEventElement(int32_t element, const std::string& text) {
     CDefectEvent& event = *m_pEvent;
-    if (element == "event-name") {
+    if (element == kEventName) {
         m_base.ReadLock();
         const CWorkflow& workflow = m_base.GetWorkflow();
         const CEventDefinitionList* events = workflow.GetEventList();
@@ -201,7 +326,7 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
         if (definition != nullptr) {
             event.SetEventDefinition(*definition);
             event.ApplyFieldDefaults(m_base.GetContext().lookup, m_base.GetContext().userId,
-                                     definition);
+                                     definition, m_now, m_today);
         }
         m_base.ReleaseLock();
         if (definition == nullptr) {
@@ -212,12 +337,12 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
                 m_nEventNumber, m_nIssueNumber, text.c_str());
             DiscardEvent();
         }
-    } else if (element == "event-date") {
+    } else if (element == kEventDate) {
         CHVDate date;
         if (date.ParseText(text.c_str())) {
             event.SetDate(date);
         }
-    } else if (element == "event-author") {
+    } else if (element == kEventAuthor) {
         if (m_names.IsBlank()) {
             event.SetUserID(kSystemUser);
             m_base.AppendFormat(
@@ -228,9 +353,9 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
             event.SetUserID(
                 m_base.ResolveUserByName(m_names.GetFirstName(), m_names.GetLastName()));
         }
-    } else if (element == "notes") {
+    } else if (element == kNotes) {
         event.SetNotes(Lines(text).GetText());
-    } else if (element == "time-spent") {
+    } else if (element == kTimeSpent) {
         // Hours as the writer prints them ("%lf"), in the "C" locale.
         const char* start = text.c_str();
         char* end = nullptr;
@@ -239,7 +364,7 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
         if (end != start && errno == 0) {
             event.SetTimeSpent(hours);
         }
-    } else if (element == "state-name") {
+    } else if (element == kStateName) {
         m_base.ReadLock();
         const CStateDefinition* state = m_base.GetWorkflow().FindStateByName(text.c_str());
         if (state != nullptr) {
@@ -254,9 +379,9 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
                 m_nEventNumber, m_nIssueNumber, text.c_str());
             DiscardEvent();
         }
-    } else if (element == "release-notes-version") {
+    } else if (element == kReleaseNotesVersion) {
         event.SetReleaseVersion(Lines(text).GetText());
-    } else if (element == "assigned-to-user") {
+    } else if (element == kAssignedToUser) {
         if (m_names.IsBlank()) {
             m_base.AppendFormat(
                 "On Event %u in %%DFUS_L%% %u, the Assigned To User %s %s is not "
@@ -270,9 +395,9 @@ void CDefectHandler::EndEventElement(const std::string& element, const std::stri
     }
 }
 
-void CDefectHandler::EndRecordElement(const std::string& element, const std::string& text) {
+void CDefectHandler::EndRecordElement(int32_t element, const std::string& text) {
     CReportedByRecord* record = m_pRecord.get();
-    if (element == "found-by") {
+    if (element == kFoundBy) {
         if (m_names.IsBlank()) {
             m_base.AppendFormat(
                 "On Reported By Record %u on %%DFUS_L%% %u in the XML file, the "
@@ -284,7 +409,7 @@ void CDefectHandler::EndRecordElement(const std::string& element, const std::str
         }
         return;
     }
-    if (element == "version-found") {
+    if (element == kVersionFound) {
         if (record != nullptr) {
             record->SetVersionFound(text.c_str());
         }
@@ -295,20 +420,20 @@ void CDefectHandler::EndRecordElement(const std::string& element, const std::str
     if (record == nullptr) {
         return;
     }
-    if (element == "date-found") {
+    if (element == kDateFound) {
         CHVDate date;
         if (date.ParseText(text.c_str())) {
             record->SetDateFound(date);
         }
-    } else if (element == "description") {
+    } else if (element == kDescription) {
         record->SetDescription(Lines(text).GetText());
-    } else if (element == "reproduced") {
+    } else if (element == kReproduced) {
         record->SetReproducedID(m_base.ResolvePopupValue(CNimbraBaseHandler::kPopupReproduced,
                                                          WholeText(text), m_nIssueNumber,
                                                          m_nRecordNumber));
-    } else if (element == "steps-to-reproduce") {
+    } else if (element == kStepsToReproduce) {
         record->SetStepsToReproduce(Lines(text).GetText());
-    } else if (element == "computer-config") {
+    } else if (element == kComputerConfig) {
         if (record->GetConfigType() == CReportedByRecord::kConfigStandard) {
             CNBString name = WholeText(text);
             name.Trim();
@@ -316,24 +441,24 @@ void CDefectHandler::EndRecordElement(const std::string& element, const std::str
             record->SetConfigID(
                 m_base.ResolveReportedByTestConfig(name, m_nRecordNumber, m_nIssueNumber));
         }
-    } else if (element == "other-hardware-and-software") {
+    } else if (element == kOtherHardwareAndSoftware) {
         record->SetOtherHwSw(Lines(text).GetText());
     }
 }
 
 void CDefectHandler::endElement(const XMLCh* name) {
-    // The text first: the element's name goes through the same scratch.
-    const std::string text = m_text.GetText();
+    // Read in place: nothing below collects text.
+    const std::string& text = m_text.GetText();
     if (m_text.TakeTooLong() && m_strRefusal.IsEmpty()) {
         m_strRefusal = kValueTooLong;
     }
-    const std::string element = m_text.TranscodeToBuffer(name);
+    const int32_t element = Elements().Find(name, kOther);
     if (!m_pDefect) {
         m_pParser->setDocumentHandler(&m_base);
         return;
     }
     CDefect& issue = *m_pDefect;
-    if (element == "defect") {
+    if (element == kDefect) {
         m_base.ReadLock();
         issue.UpdateStateFromEvents(&m_base.GetWorkflow());
         m_base.ReleaseLock();
@@ -348,7 +473,7 @@ void CDefectHandler::endElement(const XMLCh* name) {
         m_pParser->setDocumentHandler(&m_base);
         return;
     }
-    if (element == "defect-event") {
+    if (element == kDefectEvent) {
         EndDefectEvent();
         return;
     }
@@ -358,84 +483,106 @@ void CDefectHandler::endElement(const XMLCh* name) {
         }
         return;
     }
-    if (element == "reported-by-record") {
-        if (m_pRecord) {
-            issue.AddReportedByRecord(std::move(m_pRecord), true);
-            ++m_nRecordNumber;
-        }
-        return;
-    }
-    if (element == "found-by" || element == "date-found" || element == "version-found" ||
-        element == "description" || element == "reproduced" || element == "steps-to-reproduce" ||
-        element == "computer-config" || element == "other-hardware-and-software") {
-        EndRecordElement(element, text);
-        return;
-    }
-    for (const SPopupElement& popup : kPopupElements) {
-        if (element == popup.name) {
+    switch (element) {
+        case kReportedByRecord:
+            if (m_pRecord) {
+                issue.AddReportedByRecord(std::move(m_pRecord), true);
+                ++m_nRecordNumber;
+            }
+            return;
+        case kFoundBy:
+        case kDateFound:
+        case kVersionFound:
+        case kDescription:
+        case kReproduced:
+        case kStepsToReproduce:
+        case kComputerConfig:
+        case kOtherHardwareAndSoftware:
+            EndRecordElement(element, text);
+            return;
+        case kType:
+        case kProduct:
+        case kDisposition:
+        case kPriority:
+        case kComponent:
+        case kSeverity: {
+            const SPopupElement& popup = kPopupElements[element - kType];
             (issue.*
              (popup.set))(m_base.ResolvePopupValue(popup.kind, WholeText(text), m_nIssueNumber, 0));
             return;
         }
-    }
-    if (element == "defect-number") {
-        if (m_base.ImportsNumbers()) {
-            const char* start = text.c_str();
-            char* end = nullptr;
-            errno = 0;
-            const long number = std::strtol(start, &end, 10);
-            if (end == start || errno != 0 || number < 1 || number > INT32_MAX) {
+        case kDefectNumber:
+            if (m_base.ImportsNumbers()) {
+                const char* start = text.c_str();
+                char* end = nullptr;
+                errno = 0;
+                const long number = std::strtol(start, &end, 10);
+                if (end == start || errno != 0 || number < 1 || number > INT32_MAX) {
+                    m_base.AppendFormat(
+                        "%%DFUS_L%% %u in the XML file has either a %%DFUS_L%% Number equal to "
+                        "zero or the string representing the number could not be converted "
+                        "successfully to a number.  The project will assign a %%DFLS_L%% "
+                        "number.\r\n",
+                        m_nIssueNumber);
+                    issue.SetDefectNum(0);
+                } else {
+                    issue.SetDefectNum(static_cast<int32_t>(number));
+                }
+            }
+            return;
+        case kSummary: {
+            CNBString summary = WholeText(text);
+            summary.Truncate(255);
+            issue.SetSummary(summary.GetText());
+            return;
+        }
+        case kDateEntered: {
+            CHVDate date;
+            if (date.ParseText(text.c_str())) {
+                issue.SetDateEntered(date);
+            }
+            return;
+        }
+        case kEnteredBy:
+            if (m_names.IsBlank()) {
                 m_base.AppendFormat(
-                    "%%DFUS_L%% %u in the XML file has either a %%DFUS_L%% Number equal to zero "
-                    "or the string representing the number could not be converted successfully "
-                    "to a number.  The project will assign a %%DFLS_L%% number.\r\n",
+                    "Entered By User for %%DFUS_L%% %u in the XML file is blank.\r\n",
                     m_nIssueNumber);
-                issue.SetDefectNum(0);
             } else {
-                issue.SetDefectNum(static_cast<int32_t>(number));
+                issue.SetEnteredByID(
+                    m_base.ResolveUserByName(m_names.GetFirstName(), m_names.GetLastName()));
             }
-        }
-    } else if (element == "summary") {
-        CNBString summary = WholeText(text);
-        summary.Truncate(255);
-        issue.SetSummary(summary.GetText());
-    } else if (element == "date-entered") {
-        CHVDate date;
-        if (date.ParseText(text.c_str())) {
-            issue.SetDateEntered(date);
-        }
-    } else if (element == "entered-by") {
-        if (m_names.IsBlank()) {
-            m_base.AppendFormat("Entered By User for %%DFUS_L%% %u in the XML file is blank.\r\n",
-                                m_nIssueNumber);
-        } else {
-            issue.SetEnteredByID(
-                m_base.ResolveUserByName(m_names.GetFirstName(), m_names.GetLastName()));
-        }
-    } else if (element == "reference") {
-        issue.SetReference(text.c_str());
-    } else if (element == "workaround") {
-        issue.SetWorkaround(Lines(text).GetText());
-    } else if (element == "notify-user") {
-        if (m_names.IsBlank()) {
-            m_base.AppendFormat(
-                "On Notify User %u, on %%DFUS_L%% %u, the Notify User is "
-                "blank.\r\n",
-                m_nNotifyNumber, m_nIssueNumber);
-        } else if (const int32_t id =
-                       m_base.ResolveUserByName(m_names.GetFirstName(), m_names.GetLastName());
-                   id != 0) {
-            if (issue.GetNotifyList() == nullptr) {
-                issue.SetNotifyList(std::make_unique<CAdvDynamicArray>(4));
+            return;
+        case kReference:
+            issue.SetReference(text.c_str());
+            return;
+        case kWorkaround:
+            issue.SetWorkaround(Lines(text).GetText());
+            return;
+        case kNotifyUser:
+            if (m_names.IsBlank()) {
+                m_base.AppendFormat(
+                    "On Notify User %u, on %%DFUS_L%% %u, the Notify User is "
+                    "blank.\r\n",
+                    m_nNotifyNumber, m_nIssueNumber);
+            } else if (const int32_t id =
+                           m_base.ResolveUserByName(m_names.GetFirstName(), m_names.GetLastName());
+                       id != 0) {
+                if (issue.GetNotifyList() == nullptr) {
+                    issue.SetNotifyList(std::make_unique<CAdvDynamicArray>(4));
+                }
+                issue.GetNotifyList()->AddUnique(id);
             }
-            issue.GetNotifyList()->AddUnique(id);
-        }
-        ++m_nNotifyNumber;
-    } else if (element == "scc-file") {
-        if (m_pSccFile && !text.empty()) {
-            m_pSccFile->SetFileName(text.c_str());
-            issue.AddSCCFile(std::move(m_pSccFile));
-        }
-        m_pSccFile.reset();
+            ++m_nNotifyNumber;
+            return;
+        case kSccFile:
+            if (m_pSccFile && !text.empty()) {
+                m_pSccFile->SetFileName(text.c_str());
+                issue.AddSCCFile(std::move(m_pSccFile));
+            }
+            m_pSccFile.reset();
+            return;
+        default:
+            return;
     }
 }

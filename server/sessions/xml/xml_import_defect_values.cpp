@@ -111,12 +111,21 @@ int32_t CNimbraBaseHandler::ResolveUserByName(const CNBString& first, const CNBS
     if (m_bDefectRefused) {
         return 0;
     }
+    // The same people come back on issue after issue: the project's users
+    // are searched once for each name.
+    m_strKey.assign(first.GetText(), static_cast<size_t>(first.GetLength()));
+    m_strKey.push_back('\0');
+    m_strKey.append(last.GetText(), static_cast<size_t>(last.GetLength()));
+    if (const auto known = m_knownUsers.find(m_strKey); known != m_knownUsers.end()) {
+        return known->second;
+    }
     int32_t id = 0;
     if (!m_context.cache->AttemptToFindUserIdByNameOrEmail(first.GetText(), last.GetText(), nullptr,
                                                            id)) {
         throw kXmlImportGeneral;
     }
     if (id != 0) {
+        m_knownUsers.emplace(m_strKey, id);
         return id;
     }
     // Users an issue names are made only for a session that may add users.
@@ -163,10 +172,17 @@ int32_t CNimbraBaseHandler::ResolvePopupValue(int32_t kind, const CNBString& tex
     }
     const SPopupKind& popup = kPopupKinds[kind];
     const int32_t code = popup.code;
+    // The import holds the lists' locks, so an item found stays as it was.
+    std::unordered_map<std::string, int32_t>& known = m_knownItems[static_cast<size_t>(kind)];
+    m_strKey.assign(name.GetText(), static_cast<size_t>(name.GetLength()));
+    if (const auto item = known.find(m_strKey); item != known.end()) {
+        return item->second;
+    }
     ReadLock();
     const int32_t found = m_context.cache->GetLookup().FindItemIdByName(code, name.GetText());
     if (found > 0) {
         ReleaseLock();
+        known.emplace(m_strKey, found);
         return found;
     }
     if (m_bAddMissingItems) {

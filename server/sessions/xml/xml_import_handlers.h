@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "common/nb_string.h"
+#include "common/time/date_time.h"
 #include "server/app/base/xml_import_support.h"
 #include "server/cache/locks/db_cache_lock.h"
 
@@ -205,8 +207,8 @@ public:
     void endElement(const XMLCh* name) override;
 
 private:
-    void EndEventElement(const std::string& name, const std::string& text);
-    void EndRecordElement(const std::string& name, const std::string& text);
+    void EndEventElement(int32_t element, const std::string& text);
+    void EndRecordElement(int32_t element, const std::string& text);
     void EndDefectEvent();
     void DiscardEvent();
 
@@ -218,6 +220,8 @@ private:
     std::unique_ptr<CReportedByRecord> m_pRecord;
     std::unique_ptr<CDefectEvent> m_pEvent;
     std::unique_ptr<SCCFileRecord> m_pSccFile;
+    CHVDateTime m_now;
+    CHVDate m_today;
     uint32_t m_nIssueNumber = 1;
     uint32_t m_nEventNumber = 1;
     uint32_t m_nRecordNumber = 1;
@@ -322,6 +326,11 @@ private:
     bool m_bElementSeen = false;
     bool m_bCustomerNumberingPending = true;
     bool m_bDefectRefused = false;
+    // The project's users found by name (first, NUL, last) in this pass,
+    // and the pop-up items found, by kind.
+    std::unordered_map<std::string, int32_t> m_knownUsers;
+    std::unordered_map<std::string, int32_t> m_knownItems[kPopupKindCount];
+    std::string m_strKey;
 
     CStringHandler m_text;
     CUserNameHandler m_names;
