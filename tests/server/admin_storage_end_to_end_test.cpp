@@ -68,23 +68,8 @@ private:
     bool m_bOk = false;
 };
 
-class AdminStorageEndToEndTest : public AdministratorSuite {
+class AdminStorageEndToEndTest : public NBWithPgDatabase<AdministratorSuite> {
 protected:
-    static void SetUpTestSuite() {
-        // Made first, so that the servers inherit its data source.
-        s_pDatabase = new NBPgTestDatabase();
-        AdministratorSuite::SetUpTestSuite();
-    }
-    static void TearDownTestSuite() {
-        AdministratorSuite::TearDownTestSuite();
-        delete s_pDatabase;
-        s_pDatabase = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_pDatabase->Ok()) << s_pDatabase->Error();
-        AdministratorSuite::SetUp();
-    }
-
     static void SetPgLocation(CServerDbLocation& location) {
         location.Clear();
         location.m_nType = CServerDbLocation::kODBC;
@@ -170,8 +155,6 @@ protected:
         EXPECT_EQ(running->m_location.m_nType, type);
         EXPECT_FALSE(running->m_bOtherLocationStored);
     }
-
-    static inline NBPgTestDatabase* s_pDatabase = nullptr;
 };
 
 TEST_F(AdminStorageEndToEndTest, TheLockKeepsUsersOutAndABadDestinationStartsNothing) {
