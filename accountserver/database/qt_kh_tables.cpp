@@ -8,7 +8,6 @@
 #include "common/time/date_time.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_sql_cursor.h"
-#include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 #include "server/tables/secret_columns.h"
 
@@ -191,33 +190,16 @@ bool CQtDbTblKHMessageLog::AddLogMessage(int32_t* recordId, int16_t level, const
     if (pooled) {
         connection = m_pLogConnection.get();
     }
-    CCurrentDBConnectionMgr other;
-    const auto restore = [&] {
-        if (connection != nullptr) {
-            m_pConnectionMgr = own;
-            other.UnregisterTable(this);
-            ReleaseCursor();
-        }
-    };
     int32_t newId = -1;
     bool written = false;
     try {
         CKHLogMessage entry;
         entry.Fill(level, text, errorNumber, userName, when);
-        if (connection != nullptr) {
-            auto* qt = dynamic_cast<CQtDbConnection*>(connection);
-            other.SetDBConnection(
-                connection, qt != nullptr
-                                ? GetConnectionTypeForQtDriverName(qt->GetDriverName().GetText())
-                                : static_cast<int16_t>(kConnectionTypeODBC));
-            m_pConnectionMgr = &other;
-            ReleaseCursor();
-        }
+        const CCallerConnection caller(*this, connection);
         written = GetQtDbConnection() != nullptr && WriteRecordToDatabase(&entry, newId, 0);
     } catch (...) {
         written = false;
     }
-    restore();
     if (pooled && !written) {
         // Opened afresh for the next entry.
         m_pLogConnection.reset();

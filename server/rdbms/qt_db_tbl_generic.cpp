@@ -14,6 +14,7 @@
 #include "common/time/date_time.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_sql_cursor.h"
+#include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 
 namespace {
@@ -157,6 +158,29 @@ void CQtDbTblGeneric::CloseTable() {
 
 void CQtDbTblGeneric::ReleaseCursor() {
     m_pCursor.reset();
+}
+
+CQtDbTblGeneric::CCallerConnection::CCallerConnection(CQtDbTblGeneric& table,
+                                                      CDbConnection* connection)
+    : m_table(table), m_pOwn(table.m_pConnectionMgr) {
+    if (connection == nullptr) {
+        return;
+    }
+    m_pCaller = std::make_unique<CCurrentDBConnectionMgr>();
+    auto* qt = dynamic_cast<CQtDbConnection*>(connection);
+    m_pCaller->SetDBConnection(
+        connection, qt != nullptr ? GetConnectionTypeForQtDriverName(qt->GetDriverName().GetText())
+                                  : static_cast<int16_t>(kConnectionTypeODBC));
+    m_table.m_pConnectionMgr = m_pCaller.get();
+    m_table.ReleaseCursor();
+}
+
+CQtDbTblGeneric::CCallerConnection::~CCallerConnection() {
+    if (m_pCaller != nullptr) {
+        m_table.m_pConnectionMgr = m_pOwn;
+        m_pCaller->UnregisterTable(&m_table);
+        m_table.ReleaseCursor();
+    }
 }
 
 bool CQtDbTblGeneric::ResetCursor() {

@@ -208,6 +208,21 @@ protected:
     bool IsKnownFreeId(int32_t id) const;
     void NoteIdTaken(uint32_t id);
 
+    // For its lifetime the table works on the caller's connection, when one
+    // is given, and then on its own again.
+    class CCallerConnection {
+    public:
+        CCallerConnection(CQtDbTblGeneric& table, CDbConnection* connection);
+        ~CCallerConnection();
+        CCallerConnection(const CCallerConnection&) = delete;
+        CCallerConnection& operator=(const CCallerConnection&) = delete;
+
+    private:
+        CQtDbTblGeneric& m_table;
+        CCurrentDBConnectionMgr* m_pOwn;
+        std::unique_ptr<CCurrentDBConnectionMgr> m_pCaller;
+    };
+
     CCurrentDBConnectionMgr* m_pConnectionMgr = nullptr;
     std::unique_ptr<CHVQSqlCursor> m_pCursor;
     QSqlRecord m_recordInfo;

@@ -9,7 +9,6 @@
 #include "common/time/date_time.h"
 #include "server/rdbms/qt_db_connection.h"
 #include "server/rdbms/qt_sql_cursor.h"
-#include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 
 namespace {
@@ -121,24 +120,12 @@ bool CQtDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const ch
                                        int32_t errorNumber, const char* databaseName,
                                        const char* userName, const CHVBaseDateTime* when,
                                        CDbConnection* connection) {
-    CCurrentDBConnectionMgr* const own = m_pConnectionMgr;
-    CCurrentDBConnectionMgr other;
     try {
         CNBLogMessage entry;
         FillLogEntry(entry, kind, text, errorNumber, databaseName, userName, when);
         const bool stamped = when != nullptr && when->IsSet();
-
-        // A connection of the caller's own: the entry is written there, for
-        // this call only.
-        if (connection != nullptr) {
-            auto* qt = dynamic_cast<CQtDbConnection*>(connection);
-            other.SetDBConnection(
-                connection, qt != nullptr
-                                ? GetConnectionTypeForQtDriverName(qt->GetDriverName().GetText())
-                                : static_cast<int16_t>(kConnectionTypeODBC));
-            m_pConnectionMgr = &other;
-            ResetCursor();
-        }
+        // A connection of the caller's own: the entry is written there.
+        const CCallerConnection caller(*this, connection);
         bool written = false;
         CCurrentDBConnectionMgr* manager = m_pConnectionMgr;
         if (manager != nullptr && GetQtDbConnection() != nullptr) {
@@ -156,18 +143,8 @@ bool CQtDbTblMessageLog::AddLogMessage(int32_t& recordId, int32_t kind, const ch
         if (!written) {
             recordId = -1;
         }
-        if (connection != nullptr) {
-            m_pConnectionMgr = own;
-            other.UnregisterTable(this);
-            ReleaseCursor();
-        }
         return written;
     } catch (...) {
-        if (connection != nullptr) {
-            m_pConnectionMgr = own;
-            other.UnregisterTable(this);
-            ReleaseCursor();
-        }
         return false;
     }
 }
