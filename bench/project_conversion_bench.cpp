@@ -10,7 +10,8 @@
 //   in one transaction (target: within 2x).
 // Each runs once: a whole conversion takes long. Beside each row its peak
 // resident set (reset before it) and the size of the project's rows (its
-// .NBT and .FPT files). The cluster is the program's own.
+// .NBT and .FPT files). The cluster is the program's own; it stops, and the
+// folders go, when the program ends.
 // NB_PROJECT_CONVERSION_BENCH_ISSUES sets the issue count (100000); a
 // smaller count takes the first issues of the same project, saved once into
 // a project of its own beside the load benchmarks' one.
@@ -129,7 +130,12 @@ double RowsMb(const std::string& dir) {
 class CFixture {
 public:
     static CFixture& Get() {
-        static CFixture* fixture = new CFixture();
+        static CFixture* fixture = [] {
+            auto* made = new CFixture();
+            // Gone before the pool: the cluster stops and the folders go.
+            std::atexit(DeleteAtExit);
+            return made;
+        }();
         return *fixture;
     }
 
@@ -161,6 +167,11 @@ public:
     }
 
 private:
+    static void DeleteAtExit() {
+        GetDBConnectionPool().RemoveRDBMSConnection(kConnectionId);
+        delete &Get();
+    }
+
     CFixture() : m_server(kServerUUID, false) {
         if (!m_strError.empty()) {
             Fail(m_strError);

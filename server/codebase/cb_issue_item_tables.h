@@ -41,7 +41,8 @@ public:
     bool SetFileAttachmentSettingToNotInDB(int32_t) override { return true; }
     bool GetFileAttachmentTempFileFromDatabase(const char*, CNBString&) override { return false; }
     // Native projects are read record by record.
-    bool ReadAllFileAttachmentsIntoLists(CReportedByRecordList&, CDefectEventLoadList&) override {
+    bool ReadAllFileAttachmentsIntoLists(CReportedByRecordList&, CDefectEventLoadList&,
+                                         const CIssueIdRange&) override {
         return false;
     }
     int32_t GetHighestArchiveFileNumber() override { return m_nHighestArchiveNumber; }
@@ -75,7 +76,8 @@ public:
     bool SetStrVersionFound(const char* text) override;
     bool SetFoundByID(int32_t userId) override;
     bool SetReproducedID(int32_t itemId) override;
-    bool ReadAllReportedByIntoDefects(CDefectList&, CReportedByRecordList&) override {
+    bool ReadAllReportedByIntoDefects(CDefectList&, CReportedByRecordList&,
+                                      const CIssueIdRange&) override {
         return false;
     }
 };
@@ -88,7 +90,7 @@ public:
     using D = CSCCFileDesc;
 
     bool SetDefectRecID(int32_t recordId) override;
-    bool ReadAllSCCFilesIntoDefects(CDefectList&) override { return false; }
+    bool ReadAllSCCFilesIntoDefects(CDefectList&, const CIssueIdRange&) override { return false; }
 };
 
 class CCbDbTblHyperlink : public CCbDbTblRows<CHyperlinkDesc, CDefectHyperlink, CCbDbTblHyperlink>,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
@@ -60,7 +61,8 @@ public:
     bool SetModifiedByUserID(int32_t id) override;
     bool SetDefectNum(int32_t number) override;
     // Native issues are read one by one.
-    bool ReadAllDefectsIntoList(CDefectList*) override { return false; }
+    bool ReadAllDefectsIntoList(CDefectList*, const CIssueIdRange&) override { return false; }
+    bool ReadAllDefectRecordIds(std::vector<int32_t>&) override { return false; }
 
 private:
     // The DefectNum of the last undeleted row in number order, 0 for none;
@@ -89,7 +91,9 @@ public:
     bool SetOverrideWorkflowUserID(int32_t id) override;
     bool SetStrAssignedUsers(const char* text) override;
     bool SetEventAddOrder(int16_t order) override;
-    bool ReadAllEventsIntoEventList(CDefectEventLoadList*) override { return false; }
+    bool ReadAllEventsIntoEventList(CDefectEventLoadList*, const CIssueIdRange&) override {
+        return false;
+    }
 };
 
 class CCbDbTblDefectLog
@@ -102,7 +106,7 @@ public:
     CHVDateTime& GetLogDateTime(CHVDateTime& target) override;
     int32_t GetUserID() override;
     bool SetUserID(int32_t id) override;
-    bool ReadAllLogEntriesIntoDefects(CDefectList*) override { return false; }
+    bool ReadAllLogEntriesIntoDefects(CDefectList*, const CIssueIdRange&) override { return false; }
 };
 
 // What CUSTMVAL and CSTDEVTVAL share: the three value columns, the walk and
@@ -117,8 +121,12 @@ public:
     bool SetStrValue(const char* text) override;
     int32_t GetCustomFieldDefinitionRecID() override;
     // Bulk reads belong to the relational twins.
-    bool ReadAllCustomFieldValuesIntoDefects(CDefectList*) override { return false; }
-    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList*) override { return false; }
+    bool ReadAllCustomFieldValuesIntoDefects(CDefectList*, const CIssueIdRange&) override {
+        return false;
+    }
+    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList*, const CIssueIdRange&) override {
+        return false;
+    }
 };
 
 class CCbDbTblCustomFieldValue : public CbDbTblCustomFieldValueBase<CCustomFieldValuesDesc> {};

@@ -16,6 +16,7 @@
 
 #include "server/database/halvorn_database.h"
 #include "server/tables/db_options_tables.h"
+#include "server/tables/issue_id_range.h"
 #include "server/tables/user_tables.h"
 #include "server/tables/workflow_tables.h"
 
@@ -152,6 +153,13 @@ public:
                              int32_t sizeLimit);
     bool DeleteDefectRecord(int32_t recordId, CFileAttachmentConverter* converter);
     bool ReadAllDefectsIntoDefectList(CDefectList* list, const CWorkflow* workflow);
+    // The issues whose record ids lie in the range, each with everything
+    // that hangs off it, into the empty list sorted by record id; a whole
+    // project read in batches takes its ids from ReadDefectRecordIds.
+    bool ReadDefectsInIdRange(CDefectList* list, const CWorkflow* workflow,
+                              const CIssueIdRange& range);
+    // Every live issue's record id, ascending.
+    bool ReadDefectRecordIds(std::vector<int32_t>& ids);
     bool DeleteDefectHistoryRecordByDefectID(int32_t recordId,
                                              const CHVBaseDateTime* day = nullptr);
     bool DeleteAllDefectHistory(const CHVBaseDateTime* day = nullptr);
@@ -185,6 +193,8 @@ public:
     int32_t SaveUserRecord(CUser* user, bool saveListWindowSettings);
     bool SetUserLastLogoutDate(int32_t userId, const CHVDateTime& when);
     bool SaveUserSettingRecord(CUserDisplaySettings* settings);
+    // Replaces every list window of the user with the settings' ones.
+    bool SaveUserListWindowSettings(CUserDisplaySettings* settings, int32_t userId);
     bool WriteUserSpellChkOptions(CUserLexiconInfo* info, int32_t userId);
     bool ReadAllUsersIntoUserList(CUserList* list, CNBDropdownData* dropdown = nullptr);
     bool DeleteUserRecord(int32_t userId);
@@ -372,6 +382,7 @@ private:
                             const std::function<bool(int32_t)>& dependents);
     bool SaveCustomValueList(CCustomValueList& values, CTblMgr& manager, int32_t parentId,
                              const char* firstPart);
-    bool ReadNativeDefects(CDefectList* list, const CWorkflow* workflow);
-    bool ReadRDBMSDefects(CDefectList* list, const CWorkflow* workflow);
+    bool ReadNativeDefects(CDefectList* list, const CWorkflow* workflow,
+                           const CIssueIdRange& range);
+    bool ReadRDBMSDefects(CDefectList* list, const CWorkflow* workflow, const CIssueIdRange& range);
 };

@@ -18,6 +18,7 @@
 #include "model/items/reported_by.h"
 #include "model/items/scc_file_record.h"
 #include "server/database/connection_holder.h"
+#include "server/database/live_row_walk.h"
 #include "server/database/nimbra_database.h"
 #include "server/tables/connection_types.h"
 
@@ -607,31 +608,72 @@ bool CNimbraDatabase::ReadDefectHistory(CDefect* issue) {
 }
 
 bool CNimbraDatabase::ReadAllDefectsIntoDefectList(CDefectList* list, const CWorkflow* workflow) {
-    return RunRecordOperation(
-        kReadDefects, "CNimbraDatabase::ReadAllDefectsIntoDefectList", false, [&] {
-            if (list == nullptr || list->GetCount() != 0) {
-                LogDatabaseMessageWithReason(kLogError, kReadDefects,
-                                             "the specified list is not empty.");
-                return false;
-            }
-            ReserveListCapacity(&m_DefectTblMgr, list, 100, 10);
-            list->SetPrimarySortField(kSortByRecordId);
-            list->SetPrimarySortDirection(1);
-            list->SetSecondarySortField(kSortByRecordId);
-            list->SetSecondarySortDirection(1);
-            const bool ok = IsNativeConnectionType(m_nConnectionType)
-                                ? ReadNativeDefects(list, workflow)
-                                : ReadRDBMSDefects(list, workflow);
-            list->Sort();
-            return ok;
-        });
+    return ReadDefectsInIdRange(list, workflow, CIssueIdRange());
 }
 
-bool CNimbraDatabase::ReadNativeDefects(CDefectList* list, const CWorkflow* workflow) {
-    if (!MoveToTop(*this, m_DefectTblMgr, kReadDefects)) {
+bool CNimbraDatabase::ReadDefectRecordIds(std::vector<int32_t>& ids) {
+    ids.clear();
+    return RunRecordOperation(kReadDefects, "CNimbraDatabase::ReadDefectRecordIds", false, [&] {
+        if (!IsNativeConnectionType(m_nConnectionType)) {
+            if (!m_DefectTblMgr.ReadAllDefectRecordIds(ids)) {
+                LogTableErrors({&m_DefectTblMgr});
+                return false;
+            }
+            return true;
+        }
+        if (!MoveToTop(*this, m_DefectTblMgr, kReadDefects)) {
+            return false;
+        }
+        ForEachLiveRowFromHere(m_DefectTblMgr, [&] {
+            ids.push_back(m_DefectTblMgr.GetRecordID());
+            return true;
+        });
+        std::sort(ids.begin(), ids.end());
+        return true;
+    });
+}
+
+bool CNimbraDatabase::ReadDefectsInIdRange(CDefectList* list, const CWorkflow* workflow,
+                                           const CIssueIdRange& range) {
+    return RunRecordOperation(kReadDefects, "CNimbraDatabase::ReadDefectsInIdRange", false, [&] {
+        if (list == nullptr || list->GetCount() != 0) {
+            LogDatabaseMessageWithReason(kLogError, kReadDefects,
+                                         "the specified list is not empty.");
+            return false;
+        }
+        // Counting the table's rows for each batch would cost a walk of it.
+        if (range.IsWhole()) {
+            ReserveListCapacity(&m_DefectTblMgr, list, 100, 10);
+        }
+        list->SetPrimarySortField(kSortByRecordId);
+        list->SetPrimarySortDirection(1);
+        list->SetSecondarySortField(kSortByRecordId);
+        list->SetSecondarySortDirection(1);
+        const bool ok = IsNativeConnectionType(m_nConnectionType)
+                            ? ReadNativeDefects(list, workflow, range)
+                            : ReadRDBMSDefects(list, workflow, range);
+        list->Sort();
+        return ok;
+    });
+}
+
+bool CNimbraDatabase::ReadNativeDefects(CDefectList* list, const CWorkflow* workflow,
+                                        const CIssueIdRange& range) {
+    // A range is walked in record-id order from its first id.
+    const bool whole = range.IsWhole();
+    if (whole) {
+        if (!MoveToTop(*this, m_DefectTblMgr, kReadDefects)) {
+            return false;
+        }
+    } else if (!m_DefectTblMgr.SeekToFirstAfterRecordID(
+                   range.first > CIssueIdRange().first ? range.first - 1 : range.first)) {
+        LogTableErrors({&m_DefectTblMgr});
         return false;
     }
     while (!m_DefectTblMgr.Eof()) {
+        if (!whole && m_DefectTblMgr.GetRecordID() > range.last) {
+            break;
+        }
         if (!m_DefectTblMgr.IsDeleted()) {
             auto issue = std::make_unique<CDefect>();
             if (!m_DefectTblMgr.ReadCurrentRecord(issue.get())) {
@@ -661,7 +703,8 @@ bool CNimbraDatabase::ReadNativeDefects(CDefectList* list, const CWorkflow* work
 
 // Each table read once; the children find their issue by record id in the
 // list sorted by it.
-bool CNimbraDatabase::ReadRDBMSDefects(CDefectList* list, const CWorkflow* workflow) {
+bool CNimbraDatabase::ReadRDBMSDefects(CDefectList* list, const CWorkflow* workflow,
+                                       const CIssueIdRange& range) {
     // The issues own the reported-by records this list only collects.
     CReportedByRecordList reports;
     struct CBorrowed {
@@ -672,28 +715,28 @@ bool CNimbraDatabase::ReadRDBMSDefects(CDefectList* list, const CWorkflow* workf
             }
         }
     } borrowed{reports};
-    if (!m_DefectTblMgr.ReadAllDefectsIntoList(list)) {
+    if (!m_DefectTblMgr.ReadAllDefectsIntoList(list, range)) {
         LogTableErrors({&m_DefectTblMgr});
         return false;
     }
     list->Sort();
-    if (!m_ReportedByTblMgr.ReadAllReportedByIntoDefects(*list, reports) ||
-        !m_DefectLogTblMgr.ReadAllLogEntriesIntoDefects(list) ||
-        !m_SCCFileTblMgr.ReadAllSCCFilesIntoDefects(*list) ||
-        !m_CustomFieldValueTblMgr.ReadAllCustomFieldValuesIntoDefects(list)) {
+    if (!m_ReportedByTblMgr.ReadAllReportedByIntoDefects(*list, reports, range) ||
+        !m_DefectLogTblMgr.ReadAllLogEntriesIntoDefects(list, range) ||
+        !m_SCCFileTblMgr.ReadAllSCCFilesIntoDefects(*list, range) ||
+        !m_CustomFieldValueTblMgr.ReadAllCustomFieldValuesIntoDefects(list, range)) {
         LogTableErrors(
             {&m_ReportedByTblMgr, &m_DefectLogTblMgr, &m_SCCFileTblMgr, &m_CustomFieldValueTblMgr});
         return false;
     }
     CDefectEventLoadList events;
-    if (!m_DefectEventTblMgr.ReadAllEventsIntoEventList(&events)) {
+    if (!m_DefectEventTblMgr.ReadAllEventsIntoEventList(&events, range)) {
         LogTableErrors({&m_DefectEventTblMgr});
         return false;
     }
     events.SetPrimarySortField(kSortByRecordId);
     events.Sort();
-    if (!m_CustomEventValueTblMgr.ReadAllCustomFieldValuesIntoEvents(&events) ||
-        !m_FileAttachmentTblMgr.ReadAllFileAttachmentsIntoLists(reports, events)) {
+    if (!m_CustomEventValueTblMgr.ReadAllCustomFieldValuesIntoEvents(&events, range) ||
+        !m_FileAttachmentTblMgr.ReadAllFileAttachmentsIntoLists(reports, events, range)) {
         LogTableErrors({&m_CustomEventValueTblMgr, &m_FileAttachmentTblMgr});
         // The load list does not own its events.
         for (ArrayIndexT i = 1; i <= events.GetCount(); ++i) {

@@ -478,6 +478,21 @@ bool CNimbraDatabase::SaveUserSettingRecord(CUserDisplaySettings* settings) {
     });
 }
 
+bool CNimbraDatabase::SaveUserListWindowSettings(CUserDisplaySettings* settings, int32_t userId) {
+    constexpr const char* kFirst = "Unable to save user list window settings because ";
+    return RunRecordOperation(kFirst, "CNimbraDatabase::SaveUserListWindowSettings", true, [&] {
+        if (settings == nullptr) {
+            throw std::invalid_argument("no user settings");
+        }
+        if (userId == -1) {
+            LogDatabaseMessageWithReason(kLogError, kFirst,
+                                         "cannot save user settings without a user ID.");
+            return false;
+        }
+        return ReplaceUserListWindows(*this, userId, settings);
+    });
+}
+
 bool CNimbraDatabase::WriteUserSpellChkOptions(CUserLexiconInfo* info, int32_t userId) {
     constexpr const char* kFirst =
         "Unable to save user spell check options to the project because ";

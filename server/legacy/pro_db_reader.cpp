@@ -378,7 +378,7 @@ bool CVerIndependentNimbraProDB::ConvertAll(CNimbraDatabase* target, CHVUserList
         ok = ConvertAllFieldItems(target, lists[i].nListCode, popups[i], lists[i].pszName);
     }
     ok = ok && ConvertAllFieldDefinitions(target);
-    ok = ok && (m_nGeneration == 6 || ConvertAllResolutionItems(target));
+    ok = ok && ConvertAllResolutionItems(target);
     ok = ok && ConvertAllFieldDefaults(target);
     ok = ok && ConvertAllUserGroups(target);
     ok = ok && ConvertAllSystemConfigurations(target);

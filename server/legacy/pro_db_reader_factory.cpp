@@ -1,8 +1,14 @@
 #include "server/legacy/pro_db_reader_factory.h"
 
+#include <cstring>
 #include <utility>
 
 #include "server/legacy/pro_db_reader.h"
+#include "server/legacy/ver20_reader.h"
+#include "server/legacy/ver30_reader.h"
+#include "server/legacy/ver40_reader.h"
+#include "server/legacy/ver50_reader.h"
+#include "server/legacy/ver60_reader.h"
 
 namespace nb_pro_db_reader_factory {
 
@@ -11,6 +17,22 @@ NBProDbReaderMaker& InstalledMaker() {
     return maker;
 }
 
+template <class Reader>
+std::unique_ptr<CVerIndependentNimbraProDB> Make() {
+    return std::make_unique<Reader>();
+}
+
+struct ReaderEntry {
+    const char* version;
+    std::unique_ptr<CVerIndependentNimbraProDB> (*make)();
+};
+
+constexpr ReaderEntry kReaders[] = {
+    {"2.0u", &Make<CVer20NimbraProDB>}, {"3.0e", &Make<CVer30NimbraProDB>},
+    {"4.0", &Make<CVer40NimbraProDB>},  {"5.0", &Make<CVer50NimbraProDB>},
+    {"6.0", &Make<CVer60NimbraProDB>},
+};
+
 }  // namespace nb_pro_db_reader_factory
 
 std::unique_ptr<CVerIndependentNimbraProDB> CreateNimbraProDbReader(const char* version) {
@@ -18,7 +40,14 @@ std::unique_ptr<CVerIndependentNimbraProDB> CreateNimbraProDbReader(const char* 
     if (maker) {
         return maker(version);
     }
-    // The readers of "2.0u", "3.0e", "4.0", "5.0" and "6.0" are not built yet.
+    if (version == nullptr) {
+        return nullptr;
+    }
+    for (const auto& entry : nb_pro_db_reader_factory::kReaders) {
+        if (std::strcmp(entry.version, version) == 0) {
+            return entry.make();
+        }
+    }
     return nullptr;
 }
 

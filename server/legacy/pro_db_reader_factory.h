@@ -1,9 +1,8 @@
 #pragma once
 // The reader of an old native project, by the version text of its OWNERLCK
-// row. Each readable generation ("2.0u", "3.0e", "4.0", "5.0", "6.0") gets
-// its reader here; a generation whose reader is not built yet gives none,
-// and the caller logs "Unable to create the input Nimbra Pro database
-// object".
+// row. Each readable generation ("2.0u", "3.0e", "4.0", "5.0", "6.0") has
+// its reader here; any other text gives none, and the caller logs "Unable to
+// create the input Nimbra Pro database object".
 //
 //     std::unique_ptr<CVerIndependentNimbraProDB> reader = CreateNimbraProDbReader("4.0");
 //     if (!reader) { ... }
@@ -19,7 +18,7 @@ class CVerIndependentNimbraProDB;
 using NBProDbReaderMaker =
     std::function<std::unique_ptr<CVerIndependentNimbraProDB>(const char* version)>;
 
-// Null for a text no reader knows and for a reader that is not built.
+// Null for a text no reader knows.
 std::unique_ptr<CVerIndependentNimbraProDB> CreateNimbraProDbReader(const char* version);
 
 // Replaces the built-in readers until an empty maker restores them; answers

@@ -217,12 +217,25 @@ bool CVerIndependentNimbraProDB::ConvertResolutionPopup(CNimbraDatabase* target,
                                                         CTblGeneric* popupTable, const char* name,
                                                         std::vector<CFieldItemMapItem>& pairs) {
     int32_t fieldKey = 0;
-    if (!ConvertPre7FieldID(oldFieldId, &fieldKey)) {
-        return false;
-    }
-    CNBFieldDefinition* stored = m_pFieldDefinitions->FindFieldByKey(kRecordKindDefect, fieldKey);
+    CNBFieldDefinition* stored =
+        ConvertPre7FieldID(oldFieldId, &fieldKey)
+            ? m_pFieldDefinitions->FindFieldByKey(kRecordKindDefect, fieldKey)
+            : nullptr;
     if (stored == nullptr) {
-        return false;
+        // A 6.0 workflow of its own may lack the event or its field; the
+        // rest of the project still upgrades.
+        if (m_nGeneration != 6) {
+            return false;
+        }
+        if (popupTable != nullptr && popupTable->RecordCount() > 0) {
+            CNBString text;
+            text.Format(200,
+                        "Upgrading %s: the project's workflow has no field for these items, so "
+                        "they were not carried over.",
+                        name);
+            LogUpgradeMessage(kLogWarning, text.GetText());
+        }
+        return true;
     }
     CNBFieldDefinitionListEditObj edited;
     auto copy = std::make_unique<CNBFieldDefinitionEditObj>();
@@ -260,6 +273,20 @@ bool CVerIndependentNimbraProDB::ConvertResolutionPopup(CNimbraDatabase* target,
             }
             return true;
         });
+    // A 6.0 field kept its default with it, naming an old item as well.
+    if (m_nGeneration == 6 && saved != nullptr && saved->GetDefaultVal() > 0) {
+        CNBFieldDefinitionListEditObj defaults;
+        auto withDefault = std::make_unique<CNBFieldDefinitionEditObj>();
+        if (!withDefault->CopyFrom(*saved)) {
+            return false;
+        }
+        withDefault->SetDefaultVal(FindMappedFieldItem(oldFieldId, saved->GetDefaultVal()));
+        defaults.AddDefinition(withDefault.release());
+        if (!target->SaveCustomFieldDefsList(kRecordKindDefect, &defaults, -1, 2, nullptr) ||
+            !RereadTargetFieldDefinitions(target)) {
+            return false;
+        }
+    }
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // read whole tables.
 
 #include <memory>
+#include <vector>
 
 #include "common/log_hook.h"
 #include "model/defects/defect.h"
@@ -51,6 +52,18 @@ bool Guarded(CVerIndependentNimbraProDB& driver, const char* place, Step&& step)
 // A save answers -1 (or false) on a failure the database layer has logged.
 bool Saved(int32_t result) {
     return result != -1;
+}
+
+// The settings row goes with the user: the user settings step overwrites it
+// from the old row where there is one, and a user read back without one
+// would come without its own computer.
+bool SaveConvertedUser(CNimbraDatabase* target, CUser& user) {
+    const int32_t id = target->SaveUserRecord(&user, false);
+    if (!Saved(id)) {
+        return false;
+    }
+    user.GetDisplaySettings().SetRecordID(id);
+    return target->SaveUserSettingRecord(&user.GetDisplaySettings());
 }
 
 }  // namespace nb_project_upgrade_steps
@@ -172,28 +185,45 @@ bool CVerIndependentNimbraProDB::ConvertAllSystemConfigurations(CNimbraDatabase*
 bool CVerIndependentNimbraProDB::ConvertAllUsers(CNimbraDatabase* target,
                                                  CHVUserList* resolvedUsers) {
     return Guarded(*this, "CVerIndependentNimbraProDB::ConvertAllUsers", [&] {
-        return WalkOldTable(
+        // A user without a computer of its own gets a new row; saved after
+        // the walk, it cannot take an id that a later user's own computer
+        // keeps from the old project.
+        std::vector<std::unique_ptr<CUser>> withoutComputer;
+        const bool walked = WalkOldTable(
             *this, m_pTblUsers, "Upgrading user %ld of %ld",
             "Upgrading user table failed due to a NULL table pointer.", NBAfterFailure::kStop,
             [&](bool) {
-                CUser user;
-                if (!ReadUserRecord(user)) {
+                auto user = std::make_unique<CUser>();
+                if (!ReadUserRecord(*user)) {
                     LogUpgradeMessage(kLogError,
                                       "Upgrading user failed due to an error reading a record "
                                       "from the database");
                     return false;
                 }
-                const int32_t id = user.GetRecordID();
+                const int32_t id = user->GetRecordID();
                 auto* resolved = resolvedUsers != nullptr
                                      ? static_cast<CHVUser*>(resolvedUsers->FindItemByRecordID(id))
                                      : nullptr;
                 if (resolved != nullptr) {
-                    user.CopyFrom(*resolved);
+                    user->CopyFrom(*resolved);
                     // The project's references stay on the old id.
-                    user.SetRecordID(id);
+                    user->SetRecordID(id);
                 }
-                return Saved(target->SaveUserRecord(&user, false));
+                if (user->GetSystem() != nullptr && user->GetSystem()->IsNew()) {
+                    withoutComputer.push_back(std::move(user));
+                    return true;
+                }
+                return SaveConvertedUser(target, *user);
             });
+        if (!walked) {
+            return false;
+        }
+        for (const std::unique_ptr<CUser>& user : withoutComputer) {
+            if (!SaveConvertedUser(target, *user)) {
+                return false;
+            }
+        }
+        return true;
     });
 }
 
@@ -413,8 +443,8 @@ bool CVerIndependentNimbraProDB::ConvertAllUserSettings(CNimbraDatabase* target)
                                       "user settings.");
                     return false;
                 }
-                // The list windows travel in the settings record.
-                return target->SaveUserSettingRecord(&settings);
+                return target->SaveUserSettingRecord(&settings) &&
+                       target->SaveUserListWindowSettings(&settings, userId);
             });
         if (!walked) {
             return false;

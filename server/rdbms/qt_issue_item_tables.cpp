@@ -16,6 +16,7 @@
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
 #include "server/rdbms/qt_db_connection.h"
+#include "server/rdbms/qt_issue_tables.h"
 #include "server/rdbms/qt_sql_cursor.h"
 #include "server/tables/storage_paths.h"
 
@@ -34,17 +35,23 @@ void ReportBrokenQuery(CQtDbTblGeneric& table, const char* tableName, bool repla
     LogServerMessage(kLogSevereError, text.GetText());
 }
 
-// Runs a statement of the table's own on its connection, the values bound.
+// Runs a statement of the table's own on its connection, the values bound;
+// a clause is added to its conditions with its own values after them.
 bool RunQuery(CQtDbTblGeneric& table, const char* tableName, const QString& statement,
-              const std::vector<QVariant>& values, QSqlQuery& query, bool replaceError = false) {
+              const std::vector<QVariant>& values, QSqlQuery& query, bool replaceError = false,
+              const CHVQSqlCursor::Clause& clause = {}) {
     CQtDbConnection* connection = table.GetQtDbConnection();
     if (connection == nullptr || connection->GetDatabase() == nullptr) {
         throw std::runtime_error("no RDBMS connection");
     }
     query = QSqlQuery(*connection->GetDatabase());
     query.setForwardOnly(connection->GetOptions().m_bForwardOnly);
-    bool ran = query.prepare(statement);
+    bool ran =
+        query.prepare(clause.text.isEmpty() ? statement : statement + " AND (" + clause.text + ")");
     for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    for (const QVariant& value : clause.values) {
         query.addBindValue(value);
     }
     ran = ran && query.exec();
@@ -54,6 +61,26 @@ bool RunQuery(CQtDbTblGeneric& table, const char* tableName, const QString& stat
     }
     connection->SetTimeStampNow();
     return true;
+}
+
+// The attachments of the issues in the range: those of their reported-by
+// entries and those of their events.
+CHVQSqlCursor::Clause AttachmentRangeClause(const CIssueIdRange& range, int32_t projectId) {
+    CHVQSqlCursor::Clause clause;
+    if (range.IsWhole()) {
+        return clause;
+    }
+    const CHVQSqlCursor::Clause entries =
+        QtIssueRangeClause(range, "ENTITYRID", "REPORTBY", "IDDEFREC", projectId);
+    const CHVQSqlCursor::Clause events =
+        QtIssueRangeClause(range, "ENTITYRID", "DEFECTEVTS", "PARENTID", projectId);
+    clause.text =
+        "(ENTITYTYPE = ? AND " + entries.text + ") OR (ENTITYTYPE = ? AND " + events.text + ")";
+    clause.values.push_back(QtDbLongValue(kAttachmentOwnerReportedBy));
+    clause.values.insert(clause.values.end(), entries.values.begin(), entries.values.end());
+    clause.values.push_back(QtDbLongValue(kAttachmentOwnerEvent));
+    clause.values.insert(clause.values.end(), events.values.begin(), events.values.end());
+    return clause;
 }
 
 // A bulk read's text, without the blanks at either end.
@@ -180,14 +207,16 @@ bool CQtDbTblReportedBy::SetReproducedID(int32_t itemId) {
 }
 
 bool CQtDbTblReportedBy::ReadAllReportedByIntoDefects(CDefectList& issues,
-                                                      CReportedByRecordList& reports) {
+                                                      CReportedByRecordList& reports,
+                                                      const CIssueIdRange& range) {
     return GuardOperation(kClassName, "ReadAllReportedByIntoDefects", false, [&] {
         QSqlQuery query;
         const QString statement =
             "SELECT IDRECORD, PROJECTID, IDFOUNDBY, DATEFOUND, ORDERNUM, VERSNFOUND, IDREPROD, "
             "REPROSTEPS, TSTCONTYPE, IDCONFIG, OTHERHWSW, CONTACT, IDDEFREC, DESCRPTN FROM "
             "REPORTBY WHERE PROJECTID = ?";
-        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query)) {
+        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query, false,
+                      QtIssueRangeClause(range, "IDDEFREC"))) {
             return true;
         }
         while (query.next()) {
@@ -230,13 +259,14 @@ bool CQtDbTblSCCFile::SetDefectRecID(int32_t recordId) {
     });
 }
 
-bool CQtDbTblSCCFile::ReadAllSCCFilesIntoDefects(CDefectList& issues) {
+bool CQtDbTblSCCFile::ReadAllSCCFilesIntoDefects(CDefectList& issues, const CIssueIdRange& range) {
     return GuardOperation(kClassName, "ReadAllSCCFilesIntoDefects", true, [&] {
         QSqlQuery query;
         const QString statement =
             "SELECT IDRECORD, PROJECTID, FILENAME, FIXEDREV, DATEFIXED, IDDEFREC FROM SCCFILE "
             "WHERE PROJECTID = ?";
-        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query)) {
+        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query, false,
+                      QtIssueRangeClause(range, "IDDEFREC"))) {
             return true;
         }
         while (query.next()) {
@@ -692,14 +722,16 @@ bool CQtDbTblFileAttachment::DeleteCurrentRecordFromDatabase(int32_t recordId) {
 }
 
 bool CQtDbTblFileAttachment::ReadAllFileAttachmentsIntoLists(CReportedByRecordList& reports,
-                                                             CDefectEventLoadList& events) {
+                                                             CDefectEventLoadList& events,
+                                                             const CIssueIdRange& range) {
     return GuardOperation(kClassName, "ReadAllFileAttachmentsIntoLists", false, [&] {
         QSqlQuery query;
         const QString statement =
             "SELECT IDRECORD, PROJECTID, ENTITYRID, ENTITYTYPE, ATTTYPE, FILENAME, MACTYPE, "
             "MACCREATOR, DATECREATE, DATEMODIFY, FILESIZE, ARCHVFILE, COMPRESSED, ATTACHINDB "
             "FROM ATTACHMT WHERE PROJECTID = ?";
-        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query)) {
+        if (!RunQuery(*this, D::kTableName, statement, {QtDbLongValue(m_nProjectId)}, query, false,
+                      AttachmentRangeClause(range, m_nProjectId))) {
             return false;
         }
         while (query.next()) {

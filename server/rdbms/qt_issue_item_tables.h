@@ -60,7 +60,8 @@ public:
     bool SetFoundByID(int32_t userId) override;
     bool SetReproducedID(int32_t itemId) override;
     // An entry whose issue is not in the list is dropped.
-    bool ReadAllReportedByIntoDefects(CDefectList& issues, CReportedByRecordList& reports) override;
+    bool ReadAllReportedByIntoDefects(CDefectList& issues, CReportedByRecordList& reports,
+                                      const CIssueIdRange& range = {}) override;
 
 private:
     bool SetColumn(const char* operation, int32_t column, const QVariant& value);
@@ -77,7 +78,7 @@ public:
 
     bool SetDefectRecID(int32_t recordId) override;
     // A file whose issue is not in the list is dropped.
-    bool ReadAllSCCFilesIntoDefects(CDefectList& issues) override;
+    bool ReadAllSCCFilesIntoDefects(CDefectList& issues, const CIssueIdRange& range = {}) override;
 };
 
 // Result codes of the archive moves.
@@ -161,7 +162,8 @@ public:
     bool SetFileAttachmentSettingToNotInDB(int32_t recordId) override;
     bool GetFileAttachmentTempFileFromDatabase(const char* archiveName, CNBString& path) override;
     bool ReadAllFileAttachmentsIntoLists(CReportedByRecordList& reports,
-                                         CDefectEventLoadList& events) override;
+                                         CDefectEventLoadList& events,
+                                         const CIssueIdRange& range = {}) override;
     int32_t GetHighestArchiveFileNumber() override {
         return static_cast<int32_t>(m_nHighestArchiveNumber);
     }

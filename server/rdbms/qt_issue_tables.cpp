@@ -1,7 +1,10 @@
 #include "server/rdbms/qt_issue_tables.h"
 
+#include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/log_hook.h"
 #include "server/rdbms/qt_db_connection.h"
@@ -21,10 +24,26 @@ void StripBoth(const CNBString& text, Set&& set) {
 
 using namespace qt_issue_rows;
 
+CHVQSqlCursor::Clause QtIssueRangeClause(const CIssueIdRange& range, const char* column,
+                                         const char* parentTable, const char* parentColumn,
+                                         int32_t projectId) {
+    if (range.IsWhole()) {
+        return {};
+    }
+    const QString between = " BETWEEN ? AND ?";
+    if (parentTable == nullptr) {
+        return {QString::fromLatin1(column) + between,
+                {QtDbLongValue(range.first), QtDbLongValue(range.last)}};
+    }
+    return {QString::fromLatin1(column) + " IN (SELECT IDRECORD FROM " + parentTable +
+                " WHERE PROJECTID = ? AND " + parentColumn + between + ")",
+            {QtDbLongValue(projectId), QtDbLongValue(range.first), QtDbLongValue(range.last)}};
+}
+
 template <class D, class R, class Table>
 template <class Take>
 bool CQtDbTblIssueRows<D, R, Table>::ReadProjectRows(const char* className, const char* operation,
-                                                     Take&& take) {
+                                                     CHVQSqlCursor::Clause clause, Take&& take) {
     return CQtDbTblGeneric::GuardOperation(className, operation, false, [&] {
         CQtDbConnection* connection = this->GetQtDbConnection();
         if (connection == nullptr) {
@@ -35,7 +54,7 @@ bool CQtDbTblIssueRows<D, R, Table>::ReadProjectRows(const char* className, cons
             return false;
         }
         CHVQSqlCursor& cursor = *this->GetCursor();
-        cursor.SetFilter({{"PROJECTID", QtDbLongValue(this->m_nProjectId)}});
+        cursor.SetFilter({{"PROJECTID", QtDbLongValue(this->m_nProjectId)}}, std::move(clause));
         if (!cursor.Select(this->m_primaryIndex)) {
             this->SetConnectionBroken(true);
             const std::string text = std::string("A query for table ") + D::kTableName +
@@ -171,17 +190,46 @@ bool CQtDbTblDefect::SetDefectNum(int32_t number) {
     return SetLong("SetDefectNum", D::DefectNum, number);
 }
 
-bool CQtDbTblDefect::ReadAllDefectsIntoList(CDefectList* list) {
+bool CQtDbTblDefect::ReadAllDefectsIntoList(CDefectList* list, const CIssueIdRange& range) {
     if (list == nullptr) {
         return false;
     }
     return ReadProjectRows(
-        kClassName, "ReadAllDefectsIntoList", [&](std::unique_ptr<CDefect> issue, int32_t) {
+        kClassName, "ReadAllDefectsIntoList",
+        QtIssueRangeClause(range, QtColumnName<D>(D::idRecord)),
+        [&](std::unique_ptr<CDefect> issue, int32_t) {
             StripBoth(issue->GetSummary(), [&](const char* t) { issue->SetSummary(t); });
             StripBoth(issue->GetReference(), [&](const char* t) { issue->SetReference(t); });
             StripBoth(issue->GetWorkaround(), [&](const char* t) { issue->SetWorkaround(t); });
             list->AddItem(issue.release());
         });
+}
+
+bool CQtDbTblDefect::ReadAllDefectRecordIds(std::vector<int32_t>& ids) {
+    ids.clear();
+    return GuardOperation(kClassName, "ReadAllDefectRecordIds", false, [&] {
+        CQtDbConnection* connection = GetQtDbConnection();
+        if (connection == nullptr || connection->GetDatabase() == nullptr) {
+            LogOperationError(kClassName, "ReadAllDefectRecordIds");
+            return false;
+        }
+        QSqlQuery query(*connection->GetDatabase());
+        query.setForwardOnly(true);
+        if (!query.prepare("SELECT IDRECORD FROM DEFECTS WHERE PROJECTID = ? ORDER BY IDRECORD")) {
+            return false;
+        }
+        query.addBindValue(QtDbLongValue(m_nProjectId));
+        // Unlike the row reads, a failure here must not pass for no issues.
+        if (!query.exec()) {
+            SetLastError(query.lastError().text().toUtf8().constData());
+            return false;
+        }
+        while (query.next()) {
+            ids.push_back(QtDbLongFromValue(query.value(0)));
+        }
+        connection->SetTimeStampNow();
+        return true;
+    });
 }
 
 // DEFECTEVTS
@@ -242,11 +290,13 @@ bool CQtDbTblDefectEvent::SetEventAddOrder(int16_t order) {
     });
 }
 
-bool CQtDbTblDefectEvent::ReadAllEventsIntoEventList(CDefectEventLoadList* list) {
+bool CQtDbTblDefectEvent::ReadAllEventsIntoEventList(CDefectEventLoadList* list,
+                                                     const CIssueIdRange& range) {
     if (list == nullptr) {
         return false;
     }
     return ReadProjectRows(kClassName, "ReadAllEventsIntoEventList",
+                           QtIssueRangeClause(range, QtColumnName<D>(D::ParentID)),
                            [&](std::unique_ptr<CDefectEvent> event, int32_t issue) {
                                event->SetDefectID(issue);
                                StripBoth(event->GetNotes(),
@@ -282,12 +332,14 @@ bool CQtDbTblDefectLog::SetUserID(int32_t id) {
     });
 }
 
-bool CQtDbTblDefectLog::ReadAllLogEntriesIntoDefects(CDefectList* list) {
+bool CQtDbTblDefectLog::ReadAllLogEntriesIntoDefects(CDefectList* list,
+                                                     const CIssueIdRange& range) {
     if (list == nullptr) {
         return false;
     }
     return ReadProjectRows(
         kClassName, "ReadAllLogEntriesIntoDefects",
+        QtIssueRangeClause(range, QtColumnName<D>(D::idDefRec)),
         [&](std::unique_ptr<CDefectHistoryEvent> entry, int32_t issueId) {
             StripBoth(entry->GetText(), [&](const char* t) { entry->SetText(t); });
             if (auto* issue = dynamic_cast<CDefect*>(list->FindItemByRecordID(issueId))) {
@@ -359,13 +411,16 @@ void StripValue(CCustomValue& value) {
 
 using namespace qt_issue_rows;
 
-bool CQtDbTblCustomFieldValue::ReadAllCustomFieldValuesIntoDefects(CDefectList* list) {
+bool CQtDbTblCustomFieldValue::ReadAllCustomFieldValuesIntoDefects(CDefectList* list,
+                                                                   const CIssueIdRange& range) {
     if (list == nullptr) {
         return false;
     }
     auto owners = MakeLastOwner<CDefect>(
         [&](int32_t id) { return dynamic_cast<CDefect*>(list->FindItemByRecordID(id)); });
     return ReadProjectRows(kClassName, "ReadAllCustomFieldValuesIntoDefects",
+                           QtIssueRangeClause(range, QtColumnName<CCustomFieldValuesDesc>(
+                                                         CCustomFieldValuesDesc::Parent)),
                            [&](std::unique_ptr<CCustomValue> value, int32_t issueId) {
                                StripValue(*value);
                                if (CDefect* issue = owners.For(issueId)) {
@@ -376,17 +431,22 @@ bool CQtDbTblCustomFieldValue::ReadAllCustomFieldValuesIntoDefects(CDefectList* 
 }
 
 bool QtDbTblCustomDefectEventFields::ReadAllCustomFieldValuesIntoEvents(
-    CDefectEventLoadList* list) {
+    CDefectEventLoadList* list, const CIssueIdRange& range) {
     if (list == nullptr) {
         return false;
     }
     auto owners =
         MakeLastOwner<CDefectEvent>([&](int32_t id) { return list->FindEventByRecordID(id); });
-    return ReadProjectRows("QtDbTblCustomDefectEventFields", "ReadAllCustomFieldValuesIntoEvents",
-                           [&](std::unique_ptr<CCustomValue> value, int32_t eventId) {
-                               StripValue(*value);
-                               if (CDefectEvent* event = owners.For(eventId)) {
-                                   event->GetCustomValueList().AddValue(std::move(value));
-                               }
-                           });
+    using E = CDefectEventsDesc;
+    return ReadProjectRows(
+        "QtDbTblCustomDefectEventFields", "ReadAllCustomFieldValuesIntoEvents",
+        QtIssueRangeClause(
+            range, QtColumnName<CCustomDefectEventFieldsDesc>(CCustomDefectEventFieldsDesc::Parent),
+            E::kTableName, QtColumnName<E>(E::ParentID), m_nProjectId),
+        [&](std::unique_ptr<CCustomValue> value, int32_t eventId) {
+            StripValue(*value);
+            if (CDefectEvent* event = owners.For(eventId)) {
+                event->GetCustomValueList().AddValue(std::move(value));
+            }
+        });
 }

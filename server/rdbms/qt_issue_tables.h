@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -21,6 +22,7 @@
 #include "model/items/defect_history_event.h"
 #include "server/rdbms/qt_db_tbl_generic.h"
 #include "server/rdbms/qt_row_archive.h"
+#include "server/rdbms/qt_sql_cursor.h"
 #include "server/tables/issue_columns.h"
 #include "server/tables/issue_tables.h"
 
@@ -32,13 +34,22 @@ public:
     using CQtDbTblRows<D, R, Table>::CQtDbTblRows;
 
 protected:
-    // take(std::unique_ptr<R>, owner) for every row of the project, owner
-    // being what the row holds in the member a write takes from the first
-    // context. A selection that cannot run marks the connection broken,
-    // leaves its sentence and answers true with nothing taken.
+    // take(std::unique_ptr<R>, owner) for every row of the project the
+    // clause keeps (all without one), owner being what the row holds in the
+    // member a write takes from the first context. A selection that cannot
+    // run marks the connection broken, leaves its sentence and answers true
+    // with nothing taken.
     template <class Take>
-    bool ReadProjectRows(const char* className, const char* operation, Take&& take);
+    bool ReadProjectRows(const char* className, const char* operation, CHVQSqlCursor::Clause clause,
+                         Take&& take);
 };
+
+// The clause keeping the rows of the issues in the range: column holds the
+// issue's record id, or, with a parent table, the id of the project's row
+// there whose parentColumn holds it. Empty for the whole project.
+CHVQSqlCursor::Clause QtIssueRangeClause(const CIssueIdRange& range, const char* column,
+                                         const char* parentTable = nullptr,
+                                         const char* parentColumn = nullptr, int32_t projectId = 0);
 
 // A table whose rows belong to an owner record, sought by the parent column;
 // a write without an owner is refused.
@@ -93,8 +104,9 @@ public:
     bool SetEnteredByID(int32_t id) override;
     bool SetModifiedByUserID(int32_t id) override;
     bool SetDefectNum(int32_t number) override;
-    // Appends every issue of the project, in no order.
-    bool ReadAllDefectsIntoList(CDefectList* list) override;
+    // Appends every issue of the project in the range, in no order.
+    bool ReadAllDefectsIntoList(CDefectList* list, const CIssueIdRange& range = {}) override;
+    bool ReadAllDefectRecordIds(std::vector<int32_t>& ids) override;
 
 private:
     int32_t GetLong(const char* operation, int32_t column);
@@ -121,9 +133,10 @@ public:
     bool SetOverrideWorkflowUserID(int32_t id) override;
     bool SetStrAssignedUsers(const char* text) override;
     bool SetEventAddOrder(int16_t order) override;
-    // Adds every event of the project, its issue link set, to the load list,
-    // which borrows them.
-    bool ReadAllEventsIntoEventList(CDefectEventLoadList* list) override;
+    // Adds every event of the project's issues in the range, its issue link
+    // set, to the load list, which borrows them.
+    bool ReadAllEventsIntoEventList(CDefectEventLoadList* list,
+                                    const CIssueIdRange& range = {}) override;
 };
 
 class CQtDbTblDefectLog : public CQtDbTblIssueChild<CDefectLogDesc, CDefectHistoryEvent,
@@ -138,7 +151,7 @@ public:
     bool SetUserID(int32_t id) override;
     // Each entry to the history of its issue in the (record-id sorted) list;
     // an entry whose issue is not there is dropped.
-    bool ReadAllLogEntriesIntoDefects(CDefectList* list) override;
+    bool ReadAllLogEntriesIntoDefects(CDefectList* list, const CIssueIdRange& range = {}) override;
 };
 
 // What CUSTMVAL and CSTDEVTVAL share: the value columns and the interface;
@@ -154,8 +167,13 @@ public:
     // The text as given: not cut, an empty one stays empty.
     bool SetStrValue(const char* text) override;
     int32_t GetCustomFieldDefinitionRecID() override;
-    bool ReadAllCustomFieldValuesIntoDefects(CDefectList*) override { return false; }
-    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList*) override { return false; }
+    bool ReadAllCustomFieldValuesIntoDefects(CDefectList*, const CIssueIdRange& = {}) override {
+        return false;
+    }
+    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList*,
+                                            const CIssueIdRange& = {}) override {
+        return false;
+    }
 };
 
 class CQtDbTblCustomFieldValue
@@ -163,7 +181,8 @@ class CQtDbTblCustomFieldValue
 public:
     // Appends each value to its issue's values, a second one of the same
     // field included; a value whose issue is not in the list is dropped.
-    bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list) override;
+    bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list,
+                                             const CIssueIdRange& range = {}) override;
 };
 
 class QtDbTblCustomDefectEventFields
@@ -172,5 +191,6 @@ class QtDbTblCustomDefectEventFields
 public:
     // Adds each value to its event's values, replacing one of the same
     // field; the list must be sorted by record id.
-    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list) override;
+    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list,
+                                            const CIssueIdRange& range = {}) override;
 };

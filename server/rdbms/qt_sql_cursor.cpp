@@ -28,6 +28,7 @@ void CHVQSqlCursor::ClearColumns() {
 void CHVQSqlCursor::Restart() {
     m_query.finish();
     m_filter.clear();
+    m_clause = {};
     m_keyValues.clear();
     m_editBuffer = m_columns;
 }
@@ -87,6 +88,9 @@ bool CHVQSqlCursor::Select(const QSqlIndex& sort) {
     for (const Condition& condition : m_filter) {
         conditions << condition.column + "=?";
     }
+    if (!m_clause.text.isEmpty()) {
+        conditions << "(" + m_clause.text + ")";
+    }
     if (!conditions.isEmpty()) {
         statement += " WHERE " + conditions.join(" AND ");
     }
@@ -104,6 +108,9 @@ bool CHVQSqlCursor::Select(const QSqlIndex& sort) {
     }
     for (const Condition& condition : m_filter) {
         m_query.addBindValue(condition.value);
+    }
+    for (const QVariant& value : m_clause.values) {
+        m_query.addBindValue(value);
     }
     if (!m_query.exec()) {
         m_lastError = m_query.lastError();

@@ -1,8 +1,9 @@
 #pragma once
 // CHVQSqlCursor: one table's selection and its row buffer over QSqlQuery.
 // A selection is a filter of column = value conditions (bound, never spliced
-// into the statement) and a sort index; a write names only the columns whose
-// generated flag is set, so an update touches just what the table set:
+// into the statement), optionally a clause of the table's own, and a sort
+// index; a write names only the columns whose generated flag is set, so an
+// update touches just what the table set:
 //
 //     CHVQSqlCursor cursor("OWNERLCK", &connection, true, QSqlRecord());
 //     cursor.SetFilter({{"IDRECORD", 1}});
@@ -36,6 +37,12 @@ public:
         QString column;
         QVariant value;
     };
+    // A further test in the table's own words (a range, a sub-selection),
+    // its "?" places bound to the values in order.
+    struct Clause {
+        QString text;
+        std::vector<QVariant> values;
+    };
 
     // With autopopulate the columns come from the driver, else from
     // recordInfo (in its order).
@@ -63,7 +70,10 @@ public:
     void SetPrimaryIndex(const QSqlIndex& index) { m_primaryIndex = index; }
     const QSqlIndex& PrimaryIndex() const { return m_primaryIndex; }
 
-    void SetFilter(std::vector<Condition> filter) { m_filter = std::move(filter); }
+    void SetFilter(std::vector<Condition> filter, Clause clause = {}) {
+        m_filter = std::move(filter);
+        m_clause = std::move(clause);
+    }
     // False when the statement could not run.
     bool Select();
     bool Select(const QSqlIndex& sort);
@@ -115,6 +125,7 @@ private:
     QSqlRecord m_editBuffer;
     QSqlIndex m_primaryIndex;
     std::vector<Condition> m_filter;
+    Clause m_clause;
     std::vector<QVariant> m_keyValues;
     QSqlQuery m_query;
     QSqlError m_lastError;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/nb_string.h"
+#include "server/tables/issue_id_range.h"
 #include "server/tables/table_desc.h"
 #include "server/tables/tbl_mgr.h"
 
@@ -178,8 +179,10 @@ public:
     virtual bool SetFileAttachmentSettingToNotInDB(int32_t recordId) = 0;
     virtual bool GetFileAttachmentTempFileFromDatabase(const char* archiveName,
                                                        CNBString& path) = 0;
+    // The attachments of the entries and events of the issues in the range.
     virtual bool ReadAllFileAttachmentsIntoLists(CReportedByRecordList& reports,
-                                                 CDefectEventLoadList& events) = 0;
+                                                 CDefectEventLoadList& events,
+                                                 const CIssueIdRange& range = {}) = 0;
     // The highest archive number among the rows this object has read.
     virtual int32_t GetHighestArchiveFileNumber() = 0;
     virtual bool ConvertAllFileAttachments(bool toDatabase, int32_t sizeLimitMegabytes,
@@ -204,15 +207,16 @@ public:
     virtual bool SetFoundByID(int32_t userId) = 0;
     virtual bool SetReproducedID(int32_t itemId) = 0;
     // Attaches each entry to its issue and collects it into the second list.
-    virtual bool ReadAllReportedByIntoDefects(CDefectList& issues,
-                                              CReportedByRecordList& reports) = 0;
+    virtual bool ReadAllReportedByIntoDefects(CDefectList& issues, CReportedByRecordList& reports,
+                                              const CIssueIdRange& range = {}) = 0;
 };
 
 class CSCCFileTblGeneric {
 public:
     virtual ~CSCCFileTblGeneric() = default;
     virtual bool SetDefectRecID(int32_t recordId) = 0;
-    virtual bool ReadAllSCCFilesIntoDefects(CDefectList& issues) = 0;
+    virtual bool ReadAllSCCFilesIntoDefects(CDefectList& issues,
+                                            const CIssueIdRange& range = {}) = 0;
 };
 
 class CHyperlinkTblGeneric {
@@ -264,9 +268,10 @@ public:
                             &T::GetFileAttachmentTempFileFromDatabase, archiveName, path);
     }
     bool ReadAllFileAttachmentsIntoLists(CReportedByRecordList& reports,
-                                         CDefectEventLoadList& events) {
+                                         CDefectEventLoadList& events,
+                                         const CIssueIdRange& range = {}) {
         return ForwardTyped("CFileAttachmentTblMgr::ReadAllFileAttachmentsIntoLists", true,
-                            &T::ReadAllFileAttachmentsIntoLists, reports, events);
+                            &T::ReadAllFileAttachmentsIntoLists, reports, events, range);
     }
     int32_t GetHighestArchiveFileNumber() {
         return ForwardTyped("CFileAttachmentTblMgr::GetHighestArchiveFileNumber", int32_t{0},
@@ -324,9 +329,10 @@ public:
         return ForwardTyped("CReportedByTblMgr::SetReproducedID", false, &T::SetReproducedID,
                             itemId);
     }
-    bool ReadAllReportedByIntoDefects(CDefectList& issues, CReportedByRecordList& reports) {
+    bool ReadAllReportedByIntoDefects(CDefectList& issues, CReportedByRecordList& reports,
+                                      const CIssueIdRange& range = {}) {
         return ForwardTyped("CReportedByTblMgr::ReadAllReportedByIntoDefects", true,
-                            &T::ReadAllReportedByIntoDefects, issues, reports);
+                            &T::ReadAllReportedByIntoDefects, issues, reports, range);
     }
 };
 
@@ -336,9 +342,9 @@ public:
         return ForwardTyped("CSCCFileTblMgr::SetDefectRecID", false,
                             &CSCCFileTblGeneric::SetDefectRecID, recordId);
     }
-    bool ReadAllSCCFilesIntoDefects(CDefectList& issues) {
+    bool ReadAllSCCFilesIntoDefects(CDefectList& issues, const CIssueIdRange& range = {}) {
         return ForwardTyped("CSCCFileTblMgr::ReadAllSCCFilesIntoDefects", true,
-                            &CSCCFileTblGeneric::ReadAllSCCFilesIntoDefects, issues);
+                            &CSCCFileTblGeneric::ReadAllSCCFilesIntoDefects, issues, range);
     }
 };
 

@@ -13,8 +13,10 @@
 // SeekByParentID/SeekToNextByParentID.
 
 #include <cstdint>
+#include <vector>
 
 #include "common/nb_string.h"
+#include "server/tables/issue_id_range.h"
 #include "server/tables/table_desc.h"
 #include "server/tables/tbl_mgr.h"
 
@@ -175,8 +177,10 @@ public:
     virtual bool SetEnteredByID(int32_t id) = 0;
     virtual bool SetModifiedByUserID(int32_t id) = 0;
     virtual bool SetDefectNum(int32_t number) = 0;
-    // Bulk read of every issue; false where issues are read one by one.
-    virtual bool ReadAllDefectsIntoList(CDefectList* list) = 0;
+    // Bulk reads of the issues in the range, and of every issue's record id
+    // in ascending order; false where issues are read one by one.
+    virtual bool ReadAllDefectsIntoList(CDefectList* list, const CIssueIdRange& range = {}) = 0;
+    virtual bool ReadAllDefectRecordIds(std::vector<int32_t>& ids) = 0;
 };
 
 // DEFECTEVTS, on the current row.
@@ -193,7 +197,8 @@ public:
     virtual bool SetOverrideWorkflowUserID(int32_t id) = 0;
     virtual bool SetStrAssignedUsers(const char* text) = 0;
     virtual bool SetEventAddOrder(int16_t order) = 0;
-    virtual bool ReadAllEventsIntoEventList(CDefectEventLoadList* list) = 0;
+    virtual bool ReadAllEventsIntoEventList(CDefectEventLoadList* list,
+                                            const CIssueIdRange& range = {}) = 0;
 };
 
 // DEFLOG, on the current row.
@@ -203,7 +208,8 @@ public:
     virtual CHVDateTime& GetLogDateTime(CHVDateTime& target) = 0;
     virtual int32_t GetUserID() = 0;
     virtual bool SetUserID(int32_t id) = 0;
-    virtual bool ReadAllLogEntriesIntoDefects(CDefectList* list) = 0;
+    virtual bool ReadAllLogEntriesIntoDefects(CDefectList* list,
+                                              const CIssueIdRange& range = {}) = 0;
 };
 
 // CUSTMVAL and CSTDEVTVAL, on the current row.
@@ -213,8 +219,11 @@ public:
     virtual const char* GetStrValue(CNBString& target) = 0;
     virtual bool SetStrValue(const char* text) = 0;
     virtual int32_t GetCustomFieldDefinitionRecID() = 0;
-    virtual bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list) = 0;
-    virtual bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list) = 0;
+    virtual bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list,
+                                                     const CIssueIdRange& range = {}) = 0;
+    // The values of the events of the issues in the range.
+    virtual bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list,
+                                                    const CIssueIdRange& range = {}) = 0;
 };
 
 class CDefectTblMgr : public CTypedTblMgr<CDefectTblGeneric> {
@@ -276,9 +285,13 @@ public:
     bool SetDefectNum(int32_t number) {
         return Set("CDefectTblMgr::SetDefectNum", &T::SetDefectNum, number);
     }
-    bool ReadAllDefectsIntoList(CDefectList* list) {
+    bool ReadAllDefectsIntoList(CDefectList* list, const CIssueIdRange& range = {}) {
         return ForwardTyped("CDefectTblMgr::ReadAllDefectsIntoList", true,
-                            &T::ReadAllDefectsIntoList, list);
+                            &T::ReadAllDefectsIntoList, list, range);
+    }
+    bool ReadAllDefectRecordIds(std::vector<int32_t>& ids) {
+        return ForwardTyped("CDefectTblMgr::ReadAllDefectRecordIds", true,
+                            &T::ReadAllDefectRecordIds, ids);
     }
 
 private:
@@ -332,9 +345,9 @@ public:
         return ForwardTyped("CDefectEventTblMgr::SetEventAddOrder", false, &T::SetEventAddOrder,
                             order);
     }
-    bool ReadAllEventsIntoEventList(CDefectEventLoadList* list) {
+    bool ReadAllEventsIntoEventList(CDefectEventLoadList* list, const CIssueIdRange& range = {}) {
         return ForwardTyped("CDefectEventTblMgr::ReadAllEventsIntoEventList", true,
-                            &T::ReadAllEventsIntoEventList, list);
+                            &T::ReadAllEventsIntoEventList, list, range);
     }
 };
 
@@ -355,9 +368,9 @@ public:
     bool SetUserID(int32_t id) {
         return ForwardTyped("CDefectLogTblMgr::SetUserID", false, &T::SetUserID, id);
     }
-    bool ReadAllLogEntriesIntoDefects(CDefectList* list) {
+    bool ReadAllLogEntriesIntoDefects(CDefectList* list, const CIssueIdRange& range = {}) {
         return ForwardTyped("CDefectLogTblMgr::ReadAllLogEntriesIntoDefects", true,
-                            &T::ReadAllLogEntriesIntoDefects, list);
+                            &T::ReadAllLogEntriesIntoDefects, list, range);
     }
 };
 
@@ -375,12 +388,13 @@ public:
         return ForwardTyped("CCustomFieldValueTblMgr::GetCustomFieldDefinitionRecID", int32_t{-1},
                             &T::GetCustomFieldDefinitionRecID);
     }
-    bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list) {
+    bool ReadAllCustomFieldValuesIntoDefects(CDefectList* list, const CIssueIdRange& range = {}) {
         return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoDefects", true,
-                            &T::ReadAllCustomFieldValuesIntoDefects, list);
+                            &T::ReadAllCustomFieldValuesIntoDefects, list, range);
     }
-    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list) {
+    bool ReadAllCustomFieldValuesIntoEvents(CDefectEventLoadList* list,
+                                            const CIssueIdRange& range = {}) {
         return ForwardTyped("CCustomFieldValueTblMgr::ReadAllCustomFieldValuesIntoEvents", true,
-                            &T::ReadAllCustomFieldValuesIntoEvents, list);
+                            &T::ReadAllCustomFieldValuesIntoEvents, list, range);
     }
 };

@@ -13,6 +13,7 @@
 // Each step shows its text as the status project's load status text. One
 // object serves a whole run; the steps keep no other state in it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -80,6 +81,8 @@ public:
     int32_t GetStatusProject() const { return m_nStatusProject; }
 
     // The copy steps, in the order TransferData runs them (conv_lib_transfer.cpp).
+    // The issue step reads and writes this many issues at a time.
+    static constexpr size_t kDefectBatchSize = 1000;
     bool TransferWorkflowDefinition(CNimbraDatabase* source, CNimbraDatabase* destination);
     bool TransferNBDbOptions(CNimbraDatabase* source, CNimbraDatabase* destination,
                              bool attachmentsInDatabase, int32_t attachmentSizeLimit);

@@ -2,17 +2,23 @@
 // every table, ids included, and its folders' files: the default project,
 // and one of 1,000 issues with history, attachments and their archives,
 // links, rules, reports, users' settings and lexicons, audit log and
-// hyperlinks. Rows are read through the engine, not the record operations.
+// hyperlinks; and one whose issues, with gaps in their ids, fill several of
+// the batches the issue step reads. Rows are read through the engine, not
+// the record operations.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/serverdb/db_project.h"
+#include "server/database/nimbra_test_support.h"
+#include "server/tables/connection_types.h"
 #include "server/upgrade/conv_lib.h"
 #include "server/upgrade/conv_lib_project_seed_test_support.h"
 #include "server/upgrade/conv_lib_test_support.h"
@@ -68,6 +74,25 @@ protected:
                                   kSizeLimit);
     }
 
+    // The native source "name" seeded with count full issues.
+    bool SeedSource(const std::string& name, int32_t count,
+                    nb_conv_lib_seed::NBSeedCounts& counts) {
+        m_source = DefineNativeSource(name);
+        return nb_conv_lib_seed::SeedProject(ProjectsDir() + name + "/", count, counts,
+                                             nb_conv_lib_test::kSourceProjectUUID);
+    }
+
+    // The native copy has every row of the seeded source, and its files.
+    void ExpectBackAsBefore(const nb_conv_lib_test::NBProjectRows& before,
+                            const std::map<std::string, std::string>& files) {
+        ExpectSameRows(
+            nb_conv_lib_test::KeyFilterLinesByPlace(before),
+            nb_conv_lib_test::KeyFilterLinesByPlace(ReadProjectRows(ProjectsDir() + "Back/")), {},
+            kAddedOptionRows);
+        EXPECT_EQ(FolderFiles(ProjectsDir() + "Back/"), files);
+    }
+
+    std::unique_ptr<CNBDbProject> m_source;
     std::unique_ptr<CNBDbProject> m_relational;
     std::unique_ptr<CNBDbProject> m_back;
 };
@@ -81,11 +106,9 @@ TEST_F(ConvLibRoundTripTest, TheDefaultProjectComesBackRowForRow) {
 }
 
 TEST_F(ConvLibRoundTripTest, AFullProjectComesBackRowForRowWithItsFiles) {
-    std::unique_ptr<CNBDbProject> source = DefineNativeSource("Full");
-    const std::string dir = ProjectsDir() + "Full/";
     nb_conv_lib_seed::NBSeedCounts counts;
-    ASSERT_TRUE(
-        nb_conv_lib_seed::SeedProject(dir, 1000, counts, nb_conv_lib_test::kSourceProjectUUID));
+    ASSERT_TRUE(SeedSource("Full", 1000, counts));
+    const std::string dir = ProjectsDir() + "Full/";
     const nb_conv_lib_test::NBProjectRows before = ReadProjectRows(dir);
     EXPECT_EQ(before.at("DEFECTS").size(), 1000u);
     // The report ids include one no report stands behind.
@@ -93,12 +116,59 @@ TEST_F(ConvLibRoundTripTest, AFullProjectComesBackRowForRowWithItsFiles) {
     EXPECT_EQ(before.at("RPIDS").count(counts.orphanReportId), 1u);
     EXPECT_EQ(before.at("RPTREND").count(counts.orphanReportId), 0u);
     const auto files = FolderFiles(dir);
-    ASSERT_TRUE(RoundTrip(*source));
-    ExpectSameRows(
-        nb_conv_lib_test::KeyFilterLinesByPlace(before),
-        nb_conv_lib_test::KeyFilterLinesByPlace(ReadProjectRows(ProjectsDir() + "Back/")), {},
-        kAddedOptionRows);
-    EXPECT_EQ(FolderFiles(ProjectsDir() + "Back/"), files);
+    ASSERT_TRUE(RoundTrip(*m_source));
+    ExpectBackAsBefore(before, files);
+}
+
+// Deletes the seeded issues at the given places of the list, so the ids left
+// have gaps.
+bool DeleteIssuesAt(const std::string& dir, const std::vector<int32_t>& issues,
+                    const std::vector<size_t>& places) {
+    nb_nimbra_test::NBTestNimbraDatabase db;
+    int32_t lockStatus = 0;
+    if (!db.Initialize(kConnectionTypeNative, -1, dir.c_str(), &lockStatus, false,
+                       nb_conv_lib_test::kSourceProjectUUID, 0) ||
+        !db.OpenDatabaseTables()) {
+        return false;
+    }
+    bool ok = true;
+    for (const size_t place : places) {
+        ok = ok && db.DeleteDefectRecord(issues.at(place), nullptr);
+    }
+    db.CloseAllTables();
+    db.Uninitialize(false);
+    return ok;
+}
+
+// A suite of its own: its project is the largest, and suites spread over
+// the shards.
+class ConvLibBatchedRoundTripTest : public ConvLibRoundTripTest {};
+
+// The issue step reads the source a batch of ids at a time: issues on both
+// sides of each batch's edge, and gaps in the ids across an edge, come back
+// with every row.
+TEST_F(ConvLibBatchedRoundTripTest, IssuesOverSeveralBatchesComeBackRowForRow) {
+    nb_conv_lib_seed::NBSeedCounts counts;
+    ASSERT_TRUE(SeedSource("Batched", 2050, counts));
+    const std::string dir = ProjectsDir() + "Batched/";
+    // A run of ids across the first edge, a scattered few before the second,
+    // and the last issue; the links and log entries name the first twenty.
+    std::vector<size_t> deleted;
+    for (size_t place = 995; place <= 1004; ++place) {
+        deleted.push_back(place);
+    }
+    for (size_t place = 1900; place < 2000; place += 7) {
+        deleted.push_back(place);
+    }
+    deleted.push_back(counts.issues.size() - 1);
+    ASSERT_TRUE(DeleteIssuesAt(dir, counts.issues, deleted));
+    const nb_conv_lib_test::NBProjectRows before = ReadProjectRows(dir);
+    const size_t live = counts.issues.size() - deleted.size();
+    ASSERT_EQ(before.at("DEFECTS").size(), live);
+    ASSERT_GT(live, 2 * CConvLib::kDefectBatchSize);
+    const auto files = FolderFiles(dir);
+    ASSERT_TRUE(RoundTrip(*m_source));
+    ExpectBackAsBefore(before, files);
 }
 
 }  // namespace nb_conv_lib_round_trip_test

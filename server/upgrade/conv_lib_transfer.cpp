@@ -68,9 +68,11 @@ std::string CountText(const char* what, uint32_t index, uint32_t count) {
 }
 
 // Writes each record of the read list in list order, the step's counter
-// shown; a missing entry logs the step's read sentence.
+// shown: the list's records are those after the first done of total; a
+// missing entry logs the step's read sentence.
 template <class Record, class List, class Save>
-bool SaveEach(CConvLib& lib, List& list, const char* what, const char* readFailed, Save&& save) {
+bool SaveEachCounted(CConvLib& lib, List& list, const char* what, const char* readFailed,
+                     uint32_t done, uint32_t total, Save&& save) {
     const uint32_t count = list.GetCount();
     for (uint32_t i = 1; i <= count; ++i) {
         auto* record = list.template GetRecordAt<Record>(i);
@@ -78,12 +80,18 @@ bool SaveEach(CConvLib& lib, List& list, const char* what, const char* readFaile
             LogStepFailure(readFailed);
             return false;
         }
-        lib.SetStatusText(CountText(what, i, count).c_str());
+        lib.SetStatusText(CountText(what, done + i, total).c_str());
         if (!save(*record)) {
             return false;
         }
     }
     return true;
+}
+
+template <class Record, class List, class Save>
+bool SaveEach(CConvLib& lib, List& list, const char* what, const char* readFailed, Save&& save) {
+    return SaveEachCounted<Record>(lib, list, what, readFailed, 0, list.GetCount(),
+                                   std::forward<Save>(save));
 }
 
 // A user's list windows in the order the layer writes them.
@@ -201,16 +209,33 @@ bool CConvLib::TransferAllDefects(CNimbraDatabase* source, CNimbraDatabase* dest
     return RunStep("CConvLib::TransferAllDefects", [&] {
         constexpr const char* kReadFailed =
             "Unable to transfer defects because the information could not be read.";
-        CDefectList defects;
-        if (m_pWorkflow == nullptr ||
-            !source->ReadAllDefectsIntoDefectList(&defects, m_pWorkflow.get())) {
+        // A project's issues with all they hold outgrow memory: they are read
+        // and written a batch of ids at a time, in id order.
+        std::vector<int32_t> ids;
+        if (m_pWorkflow == nullptr || !source->ReadDefectRecordIds(ids)) {
             LogStepFailure(kReadFailed);
             return false;
         }
-        return nb_conv_lib_transfer::SaveEach<CDefect>(
-            *this, defects, "defect", kReadFailed, [&](CDefect& defect) {
-                return destination->SaveDefectRecord(&defect, false, nullptr, 0) != -1;
-            });
+        const auto total = static_cast<uint32_t>(ids.size());
+        for (size_t first = 0; first < ids.size(); first += kDefectBatchSize) {
+            const size_t end = std::min(ids.size(), first + kDefectBatchSize);
+            CDefectList defects;
+            // The batch holds exactly the ids listed, or issues would be lost.
+            if (!source->ReadDefectsInIdRange(&defects, m_pWorkflow.get(),
+                                              {ids[first], ids[end - 1]}) ||
+                defects.GetCount() != end - first) {
+                LogStepFailure(kReadFailed);
+                return false;
+            }
+            if (!nb_conv_lib_transfer::SaveEachCounted<CDefect>(
+                    *this, defects, "defect", kReadFailed, static_cast<uint32_t>(first), total,
+                    [&](CDefect& defect) {
+                        return destination->SaveDefectRecord(&defect, false, nullptr, 0) != -1;
+                    })) {
+                return false;
+            }
+        }
+        return true;
     });
 }
 

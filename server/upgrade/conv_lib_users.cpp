@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/codepage.h"
@@ -30,25 +30,44 @@ namespace nb_conv_lib_users {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string Folded(const CNBString& text) {
-    std::string folded(text.GetText(), static_cast<size_t>(text.GetLength()));
-    for (char& c : folded) {
-        c = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(c)));
-    }
-    return folded;
-}
-
 std::string Bytes(const CNBString& text) {
     return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
 
-// A name pair or a last name with an address, as one key.
-std::string PairKey(const CNBString& first, const CNBString& second) {
-    std::string key = std::to_string(first.GetLength());
-    key += ':';
-    key += Bytes(first);
-    key += Bytes(second);
-    return key;
+// A look-up key as a 64-bit FNV-1a hash of its texts, each with its
+// length, so a pair cannot run into another. Equal texts give equal keys; a
+// collision only adds a candidate the pair test then refuses.
+class CKeyHash {
+public:
+    CKeyHash& Add(const CNBString& text, bool fold) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.GetText());
+        const auto length = static_cast<uint32_t>(text.GetLength());
+        for (uint32_t i = 0; i < length; ++i) {
+            Mix(fold ? Cp1252ToLower(bytes[i]) : bytes[i]);
+        }
+        for (int shift = 0; shift < 32; shift += 8) {
+            Mix(static_cast<unsigned char>(length >> shift));
+        }
+        return *this;
+    }
+    uint64_t Value() const { return m_nHash; }
+
+private:
+    void Mix(unsigned char byte) {
+        m_nHash ^= byte;
+        m_nHash *= 1099511628211ULL;
+    }
+
+    uint64_t m_nHash = 14695981039346656037ULL;
+};
+
+uint64_t LoginKey(const CNBString& login) {
+    return CKeyHash().Add(login, true).Value();
+}
+
+// A name pair, or a last name with an address.
+uint64_t PairKey(const CNBString& first, const CNBString& second) {
+    return CKeyHash().Add(first, false).Add(second, false).Value();
 }
 
 const CEmail* FirstEmail(const CHVUser& user) {
@@ -81,13 +100,16 @@ int32_t ConflictKind(const CHVUser& project, const CHVUser& global) {
     return 0;
 }
 
-// The global users by each key a conflict can come from, each key's users
-// in list order.
+// The global users by each key a conflict can come from: each index a
+// sorted run of (key, position), so a key's users come in list order.
 class CGlobalUserIndex {
 public:
     explicit CGlobalUserIndex(const CHVUserList* users) {
         const uint32_t count = users != nullptr ? users->GetCount() : 0;
         m_users.reserve(count);
+        m_byLogin.reserve(count);
+        m_byNames.reserve(count);
+        m_byAddress.reserve(count);
         for (uint32_t i = 1; i <= count; ++i) {
             const CHVUser* user = users->GetUserAt(i);
             m_users.push_back(user);
@@ -95,20 +117,24 @@ public:
                 continue;
             }
             const uint32_t position = i - 1;
-            Add(m_byLogin, Folded(user->GetLoginName()), position);
+            m_byLogin.emplace_back(LoginKey(user->GetLoginName()), position);
             const CNBStringList& oldNames = user->GetOldUserNames();
             for (ArrayIndexT n = 1; n <= oldNames.GetCount(); ++n) {
                 if (const CNBString* name = oldNames.GetAt(n)) {
-                    Add(m_byLogin, Folded(*name), position);
+                    m_byLogin.emplace_back(LoginKey(*name), position);
                 }
             }
-            Add(m_byNames, PairKey(user->GetFirstName(), user->GetLastName()), position);
+            m_byNames.emplace_back(PairKey(user->GetFirstName(), user->GetLastName()), position);
             const CEmailList& emails = user->GetEmails();
             for (ArrayIndexT e = 1; e <= emails.GetCount(); ++e) {
                 if (const CEmail* email = emails.GetEntry(e)) {
-                    Add(m_byAddress, PairKey(user->GetLastName(), email->GetText()), position);
+                    m_byAddress.emplace_back(PairKey(user->GetLastName(), email->GetText()),
+                                             position);
                 }
             }
+        }
+        for (Index* index : {&m_byLogin, &m_byNames, &m_byAddress}) {
+            std::sort(index->begin(), index->end());
         }
     }
 
@@ -122,7 +148,7 @@ public:
     // user, ascending and each once.
     void Candidates(const CHVUser& project, std::vector<uint32_t>& out) const {
         out.clear();
-        Collect(m_byLogin, Folded(project.GetLoginName()), out);
+        Collect(m_byLogin, LoginKey(project.GetLoginName()), out);
         Collect(m_byNames, PairKey(project.GetFirstName(), project.GetLastName()), out);
         if (const CEmail* email = FirstEmail(project)) {
             Collect(m_byAddress, PairKey(project.GetLastName(), email->GetText()), out);
@@ -132,18 +158,12 @@ public:
     }
 
 private:
-    using Index = std::unordered_map<std::string, std::vector<uint32_t>>;
+    using Index = std::vector<std::pair<uint64_t, uint32_t>>;
 
-    static void Add(Index& index, std::string key, uint32_t position) {
-        std::vector<uint32_t>& positions = index[std::move(key)];
-        if (positions.empty() || positions.back() != position) {
-            positions.push_back(position);
-        }
-    }
-    static void Collect(const Index& index, const std::string& key, std::vector<uint32_t>& out) {
-        const auto found = index.find(key);
-        if (found != index.end()) {
-            out.insert(out.end(), found->second.begin(), found->second.end());
+    static void Collect(const Index& index, uint64_t key, std::vector<uint32_t>& out) {
+        auto at = std::lower_bound(index.begin(), index.end(), std::make_pair(key, uint32_t{0}));
+        for (; at != index.end() && at->first == key; ++at) {
+            out.push_back(at->second);
         }
     }
 

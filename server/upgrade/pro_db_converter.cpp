@@ -18,6 +18,7 @@
 #include "server/legacy/pro_db_reader_factory.h"
 #include "server/serverdb/halvorn_server_db.h"
 #include "server/tables/connection_types.h"
+#include "server/tables/storage_paths.h"
 
 const char* const kProjectTableFiles[] = {
     "AASGNRULE.NBI",  "AASGNRULE.NBT",  "ATTACHMT.NBI",   "ATTACHMT.NBT",   "AUDITLOG.FPT",
@@ -414,6 +415,15 @@ bool CProDbConverter::MoveFilesFromTempToFinalDir(CNBString& backupPath) {
         for (const char* folder : {"StyleSheets", "StyleSheets/Detail", "StyleSheets/Distribution",
                                    "StyleSheets/List", "StyleSheets/Trend"}) {
             MakeFolder(Joined(d, folder).c_str(), false);
+        }
+        // The project does not open without these; the clean-up above took
+        // them from D when they were empty and D was the work directory.
+        CNBString folders[3];
+        BuildAttachmentDirectoryPath(folders[0], d);
+        BuildFenlarkInDirectoryPath(folders[1], d, "");
+        BuildFenlarkOutDirectoryPath(folders[2], d, "");
+        for (const CNBString& folder : folders) {
+            MakeFolder(folder.GetText(), false);
         }
     } catch (...) {
         LogUnexpectedError(kLogError, "CProDbConverter::MoveFilesFromTempToFinalDir");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/log_test_support.h"
+#include "model/fields/column_attribute.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"
 #include "model/mail/email_template.h"
@@ -19,7 +20,9 @@
 #include "model/rules/auto_assign_rule.h"
 #include "model/rules/notify_rule.h"
 #include "model/serverdb/project_info.h"
+#include "model/users/display_settings.h"
 #include "model/users/hv_user.h"
+#include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow_edit.h"
@@ -28,6 +31,7 @@
 #include "server/database/db_builder_test_support.h"
 #include "server/database/nimbra_database.h"
 #include "server/tables/connection_types.h"
+#include "tests/fixtures/legacy/old_project_upgrade.h"
 #include "tests/fixtures/legacy/test_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,32 +120,14 @@ private:
 };
 
 // The upgraded project, opened for reading back.
-class Upgraded {
+class Upgraded : public UpgradedProject {
 public:
-    explicit Upgraded(const std::string& directory) {
-        int32_t lock = 0;
-        m_bOpen = m_db.Initialize(kConnectionTypeNative, -1, Dir(directory).c_str(), &lock, true,
-                                  nullptr, 0) &&
-                  m_db.OpenDatabaseTables();
+    explicit Upgraded(const std::string& directory) : UpgradedProject(Dir(directory)) {}
+    // A relational project, its connection still in the pool.
+    Upgraded(const std::string& directory, const CNBDbRDBMSConnection& definition,
+             const CNBProjectInfo& info) {
+        Open(Dir(directory), definition, info);
     }
-    ~Upgraded() {
-        m_db.CloseAllTables();
-        m_db.Uninitialize(true);
-    }
-    bool Ok() const { return m_bOpen; }
-    CNimbraDatabase& Db() { return m_db; }
-    int32_t EventId(const char* name) {
-        CDefectWorkflowEditObj workflow;
-        if (!m_db.ReadWorkflowDefinition(&workflow)) {
-            return -1;
-        }
-        CEventDefinition* event = workflow.GetEventList()->FindByName(name);
-        return event != nullptr ? event->GetRecordID() : -1;
-    }
-
-private:
-    CNimbraDatabase m_db;
-    bool m_bOpen = false;
 };
 
 // ---- Detection ----
@@ -178,8 +164,12 @@ TEST(NBProDbConverter, DetectionAcceptsOnlyTheReadableVersionTexts) {
         nb_log_test::LogCapture log;
         CProDbConverter converter;
         EXPECT_EQ(converter.DetermineVersionOfDatabaseFormat(Dir(temp.Root()).c_str()), c.accepted);
-        // No reader is built for any generation yet.
-        EXPECT_EQ(converter.GetReader(), nullptr);
+        // Every readable generation has its reader, answering the same text.
+        ASSERT_EQ(converter.GetReader() != nullptr, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(std::string(converter.GetReader()->GetVersionString()),
+                      std::string(c.version));
+        }
         if (c.line != nullptr) {
             EXPECT_TRUE(Contains(log.Lines(), c.line)) << log.Lines().size();
         }
@@ -188,6 +178,9 @@ TEST(NBProDbConverter, DetectionAcceptsOnlyTheReadableVersionTexts) {
 
 TEST(NBProDbConverter, ReadableVersionWithoutReaderFailsWithItsLine) {
     Project project(4, "4.0");
+    // A reader that cannot be made.
+    const NBProDbReaderMaker previous = SetNimbraProDbReaderMaker(
+        [](const char*) { return std::unique_ptr<CVerIndependentNimbraProDB>(); });
     nb_log_test::LogCapture log;
     CNBProjectInfo info;
     const std::string dir = project.Directory();
@@ -198,6 +191,7 @@ TEST(NBProDbConverter, ReadableVersionWithoutReaderFailsWithItsLine) {
     EXPECT_TRUE(Contains(log.Lines(), "2 Unable to create the input Nimbra Pro database object"));
     EXPECT_TRUE(fs::exists(dir + "OWNERLCK.NBT"));
     EXPECT_FALSE(fs::exists(dir + "old"));
+    SetNimbraProDbReaderMaker(previous);
 }
 
 // ---- Backup and moves ----
@@ -294,9 +288,12 @@ TEST(NBProDbConverter, InPlaceUpgradeIntoPostgresMovesFilesOnlyToTheBackup) {
         EXPECT_TRUE(fs::exists(dir + "old/ASSIGN.NBT"));
         EXPECT_FALSE(fs::exists(dir + "OWNERLCK.NBT"));
         EXPECT_FALSE(fs::exists(dir + "DEFECTS.NBT"));
-        // The old project's folders stay unless empty.
+        // The old project's folders stay unless empty; those the project
+        // opens with are there.
         EXPECT_TRUE(fs::exists(dir + "Attach/A0001.arc"));
-        EXPECT_FALSE(fs::exists(dir + "Fenlark_In"));
+        EXPECT_FALSE(fs::exists(dir + "Archive"));
+        EXPECT_TRUE(fs::is_directory(dir + "Fenlark_In"));
+        EXPECT_TRUE(fs::is_directory(dir + "Fenlark_Out"));
     }
 }
 
@@ -677,6 +674,107 @@ TEST(NBProDbConverter, TrendCodesOutsideTheTablesAreStoredAsZeroWithOneWarning) 
         EXPECT_EQ(report->GetReportOn(),
                   workflow.GetStateList()->FindByName("Closed (Verified)")->GetRecordID());
     }
+}
+
+// ---- Users' own computers and list windows ----
+
+// An old project's users: Bo (8) without a computer of its own, saved
+// before Cy (7), whose own computer (3) lies just above the one free-standing
+// test configuration (2). Only Bo has a settings row, with two list windows
+// (filled with the row: the test reader's list-window read adds nothing).
+void FillUsersWithComputersAndListWindows(CTestProDbReader& reader) {
+    const int32_t issues = NBKindCode("dfct");
+    const int32_t tasks = NBKindCode("task");
+    CTestOldRow& lab = reader.Table(kTestTestConfigs).AddRow(2, [](CItemWithDBRecordId& record) {
+        static_cast<CSystem&>(record).GetFieldText(1)->Assign("Lab");
+    });
+    lab.nA = 0;
+    reader.Table(kTestTestConfigs).AddRow(3).nA = 1;
+    reader.Table(kTestUsers).AddRow(8, [](CItemWithDBRecordId& record) {
+        static_cast<CUser&>(record).SetFirstName("Bo");
+    });
+    reader.Table(kTestUsers).AddRow(7, [](CItemWithDBRecordId& record) {
+        auto& user = static_cast<CUser&>(record);
+        user.SetFirstName("Cy");
+        user.GetSystem()->SetRecordID(3);
+        user.GetSystem()->GetFieldText(1)->Assign("Cy PC");
+        user.GetSystem()->SetLocation("Desk");
+    });
+    reader.Table(kTestUserSettings).AddRow(8, [=](CItemWithDBRecordId& record) {
+        auto& settings = static_cast<CConversionUserDisplaySettings&>(record);
+        settings.SetFilterID(issues, 4);
+        settings.SetPrimarySortField(issues, 13);
+        settings.SetSecondarySortField(issues, 3);
+        settings.SetSortOrder(issues, 2);
+        // Quick link bit 0: the Assign event.
+        settings.SetQuickLinks(issues, 1);
+        for (const auto& [id, width] : {std::pair{3, 80}, std::pair{13, 120}}) {
+            auto column = std::make_unique<CColumnAttribute>();
+            column->SetColumnId(id);
+            column->SetWidth(static_cast<int16_t>(width));
+            settings.AddColumnAttribute(issues, std::move(column));
+        }
+        settings.SetFilterID(tasks, 6);
+    });
+}
+
+void ExpectUsersWithComputersAndListWindows(Upgraded& db) {
+    ASSERT_TRUE(db.Ok());
+    CUserList users;
+    ASSERT_TRUE(db.Db().ReadAllUsersIntoUserList(&users));
+    auto* cy = static_cast<CUser*>(users.FindItemByRecordID(7));
+    auto* bo = static_cast<CUser*>(users.FindItemByRecordID(8));
+    ASSERT_NE(cy, nullptr);
+    ASSERT_NE(bo, nullptr);
+    EXPECT_EQ(cy->GetSystem()->GetRecordID(), 3);
+    EXPECT_STREQ(cy->GetSystem()->GetFieldText(1)->GetText(), "Cy PC");
+    EXPECT_STREQ(cy->GetSystem()->GetLocation().GetText(), "Desk");
+    // Bo's own, empty computer is a row of its own.
+    EXPECT_NE(bo->GetSystem()->GetRecordID(), 3);
+    EXPECT_NE(bo->GetSystem()->GetRecordID(), 2);
+    EXPECT_STREQ(bo->GetSystem()->GetFieldText(1)->GetText(), "");
+    CSystemList systems;
+    ASSERT_TRUE(db.Db().ReadAllSystemsIntoSystemList(&systems));
+    ASSERT_EQ(systems.GetCount(), 1u);
+    EXPECT_STREQ(systems.GetRecordAt<CSystem>(1)->GetFieldText(1)->GetText(), "Lab");
+
+    const CListWindowAttribute* issues =
+        bo->GetDisplaySettings().GetListWindowAttribute(NBKindCode("dfct"));
+    ASSERT_NE(issues, nullptr);
+    EXPECT_EQ(issues->GetFilterID(), 4);
+    EXPECT_EQ(issues->GetPrimarySortField(), 13);
+    EXPECT_EQ(issues->GetSecondarySortField(), 3);
+    EXPECT_EQ(issues->GetSortOrder(), 2);
+    EXPECT_NE(issues->GetEventList().FindValue(db.EventId("Assign")), 0u);
+    const CColumnAttributeList& columns = issues->GetColumnAttributeList();
+    ASSERT_EQ(columns.GetCount(), 2u);
+    EXPECT_EQ(columns.GetAt(1)->GetColumnId(), 3);
+    EXPECT_EQ(columns.GetAt(1)->GetWidth(), 80);
+    EXPECT_EQ(columns.GetAt(2)->GetColumnId(), 13);
+    EXPECT_EQ(columns.GetAt(2)->GetWidth(), 120);
+    EXPECT_EQ(bo->GetDisplaySettings().GetFilterID(NBKindCode("task")), 6);
+}
+
+TEST(NBProDbConverter, UsersKeepTheirOwnComputersAndListWindows) {
+    Project project(3, "3.0e");
+    ASSERT_TRUE(project.UpgradeInPlace(FillUsersWithComputersAndListWindows));
+    Upgraded db(project.Directory());
+    ExpectUsersWithComputersAndListWindows(db);
+}
+
+TEST(NBProDbConverter, UsersKeepTheirOwnComputersAndListWindowsInPostgres) {
+    nb_builder_test::NBPgBuildTarget pg;
+    ASSERT_TRUE(pg.Ok()) << pg.Error();
+    ASSERT_TRUE(GetDBConnectionPool().AddRDBMSConnection(*pg.Definition()));
+    std::unique_ptr<CNBProjectInfo> info = nb_builder_test::MakeProjectInfo("Users");
+    Project project(3, "3.0e");
+    EXPECT_TRUE(project.UpgradeIntoDatabase(pg.Definition(), info.get(),
+                                            FillUsersWithComputersAndListWindows));
+    {
+        Upgraded db(project.Directory(), *pg.Definition(), *info);
+        ExpectUsersWithComputersAndListWindows(db);
+    }
+    GetDBConnectionPool().RemoveRDBMSConnection(pg.Definition()->GetRecordID());
 }
 
 // ---- The attachment copy ----
