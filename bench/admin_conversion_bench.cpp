@@ -169,12 +169,10 @@ public:
     // A fresh PostgreSQL database with the project schema and its OWNERLCK
     // row, kept until the program ends.
     NBQtTableDatabase& NewProjectDatabase() {
-        auto database = std::make_unique<NBQtTableDatabase>(kNBPgProjectSchema);
-        if (!database->Ok() ||
-            !database->Pg().Exec(
-                std::string("INSERT INTO OWNERLCK (IDRECORD, DbVersion) VALUES (1, '") +
-                CHalvornDatabase::kDatabaseVersion + "')")) {
-            Fail("no PostgreSQL database: " + database->Error());
+        std::string error;
+        auto database = nb_native_relational_copy::MakeProjectDatabase(error);
+        if (!error.empty()) {
+            Fail(error);
         }
         m_databases.push_back(std::move(database));
         return *m_databases.back();
@@ -226,19 +224,7 @@ public:
             when.AddSeconds(1.0, 1.0);
         }
         CNBMailMessageList queue;
-        for (int32_t i = 0; i < kMails; ++i) {
-            auto* message = new CNBMailMessage;
-            message->SetSenderName("Nimbra");
-            message->SetSenderAddr("nimbra@example.com");
-            message->SetSubject(("Issue " + std::to_string(i) + " was changed").c_str());
-            message->SetBody("A queued notification of the administration benchmark.");
-            for (int32_t r = 0; r < kRecipients; ++r) {
-                const std::string address = "user" + std::to_string(r) + "@example.com";
-                message->AddRecipient(("User " + std::to_string(r)).c_str(), address.c_str(),
-                                      kMailAddressInternet, 1);
-            }
-            queue.AddItem(message);
-        }
+        FillBenchMailQueue(queue, kMails, kRecipients, false);
         if (!ServerDb().SaveMailMessageList(&queue)) {
             Fail("the mails could not be queued");
         }

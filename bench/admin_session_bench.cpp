@@ -118,20 +118,7 @@ private:
 
     void FillMail() {
         CNBMailMessageList queue;
-        for (int32_t i = 0; i < kMails; ++i) {
-            auto* message = new CNBMailMessage;
-            message->SetSenderName("Nimbra");
-            message->SetSenderAddr("nimbra@example.com");
-            message->SetSubject(("Issue " + std::to_string(i) + " was changed").c_str());
-            message->SetBody("A queued notification of the administration benchmark.");
-            message->SetNumOfTries(static_cast<int16_t>(i % 4));
-            for (int32_t r = 0; r < kRecipients; ++r) {
-                const std::string address = "user" + std::to_string(r) + "@example.com";
-                message->AddRecipient(("User " + std::to_string(r)).c_str(), address.c_str(),
-                                      kMailAddressInternet, 1);
-            }
-            queue.AddItem(message);
-        }
+        FillBenchMailQueue(queue, kMails, kRecipients, true);
         if (!m_server.Db().SaveMailMessageList(&queue)) {
             Fail("the mails could not be queued");
         }

@@ -20,6 +20,8 @@
 #include "model/serverdb/db_project.h"
 #include "platform/codebase/nbcb.h"
 #include "server/codebase/cb_db_connection.h"
+#include "server/database/halvorn_database.h"
+#include "server/rdbms/qt_table_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
 
 namespace nb_native_relational_copy {
@@ -31,6 +33,19 @@ struct CTable {
     std::vector<std::string> columns;
     std::vector<std::string> types;
 };
+
+// A fresh PostgreSQL database with the project schema and its OWNERLCK
+// row; error says why when either failed.
+inline std::unique_ptr<NBQtTableDatabase> MakeProjectDatabase(std::string& error) {
+    auto database = std::make_unique<NBQtTableDatabase>(kNBPgProjectSchema);
+    if (!database->Ok() ||
+        !database->Pg().Exec(
+            std::string("INSERT INTO OWNERLCK (IDRECORD, DbVersion) VALUES (1, '") +
+            CHalvornDatabase::kDatabaseVersion + "')")) {
+        error = "no PostgreSQL database: " + database->Error();
+    }
+    return database;
+}
 
 // The project folder of that name under the server's projects, defined in
 // the server database and placed in its list.

@@ -5,11 +5,13 @@
 //     static CBenchNativeServerDb<CNimbraServerDB> server(kServerUUID);
 //     session.SetServerDB(&server.Db());
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/server_db_bench_host.h"
+#include "model/mail/mail_message.h"
 #include "server/serverdb/server_db_builder.h"
 #include "server/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
@@ -52,3 +54,26 @@ private:
     CBenchServerDbHost m_host;
     ServerDb m_db;
 };
+
+// The administration benchmarks' mail queue: messages of the same sender and
+// body to recipients "User r" at "user<r>@example.com"; varyTries gives
+// message i i % 4 tries.
+inline void FillBenchMailQueue(CNBMailMessageList& queue, int32_t mails, int32_t recipients,
+                               bool varyTries) {
+    for (int32_t i = 0; i < mails; ++i) {
+        auto* message = new CNBMailMessage;
+        message->SetSenderName("Nimbra");
+        message->SetSenderAddr("nimbra@example.com");
+        message->SetSubject(("Issue " + std::to_string(i) + " was changed").c_str());
+        message->SetBody("A queued notification of the administration benchmark.");
+        if (varyTries) {
+            message->SetNumOfTries(static_cast<int16_t>(i % 4));
+        }
+        for (int32_t r = 0; r < recipients; ++r) {
+            const std::string address = "user" + std::to_string(r) + "@example.com";
+            message->AddRecipient(("User " + std::to_string(r)).c_str(), address.c_str(),
+                                  kMailAddressInternet, 1);
+        }
+        queue.AddItem(message);
+    }
+}

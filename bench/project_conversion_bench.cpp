@@ -152,12 +152,10 @@ public:
     // A fresh PostgreSQL database with the project schema, its OWNERLCK row
     // and a pooled definition under the id.
     std::unique_ptr<NBQtTableDatabase> NewRelational(int32_t connectionId) {
-        auto database = std::make_unique<NBQtTableDatabase>(kNBPgProjectSchema);
-        if (!database->Ok() ||
-            !database->Pg().Exec(
-                std::string("INSERT INTO OWNERLCK (IDRECORD, DbVersion) VALUES (1, '") +
-                CHalvornDatabase::kDatabaseVersion + "')")) {
-            Fail("no PostgreSQL database: " + database->Error());
+        std::string error;
+        auto database = nb_native_relational_copy::MakeProjectDatabase(error);
+        if (!error.empty()) {
+            Fail(error);
         }
         if (connectionId != 0 && !GetDBConnectionPool().AddRDBMSConnection(
                                      *PoolDefinition(database->Pg(), connectionId, 1, 4))) {
