@@ -3,6 +3,9 @@ BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
 BUILD_TSAN ?= build/tsan
 JOBS ?= $(shell nproc)
+# Many test entries wait on the servers they start: CTest runs twice as many
+# as there are cores, and an entry that only computes counts as two.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 # Line tables are what profiles and backtraces need; full debug info made
 # the optimised build a third slower.
 RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG
@@ -31,14 +34,15 @@ stop:
 client: build
 	SERVER_PORT=$(SERVER_PORT) scripts/run-client $(BUILD_RELEASE)
 
-# Tests run with AddressSanitizer and UndefinedBehaviorSanitizer. First a
+# Tests run with AddressSanitizer and UndefinedBehaviorSanitizer (the gallery
+# is left to the release tree, which builds it for make screenshots). First a
 # scan that two files of one library define no file-local name twice, which
 # a unity batch that joins them would reject.
 test:
 	$(TIMED) "local names" scripts/check-local-names
-	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF
+	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
-	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) --timeout 600
+	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan
 
 # The lock, reader-list and notification tests again under ThreadSanitizer:
@@ -46,7 +50,7 @@ test:
 test-tsan:
 	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
-	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(JOBS) --timeout 600
+	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
 
 # Every window's screenshot under build/screenshots/<area>/, for a person to
 # look at (CI builds the gallery but does not run it).

@@ -40,8 +40,10 @@ function(nimbra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   nimbra_glob(sources "*.cpp")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
-  # Screenshots build into the gallery alone.
+  # Screenshots build into the gallery alone, compiled test support into
+  # its own library.
   list(FILTER sources EXCLUDE REGEX "_shots\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_test_support\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
   if(NOT sources)
     # A folder whose first sources are still to come.
@@ -54,6 +56,24 @@ function(nimbra_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   nimbra_build_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_DEPS MATCHES "Qt6::Widgets|nimbra_client_")
+    nimbra_use_qt_pch(${name})
+  endif()
+endfunction()
+
+# A folder's compiled test support (its *_test_support.cpp): code that several
+# test programs share and that costs too much to compile again in each, as a
+# library they name in their DEPS.
+function(nimbra_test_support name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT NIMBRA_TESTS)
+    return()
+  endif()
+  nimbra_glob(sources "*_test_support.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  nimbra_build_settings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # The test programs built and run a second time under ThreadSanitizer
@@ -62,23 +82,77 @@ endfunction()
 set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_server_cache_locks_tests
     nimbra_server_cache_tsan_tests nimbra_accountserver_database_tests)
 
-# One precompiled header of the test framework serves every test program:
-# compiling it once per program cost more than some of the programs' tests.
-function(nimbra_test_pch)
-  if(TARGET nimbra_test_pch)
+# Precompiled headers that many targets share. Each is owned by an object
+# library of one empty source, built against LIBS for their include paths and
+# definitions; a target takes it with nimbra_use_pch. A header is reused only
+# under the flags it was built with: PIC builds it with -fPIC, which its users
+# then get too (Qt asks that of its users anyway). CONTRIBUTING.md says which
+# target takes which.
+function(nimbra_pch name)
+  cmake_parse_arguments(ARG "PIC" "" "HEADERS;LIBS" ${ARGN})
+  if(TARGET ${name})
     return()
   endif()
-  set(source "${PROJECT_BINARY_DIR}/nimbra_test_pch.cpp")
+  set(source "${PROJECT_BINARY_DIR}/${name}.cpp")
   if(NOT EXISTS "${source}")
-    file(WRITE "${source}" "// The target that owns the test programs' precompiled header.\n")
+    file(WRITE "${source}" "// The target that owns the precompiled header ${name}.\n")
   endif()
-  add_library(nimbra_test_pch OBJECT "${source}")
-  nimbra_build_settings(nimbra_test_pch)
-  # Qt asks its users for -fPIC, and a header is reused only under the same
-  # setting, so every test program compiles so.
-  target_compile_options(nimbra_test_pch PRIVATE -fPIC)
-  target_link_libraries(nimbra_test_pch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(nimbra_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
+  add_library(${name} OBJECT "${source}")
+  nimbra_build_settings(${name})
+  if(ARG_PIC)
+    target_compile_options(${name} PRIVATE -fPIC)
+  endif()
+  set_property(TARGET ${name} PROPERTY NIMBRA_PCH_PIC ${ARG_PIC})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+function(nimbra_use_pch target name)
+  get_property(pic TARGET ${name} PROPERTY NIMBRA_PCH_PIC)
+  if(pic)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${name})
+endfunction()
+
+# Optimised, gcc 12 takes the standard library's string copies inlined from a
+# precompiled header for code of ours, and warns falsely that they run out of
+# bounds: the benchmarks and the gallery, programs of no user, go without
+# those three warnings.
+set(NIMBRA_PCH_O2_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+
+# The standard headers nearly every source includes.
+set(NIMBRA_PCH_STD <algorithm> <functional> <map> <memory> <string> <vector>)
+# The Qt headers most sources of the desktop programs include.
+set(NIMBRA_PCH_QT <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFontMetrics>
+    <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMdiArea> <QMdiSubWindow> <QMenu>
+    <QMouseEvent> <QPainter> <QPixmap> <QPlainTextEdit> <QPointer> <QPushButton> <QString>
+    <QTimer> <QWidget>)
+
+# The test framework's header, compiled once for every test program: once per
+# program cost more than some of the programs' tests. Test programs of
+# widgets take the one with Qt's headers too.
+function(nimbra_test_pchs)
+  nimbra_pch(nimbra_test_pch PIC LIBS GTest::gtest GTest::gmock
+             HEADERS <gtest/gtest.h> <gmock/gmock.h> ${NIMBRA_PCH_STD})
+  if(TARGET nimbra_gui_test_pch)
+    return()
+  endif()
+  # Only Widgets' definitions, and no QtTest: a header is reused only where
+  # every definition it was built under is made too, and not every such
+  # program links QtTest (whose header also differs by QtNetwork's).
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  nimbra_pch(nimbra_gui_test_pch PIC LIBS GTest::gtest GTest::gmock Qt6::Widgets
+             HEADERS <gtest/gtest.h> <gmock/gmock.h> ${NIMBRA_PCH_STD} ${NIMBRA_PCH_QT})
+endfunction()
+
+# The libraries and programs of the desktop programs share one of Qt's.
+function(nimbra_use_qt_pch target)
+  if(NOT TARGET nimbra_qt_pch)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  endif()
+  nimbra_pch(nimbra_qt_pch LIBS Qt6::Widgets HEADERS ${NIMBRA_PCH_STD} ${NIMBRA_PCH_QT})
+  nimbra_use_pch(${target} nimbra_qt_pch)
 endfunction()
 
 # The test programs' main (tests/support/test_main.cpp), built once.
@@ -110,9 +184,14 @@ function(nimbra_tests name)
   nimbra_build_settings(${name})
   nimbra_test_main()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock nimbra_test_main)
-  nimbra_test_pch()
-  target_compile_options(${name} PRIVATE -fPIC)
-  target_precompile_headers(${name} REUSE_FROM nimbra_test_pch)
+  nimbra_test_pchs()
+  # A program that tests widgets links Qt's test library or the GUI test
+  # environment.
+  if(ARG_DEPS MATCHES "Qt6::Test|nimbra_test_gui|nimbra_client_")
+    nimbra_use_pch(${name} nimbra_gui_test_pch)
+  else()
+    nimbra_use_pch(${name} nimbra_test_pch)
+  endif()
   # A few CTest entries per executable, each running one GoogleTest shard of
   # its cases: starting a sanitizer binary costs more than most cases, so one
   # process per case would spend the test time on start-up. Brief output
@@ -128,7 +207,10 @@ function(nimbra_tests name)
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # Leaks the third-party libraries keep for the life of the process
     # (ODBC, Xerces-C) are not the program's.
-    set_tests_properties(${name}_${shard}of${shards} PROPERTIES
+    # CTest runs twice as many entries as there are cores (the Makefile):
+    # a shard of plain cases keeps its core busy and takes two of them; one
+    # that waits on the servers it starts takes one (nimbra_test_cost).
+    set_tests_properties(${name}_${shard}of${shards} PROPERTIES PROCESSORS 2
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
     if(name IN_LIST NIMBRA_TSAN_TEST_PROGRAMS)
       # A race report ends the program with a failure.
@@ -145,6 +227,7 @@ endfunction()
 # run alone at the end.
 function(nimbra_test_cost test)
   set_property(TEST ${test} PROPERTY COST 100)
+  set_property(TEST ${test} PROPERTY PROCESSORS 1)
 endfunction()
 
 # The shards of a test program that drives other processes: its suites start

@@ -13,13 +13,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "common/archive_dump.h"
-#include "common/archive_test_support.h"
 #include "common/req_buffer.h"
 #include "common/wire/message.h"
 #include "common/wire/message_factory.h"
-#include "messages/message_headers.inc"
-#include "messages/message_registry.h"
 
 struct NBCatalogueClass {
     int16_t id = 0;
@@ -35,72 +31,15 @@ struct NBCatalogueClass {
     std::function<std::unique_ptr<CNBReqBuffer>(int variant, bool absent)> populated;
 };
 
-namespace nb_catalogue_test {
-
-struct NBNone;
-
-template <class T>
-void AddClass(std::vector<NBCatalogueClass>& out, int16_t id, bool response, const char* name) {
-    if constexpr (!std::is_same_v<T, NBNone>) {
-        NBCatalogueClass c;
-        c.id = id;
-        c.response = response;
-        c.name = name;
-        c.type = &typeid(T);
-        c.signature = [] {
-            T object;
-            return NBMessageSignature(object);
-        };
-        c.defaults = [] {
-            T object;
-            return NBDumpMembers(object, true);
-        };
-        c.dump = [](CNBRequest& message) {
-            T* object = dynamic_cast<T*>(&message);
-            return object ? NBDumpMembers(*object) : std::string("another class");
-        };
-        c.populated = [id, response](int variant, bool absent) {
-            T object;
-            CNBArchivePopulator fill(variant, absent);
-            object.Members(fill);
-            object.SetSequence(1000 + variant);
-            object.SetFlags(object.GetFlags() | (response ? kMsgFlagResponse : 0));
-            std::unique_ptr<CNBReqBuffer> buffer;
-            object.GetReqBuffer(&buffer);
-            // A class shared by several ids is sent under each of them.
-            buffer->SetHeaderType(id);
-            return buffer;
-        };
-        out.push_back(std::move(c));
-    }
-}
-
-}  // namespace nb_catalogue_test
-
 // Every class of every built row, requests and responses; a class shared by
-// several ids appears once per id.
-inline std::vector<NBCatalogueClass> NBBuiltClasses() {
-    using nb_catalogue_test::NBNone;
-    std::vector<NBCatalogueClass> out;
-#define NB_MESSAGE(id, request, response, client, addin, admin)     \
-    nb_catalogue_test::AddClass<request>(out, id, false, #request); \
-    nb_catalogue_test::AddClass<response>(out, id, true, #response);
-#define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
-#define NB_SEND_ONLY(id, response)
-#include "messages/message_catalogue.inc"
-    return out;
-}
+// several ids appears once per id. Compiled once
+// (message_check_test_support.cpp): filling and dumping every class of the
+// catalogue is the costliest code of the tests to compile.
+std::vector<NBCatalogueClass> NBBuiltClasses();
 
 // The classes the server only sends: no factory reads them, so only their
 // member words and defaults are checked.
-inline std::vector<NBCatalogueClass> NBSendOnlyClasses() {
-    std::vector<NBCatalogueClass> out;
-#define NB_MESSAGE(id, request, response, client, addin, admin)
-#define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
-#define NB_SEND_ONLY(id, response) nb_catalogue_test::AddClass<response>(out, id, true, #response);
-#include "messages/message_catalogue.inc"
-    return out;
-}
+std::vector<NBCatalogueClass> NBSendOnlyClasses();
 
 inline std::unique_ptr<CNBReqBuffer> NBBufferOf(const uint8_t* bytes, size_t size) {
     auto buffer = std::make_unique<CNBReqBuffer>();
