@@ -9,6 +9,10 @@ TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 # Line tables are what profiles and backtraces need; full debug info made
 # the optimised build a third slower.
 RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG
+# The sanitizers' reports need only line tables too, and full debug info
+# made the test build a seventh slower: make test TEST_FLAGS=-g for a
+# debugger that shows locals.
+TEST_FLAGS ?= -g1
 # Each step prints how long it took.
 TIMED = scripts/timed
 
@@ -40,7 +44,7 @@ client: build
 # a unity batch that joins them would reject.
 test:
 	$(TIMED) "local names" scripts/check-local-names
-	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
+	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
 	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan
@@ -48,7 +52,7 @@ test:
 # The lock, reader-list and notification tests again under ThreadSanitizer:
 # only those test programs and what they link are built.
 test-tsan:
-	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
+	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
 	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
 

@@ -13,7 +13,7 @@ endif()
 # spent parsing the same headers again. File-local names must therefore be
 # unique within a folder's library.
 option(NIMBRA_UNITY "Compile each library's sources in unity batches" ON)
-set(NIMBRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (0: the whole library in one)")
+set(NIMBRA_UNITY_BATCH 16 CACHE STRING "Sources per unity batch (0: the whole library in one)")
 
 set(NIMBRA_TEST_SHARDS 4 CACHE STRING "CTest entries (GoogleTest shards) per test executable")
 
@@ -230,8 +230,9 @@ function(nimbra_test_cost test)
   set_property(TEST ${test} PROPERTY PROCESSORS 1)
 endfunction()
 
-# The shards of a test program that drives other processes: its suites start
-# the processes once for their cases, so each shard runs whole suites.
+# The shards of a test program whose suites set up something costly once for
+# their cases (the processes it drives, a seeded project): each shard runs
+# whole suites, so no set-up runs again in every shard.
 function(nimbra_slow_tests name)
   if(NOT NIMBRA_TESTS OR NOT TARGET ${name})
     return()

@@ -10,39 +10,66 @@ namespace nb_catalogue_test {
 
 struct NBNone;
 
+// Plain functions per class, erased by one non-template helper: a lambda
+// each would make four std::functions per class to compile.
+template <class T>
+struct NBClassChecks {
+    static std::string Signature() {
+        T object;
+        return NBMessageSignature(object);
+    }
+    static std::string Defaults() {
+        T object;
+        return NBDumpMembers(object, true);
+    }
+    static std::string Dump(CNBRequest& message) {
+        T* object = dynamic_cast<T*>(&message);
+        return object ? NBDumpMembers(*object) : std::string("another class");
+    }
+    static std::unique_ptr<CNBReqBuffer> Populated(int16_t id, bool response, int variant,
+                                                   bool absent) {
+        T object;
+        CNBArchivePopulator fill(variant, absent);
+        object.Members(fill);
+        object.SetSequence(1000 + variant);
+        object.SetFlags(object.GetFlags() | (response ? kMsgFlagResponse : 0));
+        std::unique_ptr<CNBReqBuffer> buffer;
+        object.GetReqBuffer(&buffer);
+        // A class shared by several ids is sent under each of them.
+        buffer->SetHeaderType(id);
+        return buffer;
+    }
+};
+
+struct NBErasedChecks {
+    std::string (*signature)();
+    std::string (*defaults)();
+    std::string (*dump)(CNBRequest&);
+    std::unique_ptr<CNBReqBuffer> (*populated)(int16_t, bool, int, bool);
+};
+
+void AddErased(std::vector<NBCatalogueClass>& out, int16_t id, bool response, const char* name,
+               const std::type_info& type, const NBErasedChecks& checks) {
+    NBCatalogueClass c;
+    c.id = id;
+    c.response = response;
+    c.name = name;
+    c.type = &type;
+    c.signature = checks.signature;
+    c.defaults = checks.defaults;
+    c.dump = checks.dump;
+    c.populated = [populated = checks.populated, id, response](int variant, bool absent) {
+        return populated(id, response, variant, absent);
+    };
+    out.push_back(std::move(c));
+}
+
 template <class T>
 void AddClass(std::vector<NBCatalogueClass>& out, int16_t id, bool response, const char* name) {
     if constexpr (!std::is_same_v<T, NBNone>) {
-        NBCatalogueClass c;
-        c.id = id;
-        c.response = response;
-        c.name = name;
-        c.type = &typeid(T);
-        c.signature = [] {
-            T object;
-            return NBMessageSignature(object);
-        };
-        c.defaults = [] {
-            T object;
-            return NBDumpMembers(object, true);
-        };
-        c.dump = [](CNBRequest& message) {
-            T* object = dynamic_cast<T*>(&message);
-            return object ? NBDumpMembers(*object) : std::string("another class");
-        };
-        c.populated = [id, response](int variant, bool absent) {
-            T object;
-            CNBArchivePopulator fill(variant, absent);
-            object.Members(fill);
-            object.SetSequence(1000 + variant);
-            object.SetFlags(object.GetFlags() | (response ? kMsgFlagResponse : 0));
-            std::unique_ptr<CNBReqBuffer> buffer;
-            object.GetReqBuffer(&buffer);
-            // A class shared by several ids is sent under each of them.
-            buffer->SetHeaderType(id);
-            return buffer;
-        };
-        out.push_back(std::move(c));
+        using Checks = NBClassChecks<T>;
+        AddErased(out, id, response, name, typeid(T),
+                  {&Checks::Signature, &Checks::Defaults, &Checks::Dump, &Checks::Populated});
     }
 }
 

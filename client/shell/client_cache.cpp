@@ -89,8 +89,6 @@ bool IsStaleRecordChange(int16_t change) {
            change == kChangeLinkState;
 }
 
-constexpr int32_t kProjectOptionsKind = NBKindCode("dbop");
-
 }  // namespace
 
 CCacheBase::~CCacheBase() = default;
@@ -280,7 +278,7 @@ void CNBCache::ApplyChangeNotifications(const CChangeNotificationList& changes) 
                 }
                 DropLock(kind, change->GetRecordId());
             }
-        } else if (kind == kProjectOptionsKind && m_onProjectOptionsChanged) {
+        } else if (kind == NBKindCode("dbop") && m_onProjectOptionsChanged) {
             // The document sees the cache as the notices so far left it.
             RemoveAt(pending);
             m_onProjectOptionsChanged();

@@ -26,13 +26,15 @@ public:
     // A later registration of the same type replaces the earlier one.
     void RegisterRequest(int16_t type, Maker maker);
     void RegisterResponse(int16_t type, Maker maker);
+    // A plain function per class: a lambda each would make every class a
+    // std::function of its own to compile.
     template <class T>
     void RegisterRequest(int16_t type) {
-        RegisterRequest(type, [] { return std::unique_ptr<CNBRequest>(new T()); });
+        RegisterRequest(type, &MakeOf<T>);
     }
     template <class T>
     void RegisterResponse(int16_t type) {
-        RegisterResponse(type, [] { return std::unique_ptr<CNBRequest>(new T()); });
+        RegisterResponse(type, &MakeOf<T>);
     }
 
     // A new object of the registered class; null when none is registered.
@@ -51,6 +53,10 @@ public:
     void SetPlainResponseFallback(bool on) { m_bPlainResponses = on; }
 
 private:
+    template <class T>
+    static std::unique_ptr<CNBRequest> MakeOf() {
+        return std::unique_ptr<CNBRequest>(new T());
+    }
     static int32_t Key(int16_t type, bool response);
 
     std::unordered_map<int32_t, Maker> m_makers;

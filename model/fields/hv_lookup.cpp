@@ -14,17 +14,17 @@
 
 namespace {
 
-struct CFixedChoice {
+struct CChoice {
     int32_t m_nId;
     const char* m_pszText;
 };
 
-constexpr CFixedChoice kPhoneTypes[] = {
+constexpr CChoice kPhoneTypes[] = {
     {1, "Work"}, {2, "Fax"}, {3, "Home"}, {4, "Pager"}, {5, "Mobile"},
 };
-constexpr CFixedChoice kMailTransports[] = {{1, "SMTP"}, {2, "MAPI"}, {3, "Other"}};
-constexpr CFixedChoice kPeriodUnits[] = {{1, "Days"}, {2, "Weeks"}, {3, "Months"}, {4, "Years"}};
-constexpr CFixedChoice kDateRanges[] = {
+constexpr CChoice kMailTransports[] = {{1, "SMTP"}, {2, "MAPI"}, {3, "Other"}};
+constexpr CChoice kPeriodUnits[] = {{1, "Days"}, {2, "Weeks"}, {3, "Months"}, {4, "Years"}};
+constexpr CChoice kDateRanges[] = {
     {1, "Today"},
     {2, "This Week"},
     {3, "This Month"},
@@ -37,35 +37,35 @@ constexpr CFixedChoice kDateRanges[] = {
     {10, "Last Year"},
     {11, "Last Year to Date"},
 };
-constexpr CFixedChoice kChartTypes[] = {
+constexpr CChoice kChartTypes[] = {
     {1, "Pie"},  {2, "3DPie"},  {3, "Bar"},  {4, "3DBar"},
     {7, "Area"}, {8, "3DArea"}, {9, "Line"}, {10, "3DLine"},
 };
-constexpr CFixedChoice kFontSizes[] = {
+constexpr CChoice kFontSizes[] = {
     {1, "Very Small"}, {2, "Small"}, {3, "Medium"}, {4, "Large"}, {5, "Very Large"},
 };
-constexpr CFixedChoice kUseXsl = {-1, "<use xsl>"};
-constexpr CFixedChoice kColors[] = {
+constexpr CChoice kUseXsl = {-1, "<use xsl>"};
+constexpr CChoice kColors[] = {
     {0, "Black"},        {128, "Navy"},         {255, "Blue"},        {32768, "Green"},
     {32896, "Teal"},     {65280, "Lime"},       {65535, "Aqua"},      {8388608, "Maroon"},
     {8388736, "Purple"}, {8421376, "Olive"},    {8421504, "Gray"},    {12632256, "Silver"},
     {16711680, "Red"},   {16711935, "Fuchsia"}, {16776960, "Yellow"}, {16777215, "White"},
 };
-constexpr CFixedChoice kFontFamilies[] = {
+constexpr CChoice kFontFamilies[] = {
     kUseXsl, {0, "Serif"}, {1, "Sans Serif"}, {2, "Cursive"}, {3, "Monospace"}, {4, "Fantasy"},
 };
-constexpr CFixedChoice kFontWeights[] = {
+constexpr CChoice kFontWeights[] = {
     kUseXsl,    {0, "100"}, {1, "200"}, {2, "300"}, {3, "400"},
     {4, "500"}, {5, "600"}, {6, "700"}, {7, "800"}, {8, "900"},
 };
-constexpr CFixedChoice kAlignments[] = {
+constexpr CChoice kAlignments[] = {
     kUseXsl, {0, "Left"}, {1, "Center"}, {2, "Right"}, {3, "Justify"},
 };
-constexpr CFixedChoice kVerticalAlignments[] = {
+constexpr CChoice kVerticalAlignments[] = {
     kUseXsl, {0, "Top"}, {1, "Middle"}, {2, "Bottom"}, {3, "Baseline"},
 };
 // The ampersands are stored as entities, as the pages that show them expect.
-constexpr CFixedChoice kTimeZones[] = {
+constexpr CChoice kTimeZones[] = {
     {-43200, "(GMT -12:00) Eniwetok, Kwajalein"},
     {-39600, "(GMT -11:00) Midway Island, Samoa"},
     {-36000, "(GMT -10:00) Hawaii"},
@@ -99,8 +99,8 @@ constexpr CFixedChoice kTimeZones[] = {
 };
 
 template <size_t N>
-const char* NameOf(const CFixedChoice (&table)[N], int32_t id) {
-    for (const CFixedChoice& choice : table) {
+const char* NameOf(const CChoice (&table)[N], int32_t id) {
+    for (const CChoice& choice : table) {
         if (choice.m_nId == id) {
             return choice.m_pszText;
         }
@@ -108,18 +108,18 @@ const char* NameOf(const CFixedChoice (&table)[N], int32_t id) {
     return nullptr;
 }
 
-void SelectId(CNBDropdownData& dropdown, int32_t selected) {
+void SelectChosen(CNBDropdownData& dropdown, int32_t selected) {
     if (selected != kLookupNoSelection) {
         dropdown.SetSelection(dropdown.FindIndexById(selected));
     }
 }
 
 template <size_t N>
-void Fill(CNBDropdownData& dropdown, const CFixedChoice (&table)[N], int32_t selected) {
-    for (const CFixedChoice& choice : table) {
+void Fill(CNBDropdownData& dropdown, const CChoice (&table)[N], int32_t selected) {
+    for (const CChoice& choice : table) {
         dropdown.InsertItem(-1, choice.m_nId, choice.m_pszText);
     }
-    SelectId(dropdown, selected);
+    SelectChosen(dropdown, selected);
 }
 
 constexpr int32_t kListCodeVersions = NBKindCode("vrsn");

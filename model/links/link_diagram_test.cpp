@@ -6,7 +6,7 @@
 #include "model/links/link_manager.h"
 #include "model/links/link_manager_test_support.h"
 
-namespace {
+namespace nb_link_diagram_test {
 
 using namespace nb_link_test;
 
@@ -71,4 +71,4 @@ TEST(LinkDiagram, UnnumberedItemsAreNamedByIdAndTitlesStayQuoted) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace nb_link_diagram_test

@@ -9,7 +9,7 @@
 #include "model/links/link_definition.h"
 #include "model/links/link_manager_test_support.h"
 
-namespace {
+namespace nb_link_manager_test {
 
 using namespace nb_link_test;
 
@@ -202,4 +202,4 @@ TEST(LinkManager, ItemsOfLinkAndMissingItemMarks) {
     EXPECT_TRUE(manager.FindItemInfo(kDfct, 20)->IsInBrokenLink());
 }
 
-}  // namespace
+}  // namespace nb_link_manager_test

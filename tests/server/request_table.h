@@ -12,13 +12,31 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <type_traits>
 
 #include "tests/server/session_suite.h"
 
 namespace nb_record_road_client {
 
-using Build = std::function<std::unique_ptr<CNBRequest>(CClient&)>;
-using Check = std::function<void(CNBRequest&, CClient&)>;
+// A case's step: a lambda that captures nothing, kept as a plain function
+// (a std::function per lambda would cost each table's build dearly).
+template <class R, class... Args>
+class NBCaseStep {
+public:
+    NBCaseStep() = default;
+    template <class F>
+    NBCaseStep(F) : m_fn([](Args... args) -> R { return F{}(args...); }) {
+        static_assert(std::is_empty_v<F>, "a case step captures nothing");
+    }
+    R operator()(Args... args) const { return m_fn(args...); }
+    explicit operator bool() const { return m_fn != nullptr; }
+
+private:
+    R (*m_fn)(Args...) = nullptr;
+};
+
+using Build = NBCaseStep<std::unique_ptr<CNBRequest>, CClient&>;
+using Check = NBCaseStep<void, CNBRequest&, CClient&>;
 
 struct SRequestCase {
     const char* m_pName;
@@ -40,11 +58,13 @@ inline void PrintTo(const SRequestCase& c, std::ostream* out) {
 }
 
 template <class T>
-std::unique_ptr<T> Make(const std::function<void(T&)>& fill = {}) {
+std::unique_ptr<T> Make() {
+    return std::make_unique<T>();
+}
+template <class T, class F>
+std::unique_ptr<T> Make(F&& fill) {
     auto request = std::make_unique<T>();
-    if (fill) {
-        fill(*request);
-    }
+    fill(*request);
     return request;
 }
 

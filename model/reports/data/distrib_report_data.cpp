@@ -79,7 +79,6 @@ constexpr int32_t kKindStatusColumn = 16;
 constexpr int32_t kKindIdArray = 42;
 constexpr int32_t kKindCustomColumn = 43;
 
-constexpr int32_t kCodeUsers = NBKindCode("user");
 constexpr int32_t kNoSelection = -2;
 
 // A failure the kind logs with its own text.
@@ -838,7 +837,7 @@ bool CNBItemDistribReportData::PrepareReportOnReportedBy(CPrepareContext& contex
             }
         };
         auto addUsers = [&]() {
-            lookup->FillItemDropdown(kCodeUsers, values, kNoSelection, false, false, -1);
+            lookup->FillItemDropdown(NBKindCode("user"), values, kNoSelection, false, false, -1);
         };
         const int32_t fieldId = FieldKeyFieldId(fieldKey);
         if (const int32_t code = owner == 0 ? ValueListOfField(fieldKey) : 0) {

@@ -528,7 +528,7 @@ constexpr FixedChoice kOpenClosedChoices[] = {{1, "Open"}, {2, "Closed"}};
 constexpr FixedChoice kFoundChoices[] = {{1, "Found"}};
 
 template <size_t N>
-void AppendChoices(CNBDropdownData& data, const FixedChoice (&choices)[N]) {
+void AppendFixedChoices(CNBDropdownData& data, const FixedChoice (&choices)[N]) {
     for (const FixedChoice& choice : choices) {
         data.InsertItem(-1, choice.id, choice.text);
     }
@@ -615,19 +615,19 @@ void CNBReportData::FillValueDropdown(CNBDropdownData& data, int32_t fieldId, CN
         case 35:
         case 45:
         case 88:
-            AppendChoices(data, kFoundChoices);
+            AppendFixedChoices(data, kFoundChoices);
             break;
         case 52:
             lookup->FillCreationMethodDropdown(data);
             break;
         case 89:
-            AppendChoices(data, kAgeChoices);
+            AppendFixedChoices(data, kAgeChoices);
             break;
         case 90:
-            AppendChoices(data, kReportHoursChoices);
+            AppendFixedChoices(data, kReportHoursChoices);
             break;
         case 100:
-            AppendChoices(data, kOpenClosedChoices);
+            AppendFixedChoices(data, kOpenClosedChoices);
             break;
         default:
             FillDefinedFieldValues(data, fieldId, *lookup, includeInactive);
