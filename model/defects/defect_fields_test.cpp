@@ -13,7 +13,7 @@
 #include "model/links/link.h"
 #include "model/lookup/lookup_test_support.h"
 
-namespace {
+namespace nb_model_defect_fields_test {
 
 using nb_lookup_test::NBTestProject;
 
@@ -403,4 +403,4 @@ TEST(DefectFieldsTest, OpenAgeBuckets) {
     EXPECT_EQ(issue.GetOpenAgeBucket(CHVDate(2024, 6, 20), today), 1);
 }
 
-}  // namespace
+}  // namespace nb_model_defect_fields_test

@@ -9,7 +9,7 @@
 #include "common/test_support.h"
 #include "common/wire_test_builder.h"
 
-namespace {
+namespace nb_link_list_test {
 
 constexpr int32_t kLinkDfct = 0x64666374;
 
@@ -394,4 +394,4 @@ TEST(LinkAttributesWire, GoldenBytesSortedAndFindById) {
     }
 }
 
-}  // namespace
+}  // namespace nb_link_list_test

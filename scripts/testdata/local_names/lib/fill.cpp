@@ -1,12 +1,12 @@
 #include "lib/fill.h"
 
-using namespace fixture_fill;
-
 namespace fixture_rows {
-// Inside a named namespace it reaches only that namespace.
+// At namespace scope it reaches every later file of the batch.
 using namespace fixture_fill;
 }  // namespace fixture_rows
 
 int Filled() {
+    // In a function it reaches only the function.
+    using namespace fixture_fill;
     return Widen(kRows);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the fill files, which use their namespace at global scope.
+// Helpers of the fill file, which uses their namespace.
 namespace fixture_fill {
 inline constexpr int kRows = 3;
 inline int Widen(int value) {

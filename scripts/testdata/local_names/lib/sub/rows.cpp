@@ -1,6 +1,6 @@
 namespace {
 
-// Both clash with the fill namespace that lib/fill.cpp uses at global scope.
+// Both clash with the fill namespace that lib/fill.cpp uses.
 constexpr int kRows = 4;
 int Widen(int value) {
     return value + 1;
