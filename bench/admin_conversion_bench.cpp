@@ -135,7 +135,12 @@ public:
 class CFixture {
 public:
     static CFixture& Get() {
-        static CFixture* fixture = new CFixture();
+        static CFixture* fixture = [] {
+            auto* made = new CFixture();
+            // Gone at exit: the cluster stops and the folders go.
+            std::atexit(DeleteAtExit);
+            return made;
+        }();
         return *fixture;
     }
 
@@ -234,7 +239,12 @@ public:
     std::map<std::string, double> m_seconds;
 
 private:
+    static void DeleteAtExit() { delete &Get(); }
+
     CFixture() : m_registry(MakeRegistry()), m_server(kServerUUID, false) {
+        // Qt's list of connections made before the fixture's exit handler is
+        // registered: it then outlives the databases the handler closes.
+        QSqlDatabase::connectionNames();
         if (!m_strError.empty()) {
             return;
         }

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "messages/session/logon_messages.h"
 #include "model/items/tracked_item.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -264,11 +264,11 @@ BENCHMARK(BM_BaselineOneKeyStoreChange)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    char folder[] = "/tmp/nimbra-window-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    NBTempFolder folder;
+    if (!folder.Ok()) {
         return 1;
     }
-    setenv(kNBRegistryUserEnv, folder, 1);
+    setenv(kNBRegistryUserEnv, folder.Root().c_str(), 1);
     int code = 0;
     {
         QApplication app(argc, argv);
@@ -279,7 +279,5 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
         g_pFixture.reset();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     return code;
 }

@@ -60,7 +60,14 @@ const char* const* CKHServerDbBuilder::GetRequiredTableNames() {
 }
 
 bool CKHServerDbBuilder::InsertDefaultRows() {
-    m_KHDbOptionsTblMgr.InsertDefaultRecords();
+    // Tables made before keep their rows: no second options row or
+    // built-in Administrator.
+    if (TableIsEmpty(m_KHDbOptionsTblMgr)) {
+        m_KHDbOptionsTblMgr.InsertDefaultRecords();
+    }
+    if (!TableIsEmpty(m_KHUserTblMgr)) {
+        return true;
+    }
     CHVUser administrator;
     administrator.SetFirstName("System");
     administrator.SetLastName("Administrator");

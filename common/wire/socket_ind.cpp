@@ -644,7 +644,8 @@ std::unique_ptr<CNBRequest> CNBSocketInd::ReceiveFrame(int32_t timeout, bool res
     buffer.CommitReceived(length);
     // A type-1 body travels plain, compressed or not; anything else is
     // deciphered, whatever its enciphered type bytes happen to read.
-    if (IsCipherOn() && !IsSZLIBData(buffer.GetData(), length)) {
+    m_bArrivedEnciphered = IsCipherOn() && !IsSZLIBData(buffer.GetData(), length);
+    if (m_bArrivedEnciphered) {
         m_crypt.DecipherMessage(buffer);
     }
     if (IsSZLIBData(buffer.GetData(), buffer.GetLength()) && !UndoCompression(buffer)) {

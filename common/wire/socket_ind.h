@@ -155,6 +155,9 @@ public:
     bool IsConnected() const { return (m_nFlags & kSocketFlagConnected) != 0; }
     bool IsBusy() const { return (m_nFlags & kSocketFlagBusy) != 0; }
     bool IsCipherOn() const { return (m_nFlags & kSocketFlagCipher) != 0; }
+    // Whether the last message received came enciphered (a plain body, even
+    // a compressed one, on an enciphered connection did not).
+    bool ArrivedEnciphered() const { return m_bArrivedEnciphered; }
     void SetCompressionAllowed(bool on);
     CHVCrypt& GetCrypt() { return m_crypt; }
 
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<CHVDecompressor> m_pDecompressor;
     const CNBMessageFactory* m_pFactory = nullptr;
     bool m_bLogsProtocolErrors = false;
+    bool m_bArrivedEnciphered = false;
     bool m_bDiscardsInputBeforeSend = true;
     ProtocolErrorLog m_protocolErrorLog;
     int64_t m_nMaxRequestFileBytes = INT32_MAX;

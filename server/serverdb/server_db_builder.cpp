@@ -303,19 +303,20 @@ bool CHVServerDbBuilder::CreateRDBMSTables(int16_t vendor, CQtDbConnection& conn
     return connection.ExecuteSQLStatementFile(path.GetText(), true, m_messages);
 }
 
-bool CHVServerDbBuilder::WriteInitialRows() {
-    bool writeOwnerLock = true;
-    bool writeServerID = true;
-    if (!IsNativeLocation()) {
-        CNBString message;
-        bool empty = false;
-        writeOwnerLock = CServerDbLocationValidator::CheckTableEmpty(
-                             m_pConnectionMgr, m_OwnershipLockTblMgr, false, empty, message) &&
-                         empty;
-        writeServerID = CServerDbLocationValidator::CheckTableEmpty(
-                            m_pConnectionMgr, m_ServerIDTblMgr, false, empty, message) &&
-                        empty;
+bool CHVServerDbBuilder::TableIsEmpty(CTblMgr& manager) {
+    if (IsNativeLocation()) {
+        return true;
     }
+    CNBString message;
+    bool empty = false;
+    return CServerDbLocationValidator::CheckTableEmpty(m_pConnectionMgr, manager, false, empty,
+                                                       message) &&
+           empty;
+}
+
+bool CHVServerDbBuilder::WriteInitialRows() {
+    const bool writeOwnerLock = TableIsEmpty(m_OwnershipLockTblMgr);
+    const bool writeServerID = TableIsEmpty(m_ServerIDTblMgr);
     bool result = true;
     if (writeOwnerLock) {
         CNBString version;
@@ -457,7 +458,14 @@ const char* const CNBServerDbBuilder::kRequiredTableNames[kRequiredTableCount] =
     CRDBMSConnectionsDesc::kTableName};
 
 bool CNBServerDbBuilder::InsertDefaultRows() {
-    m_ServerOptionsTblMgr.InsertDefaultRecords();
+    // Tables made before keep their rows: no second options row or
+    // built-in Administrator.
+    if (TableIsEmpty(m_ServerOptionsTblMgr)) {
+        m_ServerOptionsTblMgr.InsertDefaultRecords();
+    }
+    if (!TableIsEmpty(m_ServerUsersTblMgr)) {
+        return true;
+    }
     CNBServerUser administrator;
     administrator.m_strUserName.Assign("Administrator");
     int32_t recordId = 0;

@@ -76,6 +76,10 @@ protected:
     bool WriteInitialRows();
     void CloseAllTables();
     bool IsNativeLocation() const;
+    // Whether a table of the build still lacks its first rows: always for a
+    // new native database; in an RDBMS, whose tables may have been made
+    // before, only when it holds none (false when that cannot be read).
+    bool TableIsEmpty(CTblMgr& manager);
     // One build on its own connection manager: an exception is logged with
     // the place, the tables are closed and the connection ends on every path.
     bool RunBuild(CDbConnection& connection, const char* place,

@@ -281,6 +281,19 @@ TEST_F(CNBServerDbBuilderPg, ExistingTablesGetOnlyTheMissingRows) {
     EXPECT_EQ(Count("SERVUSER"), "1");
 }
 
+// Tables made again over a database that has them (the administration
+// program's request): the options and the built-in Administrator once.
+TEST_F(CNBServerDbBuilderPg, ABuildOverItsOwnTablesAddsNoSecondDefaultRows) {
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        CNBServerDbBuilder builder(false);
+        SetLocation(builder, kVendorPostgreSQL);
+        ASSERT_TRUE(builder.BuildServerDb()) << Messages(builder);
+        EXPECT_EQ(Count("SERVUSER"), "1");
+        EXPECT_EQ(Count("SERVOPTN"), std::to_string(GetServerOptionTable().size()));
+    }
+}
+
 TEST_F(CNBServerDbBuilderPg, AnUnknownVendorCreatesNothing) {
     CNBServerDbBuilder builder(false);
     SetLocation(builder, 0);

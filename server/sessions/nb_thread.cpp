@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "accountserver/protocol/keyholm_connection.h"
-#include "common/crypto/system_random.h"
 #include "common/log_hook.h"
 #include "common/wire/connect_messages.h"
+#include "common/wire/crypt.h"
 #include "common/wire/socket.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
@@ -47,7 +47,6 @@ constexpr const char kNotConfiguredText[] =
 constexpr const char kNoKeyholmText[] =
     "The Nimbra Pro server cannot authenticate user login because the Keyholm could not be "
     "found.\r\nPlease see your system administrator to ensure that the Keyholm is running.";
-constexpr int32_t kKeyBlockBytes = 64;
 
 // What a connect from each client kind gives: its flag, or the refusal's
 // text and log line.
@@ -254,6 +253,17 @@ const std::vector<CNBThread::SOwnRequest>& CNBThread::OwnRequests() {
 }
 
 void CNBThread::HandleRequest(CNBRequest& request) {
+    if (request.GetType() != kMsgTypeConnect && !GetSocket()->ArrivedEnciphered() &&
+        CipherRequired()) {
+        // A request in clear where the cipher is required: unanswered, and
+        // the connection ends, whatever came before it.
+        CNBString line;
+        line.Format(200, "Connection error from [%s]: Connection rejected. Encryption required. ",
+                    GetClientAddressForLog().GetText());
+        LogPeerMessage(kLogUnusualActivity, line.GetText());
+        RequestExit();
+        return;
+    }
     SetFlagBits(kThreadFlagBusy, true);
     SetCurrentRequestType(request.GetType());
     const std::vector<SOwnRequest>& own = OwnRequests();
@@ -569,9 +579,17 @@ void CNBThread::CreateReportBugSession(CNBRequestConnectResp& response) {
     }
 }
 
+bool CNBThread::CipherRequired() {
+    if (m_cipherRule == ECipherRule::kUnread) {
+        CServerDbOptions options;
+        m_cipherRule = ReadServerOptions(options) && options.m_bUseCipher ? ECipherRule::kRequired
+                                                                          : ECipherRule::kFree;
+    }
+    return m_cipherRule == ECipherRule::kRequired;
+}
+
 bool CNBThread::SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& response) {
-    CServerDbOptions options;
-    if (!ReadServerOptions(options) || !options.m_bUseCipher) {
+    if (!CipherRequired()) {
         return true;
     }
     const char* refusal = nullptr;
@@ -591,12 +609,10 @@ bool CNBThread::SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& r
         return false;
     }
     response.SetKeyExchangeValue(ours);
-    uint8_t key[kKeyBlockBytes];
-    if (!GetSystemRandomBytes(key, sizeof key)) {
+    // The account server's rule: every byte of the key below 255.
+    if (!MakeRandomKey(response.GetEnclosedBlock(), kCipherSessionKeyBits)) {
         throw std::runtime_error("no random bytes for the session key");
     }
-    response.GetEnclosedBlock().Free();
-    response.GetEnclosedBlock().Append(key, sizeof key);
     return true;
 }
 
@@ -645,8 +661,12 @@ void CNBThread::HandleConnectRequest(CNBRequestConnect& request) {
                 FillProjectList(response.GetList(), false, true);
             }
         }
-        SetUpCipher(request, response);
+        const bool enciphered = SetUpCipher(request, response);
         SendResponse(response);
+        if (!enciphered) {
+            // Nothing more of a connection refused its cipher is read.
+            RequestExit();
+        }
     } catch (...) {
         CNBString text;
         text.Format(200, "Exception encountered in CNBThread HandleConnectRequest from address %s.",

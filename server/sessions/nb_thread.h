@@ -92,6 +92,9 @@ private:
     void CreateReportBugSession(CNBRequestConnectResp& response);
     // False with the response's status set when the cipher is refused.
     bool SetUpCipher(CNBRequestConnect& request, CNBRequestConnectResp& response);
+    // Whether the server's options require the cipher of this connection:
+    // read at its first request, kept for its life.
+    bool CipherRequired();
     // Counts and logs a failed attach; the fifth ends the connection.
     void NoteFailedAttach(const char* reason);
     // The shared end of the two logons: attach and register, or delete.
@@ -101,6 +104,7 @@ private:
     void SendConnectRefusal(const CNBRequest& request, const char* text, const char* logFormat);
 
     int32_t m_nFailedAttaches = 0;
+    enum class ECipherRule { kUnread, kRequired, kFree } m_cipherRule = ECipherRule::kUnread;
 };
 
 // The flag a connect request's client kind sets; 0 for a kind the server

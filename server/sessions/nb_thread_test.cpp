@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "messages/workflow/workflow_messages.h"
 #include "server/app/base/peer_log_limiter.h"
 #include "server/sessions/thread_test_support.h"
 
@@ -385,7 +386,7 @@ TEST_F(ThreadTest, FiveFailedAttachesCloseTheConnection) {
     EXPECT_TRUE(LogHasLine(lines, "was closed after 5 failed session attaches."));
 }
 
-TEST_F(ThreadTest, TruncatedAndRandomBodiesAreAnsweredAndTheServerStaysUp) {
+TEST_F(ThreadTest, TruncatedAndRandomBodiesAreAnsweredAndTheServerAndASessionGoOn) {
     const int16_t types[] = {kMsgTypeConnect,
                              kMsgTypeHandshake,
                              kMsgTypeLogon,
@@ -396,6 +397,20 @@ TEST_F(ThreadTest, TruncatedAndRandomBodiesAreAnsweredAndTheServerStaysUp) {
                              kMsgTypeServerLogon,
                              56,
                              68};
+    // The answer may be a plain response where the client expects the
+    // type's own class: it arrives all the same.
+    const auto expectAnswered = [&](SClient& client, int16_t type, const std::string& bytes) {
+        CRawBody body(type, bytes);
+        body.SetSessionId(client.sessionId);
+        body.Validate();
+        ASSERT_TRUE(client.socket->SendRequest(&body));
+        m_manager.WakeThreadForReadUsingSocket(client.handle);
+        std::unique_ptr<CNBRequest> answer;
+        client.socket->ReceiveRequest(answer, 10, false);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_NE(dynamic_cast<CNBRequestResponse*>(answer.get()), nullptr);
+        ASSERT_TRUE(Alive(client));
+    };
     std::mt19937 random(42);
     SClient client = Connect();
     ConnectAs(client, 1);
@@ -406,24 +421,30 @@ TEST_F(ThreadTest, TruncatedAndRandomBodiesAreAnsweredAndTheServerStaysUp) {
             for (char& byte : bytes) {
                 byte = static_cast<char>(random());
             }
-            CRawBody body(type, bytes);
-            body.SetSessionId(-1);
-            body.Validate();
-            ASSERT_TRUE(client.socket->SendRequest(&body));
-            m_manager.WakeThreadForReadUsingSocket(client.handle);
-            // The answer may be a plain response where the client expects
-            // the type's own class: it arrives all the same.
-            std::unique_ptr<CNBRequest> answer;
-            client.socket->ReceiveRequest(answer, 10, false);
-            ASSERT_NE(answer, nullptr);
-            EXPECT_NE(dynamic_cast<CNBRequestResponse*>(answer.get()), nullptr);
-            ASSERT_TRUE(Alive(client));
+            expectAnswered(client, type, bytes);
         }
     }
     // A truncated logon reads as zeros: no such user.
     CRawBody empty(kMsgTypeLogon, "");
     EXPECT_NE(StatusOf(Ask(client, empty)), 0);
     EXPECT_EQ(m_server.m_sessions.GetCountOfSessions(), 0);
+
+    // A logged-on session's bodies cut short or damaged are answered, and the
+    // session goes on.
+    SClient user = Connect();
+    ConnectAs(user, 1);
+    ASSERT_EQ(StatusOf(Logon(user, "padmin")), 0);
+    const std::string bodies[] = {"", std::string("\x01\0\0\0", 4), std::string("\x01", 1),
+                                  std::string(9, '\xff')};
+    for (const int16_t type : {int16_t{203}, int16_t{205}, int16_t{8}, int16_t{10}}) {
+        for (const std::string& bytes : bodies) {
+            SCOPED_TRACE(std::to_string(type) + " of " + std::to_string(bytes.size()) + " bytes");
+            expectAnswered(user, type, bytes);
+            // The edit it may have begun is ended for the next body.
+            CNBRequestCancelEditWorkflow cancel;
+            AskSession(user, cancel);
+        }
+    }
 }
 
 TEST_F(ThreadTest, AProductServerLogsOnWithTheProjectsPasswordIgnoringCase) {
@@ -521,10 +542,31 @@ TEST_F(ThreadTest, ConnectOffersTheProjectsByLoadStateAndRefusesWhenTheServerCan
     EXPECT_EQ(StatusOf(answer), 10);
     EXPECT_EQ(TextOf(answer), "Connection rejected. Invalid encryption key.");
     EXPECT_TRUE(LogHasLine(log.Lines(), "Connection error from [127.0.0.1]: Connection rejected."));
+    // The refusal ends the connection: a logon in clear after it gets nothing.
+    WaitForThreads(m_nThreads - 1);
+    ExpectNoAnswer(client);
+    // So does a logon in clear on a connection that never asked for the cipher.
+    SClient skipping = Connect();
+    ExpectNoAnswer(skipping);
+    WaitForThreads(m_nThreads - 1);
+    EXPECT_TRUE(LogHasLine(log.Lines(), "Connection rejected. Encryption required."));
     // A client that offers its value gets the enciphered connection.
     SClient secure = Connect();
     EXPECT_EQ(StatusOf(ConnectAs(secure, 1)), 0);
     EXPECT_TRUE(Alive(secure));
+    // Every byte of every session key lies below 255, as the account
+    // server's do: a key of 64 random bytes holds a 255 one time in five.
+    for (int n = 0; n < 40; ++n) {
+        SClient next = Connect();
+        std::unique_ptr<CNBRequest> keyed = ConnectAs(next, 1);
+        auto* response = dynamic_cast<CNBRequestConnectResp*>(keyed.get());
+        ASSERT_NE(response, nullptr);
+        const CNBBuffer& key = response->GetEnclosedBlock();
+        ASSERT_EQ(key.GetSize(), 64);
+        const uint8_t* bytes = key.GetData();
+        EXPECT_EQ(std::count(bytes, bytes + 64, uint8_t{255}), 0) << "key " << n;
+        Drop(next);
+    }
     m_server.m_bCipher = false;
 }
 
@@ -633,16 +675,20 @@ TEST_F(ThreadTest, PeersWithoutASessionWriteOnlyTheLimitersLinesAndAreAnsweredAs
     }
     EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), (3 * kRounds - 1) * 3);
 
-    // A logged-on user's every such line is written, with its names.
+    // A logged-on session's first such line is written at once; the later ones are counted for the
+    // session, so a session bounds the log no less than a peer without one.
     SClient user = Connect(ThreadTestFactory(), "127.0.0.2");
     ConnectAs(user, 1);
     ASSERT_EQ(StatusOf(Logon(user, "padmin")), 0);
+    const int32_t held = NBPeerLogLimiter().GetHeldCount();
     for (int i = 0; i < 3; ++i) {
         sendJunk(user);
         ASSERT_TRUE(Alive(user));
     }
     lines = log.Lines();
-    EXPECT_EQ(CountLines(lines, "Socket error when reading request from [127.0.0.2]"), size_t{3});
+    EXPECT_EQ(CountLines(lines, "Socket error when reading request from [127.0.0.2]"), size_t{1});
+    EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), held + 2);
+    const std::string sessionKey = "127.0.0.2, session " + std::to_string(user.sessionId);
 
     // A minute on, the maintenance round reports what each address held back.
     *now += std::chrono::minutes(1);
@@ -654,5 +700,7 @@ TEST_F(ThreadTest, PeersWithoutASessionWriteOnlyTheLimitersLinesAndAreAnsweredAs
                   size_t{1})
             << source;
     }
+    EXPECT_EQ(CountLines(lines, "2 similar entries from [" + sessionKey + "] were not written."),
+              size_t{1});
     EXPECT_EQ(NBPeerLogLimiter().GetHeldCount(), 0);
 }

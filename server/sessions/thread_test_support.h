@@ -327,6 +327,20 @@ protected:
         EXPECT_TRUE(client.socket->ReceiveRequest(answer, 10, false)) << request.GetType();
         return answer;
     }
+    // A logon sent where the server ends the connection: no answer comes.
+    void ExpectNoAnswer(SClient& client) {
+        CNBRequestLogon logon;
+        logon.m_nProjectId = kProjectId;
+        logon.m_strUserName = "padmin";
+        logon.m_strPassword = "secret";
+        logon.SetSessionId(-1);
+        logon.Validate();
+        client.socket->SendRequest(&logon);
+        m_manager.WakeThreadForReadUsingSocket(client.handle);
+        std::unique_ptr<CNBRequest> answer;
+        EXPECT_FALSE(client.socket->ReceiveRequest(answer, 2, false) && answer != nullptr)
+            << "answered with type " << (answer ? answer->GetType() : 0);
+    }
     // A request of the client's session.
     std::unique_ptr<CNBRequest> AskSession(SClient& client, CNBRequest& request) {
         request.SetSessionId(client.sessionId);

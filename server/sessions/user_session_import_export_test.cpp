@@ -518,8 +518,8 @@ TEST_P(ImportExportTest, ImportedLinesComeBackFieldByFieldAndTheSameAfterAReload
 }
 
 // The DTD takes the optional parts the seeded project lacks, written by
-// hand in the file's documented order.
-TEST_P(ImportExportTest, TheDtdAcceptsEveryDocumentedPartOfAnIssueAndAPerson) {
+// hand in the order its content models give.
+TEST_P(ImportExportTest, TheDtdAcceptsEveryOptionalPartOfAnIssueAndAPerson) {
     const std::string fixture = m_temp.Root() + "/fixture.xml";
     std::ofstream(fixture, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\r\n"

@@ -163,6 +163,12 @@ TEST_F(KeyholmAdminLocationTest, ALocationSessionBuildsTestsAndSavesAPostgresLoc
     auto created = admin.Send(create);
     ASSERT_EQ(StatusOf(created), 0) << TextOf(created);
     EXPECT_EQ(s_database->Query("SELECT COUNT(*) FROM KHUSER"), "1");
+    const std::string options = s_database->Query("SELECT COUNT(*) FROM SERVOPTN");
+    // Made again over its own tables: no second Administrator or options.
+    auto again = admin.Send(create);
+    ASSERT_EQ(StatusOf(again), 0) << TextOf(again);
+    EXPECT_EQ(s_database->Query("SELECT COUNT(*) FROM KHUSER"), "1");
+    EXPECT_EQ(s_database->Query("SELECT COUNT(*) FROM SERVOPTN"), options);
     CKHReqAdminCreateServerDbTablesOnRDBMS nowhere;
     PostgresLocation(nowhere.m_location, s_database->Password().c_str());
     nowhere.m_location.m_strDataSource = "NoSuchDataSource";

@@ -106,8 +106,10 @@ bool CHVThread::Start(std::unique_ptr<CNBSocket> socket) {
     }
     m_nSocketHandle.store(socket->GetHandle());
     // The socket is the thread's: it never outlives it.
-    socket->SetProtocolErrorLog([this](int32_t kind, const char* text, const char* db,
-                                       const char* user) { LogPeerMessage(kind, text, db, user); });
+    socket->SetProtocolErrorLog(
+        [this](int32_t kind, const char* text, const char* db, const char* user) {
+            LogProtocolErrorLine(kind, text, db, user);
+        });
     // A request that waits while an answer goes out is the client's next one.
     socket->SetDiscardsInputBeforeSend(false);
     m_pSocket = std::move(socket);
@@ -286,7 +288,7 @@ void CHVThread::ReadRound() {
             text.Append(m_strClientAddress.GetText());
             text.Append("]: ");
             text.Append(socket.GetErrorText().GetText());
-            LogPeerMessage(kLogError, text.GetText(), project.GetText(), user.GetText());
+            LogProtocolErrorLine(kLogError, text.GetText(), project.GetText(), user.GetText());
             CNBRequestResponse response(*request);
             response.SetStatus(10);
             response.SetMessageText(socket.GetErrorText().GetText());
@@ -309,7 +311,7 @@ void CHVThread::ReadRound() {
                         m_strClientAddress.GetText(),
                         static_cast<unsigned long long>(GetSystemThreadId()));
             text.Append(socket.GetErrorText().GetText());
-            LogPeerMessage(kLogError, text.GetText(), project.GetText(), user.GetText());
+            LogProtocolErrorLine(kLogError, text.GetText(), project.GetText(), user.GetText());
         }
     }
     if (m_pSession != nullptr &&

@@ -172,6 +172,11 @@ public:
     // one it passes the peer log limiter.
     void LogPeerMessage(int32_t kind, const char* text, const char* project = nullptr,
                         const char* user = nullptr) const;
+    // A protocol error the peer's bytes caused: it passes the peer log
+    // limiter with a session too, counted per session, so that no peer,
+    // logged on or not, grows the log without bound.
+    void LogProtocolErrorLine(int32_t kind, const char* text, const char* project = nullptr,
+                              const char* user = nullptr) const;
 
 protected:
     // Attaches a new session to this thread and registers it: the

@@ -81,6 +81,18 @@ void CHVThreadInd::LogPeerMessage(int32_t kind, const char* text, const char* pr
     }
 }
 
+void CHVThreadInd::LogProtocolErrorLine(int32_t kind, const char* text, const char* project,
+                                        const char* user) const {
+    if (m_pSession == nullptr) {
+        LogPeerMessage(kind, text, project, user);
+        return;
+    }
+    CNBString key;
+    key.Format(80, "%s, session %d", GetClientAddressForLog().GetText(),
+               m_pSession->GetSessionId());
+    NBPeerLogLimiter().Log(key.GetText(), kind, text, project, user);
+}
+
 // ------------------------------------------------------------ gates
 
 uint8_t CHVThreadInd::Logon_CheckForServerDbIsBeingConverted() {

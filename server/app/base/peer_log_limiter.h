@@ -1,16 +1,17 @@
 #pragma once
-// CNBPeerLogLimiter: bounds what a peer without a session can make a server
-// write to its log, where every line is a durable record. Per connection
-// address the first line is written at once, later ones at most one a
-// minute; and at most kLinesPerMinute such lines a minute in all. What is
-// held back is counted, and the next line written for the address, or the
-// maintenance thread's next round, says how many:
+// CNBPeerLogLimiter: bounds what a peer can make a server write to its log,
+// where every line is a durable record. Per connection address the first
+// line is written at once, later ones at most one a minute; and at most
+// kLinesPerMinute such lines a minute in all. What is held back is counted,
+// and the next line written for the address, or the maintenance thread's
+// next round, says how many:
 //
 //     NBPeerLogLimiter().Log(address, kLogUnusualActivity, text);  // peer lines
 //     NBPeerLogLimiter().WriteHeldCounts();                        // each round
 //
-// A logged-on session's lines never come here. Both servers share the one
-// process-wide object.
+// A logged-on session's protocol errors come here too, counted per session
+// (CHVThreadInd::LogProtocolErrorLine); its other lines never do. Both
+// servers share the one process-wide object.
 
 #include <chrono>
 #include <cstddef>
