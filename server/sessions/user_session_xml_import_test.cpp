@@ -54,10 +54,14 @@ std::string Read(const std::string& path) {
     return text.str();
 }
 
-// Drops every element of the name (with the white space before it).
+// Drops every element of the name (with the white space before it), in one
+// pass: erasing each in place made an export of a thousand issues quadratic.
 void DropElements(std::string& text, const std::string& name) {
     const std::string open = "<" + name;
     const std::string close = "</" + name + ">";
+    std::string kept;
+    kept.reserve(text.size());
+    size_t copied = 0;
     size_t at = 0;
     while ((at = text.find(open, at)) != std::string::npos) {
         const char next = at + open.size() < text.size() ? text[at + open.size()] : '\0';
@@ -66,15 +70,24 @@ void DropElements(std::string& text, const std::string& name) {
             continue;
         }
         const size_t tagEnd = text.find('>', at);
-        size_t end = text[tagEnd - 1] == '/' ? tagEnd + 1 : text.find(close, at) + close.size();
+        const size_t closeAt = text.find(close, at);
+        size_t end = text.size();
+        if (tagEnd != std::string::npos && text[tagEnd - 1] == '/') {
+            end = tagEnd + 1;
+        } else if (closeAt != std::string::npos) {
+            end = closeAt + close.size();
+        }
         size_t start = at;
-        while (start > 0 &&
+        while (start > copied &&
                (text[start - 1] == '\t' || text[start - 1] == '\n' || text[start - 1] == '\r')) {
             --start;
         }
-        text.erase(start, end - start);
-        at = start;
+        kept.append(text, copied, start - copied);
+        copied = end;
+        at = end;
     }
+    kept.append(text, copied);
+    text = std::move(kept);
 }
 
 // What the import does not carry goes; scrambled source-control passwords
