@@ -222,6 +222,7 @@ public:
 
     // ---- CNBMaintContext
     bool IsKeyholmConnected() override { return m_app.IsKeyholmConnected(); }
+    bool ReconnectKeyholm() override { return m_app.ReconnectKeyholm(); }
     void PerformKeyholmConnect() override {
         m_app.SetKeyholmConnected(m_app.AnnounceToKeyholm(true));
     }
@@ -531,6 +532,26 @@ bool CNBServerApp::AnnounceToKeyholm(bool startup) {
     CKHRequestProductServerShutdown request;
     request.m_nProductKind = kKHProductKindIssueServer;
     return connection.HandleSendRequest(&request, &answer, {}, false, true, nullptr);
+}
+
+bool CNBServerApp::ReconnectKeyholm() {
+    if (IsKeyholmConnected()) {
+        return true;
+    }
+    if (IsShuttingDown() || !IsServerDbInitialized()) {
+        return false;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t last = m_nLastKeyholmReconnectMs.load();
+    // One connection tries; the others meanwhile answer that it is down.
+    if (now - last < kKeyholmReconnectGapMs ||
+        !m_nLastKeyholmReconnectMs.compare_exchange_strong(last, now)) {
+        return false;
+    }
+    SetKeyholmConnected(AnnounceToKeyholm(true));
+    return IsKeyholmConnected();
 }
 
 void CNBServerApp::ProcessServerUserUpdates() {

@@ -57,6 +57,10 @@ public:
     void GetKeyholmAddress(CNBString& address, int32_t& port);
     int16_t ReadMaxCodeBaseProjects();
     void ProcessServerUserUpdates();
+    // A connection that finds the account server down announces the issue
+    // server again at once rather than waiting for the maintenance pass, at
+    // most once a second across all of them; true when it is up.
+    bool ReconnectKeyholm();
     bool SetProjectUpgradeInProgress(bool inProgress);
     CNBKeyholmUpdate& GetKeyholmUpdate() { return m_keyholmUpdate; }
     CMaintThreadServerInterface& GetServerMaintThread() { return *m_pServerMaint; }
@@ -90,6 +94,8 @@ private:
     // "DefaultProjectName" set and no project defined: the project is made.
     void CreateDefaultProject();
 
+    static constexpr int64_t kKeyholmReconnectGapMs = 1000;
+
     std::unique_ptr<CNimbraServerDB> m_pServerDb;
     // Before the hooks and threads that reach it, after them at the end.
     CNBUserSessionMgr m_sessionMgr;
@@ -106,6 +112,8 @@ private:
     CNBMailTlsStartSettings m_mailTlsSettings;
     std::atomic<bool> m_bProjectUpgradeInProgress{false};
     std::atomic<bool> m_bBackgroundStarted{false};
+    // The steady clock's millisecond of the last reconnection a connection tried.
+    std::atomic<int64_t> m_nLastKeyholmReconnectMs{-kKeyholmReconnectGapMs};
     int16_t m_nMaxCodeBaseProjects = kDefaultMaxCodeBaseProjects;
     CNBMutex m_keyholmMutex;
     CNBString m_strKeyholmAddress;  // under m_keyholmMutex

@@ -385,7 +385,7 @@ uint8_t CNBThread::CheckServerReady(CNBRequestResponse& response) {
         response.SetMessageText(kNotConfiguredText);
         return 199;
     }
-    if (!server->IsKeyholmConnected()) {
+    if (!server->IsKeyholmConnected() && !server->ReconnectKeyholm()) {
         response.SetStatus(127);
         response.SetMessageText(kNoKeyholmText);
         return 127;

@@ -39,6 +39,10 @@ constexpr int kAccountServerCycles = 3;
 // loading, the issue server announcing itself to the account server again).
 constexpr auto kLogonBound = std::chrono::seconds(60);
 
+// New logons after the account server accepts again: within about a second
+// (two under the sanitizers on a busy machine).
+constexpr auto kLogonAfterAccountServerBound = std::chrono::seconds(5);
+
 enum class NBVictim { kIssueServer, kAccountServer };
 
 std::string Login(int client) {
@@ -166,8 +170,14 @@ protected:
             m_servers.Restart();
             ASSERT_TRUE(m_servers.IsRunning()) << m_servers.Output();
         } else {
+            // A logon in the gap fails and leaves the issue server knowing
+            // its account server gone.
+            CClient early;
+            EXPECT_FALSE(early.ConnectAndLogOn(m_servers.GetIssueServerPort(), Login(0),
+                                               Password(0)));
             ASSERT_TRUE(m_servers.RestartAccountServer());
         }
+        const auto accepting = std::chrono::steady_clock::now();
         // The kill left the database open: the new start repaired it.
         const std::string startLog =
             victim == NBVictim::kIssueServer
@@ -183,6 +193,16 @@ protected:
                     client->LogOff();
                 }
             }
+            // A logon that finds the account server gone reconnects at once,
+            // not at the issue server's next maintenance pass (25 s on).
+            std::unique_ptr<CClient> again = LogOnAdmin();
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - accepting);
+            std::cerr << "logons passed " << waited.count()
+                      << " ms after the account server accepted again\n";
+            ASSERT_FALSE(again->Failed()) << again->Failure();
+            EXPECT_LT(waited, kLogonAfterAccountServerBound);
+            EXPECT_TRUE(again->LogOff()) << again->Failure();
         }
     }
 

@@ -100,6 +100,9 @@ public:
     // The server's own status flags (bit 1: a restart is required).
     virtual int32_t GetServerStatusFlags() = 0;
     virtual bool IsKeyholmConnected() = 0;
+    // Tries the account server again when its connection is down (at most
+    // once a second across all connections); true when it is up afterwards.
+    virtual bool ReconnectKeyholm() { return IsKeyholmConnected(); }
     // False when the server database is not there to read them.
     virtual bool ReadServerDbOptions(CServerDbOptions& options) = 0;
     virtual void GetServerVersionText(CNBString& text) = 0;
