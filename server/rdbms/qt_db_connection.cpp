@@ -146,6 +146,23 @@ bool OpenOneAtATime(QSqlDatabase& database) {
     return database.open();
 }
 
+// How a database's tables stand to a name, ignoring case: whether one has
+// it as its unqualified name, and how many contain it.
+struct SQtTableMatches {
+    bool named = false;
+    int32_t containing = 0;
+};
+
+SQtTableMatches MatchQtTables(const QStringList& tables, const QString& name) {
+    SQtTableMatches matches;
+    for (const QString& table : tables) {
+        const QString unqualified = table.mid(table.lastIndexOf('.') + 1);
+        matches.named = matches.named || unqualified.compare(name, Qt::CaseInsensitive) == 0;
+        matches.containing += table.contains(name, Qt::CaseInsensitive) ? 1 : 0;
+    }
+    return matches;
+}
+
 }  // namespace
 
 struct CQtDbConnection::Impl {
@@ -597,6 +614,42 @@ bool CQtDbConnection::IsUnicodeCharset(int16_t vendor) {
     }
 }
 
+bool CQtDbConnection::FindExistingTables(const char* const* names, int32_t count,
+                                         int32_t& foundCount, CNBStringList* found) {
+    if (names == nullptr || count <= 0 || !IsOpen()) {
+        return true;
+    }
+    try {
+        if (found != nullptr) {
+            found->DeleteAll();
+        }
+        foundCount = 0;
+        const QStringList tables = m_pImpl->m_database.tables(QSql::Tables);
+        for (int32_t i = 0; i < count; ++i) {
+            if (names[i] == nullptr) {
+                continue;
+            }
+            const SQtTableMatches matches = MatchQtTables(tables, ToQt(names[i]));
+            // Found by its own name only: USERSET does not stand for USERS.
+            if (matches.named) {
+                ++foundCount;
+                if (found != nullptr) {
+                    found->AddText(names[i]);
+                }
+            }
+            if (matches.containing > 1) {
+                LogServerMessage(kLogUnusualActivity,
+                                 "While trying to find existing tables, more than one matching "
+                                 "table was returned!");
+            }
+        }
+        return true;
+    } catch (...) {
+        LogUnexpectedError(kLogError, "CQtDbConnection::FindExistingTables");
+        return false;
+    }
+}
+
 bool CQtDbConnection::FindMissingTables(const char* const* names, int32_t count,
                                         int32_t& presentCount, CNBStringList* missing) {
     if (names == nullptr || count <= 0 || !IsOpen()) {
@@ -612,17 +665,8 @@ bool CQtDbConnection::FindMissingTables(const char* const* names, int32_t count,
             if (names[i] == nullptr) {
                 continue;
             }
-            const QString name = ToQt(names[i]);
-            bool present = false;
-            for (const QString& table : tables) {
-                // Equal names only: USERSET does not stand for a missing USERS.
-                const QString unqualified = table.mid(table.lastIndexOf('.') + 1);
-                if (unqualified.compare(name, Qt::CaseInsensitive) == 0) {
-                    present = true;
-                    break;
-                }
-            }
-            if (present) {
+            // Equal names only: USERSET does not stand for a missing USERS.
+            if (MatchQtTables(tables, ToQt(names[i])).named) {
                 ++presentCount;
             } else if (missing != nullptr) {
                 missing->AddText(names[i]);

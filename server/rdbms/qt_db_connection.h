@@ -105,6 +105,12 @@ public:
     bool LoadRDBMSOptions(CNBString& message);
     // Whether the database stores text in a Unicode character set.
     bool IsUnicodeCharset(int16_t vendor);
+    // foundCount: names some table of the database has as its unqualified
+    // name (ignoring case), listed in found when given; a name that more
+    // than one table contains is logged. True too when there is nothing to
+    // look in.
+    bool FindExistingTables(const char* const* names, int32_t count, int32_t& foundCount,
+                            CNBStringList* found);
     // presentCount: names some table of the database has as its unqualified
     // name (ignoring case); the others go to missing when given.
     bool FindMissingTables(const char* const* names, int32_t count, int32_t& presentCount,

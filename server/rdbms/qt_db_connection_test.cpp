@@ -276,6 +276,33 @@ TEST_F(QtDbConnectionTest, FindMissingTablesMatchesWholeNames) {
     EXPECT_EQ(none.GetCount(), 0u);
 }
 
+TEST_F(QtDbConnectionTest, FindExistingTablesCountsWholeNamesAndLogsNamesSeveralContain) {
+    CQtDbConnection connection;
+    Configure(connection);
+    int32_t found = -1;
+    const char* const names[] = {"USERS", nullptr, "defects", "EVENTS"};
+    CNBStringList list;
+    EXPECT_TRUE(connection.FindExistingTables(names, 4, found, &list));  // not open
+    EXPECT_EQ(found, -1);
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    ASSERT_TRUE(
+        m_database.Exec("CREATE TABLE USERS (A INTEGER); CREATE TABLE USERSET (A INTEGER); "
+                        "CREATE TABLE DEFECTS (A INTEGER); CREATE TABLE OLDDEFECTS (A INTEGER); "
+                        "CREATE TABLE DEFECTEVENTS (A INTEGER)"));
+    list.AddText("left over");
+    nb_log_test::LogCapture log;
+    ASSERT_TRUE(connection.FindExistingTables(names, 4, found, &list));
+    // USERS and DEFECTS once though other names contain them too; EVENTS
+    // only inside another name.
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"USERS", "defects"}));
+    const std::string several =
+        "4 While trying to find existing tables, more than one matching table was returned!";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{several, several}));
+    EXPECT_TRUE(connection.FindExistingTables(names, 0, found, nullptr));
+    EXPECT_EQ(found, 2);
+}
+
 TEST_F(QtDbConnectionTest, StatementFilesRunInOrderAndReportEachFailure) {
     CQtDbConnection connection;
     Configure(connection);
