@@ -409,6 +409,10 @@ CHVDbListItem* CNBDbList::CreateItem() {
     return new CNBDbListItem(m_pServerDb);
 }
 
+CNBDbListItem* CNBDbList::FindNBItemByProjectId(int32_t projectId) {
+    return dynamic_cast<CNBDbListItem*>(FindItemByProjectId(projectId));
+}
+
 bool CNBDbList::UnloadPoolResourcesForConnection(int32_t connectionId) {
     if (connectionId == 0) {
         return false;
@@ -442,7 +446,7 @@ bool CNBDbList::DeleteDbItemFromList(int32_t projectId, bool destroy, const char
             LogServerMessage(kLogError, kListLockFailure);
             return false;
         }
-        auto* item = dynamic_cast<CNBDbListItem*>(FindItemByProjectId(projectId));
+        CNBDbListItem* item = FindNBItemByProjectId(projectId);
         if (item == nullptr) {
             return false;
         }

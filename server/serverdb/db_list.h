@@ -173,6 +173,8 @@ public:
     bool UnloadPoolResourcesForConnection(int32_t connectionId) override;
     CHVDbListItem* CreateItem() override;
     bool DeleteDbItemFromList(int32_t projectId, bool destroy, const char* projectUUID) override;
+    // The project's entry; null when it has none.
+    CNBDbListItem* FindNBItemByProjectId(int32_t projectId);
 
 private:
     CHalvornServerDB* m_pServerDb;

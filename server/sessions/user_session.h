@@ -300,6 +300,13 @@ public:
     // True when another session holds the lock of what is edited: its
     // holder's name and the time it was taken.
     bool GetEditRecordLockInfo(CNBString& holder, CHVDateTime& lockTime);
+    // True when the record is locked: its holder's display name and the
+    // time it was taken, each when asked.
+    bool GetRecordLockInfo(int32_t recordId, int32_t kind, CNBString* holder = nullptr,
+                           CHVDateTime* lockTime = nullptr);
+    // A copy of the project's options under a read lock of its own, not the
+    // session's; false (logged) when the project's cache cannot be read.
+    bool GetNBDbOptionsCopyFromCache(CNBDbOptions& options);
     // False only while the session holds the lock and its copy equals the stored record.
     bool GetHasEditRecordChanged();
     // Starts, continues or ends (kind 0) the editing of a configuration; the

@@ -19,6 +19,7 @@
 #include "model/workflow/web_workflow_edit.h"
 #include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/serverdb/nb_cache_read_lock.h"
 #include "server/sessions/user_session.h"
 
 namespace {
@@ -167,6 +168,25 @@ CItemToZaziz* CNBUserSession::SetEditingRecord(int32_t kind, int32_t recordId, b
     return answer(0, m_pEditingRecord.get());
 }
 
+namespace {
+
+// The holder's display name and the lock's time, each when asked.
+void DescribeRecordLock(CNimbraDbCache& cache, const CRecordLock& lock, CNBString* holder,
+                        CHVDateTime* lockTime) {
+    if (holder != nullptr) {
+        holder->Empty();
+        if (const auto* user = static_cast<const CUser*>(
+                cache.GetUserList().FindItemByRecordID(lock.GetUserId()))) {
+            user->GetDisplayName(*holder);
+        }
+    }
+    if (lockTime != nullptr) {
+        *lockTime = lock.GetLockTime();
+    }
+}
+
+}  // namespace
+
 bool CNBUserSession::GetEditRecordLockInfo(CNBString& holder, CHVDateTime& lockTime) {
     if (m_bEditRecordLocked || m_nEditingKind == 0) {
         return false;
@@ -181,13 +201,43 @@ bool CNBUserSession::GetEditRecordLockInfo(CNBString& holder, CHVDateTime& lockT
         lock->GetSessionId() == GetSessionID()) {
         return false;
     }
-    holder.Empty();
-    if (const auto* user =
-            static_cast<const CUser*>(cache->GetUserList().FindItemByRecordID(lock->GetUserId()))) {
-        user->GetDisplayName(holder);
-    }
-    lockTime = lock->GetLockTime();
+    DescribeRecordLock(*cache, *lock, &holder, &lockTime);
     return true;
+}
+
+bool CNBUserSession::GetRecordLockInfo(int32_t recordId, int32_t kind, CNBString* holder,
+                                       CHVDateTime* lockTime) {
+    CNimbraDbCache* cache = GetNimbraDbCache();
+    std::unique_ptr<CRecordLock> lock;
+    if (cache == nullptr || !cache->IsRecordLocked(recordId, kind, &lock) || lock == nullptr) {
+        return false;
+    }
+    DescribeRecordLock(*cache, *lock, holder, lockTime);
+    return true;
+}
+
+bool CNBUserSession::GetNBDbOptionsCopyFromCache(CNBDbOptions& options) {
+    try {
+        CNBCacheReadLock lock(m_nDatabaseId);
+        if (!lock.ReadLock()) {
+            LogServerMessage(kLogError, "Unable to get a read lock on the database cache in method "
+                                        "GetNBDbOptionsCopyFromCache.");
+            return false;
+        }
+        CNimbraDbCache* cache = lock.GetNimbraDbCache();
+        if (cache == nullptr) {
+            LogServerMessage(kLogError,
+                             "Read lock was timed out during method GetNBDbOptionsCopyFromCache.");
+            return false;
+        }
+        return cache->GetProjectOptions().Clone(options);
+    } catch (...) {
+        CNBString text;
+        text.Format(300, "Exception encountered in %s for client %s.",
+                    "GetNBDbOptionsCopyFromCache", GetClientAddress().GetText());
+        LogServerMessage(kLogError, text.GetText());
+        return false;
+    }
 }
 
 bool CNBUserSession::GetHasEditRecordChanged() {

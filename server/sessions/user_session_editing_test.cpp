@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "common/log_test_support.h"
 #include "messages/edit/issue_edit_messages.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
@@ -87,12 +88,39 @@ TEST_F(UserSessionEditingTest, ARecordIsLoadedForEditingWithItsLockWhenToBeHad) 
     EXPECT_STREQ(holder.GetText(), adminName.GetText());
     EXPECT_FALSE(first->GetEditRecordLockInfo(holder, when));
     second->UnlockDbCache();
+    // Any record's lock, by record and kind, whoever holds it.
+    CNBString named;
+    CHVDateTime at;
+    EXPECT_TRUE(second->GetRecordLockInfo(issueId, kItemKindDefect, &named, &at));
+    EXPECT_STREQ(named.GetText(), adminName.GetText());
+    EXPECT_EQ(at.Compare(when, true), 0);
+    EXPECT_TRUE(first->GetRecordLockInfo(issueId, kItemKindDefect));
+    EXPECT_FALSE(second->GetRecordLockInfo(issueId, kItemKindUser, &named));
+    EXPECT_FALSE(second->GetRecordLockInfo(999999, kItemKindDefect, &named));
+    second->UnlockDbCache();
 
     first->SetEditingRecord(0, nullptr);
     EXPECT_FALSE(first->IsEditing());
     EXPECT_FALSE(LockedBy(issueId, kItemKindDefect, *first));
     second->UnlockDbCache();
     first->UnlockDbCache();
+}
+
+TEST_F(UserSessionEditingTest, TheOptionsAreCopiedUnderALockOfTheirOwn) {
+    auto session = LoggedOn(0, 0x11);
+    Cache().GetProjectOptions().SetNumber(kOptHyperlinkValidFor, 17);
+    CNBDbOptions copy;
+    ASSERT_TRUE(session->GetNBDbOptionsCopyFromCache(copy));
+    EXPECT_EQ(copy.GetNumber(kOptHyperlinkValidFor), 17);
+
+    // A project that is not loaded: no cache to read.
+    auto elsewhere = std::make_unique<CNBUserSession>();
+    elsewhere->SetServerDB(&m_db);
+    elsewhere->SetLoggedOnUser(kProjectId + 1, m_project.Users()[0], "login", "name");
+    nb_log_test::LogCapture log;
+    EXPECT_FALSE(elsewhere->GetNBDbOptionsCopyFromCache(copy));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 Unable to get a read lock on the database "
+                                                    "cache in method GetNBDbOptionsCopyFromCache."});
 }
 
 TEST_F(UserSessionEditingTest, AnInactiveUserIsLoadedWithoutItsLock) {
