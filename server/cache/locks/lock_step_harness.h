@@ -14,7 +14,6 @@
 // bounded (kWaitMs), so a broken interleaving fails the test instead of
 // hanging it.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,13 +30,22 @@ public:
     static constexpr int kWaitMs = 10000;
 
     NBLockStepHarness() {
-        Current() = this;
+        {
+            std::lock_guard<std::mutex> lock(Gate());
+            Current() = this;
+        }
         m_previous = SetCacheStepHook(&NBLockStepHarness::Reached);
     }
     ~NBLockStepHarness() {
         ReleaseAll();
+        {
+            // A thread of the code under test may reach a point as the test
+            // ends: it must be out of Stop before the harness goes.
+            std::unique_lock<std::mutex> lock(Gate());
+            Current() = nullptr;
+            GateChanged().wait(lock, [this] { return m_nInside == 0; });
+        }
         SetCacheStepHook(m_previous);
-        Current() = nullptr;
     }
     NBLockStepHarness(const NBLockStepHarness&) = delete;
     NBLockStepHarness& operator=(const NBLockStepHarness&) = delete;
@@ -81,14 +89,33 @@ private:
         int nPassed = 0;
     };
 
-    static std::atomic<NBLockStepHarness*>& Current() {
-        static std::atomic<NBLockStepHarness*> current{nullptr};
+    // Current and each harness's m_nInside are guarded by Gate.
+    static NBLockStepHarness*& Current() {
+        static NBLockStepHarness* current = nullptr;
         return current;
     }
+    static std::mutex& Gate() {
+        static std::mutex gate;
+        return gate;
+    }
+    static std::condition_variable& GateChanged() {
+        static std::condition_variable changed;
+        return changed;
+    }
     static void Reached(const char* point) {
-        if (NBLockStepHarness* harness = Current().load()) {
-            harness->Stop(point);
+        NBLockStepHarness* harness = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(Gate());
+            harness = Current();
+            if (harness == nullptr) {
+                return;
+            }
+            ++harness->m_nInside;
         }
+        harness->Stop(point);
+        std::lock_guard<std::mutex> lock(Gate());
+        --harness->m_nInside;
+        GateChanged().notify_all();
     }
     void Stop(const char* name) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -117,6 +144,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, Point> m_points;
     NBCacheStepHook m_previous = nullptr;
+    int m_nInside = 0;
 };
 
 // Fails the run when the scope it guards outlives its bound: a call that
