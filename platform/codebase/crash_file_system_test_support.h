@@ -183,7 +183,20 @@ public:
     // Failing mode: write point `point` answers its failure code (kErrOpen,
     // kErrWrite, kErrTruncate, kErrSync, kErrRename, kErrRemove) and changes
     // nothing; recording goes on.
-    void FailAt(uint64_t point) { m_nFailAt = point; }
+    void FailAt(uint64_t point) {
+        m_nFailAt = point;
+        m_nFailCount = 1;
+        m_bFull = false;
+    }
+    // A disk that is full from point `from` for `count` points: of those,
+    // the creates and the writes that extend a file fail as FailAt's do;
+    // writes over bytes a file has, truncations, syncs, renames and removes
+    // work.
+    void FillDisk(uint64_t from, uint64_t count) {
+        m_nFailAt = from;
+        m_nFailCount = count;
+        m_bFull = true;
+    }
     // A disk that lies: syncs of files whose path ends with `suffix` (every
     // file and directory when empty) answer kOk and make nothing durable.
     void LoseSyncs(std::string suffix) { m_optLostSuffix = std::move(suffix); }
@@ -351,8 +364,11 @@ private:
         return m_base.Exists(m_strRoot + "/" + rel) ? Adopt(rel) : 0;
     }
 
-    bool Failing(CNBCrashEvent& e) {
-        if (m_events.size() + 1 != m_nFailAt) {
+    // needsSpace: a create, or a write past the file's end.
+    bool Failing(CNBCrashEvent& e, bool needsSpace = false) {
+        const uint64_t point = m_events.size() + 1;
+        if (m_nFailAt == 0 || point < m_nFailAt || point >= m_nFailAt + m_nFailCount ||
+            (m_bFull && !needsSpace)) {
             return false;
         }
         e.m_bFailed = true;
@@ -377,6 +393,8 @@ private:
     std::vector<CNBCrashEvent> m_events;
     uint64_t m_nLastFile = 0;
     uint64_t m_nFailAt = 0;
+    uint64_t m_nFailCount = 0;
+    bool m_bFull = false;
     std::optional<std::string> m_optLostSuffix;
 };
 
@@ -395,7 +413,8 @@ public:
     int32_t WriteAt(uint64_t offset, const void* data, size_t size) override {
         CNBCrashEvent e = MakeCrashEvent(NBCrashOp::kWrite, m_nFile, m_strRel, "", offset);
         e.m_bytes.assign(static_cast<const char*>(data), size);
-        if (m_fs.Failing(e)) {
+        const int64_t had = m_real->Size();
+        if (m_fs.Failing(e, had < 0 || offset + size > static_cast<uint64_t>(had))) {
             return kErrWrite;
         }
         const int32_t rc = m_real->WriteAt(offset, data, size);
@@ -454,7 +473,7 @@ inline int32_t CNBRecordingFileSystem::Open(const std::string& path, NBOpenMode 
     }
     CNBCrashEvent e = known == 0 ? MakeCrashEvent(NBCrashOp::kCreate, m_nLastFile + 1, *rel)
                                  : MakeCrashEvent(NBCrashOp::kTruncate, known, *rel);
-    if (Failing(e)) {
+    if (Failing(e, true)) {
         return kErrOpen;
     }
     std::unique_ptr<CNBFile> real;

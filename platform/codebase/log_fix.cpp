@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -27,8 +28,13 @@ std::string Resolve(const std::string& logPath, const std::string& logged) {
 
 struct CTarget {
     std::unique_ptr<CNBFile> m_file;  // null: missing or another file now
-    bool m_bTouched = false;
 };
+
+// A FILE frame's id against the file's: frames of a file recreated or packed
+// since are not its own.
+bool SameFile(uint64_t logged, uint64_t onDisk) {
+    return logged == 0 || onDisk == 0 || logged == onDisk;
+}
 
 // Opens every file the log names, before anything is written, so that a
 // file that cannot be opened leaves all of them as they were.
@@ -51,7 +57,7 @@ int32_t OpenTargets(CNBFileSystem& fs, const std::string& logPath,
             return static_cast<int32_t>(got);
         }
         const uint64_t onDisk = got == static_cast<int64_t>(sizeof id) ? GetLe(id, 8) : 0;
-        if (frame.m_nValue != 0 && onDisk != 0 && onDisk != frame.m_nValue) {
+        if (!SameFile(frame.m_nValue, onDisk)) {
             target.m_file.reset();  // recreated or packed since: not these frames' file
         }
     }
@@ -194,6 +200,58 @@ int32_t FinishPackIntent(CNBFileSystem& fs, const std::string& dataPath) {
     return rc == kOk ? fs.SyncDirectory(DirectoryOf(path)) : rc;
 }
 
+namespace {
+
+// The first pass over a log: the committed transactions, each frame shown to
+// `visit` (which may stop the pass with a code).
+int32_t ReadCommitted(CNBFile& log, uint64_t salt, std::set<uint64_t>& committed,
+                      const std::function<int32_t(const CNBFrame&)>& visit) {
+    CNBLogReader reader(log, salt);
+    CNBFrame frame;
+    int32_t rc = kOk;
+    while ((rc = reader.Next(frame)) == 1) {
+        if (frame.m_type == NBFrameType::kCommit) {
+            committed.insert(frame.m_nTran);
+        }
+        const int32_t visited = visit(frame);
+        if (visited != kOk) {
+            return visited;
+        }
+    }
+    return rc < 0 ? rc : kOk;
+}
+
+// The second: every committed write and truncate onto the file `target`
+// gives for its number (none: passed by); `touched` gets each file written.
+int32_t ApplyCommitted(CNBFile& log, uint64_t salt, const std::set<uint64_t>& committed,
+                       const std::function<CNBFile*(uint32_t)>& target,
+                       std::set<CNBFile*>& touched) {
+    CNBLogReader reader(log, salt);
+    CNBFrame frame;
+    int32_t rc = kOk;
+    while ((rc = reader.Next(frame)) == 1) {
+        if ((frame.m_type != NBFrameType::kWrite && frame.m_type != NBFrameType::kTruncate) ||
+            committed.count(frame.m_nTran) == 0) {
+            continue;
+        }
+        CNBFile* file = target(frame.m_nFileNo);
+        if (file == nullptr) {
+            continue;
+        }
+        touched.insert(file);
+        const int32_t applied =
+            frame.m_type == NBFrameType::kWrite
+                ? file->WriteAt(frame.m_nValue, frame.m_strBytes.data(), frame.m_strBytes.size())
+                : file->Truncate(frame.m_nValue);
+        if (applied != kOk) {
+            return applied;
+        }
+    }
+    return rc < 0 ? rc : kOk;
+}
+
+}  // namespace
+
 int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     CNBLogHeader header;
     int32_t rc = ReadLogHeader(log, header);
@@ -203,28 +261,23 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     std::map<uint32_t, CNBFrame> files;
     std::set<uint64_t> committed;
     std::vector<std::vector<CNBPackFile>> packs;
-    {
-        CNBLogReader reader(log, header.m_nSalt);
-        CNBFrame frame;
-        while ((rc = reader.Next(frame)) == 1) {
-            if (frame.m_type == NBFrameType::kFile) {
-                files[frame.m_nFileNo] = frame;
-            } else if (frame.m_type == NBFrameType::kCommit) {
-                committed.insert(frame.m_nTran);
-            } else if (frame.m_type == NBFrameType::kPack) {
-                packs.emplace_back();
-                if (!DecodePackRecord(frame.m_strBytes, packs.back())) {
-                    return kErrData;
-                }
-                for (CNBPackFile& file : packs.back()) {
-                    file.m_strTemp = Resolve(path, file.m_strTemp);
-                    file.m_strTarget = Resolve(path, file.m_strTarget);
-                }
+    rc = ReadCommitted(log, header.m_nSalt, committed, [&](const CNBFrame& frame) {
+        if (frame.m_type == NBFrameType::kFile) {
+            files[frame.m_nFileNo] = frame;
+        } else if (frame.m_type == NBFrameType::kPack) {
+            packs.emplace_back();
+            if (!DecodePackRecord(frame.m_strBytes, packs.back())) {
+                return kErrData;
+            }
+            for (CNBPackFile& file : packs.back()) {
+                file.m_strTemp = Resolve(path, file.m_strTemp);
+                file.m_strTarget = Resolve(path, file.m_strTarget);
             }
         }
-        if (rc < 0) {
-            return rc;
-        }
+        return kOk;
+    });
+    if (rc != kOk) {
+        return rc;
     }
     // The packed files first: frames written before a pack name the old
     // files by id and so pass the new ones by.
@@ -237,39 +290,41 @@ int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log) {
     if (rc != kOk) {
         return rc;
     }
-    CNBLogReader reader(log, header.m_nSalt);
-    CNBFrame frame;
-    while ((rc = reader.Next(frame)) == 1) {
-        if ((frame.m_type != NBFrameType::kWrite && frame.m_type != NBFrameType::kTruncate) ||
-            committed.count(frame.m_nTran) == 0) {
-            continue;
-        }
-        auto it = targets.find(frame.m_nFileNo);
-        if (it == targets.end() || !it->second.m_file) {
-            continue;
-        }
-        CNBFile& file = *it->second.m_file;
-        it->second.m_bTouched = true;
-        int32_t applied =
-            frame.m_type == NBFrameType::kWrite
-                ? file.WriteAt(frame.m_nValue, frame.m_strBytes.data(), frame.m_strBytes.size())
-                : file.Truncate(frame.m_nValue);
-        if (applied != kOk) {
-            return applied;
-        }
+    std::set<CNBFile*> touched;
+    rc = ApplyCommitted(
+        log, header.m_nSalt, committed,
+        [&](uint32_t no) {
+            auto it = targets.find(no);
+            return it == targets.end() ? nullptr : it->second.m_file.get();
+        },
+        touched);
+    for (CNBFile* file : touched) {
+        rc = rc == kOk ? file->Sync() : rc;
     }
-    if (rc < 0) {
-        return rc;
-    }
-    for (auto& [no, target] : targets) {
-        if (target.m_bTouched) {
-            rc = target.m_file->Sync();
-            if (rc != kOk) {
-                return rc;
+    return rc == kOk ? WriteLogState(log, NBLogState::kRecovered) : rc;
+}
+
+int32_t ReplayFileFrames(CNBFile& log, uint64_t salt, const std::string& loggedPath,
+                         uint64_t fileId, CNBFile& target) {
+    std::set<uint64_t> committed;
+    std::set<uint32_t> numbers;  // a file named again after a rename gets another
+    int32_t rc = ReadCommitted(log, salt, committed, [&](const CNBFrame& frame) {
+        if (frame.m_type == NBFrameType::kFile && frame.m_strBytes == loggedPath) {
+            if (SameFile(frame.m_nValue, fileId)) {
+                numbers.insert(frame.m_nFileNo);
+            } else {
+                numbers.erase(frame.m_nFileNo);
             }
         }
+        return kOk;
+    });
+    if (rc != kOk) {
+        return rc;
     }
-    return WriteLogState(log, NBLogState::kRecovered);
+    std::set<CNBFile*> touched;
+    return ApplyCommitted(
+        log, salt, committed,
+        [&](uint32_t no) { return numbers.count(no) != 0 ? &target : nullptr; }, touched);
 }
 
 namespace {

@@ -19,7 +19,11 @@ namespace {
 class CNBLoggedFile : public CNBFile {
 public:
     explicit CNBLoggedFile(std::shared_ptr<CNBFileState> state) : m_state(std::move(state)) {}
-    ~CNBLoggedFile() override { Unlock(); }
+    ~CNBLoggedFile() override {
+        Unlock();
+        CNBLog& log = m_state->m_log;
+        log.Release(std::move(m_state));
+    }
 
     int64_t ReadAt(uint64_t offset, void* data, size_t size) override {
         return m_state->ReadAt(offset, data, size);
@@ -185,12 +189,6 @@ CNBFileState::CNBFileState(CNBLog& log, std::string path, std::unique_ptr<CNBFil
 }
 
 CNBFileState::~CNBFileState() {
-    if (!m_bOrphan && (m_committed.m_bChanged || m_bUnsynced)) {
-        // Callers flush before closing; this keeps committed bytes from being lost.
-        if (m_log.SyncLog() == kOk) {
-            WriteThrough(true);
-        }
-    }
     m_log.Unregister(this);
 }
 
@@ -585,19 +583,28 @@ int32_t CNBFileState::WriteSpilled() {
 }
 
 int32_t CNBFileState::WriteThrough(bool bSync) {
-    int32_t rc = WriteLayer(m_committed, [](uint64_t, const CPage& page, const char*& out) {
-        out = page.m_bytes.data() + page.m_nFrom;
-        return kOk;
-    });
-    if (rc != kOk) {
-        return rc;
+    int32_t rc = kOk;
+    if (bSync && m_bMarked && !m_bOrphan) {
+        // Older committed bytes first, the committed layer over them.
+        rc = m_log.ReplayFrames(m_strPath, *m_file);
+        m_nDiskSize = -1;
+        m_bUnsynced = true;
     }
-    if (!bSync || !m_bUnsynced) {
-        return kOk;
+    if (rc == kOk) {
+        rc = WriteLayer(m_committed, [](uint64_t, const CPage& page, const char*& out) {
+            out = page.m_bytes.data() + page.m_nFrom;
+            return kOk;
+        });
+    }
+    if (rc != kOk || !bSync || !m_bUnsynced) {
+        return rc;
     }
     rc = m_file->Sync();
     if (rc == kOk) {
         m_bUnsynced = false;
+        m_bMarked = false;
+    } else {
+        m_bMarked = true;
     }
     return rc;
 }
@@ -698,6 +705,29 @@ void CNBLog::Unregister(CNBFileState* state) {
     if (it != m_states.end() && it->second == state) {
         m_states.erase(it);
     }
+}
+
+void CNBLog::Release(std::shared_ptr<CNBFileState> state) {
+    if (state.use_count() > 1 || !m_file) {
+        return;
+    }
+    // Callers flush before closing; this keeps committed bytes from being lost.
+    if (state->NeedsWriting() && SyncLog() == kOk) {
+        state->WriteThrough(true);
+    }
+    if (state->NeedsWriting()) {
+        m_kept.push_back(std::move(state));
+    }
+}
+
+int32_t CNBLog::ReplayFrames(const std::string& path, CNBFile& file) {
+    char id[8] = {};
+    const int64_t got = file.ReadAt(kFileIdAt, id, sizeof id);
+    if (got < 0) {
+        return static_cast<int32_t>(got);
+    }
+    const uint64_t onDisk = got == static_cast<int64_t>(sizeof id) ? GetLe(id, 8) : 0;
+    return ReplayFileFrames(*m_file, m_nSalt, LoggedPath(path), onDisk, file);
 }
 
 void CNBLog::Orphan(const std::string& path) {
@@ -1001,37 +1031,45 @@ int32_t CNBLog::WriteDurable(const std::vector<CNBFileState*>& states) {
 }
 
 int32_t CNBLog::Restart() {
-    // The file stays: the next round writes over it from the start.
-    const uint64_t keep = KeepBytesOf(m_nKeepBytes, m_nLimit);
-    int32_t rc = kOk;
-    if (m_nAllocated > keep) {
-        rc = m_file->Truncate(keep);
-        m_nAllocated = keep;
-    }
-    m_nSalt = NewFileId();
-    m_nSeed = FrameSeed(m_nSalt);
-    if (rc == kOk) {
+    // The new salt is durable before the old round's frames are cut: a
+    // crash in between would otherwise replay a part of the round over
+    // tables that already hold all of it.
+    auto writeSalt = [this](uint64_t value) {
         std::string salt;
-        PutLe(salt, m_nSalt, 8);
-        rc = m_file->WriteAt(kLogSaltAt, salt.data(), salt.size());
+        PutLe(salt, value, 8);
+        return m_file->WriteAt(kLogSaltAt, salt.data(), salt.size());
+    };
+    const uint64_t newSalt = NewFileId();
+    int32_t rc = writeSalt(newSalt);
+    if (rc != kOk) {
+        // Still the old round, whose frames go on being read with the old salt.
+        if (writeSalt(m_nSalt) != kOk) {
+            m_bBroken = true;
+        }
+        return rc;
     }
-    // The new salt is synced with the checkpoint frame below.
+    rc = m_file->Sync();
+    if (rc != kOk) {
+        // Which salt the disk holds is not known now.
+        m_bBroken = true;
+        return rc;
+    }
+    m_nSalt = newSalt;
+    m_nSeed = FrameSeed(m_nSalt);
     m_nEnd = kLogHeaderSize;
     for (auto& [path, state] : m_states) {
         state->m_nFileNo = 0;
     }
-    if (rc == kOk) {
-        CNBFrame checkpoint;
-        checkpoint.m_type = NBFrameType::kCheckpoint;
-        rc = Append({checkpoint});
+    // The file stays: the next round writes over it from the start. A
+    // truncation that fails leaves old frames behind, which the new salt
+    // makes unreadable.
+    const uint64_t keep = KeepBytesOf(m_nKeepBytes, m_nLimit);
+    if (m_nAllocated > keep && m_file->Truncate(keep) == kOk) {
+        m_nAllocated = keep;
     }
-    if (rc == kOk) {
-        rc = SyncLog();
-    }
-    if (rc != kOk) {
-        m_bBroken = true;
-    }
-    return rc;
+    CNBFrame checkpoint;
+    checkpoint.m_type = NBFrameType::kCheckpoint;
+    return Append({checkpoint});
 }
 
 std::vector<CNBFileState*> CNBLog::All() {
@@ -1047,7 +1085,11 @@ int32_t CNBLog::Checkpoint() {
     if (rc != kOk || m_bTranActive || !Changed(false).empty()) {
         return rc;
     }
-    return Restart();
+    rc = Restart();
+    if (rc == kOk) {
+        m_kept.clear();  // every one written and synced above
+    }
+    return rc;
 }
 
 int32_t CNBLog::Close() {
@@ -1060,6 +1102,8 @@ int32_t CNBLog::Close() {
     }
     m_pFlush->Close();
     m_file.reset();
+    // Whatever they still hold is in the log, which is left for recovery.
+    m_kept.clear();
     return rc;
 }
 

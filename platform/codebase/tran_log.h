@@ -68,6 +68,11 @@ public:
     size_t PendingBytes() const { return m_pending.m_pages.size() * kViewPage; }
     bool HasCommitted() const { return m_committed.m_bChanged; }
     size_t CommittedBytes() const { return m_committed.m_pages.size() * kViewPage; }
+    // Committed bytes not known to be on disk: the log must keep them.
+    bool NeedsWriting() const {
+        return !m_bOrphan && (m_committed.m_bChanged || m_bUnsynced || m_bMarked);
+    }
+    bool Marked() const { return m_bMarked; }
 
     // The frames of the pending changes (FILE first when the log has not
     // named this file since it restarted).
@@ -86,7 +91,9 @@ public:
     // Renamed over or removed: forgets every change, later writes go nowhere.
     void Orphan();
     // Writes the committed changes to the file (the log must be durable up to
-    // them); bSync adds fdatasync.
+    // them); bSync adds fdatasync. A sync that fails marks the file: the
+    // kernel may have dropped what it was given, so the next synced write
+    // first writes this round's frames of the file again from the log.
     int32_t WriteThrough(bool bSync);
     // The log's number of the last unit whose changes the committed layer holds.
     uint64_t m_nCommittedLsn = 0;
@@ -133,6 +140,7 @@ private:
     CLayer m_pending;
     int64_t m_nDiskSize = -1;
     bool m_bUnsynced = false;  // written through since the last sync
+    bool m_bMarked = false;    // a sync failed since the log's last restart
 };
 
 class CNBLog {
@@ -187,6 +195,12 @@ public:
 
     void Register(CNBFileState* state);
     void Unregister(CNBFileState* state);
+    // The last view of a state went: its committed bytes are written now, or
+    // the log keeps the state (and a later open of the file finds it) until
+    // a checkpoint has written them.
+    void Release(std::shared_ptr<CNBFileState> state);
+    // Writes this round's committed frames of the file again onto it.
+    int32_t ReplayFrames(const std::string& path, CNBFile& file);
     void Orphan(const std::string& path);
     void Rekey(const std::string& from, const std::string& to);
     uint32_t NextFileNo() { return ++m_nLastFileNo; }
@@ -219,6 +233,7 @@ private:
     std::unique_ptr<CNBFile> m_file;
     std::unique_ptr<CNBFileSystem> m_fs;
     std::map<std::string, CNBFileState*> m_states;
+    std::vector<std::shared_ptr<CNBFileState>> m_kept;  // closed, with bytes still to write
     uint64_t m_nEnd = kLogHeaderSize;
     uint64_t m_nLsn = 0;
     std::shared_ptr<CNBGroupFlush> m_pFlush;
@@ -248,6 +263,10 @@ int32_t FinishPackIntent(CNBFileSystem& fs, const std::string& dataPath);
 // Replays one log (opened and locked by the caller) onto its files and marks
 // it recovered. kErrData: foreign or damaged header; I/O codes otherwise.
 int32_t ReplayLog(CNBFileSystem& fs, const std::string& path, CNBFile& log);
+// Replays the committed frames of one file (as the log names it, and with
+// this file id when both are known) from a live log onto `target`.
+int32_t ReplayFileFrames(CNBFile& log, uint64_t salt, const std::string& loggedPath,
+                         uint64_t fileId, CNBFile& target);
 
 // True when a log of the folder other than `except` is open and not held by
 // a live context.
