@@ -99,15 +99,7 @@ protected:
     // Bounded retries while the restarted servers come up; the client of
     // the last try.
     std::unique_ptr<CClient> LogOn(const std::string& user, const std::string& password) {
-        const auto deadline = std::chrono::steady_clock::now() + kLogonBound;
-        for (;;) {
-            auto client = std::make_unique<CClient>();
-            if (client->ConnectAndLogOn(m_servers.GetIssueServerPort(), user, password) ||
-                std::chrono::steady_clock::now() >= deadline) {
-                return client;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        return LogOnWithin(m_servers.GetIssueServerPort(), user, password, kLogonBound);
     }
     std::unique_ptr<CClient> LogOnAdmin() {
         return LogOn("Administrator", m_servers.GetAdminPassword());
@@ -173,8 +165,8 @@ protected:
             // A logon in the gap fails and leaves the issue server knowing
             // its account server gone.
             CClient early;
-            EXPECT_FALSE(early.ConnectAndLogOn(m_servers.GetIssueServerPort(), Login(0),
-                                               Password(0)));
+            EXPECT_FALSE(
+                early.ConnectAndLogOn(m_servers.GetIssueServerPort(), Login(0), Password(0)));
             ASSERT_TRUE(m_servers.RestartAccountServer());
         }
         const auto accepting = std::chrono::steady_clock::now();

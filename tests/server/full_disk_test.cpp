@@ -101,15 +101,7 @@ protected:
     }
 
     std::unique_ptr<CClient> LogOn(const std::string& user, const std::string& password) {
-        const auto deadline = std::chrono::steady_clock::now() + kLogonBound;
-        for (;;) {
-            auto client = std::make_unique<CClient>();
-            if (client->ConnectAndLogOn(m_servers.GetIssueServerPort(), user, password) ||
-                std::chrono::steady_clock::now() >= deadline) {
-                return client;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        return LogOnWithin(m_servers.GetIssueServerPort(), user, password, kLogonBound);
     }
     std::unique_ptr<CClient> LogOnAdmin() {
         return LogOn("Administrator", m_servers.GetAdminPassword());

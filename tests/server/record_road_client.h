@@ -8,10 +8,12 @@
 // wrong and the frame sizes of its exchanges; Send is the one exchange whose
 // refusal is an answer to look at, not a failure.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -428,5 +430,22 @@ private:
     std::function<void(const CNBRequest&)> m_answerObserver;
     std::vector<NBExchangeBytes> m_exchanges;
 };
+
+// Logs on, trying again (bounded) while restarted servers come up: the
+// project loading, the issue server announcing itself to the account
+// server again. The client of the last try.
+inline std::unique_ptr<CClient> LogOnWithin(int32_t port, const std::string& user,
+                                            const std::string& password,
+                                            std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        auto client = std::make_unique<CClient>();
+        if (client->ConnectAndLogOn(port, user, password) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return client;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 }  // namespace nb_record_road_client
