@@ -527,6 +527,11 @@ int32_t CHVServerAppInd::ReadServerPort() {
 
 bool CHVServerAppInd::CreateListeningSocket(int32_t port, const char* address, bool& createFailed) {
     createFailed = false;
+    // A stop that came during start-up: the port was never read, and a
+    // server on its way out takes no port at all.
+    if (m_bShuttingDown.load()) {
+        return false;
+    }
     if (!m_listenSocket.Create(port, SOCK_STREAM, 0, address)) {
         CNBString text;
         text.Assign("Error during Socket Create : ");

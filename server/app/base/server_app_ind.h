@@ -151,7 +151,8 @@ protected:
     virtual bool HasExistingServerDatabase() { return false; }
 
     // The listening socket: created and listening on the port, or false
-    // with the socket's error logged (the texts of the start-up).
+    // with the socket's error logged (the texts of the start-up); false
+    // without a word once a shutdown has begun.
     bool CreateListeningSocket(int32_t port, const char* address, bool& createFailed);
     void CloseListeningSocket();
     // After the shutdown's work: the stop code and the end of the loop.

@@ -8,9 +8,11 @@
 
 #include "common/log_test_support.h"
 #include "common/registry/program_keys.h"
+#include "common/wire/socket.h"
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
 #include "server/app/base/server_app_ind.h"
+#include "tests/support/free_port.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_app_settings_test {
@@ -23,6 +25,9 @@ const SNBServerAppNames kTestNames = {
 
 class CTestServerApp : public CHVConfigurableServerDbServerAppInd {
 public:
+    using CHVServerAppInd::BeginShutdown;
+    using CHVServerAppInd::CloseListeningSocket;
+    using CHVServerAppInd::CreateListeningSocket;
     CTestServerApp() : CHVConfigurableServerDbServerAppInd(kTestNames) { GetRegistry().Load(); }
     void Shutdown(bool) override {}
     bool QueueMailMessage(CNBMailMessage&) override { return false; }
@@ -57,6 +62,22 @@ protected:
 }  // namespace nb_server_app_settings_test
 
 using namespace nb_server_app_settings_test;
+
+// A stop during start-up comes before the port is read: the fallback port
+// must not be taken on the way out.
+TEST_F(ServerAppSettingsTest, AServerThatIsStoppingListensOnNoPort) {
+    CTestServerApp app;
+    bool failed = true;
+    const int port = NBFreeLoopbackPort();
+    ASSERT_TRUE(app.CreateListeningSocket(port, "127.0.0.1", failed));
+    app.CloseListeningSocket();
+    ASSERT_TRUE(app.BeginShutdown());
+    EXPECT_FALSE(app.CreateListeningSocket(port, "127.0.0.1", failed));
+    EXPECT_FALSE(failed);
+    CNBSocket probe;
+    ASSERT_TRUE(probe.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
+    EXPECT_FALSE(probe.Connect("127.0.0.1", port));
+}
 
 TEST_F(ServerAppSettingsTest, ServerPortTakesTheRebootValueOrFallsBackTo99) {
     const struct {
