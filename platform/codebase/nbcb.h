@@ -184,6 +184,18 @@ private:
     uint64_t m_nLsn = 0;
 };
 CNBLogMark code4logMark(Code4* c4);
+// When the log is checkpointed at a commit (its pages written to the table
+// files, then it starts again from its head): once it passes `bytes`, or
+// once its oldest frame is `seconds` old (0: no age). 64 MB and no age until
+// set. kErrTran without a log; a bound under 64 KB is taken as 64 KB.
+int32_t code4logLimits(Code4* c4, uint64_t bytes, uint32_t seconds);
+// The log's own counts since code4logCreate.
+struct CNBLogCounts {
+    uint64_t m_nBytesWritten = 0;  // frames appended, in bytes
+    uint64_t m_nLargest = 0;       // the longest the log grew, in bytes
+    uint64_t m_nCheckpoints = 0;   // restarts from the head
+};
+CNBLogCounts code4logCounts(const Code4* c4);
 // Repairs the tables from the unfinished logs of the folder of argv[2]
 // (argv: "main", "-log", path), oldest first: 0 done, 1 bad arguments, 2 the
 // log is missing or unreadable, 3 its header is foreign or damaged, 4 an I/O

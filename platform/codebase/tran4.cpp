@@ -148,6 +148,23 @@ int32_t CNBLogMark::Wait() const {
     return m_pFlush == nullptr ? kOk : m_pFlush->WaitDurable(m_nLsn);
 }
 
+int32_t code4logLimits(Code4* c4, uint64_t bytes, uint32_t seconds) {
+    if (c4 == nullptr) {
+        return kErrParam;
+    }
+    CNBLog* log = c4->m_pLog.get();
+    if (log == nullptr) {
+        return Fail(c4, kErrTran);
+    }
+    log->m_nLimit = std::max<uint64_t>(bytes, 64u << 10);
+    log->m_nMaxAgeMicros = static_cast<uint64_t>(seconds) * 1000000u;
+    return kOk;
+}
+
+CNBLogCounts code4logCounts(const Code4* c4) {
+    return c4 != nullptr && c4->m_pLog ? c4->m_pLog->m_counts : CNBLogCounts{};
+}
+
 namespace tran4_bulk {
 
 void SetDirect(const std::vector<CNBFileState*>& states, bool on) {

@@ -836,8 +836,13 @@ int32_t CNBLog::Append(const std::vector<CNBFrame>& frames, std::vector<uint64_t
         m_nAllocated = std::min(m_nAllocated, m_nEnd);
         return rc;
     }
+    if (m_nEnd == kLogHeaderSize) {
+        m_nRoundStart = NowMicros();
+    }
     m_nLsn = lsn;
     m_nEnd += written;
+    m_counts.m_nBytesWritten += written;
+    m_counts.m_nLargest = std::max(m_counts.m_nLargest, m_nEnd);
     m_pFlush->Appended(m_nLsn);
     return kOk;
 }
@@ -926,8 +931,15 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
     if (committed > m_nCommittedBound) {
         rc = WriteThrough(All(), false);
     }
-    if (rc == kOk && !m_bTranActive && m_nEnd > m_nLimit) {
+    if (rc == kOk && !m_bTranActive && CheckpointDue()) {
+        const uint64_t before = m_counts.m_nCheckpoints;
         rc = Checkpoint();
+        if (m_counts.m_nCheckpoints == before) {
+            // Not now (a write that fails, changes still pending): not at
+            // every commit either.
+            m_nRetryEnd = m_nEnd + m_nLimit / 8;
+            m_nRetryAt = NowMicros() + 1000000u;
+        }
     }
     return rc;
 }
@@ -1080,6 +1092,17 @@ std::vector<CNBFileState*> CNBLog::All() {
     return out;
 }
 
+bool CNBLog::CheckpointDue() const {
+    if (m_nEnd > m_nLimit && m_nEnd >= m_nRetryEnd) {
+        return true;
+    }
+    if (m_nMaxAgeMicros == 0) {
+        return false;
+    }
+    const uint64_t now = NowMicros();
+    return now - m_nRoundStart >= m_nMaxAgeMicros && now >= m_nRetryAt;
+}
+
 int32_t CNBLog::Checkpoint() {
     int32_t rc = WriteThrough(All(), true);
     if (rc != kOk || m_bTranActive || !Changed(false).empty()) {
@@ -1088,6 +1111,7 @@ int32_t CNBLog::Checkpoint() {
     rc = Restart();
     if (rc == kOk) {
         m_kept.clear();  // every one written and synced above
+        ++m_counts.m_nCheckpoints;
     }
     return rc;
 }

@@ -33,6 +33,7 @@
 #include "platform/codebase/file_system.h"
 #include "platform/codebase/group_flush.h"
 #include "platform/codebase/log_format.h"
+#include "platform/codebase/nbcb.h"
 
 namespace nbcb::internal {
 
@@ -181,6 +182,8 @@ public:
     // Committed changes written and synced everywhere, then the log restarted;
     // only between transactions.
     int32_t Checkpoint();
+    // Past the size or the age a commit checkpoints at.
+    bool CheckpointDue() const;
     // Checkpoint and state clean; the log is released.
     int32_t Close();
     void EndDirect();
@@ -211,6 +214,8 @@ public:
     bool m_bBroken = false;      // a log sync failed: writes refused until started again
     bool m_bNeedsRecovery = false;
     uint64_t m_nLimit = kLogLimit;  // checkpoint past this size at a commit boundary
+    uint64_t m_nMaxAgeMicros = 0;   // or once the round is this old (0: never)
+    CNBLogCounts m_counts;
     // The file grows by zeros written ahead of the tail, so that a commit's
     // sync rewrites blocks the file holds and has no size to record (space
     // reserved with fallocate would not do: the first write into it changes
@@ -241,9 +246,12 @@ private:
     uint64_t m_nSpillTran = 0;  // the open transaction's id once it has spilled
     uint32_t m_nLastFileNo = 0;
     uint64_t m_nSalt = 0;
-    uint32_t m_nSeed = 0;       // FrameSeed(m_nSalt)
-    uint64_t m_nAllocated = 0;  // the file's size: zeros or old rounds past m_nEnd
-    std::string m_strFrames;    // Append's buffer, kept up to kFrameBufferKeep
+    uint32_t m_nSeed = 0;        // FrameSeed(m_nSalt)
+    uint64_t m_nAllocated = 0;   // the file's size: zeros or old rounds past m_nEnd
+    uint64_t m_nRoundStart = 0;  // when this round's first frame came, in microseconds
+    uint64_t m_nRetryEnd = 0;    // a checkpoint that could not restart: the next past here
+    uint64_t m_nRetryAt = 0;     // or after this moment, by age
+    std::string m_strFrames;     // Append's buffer, kept up to kFrameBufferKeep
 };
 
 std::string EncodePackRecord(const std::vector<CNBPackFile>& files);

@@ -572,6 +572,41 @@ TEST_F(TranTest, LogRestartsPastItsLimitAndKeepsEveryCommit) {
     EXPECT_EQ(rows.back(), "200|a200|" + std::string(500, 'm') + "|");
 }
 
+// The bounds a caller sets: past the size, and once the oldest frame is as
+// old as the age, a commit checkpoints; the counts say what the log wrote.
+TEST_F(TranTest, TheLogCheckpointsAtTheBoundsItIsGivenAndCountsWhatItWrote) {
+    CDb db(m_strDir);
+    EXPECT_EQ(code4logLimits(&db.m_c4, 1u << 20, 0), kErrTran);
+    ASSERT_EQ(db.CreateLog(), kOk);
+    ASSERT_EQ(code4logLimits(&db.m_c4, 64u << 10, 0), kOk);
+    DATA4* a = db.Table("DEFECTS");
+    ASSERT_NE(a, nullptr);
+    auto commit = [&](int id) {
+        code4tranStart(&db.m_c4);
+        Append(a, id, "a" + std::to_string(id), std::string(500, 'm'));
+        return code4tranCommit(&db.m_c4);
+    };
+    for (int id = 1; id <= 300; ++id) {
+        ASSERT_EQ(commit(id), kOk) << id;
+    }
+    CNBLogCounts counts = code4logCounts(&db.m_c4);
+    EXPECT_GE(counts.m_nBytesWritten, 300u * 500u);
+    EXPECT_GE(counts.m_nCheckpoints, 2u);
+    // One unit past the bound at most, before its commit checkpoints.
+    EXPECT_LE(counts.m_nLargest, (64u << 10) + (16u << 10));
+
+    // By age: a commit within the second leaves the log, one after it does not.
+    ASSERT_EQ(code4logLimits(&db.m_c4, 1u << 30, 1), kOk);
+    ASSERT_EQ(commit(301), kOk);
+    const uint64_t before = code4logCounts(&db.m_c4).m_nCheckpoints;
+    ASSERT_EQ(commit(302), kOk);
+    EXPECT_EQ(code4logCounts(&db.m_c4).m_nCheckpoints, before);
+    ::usleep(1100 * 1000);
+    ASSERT_EQ(commit(303), kOk);
+    EXPECT_EQ(code4logCounts(&db.m_c4).m_nCheckpoints, before + 1);
+    EXPECT_EQ(Rows(a).size(), 303u);
+}
+
 // Frames written before a pack name the old files: recovery applies only
 // those written to the packed ones.
 TEST_F(TranTest, PackUnderTheLogThenCrashKeepsThePackedTableAndLaterCommits) {

@@ -26,6 +26,7 @@
 #include "server/app/mail/mapi_mail.h"
 #include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "server/codebase/cb_db_connection.h"
 #include "server/database/connection_pool.h"
 #include "server/database/server_db_host.h"
 #include "server/rdbms/qt_db_connection.h"
@@ -708,6 +709,18 @@ void CNBServerApp::GetNativeServerDbFolder(CNBString& target) {
     m_pServerDb->GetDefaultServerDbDirectory(target);
 }
 
+void CNBServerApp::ApplyLogBounds() {
+    int32_t megabytes = 0;
+    int32_t minutes = 0;
+    const uint64_t bytes = ReadNumberSetting("CodeBaseLogLimitMB", megabytes) && megabytes > 0
+                               ? static_cast<uint64_t>(megabytes) << 20
+                               : CCbDbConnection::GetLogBoundBytes();
+    const uint32_t seconds = ReadNumberSetting("CodeBaseLogMaxAgeMinutes", minutes) && minutes >= 0
+                                 ? static_cast<uint32_t>(minutes) * 60
+                                 : CCbDbConnection::GetLogBoundSeconds();
+    CCbDbConnection::SetLogBounds(bytes, seconds);
+}
+
 bool CNBServerApp::PerformInitialization() {
     if (CHVServerAppInd::IsShuttingDown()) {
         return false;
@@ -734,6 +747,7 @@ bool CNBServerApp::PerformInitialization() {
         }
         GetFailedLogonDelay().LoadSetting(GetRegistry());
         nb_user_session::SetMaxAttachmentBytes(nb_user_session::ReadMaxAttachmentBytes());
+        ApplyLogBounds();
         m_strTempFolder = PrepareTempFolder(NBNimbraHome());
         m_sessionMgr.InstallAsCacheSessionRoad();
         CServerDbLocation location;

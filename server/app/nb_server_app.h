@@ -56,6 +56,9 @@ public:
     bool ReadKeyholmAddressAndPort(int32_t& port, CNBString& address);
     void GetKeyholmAddress(CNBString& address, int32_t& port);
     int16_t ReadMaxCodeBaseProjects();
+    // "CodeBaseLogLimitMB" and "CodeBaseLogMaxAgeMinutes": when the logs of
+    // the native databases opened from now on are checkpointed.
+    void ApplyLogBounds();
     void ProcessServerUserUpdates();
     // A connection that finds the account server down announces the issue
     // server again at once rather than waiting for the maintenance pass, at

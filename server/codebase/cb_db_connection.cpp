@@ -1,5 +1,6 @@
 #include "server/codebase/cb_db_connection.h"
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -103,6 +104,24 @@ bool CCbDbConnection::Initialize(const char* directory, bool readOnly) {
     }
 }
 
+namespace {
+std::atomic<uint64_t> g_nLogBoundBytes{64ull << 20};
+std::atomic<uint32_t> g_nLogBoundSeconds{600};
+}  // namespace
+
+void CCbDbConnection::SetLogBounds(uint64_t bytes, uint32_t seconds) {
+    g_nLogBoundBytes.store(bytes);
+    g_nLogBoundSeconds.store(seconds);
+}
+
+uint64_t CCbDbConnection::GetLogBoundBytes() {
+    return g_nLogBoundBytes.load();
+}
+
+uint32_t CCbDbConnection::GetLogBoundSeconds() {
+    return g_nLogBoundSeconds.load();
+}
+
 bool CCbDbConnection::OpenTransactionLog() {
     nbcb::Code4& c4 = *m_pCode4;
     CNBString folder(m_strText);
@@ -134,6 +153,7 @@ bool CCbDbConnection::OpenTransactionLog() {
             LogCreateFailure(activeLog);
             return false;
         }
+        nbcb::code4logLimits(&c4, GetLogBoundBytes(), GetLogBoundSeconds());
         return true;
     } catch (...) {
         c4.m_bSafety = true;

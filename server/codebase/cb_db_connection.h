@@ -90,6 +90,12 @@ public:
     // The context the native tables open their files on.
     nbcb::Code4& GetCode4() { return *m_pCode4; }
 
+    // The size and age at which every log opened later is checkpointed
+    // while its server runs (64 MB and 10 minutes until set).
+    static void SetLogBounds(uint64_t bytes, uint32_t seconds);
+    static uint64_t GetLogBoundBytes();
+    static uint32_t GetLogBoundSeconds();
+
 private:
     bool OpenTransactionLog();
     void LogCreateFailure(const CNBString& activeLog);

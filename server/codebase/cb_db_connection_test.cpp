@@ -17,6 +17,7 @@
 #include "common/log_test_support.h"
 #include "platform/codebase/crash_file_system_test_support.h"
 #include "platform/codebase/nbcb.h"
+#include "platform/codebase/tran_log.h"
 #include "server/tables/connection_types.h"
 #include "server/tables/current_db_connection_mgr.h"
 #include "tests/support/temp_folder.h"
@@ -154,6 +155,21 @@ TEST_F(CbDbConnectionTest, EngineSettingsFollowTheConnectionKind) {
     EXPECT_EQ(reader.GetCode4().m_nCompatibility, 3);
     EXPECT_EQ(reader.GetCode4().m_nLockAttempts, 30);
     EXPECT_EQ(reader.GetCode4().m_nMemExpand, 1);
+}
+
+// The bounds set for the server reach every log opened after.
+TEST_F(CbDbConnectionTest, LogsOpenedLaterAreCheckpointedAtTheBoundsSet) {
+    const uint64_t bytes = CCbDbConnection::GetLogBoundBytes();
+    const uint32_t seconds = CCbDbConnection::GetLogBoundSeconds();
+    EXPECT_EQ(bytes, 64u << 20);
+    EXPECT_EQ(seconds, 600u);
+    CCbDbConnection::SetLogBounds(8u << 20, 90);
+    CCbDbConnection connection;
+    const bool opened = connection.Initialize(m_strDir.c_str(), false);
+    CCbDbConnection::SetLogBounds(bytes, seconds);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(connection.GetCode4().m_pLog->m_nLimit, 8u << 20);
+    EXPECT_EQ(connection.GetCode4().m_pLog->m_nMaxAgeMicros, 90u * 1000000u);
 }
 
 TEST_F(CbDbConnectionTest, RefusedInitialisationsLogTheirSentence) {
