@@ -183,6 +183,54 @@ CNimbraDbCache* CNBUserSession::GetNimbraDbCacheWithoutLockOrRefuse(CNBRequestRe
     return cache;
 }
 
+CNimbraDbCache* CNBUserSession::BeginEditedSave(CNBRequestResponse& response,
+                                                const SEditedSave& kind) {
+    if ((kind.refusedWithoutRight && kind.refusedWithoutRight(response)) ||
+        !kind.findEdited(response)) {
+        return nullptr;
+    }
+    if (kind.bNeedsEditLock && !HoldsEditRecordLock()) {
+        nb_user_session::Refuse(response, 5, nb_user_session::kInsufficientRightsText);
+        return nullptr;
+    }
+    CNimbraDbCache* cache = kind.bLockedCache ? GetNimbraDbCache() : GetNimbraDbCacheWithoutLock();
+    if (cache == nullptr) {
+        nb_user_session::Refuse(response, kind.nNoCacheStatus, kind.pszNoCacheText);
+    }
+    return cache;
+}
+
+std::unique_ptr<CNBRequestResponse> CNBUserSession::SaveEditedConfiguration(
+    CNBRequest& request, const SEditedSave& kind) {
+    auto response = StartResponse<CNBRequestResponse>(request);
+    try {
+        CNimbraDbCache* cache = BeginEditedSave(*response, kind);
+        if (cache == nullptr) {
+            return response;
+        }
+        const int32_t code = kind.save(*cache);
+        ProcessChangeNotificationsForNonWebSession();
+        if (code != 0) {
+            RefuseSaveResult(*response, code);
+        }
+        kind.endEditing();
+    } catch (...) {
+        LogHandlerException(kind.pszHandler);
+        nb_user_session::Refuse(*response, 16, nb_user_session::kProcessingErrorText);
+    }
+    return response;
+}
+
+std::function<bool(CNBRequestResponse&)> CNBUserSession::RightCheck(int32_t right) const {
+    return [this, right](CNBRequestResponse& response) {
+        if (HasSecurityRight(right)) {
+            return false;
+        }
+        nb_user_session::Refuse(response, 5, nb_user_session::kInsufficientRightsText);
+        return true;
+    };
+}
+
 // ------------------------------------------------------------ user and rights
 
 void CNBUserSession::SetLoggedOnUser(int32_t databaseId, int32_t userRecordId,

@@ -150,6 +150,34 @@ public:
     // response refused 12 when the project has no cache.
     CNimbraDbCache* GetNimbraDbCacheWithoutLockOrRefuse(CNBRequestResponse& response);
 
+    // The save of an edited configuration, one road for every kind: the
+    // right, the session's edit object, the edit lock where the kind takes
+    // one and the cache, each with its refusal; then the kind's save, the
+    // change notifications, the save's answer and the end of the editing.
+    // A row per kind says what differs.
+    struct SEditedSave {
+        const char* pszHandler = "";  // for the log
+        // Refuses and answers true without the right; null: checked before.
+        std::function<bool(CNBRequestResponse&)> refusedWithoutRight;
+        // Refuses and answers false when the session edits no such object.
+        std::function<bool(CNBRequestResponse&)> findEdited;
+        // A copy opened while another session held the lock is only viewed.
+        bool bNeedsEditLock = true;
+        bool bLockedCache = false;  // the cache under the session's lock
+        uint8_t nNoCacheStatus = 12;
+        const char* pszNoCacheText = "";
+        std::function<int32_t(CNimbraDbCache&)> save;
+        std::function<void()> endEditing;  // saved or not: the cache gave the lock back
+    };
+    // The opening steps alone: the cache once they all passed, else null
+    // with the response refused.
+    CNimbraDbCache* BeginEditedSave(CNBRequestResponse& response, const SEditedSave& kind);
+    // The whole road, for the kinds whose save ends as most do.
+    std::unique_ptr<CNBRequestResponse> SaveEditedConfiguration(CNBRequest& request,
+                                                                const SEditedSave& kind);
+    // A row's right check: status 5 with the insufficient-rights text.
+    std::function<bool(CNBRequestResponse&)> RightCheck(int32_t right) const;
+
     // The session user's record in the cache (read-locked); null when not
     // logged on or not found.
     CUser* GetCurrentUser();

@@ -350,18 +350,19 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditCustomFields(
         }
         CNBString text;
         uint8_t status = 0;
-        CNBFieldDefinitionListEditObj* fields =
-            GetCustomFieldListForEdit(kCustomFieldOwnerDefect, text, status, nullptr, nullptr);
-        if (fields == nullptr) {
-            Refuse(*response, status, text.GetText());
-            return response;
-        }
-        // A copy opened while another session held the lock is only to be looked at.
-        if (!HoldsEditRecordLock()) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
-        }
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLockOrRefuse(*response);
+        CNBFieldDefinitionListEditObj* fields = nullptr;
+        SEditedSave kind;
+        kind.findEdited = [&](CNBRequestResponse& refused) {
+            fields =
+                GetCustomFieldListForEdit(kCustomFieldOwnerDefect, text, status, nullptr, nullptr);
+            if (fields != nullptr) {
+                return true;
+            }
+            Refuse(refused, status, text.GetText());
+            return false;
+        };
+        kind.pszNoCacheText = kDatabaseErrorText;
+        CNimbraDbCache* cache = BeginEditedSave(*response, kind);
         if (cache == nullptr) {
             return response;
         }

@@ -344,6 +344,35 @@ TEST_P(FieldConfigSavesTest, WholeRelationshipSaveStoresTheListAndEndsTheLock) {
     EXPECT_FALSE(stored->IsChildAllowed(0, 1));
 }
 
+// The saves of an edited configuration share their opening steps: without
+// an edit of their own kind they answer 7 with no text, and touch no lock.
+TEST_P(FieldConfigSavesTest, ASaveWithoutItsEditIsRefusedAndLeavesTheLocksAlone) {
+    std::unique_ptr<CNBUserSession> ada = LoggedOn(m_project.AdaId(), 0x11, true);
+    std::unique_ptr<CNBUserSession> bob = LoggedOn(m_project.BobId(), 0x22, true);
+    CNBRequestLoadEditFieldDefaultList load;
+    load.m_nFieldGroup = kFieldGroupGeneral;
+    ASSERT_EQ(ada->HandleRequest(load)->GetStatus(), 0);
+    const std::vector<std::unique_ptr<CNBRequest>> saves = [] {
+        std::vector<std::unique_ptr<CNBRequest>> list;
+        list.push_back(std::make_unique<CNBRequestSaveEditFieldDefaultList>());
+        list.push_back(std::make_unique<CNBRequestSaveEditFieldRelationships>());
+        return list;
+    }();
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save->GetType());
+        for (CNBUserSession* session : {ada.get(), bob.get()}) {
+            if (session == ada.get() && save->GetType() == kMsgTypeSaveEditFieldDefaultList) {
+                continue;  // ada edits those
+            }
+            std::unique_ptr<CNBRequestResponse> answer = session->HandleRequest(*save);
+            EXPECT_EQ(answer->GetStatus(), 7);
+            EXPECT_STREQ(answer->GetMessageText().GetText(), "");
+        }
+    }
+    EXPECT_FALSE(TakesFieldDefaults(*bob)) << "ada's edit still holds them";
+    EXPECT_TRUE(TakesRelationships(*bob));
+}
+
 NB_BOTH_BACK_ENDS(FieldConfigSavesTest);
 
 }  // namespace

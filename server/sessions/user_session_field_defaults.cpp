@@ -251,40 +251,23 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleUpdateFieldDefaultList
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditFieldDefaultListRequest(
     CNBRequest& request) {
-    auto response = StartResponse<CNBRequestResponse>(request);
-    try {
-        if (!HasSecurityRight(119)) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
+    SEditedSave kind;
+    kind.pszHandler = "HandleSaveEditFieldDefaultListRequest";
+    kind.refusedWithoutRight = RightCheck(119);
+    kind.findEdited = [this](CNBRequestResponse& response) {
+        if (GetEditedFieldDefaults() != nullptr) {
+            return true;
         }
-        CNBFieldDefinitionListEditObj* edited = GetEditedFieldDefaults();
-        if (edited == nullptr) {
-            Refuse(*response, 7);
-            return response;
-        }
-        // Opened while another session held the lock: it can only be viewed.
-        if (!HoldsEditRecordLock()) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
-        }
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
-        if (cache == nullptr) {
-            Refuse(*response, 12);
-            return response;
-        }
-        const int32_t code = cache->SaveFieldDefinitionList(
-            kItemKindDefect, edited, kSettingsOnlyMode, GetSessionID(), kFieldDefaultsLock, -1);
-        ProcessChangeNotificationsForNonWebSession();
-        if (code != 0) {
-            RefuseSaveResult(*response, code);
-        }
-        // Saved or not, the editing ends: the cache has given the lock back.
-        SetEditingObject(0, 0, false);
-    } catch (...) {
-        LogHandlerException("HandleSaveEditFieldDefaultListRequest");
-        Refuse(*response, 16, kProcessingErrorText);
-    }
-    return response;
+        Refuse(response, 7);
+        return false;
+    };
+    kind.save = [this](CNimbraDbCache& cache) {
+        return cache.SaveFieldDefinitionList(kItemKindDefect, GetEditedFieldDefaults(),
+                                             kSettingsOnlyMode, GetSessionID(), kFieldDefaultsLock,
+                                             -1);
+    };
+    kind.endEditing = [this] { SetEditingObject(0, 0, false); };
+    return SaveEditedConfiguration(request, kind);
 }
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleCancelWebEditFieldDefaultsList(

@@ -307,13 +307,20 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditNBDbOptions(CN
     auto response = StartResponse<CNBRequestResponse>(request);
     try {
         CNBDbOptions* options = nullptr;
-        if (!HasSecurityRight(kOptionsRight)) {
-            Refuse(*response, 5, kInsufficientRightsText);
-        } else if ((options = GetEditedOptions()) == nullptr) {
-            Refuse(*response, 7, kObjectNotFoundText);
-        } else if (CNimbraDbCache* cache = GetNimbraDbCache(); cache == nullptr) {
-            Refuse(*response, 106);
-        } else {
+        SEditedSave kind;
+        kind.refusedWithoutRight = RightCheck(kOptionsRight);
+        kind.findEdited = [&](CNBRequestResponse& refused) {
+            options = GetEditedOptions();
+            if (options != nullptr) {
+                return true;
+            }
+            Refuse(refused, 7, kObjectNotFoundText);
+            return false;
+        };
+        kind.bNeedsEditLock = false;  // the options sheet saves without a record lock
+        kind.bLockedCache = true;
+        kind.nNoCacheStatus = 106;
+        if (CNimbraDbCache* cache = BeginEditedSave(*response, kind); cache != nullptr) {
             CNBString problems;
             if (!options->Validate(problems, &cache->GetEmailTemplates())) {
                 // Nothing saved; the sheet stays open for the correction.

@@ -613,39 +613,24 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleAddFieldRelationshipsR
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleSaveEditFieldRelationshipsRequest(
     CNBRequest& request) {
-    auto response = StartResponse<CNBRequestResponse>(request);
-    try {
-        if (!HasSecurityRight(105)) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
+    SEditedSave kind;
+    kind.pszHandler = "HandleSaveFieldRelationshipsRequest";
+    kind.refusedWithoutRight = RightCheck(105);
+    kind.findEdited = [this](CNBRequestResponse& response) {
+        if (GetEditedRelationships() != nullptr) {
+            return true;
         }
-        CRelationalFieldRecordList* relationships = GetEditedRelationships();
-        if (relationships == nullptr) {
-            Refuse(*response, 7);
-            return response;
-        }
-        // Opened while another session held the lock: it can only be viewed.
-        if (!HoldsEditRecordLock()) {
-            Refuse(*response, 5, kInsufficientRightsText);
-            return response;
-        }
-        CNimbraDbCache* cache = GetNimbraDbCacheWithoutLock();
-        if (cache == nullptr) {
-            Refuse(*response, 12);
-            return response;
-        }
-        const int32_t code = cache->SaveFieldRelationships(relationships, GetSessionID());
-        ProcessChangeNotificationsForNonWebSession();
-        if (code != 0) {
-            RefuseSaveResult(*response, code);
-        }
+        Refuse(response, 7);
+        return false;
+    };
+    kind.save = [this](CNimbraDbCache& cache) {
+        return cache.SaveFieldRelationships(GetEditedRelationships(), GetSessionID());
+    };
+    kind.endEditing = [this] {
         m_pEditingRelationship.reset();
         SetEditingObject(0, 0, false);
-    } catch (...) {
-        LogHandlerException("HandleSaveFieldRelationshipsRequest");
-        Refuse(*response, 16, kProcessingErrorText);
-    }
-    return response;
+    };
+    return SaveEditedConfiguration(request, kind);
 }
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleCancelEditFieldRelationshipsRequest(
