@@ -42,6 +42,9 @@ constexpr auto kLogonBound = std::chrono::seconds(60);
 // New logons after the account server accepts again: within about a second
 // (two under the sanitizers on a busy machine).
 constexpr auto kLogonAfterAccountServerBound = std::chrono::seconds(5);
+// The project open after the restarted issue server listens: within a
+// second for this load; the bound is many times that, to judge no speed.
+constexpr auto kProjectOpenAfterListeningBound = std::chrono::seconds(10);
 
 enum class NBVictim { kIssueServer, kAccountServer };
 
@@ -161,6 +164,9 @@ protected:
         if (victim == NBVictim::kIssueServer) {
             m_servers.Restart();
             ASSERT_TRUE(m_servers.IsRunning()) << m_servers.Output();
+            std::cerr << "the project was open " << m_servers.GetLoadAfterListening().count()
+                      << " ms after the issue server listened\n";
+            EXPECT_LT(m_servers.GetLoadAfterListening(), kProjectOpenAfterListeningBound);
         } else {
             // A logon in the gap fails and leaves the issue server knowing
             // its account server gone.

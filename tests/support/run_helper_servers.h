@@ -88,9 +88,12 @@ public:
             const size_t from = local + localLine.size();
             m_strLocalAdminPassword = said.substr(from, said.find('\n', from) - from);
         }
+        const auto listening = std::chrono::steady_clock::now();
         m_bListening = said.find("The issue server listens on 127.0.0.1:" +
                                  std::to_string(m_nIssueServerPort) + ".") != std::string::npos &&
                        WaitForStatus("Project 1 [Default]: load status 3\n");
+        m_loadAfterListening = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - listening);
     }
     // The interrupt the helper's Ctrl-C sends; its exit code, 0 when
     // nothing was started. -1: it did not end within the bound, and both
@@ -172,6 +175,9 @@ public:
     }
 
     bool IsRunning() const { return m_bListening; }
+    // From the helper saying the issue server listens to the default
+    // project loaded, at the last start.
+    std::chrono::milliseconds GetLoadAfterListening() const { return m_loadAfterListening; }
     int32_t GetIssueServerPort() const { return m_nIssueServerPort; }
     const std::string& GetAdminPassword() const { return m_strAdminPassword; }
     // The issue server's local administrator (an empty user name).
@@ -196,7 +202,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + kRunHelperStartBound;
         while (server > 0 && std::chrono::steady_clock::now() < deadline) {
             kill(server, SIGUSR1);
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 if (Log().find(text) != std::string::npos) {
                     return true;
                 }
@@ -239,6 +245,7 @@ private:
     int32_t m_nAccountServerPort = 0;
     int32_t m_nDiscoveryPort = 0;
     int m_nRestarts = 0;
+    std::chrono::milliseconds m_loadAfterListening{0};
     std::string m_strAdminPassword;
     std::string m_strLocalAdminPassword;
     bool m_bStarted = false;
