@@ -3,9 +3,10 @@ BUILD_RELEASE ?= build/release
 BUILD_TEST ?= build/test
 BUILD_TSAN ?= build/tsan
 JOBS ?= $(shell nproc)
-# Many test entries wait on the servers they start: CTest runs twice as many
-# as there are cores, and an entry that only computes counts as two.
-TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
+# Many test entries wait on the servers they start: CTest runs three times as
+# many as there are cores, and an entry that only computes counts as two (on
+# two cores, twice as many left a quarter of the CPU idle).
+TEST_JOBS ?= $(shell echo $$((3 * $(JOBS))))
 # Line tables are what profiles and backtraces need; full debug info made
 # the optimised build a third slower.
 RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG
