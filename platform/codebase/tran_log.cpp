@@ -1112,6 +1112,8 @@ int32_t CNBLog::Checkpoint() {
     if (rc == kOk) {
         m_kept.clear();  // every one written and synced above
         ++m_counts.m_nCheckpoints;
+        m_nRetryEnd = 0;
+        m_nRetryAt = 0;
     }
     return rc;
 }
