@@ -310,5 +310,67 @@ TEST(WriteFailureTest, EveryKindOfFailedWriteOrSyncLosesNoAcknowledgedUnit) {
     }
 }
 
+// A checkpoint that cannot write puts the next one off a little; once one
+// goes through, every later round is cut at the bound again.
+TEST(WriteFailureTest, AfterAFailedCheckpointLaterRoundsAreCutAtTheBoundAgain) {
+    NBTempFolder temp;
+    const std::string setup = temp.Path("setup");
+    const std::string run = temp.Path("run");
+    std::filesystem::create_directories(setup);
+    ASSERT_TRUE(MakeCrashTables(setup, {"T.NBT"}, kBaseRows, Put));
+    constexpr uint64_t kBound = 64u << 10;
+    // The log's end before each commit that checkpointed, in order.
+    auto commitAll = [&](CNBRecordingFileSystem& fs, std::vector<uint64_t>& cutAt) {
+        Code4 c4;
+        c4.m_pFileSystem = &fs;
+        code4initLow(&c4, kInterfaceVersion);
+        c4.m_nAccessMode = kAccessDenyReadWrite;
+        c4.m_bSafety = false;
+        ASSERT_EQ(code4logCreate(&c4, (run + "/NBACTIVE.LOG").c_str(), nullptr), kOk);
+        ASSERT_EQ(code4logLimits(&c4, kBound, 0), kOk);
+        DATA4* d = d4open(&c4, (run + "/T.NBT").c_str());
+        ASSERT_NE(d, nullptr);
+        for (int unit = 1; unit <= 120; ++unit) {
+            const uint64_t end = c4.m_pLog->End();
+            const uint64_t before = code4logCounts(&c4).m_nCheckpoints;
+            code4tranStart(&c4);
+            if (Put(d, 1000 + unit)) {
+                code4tranCommit(&c4);
+            } else {
+                code4tranRollback(&c4);
+            }
+            if (code4logCounts(&c4).m_nCheckpoints != before) {
+                cutAt.push_back(end);
+            }
+        }
+        code4initUndo(&c4);
+    };
+    ASSERT_TRUE(detail::FreshCopy(setup, run));
+    CNBRecordingFileSystem clean(run);
+    std::vector<uint64_t> cleanCuts;
+    commitAll(clean, cleanCuts);
+    ASSERT_GE(cleanCuts.size(), 3u);
+    // The first sync of the data file is the first checkpoint's.
+    uint64_t firstSync = 0;
+    for (uint64_t n = 1; n <= clean.Points() && firstSync == 0; ++n) {
+        if (clean.Event(n).m_op == NBCrashOp::kSync && clean.Event(n).m_strPath == "T.NBT") {
+            firstSync = n;
+        }
+    }
+    ASSERT_NE(firstSync, 0u);
+
+    ASSERT_TRUE(detail::FreshCopy(setup, run));
+    CNBRecordingFileSystem failing(run);
+    failing.FailAt(firstSync);
+    std::vector<uint64_t> cuts;
+    commitAll(failing, cuts);
+    ASSERT_GE(cuts.size(), 3u);
+    // The first cut came late, past the back-off; the rest at the bound.
+    EXPECT_GT(cuts[0], kBound);
+    for (size_t i = 1; i < cuts.size(); ++i) {
+        EXPECT_LE(cuts[i], kBound) << "round " << i + 1;
+    }
+}
+
 }  // namespace write_failure_test
 }  // namespace nbcb::crash
