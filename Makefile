@@ -4,9 +4,10 @@ BUILD_TEST ?= build/test
 BUILD_TSAN ?= build/tsan
 JOBS ?= $(shell nproc)
 # Many test entries wait on the servers they start: CTest runs three times as
-# many as there are cores, and an entry that only computes counts as two (on
-# two cores, twice as many left a quarter of the CPU idle).
-TEST_JOBS ?= $(shell echo $$((3 * $(JOBS))))
+# many as there are cores (on two cores, twice as many left a quarter of the
+# CPU idle), twice as many past four cores, where that many sanitized servers
+# at once are enough; an entry that only computes counts as two.
+TEST_JOBS ?= $(shell j=$(JOBS); if [ $$j -le 4 ]; then echo $$((3 * j)); else echo $$((2 * j)); fi)
 # Line tables are what profiles and backtraces need; full debug info made
 # the optimised build a third slower.
 RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG

@@ -207,7 +207,7 @@ function(nimbra_tests name)
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # Leaks the third-party libraries keep for the life of the process
     # (ODBC, Xerces-C) are not the program's.
-    # CTest runs three times as many entries as there are cores (the Makefile):
+    # CTest runs two or three times as many entries as there are cores (the Makefile):
     # a shard of plain cases keeps its core busy and takes two of them; one
     # that waits on the servers it starts takes one (nimbra_test_cost).
     set_tests_properties(${name}_${shard}of${shards} PROPERTIES PROCESSORS 2
