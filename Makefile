@@ -15,6 +15,10 @@ RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG
 # made the test build a seventh slower: make test TEST_FLAGS=-g for a
 # debugger that shows locals.
 TEST_FLAGS ?= -g1
+# clang compiles the sanitized test tree in half the CPU time gcc takes (gcc
+# still builds the release and thread-checked trees): make test TEST_CXX=g++
+# for the other.
+TEST_CXX ?= clang++
 # Each step prints how long it took.
 TIMED = scripts/timed
 
@@ -46,7 +50,7 @@ client: build
 # a unity batch that joins them would reject.
 test:
 	$(TIMED) "local names" scripts/check-local-names
-	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
+	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
 	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan

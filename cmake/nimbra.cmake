@@ -4,9 +4,13 @@
 # executable registered with CTest.
 set(NIMBRA_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  # gcc is the compiler the build is held to; clang builds the fuzz targets
-  # and its extra warnings are shown, not fatal.
-  list(APPEND NIMBRA_WARNINGS -Wno-error)
+  # clang builds the sanitizer tree (and the fuzz targets), gcc the release
+  # and thread-checked trees, so both hold every source to their warnings.
+  # Left out: a derived class that hides base overloads (the class tree keeps
+  # the names it has), typeid(*pointer) in tests, and a parser pointer some
+  # import handlers keep but do not use.
+  list(APPEND NIMBRA_WARNINGS -Wno-overloaded-virtual -Wno-potentially-evaluated-expression
+       -Wno-unused-private-field)
 endif()
 
 # Unity builds: a library's sources compile in batches, which cuts the time
@@ -119,7 +123,10 @@ endfunction()
 # precompiled header for code of ours, and warns falsely that they run out of
 # bounds: the benchmarks and the gallery, programs of no user, go without
 # those three warnings.
-set(NIMBRA_PCH_O2_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+set(NIMBRA_PCH_O2_QUIET)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(NIMBRA_PCH_O2_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 
 # The standard headers nearly every source includes.
 set(NIMBRA_PCH_STD <algorithm> <functional> <map> <memory> <string> <vector>)

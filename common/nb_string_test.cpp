@@ -79,7 +79,8 @@ TEST(CNBStringBlock, CopiesAreIndependent) {
     CNBString a("first");
     CNBString b(a);
     b.Append("!");
-    a = a;
+    const CNBString& self = a;
+    a = self;
     EXPECT_EQ(Text(a), "first");
     EXPECT_EQ(Text(b), "first!");
 

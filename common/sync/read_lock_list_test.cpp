@@ -163,7 +163,7 @@ TEST(CHVZazizLocksByThreadIdListTest, WaitUntilEmptyWakesOnTheLastRemoval) {
         ASSERT_NE(token, 0u);
         EXPECT_FALSE(list.WaitUntilEmpty(0)) << name;
         std::latch waiting(1);
-        std::thread remover([&] {
+        std::thread remover([&, remove = remove] {
             waiting.wait();
             remove(list, token);
         });

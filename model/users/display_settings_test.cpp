@@ -258,6 +258,7 @@ TEST(UserDisplaySettings, PlaceholderFromClientKeepsThePassword) {
 }
 
 TEST(UserDisplaySettings, UnknownListKind) {
+    int deaths = 0;  // outlives the settings, whose end deletes the columns they took
     CUserDisplaySettings s;
     const int32_t wste = KindCodeOf("wste");
     EXPECT_EQ(s.GetListWindowAttribute(wste), nullptr);
@@ -279,7 +280,6 @@ TEST(UserDisplaySettings, UnknownListKind) {
         ~Counted() override { ++*m_pDeaths; }
         int* m_pDeaths;
     };
-    int deaths = 0;
     EXPECT_FALSE(s.AddColumnAttribute(wste, std::make_unique<Counted>(&deaths)));
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(s.AddColumnAttribute(KindCodeOf("cust"), std::make_unique<Counted>(&deaths)));

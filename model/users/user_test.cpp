@@ -639,8 +639,8 @@ TEST(UserTest, HtmlSummaryOfAUser) {
         "</TR>\n<TR BGCOLOR=#FFFFFF><TD><B>Bugs reported by user:</B> 3 (37%)</TD>"
         "<TD><B>Last reported a bug:</B> Never</TD>",
         "<TD><B>Time user spent fixing bugs:</B>  2.50 hrs</TD>",
-        "<TD COLSPAN=2><CENTER><I>Note: Percentages represent % of total bugs (8) in the "
-        "project file.</I></CENTER></TD></TR>\n</TABLE>\n",
+        ("<TD COLSPAN=2><CENTER><I>Note: Percentages represent % of total bugs (8) in the "
+         "project file.</I></CENTER></TD></TR>\n</TABLE>\n"),
     };
     size_t from = 0;
     for (const char* part : parts) {

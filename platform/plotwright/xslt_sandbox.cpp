@@ -111,7 +111,7 @@ CNBXsltSandbox::Status CNBXsltSandbox::Run(const std::string& directory,
     CNBChildProcess::Options options;
     options.m_arguments = arguments;
     options.m_environment = {"PATH=/usr/bin:/bin"};
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBRA_ADDRESS_SANITIZER)
     // A sanitized helper cannot run under an address-space limit; its
     // allocator's RSS limit takes that place, and leak reports would turn a
     // good run into a failure.

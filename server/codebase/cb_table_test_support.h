@@ -450,9 +450,10 @@ void ExpectStoredColumns(const std::vector<StoredCase<typename Table::Record>>& 
             if (!expected) {
                 continue;
             }
-            const auto it = std::find_if(
-                golden.columns.begin(), golden.columns.end(),
-                [&](const nb_table_test::HandField& field) { return field.name == column; });
+            const auto it = std::find_if(golden.columns.begin(), golden.columns.end(),
+                                         [&name = column](const nb_table_test::HandField& field) {
+                                             return field.name == name;
+                                         });
             std::string stored = rows[i].at(column);
             if (it->type == 'M') {
                 stored = MemoAt(fpt, stored);

@@ -681,7 +681,11 @@ TEST_F(QtIssueTablesTest, ABulkReadOnAMissingTableMarksTheConnectionAndAddsNothi
     };
     CIssueTables tables;
     ASSERT_TRUE(OpenAll(tables));
-    auto& [issues, events, log, values, eventValues] = tables;
+    auto& issues = tables.issues;
+    auto& events = tables.events;
+    auto& log = tables.log;
+    auto& values = tables.values;
+    auto& eventValues = tables.eventValues;
     const std::vector<std::pair<CQtDbTblGeneric*, Case>> cases = {
         {&issues,
          {"DEFECTS", [&](CDefectList& l, auto&) { return issues.ReadAllDefectsIntoList(&l); }}},

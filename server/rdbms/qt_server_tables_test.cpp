@@ -161,7 +161,7 @@ TEST_F(QtServerTablesTest, ProjectIdsStopAtTheTablesMaximum) {
     CQtDbTblNBDatabase table;
     Open(table);
     CNBDbProject p;
-    FillProject(p, "Free slot", 40000, 1);
+    FillProject(p, "Free slot", 30000, 1);
     int32_t id = 0;
     ASSERT_TRUE(table.WriteRecordToDatabase(&p, id, 0)) << table.GetLastErrorText().GetText();
     EXPECT_EQ(id, 17);  // the lowest free id once the counter passed the maximum

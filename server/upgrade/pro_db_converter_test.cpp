@@ -620,12 +620,13 @@ TEST(NBProDbConverter, DistributionCodesBecomeCurrentFields) {
         for (size_t i = 0; i < codes.size(); ++i) {
             const auto [action, by] = codes[i];
             reader.Table(kTestDistribReports)
-                .AddRow(static_cast<int32_t>(i + 1), [action, by](CItemWithDBRecordId& record) {
-                    auto& report = static_cast<CDistribReport&>(record);
-                    report.SetName(record.GetRecordID() == 1 ? "One" : "Two");
-                    report.SetUserAction(action);
-                    report.SetReportByField(by);
-                });
+                .AddRow(static_cast<int32_t>(i + 1),
+                        [action = action, by = by](CItemWithDBRecordId& record) {
+                            auto& report = static_cast<CDistribReport&>(record);
+                            report.SetName(record.GetRecordID() == 1 ? "One" : "Two");
+                            report.SetUserAction(action);
+                            report.SetReportByField(by);
+                        });
         }
     };
     ASSERT_TRUE(project.UpgradeInPlace(fill));

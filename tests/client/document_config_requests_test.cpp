@@ -967,7 +967,7 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
     CClient second;
     LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
     std::vector<std::string> stored;
-    auto lockFree = [&] {
+    auto lockFree = [&, key = key] {
         stored.clear();
         CNBReqGetEventDropdownFieldDefForItemListEdit load;
         load.m_nEventDefinitionId = FieldKeyOwner(key);

@@ -22,7 +22,7 @@
 #include "common/wire/szlib_test_support.h"
 #include "tests/support/wire_test_server.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBRA_ADDRESS_SANITIZER)
 // The sanitizer runtime's hook; its header is not installed everywhere.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
                                                                              size_t),
@@ -43,7 +43,7 @@ constexpr size_t kAllowedBlockBytes = size_t{4} << 20;
 std::atomic<bool> g_bProbing{false};
 std::atomic<size_t> g_nLargestBlock{0};
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBRA_ADDRESS_SANITIZER)
 void NoteBlock(const volatile void*, size_t size) {
     if (!g_bProbing.load(std::memory_order_relaxed)) {
         return;
@@ -69,7 +69,7 @@ public:
 
 // Installs the hook once and checks that it sees a block of known size.
 bool CanSeeBlocks() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBRA_ADDRESS_SANITIZER)
     static const bool seen = [] {
         if (__sanitizer_install_malloc_and_free_hooks(NoteBlock, NoteFree) == 0) {
             return false;

@@ -152,7 +152,7 @@ TEST_F(SpellEditTest, CleanTextSaysSoAndOpensNoDialog) {
 
 TEST_F(SpellEditTest, AddedWordReachesTheServerAndChangesReplaceTheText) {
     m_pEdit->SetText("Nimbra tracks teh issues.\r\nFix teh bugs in Nimbra.");
-    OnDialog([this](CNBSpellCheckDlg& dialog) {
+    OnDialog([](CNBSpellCheckDlg& dialog) {
         EXPECT_EQ(dialog.GetWord(), "Nimbra");
         Click(&dialog, CNBSpellCheckDlg::kIdAdd);
         // The second Nimbra passes now; teh is offered "the".

@@ -328,8 +328,8 @@ TEST_F(ListOutputTest, XmlElementsInOrder) {
         "<Title>Open &amp; &lt;new&gt;</Title>",
         "<Report><TableHeader><ColHeading ID=\"1\"><Label>Number</Label>",
         "</ColHeading><ColHeading ID=\"2\"><Label>Summary</Label>",
-        "</ColHeading></TableHeader><DataRows><Row ID=\"1\"><Col ID=\"1\"><DataType>String"
-        "</DataType><Data>1</Data>",
+        ("</ColHeading></TableHeader><DataRows><Row ID=\"1\"><Col ID=\"1\"><DataType>String"
+         "</DataType><Data>1</Data>"),
         "<Col ID=\"2\"><DataType>String</DataType><Data>Crash on save</Data>",
         "<Row ID=\"3\">",
         "<Data>Printer jam</Data>",

@@ -19,7 +19,7 @@
 namespace {
 
 // Connection threads need little stack; many of them may run at once.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMBRA_ADDRESS_SANITIZER)
 constexpr size_t kConnectionThreadStackBytes = 4 * 1024 * 1024;
 #else
 constexpr size_t kConnectionThreadStackBytes = 512 * 1024;
