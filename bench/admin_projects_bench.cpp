@@ -26,10 +26,10 @@
 #include "messages/admin/server_log_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
-#include "server/database/db_builder.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/admin_session.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

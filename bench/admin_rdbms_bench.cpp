@@ -21,10 +21,10 @@
 
 #include "bench/native_server_db_bench.h"
 #include "messages/admin/upgrade_messages.h"
-#include "server/database/pool_test_support.h"
-#include "server/rdbms/qt_db_connection.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/admin_session.h"
+#include "serverbase/database/pool_test_support.h"
+#include "serverbase/rdbms/qt_db_connection.h"
 #include "tests/support/pg_test_database.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "model/items/change_notification.h"
 #include "model/items/tracked_item.h"
-#include "server/cache/locks/cache_session_road.h"
-#include "server/cache/locks/halvorn_db_cache_core.h"
+#include "serverbase/locks/cache_session_road.h"
+#include "serverbase/locks/halvorn_db_cache_core.h"
 
 namespace {
 

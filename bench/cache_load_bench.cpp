@@ -41,8 +41,8 @@
 #include "bench/project_load_fixture.h"
 #include "model/defects/defect_list.h"
 #include "platform/process/heap_policy.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

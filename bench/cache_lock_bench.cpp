@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/halvorn_db_cache_core.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/halvorn_db_cache_core.h"
 
 namespace {
 

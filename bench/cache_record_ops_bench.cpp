@@ -38,12 +38,12 @@
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/db_builder.h"
-#include "server/database/defect_merge_lists.h"
-#include "server/database/nimbra_database.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/defect_merge_lists.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

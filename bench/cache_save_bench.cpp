@@ -30,10 +30,10 @@
 
 #include "model/defects/defect.h"
 #include "model/items/reported_by.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

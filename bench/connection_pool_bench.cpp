@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "server/database/connection_pool.h"
-#include "server/database/pool_test_support.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/db_connection.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/pool_test_support.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/db_connection.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -38,12 +38,12 @@
 #include <vector>
 
 #include "bench/sqlite_bench_support.h"
-#include "server/database/defect_records_test_support.h"
-#include "server/database/nimbra_database.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/database/pool_test_support.h"
-#include "server/tables/issue_item_tables.h"
-#include "server/tables/issue_tables.h"
+#include "serverbase/database/defect_records_test_support.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/database/pool_test_support.h"
+#include "serverbase/tables/issue_item_tables.h"
+#include "serverbase/tables/issue_tables.h"
 
 namespace {
 

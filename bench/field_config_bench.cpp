@@ -24,11 +24,11 @@
 #include "messages/message_registry.h"
 #include "model/fields/field_definition.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
-#include "server/tables/field_tables.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/field_tables.h"
 #include "tests/support/wire_test_server.h"
 
 namespace {

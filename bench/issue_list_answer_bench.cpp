@@ -32,12 +32,12 @@
 #include "common/wire/socket.h"
 #include "messages/lists/record_list_messages.h"
 #include "messages/message_registry.h"
-#include "server/app/base/hv_thread.h"
 #include "platform/process/heap_policy.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/nb_thread.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/hv_thread.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/wire_test_server.h"
 

@@ -15,9 +15,9 @@
 #include "model/items/reported_by.h"
 #include "model/users/user.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/db_builder.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/tables/connection_types.h"
 
 // A server database that holds the one project.
 class NBBenchServerDB : public CNimbraServerDB {

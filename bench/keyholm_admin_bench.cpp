@@ -23,7 +23,7 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
 #include "platform/registry/key_store.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/keyholm_home.h"
 #include "tests/support/kh_test_db_host.h"

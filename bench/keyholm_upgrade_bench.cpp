@@ -21,7 +21,7 @@
 #include "common/log_hook.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/fixtures/keyholm10b/keyholm10b_layouts.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"

@@ -29,8 +29,8 @@
 #include "bench/bench_support.h"
 #include "common/files/nb_file.h"
 #include "model/users/hv_user.h"
-#include "server/app/base/xml_import_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

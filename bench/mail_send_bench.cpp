@@ -40,8 +40,8 @@
 #include "server/app/mail/smtp_mail.h"
 #include "server/app/maint_threads.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/smtp_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -19,10 +19,10 @@
 #include "bench/project_load_fixture.h"
 #include "model/serverdb/db_project.h"
 #include "platform/codebase/nbcb.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/database/halvorn_database.h"
-#include "server/rdbms/qt_table_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/database/halvorn_database.h"
+#include "serverbase/rdbms/qt_table_test_support.h"
 
 namespace nb_native_relational_copy {
 

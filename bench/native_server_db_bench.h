@@ -12,8 +12,8 @@
 
 #include "bench/server_db_bench_host.h"
 #include "model/mail/mail_message.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 template <class ServerDb>

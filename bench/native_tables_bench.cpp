@@ -30,10 +30,10 @@
 
 #include "bench/filter_bench_project.h"
 #include "bench/sqlite_bench_support.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/codebase/cb_issue_tables.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/current_db_connection_mgr.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/codebase/cb_issue_tables.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "server/database/db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

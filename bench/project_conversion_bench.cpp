@@ -42,15 +42,15 @@
 #include "model/items/wire_copy.h"
 #include "model/serverdb/db_project.h"
 #include "platform/codebase/nbcb.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/database/connection_pool.h"
-#include "server/database/db_builder.h"
-#include "server/database/halvorn_database.h"
-#include "server/database/pool_test_support.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/rdbms/qt_table_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/upgrade/conv_lib.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/halvorn_database.h"
+#include "serverbase/database/pool_test_support.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/rdbms/qt_table_test_support.h"
 
 namespace nb_project_conversion_bench {
 

@@ -34,8 +34,8 @@
 #include "model/users/hv_user.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -38,14 +38,14 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/database/db_builder.h"
-#include "server/database/nimbra_database.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/issue_columns.h"
-#include "server/tables/issue_item_columns.h"
-#include "server/tables/secret_columns.h"
-#include "server/tables/user_columns.h"
-#include "server/tables/workflow_columns.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/issue_columns.h"
+#include "serverbase/tables/issue_item_columns.h"
+#include "serverbase/tables/secret_columns.h"
+#include "serverbase/tables/user_columns.h"
+#include "serverbase/tables/workflow_columns.h"
 
 extern char** environ;
 

@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "platform/codebase/nbcb.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/database/connection_holder.h"
-#include "server/database/defect_records_test_support.h"
-#include "server/database/nimbra_database.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/current_db_connection_mgr.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/defect_records_test_support.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
 
 namespace {
 

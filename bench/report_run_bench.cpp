@@ -36,8 +36,8 @@
 #include "model/reports/data/list_report_data.h"
 #include "model/reports/report.h"
 #include "platform/registry/key_store.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/database/server_db_host.h"
 
 extern char** environ;
 

@@ -36,7 +36,7 @@
 #include "common/wire/socket.h"
 #include "messages/lists/server_check_messages.h"
 #include "platform/registry/key_store.h"
-#include "server/app/base/error_logging.h"
+#include "serverbase/app/error_logging.h"
 #include "tests/support/frame_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wire_test_server.h"

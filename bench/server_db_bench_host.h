@@ -10,8 +10,8 @@
 #include "common/time/date_time.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
-#include "server/database/server_db_host.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
 
 class CBenchServerDbHost : public CServerDbHost {
 public:

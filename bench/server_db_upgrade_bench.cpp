@@ -15,9 +15,9 @@
 #include "bench/server_db_bench_host.h"
 #include "common/log_hook.h"
 #include "platform/codebase/nbcb.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/serverdb/server_db_builder.h"
 #include "server/upgrade/server_db_converter.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/serverdb/server_db_builder.h"
 #include "tests/fixtures/legacy/old_server_db_fixture.h"
 
 namespace nb_server_db_upgrade_bench {

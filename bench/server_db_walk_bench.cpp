@@ -42,10 +42,10 @@
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
-#include "server/database/live_row_walk.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -20,10 +20,10 @@
 
 #include "bench/issue_project_bench_support.h"
 #include "messages/session/session_messages.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
 #include "model/fields/field_definition.h"
-#include "server/app/base/user_session_mgr.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/field_tables.h"
+#include "serverbase/app/user_session_mgr.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/field_tables.h"
 #include "tests/support/wire_test_server.h"
 
 [[noreturn]] inline void NBBenchSessionFail(const char* what) {

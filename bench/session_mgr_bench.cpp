@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "model/items/change_notification.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "common/adv_dynamic_array.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
-#include "server/database/connection_holder.h"
-#include "server/database/live_row_walk.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/database/nimbra_test_support.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "messages/lists/item_list_messages.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/record_lock.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "serverbase/locks/db_cache_lock.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_servers.h"
 

@@ -55,12 +55,12 @@
 #include "model/events/defect_event.h"
 #include "model/items/reported_by.h"
 #include "model/users/user.h"
-#include "server/app/base/xml_import_support.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/xml/xml_import_handlers.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -83,7 +83,7 @@ endfunction()
 # The test programs built and run a second time under ThreadSanitizer
 # (NIMBRA_TSAN): their CTest entries carry the label "tsan", and the target
 # nimbra_tsan_tests (nimbra_tsan_test_target) builds those that exist.
-set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_server_cache_locks_tests
+set(NIMBRA_TSAN_TEST_PROGRAMS nimbra_common_sync_tests nimbra_serverbase_locks_tests
     nimbra_server_cache_tsan_tests nimbra_accountserver_database_tests)
 
 # Precompiled headers that many targets share. Each is owned by an object

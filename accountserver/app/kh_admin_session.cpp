@@ -2,7 +2,7 @@
 
 #include "accountserver/protocol/account_admin_messages.h"
 #include "common/log_hook.h"
-#include "server/app/base/failed_logon_delay.h"
+#include "serverbase/app/failed_logon_delay.h"
 
 namespace kh_admin_session {
 

@@ -16,12 +16,12 @@
 #include "model/serverdb/db_support_options.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/app/base/upgrade_convert_worker.h"
-#include "server/database/odbc_data_sources.h"
-#include "server/database/rdbms_validator.h"
-#include "server/serverdb/server_db_location_change.h"
-#include "server/serverdb/server_db_location_validator.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/upgrade_convert_worker.h"
+#include "serverbase/database/odbc_data_sources.h"
+#include "serverbase/database/rdbms_validator.h"
+#include "serverbase/serverdb/server_db_location_change.h"
+#include "serverbase/serverdb/server_db_location_validator.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace kh_admin_session_location {
 

@@ -5,7 +5,7 @@
 #include "common/log_hook.h"
 #include "common/wire/loopback_address.h"
 #include "model/users/hv_user.h"
-#include "server/app/base/failed_logon_delay.h"
+#include "serverbase/app/failed_logon_delay.h"
 
 namespace kh_admin_session_logon {
 

@@ -14,8 +14,8 @@
 
 #include "accountserver/database/keyholm_db_cache.h"
 #include "accountserver/protocol/account_admin_messages.h"
-#include "server/app/base/failed_logon_delay.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/failed_logon_delay.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

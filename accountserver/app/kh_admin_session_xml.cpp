@@ -9,8 +9,8 @@
 #include "accountserver/protocol/account_admin_messages.h"
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
-#include "server/app/base/xml_import_support.h"
-#include "server/database/server_db_host.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace kh_admin_session_xml {
 

@@ -2,7 +2,7 @@
 
 #include "accountserver/protocol/keyholm_server_probe.h"
 #include "common/log_hook.h"
-#include "server/app/base/peer_log_limiter.h"
+#include "serverbase/app/peer_log_limiter.h"
 
 int32_t CKHMaintContext::LocalSecondsOfDay(const CHVDateTime& time) {
     CHVDateTime local;

@@ -19,7 +19,7 @@
 
 #include "accountserver/protocol/kh_db_options.h"
 #include "common/time/date_time.h"
-#include "server/app/base/maint_thread_base.h"
+#include "serverbase/app/maint_thread_base.h"
 
 // What the maintenance rounds call.
 class CKHMaintContext {

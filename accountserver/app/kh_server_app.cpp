@@ -13,9 +13,9 @@
 #include "common/wire/winsock_text.h"
 #include "model/serverdb/server_db_location.h"
 #include "platform/registry/key_store.h"
-#include "server/app/base/failed_logon_delay.h"
-#include "server/app/base/upload_limit.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/failed_logon_delay.h"
+#include "serverbase/app/upload_limit.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

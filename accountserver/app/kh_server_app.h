@@ -20,9 +20,9 @@
 #include "accountserver/app/kh_thread.h"
 #include "accountserver/app/kh_upgrade_convert_worker.h"
 #include "accountserver/database/keyholm_db.h"
-#include "server/app/base/server_app_ind.h"
-#include "server/app/base/upload_limit.h"
-#include "server/app/base/user_session_mgr.h"
+#include "serverbase/app/server_app_ind.h"
+#include "serverbase/app/upload_limit.h"
+#include "serverbase/app/user_session_mgr.h"
 
 class CKeyholmDbCache;
 

@@ -10,7 +10,7 @@
 #include "common/log_hook.h"
 #include "common/wire/loopback_address.h"
 #include "model/users/user_oldv1.h"
-#include "server/app/base/failed_logon_delay.h"
+#include "serverbase/app/failed_logon_delay.h"
 
 namespace {
 

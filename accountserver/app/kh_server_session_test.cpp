@@ -18,8 +18,8 @@
 #include "common/log_test_support.h"
 #include "common/wire/message_test_support.h"
 #include "model/options/password_options.h"
-#include "server/app/base/failed_logon_delay.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/failed_logon_delay.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

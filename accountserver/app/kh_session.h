@@ -7,7 +7,7 @@
 
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
-#include "server/app/base/nb_session.h"
+#include "serverbase/app/nb_session.h"
 
 class CHVUser;
 class CKeyholmDbCache;

@@ -9,7 +9,7 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/crypt.h"
 #include "common/wire/socket.h"
-#include "server/app/base/user_session_mgr.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace {
 

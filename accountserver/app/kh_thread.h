@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "common/nb_string.h"
-#include "server/app/base/hv_thread.h"
+#include "serverbase/app/hv_thread.h"
 
 class CKeyholmDbCache;
 class CKHConnectedProductList;

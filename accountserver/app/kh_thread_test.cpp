@@ -24,9 +24,9 @@
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
-#include "server/app/base/peer_log_limiter.h"
-#include "server/app/base/user_session_mgr.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/app/peer_log_limiter.h"
+#include "serverbase/app/user_session_mgr.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

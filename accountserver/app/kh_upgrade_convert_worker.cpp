@@ -10,7 +10,7 @@
 #include "accountserver/database/keyholm_db_converter.h"
 #include "common/log_hook.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_kh_upgrade_convert_worker {
 namespace {

@@ -19,7 +19,7 @@
 #include <mutex>
 
 #include "common/nb_string.h"
-#include "server/app/base/upgrade_convert_worker.h"
+#include "serverbase/app/upgrade_convert_worker.h"
 
 class CKeyholmDB;
 class CKHDbHost;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "server/codebase/cb_options_tables.h"
-#include "server/legacy/conversion_tbl_generic.h"
+#include "serverbase/codebase/cb_options_tables.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CHVUser;
 class CKHLogMessage;

@@ -9,8 +9,8 @@
 #include "accountserver/database/kh_columns.h"
 #include "accountserver/database/kh_options_columns.h"
 #include "accountserver/database/kh_tables.h"
-#include "server/codebase/cb_options_tables.h"
-#include "server/codebase/cb_row_archive.h"
+#include "serverbase/codebase/cb_options_tables.h"
+#include "serverbase/codebase/cb_row_archive.h"
 
 class CCbDbTblKHUser : public CCbDbTblRows<CKHUserDesc, CHVUser, CCbDbTblKHUser>,
                        public CKHUserTblGeneric,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "accountserver/protocol/kh_db_options.h"
-#include "server/codebase/cb_table_test_support.h"
+#include "serverbase/codebase/cb_table_test_support.h"
 
 namespace cb_kh_tables_test {
 

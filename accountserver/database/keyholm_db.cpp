@@ -11,14 +11,14 @@
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/codebase/cb_identity_tables.h"
-#include "server/database/connection_holder.h"
-#include "server/database/halvorn_database.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/rdbms/qt_identity_tables.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/codebase/cb_identity_tables.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/halvorn_database.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/rdbms/qt_identity_tables.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace keyholm_db {
 

@@ -23,9 +23,9 @@
 #include "accountserver/database/kh_tables.h"
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
-#include "server/serverdb/configurable_server_db.h"
-#include "server/tables/identity_tables.h"
-#include "server/tables/tbl_mgr.h"
+#include "serverbase/serverdb/configurable_server_db.h"
+#include "serverbase/tables/identity_tables.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 class CDBConnectionSmartPtr;
 class CHVDateTime;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/log_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

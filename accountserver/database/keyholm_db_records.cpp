@@ -14,7 +14,7 @@
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
 #include "model/users/user_oldv1.h"
-#include "server/database/connection_holder.h"
+#include "serverbase/database/connection_holder.h"
 
 namespace khtext {
 

@@ -17,9 +17,9 @@
 #include "common/log_test_support.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
-#include "server/database/connection_holder.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/temp_folder.h"
 

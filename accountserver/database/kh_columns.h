@@ -2,7 +2,7 @@
 // The member lists of the account tables (kh_tables.h), one per table and
 // shared by both back ends: each walks its record over the description's
 // columns with the archive kinds of the row walkers
-// (server/codebase/cb_row_archive.h).
+// (serverbase/codebase/cb_row_archive.h).
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
 #include "model/users/user_oldv1.h"
-#include "server/tables/table_desc.h"
+#include "serverbase/tables/table_desc.h"
 
 struct CKHUserColumns {
     using D = CKHUserDesc;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "model/serverdb/server_db_location.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/pg_test_database.h"
 
 inline std::unique_ptr<CServerDbLocation> NBKHNativeLocation(const std::string& directory) {

@@ -7,8 +7,8 @@
 #include "common/log_hook.h"
 #include "common/time/date_time.h"
 #include "model/users/hv_user.h"
-#include "server/tables/identity_tables.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/tables/identity_tables.h"
+#include "serverbase/tables/storage_paths.h"
 
 bool CreateKeyholmDbDirectory(const char* path, bool log, CNBString* message) {
     return CreateDirectoryWithMessage(path, "KeyholmDB", log, message);

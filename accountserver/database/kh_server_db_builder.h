@@ -9,8 +9,8 @@
 
 #include "accountserver/database/kh_tables.h"
 #include "common/nb_string.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/tbl_mgr.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 // Creates the directory of an account database; an existing one is success.
 // The failure is logged as an Error when asked for and copied into message.

@@ -15,8 +15,8 @@
 
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
-#include "server/tables/table_desc.h"
-#include "server/tables/tbl_mgr.h"
+#include "serverbase/tables/table_desc.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 class CDbConnection;
 class CKHDbOptions;

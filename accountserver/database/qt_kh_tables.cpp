@@ -6,10 +6,10 @@
 #include "common/log_hook.h"
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/rdbms/qt_sql_cursor.h"
-#include "server/tables/current_db_connection_mgr.h"
-#include "server/tables/secret_columns.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/rdbms/qt_sql_cursor.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
+#include "serverbase/tables/secret_columns.h"
 
 namespace nb_qt_kh_tables {
 

@@ -20,10 +20,10 @@
 #include "accountserver/database/kh_columns.h"
 #include "accountserver/database/kh_options_columns.h"
 #include "accountserver/database/kh_tables.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/rdbms/qt_db_tbl_generic.h"
-#include "server/rdbms/qt_options_tables.h"
-#include "server/rdbms/qt_row_archive.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/rdbms/qt_db_tbl_generic.h"
+#include "serverbase/rdbms/qt_options_tables.h"
+#include "serverbase/rdbms/qt_row_archive.h"
 
 // In each vendor's folder beside the program (PostgreSQL/, Oracle/, SQLServer/).
 inline constexpr char kKHServerDbStatementFile[] = "KHServerDB.sql";

@@ -22,8 +22,8 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
 #include "model/users/user_oldv1.h"
-#include "server/rdbms/qt_table_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/rdbms/qt_table_test_support.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 
 namespace qt_kh_tables_test {

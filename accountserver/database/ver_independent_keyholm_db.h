@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/nb_string.h"
-#include "server/legacy/old_db_tables.h"
+#include "serverbase/legacy/old_db_tables.h"
 
 class CCbDbTblGeneric;
 class CKeyholmDB;

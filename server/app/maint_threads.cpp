@@ -9,14 +9,14 @@
 #include "common/log_hook.h"
 #include "common/sync/read_lock_list.h"
 #include "model/mail/mail_message.h"
-#include "server/app/base/peer_log_limiter.h"
-#include "server/app/base/upgrade_convert_worker.h"
 #include "server/app/mail/importing_email.h"
 #include "server/app/mail/mapi_mail.h"
 #include "server/app/mail/smtp_mail.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/halvorn_server_db.h"
+#include "serverbase/app/peer_log_limiter.h"
+#include "serverbase/app/upgrade_convert_worker.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "common/time/date_time.h"
 #include "model/options/db_options.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/app/base/maint_thread_base.h"
 #include "server/app/mail/mail_stream.h"
+#include "serverbase/app/maint_thread_base.h"
 
 class CHalvornServerDB;
 class CHVUpgradeConvertWorkerThread;

@@ -19,12 +19,12 @@
 #include "model/reports/style_sheet.h"
 #include "model/spelling/lexicon_list.h"
 #include "model/users/user.h"
-#include "server/app/base/upgrade_convert_worker.h"
 #include "server/app/nb_server_app.h"
 #include "server/cache/cache_server_road.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/app/upgrade_convert_worker.h"
+#include "serverbase/locks/db_cache_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_maint_threads_test {

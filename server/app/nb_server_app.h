@@ -15,14 +15,14 @@
 
 #include "common/nb_string.h"
 #include "common/wire/message_factory.h"
-#include "server/app/base/server_app_ind.h"
-#include "server/app/base/upgrade_convert_worker.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/app/keyholm_update.h"
 #include "server/app/mail/mail_stream.h"
 #include "server/app/maint_threads.h"
 #include "server/app/project_loader.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/app/server_app_ind.h"
+#include "serverbase/app/upgrade_convert_worker.h"
+#include "serverbase/app/user_session_mgr.h"
 
 class CNimbraServerDB;
 class CNBServerAppHooks;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "server/app/base/maint_thread_base.h"
+#include "serverbase/app/maint_thread_base.h"
 
 class CProjectLoaderThread : public CMaintThreadInterfaceBase {
 public:

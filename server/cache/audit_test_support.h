@@ -30,11 +30,11 @@
 #include "model/items/scc_file_record.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/db_builder.h"
-#include "server/database/db_builder_test_support.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/db_builder_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_audit_test {

@@ -21,8 +21,8 @@
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_test {
 

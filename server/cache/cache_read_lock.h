@@ -9,7 +9,7 @@
 // CNBCacheReadLock (server/serverdb/nb_cache_read_lock.h) finds the cache by
 // project id.
 
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 class CHalvornDbCache;
 class CNimbraDbCache;

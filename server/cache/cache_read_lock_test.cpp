@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
 
 namespace nb_cache_read_lock_test {
 namespace {

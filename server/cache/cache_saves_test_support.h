@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "server/cache/locks/cache_core_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/cache_core_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace nb_cache_test {
 

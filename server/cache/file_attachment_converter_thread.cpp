@@ -13,8 +13,8 @@
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
 #include "model/items/file_attachment.h"
-#include "server/cache/locks/cache_lock_test_hooks.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/cache_lock_test_hooks.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <thread>
 
-#include "server/database/file_attachment_converter.h"
+#include "serverbase/database/file_attachment_converter.h"
 
 class CFileAttachment;
 class CNimbraDbCache;

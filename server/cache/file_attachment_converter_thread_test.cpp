@@ -15,10 +15,10 @@
 #include "common/log_test_support.h"
 #include "model/items/file_attachment.h"
 #include "model/items/reported_by.h"
-#include "server/cache/locks/lock_step_harness.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/lock_step_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_converter_thread_test {

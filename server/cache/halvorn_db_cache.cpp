@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "common/log_hook.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/database/halvorn_database.h"
-#include "server/database/server_db_host.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/halvorn_database.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 
 // The detail list carries the trend kind; its notifications name 'styd'.
 CHalvornDbCache::CHalvornDbCache()

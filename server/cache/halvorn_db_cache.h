@@ -26,7 +26,7 @@
 #include "model/reports/report.h"
 #include "model/reports/style_sheet.h"
 #include "model/spelling/lexicon_list.h"
-#include "server/cache/locks/halvorn_db_cache_core.h"
+#include "serverbase/locks/halvorn_db_cache_core.h"
 
 class CAdvDynamicArray;
 class CFieldItemNameList;

@@ -14,9 +14,9 @@
 #include "model/items/change_notification.h"
 #include "model/reports/report.h"
 #include "server/cache/halvorn_db_cache.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_records.h"
-#include "server/database/halvorn_database.h"
+#include "serverbase/database/halvorn_database.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "model/reports/report.h"
 #include "model/tasks/task.h"
 #include "server/cache/cache_saves_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_config_base_test {
 namespace {

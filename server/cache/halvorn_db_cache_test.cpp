@@ -15,10 +15,10 @@
 
 #include "common/log_test_support.h"
 #include "model/users/hv_user.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/lock_step_harness.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/lock_step_harness.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_halvorn_db_cache_test {

@@ -12,8 +12,8 @@
 #include "model/options/db_options.h"
 #include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/nimbra_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

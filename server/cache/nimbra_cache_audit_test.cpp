@@ -13,7 +13,7 @@
 #include "model/items/electronic_signature.h"
 #include "model/options/db_options.h"
 #include "server/cache/audit_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_audit_test {
 namespace {

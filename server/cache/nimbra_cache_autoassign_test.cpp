@@ -3,9 +3,9 @@
 
 #include "common/time/time_zone_test_support.h"
 #include "model/items/defect_history_event.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/rules_test_support.h"
-#include "server/database/nimbra_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

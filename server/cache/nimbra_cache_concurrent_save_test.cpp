@@ -18,10 +18,10 @@
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
 #include "platform/codebase/gated_log_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace nb_cache_concurrent_save_test {
 namespace {

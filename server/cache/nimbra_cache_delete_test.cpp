@@ -22,8 +22,8 @@
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "server/cache/audit_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace nb_cache_delete_test {
 namespace {

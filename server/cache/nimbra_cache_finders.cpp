@@ -19,8 +19,8 @@
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "model/users/hv_user.h"
 #include "model/users/user.h"
 #include "server/cache/cache_server_road.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

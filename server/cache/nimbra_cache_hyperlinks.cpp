@@ -22,8 +22,8 @@
 #include "model/items/file_attachment.h"
 #include "model/options/db_options.h"
 #include "server/cache/file_attachment_converter_thread.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "model/rules/notify_rule.h"
 #include "model/users/hv_user.h"
 #include "model/users/user_group.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/cache/server_road_test_support.h"
-#include "server/database/connection_holder.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/issue_item_tables.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/issue_item_tables.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "model/spelling/lexicon_list.h"
 #include "model/spelling/spell_language.h"
 #include "platform/spell/spell_engine.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

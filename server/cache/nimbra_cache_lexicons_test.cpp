@@ -11,9 +11,9 @@
 #include "model/reports/style_sheet.h"
 #include "model/spelling/lexicon_list.h"
 #include "model/spelling/spell_language.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/session_road_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

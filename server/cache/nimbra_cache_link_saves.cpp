@@ -13,8 +13,8 @@
 #include "model/items/record_identifier.h"
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_link_saves {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 // Named, so that the helpers meet no namesake when sources are built together.
 namespace nb_cache_links {

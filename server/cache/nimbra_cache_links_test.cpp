@@ -24,12 +24,12 @@
 #include "model/links/link_manager.h"
 #include "model/links/link_manager_test_support.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/db_builder.h"
-#include "server/database/defect_records_test_support.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/defect_records_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_cache_links_test {

@@ -23,9 +23,9 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/cache_server_road.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/defect_merge_lists.h"
+#include "serverbase/database/defect_merge_lists.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/rules/notify_rule.h"
 #include "server/cache/rules_test_support.h"
 #include "server/cache/server_road_test_support.h"
-#include "server/database/defect_merge_lists.h"
+#include "serverbase/database/defect_merge_lists.h"
 
 namespace {
 

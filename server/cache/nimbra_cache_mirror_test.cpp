@@ -28,10 +28,10 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/cache_mirror_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace nb_cache_mirror_test {
 namespace {

@@ -27,9 +27,9 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_records.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "model/users/user_group.h"
 #include "server/cache/audit_test_support.h"
 #include "server/cache/cache_mirror_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/cache/locks/session_road_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/locks/session_road_test_support.h"
 
 namespace nb_cache_records_both_test {
 namespace {

@@ -23,7 +23,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "server/cache/cache_saves_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_records_test {
 namespace {

@@ -22,9 +22,9 @@
 #include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/file_attachment_converter_thread.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/defect_merge_lists.h"
+#include "serverbase/database/defect_merge_lists.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/defects/defect_list.h"
 #include "model/items/reported_by.h"
 #include "server/cache/cache_saves_test_support.h"
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace nb_cache_renumber_test {
 namespace {

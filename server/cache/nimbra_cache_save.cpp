@@ -21,9 +21,9 @@
 #include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/file_attachment_converter_thread.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "model/items/reported_by.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_stats_test_support.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
-#include "server/database/db_builder.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 int32_t CNimbraDbCache::GetNextSequenceNumber() {
     try {

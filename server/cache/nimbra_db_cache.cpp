@@ -19,9 +19,9 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/file_attachment_converter_thread.h"
-#include "server/cache/locks/db_cache_lock.h"
-#include "server/database/connection_holder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

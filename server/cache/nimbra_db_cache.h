@@ -33,7 +33,7 @@
 #include "common/time/date_time.h"
 #include "model/reports/data/report_project.h"
 #include "server/cache/halvorn_db_cache.h"
-#include "server/database/nimbra_database.h"
+#include "serverbase/database/nimbra_database.h"
 
 class CActionOnDefList;
 class CAutoAssignRulesManager;

@@ -18,9 +18,9 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/tables/tbl_mgr.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 bool CNimbraDbCache::LoadProjectDataIntoCache() {
     CHVDbCacheLock lock(this);

@@ -10,12 +10,12 @@
 #include "model/defects/defect_list.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_pool.h"
-#include "server/database/db_builder.h"
-#include "server/database/db_builder_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/db_builder_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
 #include "model/users/user.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "model/items/change_notification.h"
 #include "model/options/db_options.h"
 #include "model/tasks/task.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

@@ -38,9 +38,9 @@
 #include "model/workflow/defect_workflow.h"
 #include "platform/codebase/file_system.h"
 #include "server/cache/file_attachment_converter_thread.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/cache/nimbra_cache_stats_test_support.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 namespace {
 

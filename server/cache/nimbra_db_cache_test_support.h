@@ -21,11 +21,11 @@
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/db_builder.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/issue_item_tables.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/issue_item_tables.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_cache_test {

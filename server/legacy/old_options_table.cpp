@@ -5,7 +5,7 @@
 #include "common/adv_dynamic_array.h"
 #include "common/time/date_time.h"
 #include "model/options/db_options.h"
-#include "server/tables/db_options_tables.h"
+#include "serverbase/tables/db_options_tables.h"
 
 namespace nb_old_options_table {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "server/codebase/cb_options_tables.h"
+#include "serverbase/codebase/cb_options_tables.h"
 
 class CNBDbOptions;
 

@@ -7,9 +7,9 @@
 
 #include "common/time/date_time.h"
 #include "model/options/db_options.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/current_db_connection_mgr.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
 #include "tests/fixtures/legacy/old_table_writer.h"
 #include "tests/support/temp_folder.h"
 

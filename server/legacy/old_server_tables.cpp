@@ -8,8 +8,8 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/tables/server_options_tables.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/tables/server_options_tables.h"
 
 namespace nb_old_server_tables {
 

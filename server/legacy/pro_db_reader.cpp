@@ -7,13 +7,13 @@
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/codebase/cb_identity_tables.h"
 #include "server/legacy/old_options_table.h"
-#include "server/legacy/old_table_files.h"
 #include "server/legacy/project_upgrade_codes.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/tbl_generic.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/codebase/cb_identity_tables.h"
+#include "serverbase/legacy/old_table_files.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/tbl_generic.h"
 
 namespace nb_pro_db_reader {
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "common/nb_string.h"
-#include "server/tables/current_db_connection_mgr.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
 
 class CAuditEvent;
 class CAutoAssignRule;

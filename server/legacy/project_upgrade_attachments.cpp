@@ -10,10 +10,10 @@
 
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
-#include "server/database/nimbra_database.h"
 #include "server/legacy/pro_db_reader.h"
 #include "server/legacy/project_upgrade_walk.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace nb_project_upgrade_attachments {
 

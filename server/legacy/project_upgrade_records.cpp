@@ -25,11 +25,11 @@
 #include "model/users/display_settings.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/database/nimbra_database.h"
 #include "server/legacy/old_options_table.h"
 #include "server/legacy/pro_db_reader.h"
 #include "server/legacy/project_upgrade_codes.h"
 #include "server/legacy/project_upgrade_walk.h"
+#include "serverbase/database/nimbra_database.h"
 
 namespace nb_project_upgrade_records {
 

@@ -27,11 +27,11 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/database/nimbra_database.h"
 #include "server/legacy/old_options_table.h"
 #include "server/legacy/pro_db_reader.h"
 #include "server/legacy/project_upgrade_walk.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_project_upgrade_steps {
 

@@ -8,7 +8,7 @@
 
 #include "common/log_hook.h"
 #include "server/legacy/pro_db_reader.h"
-#include "server/tables/tbl_generic.h"
+#include "serverbase/tables/tbl_generic.h"
 
 namespace nb_project_upgrade_walk {
 

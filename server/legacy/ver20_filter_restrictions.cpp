@@ -10,7 +10,7 @@
 #include "model/filters/defect_filter.h"
 #include "server/legacy/pro_db_reader.h"
 #include "server/legacy/ver20_tables.h"
-#include "server/tables/tbl_generic.h"
+#include "serverbase/tables/tbl_generic.h"
 
 namespace nb_ver20_filter_restrictions {
 

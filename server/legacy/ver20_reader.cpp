@@ -23,10 +23,10 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/database/nimbra_database.h"
-#include "server/legacy/old_db_tables.h"
 #include "server/legacy/old_options_table.h"
 #include "server/legacy/project_upgrade_codes.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/legacy/old_db_tables.h"
 
 namespace nb_ver20_reader {
 

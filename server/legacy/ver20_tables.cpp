@@ -23,9 +23,9 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "server/legacy/pro_db_reader.h"
-#include "server/tables/server_tables.h"
-#include "server/tables/tbl_generic.h"
-#include "server/tables/user_tables.h"
+#include "serverbase/tables/server_tables.h"
+#include "serverbase/tables/tbl_generic.h"
+#include "serverbase/tables/user_tables.h"
 
 using nbcb::FIELD4INFO;
 using nbcb::TAG4INFO;

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "platform/codebase/nbcb.h"
-#include "server/legacy/conversion_tbl_generic.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CAdvDynamicArray;
 class CColumnAttribute;

@@ -18,8 +18,8 @@
 #include "model/users/user_group.h"
 #include "server/legacy/pro_db_reader.h"
 #include "server/legacy/project_upgrade_codes.h"
-#include "server/tables/filter_tables.h"
-#include "server/tables/tbl_generic.h"
+#include "serverbase/tables/filter_tables.h"
+#include "serverbase/tables/tbl_generic.h"
 
 namespace nb_ver30_tables {
 

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "platform/codebase/nbcb.h"
-#include "server/legacy/conversion_tbl_generic.h"
 #include "server/legacy/ver20_tables.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CDefectHistoryEvent;
 class CFilter;

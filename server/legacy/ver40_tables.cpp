@@ -17,8 +17,8 @@
 #include "model/items/scc_file_record.h"
 #include "model/reports/report.h"
 #include "model/users/display_settings.h"
-#include "server/tables/tbl_generic.h"
-#include "server/tables/user_tables.h"
+#include "serverbase/tables/tbl_generic.h"
+#include "serverbase/tables/user_tables.h"
 
 namespace nb_ver40_tables {
 

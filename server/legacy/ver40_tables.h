@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "platform/codebase/nbcb.h"
-#include "server/legacy/conversion_tbl_generic.h"
 #include "server/legacy/ver30_tables.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CFieldDisplayName;
 class CNBString;

@@ -14,9 +14,9 @@
 #include <cstdint>
 
 #include "platform/codebase/nbcb.h"
-#include "server/legacy/conversion_tbl_generic.h"
 #include "server/legacy/ver40_tables.h"
 #include "server/legacy/ver60_tables.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CConversionAssignRule;
 class CConversionDefectActionRules;

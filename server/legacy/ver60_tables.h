@@ -3,7 +3,7 @@
 // 6.0 layouts are the current ones without ProjectID (the attachments lack
 // AttachInDB, the filter rows keep their restriction in Restrict, WININFO's
 // sort fields are five digits wide), so a row is read through the current
-// tables' member lists (server/tables/*_columns.h) by CCbDb6RowReader, which
+// tables' member lists (serverbase/tables/*_columns.h) by CCbDb6RowReader, which
 // finds each column by name in the old file; a column 6.0 lacks leaves the
 // member as the record had it. What 6.0 stored differently is read by the
 // class itself.
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "common/nb_string.h"
-#include "server/codebase/cb_row_archive.h"
-#include "server/legacy/conversion_tbl_generic.h"
+#include "serverbase/codebase/cb_row_archive.h"
+#include "serverbase/legacy/conversion_tbl_generic.h"
 
 class CAuditEvent;
 class CAutoAssignRule;

@@ -9,11 +9,11 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/database/server_db_host.h"
 #include "server/legacy/old_server_tables.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace nb_ver_independent_server_db {
 

@@ -1,4 +1,4 @@
-#include "server/serverdb/configurable_server_db.h"
+#include "serverbase/serverdb/configurable_server_db.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "common/log_test_support.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/database/connection_holder.h"
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_configurable_server_db_test {
 namespace {

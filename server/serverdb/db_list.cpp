@@ -12,11 +12,11 @@
 #include "model/users/hv_user.h"
 #include "server/cache/cache_server_road.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_pool.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include "common/sync/mutex_mgr.h"
 #include "model/items/record_identifier.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/serverdb/configurable_server_db.h"
-#include "server/tables/identity_tables.h"
-#include "server/tables/server_options_tables.h"
-#include "server/tables/server_tables.h"
-#include "server/tables/tbl_mgr.h"
+#include "serverbase/serverdb/configurable_server_db.h"
+#include "serverbase/tables/identity_tables.h"
+#include "serverbase/tables/server_options_tables.h"
+#include "serverbase/tables/server_tables.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 class CAdvDynamicArray;
 class CChangeNotification;

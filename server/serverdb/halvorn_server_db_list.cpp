@@ -15,12 +15,12 @@
 #include "common/log_hook.h"
 #include "model/serverdb/db_project.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/live_row_walk.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace {
 

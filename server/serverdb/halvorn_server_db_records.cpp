@@ -22,13 +22,13 @@
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_user.h"
-#include "server/database/connection_pool.h"
-#include "server/database/live_row_walk.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/tables/secret_columns.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/secret_columns.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace {
 

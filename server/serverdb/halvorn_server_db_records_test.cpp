@@ -19,10 +19,10 @@
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_user.h"
-#include "server/database/connection_pool.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/database/pool_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/database/pool_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_records_test {

@@ -16,7 +16,7 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/server_db_options.h"
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_halvorn_server_db_test {
 namespace {

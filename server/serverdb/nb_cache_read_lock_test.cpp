@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/nimbra_test_support.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "serverbase/database/nimbra_test_support.h"
 
 namespace nb_cache_read_lock_by_id_test {
 namespace {

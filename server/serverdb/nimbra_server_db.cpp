@@ -10,13 +10,13 @@
 #include "model/serverdb/project_info.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/db_builder.h"
-#include "server/database/live_row_walk.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "model/items/tracked_item.h"
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/nimbra_server_db.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 // The global users' sort field of the login name.

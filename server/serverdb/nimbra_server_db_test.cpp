@@ -17,10 +17,10 @@
 #include "model/users/hv_user.h"
 #include "server/cache/file_attachment_converter_thread.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_holder.h"
-#include "server/database/nimbra_test_support.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/server_db_test_support.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/nimbra_test_support.h"
 
 namespace {
 

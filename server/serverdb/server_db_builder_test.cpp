@@ -1,4 +1,4 @@
-#include "server/serverdb/server_db_builder.h"
+#include "serverbase/serverdb/server_db_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include "common/log_hook.h"
 #include "common/log_test_support.h"
 #include "model/serverdb/server_user.h"
-#include "server/codebase/cb_db_connection.h"
-#include "server/codebase/cb_identity_tables.h"
-#include "server/codebase/cb_options_tables.h"
-#include "server/codebase/cb_server_tables.h"
-#include "server/rdbms/qt_db_connection.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/current_db_connection_mgr.h"
-#include "server/tables/server_options_tables.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/codebase/cb_identity_tables.h"
+#include "serverbase/codebase/cb_options_tables.h"
+#include "serverbase/codebase/cb_server_tables.h"
+#include "serverbase/rdbms/qt_db_connection.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/current_db_connection_mgr.h"
+#include "serverbase/tables/server_options_tables.h"
 #include "tests/support/pg_test_database.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "server/database/server_db_host.h"
+#include "serverbase/database/server_db_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "common/registry/nb_registry.h"
 #include "model/serverdb/server_db_location.h"
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_host_test {

@@ -1,11 +1,11 @@
-#include "server/serverdb/server_db_location_validator.h"
+#include "serverbase/serverdb/server_db_location_validator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace {
 

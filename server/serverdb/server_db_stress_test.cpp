@@ -29,12 +29,12 @@
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/connection_pool.h"
-#include "server/database/pool_test_support.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_test_support.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/pool_test_support.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "model/items/change_notification.h"
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/database/live_row_walk.h"
-#include "server/database/server_db_host.h"
-#include "server/rdbms/qt_table_test_support.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/live_row_walk.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/rdbms/qt_table_test_support.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_server_db_test {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "server/app/base/upgrade_convert_worker.h"
+#include "serverbase/app/upgrade_convert_worker.h"
 
 class CNBUpgradeConvertWorkerThread;
 class CNBDropdownData;

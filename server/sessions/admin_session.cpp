@@ -14,10 +14,10 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/users/hv_user.h"
-#include "server/app/base/upgrade_convert_worker.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/db_project_upgrade.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/app/upgrade_convert_worker.h"
 
 namespace nb_admin_session {
 

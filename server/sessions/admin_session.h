@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/req_buffer.h"
-#include "server/app/base/nb_session.h"
-#include "server/app/base/user_session_mgr.h"
-#include "server/serverdb/server_db_location_change.h"
+#include "serverbase/app/nb_session.h"
+#include "serverbase/app/user_session_mgr.h"
+#include "serverbase/serverdb/server_db_location_change.h"
 
 class CHVUserList;
 class CNBAdminServerLink;

@@ -10,11 +10,11 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/database/rdbms_validator.h"
-#include "server/rdbms/qt_db_connection.h"
 #include "server/serverdb/halvorn_server_db.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/database/rdbms_validator.h"
+#include "serverbase/rdbms/qt_db_connection.h"
 
 namespace nb_admin_session_connections {
 

@@ -10,11 +10,11 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_location_validator.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/serverdb/server_db_location_validator.h"
 
 namespace nb_admin_session_conversion {
 

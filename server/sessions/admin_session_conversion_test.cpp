@@ -15,11 +15,11 @@
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/app/base/session_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/app/session_test_support.h"
 #include "tests/support/pg_test_database.h"
 
 namespace nb_admin_session_conversion_test {

@@ -9,14 +9,14 @@
 #include "messages/admin/server_location_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/database/odbc_data_sources.h"
-#include "server/serverdb/configurable_server_db.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/serverdb/server_db_location_change.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/database/odbc_data_sources.h"
+#include "serverbase/serverdb/configurable_server_db.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/serverdb/server_db_location_change.h"
 
 namespace nb_admin_session_location {
 

@@ -14,10 +14,10 @@
 #include "messages/admin/server_location_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "model/serverdb/server_db_location.h"
-#include "server/rdbms/qt_db_connection.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
+#include "serverbase/rdbms/qt_db_connection.h"
 #include "tests/support/pg_test_database.h"
 #include "tests/support/temp_folder.h"
 

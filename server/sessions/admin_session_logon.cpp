@@ -14,11 +14,11 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
-#include "server/app/base/peer_log_limiter.h"
 #include "server/serverdb/halvorn_server_db.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/app/peer_log_limiter.h"
 
 namespace nb_admin_session_logon {
 

@@ -14,11 +14,11 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_options.h"
-#include "server/serverdb/configurable_server_db.h"
 #include "server/serverdb/halvorn_server_db.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/serverdb/configurable_server_db.h"
 
 namespace nb_admin_session_options {
 

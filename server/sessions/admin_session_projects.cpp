@@ -23,7 +23,7 @@
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session_answers.h"
-#include "server/tables/storage_paths.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace nb_admin_session_projects {
 

@@ -22,11 +22,11 @@
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
-#include "server/database/connection_pool.h"
-#include "server/database/pool_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
+#include "serverbase/database/connection_pool.h"
+#include "serverbase/database/pool_test_support.h"
 #include "tests/support/pg_test_database.h"
 
 namespace nb_admin_session_rdbms_test {

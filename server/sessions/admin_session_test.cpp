@@ -16,10 +16,10 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_user.h"
 #include "model/users/hv_user.h"
-#include "server/app/base/upgrade_convert_worker.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/thread_test_support.h"
+#include "serverbase/app/upgrade_convert_worker.h"
 
 namespace nb_admin_session_test {
 

@@ -18,12 +18,12 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "model/users/hv_user.h"
 #include "model/users/user_conflict.h"
-#include "server/app/base/session_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
 #include "server/sessions/db_project_upgrade.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/app/session_test_support.h"
 #include "tests/fixtures/legacy/test_reader.h"
 #include "tests/support/pg_test_database.h"
 

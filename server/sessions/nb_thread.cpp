@@ -20,8 +20,6 @@
 #include "model/options/db_options.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/users/user.h"
-#include "server/app/base/failed_logon_delay.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
@@ -30,6 +28,8 @@
 #include "server/sessions/admin_session.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/failed_logon_delay.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_thread {
 

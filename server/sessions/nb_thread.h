@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "server/app/base/hv_thread.h"
+#include "serverbase/app/hv_thread.h"
 
 class CHVDbListItem;
 class CNBDropdownData;

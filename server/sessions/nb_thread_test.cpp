@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "messages/workflow/workflow_messages.h"
-#include "server/app/base/peer_log_limiter.h"
 #include "server/sessions/thread_test_support.h"
+#include "serverbase/app/peer_log_limiter.h"
 
 using namespace nb_thread_test;
 

@@ -10,13 +10,13 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/event_rights.h"
 #include "server/sessions/server_session_answers.h"
 #include "server/sessions/session_lookup.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
-#include "server/app/base/nb_session.h"
+#include "serverbase/app/nb_session.h"
 
 class CDefect;
 class CDefectEvent;

@@ -18,9 +18,9 @@
 #include "model/items/scc_file_record.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

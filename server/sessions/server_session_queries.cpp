@@ -23,9 +23,9 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/server_session.h"
 #include "server/sessions/server_session_answers.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -33,15 +33,15 @@
 #include "model/options/db_options.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/users/user.h"
-#include "server/app/base/failed_logon_delay.h"
-#include "server/app/base/peer_log_limiter_test_support.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/cache/nimbra_db_cache_test_support.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/failed_logon_delay.h"
+#include "serverbase/app/peer_log_limiter_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_thread_test {
 

@@ -34,7 +34,7 @@
 #include "model/rules/rule_manager.h"
 #include "model/spelling/lexicon.h"
 #include "model/users/display_settings.h"
-#include "server/app/base/nb_session.h"
+#include "serverbase/app/nb_session.h"
 
 class CDefect;
 class CDefectEvent;

@@ -7,11 +7,11 @@
 #include "messages/session/logon_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/users/user.h"
-#include "server/app/base/hv_thread.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
+#include "serverbase/app/hv_thread.h"
+#include "serverbase/app/user_session_mgr.h"
 
 using namespace nb_user_session;
 

@@ -8,9 +8,9 @@
 #include "messages/session/session_messages.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/server_road_test_support.h"
 #include "server/sessions/user_session_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session_test {
 

@@ -15,8 +15,8 @@
 #include "model/fields/field_definition.h"
 #include "model/options/db_options.h"
 #include "model/workflow/web_workflow_edit.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/audit_session_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session_test {
 namespace {

@@ -17,10 +17,10 @@
 #include "model/options/db_options.h"
 #include "model/users/user.h"
 #include "model/workflow/web_workflow_edit.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/serverdb/nb_cache_read_lock.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "model/workflow/web_workflow_edit.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/seeded_session_test_support.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session_editing_test {
 

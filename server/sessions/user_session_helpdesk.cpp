@@ -5,8 +5,8 @@
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket_ind.h"
 #include "messages/peer/peer_messages.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
 #include "platform/graphviz/dot_runner.h"
-#include "server/cache/locks/db_cache_lock.h"
 #include "server/sessions/user_session_test_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_user_session_test {

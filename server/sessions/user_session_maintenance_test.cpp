@@ -9,8 +9,8 @@
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
 #include "model/users/user.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/user_session_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session_test {
 

@@ -17,7 +17,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 
 using namespace nb_user_session;
 

@@ -16,10 +16,10 @@
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session {
 

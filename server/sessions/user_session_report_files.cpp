@@ -11,8 +11,8 @@
 #include "common/files/fs_helpers.h"
 #include "common/log_hook.h"
 #include "common/string_list.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace {
 

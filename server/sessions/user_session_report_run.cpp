@@ -36,9 +36,9 @@
 #include "model/users/user_group.h"
 #include "platform/plotwright/plotwright.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
+#include "serverbase/database/server_db_host.h"
 
 using namespace nb_user_session;
 using namespace nb_report_run_texts;

@@ -24,8 +24,8 @@
 #include "model/reports/report_worker.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session_test_support.h"
+#include "serverbase/database/server_db_host.h"
 #include "tests/support/cairo_cache_reset.h"
 #include "tests/support/temp_folder.h"
 

@@ -13,10 +13,10 @@
 #include "model/items/electronic_signature.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
-#include "server/app/base/failed_logon_delay.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
+#include "serverbase/app/failed_logon_delay.h"
 
 using namespace nb_user_session;
 

@@ -10,8 +10,8 @@
 #include "messages/projects/project_messages.h"
 #include "model/options/db_options.h"
 #include "model/users/user.h"
-#include "server/app/base/failed_logon_delay.h"
 #include "server/sessions/user_session_test_support.h"
+#include "serverbase/app/failed_logon_delay.h"
 
 namespace nb_user_session_test {
 

@@ -7,7 +7,7 @@
 
 #include "common/nb_string.h"
 #include "common/wire/message.h"
-#include "server/app/base/upload_limit.h"
+#include "serverbase/app/upload_limit.h"
 
 class CDefectFilter;
 class CFileAttachment;

@@ -19,7 +19,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
-#include "server/tables/field_tables.h"
+#include "serverbase/tables/field_tables.h"
 
 using namespace nb_user_session;
 

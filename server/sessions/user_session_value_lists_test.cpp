@@ -14,9 +14,9 @@
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_item_name.h"
 #include "model/items/record_lock.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/audit_session_test_support.h"
-#include "server/tables/field_tables.h"
+#include "serverbase/app/user_session_mgr.h"
+#include "serverbase/tables/field_tables.h"
 
 namespace nb_user_session_test {
 

@@ -17,8 +17,8 @@
 #include "messages/workflow/workflow_messages.h"
 #include "model/fields/field_definition.h"
 #include "model/workflow/web_workflow_edit.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/audit_session_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_user_session_test {

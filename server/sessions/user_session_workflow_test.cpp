@@ -11,8 +11,8 @@
 #include "messages/workflow/workflow_messages.h"
 #include "model/defects/defect.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/app/base/user_session_mgr.h"
 #include "server/sessions/audit_session_test_support.h"
+#include "serverbase/app/user_session_mgr.h"
 
 namespace nb_user_session_test {
 namespace {

@@ -15,12 +15,12 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/tracked_item.h"
 #include "model/options/db_options.h"
-#include "server/app/base/xml_import_support.h"
 #include "server/cache/nimbra_db_cache.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
 #include "server/sessions/xml/xml_import_handlers.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/database/server_db_host.h"
 
 using namespace nb_user_session;
 

@@ -22,11 +22,11 @@
 #include "model/items/custom_value.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
-#include "server/app/base/xml_import_support.h"
 #include "server/cache/cache_read_lock.h"
 #include "server/cache/xml/xml_output_file.h"
-#include "server/database/server_db_host.h"
 #include "server/sessions/audit_session_test_support.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/database/server_db_host.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_dtd_check.h"
 

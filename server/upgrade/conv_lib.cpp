@@ -16,15 +16,15 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/project_info.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/database/connection_holder.h"
-#include "server/database/db_builder.h"
-#include "server/database/nimbra_database.h"
-#include "server/database/server_db_host.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/halvorn_server_db.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/storage_paths.h"
 #include "server/upgrade/pro_db_converter.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/db_builder.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace nb_conv_lib {
 

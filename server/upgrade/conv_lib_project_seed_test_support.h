@@ -33,11 +33,11 @@
 #include "model/rules/notify_rule.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
-#include "server/database/connection_holder.h"
-#include "server/database/defect_records_test_support.h"
-#include "server/database/nimbra_database.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/defect_records_test_support.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_conv_lib_seed {
 

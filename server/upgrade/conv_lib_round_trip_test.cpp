@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "model/serverdb/db_project.h"
-#include "server/database/nimbra_test_support.h"
-#include "server/tables/connection_types.h"
 #include "server/upgrade/conv_lib.h"
 #include "server/upgrade/conv_lib_project_seed_test_support.h"
 #include "server/upgrade/conv_lib_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_conv_lib_round_trip_test {
 

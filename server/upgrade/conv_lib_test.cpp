@@ -17,14 +17,14 @@
 #include "common/log_test_support.h"
 #include "model/filters/defect_filter.h"
 #include "model/options/db_options.h"
-#include "server/codebase/cb_db_options_table.h"
-#include "server/database/nimbra_database.h"
 #include "server/serverdb/db_list.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/db_options_tables.h"
 #include "server/upgrade/conv_lib.h"
 #include "server/upgrade/conv_lib_project_seed_test_support.h"
 #include "server/upgrade/conv_lib_test_support.h"
+#include "serverbase/codebase/cb_db_options_table.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/db_options_tables.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_conv_lib_test_cases {

@@ -33,11 +33,11 @@
 #include "model/users/user_group.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
-#include "server/database/nimbra_database.h"
-#include "server/database/server_db_host.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/db_options_tables.h"
 #include "server/upgrade/conv_lib.h"
+#include "serverbase/database/nimbra_database.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/db_options_tables.h"
 
 namespace nb_conv_lib_transfer {
 

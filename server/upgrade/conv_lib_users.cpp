@@ -23,8 +23,8 @@
 #include "model/users/hv_user.h"
 #include "model/users/user.h"
 #include "model/users/user_conflict.h"
-#include "server/database/server_db_host.h"
 #include "server/upgrade/conv_lib.h"
+#include "serverbase/database/server_db_host.h"
 
 namespace nb_conv_lib_users {
 

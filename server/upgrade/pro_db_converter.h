@@ -20,7 +20,7 @@
 
 #include "common/nb_string.h"
 #include "server/legacy/pro_db_reader.h"
-#include "server/serverdb/db_converter.h"
+#include "serverbase/serverdb/db_converter.h"
 
 class CHVUserList;
 class CHalvornServerDB;

@@ -12,15 +12,15 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/serverdb/server_user.h"
-#include "server/codebase/cb_options_tables.h"
-#include "server/database/connection_holder.h"
-#include "server/database/database_files.h"
-#include "server/legacy/old_table_files.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/serverdb/server_db_builder.h"
-#include "server/tables/connection_types.h"
-#include "server/tables/server_options_tables.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/codebase/cb_options_tables.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/database/database_files.h"
+#include "serverbase/legacy/old_table_files.h"
+#include "serverbase/serverdb/server_db_builder.h"
+#include "serverbase/tables/connection_types.h"
+#include "serverbase/tables/server_options_tables.h"
 
 namespace nb_server_db_converter {
 namespace {

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "common/nb_string.h"
-#include "server/serverdb/db_converter.h"
+#include "serverbase/serverdb/db_converter.h"
 
 class CDBConnectionSmartPtr;
 class CNBUpgradeConvertWorkerThread;

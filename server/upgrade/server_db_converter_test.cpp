@@ -17,13 +17,13 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/serverdb/server_user.h"
-#include "server/codebase/cb_options_tables.h"
-#include "server/database/connection_holder.h"
 #include "server/serverdb/nimbra_server_db.h"
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/connection_types.h"
 #include "server/upgrade/server_db_compare_test_support.h"
 #include "server/upgrade/upgrade_convert_worker_thread.h"
+#include "serverbase/codebase/cb_options_tables.h"
+#include "serverbase/database/connection_holder.h"
+#include "serverbase/tables/connection_types.h"
 
 namespace nb_server_db_converter_test {
 namespace {

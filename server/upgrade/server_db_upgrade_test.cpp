@@ -19,10 +19,10 @@
 #include "model/mail/mail_message.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/log_message.h"
-#include "server/codebase/cb_db_connection.h"
 #include "server/serverdb/server_db_test_support.h"
-#include "server/tables/secret_columns.h"
 #include "server/upgrade/server_db_converter.h"
+#include "serverbase/codebase/cb_db_connection.h"
+#include "serverbase/tables/secret_columns.h"
 #include "tests/fixtures/legacy/old_server_db_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -9,13 +9,13 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
 #include "model/users/user.h"
-#include "server/app/base/error_logging.h"
-#include "server/database/server_db_host.h"
-#include "server/serverdb/configurable_server_db.h"
 #include "server/serverdb/nimbra_server_db.h"
-#include "server/tables/storage_paths.h"
 #include "server/upgrade/conv_lib.h"
 #include "server/upgrade/server_db_converter.h"
+#include "serverbase/app/error_logging.h"
+#include "serverbase/database/server_db_host.h"
+#include "serverbase/serverdb/configurable_server_db.h"
+#include "serverbase/tables/storage_paths.h"
 
 namespace nb_upgrade_convert_worker_thread {
 namespace {

@@ -26,7 +26,7 @@
 #include "common/nb_string.h"
 #include "model/serverdb/db_project.h"
 #include "model/users/user_conflict.h"
-#include "server/app/base/upgrade_convert_worker.h"
+#include "serverbase/app/upgrade_convert_worker.h"
 
 class CErrorLogging;
 class CNimbraServerDB;

@@ -16,7 +16,7 @@
 #include "accountserver/ldap/ldap_settings.h"
 #include "accountserver/protocol/account_messages.h"
 #include "common/log_test_support.h"
-#include "server/tables/connection_types.h"
+#include "serverbase/tables/connection_types.h"
 #include "tests/support/kh_test_db_host.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/temp_folder.h"

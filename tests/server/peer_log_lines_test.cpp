@@ -14,7 +14,7 @@
 
 #include "common/wire/connect_messages.h"
 #include "common/wire/socket.h"
-#include "server/app/base/peer_log_limiter.h"
+#include "serverbase/app/peer_log_limiter.h"
 #include "tests/server/admin_client.h"
 #include "tests/server/message_log_reader.h"
 #include "tests/support/run_helper_suite.h"

@@ -19,7 +19,7 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "common/nb_string.h"
-#include "server/app/base/xml_import_support.h"
+#include "serverbase/app/xml_import_support.h"
 
 class CEmail;
 class CHVUser;

@@ -19,8 +19,8 @@
 #include "server/app/mail/smtp_mail.h"
 #include "server/app/mail/smtp_script_peer_test_support.h"
 #include "server/app/maint_threads.h"
-#include "server/database/nimbra_test_support.h"
 #include "server/serverdb/server_db_test_support.h"
+#include "serverbase/database/nimbra_test_support.h"
 #include "tests/support/smtp_fixture.h"
 #include "tests/support/temp_folder.h"
 

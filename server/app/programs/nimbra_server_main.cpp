@@ -3,7 +3,7 @@
 
 #include "common/codepage.h"
 #include "server/app/nb_server_app.h"
-#include "server/database/connection_pool.h"
+#include "serverbase/database/connection_pool.h"
 
 int main(int argc, char** argv) {
     // Qt's SQL module needs an application object; it gets the program name only.

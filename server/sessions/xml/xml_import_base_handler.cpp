@@ -18,9 +18,9 @@
 #include "model/users/system.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow.h"
-#include "server/app/base/nb_session.h"
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/xml/xml_import_handlers.h"
+#include "serverbase/app/nb_session.h"
 
 namespace nb_xml_import_base_handler {
 

@@ -29,8 +29,8 @@
 
 #include "common/nb_string.h"
 #include "common/time/date_time.h"
-#include "server/app/base/xml_import_support.h"
-#include "server/cache/locks/db_cache_lock.h"
+#include "serverbase/app/xml_import_support.h"
+#include "serverbase/locks/db_cache_lock.h"
 
 class CCustomValueList;
 class CDefect;

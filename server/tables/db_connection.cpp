@@ -1,3 +1,0 @@
-#include "server/tables/db_connection.h"
-
-CDbConnection::CDbConnection() { m_timeStamp.SetNow(); }

@@ -1,0 +1,3 @@
+#include "serverbase/tables/db_connection.h"
+
+CDbConnection::CDbConnection() { m_timeStamp.SetNow(); }
