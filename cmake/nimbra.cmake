@@ -213,12 +213,15 @@ function(nimbra_tests name)
     add_test(NAME ${name}_${shard}of${shards} COMMAND ${name} --gtest_brief=1
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # Leaks the third-party libraries keep for the life of the process
-    # (ODBC, Xerces-C) are not the program's.
+    # (ODBC, Xerces-C) are not the program's. The sanitizer runtime's
+    # __tls_get_addr hook now and then takes a dynamic TLS block of a loaded
+    # library (the ODBC driver's) for an old glibc's and the leak check at
+    # exit then crashes on it; the servers a test starts inherit the option.
     # CTest runs two or three times as many entries as there are cores (the Makefile):
     # a shard of plain cases keeps its core busy and takes two of them; one
     # that waits on the servers it starts takes one (nimbra_test_cost).
     set_tests_properties(${name}_${shard}of${shards} PROPERTIES PROCESSORS 2
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};ASAN_OPTIONS=intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_odbc.supp:print_suppressions=0")
     if(name IN_LIST NIMBRA_TSAN_TEST_PROGRAMS)
       # A race report ends the program with a failure.
       set_property(TEST ${name}_${shard}of${shards} APPEND PROPERTY ENVIRONMENT
