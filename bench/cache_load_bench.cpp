@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/project_load_fixture.h"
 #include "model/defects/defect_list.h"
 #include "platform/process/heap_policy.h"
@@ -202,6 +203,11 @@ std::map<std::string, double>& ResidentMb() {
     static std::map<std::string, double> rss;
     return rss;
 }
+// The megabytes the raw side read: the project's files.
+double& ReadMb() {
+    static double mb = 0;
+    return mb;
+}
 
 std::string Key(const char* side, bool cold) {
     return std::string(side) + (cold ? "/cold" : "/warm");
@@ -241,6 +247,7 @@ void BM_Load(benchmark::State& state, const char* side, bool cold) {
         }
     } else if (std::strcmp(side, "raw") == 0) {
         state.counters["MB"] = static_cast<double>(last.count) / 1e6;
+        ReadMb() = static_cast<double>(last.count) / (1 << 20);
         state.counters["MB/s"] = static_cast<double>(last.count) / 1e6 / mean;
     } else {
         state.counters["rows"] = static_cast<double>(last.count);
@@ -262,6 +269,20 @@ void PrintSummary() {
             "cache/raw %.2f, cache/SQLite %.2f\n",
             cold ? "cold" : "warm", s[cache], ResidentMb()[cache], s[raw], s[sqlite],
             s[cache] / s[raw], s[cache] / s[sqlite]);
+    }
+    // Goals: the cache loads at least as fast as SQLite selects the rows,
+    // warm and cold, and holds them in at most three quarters of the bytes
+    // their files take.
+    for (const bool cold : {false, true}) {
+        const std::string cache = Key("cache", cold);
+        if (s.count(cache) != 0 && s.count(Key("sqlite", cold)) != 0) {
+            NBPrintRatio("cache_load_bench", cold ? "cold_load_of_sqlite" : "warm_load_of_sqlite",
+                         s[cache] / s[Key("sqlite", cold)], "<=", 1);
+        }
+    }
+    if (ResidentMb().count(Key("cache", false)) != 0 && ReadMb() > 0) {
+        NBPrintRatio("cache_load_bench", "resident_of_bytes_read",
+                     ResidentMb()[Key("cache", false)] / ReadMb(), "<=", 0.75);
     }
 }
 

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "model/defects/defect.h"
 #include "model/items/reported_by.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -203,3 +204,18 @@ void BM_ReadLockIdle(benchmark::State& state) {
 BENCHMARK(BM_AppendSyncCeiling)->Iterations(1);
 BENCHMARK(BM_ReadLockIdle)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_DurableCacheSave)->Arg(1)->Arg(8)->Arg(32)->UseRealTime()->MinTime(2.0);
+
+// Goals: 32 writers reach at least half the flush ceiling, and a reader
+// waits under 100 µs at the 99th percentile while they write.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    const std::string writers32 = "BM_DurableCacheSave/32/min_time:2.000/real_time";
+    runs.Ratio("cache_save_bench", "writers_32_of_ceiling", runs.Counter(writers32, "of_ceiling"),
+               ">=", 0.5);
+    runs.Ratio("cache_save_bench", "reader_p99_us_at_32_writers",
+               runs.Counter(writers32, "read_p99_us"), "<", 100);
+    return 0;
+}

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/sqlite_bench_support.h"
 #include "serverbase/database/defect_records_test_support.h"
 #include "serverbase/database/nimbra_database.h"
@@ -344,3 +345,16 @@ BENCHMARK(BM_DurableSave_Sqlite)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DurableSave_Postgres)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
+
+// Goal: PostgreSQL saves at least at the native rate.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("database_save_bench", "postgres_save_of_native",
+               runs.Counter("BM_DurableSave_Postgres/min_time:2.000/real_time", "items_per_second"),
+               runs.Counter("BM_DurableSave_Native/min_time:2.000/real_time", "items_per_second"),
+               ">=", 1);
+    return 0;
+}

@@ -5,7 +5,7 @@
 //   dispatcher and framing, woken by a poll loop as the server's is);
 //   baseline BM_Baseline_Loopback100k: a raw server that reads the same
 //   request bytes and writes the answer's frame bytes, read the same way.
-//   Target: within 5x of the baseline.
+//   Target: within 3x of the baseline.
 // - BM_IssueList100k: the session's answer alone, in process, until its bytes
 //   are ready to send; baseline BM_Baseline_Memcpy100k, a memcpy of them.
 // Has its own main: the raw server forks before the connection thread starts.
@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/issue_project_bench_support.h"
 #include "common/req_buffer.h"
 #include "common/wire/message_factory.h"
@@ -304,9 +305,13 @@ int main(int argc, char** argv) {
     }
     big.client = big.list->ConnectThread();
     g_pBig = &big;
-    benchmark::RunSpecifiedBenchmarks();
+    CNBRunsKept runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
     benchmark::Shutdown();
     g_pBig = nullptr;
+    runs.Ratio("issue_list_answer_bench", "list_100k_of_loopback",
+               runs.RealSeconds("BM_IssueList100kOverThread/real_time"),
+               runs.RealSeconds("BM_Baseline_Loopback100k/real_time"), "<=", 3);
     big.client.reset();
     big.list.reset();
     return 0;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/filter_bench_project.h"
 #include "bench/sqlite_bench_support.h"
 #include "serverbase/codebase/cb_db_connection.h"
@@ -515,3 +516,18 @@ void BM_DurableSingleSave_Native(benchmark::State& state) {
 BENCHMARK(BM_DurableSingleSave_Native)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("native_tables_bench", "durable_single_save_of_sqlite",
+               runs.Counter("BM_DurableSingleSave_Native/min_time:2.000/real_time", "saves/s"),
+               runs.Counter("BM_DurableSingleSave_Sqlite/min_time:2.000/real_time", "saves/s"),
+               ">=", 1);
+    runs.Ratio("native_tables_bench", "save_100k_issues_of_sqlite",
+               runs.Counter("NativeSave/iterations:1/real_time", "issues/s"),
+               runs.Counter("SqliteSave/iterations:1/real_time", "issues/s"), ">=", 1);
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/bench_ratio.h"
 #include "platform/codebase/nbcb.h"
 #include "serverbase/codebase/cb_db_connection.h"
 #include "serverbase/database/connection_holder.h"
@@ -99,12 +100,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double boundMb = static_cast<double>(CCbDbConnection::GetLogBoundBytes()) / (1 << 20);
     if (g_bounded.savesPerSecond > 0) {
-        std::printf("ratio project_log_bench/largest_log_of_bound %.3f goal <= 1.05\n",
-                    g_bounded.largestMb / boundMb);
+        NBPrintRatio("project_log_bench", "largest_log_of_bound", g_bounded.largestMb / boundMb,
+                     "<=", 1.05);
     }
     if (g_bounded.savesPerSecond > 0 && g_unbounded.savesPerSecond > 0) {
-        std::printf("ratio project_log_bench/bounded_saves_of_unbounded %.3f goal >= 0.9\n",
-                    g_bounded.savesPerSecond / g_unbounded.savesPerSecond);
+        NBPrintRatio("project_log_bench", "bounded_saves_of_unbounded",
+                     g_bounded.savesPerSecond / g_unbounded.savesPerSecond, ">=", 0.9);
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "common/wire/socket.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_servers.h"
@@ -196,8 +197,17 @@ int main(int argc, char** argv) {
                 static_cast<long long>(run.saveFrames[1].response),
                 static_cast<long long>(run.saveFrames[2].request),
                 static_cast<long long>(run.saveFrames[2].response));
-    benchmark::RunSpecifiedBenchmarks();
+    CNBRunsKept runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
     benchmark::Shutdown();
     g_pRun = nullptr;
+    const auto saves = [&](const char* run, int clients) {
+        return runs.Counter(std::string(run) + "/real_time/threads:" + std::to_string(clients),
+                            "items_per_second");
+    };
+    runs.Ratio("record_road_bench", "saves_64_clients_of_1", saves("BM_IssueSave", 64),
+               saves("BM_IssueSave", 1), ">=", 8);
+    runs.Ratio("record_road_bench", "save_1_client_of_raw", saves("BM_IssueSave", 1),
+               saves("BM_Baseline_RawSavePingPong", 1), ">=", 0.25);
     return 0;
 }

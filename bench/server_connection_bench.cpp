@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
@@ -334,3 +335,34 @@ void BM_Baseline_Append(benchmark::State& state) {
 BENCHMARK(BM_Baseline_Append)->Arg(0)->Arg(1);
 
 }  // namespace
+
+// Goals: each kind of round trip at least 85% of the raw echo's rate, at
+// every client count.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    const auto rate = [&](const std::string& run, int clients) {
+        return runs.Counter(run + "/real_time/threads:" + std::to_string(clients),
+                            "items_per_second");
+    };
+    for (const int clients : {1, 8, 64}) {
+        const std::string name = "testing_" + std::to_string(clients) + "_of_raw";
+        runs.Ratio("server_connection_bench", name.c_str(), rate("BM_TestingRoundTrip", clients),
+                   rate("BM_Baseline_RawEchoRoundTrip", clients), ">=", 0.85);
+    }
+    for (const auto& [kind, type] :
+         {std::pair<const char*, const char*>{"handshake", "kMsgTypeHandshake"},
+          {"about_text", "kMsgTypeGetAboutText"}}) {
+        for (const int clients : {1, 64}) {
+            const std::string name = std::string(kind) + "_" + std::to_string(clients) + "_of_raw";
+            runs.Ratio(
+                "server_connection_bench", name.c_str(),
+                rate(std::string("BM_LogonFreeRoundTrip<") + type + ">", clients),
+                rate(std::string("BM_Baseline_RawLogonFreeRoundTrip<") + type + ">", clients),
+                ">=", 0.85);
+        }
+    }
+    return 0;
+}
