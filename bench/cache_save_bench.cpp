@@ -9,6 +9,7 @@
 // save row reports its saves per second as a fraction of the ceiling
 // ("of_ceiling"); the saves serialise on the cache's write lock, so more
 // writers add waiting, not throughput.
+// "syncs/save": the fsync and fdatasync calls of the process per save.
 // Readers: one thread takes and drops the read lock in a loop; "read_p99_us"
 // is the 99th percentile of its waits. The idle row is the same loop with
 // no save running, its baseline.
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/io_count.h"
 #include "model/defects/defect.h"
 #include "model/items/reported_by.h"
 #include "server/cache/nimbra_db_cache.h"
@@ -163,6 +165,7 @@ void BM_DurableCacheSave(benchmark::State& state) {
     CLoadedProject project;
     CNimbraDbCache& cache = project.Cache();
     CReaderProbe reader(cache);
+    const int64_t syncsBefore = NBSyncCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::atomic<int> failures{0};
@@ -188,6 +191,7 @@ void BM_DurableCacheSave(benchmark::State& state) {
     state.counters["ceiling/s"] = CeilingPerSecond();
     state.counters["of_ceiling"] = saves / took.count() / CeilingPerSecond();
     state.counters["read_p99_us"] = reader.StopAndP99();
+    state.counters["syncs/save"] = static_cast<double>(NBSyncCount() - syncsBefore) / saves;
 }
 
 void BM_ReadLockIdle(benchmark::State& state) {

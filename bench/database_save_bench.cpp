@@ -22,7 +22,6 @@
 // which the interposer does not see, so that row's syncs are not counted.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/io_count.h"
 #include "bench/sqlite_bench_support.h"
 #include "serverbase/database/defect_records_test_support.h"
 #include "serverbase/database/nimbra_database.h"
@@ -45,37 +45,6 @@
 #include "serverbase/database/pool_test_support.h"
 #include "serverbase/tables/issue_item_tables.h"
 #include "serverbase/tables/issue_tables.h"
-
-namespace {
-
-std::atomic<int64_t> g_nSyncs{0};
-
-template <class Fn>
-Fn RealCall(const char* name) {
-    static_assert(sizeof(Fn) == sizeof(void*));
-    void* symbol = dlsym(RTLD_NEXT, name);
-    if (symbol == nullptr) {
-        abort();
-    }
-    Fn fn;
-    std::memcpy(&fn, &symbol, sizeof fn);
-    return fn;
-}
-
-}  // namespace
-
-// Every sync of the process, the engine's and SQLite's alike, passes here.
-extern "C" int fdatasync(int fd) {
-    static const auto real = RealCall<int (*)(int)>("fdatasync");
-    g_nSyncs.fetch_add(1, std::memory_order_relaxed);
-    return real(fd);
-}
-
-extern "C" int fsync(int fd) {
-    static const auto real = RealCall<int (*)(int)>("fsync");
-    g_nSyncs.fetch_add(1, std::memory_order_relaxed);
-    return real(fd);
-}
 
 namespace {
 
@@ -138,7 +107,7 @@ double CeilingPerSecond() {
 
 // What one save benchmark measured, reported beside the ceiling.
 struct CSaveRun {
-    int64_t syncsBefore = g_nSyncs.load();
+    int64_t syncsBefore = NBSyncCount();
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     // countSyncs false: the syncs happen in another process.
@@ -148,7 +117,7 @@ struct CSaveRun {
         state.SetItemsProcessed(state.iterations());
         if (countSyncs) {
             state.counters["syncs/save"] =
-                static_cast<double>(g_nSyncs.load() - syncsBefore) / (saves > 0 ? saves : 1);
+                static_cast<double>(NBSyncCount() - syncsBefore) / (saves > 0 ? saves : 1);
         } else {
             state.SetLabel("syncs/save not counted (server process)");
         }
@@ -159,13 +128,13 @@ struct CSaveRun {
 
 void BM_AppendSyncCeiling(benchmark::State& state) {
     CRawAppender raw;
-    const int64_t before = g_nSyncs.load();
+    const int64_t before = NBSyncCount();
     for (auto _ : state) {
         raw.Append();
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["syncs/op"] =
-        static_cast<double>(g_nSyncs.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(NBSyncCount() - before) / static_cast<double>(state.iterations());
 }
 
 // Saves a new full issue per iteration through the open project database.

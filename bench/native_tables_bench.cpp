@@ -17,7 +17,9 @@
 // session saves one, until it is durable: native, the commit (its log
 // synced) and the flush of both tables that a project database runs after
 // it; SQLite, BEGIN .. COMMIT with synchronous=FULL. Both start from empty
-// tables. Target: native at least SQLite's rate.
+// tables, and count the fsync and fdatasync calls ("syncs/commit") and the
+// bytes written with pwrite ("bytes/commit") of the process per commit.
+// Target: native at least SQLite's rate.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -30,6 +32,7 @@
 
 #include "bench/bench_ratio.h"
 #include "bench/filter_bench_project.h"
+#include "bench/io_count.h"
 #include "bench/sqlite_bench_support.h"
 #include "serverbase/codebase/cb_db_connection.h"
 #include "serverbase/codebase/cb_issue_tables.h"
@@ -482,12 +485,25 @@ BENCHMARK(BM_Reload<CNativeProject, ReloadNative>)
 
 // --- durable single saves ---
 
+// The syncs and bytes written per commit, counted from where it was made.
+struct SIoBefore {
+    int64_t syncs = NBSyncCount();
+    int64_t bytes = NBWrittenBytes();
+
+    void Report(benchmark::State& state, int32_t commits) const {
+        const double n = commits > 0 ? commits : 1;
+        state.counters["syncs/commit"] = static_cast<double>(NBSyncCount() - syncs) / n;
+        state.counters["bytes/commit"] = static_cast<double>(NBWrittenBytes() - bytes) / n;
+    }
+};
+
 void BM_DurableSingleSave_Sqlite(benchmark::State& state) {
     Project();
     CSqliteProject db;
     db.Exec("PRAGMA synchronous=FULL");
     db.Create();
     CSqliteInserts inserts(db);
+    const SIoBefore before;
     int32_t n = 0;
     for (auto _ : state) {
         db.Exec("BEGIN");
@@ -496,6 +512,7 @@ void BM_DurableSingleSave_Sqlite(benchmark::State& state) {
         ++n;
     }
     state.counters["saves/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    before.Report(state, n);
 }
 BENCHMARK(BM_DurableSingleSave_Sqlite)->UseRealTime()->MinTime(2.0);
 
@@ -503,6 +520,7 @@ void BM_DurableSingleSave_Native(benchmark::State& state) {
     Project();
     CNativeProject db;
     db.Create();
+    const SIoBefore before;
     int32_t n = 0;
     for (auto _ : state) {
         SaveNativeIssues(db, n % kIssues, 1);
@@ -512,6 +530,7 @@ void BM_DurableSingleSave_Native(benchmark::State& state) {
         ++n;
     }
     state.counters["saves/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    before.Report(state, n);
 }
 BENCHMARK(BM_DurableSingleSave_Native)->UseRealTime()->MinTime(2.0);
 

@@ -1,0 +1,72 @@
+#pragma once
+// The syncs (fsync, fdatasync) and the bytes written with pwrite of the
+// whole process, the engine's and SQLite's alike, counted by interposing the
+// C library's calls. Include it in one source of a program: it defines them.
+// What another process syncs (PostgreSQL's server, the issue server a
+// benchmark starts) it does not see.
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+namespace nb_io_count {
+
+inline std::atomic<int64_t> g_nSyncs{0};
+inline std::atomic<int64_t> g_nWrittenBytes{0};
+
+template <class Fn>
+Fn RealCall(const char* name) {
+    static_assert(sizeof(Fn) == sizeof(void*));
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (symbol == nullptr) {
+        abort();
+    }
+    Fn fn;
+    std::memcpy(&fn, &symbol, sizeof fn);
+    return fn;
+}
+
+}  // namespace nb_io_count
+
+inline int64_t NBSyncCount() {
+    return nb_io_count::g_nSyncs.load(std::memory_order_relaxed);
+}
+inline int64_t NBWrittenBytes() {
+    return nb_io_count::g_nWrittenBytes.load(std::memory_order_relaxed);
+}
+
+extern "C" int fdatasync(int fd) {
+    static const auto real = nb_io_count::RealCall<int (*)(int)>("fdatasync");
+    nb_io_count::g_nSyncs.fetch_add(1, std::memory_order_relaxed);
+    return real(fd);
+}
+
+extern "C" int fsync(int fd) {
+    static const auto real = nb_io_count::RealCall<int (*)(int)>("fsync");
+    nb_io_count::g_nSyncs.fetch_add(1, std::memory_order_relaxed);
+    return real(fd);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    static const auto real =
+        nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    const ssize_t put = real(fd, buffer, count, offset);
+    if (put > 0) {
+        nb_io_count::g_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
+    }
+    return put;
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
+    static const auto real =
+        nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    const ssize_t put = real(fd, buffer, count, offset);
+    if (put > 0) {
+        nb_io_count::g_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
+    }
+    return put;
+}
