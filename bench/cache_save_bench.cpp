@@ -9,7 +9,9 @@
 // save row reports its saves per second as a fraction of the ceiling
 // ("of_ceiling"); the saves serialise on the cache's write lock, so more
 // writers add waiting, not throughput.
-// "syncs/save": the fsync and fdatasync calls of the process per save.
+// "syncs/save": the fsync and fdatasync calls of the process per save;
+// "waits/save": the writers' waits for the cache's lock per save (a write
+// mutex found taken, readers still in).
 // Readers: one thread takes and drops the read lock in a loop; "read_p99_us"
 // is the 99th percentile of its waits. The idle row is the same loop with
 // no save running, its baseline.
@@ -166,6 +168,7 @@ void BM_DurableCacheSave(benchmark::State& state) {
     CNimbraDbCache& cache = project.Cache();
     CReaderProbe reader(cache);
     const int64_t syncsBefore = NBSyncCount();
+    const int64_t waitsBefore = NBCacheWriterWaits();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::atomic<int> failures{0};
@@ -192,6 +195,7 @@ void BM_DurableCacheSave(benchmark::State& state) {
     state.counters["of_ceiling"] = saves / took.count() / CeilingPerSecond();
     state.counters["read_p99_us"] = reader.StopAndP99();
     state.counters["syncs/save"] = static_cast<double>(NBSyncCount() - syncsBefore) / saves;
+    state.counters["waits/save"] = static_cast<double>(NBCacheWriterWaits() - waitsBefore) / saves;
 }
 
 void BM_ReadLockIdle(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "serverbase/locks/db_cache_lock.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "common/log_hook.h"
@@ -11,6 +12,11 @@ namespace {
 
 thread_local int32_t t_nGuardsHeld = 0;
 thread_local int32_t t_nCountScopeDepth = 0;
+std::atomic<int64_t> g_nWriterWaits{0};
+
+void CountWriterWait() {
+    g_nWriterWaits.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Keeps the calling thread's count of guards holding something right across
 // one operation, whatever it takes or gives up. Only the outermost scope
@@ -78,6 +84,10 @@ CNBMutex* DatabaseMutexOf(CHalvornDbCacheCore* cache) {
 
 int32_t NBCacheGuardsHeldByCurrentThread() {
     return t_nGuardsHeld;
+}
+
+int64_t NBCacheWriterWaits() {
+    return g_nWriterWaits.load(std::memory_order_relaxed);
 }
 
 CHVDbCacheLock::CHVDbCacheLock(CHalvornDbCacheCore* cache)
@@ -171,7 +181,11 @@ bool CHVDbCacheLock::ObtainWriteMutex() {
     }
     if (m_nWriteState == 0) {
         HeldCountScope count(*this);
-        if (m_writeMutexGuard.GetLock(m_pCache->GetLockTimeouts().writeMutexMs)) {
+        const bool free = m_writeMutexGuard.GetLock(0);
+        if (!free) {
+            CountWriterWait();
+        }
+        if (free || m_writeMutexGuard.GetLock(m_pCache->GetLockTimeouts().writeMutexMs)) {
             m_nWriteState = 1;
             NBCacheStepPoint(kStepWriterIntention);
         }
@@ -196,6 +210,9 @@ bool CHVDbCacheLock::WriteLock() {
     ObtainWriteMutex();
     if (m_nWriteState == 1) {
         NBCacheStepPoint(kStepWriterDraining);
+        if (m_pCache->GetReaderList().GetCount() != 0) {
+            CountWriterWait();
+        }
         if (WaitForReadLocksToClear(timeouts.drainMs)) {
             m_nWriteState = 2;
         } else {

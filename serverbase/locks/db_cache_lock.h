@@ -79,6 +79,11 @@ private:
 // run under a cache lock (the session manager's fan-out) checks it.
 int32_t NBCacheGuardsHeldByCurrentThread();
 
+// The waits of writers over every cache of the process: a write mutex found
+// taken, or readers still in when the write began to drain them. The
+// benchmarks read it as lock waits per save.
+int64_t NBCacheWriterWaits();
+
 // A guard on any project cache for code outside a request handler.
 class CHVCacheReadLockInd : public CHVDbCacheLock {
 public:

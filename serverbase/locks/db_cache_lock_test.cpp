@@ -271,6 +271,29 @@ TEST(CacheLockTable, ALiveReaderMakesAWriterAnswerBusy) {
     }
 }
 
+TEST(CacheLockTable, AWriterCountsAWaitOnlyWhenTheMutexIsTakenOrReadersAreIn) {
+    NBCallWatchdog dog("writer waits", kWatchdogMs);
+    TestCache cache(kShortMs);
+    LogAndReports log;
+    const int64_t before = NBCacheWriterWaits();
+    {
+        CHVDbCacheLock alone(&cache);
+        ASSERT_TRUE(alone.WriteLock());
+    }
+    EXPECT_EQ(before, NBCacheWriterWaits()) << "nothing stood in its way";
+    {
+        CHVDbCacheLock holder(&cache);
+        ASSERT_TRUE(holder.IntentionToWriteLock());
+        EXPECT_FALSE(OtherThreadGetsIntention(cache));
+    }
+    EXPECT_EQ(before + 1, NBCacheWriterWaits()) << "the mutex was taken";
+    Holder reader(cache, [](CHVDbCacheLock& l) { return l.ReadLock(); });
+    ASSERT_TRUE(reader.Took());
+    CHVDbCacheLock writer(&cache);
+    EXPECT_FALSE(writer.WriteLock());
+    EXPECT_EQ(before + 2, NBCacheWriterWaits()) << "a reader was in";
+}
+
 TEST(CacheLockTable, ReadAndIntentionFailuresLogTheirThreadAndReport) {
     NBCallWatchdog dog("refused read", kWatchdogMs);
     TestCache cache(kShortMs);
