@@ -19,7 +19,9 @@
 // clock, so the set-up is left out), and the fsync plus
 // fdatasync calls per save ("syncs/save"), counted by interposing both
 // calls for the whole process. PostgreSQL syncs in its server processes,
-// which the interposer does not see, so that row's syncs are not counted.
+// which the interposer does not see, so that row's syncs are not counted;
+// it counts instead the messages the client library sends per save
+// ("sends/save"), one for each round trip to the server.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -108,6 +110,7 @@ double CeilingPerSecond() {
 // What one save benchmark measured, reported beside the ceiling.
 struct CSaveRun {
     int64_t syncsBefore = NBSyncCount();
+    int64_t sendsBefore = NBSendCount();
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     // countSyncs false: the syncs happen in another process.
@@ -120,6 +123,9 @@ struct CSaveRun {
                 static_cast<double>(NBSyncCount() - syncsBefore) / (saves > 0 ? saves : 1);
         } else {
             state.SetLabel("syncs/save not counted (server process)");
+            // Each statement or commit the client sends is a round trip.
+            state.counters["sends/save"] =
+                static_cast<double>(NBSendCount() - sendsBefore) / (saves > 0 ? saves : 1);
         }
         state.counters["ceiling/s"] = CeilingPerSecond();
         state.counters["of_ceiling"] = saves / took.count() / CeilingPerSecond();

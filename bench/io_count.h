@@ -1,7 +1,9 @@
 #pragma once
-// The syncs (fsync, fdatasync) and the bytes written with pwrite of the
-// whole process, the engine's and SQLite's alike, counted by interposing the
-// C library's calls. Include it in one source of a program: it defines them.
+// The syncs (fsync, fdatasync), the bytes written with pwrite and the
+// socket sends of the whole process, the engine's, SQLite's and the
+// PostgreSQL client library's alike, counted by interposing the C library's
+// calls. A send is a message to a peer: to PostgreSQL, each round trip
+// starts with one. Include it in one source of a program: it defines them.
 // What another process syncs (PostgreSQL's server, the issue server a
 // benchmark starts) it does not see.
 
@@ -17,6 +19,7 @@ namespace nb_io_count {
 
 inline std::atomic<int64_t> g_nSyncs{0};
 inline std::atomic<int64_t> g_nWrittenBytes{0};
+inline std::atomic<int64_t> g_nSends{0};
 
 template <class Fn>
 Fn RealCall(const char* name) {
@@ -37,6 +40,16 @@ inline int64_t NBSyncCount() {
 }
 inline int64_t NBWrittenBytes() {
     return nb_io_count::g_nWrittenBytes.load(std::memory_order_relaxed);
+}
+inline int64_t NBSendCount() {
+    return nb_io_count::g_nSends.load(std::memory_order_relaxed);
+}
+
+extern "C" ssize_t send(int fd, const void* buffer, size_t count, int flags) {
+    static const auto real =
+        nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, int)>("send");
+    nb_io_count::g_nSends.fetch_add(1, std::memory_order_relaxed);
+    return real(fd, buffer, count, flags);
 }
 
 extern "C" int fdatasync(int fd) {
