@@ -4,22 +4,21 @@
 // PostgreSQL client library's alike, counted by interposing the C library's
 // calls. A send is a message to a peer: to PostgreSQL, each round trip
 // starts with one. Include it in one source of a program: it defines them.
-// What another process syncs (PostgreSQL's server, the issue server a
-// benchmark starts) it does not see.
+// Another process's calls it does not see, unless that process has it too:
+// built alone as a library (io_count_preload.cpp) it is preloaded into the
+// servers a benchmark starts, which count into the file NIMBRA_IO_COUNT_FILE
+// names (bench/io_counts.h).
 
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
-namespace nb_io_count {
+#include "bench/io_counts.h"
 
-inline std::atomic<int64_t> g_nSyncs{0};
-inline std::atomic<int64_t> g_nWrittenBytes{0};
-inline std::atomic<int64_t> g_nSends{0};
+namespace nb_io_count {
 
 template <class Fn>
 Fn RealCall(const char* name) {
@@ -36,31 +35,31 @@ Fn RealCall(const char* name) {
 }  // namespace nb_io_count
 
 inline int64_t NBSyncCount() {
-    return nb_io_count::g_nSyncs.load(std::memory_order_relaxed);
+    return NBIoCounts().m_nSyncs.load(std::memory_order_relaxed);
 }
 inline int64_t NBWrittenBytes() {
-    return nb_io_count::g_nWrittenBytes.load(std::memory_order_relaxed);
+    return NBIoCounts().m_nWrittenBytes.load(std::memory_order_relaxed);
 }
 inline int64_t NBSendCount() {
-    return nb_io_count::g_nSends.load(std::memory_order_relaxed);
+    return NBIoCounts().m_nSends.load(std::memory_order_relaxed);
 }
 
 extern "C" ssize_t send(int fd, const void* buffer, size_t count, int flags) {
     static const auto real =
         nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, int)>("send");
-    nb_io_count::g_nSends.fetch_add(1, std::memory_order_relaxed);
+    NBIoCounts().m_nSends.fetch_add(1, std::memory_order_relaxed);
     return real(fd, buffer, count, flags);
 }
 
 extern "C" int fdatasync(int fd) {
     static const auto real = nb_io_count::RealCall<int (*)(int)>("fdatasync");
-    nb_io_count::g_nSyncs.fetch_add(1, std::memory_order_relaxed);
+    NBIoCounts().m_nSyncs.fetch_add(1, std::memory_order_relaxed);
     return real(fd);
 }
 
 extern "C" int fsync(int fd) {
     static const auto real = nb_io_count::RealCall<int (*)(int)>("fsync");
-    nb_io_count::g_nSyncs.fetch_add(1, std::memory_order_relaxed);
+    NBIoCounts().m_nSyncs.fetch_add(1, std::memory_order_relaxed);
     return real(fd);
 }
 
@@ -69,7 +68,7 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
         nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     const ssize_t put = real(fd, buffer, count, offset);
     if (put > 0) {
-        nb_io_count::g_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
+        NBIoCounts().m_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
     }
     return put;
 }
@@ -79,7 +78,7 @@ extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t of
         nb_io_count::RealCall<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     const ssize_t put = real(fd, buffer, count, offset);
     if (put > 0) {
-        nb_io_count::g_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
+        NBIoCounts().m_nWrittenBytes.fetch_add(put, std::memory_order_relaxed);
     }
     return put;
 }

@@ -6,20 +6,26 @@
 //   raw TCP ping-pongs of the same frame sizes (one for the list, three for a
 //   save) against CNBTestRawServer, from as many clients. Save goals: 64
 //   clients at least 8x the one-client rate, one client at least a quarter
-//   of its raw ping-pong.
+//   of its raw ping-pong. Each save row counts the issue server's syncs
+//   (fsync, fdatasync) per save ("syncs/save", through a counting library
+//   preloaded into the servers; at most 0.25 at 64 clients is the goal).
 // The list of 100,000 issues is issue_list_answer_bench's.
 // Has its own main: the servers fork from the main thread before the
 // benchmarks run.
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/io_counts.h"
 #include "common/wire/socket.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_servers.h"
@@ -47,6 +53,8 @@ std::string Password(int client) {
 
 // What main sets up before the benchmarks run.
 struct SRun {
+    // The servers' counts, which they write through the preloaded library.
+    SNBIoCounts* serverIo = nullptr;
     NBRunHelperServers servers;
     std::vector<NBExchangeBytes> listFrames;
     std::vector<NBExchangeBytes> saveFrames;
@@ -57,7 +65,18 @@ struct SRun {
 SRun* g_pRun = nullptr;
 
 void SetUpServers(SRun& run) {
+    const std::string counts = "/tmp/record_road_bench_io." + std::to_string(::getpid());
+    run.serverIo = NBMapIoCounts(counts.c_str());
+    if (run.serverIo == nullptr) {
+        Fail("no count file " + counts);
+    }
+    // The servers inherit both; what starts later does not.
+    ::setenv("NIMBRA_IO_COUNT_FILE", counts.c_str(), 1);
+    ::setenv("LD_PRELOAD", NIMBRA_IO_PRELOAD, 1);
     run.servers.Start();
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("NIMBRA_IO_COUNT_FILE");
+    ::unlink(counts.c_str());
     if (!run.servers.IsRunning()) {
         Fail("the servers did not start: " + run.servers.Output());
     }
@@ -100,9 +119,10 @@ void SetUpServers(SRun& run) {
 }
 
 // Each thread logs on as a user of its own, and off when done (a user may
-// be logged on once at a time).
-template <class Step>
-void RunClient(benchmark::State& state, Step step) {
+// be logged on once at a time); ended runs between the two, once every
+// client's loop is over (the library's barrier).
+template <class Step, class Ended>
+void RunClient(benchmark::State& state, Step step, Ended ended) {
     CClient client;
     if (!client.ConnectAndLogOn(g_pRun->servers.GetIssueServerPort(),
                                 Login(static_cast<int>(state.thread_index())),
@@ -117,8 +137,14 @@ void RunClient(benchmark::State& state, Step step) {
             break;
         }
     }
+    ended();
     client.LogOff();
     state.SetItemsProcessed(state.iterations());
+}
+
+template <class Step>
+void RunClient(benchmark::State& state, Step step) {
+    RunClient(state, step, [] {});
 }
 
 void BM_IssueList(benchmark::State& state) {
@@ -160,11 +186,30 @@ void BM_Baseline_RawListPingPong(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_RawListPingPong)->Threads(1)->Threads(kMaxClients)->UseRealTime();
 
+// The servers' syncs when the first save of a row began: every client has
+// logged on by then.
+std::atomic<int64_t> g_nSyncsAtFirstSave{-1};
+
 void BM_IssueSave(benchmark::State& state) {
     const std::string prefix = "Saved by " + std::to_string(state.thread_index()) + " #";
-    RunClient(state, [&](CClient& client, int64_t n) {
-        return client.AddIssue(prefix + std::to_string(n));
-    });
+    std::atomic<int64_t>& syncs = g_pRun->serverIo->m_nSyncs;
+    RunClient(
+        state,
+        [&](CClient& client, int64_t n) {
+            if (n == 0) {
+                int64_t unset = -1;
+                g_nSyncsAtFirstSave.compare_exchange_strong(unset, syncs.load());
+            }
+            return client.AddIssue(prefix + std::to_string(n));
+        },
+        [&] {
+            // The first thread reports for the row, before any client logs off.
+            if (state.thread_index() == 0) {
+                const double saves = static_cast<double>(state.iterations()) * state.threads();
+                state.counters["syncs/save"] =
+                    static_cast<double>(syncs.load() - g_nSyncsAtFirstSave.exchange(-1)) / saves;
+            }
+        });
 }
 BENCHMARK(BM_IssueSave)->Threads(1)->Threads(8)->Threads(16)->Threads(kMaxClients)->UseRealTime();
 
@@ -207,6 +252,8 @@ int main(int argc, char** argv) {
     };
     runs.Ratio("record_road_bench", "saves_64_clients_of_1", saves("BM_IssueSave", 64),
                saves("BM_IssueSave", 1), ">=", 8);
+    runs.Ratio("record_road_bench", "syncs_per_save_at_64_clients",
+               runs.Counter("BM_IssueSave/real_time/threads:64", "syncs/save"), "<=", 0.25);
     runs.Ratio("record_road_bench", "save_1_client_of_raw", saves("BM_IssueSave", 1),
                saves("BM_Baseline_RawSavePingPong", 1), ">=", 0.25);
     return 0;
