@@ -97,7 +97,8 @@ TEST(CChangeNotificationList, AddCopiesAndEntries) {
     CChangeNotificationList target;
     target.AddNotification(1, kItemKindTask, kChangeChanged);
     target.AddCopies(source);
-    EXPECT_EQ(Entries(target), (std::vector<NotificationEntry>{{1, kChangeAdded}, {-1, kChangeAllOfKind}}));
+    EXPECT_EQ(Entries(target),
+              (std::vector<NotificationEntry>{{1, kChangeAdded}, {-1, kChangeAllOfKind}}));
     EXPECT_NE(target.GetAt(2), source.GetAt(2));
 
     const CChangeNotification entries[] = {{2, kItemKindTask, kChangeChanged},
@@ -250,9 +251,19 @@ size_t CompareWithScan(const ScanRun& run) {
             const int32_t b = pick(1, static_cast<int32_t>(expected.size()));
             std::swap(expected[a - 1], expected[b - 1]);
             list.Swap(static_cast<ArrayIndexT>(a), static_cast<ArrayIndexT>(b));
-        } else {
+        } else if (what % 2 == 0) {
             expected.clear();
             list.EmptyListAndDeleteContents();
+        } else {
+            // Taken whole, in order, and the list then indexes afresh.
+            const std::vector<std::unique_ptr<CChangeNotification>> taken = list.TakeAll();
+            EXPECT_EQ(taken.size(), expected.size()) << "step " << step;
+            for (size_t i = 0; i < std::min(taken.size(), expected.size()); ++i) {
+                EXPECT_TRUE(taken[i]->IsSameRecord(expected[i]) &&
+                            taken[i]->GetChangeType() == expected[i].GetChangeType())
+                    << "step " << step << " entry " << i + 1;
+            }
+            expected.clear();
         }
         longest = std::max(longest, expected.size());
         EXPECT_EQ(FirstDifference(list, expected), 0) << "seed " << run.seed << " step " << step;
@@ -296,8 +307,8 @@ TEST(CChangeNotificationListWire, GoldenBytesBothWays) {
     twice.LoadInto(in);
     ASSERT_TRUE(read.ReadFromReqBuffer(in));
     EXPECT_EQ(in.GetRemaining(), 0);
-    EXPECT_EQ(Entries(read),
-              (std::vector<NotificationEntry>{{3, kChangeAdded}, {17, kChangeChanged}, {9, kChangeAdded}}));
+    EXPECT_EQ(Entries(read), (std::vector<NotificationEntry>{
+                                 {3, kChangeAdded}, {17, kChangeChanged}, {9, kChangeAdded}}));
     EXPECT_EQ(read.GetAt(3)->GetRecordKind(), kItemKindUser);
 }
 

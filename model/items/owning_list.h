@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/l_array.h"
 #include "common/req_buffer.h"
@@ -67,6 +68,16 @@ public:
                 write(*item, buffer);
             }
         }
+    }
+    // Every entry out of the list, in order, without being deleted.
+    std::vector<std::unique_ptr<T>> TakeAll() {
+        std::vector<std::unique_ptr<T>> taken;
+        taken.reserve(GetCount());
+        for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+            taken.emplace_back(PtrAt<T>(i));
+        }
+        RemoveAllItems();
+        return taken;
     }
     void EmptyListAndDeleteContents() {
         for (ArrayIndexT i = 1; i <= GetCount(); ++i) {

@@ -835,18 +835,28 @@ bool CNBUserSession::IsPassedToClient(const CChangeNotification& n, CNimbraDbCac
     return false;
 }
 
+std::vector<std::unique_ptr<CChangeNotification>> CNBUserSession::TakeQueuedNotifications() {
+    CNBMutexMgr guard(&m_mutexNotifications);
+    if (!guard.GetLock(kWorkNotificationsMs)) {
+        return {};
+    }
+    return m_queuedNotifications.TakeAll();
+}
+
 void CNBUserSession::ProcessChangeNotificationsForNonWebSession() {
     if (IsWebSession()) {
         return;
     }
-    CNBMutexMgr guard(&m_mutexNotifications);
-    if (!guard.GetLock(kWorkNotificationsMs) || m_queuedNotifications.GetCount() == 0) {
+    // Worked without the queue's lock, so that a save's fan-out to every
+    // session never waits for this one.
+    const std::vector<std::unique_ptr<CChangeNotification>> queued = TakeQueuedNotifications();
+    if (queued.empty()) {
         return;
     }
     try {
         CNimbraDbCache* cache = GetNimbraDbCache();
-        for (ArrayIndexT i = 1; i <= m_queuedNotifications.GetCount(); ++i) {
-            const CChangeNotification* n = m_queuedNotifications.GetAt(i);
+        for (const std::unique_ptr<CChangeNotification>& held : queued) {
+            const CChangeNotification* n = held.get();
             if (n == nullptr) {
                 continue;
             }
@@ -862,7 +872,6 @@ void CNBUserSession::ProcessChangeNotificationsForNonWebSession() {
                 SetFlag(kFlagNotificationsWaiting, true);
             }
         }
-        m_queuedNotifications.EmptyListAndDeleteContents();
     } catch (...) {
         LogServerMessage(kLogError,
                          "An unexpected error occurred in "
@@ -928,14 +937,13 @@ void CNBUserSession::ApplyWebNotification(const CChangeNotification& n, CNimbraD
 }
 
 void CNBUserSession::ProcessChangeNotificationsForWebSession() {
-    CNBMutexMgr guard(&m_mutexNotifications);
-    if (!guard.GetLock(kWorkNotificationsMs) || m_queuedNotifications.GetCount() == 0) {
+    const std::vector<std::unique_ptr<CChangeNotification>> queued = TakeQueuedNotifications();
+    if (queued.empty()) {
         return;
     }
     try {
         CNimbraDbCache* cache = GetNimbraDbCache();
-        for (ArrayIndexT i = 1; i <= m_queuedNotifications.GetCount(); ++i) {
-            const CChangeNotification* n = m_queuedNotifications.GetAt(i);
+        for (const std::unique_ptr<CChangeNotification>& n : queued) {
             if (n != nullptr && n->GetChangeType() != 6 && n->GetChangeType() != 7) {
                 ApplyWebNotification(*n, cache);
             }
@@ -945,7 +953,6 @@ void CNBUserSession::ProcessChangeNotificationsForWebSession() {
                          "An unexpected error occurred in "
                          "CNBUserSession::ProcessChangeNotificationsForWebSession()");
     }
-    m_queuedNotifications.EmptyListAndDeleteContents();
 }
 
 bool CNBUserSession::ApplyChangeToLookupUpdate(const CChangeNotification* notification) {

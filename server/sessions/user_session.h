@@ -233,6 +233,9 @@ public:
     // form that does not fit the session does nothing.
     void ProcessChangeNotificationsForNonWebSession();
     void ProcessChangeNotificationsForWebSession();
+    // The queue emptied into the caller's hands; nothing when its lock
+    // could not be had in time.
+    std::vector<std::unique_ptr<CChangeNotification>> TakeQueuedNotifications();
     // True when the notification changed what the client must refresh.
     bool ApplyChangeToLookupUpdate(const CChangeNotification* notification);
     // A header of the record of the full kind (users, groups, test
