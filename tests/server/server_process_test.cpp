@@ -344,6 +344,38 @@ TEST_F(ServerProcessTest, AStopTheRunHelperDoesNotAnswerKillsBothServers) {
     EXPECT_EQ(servers.Stop(), 0);
 }
 
+// An interrupt that reaches the helper while it waits for a server it is
+// stopping (the issue server ended, the account server still going) waits
+// on for that server's end: a helper started again at once would otherwise
+// find the old account server's port still held. Here the account server,
+// held stopped, cannot end until it is let go.
+TEST_F(ServerProcessTest, AnInterruptDuringAStopStillWaitsForTheServerBeingStopped) {
+    NBRunHelperServers servers;
+    servers.Start();
+    ASSERT_TRUE(servers.IsRunning()) << servers.Output() << servers.Log();
+    const pid_t helper = servers.GetHelperPid();
+    const pid_t account = servers.GetPid("account-server");
+    ASSERT_EQ(kill(account, SIGSTOP), 0);
+    ASSERT_EQ(kill(servers.GetPid("issue-server"), SIGKILL), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (servers.Output().find("Stopping the account server") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(kill(helper, SIGINT), 0);
+    // Longer than a step of the helper's wait, after which it sees the signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(helper) + "/stat");
+    EXPECT_TRUE(!stat.empty() && stat.find(") Z ") == std::string::npos)
+        << "the helper ended before the account server\n"
+        << servers.Output();
+    kill(account, SIGCONT);
+    EXPECT_EQ(servers.Stop(), 0) << servers.Output();
+    EXPECT_NE(kill(account, 0), 0);
+    EXPECT_NE(servers.Output().find("The account server has stopped."), std::string::npos)
+        << servers.Output();
+}
+
 // The helper knows a server rebuilt while it runs ("<path> (deleted)") as
 // its own and stops it, instead of leaving it running and saying nothing.
 TEST_F(ServerProcessTest, TheRunHelperStopsAServerWhoseProgramWasRebuilt) {
