@@ -5,16 +5,35 @@
 #include "common/log_hook.h"
 
 bool CNBMutex::Lock(int32_t timeoutMs) {
+    return Take(timeoutMs, false);
+}
+
+bool CNBMutex::LockAhead(int32_t timeoutMs) {
+    return Take(timeoutMs, true);
+}
+
+bool CNBMutex::Take(int32_t timeoutMs, bool ahead) {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> state(m_stateLock);
     if (m_owner.load() == self) {
         ++m_nDepth;
         return true;
     }
-    auto free = [this] { return m_owner.load() == std::thread::id(); };
+    auto free = [this, ahead] {
+        return m_owner.load() == std::thread::id() && (ahead || m_nAheadWaiting == 0);
+    };
+    std::condition_variable& released = ahead ? m_releasedAhead : m_released;
+    m_nAheadWaiting += ahead ? 1 : 0;
+    bool got = true;
     if (timeoutMs < 0) {
-        m_released.wait(state, free);
-    } else if (!m_released.wait_for(state, std::chrono::milliseconds(timeoutMs), free)) {
+        released.wait(state, free);
+    } else {
+        got = released.wait_for(state, std::chrono::milliseconds(timeoutMs), free);
+    }
+    // One ahead that gives up found the mutex held: its holder's release
+    // wakes the others.
+    m_nAheadWaiting -= ahead ? 1 : 0;
+    if (!got) {
         return false;
     }
     m_owner.store(self);
@@ -23,6 +42,7 @@ bool CNBMutex::Lock(int32_t timeoutMs) {
 }
 
 bool CNBMutex::Unlock() {
+    bool ahead = false;
     {
         std::lock_guard<std::mutex> state(m_stateLock);
         if (m_owner.load() != std::this_thread::get_id()) {
@@ -32,17 +52,26 @@ bool CNBMutex::Unlock() {
             return true;
         }
         m_owner.store(std::thread::id());
+        ahead = m_nAheadWaiting > 0;
     }
-    m_released.notify_one();
+    (ahead ? m_releasedAhead : m_released).notify_one();
     return true;
 }
 
 bool CNBMutexMgr::GetLock(int32_t timeoutMs) {
+    return Take(timeoutMs, false);
+}
+
+bool CNBMutexMgr::GetLockAhead(int32_t timeoutMs) {
+    return Take(timeoutMs, true);
+}
+
+bool CNBMutexMgr::Take(int32_t timeoutMs, bool ahead) {
     if (m_pSyncObject == nullptr || m_bHeld) {
         return m_bHeld;
     }
     try {
-        m_bHeld = m_pSyncObject->Lock(timeoutMs);
+        m_bHeld = ahead ? m_pSyncObject->LockAhead(timeoutMs) : m_pSyncObject->Lock(timeoutMs);
     } catch (...) {
         m_bHeld = false;
         if (m_bLogFailures) {

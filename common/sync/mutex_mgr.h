@@ -23,6 +23,9 @@ public:
     virtual ~CNBSyncObject() = default;
     // True when the caller holds the object within the time-out.
     virtual bool Lock(int32_t timeoutMs) = 0;
+    // As Lock, served before every Lock that waits; the same as Lock for an
+    // object without an order among its waiters.
+    virtual bool LockAhead(int32_t timeoutMs) { return Lock(timeoutMs); }
     // False when the caller does not hold the object.
     virtual bool Unlock() = 0;
 };
@@ -35,18 +38,26 @@ public:
     CNBMutex& operator=(const CNBMutex&) = delete;
 
     bool Lock(int32_t timeoutMs) override;
+    // While a LockAhead waits, a released mutex goes to it, never to a Lock:
+    // a thread that needs the mutex only for a moment does not queue behind
+    // others that keep it long.
+    bool LockAhead(int32_t timeoutMs) override;
     // Refuses a thread that does not own the mutex instead of releasing it.
     bool Unlock() override;
     bool IsHeldByCurrentThread() const { return m_owner.load() == std::this_thread::get_id(); }
 
 private:
+    bool Take(int32_t timeoutMs, bool ahead);
+
     // Built from a plain mutex and a condition wait on the steady clock rather
     // than a timed mutex: race detectors follow these waits, not a timed lock.
     std::mutex m_stateLock;
     std::condition_variable m_released;
+    std::condition_variable m_releasedAhead;
     // Written under m_stateLock; read by anyone.
     std::atomic<std::thread::id> m_owner{};
-    int32_t m_nDepth = 0;  // under m_stateLock
+    int32_t m_nDepth = 0;         // under m_stateLock
+    int32_t m_nAheadWaiting = 0;  // under m_stateLock
 };
 
 // Scoped guard on one synchronisation object (not owned). One thread uses a
@@ -64,6 +75,8 @@ public:
     // an object, after the time-out, or when locking threw; with the
     // log-failures flag a throw is logged as an Error at "CNBMutexMgr::GetLock".
     bool GetLock(int32_t timeoutMs);
+    // The same through the object's LockAhead.
+    bool GetLockAhead(int32_t timeoutMs);
     // Releases the lock when this guard holds it.
     void Unlock();
     // Another object: a lock held on the old one is released first.
@@ -71,6 +84,8 @@ public:
     bool IsLocked() const { return m_bHeld; }
 
 private:
+    bool Take(int32_t timeoutMs, bool ahead);
+
     CNBSyncObject* m_pSyncObject;
     bool m_bHeld = false;
     const bool m_bLogFailures;

@@ -120,6 +120,47 @@ TEST(CNBMutexMgrTest, NoLimitWaitsForTheHolder) {
     EXPECT_TRUE(got);
 }
 
+// Threads that wait for a held mutex: those of GetLock, then one of
+// GetLockAhead. Released, the mutex goes to the one ahead first; one ahead
+// that gives up leaves the others their turn.
+TEST(CNBMutexMgrTest, AWaiterAheadGetsTheMutexBeforeThoseThatCameEarlier) {
+    CNBMutex mutex;
+    CNBMutexMgr holder(&mutex);
+    ASSERT_TRUE(holder.GetLock(-1));
+    std::mutex orderLock;
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    auto waitFor = [&](int id, bool ahead, int32_t timeoutMs) {
+        std::atomic<pid_t> tid{0};
+        threads.emplace_back([&, id, ahead, timeoutMs] {
+            tid = gettid();
+            CNBMutexMgr guard(&mutex);
+            if (ahead ? guard.GetLockAhead(timeoutMs) : guard.GetLock(timeoutMs)) {
+                std::lock_guard<std::mutex> record(orderLock);
+                order.push_back(id);
+            }
+        });
+        // Asleep in its wait, or ended already.
+        while (tid == 0 || (ThreadState(tid) != 'S' && ThreadState(tid) != '?')) {
+            std::this_thread::yield();
+        }
+    };
+    for (int id = 1; id <= 3; ++id) {
+        waitFor(id, false, -1);
+    }
+    waitFor(0, true, -1);
+    waitFor(9, true, 1);  // gives up while the mutex is held
+    threads.back().join();
+    holder.Unlock();
+    for (std::thread& thread : threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.front(), 0);
+}
+
 TEST(CNBMutexMgrTest, MutexReentersForItsOwnerThread) {
     CNBMutex mutex;
     CNBMutexMgr outer(&mutex), inner(&mutex);

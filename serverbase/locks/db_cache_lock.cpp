@@ -137,7 +137,9 @@ bool CHVDbCacheLock::AttemptReadLockOnce(int32_t timeoutMs) {
             token = readers.AddNestedLock(now);
             if (token == 0) {
                 NBCacheStepPoint(kStepReaderWaiting);
-                if (!moment.GetLock(timeoutMs)) {
+                // Ahead of the writers queued for the mutex: the reader gets
+                // in as soon as the holder lets go, not after every save.
+                if (!moment.GetLockAhead(timeoutMs)) {
                     return false;
                 }
                 now.SetNow();
