@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/codebase/data_file.h"
 
@@ -139,6 +141,45 @@ size_t EndOfDifference(const char* a, const char* b, size_t from, size_t n) {
         --end;
     }
     return end;
+}
+
+// The chunks of [at, at + n) of a page where a and b (both starting at
+// `at`) differ.
+uint64_t DirtyChunks(const char* a, const char* b, size_t at, size_t n) {
+    uint64_t dirty = 0;
+    for (size_t from = at; from < at + n;) {
+        const size_t chunk = from / kDirtyChunk;
+        const size_t to = std::min(at + n, (chunk + 1) * kDirtyChunk);
+        if (std::memcmp(a + (from - at), b + (from - at), to - from) != 0) {
+            dirty |= uint64_t{1} << chunk;
+        }
+        from = to;
+    }
+    return dirty;
+}
+
+// The ranges of a page to log, in order, into out; their number. Without
+// chunks, the changed range whole.
+size_t LoggedRanges(const CNBFileState::CPage& page, bool whole,
+                    std::pair<uint32_t, uint32_t> (&out)[32]) {
+    if (whole || page.m_nDirty == 0) {
+        out[0] = {page.m_nFrom, page.m_nTo};
+        return 1;
+    }
+    size_t count = 0;
+    uint64_t dirty = page.m_nDirty;
+    while (dirty != 0) {
+        const int first = std::countr_zero(dirty);
+        const int run = std::countr_one(dirty >> first);
+        dirty = run + first >= 64 ? 0 : dirty & ~((uint64_t{1} << (first + run)) - 1);
+        const uint32_t from = std::max<uint32_t>(page.m_nFrom, first * kDirtyChunk);
+        const uint32_t to = std::min<uint32_t>(page.m_nTo, (first + run) * kDirtyChunk);
+        // 64 chunks hold at most 32 runs.
+        if (from < to) {
+            out[count++] = {from, to};
+        }
+    }
+    return count;
 }
 
 uint64_t PageOf(uint64_t offset) {
@@ -318,6 +359,8 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         const size_t first = FirstDifference(had, in + done, n);
         if (first < n) {
             const size_t last = EndOfDifference(had, in + done, first, n);
+            page.m_nDirty |=
+                DirtyChunks(had + first, in + done + first, from + first, last - first);
             std::memcpy(page.m_bytes.data() + from + first, in + done + first, last - first);
             page.m_nFrom = std::min<uint32_t>(page.m_nFrom, static_cast<uint32_t>(from + first));
             page.m_nTo = std::max<uint32_t>(page.m_nTo, static_cast<uint32_t>(from + last));
@@ -385,7 +428,7 @@ uint64_t CNBFileState::FileId() {
     return GetLe(id, 8);
 }
 
-void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
+void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames, bool bSpill) {
     if (!m_pending.m_bChanged) {
         return;
     }
@@ -412,6 +455,8 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
     // Ranges that run on across page ends go into one frame.
     CNBFrame* open = nullptr;
     uint64_t openEnd = 0;
+    std::pair<uint32_t, uint32_t> ranges[32];
+    std::pair<uint32_t, uint32_t> nextRanges[32];
     const auto pagesEnd = m_pending.m_pages.end();
     for (auto it = m_pending.m_pages.begin(); it != pagesEnd; ++it) {
         const uint64_t p = it->first;
@@ -419,36 +464,45 @@ void CNBFileState::AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames) {
         if (page.m_nFrom >= page.m_nTo) {
             continue;
         }
-        const uint64_t start = p * kViewPage + page.m_nFrom;
-        const size_t n = page.m_nTo - page.m_nFrom;
-        if (open != nullptr && openEnd == start && open->m_strBytes.size() + n <= kFrameMaxBody) {
-            open->m_strBytes.append(page.m_bytes.data() + page.m_nFrom, n);
-        } else {
-            CNBFrame frame;
-            frame.m_type = NBFrameType::kWrite;
-            frame.m_nTran = tran;
-            frame.m_nFileNo = m_nFileNo;
-            frame.m_nValue = start;
-            // Sized once for the pages that run on, not regrown page by page.
-            size_t run = n;
-            uint64_t last = p;
-            bool runsOn = page.m_nTo == kViewPage;
-            for (auto next = std::next(it);
-                 runsOn && next != pagesEnd && next->first == last + 1 &&
-                 next->second.m_nFrom == 0 && run + next->second.m_nTo <= kFrameMaxBody;
-                 ++next) {
-                run += next->second.m_nTo;
-                last = next->first;
-                runsOn = next->second.m_nTo == kViewPage;
+        const size_t count = LoggedRanges(page, bSpill, ranges);
+        for (size_t r = 0; r < count; ++r) {
+            const auto [from, to] = ranges[r];
+            const uint64_t start = p * kViewPage + from;
+            const size_t n = to - from;
+            if (open != nullptr && openEnd == start &&
+                open->m_strBytes.size() + n <= kFrameMaxBody) {
+                open->m_strBytes.append(page.m_bytes.data() + from, n);
+            } else {
+                CNBFrame frame;
+                frame.m_type = NBFrameType::kWrite;
+                frame.m_nTran = tran;
+                frame.m_nFileNo = m_nFileNo;
+                frame.m_nValue = start;
+                // Sized once for the pages that run on, not regrown page by page.
+                size_t run = n;
+                uint64_t last = p;
+                bool runsOn = r + 1 == count && to == kViewPage;
+                for (auto next = std::next(it);
+                     runsOn && next != pagesEnd && next->first == last + 1; ++next) {
+                    const size_t nextCount = LoggedRanges(next->second, bSpill, nextRanges);
+                    const auto [nextFrom, nextTo] = nextRanges[0];
+                    if (next->second.m_nFrom >= next->second.m_nTo || nextFrom != 0 ||
+                        run + nextTo > kFrameMaxBody) {
+                        break;
+                    }
+                    run += nextTo;
+                    last = next->first;
+                    runsOn = nextCount == 1 && nextTo == kViewPage;
+                }
+                frame.m_strBytes.reserve(run);
+                frame.m_strBytes.assign(page.m_bytes.data() + from, n);
+                frames.push_back(std::move(frame));
+                open = &frames.back();
             }
-            frame.m_strBytes.reserve(run);
-            frame.m_strBytes.assign(page.m_bytes.data() + page.m_nFrom, n);
-            frames.push_back(std::move(frame));
-            open = &frames.back();
-        }
-        openEnd = start + n;
-        if (page.m_nTo < kViewPage) {
-            open = nullptr;
+            openEnd = start + n;
+            if (to < kViewPage) {
+                open = nullptr;
+            }
         }
     }
     if (m_pending.m_nCut != UINT64_MAX || m_pending.m_nSize != m_pending.m_nBaseSize) {
@@ -975,7 +1029,7 @@ int32_t CNBLog::SpillIfLarge(const std::vector<CNBFileState*>& states) {
         }
         state->PrepareSpill();
         firsts.push_back(frames.size());
-        state->AppendFrames(m_nSpillTran, frames);
+        state->AppendFrames(m_nSpillTran, frames, true);
     }
     firsts.push_back(frames.size());
     std::vector<uint64_t> dataAt;

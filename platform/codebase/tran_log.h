@@ -28,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/codebase/file_system.h"
@@ -49,6 +50,7 @@ struct CNBPackFile {
 };
 
 inline constexpr size_t kViewPage = 4096;
+inline constexpr size_t kDirtyChunk = kViewPage / 64;
 inline constexpr uint64_t kLogLimit = 64ull << 20;
 inline constexpr uint64_t kLogKeepBytes = 4ull << 20;
 inline constexpr size_t kFrameBufferKeep = 8u << 20;
@@ -76,8 +78,10 @@ public:
     bool Marked() const { return m_bMarked; }
 
     // The frames of the pending changes (FILE first when the log has not
-    // named this file since it restarted).
-    void AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames);
+    // named this file since it restarted). A commit logs only the chunks of
+    // a page that changed; a spill logs each page's changed range whole, as
+    // MergeSpill expects.
+    void AppendFrames(uint64_t tran, std::vector<CNBFrame>& frames, bool bSpill = false);
     void MergePending();  // the pending changes become committed
     void DropPending();   // the spilled ones too
     // Before the frames of a spill: the spilled ranges the pending pages
@@ -104,6 +108,10 @@ public:
         uint32_t m_nFrom = kViewPage;  // changed range [from, to)
         uint32_t m_nTo = 0;
         uint64_t m_nAt = 0;  // spilled: where the changed range lies in the log
+        // Pending: the kDirtyChunk-byte chunks of the range that changed, so
+        // that a page changed at both ends (an index page's count and its
+        // new entry) does not log the bytes between.
+        uint64_t m_nDirty = 0;
     };
     struct CLayer {
         std::map<uint64_t, CPage> m_pages;
@@ -237,7 +245,7 @@ private:
     std::string m_strPath;
     std::unique_ptr<CNBFile> m_file;
     std::unique_ptr<CNBFileSystem> m_fs;
-    std::map<std::string, CNBFileState*> m_states;
+    std::unordered_map<std::string, CNBFileState*> m_states;
     std::vector<std::shared_ptr<CNBFileState>> m_kept;  // closed, with bytes still to write
     uint64_t m_nEnd = kLogHeaderSize;
     uint64_t m_nLsn = 0;

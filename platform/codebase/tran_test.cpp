@@ -607,6 +607,49 @@ TEST_F(TranTest, TheLogCheckpointsAtTheBoundsItIsGivenAndCountsWhatItWrote) {
     EXPECT_EQ(Rows(a).size(), 303u);
 }
 
+// A commit of one small record logs what changed, not what lies between:
+// each index page the record joins changes at its count and at the new
+// entry, so a commit costs the same into a full page as into an empty one,
+// and a crash right after it still finds every commit.
+TEST_F(TranTest, ACommitLogsTheChangedPartsOfAPageNotTheBytesBetween) {
+    constexpr int kCommits = 151;
+    pid_t child = fork();
+    if (child == 0) {
+        CDb db(m_strDir);
+        DATA4* a = db.CreateLog() == kOk ? db.Table("DEFECTS") : nullptr;
+        if (a == nullptr) {
+            _exit(2);
+        }
+        uint64_t early = 0;
+        uint64_t late = 0;
+        for (int id = 1; id <= kCommits; ++id) {
+            const uint64_t before = code4logCounts(&db.m_c4).m_nBytesWritten;
+            code4tranStart(&db.m_c4);
+            if (Append(a, id, "s" + std::to_string(100000 + id), "") != kOk ||
+                code4tranCommit(&db.m_c4) != kOk) {
+                _exit(3);
+            }
+            const uint64_t bytes = code4logCounts(&db.m_c4).m_nBytesWritten - before;
+            early = id == 6 ? bytes : early;
+            late = id == kCommits ? bytes : late;
+        }
+        // The whole used part of each leaf would be over a kilobyte by now.
+        _exit(late < early + 64 && late < 1000 ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    CDb db(m_strDir);
+    ASSERT_EQ(db.CreateLog(), kOk);
+    DATA4* a = db.Table("DEFECTS");
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> rows = Rows(a);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kCommits));
+    EXPECT_EQ(rows.back(),
+              std::to_string(kCommits) + "|s" + std::to_string(100000 + kCommits) + "||");
+}
+
 // Frames written before a pack name the old files: recovery applies only
 // those written to the packed ones.
 TEST_F(TranTest, PackUnderTheLogThenCrashKeepsThePackedTableAndLaterCommits) {

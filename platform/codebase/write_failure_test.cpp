@@ -92,7 +92,7 @@ CRunResult SaveRun(CNBRecordingFileSystem& fs, const std::string& dir) {
         if (logged) {
             internal::CNBLog& log = *c4.m_pLog;
             log.m_nCommittedBound = 40u << 10;
-            log.m_nLimit = 24u << 10;
+            log.m_nLimit = 12u << 10;
             log.m_nKeepBytes = 8u << 10;
             log.m_nGrowBytes = 8u << 10;
             open();
@@ -330,7 +330,7 @@ TEST(WriteFailureTest, AfterAFailedCheckpointLaterRoundsAreCutAtTheBoundAgain) {
         ASSERT_EQ(code4logLimits(&c4, kBound, 0), kOk);
         DATA4* d = d4open(&c4, (run + "/T.NBT").c_str());
         ASSERT_NE(d, nullptr);
-        for (int unit = 1; unit <= 120; ++unit) {
+        for (int unit = 1; unit <= 400; ++unit) {
             const uint64_t end = c4.m_pLog->End();
             const uint64_t before = code4logCounts(&c4).m_nCheckpoints;
             code4tranStart(&c4);
