@@ -26,18 +26,19 @@ int32_t code4tranStart(Code4* c4) {
     if (log->Broken()) {
         return Fail(c4, kErrSync);
     }
-    // Changes made before the transaction are units of their own.
+    // Changes made before the transaction are a unit of their own; the
+    // tables without any (nearly always all) cost no look-up of their files.
     for (DATA4* d : c4->m_vecOpenData) {
         int32_t rc = d->m_bAppending ? kOk : StoreCurrent(d);
         if (rc == kOk) {
             rc = FlushCaches(d);
         }
-        if (rc == kOk) {
-            rc = log->Commit(TableStates(d), false);
-        }
         if (rc != kOk) {
             return Fail(c4, rc);
         }
+    }
+    if (const int32_t rc = log->Commit(log->Changed(false), false); rc != kOk) {
+        return Fail(c4, rc);
     }
     log->m_bTranActive = true;
     log->m_nTranError = kOk;

@@ -346,7 +346,7 @@ int32_t CNBFileState::WriteAt(uint64_t offset, const void* data, size_t size) {
         const size_t n = std::min(size - done, kViewPage - from);
         auto it = m_pending.m_pages.find(p);
         if (it == m_pending.m_pages.end()) {
-            CPage page;
+            CPage page{m_log.TakePage()};
             int32_t rc = Compose(3, p, page.m_bytes.data());
             if (rc != kOk) {
                 return rc;
@@ -527,17 +527,18 @@ void CNBFileState::MergePending() {
             m_committed.m_pages.emplace(p, std::move(page));
             continue;
         }
-        it->second.m_bytes = std::move(page.m_bytes);
+        // The committed page's old buffer goes back with the pending layer.
+        it->second.m_bytes.swap(page.m_bytes);
         it->second.m_nFrom = std::min(it->second.m_nFrom, page.m_nFrom);
         it->second.m_nTo = std::max(it->second.m_nTo, page.m_nTo);
     }
     m_committed.m_nSize = m_pending.m_nSize;
-    m_pending.Clear();
+    m_log.GiveBack(m_pending);
 }
 
 void CNBFileState::DropPending() {
-    m_pending.Clear();
-    m_spilled.Clear();
+    m_log.GiveBack(m_pending);
+    m_log.GiveBack(m_spilled);
 }
 
 void CNBFileState::PrepareSpill() {
@@ -619,7 +620,7 @@ int32_t CNBFileState::WriteLayer(
     if (rc != kOk) {
         return rc;
     }
-    layer.Clear();
+    m_log.GiveBack(layer);
     m_nDiskSize = -1;
     m_bUnsynced = true;
     return kOk;
@@ -743,6 +744,27 @@ int32_t CNBLog::Create(CNBFileSystem& fs, const std::string& path, bool safety,
 
 CNBFileSystem& CNBLog::Fs() {
     return *m_fs;
+}
+
+std::vector<char> CNBLog::TakePage() {
+    if (m_sparePages.empty()) {
+        return std::vector<char>(kViewPage);
+    }
+    std::vector<char> page = std::move(m_sparePages.back());
+    m_sparePages.pop_back();
+    return page;
+}
+
+void CNBLog::GiveBack(CNBFileState::CLayer& layer) {
+    for (auto& [p, page] : layer.m_pages) {
+        if (m_sparePages.size() == kSparePagesKept) {
+            break;
+        }
+        if (page.m_bytes.size() == kViewPage) {
+            m_sparePages.push_back(std::move(page.m_bytes));
+        }
+    }
+    layer.Clear();
 }
 
 CNBFileState* CNBLog::Find(const std::string& path) {
@@ -947,6 +969,7 @@ int32_t CNBLog::Commit(const std::vector<CNBFileState*>& states, bool bSync) {
     }
     bool spilled = false;
     std::vector<CNBFrame> frames;
+    frames.reserve(list.size() * 4 + 1);
     std::vector<CNBFileState*> named;
     for (CNBFileState* state : list) {
         if (state->m_nFileNo == 0) {

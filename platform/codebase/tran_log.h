@@ -54,6 +54,7 @@ inline constexpr size_t kDirtyChunk = kViewPage / 64;
 inline constexpr uint64_t kLogLimit = 64ull << 20;
 inline constexpr uint64_t kLogKeepBytes = 4ull << 20;
 inline constexpr size_t kFrameBufferKeep = 8u << 20;
+inline constexpr size_t kSparePagesKept = 256;
 
 class CNBFileState : public std::enable_shared_from_this<CNBFileState> {
 public:
@@ -215,6 +216,11 @@ public:
     void Orphan(const std::string& path);
     void Rekey(const std::string& from, const std::string& to);
     uint32_t NextFileNo() { return ++m_nLastFileNo; }
+    // Page buffers of kViewPage bytes, kept for reuse: a commit's pages are
+    // neither allocated nor zeroed afresh each time. Give back clears the
+    // layer.
+    std::vector<char> TakePage();
+    void GiveBack(CNBFileState::CLayer& layer);
     std::string LoggedPath(const std::string& path) const;
 
     bool m_bTranActive = false;
@@ -260,6 +266,7 @@ private:
     uint64_t m_nRetryEnd = 0;    // a checkpoint that could not restart: the next past here
     uint64_t m_nRetryAt = 0;     // or after this moment, by age
     std::string m_strFrames;     // Append's buffer, kept up to kFrameBufferKeep
+    std::vector<std::vector<char>> m_sparePages;  // up to kSparePagesKept
 };
 
 std::string EncodePackRecord(const std::vector<CNBPackFile>& files);
