@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kMaxCallBytes = INT32_MAX;
+// A request and its answer are mostly well under this; more is read straight
+// into the caller's block.
+constexpr size_t kReadAheadBytes = 4096;
 
 int64_t CutToCall(int64_t n) {
     return n > kMaxCallBytes ? kMaxCallBytes : n;
@@ -186,6 +190,9 @@ void CNBSocket::Close() {
         close(m_nHandle);
     }
     m_nHandle = -1;
+    DropReadAhead();
+    m_nBlocking = -1;
+    m_nReceiveWaitMs = -1;
     m_nErrorKind = 0;
     SetFlagBits(kSocketFlagCipher | kSocketFlagConnected, false);
 }
@@ -231,6 +238,9 @@ int32_t CNBSocket::GetLocalPort() {
 int32_t CNBSocket::Detach() {
     const int32_t handle = m_nHandle;
     m_nHandle = -1;
+    DropReadAhead();
+    m_nBlocking = -1;
+    m_nReceiveWaitMs = -1;
     SetFlagBits(kSocketFlagConnected, false);
     return handle;
 }
@@ -243,15 +253,16 @@ bool CNBSocket::SetBlocking(bool blocking) {
     if (flags < 0) {
         return false;
     }
+    m_nBlocking = -1;
     return fcntl(m_nHandle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
 int32_t CNBSocket::BytesAvailable() {
     int n = 0;
     if (m_nHandle == -1 || ioctl(m_nHandle, FIONREAD, &n) != 0) {
-        return 0;
+        n = 0;
     }
-    return n;
+    return n + BytesReadAhead();
 }
 
 int32_t CNBSocket::DiscardAvailable() {
@@ -303,23 +314,84 @@ bool CNBSocket::WaitFor(short events, Clock::time_point deadline) {
     }
 }
 
-bool CNBSocket::WaitForMorePeeked(Clock::time_point deadline) {
-    // Peeked bytes keep the socket readable, so poll() cannot wait for more.
-    pollfd entry{m_nHandle, POLLRDHUP, 0};
-    if (poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-        return false;
+int64_t CNBSocket::TakeReadAhead(uint8_t* target, int64_t n, bool peek) {
+    const int64_t take = std::min<int64_t>(n, BytesReadAhead());
+    if (take > 0) {
+        std::memcpy(target, m_readAhead.get() + m_nReadAheadAt, static_cast<size_t>(take));
+        if (!peek) {
+            m_nReadAheadAt += static_cast<size_t>(take);
+        }
     }
-    if (Clock::now() >= deadline) {
-        SetError(kSocketErrorTimeout);
-        return false;
+    if (m_nReadAheadAt == m_nReadAheadEnd) {
+        DropReadAhead();
     }
-    usleep(1000);
-    return true;
+    return take;
+}
+
+ssize_t CNBSocket::FillReadAhead() {
+    if (!m_readAhead) {
+        m_readAhead = std::make_unique<uint8_t[]>(kReadAheadBytes);
+    }
+    if (m_nReadAheadAt != 0) {
+        std::memmove(m_readAhead.get(), m_readAhead.get() + m_nReadAheadAt,
+                     m_nReadAheadEnd - m_nReadAheadAt);
+        m_nReadAheadEnd -= m_nReadAheadAt;
+        m_nReadAheadAt = 0;
+    }
+    const ssize_t r = recv(m_nHandle, m_readAhead.get() + m_nReadAheadEnd,
+                           kReadAheadBytes - m_nReadAheadEnd, MSG_DONTWAIT);
+    if (r > 0) {
+        m_nReadAheadEnd += static_cast<size_t>(r);
+    }
+    return r;
+}
+
+int32_t CNBSocket::AwaitReadAhead(int32_t waitMs) {
+    if (BytesReadAhead() > 0) {
+        return BytesReadAhead();
+    }
+    if (m_nHandle == -1) {
+        return -1;
+    }
+    if (m_nBlocking < 0) {
+        const int flags = fcntl(m_nHandle, F_GETFL);
+        m_nBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0 ? 1 : 0;
+    }
+    if (m_nBlocking == 0) {
+        pollfd entry{m_nHandle, POLLIN | POLLRDHUP, 0};
+        if (poll(&entry, 1, waitMs) <= 0) {
+            return -1;
+        }
+    } else if (m_nReceiveWaitMs != waitMs) {
+        timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+        if (setsockopt(m_nHandle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+            return -1;
+        }
+        m_nReceiveWaitMs = waitMs;
+    }
+    if (!m_readAhead) {
+        m_readAhead = std::make_unique<uint8_t[]>(kReadAheadBytes);
+    }
+    // Every other receive passes MSG_DONTWAIT; only this one waits.
+    const ssize_t r = recv(m_nHandle, m_readAhead.get(), kReadAheadBytes, 0);
+    if (r < 0 && IsWouldBlock(errno)) {
+        return -1;
+    }
+    if (r <= 0) {
+        return 0;  // closed, or failed as a closed connection would
+    }
+    m_nReadAheadAt = 0;
+    m_nReadAheadEnd = static_cast<size_t>(r);
+    return static_cast<int32_t>(r);
 }
 
 int32_t CNBSocket::ReceiveSome(void* bytes, int32_t n, int32_t flags) {
     if (m_nHandle == -1) {
         return -1;
+    }
+    if (BytesReadAhead() > 0) {
+        return static_cast<int32_t>(
+            TakeReadAhead(static_cast<uint8_t*>(bytes), n, (flags & MSG_PEEK) != 0));
     }
     const ssize_t got = recv(m_nHandle, bytes, static_cast<size_t>(n), flags | MSG_DONTWAIT);
     if (got >= 0) {
@@ -342,18 +414,22 @@ int64_t CNBSocket::Receive(void* bytes, int64_t n, int32_t flags, int32_t timeou
     const bool peek = (flags & MSG_PEEK) != 0;
     const auto wait = std::chrono::seconds(timeout < 0 ? 0 : timeout);
     auto deadline = Clock::now() + wait;
-    int64_t got = 0;
+    // Peeked bytes are read ahead and stay there until taken, so a poll
+    // waits for more as it would for any.
+    int64_t got = peek ? 0 : TakeReadAhead(target, n, false);
     bool first = true;
-    while (got < n) {
-        const size_t want = static_cast<size_t>(CutToCall(n - (peek ? 0 : got)));
-        const ssize_t r = recv(m_nHandle, target + (peek ? 0 : got), want, flags | MSG_DONTWAIT);
+    while ((peek ? BytesReadAhead() : got) < n) {
+        ssize_t r = 0;
+        if (!peek && n - got >= static_cast<int64_t>(kReadAheadBytes)) {
+            r = recv(m_nHandle, target + got, static_cast<size_t>(CutToCall(n - got)),
+                     flags | MSG_DONTWAIT);
+            got += r > 0 ? r : 0;
+        } else if ((r = FillReadAhead()) > 0 && !peek) {
+            got += TakeReadAhead(target + got, n - got, false);
+        }
         if (r > 0) {
-            got = peek ? r : got + r;
             deadline = Clock::now() + wait;
             NoteActivity(kSocketActivityReceive);
-            if (peek && got < n && !WaitForMorePeeked(deadline)) {
-                break;
-            }
             continue;
         }
         if (r == 0) {
@@ -377,7 +453,7 @@ int64_t CNBSocket::Receive(void* bytes, int64_t n, int32_t flags, int32_t timeou
             break;
         }
     }
-    return got;
+    return peek ? TakeReadAhead(target, n, true) : got;
 }
 
 int64_t CNBSocket::Send(const void* bytes, int64_t n, int32_t flags) {

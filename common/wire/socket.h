@@ -10,6 +10,7 @@
 //     listener.Accept(connection);
 
 #include <cstdint>
+#include <memory>
 
 #include "common/wire/socket_ind.h"
 
@@ -38,7 +39,14 @@ public:
     bool IsOpen() const override { return m_nHandle != -1; }
     bool SetBlocking(bool blocking) override;
     int32_t BytesAvailable() override;
+    int32_t BytesReadAhead() const override {
+        return static_cast<int32_t>(m_nReadAheadEnd - m_nReadAheadAt);
+    }
     int32_t DiscardAvailable() override;
+    // Waits up to waitMs for bytes and reads them ahead, in one call on a
+    // blocking descriptor: the bytes read ahead (those already there answer
+    // at once), 0 when the peer closed, -1 on time-out or failure.
+    int32_t AwaitReadAhead(int32_t waitMs);
     bool SetSendBufferSize(int32_t n) override;
     bool SetReceiveBufferSize(int32_t n) override;
 
@@ -63,7 +71,22 @@ private:
     void RecordSocketError(const char* prefix = nullptr);
     // Waits for the events until the deadline; false on time-out.
     bool WaitFor(short events, std::chrono::steady_clock::time_point deadline);
-    bool WaitForMorePeeked(std::chrono::steady_clock::time_point deadline);
+    // Moves up to n read-ahead bytes out (or only copies them when peeking).
+    int64_t TakeReadAhead(uint8_t* target, int64_t n, bool peek);
+    // One call for as much as has arrived, up to the read-ahead's size.
+    ssize_t FillReadAhead();
+    void DropReadAhead() { m_nReadAheadAt = m_nReadAheadEnd = 0; }
 
     int32_t m_nHandle = -1;
+    // A request's header and the body behind it come in with one call when
+    // they have arrived together; what the caller did not ask for yet waits
+    // here. Made on the first read, so an idle connection holds none.
+    std::unique_ptr<uint8_t[]> m_readAhead;
+    size_t m_nReadAheadAt = 0;
+    size_t m_nReadAheadEnd = 0;
+    // The receive time-out last set on the descriptor for AwaitReadAhead;
+    // -1 before the first.
+    int32_t m_nReceiveWaitMs = -1;
+    // The descriptor's mode as last seen: 1 blocking, 0 not, -1 not known.
+    int32_t m_nBlocking = -1;
 };

@@ -116,6 +116,9 @@ public:
     virtual bool IsOpen() const = 0;
     virtual bool SetBlocking(bool blocking) = 0;
     virtual int32_t BytesAvailable() = 0;
+    // Of those, the ones the transport read ahead and holds itself: a poll
+    // of the descriptor does not see them.
+    virtual int32_t BytesReadAhead() const { return 0; }
     virtual int32_t DiscardAvailable() = 0;
     virtual bool SetSendBufferSize(int32_t n) = 0;
     virtual bool SetReceiveBufferSize(int32_t n) = 0;

@@ -247,6 +247,58 @@ TEST_F(SocketPairTest, ResynchronisingSkipsGarbageOfAnyLength) {
     EXPECT_FALSE(m_near.ReceiveRequest(received, 5, false));
 }
 
+// Frames that arrive together come in with one read: the next one waits in
+// the read-ahead, counted as available though the descriptor no longer
+// reports it, and a frame longer than the read-ahead arrives whole.
+TEST_F(SocketPairTest, FramesThatArriveTogetherAreReadAheadAndEachArrivesWhole) {
+    CNBRequestHandshake handshake;
+    CNBRequestGetAboutTextResp large;
+    large.GetAboutText() = std::string(10000, 'a').c_str();
+    NBBytes bytes = Frame(WireBytes(handshake));
+    const NBBytes second = Frame(WireBytes(large));
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    const NBBytes third = Frame(WireBytes(handshake));
+    bytes.insert(bytes.end(), third.begin(), third.end());
+    WriteRaw(bytes);
+    std::unique_ptr<CNBRequest> received;
+    ASSERT_TRUE(m_near.ReceiveRequest(received, 5, false)) << m_near.GetErrorText().GetText();
+    EXPECT_EQ(received->GetType(), kMsgTypeHandshake);
+    EXPECT_GT(m_near.BytesReadAhead(), 0);
+    EXPECT_EQ(m_near.BytesAvailable(), static_cast<int32_t>(second.size() + third.size()));
+    EXPECT_EQ(m_near.AwaitReadAhead(0), m_near.BytesReadAhead()) << "no wait for bytes in hand";
+    ASSERT_TRUE(m_near.ReceiveRequest(received, 5, false)) << m_near.GetErrorText().GetText();
+    EXPECT_EQ(received->GetType(), kMsgTypeGetAboutText);
+    EXPECT_EQ(
+        std::string(static_cast<CNBRequestGetAboutTextResp&>(*received).GetAboutText().GetText()),
+        std::string(10000, 'a'));
+    ASSERT_TRUE(m_near.ReceiveRequest(received, 5, false)) << m_near.GetErrorText().GetText();
+    EXPECT_EQ(received->GetType(), kMsgTypeHandshake);
+    EXPECT_EQ(m_near.BytesAvailable(), 0);
+}
+
+// The conversation's wait: bytes that come are read ahead by it, an idle
+// peer lets it end at its bound, a closed one answers 0.
+TEST_F(SocketPairTest, AwaitReadAheadWaitsForBytesAndTellsAClose) {
+    EXPECT_EQ(m_near.AwaitReadAhead(20), -1);
+    CNBRequestHandshake handshake;
+    const NBBytes frame = Frame(WireBytes(handshake));
+    AsPeer([this, &frame] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteRaw(frame);
+    });
+    int32_t got = -1;
+    for (int i = 0; i < 100 && got < 0; ++i) {
+        got = m_near.AwaitReadAhead(20);
+    }
+    m_peer.join();
+    EXPECT_GT(got, 0);
+    std::unique_ptr<CNBRequest> received;
+    ASSERT_TRUE(m_near.ReceiveRequest(received, 5, false)) << m_near.GetErrorText().GetText();
+    EXPECT_EQ(received->GetType(), kMsgTypeHandshake);
+    close(m_far.Detach());
+    EXPECT_EQ(m_near.AwaitReadAhead(20), 0);
+}
+
 TEST_F(SocketPairTest, ReceiveWithoutTimeOutFindsNothing) {
     uint8_t byte = 0;
     EXPECT_EQ(m_near.Receive(&byte, 1, 0, 0), -1);

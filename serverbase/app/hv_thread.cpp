@@ -204,6 +204,12 @@ void CHVThread::GetLogNames(CNBString& project, CNBString& user, const char* noS
 }
 
 void CHVThread::WaitForWake() {
+    // Bytes read ahead are not the descriptor's to report.
+    if (m_pSocket != nullptr && m_pSocket->BytesReadAhead() > 0) {
+        std::lock_guard<std::mutex> lock(m_eventsMutex);
+        m_bReadEvent = true;
+        return;
+    }
     m_bWaitingForData.store(true);
     m_manager.WatchSocket(m_nSocketHandle.load());
     std::unique_lock<std::mutex> lock(m_eventsMutex);
@@ -330,21 +336,14 @@ void CHVThread::ReadRound() {
 bool CHVThread::AwaitNextRequest() {
     // A client in a conversation sends its next request as soon as it has
     // read the answer; waiting here a moment spares it the poll loop's round
-    // trip. A close seen meanwhile ends the thread as quietly as the loop would.
-    // Bytes already here answer at once. Only a close or an error needs the
-    // count of what is left to read: each system call costs the round trip.
-    pollfd entry{m_nSocketHandle.load(), POLLIN | POLLRDHUP, 0};
-    if (poll(&entry, 1, kConversationWaitMs) <= 0) {
-        return false;
-    }
-    if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) == 0) {
-        return true;
-    }
-    if (m_pSocket->BytesAvailable() <= 0) {
+    // trip. One call waits and reads ahead (each system call costs the round
+    // trip); bytes read ahead with the last request answer at once, and a
+    // close seen meanwhile ends the thread as quietly as the loop would.
+    const int32_t got = m_pSocket->AwaitReadAhead(kConversationWaitMs);
+    if (got == 0) {
         RequestExit();
-        return false;
     }
-    return true;
+    return got > 0;
 }
 
 void CHVThread::LogoutNonWebSession() {

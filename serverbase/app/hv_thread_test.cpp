@@ -216,6 +216,41 @@ TEST_F(HVThreadTest, ARequestWaitingWhileAnAnswerGoesOutIsAnsweredToo) {
     EXPECT_EQ(answered, (std::vector<int32_t>{71, 72}));
 }
 
+// A damaged frame ends the round; the good request that came with it waits
+// in the socket's read-ahead, where the poll loop cannot see it, and is
+// answered all the same.
+TEST_F(HVThreadTest, ARequestReadAheadBehindADamagedOneIsAnswered) {
+    nb_log_test::LogCapture log;
+    std::unique_ptr<CNBSocket> client;
+    CTestDispatchThread* thread = Connect(client);
+    CNBRequestConnect connect;
+    connect.SetClientKind(1);
+    Send(*client, connect, thread);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
+
+    CNBRequestHandshake damaged;
+    damaged.SetSequence(71);
+    CNBRequestHandshake good;
+    good.SetSequence(72);
+    std::vector<uint8_t> both = NBFrameOf(damaged);
+    both[16 + 12] ^= 1;  // a body byte: the checksum no longer holds
+    const std::vector<uint8_t> next = NBFrameOf(good);
+    both.insert(both.end(), next.begin(), next.end());
+    // Back in the poll loop, so that this one wake is all it gets.
+    for (int i = 0; i < 5000 && !thread->IsWaitingForData(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(thread->IsWaitingForData());
+    const int32_t handle = thread->GetSocketHandle();
+    ASSERT_EQ(client->Send(both.data(), static_cast<int64_t>(both.size()), 0),
+              static_cast<int64_t>(both.size()));
+    m_manager.WakeThreadForReadUsingSocket(handle);
+    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
+    EXPECT_EQ(answer->GetSequence(), 72);
+    EXPECT_TRUE(ThreadLogHasLine(log.Lines(), "Socket error when reading request from"));
+}
+
 // What the poll loop reports of a waiting thread's socket: a report that
 // does not hold for the socket now (its handle was another socket's) is
 // passed over and the socket watched again; bytes wake the thread; the
