@@ -118,6 +118,17 @@ protected:
         WaitForThreads(++m_nStarted);
         return thread.release();
     }
+    // Connected and past the connect exchange as a desktop client; null
+    // (with the failure recorded) when the exchange failed.
+    CTestDispatchThread* ConnectDesktopClient(std::unique_ptr<CNBSocket>& client) {
+        CTestDispatchThread* thread = Connect(client);
+        CNBRequestConnect connect;
+        connect.SetClientKind(1);
+        Send(*client, connect, thread);
+        std::unique_ptr<CNBRequest> answer;
+        EXPECT_TRUE(client->ReceiveRequest(answer, 5, false));
+        return answer ? thread : nullptr;
+    }
     static void WaitForEvent(const std::atomic<int32_t>& counter, int32_t count) {
         for (int i = 0; i < 5000 && counter.load() < count; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,13 +201,9 @@ TEST_F(HVThreadTest, ConnectIsAnsweredAndDisconnectEndsTheThreadQuietly) {
 // the server still works on the first: the answer must not swallow it.
 TEST_F(HVThreadTest, ARequestWaitingWhileAnAnswerGoesOutIsAnsweredToo) {
     std::unique_ptr<CNBSocket> client;
-    CTestDispatchThread* thread = Connect(client);
-    CNBRequestConnect connect;
-    connect.SetClientKind(1);
-    Send(*client, connect, thread);
+    CTestDispatchThread* thread = ConnectDesktopClient(client);
+    ASSERT_NE(thread, nullptr);
     std::unique_ptr<CNBRequest> answer;
-    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
-
     CNBRequestHandshake first;
     first.SetSequence(71);
     CNBRequestHandshake second;
@@ -222,13 +229,9 @@ TEST_F(HVThreadTest, ARequestWaitingWhileAnAnswerGoesOutIsAnsweredToo) {
 TEST_F(HVThreadTest, ARequestReadAheadBehindADamagedOneIsAnswered) {
     nb_log_test::LogCapture log;
     std::unique_ptr<CNBSocket> client;
-    CTestDispatchThread* thread = Connect(client);
-    CNBRequestConnect connect;
-    connect.SetClientKind(1);
-    Send(*client, connect, thread);
+    CTestDispatchThread* thread = ConnectDesktopClient(client);
+    ASSERT_NE(thread, nullptr);
     std::unique_ptr<CNBRequest> answer;
-    ASSERT_TRUE(client->ReceiveRequest(answer, 5, false));
-
     CNBRequestHandshake damaged;
     damaged.SetSequence(71);
     CNBRequestHandshake good;
