@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "common/log_hook.h"
+#include "tests/support/thread_state.h"
 
 namespace {
 
@@ -84,15 +83,6 @@ TEST(CNBMutexMgrTest, TimeOutWhileAnotherThreadHoldsLeavesNothingHeld) {
     EXPECT_TRUE(guard.GetLock(0));
 }
 
-// The scheduler state of one of this process's threads ('S' while it sleeps
-// in a wait), '?' when it has ended.
-char ThreadState(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
-}
-
 TEST(CNBMutexMgrTest, NoLimitWaitsForTheHolder) {
     CNBMutex mutex;
     CNBMutexMgr first(&mutex);
@@ -110,7 +100,7 @@ TEST(CNBMutexMgrTest, NoLimitWaitsForTheHolder) {
     started.wait();
     // The holder lets go only once the waiter sleeps in GetLock (or gave up),
     // so the lock the waiter gets comes from waiting.
-    while (!returned && ThreadState(waiterTid) != 'S') {
+    while (!returned && NBThreadState(waiterTid) != 'S') {
         std::this_thread::yield();
     }
     EXPECT_FALSE(returned) << "GetLock(-1) came back while another thread held the mutex";
@@ -140,10 +130,10 @@ TEST(CNBMutexMgrTest, AWaiterAheadGetsTheMutexBeforeThoseThatCameEarlier) {
                 order.push_back(id);
             }
         });
-        // Asleep in its wait, or ended already.
-        while (tid == 0 || (ThreadState(tid) != 'S' && ThreadState(tid) != '?')) {
+        while (tid == 0) {
             std::this_thread::yield();
         }
+        NBWaitUntilAsleep(tid);
     };
     for (int id = 1; id <= 3; ++id) {
         waitFor(id, false, -1);

@@ -1,6 +1,7 @@
 #include "serverbase/locks/db_cache_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "common/log_hook.h"
 #include "serverbase/locks/halvorn_db_cache_core.h"
 #include "serverbase/locks/lock_step_harness.h"
+#include "tests/support/thread_state.h"
 
 namespace {
 
@@ -549,6 +551,52 @@ TEST(CacheLockInterleaving, IntentionStopsNewReadersWhileCurrentOnesFinish) {
     w.join();
     r2.join();
     EXPECT_EQ((std::vector<std::string>{"R1 done", "W writes", "R2 reads"}), order);
+}
+
+// A reader that waits to register gets in as soon as the holder of the
+// write mutex lets go, ahead of a writer queued for it earlier: it waits for
+// one save, not for every save queued before it.
+TEST(CacheLockInterleaving, AWaitingReaderGoesBeforeAWriterQueuedEarlier) {
+    NBCallWatchdog dog("reader ahead", kWatchdogMs);
+    TestCache cache(kLongMs);
+    NBLockStepHarness steps;
+    auto first = std::make_unique<Holder>(
+        cache, [](CHVDbCacheLock& lock) { return lock.IntentionToWriteLock(); });
+    ASSERT_TRUE(first->Took());
+
+    std::atomic<pid_t> writerTid{0};
+    std::atomic<bool> writerIn{false};
+    Gate writerLetGo;
+    std::thread writer([&] {
+        writerTid = gettid();
+        CHVDbCacheLock lock(&cache);
+        writerIn = lock.IntentionToWriteLock();
+        writerLetGo.Wait();
+    });
+    while (writerTid == 0) {
+        std::this_thread::yield();
+    }
+    NBWaitUntilAsleep(writerTid);
+
+    std::atomic<pid_t> readerTid{0};
+    std::atomic<bool> readerIn{false};
+    std::thread reader([&] {
+        readerTid = gettid();
+        CHVDbCacheLock lock(&cache);
+        readerIn = lock.ReadLock();
+    });
+    ASSERT_TRUE(steps.WaitUntilPassed(kStepReaderWaiting));
+    NBWaitUntilAsleep(readerTid);
+
+    first->LetGo();
+    for (int i = 0; i < 5000 && !readerIn; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(readerIn.load()) << "the reader waits behind the queued writer";
+    writerLetGo.Open();
+    reader.join();
+    writer.join();
+    EXPECT_TRUE(writerIn.load());
 }
 
 // A thread that reads already reads again while a writer waits for it:
