@@ -21,7 +21,8 @@
 // calls for the whole process. PostgreSQL syncs in its server processes,
 // which the interposer does not see, so that row's syncs are not counted;
 // it counts instead the messages the client library sends per save
-// ("sends/save"), one for each round trip to the server.
+// ("sends/save"), one for each round trip to the server, and the commits of
+// the process's relational connections per save ("commits/save").
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -45,6 +46,7 @@
 #include "serverbase/database/nimbra_database.h"
 #include "serverbase/database/nimbra_test_support.h"
 #include "serverbase/database/pool_test_support.h"
+#include "serverbase/rdbms/qt_db_connection.h"
 #include "serverbase/tables/issue_item_tables.h"
 #include "serverbase/tables/issue_tables.h"
 
@@ -111,6 +113,7 @@ double CeilingPerSecond() {
 struct CSaveRun {
     int64_t syncsBefore = NBSyncCount();
     int64_t sendsBefore = NBSendCount();
+    int64_t commitsBefore = NBRdbmsCommits();
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     // countSyncs false: the syncs happen in another process.
@@ -126,6 +129,8 @@ struct CSaveRun {
             // Each statement or commit the client sends is a round trip.
             state.counters["sends/save"] =
                 static_cast<double>(NBSendCount() - sendsBefore) / (saves > 0 ? saves : 1);
+            state.counters["commits/save"] =
+                static_cast<double>(NBRdbmsCommits() - commitsBefore) / (saves > 0 ? saves : 1);
         }
         state.counters["ceiling/s"] = CeilingPerSecond();
         state.counters["of_ceiling"] = saves / took.count() / CeilingPerSecond();

@@ -10,6 +10,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@
 #include "serverbase/tables/connection_types.h"
 
 namespace {
+
+std::atomic<int64_t> g_nCommits{0};
 
 // Guards choosing a connection name and adding it to Qt's connections, so
 // two connections opening at once never pick the same name.
@@ -451,7 +454,16 @@ bool CQtDbConnection::StartTransaction() {
 }
 
 bool CQtDbConnection::CommitTransaction() {
-    return RunTransactionStep(&QSqlDatabase::commit, "Unable to commit transaction. ");
+    const bool committed =
+        RunTransactionStep(&QSqlDatabase::commit, "Unable to commit transaction. ");
+    if (committed) {
+        g_nCommits.fetch_add(1, std::memory_order_relaxed);
+    }
+    return committed;
+}
+
+int64_t NBRdbmsCommits() {
+    return g_nCommits.load(std::memory_order_relaxed);
 }
 
 bool CQtDbConnection::RollbackTransaction() {

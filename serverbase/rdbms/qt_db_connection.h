@@ -56,6 +56,10 @@ struct CRDBMSOptions {
     void Clear();
 };
 
+// The commits that relational connections of the process made. The
+// benchmarks read it as commits per save.
+int64_t NBRdbmsCommits();
+
 class CQtDbConnection : public CDbConnection {
 public:
     CQtDbConnection();

@@ -80,6 +80,7 @@ TEST_F(QtDbConnectionTest, TransactionsCommitAndRollBackOnTheServer) {
         QSqlQuery query(*connection.GetDatabase());
         return query.exec(QString("INSERT INTO T VALUES (%1)").arg(value));
     };
+    const int64_t commits = NBRdbmsCommits();
     ASSERT_TRUE(connection.StartTransaction());
     ASSERT_TRUE(insert(1));
     ASSERT_TRUE(connection.CommitTransaction());
@@ -87,6 +88,8 @@ TEST_F(QtDbConnectionTest, TransactionsCommitAndRollBackOnTheServer) {
     ASSERT_TRUE(insert(2));
     ASSERT_TRUE(connection.RollbackTransaction());
     EXPECT_EQ(m_database.Query("SELECT A FROM T ORDER BY A"), "1");
+    // Counted for the benchmarks: the commit, not the rollback.
+    EXPECT_EQ(NBRdbmsCommits(), commits + 1);
 }
 
 TEST_F(QtDbConnectionTest, AnEmptyUUIDIsCreatedOnceAndKept) {
