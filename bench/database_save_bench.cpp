@@ -326,15 +326,19 @@ BENCHMARK(BM_DurableSave_Postgres)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-// Goal: PostgreSQL saves at least at the native rate.
+// Goals: PostgreSQL saves at least at the native rate, in at most four
+// round trips a save.
 int main(int argc, char** argv) {
     CNBRunsKept runs;
     if (!NBRunKept(argc, argv, runs)) {
         return 1;
     }
+    const std::string postgres = "BM_DurableSave_Postgres/min_time:2.000/real_time";
     runs.Ratio("database_save_bench", "postgres_save_of_native",
-               runs.Counter("BM_DurableSave_Postgres/min_time:2.000/real_time", "items_per_second"),
+               runs.Counter(postgres, "items_per_second"),
                runs.Counter("BM_DurableSave_Native/min_time:2.000/real_time", "items_per_second"),
                ">=", 1);
+    runs.Ratio("database_save_bench", "postgres_round_trips_per_save",
+               runs.Counter(postgres, "sends/save"), "<=", 4);
     return 0;
 }

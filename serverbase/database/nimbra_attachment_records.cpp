@@ -135,6 +135,12 @@ bool CNimbraDatabase::SaveOwnerAttachments(const CFileAttachmentList& list, int3
     return true;
 }
 
+void CNimbraDatabase::LogDeferredAttachmentFailure() {
+    if (m_FileAttachmentTblMgr.TakeDeferredWriteFailure()) {
+        LogLastTableError(kSaveFirstPart, m_FileAttachmentTblMgr);
+    }
+}
+
 bool CNimbraDatabase::DeleteFileAttachmentRecord(int32_t recordId) {
     if (recordId == -1) {
         return false;

@@ -171,6 +171,11 @@ public:
                                CFileAttachmentConverter* converter, int32_t sizeLimit);
     bool SaveSCCFiles(CDefect* issue, int32_t recordId);
     bool SaveDefectHistory(CDefect* issue, int32_t recordId);
+    // The end of a save: what waits is sent, and a deferred write that
+    // failed is logged with its record's sentence. True when everything was
+    // written and reached the database.
+    bool SendDefectWrites(bool written);
+    void LogDeferredAttachmentFailure();
     bool ReadDefectEvents(CDefect* issue);
     bool ReadReportedByRecords(CDefect* issue);
     bool ReadDefectCustomValues(CDefect* issue);

@@ -68,7 +68,7 @@ int32_t CNimbraDatabase::SaveDefectRecord(CDefect* issue, bool assignNumber,
                                           int32_t sizeLimitMegabytes) {
     int32_t recordId = -1;
     bool keptNumber = false;
-    const bool ok = RunRecordOperation(kSaveDefect, "CNimbraDatabase::SaveDefectRecord", true, [&] {
+    const auto write = [&] {
         if (issue == nullptr) {
             LogDatabaseMessageWithReason(kLogError, kSaveDefect,
                                          "an invalid object was encountered in the list.");
@@ -103,6 +103,11 @@ int32_t CNimbraDatabase::SaveDefectRecord(CDefect* issue, bool assignNumber,
                SaveDefectCustomValues(issue, recordId) &&
                SaveReportedByRecords(issue, recordId, converter, sizeLimitMegabytes) &&
                SaveSCCFiles(issue, recordId) && SaveDefectHistory(issue, recordId);
+    };
+    const bool ok = RunRecordOperation(kSaveDefect, "CNimbraDatabase::SaveDefectRecord", true, [&] {
+        // The save's rows travel to a relational database together.
+        m_DefectTblMgr.DeferWrites();
+        return SendDefectWrites(write());
     });
     if (!ok) {
         return -1;
@@ -111,6 +116,31 @@ int32_t CNimbraDatabase::SaveDefectRecord(CDefect* issue, bool assignNumber,
         m_DefectTblMgr.SetNextDefectNum(issue->GetDefectNum() + 1, false);
     }
     return recordId;
+}
+
+bool CNimbraDatabase::SendDefectWrites(bool written) {
+    // Sent after a failure too: without the deferral they would have run.
+    if (m_DefectTblMgr.SendDeferredWrites() && written) {
+        return true;
+    }
+    // A deferred write that failed is logged as its own failure would have
+    // been when it ran.
+    const std::pair<CTblMgr*, const char*> parts[] = {
+        {&m_DefectTblMgr, kSaveDefect},
+        {&m_DefectEventTblMgr, kSaveEvent},
+        {&m_CustomEventValueTblMgr, kSaveEventValue},
+        {&m_CustomFieldValueTblMgr, kSaveValue},
+        {&m_ReportedByTblMgr, kSaveReport},
+        {&m_SCCFileTblMgr, kSaveScc},
+        {&m_DefectLogTblMgr, kSaveHistory},
+    };
+    for (const auto& [manager, firstPart] : parts) {
+        if (manager->TakeDeferredWriteFailure()) {
+            LogLastTableError(firstPart, *manager);
+        }
+    }
+    LogDeferredAttachmentFailure();
+    return false;
 }
 
 namespace {

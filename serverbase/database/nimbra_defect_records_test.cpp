@@ -520,6 +520,48 @@ TEST(DefectRecordsPostgresTest, TheBulkReadJoinsEachChildToItsIssueAndDropsOrpha
     db.Uninitialize(false);
 }
 
+// A save's rows reach PostgreSQL together at its end; a row refused there
+// fails the save with its own record's sentence, as a row refused at once
+// would, and leaves none of the save's rows.
+TEST(DefectRecordsPostgresTest, ARowRefusedAtTheSavesEndFailsItWithItsRecordsSentence) {
+    NBPgProject project;
+    ASSERT_TRUE(project.Ok()) << project.Error();
+    TestDatabase db;
+    ASSERT_TRUE(OpenProject(project, db));
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEFECTS", "Unable to save defect record because "},
+        {"DEFECTEVTS", "Unable to save a defect event record because "},
+        {"CSTDEVTVAL", "Unable to save a custom value for an event because "},
+        {"CUSTMVAL", "Unable to save a custom value because "},
+        {"REPORTBY", "Unable to save a reported by record because "},
+        {"SCCFILE", "Unable to save an SCC file record because "},
+        {"DEFLOG", "Unable to save a defect history record because "},
+        {"ATTACHMT", "Unable to save a file attachment record because "},
+    };
+    for (const auto& [table, firstPart] : cases) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(project.Pg().Exec(std::string("ALTER TABLE ") + table +
+                                      " ADD CONSTRAINT refused CHECK (IDRECORD < 0) NOT VALID"));
+        std::unique_ptr<CDefect> issue = MakeNewIssue();
+        nb_log_test::LogCapture log;
+        EXPECT_EQ(db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(lines.back().starts_with(std::string("2 ") + firstPart)) << lines.back();
+        EXPECT_NE(lines.back().find("violates check constraint \"refused\""), std::string::npos)
+            << lines.back();
+        EXPECT_TRUE(lines[lines.size() - 2].starts_with(std::string("2 Table ") + table +
+                                                        " encountered error: "))
+            << lines[lines.size() - 2];
+        EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>(8, 0)));
+        ASSERT_TRUE(
+            project.Pg().Exec(std::string("ALTER TABLE ") + table + " DROP CONSTRAINT refused"));
+    }
+    std::unique_ptr<CDefect> issue = MakeNewIssue();
+    EXPECT_NE(db.SaveDefectRecord(issue.get(), true, nullptr, 25), -1);
+    EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2, 2}));
+}
+
 TEST(DefectRecordsNoConnectionTest, AnUninitializedDatabaseRefusesEveryOperation) {
     TestDatabase db;
     std::unique_ptr<CDefect> issue = MakeNewIssue();

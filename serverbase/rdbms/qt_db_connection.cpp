@@ -180,6 +180,24 @@ struct CQtDbConnection::Impl {
     // both are kept for as long as the connection stays open.
     std::map<QString, QSqlRecord> m_tableRecords;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_preparedQueries;
+
+    struct SWaitingWrite {
+        QString statement;
+        std::vector<QVariant> values;
+        WriteFailed failed;
+    };
+    std::vector<SWaitingWrite> m_waitingWrites;
+    bool m_bInTransaction = false;
+    bool m_bDeferring = false;
+    bool m_bDeferredWriteFailed = false;
+
+    // The write's report told, the deferral over.
+    bool Fail(SWaitingWrite& write, const QSqlError& error) {
+        m_bDeferring = false;
+        m_bDeferredWriteFailed = true;
+        write.failed(error);
+        return false;
+    }
 };
 
 CQtDbConnection::CQtDbConnection() : m_pImpl(std::make_unique<Impl>()) {}
@@ -197,6 +215,11 @@ void CQtDbConnection::SetConnectionName(const char* text, int32_t number) {
 }
 
 QSqlDatabase* CQtDbConnection::GetDatabase() {
+    SendWaitingWrites();
+    return DatabaseHandle();
+}
+
+QSqlDatabase* CQtDbConnection::DatabaseHandle() {
     return m_pImpl->m_bHeld ? &m_pImpl->m_database : nullptr;
 }
 
@@ -211,6 +234,7 @@ QSqlRecord CQtDbConnection::TableRecord(const QString& table, bool afresh) {
         }
         records.erase(found);
     }
+    SendWaitingWrites();
     QSqlRecord record = m_pImpl->m_database.record(table);
     if (!record.isEmpty()) {
         records.emplace(table, record);
@@ -223,6 +247,7 @@ QSqlQuery* CQtDbConnection::PreparedQuery(const QString& statement, QSqlError& e
         error = QSqlError("", "The connection is not open.", QSqlError::ConnectionError);
         return nullptr;
     }
+    SendWaitingWrites();
     auto& queries = m_pImpl->m_preparedQueries;
     if (const auto found = queries.find(statement); found != queries.end()) {
         return found->second.get();
@@ -245,6 +270,94 @@ void CQtDbConnection::ForgetPreparedQuery(const QString& statement) {
 void CQtDbConnection::ForgetSchema() {
     m_pImpl->m_preparedQueries.clear();
     m_pImpl->m_tableRecords.clear();
+}
+
+void CQtDbConnection::DeferWrites() {
+    m_pImpl->m_bDeferring =
+        m_pImpl->m_bHeld && m_pImpl->m_bInTransaction && m_options.m_nVendor == kVendorPostgreSQL;
+    m_pImpl->m_bDeferredWriteFailed = false;
+}
+
+bool CQtDbConnection::IsDeferringWrites() const {
+    return m_pImpl->m_bDeferring;
+}
+
+void CQtDbConnection::QueueWrite(const QString& statement, std::vector<QVariant> values,
+                                 WriteFailed failed) {
+    m_pImpl->m_waitingWrites.push_back({statement, std::move(values), std::move(failed)});
+}
+
+bool CQtDbConnection::SendDeferredWrites() {
+    SendWaitingWrites();
+    m_pImpl->m_bDeferring = false;
+    return !m_pImpl->m_bDeferredWriteFailed;
+}
+
+void CQtDbConnection::SendWaitingWrites() {
+    Impl& impl = *m_pImpl;
+    if (impl.m_waitingWrites.empty()) {
+        return;
+    }
+    // Taken first: the statements below pass here again.
+    std::vector<Impl::SWaitingWrite> writes;
+    writes.swap(impl.m_waitingWrites);
+    if (writes.size() > 1) {
+        // The driver sends a text of several statements, its values in
+        // place, as one message.
+        QStringList statements;
+        for (const Impl::SWaitingWrite& write : writes) {
+            statements << write.statement;
+        }
+        QSqlQuery query(impl.m_database);
+        query.setForwardOnly(true);
+        bool ran = query.prepare(statements.join("; "));
+        for (const Impl::SWaitingWrite& write : writes) {
+            for (const QVariant& value : write.values) {
+                query.addBindValue(value);
+            }
+        }
+        if (ran && query.exec()) {
+            // One result per statement, each one row.
+            for (size_t i = 0; i < writes.size(); ++i) {
+                if ((i > 0 && !query.nextResult()) || query.numRowsAffected() != 1) {
+                    impl.Fail(writes[i], QSqlError());
+                    return;
+                }
+            }
+            return;
+        }
+        // The driver put the transaction back as it stood before the
+        // message; run one at a time, the failing write fails on its own as
+        // it would have without the deferral, and a failure that was not a
+        // write's leaves them all written.
+    }
+    for (Impl::SWaitingWrite& write : writes) {
+        QSqlError error;
+        QSqlQuery* query = PreparedQuery(write.statement, error);
+        if (query == nullptr) {
+            impl.Fail(write, error);
+            return;
+        }
+        for (size_t i = 0; i < write.values.size(); ++i) {
+            query->bindValue(static_cast<int>(i), write.values[i]);
+        }
+        if (!query->exec()) {
+            error = query->lastError();
+            ForgetPreparedQuery(write.statement);
+            impl.Fail(write, error);
+            return;
+        }
+        if (query->numRowsAffected() != 1) {
+            impl.Fail(write, QSqlError());
+            return;
+        }
+    }
+}
+
+void CQtDbConnection::ForgetDeferredWrites() {
+    m_pImpl->m_waitingWrites.clear();
+    m_pImpl->m_bDeferring = false;
+    m_pImpl->m_bDeferredWriteFailed = false;
 }
 
 std::string RDBMSDataSourceDisplayName(const char* dataSource) {
@@ -418,6 +531,8 @@ void CQtDbConnection::Uninitialize() {
     try {
         // Kept statements hold the connection's handles.
         ForgetSchema();
+        ForgetDeferredWrites();
+        m_pImpl->m_bInTransaction = false;
         if (m_pImpl->m_database.isOpen()) {
             m_pImpl->m_database.close();
         }
@@ -450,12 +565,25 @@ bool CQtDbConnection::RunTransactionStep(bool (QSqlDatabase::*step)(), const cha
 }
 
 bool CQtDbConnection::StartTransaction() {
-    return RunTransactionStep(&QSqlDatabase::transaction, "Unable to start transaction. ");
+    ForgetDeferredWrites();
+    m_pImpl->m_bInTransaction =
+        RunTransactionStep(&QSqlDatabase::transaction, "Unable to start transaction. ");
+    return m_pImpl->m_bInTransaction;
 }
 
 bool CQtDbConnection::CommitTransaction() {
+    // A write still waiting that fails makes the commit a rollback.
+    const bool failedBefore = m_pImpl->m_bDeferredWriteFailed;
+    SendWaitingWrites();
+    if (m_pImpl->m_bDeferredWriteFailed && !failedBefore) {
+        RollbackTransaction();
+        m_strErrorText.Assign("Unable to commit transaction. A deferred write failed.");
+        return false;
+    }
     const bool committed =
         RunTransactionStep(&QSqlDatabase::commit, "Unable to commit transaction. ");
+    ForgetDeferredWrites();
+    m_pImpl->m_bInTransaction = false;
     if (committed) {
         g_nCommits.fetch_add(1, std::memory_order_relaxed);
     }
@@ -467,6 +595,8 @@ int64_t NBRdbmsCommits() {
 }
 
 bool CQtDbConnection::RollbackTransaction() {
+    ForgetDeferredWrites();
+    m_pImpl->m_bInTransaction = false;
     return RunTransactionStep(&QSqlDatabase::rollback, "Unable to rollback transaction. ");
 }
 

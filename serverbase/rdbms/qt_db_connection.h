@@ -18,8 +18,10 @@
 // Neither the connection string nor the password is ever logged.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "serverbase/tables/db_connection.h"
@@ -30,6 +32,7 @@ class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
 class QString;
+class QVariant;
 
 // The vendor codes of RDBMSOPTNS's "Vendor" text.
 enum : int16_t {
@@ -124,8 +127,11 @@ public:
     bool ExecuteSQLStatementFile(const char* path, bool stopAtFirstFailure,
                                  CNBStringList& messages);
 
-    // The Qt database for the RDBMS tables; null before the first open.
+    // The Qt database for the RDBMS tables, the writes waiting sent first;
+    // null before the first open.
     QSqlDatabase* GetDatabase();
+    // The same without sending: for keeping, not for a statement now.
+    QSqlDatabase* DatabaseHandle();
     // The columns of a table as the driver describes them, kept from the
     // last time they were asked while the connection stays open; asked
     // afresh when told, or when the table was not found.
@@ -139,6 +145,27 @@ public:
     // Drops the kept columns and statements, as after a change of schema.
     void ForgetSchema();
 
+    // Writes that travel together. From DeferWrites to SendDeferredWrites
+    // (or the transaction's end) a write queued with its failure report
+    // waits and counts as one row written; the writes waiting go out in one
+    // message before any other statement runs on the connection (every way
+    // to one passes GetDatabase, PreparedQuery or TableRecord, and cursors
+    // send before they select), at SendDeferredWrites and at commit. A write
+    // that fails there, or writes other than one row, is told through its
+    // report, as its own run would have said it, and ends the deferral.
+    // Only PostgreSQL's driver runs a text of several statements with their
+    // values bound in one round trip, so elsewhere, and outside a
+    // transaction, nothing waits.
+    using WriteFailed = std::function<void(const QSqlError&)>;
+    void DeferWrites();
+    bool IsDeferringWrites() const;
+    void QueueWrite(const QString& statement, std::vector<QVariant> values, WriteFailed failed);
+    // Sends what waits and ends the deferral; false when a write deferred
+    // since DeferWrites failed.
+    bool SendDeferredWrites();
+    // Sends what waits, as any statement does first.
+    void SendWaitingWrites();
+
 private:
     // The data source as texts may name it: never a connection string.
     std::string DisplayName() const;
@@ -146,6 +173,9 @@ private:
     // them; false with the reason in the error text for a refused name.
     bool BuildDatabaseName(std::string& databaseName);
     bool RunTransactionStep(bool (QSqlDatabase::*step)(), const char* failure);
+    // Back to no deferral and nothing waiting, as a transaction starts or
+    // ends.
+    void ForgetDeferredWrites();
 
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;

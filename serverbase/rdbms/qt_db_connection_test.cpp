@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
@@ -346,9 +348,10 @@ TEST_F(QtDbConnectionTest, StatementFilesRunInOrderAndReportEachFailure) {
 }
 
 // One row through a cursor on the connection: the columns named and their
-// values, the rows written answered.
+// values, the rows written answered; with a failure report it may wait.
 int InsertRow(CQtDbConnection& connection, const char* table,
-              const std::vector<std::pair<const char*, QVariant>>& values) {
+              const std::vector<std::pair<const char*, QVariant>>& values,
+              const CQtDbConnection::WriteFailed& failed = {}) {
     CHVQSqlCursor cursor(table, &connection, true, QSqlRecord());
     QSqlRecord* row = cursor.PrimeInsert();
     CHVQSqlCursor::SetGeneratedFlags(row, false);
@@ -359,7 +362,7 @@ int InsertRow(CQtDbConnection& connection, const char* table,
         row->setValue(column, value);
         row->setGenerated(column, true);
     }
-    return cursor.Insert(true);
+    return cursor.Insert(true, failed);
 }
 
 TEST_F(QtDbConnectionTest, KeptColumnsAndStatementsFollowTheSchemaTheConnectionChanges) {
@@ -383,6 +386,125 @@ TEST_F(QtDbConnectionTest, KeptColumnsAndStatementsFollowTheSchemaTheConnectionC
     ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", 4}, {"A", "four"}}), 1);
     EXPECT_EQ(m_database.Query("SELECT IDRECORD || A || coalesce(B, '-') FROM T ORDER BY 1"),
               "3threenew\n4four-");
+}
+
+TEST_F(QtDbConnectionTest, DeferredWritesWaitForTheNextStatementAndKeepTheirValues) {
+    ASSERT_TRUE(m_database.Exec(
+        "CREATE TABLE T (IDRECORD BIGINT PRIMARY KEY, A VARCHAR(40), D TIMESTAMP, B BYTEA, "
+        "N INTEGER)"));
+    CQtDbConnection connection;
+    Configure(connection);
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    std::vector<std::string> failures;
+    const auto failed = [&](const QSqlError& error) {
+        failures.push_back(error.databaseText().toStdString());
+    };
+    // Outside a transaction nothing waits.
+    connection.DeferWrites();
+    EXPECT_FALSE(connection.IsDeferringWrites());
+    const QDateTime stamp(QDate(2026, 3, 1), QTime(12, 30, 5), Qt::UTC);
+    const QByteArray bytes("\0\x01\xff'", 4);
+    // The second round runs the statements the first prepared on the server.
+    for (int base : {0, 10}) {
+        SCOPED_TRACE(base);
+        ASSERT_TRUE(connection.StartTransaction());
+        connection.DeferWrites();
+        ASSERT_TRUE(connection.IsDeferringWrites());
+        ASSERT_EQ(InsertRow(connection, "T",
+                            {{"IDRECORD", base + 1},
+                             {"A", "it's; DROP TABLE T; --"},
+                             {"D", stamp},
+                             {"B", bytes},
+                             {"N", QVariant()}},
+                            failed),
+                  1);
+        ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", base + 2}, {"A", "two"}}, failed), 1);
+        // Nothing reached the server yet; a read on the connection sends them first.
+        EXPECT_EQ(m_database.Query("SELECT count(*) FROM T"), base == 0 ? "0" : "3");
+        CHVQSqlCursor cursor("T", &connection, true, QSqlRecord());
+        cursor.SetFilter({}, {"IDRECORD > ?", {base}});
+        ASSERT_TRUE(cursor.Select());
+        int seen = 0;
+        for (bool row = cursor.First(); row; row = cursor.Next()) {
+            ++seen;
+        }
+        EXPECT_EQ(seen, 2);
+        ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", base + 3}, {"A", "three"}}, failed), 1);
+        EXPECT_TRUE(connection.SendDeferredWrites());
+        EXPECT_FALSE(connection.IsDeferringWrites());
+        ASSERT_TRUE(connection.CommitTransaction());
+    }
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(
+        m_database.Query("SELECT IDRECORD || '|' || A || '|' || coalesce(to_char(D, 'YYYY-MM-DD "
+                         "HH24:MI:SS'), '-') || '|' || coalesce(encode(B, 'hex'), '-') || '|' || "
+                         "coalesce(N::text, '-') FROM T ORDER BY IDRECORD"),
+        "1|it's; DROP TABLE T; --|2026-03-01 12:30:05|0001ff27|-\n2|two|-|-|-\n3|three|-|-|-\n"
+        "11|it's; DROP TABLE T; --|2026-03-01 12:30:05|0001ff27|-\n12|two|-|-|-\n"
+        "13|three|-|-|-");
+}
+
+// Three writes deferred, the second failing: it alone is told, through its
+// own report, and the deferral ends. A refused write leaves the first
+// written and the third not run, as without the deferral; a write of no row
+// is found only once all three ran.
+TEST_F(QtDbConnectionTest, AFailingDeferredWriteIsToldThroughItsOwnReport) {
+    ASSERT_TRUE(m_database.Exec("CREATE TABLE T (IDRECORD BIGINT PRIMARY KEY, A VARCHAR(10))"));
+    CQtDbConnection connection;
+    Configure(connection);
+    ASSERT_TRUE(connection.Initialize()) << Text(connection.GetErrorText());
+    const QString insert = "INSERT INTO T (IDRECORD, A) VALUES (?, ?)";
+    struct Case {
+        const char* name;
+        QString second;
+        std::vector<QVariant> values;
+        const char* told;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a key taken",
+         insert,
+         {1, "again"},
+         "duplicate key value violates unique constraint",
+         "1one"},
+        {"an update of no row",
+         "UPDATE T SET A = ? WHERE IDRECORD = ?",
+         {"none", 99},
+         "",
+         "1one\n3three"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_database.Exec("DELETE FROM T"));
+        std::vector<std::pair<int, std::string>> told;
+        const auto report = [&](int write) {
+            return [&told, write](const QSqlError& error) {
+                told.emplace_back(write, error.databaseText().toStdString());
+            };
+        };
+        ASSERT_TRUE(connection.StartTransaction());
+        connection.DeferWrites();
+        connection.QueueWrite(insert, {1, "one"}, report(1));
+        connection.QueueWrite(c.second, c.values, report(2));
+        connection.QueueWrite(insert, {3, "three"}, report(3));
+        EXPECT_FALSE(connection.SendDeferredWrites());
+        EXPECT_FALSE(connection.IsDeferringWrites());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first, 2);
+        EXPECT_NE(told[0].second.find(c.told), std::string::npos) << told[0].second;
+        ASSERT_TRUE(connection.CommitTransaction());
+        EXPECT_EQ(m_database.Query("SELECT IDRECORD || A FROM T ORDER BY 1"), c.stored);
+    }
+    // One still waiting at the commit that fails there makes it a rollback.
+    ASSERT_TRUE(m_database.Exec("DELETE FROM T"));
+    ASSERT_TRUE(connection.StartTransaction());
+    connection.DeferWrites();
+    int toldAtCommit = 0;
+    connection.QueueWrite(insert, {5, "five"}, [&](const QSqlError&) { ++toldAtCommit; });
+    connection.QueueWrite(insert, {5, "again"}, [&](const QSqlError&) { ++toldAtCommit; });
+    EXPECT_FALSE(connection.CommitTransaction());
+    EXPECT_EQ(toldAtCommit, 1);
+    EXPECT_EQ(m_database.Query("SELECT count(*) FROM T"), "0");
 }
 
 TEST_F(QtDbConnectionTest, AConnectionTheServerDroppedPreparesItsStatementsAgainWhenReopened) {

@@ -110,6 +110,28 @@ void CQtDbTblGeneric::AppendCursorError() {
     }
 }
 
+void CQtDbTblGeneric::DeferWrites() {
+    if (CQtDbConnection* connection = GetQtDbConnection()) {
+        connection->DeferWrites();
+    }
+}
+
+bool CQtDbTblGeneric::SendDeferredWrites() {
+    CQtDbConnection* connection = GetQtDbConnection();
+    return connection == nullptr || connection->SendDeferredWrites();
+}
+
+void CQtDbTblGeneric::ReportDeferredWriteFailure(const QSqlError& error, bool log) {
+    if (m_pCursor != nullptr) {
+        m_pCursor->SetLastError(error);
+    }
+    if (log) {
+        LogDatabaseMessage();
+    }
+    AppendCursorError();
+    m_bDeferredWriteFailed = true;
+}
+
 bool CQtDbTblGeneric::Initialize(CCurrentDBConnectionMgr* manager) {
     return Guard("Initialize", false, [&] {
         if (manager == nullptr || m_pConnectionMgr != nullptr) {

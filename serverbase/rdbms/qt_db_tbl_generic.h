@@ -144,6 +144,11 @@ public:
     // An empty text is written as one blank.
     static void SetStringFieldValue(QSqlRecord* buffer, const char* column, const char* text);
     void LogDatabaseMessage();
+    void DeferWrites() override;
+    bool SendDeferredWrites() override;
+    // What a write's own failure does (its error logged when told, and
+    // kept as the table's), for a write that failed after it was deferred.
+    void ReportDeferredWriteFailure(const QSqlError& error, bool log);
 
     // The single-column interface of the table classes. The current row's
     // value of a column: false (value untouched) off a row.

@@ -392,8 +392,11 @@ private:
             if (!writer.Ok()) {
                 return false;
             }
-            const int written =
-                IsInsertMode() ? GetCursor()->Insert(true) : GetCursor()->Update(true);
+            const auto failed = [this](const QSqlError& error) {
+                ReportDeferredWriteFailure(error, m_bLogWriteFailures);
+            };
+            const int written = IsInsertMode() ? GetCursor()->Insert(true, failed)
+                                               : GetCursor()->Update(true, failed);
             if (written != 1) {
                 if (m_bLogWriteFailures) {
                     LogDatabaseMessage();

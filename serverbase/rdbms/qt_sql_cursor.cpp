@@ -9,7 +9,7 @@ CHVQSqlCursor::CHVQSqlCursor(const char* tableName, CQtDbConnection* connection,
                              const QSqlRecord& recordInfo)
     : m_strTable(QString::fromLatin1(tableName)),
       m_pConnection(connection),
-      m_pDatabase(connection != nullptr ? connection->GetDatabase() : nullptr),
+      m_pDatabase(connection != nullptr ? connection->DatabaseHandle() : nullptr),
       m_query(m_pDatabase != nullptr ? QSqlQuery(*m_pDatabase) : QSqlQuery()) {
     if (m_pDatabase != nullptr) {
         m_columns = autopopulate ? connection->TableRecord(m_strTable) : recordInfo;
@@ -79,6 +79,9 @@ bool CHVQSqlCursor::Select() {
 
 bool CHVQSqlCursor::Select(const QSqlIndex& sort) {
     m_query.clear();
+    if (m_pConnection != nullptr) {
+        m_pConnection->SendWaitingWrites();
+    }
     if (m_pDatabase == nullptr || m_columns.isEmpty()) {
         m_lastError = QSqlError("", "The table has no columns.", QSqlError::StatementError);
         return false;
@@ -233,11 +236,18 @@ QString CHVQSqlCursor::KeyCondition(std::vector<QVariant>& values) const {
     return conditions.join(" AND ");
 }
 
-int CHVQSqlCursor::Run(const QString& statement, const std::vector<QVariant>& values,
-                       bool invalidate) {
+int CHVQSqlCursor::Run(const QString& statement, std::vector<QVariant> values, bool invalidate,
+                       const CQtDbConnection::WriteFailed& failed) {
     if (m_pDatabase == nullptr) {
         m_lastError = QSqlError("", "The table has no database.", QSqlError::ConnectionError);
         return -1;
+    }
+    if (failed && m_pConnection->IsDeferringWrites()) {
+        m_pConnection->QueueWrite(statement, std::move(values), failed);
+        if (invalidate) {
+            m_query.finish();
+        }
+        return 1;
     }
     QSqlQuery* query = m_pConnection->PreparedQuery(statement, m_lastError);
     if (query == nullptr) {
@@ -258,7 +268,7 @@ int CHVQSqlCursor::Run(const QString& statement, const std::vector<QVariant>& va
     return written;
 }
 
-int CHVQSqlCursor::Insert(bool invalidate) {
+int CHVQSqlCursor::Insert(bool invalidate, const CQtDbConnection::WriteFailed& failed) {
     QStringList names;
     QStringList marks;
     std::vector<QVariant> values;
@@ -274,10 +284,10 @@ int CHVQSqlCursor::Insert(bool invalidate) {
     }
     return Run("INSERT INTO " + m_strTable + " (" + names.join(", ") + ") VALUES (" +
                    marks.join(", ") + ")",
-               values, invalidate);
+               std::move(values), invalidate, failed);
 }
 
-int CHVQSqlCursor::Update(bool invalidate) {
+int CHVQSqlCursor::Update(bool invalidate, const CQtDbConnection::WriteFailed& failed) {
     QStringList sets;
     std::vector<QVariant> values;
     for (int i = 0; i < m_editBuffer.count(); ++i) {
@@ -293,8 +303,8 @@ int CHVQSqlCursor::Update(bool invalidate) {
         m_lastError = QSqlError("", "The table has no primary index.", QSqlError::StatementError);
         written = -1;
     } else if (!sets.isEmpty()) {
-        written = Run("UPDATE " + m_strTable + " SET " + sets.join(", ") + " WHERE " + key, values,
-                      invalidate);
+        written = Run("UPDATE " + m_strTable + " SET " + sets.join(", ") + " WHERE " + key,
+                      std::move(values), invalidate, failed);
     }
     SetGeneratedFlags(&m_editBuffer, true);
     return written;

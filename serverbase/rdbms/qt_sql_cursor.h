@@ -28,7 +28,8 @@
 #include <utility>
 #include <vector>
 
-class CQtDbConnection;
+#include "serverbase/rdbms/qt_db_connection.h"
+
 class QSqlDatabase;
 
 class CHVQSqlCursor {
@@ -102,12 +103,15 @@ public:
     static void SetGeneratedFlags(QSqlRecord* buffer, bool generated);
 
     // Rows written, or -1 with the error kept. An invalidated selection
-    // must be selected again before it is walked.
-    int Insert(bool invalidate);
-    int Update(bool invalidate);
+    // must be selected again before it is walked. With a failure report, an
+    // insert or update waits while the connection defers writes, counted as
+    // one row; the report tells a failure when it is sent.
+    int Insert(bool invalidate, const CQtDbConnection::WriteFailed& failed = {});
+    int Update(bool invalidate, const CQtDbConnection::WriteFailed& failed = {});
     int Del(bool invalidate);
 
     const QSqlError& LastError() const { return m_lastError; }
+    void SetLastError(const QSqlError& error) { m_lastError = error; }
     // The database's text of the last error, else the driver's.
     QString LastErrorText() const;
 
@@ -116,7 +120,8 @@ private:
     // The primary index values of the current row.
     void RememberKey();
     QString KeyCondition(std::vector<QVariant>& values) const;
-    int Run(const QString& statement, const std::vector<QVariant>& values, bool invalidate);
+    int Run(const QString& statement, std::vector<QVariant> values, bool invalidate,
+            const CQtDbConnection::WriteFailed& failed = {});
 
     QString m_strTable;
     CQtDbConnection* m_pConnection;

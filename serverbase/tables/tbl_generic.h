@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "common/nb_string.h"
 #include "serverbase/tables/db_connection.h"
@@ -93,6 +94,14 @@ public:
     }
     virtual bool ReadEachField(CItemWithDBRecordId* /*record*/) { return false; }
     virtual void ResetTableKind() {}
+    // Writes of every table on the connection travel together from here:
+    // see CQtDbConnection::DeferWrites. Where writes go at once, nothing
+    // changes and the send always succeeds.
+    virtual void DeferWrites() {}
+    virtual bool SendDeferredWrites() { return true; }
+    // Whether a write of this table failed after it was deferred (its error
+    // text kept as its own failure would have); asking clears it.
+    bool TakeDeferredWriteFailure() { return std::exchange(m_bDeferredWriteFailed, false); }
 
     int16_t GetBackEndKind() const { return m_nBackEndKind; }
     const CNBString& GetTableName() const { return m_strTableName; }
@@ -138,6 +147,7 @@ protected:
     int32_t m_nLastErrorCode = 0;
     bool m_bOpen = false;
     bool m_bInitialized = false;
+    bool m_bDeferredWriteFailed = false;
     int32_t m_nNextAvailableRecId = -1;
     int32_t m_nMaxRecId = 2147483647;
     int32_t m_nMinRecId = 1;

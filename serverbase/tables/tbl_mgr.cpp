@@ -242,6 +242,21 @@ bool CTblMgr::Flush() {
     return CallTable(m_pTable.get(), "CTblMgr::Flush", false, &CTblGeneric::Flush);
 }
 
+void CTblMgr::DeferWrites() {
+    if (m_pTable) {
+        m_pTable->DeferWrites();
+    }
+}
+
+bool CTblMgr::SendDeferredWrites() {
+    return CallTable(m_pTable.get(), "CTblMgr::SendDeferredWrites", false,
+                     &CTblGeneric::SendDeferredWrites);
+}
+
+bool CTblMgr::TakeDeferredWriteFailure() {
+    return m_pTable && m_pTable->TakeDeferredWriteFailure();
+}
+
 void CTblMgr::SetInsertWithGivenID(bool flag) {
     if (IsTableSet()) {
         m_pTable->SetInsertWithGivenID(flag);

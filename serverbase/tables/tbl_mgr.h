@@ -90,6 +90,10 @@ public:
     virtual bool Flush();
     virtual void SetInsertWithGivenID(bool flag);
     virtual bool GetInsertWithGivenID();
+    // The table's: see CTblGeneric::DeferWrites.
+    void DeferWrites();
+    bool SendDeferredWrites();
+    bool TakeDeferredWriteFailure();
 
     // Kept and handed to the table when one is set.
     void SetProjectID(int32_t projectId);
