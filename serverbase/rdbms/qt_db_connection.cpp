@@ -303,10 +303,20 @@ void CQtDbConnection::SendWaitingWrites() {
     writes.swap(impl.m_waitingWrites);
     if (writes.size() > 1) {
         // The driver sends a text of several statements, its values in
-        // place, as one message.
+        // place, as one message; inserts in a row into one table go as one
+        // statement of several rows, which the server plans once.
         QStringList statements;
-        for (const Impl::SWaitingWrite& write : writes) {
-            statements << write.statement;
+        std::vector<size_t> firsts;
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const QString& statement = writes[i].statement;
+            const qsizetype values = statement.lastIndexOf(" VALUES (");
+            if (i > 0 && statement == writes[i - 1].statement && values > 0 &&
+                statement.startsWith("INSERT INTO ")) {
+                statements.back() += ", " + statement.mid(values + 8);
+                continue;
+            }
+            firsts.push_back(i);
+            statements << statement;
         }
         QSqlQuery query(impl.m_database);
         query.setForwardOnly(true);
@@ -317,10 +327,13 @@ void CQtDbConnection::SendWaitingWrites() {
             }
         }
         if (ran && query.exec()) {
-            // One result per statement, each one row.
-            for (size_t i = 0; i < writes.size(); ++i) {
-                if ((i > 0 && !query.nextResult()) || query.numRowsAffected() != 1) {
-                    impl.Fail(writes[i], QSqlError());
+            // One result per statement, one row for each write it holds.
+            for (size_t k = 0; k < firsts.size(); ++k) {
+                const size_t rows =
+                    (k + 1 < firsts.size() ? firsts[k + 1] : writes.size()) - firsts[k];
+                if ((k > 0 && !query.nextResult()) ||
+                    query.numRowsAffected() != static_cast<int>(rows)) {
+                    impl.Fail(writes[firsts[k]], QSqlError());
                     return;
                 }
             }

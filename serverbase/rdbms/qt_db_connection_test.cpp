@@ -419,8 +419,9 @@ TEST_F(QtDbConnectionTest, DeferredWritesWaitForTheNextStatementAndKeepTheirValu
                             failed),
                   1);
         ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", base + 2}, {"A", "two"}}, failed), 1);
+        ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", base + 4}, {"A", "four"}}, failed), 1);
         // Nothing reached the server yet; a read on the connection sends them first.
-        EXPECT_EQ(m_database.Query("SELECT count(*) FROM T"), base == 0 ? "0" : "3");
+        EXPECT_EQ(m_database.Query("SELECT count(*) FROM T"), base == 0 ? "0" : "4");
         CHVQSqlCursor cursor("T", &connection, true, QSqlRecord());
         cursor.SetFilter({}, {"IDRECORD > ?", {base}});
         ASSERT_TRUE(cursor.Select());
@@ -428,7 +429,7 @@ TEST_F(QtDbConnectionTest, DeferredWritesWaitForTheNextStatementAndKeepTheirValu
         for (bool row = cursor.First(); row; row = cursor.Next()) {
             ++seen;
         }
-        EXPECT_EQ(seen, 2);
+        EXPECT_EQ(seen, 3);
         ASSERT_EQ(InsertRow(connection, "T", {{"IDRECORD", base + 3}, {"A", "three"}}, failed), 1);
         EXPECT_TRUE(connection.SendDeferredWrites());
         EXPECT_FALSE(connection.IsDeferringWrites());
@@ -440,8 +441,8 @@ TEST_F(QtDbConnectionTest, DeferredWritesWaitForTheNextStatementAndKeepTheirValu
                          "HH24:MI:SS'), '-') || '|' || coalesce(encode(B, 'hex'), '-') || '|' || "
                          "coalesce(N::text, '-') FROM T ORDER BY IDRECORD"),
         "1|it's; DROP TABLE T; --|2026-03-01 12:30:05|0001ff27|-\n2|two|-|-|-\n3|three|-|-|-\n"
-        "11|it's; DROP TABLE T; --|2026-03-01 12:30:05|0001ff27|-\n12|two|-|-|-\n"
-        "13|three|-|-|-");
+        "4|four|-|-|-\n11|it's; DROP TABLE T; --|2026-03-01 12:30:05|0001ff27|-\n"
+        "12|two|-|-|-\n13|three|-|-|-\n14|four|-|-|-");
 }
 
 // Three writes deferred, the second failing: it alone is told, through its
