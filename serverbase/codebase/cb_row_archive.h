@@ -229,4 +229,29 @@ public:
                    this->SeekToNextRecordByKey(static_cast<double>(parentId), found);
         });
     }
+    bool ForEachRowByParent(const std::function<bool(int32_t)>& fn) override {
+        if constexpr (kParentTag < 0) {
+            return false;
+        } else {
+            return this->Guarded("ForEachRowByParent", [&] {
+                const CTableDesc* desc = this->GetDesc();
+                const int32_t column =
+                    desc != nullptr ? desc->FindColumn(D::kTags[kParentTag].key) : -1;
+                if (column < 0 || !this->SelectTag(this->Tag(kParentTag))) {
+                    return false;
+                }
+                // An empty table has no top row.
+                this->Top();
+                while (!this->Eof()) {
+                    if (!this->IsDeleted() && !fn(this->Column(column).GetLong())) {
+                        return false;
+                    }
+                    if (!this->Skip(1)) {
+                        break;
+                    }
+                }
+                return true;
+            });
+        }
+    }
 };

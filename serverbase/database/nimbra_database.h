@@ -175,6 +175,11 @@ public:
     // failed is logged with its record's sentence. True when everything was
     // written and reached the database.
     bool SendDefectWrites(bool written);
+    // Native reads: one issue's children by seeks, or every issue's with
+    // one walk of each child table; then what an issue derives from them.
+    bool ReadChildrenOfDefect(CDefect* issue);
+    bool ReadNativeChildrenOfAll(CDefectList& list);
+    void FinishReadDefect(CDefect& issue, const CWorkflow* workflow);
     void LogDeferredAttachmentFailure();
     bool ReadDefectEvents(CDefect* issue);
     bool ReadReportedByRecords(CDefect* issue);

@@ -517,6 +517,14 @@ bool ReadRowsOfParent(CHalvornDatabase& db, CTblMgr& manager, int32_t parentId,
     return true;
 }
 
+// A parent's values, its list grown once to its final size.
+void AddValues(CCustomValueList& values, std::vector<std::unique_ptr<CCustomValue>>& read) {
+    values.Reserve(static_cast<uint32_t>(read.size()));
+    for (std::unique_ptr<CCustomValue>& value : read) {
+        values.AddValue(std::move(value));
+    }
+}
+
 // A parent's custom values, all read before the first goes to its list, so
 // the list grows once to its final size.
 bool ReadCustomValuesOfParent(CHalvornDatabase& db, CTblMgr& manager, int32_t parentId,
@@ -531,10 +539,7 @@ bool ReadCustomValuesOfParent(CHalvornDatabase& db, CTblMgr& manager, int32_t pa
         read.clear();
         return false;
     }
-    list.Reserve(static_cast<uint32_t>(read.size()));
-    for (std::unique_ptr<CCustomValue>& value : read) {
-        list.AddValue(std::move(value));
-    }
+    AddValues(list, read);
     read.clear();
     return true;
 }
@@ -687,6 +692,159 @@ bool CNimbraDatabase::ReadDefectsInIdRange(CDefectList* list, const CWorkflow* w
     });
 }
 
+namespace {
+
+// Records by record id, for the children that name them.
+template <class Record>
+class CById {
+public:
+    void Add(Record* record) { m_records.emplace_back(record->GetRecordID(), record); }
+    void Sort() {
+        std::sort(m_records.begin(), m_records.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    Record* Find(int32_t id) const {
+        const auto found = std::lower_bound(m_records.begin(), m_records.end(), id,
+                                            [](const std::pair<int32_t, Record*>& entry,
+                                               int32_t key) { return entry.first < key; });
+        return found != m_records.end() && found->first == id ? found->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<int32_t, Record*>> m_records;
+};
+
+// One walk of a child table in its parent tag's order: each live row is
+// made and read, and each parent's rows go together to hand with the
+// parent's id. A parent's rows come in the order its seeks give them.
+template <class Record>
+bool ReadRowsByParent(
+    CHalvornDatabase& db, CTblMgr& manager,
+    const std::function<void(int32_t, std::vector<std::unique_ptr<Record>>&)>& hand) {
+    std::vector<std::unique_ptr<Record>> rows;
+    int32_t parent = -1;
+    bool read = true;
+    const bool walked = manager.ForEachRowByParent([&](int32_t parentId) {
+        if (parentId != parent && !rows.empty()) {
+            hand(parent, rows);
+            rows.clear();
+        }
+        parent = parentId;
+        auto record = std::make_unique<Record>();
+        if (!manager.ReadCurrentRecord(record.get())) {
+            read = false;
+            return false;
+        }
+        rows.push_back(std::move(record));
+        return true;
+    });
+    if (!walked || !read) {
+        db.LogTableErrors({&manager});
+        return false;
+    }
+    if (!rows.empty()) {
+        hand(parent, rows);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CNimbraDatabase::ReadNativeChildrenOfAll(CDefectList& list) {
+    // The list is sorted by record id, so its issues are found by bisection.
+    const auto issueOf = [&](int32_t id) {
+        return static_cast<CDefect*>(list.FindItemByRecordID(id));
+    };
+    CById<CDefectEvent> events;
+    CById<CReportedByRecord> reports;
+    const bool issueRows =
+        ReadRowsByParent<CDefectEvent>(
+            *this, m_DefectEventTblMgr,
+            [&](int32_t parent, std::vector<std::unique_ptr<CDefectEvent>>& read) {
+                CDefect* issue = issueOf(parent);
+                if (issue == nullptr) {
+                    return;
+                }
+                SortByAddOrder(read);
+                for (std::unique_ptr<CDefectEvent>& event : read) {
+                    event->SetDefectID(parent);
+                    events.Add(event.get());
+                    issue->AddEvent(std::move(event), false, nullptr);
+                }
+            }) &&
+        ReadRowsByParent<CCustomValue>(
+            *this, m_CustomFieldValueTblMgr,
+            [&](int32_t parent, std::vector<std::unique_ptr<CCustomValue>>& read) {
+                if (CDefect* issue = issueOf(parent)) {
+                    AddValues(*issue->GetCustomValueList(), read);
+                }
+            }) &&
+        ReadRowsByParent<CReportedByRecord>(
+            *this, m_ReportedByTblMgr,
+            [&](int32_t parent, std::vector<std::unique_ptr<CReportedByRecord>>& read) {
+                if (CDefect* issue = issueOf(parent)) {
+                    for (std::unique_ptr<CReportedByRecord>& record : read) {
+                        reports.Add(record.get());
+                        issue->AddReportedByRecord(std::move(record), false);
+                    }
+                }
+            }) &&
+        ReadRowsByParent<SCCFileRecord>(
+            *this, m_SCCFileTblMgr,
+            [&](int32_t parent, std::vector<std::unique_ptr<SCCFileRecord>>& read) {
+                if (CDefect* issue = issueOf(parent)) {
+                    for (std::unique_ptr<SCCFileRecord>& record : read) {
+                        issue->AddSCCFile(std::move(record));
+                    }
+                }
+            }) &&
+        ReadRowsByParent<CDefectHistoryEvent>(
+            *this, m_DefectLogTblMgr,
+            [&](int32_t parent, std::vector<std::unique_ptr<CDefectHistoryEvent>>& read) {
+                if (CDefect* issue = issueOf(parent)) {
+                    for (std::unique_ptr<CDefectHistoryEvent>& entry : read) {
+                        issue->AddHistoryEvent(std::move(entry));
+                    }
+                }
+            });
+    if (!issueRows) {
+        return false;
+    }
+    events.Sort();
+    reports.Sort();
+    const bool ownedRows = ReadRowsByParent<CCustomValue>(
+        *this, m_CustomEventValueTblMgr,
+        [&](int32_t parent, std::vector<std::unique_ptr<CCustomValue>>& read) {
+            if (CDefectEvent* event = events.Find(parent)) {
+                AddValues(event->GetCustomValueList(), read);
+            }
+        });
+    if (!ownedRows) {
+        return false;
+    }
+    // An attachment's owner is an event or a report, told by its kind.
+    bool read = true;
+    const bool walked = m_FileAttachmentTblMgr.ForEachRowByParent([&](int32_t owner) {
+        const int32_t kind = m_FileAttachmentTblMgr.GetEntityType();
+        CHVEvent* event = kind == kAttachmentOwnerEvent ? events.Find(owner) : nullptr;
+        CReportedByRecord* report =
+            kind == kAttachmentOwnerReportedBy ? reports.Find(owner) : nullptr;
+        if (event == nullptr && report == nullptr) {
+            return true;
+        }
+        auto attachment = std::make_unique<CFileAttachment>();
+        read = m_FileAttachmentTblMgr.ReadCurrentRecord(attachment.get()) &&
+               Filled(event != nullptr ? event->GetFileAttachments() : report->GetFileAttachments())
+                   ->Append(std::move(attachment));
+        return read;
+    });
+    if (!walked || !read) {
+        LogTableErrors({&m_FileAttachmentTblMgr});
+        return false;
+    }
+    return true;
+}
+
 bool CNimbraDatabase::ReadNativeDefects(CDefectList* list, const CWorkflow* workflow,
                                         const CIssueIdRange& range) {
     // A range is walked in record-id order from its first id.
@@ -711,24 +869,49 @@ bool CNimbraDatabase::ReadNativeDefects(CDefectList* list, const CWorkflow* work
                                              "reading the defect object failed");
                 return false;
             }
-            if (!ReadDefectEvents(issue.get()) || !ReadDefectCustomValues(issue.get()) ||
-                !ReadReportedByRecords(issue.get()) || !ReadSCCFiles(issue.get()) ||
-                !ReadDefectHistory(issue.get())) {
-                LogDatabaseMessageWithReason(kLogError, kReadDefects,
-                                             "reading the defect's child objects failed");
+            // A whole project's children are read afterwards, a table at a time.
+            if (!whole && !ReadChildrenOfDefect(issue.get())) {
                 return false;
             }
-            if (workflow != nullptr) {
-                issue->UpdateStateFromEvents(workflow);
+            if (!whole) {
+                FinishReadDefect(*issue, workflow);
             }
-            issue->CopyFirstReportedByFields();
             list->AddItem(issue.release());
         }
         if (!m_DefectTblMgr.Skip(1)) {
             break;
         }
     }
+    if (!whole) {
+        return true;
+    }
+    list->Sort();
+    if (!ReadNativeChildrenOfAll(*list)) {
+        LogDatabaseMessageWithReason(kLogError, kReadDefects,
+                                     "reading the defect's child objects failed");
+        return false;
+    }
+    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+        FinishReadDefect(*list->GetDefectAt(i), workflow);
+    }
     return true;
+}
+
+bool CNimbraDatabase::ReadChildrenOfDefect(CDefect* issue) {
+    if (!ReadDefectEvents(issue) || !ReadDefectCustomValues(issue) ||
+        !ReadReportedByRecords(issue) || !ReadSCCFiles(issue) || !ReadDefectHistory(issue)) {
+        LogDatabaseMessageWithReason(kLogError, kReadDefects,
+                                     "reading the defect's child objects failed");
+        return false;
+    }
+    return true;
+}
+
+void CNimbraDatabase::FinishReadDefect(CDefect& issue, const CWorkflow* workflow) {
+    if (workflow != nullptr) {
+        issue.UpdateStateFromEvents(workflow);
+    }
+    issue.CopyFirstReportedByFields();
 }
 
 // Each table read once; the children find their issue by record id in the
@@ -793,11 +976,7 @@ bool CNimbraDatabase::ReadRDBMSDefects(CDefectList* list, const CWorkflow* workf
         issue->AddEvent(std::move(event), false, nullptr);
     }
     for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
-        CDefect* issue = list->GetDefectAt(i);
-        if (workflow != nullptr) {
-            issue->UpdateStateFromEvents(workflow);
-        }
-        issue->CopyFirstReportedByFields();
+        FinishReadDefect(*list->GetDefectAt(i), workflow);
     }
     return true;
 }

@@ -562,6 +562,89 @@ TEST(DefectRecordsPostgresTest, ARowRefusedAtTheSavesEndFailsItWithItsRecordsSen
     EXPECT_EQ(StoredRows(project, db), (std::vector<int32_t>{1, 5, 1, 2, 2, 2, 2, 2}));
 }
 
+// What a read gave of each issue and everything that hangs off it, in order.
+std::string DumpIssues(const CDefectList& list) {
+    std::string text;
+    const auto values = [&](const CCustomValueList& values) {
+        for (ArrayIndexT v = 1; v <= values.GetCount(); ++v) {
+            text += " v" + std::to_string(values.GetValueAt(v)->GetFieldId()) + "=" +
+                    values.GetValueAt(v)->GetValue().GetText();
+        }
+    };
+    const auto attachments = [&](const CFileAttachmentList& list) {
+        for (int32_t a = 1; a <= list.GetEntryCount(); ++a) {
+            text += std::string(" a:") + list.GetAt(a)->GetFileName().GetText();
+        }
+    };
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        CDefect* issue = list.GetDefectAt(i);
+        text += "issue " + std::to_string(issue->GetRecordID()) + "\n";
+        for (int32_t e = 1; e <= issue->GetEventCount(); ++e) {
+            CDefectEvent* event = issue->GetEvent(e);
+            text += " event " + std::to_string(event->GetRecordID()) + " " +
+                    event->GetNotes().GetText();
+            values(event->GetCustomValueList());
+            attachments(event->GetFileAttachments());
+            text += "\n";
+        }
+        text += " values";
+        values(*issue->GetCustomValueList());
+        for (int32_t r = 1; r <= issue->GetReportedByCount(); ++r) {
+            text += "\n report " + std::to_string(issue->GetReportedByRecord(r)->GetRecordID());
+            attachments(issue->GetReportedByRecord(r)->GetFileAttachments());
+        }
+        for (int32_t f = 1; f <= issue->GetSCCFileCount(); ++f) {
+            text += std::string("\n file ") + issue->GetSCCFile(f)->GetFileName().GetText();
+        }
+        for (int32_t h = 1; h <= issue->GetHistoryEventCount(); ++h) {
+            text += std::string("\n history ") + issue->GetHistoryEvent(h)->GetText().GetText();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A whole project is read a child table at a time; it must give what the
+// issue-by-issue read of a range gives: rows of several issues interleaved
+// in the files, rows marked deleted and rows whose parent is gone.
+TEST(DefectRecordsNativeTest, AWholeReadGivesWhatTheIssueByIssueReadGives) {
+    NBNativeProject project;
+    ASSERT_TRUE(project.Ok());
+    TestDatabase db;
+    ASSERT_TRUE(OpenProject(project, db));
+    std::unique_ptr<CDefect> first = MakeNewIssue();
+    std::unique_ptr<CDefect> second = MakeNewIssue();
+    std::unique_ptr<CDefect> third = MakeNewIssue();
+    for (CDefect* issue : {first.get(), second.get(), third.get()}) {
+        ASSERT_NE(db.SaveDefectRecord(issue, true, nullptr, 25), -1);
+    }
+    // The first issue's later rows lie behind the others' in the files.
+    first->GetEvent(2)->SetDeleted(true);
+    first->AddEvent(nb_defect_test::MakeEvent(-1, 1, 1, CHVDate(2026, 3, 8), 0, -1, 0), true,
+                    nullptr);
+    first->GetCustomValueList()->SetValue(306, "late value");
+    first->GetReportedByRecord(1)->SetDeleted(true);
+    ASSERT_NE(db.SaveDefectRecord(first.get(), true, nullptr, 25), -1);
+    ASSERT_TRUE(db.DeleteDefectRecord(third->GetRecordID(), nullptr));
+    // A value whose issue never was.
+    CCustomValue orphan;
+    orphan.SetFieldId(305);
+    orphan.SetValue("orphan");
+    int32_t written = -1;
+    ASSERT_TRUE(db.m_CustomFieldValueTblMgr.WriteRecordToDatabase(&orphan, written, 999));
+
+    CDefectList whole;
+    ASSERT_TRUE(db.ReadAllDefectsIntoDefectList(&whole, nullptr));
+    CDefectList byIssue;
+    ASSERT_TRUE(db.ReadDefectsInIdRange(&byIssue, nullptr, CIssueIdRange{1, 1000}));
+    ASSERT_EQ(whole.GetCount(), 2u);
+    EXPECT_EQ(DumpIssues(whole), DumpIssues(byIssue));
+    EXPECT_NE(DumpIssues(whole).find("late value"), std::string::npos);
+    EXPECT_EQ(DumpIssues(whole).find("orphan"), std::string::npos);
+    db.CloseAllTables();
+    db.Uninitialize(false);
+}
+
 TEST(DefectRecordsNoConnectionTest, AnUninitializedDatabaseRefusesEveryOperation) {
     TestDatabase db;
     std::unique_ptr<CDefect> issue = MakeNewIssue();

@@ -12,6 +12,7 @@
 // at most 4000 characters, never a cut number).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -94,6 +95,12 @@ public:
     }
     virtual bool ReadEachField(CItemWithDBRecordId* /*record*/) { return false; }
     virtual void ResetTableKind() {}
+    // Every live row of the table in the order of its parent tag (a
+    // parent's rows in record-number order, as its seeks find them), each
+    // current while fn gets its parent's id; fn answers false to stop, and
+    // the walk then answers false. False too where the table has no such
+    // walk.
+    virtual bool ForEachRowByParent(const std::function<bool(int32_t)>& /*fn*/) { return false; }
     // Writes of every table on the connection travel together from here:
     // see CQtDbConnection::DeferWrites. Where writes go at once, nothing
     // changes and the send always succeeds.

@@ -242,6 +242,11 @@ bool CTblMgr::Flush() {
     return CallTable(m_pTable.get(), "CTblMgr::Flush", false, &CTblGeneric::Flush);
 }
 
+bool CTblMgr::ForEachRowByParent(const std::function<bool(int32_t)>& fn) {
+    return CallTable(m_pTable.get(), "CTblMgr::ForEachRowByParent", false,
+                     &CTblGeneric::ForEachRowByParent, fn);
+}
+
 void CTblMgr::DeferWrites() {
     if (m_pTable) {
         m_pTable->DeferWrites();

@@ -90,6 +90,8 @@ public:
     virtual bool Flush();
     virtual void SetInsertWithGivenID(bool flag);
     virtual bool GetInsertWithGivenID();
+    // The table's: see CTblGeneric::ForEachRowByParent.
+    bool ForEachRowByParent(const std::function<bool(int32_t)>& fn);
     // The table's: see CTblGeneric::DeferWrites.
     void DeferWrites();
     bool SendDeferredWrites();
