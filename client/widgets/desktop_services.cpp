@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "client/widgets/control_text.h"
+#include "client/widgets/message_box.h"
+
 namespace {
 
 CNBDesktopServices* g_pDesktopServices = nullptr;
@@ -93,6 +96,22 @@ CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services) {
     CNBDesktopServices* previous = g_pDesktopServices;
     g_pDesktopServices = services;
     return previous;
+}
+
+bool NBShowHelpTopic(const QString& topic) {
+    if (NBDesktop().ShowHelpTopic(topic)) {
+        return true;
+    }
+    const QUrl url = NBHelpTopicUrl(topic);
+    const QString path = url.isValid() ? url.toLocalFile() : topic;
+    const QString text = url.isValid() && QFileInfo::exists(path)
+                             ? QStringLiteral(
+                                   "The help page could not be shown: no web browser opened it. "
+                                   "Open this file in a browser by hand:\n") +
+                                   path
+                             : QStringLiteral("The help page was not found:\n") + path;
+    NBMessageBox(NBFromQString(text), kMbOk | kMbIconExclamation);
+    return false;
 }
 
 bool NBIsBrowserUrl(const QUrl& url) {

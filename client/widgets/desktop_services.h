@@ -58,3 +58,7 @@ CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services);
 QUrl NBHelpTopicUrl(const QString& topic);
 // Whether a link may go to the desktop's browser.
 bool NBIsBrowserUrl(const QUrl& url);
+// The help topic through the installed seam; where it does not open (no
+// browser, no page), a message box names the page, so the person can open
+// it by hand. False when it did not open.
+bool NBShowHelpTopic(const QString& topic);

@@ -63,7 +63,7 @@ public:
     }
     bool ShowHelpTopic(const QString& topic) override {
         m_helpTopics.push_back(topic);
-        return true;
+        return m_bHelpOpens;
     }
     QString GetDefaultPrinterName() override { return m_strPrinter; }
     // With a PDF path set, the default printer writes that file.
@@ -87,6 +87,8 @@ public:
     std::vector<QUrl> m_openedUrls;
     std::vector<QString> m_openedFiles;
     std::vector<QString> m_helpTopics;
+    // False: as a desktop without a browser.
+    bool m_bHelpOpens = true;
     // The title and filter of each file dialog asked for.
     std::vector<QString> m_fileDialogs;
     // The default suffix of each save dialog.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -21,6 +22,7 @@
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dialog_units.h"
+#include "client/widgets/message_box_recorder.h"
 #include "common/codepage.h"
 
 namespace nb_widgets_foundation_test {
@@ -130,6 +132,34 @@ TEST(DesktopServicesTest, HelpTopicsArePagesOfTheHelpFolderWithTheirAnchor) {
             EXPECT_EQ(url.fragment().toStdString(), c.fragment);
         }
     }
+}
+
+// A desktop without a browser: the box names the page to open by hand.
+TEST(DesktopServicesTest, AHelpPageThatDoesNotOpenIsNamedInABox) {
+    CNBDesktopServicesRecorder desktop;
+    CNBMessageBoxRecorder boxes;
+    EXPECT_TRUE(NBShowHelpTopic("Password.html"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    desktop.m_bHelpOpens = false;
+    const QString help = QCoreApplication::applicationDirPath() + "/help";
+    const bool madeHelp = !QDir(help).exists();
+    ASSERT_TRUE(QDir().mkpath(help));
+    const QString page = help + "/Present page.html";
+    ASSERT_TRUE(QFile(page).open(QIODevice::WriteOnly));
+    EXPECT_FALSE(NBShowHelpTopic("Present page.html#part"));
+    EXPECT_FALSE(NBShowHelpTopic("Absent page.html"));
+    QFile::remove(page);
+    if (madeHelp) {
+        QDir().rmdir(help);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The help page could not be shown: no web browser opened it. Open this file in a "
+              "browser by hand:\n" +
+                  page.toStdString());
+    EXPECT_EQ(boxes.Boxes()[0].style, kMbOk | kMbIconExclamation);
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              "The help page was not found:\n" + help.toStdString() + "/Absent page.html");
 }
 
 TEST(DesktopServicesTest, TheRecorderAnswersFileDialogsAndKeepsItsOwnClipboard) {

@@ -504,7 +504,7 @@ void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bo
 }
 
 void CNimbraApp::WinHelp(const char* topic) {
-    NBDesktop().ShowHelpTopic(NBToQString(topic != nullptr ? topic : kHelpIndex));
+    NBShowHelpTopic(NBToQString(topic != nullptr ? topic : kHelpIndex));
 }
 
 void CNimbraApp::BeginBusy() {

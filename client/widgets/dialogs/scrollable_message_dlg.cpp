@@ -238,6 +238,6 @@ bool CScrollableMessageDlg::SaveAs() {
 
 void CScrollableMessageDlg::ShowHelp() {
     if (!m_strHelpTopic.IsEmpty()) {
-        NBDesktop().ShowHelpTopic(NBToQString(m_strHelpTopic));
+        NBShowHelpTopic(NBToQString(m_strHelpTopic));
     }
 }

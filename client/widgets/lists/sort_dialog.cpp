@@ -59,7 +59,7 @@ void CSortDialog::accept() {
 void CSortDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         if (m_pszHelpTopic && *m_pszHelpTopic) {
-            NBDesktop().ShowHelpTopic(NBToQString(m_pszHelpTopic));
+            NBShowHelpTopic(NBToQString(m_pszHelpTopic));
         }
         event->accept();
         return;
