@@ -12,6 +12,7 @@
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/widgets/storable_text.h"
 #include "common/codepage.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif"));
     CNBQtMessageBox boxes;
+    // Characters a record cannot hold stay out of every edit.
+    NBInstallStorableTextGuard(qt);
     // The later libraries' dialogs go into the dialog table
     // (commands/dialog_entries.h) here, before the first menu shows.
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
