@@ -40,6 +40,10 @@ bool CNBUserSession::SetUpLookup() {
     NBBorrowProjectLists(m_lookup, cache->GetLookup());
     if (GetUserRecordID() != 0) {
         m_lookup.SetNameFormat(m_displaySettings.GetNameOrder());
+        // A status shows its assignment as the user asked, unless the
+        // assignment is hidden from the user.
+        m_lookup.SetShowAssignmentInState(m_displaySettings.GetAssignmentInStatus(),
+                                          &m_fieldSecurity);
     }
     return true;
 }

@@ -31,13 +31,16 @@ bool CNBUserSession::FillClientSessionData(CNBSessionDataMembers& data, CNimbraD
     if (lookup == nullptr) {
         return false;
     }
-    data.m_lookup.Own(std::move(lookup));
     // The options go out in client form: their secrets as the placeholder.
     cache.GetDbOptions().Clone(data.m_options.Make());
     auto settings = std::make_unique<CUserDisplaySettings>();
     if (cache.GetUserDisplaySettings(GetUserRecordID(), *settings)) {
+        // The user's lookup shows a status with its assignment as the user
+        // asked, unless the assignment is hidden from the user.
+        lookup->SetShowAssignmentInState(settings->GetAssignmentInStatus(), &m_fieldSecurity);
         data.m_displaySettings.Own(std::move(settings));
     }
+    data.m_lookup.Own(std::move(lookup));
     auto paths = std::make_unique<SCCIProjectPathRecordList>();
     if (cache.GetSCCIProjectPathsCopy(*paths)) {
         data.m_sccPaths.Own(std::move(paths));

@@ -203,6 +203,41 @@ TEST_F(DocumentIssueRequestsTest,
     EXPECT_TRUE(Windows().m_hidden.empty());
 }
 
+// The status reads "Open, assigned to ..." as the user's setting says, by
+// default; a group that hides Currently Assigned To sees the state alone.
+TEST_F(DocumentIssueRequestsTest, AStatusShowsItsAssignmentUnlessTheAssignmentIsHidden) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "assignment hidden" : "assignment shown");
+        LogOnInGroup([hidden](CUserGroup& g) {
+            if (hidden) {
+                g.GetFieldSecurityList().SetAccessLevel(101, kFieldSecurityEdit,
+                                                        kFieldAccessHidden);
+            }
+        });
+        const CNBLookup& lookup = *Doc().GetLookup();
+        ASSERT_NE(lookup.GetWorkflow(), nullptr);
+        const CStateDefinition* open = lookup.GetWorkflow()->FindStateByName("Open");
+        ASSERT_NE(open, nullptr);
+        CDefect issue;
+        issue.SetCurrentState(open->GetKey());
+        CAdvDynamicArray assigned(4);
+        assigned.AddUnique(Doc().GetUserID());
+        issue.SetAssignedUsers(assigned);
+        CNBFieldValue value;
+        int32_t kind = 0;
+        ASSERT_TRUE(issue.GetFieldValue(6, value, kind, const_cast<CNBLookup*>(&lookup)));
+        CNBString text;
+        lookup.GetFieldValueText(text, value, kind);
+        const std::string status = text.GetText();
+        if (hidden) {
+            EXPECT_EQ(status, "Open");
+        } else {
+            EXPECT_EQ(status.rfind("Open, assigned to ", 0), 0u) << status;
+        }
+        ASSERT_TRUE(m_client->CloseProject());
+    }
+}
+
 TEST_F(DocumentIssueRequestsTest, MergesNumbersAndRenumbers) {
     std::vector<int32_t> ids;
     ASSERT_TRUE(

@@ -461,7 +461,9 @@ TEST_F(FirstRoadTest, AnIssueAddedEditedAndMovedByAnEventShowsInBothListsAndTheL
     editing->View().OnDefectSaveButton();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(editAlive.isNull()) << testing::PrintToString(Shown(m_client->m_boxes));
-    const std::string moved = ExpectedRow("Road: sorted reports lose the order", priority, "Fixed");
+    // A state that is not closed tells who is assigned: nobody here.
+    const std::string moved =
+        ExpectedRow("Road: sorted reports lose the order", priority, "Fixed, not assigned");
     TickUntil([&] { return RowText(*list, id) == moved; });
     EXPECT_EQ(RowText(*list, id), moved);
     // B does nothing but its timer's keep-alive.
@@ -498,7 +500,7 @@ TEST_F(FirstRoadTest, AnIssueAddedEditedAndMovedByAnEventShowsInBothListsAndTheL
 
     // Both lists show both changes; nothing failed on either side.
     const std::string both =
-        ExpectedRow("Road: sorting by two columns loses the order", second, "Fixed");
+        ExpectedRow("Road: sorting by two columns loses the order", second, "Fixed, not assigned");
     TickUntil([&] { return RowText(*list, id) == both; });
     EXPECT_EQ(RowText(*list, id), both);
     EXPECT_EQ(m_clientB.RowAfterKeepAlives(id, both), both);
