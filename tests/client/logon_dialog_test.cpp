@@ -211,12 +211,29 @@ TEST_F(LogonDialogTest, AFirstStartAddsAServerBeforeTheLogonDialogAndCancellingL
 
 TEST_F(LogonDialogTest, AnAdministratorsLogonOpensTheProjectAndSavesThePreferences) {
     AddServer();
+    bool logonStored = false;
     for (const bool remember : {true, false}) {
         SCOPED_TRACE(remember);
         m_client->m_panes.clear();
+        if (logonStored) {
+            // As the next start reads them: closing the project cleared the
+            // logon in memory only.
+            ASSERT_TRUE(m_client->GetPrefs().Load());
+        }
         CLoginDialog& dialog = MakeDialog();
         ASSERT_EQ(dialog.Prepare(), CLoginDialog::kShowDialog) << Boxes().front();
+        if (logonStored) {
+            // The dialog opens on what the last logon stored: its server,
+            // its project once the list is in, and the remembered name.
+            ShowActive(dialog);
+            EXPECT_EQ(Control<QComboBox>(dialog, CLoginDialog::kIdServer)->currentText(), "Local");
+            EXPECT_EQ(
+                Control<CNBDropdownDataMenu>(dialog, CLoginDialog::kIdProject)->GetSelectedId(), 1);
+            EXPECT_EQ(Control<QLineEdit>(dialog, CLoginDialog::kIdUserName)->text(),
+                      "Administrator");
+        }
         LogOnThroughDialog(dialog, "Administrator", AdminPassword(), remember);
+        logonStored = remember;
         ASSERT_EQ(dialog.result(), QDialog::Accepted) << (Boxes().empty() ? "" : Boxes().back());
         std::unique_ptr<CDBDoc> document = dialog.TakeDocument();
         ASSERT_NE(document, nullptr);
