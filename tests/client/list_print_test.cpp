@@ -198,9 +198,14 @@ protected:
 };
 
 TEST_F(ListPrintTest, TheListPrintsAllRowsOrTheSelectedOnesAndTheSelectionStaysAsItWas) {
-    const std::vector<std::string> summaries = {Unique("Quay crane "), Unique("Berth lights "),
-                                                Unique("Tug roster ")};
-    const std::vector<int32_t> ids = AddIssues(summaries);
+    const std::vector<std::string> titles = {Unique("Quay crane "), Unique("Berth lights "),
+                                             Unique("Tug roster ")};
+    const std::vector<int32_t> ids = AddIssues(titles);
+    // A summary may wrap in its column; its unique last word stays whole.
+    std::vector<std::string> summaries;
+    for (const std::string& title : titles) {
+        summaries.push_back(title.substr(title.rfind(' ') + 1));
+    }
     ASSERT_EQ(ids.size(), 3u);
     CTestListWindow* window = OpenIssues();
     ASSERT_NE(window, nullptr);

@@ -228,7 +228,15 @@ TEST_F(NimbraAppTest, StatusBarKeepsSixPanesWithTheLockKeysHidden) {
     for (int32_t pane = 2; pane <= 4; ++pane) {
         EXPECT_FALSE(bar.GetPane(pane)->isVisible());
     }
-    EXPECT_EQ(bar.GetPane(1)->width(), 150 * bar.logicalDpiX() / 96);
+    // The pane is 150 units wide unless its text needs more: nothing is cut.
+    QLabel& user = *bar.GetPane(1);
+    for (const char* text : {"Logged in as: Administrator", "Logged in as: System Administrator"}) {
+        m_pApp->SetStatusPaneText(1, text);
+        EXPECT_GT(user.contentsRect().width(), user.fontMetrics().horizontalAdvance(user.text()))
+            << text;
+    }
+    m_pApp->SetStatusPaneText(1, "Ann");
+    EXPECT_EQ(user.width(), 150 * bar.logicalDpiX() / 96);
 }
 
 TEST_F(NimbraAppTest, TimerOneTakesTheDocumentsInterval) {

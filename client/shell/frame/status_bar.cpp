@@ -1,5 +1,7 @@
 #include "client/shell/frame/status_bar.h"
 
+#include <algorithm>
+
 #include "client/widgets/control_text.h"
 
 namespace {
@@ -35,8 +37,20 @@ CNBStatusBar::CNBStatusBar(QWidget* parent) : QStatusBar(parent) {
 }
 
 void CNBStatusBar::SetPaneText(int32_t pane, const char* text) {
-    if (QLabel* label = GetPane(pane)) {
-        label->setText(NBToQString(text != nullptr ? text : ""));
+    QLabel* label = GetPane(pane);
+    if (label == nullptr) {
+        return;
+    }
+    label->setText(NBToQString(text != nullptr ? text : ""));
+    // A fixed pane keeps its width unless its text needs more ("Logged in
+    // as: " and a long name).
+    if (pane == 1 || pane == 5) {
+        const int base = ScaledWidth(*this, pane == 1 ? kPaneOneUnits : kPaneFiveUnits);
+        const QMargins margins = label->contentsMargins();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() +
+                           margins.right() + 2 * label->frameWidth() +
+                           label->fontMetrics().averageCharWidth();
+        label->setFixedWidth(std::max(base, needed));
     }
 }
 
