@@ -35,6 +35,9 @@ constexpr int kClients = 8;
 constexpr const char* kSize = "size=64m";
 constexpr auto kBeforeFill = std::chrono::milliseconds(1500);
 constexpr auto kFull = std::chrono::seconds(3);
+// The saves of a slow machine may all fit the space the files already hold:
+// the disk stays full until one was refused, within this bound.
+constexpr auto kFullAtMost = std::chrono::seconds(60);
 constexpr auto kAfterFree = std::chrono::seconds(3);
 constexpr auto kLogonBound = std::chrono::seconds(60);
 
@@ -120,6 +123,7 @@ TEST_P(FullDiskTest, SavesDuringAFullDiskFailAndEveryAnsweredOneSurvivesAStopAnd
     enum class NBPhase { kBefore, kFull, kFreed };
     std::atomic<NBPhase> phase{NBPhase::kBefore};
     std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
     std::vector<std::vector<std::string>> saved(kClients);
     std::vector<std::vector<std::string>> failed(kClients);
     std::vector<int> savedAfterFree(kClients, 0);
@@ -143,6 +147,9 @@ TEST_P(FullDiskTest, SavesDuringAFullDiskFailAndEveryAnsweredOneSurvivesAStopAnd
                     }
                 } else {
                     failed[c].push_back(summary + ": " + client.Failure());
+                    if (at == NBPhase::kFull) {
+                        ++refused;
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             }
@@ -154,6 +161,10 @@ TEST_P(FullDiskTest, SavesDuringAFullDiskFailAndEveryAnsweredOneSurvivesAStopAnd
     phase = NBPhase::kFull;
     const int64_t filled = FillUp(filler);
     std::this_thread::sleep_for(kFull);
+    const auto fullUntil = std::chrono::steady_clock::now() + kFullAtMost;
+    while (refused.load() == 0 && std::chrono::steady_clock::now() < fullUntil) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (!stopWhileFull) {
         ::unlink(filler.c_str());
         phase = NBPhase::kFreed;
