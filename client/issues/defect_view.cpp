@@ -268,6 +268,7 @@ void CDefectView::WriteChangeForm(CNBReqBuffer& buffer) const {
 }
 
 void CDefectView::TakeDefectSnapshot() {
+    NoteShownTexts();
     WriteChangeForm(m_defectSnapshot);
 }
 

@@ -46,10 +46,6 @@ constexpr int32_t kLookupFlagProjectMenus = 0x2000;
 // What ApplyUserDisplaySettings tells the windows changed.
 constexpr int32_t kLookupFlagAssignmentInState = 0x40000000;
 constexpr int32_t kLookupFlagNameOrder = 0x20000000;
-// Status bar panes.
-constexpr int32_t kPaneMessage = 0;
-constexpr int32_t kPaneUser = 1;
-constexpr int32_t kPaneFive = 5;
 constexpr int16_t kTaskStatusAssigned = 2;
 
 // The settings' wire form, for telling whether two differ.

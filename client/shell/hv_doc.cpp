@@ -147,7 +147,7 @@ bool CHVDoc::SendRequest(CNBRequest* request, std::unique_ptr<CNBRequest>& respo
             if (!quiet) {
                 ReportBackendError();
             } else if (!m_pServer->IsLoggedOn()) {
-                m_bConnectionLost = true;
+                NoteConnectionLost();
             }
         } else {
             ok = true;
@@ -171,15 +171,34 @@ void CHVDoc::ReportBackendError() {
         return;
     }
     if (!m_pServer->IsLoggedOn() && m_pServer->IsLoggedOutNoticed()) {
-        m_bConnectionLost = true;
+        NoteConnectionLost();
         return;
     }
     CNBString text;
     m_pServer->GetStatusText(text);
     ExpandFieldLabelsWith(m_pLookup.get(), text);
+    // The status bar says so under the box already; the flag follows the
+    // box, as the timer step it brings ends every dialog.
+    const bool lost = !m_pServer->IsLoggedOn();
+    if (lost) {
+        ShowConnectionLost();
+    }
     NBMessageBox(text, kMbOk | kMbIconExclamation);
-    if (!m_pServer->IsLoggedOn()) {
+    if (lost) {
         m_bConnectionLost = true;
+    }
+}
+
+void CHVDoc::NoteConnectionLost() {
+    m_bConnectionLost = true;
+    ShowConnectionLost();
+}
+
+void CHVDoc::ShowConnectionLost() {
+    SetStatusText(kPaneUser, "");
+    SetStatusText(kPaneFive, "");
+    if (CHVWinAppBase* app = App()) {
+        app->SetIdleStatusText(NBFindStringResource(kStringNoConnection));
     }
 }
 

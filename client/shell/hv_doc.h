@@ -233,6 +233,9 @@ public:
     bool IsConnectionLost() const { return m_bConnectionLost; }
     // The session ends: the next timer step logs off by force.
     void MarkLoggingOff() { m_bConnectionLost = true; }
+    // The back end lost the connection: the same, and the status bar no
+    // longer names a logged-on user.
+    void NoteConnectionLost();
     bool IsCheckingChanges() const { return m_bCheckingChanges; }
     uint32_t GetNextKeepAlive() const { return m_nextKeepAlive; }
 
@@ -246,6 +249,11 @@ public:
     }
 
 protected:
+    // Status bar panes.
+    static constexpr int32_t kPaneMessage = 0;
+    static constexpr int32_t kPaneUser = 1;
+    static constexpr int32_t kPaneFive = 5;
+
     // The application, or null when none is made.
     static CHVWinAppBase* App() { return NBGetAppBase(); }
     void SetTimer(int32_t intervalMs);
@@ -268,6 +276,7 @@ protected:
     bool m_bTimerActive = false;
 
 private:
+    void ShowConnectionLost();
     bool Transact(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
                   const NBProgressCallback& callback);
 

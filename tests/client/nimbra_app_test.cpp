@@ -8,22 +8,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QThread>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/issues/defect_view.h"
+#include "client/issues/defect_view_window.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
 #include "client/shell/frame/status_bar.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
 #include "model/lookup/nb_lookup.h"
@@ -37,22 +46,28 @@
 
 namespace nb_nimbra_app_integration_test {
 
-// The client with a window manager whose windows can refuse the close, and
-// a program folder of its own with the English lexicon.
+// The client with a window manager whose windows can refuse the close (or
+// the client's own), and a program folder of its own with the English
+// lexicon.
 class CTestApp : public CNimbraApp {
 public:
-    explicit CTestApp(const std::string& programFolder) : m_strProgramFolder(programFolder) {
+    explicit CTestApp(const std::string& programFolder, bool realWindows = false)
+        : m_strProgramFolder(programFolder), m_bRealWindows(realWindows) {
         std::filesystem::create_directories(m_strProgramFolder + "lexicons");
         std::ofstream(m_strProgramFolder + "lexicons/" + CNBHeadlessClient::kAmericanLexicon)
             << CNBHeadlessClient::kDictionary << "\n";
     }
     std::string GetModuleFolder() const override { return m_strProgramFolder; }
     CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        if (m_bRealWindows) {
+            return CNimbraApp::CreateWindowManager(document);
+        }
         m_pWindows = new CNBRecordingWindowManager(&document);
         return m_pWindows;
     }
     CNBRecordingWindowManager* m_pWindows = nullptr;
     std::string m_strProgramFolder;
+    bool m_bRealWindows;
 };
 
 // Preferences that log on by themselves: the server entry, the stored
@@ -253,6 +268,88 @@ TEST_F(NimbraAppForcedLogoffTest, StoppedServersLogTheClientOffWithoutAQuestion)
     for (const auto& box : m_boxes.Boxes()) {
         EXPECT_EQ(box.style & kMbButtonsMask, static_cast<uint32_t>(kMbOk)) << box.text;
     }
+    app.ExitInstance();
+}
+
+// Timer steps with the keep-alive due each time, until the condition holds;
+// the forced logoff runs from this (the main) loop.
+bool StepTimerUntil(CNimbraApp& app, uint32_t& now, const std::function<bool()>& done) {
+    for (int step = 0; step < 10 && !done(); ++step) {
+        now += CHVDoc::kKeepAliveSeconds + 1;
+        app.OnMainFrameTimer();
+        QApplication::processEvents();
+    }
+    return done();
+}
+
+TEST_F(NimbraAppForcedLogoffTest, AKilledIssueServerUnderAnEditedIssueWindowKeepsTheTypedText) {
+    NBRegisterIssueWindows();
+    CNBDesktopServicesRecorder desktop;
+    auto servers = std::make_unique<NBRunHelperServers>();
+    servers->Start();
+    ASSERT_TRUE(servers->IsRunning()) << servers->Output();
+    PrepareAutoLogon(servers->GetIssueServerPort(), servers->GetAdminPassword());
+    CTestApp app(m_folder.Path("program/"), true);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.HasProject());
+    uint32_t now = 1000;
+    app.GetDBDoc()->SetClock([&now] { return now; });
+    CNBStatusBar& status = *app.GetMainFrame()->GetStatusBar();
+    ASSERT_NE(std::string(status.GetPaneText(1).GetText()), "");
+
+    // An issue window being added, its summary and description typed.
+    QMdiArea* area = app.GetMainFrame()->GetMdiArea();
+    ASSERT_NE(area, nullptr);
+    app.GetDBDoc()->GetWindowManager()->OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr,
+                                                       nullptr, 1, false, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    auto* window = dynamic_cast<CDefectViewWindow*>(area->subWindowList().front());
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    qobject_cast<CNBSpellEdit*>(NBFindControl(&view, kIdDefectSummary))
+        ->setPlainText(QStringLiteral("Größe of the window"));
+    auto* description = qobject_cast<CNBSpellEdit*>(NBFindControl(&view, kIdDefectDescription));
+    ASSERT_NE(description, nullptr);
+    description->setPlainText(QStringLiteral("First line\nsecond line"));
+    const std::string title = window->windowTitle().toStdString();
+    m_boxes.Clear();
+
+    const pid_t issueServer = servers->GetPid("issue-server");
+    ASSERT_GT(issueServer, 0);
+    ASSERT_EQ(kill(issueServer, SIGKILL), 0);
+    // The loss shows in the status bar as soon as a request meets it.
+    ASSERT_TRUE(StepTimerUntil(app, now, [&] { return app.GetDBDoc()->IsConnectionLost(); }));
+    EXPECT_EQ(std::string(status.GetPaneText(1).GetText()), "");
+    EXPECT_EQ(std::string(status.GetPaneText(0).GetText()),
+              "There is not a connection with the server.");
+    EXPECT_TRUE(app.HasProject());
+    const size_t before = m_boxes.Boxes().size();
+
+    // No: a text file; the first pick is cancelled, which asks again.
+    const std::string kept = m_folder.Path("kept/typed");
+    std::filesystem::create_directories(m_folder.Path("kept"));
+    m_boxes.QueueAnswer(kIdNo);
+    m_boxes.QueueAnswer(kIdNo);
+    desktop.QueueFileName(QString());
+    desktop.QueueFileName(QString::fromStdString(kept));
+    EXPECT_TRUE(StepTimerUntil(app, now, [&] { return !app.HasProject(); }));
+    ASSERT_EQ(m_boxes.Boxes().size(), before + 2) << ::testing::PrintToString(m_boxes.Texts());
+    const std::string question = "The connection to the server was lost, so \"" + title +
+                                 "\" could not be saved.\n\nDo you want to keep the text you "
+                                 "typed?\nYes copies it to the clipboard, No saves it in a text "
+                                 "file, Cancel discards it.";
+    EXPECT_EQ(m_boxes.Boxes()[before].text, question);
+    EXPECT_EQ(m_boxes.Boxes()[before].style, kMbYesNoCancel | kMbIconExclamation);
+    EXPECT_EQ(m_boxes.Boxes()[before + 1].text, question);
+    std::ifstream file(kept + ".txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(bytes, title +
+                         "\n\nSummary:\nGr\xC3\xB6\xC3\x9F"
+                         "e of the window\n\n"
+                         "Description:\nFirst line\nsecond line\n");
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(std::string(status.GetPaneText(1).GetText()), "");
     app.ExitInstance();
 }
 

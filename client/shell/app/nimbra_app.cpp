@@ -242,6 +242,7 @@ void CNimbraApp::InstallDocument(std::unique_ptr<CDBDoc> document) {
     // The options hold no switch that hides the event commands.
     m_bShowEventCommands = true;
     if (m_pFrame != nullptr) {
+        m_pFrame->GetStatusBar()->SetIdleText(CNBStatusBar::kIdleText);
         m_pFrame->UpdateFrameTitle();
         SetEventToolbarWorkflow(m_pDBDoc->GetWorkflow(), false);
         m_pFrame->ScheduleCommandUpdate();
@@ -323,8 +324,11 @@ void CNimbraApp::RunForcedLogoff() {
         QTimer::singleShot(kForcedLogoffRetryMs, this, [this] { RunForcedLogoff(); });
         return;
     }
+    // The windows close first: one holding typed text asks about it, which
+    // a wait cursor would belie.
+    const bool closed = m_pDBDoc != nullptr && m_pDBDoc->SaveWorkspace();
     BeginBusy();
-    if (m_pDBDoc != nullptr && m_pDBDoc->SaveWorkspace()) {
+    if (closed) {
         DropDocument();
         CNBBackendServer& backend = GetBackend();
         if (backend.IsConnected()) {
@@ -353,6 +357,13 @@ void CNimbraApp::SetMainFrameTimer(int32_t intervalMs) {
 void CNimbraApp::SetStatusPaneText(int32_t pane, const char* text) {
     if (m_pFrame != nullptr) {
         m_pFrame->GetStatusBar()->SetPaneText(pane, text);
+    }
+}
+
+void CNimbraApp::SetIdleStatusText(const char* text) {
+    if (m_pFrame != nullptr) {
+        m_pFrame->GetStatusBar()->SetIdleText(text);
+        m_pFrame->GetStatusBar()->SetPaneText(0, text);
     }
 }
 

@@ -81,6 +81,7 @@ public:
     std::unique_ptr<CMainFrame> DetachMainFrame();
     void SetMainFrameTimer(int32_t intervalMs) override;
     void SetStatusPaneText(int32_t pane, const char* text) override;
+    void SetIdleStatusText(const char* text) override;
     void ResetMainMenu() override;
     void RebuildProjectMenus() override;
     // The Activities menu's events anew (also when the project's options

@@ -88,6 +88,9 @@ public:
     // The main frame, for what the document does to it.
     virtual void SetMainFrameTimer(int32_t intervalMs) { (void)intervalMs; }
     virtual void SetStatusPaneText(int32_t pane, const char* text) { (void)pane, (void)text; }
+    // What the message pane shows when no prompt is up ("Ready" while the
+    // program is connected); shown at once.
+    virtual void SetIdleStatusText(const char* text) { (void)text; }
     virtual void ResetMainMenu() {}
     virtual void RebuildProjectMenus() {}
     // The Activities menu follows the project's workflow again.

@@ -437,7 +437,7 @@ bool CMainFrame::event(QEvent* event) {
             CNBString tip = NBFromQString(static_cast<QStatusTipEvent*>(event)->tip());
             ExpandFieldLabels(tip);
             m_pStatusBar->SetPaneText(
-                0, tip.GetLength() > 0 ? tip.GetText() : CNBStatusBar::kIdleText);
+                0, tip.GetLength() > 0 ? tip.GetText() : m_pStatusBar->GetIdleText());
             return true;
         }
         case QEvent::WindowActivate:

@@ -62,3 +62,7 @@ CNBString CNBStatusBar::GetPaneText(int32_t pane) const {
 QLabel* CNBStatusBar::GetPane(int32_t pane) const {
     return pane >= 0 && pane < kPaneCount ? m_panes[pane] : nullptr;
 }
+
+void CNBStatusBar::SetIdleText(const char* text) {
+    m_idleText = text != nullptr ? text : kIdleText;
+}

@@ -5,6 +5,7 @@
 // desktop offers no portable lock-key state.
 
 #include <cstdint>
+#include <string>
 
 #include <QLabel>
 #include <QStatusBar>
@@ -24,7 +25,11 @@ public:
     void SetPaneText(int32_t pane, const char* text);
     CNBString GetPaneText(int32_t pane) const;
     QLabel* GetPane(int32_t pane) const;
+    // The message pane's text while no prompt is up.
+    void SetIdleText(const char* text);
+    const char* GetIdleText() const { return m_idleText.c_str(); }
 
 private:
     QLabel* m_panes[kPaneCount];
+    std::string m_idleText = kIdleText;
 };

@@ -71,6 +71,9 @@ public:
     // The save prompt; false when the person keeps the window open.
     virtual bool CanClose() = 0;
     virtual void ClearModified() = 0;
+    // The close after a forced logoff cannot save: the window offers to keep
+    // the texts typed into it.
+    virtual void KeepTypedText(bool connectionLost) { (void)connectionLost; }
     virtual void OnLookupsChanged(int32_t flags) = 0;
     virtual void OnRecordsChanged(const CChangeNotificationList& changes) = 0;
     virtual int32_t GetRecordKind() const = 0;

@@ -77,10 +77,11 @@ void CWindowManager::CloseAndDelete(TWindow& window) {
 }
 
 bool CWindowManager::CloseAllWindows() {
-    return CloseWindows(!IsLogoffUnderWay());
+    const bool logoff = IsLogoffUnderWay();
+    return CloseWindows(!logoff, logoff);
 }
 
-bool CWindowManager::CloseWindows(bool askToSave) {
+bool CWindowManager::CloseWindows(bool askToSave, bool keepTyped) {
     QMdiArea* area = GetMdiArea();
     if (area == nullptr || area->subWindowList().isEmpty()) {
         return true;
@@ -108,6 +109,11 @@ bool CWindowManager::CloseWindows(bool askToSave) {
                 closedAll = false;
                 area->setActiveSubWindow(&window);
                 return;
+            }
+            // A window that cannot be saved any more still offers what was
+            // typed into it.
+            if (keepTyped) {
+                item->KeepTypedText(m_pDocument != nullptr && m_pDocument->IsConnectionLost());
             }
             item->ClearModified();
         }

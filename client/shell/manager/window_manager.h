@@ -130,7 +130,7 @@ protected:
 private:
     void ForEachModalWindow(const std::function<void(CNBItemWindow&)>& visit);
     // The walk of CloseAllWindows; with askToSave false no save prompt.
-    bool CloseWindows(bool askToSave);
+    bool CloseWindows(bool askToSave, bool keepTyped = false);
 
     CHVDoc* m_pDocument;
     std::vector<QPointer<TWindow>> m_windows;

@@ -123,6 +123,12 @@ bool CItemDlgBase::CanClose() {
     return view == nullptr || view->CanClose();
 }
 
+void CItemDlgBase::KeepTypedText(bool connectionLost) {
+    if (CItemDlgView* view = GetItemView()) {
+        view->KeepTypedText(connectionLost);
+    }
+}
+
 void CItemDlgBase::ClearModified() {
     if (CItemDlgView* view = GetItemView()) {
         view->SetModified(false);

@@ -48,6 +48,7 @@ public:
                bool ownsIds, CItemToZaziz* record) override;
     bool CanClose() override;
     void ClearModified() override;
+    void KeepTypedText(bool connectionLost) override;
     int32_t GetRecordId() const override;
     bool IsRecordLoaded() const override;
     int32_t GetMode() const override;

@@ -148,6 +148,12 @@ bool CItemDlgDialogBase::CanClose() {
     return view == nullptr || view->CanClose();
 }
 
+void CItemDlgDialogBase::KeepTypedText(bool connectionLost) {
+    if (CItemDlgView* view = GetItemView()) {
+        view->KeepTypedText(connectionLost);
+    }
+}
+
 void CItemDlgDialogBase::ClearModified() {
     if (CItemDlgView* view = GetItemView()) {
         view->SetModified(false);

@@ -82,6 +82,7 @@ public:
                bool ownsIds, CItemToZaziz* record) override;
     bool CanClose() override;
     void ClearModified() override;
+    void KeepTypedText(bool connectionLost) override;
     int32_t GetRecordKind() const override;
     int32_t GetRecordId() const override;
     bool IsRecordLoaded() const override;

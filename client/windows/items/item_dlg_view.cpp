@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QTabBar>
 
@@ -672,6 +673,26 @@ bool CItemDlgView::CanClose() {
     return true;
 }
 
+void CItemDlgView::KeepTypedText(bool connectionLost) {
+    if (m_nMode == kItemModeView || IsReadOnly()) {
+        return;
+    }
+    const std::vector<NBEditedText> typed = m_shownTexts.Changed();
+    if (typed.empty()) {
+        return;
+    }
+    const QWidget* frame = this;
+    while (frame->parentWidget() != nullptr && !frame->isWindow() &&
+           qobject_cast<const QMdiSubWindow*>(frame) == nullptr) {
+        frame = frame->parentWidget();
+    }
+    const QString title = frame->windowTitle();
+    const QString question =
+        QString::fromLatin1(connectionLost ? kKeepTypedAfterLostConnection : kKeepTypedAfterLogoff)
+            .arg(title);
+    NBOfferToKeepTexts(this, NBFromQString(question).GetText(), title, typed);
+}
+
 void CItemDlgView::UpdateLockState() {
     if (m_nMode == kItemModeEdit && m_pDocument != nullptr) {
         CNBCache* cache = m_pDocument->GetCache();
@@ -815,6 +836,7 @@ void CItemDlgView::SetRecord(std::unique_ptr<CItemToZaziz> record) {
 }
 
 void CItemDlgView::TakeSnapshot() {
+    NoteShownTexts();
     m_snapshot.Reset();
     if (m_pRecord != nullptr) {
         m_pRecord->WriteMembersToReqBuffer(m_snapshot);

@@ -26,6 +26,7 @@
 #include <QRect>
 
 #include "client/shell/bases/view.h"
+#include "client/widgets/edited_texts.h"
 #include "client/widgets/layout/nb_location.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
@@ -74,6 +75,15 @@ constexpr int32_t kItemSpellCheckRight = 134;
 
 constexpr char kItemSaveQuestion[] =
     "Changes have been made.\nDo you want the changes to be saved?";
+// The close after a forced logoff: %1 is the window's title.
+constexpr char kKeepTypedAfterLostConnection[] =
+    "The connection to the server was lost, so \"%1\" could not be saved.\n\n"
+    "Do you want to keep the text you typed?\n"
+    "Yes copies it to the clipboard, No saves it in a text file, Cancel discards it.";
+constexpr char kKeepTypedAfterLogoff[] =
+    "You were logged off, so \"%1\" could not be saved.\n\n"
+    "Do you want to keep the text you typed?\n"
+    "Yes copies it to the clipboard, No saves it in a text file, Cancel discards it.";
 constexpr char kItemNoLockInfo[] = "Lock information could not be found";
 constexpr char kItemGoToEditWindow[] =
     "You are editing this item in another window. Do you want to go there?";
@@ -192,6 +202,9 @@ public:
     // ---- State ----
     // Asked by the frame's Close; false keeps the window open.
     bool CanClose();
+    // The close that cannot save (a forced logoff): with texts typed since
+    // the record was shown, asks whether to keep them (clipboard or file).
+    void KeepTypedText(bool connectionLost);
     // Reads the controls into the record, then IsRecordChanged.
     bool CollectAndCompare();
     void UpdateLockState();
@@ -240,6 +253,9 @@ protected:
     // The record's bytes as the snapshot, and the compare against it.
     void TakeSnapshot();
     bool DiffersFromSnapshot() const;
+    // What the controls show, against which the typed texts are found; the
+    // snapshot takes it too.
+    void NoteShownTexts() { m_shownTexts.Take(*this); }
 
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -269,6 +285,7 @@ private:
     CNBReqBuffer m_snapshot;
     // Reused by every compare: a fresh buffer allocates and wipes its block.
     mutable CNBReqBuffer m_compare;
+    CNBEditedTexts m_shownTexts;
     CNBItemExtra m_extra;
     int16_t m_nMode = 2;
     bool m_bOwnsNavigation = false;
