@@ -32,6 +32,8 @@
 #include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/storable_text.h"
+#include "client/widgets/widget_test_input.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
 #include "model/items/file_attachment.h"
@@ -180,6 +182,39 @@ TEST_F(IssueWindowTest, AddedIssueLockedByBShowsLockedByUntilBsUnlockAndTheChang
     std::unique_ptr<CDefect> stored = Stored(id);
     ASSERT_NE(stored, nullptr) << m_b.Failure();
     EXPECT_EQ(stored->GetPriorityID(), chosen);
+}
+
+// Typed as a person types; the guard is the one the program puts on every edit.
+TEST_F(IssueWindowTest, CharactersARecordCannotHoldAreRefusedAsTypedAndTheRestIsSaved) {
+    std::vector<std::string> told;
+    static std::vector<std::string>* s_told = nullptr;
+    s_told = &told;
+    const NBStorableTextReport previous = NBSetStorableTextReport(
+        [](QWidget*, const QString& message) { s_told->push_back(message.toStdString()); });
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListIssues(before)) << m_b.Failure();
+    CDefectViewWindow* adding = OpenAdd(kItemModeAddOnce);
+    ASSERT_NE(adding, nullptr);
+    CNBSpellEdit* summary = Summary(adding->View());
+    NBGuardStorableText(summary);
+    summary->setFocus();
+    nb_widget_input::KeyClicks(summary, QString::fromUtf8("Größe – 日本語"));
+    // Each refused key is told as it is typed.
+    const std::string refusal =
+        "These characters cannot be stored in Nimbra and were not entered: ";
+    EXPECT_EQ(told, (std::vector<std::string>{refusal + "日", refusal + "本", refusal + "語"}));
+    EXPECT_EQ(summary->toPlainText().toStdString(), "Größe – ");
+    ChooseType(adding->View());
+    adding->View().OnDefectSaveButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int32_t id = NewId(before);
+    ASSERT_NE(id, 0) << testing::PrintToString(Shown());
+    std::unique_ptr<CDefect> stored = Stored(id);
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    EXPECT_EQ(std::string(stored->GetSummary().GetText()),
+              "Gr\xF6\xDF"
+              "e \x96 ");
+    NBSetStorableTextReport(previous);
 }
 
 TEST_F(IssueWindowTest, CancellingAnUnchangedEditGivesTheLockBackWithoutAsking) {
