@@ -258,7 +258,10 @@ void CHVDoc::CheckForChanges() {
         auto* changes = dynamic_cast<CNBRequestGetChangeNotificationsResp*>(response.get());
         if (!went || IsErrorResponse(response.get())) {
             ReportBackendError();
-        } else if (changes != nullptr && changes->GetNotifications() != nullptr) {
+        } else if (changes != nullptr && changes->GetNotifications() != nullptr &&
+                   m_pCache != nullptr && m_pWindowManager != nullptr) {
+            // A document being taken down has let go of both; a window that
+            // closes then may still send a request.
             const CChangeNotificationList& list = *changes->GetNotifications();
             m_pCache->ApplyChangeNotifications(list);
             m_pWindowManager->OnChangeNotifications(list);

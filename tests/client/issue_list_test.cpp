@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,73 @@ TEST_F(IssueListTest, TitleFilterChoiceAndAnotherClientsChanges) {
     EXPECT_EQ(CountRows(*window, first), 1);
     EXPECT_EQ(RowCount(*window), rows + 1);
     EXPECT_EQ(Selected(*window), std::vector<int32_t>{second});
+}
+
+// Enough issues for numbers of two digits: a header click on Number puts 9
+// before 10, one on Summary puts texts in text order.
+TEST_F(IssueListTest, AHeaderClickSortsNumbersAsNumbersAndSummariesAsTexts) {
+    std::vector<int32_t> ids;
+    ASSERT_TRUE(m_b.ListIssues(ids)) << m_b.Failure();
+    for (size_t added = ids.size(); added < 12; ++added) {
+        ASSERT_TRUE(m_b.AddIssue("Sorted " + std::to_string(added))) << m_b.Failure();
+    }
+    CDefectListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    CRecordListView& list = window->m_view.m_list;
+    const std::vector<int32_t> columns = list.GetColumnSet();
+    const auto columnOf = [&](int32_t field) {
+        return static_cast<int32_t>(std::find(columns.begin(), columns.end(), field) -
+                                    columns.begin());
+    };
+    const int32_t number = columnOf(1);
+    const int32_t summary = columnOf(nb_record_road_client::kSummaryField);
+    ASSERT_LT(number, static_cast<int32_t>(columns.size()));
+    ASSERT_LT(summary, static_cast<int32_t>(columns.size()));
+    const auto cells = [&](int32_t column) {
+        std::vector<std::string> texts;
+        for (int32_t row = 1; row <= RowCount(*window); ++row) {
+            texts.push_back(list.GetCellText(row, column));
+        }
+        return texts;
+    };
+    const auto numbers = [&] {
+        std::vector<int> values;
+        for (const std::string& text : cells(number)) {
+            values.push_back(std::stoi(text));
+        }
+        return values;
+    };
+    // Ascending or descending, as the click left it.
+    const auto ordered = [](auto values) {
+        return std::is_sorted(values.begin(), values.end()) ||
+               std::is_sorted(values.rbegin(), values.rend());
+    };
+    ASSERT_GE(RowCount(*window), 12);
+    const int32_t primary = list.GetPrimarySortField();
+    const int32_t direction = list.GetSortDirection();
+    for (int click = 0; click < 2; ++click) {
+        list.SortByColumn(number, false);
+        QApplication::processEvents();
+        EXPECT_TRUE(ordered(numbers())) << ::testing::PrintToString(numbers());
+    }
+    list.SortByColumn(summary, false);
+    QApplication::processEvents();
+    std::vector<std::string> summaries = cells(summary);
+    for (std::string& text : summaries) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    EXPECT_TRUE(ordered(summaries)) << ::testing::PrintToString(summaries);
+    // The administrator's sort goes back as it was for the tests after.
+    const int32_t first = columnOf(primary);
+    ASSERT_LT(first, static_cast<int32_t>(columns.size()));
+    for (int click = 0; click < 3 && (list.GetPrimarySortField() != primary ||
+                                      list.GetSortDirection() != direction);
+         ++click) {
+        list.SortByColumn(first, false);
+    }
+    EXPECT_EQ(list.GetPrimarySortField(), primary);
+    EXPECT_EQ(list.GetSortDirection(), direction);
 }
 
 TEST_F(IssueListTest, DeleteAsksFirstAndTheRowGoesWithTheChangeList) {

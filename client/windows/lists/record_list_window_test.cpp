@@ -13,7 +13,10 @@
 #include <QIdentityProxyModel>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
@@ -237,6 +240,55 @@ TEST_F(RecordListWindowTest, AHeaderClickKeepsTheSelection) {
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<int32_t>{7, 150, 299}));
     EXPECT_EQ(Title(*window), "Issues - (300 items, 3 selected)");
+}
+
+// A header click sorts its column by the column's kind: numbers as numbers
+// (9 before 10), texts as texts ("Row 10" before "Row 9"), in the windows
+// of both kinds.
+TEST_F(RecordListWindowTest, EachKindsWindowSortsNumbersAsNumbersAndTextsAsTexts) {
+    OpenDocument();
+    for (const int32_t kind : {kItemKindDefect, kItemKindSystem}) {
+        SCOPED_TRACE(Letters(kind));
+        CTestListWindow* window = Open(kind, 120);
+        ASSERT_NE(window, nullptr);
+        CRecordListView& list = List(*window);
+        const std::vector<int32_t> columns = list.GetColumnSet();
+        const auto columnOf = [&](int32_t field) {
+            return static_cast<int32_t>(std::find(columns.begin(), columns.end(), field) -
+                                        columns.begin());
+        };
+        const auto cells = [&](int32_t column) {
+            std::vector<std::string> texts;
+            for (int32_t row = 1; row <= 120; ++row) {
+                texts.push_back(list.GetCellText(row, column));
+            }
+            return texts;
+        };
+        // Ascending or descending, as the click left it.
+        const auto ordered = [](auto values) {
+            return std::is_sorted(values.begin(), values.end()) ||
+                   std::is_sorted(values.rbegin(), values.rend());
+        };
+        const int32_t number = columnOf(1);
+        ASSERT_LT(number, static_cast<int32_t>(columns.size()));
+        const auto numbers = [&] {
+            std::vector<int> values;
+            for (const std::string& text : cells(number)) {
+                values.push_back(std::stoi(text));
+            }
+            return values;
+        };
+        for (int click = 0; click < 2; ++click) {
+            list.SortByColumn(number, false);
+            EXPECT_TRUE(ordered(numbers())) << ::testing::PrintToString(numbers());
+        }
+        const int32_t summary = columnOf(2);
+        if (summary < static_cast<int32_t>(columns.size())) {
+            list.SortByColumn(summary, false);
+            EXPECT_TRUE(ordered(cells(summary))) << ::testing::PrintToString(cells(summary));
+            EXPECT_FALSE(ordered(numbers()));
+        }
+    }
 }
 
 TEST_F(RecordListWindowTest, ButtonsFollowTheSelectionAndSendTheirViewCodes) {
