@@ -1,30 +1,38 @@
 // nimbra-gallery: every registered shot, shown and written as a PNG file.
 //
-//     nimbra-gallery <folder> [area-or-class-filter]
+//     nimbra-gallery [--font-scale 1.25] <folder> [area-or-class-filter]
 //
 // Each shot's window is shown, waited for (bounded) until the window system
-// exposed it, and grabbed from the screen; a shot that cannot be shown is
-// reported and the rest go on. The exit code is the number of failures.
+// exposed it, checked that every text fits its control and every control its
+// parent, and grabbed from the screen; a shot that cannot be shown or does
+// not fit is reported and the rest go on. The exit code is the number of
+// failures. The font scale sizes the program's font from its 9 points.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStringList>
+#include <QTimer>
 #include <QWindow>
 
 #include "client/gallery/shot_registry.h"
 #include "client/shell/base/qt_seams.h"
+#include "client/widgets/layout_check.h"
 #include "common/codepage.h"
 
 namespace nb_gallery {
 
 constexpr int kExposeBoundMs = 3000;
 constexpr int kSettleMs = 150;
+constexpr int kStrayBoxMs = 2000;
 
 void Settle(int ms) {
     QElapsedTimer timer;
@@ -71,8 +79,41 @@ QPixmap Grab(QWidget& widget, NBShotGrab how) {
     return shot.isNull() ? widget.grab() : shot;
 }
 
+// The window's layout faults, each named with the shot; true when none.
+bool Fits(const NBShot& shot, const QWidget& widget) {
+    const std::vector<NBLayoutFault> faults = NBCheckLayout(widget);
+    for (const NBLayoutFault& fault : faults) {
+        std::fprintf(stderr, "%s/%s-%s: %s\n", shot.area.c_str(), shot.className.c_str(),
+                     shot.state.c_str(), NBDescribeLayoutFault(fault).toUtf8().constData());
+    }
+    return faults.empty();
+}
+
+// A box that comes up while a shot is built waits for a person: it is
+// named, closed and the shot counts as failed.
+const NBShot* g_pBuilding = nullptr;
+bool g_bStrayBox = false;
+
+void CloseStrayBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (g_pBuilding == nullptr || box == nullptr) {
+        return;
+    }
+    std::fprintf(stderr, "%s/%s-%s: a box came up: %s\n", g_pBuilding->area.c_str(),
+                 g_pBuilding->className.c_str(), g_pBuilding->state.c_str(),
+                 box->text().toUtf8().constData());
+    g_bStrayBox = true;
+    box->reject();
+}
+
 bool Take(const NBShot& shot, const QDir& folder) {
+    g_pBuilding = &shot;
+    g_bStrayBox = false;
     NBShotWidget made = shot.build();
+    g_pBuilding = nullptr;
+    if (g_bStrayBox) {
+        return false;
+    }
     if (made.widget == nullptr) {
         std::fprintf(stderr, "%s/%s-%s: no widget\n", shot.area.c_str(), shot.className.c_str(),
                      shot.state.c_str());
@@ -92,6 +133,7 @@ bool Take(const NBShot& shot, const QDir& folder) {
         made.afterShow(widget);
     }
     Settle(kSettleMs);
+    const bool fits = Fits(shot, widget);
     const QPixmap pixels = Grab(widget, made.grab);
     const QString area = QString::fromStdString(shot.area);
     if (!folder.mkpath(area)) {
@@ -106,7 +148,7 @@ bool Take(const NBShot& shot, const QDir& folder) {
         return false;
     }
     std::printf("%s\n", path.toLocal8Bit().constData());
-    return true;
+    return fits;
 }
 
 }  // namespace nb_gallery
@@ -114,16 +156,32 @@ bool Take(const NBShot& shot, const QDir& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     KeepNumericLocaleC();
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    double scale = 1.0;
+    if (arguments.size() >= 2 && arguments.front() == QStringLiteral("--font-scale")) {
+        scale = arguments[1].toDouble();
+        arguments.remove(0, 2);
+        if (scale < 0.5 || scale > 4.0) {
+            std::fprintf(stderr, "--font-scale wants a number from 0.5 to 4\n");
+            return 1;
+        }
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9.0 * scale);
+    QApplication::setFont(font);
     // Shots that open a box or a progress dialog show the program's own.
     CNBQtMessageBox boxes;
     CNBQtDesktopSeam desktop;
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
-    const std::string filter = argc > 2 ? argv[2] : "";
+    const QDir folder(!arguments.isEmpty() ? arguments[0] : QStringLiteral("screenshots"));
+    const std::string filter = arguments.size() > 1 ? arguments[1].toStdString() : "";
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "%s: cannot be made\n", folder.path().toLocal8Bit().constData());
         return 1;
     }
+    QTimer strayBoxes;
+    QObject::connect(&strayBoxes, &QTimer::timeout, &nb_gallery::CloseStrayBox);
+    strayBoxes.start(nb_gallery::kStrayBoxMs);
     int failures = 0;
     for (const NBShot& shot : NBShots()) {
         if (!filter.empty() && shot.area != filter && shot.className != filter) {

@@ -87,6 +87,25 @@ inline CNBShotApp& NBShotApp() {
     return *app;
 }
 
+// Logged on again when a shot ended the session.
 inline CDBDoc* NBShotProject() {
-    return NBShotApp().m_pDocument.get();
+    CNBShotApp& app = NBShotApp();
+    if (app.m_pDocument == nullptr) {
+        app.m_pDocument = NBShotLogOn(app);
+    }
+    return app.m_pDocument.get();
+}
+
+// Ends the gallery's session, for a shot that logs on as the program does;
+// the next NBShotProject logs on again.
+inline void NBShotEndSession() {
+    CNBShotApp& app = NBShotApp();
+    if (app.m_pDocument == nullptr) {
+        return;
+    }
+    app.m_pDocument.reset();
+    CNBRequestLogoff logoff;
+    std::unique_ptr<CNBRequest> answer;
+    app.GetBackend().TransactDefault(&logoff, answer);
+    app.GetBackend().Disconnect();
 }

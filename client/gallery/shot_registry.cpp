@@ -14,11 +14,12 @@ NBShotRegistrar::NBShotRegistrar(const char* area, const char* className, const 
 
 NBShotWidget NBShotPanel(QWidget* control, QSize size, bool stretch) {
     auto panel = std::make_unique<QWidget>();
-    panel->setFixedSize(size);
     auto* layout = new QVBoxLayout(panel.get());
     layout->addWidget(control);
     if (stretch) {
         layout->addStretch();
     }
+    // A larger font needs more room than the size the shot was drawn for.
+    panel->setFixedSize(size.expandedTo(layout->sizeHint()));
     return NBShotWidget(std::move(panel));
 }

@@ -19,6 +19,7 @@
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
@@ -132,7 +133,9 @@ NBShotWidget IssueWindowShot(ShotSetup setup) {
     auto main = std::make_unique<QMainWindow>();
     auto* area = new QMdiArea;
     main->setCentralWidget(area);
-    main->resize(780, 720);
+    // 780 by 720 pixels at the default font, and as much larger as the
+    // font makes the window's units.
+    main->resize(CNBDialogUnits(QApplication::font()).ToPixels(QRect(0, 0, 421, 411)).size());
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area, setup](QWidget&) {
         static auto* frame = new CNBTestFrameHost;

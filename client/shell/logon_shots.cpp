@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/gallery/shot_logon.h"
 #include "client/gallery/shot_registry.h"
 #include "client/shell/base/general_prefs.h"
 #include "client/shell/base/qt_seams.h"
@@ -73,7 +74,6 @@ struct CLogonStage {
     CServerList m_servers;
     CGeneralPrefs m_prefs;
     CNBBackendServer m_backend;
-    std::unique_ptr<CDBDoc> m_pDocument;
 };
 
 CLogonStage& Stage(const char* name, int32_t port) {
@@ -100,28 +100,18 @@ const NBShotRegistrar kNoServers("shell", "CLoginDialog", "no-servers", [] {
 });
 
 const NBShotRegistrar kProjects("shell", "CSwitchDBDialog", "projects", [] {
-    // Logged on as an automatic logon does, so the switch lists the projects.
+    // On the gallery's one Administrator session, so the switch lists the
+    // projects: the server takes no second session of the user.
     CLogonStage& stage = Stage("Switch", ServerPort());
-    std::unique_ptr<CLoginDialog> logon = stage.MakeDialog(1);
-    if (logon->Prepare() == kIdOk) {
-        stage.m_pDocument = logon->TakeDocument();
-    }
+    NBShotProject();
     auto dialog = std::make_unique<CSwitchDBDialog>();
     dialog->SetPrefs(&stage.m_prefs);
-    dialog->SetBackend(&stage.m_backend);
+    dialog->SetBackend(&NBShotApp().GetBackend());
     NBShotWidget shot(std::move(dialog));
-    shot.afterShow = [&stage](QWidget& shown) {
+    shot.afterShow = [](QWidget& shown) {
         if (auto* list =
                 qobject_cast<QListWidget*>(NBFindControl(&shown, CSwitchDBDialog::kIdProjects))) {
             list->setCurrentRow(0);
-        }
-        // The list is filled: the Administrator's session ends here, as the
-        // server lets a user hold one, and later shots log on again.
-        if (stage.m_pDocument != nullptr) {
-            stage.m_pDocument.reset();
-            CNBRequestLogoff logoff;
-            std::unique_ptr<CNBRequest> answer;
-            stage.m_backend.TransactDefault(&logoff, answer);
         }
     };
     return shot;

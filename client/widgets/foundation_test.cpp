@@ -44,9 +44,12 @@ TEST(DialogUnitsTest, UnitsFollowTheFontsAverageLetterAndHeight) {
     const QFont font(QStringLiteral("DejaVu Sans"), 9);
     const CNBDialogUnits units(font);
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
+    const double letters = QFontMetricsF(font).horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(units.GetBaseWidth(), (letters / 26 + 1) / 2);
+    EXPECT_EQ(units.GetBaseWidth(), qRound(letters / 52));
+    // The average is not rounded before it is multiplied: 100 letters are
+    // as wide as 100 average letters.
+    EXPECT_EQ(units.ToPixelsX(400), qRound(100 * letters / 52));
     EXPECT_EQ(units.GetBaseHeight(), metrics.height());
     // 4 units across are one average letter, 8 down one line.
     EXPECT_EQ(units.ToPixelsX(4), units.GetBaseWidth());

@@ -1,5 +1,7 @@
 #include "client/shell/base/tab_ctrl.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,7 +56,10 @@ CFTTabCtrl::CFTTabCtrl(QWidget* parent, int32_t id, const QRect& templateRect, u
       m_templateRect(templateRect) {
     // The system's dialog base units, not the dialog's font.
     const CNBDialogUnits units(QApplication::font());
-    m_nTabWidth = units.ToPixelsX(12);
+    // An icon keeps the same room on its right as on its left, whatever
+    // the font makes of the units.
+    m_nTabWidth =
+        std::max(units.ToPixelsX(12), 2 * nb_tab_ctrl::kIconLeft + nb_tab_ctrl::kIconSize);
     m_nTabHeight = units.ToPixelsY(12);
     NBSetControlId(this, id);
     setFocusPolicy(Qt::StrongFocus);

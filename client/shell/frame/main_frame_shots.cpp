@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolBar>
 
+#include "client/gallery/shot_logon.h"
 #include "client/gallery/shot_registry.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/server_list.h"
@@ -19,13 +21,12 @@
 #include "client/shell/login_dialog.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 
 namespace nb_main_frame_shots {
-
-constexpr char kShotPosition[] = "0 40 40 900 560";
 
 // Dialogs the start-up would run are cancelled unseen.
 class CCancelRunner : public CNBModalRunner {
@@ -49,9 +50,13 @@ CNimbraApp& App() {
     return *app;
 }
 
+// 900 by 560 pixels at the default font, larger as the font's units are.
 void PlaceForShot(CNimbraApp& app) {
     CGeneralPrefs& prefs = app.GetPrefs();
-    prefs.GetStore().SetText(prefs.GetKeyPath(), CNimbraApp::kMainWindowPosValue, kShotPosition);
+    const QSize size = CNBDialogUnits(QApplication::font()).ToPixels(QRect(0, 0, 486, 320)).size();
+    const std::string position =
+        "0 40 40 " + std::to_string(size.width()) + " " + std::to_string(size.height());
+    prefs.GetStore().SetText(prefs.GetKeyPath(), CNimbraApp::kMainWindowPosValue, position);
     prefs.GetLocalOptions().m_nMultipleInstances = 1;
 }
 
@@ -87,6 +92,9 @@ const NBShotRegistrar kNoProject("shell", "CMainFrame", "no-project",
                                  [] { return NBShotWidget(StartFrame(false)); });
 
 const NBShotRegistrar kProjectOpen("shell", "CMainFrame", "project-open", [] {
+    // The server takes one session of the Administrator: the gallery's goes
+    // while the program logs on.
+    NBShotEndSession();
     std::unique_ptr<QWidget> frame = StartFrame(true);
     auto* main = static_cast<CMainFrame*>(frame.get());
     if (main != nullptr && App().GetDBDoc() != nullptr) {

@@ -11,6 +11,7 @@
 #include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/message_box_recorder.h"
 #include "messages/session/logon_messages.h"
 #include "model/options/db_options.h"
 
@@ -32,6 +33,9 @@ CDBDoc& Project(bool passwordOnly) {
         options.SetFlag(kOptSignatureMeaningRequired, !passwordOnly);
         logon.m_displaySettings.Make();
         logon.m_deniedCommands.Make(4);
+        // A list window that an earlier shot's layout opens asks for its rows;
+        // with no server the box it brings would hold the gallery.
+        CNBMessageBoxRecorder quiet;
         project = new CDBDoc;
         project->OpenDocument(1, logon, nullptr);
     }

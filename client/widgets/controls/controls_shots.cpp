@@ -14,6 +14,7 @@
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/controls/warn_static.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/layout/dialog_layout.h"
 
 namespace nb_controls_shots {
@@ -128,25 +129,25 @@ public:
     static constexpr int32_t kIdOk = 1;
     static constexpr int32_t kIdCancel = 2;
 
-    CAssignDialog() {
+    CAssignDialog() : m_units(font()) {
         setWindowTitle(QStringLiteral("Assign To"));
-        resize(300, 200);
+        resize(m_units.ToPixels(QRect(0, 0, 172, 106)).size());
         auto* label = new CNBStatic(this);
         label->setText(QStringLiteral("Choose the user to assign the issue to:"));
-        Place(label, kIdLabel, QRect(10, 10, 280, 16));
+        Place(label, kIdLabel, QRect(6, 5, 160, 9));
         auto* list = new QListWidget(this);
         list->addItems({QStringLiteral("Jane Miller"), QStringLiteral("Tom Becker"),
                         QStringLiteral("Ana Silva"), QStringLiteral("Lee Chen"),
                         QStringLiteral("Omar Haddad")});
         list->setCurrentRow(1);
-        Place(list, kIdList, QRect(10, 30, 280, 124));
+        Place(list, kIdList, QRect(6, 16, 160, 66));
         auto* ok = new CNBButton(this);
         ok->setText(QStringLiteral("OK"));
         ok->setDefault(true);
-        Place(ok, kIdOk, QRect(130, 164, 75, 24));
+        Place(ok, kIdOk, QRect(74, 88, 43, 13));
         auto* cancel = new CNBButton(this);
         cancel->setText(QStringLiteral("Cancel"));
-        Place(cancel, kIdCancel, QRect(215, 164, 75, 24));
+        Place(cancel, kIdCancel, QRect(123, 88, 43, 13));
         static const CDialogLayoutRow kRows[] = {
             {kIdLabel, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 0, 2}},
             {kIdList, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 0, 4}},
@@ -163,18 +164,22 @@ protected:
     }
 
 private:
+    // The rectangle in dialog units.
     void Place(QWidget* control, int32_t id, const QRect& rect) {
         NBSetControlId(control, id);
-        control->setGeometry(rect);
+        control->setGeometry(m_units.ToPixels(rect));
     }
 
+    CNBDialogUnits m_units;
     CDialogLayout m_layout;
 };
 
 NBShotWidget LaidOutDialog(bool resized) {
     NBShotWidget shot(std::make_unique<CAssignDialog>());
     if (resized) {
-        shot.afterShow = [](QWidget& dialog) { dialog.resize(420, 300); };
+        shot.afterShow = [](QWidget& dialog) {
+            dialog.resize(CNBDialogUnits(dialog.font()).ToPixels(QRect(0, 0, 240, 160)).size());
+        };
     }
     return shot;
 }

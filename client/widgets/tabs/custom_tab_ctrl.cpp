@@ -18,7 +18,8 @@
 
 namespace {
 
-// Ends above the pages' top whatever the style would make of it.
+// Ends above the pages' top whatever the style would make of it, unless the
+// font makes its tabs taller; the pages then start as much lower.
 constexpr int kTabStripHeight = 26;
 
 }  // namespace
@@ -110,7 +111,7 @@ CCustomTabCtrl::CCustomTabCtrl(QWidget* parent) : QWidget(parent), m_pStrip(new 
     m_pStrip->setDrawBase(false);
     m_pStrip->setExpanding(false);
     m_pStrip->setIconSize(QSize(kImageSize, kImageSize));
-    m_pStrip->setGeometry(0, 0, width(), kTabStripHeight);
+    m_pStrip->setGeometry(0, 0, width(), StripHeight());
     connect(m_pStrip, &QTabBar::currentChanged, this, &CCustomTabCtrl::OnSelChange);
 }
 
@@ -133,6 +134,7 @@ QWidget* CCustomTabCtrl::AddPage(int32_t templateId, const char* title, QWidget*
         const QSignalBlocker blocker(m_pStrip);
         m_pStrip->addTab(NBToQString(title));
     }
+    m_pStrip->setGeometry(0, 0, width(), StripHeight());
     m_tabs.push_back(Tab{page, -1, ownPage});
     PlacePage(page);
     const bool only = m_tabs.size() == 1;
@@ -220,7 +222,7 @@ QTabBar* CCustomTabCtrl::GetTabBar() const {
 
 void CCustomTabCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_pStrip->setGeometry(0, 0, width(), kTabStripHeight);
+    m_pStrip->setGeometry(0, 0, width(), StripHeight());
     for (const Tab& tab : m_tabs) {
         if (tab.page) {
             PlacePage(tab.page);
@@ -233,7 +235,7 @@ void CCustomTabCtrl::paintEvent(QPaintEvent*) {
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
     const int top =
-        kTabStripHeight - style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+        StripHeight() - style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
     frame.rect = QRect(0, top, width(), height() - top);
     frame.shape = QTabBar::RoundedNorth;
     frame.tabBarRect = m_pStrip->geometry();
@@ -292,9 +294,18 @@ void CCustomTabCtrl::OnSelChange(int index) {
     }
 }
 
+int CCustomTabCtrl::StripHeight() const {
+    return std::max(kTabStripHeight, m_pStrip->sizeHint().height());
+}
+
+int CCustomTabCtrl::GetPageTop() const {
+    return kPageTop + StripHeight() - kTabStripHeight;
+}
+
 void CCustomTabCtrl::PlacePage(QWidget* page) const {
-    page->setGeometry(kPageLeft, kPageTop, std::max(0, width() - 2 * kPageLeft),
-                      std::max(0, height() - kPageTop - kPageLeft));
+    const int top = GetPageTop();
+    page->setGeometry(kPageLeft, top, std::max(0, width() - 2 * kPageLeft),
+                      std::max(0, height() - top - kPageLeft));
 }
 
 void CCustomTabCtrl::MoveFocusInto(QWidget* page) {

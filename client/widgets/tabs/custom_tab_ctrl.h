@@ -62,6 +62,7 @@ class CCustomTabCtrl : public QWidget, public CNBLocation {
 
 public:
     static constexpr int32_t kPageLeft = 10;
+    // The pages' top under the default font; GetPageTop follows the strip.
     static constexpr int32_t kPageTop = 30;
     static constexpr int32_t kImageSize = 16;
     // The colour that bitmaps leave transparent: red 0, green 128, blue 128.
@@ -90,6 +91,8 @@ public:
     int32_t GetTabImage(int32_t index) const;
     int32_t GetImageCount() const { return static_cast<int32_t>(m_images.size()); }
     QTabBar* GetTabBar() const;
+    // Where the pages start: lower than kPageTop when the tabs' font needs it.
+    int GetPageTop() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -110,6 +113,7 @@ private:
     void OnSelChangeAbandoned();
     void OnSelChange(int index);
     void PlacePage(QWidget* page) const;
+    int StripHeight() const;
     static void MoveFocusInto(QWidget* page);
     bool FocusInPageOrNowhere() const;
     int32_t IndexOfPage(const QWidget* page) const;

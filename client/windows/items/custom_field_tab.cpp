@@ -26,6 +26,7 @@
 #include "client/widgets/edits/hyperlink_edit.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/layout_check.h"
 #include "client/widgets/message_box.h"
 #include "common/dropdown_data.h"
 #include "common/time/date_time.h"
@@ -103,6 +104,8 @@ void CCustomLabel::paintEvent(QPaintEvent*) {
 CCustomFieldEditViewTab::CCustomFieldEditViewTab(QWidget* parent) : QWidget(parent) {
     m_pContent = new QWidget(this);
     m_pContent->setAutoFillBackground(false);
+    // Rows scrolled away lie above or below this control on purpose.
+    setProperty(kNBScrollsItsChildren, true);
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
     m_pScrollBar->setSingleStep(1);
     m_pScrollBar->hide();

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTabBar>
 
 #include "client/gallery/shot_registry.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/windows/items/display_settings_tab.h"
@@ -41,7 +43,7 @@ NBShotWidget BuildDisplaySettings() {
     FillCarrier(data.shown, {"Number", "Summary", "Status", "Assigned To"});
 
     auto tabs = std::make_unique<CNBTabCtrl>();
-    tabs->resize(560, 260);
+    tabs->resize(CNBDialogUnits(QApplication::font()).ToPixels(QRect(0, 0, 330, 160)).size());
     CNBTabCtrl::AddPage(tabs.get(), 9380, "General");
     auto* page = new CDisplaySettingsTab;
     CNBTabCtrl::AddPage(tabs.get(), kDisplaySettingsTemplate, "Display Settings", page);
@@ -58,7 +60,8 @@ NBShotWidget BuildDisplaySettings() {
         ->LoadDropdownData(&data.shown);
     qobject_cast<QLabel*>(NBFindControl(page, kIdDisplayTitle))
         ->setText(QStringLiteral("Choose the list windows, filters and columns this user sees."));
-    return NBShotPanel(tabs.release(), QSize(580, 280), false);
+    const QSize panel = tabs->size().grownBy(QMargins(11, 11, 11, 11));
+    return NBShotPanel(tabs.release(), panel, false);
 }
 
 const NBShotRegistrar kDisplaySettingsShot("items", "CDisplaySettingsTab", "",

@@ -55,7 +55,7 @@ void BuildDisplaySettings(QWidget& page) {
     AddDropdown(page, units, kIdDisplayListWindow, QRect(54, 21, 94, 96));
     AddLabel(page, units, kIdDisplayFilterLabel, "Filter:", QRect(181, 23, 27, 8), Qt::AlignRight);
     AddDropdown(page, units, kIdDisplayFilter, QRect(210, 21, 102, 96));
-    AddLabel(page, units, kIdDisplayAvailableLabel, "Available Columns:", QRect(11, 39, 61, 8));
+    AddLabel(page, units, kIdDisplayAvailableLabel, "Available Columns:", QRect(11, 39, 63, 8));
     AddListBox(page, units, kIdDisplayAvailable, QRect(10, 49, 100, 60));
     AddButton(page, units, kIdDisplayAdd, "Add", QRect(116, 64, 42, 14));
     AddButton(page, units, kIdDisplayRemove, "Remove", QRect(116, 82, 42, 14));

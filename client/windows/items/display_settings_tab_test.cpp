@@ -138,7 +138,7 @@ TEST_F(DisplaySettingsTabTest, TheTemplateLaysOutItsControlsInDialogUnits) {
     } cases[] = {
         {kIdDisplayListWindowLabel, "List Window:", QRect(12, 23, 41, 8)},
         {kIdDisplayFilterLabel, "Filter:", QRect(181, 23, 27, 8)},
-        {kIdDisplayAvailableLabel, "Available Columns:", QRect(11, 39, 61, 8)},
+        {kIdDisplayAvailableLabel, "Available Columns:", QRect(11, 39, 63, 8)},
         {kIdDisplayAvailable, nullptr, QRect(10, 49, 100, 60)},
         {kIdDisplayAdd, "Add", QRect(116, 64, 42, 14)},
         {kIdDisplayRemove, "Remove", QRect(116, 82, 42, 14)},

@@ -51,7 +51,7 @@ QWidget* CNBTabCtrl::AddPage(CNBTabCtrl* tabs, int32_t templateId, const char* l
     // The base placed the page over its whole area; the page keeps its own
     // size instead.
     tabs->m_pageSizes.emplace_back(page, size);
-    page->setGeometry(kPageLeft, kPageTop, size.width(), size.height());
+    page->setGeometry(kPageLeft, tabs->GetPageTop(), size.width(), size.height());
     if (first) {
         tabs->m_nLastSel = tabs->GetCurSel();
     }
@@ -66,7 +66,7 @@ void CNBTabCtrl::resizeEvent(QResizeEvent* event) {
 void CNBTabCtrl::KeepPageSizes() {
     for (const auto& [page, size] : m_pageSizes) {
         if (page) {
-            page->setGeometry(kPageLeft, kPageTop, size.width(), size.height());
+            page->setGeometry(kPageLeft, GetPageTop(), size.width(), size.height());
         }
     }
 }

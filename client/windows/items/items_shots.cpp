@@ -12,6 +12,7 @@
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/dialog_units.h"
 #include "client/windows/items/test_item_windows.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/record_lock.h"
@@ -25,7 +26,8 @@ const NBShotRegistrar kLocked("items", "CItemDlgView", "scfg-locked", [] {
     auto main = std::make_unique<QMainWindow>();
     auto* area = new QMdiArea;
     main->setCentralWidget(area);
-    main->resize(640, 360);
+    // 640 by 360 pixels at the default font.
+    main->resize(CNBDialogUnits(QApplication::font()).ToPixels(QRect(0, 0, 346, 206)).size());
     NBShotWidget shot(std::move(main));
     shot.afterShow = [area](QWidget&) {
         // Live as long as the gallery: the window reads them.

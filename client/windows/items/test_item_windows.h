@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRect>
 
@@ -75,12 +77,16 @@ inline void BuildTestSystemItem(QWidget& view) {
 
 inline void BuildTestSystemPlainPage(QWidget& page) {
     const CNBDialogUnits units(page.font());
+    for (const auto& [text, top] : {std::pair{"Name:", 9}, std::pair{"Location:", 26}}) {
+        auto* label = new QLabel(QString::fromLatin1(text), &page);
+        label->setGeometry(units.ToPixels(QRect(7, top, 40, 8)));
+    }
     auto* name = new QLineEdit(&page);
     NBSetControlId(name, kIdTestSystemName);
-    name->setGeometry(units.ToPixels(QRect(7, 7, 150, 12)));
+    name->setGeometry(units.ToPixels(QRect(50, 7, 150, 12)));
     auto* location = new CNBSpellEdit(&page);
     NBSetControlId(location, kIdTestSystemLocation);
-    location->setGeometry(units.ToPixels(QRect(7, 24, 150, 40)));
+    location->setGeometry(units.ToPixels(QRect(50, 24, 150, 40)));
 }
 
 // The dialog view is the core itself, so one view serves both frames.
