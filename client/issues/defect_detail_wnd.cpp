@@ -3,9 +3,12 @@
 
 #include "client/issues/defect_detail_wnd.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QRect>
+#include <QResizeEvent>
 
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
@@ -174,9 +177,31 @@ void BuildDetailPage(QWidget& page) {
 
 CDefectDetailWnd::CDefectDetailWnd(QWidget* parent) : QWidget(parent) {}
 
+void CDefectDetailWnd::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_laidOutSize.isEmpty()) {
+        return;
+    }
+    const int dw = std::max(0, width() - m_laidOutSize.width());
+    const int dh = std::max(0, height() - m_laidOutSize.height());
+    for (const auto& [control, place] : m_stretched) {
+        if (control != nullptr) {
+            control->setGeometry(place.adjusted(0, 0, dw, dh));
+        }
+    }
+}
+
 void CDefectDetailWnd::ConnectControls() {
     const auto view = [this]() { return GetDefectView(); };
     const auto find = [this](int32_t id) { return NBFindControl(this, id); };
+    m_laidOutSize = size();
+    m_stretched.clear();
+    for (const int32_t id : {kIdDefectDetailTabs, kIdDefectDescription, kIdDefectSteps,
+                             kIdDefectHardware, kIdDefectAttachmentTable}) {
+        if (QWidget* control = find(id)) {
+            m_stretched.emplace_back(control, control->geometry());
+        }
+    }
     if (auto* spin = qobject_cast<CNBSpinButtonCtrl*>(find(kIdDefectReportSpin))) {
         connect(spin, &QSpinBox::valueChanged, this, [view](int value) {
             if (CDefectView* owner = view()) {

@@ -4,6 +4,11 @@
 // (160-163) of the client's page-tab control 1065, and passes its
 // controls' notices to the view; without a view it does nothing.
 
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include "client/issues/defect_pages.h"
@@ -21,6 +26,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The inner pages and their texts and table take what the page grows by
+    // past its template, so a large window shows larger fields, not grey.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QSize m_laidOutSize;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_stretched;
 };
 
 // The templates of the Detail page and its inner pages.

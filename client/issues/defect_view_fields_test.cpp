@@ -5,10 +5,12 @@
 // status text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/issues/defect_fields_test_fixture.h"
@@ -127,6 +129,30 @@ TEST_F(NBDefectFieldsTest, UntouchedIssueReadsBackAsShownAndEachControlKindRepor
         c.edit(view);
         view.CollectRecord(nullptr);
         EXPECT_TRUE(view.IsRecordChanged()) << c.name;
+    }
+}
+
+// A window larger than its template gives the Detail page's inner pages,
+// texts and table the room, instead of leaving it grey below them.
+TEST_F(NBDefectFieldsTest, ALargerWindowGivesTheDetailPagesTextsTheRoom) {
+    NBDefectFieldsDocument doc;
+    std::unique_ptr<CDefect> issue = FieldsIssue();
+    CDefectViewWindow& window = doc.Open(kItemModeEdit, issue.get());
+    window.show();
+    QApplication::processEvents();
+    CDefectView& view = window.View();
+    std::vector<std::pair<QWidget*, QSize>> before;
+    for (const int32_t id :
+         {kIdDefectDetailTabs, kIdDefectDescription, kIdDefectSteps, kIdDefectAttachmentTable}) {
+        QWidget* control = NBFindControl(&view, id);
+        ASSERT_NE(control, nullptr) << id;
+        before.emplace_back(control, control->size());
+    }
+    window.resize(window.size() + QSize(200, 150));
+    QApplication::processEvents();
+    for (const auto& [control, size] : before) {
+        EXPECT_GE(control->width(), size.width() + 150) << NBGetControlId(control);
+        EXPECT_GE(control->height(), size.height() + 100) << NBGetControlId(control);
     }
 }
 
