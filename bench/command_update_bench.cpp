@@ -6,7 +6,9 @@
 //   asked of the route and set.
 // - BM_Baseline_PrecomputedSetEnabled: QAction::setEnabled over the same
 //   actions from a table of the states the pass computed.
-// Goal: at most 2x. Has its own main: the QApplication comes first.
+// Goal: at most 2x. Has its own main: the QApplication comes first. The
+// pass also shows how many of its runs asked the rules (rules_runs) and how
+// many found their inputs unchanged and set nothing (skipped_runs).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
@@ -39,6 +42,8 @@ struct Setup {
     std::unique_ptr<CMainFrame> frame;
     // The field items the project's submenus hold, with their ids.
     std::vector<std::pair<QAction*, int32_t>> fieldItems;
+    QMenu* customItems = nullptr;
+    QMenu* eventItems = nullptr;
 };
 Setup* g_pSetup = nullptr;
 
@@ -62,6 +67,8 @@ void MakeSetup() {
     QMenu* lists = g_pSetup->frame->FindMainMenu("&Tools/Configure &List Values");
     QMenu* custom = lists->addMenu(QStringLiteral("C&ustom Field Items"));
     QMenu* events = lists->addMenu(QStringLiteral("&Event Custom Field Items"));
+    g_pSetup->customItems = custom;
+    g_pSetup->eventItems = events;
     for (int32_t n = 1; n <= kMaxFieldItemCommands; ++n) {
         QAction* item = custom->addAction(QStringLiteral("Field %1").arg(n));
         item->setProperty(kNBCommandProperty, kCmdCustomFieldItemBase + n);
@@ -76,9 +83,8 @@ void UpdatePass() {
     CMainFrame& frame = *g_pSetup->frame;
     frame.UpdateCommands();
     // As the submenus' own update does it when they open.
-    for (const auto& [item, id] : g_pSetup->fieldItems) {
-        item->setEnabled(frame.QueryCommand(id).bEnabled);
-    }
+    frame.UpdateItemStates(g_pSetup->customItems->actions(), kCmdCustomFieldItemBase);
+    frame.UpdateItemStates(g_pSetup->eventItems->actions(), kCmdEventFieldItemBase);
 }
 
 // Every action the pass sets, with the state it set.
@@ -97,10 +103,18 @@ std::vector<std::pair<QAction*, bool>> PassStates() {
 
 void BM_CommandUpdatePass(benchmark::State& state) {
     const size_t actions = PassStates().size();
+    const CMainFrame& frame = *g_pSetup->frame;
+    const uint64_t run = frame.GetPassesRun();
+    const uint64_t skipped = frame.GetPassesSkipped();
     for (auto _ : state) {
         UpdatePass();
     }
+    const auto perPass = [&state](uint64_t count) {
+        return static_cast<double>(count) / static_cast<double>(state.iterations());
+    };
     state.counters["actions"] = static_cast<double>(actions);
+    state.counters["rules_runs"] = perPass(frame.GetPassesRun() - run);
+    state.counters["skipped_runs"] = perPass(frame.GetPassesSkipped() - skipped);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(actions));
 }
 BENCHMARK(BM_CommandUpdatePass);
@@ -147,10 +161,12 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     KeepNumericLocaleC();
     MakeSetup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    CNBRunsKept runs;
+    const bool ran = NBRunKept(argc, argv, runs);
+    runs.Ratio("command_update_bench", "update_pass_vs_precomputed_set_enabled",
+               runs.RealSeconds("BM_CommandUpdatePass"),
+               runs.RealSeconds("BM_Baseline_PrecomputedSetEnabled"), "<=", 2);
     g_pSetup->frame.reset();
     delete g_pSetup;
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -36,6 +36,8 @@ public:
     // 1 granted, 0 denied. Number 0 is granted; numbers the table has no
     // entry for (negative, above 142) are denied.
     uint8_t IsCommandEnabled(int32_t number) const;
+    // The whole table, kCommandCount + 1 entries, index 0 unused.
+    const uint8_t* GetCommandRights() const { return m_commandRights; }
     // The project's name of the command (label 24900 + number) with its field
     // label macros expanded by the lookup. False with an empty text outside
     // 1..142, without a lookup, or when the project has no such label.

@@ -16,6 +16,7 @@
 #include "client/shell/base/fonts.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/base/tab_ctrl.h"
+#include "client/shell/commands/command_inputs.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/event_toolbar_base.h"
@@ -496,10 +497,7 @@ void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bo
     // states when their menu opens.
     // The n-th item is command base + n, as built below.
     QObject::connect(items, &QMenu::aboutToShow, m_pFrame.get(), [this, items, commandBase] {
-        int32_t id = commandBase;
-        for (QAction* action : items->actions()) {
-            action->setEnabled(m_pFrame->QueryCommand(++id).bEnabled);
-        }
+        m_pFrame->UpdateItemStates(items->actions(), commandBase);
     });
     int32_t id = commandBase;
     for (const NBFieldItemCommand& field : fields) {
@@ -571,6 +569,13 @@ bool CNimbraApp::OnUpdateCommand(int32_t id, CNBCommandRule& state) {
         default:
             return false;
     }
+}
+
+void CNimbraApp::ReadCommandInputs(CNBCommandInputs& inputs) {
+    inputs.bKnown = m_pCommandHandler == &m_commandHandler;
+    inputs.pAppDocument = m_pDBDoc.get();
+    inputs.bConnected = GetBackend().IsConnected();
+    m_commandHandler.ReadInputs(inputs);
 }
 
 void CNimbraApp::OnConnectToServer() {

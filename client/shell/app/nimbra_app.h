@@ -31,6 +31,7 @@
 
 class CDBDoc;
 class CMainFrame;
+struct CNBCommandInputs;
 class CNBLookup;
 class CServerList;
 
@@ -109,6 +110,9 @@ public:
     // ---- commands: the command handler's first, then the application's
     bool OnCommand(int32_t id) override;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& state) override;
+    // Fills what this application's rules and its command handler's read;
+    // unknown while another handler is given.
+    void ReadCommandInputs(CNBCommandInputs& inputs);
     // The embedded command handler unless another is given (null: none).
     void SetCommandHandler(CNBCommandTarget* handler) { m_pCommandHandler = handler; }
     CNimbraCommandHandler& GetCommandHandler() { return m_commandHandler; }

@@ -12,6 +12,7 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/desktop_seams.h"
 #include "client/shell/client_cache.h"
+#include "client/shell/commands/command_inputs.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/active_users_dialog.h"
@@ -343,6 +344,7 @@ void CNimbraCommandHandler::SetDocument(CDBDoc* document) {
     ++m_nDocumentSerial;
     m_labelTexts.clear();
     m_pLabelLookup = nullptr;
+    ++m_nLabelSerial;
     m_bOwnRecordHeld = false;
     m_bOwnRecordFetchQueued = false;
     if (document == nullptr) {
@@ -425,6 +427,42 @@ const std::string& CNimbraCommandHandler::LabelText(int32_t id) {
     return found->second;
 }
 
+void CNimbraCommandHandler::ReadInputs(CNBCommandInputs& inputs) const {
+    static_assert(std::tuple_size_v<decltype(inputs.rights)> == CSecurity::kCommandCount + 1);
+    inputs.pDocument = m_pDocument;
+    inputs.nDocumentSerial = m_nDocumentSerial;
+    inputs.pSecurity = m_pSecurity;
+    inputs.rights.fill(0);
+    if (m_pSecurity != nullptr) {
+        const uint8_t* rights = m_pSecurity->GetCommandRights();
+        std::copy(rights + 1, rights + inputs.rights.size(), inputs.rights.begin() + 1);
+    }
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    inputs.entries.fill(0);
+    const std::vector<Row>& rows = nbch::Rows();
+    // A menu command and its toolbar button sit side by side and share
+    // their test.
+    bool held = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].entry == nullptr) {
+            continue;
+        }
+        if (i == 0 || rows[i].entry != rows[i - 1].entry) {
+            held = rows[i].entry(entries);
+        }
+        if (held) {
+            inputs.entries[i / 64] |= uint64_t{1} << (i % 64);
+        }
+    }
+    inputs.bFieldItemEntry = static_cast<bool>(entries.m_setupCustomDropDownItems);
+    inputs.bFindFieldsHidden = FindFieldsHidden();
+    inputs.bMailOn = IsMailOn();
+    const CUserBase* me = OwnRecord();
+    inputs.nOwnRecord = me == nullptr ? 0 : (MayChangePassword(me) ? 2 : 1);
+    inputs.pLabelLookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr;
+    inputs.nLabelSerial = m_nLabelSerial;
+}
+
 bool CNimbraCommandHandler::HoldsCommandRights(int32_t id, const CSecurity* security) {
     const Row* row = nbch::FindRow(id);
     if (row == nullptr || security == nullptr) {
@@ -482,14 +520,16 @@ QWidget* CNimbraCommandHandler::DialogParent() const {
 
 // ---- the rules that are more than rights -------------------------------------
 
-void CNimbraCommandHandler::OnUpdateFind(CNBCommandRule& rule) {
+bool CNimbraCommandHandler::FindFieldsHidden() const {
     const CFieldSecurityList* fields =
         m_pDocument != nullptr ? m_pDocument->GetFieldSecurity() : nullptr;
-    const bool allHidden =
-        fields != nullptr &&
-        std::all_of(std::begin(nbch::kFindFields), std::end(nbch::kFindFields),
-                    [fields](int32_t field) { return fields->IsFieldHidden(field); });
-    rule.bEnabled = HasRight(nbch::kRightFind) && !allHidden;
+    return fields != nullptr &&
+           std::all_of(std::begin(nbch::kFindFields), std::end(nbch::kFindFields),
+                       [fields](int32_t field) { return fields->IsFieldHidden(field); });
+}
+
+void CNimbraCommandHandler::OnUpdateFind(CNBCommandRule& rule) {
+    rule.bEnabled = HasRight(nbch::kRightFind) && !FindFieldsHidden();
 }
 
 void CNimbraCommandHandler::OnUpdateNewReportOfRecords(CNBCommandRule& rule) {
@@ -499,12 +539,16 @@ void CNimbraCommandHandler::OnUpdateNewReportOfRecords(CNBCommandRule& rule) {
                     [this](int16_t right) { return HasRight(right); });
 }
 
-void CNimbraCommandHandler::OnUpdateSendEmail(CNBCommandRule& rule) {
+bool CNimbraCommandHandler::IsMailOn() const {
     const CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr;
     const CNBDbOptions* options =
         m_pDocument != nullptr ? m_pDocument->GetProjectOptions() : nullptr;
-    rule.bEnabled = lookup != nullptr && lookup->IsServerMailConfigured() && options != nullptr &&
-                    options->GetFlag(kOptMailEnabled);
+    return lookup != nullptr && lookup->IsServerMailConfigured() && options != nullptr &&
+           options->GetFlag(kOptMailEnabled);
+}
+
+void CNimbraCommandHandler::OnUpdateSendEmail(CNBCommandRule& rule) {
+    rule.bEnabled = IsMailOn();
 }
 
 void CNimbraCommandHandler::OnUpdateChangePassword(CNBCommandRule& rule) {
@@ -514,7 +558,11 @@ void CNimbraCommandHandler::OnUpdateChangePassword(CNBCommandRule& rule) {
         QueueOwnRecordFetch();
     }
     m_bOwnRecordHeld = me != nullptr;
-    rule.bEnabled = me != nullptr && !me->IsGlobal() && me->CanChangePassword();
+    rule.bEnabled = MayChangePassword(me);
+}
+
+bool CNimbraCommandHandler::MayChangePassword(const CUserBase* me) {
+    return me != nullptr && !me->IsGlobal() && me->CanChangePassword();
 }
 
 // ---- the person's own record -----------------------------------------------

@@ -27,6 +27,7 @@
 
 #include "client/shell/bases/command_target.h"
 
+struct CNBCommandInputs;
 class CDBDoc;
 class CHVWinAppBase;
 class CNBBackendServer;
@@ -50,7 +51,13 @@ public:
     CDBDoc* GetDocument() const { return m_pDocument; }
     CSecurity* GetSecurity() const { return m_pSecurity; }
     // The project's labels or lists changed: the expanded menu texts go.
-    void OnLookupsChanged() { m_labelTexts.clear(); }
+    void OnLookupsChanged() {
+        m_labelTexts.clear();
+        ++m_nLabelSerial;
+    }
+    // Fills the handler's part of the inputs with what its rules read now,
+    // without changing anything.
+    void ReadInputs(CNBCommandInputs& inputs) const;
 
     // The application's busy state.
     void BeginWaitCursor();
@@ -157,6 +164,10 @@ private:
     // R(n): the project is open and the right granted.
     bool HasRight(int32_t right) const;
     bool ApplyRow(const Row& row, CNBCommandRule& rule);
+    // What the rules beyond rights read.
+    bool FindFieldsHidden() const;
+    bool IsMailOn() const;
+    static bool MayChangePassword(const CUserBase* me);
     // The row's menu text with the project's labels, kept until the
     // lookups change.
     const std::string& LabelText(int32_t id);
@@ -175,6 +186,8 @@ private:
     CSecurity* m_pSecurity = nullptr;
     std::map<int32_t, std::string> m_labelTexts;
     const CNBLookup* m_pLabelLookup = nullptr;
+    // Counts the times the label texts were let go.
+    uint32_t m_nLabelSerial = 0;
     // The own record was in the cache at the last look.
     bool m_bOwnRecordHeld = false;
     bool m_bOwnRecordFetchQueued = false;

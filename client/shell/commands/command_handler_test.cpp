@@ -10,9 +10,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QToolBar>
 
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +35,7 @@
 #include "client/shell/project_info_dialog.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
+#include "common/wire/backend.h"
 #include "messages/session/logon_messages.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_security.h"
@@ -41,6 +48,7 @@
 #include "model/users/user.h"
 #include "tests/support/dialog_entry_fakes.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/hostile_input_probes.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -584,43 +592,61 @@ TEST_F(CommandHandlerTest, TheWaitCursorCountsNestedCalls) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// The application started with its logon cancelled, every dialog entry and
+// window creator a fake.
+class CommandHandlerAppTest : public ::testing::Test {
+protected:
+    CommandHandlerAppTest() { NBFillDialogEntryFakes(); }
+    ~CommandHandlerAppTest() override { NBClearDialogEntryFakes(); }
+
+    NBTempFolder m_folder;
+    NBScopedEnv m_home{"NIMBRA_HOME", m_folder.Path("home")};
+    NBScopedEnv m_registry{"NIMBRA_REGISTRY_USER", m_folder.Path("registry")};
+    // The spelling set-up without lexicons says so in a box.
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;  // the logon is cancelled
+};
+
+// A project with the test fields, every right granted, installed in the
+// application with its submenus.
+void InstallProject(CNimbraApp& app, bool mailOption) {
+    auto document = std::make_unique<CDBDoc>();
+    CNBRequestLogonResp logon;
+    logon.m_nUserId = kUserId;
+    logon.m_lookup.Make().SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(), true);
+    logon.m_options.Make().SetFlag(kOptMailEnabled, mailOption);
+    logon.m_displaySettings.Make();
+    logon.m_deniedCommands.Make(4);
+    logon.m_deniedEvents.Make(4);
+    logon.m_deniedGlobalRights.Make(4);
+    logon.m_fieldSecurity.Make();
+    ASSERT_TRUE(document->OpenDocument(1, logon, nullptr));
+    app.InstallDocument(std::move(document));
+    app.RebuildProjectMenus();
+}
+
+QMenu* CustomFieldItemsMenu(CMainFrame& frame) {
+    for (QAction* action : frame.FindMainMenu("&Tools/Configure &List Values")->actions()) {
+        if (action->menu() != nullptr && action->text() == QStringLiteral("C&ustom Field Items")) {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
 // The application hands the handler the project and takes it back, and the
 // custom-field submenu's items take the handler's rules when it opens.
-TEST(CommandHandlerAppTest, TheApplicationWiresTheHandlerToTheProjectAndItsSubmenus) {
-    NBTempFolder folder;
-    NBScopedEnv home("NIMBRA_HOME", folder.Path("home"));
-    NBScopedEnv registry("NIMBRA_REGISTRY_USER", folder.Path("registry"));
-    // The spelling set-up without lexicons says so in a box.
-    CNBMessageBoxRecorder boxes;
-    CNBScriptedModalRunner runner;  // the logon is cancelled
-    NBFillDialogEntryFakes();
+TEST_F(CommandHandlerAppTest, TheApplicationWiresTheHandlerToTheProjectAndItsSubmenus) {
     CNimbraApp app;
     ASSERT_TRUE(app.InitInstance());
     CNimbraCommandHandler& handler = app.GetCommandHandler();
     EXPECT_EQ(handler.GetDocument(), nullptr);
 
-    auto document = std::make_unique<CDBDoc>();
-    CNBRequestLogonResp logon;
-    logon.m_nUserId = kUserId;
-    logon.m_lookup.Make().SetFieldDefinitions(nb_lookup_test::MakeTestProjectFields(), true);
-    logon.m_options.Make();
-    logon.m_displaySettings.Make();
-    logon.m_deniedCommands.Make(4);
-    logon.m_deniedEvents.Make(4);
-    logon.m_deniedGlobalRights.Make(4);
-    ASSERT_TRUE(document->OpenDocument(1, logon, nullptr));
-    app.InstallDocument(std::move(document));
-    app.RebuildProjectMenus();
+    InstallProject(app, false);
     EXPECT_EQ(handler.GetDocument(), app.GetDBDoc());
     EXPECT_EQ(handler.GetSecurity(), app.GetDBDoc()->GetSecurity());
 
-    QMenu* items = nullptr;
-    for (QAction* action :
-         app.GetMainFrame()->FindMainMenu("&Tools/Configure &List Values")->actions()) {
-        if (action->menu() != nullptr && action->text() == QStringLiteral("C&ustom Field Items")) {
-            items = action->menu();
-        }
-    }
+    QMenu* items = CustomFieldItemsMenu(*app.GetMainFrame());
     ASSERT_NE(items, nullptr);
     ASSERT_FALSE(items->actions().isEmpty());
     const auto states = [items] {
@@ -640,7 +666,174 @@ TEST(CommandHandlerAppTest, TheApplicationWiresTheHandlerToTheProjectAndItsSubme
     EXPECT_EQ(handler.GetDocument(), nullptr);
     EXPECT_EQ(handler.GetSecurity(), nullptr);
     app.ExitInstance();
-    NBClearDialogEntryFakes();
+}
+
+// The frame's pass reads the rules' inputs once and sets nothing when they
+// have not changed: after each change of an input, every action shows what
+// the route answers now and what a pass that asks every rule sets.
+class CPassChild : public QMdiSubWindow, public CNBCommandTarget {
+public:
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override {
+        if (id != kCmdImportXML) {
+            return false;
+        }
+        rule.bEnabled = true;
+        rule.strText = "&Import of the child";
+        return true;
+    }
+};
+
+struct Shown {
+    bool enabled = false;
+    bool checked = false;
+    std::string text;
+    std::string prompt;
+    bool operator==(const Shown&) const = default;
+};
+
+// The items' menu goes with the project.
+std::map<int32_t, Shown> ShownStates(CMainFrame& frame, const QPointer<QMenu>& items) {
+    std::map<int32_t, Shown> shown;
+    for (const NBCommand& command : NBCommands()) {
+        const QAction* action = frame.FindAction(command.id);
+        shown[command.id] = {action->isEnabled(), action->isChecked(), action->text().toStdString(),
+                             action->statusTip().toStdString()};
+    }
+    if (items == nullptr) {
+        return shown;
+    }
+    Q_EMIT items->aboutToShow();
+    int32_t id = kCmdCustomFieldItemBase;
+    for (const QAction* action : items->actions()) {
+        shown[++id] = {action->isEnabled(), false, {}, {}};
+    }
+    return shown;
+}
+
+// The pass just run agrees with the route and with a pass that asks every
+// rule again (a routed command makes the next pass ask them).
+void ExpectPassFollowsTheRoute(CMainFrame& frame, const QPointer<QMenu>& items) {
+    const std::map<int32_t, Shown> shown = ShownStates(frame, items);
+    for (const auto& [id, state] : shown) {
+        SCOPED_TRACE(id);
+        const CNBCommandRule rule = frame.QueryCommand(id);
+        EXPECT_EQ(state.enabled, rule.bEnabled);
+        EXPECT_EQ(state.checked, rule.bChecked);
+    }
+    frame.RouteCommand(1);
+    frame.UpdateCommands();
+    EXPECT_EQ(ShownStates(frame, items), shown);
+}
+
+TEST_F(CommandHandlerAppTest, TheFramesPassFollowsEveryInputItsRulesReadAndSkipsWhenNoneChanged) {
+    CNimbraApp app;
+    ASSERT_TRUE(app.InitInstance());
+    InstallProject(app, true);
+    CDBDoc& doc = *app.GetDBDoc();
+    CMainFrame& frame = *app.GetMainFrame();
+    const QPointer<QMenu> items = CustomFieldItemsMenu(frame);
+    ASSERT_NE(items, nullptr);
+    ASSERT_FALSE(items->actions().isEmpty());
+    NBLoopbackProbe port;
+    ASSERT_NE(port.Port(), 0);
+    QPointer<CPassChild> child;
+    QPointer<QMdiSubWindow> plain;
+    const auto addChild = [&frame](QMdiSubWindow* window) {
+        window->setWidget(new QWidget);
+        frame.GetMdiArea()->addSubWindow(window);
+        window->show();
+        frame.GetMdiArea()->setActiveSubWindow(window);
+    };
+    const auto denyRights = [&doc](std::initializer_list<int32_t> rights) {
+        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        for (const int32_t right : rights) {
+            denied->AddUnique(right);
+        }
+        doc.SetUserSecurity(std::move(denied), std::make_unique<CAdvDynamicArray>(4),
+                            std::make_unique<CAdvDynamicArray>(4));
+    };
+    const auto holdOwnRecord = [&doc](bool canChange) {
+        auto me = std::make_unique<CUser>();
+        me->SetRecordID(kUserId);
+        me->SetCanChangePassword(canChange);
+        doc.StoreCachedItem(kItemKindUser, std::move(me));
+    };
+    const auto dropOwnRecord = [&doc] {
+        CChangeNotificationList changes;
+        changes.AddNotification(kUserId, kItemKindUser, kChangeChanged);
+        doc.GetCache()->ApplyChangeNotifications(changes);
+    };
+    const auto hideFindFields = [&doc] {
+        // As a change of the group's field rights leaves the list in place.
+        auto* fields = const_cast<CFieldSecurityList*>(doc.GetFieldSecurity());
+        for (const int32_t field : {2, 54, 87}) {
+            fields->SetAccessLevel(field, kFieldSecurityEdit, kFieldAccessHidden);
+        }
+    };
+    const auto relabel = [&app, &doc](const char* single) {
+        auto* labels = new CFieldDisplayNameList;
+        labels->AddLabel(26001, single);
+        doc.GetLookup()->SetLabels(labels, true);
+        app.RebuildProjectMenus();
+    };
+    const struct {
+        const char* input;
+        std::function<void()> change;
+        // A command the change must show on.
+        int32_t shows;
+    } kCases[] = {
+        {"a right denied in place", [&] { denyRights({1}); }, kCmdNewDefect},
+        {"the custom-field items' right", [&] { denyRights({29}); }, kCmdCustomFieldItemBase + 1},
+        {"every right given again", [&] { denyRights({}); }, kCmdCustomFieldItemBase + 1},
+        {"a dialog entry taken away", [] { NBGetDialogEntries().m_importXMLDlg = nullptr; },
+         kCmdImportXML},
+        {"the field-items dialog taken away",
+         [] { NBGetDialogEntries().m_setupCustomDropDownItems = nullptr; },
+         kCmdCustomFieldItemBase + 1},
+        {"a list window's creator taken away",
+         [] { NBGetWindowFactory().SetListCreator(kItemKindUser, nullptr); }, kCmdUserList},
+        {"the searched fields hidden", hideFindFields, kCmdFind},
+        {"server mail configured", [&] { doc.GetLookup()->SetSmtpConfigured(true); },
+         kCmdSendEmail},
+        {"the own record held", [&] { holdOwnRecord(true); }, kCmdChangePassword},
+        {"the own record dropped", dropOwnRecord, kCmdChangePassword},
+        {"the own record held again", [&] { holdOwnRecord(true); }, kCmdChangePassword},
+        {"its password fixed", [&] { holdOwnRecord(false); }, kCmdChangePassword},
+        {"the labels renamed", [&] { relabel("Ticket"); }, kCmdNewDefect},
+        {"connected", [&] { app.GetBackend().Connect("127.0.0.1", port.Port()); },
+         kCmdSwitchProject},
+        {"disconnected", [&] { app.GetBackend().Disconnect(); }, kCmdSwitchProject},
+        {"the event toolbar shown", [&] { frame.GetEventToolbar()->show(); }, kCmdEventToolbar},
+        {"a window that takes no commands", [&] { addChild(plain = new QMdiSubWindow); },
+         kCmdCloseWindow},
+        {"a window that takes one", [&] { addChild(child = new CPassChild); }, kCmdImportXML},
+        {"that window closed", [&] { delete child; }, kCmdImportXML},
+        {"the other closed too", [&] { delete plain; }, kCmdCloseWindow},
+        {"the project closed", [&] { ASSERT_TRUE(app.CloseProject()); }, kCmdFind},
+    };
+    frame.show();
+    frame.UpdateCommands();
+    ExpectPassFollowsTheRoute(frame, items);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.input);
+        const std::map<int32_t, Shown> before = ShownStates(frame, items);
+        // Nothing changed: the pass sets nothing, and the states hold. A
+        // window's own rules are asked on every pass.
+        const uint64_t skipped = frame.GetPassesSkipped();
+        frame.UpdateCommands();
+        EXPECT_EQ(frame.GetPassesSkipped(), skipped + (child == nullptr ? 1 : 0));
+        EXPECT_EQ(ShownStates(frame, items), before);
+        c.change();
+        frame.UpdateCommands();
+        ExpectPassFollowsTheRoute(frame, items);
+        const std::map<int32_t, Shown> after = ShownStates(frame, items);
+        if (after.count(c.shows) != 0 && before.count(c.shows) != 0) {
+            EXPECT_NE(after.at(c.shows), before.at(c.shows)) << "the input changed nothing";
+        } else {
+            EXPECT_NE(after.size(), before.size()) << "the items went with the project";
+        }
+    }
+    app.ExitInstance();
 }
 
 }  // namespace nb_command_handler_test

@@ -180,6 +180,7 @@ void CMainFrame::BuildMenus() {
         }
         menu->addAction(action);
     }
+    m_actionList.assign(m_actions.begin(), m_actions.end());
     MenuForPath("&Tools/Configure &List Values");
     QMenu* windows = MenuForPath("&Window");
     windows->addSeparator();
@@ -269,6 +270,9 @@ bool CMainFrame::RouteCommand(int32_t id) {
     CNBCommandTarget* child = GetChildTarget();
     const bool handled =
         nb_main_frame_route::OfferToChild(child, id) || OnCommand(id) || m_app.OnCommand(id);
+    // A command may change what no input shows (a checked item Qt toggled
+    // as it was clicked): the next pass sets every action.
+    m_bActionsCurrent = false;
     ScheduleCommandUpdate();
     return handled;
 }
@@ -287,8 +291,7 @@ CNBCommandRule CMainFrame::QueryCommand(int32_t id, CNBCommandTarget* child) {
     return state;
 }
 
-void CMainFrame::ApplyState(QAction* action, int32_t id, CNBCommandTarget* child) {
-    const CNBCommandRule state = QueryCommand(id, child);
+void CMainFrame::ApplyState(QAction* action, int32_t id, const CNBCommandRule& state) {
     action->setEnabled(state.bEnabled);
     if (state.bChecked || action->isCheckable()) {
         action->setCheckable(true);
@@ -316,11 +319,41 @@ void CMainFrame::ApplyState(QAction* action, int32_t id, CNBCommandTarget* child
     }
 }
 
+bool CMainFrame::RefreshInputs(CNBCommandTarget* child) {
+    CNBCommandInputs inputs;
+    inputs.bHasActiveChild = GetActiveChild() != nullptr;
+    inputs.pChildTarget = child;
+    inputs.bEventToolbarVisible = m_pEventToolbar != nullptr && m_pEventToolbar->isVisible();
+    m_app.ReadCommandInputs(inputs);
+    if (inputs == m_inputs) {
+        return false;
+    }
+    m_inputs = inputs;
+    m_bActionsCurrent = false;
+    m_itemBase.clear();
+    m_baseStates.resize(m_actionList.size());
+    for (size_t i = 0; i < m_actionList.size(); ++i) {
+        m_baseStates[i] = QueryCommand(m_actionList[i].first, nullptr);
+    }
+    return true;
+}
+
 void CMainFrame::UpdateCommands() {
     m_bUpdateScheduled = false;
     CNBCommandTarget* child = GetChildTarget();
-    for (const auto& [id, action] : m_actions) {
-        ApplyState(action, id, child);
+    const bool changed = RefreshInputs(child);
+    if (changed || child != nullptr || !m_bActionsCurrent) {
+        ++m_nPassesRun;
+        CNBCommandRule asked;
+        for (size_t i = 0; i < m_actionList.size(); ++i) {
+            const auto [id, action] = m_actionList[i];
+            asked = CNBCommandRule();
+            const bool own = nb_main_frame_route::AskChild(child, id, asked);
+            ApplyState(action, id, own ? asked : m_baseStates[i]);
+        }
+        m_bActionsCurrent = true;
+    } else {
+        ++m_nPassesSkipped;
     }
     if (auto* events = dynamic_cast<CNBEventToolbarBase*>(m_pEventToolbar)) {
         // The events toolbar decides its buttons itself, at most twice a second.
@@ -332,8 +365,33 @@ void CMainFrame::UpdateCommands() {
         if (const int32_t id = CommandOf(action); id != 0) {
             // Event buttons come and go with the workflow.
             m_appliedTexts.erase(action);
-            ApplyState(action, id, child);
+            ApplyState(action, id, QueryCommand(id, child));
         }
+    }
+}
+
+void CMainFrame::UpdateItemStates(const QList<QAction*>& items, int32_t firstId) {
+    CNBCommandTarget* child = GetChildTarget();
+    RefreshInputs(child);
+    std::vector<int8_t>& base = m_itemBase[firstId];
+    if (base.size() < static_cast<size_t>(items.size())) {
+        base.resize(static_cast<size_t>(items.size()), -1);
+    }
+    CNBCommandRule asked;
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const int32_t id = firstId + 1 + static_cast<int32_t>(n);
+        if (child != nullptr) {
+            asked = CNBCommandRule();
+            if (nb_main_frame_route::AskChild(child, id, asked)) {
+                items[n]->setEnabled(asked.bEnabled);
+                continue;
+            }
+        }
+        int8_t& known = base[static_cast<size_t>(n)];
+        if (known < 0) {
+            known = QueryCommand(id, nullptr).bEnabled ? 1 : 0;
+        }
+        items[n]->setEnabled(known != 0);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@
 
 #include "client/shell/bases/command_target.h"
 #include "client/shell/bases/frame_host.h"
+#include "client/shell/commands/command_inputs.h"
 #include "common/nb_string.h"
 
 class CNimbraApp;
@@ -64,8 +66,16 @@ public:
     CNBCommandRule QueryCommand(int32_t id);
     // Null when the id has no action.
     QAction* FindAction(int32_t id) const;
-    // Sets every action from the route now.
+    // Sets every action from the route now. The rules' inputs are read
+    // once; when they and the active window are as at the last pass, which
+    // had no active window either, nothing is asked and nothing set.
     void UpdateCommands();
+    // Sets each item's enabled state from the route, the n-th item being
+    // command firstId + n, with the rules' inputs read once for all.
+    void UpdateItemStates(const QList<QAction*>& items, int32_t firstId);
+    // Passes that asked the rules, and passes that found nothing changed.
+    uint64_t GetPassesRun() const { return m_nPassesRun; }
+    uint64_t GetPassesSkipped() const { return m_nPassesSkipped; }
     // One update pass at the next turn of the event loop, however often
     // asked before it runs.
     void ScheduleCommandUpdate();
@@ -123,7 +133,12 @@ private:
     QMenu* MenuForPath(const char* path);
     void BuildMainToolbar();
     CNBCommandRule QueryCommand(int32_t id, CNBCommandTarget* child);
-    void ApplyState(QAction* action, int32_t id, CNBCommandTarget* child);
+    void ApplyState(QAction* action, int32_t id, const CNBCommandRule& state);
+    // Reads the rules' inputs; when they differ from the last ones, the
+    // states the frame and the application gave go and are asked again.
+    // True then.
+    bool RefreshInputs(CNBCommandTarget* child);
+
     void ShowHelp(const char* page);
     // Takes out of "&Edit" everything the last insertion put there.
     void RemoveInsertedEditCommands();
@@ -135,6 +150,18 @@ private:
     QToolBar* m_pMainToolbar = nullptr;
     QToolBar* m_pEventToolbar = nullptr;
     std::map<int32_t, QAction*> m_actions;
+    // The same in id order, with the state the frame or the application
+    // gives each under m_inputs.
+    std::vector<std::pair<int32_t, QAction*>> m_actionList;
+    std::vector<CNBCommandRule> m_baseStates;
+    // Items outside the table asked under m_inputs, by their first id less
+    // one: the n-th item's state, enabled 1, disabled 0, not asked yet -1.
+    std::unordered_map<int32_t, std::vector<int8_t>> m_itemBase;
+    CNBCommandInputs m_inputs;
+    // The actions hold what the last pass set under m_inputs.
+    bool m_bActionsCurrent = false;
+    uint64_t m_nPassesRun = 0;
+    uint64_t m_nPassesSkipped = 0;
     // The last labelled text each action was given.
     std::unordered_map<const QAction*, std::string> m_appliedTexts;
     // Prompts a window gave in place of the table's, while it answers.
