@@ -56,6 +56,20 @@ bool HasItemWindow(const CNBDialogEntries&) {
     return NBGetWindowFactory().HasItemCreator(Kind);
 }
 
+// A row's entry test, and whether it reads the window factory alone: the
+// factory's serial then stands for its answer among the pass's inputs.
+struct Entry {
+    constexpr Entry() = default;
+    constexpr Entry(EntryTest given, bool window = false) : test(given), windowOnly(window) {}
+    EntryTest test = nullptr;
+    bool windowOnly = false;
+};
+
+template <int32_t Kind>
+constexpr Entry kListWindow{&HasListWindow<Kind>, true};
+template <int32_t Kind>
+constexpr Entry kItemWindow{&HasItemWindow<Kind>, true};
+
 bool HasGoTo(const CNBDialogEntries& entries) {
     return HasEntry<&CNBDialogEntries::m_gotoDefectNumberDlg>(entries) &&
            HasItemWindow<kItemKindDefect>(entries);
@@ -93,6 +107,8 @@ struct CNimbraCommandHandler::Row {
     bool labels = false;
     // Null: the command needs no dialog of a later library.
     nb_command_handler::EntryTest entry = nullptr;
+    // The entry test reads the window factory alone.
+    bool windowEntry = false;
     void (CNimbraCommandHandler::*update)(CNBCommandRule&) = nullptr;
 };
 
@@ -103,7 +119,7 @@ using Command = void (CNimbraCommandHandler::*)();
 using Update = void (CNimbraCommandHandler::*)(CNBCommandRule&);
 
 Row Make(int32_t id, Command command, Rule rule, std::initializer_list<int16_t> rights,
-         bool labels = false, EntryTest entry = nullptr, Update update = nullptr) {
+         bool labels = false, Entry entry = {}, Update update = nullptr) {
     Row row;
     row.id = id;
     row.command = command;
@@ -112,26 +128,25 @@ Row Make(int32_t id, Command command, Rule rule, std::initializer_list<int16_t> 
         row.rights[row.rightCount++] = right;
     }
     row.labels = labels;
-    row.entry = entry;
+    row.entry = entry.test;
+    row.windowEntry = entry.windowOnly;
     row.update = update;
     return row;
 }
 Row Any(int32_t id, Command command, std::initializer_list<int16_t> rights, bool labels = false,
-        EntryTest entry = nullptr) {
+        Entry entry = {}) {
     return Make(id, command, Rule::kAnyOf, rights, labels, entry);
 }
-Row Right(int32_t id, Command command, int16_t right, EntryTest entry = nullptr,
-          bool labels = false) {
+Row Right(int32_t id, Command command, int16_t right, Entry entry = {}, bool labels = false) {
     return Make(id, command, Rule::kAnyOf, {right}, labels, entry);
 }
-Row Project(int32_t id, Command command, EntryTest entry = nullptr) {
+Row Project(int32_t id, Command command, Entry entry = {}) {
     return Make(id, command, Rule::kProject, {}, false, entry);
 }
 Row Never(int32_t id, bool labels = false) {
     return Make(id, nullptr, Rule::kNever, {}, labels);
 }
-Row Own(int32_t id, Command command, Update update, bool labels = false,
-        EntryTest entry = nullptr) {
+Row Own(int32_t id, Command command, Update update, bool labels = false, Entry entry = {}) {
     return Make(id, command, Rule::kOwn, {}, labels, entry, update);
 }
 
@@ -160,56 +175,56 @@ const std::vector<Row>& Rows() {
         Right(kCmdGoToNumber, &Handler::OnGoToNumber, 2, &HasGoTo, true),
         // ---- View: the list windows, menu and toolbar
         Any(kCmdDefectList, &Handler::OnDefectList, {1, 2, 3, 4}, true,
-            &HasListWindow<kItemKindDefect>),
+            kListWindow<kItemKindDefect>),
         Any(kCmdDefectListButton, &Handler::OnDefectList, {1, 2, 3, 4}, true,
-            &HasListWindow<kItemKindDefect>),
+            kListWindow<kItemKindDefect>),
         Any(kCmdWorkbook, &Handler::OnWorkbook, {42, 43, 44, 45}, false,
-            &HasListWindow<kItemKindTask>),
+            kListWindow<kItemKindTask>),
         Any(kCmdWorkbookButton, &Handler::OnWorkbook, {42, 43, 44, 45}, false,
-            &HasListWindow<kItemKindTask>),
+            kListWindow<kItemKindTask>),
         Any(kCmdCustomerList, &Handler::OnCustomerList, {56, 57, 58, 59}, false,
-            &HasListWindow<kItemKindCustomer>),
+            kListWindow<kItemKindCustomer>),
         Any(kCmdCustomerListButton, &Handler::OnCustomerList, {56, 57, 58, 59}, false,
-            &HasListWindow<kItemKindCustomer>),
-        Any(kCmdUserList, &Handler::OnUserList, {5, 6, 7, 8}, false, &HasListWindow<kItemKindUser>),
+            kListWindow<kItemKindCustomer>),
+        Any(kCmdUserList, &Handler::OnUserList, {5, 6, 7, 8}, false, kListWindow<kItemKindUser>),
         Any(kCmdUserListButton, &Handler::OnUserList, {5, 6, 7, 8}, false,
-            &HasListWindow<kItemKindUser>),
+            kListWindow<kItemKindUser>),
         Any(kCmdGroupList, &Handler::OnGroupList, {9, 10, 11, 12}, false,
-            &HasListWindow<kItemKindUserGroup>),
+            kListWindow<kItemKindUserGroup>),
         Any(kCmdGroupListButton, &Handler::OnGroupList, {9, 10, 11, 12}, false,
-            &HasListWindow<kItemKindUserGroup>),
+            kListWindow<kItemKindUserGroup>),
         Any(kCmdTestConfigList, &Handler::OnTestConfigList, {14, 15, 16, 17}, false,
-            &HasListWindow<kItemKindSystem>),
+            kListWindow<kItemKindSystem>),
         Any(kCmdTestConfigListButton, &Handler::OnTestConfigList, {14, 15, 16, 17}, false,
-            &HasListWindow<kItemKindSystem>),
+            kListWindow<kItemKindSystem>),
         Any(kCmdFilterList, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}, false,
-            &HasListWindow<kItemKindDefectFilter>),
+            kListWindow<kItemKindDefectFilter>),
         Any(kCmdFilterListButton, &Handler::OnFilterList, {18, 19, 20, 21, 83, 84, 85}, false,
-            &HasListWindow<kItemKindDefectFilter>),
+            kListWindow<kItemKindDefectFilter>),
         Any(kCmdReportList, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}, false,
-            &HasListWindow<kItemKindReport>),
+            kListWindow<kItemKindReport>),
         Any(kCmdReportListButton, &Handler::OnReportList, {22, 23, 24, 25, 88, 89, 90}, false,
-            &HasListWindow<kItemKindReport>),
+            kListWindow<kItemKindReport>),
         Right(kCmdShowLoggedInUsers, &Handler::OnShowLoggedInUsers, 30),
         Project(kCmdProjectInfo, &Handler::OnProjectInfo),
         // The list windows take it while they are active.
         Never(kCmdRefresh),
         // ---- Create
-        Right(kCmdNewDefect, &Handler::OnNewDefect, 1, &HasItemWindow<kItemKindDefect>, true),
-        Right(kCmdNewTask, &Handler::OnNewTask, 42, &HasItemWindow<kItemKindTask>),
-        Right(kCmdNewCustomer, &Handler::OnNewCustomer, 56, &HasItemWindow<kItemKindCustomer>),
-        Right(kCmdNewUser, &Handler::OnNewUser, 5, &HasItemWindow<kItemKindUser>),
-        Right(kCmdNewGroup, &Handler::OnNewGroup, 9, &HasItemWindow<kItemKindUserGroup>),
-        Right(kCmdNewTestConfig, &Handler::OnNewTestConfig, 14, &HasItemWindow<kItemKindSystem>),
-        Right(kCmdNewFilter, &Handler::OnNewFilter, 18, &HasItemWindow<kItemKindDefectFilter>),
+        Right(kCmdNewDefect, &Handler::OnNewDefect, 1, kItemWindow<kItemKindDefect>, true),
+        Right(kCmdNewTask, &Handler::OnNewTask, 42, kItemWindow<kItemKindTask>),
+        Right(kCmdNewCustomer, &Handler::OnNewCustomer, 56, kItemWindow<kItemKindCustomer>),
+        Right(kCmdNewUser, &Handler::OnNewUser, 5, kItemWindow<kItemKindUser>),
+        Right(kCmdNewGroup, &Handler::OnNewGroup, 9, kItemWindow<kItemKindUserGroup>),
+        Right(kCmdNewTestConfig, &Handler::OnNewTestConfig, 14, kItemWindow<kItemKindSystem>),
+        Right(kCmdNewFilter, &Handler::OnNewFilter, 18, kItemWindow<kItemKindDefectFilter>),
         Own(kCmdNewDetailReport, &Handler::OnNewDetailReport, &Handler::OnUpdateNewReportOfRecords,
-            false, &HasItemWindow<kItemKindReport>),
+            false, kItemWindow<kItemKindReport>),
         Own(kCmdNewListReport, &Handler::OnNewListReport, &Handler::OnUpdateNewReportOfRecords,
-            false, &HasItemWindow<kItemKindReport>),
+            false, kItemWindow<kItemKindReport>),
         Right(kCmdNewDistributionReport, &Handler::OnNewDistributionReport, kRightNewReport,
-              &HasItemWindow<kItemKindReport>),
+              kItemWindow<kItemKindReport>),
         Right(kCmdNewTrendReport, &Handler::OnNewTrendReport, kRightNewReport,
-              &HasItemWindow<kItemKindReport>),
+              kItemWindow<kItemKindReport>),
         // ---- Activities (the selected records' windows carry these out)
         Never(kCmdAssignNumbers, true),
         Never(kCmdRenumber, true),
@@ -440,11 +455,12 @@ void CNimbraCommandHandler::ReadInputs(CNBCommandInputs& inputs) const {
     const CNBDialogEntries& entries = NBGetDialogEntries();
     inputs.entries.fill(0);
     const std::vector<Row>& rows = nbch::Rows();
+    inputs.nWindowSerial = NBGetWindowFactory().GetSerial();
     // A menu command and its toolbar button sit side by side and share
     // their test.
     bool held = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].entry == nullptr) {
+        if (rows[i].entry == nullptr || rows[i].windowEntry) {
             continue;
         }
         if (i == 0 || rows[i].entry != rows[i - 1].entry) {

@@ -836,4 +836,30 @@ TEST_F(CommandHandlerAppTest, TheFramesPassFollowsEveryInputItsRulesReadAndSkips
     app.ExitInstance();
 }
 
+// A handler given in place of the application's own reads what the frame
+// cannot see: its rules are asked on every pass.
+class CFlagHandler : public CNBCommandTarget {
+public:
+    bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override {
+        rule.bEnabled = m_bOn;
+        return id == kCmdNewDefect;
+    }
+    bool m_bOn = false;
+};
+
+TEST_F(CommandHandlerAppTest, AHandlerGivenInsteadIsAskedOnEveryPass) {
+    CNimbraApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CFlagHandler handler;
+    app.SetCommandHandler(&handler);
+    CMainFrame& frame = *app.GetMainFrame();
+    for (const bool on : {true, false, true}) {
+        handler.m_bOn = on;
+        frame.UpdateCommands();
+        EXPECT_EQ(frame.FindAction(kCmdNewDefect)->isEnabled(), on);
+    }
+    app.SetCommandHandler(&app.GetCommandHandler());
+    app.ExitInstance();
+}
+
 }  // namespace nb_command_handler_test

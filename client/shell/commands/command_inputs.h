@@ -14,7 +14,7 @@
 
 struct CNBCommandInputs {
     // False: some rule's inputs cannot be read (another command handler was
-    // given); such inputs equal nothing, not even themselves.
+    // given); the frame then asks every rule on every pass.
     bool bKnown = false;
     // ---- the frame's
     bool bHasActiveChild = false;
@@ -29,8 +29,10 @@ struct CNBCommandInputs {
     const void* pSecurity = nullptr;
     // The person's command rights, index = right number.
     std::array<uint8_t, 143> rights{};
-    // One bit per table row that needs a dialog or window entry: present.
+    // One bit per table row that needs a dialog entry: present. Rows that
+    // need a window have the window factory's serial instead.
     std::array<uint64_t, 2> entries{};
+    uint32_t nWindowSerial = 0;
     bool bFieldItemEntry = false;
     // The searched fields are all hidden.
     bool bFindFieldsHidden = false;
@@ -41,16 +43,6 @@ struct CNBCommandInputs {
     const void* pLabelLookup = nullptr;
     uint32_t nLabelSerial = 0;
 
-    bool operator==(const CNBCommandInputs& other) const {
-        return bKnown && other.bKnown && bHasActiveChild == other.bHasActiveChild &&
-               pChildTarget == other.pChildTarget &&
-               bEventToolbarVisible == other.bEventToolbarVisible &&
-               pAppDocument == other.pAppDocument && bConnected == other.bConnected &&
-               pDocument == other.pDocument && nDocumentSerial == other.nDocumentSerial &&
-               pSecurity == other.pSecurity && rights == other.rights && entries == other.entries &&
-               bFieldItemEntry == other.bFieldItemEntry &&
-               bFindFieldsHidden == other.bFindFieldsHidden && bMailOn == other.bMailOn &&
-               nOwnRecord == other.nOwnRecord && pLabelLookup == other.pLabelLookup &&
-               nLabelSerial == other.nLabelSerial;
-    }
+    // Every member: one a rule reads and this leaves out goes stale.
+    bool operator==(const CNBCommandInputs&) const = default;
 };

@@ -325,7 +325,7 @@ bool CMainFrame::RefreshInputs(CNBCommandTarget* child) {
     inputs.pChildTarget = child;
     inputs.bEventToolbarVisible = m_pEventToolbar != nullptr && m_pEventToolbar->isVisible();
     m_app.ReadCommandInputs(inputs);
-    if (inputs == m_inputs) {
+    if (inputs.bKnown && inputs == m_inputs) {
         return false;
     }
     m_inputs = inputs;

@@ -2,15 +2,18 @@
 
 void CNBWindowFactory::SetListCreator(int32_t kind, ListCreator creator) {
     m_lists[kind] = std::move(creator);
+    ++m_nSerial;
 }
 
 void CNBWindowFactory::SetItemCreator(int32_t kind, ItemCreator creator) {
     m_items[kind] = std::move(creator);
+    ++m_nSerial;
 }
 
 void CNBWindowFactory::Clear() {
     m_lists.clear();
     m_items.clear();
+    ++m_nSerial;
     m_report = nullptr;
     m_preview = nullptr;
     m_eventToolbar = nullptr;

@@ -129,6 +129,9 @@ public:
     // until then).
     bool HasListCreator(int32_t kind) const;
     bool HasItemCreator(int32_t kind) const;
+    // Counts the changes of the list and item creators: the commands that
+    // wait for their windows read these only when it moved.
+    uint32_t GetSerial() const { return m_nSerial; }
 
 private:
     std::map<int32_t, ListCreator> m_lists;
@@ -136,6 +139,7 @@ private:
     ReportCreator m_report;
     ReportCreator m_preview;
     ToolbarCreator m_eventToolbar;
+    uint32_t m_nSerial = 0;
 };
 
 // The process's factory.
