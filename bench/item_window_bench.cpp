@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
@@ -520,6 +521,7 @@ BENCHMARK(BM_Baseline_RecordWrite)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    CNBRunsKept runs;
     return NBRunOffscreenBenchmarks(
         argc, argv,
         [] {
@@ -527,5 +529,15 @@ int main(int argc, char** argv) {
             (void)BenchIssue();
             (void)World();
         },
-        [] { WorldSlot().reset(); });
+        [&runs] {
+            WorldSlot().reset();
+            const double plainOpen = runs.RealSeconds("BM_Baseline_PlainOpen");
+            runs.Ratio("item_window_bench", "page_open", runs.RealSeconds("BM_PageOpen"), plainOpen,
+                       "<=", 2);
+            runs.Ratio("item_window_bench", "window_open", runs.RealSeconds("BM_WindowOpen"),
+                       plainOpen, "<=", 2);
+            runs.Ratio("item_window_bench", "resize", runs.RealSeconds("BM_PageResize"),
+                       runs.RealSeconds("BM_Baseline_PlainResize"), "<=", 1.5);
+        },
+        &runs);
 }

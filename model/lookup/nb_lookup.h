@@ -42,6 +42,7 @@ class CLinkDefinition;
 class CLinkDefinitionList;
 class CNBDropdownData;
 class CNBFieldDefinitionList;
+class CFieldItemNameList;
 class CNBListboxData;
 class CNBReqBuffer;
 class CNBStringList;
@@ -215,6 +216,11 @@ public:
     // Empties the pop-up first.
     void FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldKey,
                                 bool addNotSet) const override;
+    // The list whose items, in order, are what FillFieldValueDropdown gives
+    // without the not-set item, for a field whose values are its definition's
+    // own (a custom pop-up): shown in place, they need no copy. Null for any
+    // other field.
+    const CFieldItemNameList* FindFieldValueItems(int32_t fieldKey) const;
     // The pop-up values of one issue (or event) as the relational fillers
     // read and reset them; the issue record implements it. The reported-by
     // index picks the reported-by record for fields that live there.

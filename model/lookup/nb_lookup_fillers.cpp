@@ -182,6 +182,18 @@ void CNBLookup::FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldK
     }
 }
 
+const CFieldItemNameList* CNBLookup::FindFieldValueItems(int32_t fieldKey) const {
+    const int32_t owner = FieldKeyOwner(fieldKey);
+    const int32_t fieldId = FieldKeyFieldId(fieldKey);
+    if ((owner == 0 && fieldId < 300) || (owner != 0 && fieldId == kEventFieldReleaseVersion)) {
+        return nullptr;
+    }
+    const CNBFieldDefinition* definition = FindFieldDefinitionByKey(kRecordKindDefect, fieldKey);
+    return definition != nullptr && definition->GetFieldType() == kFieldControlPopup
+               ? definition->GetItemList()
+               : nullptr;
+}
+
 int32_t CNBLookup::FillRelationalValues(CNBDropdownData& dropdown, int32_t fieldKey,
                                         int32_t current, int32_t parentValue,
                                         bool keepCurrentValue) const {

@@ -201,6 +201,37 @@ TEST_F(LookupFillersTest, FieldValueDropdownByField) {
     }
 }
 
+// Where a field's values are a list shown in place, that list holds exactly
+// what the filler would copy, in its order.
+TEST_F(LookupFillersTest, FieldValueItemsAreWhatTheFillerCopies) {
+    const struct {
+        int32_t key;
+        bool shared;
+    } cases[] = {{301, true},
+                 {13, false},
+                 {12, false},
+                 {5, false},
+                 {2, false},
+                 {999, false},
+                 {MakeFieldKey(1, kEventFieldReleaseVersion), false}};
+    for (const auto& c : cases) {
+        const CFieldItemNameList* items = lookup.FindFieldValueItems(c.key);
+        ASSERT_EQ(items != nullptr, c.shared) << c.key;
+        if (items == nullptr) {
+            continue;
+        }
+        Entries shown;
+        for (ArrayIndexT i = 1; i <= items->GetCount(); ++i) {
+            shown.emplace_back(items->GetItemNameAt(i)->GetRecordID(),
+                               items->GetItemNameAt(i)->GetName().GetText());
+        }
+        CNBDropdownData dropdown;
+        lookup.FillFieldValueDropdown(dropdown, c.key, false);
+        EXPECT_EQ(shown, EntriesOf(dropdown)) << c.key;
+        EXPECT_FALSE(shown.empty()) << c.key;
+    }
+}
+
 // An issue's pop-up values by field key.
 class FakeIssueValues : public CNBLookup::CFieldValueAccess {
 public:

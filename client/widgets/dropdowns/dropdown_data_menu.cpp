@@ -51,6 +51,12 @@ void CNBDropdownDataMenu::LoadDropdownData(const CNBDropdownData* data, bool /*u
     setCurrentIndex(selection < 1 ? 0 : (selection <= data->GetCount() ? selection - 1 : -1));
 }
 
+void CNBDropdownDataMenu::LoadBorrowedItems(std::vector<CNBIdTextModel::Row> lead,
+                                            const CFieldItemNameList* items) {
+    m_pModel->AssignBorrowed(std::move(lead), items);
+    setCurrentIndex(m_pModel->Count() == 0 ? -1 : 0);
+}
+
 bool CNBDropdownDataMenu::SelectId(int32_t id) {
     const int row = m_pModel->FirstRowOfId(id);
     setCurrentIndex(row);

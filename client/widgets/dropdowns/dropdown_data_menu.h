@@ -8,13 +8,14 @@
 //     int32_t id = states.GetSelectedId();
 
 #include <cstdint>
+#include <vector>
 
 #include <QComboBox>
 
+#include "client/widgets/dropdowns/id_text_model.h"
 #include "client/widgets/layout/nb_location.h"
 #include "common/dropdown_data.h"
 
-class CNBIdTextModel;
 class QWheelEvent;
 
 class CNBDropdownDataMenu : public QComboBox, public CNBLocation {
@@ -27,6 +28,10 @@ public:
     // the control empty and without selection. The second argument, which
     // some callers pass, is not used.
     void LoadDropdownData(const CNBDropdownData* data, bool unused = false);
+    // As LoadDropdownData of a carrier holding the lead rows, then the
+    // list's items, without a selection of its own: the items are read
+    // where the list keeps them (see CNBIdTextModel::AssignBorrowed).
+    void LoadBorrowedItems(std::vector<CNBIdTextModel::Row> lead, const CFieldItemNameList* items);
     // The first item with the id; false, and no selection, when none has it.
     bool SelectId(int32_t id);
     int32_t GetSelectedId() const { return GetSelectedId(this); }

@@ -16,6 +16,7 @@
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/dropdowns/id_text_model.h"
 #include "common/test_support.h"
+#include "model/fields/field_item_name.h"
 
 namespace {
 
@@ -98,6 +99,54 @@ TEST(DropdownDataMenuTest, SelectIdTakesTheFirstItemAndClearsOnAnUnknownId) {
     EXPECT_EQ(CNBDropdownDataMenu::GetSelectedId(&plain), 11);
     plain.setCurrentIndex(-1);
     EXPECT_EQ(CNBDropdownDataMenu::GetSelectedId(&plain), -1);
+}
+
+// A list shown in place gives exactly the rows, selection, id look-ups and
+// edits of a carrier copied from it.
+TEST(DropdownDataMenuTest, BorrowedListActsAsTheCarrierCopiedFromIt) {
+    const Rows lists[] = {{}, {{4, "one"}}, {{7, "zeta"}, {3, "caf\xe9"}, {7, "again"}, {0, ""}}};
+    for (const Rows& items : lists) {
+        for (const bool lead : {false, true}) {
+            CFieldItemNameList list(0, 0);
+            CNBDropdownData data;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const auto& [id, text] = items[i];
+                list.AddNewItem(text.c_str(), static_cast<int32_t>(i + 1), id);
+            }
+            for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+                const CFieldItemName* item = list.GetItemNameAt(i);
+                data.InsertItem(-1, item->GetRecordID(), item->GetName().GetText());
+            }
+            std::vector<CNBIdTextModel::Row> leadRows;
+            if (lead) {
+                data.InsertItem(1, -1, "<lead>");
+                leadRows.push_back({-1, QStringLiteral("<lead>")});
+            }
+            CNBDropdownDataMenu copied;
+            copied.LoadDropdownData(&data);
+            CNBDropdownDataMenu borrowed;
+            borrowed.LoadBorrowedItems(std::move(leadRows), &list);
+            const std::string what = std::to_string(items.size()) + (lead ? " lead" : "");
+            ASSERT_EQ(RowsOf(borrowed), RowsOf(copied)) << what;
+            EXPECT_EQ(borrowed.currentIndex(), copied.currentIndex()) << what;
+            EXPECT_EQ(borrowed.GetItemModel()->GetBorrowed(), &list) << what;
+            for (const int32_t id : {-1, 0, 3, 4, 7, 42}) {
+                EXPECT_EQ(borrowed.SelectId(id), copied.SelectId(id)) << what << " " << id;
+                EXPECT_EQ(borrowed.currentIndex(), copied.currentIndex()) << what << " " << id;
+                EXPECT_EQ(borrowed.currentText(), copied.currentText()) << what << " " << id;
+            }
+            // Edits through the combo take a copy first; the list stays as it was.
+            for (CNBDropdownDataMenu* menu : {&copied, &borrowed}) {
+                menu->insertItem(1, QStringLiteral("added"), 42);
+                menu->removeItem(0);
+                menu->setItemText(0, QStringLiteral("renamed"));
+            }
+            EXPECT_EQ(RowsOf(borrowed), RowsOf(copied)) << what;
+            EXPECT_EQ(borrowed.GetItemModel()->GetBorrowed(), nullptr) << what;
+            EXPECT_EQ(borrowed.SelectId(42), copied.SelectId(42)) << what;
+            EXPECT_EQ(list.GetCount(), static_cast<ArrayIndexT>(items.size())) << what;
+        }
+    }
 }
 
 TEST(DropdownDataMenuTest, TypingSelectsByPrefixWithoutCase) {

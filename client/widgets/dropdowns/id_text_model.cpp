@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/widgets/control_text.h"
+#include "model/fields/field_item_name.h"
 
 CNBIdTextModel::CNBIdTextModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -14,13 +15,12 @@ QVariant CNBIdTextModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) {
         return {};
     }
-    const Row& row = RowAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return row.text;
+            return TextAt(index.row());
         case Qt::UserRole:
-            return row.id;
+            return IdAt(index.row());
         default:
             return {};
     }
@@ -30,6 +30,7 @@ bool CNBIdTextModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid() || index.row() >= Count()) {
         return false;
     }
+    Own();
     Row& row = m_rows[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         row.text = value.toString();
@@ -52,6 +53,7 @@ bool CNBIdTextModel::insertRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || row > Count() || count <= 0) {
         return false;
     }
+    Own();
     beginInsertRows(QModelIndex(), row, row + count - 1);
     m_rows.insert(m_rows.begin() + row, static_cast<size_t>(count), Row{0, QString()});
     Changed();
@@ -63,6 +65,7 @@ bool CNBIdTextModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > Count()) {
         return false;
     }
+    Own();
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     Changed();
@@ -88,7 +91,7 @@ QModelIndexList CNBIdTextModel::match(const QModelIndex& start, int role, const 
         const int from = pass == 0 ? first : 0;
         const int to = pass == 0 ? count : first;
         for (int r = from; r < to && (hits < 0 || found.size() < hits); ++r) {
-            if (m_rows[static_cast<size_t>(r)].text.startsWith(prefix, cs)) {
+            if (TextAt(r).startsWith(prefix, cs)) {
                 found.append(index(r, 0));
             }
         }
@@ -99,8 +102,61 @@ QModelIndexList CNBIdTextModel::match(const QModelIndex& start, int role, const 
 void CNBIdTextModel::Assign(std::vector<Row> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_pBorrowed = nullptr;
     Changed();
     endResetModel();
+}
+
+void CNBIdTextModel::AssignBorrowed(std::vector<Row> lead, const CFieldItemNameList* items) {
+    beginResetModel();
+    m_rows = std::move(lead);
+    m_pBorrowed = items;
+    // A gap in the list is no row: such a list is copied without it.
+    for (ArrayIndexT i = 1; m_pBorrowed != nullptr && i <= m_pBorrowed->GetCount(); ++i) {
+        if (m_pBorrowed->GetItemNameAt(i) == nullptr) {
+            Own();
+        }
+    }
+    Changed();
+    endResetModel();
+}
+
+int CNBIdTextModel::BorrowedCount() const {
+    return m_pBorrowed != nullptr ? static_cast<int>(m_pBorrowed->GetCount()) : 0;
+}
+
+void CNBIdTextModel::Own() {
+    if (m_pBorrowed == nullptr) {
+        return;
+    }
+    const CFieldItemNameList* items = m_pBorrowed;
+    m_pBorrowed = nullptr;
+    m_rows.reserve(m_rows.size() + static_cast<size_t>(items->GetCount()));
+    for (ArrayIndexT i = 1; i <= items->GetCount(); ++i) {
+        if (const CFieldItemName* item = items->GetItemNameAt(i)) {
+            m_rows.push_back({item->GetRecordID(), NBToQString(item->GetName().GetText())});
+        }
+    }
+}
+
+CNBIdTextModel::Row CNBIdTextModel::RowAt(int row) const {
+    return {IdAt(row), TextAt(row)};
+}
+
+QString CNBIdTextModel::TextAt(int row) const {
+    const size_t owned = m_rows.size();
+    if (row < 0) {
+        return {};
+    }
+    if (static_cast<size_t>(row) < owned) {
+        return m_rows[static_cast<size_t>(row)].text;
+    }
+    if (row >= Count()) {
+        return {};
+    }
+    const CFieldItemName* item =
+        m_pBorrowed->GetItemNameAt(static_cast<ArrayIndexT>(row - static_cast<int>(owned) + 1));
+    return NBToQString(item->GetName().GetText());
 }
 
 bool CNBIdTextModel::InsertRowAt(int row, int32_t id, const QString& text) {
@@ -119,15 +175,24 @@ void CNBIdTextModel::RemoveRowAt(int row) {
 }
 
 int32_t CNBIdTextModel::IdAt(int row) const {
-    return row >= 0 && row < Count() ? RowAt(row).id : 0;
+    if (row < 0 || row >= Count()) {
+        return 0;
+    }
+    const size_t owned = m_rows.size();
+    if (static_cast<size_t>(row) < owned) {
+        return m_rows[static_cast<size_t>(row)].id;
+    }
+    return m_pBorrowed->GetItemNameAt(static_cast<ArrayIndexT>(row - static_cast<int>(owned) + 1))
+        ->GetRecordID();
 }
 
 int CNBIdTextModel::FirstRowOfId(int32_t id) const {
     if (!m_bIndexValid) {
         m_firstRow.clear();
-        m_firstRow.reserve(m_rows.size());
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            m_firstRow.emplace(m_rows[r].id, static_cast<int>(r));
+        const int count = Count();
+        m_firstRow.reserve(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            m_firstRow.emplace(IdAt(r), r);
         }
         m_bIndexValid = true;
     }

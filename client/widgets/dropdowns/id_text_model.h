@@ -2,7 +2,9 @@
 // Rows of (id, text) for the drop-down and list-box controls: filled in one
 // reset, never row by row, with a lazy id -> first-row index for look-ups.
 // The text is the display role, the id the user role (a QComboBox's item
-// data).
+// data). A field's value list can be shown in place (AssignBorrowed): its
+// items are read where the lookup keeps them, after any rows of the model's
+// own, and copied only when a row is added, removed or set.
 
 #include <cstdint>
 #include <unordered_map>
@@ -14,6 +16,8 @@
 
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
+
+class CFieldItemNameList;
 
 class CNBIdTextModel : public QAbstractListModel {
     Q_OBJECT
@@ -39,22 +43,34 @@ public:
 
     // Every row replaced in one reset.
     void Assign(std::vector<Row> rows);
+    // The lead rows, then the items of the list (null: none), in one reset.
+    // The list is read in place: whoever replaces or frees it assigns the
+    // model again first.
+    void AssignBorrowed(std::vector<Row> lead, const CFieldItemNameList* items);
+    // The list shown in place; null once the rows are the model's own.
+    const CFieldItemNameList* GetBorrowed() const { return m_pBorrowed; }
     // 0-based; false (nothing changed) for a row outside 0..count.
     bool InsertRowAt(int row, int32_t id, const QString& text);
     void RemoveRowAt(int row);
     void Clear() { Assign({}); }
 
-    int Count() const { return static_cast<int>(m_rows.size()); }
+    int Count() const { return static_cast<int>(m_rows.size()) + BorrowedCount(); }
     // 0 for a row outside the model.
     int32_t IdAt(int row) const;
-    const Row& RowAt(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // 0 <= row < Count().
+    Row RowAt(int row) const;
+    QString TextAt(int row) const;
     // The first row with the id; -1 when none.
     int FirstRowOfId(int32_t id) const;
 
 private:
     void Changed() { m_bIndexValid = false; }
+    int BorrowedCount() const;
+    // The borrowed items become rows of the model's own, before an edit.
+    void Own();
 
     std::vector<Row> m_rows;
+    const CFieldItemNameList* m_pBorrowed = nullptr;
     mutable std::unordered_map<int32_t, int> m_firstRow;
     mutable bool m_bIndexValid = false;
 };

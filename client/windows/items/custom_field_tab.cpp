@@ -31,6 +31,7 @@
 #include "common/dropdown_data.h"
 #include "common/time/date_time.h"
 #include "model/fields/field_definition.h"
+#include "model/fields/field_item_name.h"
 #include "model/fields/field_security.h"
 #include "model/items/custom_value.h"
 #include "model/lookup/nb_lookup.h"
@@ -245,9 +246,14 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
 
     QWidget* control = nullptr;
     switch (kind) {
-        case kFieldControlPopup:
-            control = new CNBDropdownDataMenu(m_pContent);
+        case kFieldControlPopup: {
+            auto* menu = new CNBDropdownDataMenu(m_pContent);
+            CCustomFieldCtrl* row = ctrl.get();
+            connect(menu, &QComboBox::currentIndexChanged, this,
+                    [row, menu] { row->nShownId = menu->GetSelectedId(); });
+            control = menu;
             break;
+        }
         case kFieldControlEdit: {
             const int32_t options = definition->GetFieldOpts();
             if (options == kFieldValueText || options == kFieldValueMultiLine) {
@@ -322,14 +328,27 @@ void CCustomFieldEditViewTab::LoadFieldValues(CCustomValueList* values, int32_t 
 void CCustomFieldEditViewTab::LoadPopup(CCustomFieldCtrl& ctrl, int32_t id) {
     auto* menu = static_cast<CNBDropdownDataMenu*>(ctrl.pControl);
     if (!ctrl.bFilled || ctrl.bFilledBulk != m_bBulk) {
-        CNBDropdownData data;
-        if (m_pLookup) {
-            m_pLookup->FillFieldValueDropdown(data, ctrl.pDefinition->GetFieldKey(), false);
+        const int32_t key = ctrl.pDefinition->GetFieldKey();
+        const CFieldItemNameList* shared =
+            m_pLookup ? m_pLookup->FindFieldValueItems(key) : nullptr;
+        if (shared != nullptr) {
+            // Read where the lookup keeps them: a user list runs to tens of
+            // thousands of names.
+            std::vector<CNBIdTextModel::Row> lead;
+            if (m_bBulk) {
+                lead.push_back({-1, QString::fromLatin1(kDoNotChangeText)});
+            }
+            menu->LoadBorrowedItems(std::move(lead), shared);
+        } else {
+            CNBDropdownData data;
+            if (m_pLookup) {
+                m_pLookup->FillFieldValueDropdown(data, key, false);
+            }
+            if (m_bBulk) {
+                data.InsertItem(1, -1, kDoNotChangeText);
+            }
+            menu->LoadDropdownData(&data);
         }
-        if (m_bBulk) {
-            data.InsertItem(1, -1, kDoNotChangeText);
-        }
-        menu->LoadDropdownData(&data);
         ctrl.bFilled = true;
         ctrl.bFilledBulk = m_bBulk;
     }
@@ -554,23 +573,42 @@ void CCustomFieldEditViewTab::RebindDefinitions() {
         }
         ctrl->pLabel->hide();
         ctrl->pControl->hide();
+        // Its pop-up may read a list the merge freed; the row goes.
+        ctrl->pControl->disconnect(this);
+        if (auto* menu = qobject_cast<CNBDropdownDataMenu*>(ctrl->pControl)) {
+            menu->GetItemModel()->Clear();
+        }
         return true;
     });
+    // A pop-up reading a list the lookup no longer holds reads the new one.
+    for (auto& ctrl : m_controls) {
+        if (ctrl->bFilled && ctrl->pDefinition->GetFieldType() == kFieldControlPopup) {
+            const auto* menu = static_cast<const CNBDropdownDataMenu*>(ctrl->pControl);
+            const CFieldItemNameList* borrowed = menu->GetItemModel()->GetBorrowed();
+            if (borrowed != nullptr &&
+                borrowed != m_pLookup->FindFieldValueItems(ctrl->pDefinition->GetFieldKey())) {
+                RefillPopup(*ctrl);
+            }
+        }
+    }
+}
+
+void CCustomFieldEditViewTab::RefillPopup(CCustomFieldCtrl& ctrl) {
+    // Not read from the items: they may lie in a list the merge freed.
+    const auto* combo = static_cast<const QComboBox*>(ctrl.pControl);
+    const int32_t id = combo->currentIndex() < 0 ? CustomValueTextToInt32(ctrl.strLoaded.GetText())
+                                                 : ctrl.nShownId;
+    ctrl.bFilled = false;
+    LoadPopup(ctrl, id);
 }
 
 void CCustomFieldEditViewTab::OnLookupsChanged(int32_t flags) {
     RebindDefinitions();
     if (flags & kLookupPopups) {
         for (auto& ctrl : m_controls) {
-            if (ctrl->pDefinition->GetFieldType() != kFieldControlPopup) {
-                continue;
+            if (ctrl->pDefinition->GetFieldType() == kFieldControlPopup) {
+                RefillPopup(*ctrl);
             }
-            const auto* combo = static_cast<const QComboBox*>(ctrl->pControl);
-            const int32_t id = combo->currentIndex() < 0
-                                   ? CustomValueTextToInt32(ctrl->strLoaded.GetText())
-                                   : CNBDropdownDataMenu::GetSelectedId(combo);
-            ctrl->bFilled = false;
-            LoadPopup(*ctrl, id);
         }
     }
     if (flags & kLookupVersions) {

@@ -121,6 +121,9 @@ public:
         bool bFilledBulk = false;
         // A version pop-up's entry added for an unlisted value.
         bool bAddedVersion = false;
+        // A pop-up's selected id (-1: none), kept as it changes: the list
+        // its items were read from may be gone once the lookups change.
+        int32_t nShownId = -1;
         // Where the field's value stood in the value list when last found.
         ArrayIndexT nValueAt = 0;
     };
@@ -170,6 +173,8 @@ private:
     void LoadControl(CCustomFieldCtrl& ctrl);
     void CollectControl(CCustomFieldCtrl& ctrl);
     void LoadPopup(CCustomFieldCtrl& ctrl, int32_t id);
+    // Filled again from the lookup, the shown value kept.
+    void RefillPopup(CCustomFieldCtrl& ctrl);
     void LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text);
     void OnDateChange(int32_t index);
     void OnHyperlinkClick(int32_t index);

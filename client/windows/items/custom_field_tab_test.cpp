@@ -494,6 +494,34 @@ TEST_F(CustomFieldTabTest, LookupRefillsKeepSelections) {
     EXPECT_EQ(m_tab.FindFieldControl(999), nullptr);
 }
 
+// A pop-up shows the lookup's own list; once a merge replaced the field's
+// definition, it shows the new list's items, its value kept.
+TEST_F(CustomFieldTabTest, PopupFollowsTheListAMergeBrought) {
+    Fields({{301, "Pop", kFieldControlPopup, 1}});
+    m_values.SetValue(301, "2");
+    Create(1);
+    auto* pop = qobject_cast<CNBDropdownDataMenu*>(Control(0));
+    const CNBFieldDefinition* before = m_lookup.FindFieldDefinitionByKey(kRecordKindDefect, 301);
+    EXPECT_EQ(pop->GetItemModel()->GetBorrowed(), before->GetItemList());
+    EXPECT_EQ(pop->currentText(), QStringLiteral("Two"));
+
+    auto* merged = new CNBFieldDefinitionList;
+    CNBFieldDefinition* field =
+        AddTestField(*merged, 9301, 0, 301, "CODE", "Pop", "Pop", kFieldControlPopup, 1, 1);
+    field->CreateItemList();
+    field->AddPopupItem(new CFieldItemName("Zero", 1, 3));
+    field->AddPopupItem(new CFieldItemName("Deux", 2, 2));
+    m_lookup.SetFieldDefinitions(merged, true);
+    m_pFields = merged;
+    m_tab.OnLookupsChanged(0);
+    EXPECT_EQ(pop->GetItemModel()->GetBorrowed(), field->GetItemList());
+    ASSERT_EQ(pop->count(), 2);
+    EXPECT_EQ(pop->itemText(0), QStringLiteral("Zero"));
+    EXPECT_EQ(pop->currentText(), QStringLiteral("Deux"));
+    m_tab.CollectFieldValues();
+    EXPECT_EQ(Value(301), "2");
+}
+
 // Every kind shown and collected untouched gives the record's bytes back.
 TEST_F(CustomFieldTabTest, UntouchedRecordCollectsEqualPerKind) {
     CNBString dateTime;
