@@ -112,6 +112,8 @@ CCustomFieldEditViewTab::CCustomFieldEditViewTab(QWidget* parent) : QWidget(pare
     m_pScrollBar->hide();
     m_pScrollBar->installEventFilter(this);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 CCustomFieldEditViewTab::~CCustomFieldEditViewTab() {
@@ -642,11 +644,14 @@ QWidget* CCustomFieldEditViewTab::FindFieldControl(int32_t fieldKey) const {
 }
 
 void CCustomFieldEditViewTab::DeleteAllControls() {
-    for (auto& ctrl : m_controls) {
+    // Taken out first: a control that goes with the focus moves it, and the
+    // focus handler must not find the rows already freed.
+    std::vector<std::unique_ptr<CCustomFieldCtrl>> rows;
+    rows.swap(m_controls);
+    for (auto& ctrl : rows) {
         delete ctrl->pLabel;
         delete ctrl->pControl;
     }
-    m_controls.clear();
     m_bControlsCreated = 0;
 }
 
@@ -663,17 +668,50 @@ void CCustomFieldEditViewTab::LayOutControls() {
     }
     // Clamped at 0 so a narrow page gives no negative column.
     const int32_t quarter = std::max(0, (width() - kRightMargin) / 4);
-    m_nLabelWidth = std::min(m_nWidestLabel, quarter);
-    const int32_t valueWidth = std::max(0, width() - kRightMargin - m_nLabelWidth);
+    const int32_t labelWidth = std::min(m_nWidestLabel, quarter);
+    const int32_t valueWidth = std::max(0, width() - kRightMargin - labelWidth);
+    if (m_nColumns == 0 || labelWidth != m_nLabelWidth || valueWidth != m_nValueWidth) {
+        m_nLabelWidth = labelWidth;
+        m_nValueWidth = valueWidth;
+        ++m_nColumns;
+    }
+    PlaceRowsInView();
+}
+
+void CCustomFieldEditViewTab::PlaceRow(CCustomFieldCtrl& ctrl) const {
+    if (m_nColumns == 0 || ctrl.bHidden || ctrl.nPlaced == m_nColumns) {
+        return;
+    }
+    ctrl.nPlaced = m_nColumns;
+    const QRect label = ctrl.pLabel->geometry();
+    ctrl.pLabel->setGeometry(label.left(), label.top(), std::max(0, m_nLabelWidth - label.left()),
+                             label.height());
+    const QRect value = ctrl.pControl->geometry();
+    ctrl.pControl->setGeometry(m_nLabelWidth, value.top(), m_nValueWidth, value.height());
+}
+
+void CCustomFieldEditViewTab::PlaceRowsInView() const {
+    // A row's place in the content never changes; a row beyond either edge
+    // is placed too, so the next step of a scroll finds it ready.
+    const int32_t top = m_nScrollPos * kScrollUnit - kRowHeight;
+    const int32_t bottom = m_nScrollPos * kScrollUnit + height() + kRowHeight;
     for (const auto& ctrl : m_controls) {
-        if (ctrl->bHidden) {
-            continue;
+        const int32_t row = ctrl->pControl->geometry().top();
+        if (row + kRowHeight > top && row < bottom) {
+            PlaceRow(*ctrl);
         }
-        const QRect label = ctrl->pLabel->geometry();
-        ctrl->pLabel->setGeometry(label.left(), label.top(),
-                                  std::max(0, m_nLabelWidth - label.left()), label.height());
-        const QRect value = ctrl->pControl->geometry();
-        ctrl->pControl->setGeometry(m_nLabelWidth, value.top(), valueWidth, value.height());
+    }
+}
+
+void CCustomFieldEditViewTab::OnFocusChanged(QWidget* now) const {
+    if (now == nullptr || !m_pContent->isAncestorOf(now)) {
+        return;
+    }
+    for (const auto& ctrl : m_controls) {
+        if (ctrl->pControl == now || ctrl->pControl->isAncestorOf(now)) {
+            PlaceRow(*ctrl);
+            return;
+        }
     }
 }
 
@@ -708,6 +746,7 @@ void CCustomFieldEditViewTab::ScrollTo(int32_t position) {
         const QSignalBlocker quiet(m_pScrollBar);
         m_pScrollBar->setValue(m_nScrollPos);
     }
+    PlaceRowsInView();
 }
 
 void CCustomFieldEditViewTab::ResetScroll() {

@@ -124,6 +124,8 @@ public:
         // A pop-up's selected id (-1: none), kept as it changes: the list
         // its items were read from may be gone once the lookups change.
         int32_t nShownId = -1;
+        // The column widths the row was last placed for (see m_nColumns).
+        int32_t nPlaced = -1;
         // Where the field's value stood in the value list when last found.
         ArrayIndexT nValueAt = 0;
     };
@@ -152,7 +154,11 @@ public:
     void SetHyperlinkEnabled(bool enabled) { m_bHyperlink = enabled; }
 
     int32_t GetControlCount() const { return static_cast<int32_t>(m_controls.size()); }
-    const CCustomFieldCtrl& GetFieldCtrl(int32_t index) const { return *m_controls[index]; }
+    // The row, placed for the present column widths.
+    const CCustomFieldCtrl& GetFieldCtrl(int32_t index) const {
+        PlaceRow(*m_controls[index]);
+        return *m_controls[index];
+    }
     QScrollBar* GetScrollBar() const { return m_pScrollBar; }
     // The widget the rows sit on; it moves as the page scrolls.
     QWidget* GetContent() const { return m_pContent; }
@@ -179,6 +185,11 @@ private:
     void OnDateChange(int32_t index);
     void OnHyperlinkClick(int32_t index);
     void ScrollTo(int32_t position);
+    // Rows are placed once they lie in view or take the focus: a resize
+    // moves only what can be seen; a row scrolled to is placed then.
+    void PlaceRow(CCustomFieldCtrl& ctrl) const;
+    void PlaceRowsInView() const;
+    void OnFocusChanged(QWidget* now) const;
     int16_t SettingKind() const;
     const char* ValueText(int32_t fieldKey) const;
     // Where the value list keeps the field's value.
@@ -201,6 +212,9 @@ private:
     std::vector<std::unique_ptr<CCustomFieldCtrl>> m_controls;
     int32_t m_nWidestLabel = 0;
     int32_t m_nLabelWidth = 0;
+    int32_t m_nValueWidth = 0;
+    // Counts the column widths laid out; 0 before the first layout.
+    int32_t m_nColumns = 0;
     int32_t m_nScrollPos = 0;
     int32_t m_nScrollPage = 0;
     int32_t m_nScrollMax = 0;

@@ -442,6 +442,46 @@ TEST_F(CustomFieldTabTest, ManyFieldsAllNotify) {
     EXPECT_EQ(Value(301 + 148), "");
 }
 
+// A resize places the rows in view; every other row has its place by the
+// time it is scrolled to, takes the focus or is asked for, and every row
+// then stands where a layout of all of them would put it.
+TEST_F(CustomFieldTabTest, RowsArePlacedOnceInViewFocusedOrAskedFor) {
+    Fields(Edits(40));
+    Create(1);
+    const auto placed = [&](int32_t index, int32_t width) {
+        const QRect value = Control(index)->geometry();
+        return value.left() == m_tab.GetLabelColumnWidth() && value.right() + 1 == width - 30 &&
+               value.top() == index * 25;
+    };
+    m_tab.resize(600, 300);
+    for (int32_t index : {0, 11, 12}) {
+        EXPECT_TRUE(placed(index, 600)) << index;
+    }
+    EXPECT_FALSE(placed(30, 600));  // out of view, not moved yet
+
+    // Asked for through the page.
+    EXPECT_EQ(m_tab.GetFieldCtrl(30).pControl->geometry().right() + 1, 600 - 30);
+    // Focused.
+    QApplication::setActiveWindow(&m_tab);
+    Control(35)->setFocus();
+    EXPECT_TRUE(placed(35, 600));
+    // Scrolled to.
+    m_tab.GetScrollBar()->setValue(m_tab.GetScrollMax());
+    for (int32_t index = 0; index < 40; ++index) {
+        if (Control(index)->mapTo(&m_tab, QPoint(0, 20)).y() > 0 &&
+            Control(index)->mapTo(&m_tab, QPoint(0, 0)).y() < 300) {
+            EXPECT_TRUE(placed(index, 600)) << index;
+        }
+    }
+    // Back and narrower: what is seen follows, rows placed before move again.
+    m_tab.resize(500, 300);
+    EXPECT_EQ(m_tab.GetScrollPos(), 0);
+    EXPECT_TRUE(placed(0, 500));
+    EXPECT_FALSE(placed(35, 500));
+    EXPECT_EQ(m_tab.GetFieldCtrl(35).pControl, Control(35));
+    EXPECT_TRUE(placed(35, 500));
+}
+
 TEST_F(CustomFieldTabTest, ScrollsInUnitsOfFourPixels) {
     Fields(Edits(20));
     CCustomFieldSetup setup;
