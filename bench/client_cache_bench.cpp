@@ -26,9 +26,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/record_list_fixture.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/lookup_merge.h"
@@ -312,3 +314,27 @@ BENCHMARK(BM_MergeRows)->Apply(Settings)->UseManualTime();
 BENCHMARK(BM_Baseline_CopyCellsToVector)->Apply(Settings)->UseManualTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    const auto seconds = [&runs](const char* run) {
+        return runs.RealSeconds(std::string(run) + "/min_warmup_time:0.200");
+    };
+    runs.Ratio("client_cache_bench", "notices_of_map_erase", seconds("BM_ApplyChangeNotifications"),
+               seconds("BM_Baseline_MapErase"), "<=", 3);
+    // Each merge against the map taking the same users.
+    runs.Ratio("client_cache_bench", "merge_users_of_map",
+               seconds("BM_MergeLookupUsers/new_every:0"),
+               seconds("BM_Baseline_MapInsertOrAssign/new_every:0"), "<=", 3);
+    runs.Ratio("client_cache_bench", "merge_users_new_every_10_of_map",
+               seconds("BM_MergeLookupUsers/new_every:10"),
+               seconds("BM_Baseline_MapInsertOrAssign/new_every:10"), "<=", 3);
+    runs.Ratio("client_cache_bench", "merge_rows_of_copy",
+               runs.RealSeconds("BM_MergeRows/min_warmup_time:0.200/manual_time"),
+               runs.RealSeconds("BM_Baseline_CopyCellsToVector/min_warmup_time:0.200/manual_time"),
+               "<=", 2);
+    return 0;
+}

@@ -5,7 +5,7 @@
 //   sorted and refilled, and the selection is taken again.
 // - BM_Baseline_ChangeList: std::unordered_map erase and insert of the same
 //   ids, std::sort of 100,000 precomputed keys and an std::unordered_set
-//   reselection. Goal: within 3x.
+//   reselection. Goal: within 2x.
 // - BM_IssueListEnterableEvents: the events enterable on 10,000 selected
 //   rows with 30 event definitions (what a selection change computes).
 // - BM_Baseline_EnterableEvents: a loop over the same (state, assigned)
@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
@@ -273,5 +274,16 @@ BENCHMARK(BM_Baseline_EnterableEvents)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     (void)g_bClientHeap;
-    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
+    CNBRunsKept runs;
+    return NBRunOffscreenBenchmarks(
+        argc, argv, [] { (void)Bench(); },
+        [&runs] {
+            runs.Ratio("issue_list_changes_bench", "change_list_of_baseline",
+                       runs.RealSeconds("BM_IssueListChangeList"),
+                       runs.RealSeconds("BM_Baseline_ChangeList"), "<=", 2);
+            runs.Ratio("issue_list_changes_bench", "enterable_events_of_baseline",
+                       runs.RealSeconds("BM_IssueListEnterableEvents"),
+                       runs.RealSeconds("BM_Baseline_EnterableEvents"), "<=", 2);
+        },
+        &runs);
 }

@@ -7,7 +7,7 @@
 //   taken again. The list comes back to the same rows each time.
 // - BM_Baseline_MapAndSort: a std::unordered_map of the 100,000 ids erasing
 //   and inserting the same 1,000 ids, then std::sort of 100,000 integer
-//   keys. Goal: within 3x of the baseline.
+//   keys. Goal: within 2x of the baseline.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "bench/prepared_list_backend.h"
 #include "bench/record_list_fixture.h"
@@ -129,5 +130,13 @@ BENCHMARK(BM_Baseline_MapAndSort)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     (void)g_bClientHeap;
-    return NBRunOffscreenBenchmarks(argc, argv, [] { (void)Bench(); });
+    CNBRunsKept runs;
+    return NBRunOffscreenBenchmarks(
+        argc, argv, [] { (void)Bench(); },
+        [&runs] {
+            runs.Ratio("list_window_change_bench", "change_list_of_map_and_sort",
+                       runs.RealSeconds("BM_ApplyChangeList"),
+                       runs.RealSeconds("BM_Baseline_MapAndSort"), "<=", 2);
+        },
+        &runs);
 }

@@ -2,8 +2,8 @@
 // The main of a benchmark of windows: an offscreen application with the
 // gallery's font; warm builds the shared fixtures first so that their
 // set-up is timed by no benchmark; after lets them go while the
-// application still stands. Given runs, the benchmarks report through it,
-// so that after can print their ratio lines.
+// application still stands. A reporter given (CNBRunsKept) sees every run,
+// so after can print the goal lines from it.
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +12,9 @@
 
 #include <functional>
 
-#include "bench/bench_ratio.h"
-
 inline int NBRunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& warm = {},
                                     const std::function<void()>& after = {},
-                                    CNBRunsKept* runs = nullptr) {
+                                    benchmark::BenchmarkReporter* reporter = nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -24,8 +22,8 @@ inline int NBRunOffscreenBenchmarks(int argc, char** argv, const std::function<v
     if (warm) {
         warm();
     }
-    if (runs != nullptr) {
-        benchmark::RunSpecifiedBenchmarks(runs);
+    if (reporter != nullptr) {
+        benchmark::RunSpecifiedBenchmarks(reporter);
     } else {
         benchmark::RunSpecifiedBenchmarks();
     }

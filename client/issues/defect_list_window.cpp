@@ -1305,7 +1305,11 @@ void CDefectListWindow::ApplyChangeList(const CChangeNotificationList& changes) 
                     }
                 }
             } else if (code == kChangeProjectOptionsToo) {
-                // A new workflow: what the selection may enter changes too.
+                // A new workflow: what the selection may enter changes too,
+                // and the states' order the rows were sorted by.
+                if (CNBRecordList* rows = list->GetRecordList()) {
+                    rows->ForgetSortedOrder();
+                }
                 UpdateSelectionState();
                 if (IsActive()) {
                     RefreshActivities();

@@ -449,47 +449,101 @@ int32_t CompareRecordListSortKeys(const CNBRecordListSortKey& a, const CNBRecord
     return nb_record_list_sort::CompareKeys(a, b);
 }
 
+namespace nb_record_list_sort {
+
+// The keys of a list's sort columns for any row, the way every sort makes
+// them: a sort of all rows and the placing of a few compare alike.
+class CRowKeys {
+public:
+    CRowKeys(const CNBRecordList& list, const CNBLookup& lookup,
+             std::pmr::monotonic_buffer_resource& texts)
+        : m_list(list),
+          m_builder(list, lookup, texts),
+          m_primary(list.GetPrimarySortColumn()),
+          m_secondary(list.GetSecondarySortColumn()),
+          // A column whose cells never differ has every key equal: none is made.
+          m_bPrimaryKeys(m_primary.position > 0 &&
+                         ColumnCompares(list.GetRecordType(), list.GetColumnKey(m_primary.position),
+                                        m_primary.valueKind)),
+          m_bSecondary(m_secondary.position > 0),
+          // A secondary column whose cells never differ leaves the ids to decide.
+          m_bSecondaryKeys(m_bSecondary && ColumnCompares(list.GetRecordType(),
+                                                          list.GetColumnKey(m_secondary.position),
+                                                          m_secondary.valueKind)),
+          m_bDescending(list.GetSortOrder() == kSortDescending) {}
+
+    bool HasSecondary() const { return m_bSecondary; }
+    bool HasSecondaryKeys() const { return m_bSecondaryKeys; }
+    bool IsDescending() const { return m_bDescending; }
+
+    // row: 1-based. The secondary key is left as it is without its keys.
+    void Build(int32_t row, CNBRecordListSortKey& primary, CNBRecordListSortKey& secondary,
+               uint32_t& id) {
+        int32_t recordId = 0;
+        m_list.GetRowInfo(row, &recordId, nullptr, nullptr, nullptr, nullptr);
+        id = static_cast<uint32_t>(recordId);
+        const CNBRecordListCell* cell = nullptr;
+        // Without a primary column every row is equal on it.
+        if (m_bPrimaryKeys) {
+            m_list.GetCell(row, m_primary.position, &cell, nullptr);
+            primary = m_builder.Build(m_primary.position, m_primary.valueKind, cell);
+        }
+        if (m_bSecondaryKeys) {
+            cell = nullptr;
+            m_list.GetCell(row, m_secondary.position, &cell, nullptr);
+            secondary = m_builder.Build(m_secondary.position, m_secondary.valueKind, cell);
+        }
+    }
+
+    // The sort's order of two rows' keys, the direction applied.
+    int32_t Compare(const CNBRecordListSortKey& primaryA, const CNBRecordListSortKey& secondaryA,
+                    uint32_t idA, const CNBRecordListSortKey& primaryB,
+                    const CNBRecordListSortKey& secondaryB, uint32_t idB) const {
+        int32_t r = CompareKeys(primaryA, primaryB);
+        if (r == 0 && m_bSecondary) {
+            r = m_bSecondaryKeys ? CompareKeys(secondaryA, secondaryB) : 0;
+            if (r == 0) {
+                r = (idA > idB) - (idA < idB);
+            }
+        }
+        return m_bDescending ? -r : r;
+    }
+
+private:
+    const CNBRecordList& m_list;
+    CKeyBuilder m_builder;
+    CNBRecordList::SortColumn m_primary;
+    CNBRecordList::SortColumn m_secondary;
+    bool m_bPrimaryKeys;
+    bool m_bSecondary;
+    bool m_bSecondaryKeys;
+    bool m_bDescending;
+};
+
+}  // namespace nb_record_list_sort
+
 CNBRecordListSortKeys::CNBRecordListSortKeys(const CNBRecordList& list, const CNBLookup& lookup) {
-    using nb_record_list_sort::CKeyBuilder;
     using nb_record_list_sort::kCellsAhead;
     const auto rows = static_cast<size_t>(list.GetRowCount());
-    const CNBRecordList::SortColumn& primary = list.GetPrimarySortColumn();
-    const CNBRecordList::SortColumn& secondary = list.GetSecondarySortColumn();
-    m_bSecondary = secondary.position > 0;
-    // A secondary column whose cells never differ leaves the ids to decide.
-    const bool secondaryKeys =
-        m_bSecondary &&
-        nb_record_list_sort::ColumnCompares(
-            list.GetRecordType(), list.GetColumnKey(secondary.position), secondary.valueKind);
-    m_bDescending = list.GetSortOrder() == nb_record_list_sort::kSortDescending;
+    nb_record_list_sort::CRowKeys keys(list, lookup, m_texts);
+    m_bSecondary = keys.HasSecondary();
+    m_bDescending = keys.IsDescending();
     m_primary.resize(rows);
     m_ids.resize(rows);
-    if (secondaryKeys) {
+    if (keys.HasSecondaryKeys()) {
         m_secondary.resize(rows);
     }
-    CKeyBuilder builder(list, lookup, m_texts);
+    const int32_t primaryColumn = list.GetPrimarySortColumn().position;
+    CNBRecordListSortKey unused;
     for (size_t r = 0; r < rows; ++r) {
         const auto row = static_cast<int32_t>(r + 1);
-        int32_t id = 0;
-        list.GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-        m_ids[r] = static_cast<uint32_t>(id);
         // The rows' cells lie in blocks of their own: the next ones are
         // asked for while this one's key is made.
         const CNBRecordListCell* ahead = nullptr;
-        if (list.GetCell(row + kCellsAhead, primary.position, &ahead, nullptr)) {
+        if (list.GetCell(row + kCellsAhead, primaryColumn, &ahead, nullptr)) {
             __builtin_prefetch(ahead);
         }
-        const CNBRecordListCell* cell = nullptr;
-        // Without a primary column every row is equal on it.
-        if (primary.position > 0) {
-            list.GetCell(row, primary.position, &cell, nullptr);
-            m_primary[r] = builder.Build(primary.position, primary.valueKind, cell);
-        }
-        if (secondaryKeys) {
-            cell = nullptr;
-            list.GetCell(row, secondary.position, &cell, nullptr);
-            m_secondary[r] = builder.Build(secondary.position, secondary.valueKind, cell);
-        }
+        keys.Build(row, m_primary[r], m_secondary.empty() ? unused : m_secondary[r], m_ids[r]);
     }
 }
 
@@ -614,21 +668,93 @@ std::vector<uint32_t> CNBRecordListSortKeys::SortedOrder() const {
     return SortRows<EntryForm::kKey>(m_primary, m_secondary, m_ids, m_bSecondary, m_bDescending);
 }
 
+namespace nb_record_list_sort {
+
+// Places the rows after a sorted head among its rows, by binary search: keys
+// are made for the tail rows and the head rows the searches look at, not for
+// every row. Ties go as a sort of every row sends them: a head row before a
+// tail row, tail rows in their order. False when the rows could not move.
+bool PlaceTailRows(CNBRecordList& list, const CNBLookup& lookup, size_t head) {
+    struct STailKey {
+        CNBRecordListSortKey primary;
+        CNBRecordListSortKey secondary;
+        uint32_t id = 0;
+        uint32_t row = 0;
+    };
+    std::pmr::monotonic_buffer_resource texts;
+    CRowKeys keys(list, lookup, texts);
+    const size_t rows = static_cast<size_t>(list.GetRowCount());
+    std::vector<STailKey> tail(rows - head);
+    for (size_t i = 0; i < tail.size(); ++i) {
+        STailKey& key = tail[i];
+        key.row = static_cast<uint32_t>(head + i);
+        keys.Build(static_cast<int32_t>(key.row + 1), key.primary, key.secondary, key.id);
+    }
+    const auto compare = [&keys](const STailKey& a, const STailKey& b) {
+        return keys.Compare(a.primary, a.secondary, a.id, b.primary, b.secondary, b.id);
+    };
+    std::stable_sort(tail.begin(), tail.end(), [&compare](const STailKey& a, const STailKey& b) {
+        return compare(a, b) < 0;
+    });
+    std::vector<uint32_t> order(tail.size());
+    std::vector<uint32_t> before(tail.size());
+    STailKey probe;
+    size_t low = 0;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        // The first head row that sorts after this tail row; ties stay before.
+        size_t high = head;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            keys.Build(static_cast<int32_t>(middle + 1), probe.primary, probe.secondary, probe.id);
+            if (compare(tail[i], probe) < 0) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        order[i] = tail[i].row;
+        before[i] = static_cast<uint32_t>(low);
+    }
+    return list.MergeTailRows(head, order, before);
+}
+
+}  // namespace nb_record_list_sort
+
 void SortRecordList(CNBRecordList* list, const CNBLookup* lookup) {
     if (!list) {
         return;
     }
     list->SetSortLookup(lookup);
     if (!lookup) {
+        list->ForgetSortedOrder();
         return;
     }
     const int32_t secondaryField = list->GetSecondarySortField();
     list->SetSortColumns(
         nb_record_list_sort::FindSortColumn(*list, list->GetPrimarySortField()),
         nb_record_list_sort::FindSortColumn(*list, secondaryField == -1 ? 1 : secondaryField));
-    if (list->GetRowCount() < 2) {
-        return;
+    CNBRecordList::SortedHead now;
+    now.rows = static_cast<size_t>(list->GetRowCount());
+    now.lookup = lookup;
+    now.primary = list->GetPrimarySortColumn();
+    now.secondary = list->GetSecondarySortColumn();
+    now.order = list->GetSortOrder();
+    now.natural = list->UsesNaturalTextOrder();
+    const CNBRecordList::SortedHead& last = list->GetSortedHead();
+    const bool sameSort = last.lookup == now.lookup &&
+                          last.primary.position == now.primary.position &&
+                          last.primary.valueKind == now.primary.valueKind &&
+                          last.secondary.position == now.secondary.position &&
+                          last.secondary.valueKind == now.secondary.valueKind &&
+                          last.order == now.order && last.natural == now.natural;
+    // A few rows after a head still in order are placed; anything else sorts
+    // every row.
+    const size_t head = sameSort ? last.rows : 0;
+    if (now.rows >= 2 && head < now.rows) {
+        if (head < now.rows / 2 || !nb_record_list_sort::PlaceTailRows(*list, *lookup, head)) {
+            const CNBRecordListSortKeys keys(*list, *lookup);
+            list->ReorderRows(keys.SortedOrder());
+        }
     }
-    const CNBRecordListSortKeys keys(*list, *lookup);
-    list->ReorderRows(keys.SortedOrder());
+    list->SetSortedHead(now);
 }

@@ -342,6 +342,104 @@ TEST(RecordListSort, DirectionAndTieBreaks) {
     }
 }
 
+// A sorted list takes a change list: rows removed (ids named twice, absent
+// ones too), the changed and added rows appended, then sorted again. Placing
+// the appended rows in the order the removal kept must give exactly what a
+// sort of every row gives.
+TEST(RecordListSort, PlacedRowsLandWhereASortOfEveryRowPutsThem) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int16_t order;
+        // 0: none found, so equal rows keep their order; else a field.
+        int32_t secondary;
+        // What changes between the two sorts.
+        std::function<void(CNBRecordList&)> change = {};
+    };
+    const std::vector<Case> cases = {
+        {"text with equal values, ids decide", 2, 1, -1},
+        {"text descending", 2, 2, -1},
+        {"text, equal rows in their order", 2, 1, 0},
+        {"numbers descending, equal rows in their order", 0, 2, 0},
+        {"numbers, a secondary text column", 0, 1, 60},
+        {"the direction turned", 2, 1, -1, [](CNBRecordList& list) { list.SetSortOrder(2); }},
+        {"the sort column's kind changed", 2, 1, -1,
+         [](CNBRecordList& list) { list.SetColumnType(2, 0); }},
+    };
+    const char* const texts[] = {"a", "B", "b", "A", "c"};
+    const auto key = [&](int32_t kind, uint32_t n) {
+        return kind == 2 ? Text(texts[n % 5]) : Value(static_cast<int32_t>(n % 5));
+    };
+    SortProject project;
+    for (const Case& c : cases) {
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            // The same rows and change list twice: placed, and sorted whole.
+            const auto run = [&](bool whole) {
+                std::mt19937 random(seed);
+                CNBRecordList list;
+                SortColumnList(list, c.kind).SetSortOrder(c.order);
+                list.AddColumn(60, 2);
+                list.SetSecondarySortField(c.secondary == 0 ? 77 : c.secondary);
+                for (int32_t id = 1; id <= 200; ++id) {
+                    AddCells(list, id, Value(id), key(c.kind, random()), key(2, random()));
+                }
+                SortRecordList(&list, &project.lookup);
+                CAdvDynamicArray removed(4);
+                std::vector<int32_t> appended;
+                for (int32_t i = 0; i < 30; ++i) {
+                    const auto id = static_cast<int32_t>(1 + random() % 200);
+                    removed.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+                    // Some deleted, the rest changed.
+                    if (random() % 3 != 0) {
+                        appended.push_back(id);
+                    }
+                }
+                // Named twice, not in the list, added.
+                removed.AppendItem(removed.GetValue(1));
+                removed.AppendItem(static_cast<ListValue>(999u));
+                for (int32_t id = 300; id < 310; ++id) {
+                    appended.push_back(id);
+                }
+                list.RemoveRowsWithIds(removed);
+                std::sort(appended.begin(), appended.end());
+                appended.erase(std::unique(appended.begin(), appended.end()), appended.end());
+                for (const int32_t id : appended) {
+                    AddCells(list, id, Value(id), key(c.kind, random()), key(2, random()));
+                }
+                if (c.change) {
+                    c.change(list);
+                }
+                if (whole) {
+                    list.ForgetSortedOrder();
+                }
+                SortRecordList(&list, &project.lookup);
+                EXPECT_EQ(list.GetSortedHead().rows, static_cast<size_t>(list.GetRowCount()));
+                return NBRecordListRowIds(list);
+            };
+            const std::vector<int32_t> placed = run(false);
+            EXPECT_EQ(placed, run(true));
+            EXPECT_GT(placed.size(), 180u);
+        }
+    }
+    {
+        SCOPED_TRACE("one row, then one more, then none");
+        CNBRecordList list;
+        SortColumnList(list, 2);
+        AddCells(list, 2, Value(2), Text("b"));
+        SortRecordList(&list, &project.lookup);
+        AddCells(list, 1, Value(1), Text("b"));
+        SortRecordList(&list, &project.lookup);
+        EXPECT_EQ(NBRecordListRowIds(list), (std::vector<int32_t>{1, 2}));
+        CAdvDynamicArray all(4);
+        all.AppendItem(1u);
+        all.AppendItem(2u);
+        list.RemoveRowsWithIds(all);
+        SortRecordList(&list, &project.lookup);
+        EXPECT_EQ(list.GetRowCount(), 0);
+    }
+}
+
 TEST(RecordListSort, WithoutALookupTheListStaysAsItIs) {
     SortProject project;
     CNBRecordList list;

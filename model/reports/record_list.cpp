@@ -424,6 +424,7 @@ bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
         return false;
     }
     MoveRow(m_rows[static_cast<size_t>(row - 1)], std::move(*made));
+    m_sortedHead.rows = std::min(m_sortedHead.rows, static_cast<size_t>(row - 1));
     return true;
 }
 
@@ -431,22 +432,27 @@ bool CNBRecordList::RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t 
     if (dropped == 0) {
         return true;
     }
-    // Rows are only move-constructed, never assigned or swapped: the cell
-    // lists of read rows live in the list's block, those of rows added later
-    // do not, and assigning one to the other would copy the cells into the
-    // block (which never frees) while swapping them is undefined.
-    std::vector<CNBRecordListRow> kept;
-    try {
-        kept.reserve(m_rows.size() - dropped);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Kept rows close up in place, in one pass. MoveRow empties the cell
+    // list it overwrites first: the cell lists of read rows live in the
+    // list's block, those of rows added later do not, and assigning one to
+    // the other would copy the cells into the block (which never frees).
+    const size_t head = m_sortedHead.rows;
+    size_t keptHead = 0;
+    size_t to = 0;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (r >= marked.size() || marked[r] == 0) {
-            kept.push_back(std::move(m_rows[r]));
+        if (r < marked.size() && marked[r] != 0) {
+            continue;
         }
+        if (r < head) {
+            ++keptHead;
+        }
+        if (to != r) {
+            MoveRow(m_rows[to], std::move(m_rows[r]));
+        }
+        ++to;
     }
-    m_rows.swap(kept);
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(to), m_rows.end());
+    m_sortedHead.rows = keptHead;
     return true;
 }
 
@@ -466,17 +472,35 @@ int32_t CNBRecordList::RemoveRowsWithIds(const CAdvDynamicArray& ids) {
     if (ids.GetCount() == 0 || m_rows.empty()) {
         return 0;
     }
-    // Sorted once, so each row costs a binary search, whatever the count.
+    // Sorted once, so each row costs a binary search, whatever the count;
+    // a bit per id in their range answers most rows without one.
     std::vector<int32_t> sorted;
     sorted.reserve(static_cast<size_t>(ids.GetCount()));
     for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
         sorted.push_back(ids.GetValue(i));
     }
     std::sort(sorted.begin(), sorted.end());
+    const int64_t least = sorted.front();
+    const auto range = static_cast<uint64_t>(int64_t{sorted.back()} - least + 1);
+    std::vector<uint64_t> bits;
+    if (range <= std::max<uint64_t>(uint64_t{1} << 16, 64 * uint64_t{sorted.size()})) {
+        bits.assign(static_cast<size_t>((range + 63) / 64), 0);
+        for (const int32_t id : sorted) {
+            const auto bit = static_cast<uint64_t>(id - least);
+            bits[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    const auto named = [&](int32_t id) {
+        if (bits.empty()) {
+            return std::binary_search(sorted.begin(), sorted.end(), id);
+        }
+        const auto bit = static_cast<uint64_t>(int64_t{id} - least);
+        return bit < range && ((bits[bit / 64] >> (bit % 64)) & 1) != 0;
+    };
     std::vector<uint8_t> marked(m_rows.size(), 0);
     size_t dropped = 0;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (std::binary_search(sorted.begin(), sorted.end(), m_rows[r].m_nRecordId)) {
+        if (named(m_rows[r].m_nRecordId)) {
             marked[r] = 1;
             ++dropped;
         }
@@ -521,6 +545,41 @@ bool CNBRecordList::ReorderRows(std::span<const uint32_t> order) {
         sorted.push_back(std::move(m_rows[order[i]]));
     }
     m_rows.swap(sorted);
+    m_sortedHead.rows = 0;
+    return true;
+}
+
+bool CNBRecordList::MergeTailRows(size_t head, std::span<const uint32_t> tail,
+                                  std::span<const uint32_t> before) {
+    if (head > m_rows.size() || tail.size() != m_rows.size() - head ||
+        before.size() != tail.size()) {
+        return false;
+    }
+    std::vector<bool> seen(tail.size(), false);
+    uint32_t least = 0;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (tail[i] < head || tail[i] >= m_rows.size() || seen[tail[i] - head] ||
+            before[i] < least || before[i] > head) {
+            return false;
+        }
+        seen[tail[i] - head] = true;
+        least = before[i];
+    }
+    std::vector<CNBRecordListRow> moving;
+    moving.reserve(tail.size());
+    for (const uint32_t row : tail) {
+        moving.push_back(std::move(m_rows[row]));
+    }
+    // From the end: each head row moves up by the tail rows that go before
+    // it, and only the rows from the first placed one on move at all.
+    size_t to = m_rows.size();
+    size_t from = head;
+    for (size_t i = tail.size(); i-- > 0;) {
+        while (from > before[i]) {
+            MoveRow(m_rows[--to], std::move(m_rows[--from]));
+        }
+        MoveRow(m_rows[--to], std::move(moving[i]));
+    }
     return true;
 }
 
@@ -602,6 +661,7 @@ void CNBRecordList::Empty() {
     m_nSecondarySortField = -1;
     m_primarySortColumn = SortColumn();
     m_secondarySortColumn = SortColumn();
+    m_sortedHead = SortedHead();
 }
 
 // --- wire form ---------------------------------------------------------------

@@ -338,6 +338,29 @@ public:
     bool UsesNaturalTextOrder() const { return m_bNaturalTextOrder; }
     void SetNaturalTextOrder(bool on) { m_bNaturalTextOrder = on; }
 
+    // What the client's last sort ordered: the leading rows that are still in
+    // its order and the settings it sorted by. Rows removed keep the order of
+    // the others, rows added go after them, a replaced or reordered row ends
+    // it. A sort that finds the same settings places only the rows after them.
+    struct SortedHead {
+        size_t rows = 0;
+        const CNBLookup* lookup = nullptr;
+        SortColumn primary;
+        SortColumn secondary;
+        int16_t order = 0;
+        bool natural = false;
+    };
+    const SortedHead& GetSortedHead() const { return m_sortedHead; }
+    void SetSortedHead(const SortedHead& head) { m_sortedHead = head; }
+    // The lookup's texts or orders changed: the next sort sorts every row.
+    void ForgetSortedOrder() { m_sortedHead.rows = 0; }
+    // Moves the rows after the sorted head into it: tail[i] (a 0-based row at
+    // or past head) goes after the first before[i] head rows, in the order
+    // of tail, before[] not decreasing. The other rows keep their order.
+    // False, nothing moved, unless tail names each row past head once.
+    bool MergeTailRows(size_t head, std::span<const uint32_t> tail,
+                       std::span<const uint32_t> before);
+
     // False when a cell did not fit its column's kind (set by SetColumnType
     // after the row was added); it is written as the kind's empty form so the
     // message stays readable.
@@ -383,4 +406,5 @@ private:
     SortColumn m_primarySortColumn;
     SortColumn m_secondarySortColumn;
     bool m_bNaturalTextOrder = false;
+    SortedHead m_sortedHead;
 };

@@ -708,6 +708,7 @@ TEST(RecordListRows, RemoveRowsWithIds) {
         {"negative ids", {-1}, 4, 1, {10, 11, 10, 12, 13}},
         {"every row", {13, 12, 11, 10, -1}, 4, 6, {}},
         {"16-bit ids", {11, -1}, 2, 2, {10, 10, 12, 13}},
+        {"ids too far apart for a bit each", {-1, 2000000000, 11}, 4, 2, {10, 10, 12, 13}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,6 +731,75 @@ TEST(RecordListRows, RemoveRowsWithIds) {
             EXPECT_EQ(std::string(text->GetObject<CNBString>()->GetText()), std::to_string(id));
         }
     }
+}
+
+// Rows read from a message keep their cells in the list's block, rows added
+// after them do not: closing up after a removal and merging the tail into
+// the head move both kinds, each keeping its own cells.
+TEST(RecordListRows, RemovalAndTailMergeMoveReadAndAddedRowsAlike) {
+    CNBRecordList sent;
+    ASSERT_TRUE(FillRecordListRemovalRows(sent));
+    CNBReqBuffer buffer;
+    ASSERT_TRUE(sent.WriteToReqBuffer(buffer));
+    buffer.RewindToBody();
+    CNBRecordList list;
+    ASSERT_TRUE(list.ReadFromReqBuffer(buffer));
+    for (int32_t id : {20, 21, 22}) {
+        auto cells = std::make_unique<CNBRecordListCells>();
+        cells->push_back(CNBRecordListCell::FromValue(id));
+        cells->push_back(
+            CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(id).c_str())));
+        ASSERT_TRUE(list.AddRow(id, id * 2, std::move(cells), true, id + 1, id + 2));
+    }
+    const auto texts = [&list] {
+        std::vector<std::string> all;
+        for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
+            const CNBRecordListCell* text = Cell(list, row, 2);
+            all.emplace_back(text != nullptr ? text->GetObject<CNBString>()->GetText() : "?");
+        }
+        return all;
+    };
+    // The head the last sort left: the six read rows.
+    CNBRecordList::SortedHead head;
+    head.rows = 6;
+    list.SetSortedHead(head);
+    CAdvDynamicArray ids(4);
+    for (int32_t id : {11, 21}) {
+        ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+    }
+    EXPECT_EQ(list.RemoveRowsWithIds(ids), 2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"10", "10", "12", "-1", "13", "20", "22"}));
+    // One of the six went: five are still in order.
+    EXPECT_EQ(list.GetSortedHead().rows, 5u);
+
+    // Refused, nothing moved: a tail row named twice or from the head, a
+    // place past the head, places that go back, counts that differ.
+    const std::vector<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>> bad = {
+        {{5, 5}, {0, 1}}, {{4, 6}, {0, 1}}, {{5, 6}, {0, 6}}, {{5, 6}, {3, 2}}, {{5}, {0}}};
+    for (const auto& [tail, before] : bad) {
+        EXPECT_FALSE(list.MergeTailRows(5, tail, before));
+    }
+    EXPECT_FALSE(list.MergeTailRows(8, {}, {}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"10", "10", "12", "-1", "13", "20", "22"}));
+
+    // 22 first, then 20 after the third head row.
+    const std::vector<uint32_t> tail{6, 5};
+    const std::vector<uint32_t> before{0, 3};
+    ASSERT_TRUE(list.MergeTailRows(5, tail, before));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"22", "10", "10", "12", "20", "-1", "13"}));
+    for (int32_t row = 1; row <= list.GetRowCount(); ++row) {
+        int32_t id = 0, rowValue = 0, value1 = 0;
+        ASSERT_TRUE(list.GetRowInfo(row, &id, &rowValue, nullptr, &value1, nullptr));
+        EXPECT_EQ((std::vector<int32_t>{rowValue, value1}), (std::vector<int32_t>{id * 2, id + 1}));
+    }
+    // A replaced row ends the head there; a reorder ends it altogether.
+    head.rows = list.GetRowCount();
+    list.SetSortedHead(head);
+    EXPECT_TRUE(list.ReplaceRow(3, 30, 0, ValueCells(30), true, 0, 0));
+    EXPECT_EQ(list.GetSortedHead().rows, 2u);
+    const std::vector<uint32_t> order{6, 5, 4, 3, 2, 1, 0};
+    EXPECT_TRUE(list.ReorderRows(order));
+    EXPECT_EQ(list.GetSortedHead().rows, 0u);
 }
 
 // By position: of two rows with one id only the marked one goes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -952,7 +953,13 @@ void CRecordListView::NotifySelectionChanged() {
 
 void CRecordListView::selectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected) {
-    QTableView::selectionChanged(selected, deselected);
+    // A bulk selection of many ranges repaints the rows shown rather than
+    // working out the region of every range.
+    if (m_bBulkSelection && !QAccessible::isActive()) {
+        viewport()->update();
+    } else {
+        QTableView::selectionChanged(selected, deselected);
+    }
     if (!m_bBulkSelection) {
         NotifySelectionChanged();
     }

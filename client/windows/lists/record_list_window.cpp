@@ -251,6 +251,11 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
 }
 
 void CRecordToZazizBaseWindow::RefreshDisplay(int32_t flags) {
+    // The lookup's texts and orders may have changed: the rows' order holds
+    // no more for the next change list to place rows in.
+    if (CNBRecordListData* data = GetListData(); data != nullptr && data->GetRecordList()) {
+        data->GetRecordList()->ForgetSortedOrder();
+    }
     if (CRecordListView* list = GetListControl()) {
         list->RefreshDisplay(flags);
     }
