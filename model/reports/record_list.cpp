@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/archive.h"
+#include "common/id_set.h"
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
 #include "model/users/display_settings.h"
@@ -428,19 +429,18 @@ bool CNBRecordList::ReplaceRow(int32_t row, int32_t recordId, int32_t rowValue,
     return true;
 }
 
-bool CNBRecordList::RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t dropped) {
-    if (dropped == 0) {
-        return true;
-    }
-    // Kept rows close up in place, in one pass. MoveRow empties the cell
-    // list it overwrites first: the cell lists of read rows live in the
-    // list's block, those of rows added later do not, and assigning one to
-    // the other would copy the cells into the block (which never frees).
+template <class Drop>
+size_t CNBRecordList::RemoveRowsIf(const Drop& drop) {
+    // Kept rows close up in place, in the one pass that picks them. MoveRow
+    // empties the cell list it overwrites first: the cell lists of read rows
+    // live in the list's block, those of rows added later do not, and
+    // assigning one to the other would copy the cells into the block (which
+    // never frees).
     const size_t head = m_sortedHead.rows;
     size_t keptHead = 0;
     size_t to = 0;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (r < marked.size() && marked[r] != 0) {
+        if (drop(r)) {
             continue;
         }
         if (r < head) {
@@ -451,9 +451,10 @@ bool CNBRecordList::RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t 
         }
         ++to;
     }
+    const size_t dropped = m_rows.size() - to;
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(to), m_rows.end());
     m_sortedHead.rows = keptHead;
-    return true;
+    return dropped;
 }
 
 bool CNBRecordList::RemoveRowById(int32_t recordId) {
@@ -463,63 +464,23 @@ bool CNBRecordList::RemoveRowById(int32_t recordId) {
     if (found == m_rows.end()) {
         return false;
     }
-    std::vector<uint8_t> marked(m_rows.size(), 0);
-    marked[static_cast<size_t>(found - m_rows.begin())] = 1;
-    return RemoveMarkedRows(marked, 1);
+    const auto at = static_cast<size_t>(found - m_rows.begin());
+    RemoveRowsIf([at](size_t r) { return r == at; });
+    return true;
 }
 
 int32_t CNBRecordList::RemoveRowsWithIds(const CAdvDynamicArray& ids) {
     if (ids.GetCount() == 0 || m_rows.empty()) {
         return 0;
     }
-    // Sorted once, so each row costs a binary search, whatever the count;
-    // a bit per id in their range answers most rows without one.
-    std::vector<int32_t> sorted;
-    sorted.reserve(static_cast<size_t>(ids.GetCount()));
-    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
-        sorted.push_back(ids.GetValue(i));
-    }
-    std::sort(sorted.begin(), sorted.end());
-    const int64_t least = sorted.front();
-    const auto range = static_cast<uint64_t>(int64_t{sorted.back()} - least + 1);
-    std::vector<uint64_t> bits;
-    if (range <= std::max<uint64_t>(uint64_t{1} << 16, 64 * uint64_t{sorted.size()})) {
-        bits.assign(static_cast<size_t>((range + 63) / 64), 0);
-        for (const int32_t id : sorted) {
-            const auto bit = static_cast<uint64_t>(id - least);
-            bits[bit / 64] |= uint64_t{1} << (bit % 64);
-        }
-    }
-    const auto named = [&](int32_t id) {
-        if (bits.empty()) {
-            return std::binary_search(sorted.begin(), sorted.end(), id);
-        }
-        const auto bit = static_cast<uint64_t>(int64_t{id} - least);
-        return bit < range && ((bits[bit / 64] >> (bit % 64)) & 1) != 0;
-    };
-    std::vector<uint8_t> marked(m_rows.size(), 0);
-    size_t dropped = 0;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (named(m_rows[r].m_nRecordId)) {
-            marked[r] = 1;
-            ++dropped;
-        }
-    }
-    if (!RemoveMarkedRows(marked, dropped)) {
-        return -1;
-    }
-    return static_cast<int32_t>(dropped);
+    const CNBIdSet named(ids);
+    return static_cast<int32_t>(
+        RemoveRowsIf([&](size_t r) { return named.Contains(m_rows[r].m_nRecordId); }));
 }
 
 int32_t CNBRecordList::RemoveRowsAt(const std::vector<uint8_t>& marked) {
-    const size_t marks = std::min(marked.size(), m_rows.size());
-    const auto dropped = static_cast<size_t>(
-        std::count_if(marked.begin(), marked.begin() + static_cast<std::ptrdiff_t>(marks),
-                      [](uint8_t mark) { return mark != 0; }));
-    if (!RemoveMarkedRows(marked, dropped)) {
-        return -1;
-    }
-    return static_cast<int32_t>(dropped);
+    return static_cast<int32_t>(
+        RemoveRowsIf([&](size_t r) { return r < marked.size() && marked[r] != 0; }));
 }
 
 bool CNBRecordList::ReorderRows(std::span<const uint32_t> order) {

@@ -294,12 +294,11 @@ public:
     // Removes the first row with the record id and its cells; false when none has it.
     bool RemoveRowById(int32_t recordId);
     // Removes every row whose record id is among the ids, with its cells;
-    // the others keep their order. How many went; -1, nothing removed, when
-    // the room for the rows kept cannot be had.
+    // the others keep their order, closed up in place. How many went.
     int32_t RemoveRowsWithIds(const CAdvDynamicArray& ids);
     // Removes every row whose entry is non-zero (entry i for row i + 1), in
     // the same one pass; rows past the entries stay, entries past the rows
-    // count for nothing. How many went; -1, nothing removed, as above.
+    // count for nothing. How many went.
     int32_t RemoveRowsAt(const std::vector<uint8_t>& marked);
     // Puts the rows in the order given: new row i is old row order[i]
     // (0-based). False, nothing moved, unless order is a permutation of the rows.
@@ -380,9 +379,10 @@ private:
                                             std::unique_ptr<CNBRecordListCells> cells,
                                             bool ownsCells, int32_t value1, int32_t value2) const;
     static void MoveRow(CNBRecordListRow& to, CNBRecordListRow&& from);
-    // Moves the rows not marked (dropped of them are) into a new vector in
-    // one pass; false, nothing moved, when the vector cannot be had.
-    bool RemoveMarkedRows(const std::vector<uint8_t>& marked, size_t dropped);
+    // Removes the rows (0-based) drop names, the others closing up in their
+    // order, in one pass; how many went.
+    template <class Drop>
+    size_t RemoveRowsIf(const Drop& drop);
     int32_t LimitedTextLength() const;
     bool CellBreaksOwnership(const CNBRecordListCell& cell, int32_t valueKind,
                              bool ownsCells) const;

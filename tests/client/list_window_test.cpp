@@ -22,6 +22,7 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/record_list_data.h"
+#include "client/shell/record_list_sort.h"
 #include "client/windows/lists/record_list_model.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/test_list_windows.h"
@@ -29,6 +30,7 @@
 #include "model/fields/column_attribute.h"
 #include "model/items/change_notification.h"
 #include "model/reports/record_list.h"
+#include "model/reports/record_list_test_support.h"
 #include "model/users/display_settings.h"
 #include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
@@ -189,6 +191,93 @@ TEST_F(ListWindowTest, OneIdTwiceInAChangeListMakesOneRow) {
     window->ApplyChangeList(changes);
     EXPECT_EQ(CountRows(*window, id), 1);
     EXPECT_EQ(List(*window).GetRowCount(), rows);
+}
+
+// The second client's changes on a list sorted by the summary, ascending
+// and then descending, with equal summaries among the rows: after each
+// change list the rows stand as a sort of all of them puts them, the
+// selection is on the same records but the deleted one, and the title
+// counts them.
+TEST_F(ListWindowTest, ChangedAndAddedRowsLandWhereASortOfAllRowsPutsThem) {
+    std::vector<int32_t> ids;
+    for (const char* summary : {"Same", "Beta", "same", "Alpha", "Same", "Gamma", "Delta", "Same",
+                                "Beta", "Omega", "Kappa", "Same"}) {
+        ids.push_back(AddIssue(summary));
+        ASSERT_NE(ids.back(), 0) << m_b.Failure();
+    }
+    CTestListWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    window->Refresh();
+    const int32_t summary = SummaryColumn(*window);
+    ASSERT_GE(summary, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<size_t, const char*>> edits;
+        const char* added;
+        size_t deleted;
+    };
+    const std::vector<Case> cases = {
+        {"ascending: up, down, in place, to an equal summary",
+         {{1, "Aardvark"}, {3, "Zebra"}, {5, "Gamma 2"}, {6, "same"}},
+         "Middle",
+         8},
+        {"descending: up, down, in place", {{2, "Zulu"}, {9, "Able"}, {10, "Kappa 2"}}, "Same", 0},
+    };
+    CRecordListView& list = List(*window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click on the summary's header: ascending first, then turned.
+        list.SortByColumn(summary, false);
+        const std::vector<int32_t> chosen{ids[2], ids[c.deleted], ids[7], ids[11]};
+        CAdvDynamicArray select(4);
+        for (const int32_t id : chosen) {
+            select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        list.SelectRecordIds(&select, false);
+        for (const auto& [at, text] : c.edits) {
+            ASSERT_TRUE(m_b.SaveIssueSummary(ids[at], text)) << m_b.Failure();
+        }
+        const int32_t added = AddIssue(c.added);
+        ASSERT_NE(added, 0) << m_b.Failure();
+        ASSERT_TRUE(DeleteIssue(ids[c.deleted])) << m_b.Failure();
+        TakeChanges();
+        window = Window();
+        ASSERT_NE(window, nullptr);
+
+        CNBRecordList* rows = List(*window).GetRecordList();
+        ASSERT_NE(rows, nullptr);
+        const std::vector<int32_t> shown = NBRecordListRowIds(*rows);
+        rows->ForgetSortedOrder();
+        SortRecordList(rows, Doc().GetLookup());
+        EXPECT_EQ(shown, NBRecordListRowIds(*rows));
+        EXPECT_EQ(CountRows(*window, added), 1);
+        EXPECT_EQ(CountRows(*window, ids[c.deleted]), 0);
+        for (const auto& [at, text] : c.edits) {
+            EXPECT_EQ(List(*window).GetCellText(RowOf(*window, ids[at]), summary), text);
+        }
+        std::vector<int32_t> kept;
+        for (const int32_t id : chosen) {
+            if (id != ids[c.deleted]) {
+                kept.push_back(id);
+            }
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(Selected(*window), kept);
+        QApplication::processEvents();
+        EXPECT_EQ(window->windowTitle().toStdString(),
+                  "Issues - (" + std::to_string(rows->GetRowCount()) + " items, " +
+                      std::to_string(kept.size()) + " selected)");
+        ids[c.deleted] = added;
+    }
+    // Named twice, and a record the list never had: the one row stays where
+    // it was, nothing is added.
+    const std::vector<int32_t> before = NBRecordListRowIds(*List(*window).GetRecordList());
+    CChangeNotificationList changes;
+    changes.Append(std::make_unique<CChangeNotification>(ids[4], kItemKindDefect, kChangeChanged));
+    changes.Append(std::make_unique<CChangeNotification>(ids[4], kItemKindDefect, kChangeChanged));
+    changes.Append(std::make_unique<CChangeNotification>(999999, kItemKindDefect, kChangeChanged));
+    window->ApplyChangeList(changes);
+    EXPECT_EQ(NBRecordListRowIds(*List(*window).GetRecordList()), before);
 }
 
 // F5 with changed display settings: the new column is in the list the

@@ -25,6 +25,7 @@
 #include "client/windows/lists/record_list_model.h"
 #include "client/windows/lists/record_list_window.h"
 #include "common/adv_dynamic_array.h"
+#include "common/id_set.h"
 #include "model/fields/column_attribute.h"
 #include "model/items/record_identifier.h"
 #include "model/items/security.h"
@@ -80,6 +81,9 @@ CRecordListView::CRecordListView(QWidget* parent) : QTableView(parent) {
     disconnect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     m_pModel = new CRecordListModel(*this);
     setModel(m_pModel);
+    // A reset drops the selection without a selection signal.
+    connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_nSelectedCount = -1; });
     setItemDelegate(new CRecordListRowDelegate(*m_pModel, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -756,6 +760,9 @@ int32_t CRecordListView::GetSelectedCount() const {
     if (selectionModel() == nullptr) {
         return 0;
     }
+    if (m_nSelectedCount >= 0) {
+        return m_nSelectedCount;
+    }
     int32_t count = 0;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         count += range.height();
@@ -790,20 +797,21 @@ void CRecordListView::SelectRecordIds(const CAdvDynamicArray* ids, bool scroll) 
         return;
     }
     m_bBulkSelection = true;
-    std::unordered_set<int32_t> wanted;
-    wanted.reserve(ids->GetCount());
-    for (ArrayIndexT at = 1; at <= ids->GetCount(); ++at) {
-        wanted.insert(ids->GetValue(at));
-    }
+    const CNBIdSet wanted(*ids);
+    const CNBRecordList* list = GetRecordList();
     // One range per run of wanted rows, selected in one call.
     QItemSelection selection;
     const int rows = GetRowCount();
     const int lastColumn = std::max(0, m_pModel->columnCount() - 1);
     int runStart = -1;
     int first = -1;
+    int32_t taken = 0;
     for (int row = 0; row <= rows; ++row) {
         int32_t id = 0;
-        const bool take = row < rows && RowInfo(row + 1, &id, nullptr) && wanted.count(id) != 0;
+        const bool take = row < rows && list != nullptr &&
+                          list->GetRowInfo(row + 1, &id, nullptr, nullptr, nullptr, nullptr) &&
+                          wanted.Contains(id);
+        taken += take ? 1 : 0;
         if (take && runStart < 0) {
             runStart = row;
             if (first < 0) {
@@ -817,6 +825,8 @@ void CRecordListView::SelectRecordIds(const CAdvDynamicArray* ids, bool scroll) 
     }
     if (m_pModel->columnCount() > 0) {
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        // Exactly the rows taken, in ranges that do not overlap.
+        m_nSelectedCount = taken;
     }
     m_bBulkSelection = false;
     if (scroll && first >= 0) {
@@ -953,6 +963,7 @@ void CRecordListView::NotifySelectionChanged() {
 
 void CRecordListView::selectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected) {
+    m_nSelectedCount = -1;
     // A bulk selection of many ranges repaints the rows shown rather than
     // working out the region of every range.
     if (m_bBulkSelection && !QAccessible::isActive()) {
@@ -1024,4 +1035,9 @@ void CRecordListView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (indexAt(event->position().toPoint()).isValid() && m_pOwningWindow != nullptr) {
         m_pOwningWindow->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0);
     }
+}
+
+void CRecordListView::setSelectionModel(QItemSelectionModel* selectionModel) {
+    m_nSelectedCount = -1;
+    QTableView::setSelectionModel(selectionModel);
 }

@@ -251,6 +251,7 @@ public:
                                          int32_t id, int32_t* position) const;
     // True while a selection of many rows is under way.
     bool IsBulkSelection() const { return m_bBulkSelection; }
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
     // ---- the list again
     // Saves the display settings, fetches the list again, lets the window
@@ -315,4 +316,7 @@ private:
     bool m_bBulkSelection = false;
     // Widths set by the control itself, not by a drag.
     bool m_bApplyingColumns = false;
+    // The selected rows' count a selection by ids made, until the selection
+    // or the rows change; -1: count the ranges.
+    int32_t m_nSelectedCount = -1;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -641,6 +642,54 @@ TEST(RecordListView, AllIdsGiveThePositionInTheReturnedList) {
         ASSERT_EQ(records.GetCount(), 3u);
         EXPECT_EQ(records.GetAt(2)->GetRecordID(), 8);
         EXPECT_EQ(position, c.position);
+    }
+}
+
+// The count a selection by ids leaves holds only until the selection or the
+// rows change: after each later step it is what the ranges add up to.
+TEST(RecordListView, TheCountOfASelectionByIdsFollowsEveryLaterChange) {
+    const auto ranges = [](CRecordListView& list) {
+        int32_t rows = 0;
+        for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
+            rows += range.height();
+        }
+        return rows;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(CRecordListView&)> change;
+        int32_t count;
+    };
+    const std::vector<Step> steps = {
+        {"one more row clicked",
+         [](CRecordListView& list) {
+             list.selectionModel()->select(list.model()->index(4, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+         },
+         4},
+        {"a row clicked alone",
+         [](CRecordListView& list) {
+             list.selectionModel()->select(
+                 list.model()->index(0, 0),
+                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+         },
+         1},
+        {"the rows read again", [](CRecordListView& list) { list.ResetRows(); }, 0},
+        {"cleared", [](CRecordListView& list) { list.ClearSelection(false); }, 0},
+        {"every row", [](CRecordListView& list) { list.SelectAll(); }, 6},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Id 3 stands in two rows: both are selected.
+        ListFixture f({}, kScfg,
+                      {{1, {"a"}}, {3, {"b"}}, {2, {"c"}}, {3, {"d"}}, {5, {"e"}}, {6, {"f"}}});
+        CAdvDynamicArray wanted(4);
+        SetIds(wanted, {3, 6, 3, 99});
+        f.list.SelectRecordIds(&wanted, false);
+        EXPECT_EQ(f.list.GetSelectedCount(), 3);
+        step.change(f.list);
+        EXPECT_EQ(f.list.GetSelectedCount(), step.count);
+        EXPECT_EQ(f.list.GetSelectedCount(), ranges(f.list));
     }
 }
 

@@ -79,6 +79,9 @@ void CRecordToZazizBaseWindow::UpdateCommandButtons() {
 }
 
 void CRecordToZazizBaseWindow::UpdateTitle() {
+    if (m_bTitleHeld) {
+        return;
+    }
     const CNBRecordListData* data = GetListData();
     const CNBRecordList* rows = data != nullptr ? data->GetRecordList() : nullptr;
     const int32_t n = rows != nullptr ? rows->GetRowCount() : 0;
@@ -244,7 +247,10 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
     }
     // Merged rows show only after a refill, removed or not.
     if (rowsRemoved || fetched) {
+        // One title, once the selection is back.
+        m_bTitleHeld = true;
         FillList();
+        m_bTitleHeld = false;
         list->SelectRecordIds(&selected, false);
         UpdateTitle();
     }

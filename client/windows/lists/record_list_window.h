@@ -192,6 +192,8 @@ private:
     int32_t m_nDefaultOpenRight = -1;
     int32_t m_nDefaultOpenOtherRight = -1;
     bool m_bSelectionUpdatePending = false;
+    // Set while a change list refills: the title waits for the selection.
+    bool m_bTitleHeld = false;
     // Refresh refills itself once its fetch replaced the list data.
     bool m_bRefreshing = false;
     // Detached when this window goes: the control can outlive it.

@@ -1,0 +1,44 @@
+#include "common/id_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+TEST(IdSet, AnswersAsTheIdsGivenWhetherBitsOrASearchHoldThem) {
+    constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<int32_t> ids;
+        std::vector<int32_t> in;
+        std::vector<int32_t> out;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}, {0, 1, -1}},
+        {"close together, named twice", {7, 3, 7, 64, 65}, {3, 7, 64, 65}, {2, 4, 63, 66, 0}},
+        {"negative", {-5, -1, 2}, {-5, -1, 2}, {-6, 0, 1, 3}},
+        {"far apart", {kLeast, 0, kMost}, {kLeast, 0, kMost}, {kLeast + 1, 1, kMost - 1}},
+        {"one", {kMost}, {kMost}, {kMost - 1, kLeast}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAdvDynamicArray ids(4);
+        for (const int32_t id : c.ids) {
+            ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        const CNBIdSet set(ids);
+        EXPECT_EQ(set.IsEmpty(), c.in.empty());
+        for (const int32_t id : c.in) {
+            EXPECT_TRUE(set.Contains(id)) << id;
+        }
+        for (const int32_t id : c.out) {
+            EXPECT_FALSE(set.Contains(id)) << id;
+        }
+    }
+}
+
+}  // namespace
