@@ -1,30 +1,44 @@
 // Loading a project's links, each against the floor of the same pairs in plain
 // hash maps (links by id, entries by item), in the same run:
 // - BM_LinkManagerBuild: the manager built link by link from links already
-//   made, its link states computed, then destroyed; floor BM_UnorderedMapBuild
+//   made (room reserved once, as a load from a table does), its link states
+//   computed, then destroyed; floor BM_UnorderedMapBuild
 //   (the same pairs into the maps, then destroyed);
 // - BM_LinkManagerRead: the manager read from its wire form; floor
 //   BM_PlainLoopRead (a loop decoding the same pairs from a buffer into the maps);
 // - BM_LinkManagerFind: an entry by item and a link by id; floor
 //   BM_UnorderedMapFind (the same finds in the maps).
-// Time per link should stay flat from 10,000 to 100,000 links.
+// At 10,000, 100,000 and 1,000,000 links. Time per link should stay flat, and
+// the time per find should grow with the number of links no faster than the
+// floor's does (which is the memory's latency as the maps outgrow the caches).
 //
 // Each runs one untimed round first: the first round takes its memory from
-// the system, which on a virtual machine costs several times the work, and a
-// 100,000-link round that takes over half a second is timed only once.
+// the system, which on a virtual machine costs several times the work. The
+// heap is kept as the server keeps it (NBKeepServerHeapWarm), which holds the
+// manager, so a freed round's memory serves the next one.
+//
+// Goals: build, read and find at most twice the floor at 100,000 links, and
+// find_growth_10k_to_1m_vs_baseline, the manager's time per find at 1,000,000
+// over its time at 10,000 divided by the same for the floor, at most 1.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "common/req_buffer.h"
 #include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
+#include "platform/process/heap_policy.h"
 
 namespace {
+
+const bool g_bServerHeap = NBKeepServerHeapWarm();
 
 constexpr int32_t kDfct = 0x64666374;
 constexpr int32_t kDefinitionId = 7;
@@ -58,6 +72,13 @@ void MakeDefinitions(CLinkDefinitionList& list) {
         std::make_unique<CLinkWorkflowBehavior>(kLinkRelationParentRestricts, 1));
     definition->GetBehaviors().SetHasParent(true);
     list.AddItem(definition);
+}
+
+// A million-link round takes seconds: each case runs for a short while only.
+constexpr double kMinSeconds = 0.3;
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(kMinSeconds);
 }
 
 void BuildManager(CLinkManager& manager, int32_t count) {
@@ -114,6 +135,7 @@ void BM_LinkManagerBuild(benchmark::State& state) {
     MakeDefinitions(definitions);
     auto build = [&definitions](std::vector<std::unique_ptr<CLink>> links) {
         CLinkManager manager;
+        manager.Reserve(static_cast<int32_t>(links.size()));
         for (auto& link : links) {
             manager.AddLink(std::move(link));
         }
@@ -128,7 +150,7 @@ void BM_LinkManagerBuild(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_LinkManagerBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkManagerBuild)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_UnorderedMapBuild(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
@@ -148,7 +170,7 @@ void BM_UnorderedMapBuild(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_UnorderedMapBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnorderedMapBuild)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_LinkManagerRead(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
@@ -167,7 +189,7 @@ void BM_LinkManagerRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_LinkManagerRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkManagerRead)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Count, then per link its id, parent item, child count and children.
 void BM_PlainLoopRead(benchmark::State& state) {
@@ -206,7 +228,7 @@ void BM_PlainLoopRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_PlainLoopRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopRead)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Each iteration: an entry by item and a link by id, spread over the links.
 void BM_LinkManagerFind(benchmark::State& state) {
@@ -220,7 +242,7 @@ void BM_LinkManagerFind(benchmark::State& state) {
         i = (i + 7919) % count;
     }
 }
-BENCHMARK(BM_LinkManagerFind)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_LinkManagerFind)->Apply(Sizes);
 
 void BM_UnorderedMapFind(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
@@ -237,6 +259,40 @@ void BM_UnorderedMapFind(benchmark::State& state) {
         i = (i + 7919) % count;
     }
 }
-BENCHMARK(BM_UnorderedMapFind)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_UnorderedMapFind)->Apply(Sizes);
+
+std::string RunName(const char* benchmark, int32_t links) {
+    return std::string(benchmark) + "/" + std::to_string(links) + "/min_time:0.300";
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (!g_bServerHeap) {
+        std::fprintf(stderr, "link_manager_bench: the heap policy was refused\n");
+    }
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    auto at = [&runs](const char* benchmark, int32_t links) {
+        return runs.RealSeconds(RunName(benchmark, links));
+    };
+    runs.Ratio("link_manager_bench", "build_of_unordered_map_at_100k",
+               at("BM_LinkManagerBuild", 100000), at("BM_UnorderedMapBuild", 100000), "<=", 2);
+    runs.Ratio("link_manager_bench", "read_of_plain_loop_at_100k", at("BM_LinkManagerRead", 100000),
+               at("BM_PlainLoopRead", 100000), "<=", 2);
+    runs.Ratio("link_manager_bench", "find_of_unordered_map_at_100k",
+               at("BM_LinkManagerFind", 100000), at("BM_UnorderedMapFind", 100000), "<=", 2);
+    const double managerGrowth =
+        at("BM_LinkManagerFind", 10000) > 0
+            ? at("BM_LinkManagerFind", 1000000) / at("BM_LinkManagerFind", 10000)
+            : 0;
+    const double floorGrowth =
+        at("BM_UnorderedMapFind", 10000) > 0
+            ? at("BM_UnorderedMapFind", 1000000) / at("BM_UnorderedMapFind", 10000)
+            : 0;
+    runs.Ratio("link_manager_bench", "find_growth_10k_to_1m_vs_baseline", managerGrowth,
+               floorGrowth, "<=", 1);
+    return 0;
+}

@@ -432,23 +432,23 @@ void CLinkedItemInfoList::DeleteAll() {
         delete PtrAt<CLinkedItemInfo>(i);
     }
     RemoveAllItems();
-    m_byItem.clear();
+    m_byItem.Clear();
     m_bHasDuplicates = false;
 }
 
 void CLinkedItemInfoList::Forget(const CLinkedItemInfo* entry) {
-    auto found = m_byItem.find(Key(entry->GetItemType(), entry->GetItemID()));
-    if (found == m_byItem.end() || found->second != entry) {
+    const uint64_t key = Key(entry->GetItemType(), entry->GetItemID());
+    if (m_byItem.Find(key) != entry) {
         return;
     }
-    m_byItem.erase(found);
+    m_byItem.Erase(key);
     if (!m_bHasDuplicates) {
         return;
     }
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         CLinkedItemInfo* other = PtrAt<CLinkedItemInfo>(i);
         if (other && other != entry && other->IsItem(entry->GetItemType(), entry->GetItemID())) {
-            m_byItem.emplace(Key(other->GetItemType(), other->GetItemID()), other);
+            m_byItem.Insert(key, other);
             return;
         }
     }
@@ -502,8 +502,7 @@ bool CLinkedItemInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     if (count < 0 || !buffer.CanHold(count, CLinkedItemInfo::kMinWireBytes)) {
         return false;
     }
-    Reserve(static_cast<uint32_t>(count));
-    m_byItem.reserve(static_cast<size_t>(count));
+    ReserveEntries(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<CLinkedItemInfo>();
         if (!entry->ReadFromReqBuffer(buffer) || !Append(std::move(entry))) {
@@ -514,11 +513,16 @@ bool CLinkedItemInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     return true;
 }
 
+void CLinkedItemInfoList::ReserveEntries(uint32_t more) {
+    Reserve(more);
+    m_byItem.Reserve(m_byItem.Size() + more);
+}
+
 bool CLinkedItemInfoList::Append(std::unique_ptr<CLinkedItemInfo> entry) {
     if (!entry || !AppendItem(reinterpret_cast<ListValue>(entry.get()))) {
         return false;
     }
-    if (!m_byItem.emplace(Key(entry->GetItemType(), entry->GetItemID()), entry.get()).second) {
+    if (!m_byItem.Insert(Key(entry->GetItemType(), entry->GetItemID()), entry.get())) {
         m_bHasDuplicates = true;
     }
     entry.release();
@@ -534,8 +538,7 @@ CLinkedItemInfo* CLinkedItemInfoList::GetEntryAt(int32_t position) const {
 
 CLinkedItemInfo* CLinkedItemInfoList::FindItem(int32_t itemType, int32_t itemId,
                                                ArrayIndexT* index) const {
-    auto found = m_byItem.find(Key(itemType, itemId));
-    CLinkedItemInfo* entry = found != m_byItem.end() ? found->second : nullptr;
+    CLinkedItemInfo* entry = m_byItem.Find(Key(itemType, itemId));
     if (index) {
         *index = entry ? PositionOf(entry) : 0;
     }

@@ -23,11 +23,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "common/db_record.h"
 #include "common/l_array.h"
 #include "common/nb_string.h"
+#include "common/pointer_index.h"
 #include "common/sorted_list.h"
 #include "common/time/date_time.h"
 #include "model/items/date_member.h"
@@ -336,6 +336,8 @@ public:
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
 
     bool Append(std::unique_ptr<CLinkedItemInfo> entry);
+    // Room for this many more entries without growing.
+    void ReserveEntries(uint32_t more);
     int32_t GetEntryCount() const { return static_cast<int32_t>(GetCount()); }
     // 1-based; null outside.
     CLinkedItemInfo* GetEntryAt(int32_t position) const;
@@ -359,7 +361,7 @@ private:
     // By identity: the list's own comparison holds all entries equal.
     ArrayIndexT PositionOf(const CLinkedItemInfo* entry) const;
 
-    std::unordered_map<uint64_t, CLinkedItemInfo*> m_byItem;
+    CPointerIndex<uint64_t, CLinkedItemInfo> m_byItem;
     // Set once two entries named the same item; removals then look for the
     // next one.
     bool m_bHasDuplicates = false;

@@ -12,18 +12,28 @@ CLinkManager::CLinkManager() = default;
 CLinkManager::~CLinkManager() = default;
 
 void CLinkManager::Clear() {
-    m_linkById.clear();
+    m_linkById.Clear();
     m_index.DeleteAll();
     m_links.RemoveAll();
 }
 
 void CLinkManager::RebuildLinkMap() {
-    m_linkById.clear();
-    m_linkById.reserve(m_links.GetCount());
+    m_linkById.Clear();
+    m_linkById.Reserve(m_links.GetCount());
     for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
         CLink* link = m_links.GetLinkAt(i);
-        m_linkById.emplace(link->GetRecordID(), link);
+        m_linkById.Insert(link->GetRecordID(), link);
     }
+}
+
+void CLinkManager::Reserve(int32_t links) {
+    if (links <= 0) {
+        return;
+    }
+    const auto more = static_cast<uint32_t>(links);
+    m_links.Reserve(more);
+    m_linkById.Reserve(m_linkById.Size() + more);
+    m_index.ReserveEntries(more);
 }
 
 bool CLinkManager::WriteToReqBuffer(CNBReqBuffer& buffer) const {
@@ -41,8 +51,7 @@ bool CLinkManager::ReadFromReqBuffer(CNBReqBuffer& buffer) {
 }
 
 CLink* CLinkManager::FindLink(int32_t linkId) const {
-    auto found = m_linkById.find(linkId);
-    return found == m_linkById.end() ? nullptr : found->second;
+    return m_linkById.Find(linkId);
 }
 
 CLinkedItemInfo* CLinkManager::FindItemInfo(int32_t itemType, int32_t itemId) const {
@@ -71,12 +80,11 @@ bool CLinkManager::HoldLink(std::unique_ptr<CLink> link) {
         return false;
     }
     CLink* raw = link.get();
-    auto [slot, added] = m_linkById.try_emplace(raw->GetRecordID(), raw);
-    if (!added) {
+    if (!m_linkById.Insert(raw->GetRecordID(), raw)) {
         return false;
     }
     if (m_links.AddItem(raw) == 0) {
-        m_linkById.erase(slot);
+        m_linkById.Erase(raw->GetRecordID());
         return false;
     }
     link.release();
@@ -114,7 +122,7 @@ std::unique_ptr<CLink> CLinkManager::RemoveLink(int32_t linkId) {
     // Every entry, not only the link's items: the held link may have been
     // changed since it was added.
     m_index.RemoveLinkFromItems(linkId);
-    m_linkById.erase(linkId);
+    m_linkById.Erase(linkId);
     m_links.RemoveItems(1, m_links.IndexOfItem(link));
     return std::unique_ptr<CLink>(link);
 }
@@ -141,7 +149,7 @@ std::unique_ptr<CLink> CLinkManager::ExchangeLink(std::unique_ptr<CLink>& link) 
     }
     CLink* raw = link.release();
     m_links.SetValueAt(index, reinterpret_cast<ListValue>(raw));
-    m_linkById[raw->GetRecordID()] = raw;
+    m_linkById.Assign(raw->GetRecordID(), raw);
     return std::unique_ptr<CLink>(old);
 }
 
@@ -271,9 +279,15 @@ int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) 
     // entries' open and may-close / may-re-open flags, which the marking here
     // never writes. The view is reused, so its child list keeps its room.
     CLinkStateView view;
+    // Links of one definition mostly come together: each run finds it once.
+    int32_t definitionId = 0;
+    const CLinkDefinition* definition = nullptr;
     for (ArrayIndexT i = 1; i <= m_links.GetCount(); ++i) {
         CLink* link = m_links.GetLinkAt(i);
-        const CLinkDefinition* definition = definitions.FindDefinition(link->GetDefinitionID());
+        if (i == 1 || link->GetDefinitionID() != definitionId) {
+            definitionId = link->GetDefinitionID();
+            definition = definitions.FindDefinition(definitionId);
+        }
         const bool parentChild = definition && definition->HasParent();
         link->SetParentChild(parentChild);
         view.bHasParent = link->HasParent();

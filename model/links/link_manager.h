@@ -15,8 +15,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-
+#include "common/pointer_index.h"
 #include "model/links/link.h"
 
 class CLinkDefinitionList;
@@ -35,6 +34,9 @@ public:
     // the manager stays empty.
     bool ReadFromReqBuffer(CNBReqBuffer& buffer);
 
+    // Room for this many more links, and as many more entries, each list and
+    // map grown once: for a load that knows how many links it adds.
+    void Reserve(int32_t links);
     // Takes the link (record-id order) and gives its parent and children an
     // index entry holding its id; false for a null link or an id already held.
     bool AddLink(std::unique_ptr<CLink> link);
@@ -104,5 +106,5 @@ private:
     // Destroyed after the index, as the members are declared.
     CLinkList m_links;
     CLinkedItemInfoList m_index;
-    std::unordered_map<int32_t, CLink*> m_linkById;
+    CPointerIndex<int32_t, CLink> m_linkById;
 };

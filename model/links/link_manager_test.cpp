@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/req_buffer.h"
 #include "common/wire_test_builder.h"
@@ -200,6 +202,94 @@ TEST(LinkManager, ItemsOfLinkAndMissingItemMarks) {
     EXPECT_TRUE(manager.FindLink(1)->IsBroken());
     EXPECT_TRUE(manager.FindItemInfo(kDfct, 10)->IsInBrokenLink());
     EXPECT_TRUE(manager.FindItemInfo(kDfct, 20)->IsInBrokenLink());
+}
+
+// The answers of every query, in order: the wire form carries the index in
+// entry order with each entry's link ids in order, then the links in id
+// order; finds are asked for every id held and for ids around them.
+std::vector<uint8_t> WireOf(const CLinkManager& manager) {
+    CNBReqBuffer buffer;
+    EXPECT_TRUE(manager.WriteToReqBuffer(buffer));
+    buffer.RewindToBody();
+    std::vector<uint8_t> bytes;
+    while (buffer.GetRemaining() > 0) {
+        bytes.push_back(static_cast<uint8_t>(buffer.ReadByte()));
+    }
+    return bytes;
+}
+
+void ExpectSameAnswers(const CLinkManager& a, const CLinkManager& b) {
+    EXPECT_EQ(WireOf(a), WireOf(b));
+    for (int32_t id = -2; id <= 60; ++id) {
+        const CLink* linkA = a.FindLink(id);
+        const CLink* linkB = b.FindLink(id);
+        ASSERT_EQ(linkA == nullptr, linkB == nullptr) << "link " << id;
+        if (linkA) {
+            EXPECT_EQ(linkA->GetRecordID(), id);
+        }
+        const CLinkedItemInfo* entryA = a.FindItemInfo(kDfct, id);
+        const CLinkedItemInfo* entryB = b.FindItemInfo(kDfct, id);
+        ASSERT_EQ(entryA == nullptr, entryB == nullptr) << "item " << id;
+        if (entryA) {
+            EXPECT_TRUE(entryA->IsItem(kDfct, id));
+        }
+        EXPECT_EQ(a.FindItemInfo(kDfct + 1, id), nullptr);
+    }
+}
+
+TEST(LinkManager, AReservedManagerAnswersAsOneGrownLinkByLink) {
+    auto fill = [](CLinkManager& manager) {
+        EXPECT_TRUE(manager.AddLink(ParentLink(5, 2001, 10, {20, 30})));
+        EXPECT_TRUE(manager.AddLink(PeerLink(3, {30, 10})));          // both directions
+        EXPECT_TRUE(manager.AddLink(ParentLink(7, 2001, 40, {40})));  // to itself
+        EXPECT_FALSE(manager.AddLink(PeerLink(3, {50})));             // id held: refused
+        EXPECT_FALSE(manager.AddLink(nullptr));
+        EXPECT_TRUE(manager.AddLink(PeerLink(9, {20, 20, 50})));  // a child twice
+        for (int32_t id = 11; id <= 40; ++id) {
+            EXPECT_TRUE(manager.AddLink(ParentLink(id, 2002, id, {id + 1})));
+        }
+    };
+    CLinkManager grown;
+    fill(grown);
+    CLinkManager reserved;
+    reserved.Reserve(40);
+    fill(reserved);
+    ExpectSameAnswers(grown, reserved);
+
+    const CLinkedItemInfo* ten = reserved.FindItemInfo(kDfct, 10);
+    ASSERT_NE(ten, nullptr);
+    ASSERT_EQ(ten->GetLinkIDCount(), 2);
+    EXPECT_EQ(ten->GetLinkIDAt(1), 5);
+    EXPECT_EQ(ten->GetLinkIDAt(2), 3);
+    const CLinkedItemInfo* self = reserved.FindItemInfo(kDfct, 40);
+    ASSERT_NE(self, nullptr);
+    ASSERT_EQ(self->GetLinkIDCount(), 3);
+    EXPECT_EQ(self->GetLinkIDAt(1), 7);
+    EXPECT_EQ(reserved.GetLinks().GetLinkAt(1)->GetRecordID(), 3);
+    EXPECT_EQ(reserved.GetLinkCount(), 34);
+
+    // Removes (one absent), an exchange and a replacement, the same on both.
+    for (CLinkManager* manager : {&grown, &reserved}) {
+        EXPECT_NE(manager->RemoveLink(5), nullptr);
+        EXPECT_EQ(manager->RemoveLink(5), nullptr);
+        EXPECT_EQ(manager->RemoveLink(99), nullptr);
+        EXPECT_NE(manager->RemoveLink(7), nullptr);
+        std::unique_ptr<CLink> changed = PeerLink(9, {20, 50});
+        EXPECT_NE(manager->ExchangeLink(changed), nullptr);
+        std::unique_ptr<CLink> absent = PeerLink(98, {1});
+        EXPECT_EQ(manager->ExchangeLink(absent), nullptr);
+        EXPECT_NE(absent, nullptr);
+        EXPECT_NE(manager->ReplaceLink(PeerLink(3, {30, 60})), nullptr);
+        manager->RemoveLinkedItemInfo(kDfct, 33);
+        manager->RemoveLinkedItemInfo(kDfct, 77);
+    }
+    ExpectSameAnswers(grown, reserved);
+    EXPECT_EQ(reserved.FindItemInfo(kDfct, 40)->GetLinkIDCount(), 2);
+    EXPECT_EQ(reserved.FindLink(7), nullptr);
+    EXPECT_EQ(reserved.FindLink(9)->GetChildren().GetCount(), 2u);
+    EXPECT_EQ(reserved.FindItemInfo(kDfct, 33), nullptr);
+    // Its last link replaced, the item's entry went with the old link.
+    EXPECT_EQ(reserved.FindItemInfo(kDfct, 10), nullptr);
 }
 
 }  // namespace nb_link_manager_test
