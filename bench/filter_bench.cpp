@@ -23,7 +23,8 @@
 //   (issues, assigned users, reported-by texts, event notes), statement
 //   prepared once.
 // per_issue is the time per issue; allocs_per_issue counts operator new in
-// the timed loop (SQLite allocates with malloc, not counted).
+// the timed loop (SQLite allocates with malloc, not counted). The run ends
+// with the goal lines of the scan against the hand-written condition.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -40,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/filter_bench_project.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
@@ -783,3 +785,28 @@ bool RegisterAll() {
 const bool kRegistered = RegisterAll();
 
 }  // namespace
+
+// Goals: the scan on status, on five and on twelve rows at most twice the
+// hand-written condition; its allocations per issue stay 0.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    for (const char* shape : {"status", "five", "twelve"}) {
+        const std::string match = std::string("BM_FilterMatch/") + shape;
+        const std::string name = std::string("match_of_hand_written_") + shape;
+        runs.Ratio("filter_bench", name.c_str(), runs.RealSeconds(match),
+                   runs.RealSeconds(std::string("BM_FilterHandWritten/") + shape), "<=", 2);
+    }
+    // Printed whatever it is: zero allocations is the goal, and the value 0.
+    for (const char* shape : {"status", "five", "twelve"}) {
+        const std::string name = std::string("allocs_per_issue_") + shape;
+        const std::string match = std::string("BM_FilterMatch/") + shape;
+        if (runs.RealSeconds(match) > 0) {
+            NBPrintRatio("filter_bench", name.c_str(), runs.Counter(match, "allocs_per_issue"),
+                         "<=", 0);
+        }
+    }
+    return 0;
+}
