@@ -263,6 +263,7 @@ std::unique_ptr<CLinkManager> CLinkManager::CreateManagerForItem(int32_t itemTyp
 }
 
 int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) {
+    bool anyMissing = false;
     for (int32_t i = 1; i <= m_index.GetEntryCount(); ++i) {
         CLinkedItemInfo* entry = m_index.GetEntryAt(i);
         entry->m_bIsParent = false;
@@ -271,8 +272,11 @@ int32_t CLinkManager::ComputeLinkStates(const CLinkDefinitionList& definitions) 
         entry->m_bMayReopen = true;
         entry->m_bMayClose = true;
         entry->m_bMissing = entry->m_nNumber == kLinkedItemNotFound;
+        anyMissing = anyMissing || entry->m_bMissing;
     }
-    for (int32_t i = 1; i <= m_index.GetEntryCount(); ++i) {
+    // A second walk of every entry only when one is missing: marking the
+    // others does nothing.
+    for (int32_t i = 1; anyMissing && i <= m_index.GetEntryCount(); ++i) {
         MarkLinksOfMissingItem(*m_index.GetEntryAt(i));
     }
     // One pass, each item found once: what a definition sees of a link is its
