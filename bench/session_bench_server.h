@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,10 +84,11 @@ public:
 // asked.
 class CNBBenchSessionServer {
 public:
+    // answered runs in the child once each answer is made, before it is sent.
     CNBBenchSessionServer(const std::string& dir, int32_t adminId, const std::string& guid,
-                          int32_t sessionId, bool web) {
+                          int32_t sessionId, bool web, std::function<void()> answered = {}) {
         if (!m_server.Start([=](CNBSocket& connection) {
-                Serve(connection, dir, adminId, guid, sessionId, web);
+                Serve(connection, dir, adminId, guid, sessionId, web, answered);
             })) {
             NBBenchSessionFail("the server did not start");
         }
@@ -98,7 +100,8 @@ private:
     static constexpr int32_t kWait = 120;
 
     static void Serve(CNBSocket& connection, const std::string& dir, int32_t adminId,
-                      const std::string& guid, int32_t sessionId, bool web) {
+                      const std::string& guid, int32_t sessionId, bool web,
+                      const std::function<void()>& answered) {
         static CNBBenchChildServerDB child;
         static CNBUserSessionMgr manager;
         if (child.m_pCache == nullptr) {
@@ -139,6 +142,9 @@ private:
                 answer = session.HandleRequest(*message);
             }
             answer->Validate();
+            if (answered) {
+                answered();
+            }
             if (!connection.SendRequest(answer.get())) {
                 break;
             }

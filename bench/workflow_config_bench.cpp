@@ -6,14 +6,23 @@
 // transaction (WAL, synchronous=FULL). Each round opens the copy exclusively
 // (203) outside the timing and changes every state's and event's
 // description. The web gateway's road (221, then 222 with its commit) runs
-// beside them on a project of its own.
+// beside them on a project of its own. The syncs and bytes written per save
+// are the whole process tree's (the servers are forked copies sharing the
+// count file), taken around the save's exchange alone.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "bench/bench_ratio.h"
+#include "bench/io_count.h"
 #include "bench/issue_project_bench_support.h"
 #include "bench/server_bench_support.h"
 #include "bench/session_bench_server.h"
@@ -22,6 +31,7 @@
 #include "messages/workflow/workflow_messages.h"
 #include "model/users/user.h"
 #include "model/workflow/defect_workflow_edit.h"
+#include "serverbase/tables/tbl_mgr.h"
 
 namespace {
 
@@ -135,11 +145,26 @@ private:
     SWorkflowRows m_rows;
 };
 
+// The rows the servers' table managers wrote, as each last answered: a page
+// shared with the forked copies.
+std::atomic<int64_t>& ServerRowWrites() {
+    static auto* const shared = [] {
+        void* page = ::mmap(nullptr, sizeof(std::atomic<int64_t>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            NBBenchSessionFail("no shared page");
+        }
+        return new (page) std::atomic<int64_t>(0);
+    }();
+    return *shared;
+}
+
 // A project of its own and the forked server that answers for it.
 struct SWorkflowBenchSite {
     SWorkflowBenchSite(const char* guid, bool web)
         : project(guid),
-          server(project.GetDir(), project.GetAdminId(), project.GetGuid(), kSession, web) {}
+          server(project.GetDir(), project.GetAdminId(), project.GetGuid(), kSession, web,
+                 [] { ServerRowWrites().store(NBTableRowWrites()); }) {}
     CWorkflowBenchProject project;
     CNBBenchSessionServer server;
 };
@@ -153,6 +178,33 @@ SWorkflowBenchSite& WebSite() {
     static SWorkflowBenchSite site(kWebProjectGuid, true);
     return site;
 }
+
+// The syncs, bytes and table rows written across the saves of one benchmark.
+struct SSaveIo {
+    int64_t syncs = 0;
+    int64_t bytes = 0;
+    int64_t rows = 0;
+    int64_t saves = 0;
+
+    template <class Exchange>
+    auto Count(Exchange&& exchange) {
+        const int64_t syncsBefore = NBSyncCount();
+        const int64_t bytesBefore = NBWrittenBytes();
+        const int64_t rowsBefore = ServerRowWrites().load();
+        auto answer = exchange();
+        syncs += NBSyncCount() - syncsBefore;
+        bytes += NBWrittenBytes() - bytesBefore;
+        rows += ServerRowWrites().load() - rowsBefore;
+        ++saves;
+        return answer;
+    }
+    void Report(benchmark::State& state) const {
+        const double n = saves > 0 ? static_cast<double>(saves) : 1;
+        state.counters["syncs/save"] = static_cast<double>(syncs) / n;
+        state.counters["bytes/save"] = static_cast<double>(bytes) / n;
+        state.counters["rows_written/save"] = static_cast<double>(rows) / n;
+    }
+};
 
 // A connected socket; false with the benchmark skipped.
 bool Connect(benchmark::State& state, CNBSocket& socket, int32_t port, int32_t& sequence) {
@@ -182,6 +234,7 @@ void BM_SaveWorkflow205OverLoopback(benchmark::State& state) {
         return;
     }
     int32_t round = 0;
+    SSaveIo io;
     for (auto _ : state) {
         state.PauseTiming();
         CNBRequestLoadEditWorkflow load;
@@ -195,15 +248,18 @@ void BM_SaveWorkflow205OverLoopback(benchmark::State& state) {
         save.m_workflow.Own(copy->m_workflow.Release());
         Redescribe(*save.m_workflow.GetOwned(), ++round);
         state.ResumeTiming();
-        std::unique_ptr<CNBRequest> saved = NBBenchExchange(socket, save, sequence);
+        std::unique_ptr<CNBRequest> saved =
+            io.Count([&] { return NBBenchExchange(socket, save, sequence); });
         auto* answer = dynamic_cast<CNBRequestResponse*>(saved.get());
         if (answer == nullptr || answer->GetStatus() != 0) {
             SkipWithAnswer(state, "205", saved.get());
             break;
         }
     }
+    io.Report(state);
     const SWorkflowRows& rows = site.project.Rows();
     state.counters["rows"] = rows.states + rows.events + rows.transitions + rows.eventFields;
+    state.counters["rows_changed"] = rows.states + rows.events;
 }
 BENCHMARK(BM_SaveWorkflow205OverLoopback)
     ->Iterations(50)
@@ -219,6 +275,7 @@ void BM_SaveWorkflowThroughTheWebRoad(benchmark::State& state) {
     if (!Connect(state, socket, site.server.GetPort(), sequence)) {
         return;
     }
+    SSaveIo io;
     for (auto _ : state) {
         CNBReqBeginConfigWorkflow begin;
         std::unique_ptr<CNBRequest> opened = NBBenchExchange(socket, begin, sequence);
@@ -230,20 +287,23 @@ void BM_SaveWorkflowThroughTheWebRoad(benchmark::State& state) {
         CNBReqEndConfigWorkflow end;
         end.m_bSave = true;
         end.m_bIgnoreWarnings = true;
-        std::unique_ptr<CNBRequest> saved = NBBenchExchange(socket, end, sequence);
+        std::unique_ptr<CNBRequest> saved =
+            io.Count([&] { return NBBenchExchange(socket, end, sequence); });
         auto* answer = dynamic_cast<CNBRequestResponse*>(saved.get());
         if (answer == nullptr || answer->GetStatus() != 0) {
             SkipWithAnswer(state, "222", saved.get());
             break;
         }
     }
+    io.Report(state);
 }
 BENCHMARK(BM_SaveWorkflowThroughTheWebRoad)
     ->Iterations(50)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same rows, as the native tables' columns, in one durable transaction:
+// The same rows, as the native tables' columns, in one durable transaction
+// (every row written, as the whole save did before it compared):
 // a transition row carries its allowed events as one list.
 void BM_SqliteDurableWorkflowRows(benchmark::State& state) {
     const SWorkflowRows& rows = DesktopSite().project.Rows();
@@ -287,6 +347,8 @@ void BM_SqliteDurableWorkflowRows(benchmark::State& state) {
         sqlite3_reset(row);
     };
     int32_t round = 0;
+    const int64_t syncsBefore = NBSyncCount();
+    const int64_t bytesBefore = NBWrittenBytes();
     for (auto _ : state) {
         const std::string text = "round " + std::to_string(++round);
         sqlite.Exec("BEGIN");
@@ -312,6 +374,9 @@ void BM_SqliteDurableWorkflowRows(benchmark::State& state) {
         }
         sqlite.Exec("COMMIT");
     }
+    const double saves = static_cast<double>(state.iterations());
+    state.counters["syncs/save"] = static_cast<double>(NBSyncCount() - syncsBefore) / saves;
+    state.counters["bytes/save"] = static_cast<double>(NBWrittenBytes() - bytesBefore) / saves;
     for (sqlite3_stmt* row : {stateRow, eventRow, transitionRow, fieldRow}) {
         sqlite3_finalize(row);
     }
@@ -327,10 +392,24 @@ BENCHMARK(BM_SqliteDurableWorkflowRows)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The forked servers count into the same shared file as this process;
+    // the name goes at once, the mapping stays.
+    const std::string counts = "/tmp/workflow_config_bench_io." + std::to_string(::getpid());
+    ::setenv("NIMBRA_IO_COUNT_FILE", counts.c_str(), 1);
+    NBIoCounts();
+    ::unlink(counts.c_str());
+    ServerRowWrites();
     // The servers are forked from the main thread, which outlives them.
     DesktopSite();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    const double sqlite = runs.RealSeconds("BM_SqliteDurableWorkflowRows/iterations:50/real_time");
+    const auto ratio = [&](const char* name, const char* run) {
+        runs.Ratio("workflow_config_bench", name, runs.RealSeconds(run), sqlite, "<=", 2);
+    };
+    ratio("save_over_loopback", "BM_SaveWorkflow205OverLoopback/iterations:50/real_time");
+    ratio("web_road", "BM_SaveWorkflowThroughTheWebRoad/iterations:50/real_time");
     return 0;
 }

@@ -229,7 +229,12 @@ int32_t CNimbraDbCache::SaveWorkflowDefinition(CWorkflowEditObj* workflow, int32
             return 4;
         }
         bool customFieldsChanged = false;
-        if (!m_database.SaveWorkflowDefinition(workflow, &customFieldsChanged)) {
+        int32_t rowsWritten = 0;
+        const bool compared = m_pStoredWorkflow != nullptr;
+        if (!m_database.SaveWorkflowDefinition(workflow, &customFieldsChanged,
+                                               m_pStoredWorkflow.get(), &rowsWritten)) {
+            // Rolled back; compared against no more until read again.
+            m_pStoredWorkflow.reset();
             return GetDatabaseStatus();
         }
         HandleWorkflowDefinitionDeletions(*workflow, notifications);
@@ -246,9 +251,14 @@ int32_t CNimbraDbCache::SaveWorkflowDefinition(CWorkflowEditObj* workflow, int32
         ApplyFieldDefinitionChanges(kRecordKindDefect, fields, -1, 0, false, notifications);
         DenyEventsForAllGroups(newEvents, notifications);
         notifications.AddNotification(-1, kFieldDefinitionsKind, kChangeChanged);
-        auto fresh = std::make_unique<CDefectWorkflow>();
-        if (fresh->CreateLists() && m_database.ReadWorkflowDefinition(fresh.get())) {
-            fresh->CopyTo(m_pWorkflow.get());
+        // With no row written the tables still hold what the copy was made from.
+        if (rowsWritten > 0 || !compared) {
+            m_pStoredWorkflow.reset();
+            auto fresh = std::make_unique<CDefectWorkflow>();
+            if (fresh->CreateLists() && m_database.ReadWorkflowDefinition(fresh.get())) {
+                fresh->CopyTo(m_pWorkflow.get());
+                m_pStoredWorkflow = std::move(fresh);
+            }
         }
         UpdateDefectCacheListAfterWorkflowChange();
         ReleaseRecordLockPrivate(lock, kConfigRecordId, kWorkflowLock, sessionId);

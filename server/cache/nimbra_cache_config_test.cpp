@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_test_support.h"
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/events/defect_event.h"
@@ -26,6 +27,7 @@
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
 #include "server/cache/cache_saves_test_support.h"
+#include "serverbase/tables/workflow_rows_test_support.h"
 
 namespace nb_cache_config_test {
 namespace {
@@ -199,6 +201,68 @@ TEST_F(CacheConfigTest, DeletedStatesAndEventsLeaveTheRulesAndTheGroups) {
     EXPECT_GE(notifications.GetEntryCount(), 1);
     EXPECT_EQ(cache.SaveWorkflowDefinition(nullptr, kSession), 1);
     EXPECT_EQ(cache.SaveWorkflowDefinition(&workflow, kSession), 4);
+}
+
+// The cache's workflow follows the tables through saves it compares with
+// what it last read: a change, its undoing, a save that fails midway (the
+// old workflow kept, the same change stored by the next save) and one that
+// changes nothing; a fresh load reads the same.
+TEST_F(CacheConfigTest, TheWorkflowFollowsTheTablesThroughComparedSaves) {
+    using nb_workflow_rows_test::RowsOf;
+    constexpr int32_t kWorkflowLock = NBKindCode("wflw");
+    const auto editCopy = [&] {
+        auto copy = std::make_unique<CDefectWorkflowEditObj>();
+        CHVDbCacheLock lock(&cache);
+        EXPECT_TRUE(lock.ReadLock());
+        EXPECT_TRUE(cache.BuildWorkflowEditObj(*copy, false));
+        return copy;
+    };
+    const auto save = [&](CDefectWorkflowEditObj& copy) {
+        EXPECT_TRUE(Lock(1, kWorkflowLock));
+        return cache.SaveWorkflowDefinition(&copy, kSession);
+    };
+    const auto held = [&] {
+        CHVDbCacheLock lock(&cache);
+        EXPECT_TRUE(lock.ReadLock());
+        return RowsOf(cache.GetWorkflow());
+    };
+    const auto describeFirst = [](CDefectWorkflowEditObj& copy, const char* text) {
+        copy.GetStateList()->GetAt(1)->SetDescription(text);
+    };
+    const CNBString original(editCopy()->GetStateList()->GetAt(1)->GetDescription());
+
+    for (const char* text : {"changed", original.GetText()}) {
+        SCOPED_TRACE(text);
+        auto copy = editCopy();
+        describeFirst(*copy, text);
+        ASSERT_EQ(save(*copy), 0);
+        EXPECT_EQ(held(), RowsOf(*copy));
+        EXPECT_EQ(RowsOf(*editCopy()), RowsOf(*copy));
+    }
+    const auto before = held();
+
+    auto failing = editCopy();
+    describeFirst(*failing, "again");
+    ASSERT_TRUE(failing->GetTransitionList()->AddItem(new CDefectStateDefinition));
+    {
+        nb_log_test::LogCapture log;
+        EXPECT_NE(save(*failing), 0);
+    }
+    cache.ReleaseRecordLock(1, kWorkflowLock, kSession);
+    EXPECT_EQ(held(), before);
+
+    auto retried = editCopy();
+    describeFirst(*retried, "again");
+    ASSERT_EQ(save(*retried), 0);
+    EXPECT_EQ(held(), RowsOf(*retried));
+    auto unchanged = editCopy();
+    ASSERT_EQ(save(*unchanged), 0);
+    EXPECT_EQ(held(), RowsOf(*retried));
+
+    std::unique_ptr<CNimbraDbCache> fresh = Reload();
+    CHVDbCacheLock lock(fresh.get());
+    ASSERT_TRUE(lock.ReadLock());
+    EXPECT_EQ(RowsOf(fresh->GetWorkflow()), RowsOf(*retried));
 }
 
 TEST_F(CacheConfigTest, VersionTextsAreFoundAndReplacedExactly) {

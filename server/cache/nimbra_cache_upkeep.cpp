@@ -110,14 +110,19 @@ bool CNimbraDbCache::BuildWorkflowEditObj(CWorkflowEditObj& workflow, bool withU
         if (!lock.ObtainDatabaseLock()) {
             return false;
         }
-        CDefectWorkflow stored;
-        if (!stored.CreateLists() || !m_database.ReadWorkflowDefinition(&stored)) {
-            return false;
+        // The tables' last read stands for them until a save writes them.
+        CDefectWorkflow read;
+        const CDefectWorkflow* stored = m_pStoredWorkflow.get();
+        if (stored == nullptr) {
+            if (!read.CreateLists() || !m_database.ReadWorkflowDefinition(&read)) {
+                return false;
+            }
+            stored = &read;
         }
         // The same marks CheckAgainstServerCopy later compares a client's
         // copy with.
         return issueWorkflow->BuildWorkflowEditObj(
-            stored, &GetFieldDefinitions(), withUsage ? m_pDefects.get() : nullptr,
+            *stored, &GetFieldDefinitions(), withUsage ? m_pDefects.get() : nullptr,
             withUsage ? &GetReports() : nullptr, withUsage ? m_pFilters.get() : nullptr, withUsage);
     } catch (...) {
         LogUnexpectedError(kLogError, "CNimbraDbCache::BuildWorkflowEditObj");

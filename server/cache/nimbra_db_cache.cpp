@@ -56,6 +56,7 @@ void CNimbraDbCache::ResetProjectLists() {
     m_pAutoAssignRules = std::make_unique<CAutoAssignRulesManager>();
     m_pHyperlinks = std::make_unique<CDefectHyperlinkList>();
     m_pWorkflow = std::make_unique<CDefectWorkflow>();
+    m_pStoredWorkflow.reset();
     m_pLinkDefinitions = std::make_unique<CLinkDefinitionList>();
     m_pLinkManager = std::make_unique<CLinkManager>();
     GetReports().RemoveAll();

@@ -906,6 +906,9 @@ private:
     CHVDateTime m_globalUserUpdateTime;
     std::mutex m_globalUserStampMutex;
     std::unique_ptr<CDefectWorkflow> m_pWorkflow;
+    // The workflow tables as last read whole and not written since, or
+    // null when not known: a save leaves the rows it matches alone.
+    std::unique_ptr<CDefectWorkflow> m_pStoredWorkflow;
     std::unique_ptr<CLinkDefinitionList> m_pLinkDefinitions;
     std::unique_ptr<CLinkManager> m_pLinkManager;
     int16_t m_nConnectionType = 0;

@@ -260,13 +260,22 @@ public:
     // what refers to it. SaveWorkflowDefinition, ReadWorkflowDefinition, the
     // SaveSystem... and Read...Manager operations and DeleteFilterRecord
     // take a connection of their own; the others work inside the caller's.
-    bool SaveWorkflowDefinition(CWorkflowEditObj* workflow, bool* customFieldsChanged);
+    // With stored (the workflow as the tables hold it now), a state, event
+    // or transition whose row would be written unchanged is left alone;
+    // rowsWritten gets the rows of those three tables written or deleted.
+    bool SaveWorkflowDefinition(CWorkflowEditObj* workflow, bool* customFieldsChanged,
+                                CWorkflow* stored = nullptr, int32_t* rowsWritten = nullptr);
     bool ReadWorkflowDefinition(CWorkflow* workflow);
     // The steps of the save, in its transaction: each list in order; a
     // deleted event's references become -1 or leave their lists.
-    bool SaveStateDefinitions(CWorkflowEditObj& workflow);
-    bool SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged);
-    bool SaveTransitionDefinitions(CWorkflowEditObj& workflow);
+    struct SWorkflowRows {
+        CWorkflow* stored = nullptr;
+        int32_t written = 0;
+    };
+    bool SaveStateDefinitions(CWorkflowEditObj& workflow, SWorkflowRows& rows);
+    bool SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged,
+                              SWorkflowRows& rows);
+    bool SaveTransitionDefinitions(CWorkflowEditObj& workflow, SWorkflowRows& rows);
     bool ClearEventReferences(int32_t eventId);
     virtual bool DeleteStateDefinition(int32_t stateId);
     bool SaveNotifyRulesManager(CNotifyRulesManager* manager);

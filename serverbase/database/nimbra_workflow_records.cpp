@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "common/adv_dynamic_array.h"
 #include "common/log_hook.h"
@@ -16,7 +17,9 @@
 #include "serverbase/database/id_list_edit.h"
 #include "serverbase/database/live_row_walk.h"
 #include "serverbase/database/nimbra_database.h"
+#include "serverbase/tables/row_image.h"
 #include "serverbase/tables/rule_tables.h"
+#include "serverbase/tables/workflow_columns.h"
 
 namespace {
 
@@ -109,6 +112,33 @@ bool WfSaveEachItem(const CNimbraDatabase& db, const CItemWithDBRecordIdList* li
     return true;
 }
 
+// The stored rows of one workflow list by record id, to tell an edited
+// item whose row would be written unchanged.
+template <class Columns, class T>
+class CWfStoredRows {
+public:
+    explicit CWfStoredRows(const CItemWithDBRecordIdList* stored) {
+        for (ArrayIndexT i = 1; stored != nullptr && i <= stored->GetCount(); ++i) {
+            if (T* row = dynamic_cast<T*>(stored->GetItemAt(i))) {
+                m_rows.emplace(row->GetRecordID(), row);
+            }
+        }
+    }
+    bool IsUnchanged(T& edited) const {
+        const auto found = m_rows.find(edited.GetRecordID());
+        return !edited.IsNew() && found != m_rows.end() &&
+               NBSameRow<Columns>(edited, *found->second);
+    }
+
+private:
+    std::unordered_map<int32_t, T*> m_rows;
+};
+
+template <class Columns, class T, class List>
+CWfStoredRows<Columns, T> WfStoredRowsOf(CWorkflow* stored, List* (CWorkflow::*list)() const) {
+    return CWfStoredRows<Columns, T>(stored != nullptr ? (stored->*list)() : nullptr);
+}
+
 // Every live row whose reference (read by get) is id gets -1 through set.
 template <class Get, class Set>
 bool WfClearReferences(CTblMgr& table, int32_t id, Get&& get, Set&& set) {
@@ -128,8 +158,8 @@ void WfMarkActionsDeleted(CFilterRule& rule) {
 
 // ---- Workflow ----
 
-bool CNimbraDatabase::SaveWorkflowDefinition(CWorkflowEditObj* workflow,
-                                             bool* customFieldsChanged) {
+bool CNimbraDatabase::SaveWorkflowDefinition(CWorkflowEditObj* workflow, bool* customFieldsChanged,
+                                             CWorkflow* stored, int32_t* rowsWritten) {
     if (workflow == nullptr) {
         return false;
     }
@@ -140,25 +170,37 @@ bool CNimbraDatabase::SaveWorkflowDefinition(CWorkflowEditObj* workflow,
         return false;
     }
     bool changed = customFieldsChanged != nullptr && *customFieldsChanged;
+    SWorkflowRows rows{.stored = stored};
     const bool ok =
         RunRecordOperation(kWfSaveState, "CNimbraDatabase::SaveWorkflowDefinition", true, [&] {
-            return SaveStateDefinitions(*workflow) && SaveEventDefinitions(*workflow, changed) &&
-                   SaveTransitionDefinitions(*workflow);
+            return SaveStateDefinitions(*workflow, rows) &&
+                   SaveEventDefinitions(*workflow, changed, rows) &&
+                   SaveTransitionDefinitions(*workflow, rows);
         });
     if (customFieldsChanged != nullptr) {
         *customFieldsChanged = changed;
+    }
+    if (rowsWritten != nullptr) {
+        *rowsWritten = rows.written;
     }
     connection.ReleaseDBConnection();
     return ok;
 }
 
-bool CNimbraDatabase::SaveStateDefinitions(CWorkflowEditObj& workflow) {
+bool CNimbraDatabase::SaveStateDefinitions(CWorkflowEditObj& workflow, SWorkflowRows& rows) {
+    const auto stored = WfStoredRowsOf<CStateDefinitionsColumns, CStateDefinition>(
+        rows.stored, &CWorkflow::GetStateList);
     return WfSaveEachItem<CStateDefinition>(
         *this, workflow.GetStateList(), kWfStateSave, [&](CStateDefinition& state) {
             if (state.IsDeleted()) {
+                ++rows.written;
                 return DeleteStateDefinition(state.GetRecordID());
             }
-            // Written whether marked modified or not: deactivating sets no mark.
+            // Compared whether marked modified or not: deactivating sets no mark.
+            if (stored.IsUnchanged(state)) {
+                return true;
+            }
+            ++rows.written;
             const int32_t oldKey = state.GetKey();
             int32_t recordId = -1;
             if (!m_StateTblMgr.WriteRecordToDatabase(&state, recordId, 0)) {
@@ -173,16 +215,22 @@ bool CNimbraDatabase::SaveStateDefinitions(CWorkflowEditObj& workflow) {
         });
 }
 
-bool CNimbraDatabase::SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged) {
+bool CNimbraDatabase::SaveEventDefinitions(CWorkflowEditObj& workflow, bool& customFieldsChanged,
+                                           SWorkflowRows& rows) {
+    const auto stored = WfStoredRowsOf<CEventDefinitionsColumns, CEventDefinition>(
+        rows.stored, &CWorkflow::GetEventList);
     return WfSaveEachItem<CEventDefinition>(
         *this, workflow.GetEventList(), kWfEventSave, [&](CEventDefinition& event) {
             auto* editable = dynamic_cast<CEventDefinitionEditObj*>(&event);
+            // An unchanged event keeps its row; its fields are saved as any event's.
             if (event.IsDeleted()) {
+                ++rows.written;
                 if (!m_EventTblMgr.DeleteRecordFromDatabase(event.GetRecordID())) {
                     LogLastTableError(kWfSaveEvent, m_EventTblMgr);
                     return false;
                 }
-            } else {
+            } else if (!stored.IsUnchanged(event)) {
+                ++rows.written;
                 const int32_t oldKey = event.GetKey();
                 int32_t recordId = -1;
                 if (!m_EventTblMgr.WriteRecordToDatabase(&event, recordId, 0)) {
@@ -255,9 +303,15 @@ bool CNimbraDatabase::ClearEventReferences(int32_t eventId) {
     return true;
 }
 
-bool CNimbraDatabase::SaveTransitionDefinitions(CWorkflowEditObj& workflow) {
+bool CNimbraDatabase::SaveTransitionDefinitions(CWorkflowEditObj& workflow, SWorkflowRows& rows) {
+    const auto stored = WfStoredRowsOf<CTransitionsColumns, CTransition>(
+        rows.stored, &CWorkflow::GetTransitionList);
     return WfSaveEachItem<CTransition>(
         *this, workflow.GetTransitionList(), kWfTransitionSave, [&](CTransition& transition) {
+            if (!transition.IsDeleted() && stored.IsUnchanged(transition)) {
+                return true;
+            }
+            ++rows.written;
             // A new transition's id is not handed back to it.
             int32_t recordId = -1;
             const bool ok =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/workflow/defect_workflow_edit.h"
 #include "serverbase/database/connection_holder.h"
 #include "serverbase/database/nimbra_test_support.h"
+#include "serverbase/tables/workflow_rows_test_support.h"
 
 namespace nb_workflow_records_test {
 namespace {
@@ -26,6 +28,8 @@ using nb_nimbra_test::NBBackEnd;
 using nb_nimbra_test::NBPgProject;
 using nb_nimbra_test::NBTestNimbraDatabase;
 using nb_nimbra_test::NBTestProject;
+using nb_workflow_rows_test::RowsOf;
+using nb_workflow_rows_test::SWorkflowRows;
 
 std::string Ids(const CAdvDynamicArray& ids) {
     CNBString text;
@@ -459,6 +463,101 @@ TEST_P(WorkflowRecordsTest, DeletingAFilterMakesTheRulesThatUsedItMatchNothing) 
     }
     std::sort(filters.begin(), filters.end());
     EXPECT_EQ(filters, (std::vector<int32_t>{-1, filterId + 1}));
+}
+
+// A save compared against the stored workflow writes only the rows that
+// differ, and what it stores reads back exactly as the edited copy, as a
+// save of every row does. The saves run in turn on one project.
+TEST_P(WorkflowRecordsTest, AComparedSaveWritesOnlyChangedRowsAndStoresTheCopyExactly) {
+    SaveSmallWorkflow();
+    struct SCase {
+        const char* name;
+        std::function<void(CDefectWorkflowEditObj&)> edit;
+        int32_t rows;
+    };
+    const auto named = [](CDefectWorkflowEditObj& w, const char* name) {
+        CStateDefinition* state = w.FindStateByName(name);
+        EXPECT_NE(state, nullptr) << name;
+        return state;
+    };
+    const std::vector<SCase> cases = {
+        {"nothing changed", [](CDefectWorkflowEditObj&) {}, 0},
+        {"one row changed",
+         [&](CDefectWorkflowEditObj& w) { named(w, "Fixed")->SetDescription("done"); }, 1},
+        {"a row added",
+         [](CDefectWorkflowEditObj& w) {
+             EXPECT_NE(w.GetStateEditList()->AddStateFromValues("Closed", "", true, 3, 2, false, 1),
+                       nullptr);
+         },
+         1},
+        {"rows reordered",
+         [&](CDefectWorkflowEditObj& w) {
+             named(w, "Open")->SetOrder(2);
+             named(w, "Fixed")->SetOrder(1);
+         },
+         2},
+        {"a transition's events emptied",
+         [](CDefectWorkflowEditObj& w) {
+             CStateAllowedEventList& allowed =
+                 w.GetTransitionList()->GetTransitionAt(1)->GetAllowedEvents();
+             allowed.RemoveItems(static_cast<uint32_t>(allowed.GetCount()), 1);
+         },
+         1},
+        {"a row removed", [&](CDefectWorkflowEditObj& w) { named(w, "Closed")->SetDeleted(true); },
+         1},
+        {"everything replaced",
+         [](CDefectWorkflowEditObj& w) {
+             for (ArrayIndexT i = 1; i <= w.GetStateList()->GetCount(); ++i) {
+                 w.GetStateList()->GetAt(int32_t(i))->SetDeleted(true);
+             }
+             w.GetEventList()->GetAt(1)->SetDeleted(true);
+             w.GetTransitionList()->GetTransitionAt(1)->SetDeleted(true);
+             CStateDefinitionEditObj* fresh =
+                 w.GetStateEditList()->AddStateFromValues("New", "", true, 1, 1, false, 1);
+             ASSERT_NE(fresh, nullptr);
+             EXPECT_NE(w.GetTransitionEditList()->AddNewTransition(fresh->GetKey(), true), nullptr);
+         },
+         6},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stored = ReadPlain();
+        auto edited = ReadEditable();
+        c.edit(*edited);
+        int32_t written = -1;
+        ASSERT_TRUE(m_db.SaveWorkflowDefinition(edited.get(), nullptr, stored.get(), &written));
+        EXPECT_EQ(written, c.rows);
+        EXPECT_EQ(RowsOf(*ReadPlain()), RowsOf(*edited));
+    }
+    EXPECT_EQ(ReadPlain()->GetStateList()->GetCount(), 1u);
+}
+
+// A save that fails midway stores none of it, so the stored workflow it
+// was compared against still holds and the same change is written in full
+// by the next save.
+TEST_P(WorkflowRecordsTest, AComparedSaveThatFailsMidwayLeavesTheOldWorkflow) {
+    SaveSmallWorkflow();
+    auto stored = ReadPlain();
+    const SWorkflowRows before = RowsOf(*stored);
+    auto edited = ReadEditable();
+    edited->FindStateDefinition(m_nOpen)->SetDescription("changed");
+    edited->FindEventDefinition(m_nFix)->SetDescription("changed");
+    // A state where a transition belongs fails the transitions, the last step.
+    ASSERT_TRUE(edited->GetTransitionList()->AddItem(new CDefectStateDefinition));
+    {
+        nb_log_test::LogCapture log;
+        int32_t written = -1;
+        EXPECT_FALSE(m_db.SaveWorkflowDefinition(edited.get(), nullptr, stored.get(), &written));
+    }
+    EXPECT_EQ(RowsOf(*ReadPlain()), before);
+
+    auto retried = ReadEditable();
+    retried->FindStateDefinition(m_nOpen)->SetDescription("changed");
+    retried->FindEventDefinition(m_nFix)->SetDescription("changed");
+    int32_t written = -1;
+    ASSERT_TRUE(m_db.SaveWorkflowDefinition(retried.get(), nullptr, stored.get(), &written));
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(RowsOf(*ReadPlain()), RowsOf(*retried));
 }
 
 NB_BOTH_BACK_ENDS(WorkflowRecordsTest);

@@ -1,10 +1,19 @@
 #include "serverbase/tables/tbl_mgr.h"
 
+#include <atomic>
+
 #include "serverbase/tables/connection_types.h"
 #include "serverbase/tables/current_db_connection_mgr.h"
 #include "serverbase/tables/db_connection.h"
 
 namespace {
+
+std::atomic<int64_t> g_nRowWrites{0};
+
+// A row written or deleted, whether it succeeded or not.
+void CountRowWrite() {
+    g_nRowWrites.fetch_add(1, std::memory_order_relaxed);
+}
 
 constexpr char kNoTableText[] =
     "CTblMgr command could not be completed because table object was not set.";
@@ -24,6 +33,10 @@ int16_t ExpectedBackEndKind(int16_t connectionType) {
 }
 
 }  // namespace
+
+int64_t NBTableRowWrites() {
+    return g_nRowWrites.load(std::memory_order_relaxed);
+}
 
 void CTblMgr::SetTableObject(std::unique_ptr<CTblGeneric> table, int32_t projectId,
                              bool insertWithGivenId) {
@@ -91,11 +104,13 @@ bool CTblMgr::SeekByRecordID(int32_t recordId, bool& found) {
 }
 
 bool CTblMgr::DeleteCurrentRecordFromDatabase(int32_t recordId) {
+    CountRowWrite();
     return CallTable(m_pTable.get(), "CTblMgr::DeleteCurrentRecordFromDatabase", false,
                      &CTblGeneric::DeleteCurrentRecordFromDatabase, recordId);
 }
 
 bool CTblMgr::DeleteRecordFromDatabase(int32_t recordId) {
+    CountRowWrite();
     return CallTable(m_pTable.get(), "CTblMgr::DeleteRecordFromDatabase", false,
                      &CTblGeneric::DeleteRecordFromDatabase, recordId);
 }
@@ -107,6 +122,7 @@ bool CTblMgr::DeleteAllRecords() {
 
 bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& recordId,
                                     int32_t context1, int32_t context2) {
+    CountRowWrite();
     return CallTable(m_pTable.get(), "CTblMgr::WriteRecordToDatabase", false,
                      [&](CTblGeneric& table) {
                          return table.WriteRecordToDatabase(record, recordId, context1, context2);
@@ -115,6 +131,7 @@ bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& record
 
 bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& recordId,
                                     int32_t context) {
+    CountRowWrite();
     return CallTable(
         m_pTable.get(), "CTblMgr::WriteRecordToDatabase", false,
         [&](CTblGeneric& table) { return table.WriteRecordToDatabase(record, recordId, context); });
@@ -189,6 +206,7 @@ bool CTblMgr::OpenTable(bool exclusive) {
 
 bool CTblMgr::InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t recordId,
                                      int32_t context) {
+    CountRowWrite();
     return CallTable(m_pTable.get(), "CTblMgr::InsertRecordInDatabase", false,
                      &CTblGeneric::InsertRecordInDatabase, record, recordId, context);
 }

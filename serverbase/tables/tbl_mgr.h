@@ -31,6 +31,10 @@
 class CCurrentDBConnectionMgr;
 class CItemWithDBRecordId;
 
+// The rows the process's table managers were asked to write, insert or
+// delete, for benchmarks to count what a save writes.
+int64_t NBTableRowWrites();
+
 class CTblMgr {
 public:
     CTblMgr() = default;
