@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/drained_pair.h"
 #include "bench/native_server_db_bench.h"
 #include "common/req_buffer.h"
@@ -199,4 +200,19 @@ BENCHMARK(BM_CreateNativeProject)->Unit(benchmark::kMillisecond)->Iterations(20)
 BENCHMARK(BM_Baseline_CreateDatabaseWithDefaults)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProjectList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Baseline_RawProjectList)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+// Goals: a project made within 1.1 times the builder alone, the list within
+// twice a raw send of its bytes.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("admin_projects_bench", "create_native_project_of_builder",
+               runs.RealSeconds("BM_CreateNativeProject/iterations:20"),
+               runs.RealSeconds("BM_Baseline_CreateDatabaseWithDefaults/iterations:20"), "<=", 1.1);
+    runs.Ratio("admin_projects_bench", "project_list_of_raw_send",
+               runs.RealSeconds("BM_ProjectList"), runs.RealSeconds("BM_Baseline_RawProjectList"),
+               "<=", 2);
+    return 0;
+}

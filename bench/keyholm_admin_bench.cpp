@@ -18,6 +18,7 @@
 #include "accountserver/database/keyholm_db_cache.h"
 #include "accountserver/protocol/account_admin_messages.h"
 #include "accountserver/protocol/keyholm_factory.h"
+#include "bench/bench_ratio.h"
 #include "common/registry/program_keys.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
@@ -193,3 +194,15 @@ void BM_Baseline_RawRoundTripOfTheListBytes(benchmark::State& state) {
 BENCHMARK(BM_Baseline_RawRoundTripOfTheListBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Goal: the list within three times a raw round trip of its bytes.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("keyholm_admin_bench", "user_list_of_raw_round_trip",
+               runs.RealSeconds("BM_KeyholmAdminUserList/real_time"),
+               runs.RealSeconds("BM_Baseline_RawRoundTripOfTheListBytes/real_time"), "<=", 3);
+    return 0;
+}

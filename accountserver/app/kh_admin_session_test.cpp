@@ -259,3 +259,73 @@ TEST_F(KHAdminSessionTest, TheExportNeedsTheRightAndSendsATemporaryFileOnce) {
     EXPECT_TRUE(ReadWholeFile(path).empty());
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
+
+namespace kh_admin_session_test {
+
+// The list's bytes as they were built before the answer was written straight
+// from the cache: from a copy of every user.
+std::vector<uint8_t> ListBytesFromACopy(CKeyholmDbCache& cache, const CNBRequest& request) {
+    CKHRequestAdminUserListResp response(request);
+    response.m_object.Own(cache.GetUsers().CreateCopy());
+    response.Validate();
+    std::unique_ptr<CNBReqBuffer> bytes;
+    response.GetReqBuffer(&bytes);
+    return {bytes->GetData(), bytes->GetData() + bytes->GetLength()};
+}
+
+}  // namespace kh_admin_session_test
+
+TEST(KHAdminUserListTest, TheWholeListIsTheSameBytesAsFromACopy) {
+    struct Case {
+        const char* name;
+        int32_t users;
+        bool unusual;
+    };
+    const Case cases[] = {
+        {"empty", 0, false},
+        {"one", 1, false},
+        {"many, one of them deleted", 300, false},
+        {"non-ASCII names and the longest notes", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NBTempFolder folder;
+        NBKHTestDbHost host;
+        CKeyholmDbCache cache(host);
+        ASSERT_TRUE(cache.Initialize(kConnectionTypeNative, folder.Root().c_str(), true));
+        for (int32_t i = 0; i < c.users; ++i) {
+            CHVUser user;
+            const std::string login = (c.unusual ? "Zoë-Ærø-" : "user") + std::to_string(i);
+            user.SetLoginName(login.c_str());
+            user.SetFirstName(c.unusual ? "Åsa Ñúñez" : "First");
+            user.SetLastName(login.c_str());
+            user.SetPassword("Harbour7");
+            user.SetEnabled(i % 2 == 0);
+            if (c.unusual) {
+                user.SetNotes(std::string(CHVUser::kMaxNotesLength, 'n').c_str());
+            }
+            int32_t id = -1;
+            ASSERT_EQ(cache.SaveUser(&user, &id), 0);
+            if (c.users > 1 && i == 1) {
+                ASSERT_EQ(cache.DeleteUser(id, 0), 0);
+            }
+        }
+        CKHAdminSession session;
+        session.SetKHDbCache(&cache);
+        session.SetClientAddress("10.0.0.1");
+        session.SetUserRecordID(1);
+        CKHRequestAdminUserList list;
+        list.SetSequence(41);
+        const std::vector<uint8_t> expected = ListBytesFromACopy(cache, list);
+        std::unique_ptr<CNBRequestResponse> answer = session.HandleRequest(list);
+        ASSERT_EQ(answer->GetStatus(), 0);
+        std::unique_ptr<CNBReqBuffer> bytes;
+        answer->GetReqBuffer(&bytes);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(bytes->GetData(), bytes->GetData() + bytes->GetLength()),
+                  expected);
+        // Nothing in the answer points into the cache once it is unlocked.
+        EXPECT_FALSE(answer->BorrowsObjects());
+        cache.GetDatabase().Close();
+    }
+}

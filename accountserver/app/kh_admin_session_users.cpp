@@ -77,21 +77,22 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminUserList(CNBRe
         Fail(*response, 22);
         return response;
     }
-    std::unique_ptr<CHVUserList> list;
     if (ask.m_nRecordId == -1) {
-        list = cache.GetUsers().CreateCopy();
-    } else {
-        list = std::make_unique<CHVUserList>();
-        ArrayIndexT index = 0;
-        if (const CHVUser* user = cache.GetUsers().FindUserByRecordID(ask.m_nRecordId, index)) {
-            list->AddItem(user->CreateCopy().release());
-        }
-    }
-    lock.ReleaseAllLocks();
-    if (!list) {
-        Fail(*response, 16);
+        // The whole list is written straight from the cache while it is
+        // locked, with no copy of its users; the bytes carry the flags the
+        // answer is sent with, and nothing keeps pointing into the cache.
+        response->m_object.Lend(&cache.GetUsers());
+        response->Validate();
+        response->PrepareBuffer();
+        response->m_object.Reset();
         return response;
     }
+    auto list = std::make_unique<CHVUserList>();
+    ArrayIndexT index = 0;
+    if (const CHVUser* user = cache.GetUsers().FindUserByRecordID(ask.m_nRecordId, index)) {
+        list->AddItem(user->CreateCopy().release());
+    }
+    lock.ReleaseAllLocks();
     response->m_object.Own(std::move(list));
     return response;
 }
