@@ -26,6 +26,7 @@
 #include "accountserver/app/xml/kh_xml_import_handlers.h"
 #include "accountserver/app/xml/kh_xml_output_file.h"
 #include "accountserver/database/keyholm_db_cache.h"
+#include "bench/bench_ratio.h"
 #include "bench/bench_support.h"
 #include "common/files/nb_file.h"
 #include "model/users/hv_user.h"
@@ -261,3 +262,15 @@ BENCHMARK(BM_ImportParsePasses)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Baseline_BareSaxParserTwice)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportWithSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Baseline_SaveUserLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Goal: the import's two passes within 1.3 times two bare parses.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("keyholm_xml_bench", "import_passes_of_bare_parse_twice",
+               runs.RealSeconds("BM_ImportParsePasses/iterations:3"),
+               runs.RealSeconds("BM_Baseline_BareSaxParserTwice/iterations:3"), "<=", 1.3);
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "bench/server_db_bench_host.h"
 #include "common/log_hook.h"
 #include "platform/codebase/nbcb.h"
@@ -174,3 +175,15 @@ BENCHMARK(BM_EngineAppendBaseline)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_UpgradeInPlace)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace nb_server_db_upgrade_bench
+
+// Goal: the upgrade within 1.5 times the engine's own append of its rows.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("server_db_upgrade_bench", "upgrade_of_engine_append",
+               runs.RealSeconds("BM_UpgradeInPlace/iterations:1"),
+               runs.RealSeconds("BM_EngineAppendBaseline/iterations:1"), "<=", 1.5);
+    return 0;
+}

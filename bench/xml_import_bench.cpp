@@ -5,7 +5,7 @@
 //   then a validate-only import (120, numbers kept) through a logged-on
 //   session's dispatcher, nothing saved; baseline BM_Baseline_BareSaxParserTwice: a
 //   bare SAXParser with the same settings and an empty handler over the same
-//   file, twice. Goal 1.5x. BM_Baseline_Libxml2ValidatingStream: libxml2's
+//   file, twice. Goal 1.3x. BM_Baseline_Libxml2ValidatingStream: libxml2's
 //   validating stream parse of the file, as xmllint --valid --stream does,
 //   printed beside them.
 // - BM_ImportWithSaves: the whole import (120, numbers kept, missing pop-up
@@ -45,6 +45,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "bench/bench_support.h"
 #include "bench/issue_project_bench_support.h"
 #include "bench/project_load_fixture.h"
@@ -437,3 +438,21 @@ BENCHMARK(BM_ImportWithSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Baseline_CacheSaveDefectLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UserListLookups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_UnorderedMapLookups)->Unit(benchmark::kMillisecond);
+
+// Goals as the header gives them.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    if (!NBRunKept(argc, argv, runs)) {
+        return 1;
+    }
+    runs.Ratio("xml_import_bench", "import_passes_of_bare_parse_twice",
+               runs.RealSeconds("BM_ImportParsePasses/iterations:2"),
+               runs.RealSeconds("BM_Baseline_BareSaxParserTwice/iterations:2"), "<=", 1.3);
+    runs.Ratio("xml_import_bench", "import_with_saves_of_save_loop",
+               runs.RealSeconds("BM_ImportWithSaves/iterations:1"),
+               runs.RealSeconds("BM_Baseline_CacheSaveDefectLoop/iterations:1"), "<=", 1.2);
+    runs.Ratio("xml_import_bench", "user_list_lookups_of_unordered_map",
+               runs.RealSeconds("BM_UserListLookups"),
+               runs.RealSeconds("BM_Baseline_UnorderedMapLookups"), "<=", 2);
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -195,6 +196,16 @@ std::string NBXmlToCp1252(const XMLCh* text) {
     return out;
 }
 
+const XMLCh* NBFindImportAttribute(xercesc::AttributeList& attributes, const char* name) {
+    const XMLSize_t count = attributes.getLength();
+    for (XMLSize_t i = 0; i < count; ++i) {
+        if (SameAscii(attributes.getName(i), name)) {
+            return attributes.getValue(i);
+        }
+    }
+    return nullptr;
+}
+
 // ---- CNBXmlNameTable
 
 CNBXmlNameTable::CNBXmlNameTable(std::initializer_list<std::pair<const char*, int32_t>> names) {
@@ -355,17 +366,17 @@ void CUserNameHandler::endElement(const XMLCh* name) {
 
 // ---- CUserNameAndLoginNameList
 
-std::string CUserNameAndLoginNameList::NameKey(const char* first, const char* last) {
-    std::string key(first != nullptr ? first : "");
-    key.push_back('\0');
-    key.append(last != nullptr ? last : "");
-    return key;
+std::string_view CUserNameAndLoginNameList::NameKey(const char* first, const char* last) const {
+    m_scratch.assign(first != nullptr ? first : "");
+    m_scratch.push_back('\0');
+    m_scratch.append(last != nullptr ? last : "");
+    return m_scratch;
 }
 
 void CUserNameAndLoginNameList::Add(const char* first, const char* last, const char* login,
                                     bool customer) {
-    const size_t index = m_entries.size();
-    m_entries.push_back(SEntry{CNBString(first), CNBString(last), CNBString(login), customer});
+    const size_t index = m_customers.size();
+    m_customers.push_back(customer);
     if (login != nullptr && *login != '\0') {
         m_byLogin.emplace(login, index);
     }
@@ -378,7 +389,7 @@ CUserNameAndLoginNameList::SMatch CUserNameAndLoginNameList::Find(const char* fi
     constexpr size_t kNone = static_cast<size_t>(-1);
     size_t byLogin = kNone;
     if (login != nullptr && *login != '\0') {
-        if (auto it = m_byLogin.find(login); it != m_byLogin.end()) {
+        if (auto it = m_byLogin.find(std::string_view(login)); it != m_byLogin.end()) {
             byLogin = it->second;
         }
     }
@@ -395,6 +406,6 @@ CUserNameAndLoginNameList::SMatch CUserNameAndLoginNameList::Find(const char* fi
     const size_t index = loginFirst ? byLogin : byName;
     match.found = true;
     match.byLogin = loginFirst;
-    match.customer = m_entries[index].customer;
+    match.customer = m_customers[index];
     return match;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -100,6 +101,11 @@ struct SNBXmlName {
     operator const XMLCh*() const { return text; }
 };
 
+// The value of the attribute of that ASCII name, the name compared as the
+// parser gives it rather than converted for each look-up; null when the
+// element has no such attribute.
+const XMLCh* NBFindImportAttribute(xercesc::AttributeList& attributes, const char* name);
+
 // Names mapped to the values a handler switches on; built once per handler
 // class. Not copied: its index views its own names.
 class CNBXmlNameTable {
@@ -165,6 +171,12 @@ public:
     // valid until the next call.
     const std::string& TranscodeToBuffer(const XMLCh* text);
     xercesc::SAXParser* GetParser() const { return m_pParser; }
+    // The attribute's Windows-1252 value in the scratch text; null when it
+    // is missing.
+    const std::string* Attribute(xercesc::AttributeList& attributes, const char* name) {
+        const XMLCh* value = NBFindImportAttribute(attributes, name);
+        return value != nullptr ? &TranscodeToBuffer(value) : nullptr;
+    }
 
     void characters(const XMLCh* chars, const XMLSize_t length) override;
     void startElement(const XMLCh* name, xercesc::AttributeList& attributes) override;
@@ -220,12 +232,6 @@ private:
 // and equal, else by both names; comparisons are exact.
 class CUserNameAndLoginNameList {
 public:
-    struct SEntry {
-        CNBString first;
-        CNBString last;
-        CNBString login;
-        bool customer = false;
-    };
     struct SMatch {
         bool found = false;
         bool customer = false;
@@ -234,13 +240,23 @@ public:
 
     void Add(const char* first, const char* last, const char* login, bool customer);
     SMatch Find(const char* first, const char* last, const char* login) const;
-    size_t GetCount() const { return m_entries.size(); }
+    size_t GetCount() const { return m_customers.size(); }
 
 private:
-    static std::string NameKey(const char* first, const char* last);
+    // Looked up by a view, so that a look-up copies no key.
+    struct SKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using CKeyIndex = std::unordered_map<std::string, size_t, SKeyHash, std::equal_to<>>;
 
-    std::vector<SEntry> m_entries;
+    // The two names as one key, in the scratch text.
+    std::string_view NameKey(const char* first, const char* last) const;
+
+    // Whether each entry, in list order, is a customer: all a match answers.
+    std::vector<bool> m_customers;
     // The first entry of each key.
-    std::unordered_map<std::string, size_t> m_byLogin;
-    std::unordered_map<std::string, size_t> m_byName;
+    CKeyIndex m_byLogin;
+    CKeyIndex m_byName;
+    mutable std::string m_scratch;
 };

@@ -78,33 +78,23 @@ enum class EField {
     kEmail,
 };
 
-EField FieldOf(const std::string& element) {
-    static const std::pair<const char*, EField> kFields[] = {
-        {"full-name", EField::kFullName},
-        {"login-name", EField::kLogin},
-        {"password", EField::kPassword},
-        {"active", EField::kActive},
-        {"notes", EField::kNotes},
-        {"company-name", EField::kCompany},
-        {"company-address", EField::kAddress},
-        {"primary-telephone-number", EField::kPrimaryPhone},
-        {"secondary-telephone-number", EField::kSecondaryPhone},
-        {"email-address", EField::kEmail},
-        {"user", EField::kRecord},
-        {"customer", EField::kRecord},
+// Looked up as the parser gives the name: no element name is converted.
+EField FieldOf(const XMLCh* element) {
+    static const CNBXmlNameTable kFields = {
+        {"full-name", static_cast<int32_t>(EField::kFullName)},
+        {"login-name", static_cast<int32_t>(EField::kLogin)},
+        {"password", static_cast<int32_t>(EField::kPassword)},
+        {"active", static_cast<int32_t>(EField::kActive)},
+        {"notes", static_cast<int32_t>(EField::kNotes)},
+        {"company-name", static_cast<int32_t>(EField::kCompany)},
+        {"company-address", static_cast<int32_t>(EField::kAddress)},
+        {"primary-telephone-number", static_cast<int32_t>(EField::kPrimaryPhone)},
+        {"secondary-telephone-number", static_cast<int32_t>(EField::kSecondaryPhone)},
+        {"email-address", static_cast<int32_t>(EField::kEmail)},
+        {"user", static_cast<int32_t>(EField::kRecord)},
+        {"customer", static_cast<int32_t>(EField::kRecord)},
     };
-    for (const auto& [name, field] : kFields) {
-        if (element == name) {
-            return field;
-        }
-    }
-    return EField::kOther;
-}
-
-const std::string* Attribute(CStringHandler& text, xercesc::AttributeList& attributes,
-                             const char* name) {
-    const XMLCh* value = attributes.getValue(name);
-    return value != nullptr ? &text.TranscodeToBuffer(value) : nullptr;
+    return static_cast<EField>(kFields.Find(element, static_cast<int32_t>(EField::kOther)));
 }
 
 }  // namespace kh_xml_import_handlers
@@ -198,25 +188,24 @@ void CUserHandler::Refuse(const char* text) {
 }
 
 void CUserHandler::startElement(const XMLCh* name, xercesc::AttributeList& attributes) {
-    // The name's buffer is the attributes' too: the field is read first.
-    const EField field = FieldOf(m_text.TranscodeToBuffer(name));
+    const EField field = FieldOf(name);
     switch (field) {
         case EField::kFullName:
             m_names.Begin(this);
             return;
         case EField::kPassword: {
-            const std::string* encrypted = Attribute(m_text, attributes, "encrypted");
+            const std::string* encrypted = m_text.Attribute(attributes, "encrypted");
             m_bPasswordEncrypted = encrypted != nullptr && *encrypted == "yes";
             break;
         }
         case EField::kActive:
-            if (const std::string* value = Attribute(m_text, attributes, "value")) {
+            if (const std::string* value = m_text.Attribute(attributes, "value")) {
                 m_pUser->SetEnabled(*value != "no");
             }
             break;
         case EField::kPrimaryPhone:
         case EField::kSecondaryPhone: {
-            const int32_t type = TypeCode(Attribute(m_text, attributes, "type"),
+            const int32_t type = TypeCode(m_text.Attribute(attributes, "type"),
                                           {"work", "fax", "home", "pager", "mobile"});
             auto& pending = field == EField::kPrimaryPhone ? m_pPrimaryPhone : m_pSecondaryPhone;
             pending.reset();
@@ -228,7 +217,7 @@ void CUserHandler::startElement(const XMLCh* name, xercesc::AttributeList& attri
         }
         case EField::kEmail: {
             const int32_t type =
-                TypeCode(Attribute(m_text, attributes, "type"), {"internet", "mapi", "other"});
+                TypeCode(m_text.Attribute(attributes, "type"), {"internet", "mapi", "other"});
             m_pEmail.reset();
             if (type != 0) {
                 m_pEmail = std::make_unique<CEmail>();
@@ -259,7 +248,7 @@ void CUserHandler::endElement(const XMLCh* name) {
     if (m_text.TakeTooLong()) {
         Refuse(kTextTooLong);
     }
-    const EField field = FieldOf(m_text.TranscodeToBuffer(name));
+    const EField field = FieldOf(name);
     if (field == EField::kRecord) {
         FinishRecord();
         return;

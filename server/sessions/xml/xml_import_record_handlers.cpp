@@ -21,17 +21,10 @@ constexpr char kPasswordTooLong[] = "Passwords cannot be longer than 32 characte
 constexpr char kPasswordUnreadable[] = "The encrypted password cannot be read by this server.";
 constexpr char kTextTooLong[] = "A value is longer than 16777216 characters.";
 
-// The attribute's Windows-1252 value; null when it is missing.
-const std::string* Attribute(CStringHandler& text, xercesc::AttributeList& attributes,
-                             const char* name) {
-    const XMLCh* value = attributes.getValue(name);
-    return value != nullptr ? &text.TranscodeToBuffer(value) : nullptr;
-}
-
 // Set unless the value is "no"; a missing attribute changes nothing.
 void ReadYesFlag(CStringHandler& text, xercesc::AttributeList& attributes, const char* name,
                  const std::function<void(bool)>& set) {
-    if (const std::string* value = Attribute(text, attributes, name)) {
+    if (const std::string* value = text.Attribute(attributes, name)) {
         set(*value != "no");
     }
 }
@@ -186,11 +179,11 @@ void CUserHandler::startElement(const XMLCh* name, xercesc::AttributeList& attri
         return;
     }
     if (element == "password") {
-        const std::string* encrypted = Attribute(m_text, attributes, "encrypted");
+        const std::string* encrypted = m_text.Attribute(attributes, "encrypted");
         m_bScrambled = encrypted != nullptr && *encrypted == "yes";
     } else if (element == "primary-telephone-number" || element == "secondary-telephone-number") {
         m_nPhoneEntry = element == "primary-telephone-number" ? 0 : 1;
-        if (const std::string* type = Attribute(m_text, attributes, "type")) {
+        if (const std::string* type = m_text.Attribute(attributes, "type")) {
             static constexpr const char* kTypes[] = {"work", "fax", "home", "pager", "mobile"};
             for (int32_t i = 0; i < 5; ++i) {
                 if (*type == kTypes[i]) {
@@ -199,7 +192,7 @@ void CUserHandler::startElement(const XMLCh* name, xercesc::AttributeList& attri
             }
         }
     } else if (element == "email-address") {
-        if (const std::string* type = Attribute(m_text, attributes, "type")) {
+        if (const std::string* type = m_text.Attribute(attributes, "type")) {
             static constexpr const char* kTypes[] = {"internet", "mapi", "other"};
             for (int32_t i = 0; i < 3; ++i) {
                 if (*type == kTypes[i]) {
@@ -229,7 +222,7 @@ void CUserHandler::startElement(const XMLCh* name, xercesc::AttributeList& attri
 void CUserHandler::ReadDisplaySettings(xercesc::AttributeList& attributes) {
     m_pSettings = std::make_unique<CUserDisplaySettings>();
     CUserDisplaySettings& settings = *m_pSettings;
-    auto value = [&](const char* name) { return Attribute(m_text, attributes, name); };
+    auto value = [&](const char* name) { return m_text.Attribute(attributes, name); };
     auto flag = [&](const char* name, void (CUserDisplaySettings::*set)(bool)) {
         if (const std::string* text = value(name)) {
             (settings.*set)(*text == "true");
@@ -386,7 +379,7 @@ void CUserNotifyRulesMgrHandler::startElement(const XMLCh* name,
         m_bListUsable = true;
         m_nOption = 0;
         CNBString kind;
-        if (const std::string* value = Attribute(m_text, attributes, "notifyrulelisttype")) {
+        if (const std::string* value = m_text.Attribute(attributes, "notifyrulelisttype")) {
             kind = Whole(*value);
         }
         kind.Trim();
@@ -399,7 +392,7 @@ void CUserNotifyRulesMgrHandler::startElement(const XMLCh* name,
             return;
         }
         CNBString state;
-        if (const std::string* value = Attribute(m_text, attributes, "notifyrulelisttypeoption")) {
+        if (const std::string* value = m_text.Attribute(attributes, "notifyrulelisttypeoption")) {
             state = Whole(*value);
         }
         state.Trim();
@@ -431,7 +424,7 @@ void CUserNotifyRulesMgrHandler::startElement(const XMLCh* name,
         return;
     }
     if (element == "onlynotifyifassigned" || element == "notifyofownchanges") {
-        const std::string* value = Attribute(m_text, attributes, "value");
+        const std::string* value = m_text.Attribute(attributes, "value");
         const bool on = value != nullptr && *value == "true";
         if (m_pRule) {
             if (element == "onlynotifyifassigned") {
@@ -443,7 +436,7 @@ void CUserNotifyRulesMgrHandler::startElement(const XMLCh* name,
         return;
     }
     if (element == "notifyrulefilter" && m_pRule) {
-        const std::string* value = Attribute(m_text, attributes, "notifyrulenotfiltered");
+        const std::string* value = m_text.Attribute(attributes, "notifyrulenotfiltered");
         // A filtered rule is marked until its name is read at the end.
         m_pRule->SetFilterId(value != nullptr && *value == "true" ? kRuleFilterEveryIssue
                                                                   : kRuleFilterNoIssue);
