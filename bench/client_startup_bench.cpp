@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_ratio.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/frame/command_table.h"
@@ -208,8 +209,15 @@ int main(int argc, char** argv) {
         first.InitInstance();
         first.ExitInstance();
     }
-    benchmark::RunSpecifiedBenchmarks();
+    CNBRunsKept runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
     benchmark::Shutdown();
+    runs.Ratio("client_startup_bench", "init_instance_vs_bare_main_window",
+               runs.RealSeconds("BM_InitInstanceToShownFrame"),
+               runs.RealSeconds("BM_Baseline_BareMainWindow"), "<=", 1.5);
+    runs.Ratio("client_startup_bench", "auto_logon_vs_headless_logon",
+               runs.RealSeconds("BM_AutoLoginToProjectOpen"),
+               runs.RealSeconds("BM_Baseline_HeadlessLogon"), "<=", 1.2);
     NBSetMessageBoxSeam(nullptr);
     NBSetModalRunner(nullptr);
     g_pRun = nullptr;

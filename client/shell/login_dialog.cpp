@@ -163,7 +163,7 @@ int32_t CLoginDialog::Prepare() {
     }
     m_pPrefs->GetStoredLogin(m_strUserName, m_strPassword, m_nProjectId);
     if (ConnectToServer(entry) && m_nAutoLogon != 0 && m_pProjectList != nullptr &&
-        m_pProjectList->FindIndexById(m_nProjectId) != 0 && Logon(true)) {
+        m_pProjectList->FindIndexById(m_nProjectId) != 0 && Logon(true, m_pProjectList.get())) {
         return kIdOk;
     }
     return kShowDialog;
@@ -337,13 +337,20 @@ bool CLoginDialog::ValidateInput() {
     return true;
 }
 
-bool CLoginDialog::Logon(bool remember) {
+bool CLoginDialog::Logon(bool remember, const CNBDropdownData* projects) {
     CNBRequestLogon logon;
     logon.m_nProjectId = m_nProjectId;
     logon.m_strUserName = m_strUserName;
     logon.m_strPassword = m_strPassword;
     logon.m_bAutoLogon = m_nAutoLogon != 0 && !m_bAutoLogonRefused;
-    if (std::unique_ptr<CNBDropdownData> projects = QueryProjectList()) {
+    // An automatic logon has the list it was just answered; a person's
+    // choice may be older than the project's name.
+    std::unique_ptr<CNBDropdownData> asked;
+    if (projects == nullptr) {
+        asked = QueryProjectList();
+        projects = asked.get();
+    }
+    if (projects != nullptr) {
         projects->GetTextForId(m_nProjectId, m_strProjectName);
     }
     std::unique_ptr<CNBRequest> response;

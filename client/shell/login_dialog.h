@@ -93,7 +93,9 @@ private:
     std::unique_ptr<CNBDropdownData> QueryProjectList();
     bool ConnectToServer(const CServerEntry* entry);
     bool ValidateInput();
-    bool Logon(bool remember);
+    // The project's name comes from the list given, or from the server
+    // when none is.
+    bool Logon(bool remember, const CNBDropdownData* projects = nullptr);
 
     CServerList* m_pServers = nullptr;
     CGeneralPrefs* m_pPrefs = nullptr;

@@ -52,12 +52,13 @@ Reply Answer(std::unique_ptr<CNBRequest> message) {
     return reply;
 }
 
-std::unique_ptr<CNBRequest> Projects(const CNBRequest& request, bool empty) {
+std::unique_ptr<CNBRequest> Projects(const CNBRequest& request, bool empty,
+                                     const char* second = "Second") {
     auto answer = std::make_unique<CNBRequestConnectResp>(request);
     answer->SetSessionId(-1);
     if (!empty) {
         answer->GetList().InsertItem(-1, 1, "Default");
-        answer->GetList().InsertItem(-1, 2, "Second");
+        answer->GetList().InsertItem(-1, 2, second);
     }
     return answer;
 }
@@ -77,11 +78,12 @@ std::unique_ptr<CNBRequest> Logon(const CNBRequest& request, uint8_t status) {
 }
 
 // A server with two projects. A user named "expired" gets 148; each
-// password change notes the password sent.
-Reply ServerScript(CNBRequest& request, const Note& note, bool emptyList) {
+// password change notes the password sent. With renamed, every project list
+// after the first names the second project "Renamed".
+Reply ServerScript(CNBRequest& request, const Note& note, bool emptyList, bool renamed = false) {
     switch (request.GetType()) {
         case kMsgTypeConnect:
-            return Answer(Projects(request, emptyList));
+            return Answer(Projects(request, emptyList, renamed ? "Renamed" : "Second"));
         case kMsgTypeLogon: {
             auto& logon = static_cast<CNBRequestLogon&>(request);
             const bool expired = logon.m_strUserName == "expired";
@@ -150,10 +152,13 @@ protected:
         m_peer.Stop();
     }
 
-    bool StartPeer(bool emptyList = false) {
-        if (!m_peer.Start([emptyList](CNBRequest& request, const Note& note) {
-                return ServerScript(request, note, emptyList);
-            })) {
+    bool StartPeer(bool emptyList = false, bool renameLater = false) {
+        if (!m_peer.Start(
+                [emptyList, renameLater, lists = 0](CNBRequest& request, const Note& note) mutable {
+                    const bool renamed =
+                        renameLater && request.GetType() == kMsgTypeConnect && lists++ > 0;
+                    return ServerScript(request, note, emptyList, renamed);
+                })) {
             return false;
         }
         AddServer("Peer", m_peer.GetPort());
@@ -264,6 +269,32 @@ TEST_F(LogonDialogsTest, ConnectChecksTheProjectAndTheUserNameBeforeTheLogon) {
         EXPECT_TRUE(dialog.isVisible());
     }
     EXPECT_EQ(m_peer.ReceivedTypes(), std::vector<int32_t>{1}) << "no logon went out";
+}
+
+// The automatic logon names the project from the list it was just answered;
+// a person's logon asks for the list again, as the choice may be older than
+// the project's name.
+TEST_F(LogonDialogsTest, TheRememberedProjectNameComesFromTheLatestList) {
+    ASSERT_TRUE(StartPeer(false, true));
+    m_client->GetPrefs().SetStoredLogin("ann", "secret", 2);
+    CLoginDialog& automatic = MakeDialog(1);
+    ASSERT_EQ(automatic.Prepare(), kIdOk);
+    EXPECT_STREQ(m_client->GetPrefs().m_strProjectName.GetText(), "Second");
+    EXPECT_EQ(m_peer.ReceivedTypes(), (std::vector<int32_t>{kMsgTypeConnect, kMsgTypeLogon}));
+    EXPECT_TRUE(Boxes().empty());
+
+    m_client->GetBackend().Disconnect();
+    CLoginDialog& person = MakeDialog();
+    ASSERT_EQ(person.Prepare(), CLoginDialog::kShowDialog);
+    ShowActive(person);
+    Control<CNBDropdownDataMenu>(person, CLoginDialog::kIdProject)->setCurrentIndex(1);
+    Type(person, CLoginDialog::kIdUserName, "ann");
+    Control<QPushButton>(person, CLoginDialog::kIdConnect)->click();
+    EXPECT_EQ(person.result(), QDialog::Accepted);
+    EXPECT_STREQ(m_client->GetPrefs().m_strProjectName.GetText(), "Renamed");
+    EXPECT_EQ(m_peer.ReceivedTypes(),
+              (std::vector<int32_t>{kMsgTypeConnect, kMsgTypeLogon, kMsgTypeDisconnect,
+                                    kMsgTypeConnect, kMsgTypeConnect, kMsgTypeLogon}));
 }
 
 TEST_F(LogonDialogsTest, HelpAndF1OpenTheLogonPage) {
