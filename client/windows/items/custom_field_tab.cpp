@@ -236,6 +236,9 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
     ctrl->pDefinition = definition;
     ctrl->nFieldKind = definition->GetEntityType();
     ctrl->nFieldKey = definition->GetFieldKey();
+    // Handlers hold the row itself: a row erased by a lookup merge moves
+    // the later ones up.
+    CCustomFieldCtrl* row = ctrl.get();
 
     ctrl->pLabel = new CCustomLabel(m_pContent);
     ctrl->pLabel->setGeometry(place);
@@ -250,7 +253,6 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
     switch (kind) {
         case kFieldControlPopup: {
             auto* menu = new CNBDropdownDataMenu(m_pContent);
-            CCustomFieldCtrl* row = ctrl.get();
             connect(menu, &QComboBox::currentIndexChanged, this,
                     [row, menu] { row->nShownId = menu->GetSelectedId(); });
             control = menu;
@@ -262,9 +264,9 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
                 control = new CNBSpellEdit(m_pContent, true);
             } else if (options == kFieldValueHyperlink && m_bHyperlink) {
                 auto* link = new CNBHyperlinkEdit(m_pContent);
-                connect(link, &CNBHyperlinkEdit::Notify, this, [this, n](int32_t, int32_t code) {
+                connect(link, &CNBHyperlinkEdit::Notify, this, [row](int32_t, int32_t code) {
                     if (code == CNBHyperlinkEdit::kNotifyOpen) {
-                        OnHyperlinkClick(n);
+                        OnHyperlinkClick(*row);
                     }
                 });
                 control = link;
@@ -283,8 +285,7 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
             auto* box = new CNBButton(m_pContent, CNBButton::Kind::kCheckBox);
             // The label is outside text: no mnemonic.
             box->setText(QString(shortName).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            connect(box, &QPushButton::clicked, this,
-                    [this, n] { m_controls[n]->bTouched = true; });
+            connect(box, &QPushButton::clicked, this, [row] { row->bTouched = true; });
             control = box;
             break;
         }
@@ -292,7 +293,7 @@ void CCustomFieldEditViewTab::AddFieldControl(const CNBFieldDefinition* definiti
             auto* date = new CHVCustDateTimeCtrl(m_pContent);
             date->m_bNotSet = true;
             date->ShowNotSet();
-            connect(date, &CHVDateTimeCtrl::dateTimeChanged, this, [this, n] { OnDateChange(n); });
+            connect(date, &CHVDateTimeCtrl::dateTimeChanged, this, [row] { OnDateChange(*row); });
             control = date;
             break;
         }
@@ -777,16 +778,15 @@ bool CCustomFieldEditViewTab::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CCustomFieldEditViewTab::OnDateChange(int32_t index) {
-    CCustomFieldCtrl& ctrl = *m_controls[index];
+void CCustomFieldEditViewTab::OnDateChange(CCustomFieldCtrl& ctrl) {
     auto* date = static_cast<CHVCustDateTimeCtrl*>(ctrl.pControl);
     ctrl.bTouched = true;
     date->m_bNotSet = false;
     date->ApplyChangeRule(DateMode(*ctrl.pDefinition));
 }
 
-void CCustomFieldEditViewTab::OnHyperlinkClick(int32_t index) {
-    OpenHyperlink(EditText(m_controls[index]->pControl));
+void CCustomFieldEditViewTab::OnHyperlinkClick(const CCustomFieldCtrl& ctrl) {
+    OpenHyperlink(EditText(ctrl.pControl));
 }
 
 void CCustomFieldEditViewTab::OpenHyperlink(const CNBString& link) {

@@ -182,8 +182,8 @@ private:
     // Filled again from the lookup, the shown value kept.
     void RefillPopup(CCustomFieldCtrl& ctrl);
     void LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text);
-    void OnDateChange(int32_t index);
-    void OnHyperlinkClick(int32_t index);
+    static void OnDateChange(CCustomFieldCtrl& ctrl);
+    static void OnHyperlinkClick(const CCustomFieldCtrl& ctrl);
     void ScrollTo(int32_t position);
     // Rows are placed once they lie in view or take the focus: a resize
     // moves only what can be seen; a row scrolled to is placed then.

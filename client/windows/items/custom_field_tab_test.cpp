@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/widgets/control_id.h"
@@ -560,6 +561,40 @@ TEST_F(CustomFieldTabTest, PopupFollowsTheListAMergeBrought) {
     EXPECT_EQ(pop->currentText(), QStringLiteral("Deux"));
     m_tab.CollectFieldValues();
     EXPECT_EQ(Value(301), "2");
+}
+
+// A merge that drops a field takes its row away; an edit of a later row
+// still marks that row, and its value is saved.
+TEST_F(CustomFieldTabTest, EditsAfterAMergeDroppedARowReachTheirOwnRow) {
+    Fields({{301, "Gone", kFieldControlEdit, 0},
+            {302, "Date", kFieldControlDate, 0},
+            {303, "Box", kFieldControlCheckBox, 0},
+            {304, "Last", kFieldControlDate, 0}});
+    Create(1);
+    auto* date = static_cast<CHVCustDateTimeCtrl*>(Control(1));
+    auto* box = static_cast<CNBButton*>(Control(2));
+
+    auto* merged = new CNBFieldDefinitionList;
+    int32_t position = 1;
+    for (const auto& [id, kind] : {std::pair<int16_t, int16_t>{302, kFieldControlDate},
+                                   {303, kFieldControlCheckBox},
+                                   {304, kFieldControlDate}}) {
+        AddTestField(*merged, 9000 + id, 0, id, "CODE", "F", "F", kind, 0, position++);
+    }
+    m_lookup.SetFieldDefinitions(merged, true);
+    m_pFields = merged;
+    m_tab.OnLookupsChanged(0);
+    ASSERT_EQ(m_tab.GetControlCount(), 3);
+
+    QTest::mouseClick(date->GetCheckBox(), Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(m_tab.GetFieldCtrl(0).bTouched);
+    EXPECT_TRUE(m_tab.GetFieldCtrl(1).bTouched);
+    EXPECT_FALSE(m_tab.GetFieldCtrl(2).bTouched);
+    m_tab.CollectFieldValues();
+    EXPECT_NE(Value(302), "");
+    EXPECT_EQ(Value(303), "Y");
+    EXPECT_EQ(Value(304), "");
 }
 
 // Every kind shown and collected untouched gives the record's bytes back.
