@@ -50,6 +50,9 @@ inline constexpr int16_t kDefectFilterType = 1;
 int16_t NBDefectRestrictionKindForField(int32_t fieldKey, const CHVLookup* lookup);
 // The evaluation cost of a kind (4 to 11) on a field key.
 uint16_t NBDefectEvaluationCost(int16_t kind, int32_t fieldKey);
+// How much of an issue a kind reads on a field key: the first lines for a
+// plain number the issue holds itself, the whole issue for the rest.
+uint32_t NBDefectRecordReadBytes(int16_t kind, int32_t fieldKey);
 // The values of an items restriction on the field, those of the selection
 // marked (kind 1): users, states, creation methods, a value list or a custom
 // field's values; empty for a field without values or without a lookup.
@@ -89,6 +92,9 @@ public:
     int32_t GetItemType() const override { return kItemKindDefect; }
     uint16_t GetEvaluationCost() const override {
         return NBDefectEvaluationCost(TKind, this->m_nFieldKey);
+    }
+    uint32_t GetRecordReadBytes() const override {
+        return NBDefectRecordReadBytes(TKind, this->m_nFieldKey);
     }
     int32_t SetAttributeChecked(int32_t code, const CNBString& text, CHVLookup* lookup) override {
         return NBSetCheckedDefectAttribute(*this, TKind, code, text, lookup);

@@ -613,6 +613,48 @@ TEST(DefectFilterKindTest, FactoryAndCosts) {
     EXPECT_EQ(NBDefectEvaluationCost(4, -1), 15);
 }
 
+// A scan asks for the first lines of an issue ahead only where the tree
+// reads nothing past them; a tree asks for the most any node reads.
+TEST(DefectFilterKindTest, RecordReadBytesCoverWhatTheTreeReads) {
+    const auto whole = static_cast<uint32_t>(sizeof(CDefect));
+    struct Case {
+        int16_t kind;
+        int32_t field;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {9, 6, kRestrictionRecordBytes},     // status
+        {9, 5, kRestrictionRecordBytes},     // priority
+        {7, 1, kRestrictionRecordBytes},     // number
+        {9, 101, whole},                     // assigned users: a list apart
+        {9, 301, whole},                     // a custom value
+        {7, 306, whole},                     // a custom number
+        {4, 54, whole},                      // a reported-by text
+        {6, 27, whole},                      // a date
+        {9, AssignKey(3), whole},            // an event field
+        {10, MakeFieldKey(2001, 1), whole},  // a link attribute
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CFieldRestriction> r = NBCreateDefectRestriction(c.kind);
+        r->SetFieldKey(c.field);
+        EXPECT_EQ(r->GetRecordReadBytes(), c.bytes) << c.kind << "/" << c.field;
+    }
+    CAndRestriction tree;
+    EXPECT_EQ(tree.GetRecordReadBytes(), kRestrictionRecordBytes);
+    auto status = NBCreateDefectRestriction(9);
+    status->SetFieldKey(6);
+    tree.AddChild(std::move(status));
+    EXPECT_EQ(tree.GetRecordReadBytes(), kRestrictionRecordBytes);
+    auto either = std::make_unique<COrRestriction>();
+    auto custom = NBCreateDefectRestriction(7);
+    custom->SetFieldKey(306);
+    auto inverted = std::make_unique<CComplexRestriction>();
+    inverted->AddChild(std::move(custom));
+    either->AddChild(std::move(inverted));
+    tree.AddChild(std::move(either));
+    EXPECT_EQ(tree.GetRecordReadBytes(), whole);
+}
+
 TEST(DefectFilterKindTest, SetAttributeChecked) {
     nb_lookup_test::NBTestProject project;
     InstallFields(project.lookup);

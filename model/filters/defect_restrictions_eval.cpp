@@ -64,6 +64,37 @@ int32_t CheckBoxValue(const CNBString* text) {
 
 }  // namespace
 
+uint32_t NBDefectRecordReadBytes(int16_t kind, int32_t fieldKey) {
+    if (FamilyOf(fieldKey) == KeyFamily::kOwn) {
+        const int32_t id = FieldKeyFieldId(fieldKey);
+        switch (kind) {
+            case kRestrictionItems:
+                switch (id) {
+                    case kFieldProduct:
+                    case kFieldType:
+                    case kFieldPriority:
+                    case kFieldStatus:
+                    case kFieldComponent:
+                    case kFieldSeverity:
+                    case kFieldDisposition:
+                    case kFieldCreationMethod:
+                        return kRestrictionRecordBytes;
+                    default:
+                        break;
+                }
+                break;
+            case kRestrictionIntRange:
+                if (id == kFieldNumber) {
+                    return kRestrictionRecordBytes;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return static_cast<uint32_t>(sizeof(CDefect));
+}
+
 // ---- kind 4 ----------------------------------------------------------------
 
 bool CDefectStringContainsRestriction::Evaluate(const CItemToZaziz& record, int32_t,

@@ -637,6 +637,9 @@ bool CFilter::Matches(const CItemToZaziz& record, int32_t currentUserId, CHVLook
 CFilterScan CFilter::BeginScan(int32_t currentUserId, CHVLookup* lookup) {
     CFilterScan scan;
     scan.m_bReady = CurrentTree(scan.m_pTree);
+    if (scan.m_pTree) {
+        scan.m_nPrefetchBytes = scan.m_pTree->GetRecordReadBytes();
+    }
     scan.m_nCurrentUserId = currentUserId;
     scan.m_pLookup = lookup;
     return scan;

@@ -161,8 +161,8 @@ public:
     static constexpr uint32_t kPrefetchDistance = 8;
     static constexpr uint32_t kPrefetchBytes = 256;
 
-    static void Prefetch(const void* record) {
-        for (uint32_t offset = 0; offset < kPrefetchBytes; offset += 64) {
+    static void Prefetch(const void* record, uint32_t bytes = kPrefetchBytes) {
+        for (uint32_t offset = 0; offset < bytes; offset += 64) {
             __builtin_prefetch(static_cast<const char*>(record) + offset);
         }
     }
@@ -173,6 +173,9 @@ private:
     std::shared_ptr<const CRestriction> m_pTree;
     int32_t m_nCurrentUserId = 0;
     CHVLookup* m_pLookup = nullptr;
+    // What the tree reads of each record: fields held apart from the
+    // record's first lines (lists, custom values) want more of it ahead.
+    uint32_t m_nPrefetchBytes = kPrefetchBytes;
     bool m_bReady = false;
 };
 
@@ -186,13 +189,14 @@ int32_t CFilterScan::ForEachMatch(const CItemToZazizList& records, Fn&& onMatch)
     // The slotBlock are one contiguous block of pointers; read it directly
     // rather than through the out-of-line per-index access.
     const auto* slotBlock = count > 0 && records.GetItemSize() == sizeof(ListValue)
-                            ? static_cast<const ListValue*>(records.GetItemAddress(1))
-                            : nullptr;
+                                ? static_cast<const ListValue*>(records.GetItemAddress(1))
+                                : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         const CItemToZaziz* record;
         if (slotBlock) {
             if (i + kPrefetchDistance < count && slotBlock[i + kPrefetchDistance] != 0) {
-                Prefetch(reinterpret_cast<const void*>(slotBlock[i + kPrefetchDistance]));
+                Prefetch(reinterpret_cast<const void*>(slotBlock[i + kPrefetchDistance]),
+                         m_nPrefetchBytes);
             }
             record = reinterpret_cast<const CItemToZaziz*>(slotBlock[i]);
         } else {

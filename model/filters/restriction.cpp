@@ -77,6 +77,15 @@ uint16_t CComplexRestriction::GetEvaluationCost() const {
     return sum;
 }
 
+uint32_t CComplexRestriction::GetRecordReadBytes() const {
+    uint32_t most = m_children.empty() ? kRestrictionRecordBytes : 0;
+    for (const auto& child : m_children) {
+        const uint32_t bytes = child->GetRecordReadBytes();
+        most = bytes > most ? bytes : most;
+    }
+    return most;
+}
+
 void CComplexRestriction::AddChild(std::unique_ptr<CRestriction> child) {
     if (child) {
         m_children.push_back(std::move(child));

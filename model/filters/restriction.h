@@ -54,6 +54,10 @@ inline constexpr int16_t kRestrictionDoubleRange = 8;
 inline constexpr int16_t kRestrictionItems = 9;
 inline constexpr int16_t kRestrictionBistate = 10;
 
+// How far into a record a condition reads when nothing tells more: the
+// record's first lines, where its own plain fields are.
+inline constexpr uint32_t kRestrictionRecordBytes = 256;
+
 // The clock that relative dates ("Today", "Last Month", the last N days) are
 // computed from. Tests set their own; null restores the real clock.
 using NBFilterClockFn = time_t (*)();
@@ -90,6 +94,10 @@ public:
     virtual bool DependsOnToday() const { return false; }
     // Work one evaluation takes; cheaper children are evaluated first.
     virtual uint16_t GetEvaluationCost() const { return 0; }
+    // How many bytes from a record's start its evaluation reads, so that a
+    // pass over many records asks the memory for as much ahead. Only a hint:
+    // no answer depends on it.
+    virtual uint32_t GetRecordReadBytes() const { return kRestrictionRecordBytes; }
 
     bool GetNotFlag() const { return m_bNot; }
     void SetNotFlag(bool on) { m_bNot = on; }
@@ -136,6 +144,8 @@ public:
     bool DependsOnToday() const override;
     // The 16-bit sum of the children's costs.
     uint16_t GetEvaluationCost() const override;
+    // The most any child reads; the default without children.
+    uint32_t GetRecordReadBytes() const override;
     virtual int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
 
     // Takes ownership; null is ignored.
