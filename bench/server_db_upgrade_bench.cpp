@@ -3,7 +3,8 @@
 // the engine appending the same rows to the fresh tables of a new server
 // database in one transaction. The old database is written once by the
 // tests' fixture writer and copied afresh for each upgrade; the peak RSS
-// of the run is printed beside the rows' size.
+// of the run is printed beside the rows' size, and each side's syncs and
+// bytes written, which bound the work.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_ratio.h"
+#include "bench/io_count.h"
 #include "bench/server_db_bench_host.h"
 #include "common/log_hook.h"
 #include "platform/codebase/nbcb.h"
@@ -73,17 +75,41 @@ long PeakRssMb() {
 
 void QuietLog(int32_t, const char*, int32_t, const char*, const char*) {}
 
+// The syncs and bytes written from its making.
+struct SIoMark {
+    int64_t syncs = NBSyncCount();
+    int64_t bytes = NBWrittenBytes();
+};
+
+// The syncs and bytes of the timed parts, per iteration.
+struct SIoSpent {
+    int64_t syncs = 0;
+    int64_t bytes = 0;
+    void Add(const SIoMark& mark) {
+        syncs += NBSyncCount() - mark.syncs;
+        bytes += NBWrittenBytes() - mark.bytes;
+    }
+    void Report(benchmark::State& state) const {
+        const double runs = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1;
+        state.counters["syncs"] = static_cast<double>(syncs) / runs;
+        state.counters["written_MB"] = static_cast<double>(bytes >> 20) / runs;
+    }
+};
+
 void BM_UpgradeInPlace(benchmark::State& state) {
     CBenchServerDbHost host(Root() + "/", "{0C0FFEE0-0000-4000-8000-00000000BE01}");
     host.m_bFlush = false;
     const NBLogHook previous = SetLogServerMessageHook(QuietLog);
     const std::string dir = Root() + "/upgrade/";
+    SIoSpent spent;
     for (auto _ : state) {
         state.PauseTiming();
         CopyFolder(Template(), dir);
         state.ResumeTiming();
+        const SIoMark mark;
         CServerDbConverter converter;
         const int32_t code = converter.PerformUpgrade(dir.c_str());
+        spent.Add(mark);
         if (code != 0) {
             state.SkipWithError(("the upgrade failed with code " + std::to_string(code)).c_str());
             break;
@@ -93,6 +119,7 @@ void BM_UpgradeInPlace(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(kLogRows + 2 * kMails);
     state.counters["old_MB"] = static_cast<double>(fs::file_size(Template() + "MSGLOG.NBT") >> 20);
     state.counters["peak_rss_MB"] = static_cast<double>(PeakRssMb());
+    spent.Report(state);
 }
 
 // The same rows appended by the engine itself to a new server database's
@@ -101,6 +128,7 @@ void BM_EngineAppendBaseline(benchmark::State& state) {
     CBenchServerDbHost host(Root() + "/", "{0C0FFEE0-0000-4000-8000-00000000BE02}");
     const NBLogHook previous = SetLogServerMessageHook(QuietLog);
     const std::string dir = Root() + "/baseline/";
+    SIoSpent spent;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dir);
@@ -111,6 +139,7 @@ void BM_EngineAppendBaseline(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
+        const SIoMark mark;
         CCbDbConnection connection;
         connection.Initialize(dir.c_str(), false);
         nbcb::Code4& c4 = connection.GetCode4();
@@ -165,10 +194,12 @@ void BM_EngineAppendBaseline(benchmark::State& state) {
         nbcb::d4close(mail);
         nbcb::d4close(recipients);
         connection.Uninitialize();
+        spent.Add(mark);
     }
     SetLogServerMessageHook(previous);
     state.counters["rows"] = static_cast<double>(kLogRows + 2 * kMails);
     state.counters["peak_rss_MB"] = static_cast<double>(PeakRssMb());
+    spent.Report(state);
 }
 
 BENCHMARK(BM_EngineAppendBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -366,6 +366,57 @@ void CUserNameHandler::endElement(const XMLCh* name) {
 
 // ---- CUserNameAndLoginNameList
 
+size_t CUserNameAndLoginNameList::CKeyIndex::SlotOf(std::string_view key, size_t hash) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (;; at = (at + 1) & mask) {
+        const SSlot& slot = m_slots[at];
+        if (slot.entry == kNone ||
+            (slot.hash == hash && slot.length == key.size() &&
+             std::memcmp(m_keys.data() + slot.offset, key.data(), key.size()) == 0)) {
+            return at;
+        }
+    }
+}
+
+size_t CUserNameAndLoginNameList::CKeyIndex::Find(std::string_view key) const {
+    if (m_nCount == 0) {
+        return kNone;
+    }
+    return m_slots[SlotOf(key, std::hash<std::string_view>{}(key))].entry;
+}
+
+void CUserNameAndLoginNameList::CKeyIndex::Grow() {
+    std::vector<SSlot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 64 : old.size() * 2, SSlot{});
+    const size_t mask = m_slots.size() - 1;
+    for (const SSlot& slot : old) {
+        if (slot.entry == kNone) {
+            continue;
+        }
+        size_t at = slot.hash & mask;
+        while (m_slots[at].entry != kNone) {
+            at = (at + 1) & mask;
+        }
+        m_slots[at] = slot;
+    }
+}
+
+void CUserNameAndLoginNameList::CKeyIndex::AddFirst(std::string_view key, size_t entry) {
+    // At most half full, so that a probe ends soon.
+    if ((m_nCount + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const size_t hash = std::hash<std::string_view>{}(key);
+    SSlot& slot = m_slots[SlotOf(key, hash)];
+    if (slot.entry != kNone) {
+        return;
+    }
+    slot = SSlot{hash, m_keys.size(), key.size(), entry};
+    m_keys.append(key);
+    ++m_nCount;
+}
+
 std::string_view CUserNameAndLoginNameList::NameKey(const char* first, const char* last) const {
     m_scratch.assign(first != nullptr ? first : "");
     m_scratch.push_back('\0');
@@ -378,25 +429,17 @@ void CUserNameAndLoginNameList::Add(const char* first, const char* last, const c
     const size_t index = m_customers.size();
     m_customers.push_back(customer);
     if (login != nullptr && *login != '\0') {
-        m_byLogin.emplace(login, index);
+        m_byLogin.AddFirst(login, index);
     }
-    m_byName.emplace(NameKey(first, last), index);
+    m_byName.AddFirst(NameKey(first, last), index);
 }
 
 CUserNameAndLoginNameList::SMatch CUserNameAndLoginNameList::Find(const char* first,
                                                                   const char* last,
                                                                   const char* login) const {
-    constexpr size_t kNone = static_cast<size_t>(-1);
-    size_t byLogin = kNone;
-    if (login != nullptr && *login != '\0') {
-        if (auto it = m_byLogin.find(std::string_view(login)); it != m_byLogin.end()) {
-            byLogin = it->second;
-        }
-    }
-    size_t byName = kNone;
-    if (auto it = m_byName.find(NameKey(first, last)); it != m_byName.end()) {
-        byName = it->second;
-    }
+    constexpr size_t kNone = CKeyIndex::kNone;
+    const size_t byLogin = login != nullptr && *login != '\0' ? m_byLogin.Find(login) : kNone;
+    const size_t byName = m_byName.Find(NameKey(first, last));
     SMatch match;
     if (byLogin == kNone && byName == kNone) {
         return match;

@@ -20,7 +20,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -243,19 +242,37 @@ public:
     size_t GetCount() const { return m_customers.size(); }
 
 private:
-    // Looked up by a view, so that a look-up copies no key.
-    struct SKeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // The first entry of each key, open-addressed, the keys end to end in
+    // one text: a look-up copies no key, and an entry costs no node.
+    class CKeyIndex {
+    public:
+        static constexpr size_t kNone = static_cast<size_t>(-1);
+        // The entry of the key, or kNone.
+        size_t Find(std::string_view key) const;
+        // The key for the entry, unless an earlier entry has it.
+        void AddFirst(std::string_view key, size_t entry);
+
+    private:
+        struct SSlot {
+            size_t hash = 0;
+            size_t offset = 0;
+            size_t length = 0;
+            size_t entry = kNone;
+        };
+        // The slot of the key, or the empty slot where it would go.
+        size_t SlotOf(std::string_view key, size_t hash) const;
+        void Grow();
+
+        std::vector<SSlot> m_slots;
+        size_t m_nCount = 0;
+        std::string m_keys;
     };
-    using CKeyIndex = std::unordered_map<std::string, size_t, SKeyHash, std::equal_to<>>;
 
     // The two names as one key, in the scratch text.
     std::string_view NameKey(const char* first, const char* last) const;
 
     // Whether each entry, in list order, is a customer: all a match answers.
     std::vector<bool> m_customers;
-    // The first entry of each key.
     CKeyIndex m_byLogin;
     CKeyIndex m_byName;
     mutable std::string m_scratch;

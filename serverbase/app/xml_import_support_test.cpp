@@ -108,4 +108,31 @@ TEST(XmlImportSupportTest, NameListAnswersTheFirstEntryOfEachKey) {
     EXPECT_EQ(list.GetCount(), 7u);
 }
 
+TEST(XmlImportSupportTest, NameListKeepsEveryKeyAsItGrows) {
+    // Enough entries for the index to grow many times over; every third
+    // login name repeats an earlier one, so the earlier entry answers it.
+    constexpr int kCount = 5000;
+    CUserNameAndLoginNameList list;
+    auto login = [](int i) { return "login" + std::to_string(i % 3 == 2 ? i - 1 : i); };
+    for (int i = 0; i < kCount; ++i) {
+        const std::string first = "F" + std::to_string(i);
+        ASSERT_FALSE(list.Find(first.c_str(), "L", "").found) << i;
+        list.Add(first.c_str(), "L", login(i).c_str(), i % 2 == 1);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        const std::string first = "F" + std::to_string(i);
+        const CUserNameAndLoginNameList::SMatch byName = list.Find(first.c_str(), "L", "none");
+        EXPECT_TRUE(byName.found);
+        EXPECT_FALSE(byName.byLogin);
+        EXPECT_EQ(byName.customer, i % 2 == 1);
+        const int owner = i % 3 == 2 ? i - 1 : i;
+        const CUserNameAndLoginNameList::SMatch byLogin = list.Find("x", "y", login(i).c_str());
+        EXPECT_TRUE(byLogin.found);
+        EXPECT_TRUE(byLogin.byLogin);
+        EXPECT_EQ(byLogin.customer, owner % 2 == 1);
+    }
+    EXPECT_FALSE(list.Find("F0", "M", "login2").found);
+}
+
 }  // namespace
