@@ -137,9 +137,9 @@ private:
             32749,     65521,     131071,    262139,     524287,      1048573,
             2097143,   4194301,   8388593,   16777213,   33554393,    67108859,
             134217689, 268435399, 536870909, 1073741789, 2147483647u, 4294967291u};
-        for (uint32_t size : kPrimes) {
-            if (size - size / 4 >= count) {
-                return size;
+        for (uint32_t blockSize : kPrimes) {
+            if (blockSize - blockSize / 4 >= count) {
+                return blockSize;
             }
         }
         throw std::bad_alloc();
@@ -165,8 +165,8 @@ private:
         return m_slots[i];
     }
 
-    void Rehash(size_t size) {
-        std::vector<Slot> old(size);
+    void Rehash(size_t blockSize) {
+        std::vector<Slot> old(blockSize);
         old.swap(m_slots);
         for (const Slot& slot : old) {
             if (slot.value) {
