@@ -159,10 +159,17 @@ size_t SendProjectList(CProjectsFixture& fixture) {
     CNBRequestDataBaseList request;
     std::unique_ptr<CNBRequestResponse> answer = fixture.Session().HandleRequest(request);
     auto* list = dynamic_cast<CNBRequestDataBaseListResp*>(answer.get());
-    if (list == nullptr || list->GetStatus() != 0 || !list->m_projects ||
-        list->m_projects->GetCount() < kListedProjects ||
-        list->m_connections.GetCount() != kConnections) {
+    if (list == nullptr || list->GetStatus() != 0) {
         Fail("the project list was not answered");
+    }
+    // Read, or from the form the server keeps.
+    const bool kept = list->m_pListed != nullptr;
+    const auto projects = kept ? static_cast<int64_t>(list->m_pListed->GetProjectCount())
+                               : (list->m_projects ? list->m_projects->GetCount() : 0);
+    const auto connections =
+        kept ? list->m_pListed->GetConnectionCount() : list->m_connections.GetCount();
+    if (projects < kListedProjects || connections != kConnections) {
+        Fail("the project list was not answered whole");
     }
     std::unique_ptr<CNBReqBuffer> bytes;
     answer->GetReqBuffer(&bytes);

@@ -16,6 +16,9 @@
 //     response.PrepareBuffer();
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
@@ -28,6 +31,7 @@
 #include "messages/session/session_messages.h"
 #include "model/items/date_member.h"
 #include "model/serverdb/db_project.h"
+#include "model/serverdb/listed_projects.h"
 #include "model/serverdb/log_message.h"
 #include "model/serverdb/rdbms_connection.h"
 
@@ -102,22 +106,55 @@ public:
     void Members(Ar& ar) {
         ar.Writing([](CNBReqBuffer& b) { b.SetGrowthStep(8192); });
         CNBRequestResponse::Members(ar);
-        NBOptionalClientList16(ar, m_projects);
+        if (!WroteKeptProjects(ar)) {
+            NBOptionalClientList16(ar, m_projects);
+        }
         ar.Byte(m_bProjectPathsAllowed);
         ar.Byte(m_bRDBMSProjectsDestroyable);
         ar.Byte(m_bProjectsLoading);
-        NBListForClient(ar, m_connections);
+        if (!WroteKeptConnections(ar)) {
+            NBListForClient(ar, m_connections);
+        }
         ar.Short(m_nServerKind);
         ar.Text(m_strUnused);
     }
 
+    // Either lists, or the server's kept form of both with each project's
+    // state, which the answer writes in their place.
     NBHeld<CNBDbProjectList> m_projects;
+    std::shared_ptr<const CNBListedProjects> m_pListed;
+    std::vector<CNBListedProjects::SState> m_listedStates;
+
     bool m_bProjectPathsAllowed = false;
     bool m_bRDBMSProjectsDestroyable = false;
     bool m_bProjectsLoading = false;
     CNBDbRDBMSConnectionList m_connections;
     int16_t m_nServerKind = kAdminServerKind;
     CNBString m_strUnused;
+
+private:
+    // The kept form writes the same bytes as the lists' client form.
+    template <class Ar>
+    bool WroteKeptProjects(Ar& ar) {
+        if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+            if (m_pListed && m_pListed->GetProjectCount() == m_listedStates.size()) {
+                int16_t present = 1;
+                ar.Short(present);
+                return m_pListed->WriteProjects(ar.Buffer(), m_listedStates);
+            }
+        }
+        return false;
+    }
+    template <class Ar>
+    bool WroteKeptConnections(Ar& ar) {
+        if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
+            if (m_pListed) {
+                m_pListed->WriteConnections(ar.Buffer());
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // Adds the definitions whose record id is -1 and replaces the others.

@@ -38,6 +38,14 @@ public:
 
     template <class Ar>
     void Members(Ar& ar, NBSecretForm form = NBSecretForm::kServer) {
+        DefinitionMembers(ar);
+        StateMembers(ar);
+        ConnectionMembers(ar, form);
+    }
+    // The three runs of the wire form: what the row holds, the load state
+    // the server adds, the connection's copy.
+    template <class Ar>
+    void DefinitionMembers(Ar& ar) {
         CItemWithDBRecordId::Members(ar);
         ar.Text(m_strDescription);
         ar.Text(m_strDirectory);
@@ -54,9 +62,21 @@ public:
         ar.Text(m_strProjectVersion);
         ar.Text(m_strNotes);
         ar.Byte(m_bNeedsUpgrade);
-        ar.Long(m_nLoadStatus);
-        ar.Text(m_strLoadStatusText);
-        ar.Long(m_nSessionCount);
+    }
+    template <class Ar>
+    void StateMembers(Ar& ar) {
+        StateMembers(ar, m_nLoadStatus, m_strLoadStatusText, m_nSessionCount);
+    }
+    // The same run from values held elsewhere.
+    template <class Ar>
+    static void StateMembers(Ar& ar, int32_t& loadStatus, CNBString& loadStatusText,
+                             int32_t& sessionCount) {
+        ar.Long(loadStatus);
+        ar.Text(loadStatusText);
+        ar.Long(sessionCount);
+    }
+    template <class Ar>
+    void ConnectionMembers(Ar& ar, NBSecretForm form) {
         if (form == NBSecretForm::kServer) {
             ar.Record(m_connection);
         } else {

@@ -25,10 +25,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/nb_string.h"
 #include "common/sync/mutex_mgr.h"
 #include "model/items/record_identifier.h"
+#include "model/serverdb/listed_projects.h"
 #include "model/serverdb/server_db_options.h"
 #include "serverbase/serverdb/configurable_server_db.h"
 #include "serverbase/tables/identity_tables.h"
@@ -172,6 +174,17 @@ public:
     // RDBMS connection definitions.
     bool ReadAllRDBMSConnectionsIntoList(CNBDbRDBMSConnectionList* list);
     bool SaveRDBMSConnectionList(CNBDbRDBMSConnectionList* list);
+    // The administration list from its kept form (halvorn_server_db_listed.cpp),
+    // each project with its load state and session count as they are now;
+    // false when the form is not current (a row of either table may have
+    // changed since it was kept) or the project list's lock timed out.
+    bool GetListedProjects(std::shared_ptr<const CNBListedProjects>& listed,
+                           std::vector<CNBListedProjects::SState>& states);
+    // Both lists read as ReadAllDbProjectsIntoList and
+    // ReadAllRDBMSConnectionsIntoList read them, their results in the flags;
+    // their form is kept for GetListedProjects when both were read.
+    void ReadListedProjects(CNBDbProjectList& projects, CNBDbRDBMSConnectionList& connections,
+                            bool& projectsRead, bool& connectionsRead);
 
 protected:
     // The frame of a read and of a step without a transaction: the
@@ -261,6 +274,7 @@ protected:
     CNBString m_strStoredVersion;
     bool m_bFlushAfterCommit = true;
     std::unique_ptr<CHVDbList> m_pDbList;
+    std::atomic<std::shared_ptr<const CNBListedProjects>> m_listedProjects;
     CNBString m_strServerDirectory;
     CServerDbOptions m_cachedOptions;
     CValueByRecordIdList m_startupProblems;

@@ -334,21 +334,29 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminDatabaseListRequ
         return Finish(std::move(response), kLocalAdminNoProjects);
     }
     CHalvornServerDB* serverDb = GetServerDB();
-    CNBDbProjectList& projects = response->m_projects.Make();
     uint8_t status = 0;
-    if (serverDb == nullptr || !serverDb->ReadAllDbProjectsIntoList(&projects)) {
-        projects.EmptyListAndDeleteContents();
-        status = kUnknownFailure;
+    // The definitions as kept while no row changed, else read again.
+    if (serverDb == nullptr ||
+        !serverDb->GetListedProjects(response->m_pListed, response->m_listedStates)) {
+        CNBDbProjectList& projects = response->m_projects.Make();
+        bool projectsRead = false;
+        bool connectionsRead = false;
+        if (serverDb != nullptr) {
+            serverDb->ReadListedProjects(projects, response->m_connections, projectsRead,
+                                         connectionsRead);
+        }
+        if (!projectsRead) {
+            projects.EmptyListAndDeleteContents();
+        }
+        if (!projectsRead || !connectionsRead) {
+            status = kUnknownFailure;
+        }
     }
     response->m_bProjectPathsAllowed = ReadSettingNumber("AllowPathForDB") != 0;
     response->m_bRDBMSProjectsDestroyable = ReadSettingNumber("DestroyRDBMSProj") != 0;
     response->m_bProjectsLoading = m_pLink != nullptr && m_pLink->IsFirstLoadingPass();
     // The program reads this as the server's operating system.
     response->m_nServerKind = kServerPlatformLinux;
-    if (serverDb == nullptr ||
-        !serverDb->ReadAllRDBMSConnectionsIntoList(&response->m_connections)) {
-        status = kUnknownFailure;
-    }
     return Finish(std::move(response), status);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/sync/mutex_mgr.h"
 #include "messages/admin/rdbms_messages.h"
@@ -258,6 +259,115 @@ TEST_F(AdminSessionProjectRemovalTest, AListLockThatCannotBeHadAnswers106) {
     holder.join();
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetStatus(), 106);
+}
+
+// The project list (82) from the form the server keeps, against the same
+// answer with both lists read again, through every kind of change.
+class AdminSessionProjectListTest : public AdminSessionProjectRemovalTest {
+protected:
+    static std::vector<uint8_t> Bytes(CNBRequest& answer) {
+        std::unique_ptr<CNBReqBuffer> bytes;
+        answer.GetReqBuffer(&bytes);
+        return {bytes->GetData(), bytes->GetData() + bytes->GetLength()};
+    }
+    // The answer as it is now, and whether it came from the kept form; the
+    // expectation is the same answer with the lists read again.
+    bool ExpectListAsRead(const char* step) {
+        SCOPED_TRACE(step);
+        CNBRequestDataBaseList request;
+        request.SetSequence(7);
+        auto answer = m_session.HandleRequest(request);
+        auto* list = dynamic_cast<CNBRequestDataBaseListResp*>(answer.get());
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr) {
+            return false;
+        }
+        EXPECT_EQ(list->GetStatus(), 0);
+        const bool kept = list->m_pListed != nullptr;
+        const std::vector<uint8_t> sent = Bytes(*list);
+        list->m_pListed.reset();
+        list->m_listedStates.clear();
+        EXPECT_TRUE(m_serverDb.ReadAllDbProjectsIntoList(&list->m_projects.Make()));
+        list->m_connections.RemoveAll();
+        EXPECT_TRUE(m_serverDb.ReadAllRDBMSConnectionsIntoList(&list->m_connections));
+        EXPECT_EQ(sent, Bytes(*list));
+        return kept;
+    }
+    // Twice: the second answer comes from the kept form.
+    void ExpectBothAsRead(const char* step) {
+        ExpectListAsRead(step);
+        EXPECT_TRUE(ExpectListAsRead(step)) << step;
+    }
+    uint8_t Rename(int32_t id, const char* description) {
+        CNBDbProjectList projects;
+        EXPECT_TRUE(m_serverDb.ReadAllDbProjectsIntoList(&projects));
+        CNBRequestAddEditDataBase edit;
+        CNBDbProject* project = projects.FindProject(id);
+        EXPECT_NE(project, nullptr);
+        if (project == nullptr) {
+            return 255;
+        }
+        auto copy = project->Clone();
+        copy->m_strDescription = description;
+        edit.m_projects.AddItem(copy.release());
+        return m_session.HandleRequest(edit)->GetStatus();
+    }
+};
+
+TEST_F(AdminSessionProjectListTest, EveryChangeShowsInTheNextAnswer) {
+    ExpectBothAsRead("no project");
+    const int32_t first = Save("First", CNBDbProject::kNativeProject, true);
+    ExpectBothAsRead("one project");
+    std::vector<int32_t> ids{first};
+    for (int i = 0; i < 40; ++i) {
+        ids.push_back(Save(("Many" + std::to_string(i)).c_str(),
+                           i % 3 == 0 ? CNBDbProject::kRDBMSProject : CNBDbProject::kNativeProject,
+                           i % 2 == 0));
+    }
+    ExpectBothAsRead("many, some on a connection");
+
+    CNBDbProject unusual;
+    unusual.SetDbPath("Ünïcödé ÆØÅ 名前");
+    unusual.m_strDescription = "Ünïcödé ÆØÅ 名前";
+    unusual.m_strNotes = std::string(4000, 'n').c_str();
+    unusual.m_nProjectType = CNBDbProject::kRDBMSProject;
+    unusual.m_nConnectionId = m_nConnectionId;
+    unusual.m_strProjectName = std::string(255, 'p').c_str();
+    CNBString full;
+    const int32_t wide = m_serverDb.SaveDbProjectRecord(&unusual, full);
+    ASSERT_GT(wide, 0);
+    ExpectBothAsRead("non-ASCII names and long texts");
+
+    ASSERT_TRUE(m_serverDb.InitializeHVDatabaseList());
+    SetStatus(first, kLoadStatusLoaded);
+    EXPECT_TRUE(ExpectListAsRead("a load status moved"));
+    SetStatus(wide, kLoadStatusUpgrading);
+    ASSERT_TRUE(m_serverDb.SetProjectLoadStatus(wide, "step 3 of 7"));
+    EXPECT_TRUE(ExpectListAsRead("an upgrade's detail"));
+    m_location.Host().m_nSessions = 3;
+    EXPECT_TRUE(ExpectListAsRead("sessions on the RDBMS projects"));
+
+    ASSERT_EQ(Rename(ids[5], "Renamed through the session"), 0);
+    ExpectBothAsRead("renamed");
+    // Waiting to be loaded is busy for a removal.
+    SetStatus(ids[6], kLoadStatusLoaded);
+    SetStatus(ids[7], kLoadStatusLoadFailed);
+    ASSERT_EQ(Send<CNBRequestDeleteDataBase>({ids[6], ids[7]}), 0);
+    ExpectBothAsRead("two deleted");
+    ASSERT_TRUE(m_serverDb.SwapDbProjectOrder(ids[1], ids[2]));
+    ExpectBothAsRead("two swapped");
+    m_serverDb.SetCompactOnceFlag(first, true);
+    ExpectBothAsRead("compact once set");
+
+    CNBDbRDBMSConnectionList connections;
+    ASSERT_TRUE(m_serverDb.ReadAllRDBMSConnectionsIntoList(&connections));
+    connections.GetRecordAt<CNBDbRDBMSConnection>(1)->m_strDataSource = "moved elsewhere";
+    auto* added = new CNBDbRDBMSConnection;
+    added->SetRecordID(-1);
+    added->m_strDataSource = "another";
+    connections.AddItem(added);
+    ASSERT_TRUE(m_serverDb.SaveRDBMSConnectionList(&connections));
+    ExpectBothAsRead("a connection changed and one added");
 }
 
 }  // namespace nb_admin_session_projects_test

@@ -206,6 +206,7 @@ class CNBProjectDefinitionsTblMgr : public CTypedTblMgr<CNBProjectDefinitionsTbl
 public:
     using T = CNBProjectDefinitionsTblGeneric;
     bool SetListOrder(int32_t order) {
+        NoteChange();
         return ForwardTyped("CNBProjectDefinitionsTblMgr::SetListOrder", false, &T::SetListOrder,
                             order);
     }
@@ -218,6 +219,7 @@ public:
                             &T::GetCompactOnce);
     }
     bool SetCompactOnce(bool flag) {
+        NoteChange();
         return ForwardTyped("CNBProjectDefinitionsTblMgr::SetCompactOnce", false,
                             &T::SetCompactOnce, flag);
     }

@@ -40,6 +40,7 @@ int64_t NBTableRowWrites() {
 
 void CTblMgr::SetTableObject(std::unique_ptr<CTblGeneric> table, int32_t projectId,
                              bool insertWithGivenId) {
+    NoteChange();
     m_pTable = std::move(table);
     if (m_pTable) {
         m_pTable->SetProjectID(projectId);
@@ -58,6 +59,7 @@ bool CTblMgr::IsTableSet() {
 }
 
 bool CTblMgr::Initialize(CCurrentDBConnectionMgr* manager) {
+    NoteChange();
     if (!IsTableSet()) {
         return false;
     }
@@ -76,6 +78,7 @@ bool CTblMgr::Initialize(CCurrentDBConnectionMgr* manager) {
 }
 
 bool CTblMgr::Uninitialize() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::Uninitialize", false, [](CTblGeneric& table) {
         table.Uninitialize();
         return true;
@@ -83,10 +86,12 @@ bool CTblMgr::Uninitialize() {
 }
 
 bool CTblMgr::CreateTable() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::CreateTable", false, &CTblGeneric::CreateTable);
 }
 
 bool CTblMgr::CloseTable() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::CloseTable", false, [](CTblGeneric& table) {
         table.CloseTable();
         return true;
@@ -105,17 +110,20 @@ bool CTblMgr::SeekByRecordID(int32_t recordId, bool& found) {
 
 bool CTblMgr::DeleteCurrentRecordFromDatabase(int32_t recordId) {
     CountRowWrite();
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::DeleteCurrentRecordFromDatabase", false,
                      &CTblGeneric::DeleteCurrentRecordFromDatabase, recordId);
 }
 
 bool CTblMgr::DeleteRecordFromDatabase(int32_t recordId) {
     CountRowWrite();
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::DeleteRecordFromDatabase", false,
                      &CTblGeneric::DeleteRecordFromDatabase, recordId);
 }
 
 bool CTblMgr::DeleteAllRecords() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::DeleteAllRecords", false,
                      &CTblGeneric::DeleteAllRecords);
 }
@@ -123,6 +131,7 @@ bool CTblMgr::DeleteAllRecords() {
 bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& recordId,
                                     int32_t context1, int32_t context2) {
     CountRowWrite();
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::WriteRecordToDatabase", false,
                      [&](CTblGeneric& table) {
                          return table.WriteRecordToDatabase(record, recordId, context1, context2);
@@ -132,6 +141,7 @@ bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& record
 bool CTblMgr::WriteRecordToDatabase(CItemWithDBRecordId* record, int32_t& recordId,
                                     int32_t context) {
     CountRowWrite();
+    NoteChange();
     return CallTable(
         m_pTable.get(), "CTblMgr::WriteRecordToDatabase", false,
         [&](CTblGeneric& table) { return table.WriteRecordToDatabase(record, recordId, context); });
@@ -200,6 +210,7 @@ int32_t CTblMgr::GetRecordID() {
 }
 
 bool CTblMgr::OpenTable(bool exclusive) {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::OpenTable", false, &CTblGeneric::OpenTable,
                      exclusive);
 }
@@ -207,6 +218,7 @@ bool CTblMgr::OpenTable(bool exclusive) {
 bool CTblMgr::InsertRecordInDatabase(CItemWithDBRecordId* record, int32_t recordId,
                                      int32_t context) {
     CountRowWrite();
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::InsertRecordInDatabase", false,
                      &CTblGeneric::InsertRecordInDatabase, record, recordId, context);
 }
@@ -227,6 +239,7 @@ bool CTblMgr::SeekToNextByParentID(int32_t parentId, bool& found) {
 }
 
 bool CTblMgr::InsertDefaultRecords() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::InsertDefaultRecords", false,
                      [](CTblGeneric& table) {
                          table.InsertDefaultRecords();
@@ -235,6 +248,7 @@ bool CTblMgr::InsertDefaultRecords() {
 }
 
 bool CTblMgr::Recall() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::Recall", false, [](CTblGeneric& table) {
         table.Recall();
         return true;
@@ -247,6 +261,7 @@ bool CTblMgr::DoTableFilesExist() {
 }
 
 bool CTblMgr::PackDatabaseTable() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::PackDatabaseTable", false,
                      &CTblGeneric::PackDatabaseTable);
 }
@@ -272,6 +287,7 @@ void CTblMgr::DeferWrites() {
 }
 
 bool CTblMgr::SendDeferredWrites() {
+    NoteChange();
     return CallTable(m_pTable.get(), "CTblMgr::SendDeferredWrites", false,
                      &CTblGeneric::SendDeferredWrites);
 }

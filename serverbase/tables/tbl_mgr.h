@@ -20,6 +20,7 @@
 //
 // Managers take no lock; they share their database object's serialisation.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,8 +114,13 @@ public:
     // cleared, so each failure is reported once. hasError tells whether the
     // target is not empty.
     const char* GetLastError(CNBString& target, bool* hasError = nullptr);
+    // Moves with every operation that may change the rows, or which table
+    // is held, failed ones included: rows kept in memory are current while
+    // the count they were read at is.
+    uint64_t GetChangeCount() const { return m_nChangeCount.load(std::memory_order_acquire); }
 
 protected:
+    void NoteChange() { m_nChangeCount.fetch_add(1, std::memory_order_acq_rel); }
     void SetError(const char* text);
     void SetUnknownError(const char* place);
 
@@ -139,6 +145,7 @@ private:
     CNBString m_strError;
     bool m_bError = false;
     int32_t m_nProjectId = 0;
+    std::atomic<uint64_t> m_nChangeCount{0};
 
 public:
     bool SeekToFirstAfterRecordID(int32_t recordId);
