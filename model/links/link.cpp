@@ -323,7 +323,7 @@ bool CLinkedItemInfo::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 }
 
 bool CLinkedItemInfo::ReadFromReqBuffer(CNBReqBuffer& buffer) {
-    m_linkIds.RemoveAllItems();
+    m_linkIds.clear();
     m_nItemType = buffer.ReadLong();
     m_nItemId = buffer.ReadLong();
     m_nNumber = buffer.ReadLong();
@@ -337,9 +337,9 @@ bool CLinkedItemInfo::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     if (count < 0 || !buffer.CanHold(count, 4)) {
         return false;
     }
-    m_linkIds.Reserve(static_cast<uint32_t>(count));
+    m_linkIds.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        m_linkIds.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(buffer.ReadLong())));
+        m_linkIds.push_back(buffer.ReadLong());
     }
     return true;
 }
@@ -378,10 +378,10 @@ void CLinkedItemInfo::AddLinkID(const CLink& link) {
 void CLinkedItemInfo::AddLinkID(int32_t linkId) {
     if (!HasLinkID(linkId)) {
         // Most items sit in a few links: room for four at once, not one by one.
-        if (m_linkIds.GetCount() == 0) {
-            m_linkIds.Reserve(4);
+        if (m_linkIds.empty()) {
+            m_linkIds.reserve(4);
         }
-        m_linkIds.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(linkId)));
+        m_linkIds.push_back(linkId);
     }
 }
 
@@ -392,7 +392,7 @@ void CLinkedItemInfo::RemoveLinkID(const CLink& link) {
 void CLinkedItemInfo::RemoveLinkID(int32_t linkId) {
     for (int32_t i = GetLinkIDCount(); i >= 1; --i) {
         if (GetLinkIDAt(i) == linkId) {
-            m_linkIds.RemoveItems(1, static_cast<ArrayIndexT>(i));
+            m_linkIds.erase(m_linkIds.begin() + (i - 1));
         }
     }
 }
@@ -410,8 +410,7 @@ int32_t CLinkedItemInfo::GetLinkIDAt(int32_t position) const {
     if (position < 1 || position > GetLinkIDCount()) {
         return -1;
     }
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(m_linkIds.ValueAt(static_cast<ArrayIndexT>(position))));
+    return m_linkIds[static_cast<size_t>(position - 1)];
 }
 
 void CLinkedItemInfo::FormatNumber(CNBString& text) const {

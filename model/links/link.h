@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/db_record.h"
 #include "common/l_array.h"
@@ -266,7 +267,7 @@ public:
     void RemoveLinkID(const CLink& link);
     void RemoveLinkID(int32_t linkId);
     bool HasLinkID(int32_t linkId) const;
-    int32_t GetLinkIDCount() const { return static_cast<int32_t>(m_linkIds.GetCount()); }
+    int32_t GetLinkIDCount() const { return static_cast<int32_t>(m_linkIds.size()); }
     // 1-based.
     int32_t GetLinkIDAt(int32_t position) const;
     // Empty for -1 and -2, else the number unsigned.
@@ -312,7 +313,8 @@ public:
     bool m_bMayClose = true;
 
 private:
-    LList m_linkIds;
+    // A plain array: an index holds one list per linked item.
+    std::vector<int32_t> m_linkIds;
 };
 
 // The index of linked items: owning, in insertion order, found by item in
