@@ -12,7 +12,7 @@ bool CNBRequestDeleteLog::Init() {
 bool CNBRequestDataBaseListResp::Init() {
     m_projects.Reset();
     m_pListed.reset();
-    m_listedStates.clear();
+    m_pListedProjectBytes.reset();
     m_bProjectPathsAllowed = false;
     m_bRDBMSProjectsDestroyable = false;
     m_bProjectsLoading = false;

@@ -119,11 +119,11 @@ public:
         ar.Text(m_strUnused);
     }
 
-    // Either lists, or the server's kept form of both with each project's
-    // state, which the answer writes in their place.
+    // Either lists, or the server's kept form of both with the project
+    // list's bytes, which the answer writes in their place.
     NBHeld<CNBDbProjectList> m_projects;
     std::shared_ptr<const CNBListedProjects> m_pListed;
-    std::vector<CNBListedProjects::SState> m_listedStates;
+    std::shared_ptr<const std::vector<uint8_t>> m_pListedProjectBytes;
 
     bool m_bProjectPathsAllowed = false;
     bool m_bRDBMSProjectsDestroyable = false;
@@ -137,10 +137,12 @@ private:
     template <class Ar>
     bool WroteKeptProjects(Ar& ar) {
         if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-            if (m_pListed && m_pListed->GetProjectCount() == m_listedStates.size()) {
+            if (m_pListed && m_pListedProjectBytes && !m_pListedProjectBytes->empty()) {
                 int16_t present = 1;
                 ar.Short(present);
-                return m_pListed->WriteProjects(ar.Buffer(), m_listedStates);
+                ar.Buffer().AppendBytes(m_pListedProjectBytes->data(),
+                                        static_cast<int32_t>(m_pListedProjectBytes->size()));
+                return true;
             }
         }
         return false;
@@ -148,7 +150,7 @@ private:
     template <class Ar>
     bool WroteKeptConnections(Ar& ar) {
         if constexpr (std::is_same_v<Ar, CNBArchiveWriter>) {
-            if (m_pListed) {
+            if (m_pListed && m_pListedProjectBytes && !m_pListedProjectBytes->empty()) {
                 m_pListed->WriteConnections(ar.Buffer());
                 return true;
             }

@@ -45,12 +45,13 @@ void CNBListedProjects::Build(const CNBDbProjectList& projects,
     m_nConnectionCount = static_cast<int32_t>(connections.GetCount());
 }
 
-bool CNBListedProjects::WriteProjects(CNBReqBuffer& buffer,
-                                      const std::vector<SState>& states) const {
+std::vector<uint8_t> CNBListedProjects::ProjectBytes(const std::vector<SState>& states) const {
     if (states.size() != m_projects.size()) {
-        return false;
+        return {};
     }
-    buffer.EnsureSize(buffer.GetLength() + 4 + static_cast<int32_t>(m_bytes.size()) +
+    CNBReqBuffer buffer;
+    const int32_t start = buffer.GetPosition();
+    buffer.EnsureSize(start + 4 + static_cast<int32_t>(m_bytes.size()) +
                           static_cast<int32_t>(m_projects.size()) * 64,
                       true);
     buffer.WriteLong(static_cast<int32_t>(m_projects.size()));
@@ -67,9 +68,25 @@ bool CNBListedProjects::WriteProjects(CNBReqBuffer& buffer,
                            static_cast<int32_t>(project.end - project.definitionEnd));
         at = project.end;
     }
-    return true;
+    std::vector<uint8_t> bytes;
+    TakeWritten(buffer, start, bytes);
+    return bytes;
 }
 
 void CNBListedProjects::WriteConnections(CNBReqBuffer& buffer) const {
     buffer.AppendBytes(m_connectionBytes.data(), static_cast<int32_t>(m_connectionBytes.size()));
+}
+
+std::shared_ptr<const std::vector<uint8_t>> CNBListedProjectsMemo::Bytes(
+    const std::shared_ptr<const CNBListedProjects>& listed,
+    std::vector<CNBListedProjects::SState>&& states) {
+    if (!listed) {
+        return nullptr;
+    }
+    if (listed != m_pListed || states != m_states || !m_pBytes) {
+        m_pBytes = std::make_shared<const std::vector<uint8_t>>(listed->ProjectBytes(states));
+        m_pListed = listed;
+        m_states = std::move(states);
+    }
+    return m_pBytes;
 }

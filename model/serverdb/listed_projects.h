@@ -8,12 +8,14 @@
 //     auto listed = std::make_shared<CNBListedProjects>();
 //     listed->Build(projects, connections);
 //     ...
-//     listed->WriteProjects(buffer, states);
+//     bytes = memo.Bytes(listed, std::move(states));
 //     listed->WriteConnections(buffer);
 //
 // Once built it is only read, so answers on several threads may share it.
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/nb_string.h"
@@ -29,6 +31,13 @@ public:
         int32_t loadStatus = 0;
         CNBString loadStatusText;
         int32_t sessionCount = 0;
+
+        bool operator==(const SState& other) const {
+            return loadStatus == other.loadStatus && sessionCount == other.sessionCount &&
+                   std::string_view(loadStatusText.GetText(), loadStatusText.GetLength()) ==
+                       std::string_view(other.loadStatusText.GetText(),
+                                        other.loadStatusText.GetLength());
+        }
     };
 
     void Build(const CNBDbProjectList& projects, const CNBDbRDBMSConnectionList& connections);
@@ -39,8 +48,8 @@ public:
     int32_t GetConnectionIdAt(size_t index) const { return m_projects[index].connectionId; }
 
     // The project list as its client form writes it, the n-th project with
-    // the n-th state; false, nothing written, when the counts differ.
-    bool WriteProjects(CNBReqBuffer& buffer, const std::vector<SState>& states) const;
+    // the n-th state; empty when the counts differ.
+    std::vector<uint8_t> ProjectBytes(const std::vector<SState>& states) const;
     // The connection list as its client form writes it.
     void WriteConnections(CNBReqBuffer& buffer) const;
 
@@ -61,4 +70,18 @@ private:
     std::vector<uint8_t> m_bytes;
     std::vector<uint8_t> m_connectionBytes;
     int32_t m_nConnectionCount = 0;
+};
+
+// The project list's bytes for the last form and states written, written
+// again only when either differs; one for each session, used by its thread.
+class CNBListedProjectsMemo {
+public:
+    std::shared_ptr<const std::vector<uint8_t>> Bytes(
+        const std::shared_ptr<const CNBListedProjects>& listed,
+        std::vector<CNBListedProjects::SState>&& states);
+
+private:
+    std::shared_ptr<const CNBListedProjects> m_pListed;
+    std::vector<CNBListedProjects::SState> m_states;
+    std::shared_ptr<const std::vector<uint8_t>> m_pBytes;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/req_buffer.h"
+#include "model/serverdb/listed_projects.h"
 #include "serverbase/app/nb_session.h"
 #include "serverbase/app/user_session_mgr.h"
 #include "serverbase/serverdb/server_db_location_change.h"
@@ -490,4 +491,5 @@ private:
     bool m_bSetLocationSession = false;
     std::unique_ptr<CRecordLock> m_pServerDbAdminLock;
     CNBString m_strCarriedAddress;
+    CNBListedProjectsMemo m_listedMemo;
 };

@@ -336,8 +336,12 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminDatabaseListRequ
     CHalvornServerDB* serverDb = GetServerDB();
     uint8_t status = 0;
     // The definitions as kept while no row changed, else read again.
-    if (serverDb == nullptr ||
-        !serverDb->GetListedProjects(response->m_pListed, response->m_listedStates)) {
+    std::vector<CNBListedProjects::SState> states;
+    if (serverDb != nullptr && serverDb->GetListedProjects(response->m_pListed, states)) {
+        response->m_pListedProjectBytes =
+            m_listedMemo.Bytes(response->m_pListed, std::move(states));
+    } else {
+        response->m_pListed.reset();
         CNBDbProjectList& projects = response->m_projects.Make();
         bool projectsRead = false;
         bool connectionsRead = false;

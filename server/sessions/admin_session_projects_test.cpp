@@ -286,7 +286,7 @@ protected:
         const bool kept = list->m_pListed != nullptr;
         const std::vector<uint8_t> sent = Bytes(*list);
         list->m_pListed.reset();
-        list->m_listedStates.clear();
+        list->m_pListedProjectBytes.reset();
         EXPECT_TRUE(m_serverDb.ReadAllDbProjectsIntoList(&list->m_projects.Make()));
         list->m_connections.RemoveAll();
         EXPECT_TRUE(m_serverDb.ReadAllRDBMSConnectionsIntoList(&list->m_connections));
