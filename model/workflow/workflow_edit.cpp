@@ -1,6 +1,7 @@
 #include "model/workflow/workflow_edit.h"
 
 #include <climits>
+#include <unordered_map>
 #include <utility>
 
 #include "common/req_buffer.h"
@@ -607,9 +608,23 @@ void CWorkflowEditObj::LoadEventFields(const CNBFieldDefinitionList& projectFiel
     if (!m_pEvents) {
         return;
     }
+    // An event loads only definitions it owns: grouped by owner once, in list
+    // order, each event looks at its own instead of the whole project's list.
+    std::unordered_map<int32_t, CNBFieldDefinitionList> byOwner;
+    for (ArrayIndexT i = 1; i <= projectFields.GetCount(); ++i) {
+        CNBFieldDefinition* definition = projectFields.GetDefinitionAt(i);
+        if (definition == nullptr) {
+            continue;
+        }
+        CNBFieldDefinitionList& owned = byOwner[definition->GetEntityRID()];
+        owned.m_bOwnsItems = false;
+        owned.AppendItem(reinterpret_cast<ListValue>(definition));
+    }
+    const CNBFieldDefinitionList none;
     for (int32_t i = 1; i <= static_cast<int32_t>(m_pEvents->GetCount()); ++i) {
         if (auto* event = dynamic_cast<CEventDefinitionEditObj*>(m_pEvents->GetAt(i))) {
-            event->LoadFields(projectFields);
+            const auto found = byOwner.find(event->GetDefinitionID());
+            event->LoadFields(found != byOwner.end() ? found->second : none);
         }
     }
 }

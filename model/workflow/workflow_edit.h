@@ -152,7 +152,8 @@ public:
         CNBString copy(text ? text : "");
         return SetName(copy);
     }
-    // Copies of the project's definitions of this event, texts fixed.
+    // Copies of the project's definitions of this event, texts fixed: only
+    // definitions whose owner (EntityRID) is the event's definition id.
     virtual bool LoadFields(const CNBFieldDefinitionList& projectFields) = 0;
     // Appends (non-owning) the live built-in fields in table order, then the
     // custom fields by position; returns the number appended.

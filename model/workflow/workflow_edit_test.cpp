@@ -731,4 +731,52 @@ TEST(WorkflowEditFields, EachEventLoadsItsOwnProjectFields) {
     EXPECT_EQ(close->GetFieldDefinitions().GetDefinitionAt(1)->GetFieldID(), 303);
 }
 
+// Loading every event at once gives each what it would take from the whole
+// list itself: its own fields of issues, in list order, other kinds and
+// other owners' fields left out, an event owning none left empty.
+TEST(WorkflowEditFields, LoadingAllEventsMatchesEachLoadingTheWholeList) {
+    CDefectWorkflowEditObj workflow;
+    const std::vector<int32_t> eventIds = {4, 5, 6};
+    for (int32_t id : eventIds) {
+        AddStoredEvent(workflow, id, ("Event " + std::to_string(id)).c_str(), {0});
+    }
+    struct SField {
+        int32_t kind;
+        int32_t owner;
+        int16_t fieldId;
+    };
+    const SField fields[] = {{kTestDfct, 5, 309}, {kTestDfct, 4, 305},
+                             {kTestDfct, 0, 301}, {kRecordKindLinkField, 4, 302},
+                             {kTestDfct, 4, 303}, {kTestDfct, 9, 304},
+                             {kTestDfct, 5, 301}, {kTestDfct, 4, 301}};
+    CNBFieldDefinitionList project;
+    for (const SField& field : fields) {
+        project.CreateDefinition(field.kind, field.owner, field.fieldId, "Z_X", 15, "X", "X", "", 2,
+                                 0, true, false, true, 0, 32, 1, true);
+    }
+    workflow.LoadEventFields(project);
+    auto idsOf = [](const CNBFieldDefinitionList& list) {
+        std::vector<int32_t> ids;
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            ids.push_back(list.GetDefinitionAt(i)->GetFieldID());
+            EXPECT_EQ(list.GetDefinitionAt(i)->GetEntityType(), kTestDfct);
+        }
+        return ids;
+    };
+    for (int32_t id : eventIds) {
+        SCOPED_TRACE(id);
+        CDefectEventDefinitionEditObj alone;
+        alone.SetRecordID(id);
+        ASSERT_TRUE(alone.LoadFields(project));
+        auto* event =
+            dynamic_cast<CEventDefinitionEditObj*>(workflow.GetEventList()->FindByRecordId(id));
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(idsOf(event->GetFieldDefinitions()), idsOf(alone.GetFieldDefinitions()));
+    }
+    auto* four = dynamic_cast<CEventDefinitionEditObj*>(workflow.GetEventList()->FindByRecordId(4));
+    EXPECT_EQ(idsOf(four->GetFieldDefinitions()), (std::vector<int32_t>{305, 303, 301}));
+    auto* six = dynamic_cast<CEventDefinitionEditObj*>(workflow.GetEventList()->FindByRecordId(6));
+    EXPECT_EQ(six->GetFieldDefinitions().GetCount(), 0u);
+}
+
 }  // namespace
