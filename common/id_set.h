@@ -49,8 +49,9 @@ public:
     }
 
 private:
-    // Bits for a range this wide whatever the count: 8 KiB.
-    static constexpr uint64_t kMinBits = uint64_t{1} << 16;
+    // Bits for a range this wide whatever the count: 128 KiB, zeroed in less
+    // time than a search per row of a long list takes.
+    static constexpr uint64_t kMinBits = uint64_t{1} << 20;
     std::vector<int32_t> m_sorted;
     std::vector<uint64_t> m_bits;
     int64_t m_nLeast = 0;

@@ -23,6 +23,18 @@ TEST(IdSet, AnswersAsTheIdsGivenWhetherBitsOrASearchHoldThem) {
         {"negative", {-5, -1, 2}, {-5, -1, 2}, {-6, 0, 1, 3}},
         {"far apart", {kLeast, 0, kMost}, {kLeast, 0, kMost}, {kLeast + 1, 1, kMost - 1}},
         {"one", {kMost}, {kMost}, {kMost - 1, kLeast}},
+        {"few over a wide range",
+         {1, 500001, 1000000},
+         {1, 500001, 1000000},
+         {0, 2, 500000, 500002, 999999, 1000001}},
+        {"widest range still in bits",
+         {0, (1 << 20) - 1},
+         {0, (1 << 20) - 1},
+         {-1, 1, (1 << 20) - 2, 1 << 20}},
+        {"one wider than bits hold",
+         {0, 1 << 20},
+         {0, 1 << 20},
+         {-1, 1, (1 << 20) - 1, (1 << 20) + 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

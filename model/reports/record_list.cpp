@@ -565,31 +565,6 @@ bool CNBRecordList::ReserveRows(int32_t count) {
     return false;
 }
 
-bool CNBRecordList::GetRowInfo(int32_t row, int32_t* recordId, int32_t* rowValue,
-                               const CNBRecordListCells** cells, int32_t* value1,
-                               int32_t* value2) const {
-    if (row < 1 || row > GetRowCount()) {
-        return false;
-    }
-    const CNBRecordListRow& r = m_rows[static_cast<size_t>(row - 1)];
-    if (recordId) {
-        *recordId = r.m_nRecordId;
-    }
-    if (rowValue) {
-        *rowValue = r.m_nRowValue;
-    }
-    if (cells) {
-        *cells = r.m_cells ? &*r.m_cells : nullptr;
-    }
-    if (value1) {
-        *value1 = r.m_nValue1;
-    }
-    if (value2) {
-        *value2 = r.m_nValue2;
-    }
-    return true;
-}
-
 bool CNBRecordList::GetCell(int32_t row, int32_t column, const CNBRecordListCell** cell,
                             int32_t* valueKind) const {
     const CNBRecordListCells* cells = nullptr;

@@ -304,8 +304,30 @@ public:
     // (0-based). False, nothing moved, unless order is a permutation of the rows.
     bool ReorderRows(std::span<const uint32_t> order);
     // Each out-parameter may be null; false when there is no such row (1-based).
+    // Inline: the list's callers ask it once for every row of a long list.
     bool GetRowInfo(int32_t row, int32_t* recordId, int32_t* rowValue,
-                    const CNBRecordListCells** cells, int32_t* value1, int32_t* value2) const;
+                    const CNBRecordListCells** cells, int32_t* value1, int32_t* value2) const {
+        if (row < 1 || row > GetRowCount()) {
+            return false;
+        }
+        const CNBRecordListRow& r = m_rows[static_cast<size_t>(row - 1)];
+        if (recordId) {
+            *recordId = r.m_nRecordId;
+        }
+        if (rowValue) {
+            *rowValue = r.m_nRowValue;
+        }
+        if (cells) {
+            *cells = r.m_cells ? &*r.m_cells : nullptr;
+        }
+        if (value1) {
+            *value1 = r.m_nValue1;
+        }
+        if (value2) {
+            *value2 = r.m_nValue2;
+        }
+        return true;
+    }
     // The cell and its column's value kind; false when the row, its cell list,
     // the column or the row's cell for it is missing.
     bool GetCell(int32_t row, int32_t column, const CNBRecordListCell** cell,
