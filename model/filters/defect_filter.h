@@ -158,6 +158,9 @@ public:
     virtual void AppendItemsDescription(CNBString& text, CHVLookup* lookup) const;
     virtual bool EvaluateItems(const CDefect& issue, int32_t currentUserId,
                                CHVLookup* lookup) const;
+    // Also notes whether the field is a plain id the issue holds, which
+    // Evaluate then reads without the per-field dispatch.
+    bool Prepare(time_t now) override;
 
 protected:
     // Membership of a user id: -1 and ids the lookup does not know count as
@@ -165,6 +168,26 @@ protected:
     bool HoldsUser(int32_t userId, int32_t currentUserId, const CHVLookup* lookup) const;
     bool EvaluateEventField(const CDefect& issue, int32_t currentUserId,
                             const CHVLookup* lookup) const;
+
+private:
+    enum class DirectField : uint8_t {
+        kNone,
+        kProduct,
+        kType,
+        kPriority,
+        kStatus,
+        kComponent,
+        kSeverity,
+        kDisposition,
+        kCreationMethod
+    };
+    // The plain id field the key names; kNone for every other key.
+    static DirectField DirectFieldOf(int32_t fieldKey);
+    static int32_t DirectValue(const CDefect& issue, DirectField field);
+
+    // Valid while the field key is the one Prepare saw.
+    DirectField m_direct = DirectField::kNone;
+    int32_t m_nDirectKey = 0;
 };
 
 // Kind 11: fields 89 (Open Age buckets between two dates) and 90 (Hours of an

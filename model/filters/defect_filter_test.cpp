@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -167,6 +168,22 @@ std::unique_ptr<CFieldRestriction> Build(const CEvalCase& c) {
         r->SetNegateFlag(c.m_bNegate);
     }
     return r;
+}
+
+// The rows as (first OR second) AND NOT third.
+bool InsertOrAndNot(CDefectFilter& filter, const CEvalCase (&rows)[3]) {
+    for (int32_t i = 0; i < 3; ++i) {
+        auto row = std::make_unique<CFilterRow>();
+        row->m_nOpenParen = i == 0 ? 1 : 0;
+        row->m_nCloseParen = i == 1 ? 1 : 0;
+        row->m_bNot = i == 2;
+        row->m_nConnector = i == 0 ? kFilterConnectorOr : kFilterConnectorAnd;
+        row->m_pRestriction = Build(rows[i]);
+        if (!filter.InsertRow(i + 1, std::move(row))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 constexpr int32_t AssignKey(int32_t id) {
@@ -438,6 +455,88 @@ TEST_F(DefectFilterEvalTest, OnePreparedFilterServesManyThreads) {
     EXPECT_EQ(misses.load(), 0);
 }
 
+// A prepared list on a plain id the issue holds answers as the per-field
+// dispatch and as the list itself: every such field, empty, one, duplicate
+// and many ids (past the short list, so bisected), 16- and 32-bit lists,
+// negated and NOT-ed; and it composes with OR, AND and NOT in a filter.
+TEST_F(DefectFilterEvalTest, PreparedPlainIdListsAnswerAsTheDispatch) {
+    using Setter = void (*)(CDefect&, int32_t);
+    const struct {
+        int32_t m_nKey;
+        Setter m_set;
+    } fields[] = {
+        {3, [](CDefect& d, int32_t v) { d.SetProductID(v); }},
+        {4, [](CDefect& d, int32_t v) { d.SetTypeID(v); }},
+        {5, [](CDefect& d, int32_t v) { d.SetPriorityID(v); }},
+        {6, [](CDefect& d, int32_t v) { d.SetCurrentState(v); }},
+        {24, [](CDefect& d, int32_t v) { d.SetComponentID(v); }},
+        {33, [](CDefect& d, int32_t v) { d.SetSeverityID(v); }},
+        {43, [](CDefect& d, int32_t v) { d.SetDispositionID(v); }},
+        {52, [](CDefect& d, int32_t v) { d.SetCreationMethod(static_cast<int16_t>(v)); }},
+    };
+    const std::vector<std::vector<int32_t>> lists = {
+        {}, {3}, {3, 3}, {5, 1, 3}, {12, 1, 3, 5, 7, 9, 11, 2, 4, 0, 3},
+    };
+    CDefect& issue = *m_issue;
+    for (const auto& field : fields) {
+        for (const auto& ids : lists) {
+            for (uint32_t itemSize : {2U, 4U}) {
+                for (int flags = 0; flags < 4; ++flags) {
+                    const bool negate = (flags & 1) != 0;
+                    const bool notFlag = (flags & 2) != 0;
+                    std::unique_ptr<CFieldRestriction> made =
+                        NBCreateDefectRestriction(kRestrictionItems);
+                    auto& r = dynamic_cast<CDefectItemsRestriction&>(*made);
+                    r.SetFieldKey(field.m_nKey);
+                    auto items = std::make_unique<CAdvDynamicArray>(itemSize);
+                    for (int32_t id : ids) {
+                        items->AppendItem(static_cast<uint32_t>(id));
+                    }
+                    r.SetItemList(std::move(items));
+                    r.SetNegateFlag(negate);
+                    r.SetNotFlag(notFlag);
+                    ASSERT_TRUE(r.Prepare(FixedNow()));
+                    for (int32_t value : {-1, 0, 1, 2, 3, 4, 11, 12, 13}) {
+                        field.m_set(issue, value);
+                        const bool listed = std::find(ids.begin(), ids.end(), value) != ids.end();
+                        const bool expected = !ids.empty() && ((listed != negate) != notFlag);
+                        const std::string what =
+                            "field " + std::to_string(field.m_nKey) + ", " +
+                            std::to_string(ids.size()) + " ids, size " + std::to_string(itemSize) +
+                            ", flags " + std::to_string(flags) + ", value " + std::to_string(value);
+                        EXPECT_EQ(r.Evaluate(issue, kBob, &m_project.lookup), expected) << what;
+                        EXPECT_EQ(r.EvaluateItems(issue, kBob, &m_project.lookup), expected)
+                            << what;
+                    }
+                }
+            }
+        }
+    }
+
+    // (status in 2,3 OR pop-up 301 is 1) AND NOT priority in 1: a prepared
+    // list beside a custom field and under NOT.
+    std::vector<std::unique_ptr<CItemToZaziz>> issues;
+    for (int32_t i = 0; i < 12; ++i) {
+        issues.push_back(m_issue->Clone());
+        auto& copy = static_cast<CDefect&>(*issues.back());
+        copy.SetCurrentState(1 + i % 4);
+        copy.SetPriorityID(i % 3);
+        copy.GetCustomValueList()->SetValue(301, i % 5 == 0 ? "1" : "2");
+    }
+    CDefectFilter filter;
+    const CEvalCase rows[] = {
+        {9, 6, "LIST", "2,3", nullptr, nullptr, false, true, ""},
+        {9, 301, "LIST", "1", nullptr, nullptr, false, true, ""},
+        {9, 5, "LIST", "1", nullptr, nullptr, false, true, ""},
+    };
+    ASSERT_TRUE(InsertOrAndNot(filter, rows));
+    for (int32_t i = 0; i < 12; ++i) {
+        const int32_t state = 1 + i % 4;
+        const bool expected = (state == 2 || state == 3 || i % 5 == 0) && i % 3 != 1;
+        EXPECT_EQ(filter.Matches(*issues[i], kBob, &m_project.lookup), expected) << i;
+    }
+}
+
 // A pass over a list selects exactly what Matches selects per issue, for
 // every case of the table as a filter row and for a filter of several rows.
 TEST_F(DefectFilterEvalTest, ScanSelectsWhatMatchesSelects) {
@@ -493,15 +592,7 @@ TEST_F(DefectFilterEvalTest, ScanSelectsWhatMatchesSelects) {
         {9, 301, "LIST", "1", nullptr, nullptr, false, true, ""},
         {7, 306, "FROM", "10", "THRU", "30", false, true, ""},
     };
-    for (int32_t i = 0; i < 3; ++i) {
-        auto row = std::make_unique<CFilterRow>();
-        row->m_nOpenParen = i == 0 ? 1 : 0;
-        row->m_nCloseParen = i == 1 ? 1 : 0;
-        row->m_bNot = i == 2;
-        row->m_nConnector = i == 0 ? kFilterConnectorOr : kFilterConnectorAnd;
-        row->m_pRestriction = Build(rows[i]);
-        ASSERT_TRUE(filter.InsertRow(i + 1, std::move(row)));
-    }
+    ASSERT_TRUE(InsertOrAndNot(filter, rows));
     compare(filter, "three rows");
 
     // The walk stops at the first position without an issue.

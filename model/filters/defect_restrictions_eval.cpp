@@ -404,10 +404,74 @@ bool CDefectDoubleRangeRestriction::Evaluate(const CItemToZaziz& record, int32_t
 
 // ---- kind 9 ----------------------------------------------------------------
 
+CDefectItemsRestriction::DirectField CDefectItemsRestriction::DirectFieldOf(int32_t fieldKey) {
+    if (FamilyOf(fieldKey) != KeyFamily::kOwn) {
+        return DirectField::kNone;
+    }
+    switch (FieldKeyFieldId(fieldKey)) {
+        case kFieldProduct:
+            return DirectField::kProduct;
+        case kFieldType:
+            return DirectField::kType;
+        case kFieldPriority:
+            return DirectField::kPriority;
+        case kFieldStatus:
+            return DirectField::kStatus;
+        case kFieldComponent:
+            return DirectField::kComponent;
+        case kFieldSeverity:
+            return DirectField::kSeverity;
+        case kFieldDisposition:
+            return DirectField::kDisposition;
+        case kFieldCreationMethod:
+            return DirectField::kCreationMethod;
+        default:
+            return DirectField::kNone;
+    }
+}
+
+bool CDefectItemsRestriction::Prepare(time_t now) {
+    m_nDirectKey = m_nFieldKey;
+    // A kind that evaluates its own way keeps its dispatch.
+    m_direct = typeid(*this) == typeid(CDefectItemsRestriction) ? DirectFieldOf(m_nFieldKey)
+                                                                : DirectField::kNone;
+    return CDefectRestrictionOf::Prepare(now);
+}
+
+inline int32_t CDefectItemsRestriction::DirectValue(const CDefect& issue, DirectField field) {
+    switch (field) {
+        case DirectField::kProduct:
+            return issue.GetProductID();
+        case DirectField::kType:
+            return issue.GetTypeID();
+        case DirectField::kPriority:
+            return issue.GetPriorityID();
+        case DirectField::kStatus:
+            return issue.GetCurrentState();
+        case DirectField::kComponent:
+            return issue.GetComponentID();
+        case DirectField::kSeverity:
+            return issue.GetSeverityID();
+        case DirectField::kDisposition:
+            return issue.GetDispositionID();
+        case DirectField::kCreationMethod:
+            return issue.GetCreationMethod();
+        case DirectField::kNone:
+            break;
+    }
+    return 0;
+}
+
 bool CDefectItemsRestriction::Evaluate(const CItemToZaziz& record, int32_t currentUserId,
                                        CHVLookup* lookup) const {
     const CDefect* issue = AsDefect(record);
-    return issue && EvaluateItems(*issue, currentUserId, lookup);
+    if (!issue) {
+        return false;
+    }
+    if (m_direct != DirectField::kNone && m_nDirectKey == m_nFieldKey) {
+        return m_pItems->GetCount() != 0 && TestItem(DirectValue(*issue, m_direct));
+    }
+    return EvaluateItems(*issue, currentUserId, lookup);
 }
 
 bool CDefectItemsRestriction::HoldsUser(int32_t userId, int32_t currentUserId,
@@ -442,23 +506,11 @@ bool CDefectItemsRestriction::EvaluateItems(const CDefect& issue, int32_t curren
         return TestItem(0);
     }
     if (family == KeyFamily::kOwn) {
+        const DirectField direct = DirectFieldOf(m_nFieldKey);
+        if (direct != DirectField::kNone) {
+            return TestItem(DirectValue(issue, direct));
+        }
         switch (id) {
-            case kFieldProduct:
-                return TestItem(issue.GetProductID());
-            case kFieldType:
-                return TestItem(issue.GetTypeID());
-            case kFieldPriority:
-                return TestItem(issue.GetPriorityID());
-            case kFieldStatus:
-                return TestItem(issue.GetCurrentState());
-            case kFieldComponent:
-                return TestItem(issue.GetComponentID());
-            case kFieldSeverity:
-                return TestItem(issue.GetSeverityID());
-            case kFieldDisposition:
-                return TestItem(issue.GetDispositionID());
-            case kFieldCreationMethod:
-                return TestItem(issue.GetCreationMethod());
             case kFieldFoundBy:
             case kFieldReproducible:
             case kFieldTestConfig:

@@ -302,6 +302,15 @@ public:
         }
         // 16-bit lists compare the id cut to 16 bits, as the list does.
         const int32_t key = m_bSortedIdsShort ? static_cast<int16_t>(id) : id;
+        // A short list is compared whole: no branch on the value, which a
+        // bisection mispredicts on about every other record.
+        if (m_sortedIds.size() <= kShortItemList) {
+            bool held = false;
+            for (const int32_t item : m_sortedIds) {
+                held |= item == key;
+            }
+            return held;
+        }
         return std::binary_search(m_sortedIds.begin(), m_sortedIds.end(), key);
     }
     bool Prepare(time_t now) override;
@@ -329,6 +338,7 @@ protected:
     // Never null.
     std::unique_ptr<CAdvDynamicArray> m_pItems;
     // Made by Prepare from the list; not sent.
+    static constexpr size_t kShortItemList = 8;
     std::vector<int32_t> m_sortedIds;
     bool m_bSortedIdsValid = false;
     bool m_bSortedIdsShort = false;
