@@ -636,12 +636,14 @@ TEST(CacheLockInterleaving, NoWriterSlipsIntoAConversion) {
     steps.HoldAt(kStepConversionRegistered);
 
     Gate readDone;
+    Gate converted;
     std::atomic<bool> w1Reads{false};
     std::thread w1([&] {
         CHVDbCacheLock lock(&cache);
         EXPECT_TRUE(lock.WriteLock());
         EXPECT_TRUE(lock.ConvertWriteLockToReadLock(true));
         w1Reads = true;
+        converted.Open();
         readDone.Wait();
     });
     ASSERT_TRUE(steps.WaitUntilHeld(kStepConversionRegistered));
@@ -664,8 +666,10 @@ TEST(CacheLockInterleaving, NoWriterSlipsIntoAConversion) {
         w2Wrote = true;
     });
     steps.Release(kStepConversionRegistered);
-    // W1 drained once before it converted.
+    // W1 drained once before it converted. W2 may reach its drain before
+    // W1 is back from the conversion, so wait for W1 to say it reads.
     ASSERT_TRUE(steps.WaitUntilPassed(kStepWriterDraining, 2));
+    EXPECT_TRUE(converted.Wait());
     EXPECT_TRUE(w1Reads.load());
     EXPECT_FALSE(w2Wrote.load());
     readDone.Open();
