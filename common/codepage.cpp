@@ -138,6 +138,10 @@ std::string Utf8ToCp1252(std::string_view text) {
 unsigned char Cp1252ToUpper(unsigned char c) {
     return Tables().upper[c];
 }
+const unsigned char* Cp1252UpperTable() {
+    return Tables().upper.data();
+}
+
 void Cp1252ToUpperBytes(const char* text, size_t n, char* out) {
     const auto& upper = Tables().upper;
     for (size_t i = 0; i < n; ++i) {

@@ -19,6 +19,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 
 unsigned char Cp1252ToUpper(unsigned char c);
+// Cp1252ToUpper of every byte, indexed by it: for loops over many bytes.
+const unsigned char* Cp1252UpperTable();
 unsigned char Cp1252ToLower(unsigned char c);
 // Cp1252ToUpper of n bytes into out, which has room for them.
 void Cp1252ToUpperBytes(const char* text, size_t n, char* out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -456,6 +457,95 @@ TEST(LookupMerge, OtherMembersMoveWithTheirOwnership) {
     EXPECT_TRUE(held.UsesNaturalVersionOrder());
     EXPECT_FALSE(held.IsMapiConfigured());
     held.SetList(NBKindCode("styl"), nullptr, false);
+}
+
+TEST(LookupMerge, NamesOrderAsAddingTheUsersOneByOne) {
+    struct User {
+        int32_t id;
+        const char* first;
+        const char* last;
+        bool deleted = false;
+    };
+    // Ties between held and new users and among new ones, case, names
+    // above 127, empty parts, changed users, a delete, a new user named
+    // twice and a new one received deleted. (A change that moves a user
+    // out of order leaves it in place, so the list is no longer sorted and
+    // AddItem's search is no reference there.)
+    const std::vector<User> held = {
+        {1, "Ann", "Doe"},       {2, "Ann", "Doe"},   {3, "ann", "DOE"},
+        {4, "", "\xC9mile"},     {5, "Bob", "Adams"}, {6, "", ""},
+        {7, "Ann", ""},          {8, "Zed", "Young"}, {9, "Ann", "Doe Jr"},
+        {10, "Ann", "\xE9mile"},
+    };
+    const std::vector<User> received = {
+        {20, "ANN", "doe"}, {8, "Zoe", "Zimmer"},    {21, "Ann", "Doe"}, {9, "", "", true},
+        {1, "ANN", "DOE"},  {22, "", "\xC9MILE"},    {23, "", ""},       {24, "Ann", "Doe,"},
+        {20, "ANN", "doe"}, {25, "Al", "Doe", true}, {26, "Ann", ""},    {27, "A", "Doe"},
+    };
+    for (const int16_t order : {kNameOrderFirstLast, kNameOrderLastFirst}) {
+        SCOPED_TRACE(order);
+        const auto make = [](const User& u) {
+            auto* user = new CUserBase;
+            user->SetRecordID(u.id);
+            user->SetFirstName(u.first);
+            user->SetLastName(u.last);
+            user->SetDeleted(u.deleted);
+            return user;
+        };
+        const auto fill = [&](CNBLookup& lookup, const std::vector<User>& from) {
+            lookup.SetNameFormat(order);
+            auto* list = new CUserBaseList;
+            lookup.SetList(kUser, list, true);
+            for (const User& u : from) {
+                list->AddItem(make(u));
+            }
+            return list;
+        };
+        // The old way: changes in place, deletes dropped, each new user
+        // (its last copy) added by AddItem in the order it first came.
+        CNBLookup expected;
+        CUserBaseList* one = fill(expected, held);
+        CNBLookup lookup;
+        CUserBaseList* users = fill(lookup, held);
+        ASSERT_EQ(IdsInOrder(*one), IdsInOrder(*users));
+        auto fresh = std::make_unique<CNBLookup>();
+        CUserBaseList* freshUsers = fill(*fresh, received);
+        // Arrival order is the received list's order.
+        std::vector<const CUserBase*> newUsers;
+        for (ArrayIndexT r = 1; r <= freshUsers->GetCount(); ++r) {
+            const auto* u = static_cast<const CUserBase*>(freshUsers->GetItemAt(r));
+            const auto sameId = [u](const CItemToZaziz* x) {
+                return x->GetRecordID() == u->GetRecordID();
+            };
+            const auto known = std::find_if(newUsers.begin(), newUsers.end(), sameId);
+            if (known != newUsers.end()) {
+                *known = u;
+                continue;
+            }
+            CItemToZaziz* was = nullptr;
+            ArrayIndexT at = 0;
+            for (ArrayIndexT i = 1; i <= one->GetCount() && !was; ++i) {
+                if (sameId(one->GetItemAt(i))) {
+                    was = one->GetItemAt(i);
+                    at = i;
+                }
+            }
+            if (!was) {
+                newUsers.push_back(u);
+            } else if (u->IsDeleted()) {
+                one->DeleteItem(was, false);
+                delete was;
+            } else {
+                delete was;
+                one->SetValueAt(at, reinterpret_cast<ListValue>(u->CreateCopy().release()));
+            }
+        }
+        for (const CUserBase* u : newUsers) {
+            one->AddItem(u->CreateCopy().release());
+        }
+        MergeLookupIntoCache(&lookup, fresh.get());
+        EXPECT_EQ(IdsInOrder(*users), IdsInOrder(*one));
+    }
 }
 
 TEST(LookupMerge, NullLookupsDoNothing) {

@@ -235,11 +235,7 @@ int32_t CUser::CompareByName(const CUser* a, const CUser* b, int16_t order) {
     if (!a || !b) {
         return (a != nullptr) - (b != nullptr);
     }
-    CNBString x;
-    CNBString y;
-    a->GetFullName(x, order);
-    b->GetFullName(y, order);
-    return CompareStringsNoCase(x, y);
+    return CompareFullNames(*a, *b, order);
 }
 
 // ---------------------------------------------------------------- entries

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/codepage.h"
 #include "common/compare.h"
 #include "common/nb_util.h"
 #include "common/req_buffer.h"
@@ -45,6 +46,62 @@ void CUserBase::GetFullNameLastFirst(CNBString& text) const {
         text.Append(", ");
     }
     text.AppendString(m_strFirstName);
+}
+
+namespace {
+
+// The bytes GetFullName would give, one at a time, then 0 for good: a
+// C-string comparison of the built text stops at its first 0 too.
+class CFullNameBytes {
+public:
+    CFullNameBytes(const CUserBase& user, int16_t order) {
+        const bool firstLast = order == kNameOrderFirstLast;
+        const CNBString& lead = firstLast ? user.GetFirstName() : user.GetLastName();
+        const CNBString& tail = firstLast ? user.GetLastName() : user.GetFirstName();
+        const bool both = !lead.IsEmpty() && !tail.IsEmpty();
+        m_parts[0] = {lead.GetText(), static_cast<size_t>(lead.GetLength())};
+        m_parts[1] = {firstLast ? " " : ", ", both ? (firstLast ? size_t{1} : size_t{2}) : 0};
+        m_parts[2] = {tail.GetText(), static_cast<size_t>(tail.GetLength())};
+    }
+
+    unsigned char Next() {
+        while (m_nPart < 3) {
+            const Part& part = m_parts[m_nPart];
+            if (m_nAt < part.size) {
+                return static_cast<unsigned char>(part.text[m_nAt++]);
+            }
+            ++m_nPart;
+            m_nAt = 0;
+        }
+        return 0;
+    }
+
+private:
+    struct Part {
+        const char* text = "";
+        size_t size = 0;
+    };
+    Part m_parts[3];
+    size_t m_nPart = 0;
+    size_t m_nAt = 0;
+};
+
+}  // namespace
+
+int32_t CUserBase::CompareFullNames(const CUserBase& a, const CUserBase& b, int16_t order) {
+    const unsigned char* upper = Cp1252UpperTable();
+    CFullNameBytes x(a, order);
+    CFullNameBytes y(b, order);
+    for (;;) {
+        const unsigned char cx = upper[x.Next()];
+        const unsigned char cy = upper[y.Next()];
+        if (cx != cy) {
+            return cx < cy ? -1 : 1;
+        }
+        if (cx == 0) {
+            return 0;
+        }
+    }
 }
 
 void CUserBase::GetFullName(CNBString& text, int16_t order) const {
@@ -95,11 +152,7 @@ int32_t CUserBaseList::CompareItemsByField(int32_t field, const CItemToZaziz* a,
     switch (field) {
         case 1: {
             const int16_t order = m_pLookup ? m_pLookup->GetNameFormat() : kNameOrderLastFirst;
-            CNBString nameX;
-            CNBString nameY;
-            x->GetFullName(nameX, order);
-            y->GetFullName(nameY, order);
-            return CompareStringsNoCase(&nameX, &nameY);
+            return CUserBase::CompareFullNames(*x, *y, order);
         }
         case 2: {
             if (!m_pLookup) {

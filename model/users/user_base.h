@@ -63,6 +63,9 @@ public:
     void GetFullNameFirstLast(CNBString& text) const;
     // Last name, ", " only when both names are set, first name.
     void GetFullNameLastFirst(CNBString& text) const;
+    // CompareStringsNoCase of the two GetFullName texts, read in place
+    // rather than built: sorting a list of users makes many of these.
+    static int32_t CompareFullNames(const CUserBase& a, const CUserBase& b, int16_t order);
     [[nodiscard]] std::unique_ptr<CUserBase> CreateCopy() const;
 
     int32_t GetGroupId() const { return m_nGroupId; }

@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/compare.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/wire_test_builder.h"
@@ -162,6 +165,41 @@ TEST(CUserBaseListTest, NameOrderComesFromTheLookup) {
     lookup.SetNameFormat(kNameOrderFirstLast);
     list.SortWithLookup(&lookup);
     EXPECT_EQ(IdsText(list), "1 2 ");
+}
+
+int Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
+
+TEST(CUserBaseTest, FullNamesCompareAsTheirBuiltTexts) {
+    // Names whose order turns on the separator, an empty part, case, a
+    // prefix or a byte above 127.
+    const std::pair<const char*, const char*> names[] = {
+        {"Ann", "Doe"},    {"ann", "DOE"},      {"", "Doe"},         {"Ann", ""},
+        {"", ""},          {"Ann", "Doe Jr"},   {"An", "Doe"},       {"Ann", "Doe,"},
+        {"Bob", "Doe"},    {"\xE9mile", "Doe"}, {"\xC9MILE", "doe"}, {"Zed", "\xE9"},
+        {"A", "Doe, Ann"}, {"Ann", "Doe!"},     {"Ann Doe", ""},     {"", "Doe, Ann"},
+    };
+    std::vector<std::unique_ptr<CUserBase>> users;
+    for (const auto& [first, last] : names) {
+        auto user = std::make_unique<CUserBase>();
+        user->SetFirstName(first);
+        user->SetLastName(last);
+        users.push_back(std::move(user));
+    }
+    for (const int16_t order : {kNameOrderFirstLast, kNameOrderLastFirst}) {
+        for (const auto& a : users) {
+            for (const auto& b : users) {
+                CNBString x;
+                CNBString y;
+                a->GetFullName(x, order);
+                b->GetFullName(y, order);
+                EXPECT_EQ(Sign(CUserBase::CompareFullNames(*a, *b, order)),
+                          Sign(CompareStringsNoCase(x, y)))
+                    << Text(x) << " / " << Text(y) << " order " << order;
+            }
+        }
+    }
 }
 
 TEST(CUserBaseListTest, FindByLoginNameWithoutCase) {
