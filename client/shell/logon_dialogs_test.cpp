@@ -12,9 +12,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/shell/base/server_list.h"
@@ -284,6 +286,11 @@ TEST_F(LogonDialogsTest, TheRememberedProjectNameComesFromTheLatestList) {
     EXPECT_TRUE(Boxes().empty());
 
     m_client->GetBackend().Disconnect();
+    // The goodbye ends its own connection: let the peer read it before the
+    // next connection's first message, or the two may come in either order.
+    for (int i = 0; i < 500 && m_peer.ReceivedTypes().size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     CLoginDialog& person = MakeDialog();
     ASSERT_EQ(person.Prepare(), CLoginDialog::kShowDialog);
     ShowActive(person);
