@@ -9,6 +9,7 @@
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
+#include "client/reports/release_notes_dlg.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     NBRegisterBulkDialogEntries();
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();
+    NBRegisterReleaseNotesEntry();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

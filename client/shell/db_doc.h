@@ -296,6 +296,15 @@ public:
     // the last component of its name; false (nothing kept) for a name that
     // is empty, "." or "..", or a failed fetch or move.
     bool FetchResultFile(const CNBString& serverName, CNBString& localPath);
+    // The notes the server composed for the options, received into a local
+    // file the caller then owns; null when nothing came (the person was
+    // told why) or, with only selected issues wanted, none is selected
+    // (then nothing is sent).
+    std::unique_ptr<class CNBFile> GenerateReleaseNotes(
+        const struct ReleaseNotesSettings& settings);
+    // The ids selected in the issue list window, appended; none while it is
+    // closed.
+    void GetSelectedDefectIds(CAdvDynamicArray& ids) const;
 
     // ---- source-control configuration (db_doc_scc.cpp)
     // The paths and options replace the held ones. For edit, a lock another

@@ -1,6 +1,7 @@
 // The document's report runs and the files runs leave on the server: the
 // style-sheet check before a run, the person's choice of another sheet, and
 // the fetch that brings a result file into the private folder.
+// Also the release notes the server composes, received as one file.
 
 #include <optional>
 
@@ -9,10 +10,16 @@
 #include "client/shell/config_edit_support.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/doc_request_parts.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/shell/manager/window_factory.h"
+#include "client/shell/release_notes_settings.h"
 #include "client/shell/report_run_target.h"
+#include "client/widgets/message_box.h"
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
 #include "messages/files/report_file_messages.h"
+#include "messages/message_texts.h"
+#include "messages/options/option_messages.h"
 #include "messages/reports/report_messages.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/reports/data/report_data.h"
@@ -260,4 +267,58 @@ bool CDBDoc::ChooseMissingStyleSheet(CReport& report) {
     text.Replace("%s1", sheet.GetStyleName().GetText());
     return entries.m_reportMissingStylesheetDlg(*this, text.GetText(), report.GetReportKind(),
                                                 DetailRecordType(report), report);
+}
+
+// ---- release notes
+
+namespace nb_doc_release_notes {
+
+constexpr char kNoNotes[] = "There were no release notes to return.";
+
+}  // namespace nb_doc_release_notes
+
+void CDBDoc::GetSelectedDefectIds(CAdvDynamicArray& ids) const {
+    auto* windows = dynamic_cast<CNBWindowManager*>(m_pWindowManager.get());
+    TWindow* open = windows != nullptr ? windows->GetListWindow(kItemKindDefect) : nullptr;
+    if (const auto* list = dynamic_cast<const CNBListWindow*>(open)) {
+        list->GetSelectedIds(ids);
+    }
+}
+
+std::unique_ptr<CNBFile> CDBDoc::GenerateReleaseNotes(const ReleaseNotesSettings& settings) {
+    CNBRequestGenerateReleaseNotes request;
+    request.m_strFromVersion = settings.strFromVersion;
+    request.m_strThroughVersion = settings.strThroughVersion;
+    request.m_nFilterId = settings.nFilterId;
+    request.m_nProductId = settings.nProductId;
+    request.m_bSelectedOnly = settings.bSelectedOnly;
+    request.m_bNewestFirst = settings.bNewestFirst;
+    request.m_bBlankLineAfterNote = settings.bBlankLine;
+    request.m_strNotePrefix = settings.strPrefix;
+    if (settings.bSelectedOnly) {
+        CAdvDynamicArray selected(4);
+        GetSelectedDefectIds(selected);
+        if (NBAppendRequestIds(&selected, request.m_selectedIds) == 0) {
+            CNBString text(nb_option_texts::kNoReleaseNoteIssues);
+            ExpandDocFieldLabels(this, text);
+            NBMessageBox(text, kMbOk | kMbIconExclamation);
+            return nullptr;
+        }
+    }
+    std::unique_ptr<CNBRequest> response;
+    const bool ok = SendRequest(&request, response);
+    CNBFile* received =
+        NBReceivedFile(dynamic_cast<CNBRequestFileTransferResponse*>(response.get()));
+    if (!ok) {
+        if (received != nullptr) {
+            received->Delete();
+        }
+        return nullptr;
+    }
+    if (received == nullptr) {
+        NBMessageBox(nb_doc_release_notes::kNoNotes, kMbOk | kMbIconInformation);
+        return nullptr;
+    }
+    // The response closes its own object; the file on disk is the caller's.
+    return std::make_unique<CNBFile>(received->GetPathText());
 }

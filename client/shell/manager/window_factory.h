@@ -55,6 +55,8 @@ public:
     virtual void OnListDataReplaced(int32_t kind) { (void)kind; }
     // Selects the entry of the list's filter choice (-2: the find results).
     virtual void SelectFilter(int32_t filterId) { (void)filterId; }
+    // The ids of the selected rows, appended.
+    virtual void GetSelectedIds(CAdvDynamicArray& ids) const { (void)ids; }
 };
 
 // An item window: one record added, edited or viewed.

@@ -94,7 +94,7 @@ public:
     virtual bool OpenListWindow(CHVDoc& document);
     // Builds the columns, sorts the record list and resets the rows.
     void FillList() override;
-    virtual void GetSelectedIds(CAdvDynamicArray& ids) const;
+    void GetSelectedIds(CAdvDynamicArray& ids) const override;
     virtual void GetSelectedRecords(CHalvornRecordIdentifierList& records) const;
     virtual int32_t GetRecordKind() const { return m_nRecordKind; }
     // The print command: the options dialog, then the list, detail or
