@@ -1,6 +1,7 @@
 // Screenshots of the HTML viewer showing a small report page and of the
 // picture viewer showing a bitmap larger than its window, each in an MDI
-// client of its own.
+// client of its own; the release-notes dialog over the test project and the
+// notes it previews.
 
 #include <fstream>
 #include <memory>
@@ -15,7 +16,14 @@
 #include "client/gallery/shot_registry.h"
 #include "client/reports/bitmap_preview.h"
 #include "client/reports/html_preview.h"
+#include "client/reports/release_notes_dlg.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/db_doc.h"
+#include "client/widgets/message_box_recorder.h"
+#include "common/files/nb_file.h"
+#include "common/req_buffer.h"
+#include "messages/session/logon_messages.h"
+#include "model/lookup/lookup_test_support.h"
 
 namespace nb_reports_shots {
 
@@ -76,6 +84,56 @@ const NBShotRegistrar kBitmap("reports", "CBMPPreviewWindow", "scrolled", [] {
             wnd->horizontalScrollBar()->setValue(2 * kBitmapLineStep);
             wnd->verticalScrollBar()->setValue(kBitmapLineStep);
         }
+    });
+});
+
+// ---- release notes
+
+// The test project opened without a server; lives as long as the gallery.
+CDBDoc& ReleaseNotesDocument() {
+    static auto* project = new nb_lookup_test::NBTestProject;
+    static CDBDoc* document = [] {
+        auto* opened = new CDBDoc;
+        CNBRequestLogonResp logon;
+        logon.m_nUserId = 1;
+        CNBReqBuffer wire;
+        project->lookup.WriteToReqBuffer(wire);
+        wire.RewindToBody();
+        logon.m_lookup.Make().ReadFromReqBuffer(wire);
+        logon.m_options.Make();
+        logon.m_displaySettings.Make();
+        logon.m_deniedCommands.Make(4);
+        logon.m_deniedEvents.Make(4);
+        logon.m_deniedGlobalRights.Make(4);
+        logon.m_fieldSecurity.Make();
+        // The test project has no lexicon folder; its note is no part of the shot.
+        CNBMessageBoxRecorder quiet;
+        opened->OpenDocument(1, logon, nullptr);
+        return opened;
+    }();
+    return *document;
+}
+
+const NBShotRegistrar kReleaseNotesDlg("reports", "CCreateReleaseNotesDlg", "", [] {
+    static ReleaseNotesSettings settings;
+    settings.strFromVersion = "4.1";
+    settings.strThroughVersion = "4.2";
+    settings.bBlankLine = true;
+    settings.nProductId = 1;
+    return NBShotWidget(
+        std::make_unique<CCreateReleaseNotesDlg>(ReleaseNotesDocument(), settings, nullptr));
+});
+
+const NBShotRegistrar kReleaseNotesPreview("reports", "CTextPreviewWindow", "release-notes", [] {
+    return ViewerShot([](const QString& folder) {
+        const std::string path = (folder + QStringLiteral("/notes.txt")).toStdString();
+        std::ofstream(path, std::ios::binary)
+            << "version 4.1\r\n--------------\r\n"
+               "- The boom stops at its limit switch instead of the end stop.\r\n\r\n"
+               "- Hook loads over 40 t are logged.\r\n\r\n"
+               "\r\nversion 4.2\r\n--------------\r\n"
+               "- The cab display shows the wind speed.\r\n\r\n";
+        ShowReleaseNotesPreview(std::make_unique<CNBFile>(path.c_str()));
     });
 });
 
