@@ -65,6 +65,8 @@ CNBEdit* AddEdit(QWidget* parent, int32_t id, const QRect& place) {
 
 QLabel* AddLabel(QWidget* parent, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, parent);
+    // Field labels are the project's text.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
     return label;
 }
