@@ -1,9 +1,11 @@
 // The HTML viewer: the MDI window and the modal dialog with their buttons'
 // states, the file deleted on close, Save As and its filters by the shown
-// file's ending, and the page area following the frame.
+// file's ending, the page area following the frame, and a picture shown as
+// the viewer's file.
 
 #include "client/reports/html_preview.h"
 
+#include <QImage>
 #include <QPushButton>
 
 #include <string>
@@ -172,6 +174,38 @@ TEST_F(HtmlPreviewTest, TheDialogsSaveFilterFollowsTheShownFilesEndingWithCase) 
         EXPECT_EQ(m_desktop.m_saveSuffixes, std::vector<QString>{QString::fromLatin1(c.suffix)});
         EXPECT_EQ(ReadWholeFile(target), "GIF89a");
     }
+}
+
+TEST_F(HtmlPreviewTest, APictureStaysTheViewersFileForSavingAndDeleting) {
+    const std::string path = m_folder.Path("diagram.jpg");
+    QImage picture(160, 100, QImage::Format_RGB32);
+    picture.fill(QColor(20, 150, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
+    const std::string bytes = ReadWholeFile(path);
+    const std::string target = m_folder.Path("copy.jpg");
+    m_desktop.QueueFileName(QString::fromStdString(target));
+    CNBScriptedModalRunner runner;
+    int32_t green = 0;
+    runner.Queue([&](QDialog& dialog) {
+        auto& preview = dynamic_cast<CHtmlPreviewDialog&>(dialog);
+        EXPECT_EQ(preview.GetPreviewView().GetPath().GetText(), path);
+        const QImage shot = preview.GetPreviewView().GetHtmlCtrl()->viewport()->grab().toImage();
+        for (int32_t y = 0; y < shot.height(); ++y) {
+            for (int32_t x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                green += pixel.green() > 120 && pixel.red() < 60 && pixel.blue() < 70 ? 1 : 0;
+            }
+        }
+        qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdHtmlPreviewSaveAs))->click();
+        dialog.reject();
+    });
+    ShowHtmlPreview("Link Diagram", path.c_str(), true, true, true);
+    EXPECT_GT(green, 150 * 90);
+    EXPECT_EQ(m_desktop.m_fileDialogs,
+              std::vector<QString>{QStringLiteral("Save Graphic File... | JPEG Files (*.jpg)")});
+    EXPECT_EQ(ReadWholeFile(target), bytes);
+    EXPECT_FALSE(PathExists(path));
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 }  // namespace nb_html_preview_test

@@ -1,7 +1,7 @@
-// Screenshots of the HTML viewer showing a small report page and of the
-// picture viewer showing a bitmap larger than its window, each in an MDI
-// client of its own; the release-notes dialog over the test project and the
-// notes it previews.
+// Screenshots of the HTML viewer showing a small report page and a picture,
+// and of the picture viewer showing a bitmap larger than its window, each in
+// an MDI client of its own; the release-notes dialog over the test project
+// and the notes it previews.
 
 #include <fstream>
 #include <memory>
@@ -86,6 +86,31 @@ const NBShotRegistrar kBitmap("reports", "CBMPPreviewWindow", "scrolled", [] {
         }
     });
 });
+
+// An attached photograph-like JPEG in the HTML viewer, as View shows one.
+void OpenPictureInHtmlViewer(const QString& folder) {
+    QImage image(520, 340, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 340);
+    sky.setColorAt(0, QColor(120, 170, 205));
+    sky.setColorAt(1, QColor(235, 225, 200));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, 270, 520, 70), QColor(70, 90, 110));
+    painter.setPen(QPen(QColor(200, 120, 30), 8));
+    painter.drawLine(150, 270, 190, 60);
+    painter.drawLine(190, 60, 420, 60);
+    painter.setPen(QPen(QColor(40, 40, 40), 2));
+    painter.drawLine(380, 60, 380, 180);
+    painter.fillRect(QRect(360, 180, 40, 30), QColor(60, 60, 60));
+    painter.end();
+    const QString path = folder + QStringLiteral("/crane-row-4.jpg");
+    image.save(path, "JPEG", 90);
+    OpenHtmlPreviewWindow("crane-row-4.jpg", path.toLocal8Bit().constData(), true, true);
+}
+
+const NBShotRegistrar kHtmlPicture("reports", "CHtmlPreviewWindow", "picture",
+                                   [] { return ViewerShot(OpenPictureInHtmlViewer); });
 
 // ---- release notes
 

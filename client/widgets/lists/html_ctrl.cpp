@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr char kAppScheme[] = "app:";
+constexpr char kEmptyPage[] = "<html><body></body></html>";
 
 }  // namespace
 
@@ -123,6 +125,31 @@ void CHtmlCtrl::doSetSource(const QUrl& name, QTextDocument::ResourceType type) 
     }
 }
 
+bool CHtmlCtrl::IsPictureFile(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.format().isEmpty()) {
+        return true;
+    }
+    // A picture that cannot be read still is no page to show as text.
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+}
+
+QString CHtmlCtrl::PicturePage(const QString& canonical) {
+    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
+    QImageReader reader(canonical);
+    reader.setDecideFormatFromContent(true);
+    m_picture = reader.read();
+    m_pictureUrl = QUrl::fromLocalFile(canonical);
+    if (m_picture.isNull()) {
+        m_pictureUrl.clear();
+        return QString::fromLatin1(kEmptyPage);
+    }
+    return QStringLiteral("<html><body><img src=\"%1\"></body></html>")
+        .arg(m_pictureUrl.toString(QUrl::FullyEncoded).toHtmlEscaped());
+}
+
 QVariant CHtmlCtrl::loadResource(int type, const QUrl& name) {
     if (!name.scheme().isEmpty() && !name.isLocalFile()) {
         return {};
@@ -131,6 +158,15 @@ QVariant CHtmlCtrl::loadResource(int type, const QUrl& name) {
     if (!IsAllowedFile(path)) {
         return {};
     }
-    return QTextBrowser::loadResource(type,
-                                      QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+    const QUrl local = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
+    if (type == QTextDocument::ImageResource && !m_pictureUrl.isEmpty() && local == m_pictureUrl) {
+        return m_picture;
+    }
+    const bool page = type == QTextDocument::HtmlResource ||
+                      type == QTextDocument::MarkdownResource ||
+                      type == QTextDocument::UnknownResource;
+    if (page && IsPictureFile(local.toLocalFile())) {
+        return PicturePage(local.toLocalFile());
+    }
+    return QTextBrowser::loadResource(type, local);
 }

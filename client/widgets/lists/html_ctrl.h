@@ -4,12 +4,15 @@
 // network: resources from elsewhere, images included, load as nothing.
 // Links: "app:" (any case) goes to OnAppCmd, http and https to the desktop's
 // browser, a file below the folder is shown here; anything else is refused.
+// A file whose content is a picture (or that bears a picture format's ending)
+// shows as a page holding that one picture, empty when it cannot be decoded.
 //
 //     auto* view = new CHtmlCtrl;
 //     view->SetAllowedFolder(previewFolder);
 //     if (view->CreateFromStatic(2268, this)) view->Navigate(previewFolder + "/report.html");
 #include <memory>
 
+#include <QImage>
 #include <QPrinter>
 #include <QTextBrowser>
 
@@ -39,6 +42,11 @@ public:
     // Nothing but files below the allowed folder.
     QVariant loadResource(int type, const QUrl& name) override;
 
+    // Decoding refuses a picture that would need more memory than this.
+    static constexpr int kPictureAllocationLimitMb = 256;
+    // Whether the file is shown as a picture rather than as a page.
+    static bool IsPictureFile(const QString& path);
+
 protected:
     // The text after "app:"; nothing here.
     virtual void OnAppCmd(const CNBString& command);
@@ -50,6 +58,13 @@ private:
     // for one that is not a local file.
     QString LocalPathOf(const QUrl& url) const;
 
+    // The page of a picture file: the picture decoded once, or an empty
+    // page when it cannot be.
+    QString PicturePage(const QString& canonical);
+
     QString m_strAllowedFolder;
     std::unique_ptr<QPrinter> m_pPrinter;
+    // The picture the shown page holds, served as its one image.
+    QUrl m_pictureUrl;
+    QImage m_picture;
 };

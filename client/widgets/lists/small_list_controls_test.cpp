@@ -1,17 +1,22 @@
 // The lists built on the owner-drawn list (hyperlinks, allowed events), the
-// draggable table, the sort confirmation and the HTML view's link rules.
+// draggable table, the sort confirmation, the HTML view's link rules and its
+// pictures.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -469,6 +474,113 @@ TEST_F(HtmlFixture, ResourcesLoadOnlyFromThePreviewFolder) {
         EXPECT_FALSE(m_html.loadResource(QTextDocument::ImageResource, refused).isValid())
             << refused.toString().toStdString();
     }
+}
+
+// A PNG that claims a size whose pixels need far more memory than the
+// decoding limit, with valid chunk checksums so only the size stops it.
+QByteArray OversizedPng(uint32_t width, uint32_t height) {
+    const auto crc = [](const QByteArray& bytes) {
+        uint32_t value = 0xFFFFFFFFu;
+        for (const char c : bytes) {
+            value ^= static_cast<uint8_t>(c);
+            for (int bit = 0; bit < 8; ++bit) {
+                value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+            }
+        }
+        return ~value;
+    };
+    const auto be32 = [](uint32_t v) {
+        const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                               static_cast<char>(v >> 8), static_cast<char>(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be32(static_cast<uint32_t>(data.size())) + body + be32(crc(body));
+    };
+    // 8-bit RGBA, deflate, no filter, no interlace.
+    const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+TEST_F(HtmlFixture, APictureFileShowsAsAPageHoldingThatPicture) {
+    struct Case {
+        const char* name;
+        const char* format;
+        QColor colour;
+    };
+    // By content: a picture under an ending that names no format shows too.
+    const Case cases[] = {
+        {"preview/photo.jpg", "JPEG", QColor(220, 30, 30)},
+        {"preview/chart.png", "PNG", QColor(30, 40, 210)},
+        {"preview/download.dat", "PNG", QColor(20, 190, 40)},
+    };
+    m_html.resize(220, 160);
+    nb_widget_input::ShowNow(&m_html);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Root() + QLatin1Char('/') + QLatin1String(c.name);
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(c.colour);
+        ASSERT_TRUE(picture.save(path, c.format));
+        m_html.Navigate(path);
+        EXPECT_EQ(m_html.source(), QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+        // No bytes of the file show as text.
+        EXPECT_TRUE(Shown().isEmpty() || Shown() == QString(QChar::ObjectReplacementCharacter));
+        const QImage shot = m_html.grab().toImage();
+        int32_t painted = 0;
+        for (int32_t y = 0; y < shot.height(); ++y) {
+            for (int32_t x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                painted += std::abs(pixel.red() - c.colour.red()) < 24 &&
+                                   std::abs(pixel.green() - c.colour.green()) < 24 &&
+                                   std::abs(pixel.blue() - c.colour.blue()) < 24
+                               ? 1
+                               : 0;
+            }
+        }
+        // Nearly the whole picture, at its own size.
+        EXPECT_GT(painted, 110 * 80);
+        EXPECT_LE(painted, 120 * 90);
+    }
+}
+
+TEST_F(HtmlFixture, APictureThatCannotBeDecodedShowsAnEmptyPage) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"preview/garbage.jpg", QByteArray("<p>not a picture</p> just some bytes\n")},
+        {"preview/cut.png", png.left(png.size() / 2)},
+        // 20000 x 20000 RGBA needs 1.6 GB.
+        {"preview/huge.png", OversizedPng(20000, 20000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(Root() + QLatin1Char('/') + QLatin1String(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        m_html.Navigate(Root() + QStringLiteral("/preview/page.html"));
+        ASSERT_EQ(Shown(), QStringLiteral("Preview page"));
+        m_html.Navigate(file.fileName());
+        EXPECT_TRUE(Shown().isEmpty());
+        EXPECT_EQ(m_html.source(),
+                  QUrl::fromLocalFile(QFileInfo(file.fileName()).canonicalFilePath()));
+        nb_widget_input::ShowNow(&m_html);
+        EXPECT_FALSE(m_html.grab().isNull());
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), CHtmlCtrl::kPictureAllocationLimitMb);
 }
 
 TEST(HtmlCtrl, TakesThePlaceOfItsPlaceholder) {
