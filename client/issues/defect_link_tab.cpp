@@ -1,6 +1,7 @@
 // The issue window's Links page: its template, its two lists, and the
 // view's side of it: filling the lists from the held link manager, the
-// enabling of the page's buttons, Delete Link, opening a linked issue, and
+// enabling of the page's buttons, Delete Link, Diagram Links, opening a
+// linked issue, and
 // the refill when the server reports that the issue's links changed.
 
 #include "client/issues/defect_link_tab.h"
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 
 #include "client/issues/defect_view.h"
+#include "client/issues/diagram_link_dlg.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
@@ -222,6 +224,7 @@ void CDefectLinkTab::ConnectControls() {
     }
     const std::pair<int32_t, void (CDefectView::*)()> buttons[] = {
         {kIdDefectDeleteLink, &CDefectView::OnDeleteLink},
+        {kIdDefectDiagramLinks, &CDefectView::OnDiagramLinks},
         {kIdDefectViewLinkedIssue, &CDefectView::OnViewLinkedItem},
         {kIdDefectEditLinkedIssue, &CDefectView::OnEditLinkedItem},
     };
@@ -256,10 +259,8 @@ CDefectLinkTab* CDefectView::CreateLinksPage(CNBTabCtrl& tabs) {
     for (int32_t i = 0; i < kDefectLinkButtonCount; ++i) {
         m_pLinkButtons[i] = qobject_cast<CNBButton*>(NBFindControl(page, kDefectLinkButtonIds[i]));
     }
-    // The link dialog and the diagram preview come later; until then their
-    // buttons are not offered.
-    for (int32_t i : {kDefectLinkButtonAdd, kDefectLinkButtonView, kDefectLinkButtonEdit,
-                      kDefectLinkButtonDiagram}) {
+    // The link dialog comes later; until then its buttons are not offered.
+    for (int32_t i : {kDefectLinkButtonAdd, kDefectLinkButtonView, kDefectLinkButtonEdit}) {
         if (m_pLinkButtons[i] != nullptr) {
             m_pLinkButtons[i]->hide();
         }
@@ -527,6 +528,14 @@ void CDefectView::OnDeleteLink() {
     CAdvDynamicArray ids(4);
     NBAppendId(ids, linkId);
     document->DeleteRecords(kItemKindLink, &ids, nullptr);
+}
+
+void CDefectView::OnDiagramLinks() {
+    CDBDoc* document = GetDBDoc();
+    if (document == nullptr || GetRecordId() == -1 || !HasRight(kDefectRightViewLink)) {
+        return;
+    }
+    NBShowLinkDiagram(*document, this, kItemKindDefect, GetRecordId());
 }
 
 namespace {

@@ -340,13 +340,12 @@ TEST_F(DefectLinkTabTest, ThePageAndWhatItOffers) {
         CDefectView& view = Open(c.denied);
         EXPECT_EQ(view.GetLinksPage() != nullptr, c.page);
         if (view.GetLinksPage() != nullptr) {
-            // The link dialog and the diagram come later.
-            for (int32_t id :
-                 {kIdDefectAddLink, kIdDefectViewLink, kIdDefectEditLink, kIdDefectDiagramLinks}) {
+            // The link dialog comes later.
+            for (int32_t id : {kIdDefectAddLink, kIdDefectViewLink, kIdDefectEditLink}) {
                 EXPECT_TRUE(Button(view, id)->isHidden()) << id;
             }
-            for (int32_t id :
-                 {kIdDefectDeleteLink, kIdDefectViewLinkedIssue, kIdDefectEditLinkedIssue}) {
+            for (int32_t id : {kIdDefectDeleteLink, kIdDefectDiagramLinks, kIdDefectViewLinkedIssue,
+                               kIdDefectEditLinkedIssue}) {
                 EXPECT_FALSE(Button(view, id)->isHidden()) << id;
             }
         }

@@ -1,5 +1,6 @@
 // The issue list's commands on its selection: merge, numbers, renumber,
-// bulk change, reply to the submitters and one event on many issues.
+// bulk change, reply to the submitters, the link diagram and one event on
+// many issues.
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "client/issues/bulk_change_signature.h"
 #include "client/issues/defect_event_entry.h"
 #include "client/issues/defect_list_window.h"
+#include "client/issues/diagram_link_dlg.h"
 #include "client/issues/renumber_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
@@ -127,6 +129,16 @@ void CDefectListWindow::OnRenumber() {
         return;
     }
     document->RenumberDefects(&ids, start, true, &signature);
+}
+
+void CDefectListWindow::OnDiagramLinks() {
+    CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
+    CAdvDynamicArray ids(4);
+    GetSelectedIds(ids);
+    if (document == nullptr || ids.GetCount() != 1) {
+        return;
+    }
+    NBShowLinkDiagram(*document, this, kItemKindDefect, IdAt(ids, 1));
 }
 
 void CDefectListWindow::OnBulkChange() {

@@ -1394,10 +1394,12 @@ bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
             rule.bEnabled = project && selected && HasRight(130);
             return true;
         case kCmdAddLink:
-        case kCmdDiagramLinks:
-            // The link dialog and the diagram preview come with their own
-            // windows; until then both stay off.
+            // The link dialog comes with its own window; until then it stays off.
             rule.bEnabled = false;
+            return true;
+        case kCmdDiagramLinks:
+            rule.bEnabled = project && HasRight(139) && HasRight(2) && GetSelectedCount() == 1 &&
+                            (m_nSelectionFlags & kIssueRowHasLinks) != 0;
             return true;
         case kCmdAssignNumbers:
             rule.bEnabled = project && selected && HasRight(62) &&
@@ -1447,10 +1449,12 @@ bool CDefectListWindow::OnCommand(int32_t id) {
         case kCmdReplyToSubmitter:
             OnReplyToSubmitter();
             return true;
+        case kCmdDiagramLinks:
+            OnDiagramLinks();
+            return true;
         case kCmdCopy:
         case kCmdPaste:
         case kCmdAddLink:
-        case kCmdDiagramLinks:
             return true;
         default:
             return CRecordToZazizBaseWindow::OnCommand(id);

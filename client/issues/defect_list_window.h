@@ -200,6 +200,8 @@ public:
     void OnRenumber();
     void OnBulkChange();
     void OnReplyToSubmitter();
+    // Exactly one selected issue: its link diagram; otherwise nothing.
+    void OnDiagramLinks();
     void OnEventCommand(int32_t id);
     // The link state of the selection for an event: 0 for an informational
     // one, else from the rows' common open and closed bits.

@@ -286,6 +286,33 @@ TEST_F(DefectListWindowTest, CommandTableFollowsRightsAndSelection) {
     }
 }
 
+// Diagram Links wants rights 139 and 2 and exactly one selected row, a linked one.
+TEST_F(DefectListWindowTest, DiagramLinksWantsOneLinkedRowAndBothRights) {
+    struct Case {
+        std::vector<int32_t> denied;
+        std::vector<int32_t> selected;
+        bool enabled;
+    } const cases[] = {
+        {{}, {1}, true},     {{}, {2}, false},  {{}, {1, 3}, false},
+        {{139}, {1}, false}, {{2}, {1}, false}, {{}, {}, false},
+    };
+    for (const Case& c : cases) {
+        OpenDocument(c.denied);
+        CDefectListWindow* window =
+            Open({{1, kIssueRowHasLinks}, {2, kIssueRowAssigned}, {3, kIssueRowHasLinks}});
+        ASSERT_NE(window, nullptr);
+        CAdvDynamicArray ids(4);
+        for (const int32_t id : c.selected) {
+            ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        window->m_view.m_list.SelectRecordIds(&ids, false);
+        QApplication::processEvents();
+        EXPECT_EQ(Enabled(*window, CDefectListWindow::kCmdDiagramLinks), c.enabled)
+            << c.selected.size();
+        m_document.reset();
+    }
+}
+
 // Without 117 every selected issue must be assigned to the user, without 39
 // none may be closed (bit 3 or bit 19); Assign Numbers also wants every row
 // un-numbered.

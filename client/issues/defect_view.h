@@ -520,6 +520,8 @@ public:
     void OnLinkedItemSelected();
     void OnLinkedItemDblClk();
     void OnDeleteLink();
+    // The shown issue's link diagram; a new issue has none.
+    void OnDiagramLinks();
     void OnViewLinkedItem();
     void OnEditLinkedItem();
     CDefectLinksListCtrl* GetLinksList() const { return m_pLinksList; }

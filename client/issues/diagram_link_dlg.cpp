@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "client/reports/html_preview.h"
+#include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dialog_units.h"
+#include "client/widgets/dialogs/modal_run.h"
 
 CDiagramLinkDlg::CDiagramLinkDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Diagram Link Options"));
@@ -49,4 +52,18 @@ void CDiagramLinkDlg::showEvent(QShowEvent* event) {
     m_pType->addItem(QStringLiteral("Link-based"));
     m_pType->setCurrentIndex(m_nDiagramType);
     m_bInitialised = true;
+}
+
+void NBShowLinkDiagram(CDBDoc& document, QWidget* parent, int32_t kind, int32_t id) {
+    CDiagramLinkDlg options(parent);
+    if (NBRunModal(options) != CDiagramLinkDlg::kIdOk) {
+        return;
+    }
+    CNBString path;
+    if (!document.GenerateLinkDiagram(static_cast<int16_t>(options.GetDiagramType()), kind, id,
+                                      path) ||
+        path.IsEmpty()) {
+        return;
+    }
+    ShowHtmlPreview("Link Diagram", path.GetText(), true, true, true);
 }

@@ -4,11 +4,15 @@
 //
 //     CDiagramLinkDlg options(this);
 //     if (NBRunModal(options) == kIdOk) { style = options.GetDiagramType(); }
+//
+// NBShowLinkDiagram is the whole command, for the issue list and the Links
+// page alike.
 
 #include <cstdint>
 
 #include <QDialog>
 
+class CDBDoc;
 class QComboBox;
 
 class CDiagramLinkDlg : public QDialog {
@@ -38,3 +42,8 @@ private:
     bool m_bInitialised = false;
     QComboBox* m_pType;
 };
+
+// Asks which diagram, has the server draw the record's links and shows the
+// picture in "Link Diagram" (saving and printing allowed), which deletes the
+// file when it closes. Cancel, or no file, shows nothing.
+void NBShowLinkDiagram(CDBDoc& document, QWidget* parent, int32_t kind, int32_t id);

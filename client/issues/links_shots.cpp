@@ -1,11 +1,14 @@
-// Screenshots of the find-customer dialog and of the issue window's Links
-// page, filled by hand so that they need no server.
+// Screenshots of the find-customer dialog, of the issue window's Links page
+// and of the link diagram's preview, filled by hand so that they need no
+// server.
 
 #include <memory>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include "client/gallery/shot_registry.h"
 #include "client/issues/defect_link_tab.h"
@@ -13,6 +16,7 @@
 #include "client/issues/defect_view.h"
 #include "client/issues/defect_view_window.h"
 #include "client/issues/find_customer_dlg.h"
+#include "client/reports/html_preview.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
@@ -122,6 +126,63 @@ const NBShotRegistrar kLinksPage("issues", "CDefectViewWindow", "links", [] {
         QApplication::processEvents();
     };
     return shot;
+});
+
+// A JPEG drawn as the server's diagram of an issue and its three links is:
+// the issues as boxes, each link an arrow named by its definition.
+QString DrawLinkDiagramPicture(const QString& folder) {
+    QImage image(560, 330, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    struct Node {
+        QRect box;
+        const char* text;
+        bool closed;
+    };
+    const Node nodes[] = {
+        {QRect(200, 20, 160, 50), "Defect 5\nCrane stalls", false},
+        {QRect(20, 240, 160, 50), "Defect 7\nBrake sensor drifts", false},
+        {QRect(200, 240, 160, 50), "Defect 9\nHoist log gaps", true},
+        {QRect(380, 240, 160, 50), "Defect 12\nRow 4 power dips", false},
+    };
+    const char* const labels[] = {"Parent of", "Related Defects", "Duplicate of"};
+    for (int i = 1; i < 4; ++i) {
+        const QPoint from(nodes[0].box.center().x(), nodes[0].box.bottom());
+        const QPoint to(nodes[i].box.center().x(), nodes[i].box.top());
+        painter.setPen(QPen(Qt::black, 1.2));
+        painter.drawLine(from, to);
+        const QLineF line(to, from);
+        for (const double turn : {25.0, -25.0}) {
+            QLineF head = QLineF::fromPolar(10, line.angle() + turn);
+            head.translate(to);
+            painter.drawLine(head);
+        }
+        const QPoint middle = (from + to) / 2;
+        painter.drawText(QRect(middle.x() - 60 + (i - 2) * 40, middle.y() - 10, 120, 20),
+                         Qt::AlignCenter, QString::fromLatin1(labels[i - 1]));
+    }
+    for (const Node& node : nodes) {
+        painter.setPen(QPen(Qt::black, 1.2));
+        painter.setBrush(node.closed ? QColor(220, 220, 220) : QColor(255, 250, 205));
+        painter.drawRect(node.box);
+        painter.drawText(node.box, Qt::AlignCenter, QString::fromLatin1(node.text));
+    }
+    painter.end();
+    const QString path = folder + QStringLiteral("/link-diagram.jpg");
+    image.save(path, "JPEG", 92);
+    return path;
+}
+
+const NBShotRegistrar kLinkDiagram("issues", "CHtmlPreviewDialog", "link-diagram", [] {
+    static QTemporaryDir* folder = new QTemporaryDir;  // lives as long as the gallery
+    const QByteArray path = DrawLinkDiagramPicture(folder->path()).toLocal8Bit();
+    NBRegisterHtmlPreviewTemplate();
+    auto dialog = std::make_unique<CHtmlPreviewDialog>("View Html - Link Diagram", "Link Diagram",
+                                                       path.constData(), true, true, true, nullptr);
+    dialog->OnInitDialog();
+    return NBShotWidget(std::move(dialog));
 });
 
 }  // namespace nb_links_shots

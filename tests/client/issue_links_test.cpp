@@ -1,8 +1,9 @@
 // The issue window's Links page against both servers as make run starts
 // them: an issue with two links opened as a list opens it, a link that a
 // second client adds reaching the page through the change list with both
-// selections kept, and Delete Link from the page removing the link on the
-// server, the page following at the next change list.
+// selections kept, Delete Link from the page removing the link on the
+// server, the page following at the next change list, and Diagram Links from
+// the page and from the issue list showing the drawn picture.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -20,13 +22,19 @@
 #include <vector>
 
 #include "client/issues/defect_link_tab.h"
+#include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view.h"
 #include "client/issues/defect_view_window.h"
+#include "client/issues/diagram_link_dlg.h"
+#include "client/reports/html_preview.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
@@ -47,7 +55,10 @@ constexpr char kRelated[] = "Related Defects";
 class IssueLinksTest : public NBTwoClientWindowSuite {
 protected:
     IssueLinksTest() : NBTwoClientWindowSuite("links") {}
-    void RegisterWindows() override { NBRegisterIssueWindows(); }
+    void RegisterWindows() override {
+        NBRegisterIssueWindows();
+        NBRegisterIssueListWindow();
+    }
     // The client's recorder answers the program's boxes.
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
@@ -206,6 +217,123 @@ TEST_F(IssueLinksTest, DeleteLinkRemovesItOnTheServerAndThePageFollows) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetLinkCount(), 1);
     EXPECT_EQ(stored->FindLink(gone), nullptr);
+}
+
+// What the diagram preview showed and did.
+struct ShownDiagram {
+    std::string path;
+    int32_t inked = 0;
+    // The page holds the picture and no text.
+    bool pictureAlone = false;
+    QString saveDialog;
+    std::string saved;
+};
+
+// The options dialog answered with the type, then the preview looked at:
+// the picture's pixels, and Save As writing a copy to the target.
+void QueueDiagramAnswers(CNBScriptedModalRunner& runner, CNBDesktopServicesRecorder& desktop,
+                         int32_t type, const std::string& target, ShownDiagram& shown) {
+    runner.Queue([type](QDialog& options) {
+        qobject_cast<QComboBox*>(NBFindControl(&options, CDiagramLinkDlg::kIdDiagramType))
+            ->setCurrentIndex(type);
+        qobject_cast<QAbstractButton*>(NBFindControl(&options, CDiagramLinkDlg::kIdOk))->click();
+    });
+    runner.Queue([&desktop, target, &shown](QDialog& dialog) {
+        auto* preview = dynamic_cast<CHtmlPreviewDialog*>(&dialog);
+        ASSERT_NE(preview, nullptr);
+        shown.path = preview->GetPreviewView().GetPath().GetText();
+        CHtmlCtrl* html = preview->GetPreviewView().GetHtmlCtrl();
+        ASSERT_NE(html, nullptr);
+        shown.pictureAlone = html->toPlainText() == QString(QChar::ObjectReplacementCharacter) &&
+                             html->document()->toHtml().contains(QStringLiteral("<img"));
+        const QImage shot = html->viewport()->grab().toImage();
+        for (int32_t y = 0; y < shot.height(); ++y) {
+            for (int32_t x = 0; x < shot.width(); ++x) {
+                shown.inked += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        desktop.m_fileDialogs.clear();
+        desktop.QueueFileName(QString::fromStdString(target));
+        qobject_cast<QAbstractButton*>(NBFindControl(&dialog, kIdHtmlPreviewSaveAs))->click();
+        shown.saveDialog = desktop.m_fileDialogs.empty() ? QString() : desktop.m_fileDialogs[0];
+        shown.saved = ReadWholeFile(target);
+        dialog.reject();
+    });
+}
+
+TEST_F(IssueLinksTest, DiagramLinksFromThePageAndTheListShowsTheDrawnPicture) {
+    const int32_t shown = AddIssue(Tag("diagram shown "));
+    const int32_t first = AddIssue(Tag("diagram first "));
+    const int32_t second = AddIssue(Tag("diagram second "));
+    ASSERT_NE(shown * first * second, 0) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, first}, kRelated)) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, second}, kRelated)) << m_b.Failure();
+    NBTempFolder saves;
+    CNBDesktopServicesRecorder desktop;
+
+    const auto expectDrawn = [&](const ShownDiagram& diagram,
+                                 const CNBScriptedModalRunner& runner) {
+        EXPECT_EQ(runner.Titles(),
+                  (std::vector<std::string>{"Diagram Link Options", "View Html - Link Diagram"}));
+        EXPECT_EQ(runner.LeftOpen(), 0);
+        EXPECT_TRUE(diagram.path.size() > 4 &&
+                    diagram.path.compare(diagram.path.size() - 4, 4, ".jpg") == 0)
+            << diagram.path;
+        // Boxes and the issues' texts in dark ink on a light page.
+        EXPECT_TRUE(diagram.pictureAlone);
+        EXPECT_GT(diagram.inked, 200);
+        EXPECT_EQ(diagram.saveDialog, QStringLiteral("Save Graphic File... | JPEG Files (*.jpg)"));
+        EXPECT_EQ(diagram.saved.substr(0, 3), std::string("\xFF\xD8\xFF"));
+        // The preview deleted the download when it closed.
+        EXPECT_FALSE(diagram.path.empty() || std::filesystem::exists(diagram.path));
+        EXPECT_TRUE(Boxes().Texts().empty());
+    };
+
+    // The Links page, issue-based.
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    auto* button =
+        qobject_cast<QAbstractButton*>(NBFindControl(view->GetLinksPage(), kIdDefectDiagramLinks));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    ASSERT_TRUE(button->isEnabled());
+    {
+        CNBScriptedModalRunner runner;
+        ShownDiagram diagram;
+        QueueDiagramAnswers(runner, desktop, CDiagramLinkDlg::kDefectBased, saves.Path("page.jpg"),
+                            diagram);
+        button->click();
+        SCOPED_TRACE("the Links page");
+        expectDrawn(diagram, runner);
+        // Cancel asks for nothing.
+        runner.Queue([](QDialog& options) { options.reject(); });
+        button->click();
+        EXPECT_EQ(runner.Titles().size(), 3u);
+    }
+
+    // The issue list, link-based, on the one selected linked issue.
+    auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+    manager.CreateListWindow(kItemKindDefect);
+    auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+    ASSERT_NE(list, nullptr);
+    list->Refresh();
+    QApplication::processEvents();
+    CAdvDynamicArray select(4);
+    select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(shown)));
+    list->m_view.m_list.SelectRecordIds(&select, false);
+    QApplication::processEvents();
+    CNBCommandRule rule;
+    ASSERT_TRUE(list->OnUpdateCommand(CDefectListWindow::kCmdDiagramLinks, rule));
+    ASSERT_TRUE(rule.bEnabled);
+    {
+        CNBScriptedModalRunner runner;
+        ShownDiagram diagram;
+        QueueDiagramAnswers(runner, desktop, CDiagramLinkDlg::kLinkBased, saves.Path("list.jpg"),
+                            diagram);
+        EXPECT_TRUE(list->OnCommand(CDefectListWindow::kCmdDiagramLinks));
+        SCOPED_TRACE("the issue list");
+        expectDrawn(diagram, runner);
+    }
 }
 
 }  // namespace nb_issue_links_test
