@@ -159,9 +159,14 @@ QString DrawLinkDiagramPicture(const QString& folder) {
             head.translate(to);
             painter.drawLine(head);
         }
-        const QPoint middle = (from + to) / 2;
-        painter.drawText(QRect(middle.x() - 60 + (i - 2) * 40, middle.y() - 10, 120, 20),
-                         Qt::AlignCenter, QString::fromLatin1(labels[i - 1]));
+        // Staggered along the arrows so that neighbouring labels stay apart.
+        const double at[] = {0.5, 0.75, 0.45};
+        const QPoint middle = from + (to - from) * at[i - 1];
+        // Beside its arrow, never across it.
+        const bool left = i == 1;
+        painter.drawText(QRect(left ? middle.x() - 126 : middle.x() + 6, middle.y() - 10, 120, 20),
+                         (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                         QString::fromLatin1(labels[i - 1]));
     }
     for (const Node& node : nodes) {
         painter.setPen(QPen(Qt::black, 1.2));
