@@ -10,14 +10,23 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "client/widgets/control_text.h"
 #include "client/widgets/message_box.h"
 
+#include <unistd.h>
+
 namespace {
 
 CNBDesktopServices* g_pDesktopServices = nullptr;
+
+// Some handlers run in the opener's foreground; past this the file counts as
+// opened.
+constexpr int kOpenerWaitMs = 2000;
+// xdg-open's status for "no program handles this type".
+constexpr int kOpenerNoProgram = 3;
 
 }  // namespace
 
@@ -68,6 +77,42 @@ bool CNBDesktopServices::OpenFile(const QString& path) {
     // An absolute path cannot read as one of the program's options.
     return QProcess::startDetached(QStringLiteral("xdg-open"),
                                    {QFileInfo(path).absoluteFilePath()});
+}
+
+ENBOpenFileResult CNBDesktopServices::OpenFileWithResult(const QString& path) {
+    if (path.isEmpty() || path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
+        return ENBOpenFileResult::kFailed;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return ENBOpenFileResult::kNoProgram;
+    }
+    auto* process = new QProcess();
+    // Its own session: the handler outlives neither a terminal hang-up nor
+    // our process group's signals.
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // An absolute path cannot read as one of the program's options.
+    process->start(opener, {QFileInfo(path).absoluteFilePath()});
+    if (!process->waitForStarted(kOpenerWaitMs)) {
+        delete process;
+        return ENBOpenFileResult::kFailed;
+    }
+    // waitForFinished polls the child's pipes; it runs no event loop.
+    if (!process->waitForFinished(kOpenerWaitMs) && process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return ENBOpenFileResult::kOpened;
+    }
+    const bool exited = process->exitStatus() == QProcess::NormalExit;
+    const int status = process->exitCode();
+    delete process;
+    if (exited && status == 0) {
+        return ENBOpenFileResult::kOpened;
+    }
+    return exited && status == kOpenerNoProgram ? ENBOpenFileResult::kNoProgram
+                                                : ENBOpenFileResult::kFailed;
 }
 
 bool CNBDesktopServices::ShowHelpTopic(const QString& topic) {

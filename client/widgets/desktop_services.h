@@ -16,6 +16,13 @@ class QPrinter;
 class QUrl;
 class QWidget;
 
+// What opening a file with the desktop's program came to.
+enum class ENBOpenFileResult {
+    kOpened,
+    kNoProgram,  // nothing on the desktop handles the type, or no opener at all
+    kFailed,
+};
+
 class CNBDesktopServices {
 public:
     virtual ~CNBDesktopServices() = default;
@@ -38,6 +45,10 @@ public:
     // The file with the desktop's program for it, as an argument, never
     // through a shell.
     virtual bool OpenFile(const QString& path);
+    // As OpenFile, waiting a bounded time for the opener's answer; an opener
+    // still running then counts as opened and is reaped when it ends. A
+    // ".desktop" file is never handed over: it would run a program.
+    virtual ENBOpenFileResult OpenFileWithResult(const QString& path);
     // A help topic is an HTML file of the program's help folder, opened in
     // the browser; the topic is reduced to its last path component.
     virtual bool ShowHelpTopic(const QString& topic);

@@ -61,6 +61,11 @@ public:
         m_openedFiles.push_back(path);
         return true;
     }
+    // Recorded as OpenFile; with m_bRealOpen the desktop's opener runs.
+    ENBOpenFileResult OpenFileWithResult(const QString& path) override {
+        m_openedFiles.push_back(path);
+        return m_bRealOpen ? CNBDesktopServices::OpenFileWithResult(path) : m_openResult;
+    }
     bool ShowHelpTopic(const QString& topic) override {
         m_helpTopics.push_back(topic);
         return m_bHelpOpens;
@@ -87,6 +92,8 @@ public:
     std::vector<QUrl> m_openedUrls;
     std::vector<QString> m_openedFiles;
     std::vector<QString> m_helpTopics;
+    ENBOpenFileResult m_openResult = ENBOpenFileResult::kOpened;
+    bool m_bRealOpen = false;
     // False: as a desktop without a browser.
     bool m_bHelpOpens = true;
     // The title and filter of each file dialog asked for.
