@@ -265,6 +265,12 @@ void CDefectView::EditEvent() {
     const CWorkflow* workflow = document->GetWorkflow();
     // The copy carries copies of the attachments: Cancel leaves the event as it was.
     std::unique_ptr<CDefectEvent> copy(static_cast<CDefectEvent*>(event->Clone().release()));
+    if (copy == nullptr) {
+        return;
+    }
+    // The wire form leaves the local paths out, and a file attached since
+    // the last save would then find nothing to upload.
+    copy->GetFileAttachments().CopyFrom(event->GetFileAttachments());
     const CEventDefinition* definition =
         workflow != nullptr ? workflow->FindEventDefinition(event->GetEventDefinitionID())
                             : nullptr;

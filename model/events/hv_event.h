@@ -180,6 +180,8 @@ public:
     }
     void RemoveFileAttachmentAt(int32_t position) { m_attachments.DeleteAt(position); }
     const CFileAttachmentList& GetFileAttachments() const { return m_attachments; }
+    // For the event dialog's page, which edits the list in place.
+    CFileAttachmentList& GetFileAttachments() { return m_attachments; }
 
     void SetAssignedUsers(const CAdvDynamicArray& users);
     const CAdvDynamicArray& GetAssignedUsers() const { return m_assignedUsers; }
