@@ -248,8 +248,8 @@ CDefectHistoryEvent* CDefectLogTableModel::GetEntryAt(int32_t row) const {
     return m_pHistory->GetEventAt(static_cast<ArrayIndexT>(row + 1));
 }
 
-CFileAttachmentTableModel::CFileAttachmentTableModel(QObject* parent)
-    : CDefectTableModel({{"File Name", 124, kDefectColumnLeft},
+CFileAttachmentTableModel::CFileAttachmentTableModel(const char* nameHeading, QObject* parent)
+    : CDefectTableModel({{nameHeading, 124, kDefectColumnLeft},
                          {"Last Modified", 80, kDefectColumnLeft},
                          {"Size", 60, kDefectColumnLeft}},
                         parent) {}
@@ -304,10 +304,14 @@ CNBString CFileAttachmentTableModel::CellText(int32_t row, int32_t column) const
 }
 
 int32_t CFileAttachmentTableModel::ShowAttachments(const CReportedByRecord* record) {
+    return ShowAttachmentList(record != nullptr ? &record->GetFileAttachments() : nullptr);
+}
+
+int32_t CFileAttachmentTableModel::ShowAttachmentList(const CFileAttachmentList* attachments) {
     beginResetModel();
     m_attachments.clear();
-    for (int32_t i = 1; record && i <= record->GetFileAttachmentCount(); ++i) {
-        CFileAttachment* attachment = record->GetFileAttachment(i);
+    for (int32_t i = 1; attachments && i <= attachments->GetEntryCount(); ++i) {
+        CFileAttachment* attachment = attachments->GetAt(i);
         if (attachment && !attachment->IsDeleted()) {
             m_attachments.push_back(attachment);
         }
@@ -566,7 +570,10 @@ void CDefectLogTable::OnHeaderClick(int32_t column) {
 }
 
 CFileAttachmentTable::CFileAttachmentTable(QWidget* parent)
-    : CDefectTable(new CFileAttachmentTableModel, parent) {
+    : CFileAttachmentTable("File Name", parent) {}
+
+CFileAttachmentTable::CFileAttachmentTable(const char* nameHeading, QWidget* parent)
+    : CDefectTable(new CFileAttachmentTableModel(nameHeading), parent) {
     Header().setSectionsClickable(false);
 }
 
@@ -576,6 +583,10 @@ CFileAttachmentTableModel& CFileAttachmentTable::Model() const {
 
 int32_t CFileAttachmentTable::ShowAttachments(const CReportedByRecord* record) {
     return Model().ShowAttachments(record);
+}
+
+int32_t CFileAttachmentTable::ShowAttachmentList(const CFileAttachmentList* attachments) {
+    return Model().ShowAttachmentList(attachments);
 }
 
 void CFileAttachmentTable::AppendAttachment(CFileAttachment* attachment) {

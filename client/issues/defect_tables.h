@@ -32,6 +32,7 @@ class CDefectEvent;
 class CDefectHistoryEvent;
 class CDefectHistoryList;
 class CFileAttachment;
+class CFileAttachmentList;
 class CHVEvent;
 class CReportedByRecord;
 
@@ -137,13 +138,16 @@ class CFileAttachmentTableModel : public CDefectTableModel {
     Q_OBJECT
 
 public:
-    explicit CFileAttachmentTableModel(QObject* parent = nullptr);
+    // The event dialog's twin heads its name column without the blank.
+    explicit CFileAttachmentTableModel(const char* nameHeading = "File Name",
+                                       QObject* parent = nullptr);
 
     CNBString CellText(int32_t row, int32_t column) const override;
     int32_t GetRowCount() const override { return static_cast<int32_t>(m_attachments.size()); }
 
     // The attachments of the record whose deleted flag is clear; how many.
     int32_t ShowAttachments(const CReportedByRecord* record);
+    int32_t ShowAttachmentList(const CFileAttachmentList* attachments);
     void Clear();
     void AppendAttachment(CFileAttachment* attachment);
     bool DeleteRowByData(const CFileAttachment* attachment);
@@ -277,6 +281,7 @@ public:
     void InitColumns(CDBDoc* document) { AddColumns(document); }
     // Rows for the record's live attachments, none selected; how many.
     int32_t ShowAttachments(const CReportedByRecord* record);
+    int32_t ShowAttachmentList(const CFileAttachmentList* attachments);
     void Clear() { Model().Clear(); }
     // A new attachment at the end.
     void AppendAttachment(CFileAttachment* attachment);
@@ -285,4 +290,7 @@ public:
     CFileAttachment* GetAttachmentAt(int32_t row) const { return Model().GetAttachmentAt(row); }
     CFileAttachment* GetSelectedAttachment() const { return GetAttachmentAt(GetSelectedIndex()); }
     CFileAttachmentTableModel& Model() const;
+
+protected:
+    CFileAttachmentTable(const char* nameHeading, QWidget* parent);
 };

@@ -3,6 +3,7 @@
 
 #include "client/issues/event_dlg.h"
 #include "client/issues/bulk_change_signature.h"
+#include "client/issues/file_attachments_tab.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +36,7 @@
 #include "model/events/defect_event.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_security.h"
+#include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
 #include "model/workflow/workflow.h"
@@ -514,13 +516,39 @@ void CAddEditEventDlg::CreateTabs() {
             m_customFields.push_back(field);
         }
     }
-    // The event's attachments come with their own page later: until then
-    // the tab control is there for the custom fields only.
-    m_bTabsShown = !m_customFields.empty();
+    const bool attachments = HasAttachmentsPage();
+    m_bTabsShown = !m_customFields.empty() || attachments;
     m_pTabs->setVisible(m_bTabsShown);
-    if (!m_bTabsShown) {
-        return;
+    if (!m_customFields.empty()) {
+        CreateCustomFieldsTab();
     }
+    if (attachments) {
+        m_pAttachmentsTab = std::make_unique<CFileAttachmentsTab>();
+        m_pTabs->AddPage(kFileAttachmentsTemplate, kFileAttachmentsTitle, m_pAttachmentsTab.get());
+        m_pAttachmentsTab->Setup(&m_pEvent->GetFileAttachments(), m_pDocument, m_nMode, m_bReadOnly,
+                                 m_pEvent->GetAddAttachmentsRight(),
+                                 m_pEvent->GetRemoveAttachmentsRight(),
+                                 m_pEvent->GetViewAttachmentsRight());
+    }
+}
+
+bool CAddEditEventDlg::HasAttachmentsPage() const {
+    const CSecurity* security = m_pDocument != nullptr ? m_pDocument->GetSecurity() : nullptr;
+    if (m_pDefinition == nullptr || !m_pDefinition->IsAllowAttachments() || security == nullptr) {
+        return false;
+    }
+    // Asked in the order view, attach, remove.
+    for (const int32_t right :
+         {m_pEvent->GetViewAttachmentsRight(), m_pEvent->GetAddAttachmentsRight(),
+          m_pEvent->GetRemoveAttachmentsRight()}) {
+        if (security->IsCommandEnabled(right) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAddEditEventDlg::CreateCustomFieldsTab() {
     m_pCustomTab = std::make_unique<CEventCustomFieldTab>(this);
     CNBString title(kEvDlgCustomTitle);
     if (CNBLookup* labels = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr) {

@@ -11,8 +11,9 @@
 //     if (NBRunModal(dialog) == kIdOk) issue->AddEvent(std::move(event), true, workflow);
 //
 // Rows: 1 entered by / date; 2 assigned to / time spent; 3 resulting state /
-// release version; 4 notes; 5 the custom-fields tab; 6 the warning line;
-// 7 OK and Cancel. ArrangeRows closes the rows the event does not use.
+// release version; 4 notes; 5 the custom-fields and attachments tabs; 6 the
+// warning line; 7 OK and Cancel. ArrangeRows closes the rows the event does
+// not use.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,7 @@ class CDefectEvent;
 class CDefectEventList;
 class CEventDefinition;
 class CFieldSecurityList;
+class CFileAttachmentsTab;
 class CHVCustDateTimeCtrl;
 class CMultiUserComboBox;
 class CNBButton;
@@ -161,6 +163,7 @@ public:
     int16_t GetSettingKind() const { return m_nMode == kEventDlgAdd ? 1 : 2; }
     const CElectronicSignature& GetSignature() const { return m_signature; }
     CEventCustomFieldTab* GetCustomFieldsPage() const { return m_pCustomTab.get(); }
+    CFileAttachmentsTab* GetAttachmentsPage() const { return m_pAttachmentsTab.get(); }
     const QSize& GetMinimumTrackSize() const { return m_minimumTrack; }
     // Whether the event's field of that number is on the dialog.
     bool IsFieldShown(int32_t field) const;
@@ -196,6 +199,10 @@ private:
     void ShowNotes();
     void SetLabels();
     void CreateTabs();
+    void CreateCustomFieldsTab();
+    // The definition allows files and the user holds one of the event's
+    // three attachment rights.
+    bool HasAttachmentsPage() const;
     void ApplyReadOnly();
     void SetUpLayout();
     QComboBox* GetVersionControl() const;
@@ -270,4 +277,5 @@ private:
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
     std::unique_ptr<CEventCustomFieldTab> m_pCustomTab;
+    std::unique_ptr<CFileAttachmentsTab> m_pAttachmentsTab;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the issue window's attachment icons, 16 x 16: the paper clip of an
-event with attachments and of the empty attachments page (174), and the clip
-on a sheet of a page that lists attachments (302). Run it from this folder
+event with attachments and of the empty attachments page (174), the clip
+on a sheet of a page that lists attachments (302), and the event dialog's
+Attachments tab bitmap, the clip on two stacked sheets (451). Run it from this folder
 after a change; the PNG files it writes are committed beside it. Uses the
 list windows' drawing helpers.
 """
@@ -40,7 +41,19 @@ def clip_on_sheet():
     ] + clip_shapes(dx=3.5))
 
 
+def clip_on_sheets():
+    grey, white, line = (150, 150, 150), (255, 255, 255), (120, 140, 170)
+    return render([
+        (rect(0.5, 1.5, 9.5, 13.5), grey), (rect(1.5, 2.5, 8.5, 12.5), white),
+        (rect(2.5, 3.5, 11.5, 15.5), grey), (rect(3.5, 4.5, 10.5, 14.5), white),
+        (rect(4.5, 7.5, 7.5, 8.2), line), (rect(4.5, 10, 7.5, 10.7), line),
+        (rect(4.5, 12.5, 7.5, 13.2), line),
+    ] + clip_shapes(dx=3.5))
+
+
 if __name__ == "__main__":
-    for number, draw in ((174, clip), (302, clip_on_sheet)):
-        with open(f"icons/{number}.png", "wb") as out:
+    for folder, number, draw in (("icons", 174, clip), ("icons", 302, clip_on_sheet),
+                                 ("bitmaps", 451, clip_on_sheets)):
+        os.makedirs(folder, exist_ok=True)
+        with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw())
