@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "common/compare.h"
 #include "common/files/fs_helpers.h"
 #include "common/req_buffer.h"
@@ -114,14 +116,47 @@ void CStyleSheet::GetFilePath(CNBString& path) const {
     path += m_strStyleName;
 }
 
-bool CStyleSheet::DetectDataProvider() {
+bool CStyleSheet::LoadFileText(CNBString& text) const {
     CNBString path;
     GetFilePath(path);
-    CNBString text;
-    if (path.GetLength() == 0 || !text.LoadFromPath(path.GetText())) {
+    struct stat status {};
+    if (path.GetLength() == 0 || ::stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxFileBytes) {
         return false;
     }
-    return SetDataProviderFromText(text);
+    return text.LoadFromPath(path.GetText());
+}
+
+bool CStyleSheet::DetectDataProvider() {
+    CNBString text;
+    return LoadFileText(text) && SetDataProviderFromText(text);
+}
+
+bool CStyleSheet::DetectReportKind(const CNBString& text) {
+    int32_t position = -1;
+    if (text.Find("HalvornReport", position, true)) {
+        m_nReportKind = kStyleReportList;
+        return true;
+    }
+    if (text.Find("NimbraData", position, true)) {
+        m_nReportKind = kStyleReportDetail;
+        return true;
+    }
+    return false;
+}
+
+void CStyleSheet::DetectFromText(const CNBString& text) {
+    DetectReportKind(text);
+    if (m_nReportKind == kStyleReportDetail) {
+        SetDataProviderFromText(text);
+    }
+}
+
+void CStyleSheet::DetectFromFile() {
+    CNBString text;
+    if (LoadFileText(text)) {
+        DetectFromText(text);
+    }
 }
 
 bool CStyleSheet::SetDataProviderFromText(const CNBString& text) {

@@ -70,6 +70,8 @@ class CStyleSheet : public CItemToZaziz {
 public:
     // Two empty texts and three int16 values.
     static constexpr int32_t kMinWireBytes = 4 + 4 + 2 + 2 + 2;
+    // A sheet is read whole into memory; a larger file is taken as unreadable.
+    static constexpr int64_t kMaxFileBytes = int64_t{16} * 1024 * 1024;
 
     CStyleSheet() = default;
     // An empty entry that then copies the other.
@@ -111,6 +113,19 @@ public:
     // name) and takes its data provider from the text; the provider stays
     // when the file cannot be read or names none.
     bool DetectDataProvider();
+    // The report kind from the root element the text names, case ignored:
+    // "HalvornReport" anywhere gives 3 (it wins over the other), else
+    // "NimbraData" gives 1; false, the kind unchanged, for neither.
+    bool DetectReportKind(const CNBString& text);
+    // The report kind and, for a detail sheet (found now or before), the
+    // data provider, from the sheet's file; nothing changes when it cannot
+    // be read.
+    void DetectFromFile();
+    // The report kind, then the provider of a detail sheet, from its text.
+    void DetectFromText(const CNBString& text);
+    // The whole file GetFilePath names; false when it cannot be read or is
+    // larger than kMaxFileBytes.
+    bool LoadFileText(CNBString& text) const;
     // The first of the quoted provider names the text holds, case ignored;
     // false, the provider unchanged, when none.
     bool SetDataProviderFromText(const CNBString& text);

@@ -221,6 +221,88 @@ TEST_F(StyleSheetFileTest, DetectDataProviderReadsFolderAndName) {
     EXPECT_EQ(climbing->GetDataProvider(), 9);
 }
 
+TEST(StyleSheet, ReportKindFromTheRootNamesAnywhereInTheText) {
+    struct Case {
+        const char* text;
+        bool found;
+        int16_t kind;
+    };
+    const Case cases[] = {
+        {"<xsl:template match=\"/HalvornReport\">", true, 3},
+        {"<xsl:template match=\"halvornreport\">", true, 3},
+        {"<xsl:template match=\"NimbraData\">", true, 1},
+        {"<!-- nimbradata -->", true, 1},
+        // Both names: the non-detail one wins.
+        {"<x match=\"NimbraData\"/><!-- HalvornReport -->", true, 3},
+        {"<x match=\"Nimbra Data\"/><y match=\"Report\"/>", false, 7},
+        {"", false, 7},
+    };
+    for (const Case& c : cases) {
+        CStyleSheet sheet;
+        sheet.SetReportKind(7);
+        EXPECT_EQ(sheet.DetectReportKind(c.text), c.found) << c.text;
+        EXPECT_EQ(sheet.GetReportKind(), c.kind) << c.text;
+    }
+}
+
+TEST_F(StyleSheetFileTest, DetectFromFileReadsKindAndDetailProvider) {
+    Write("Users.xslt", "<xsl:template match=\"nimbradata\"><a x=\"user\"/></xsl:template>");
+    Write("Both.xslt", "<x match=\"HalvornReport\"/><y match=\"NimbraData\" z=\"user\"/>");
+    Write("Plain.xslt", "<x match=\"other\" z=\"customer\"/>");
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string dir;
+        int16_t scope;
+        int16_t kindBefore;
+        int16_t kind;
+        int16_t provider;
+    };
+    const std::string dir = m_dir;
+    const Case cases[] = {
+        {"server folder", "Users.xslt", dir, kStyleScopeServer, 0, 1, 1},
+        {"project folder with a trailing separator", "Users.xslt", dir + "/", kStyleScopeProject, 0,
+         1, 1},
+        {"a local sheet's name is its path", dir + "/Users.xslt", "", kStyleScopeWithData, 0, 1, 1},
+        {"both names: no provider sought", "Both.xslt", dir, kStyleScopeServer, 0, 3, -1},
+        {"neither name keeps a detail kind, which then seeks a provider", "Plain.xslt", dir,
+         kStyleScopeServer, 1, 1, 4},
+        {"neither name on a fresh entry", "Plain.xslt", dir, kStyleScopeServer, 0, 0, -1},
+        {"a missing file changes nothing", "None.xslt", dir, kStyleScopeServer, 0, 0, -1},
+        {"a name climbing out is not read", "../Users.xslt", dir + "/sub", kStyleScopeServer, 0, 0,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sheet = Sheet(c.name.c_str(), c.dir.c_str(), c.kindBefore, c.scope, -1);
+        sheet->DetectFromFile();
+        EXPECT_EQ(sheet->GetReportKind(), c.kind);
+        EXPECT_EQ(sheet->GetDataProvider(), c.provider);
+    }
+}
+
+TEST_F(StyleSheetFileTest, AFileOverTheCapIsUnreadable) {
+    // The name first, so that the search ends at once.
+    std::string text = "<x match=\"HalvornReport\"/>";
+    text.resize(static_cast<size_t>(CStyleSheet::kMaxFileBytes), ' ');
+    Write("AtCap.xslt", text);
+    Write("OverCap.xslt", text + " ");
+    auto atCap = Sheet("AtCap.xslt", m_dir.c_str(), 0, kStyleScopeServer, -1);
+    atCap->DetectFromFile();
+    EXPECT_EQ(atCap->GetReportKind(), 3);
+
+    auto over = Sheet("OverCap.xslt", m_dir.c_str(), 1, kStyleScopeServer, -1);
+    CNBString read;
+    EXPECT_FALSE(over->LoadFileText(read));
+    over->DetectFromFile();
+    EXPECT_FALSE(over->DetectDataProvider());
+    EXPECT_EQ(over->GetReportKind(), 1);
+    EXPECT_EQ(over->GetDataProvider(), -1);
+    // A folder is no file.
+    auto folder = Sheet("", m_dir.c_str(), 0, kStyleScopeServer, -1);
+    EXPECT_FALSE(folder->LoadFileText(read));
+}
+
 TEST(StyleSheetFind, PlainNamesInTheKindsFolderOnly) {
     NBTempFolder temp;
     ASSERT_TRUE(temp.Ok());
