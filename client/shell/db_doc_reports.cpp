@@ -220,12 +220,11 @@ bool CDBDoc::ResolveReportStyleSheet(CReport& report) {
         CStyleSheet& sheet = report.GetStyleSheet();
         bool usable = false;
         if (sheet.GetScope() == kStyleScopeWithData) {
-            CNBString path;
-            sheet.GetFilePath(path);
-            if (!sheet.GetStyleName().IsEmpty() && CanOpenFile(path.GetText())) {
-                if (IsDetailSheet(sheet)) {
-                    sheet.DetectDataProvider();
-                }
+            // A local file is judged by what it holds now, not by the kind
+            // stored when it was chosen.
+            CNBString text;
+            if (!sheet.GetStyleName().IsEmpty() && sheet.LoadFileText(text)) {
+                sheet.DetectFromText(text);
                 usable = SheetFitsReport(sheet, report);
             }
         } else {

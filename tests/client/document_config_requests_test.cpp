@@ -682,6 +682,67 @@ TEST_F(DocumentConfigRequestsTest, AMissingStyleSheetIsExplainedInTheOrderOfItsT
     EXPECT_TRUE(seen.text.empty()) << seen.text;
 }
 
+TEST_F(DocumentConfigRequestsTest, ALocalSheetIsJudgedByTheTextItHoldsNow) {
+    CEntriesScope entries;
+    std::vector<std::string> asked;
+    entries->m_reportMissingStylesheetDlg = [&](CDBDoc&, const char* text, int32_t, int32_t,
+                                                CReport&) {
+        asked.emplace_back(text);
+        return false;
+    };
+    NBTempFolder work;
+    WriteWholeFile(work.Path("list.xslt"), "<xsl:template match=\"/HalvornReport\"/>");
+    WriteWholeFile(work.Path("users.xslt"), "<xsl:template match=\"NimbraData\" x=\"user\"/>");
+    WriteWholeFile(work.Path("plain.xslt"), "<xsl:template match=\"/\"/>");
+    std::string huge = "<xsl:template match=\"/HalvornReport\"/>";
+    huge.resize(static_cast<size_t>(CStyleSheet::kMaxFileBytes) + 1, ' ');
+    WriteWholeFile(work.Path("huge.xslt"), huge);
+    struct Case {
+        const char* what;
+        bool detailReport;
+        const char* file;
+        int16_t storedKind;
+        bool runs;
+        const char* text;  // the start of the dialog's text
+    };
+    const Case cases[] = {
+        {"a list sheet stored as detail", false, "list.xslt", kStyleReportDetail, true, ""},
+        {"a detail sheet stored as list", false, "users.xslt", kStyleReportList, false,
+         "The stylesheet selected is for a detail report."},
+        {"a users sheet on a users detail report", true, "users.xslt", kStyleReportList, true, ""},
+        {"a list sheet on a detail report", true, "list.xslt", kStyleReportDetail, false,
+         "The stylesheet selected is for a non-detail report."},
+        {"no root name keeps the stored kind", false, "plain.xslt", kStyleReportList, true, ""},
+        {"a missing file", false, "gone.xslt", kStyleReportList, false,
+         "The stylesheet specified for the selected report is no longer available."},
+        {"a file over the cap", false, "huge.xslt", kStyleReportList, false,
+         "The stylesheet specified for the selected report is no longer available."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CReport> report;
+        if (c.detailReport) {
+            auto detail = std::make_unique<CDetailReport>();
+            detail->SetTypeToShow(kStyleProviderUsers);
+            report = std::move(detail);
+        } else {
+            report = std::make_unique<CListReport>();
+        }
+        CStyleSheet& sheet = report->GetStyleSheet();
+        sheet.SetStyleName(work.Path(c.file).c_str());
+        sheet.SetScope(kStyleScopeWithData);
+        sheet.SetReportKind(c.storedKind);
+        asked.clear();
+        EXPECT_EQ(Doc().ResolveReportStyleSheet(*report), c.runs);
+        if (c.runs) {
+            EXPECT_TRUE(asked.empty()) << asked.front();
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].rfind(c.text, 0), 0u) << asked[0];
+        }
+    }
+}
+
 // ---- a scripted peer for the names the real server never sends
 
 // A document over the peer's connection, without an application.
