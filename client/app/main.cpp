@@ -10,6 +10,7 @@
 #include "client/issues/defect_view_window.h"
 #include "client/reports/item_report_body.h"
 #include "client/reports/release_notes_dlg.h"
+#include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();
     NBRegisterReleaseNotesEntry();
+    NBRegisterReportStylesheetDlg();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

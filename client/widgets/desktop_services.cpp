@@ -31,8 +31,19 @@ constexpr int kOpenerNoProgram = 3;
 }  // namespace
 
 QString CNBDesktopServices::GetOpenFileName(QWidget* parent, const QString& title,
-                                            const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+                                            const QString& folder, const QString& filter,
+                                            const QString& defaultSuffix) {
+    if (defaultSuffix.isEmpty()) {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    }
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QStringList CNBDesktopServices::GetOpenFileNames(QWidget* parent, const QString& title,

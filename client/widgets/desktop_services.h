@@ -28,8 +28,9 @@ public:
     virtual ~CNBDesktopServices() = default;
 
     // Empty when cancelled. filter: Qt's form ("Text (*.txt);;All Files (*)").
+    // defaultSuffix (no dot) goes on a typed name without one.
     virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& folder,
-                                    const QString& filter);
+                                    const QString& filter, const QString& defaultSuffix = {});
     // Several files of one folder, each as its full path; empty when
     // cancelled.
     virtual QStringList GetOpenFileNames(QWidget* parent, const QString& title,

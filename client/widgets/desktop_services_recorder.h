@@ -22,8 +22,9 @@ public:
     CNBDesktopServicesRecorder(const CNBDesktopServicesRecorder&) = delete;
     CNBDesktopServicesRecorder& operator=(const CNBDesktopServicesRecorder&) = delete;
 
-    QString GetOpenFileName(QWidget*, const QString& title, const QString&,
-                            const QString& filter) override {
+    QString GetOpenFileName(QWidget*, const QString& title, const QString&, const QString& filter,
+                            const QString& defaultSuffix = {}) override {
+        m_openSuffixes.push_back(defaultSuffix);
         return Next(title, filter);
     }
     QStringList GetOpenFileNames(QWidget*, const QString& title, const QString&,
@@ -98,8 +99,9 @@ public:
     bool m_bHelpOpens = true;
     // The title and filter of each file dialog asked for.
     std::vector<QString> m_fileDialogs;
-    // The default suffix of each save dialog.
+    // The default suffix of each save and each open dialog.
     std::vector<QString> m_saveSuffixes;
+    std::vector<QString> m_openSuffixes;
 
 private:
     QString Next(const QString& title, const QString& filter) {
