@@ -217,11 +217,18 @@ bool CReportBody::PrintAndDeleteFiles(QPrinter* printer) {
 }
 
 bool CReportBody::PrepareReport() {
+    return RunAndPrint(nullptr);
+}
+
+bool CReportBody::RunAndPrint(QPrinter* printer) {
+    // The page is laid out and printed here, on this thread, while the box
+    // says why the program is busy.
     std::unique_ptr<CNBProgressDialog> progress = CreateProgressDialog(kReportPreparing);
     try {
         RunIntoLists();
+        const bool printed = PrintAndDeleteFiles(printer);
         progress.reset();
-        return PrintAndDeleteFiles(nullptr);
+        return printed;
     } catch (const std::exception&) {
         progress.reset();
         NBMessageBox(kReportPrintFailed, kMbIconExclamation);

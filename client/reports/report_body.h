@@ -55,8 +55,9 @@ public:
     // Runs the report and shows its first page under the caption ("Preview
     // Report - " and the title when empty); false when no page came.
     bool RunReport(const char* caption) override;
-    // Runs the report and prints its first page through the print dialog,
-    // then deletes the files; false when nothing was printed.
+    // Runs the report and prints its first page through the print dialog
+    // (run by the modal runner), then deletes the files; false when nothing
+    // was printed.
     bool PrepareReport() override;
 
     // CNBReportRunTarget
@@ -82,6 +83,8 @@ protected:
     // The first page on the printer (null: the one the print dialog
     // chooses), then every report file deleted. False when nothing printed.
     bool PrintAndDeleteFiles(QPrinter* printer);
+    // Runs the report and prints it as above behind "Preparing report...".
+    bool RunAndPrint(QPrinter* printer);
     void DeleteReportFiles();
 
 private:

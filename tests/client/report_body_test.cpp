@@ -3,36 +3,52 @@
 // through the document (the run and its result files), printed to PDF on
 // the default printer and read back, previewed under "Print Preview [...]"
 // and opened as a report window under "Preview Report - ...", the fetched
-// files gone with each.
+// files gone with each; a stored distribution report with a chart shown,
+// saved and printed through the print dialog; and a run whose style sheet
+// is gone asking for another.
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "client/reports/item_report_body.h"
+#include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
+#include "client/shell/record_list_data.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/widget_test_input.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/reports/data/list_report_data.h"
+#include "model/reports/record_list.h"
 #include "model/reports/report.h"
+#include "model/reports/report_chart.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_report_body_road_test {
@@ -59,12 +75,16 @@ protected:
     CDBDoc& Doc() { return *m_client->GetDBDoc(); }
     std::vector<std::string> Boxes() const { return m_client->m_boxes.Texts(); }
 
-    // An issue of the summary, saved through the document.
-    void AddIssue(const std::string& summary) {
+    // An issue of the summary (and the priority, 0: none), saved through
+    // the document.
+    void AddIssue(const std::string& summary, int32_t priority = 0) {
         std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
         auto* issue = dynamic_cast<CDefect*>(made.get());
         ASSERT_NE(issue, nullptr);
         issue->SetSummary(summary.c_str());
+        if (priority != 0) {
+            issue->SetPriorityID(priority);
+        }
         ASSERT_TRUE(Doc().SaveItem(kItemKindDefect, made.release(), true, false, nullptr))
             << (Boxes().empty() ? "" : Boxes().back());
     }
@@ -83,6 +103,75 @@ protected:
         report->SetShowList(std::move(columns));
         report->ApplyDefaultStyleSheet();
         return std::make_unique<CNBItemListReportData>(std::move(report));
+    }
+    // A distribution of the issues by priority with a bar chart, stored on
+    // the server under a name of its own; its id.
+    int32_t StoreChartReport(const char* title) {
+        auto report = std::make_unique<CDistribReport>();
+        report->SetRecordID(-1);
+        report->SetName(Unique("weekly ").c_str());
+        report->SetTitle(title);
+        report->SetOwnerId(Doc().GetUserID());
+        report->SetAccessStat(kReportPrivate);
+        report->SetReportOn(2);
+        report->SetReportByField(5);
+        auto chart = std::make_unique<CReportChart>();
+        chart->SetChartType(kChartTypeBar);
+        // One bar per priority: the row totals.
+        auto providers = std::make_unique<CAdvDynamicArray>(4);
+        providers->AppendItem(static_cast<ListValue>(kChartProviderRowTotals));
+        chart->SetDataProviderList(std::move(providers));
+        report->GetChartList().AddChart(std::move(chart));
+        report->GetChartList().GetAt(1)->SetPosition(1);
+        report->ApplyDefaultStyleSheet();
+        EXPECT_TRUE(Doc().SaveItem(kItemKindReport, report.release(), true, false, nullptr))
+            << (Boxes().empty() ? "" : Boxes().back());
+        // The newest report is the one just stored.
+        CNBRecordListData* list = Doc().RefreshRecordList(kItemKindReport, nullptr, true, false);
+        int32_t newest = 0;
+        for (int32_t row = 1; list != nullptr && list->GetRecordList() != nullptr &&
+                              row <= list->GetRecordList()->GetRowCount();
+             ++row) {
+            int32_t id = 0;
+            list->GetRecordList()->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+            newest = std::max(newest, id);
+        }
+        return newest;
+    }
+    std::unique_ptr<CNBReportData> StoredReportData(int32_t id) {
+        CDistribReport stored;
+        stored.SetRecordID(id);
+        return Doc().GetReportData(stored);
+    }
+    // The most frequent strongly coloured pixel of a picture: a bar's fill.
+    static QRgb BarColour(const QImage& picture) {
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.hsvSaturation() > 120 && colour.value() > 60) {
+                    ++counts[colour.rgb()];
+                }
+            }
+        }
+        QRgb best = 0;
+        int most = 0;
+        for (const auto& [rgb, count] : counts) {
+            if (count > most) {
+                best = rgb;
+                most = count;
+            }
+        }
+        return best;
+    }
+    static int CountPixels(const QImage& picture, QRgb rgb) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                count += picture.pixel(x, y) == rgb ? 1 : 0;
+            }
+        }
+        return count;
     }
     static std::vector<std::string> FilesOf(const CReportBody& body) {
         std::vector<std::string> paths;
@@ -156,6 +245,142 @@ TEST_F(ReportBodyRoadTest, ThePreviewAndTheReportWindowRunUnderTheirCaptions) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->windowTitle(), QStringLiteral("Preview Report - Weekly"));
     EXPECT_TRUE(report->isVisible());
+}
+
+TEST_F(ReportBodyRoadTest, AStoredChartReportShowsSavesAndPrintsItsChart) {
+    // An issue of the project's first priority gives the chart a bar.
+    const CItemToZazizList* priorities = Doc().GetLookup()->GetListByCode(NBKindCode("prio"));
+    ASSERT_TRUE(priorities != nullptr && priorities->GetCount() > 0);
+    AddIssue(Unique("Chart road "), priorities->GetItemAt(1)->GetRecordID());
+    const int32_t id = StoreChartReport("Weekly");
+    ASSERT_GT(id, 0);
+    NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
+    Doc().GetWindowManager()->OpenReportWindow(StoredReportData(id));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const QList<QMdiSubWindow*> windows = m_pArea->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto* report = dynamic_cast<CReportBody*>(windows.front());
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->GetGraphicFiles().GetCount(), 1);
+    const std::string chartPath = report->GetGraphicFiles().GetAt(1)->GetText();
+    const QImage chart(QString::fromStdString(chartPath));
+    ASSERT_FALSE(chart.isNull()) << chartPath;
+    const QRgb bar = BarColour(chart);
+    ASSERT_NE(bar, 0u);
+    // The page shows the chart: the bar's colour is on the screen.
+    auto* html = qobject_cast<CHtmlCtrl*>(NBFindControl(report, kIdHtmlPreviewArea));
+    ASSERT_NE(html, nullptr);
+    html->resize(900, 1400);
+    const QImage shown = html->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(CountPixels(shown, bar), 100);
+
+    // Save As: the page and its chart under the chosen name, the page
+    // naming the copy; the window's own files stay.
+    const std::string saved = m_folder.Path("Weekly.html");
+    m_desktop.QueueFileName(QString::fromStdString(saved));
+    report->SaveAs();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::string copy = m_folder.Path("Weekly_Graphic_1.png");
+    ASSERT_TRUE(PathExists(copy));
+    EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(chartPath));
+    const std::string page = ReadWholeFile(saved);
+    EXPECT_NE(page.find("Weekly_Graphic_1.png"), std::string::npos) << page;
+    EXPECT_EQ(page.find(std::filesystem::path(chartPath).filename().string()), std::string::npos)
+        << page;
+    EXPECT_TRUE(PathExists(chartPath));
+
+    // Printed through the print dialog, answered with a PDF printer.
+    const std::string pdf = m_folder.Path("weekly.pdf");
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        ASSERT_NE(print, nullptr);
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(QString::fromStdString(pdf));
+        print->done(QDialog::Accepted);
+    });
+    const std::set<std::string> before = ListTree(Doc().GetTempFolder());
+    CReportBody printed;
+    printed.SetReportData(StoredReportData(id));
+    printed.SetUpReport(Doc(), "Weekly");
+    ASSERT_TRUE(printed.PrepareReport()) << (Boxes().empty() ? "" : Boxes().front());
+    EXPECT_EQ(runner.Titles().size(), 1u);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_NE(NBPdfText(pdf).find("Weekly"), std::string::npos) << NBPdfText(pdf);
+    const std::string bytes = ReadWholeFile(pdf);
+    size_t images = 0;
+    for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos;
+         at = bytes.find("/Subtype /Image", at + 1)) {
+        ++images;
+    }
+    EXPECT_EQ(images, 1u);
+    EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
+
+    // Cancelled, nothing is printed and the files still go.
+    runner.Queue([](QDialog& dialog) { dialog.reject(); });
+    CReportBody cancelled;
+    cancelled.SetReportData(StoredReportData(id));
+    cancelled.SetUpReport(Doc(), "Weekly");
+    EXPECT_FALSE(cancelled.PrepareReport());
+    EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
+}
+
+TEST_F(ReportBodyRoadTest, ARunWhoseStyleSheetIsGoneAsksForAnotherAndCancelRunsNothing) {
+    CNBDialogEntries saved = NBGetDialogEntries();
+    NBRegisterReportStylesheetDlg();
+    const std::string detail = m_folder.Path("detail.xslt");
+    WriteWholeFile(detail, "<xsl:template match=\"NimbraData\"><a x=\"defect\"/></xsl:template>");
+    const std::string gone = m_folder.Path("gone.xslt");
+    std::unique_ptr<CNBReportData> data = ListReport("Weekly");
+    CStyleSheet& sheet = data->GetReport()->GetStyleSheet();
+    sheet.SetStyleName(gone.c_str());
+    sheet.SetStyleDir("");
+    sheet.SetScope(kStyleScopeWithData);
+    sheet.SetReportKind(kStyleReportList);
+
+    std::vector<std::string> messages;
+    auto message = [&](QDialog& dialog) {
+        auto* label =
+            qobject_cast<QLabel*>(NBFindControl(&dialog, CReportMissingStylesheetDlg::kIdMessage));
+        messages.push_back(label != nullptr ? label->text().toStdString() : "");
+    };
+    auto click = [](QDialog& dialog, int32_t id) {
+        qobject_cast<QPushButton*>(NBFindControl(&dialog, id))->click();
+    };
+    CNBScriptedModalRunner runner;
+    bool stayed = false;
+    runner.Queue([&](QDialog& dialog) {
+        message(dialog);
+        click(dialog, CReportMissingStylesheetDlg::kIdContinue);
+        stayed = dialog.isVisible();
+        m_desktop.QueueFileName(QString::fromStdString(detail));
+        click(dialog, CReportMissingStylesheetDlg::kIdBrowse);
+        click(dialog, CReportMissingStylesheetDlg::kIdContinue);
+    });
+    // The detail sheet does not fit a list report: asked again, cancelled.
+    runner.Queue([&](QDialog& dialog) {
+        message(dialog);
+        click(dialog, CReportMissingStylesheetDlg::kIdCancel);
+    });
+    const std::set<std::string> before = ListTree(Doc().GetTempFolder());
+    NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
+    Doc().GetWindowManager()->OpenReportWindow(std::move(data));
+    NBGetDialogEntries() = saved;
+
+    EXPECT_EQ(runner.Titles(), (std::vector<std::string>(2, "Report Stylesheet Error")));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0],
+              "The stylesheet specified for the selected report is no longer available.\nPlease "
+              "select another stylesheet.\n" +
+                  gone + "\n");
+    EXPECT_EQ(messages[1],
+              "The stylesheet selected is for a detail report.\nPlease select a stylesheet for a "
+              "non-detail report.\n" +
+                  detail + "\n");
+    EXPECT_TRUE(m_pArea->subWindowList().isEmpty());
+    EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 }  // namespace nb_report_body_road_test

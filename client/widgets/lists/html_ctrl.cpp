@@ -9,6 +9,8 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services.h"
+#include "client/widgets/dialogs/modal_run.h"
+#include "client/widgets/message_box.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ bool CHtmlCtrl::Print() {
         m_pPrinter = std::make_unique<QPrinter>();
     }
     QPrintDialog dialog(m_pPrinter.get(), this);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (NBRunModal(dialog) != kIdOk) {
         return false;
     }
     document()->print(m_pPrinter.get());
@@ -65,7 +67,7 @@ bool CHtmlCtrl::PageSetup() {
         m_pPrinter = std::make_unique<QPrinter>();
     }
     QPageSetupDialog dialog(m_pPrinter.get(), this);
-    return dialog.exec() == QDialog::Accepted;
+    return NBRunModal(dialog) == kIdOk;
 }
 
 bool CHtmlCtrl::IsAllowedFile(const QString& path) const {

@@ -33,7 +33,8 @@ public:
     const QString& GetAllowedFolder() const { return m_strAllowedFolder; }
     // A path or an address, under the link rules.
     void Navigate(const QString& pathOrUrl);
-    // The printer's dialog, then the document; false when cancelled.
+    // The printer's dialog (through the modal runner), then the document;
+    // false when cancelled.
     bool Print();
     bool PageSetup();
 
