@@ -1,7 +1,8 @@
 // Screenshots of the HTML viewer showing a small report page and a picture,
 // and of the picture viewer showing a bitmap larger than its window, each in
 // an MDI client of its own; the release-notes dialog over the test project
-// and the notes it previews.
+// and the notes it previews; the Report Stylesheet Error dialog, and a report
+// window with a chart run on the gallery's server.
 
 #include <fstream>
 #include <memory>
@@ -13,17 +14,31 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "client/gallery/shot_logon.h"
 #include "client/gallery/shot_registry.h"
 #include "client/reports/bitmap_preview.h"
 #include "client/reports/html_preview.h"
 #include "client/reports/release_notes_dlg.h"
+#include "client/reports/report_body.h"
+#include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/window_factory.h"
+#include "client/shell/manager/window_manager.h"
+#include "client/shell/record_list_data.h"
 #include "client/widgets/message_box_recorder.h"
+#include "common/adv_dynamic_array.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
 #include "messages/session/logon_messages.h"
+#include "model/defects/defect.h"
 #include "model/lookup/lookup_test_support.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/data/distrib_report_data.h"
+#include "model/reports/data/report_data.h"
+#include "model/reports/record_list.h"
+#include "model/reports/report.h"
+#include "model/reports/report_chart.h"
 
 namespace nb_reports_shots {
 
@@ -163,3 +178,106 @@ const NBShotRegistrar kReleaseNotesPreview("reports", "CTextPreviewWindow", "rel
 });
 
 }  // namespace nb_reports_shots
+
+// ---- the style-sheet error dialog and a report window with its chart
+
+namespace nb_report_run_shots {
+
+// Detail style sheets of the project's lookup when there is a server, else
+// a small list of our own.
+const CNBLookup* ShotLookup() {
+    if (CDBDoc* document = NBShotProject(); document != nullptr && document->GetLookup()) {
+        return document->GetLookup();
+    }
+    static CNBLookup* lookup = [] {
+        auto* made = new CNBLookup;
+        auto* sheets = new CListStyleSheetList;
+        for (const char* name : {"NonDetailReport.xslt", "Wide list.xslt"}) {
+            auto sheet = std::make_unique<CStyleSheet>();
+            sheet->SetStyleName(name);
+            sheet->SetReportKind(kStyleReportList);
+            sheet->SetScope(kStyleScopeServer);
+            sheets->AddSheet(std::move(sheet));
+        }
+        made->SetList(kStyleSheetCodeList, sheets, true);
+        return made;
+    }();
+    return lookup;
+}
+
+const NBShotRegistrar kMissingSheet("reports", "CReportMissingStylesheetDlg", "", [] {
+    auto dialog = std::make_unique<CReportMissingStylesheetDlg>(ShotLookup());
+    dialog->SetMessage(
+        "The stylesheet specified for the selected report is no longer available.\nPlease select "
+        "another stylesheet.\nWeekly cranes.xslt\n");
+    dialog->SetReportKind(kStyleReportList, -1);
+    return NBShotWidget(std::move(dialog));
+});
+
+// The issues by priority with a bar of each priority's count.
+std::unique_ptr<CNBReportData> PriorityChartReport(int32_t owner) {
+    auto report = std::make_unique<CDistribReport>();
+    report->SetRecordID(-1);
+    report->SetName("Weekly");
+    report->SetTitle("Open issues by priority");
+    report->SetOwnerId(owner);
+    report->SetAccessStat(kReportPrivate);
+    report->SetReportOn(2);
+    report->SetReportByField(5);
+    report->SetIncludeTotals(true);
+    auto chart = std::make_unique<CReportChart>();
+    chart->SetPosition(1);
+    chart->SetChartType(kChartTypeBar);
+    chart->SetTitle("Issues");
+    auto providers = std::make_unique<CAdvDynamicArray>(4);
+    providers->AppendItem(static_cast<ListValue>(kChartProviderRowTotals));
+    chart->SetDataProviderList(std::move(providers));
+    report->GetChartList().AddChart(std::move(chart));
+    report->ApplyDefaultStyleSheet();
+    return std::make_unique<CNBItemDistribReportData>(std::move(report));
+}
+
+// A fresh project has no issues, so its chart would have no bars: a few
+// issues of each priority are added once (the second font's run finds them).
+void SeedIssuesOfPriorities(CDBDoc& document) {
+    CNBRecordListData* issues = document.RefreshRecordList(kItemKindDefect, nullptr, true, false);
+    if (issues == nullptr || issues->GetRecordList() == nullptr ||
+        issues->GetRecordList()->GetRowCount() > 0) {
+        return;
+    }
+    const CItemToZazizList* priorities = document.GetLookup()->GetListByCode(NBKindCode("prio"));
+    for (ArrayIndexT i = 1; priorities != nullptr && i <= priorities->GetCount(); ++i) {
+        for (ArrayIndexT n = 0; n < 1 + (i * 3) % 5; ++n) {
+            std::unique_ptr<CItemToZaziz> made = document.CreateNewItem(kItemKindDefect);
+            auto* issue = dynamic_cast<CDefect*>(made.get());
+            if (issue == nullptr) {
+                return;
+            }
+            issue->SetSummary("Crane inspection overdue");
+            issue->SetPriorityID(priorities->GetItemAt(i)->GetRecordID());
+            document.SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
+        }
+    }
+}
+
+const NBShotRegistrar kChartReport("reports", "CReportBody", "distribution-chart", [] {
+    CDBDoc* document = NBShotProject();
+    if (document == nullptr) {
+        return NBShotWidget(nullptr);
+    }
+    SeedIssuesOfPriorities(*document);
+    auto main = std::make_unique<QMainWindow>();
+    auto* area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->resize(820, 760);
+    NBShotWidget shot(std::move(main));
+    shot.afterShow = [area, document](QWidget&) {
+        NBShotApp().m_pArea = area;
+        NBSetFrameHost(&NBShotApp());
+        NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
+        document->GetWindowManager()->OpenReportWindow(PriorityChartReport(document->GetUserID()));
+    };
+    return shot;
+});
+
+}  // namespace nb_report_run_shots
