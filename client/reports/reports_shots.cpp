@@ -237,12 +237,15 @@ std::unique_ptr<CNBReportData> PriorityChartReport(int32_t owner) {
     return std::make_unique<CNBItemDistribReportData>(std::move(report));
 }
 
-// A fresh project has no issues, so its chart would have no bars: a few
-// issues of each priority are added once (the second font's run finds them).
+// The gallery's project holds only the few issues other shots add, none with
+// a priority, so its chart would show one bar: a few issues of each priority
+// are added once (the second font's run finds them).
 void SeedIssuesOfPriorities(CDBDoc& document) {
+    // Fewer than the seed adds, more than the other shots add.
+    constexpr int32_t kSeededIssuesAtLeast = 10;
     CNBRecordListData* issues = document.RefreshRecordList(kItemKindDefect, nullptr, true, false);
     if (issues == nullptr || issues->GetRecordList() == nullptr ||
-        issues->GetRecordList()->GetRowCount() > 0) {
+        issues->GetRecordList()->GetRowCount() >= kSeededIssuesAtLeast) {
         return;
     }
     const CItemToZazizList* priorities = document.GetLookup()->GetListByCode(NBKindCode("prio"));
