@@ -125,8 +125,6 @@ void BuildAttachmentsPage(QWidget& page) {
     DetailLabel(page, kIdDefectAttachmentsLabel, "Attachments:", 4);
     DetailPlace(page, new CFileAttachmentTable(&page), kIdDefectAttachmentTable,
                 QRect(kDetailInnerLabelX, 16, 230, 68));
-    // The buttons' operations come with the attachment commands; until then
-    // they stay hidden.
     const struct {
         int32_t id;
         const char* text;
@@ -137,7 +135,7 @@ void BuildAttachmentsPage(QWidget& page) {
                    {kIdDefectAttachmentOpen, "Open..."}};
     int32_t y = 16;
     for (const auto& button : buttons) {
-        DetailButton(page, button.id, button.text, QRect(240, y, 50, 14))->hide();
+        DetailButton(page, button.id, button.text, QRect(240, y, 50, 14));
         y += 16;
     }
 }
@@ -227,6 +225,12 @@ void CDefectDetailWnd::ConnectControls() {
     onClick(kIdDefectViewFoundBy, notify(kDefectNotifyViewFoundBy));
     onClick(kIdDefectFindCustomer, notify(kDefectNotifyFindCustomer));
     onClick(kIdDefectConfigureVersion, [](CDefectView& owner) { owner.OnConfigureVersions(); });
+    onClick(kIdDefectAttach, [](CDefectView& owner) { owner.OnAttachFile(); });
+    onClick(kIdDefectAttachmentRemove, [](CDefectView& owner) { owner.OnRemoveAttachment(); });
+    onClick(kIdDefectAttachmentView, [](CDefectView& owner) { owner.ViewAttachment(); });
+    onClick(kIdDefectAttachmentExtract,
+            [](CDefectView& owner) { owner.ExtractAttachment(nullptr, nullptr); });
+    onClick(kIdDefectAttachmentOpen, [](CDefectView& owner) { owner.OpenAttachment(); });
 
     const auto onChoice = [&](int32_t id, auto&& action) {
         if (auto* combo = qobject_cast<QComboBox*>(find(id))) {
@@ -258,6 +262,11 @@ void CDefectDetailWnd::ConnectControls() {
     if (auto* table = qobject_cast<CFileAttachmentTable*>(find(kIdDefectAttachmentTable))) {
         connect(table, &CDefectTable::SelectedRowChanged, this,
                 [this](int32_t) { NotifyAttachmentSelection(); });
+        connect(table, &QAbstractItemView::doubleClicked, this, [view]() {
+            if (CDefectView* owner = view()) {
+                owner->OpenAttachment();
+            }
+        });
     }
     if (auto* tabs = qobject_cast<CFTTabCtrl*>(find(kIdDefectDetailTabs))) {
         connect(tabs, &CFTTabCtrl::Notify, this, [view](int32_t, int32_t code, bool& allow) {
@@ -267,6 +276,12 @@ void CDefectDetailWnd::ConnectControls() {
             }
             if (code == CFTTabCtrl::kNotifySelChanging) {
                 allow = true;
+            } else if (code == CFTTabCtrl::kNotifySelChange) {
+                // The item commands belong to the attachments page alone.
+                owner->RemoveItemCommands();
+                if (owner->ItemCommandsApply()) {
+                    owner->InsertItemCommands();
+                }
             }
         });
     }

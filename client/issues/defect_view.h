@@ -257,6 +257,13 @@ enum : int32_t {
     kIconDefectFindCustomer = 319,
 };
 
+// Rights of the attachments page.
+enum : int32_t {
+    kRightAddAttachments = 94,
+    kRightRemoveAttachments = 95,
+    kRightViewAttachments = 96,
+};
+
 constexpr char kDefectViewPositionName[] = "DefectViewPos";
 constexpr char kDefectHelpAdd[] = "Add_defect.html";
 constexpr char kDefectHelpEdit[] = "Edit_defect.html";
@@ -388,7 +395,6 @@ public:
     // come back when the new page has a case.
     void OnDefectTabChanging(int32_t index);
     void OnDefectTabChange(int32_t index);
-    static bool IsViewableAttachment(const CFileAttachment& attachment);
     // The Notify page's list from the notify ids.
     void ShowNotifyList();
     void AddNotifyRecipients();
@@ -397,7 +403,6 @@ public:
     void OpenFoundByContact();
     void FindFoundByCustomer();
     void OnEventSelectionChanged();
-    void UpdateAttachmentButtons();
     void ReplyToSubmitter();
     // Quotes a description for a reply: ">" before every line.
     static CNBString QuoteDescription(const char* text);
@@ -505,6 +510,27 @@ public:
     void RefillFieldList(int32_t field);
     void RefreshUserLists();
     void RefreshTestConfigList();
+
+    // ---- defect_view_attachments.cpp: the attachments of the reported-by
+    // record on display and the attachment case of the item commands
+    void OnAttachFile();
+    // False when no record is on display.
+    bool AddAttachment(const char* path);
+    void OnRemoveAttachment();
+    void ViewAttachment();
+    // title null: the default; written, when given, gets the path written.
+    bool ExtractAttachment(const char* title, CNBString* written);
+    void OpenAttachment();
+    void UpdateAttachmentButtons();
+    // The View item command's rule: ".bmp" and ".txt" only.
+    static bool IsViewableAttachment(const CFileAttachment& attachment);
+    bool CanRemoveAttachment() const;
+    bool IsAttachmentCommandEnabled(int32_t id) const;
+    // The attachment case of 32789-32791; false when it does not apply.
+    bool OnAttachmentCommand(int32_t id);
+    bool OnUpdateAttachmentCommand(int32_t id, CNBCommandRule& rule);
+    CReportedByRecord* GetShownReportedBy() const;
+    CFileAttachment* GetSelectedAttachment() const;
 
     // ---- defect_view_events.cpp: the events shown on the Workflow page
     void RefreshEventList();

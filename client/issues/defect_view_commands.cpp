@@ -91,7 +91,7 @@ void OpenDefectRecordWindow(CHVDoc& document, int32_t kind, int32_t mode, int32_
 // ---------------------------------------------------------------- commands
 
 bool CDefectView::OnCommand(int32_t id) {
-    if (OnWorkflowCommand(id)) {
+    if (OnWorkflowCommand(id) || OnAttachmentCommand(id)) {
         return true;
     }
     switch (id) {
@@ -108,7 +108,7 @@ bool CDefectView::OnCommand(int32_t id) {
         case kIdDefectViewItem:
         case kIdDefectEditItem:
         case kIdDefectDeleteItem:
-            // The attachment and event cases come with their own windows.
+            // Neither case applies.
             return true;
         case kIdDefectReplyToSubmitter:
             ReplyToSubmitter();
@@ -130,7 +130,7 @@ bool CDefectView::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
         ExpandLabelMacros(label);
         return std::string(label.GetText());
     };
-    if (OnUpdateWorkflowCommand(id, rule)) {
+    if (OnUpdateWorkflowCommand(id, rule) || OnUpdateAttachmentCommand(id, rule)) {
         return true;
     }
     switch (id) {
@@ -183,8 +183,7 @@ void CDefectView::OnFrameActivate(bool active) {
 // ---------------------------------------------------------------- the Edit menu
 
 bool CDefectView::ItemCommandsApply() const {
-    // The attachments sub-page has no item commands until its operations exist.
-    return GetCurrentPageCode() == kDefectPageWorkflow;
+    return GetCurrentPageCode() == kDefectPageWorkflow || IsInnerAttachmentsCurrent();
 }
 
 void CDefectView::InsertItemCommands() {
@@ -269,38 +268,6 @@ void CDefectView::OnEventSelectionChanged() {
         m_pNotes->setVisible(shown);
         m_pNotes->setPlainText(shown ? NBToQString(event->GetNotes()) : QString());
     }
-}
-
-void CDefectView::UpdateAttachmentButtons() {
-    if (!HasAttachmentsPage() || m_pAttachmentTable == nullptr) {
-        return;
-    }
-    const CFileAttachment* attachment = m_pAttachmentTable->GetSelectedAttachment();
-    const auto enable = [](QWidget* button, bool on) {
-        if (button != nullptr) {
-            button->setEnabled(on);
-        }
-    };
-    if (attachment == nullptr) {
-        for (QWidget* button :
-             {static_cast<QWidget*>(m_pAttachmentRemove), static_cast<QWidget*>(m_pAttachmentView),
-              static_cast<QWidget*>(m_pAttachmentExtract),
-              static_cast<QWidget*>(m_pAttachmentOpen)}) {
-            enable(button, false);
-        }
-        return;
-    }
-    const bool viewRight = HasRight(96);
-    enable(m_pAttachmentView, viewRight && IsViewableAttachment(*attachment));
-    enable(m_pAttachmentExtract, viewRight && attachment->GetRecordID() != -1);
-    enable(m_pAttachmentOpen, viewRight && attachment->GetRecordID() != -1);
-    enable(m_pAttachmentRemove,
-           GetMode() != kItemModeView && !IsLockedByOther() && HasRight(95) && !IsWindowReadOnly());
-}
-
-bool CDefectView::IsViewableAttachment(const CFileAttachment& attachment) {
-    const QString name = NBToQString(attachment.GetFileName()).toLower();
-    return name.endsWith(QStringLiteral(".bmp")) || name.endsWith(QStringLiteral(".txt"));
 }
 
 // ---------------------------------------------------------------- notify recipients

@@ -62,7 +62,6 @@ constexpr int32_t kRightEditCustomers = 58;
 constexpr int32_t kRightNotifyTab = 79;
 constexpr int32_t kRightWorkflowTab = 80;
 constexpr int32_t kRightConfigureVersions = 93;
-constexpr int32_t kRightAddAttachments = 94;
 constexpr int32_t kRightNotifyAdd = 97;
 constexpr int32_t kRightNotifyRemove = 98;
 constexpr int32_t kRightAddReportedBy = 99;

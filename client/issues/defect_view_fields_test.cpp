@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTest>
 #include <string>
 #include <utility>
 #include <vector>
@@ -482,33 +483,52 @@ TEST_F(NBDefectFieldsTest, FieldSecurityHidesProtectsOrDisablesByTheModesSetting
     }
 }
 
-// The frame remembers what went into the Edit menu.
+// The frame remembers what went into the Edit menu and what left it.
 class NBDetailCommandsTest : public NBDefectFieldsTest {
 public:
     void InsertEditMenuCommands(const std::vector<int32_t>& ids) override {
         m_inserted.push_back(ids);
     }
+    void RemoveEditMenuCommand(int32_t id, bool) override { m_removed.push_back(id); }
 
 protected:
     std::vector<std::vector<int32_t>> m_inserted;
+    std::vector<int32_t> m_removed;
 };
 
-TEST_F(NBDetailCommandsTest, AttachmentsSubPageInsertsNoItemCommands) {
+TEST_F(NBDetailCommandsTest, AttachmentsSubPageCarriesTheItemCommands) {
     NBDefectFieldsDocument doc;
     std::unique_ptr<CDefect> issue = FieldsIssue();
     CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
     auto* tabs = Find<CFTTabCtrl>(&view, kIdDefectDetailTabs);
     ASSERT_NE(tabs, nullptr);
+    // As a person turns the inner pages: the control tells of the change.
+    const auto turnTo = [tabs](int32_t index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTabRect(index).center());
+    };
+    const std::vector<int32_t> commands = {0, kIdDefectViewItem, kIdDefectEditItem,
+                                           kIdDefectDeleteItem};
+    const std::vector<int32_t> removed = {kIdDefectViewItem, kIdDefectEditItem,
+                                          kIdDefectDeleteItem};
     m_inserted.clear();
-    tabs->SetCurrentPage(view.GetInnerAttachmentsIndex());
+    turnTo(view.GetInnerAttachmentsIndex());
     ASSERT_EQ(tabs->GetCurrentPage(), view.GetInnerAttachmentsIndex());
-    // Turning to it, showing the Detail page again, activation, a rights change.
+    EXPECT_EQ(m_inserted, std::vector<std::vector<int32_t>>{commands});
+    EXPECT_TRUE(view.ItemCommandsApply());
+    // Another inner page takes them away and brings none.
+    m_removed.clear();
+    turnTo(0);
+    EXPECT_EQ(m_removed, removed);
+    EXPECT_EQ(m_inserted.size(), 1u);
+    EXPECT_FALSE(view.ItemCommandsApply());
+    // Showing the Detail page again, and activation, with the attachments current.
+    turnTo(view.GetInnerAttachmentsIndex());
     view.GetTabCtrl()->GetTabBar()->setCurrentIndex(1);
+    m_inserted.clear();
     view.GetTabCtrl()->GetTabBar()->setCurrentIndex(0);
     ASSERT_EQ(view.GetCurrentPageCode(), kDefectPageDetail);
     view.OnFrameActivate(true);
-    view.OnLookupsChanged(0x80000);
-    EXPECT_EQ(m_inserted, std::vector<std::vector<int32_t>>{});
+    EXPECT_EQ(m_inserted, (std::vector<std::vector<int32_t>>{commands, commands}));
 }
 
 TEST_F(NBDefectFieldsTest, DetailFieldsHiddenBySecurityStayHiddenAsInnerPagesTurn) {
