@@ -59,15 +59,7 @@ protected:
     }
     // The boxes shown, less the spell-checking edits' word that this test
     // project has no dictionary.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const std::string& text : m_boxes.Texts()) {
-            if (text != "The file specified in a parameter does not exist") {
-                texts.push_back(text);
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> Shown() const { return m_boxes.WindowTexts(); }
     static CFileAttachmentTable& Table(CDefectView& view) {
         return *qobject_cast<CFileAttachmentTable*>(NBFindControl(&view, kIdDefectAttachmentTable));
     }

@@ -148,15 +148,7 @@ protected:
 
     // The boxes the window showed; the spell edit's note that the test
     // project has no lexicons folder is not the window's.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const std::string& text : m_boxes.Texts()) {
-            if (text != "The file specified in a parameter does not exist") {
-                texts.push_back(text);
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> Shown() const { return m_boxes.WindowTexts(); }
 
     static std::vector<std::string> TabLabels(CDefectView& view) {
         std::vector<std::string> labels;

@@ -14,6 +14,10 @@
 
 #include "client/widgets/message_box.h"
 
+// What a spell-checking edit says where the project has no lexicons folder:
+// not the box of the window under test.
+constexpr char kNBNoLexiconsNote[] = "The file specified in a parameter does not exist";
+
 class CNBMessageBoxRecorder : public CNBMessageBoxSeam {
 public:
     struct Box {
@@ -52,6 +56,16 @@ public:
         std::vector<std::string> texts;
         for (const Box& box : m_boxes) {
             texts.push_back(box.text);
+        }
+        return texts;
+    }
+    // Texts() less the no-lexicons note.
+    std::vector<std::string> WindowTexts() const {
+        std::vector<std::string> texts;
+        for (const Box& box : m_boxes) {
+            if (box.text != kNBNoLexiconsNote) {
+                texts.push_back(box.text);
+            }
         }
         return texts;
     }

@@ -56,26 +56,11 @@ protected:
 
     // The boxes the window showed; the spell edit's note that the project
     // has no lexicons folder is not the window's.
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const std::string& text : m_client->m_boxes.Texts()) {
-            if (text != "The file specified in a parameter does not exist") {
-                texts.push_back(text);
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> Shown() const { return m_client->m_boxes.WindowTexts(); }
 
     // The window the call opened.
     CDefectViewWindow* Opened(const std::function<void()>& open) {
-        const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
-        open();
-        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
-            if (!before.contains(window)) {
-                return dynamic_cast<CDefectViewWindow*>(window);
-            }
-        }
-        return nullptr;
+        return dynamic_cast<CDefectViewWindow*>(NBTwoClientWindowSuite::Opened(open));
     }
 
     CDefectViewWindow* OpenAdd(int32_t mode, CItemToZaziz* prepared = nullptr) {
@@ -86,13 +71,7 @@ protected:
     }
 
     CDefectViewWindow* OpenEdit(std::vector<int32_t> ids) {
-        return Opened([&] {
-            auto* list = new CAdvDynamicArray(4);
-            for (const int32_t id : ids) {
-                list->AppendItem(static_cast<ListValue>(id));
-            }
-            Doc().OpenItemWindow(kItemKindDefect, kItemModeEdit, list, 1, true, nullptr);
-        });
+        return dynamic_cast<CDefectViewWindow*>(OpenIssue(kItemModeEdit, ids));
     }
 
     // A new issue of the project with one reported-by file at the path.

@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +34,7 @@
 #include "client/shell/locked_dlg.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/widgets/control_id.h"
+#include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
@@ -108,6 +111,28 @@ protected:
             return 0;
         }
         return NewId(before);
+    }
+
+    // The MDI window the call opened, null when none did.
+    QMdiSubWindow* Opened(const std::function<void()>& open) {
+        const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
+        open();
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (!before.contains(window)) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    // The issue window A's document opened on the ids in the mode.
+    QMdiSubWindow* OpenIssue(int16_t mode, const std::vector<int32_t>& ids) {
+        return Opened([&] {
+            auto* list = new CAdvDynamicArray(4);
+            for (const int32_t id : ids) {
+                list->AppendItem(static_cast<ListValue>(id));
+            }
+            Doc().OpenItemWindow(kItemKindDefect, mode, list, 1, true, nullptr);
+        });
     }
 
     // The issue as the server holds it, read by B (who gives the lock back).
