@@ -68,7 +68,8 @@ bool DefectBuffersDiffer(const CNBReqBuffer& a, const CNBReqBuffer& b) {
 }
 
 // Archives the owner's files still to upload, last to first; a file the
-// document could not archive is dropped (the document has told why). False
+// document could not archive is dropped (the document has told why), one
+// it did keeps only its name as local path. False
 // when the view went meanwhile.
 template <class Owner, class Drop>
 bool UploadAttachmentsOf(CHVDoc& document, const QPointer<CDefectView>& alive, Owner& owner,
@@ -84,6 +85,10 @@ bool UploadAttachmentsOf(CHVDoc& document, const QPointer<CDefectView>& alive, O
         }
         if (!uploaded) {
             drop(at, attachment);
+        } else {
+            // No folder of this computer goes with the issue.
+            const CNBString name = attachment->GetFileName();
+            attachment->SetLocalPath(name.GetText());
         }
     }
     return true;
