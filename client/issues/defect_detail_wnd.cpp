@@ -187,6 +187,12 @@ void CDefectDetailWnd::resizeEvent(QResizeEvent* event) {
             control->setGeometry(place.adjusted(0, 0, dw, dh));
         }
     }
+    // The attachment buttons keep beside the table's right edge.
+    for (const auto& [control, place] : m_moved) {
+        if (control != nullptr) {
+            control->setGeometry(place.translated(dw, 0));
+        }
+    }
 }
 
 void CDefectDetailWnd::ConnectControls() {
@@ -198,6 +204,13 @@ void CDefectDetailWnd::ConnectControls() {
                              kIdDefectHardware, kIdDefectAttachmentTable}) {
         if (QWidget* control = find(id)) {
             m_stretched.emplace_back(control, control->geometry());
+        }
+    }
+    m_moved.clear();
+    for (const int32_t id : {kIdDefectAttach, kIdDefectAttachmentRemove, kIdDefectAttachmentView,
+                             kIdDefectAttachmentExtract, kIdDefectAttachmentOpen}) {
+        if (QWidget* control = find(id)) {
+            m_moved.emplace_back(control, control->geometry());
         }
     }
     if (auto* spin = qobject_cast<CNBSpinButtonCtrl*>(find(kIdDefectReportSpin))) {

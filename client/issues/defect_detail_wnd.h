@@ -33,6 +33,7 @@ protected:
 private:
     QSize m_laidOutSize;
     std::vector<std::pair<QPointer<QWidget>, QRect>> m_stretched;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_moved;
 };
 
 // The templates of the Detail page and its inner pages.

@@ -149,12 +149,24 @@ TEST_F(NBDefectFieldsTest, ALargerWindowGivesTheDetailPagesTextsTheRoom) {
         ASSERT_NE(control, nullptr) << id;
         before.emplace_back(control, control->size());
     }
+    // The attachment buttons move with the table's right edge, never over it.
+    QWidget* table = NBFindControl(&view, kIdDefectAttachmentTable);
+    const auto gaps = [&] {
+        std::vector<int> each;
+        for (const int32_t id : {kIdDefectAttach, kIdDefectAttachmentOpen}) {
+            each.push_back(NBFindControl(&view, id)->x() - table->geometry().right());
+        }
+        return each;
+    };
+    const std::vector<int> gapsBefore = gaps();
+    ASSERT_GT(gapsBefore.front(), 0);
     window.resize(window.size() + QSize(200, 150));
     QApplication::processEvents();
     for (const auto& [control, size] : before) {
         EXPECT_GE(control->width(), size.width() + 150) << NBGetControlId(control);
         EXPECT_GE(control->height(), size.height() + 100) << NBGetControlId(control);
     }
+    EXPECT_EQ(gaps(), gapsBefore);
 }
 
 TEST_F(NBDefectFieldsTest, ValuesTheMenusDoNotOfferAreNormalisedBeforeTheSnapshot) {

@@ -1,8 +1,8 @@
 // Screenshots of the issue window in an MDI client of its own, over the test
 // project opened without a server: adding, editing (two custom fields on the
 // main window, the Detail page on the second of two reports), viewing, an
-// edit while another user holds the lock, and the Workflow and History
-// pages.
+// edit while another user holds the lock, the Workflow and History pages,
+// and the Detail page's attachments.
 
 #include <functional>
 #include <memory>
@@ -15,10 +15,13 @@
 #include <QTabBar>
 
 #include "client/gallery/shot_registry.h"
+#include "client/issues/defect_tables.h"
 #include "client/issues/defect_view_window.h"
+#include "client/shell/base/tab_ctrl.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/control_id.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
@@ -29,7 +32,9 @@
 #include "model/defects/defect_test_support.h"
 #include "model/events/event_test_support.h"
 #include "model/items/defect_history_event.h"
+#include "model/items/file_attachment.h"
 #include "model/items/record_lock.h"
+#include "model/items/reported_by.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
@@ -104,6 +109,19 @@ std::unique_ptr<CDefect> ShotIssue() {
     issue->SetSummary("Crash when saving a report with an empty title");
     issue->GetCustomValueList()->SetValue(301, "2");
     issue->GetCustomValueList()->SetValue(302, "Y");
+    // Three files on the first report: the log the test issue brings, a
+    // picture and a large text.
+    const struct {
+        int32_t id;
+        const char* name;
+        uint32_t size;
+    } files[] = {{601, "login-screen.png", 48213}, {602, "install-trace.txt", 2400000}};
+    for (const auto& file : files) {
+        auto attachment = nb_defect_test::MakeAttachment(file.id, file.name);
+        attachment->SetFileSize(file.size);
+        attachment->SetDateModified(CHVDate(2026, 3, 2));
+        issue->GetReportedByRecord(1)->AddFileAttachment(std::move(attachment));
+    }
     const char* changes[] = {"Priority changed from \"Low\" to \"High\"", "Assigned to Ann Lee",
                              "Summary changed"};
     for (const char* text : changes) {
@@ -212,6 +230,20 @@ const NBShotRegistrar kWorkflow("issues", "CDefectViewWindow", "workflow", [] {
 const NBShotRegistrar kHistory("issues", "CDefectViewWindow", "history", [] {
     return IssueWindowShot(
         Shot(kItemModeView, [](CDefectView& view) { ShowPage(view, "History"); }));
+});
+
+const NBShotRegistrar kAttachments("issues", "CDefectView", "attachments", [] {
+    return IssueWindowShot(Shot(kItemModeEdit, [](CDefectView& view) {
+        ShowPage(view, "Detail");
+        if (auto* tabs = qobject_cast<CFTTabCtrl*>(NBFindControl(&view, kIdDefectDetailTabs))) {
+            tabs->SetCurrentPage(view.GetInnerAttachmentsIndex());
+        }
+        if (auto* table = qobject_cast<CFileAttachmentTable*>(
+                NBFindControl(&view, kIdDefectAttachmentTable))) {
+            table->SelectRow(1);
+        }
+        view.UpdateAttachmentButtons();
+    }));
 });
 
 }  // namespace nb_issues_shots
