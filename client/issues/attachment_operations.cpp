@@ -1,6 +1,9 @@
 #include "client/issues/attachment_operations.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <QFile>
@@ -26,6 +29,7 @@ namespace {
 
 constexpr char kAllFilesFilter[] = "All Files (*)";
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
+constexpr size_t kKernelCopyBytes = size_t{1} << 30;
 
 enum class EViewKind { kNone, kBitmap, kText, kHtml };
 
@@ -95,27 +99,55 @@ QString MoveDownload(CHVDoc& doc, const QString& download, const QString& name) 
     return target;
 }
 
+// The kernel copies between the two files where it can; false when it
+// cannot here (another file system kind, say) and nothing was copied.
+// failed: a copy that broke off.
+bool KernelCopy(int from, int to, bool& failed) {
+    bool copied = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kKernelCopyBytes, 0);
+        if (n > 0) {
+            copied = true;
+            continue;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const bool unsupported =
+            errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
+        failed = copied || !unsupported;
+        return false;
+    }
+}
+
+bool BlockCopy(QFile& source, QSaveFile& target) {
+    std::vector<char> block(kCopyBlockBytes);
+    for (;;) {
+        const qint64 n = source.read(block.data(), kCopyBlockBytes);
+        if (n <= 0) {
+            return n == 0;
+        }
+        if (target.write(block.data(), n) != n) {
+            return false;
+        }
+    }
+}
+
 // Whole or nothing: QSaveFile leaves no half file behind.
 bool CopyDownload(const QString& from, const QString& to) {
     QFile source(from);
     QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
-    std::vector<char> block(kCopyBlockBytes);
-    for (;;) {
-        const qint64 n = source.read(block.data(), kCopyBlockBytes);
-        if (n < 0) {
-            target.cancelWriting();
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (target.write(block.data(), n) != n) {
-            target.cancelWriting();
-            break;
-        }
+    bool failed = false;
+    if (!KernelCopy(source.handle(), target.handle(), failed) &&
+        (failed || !BlockCopy(source, target))) {
+        target.cancelWriting();
     }
     if (!target.commit()) {
         return false;
