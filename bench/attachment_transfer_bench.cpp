@@ -21,6 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/issue_project_bench_support.h"
+#include "bench/raw_file_server.h"
 #include "bench/server_bench_support.h"
 #include "common/files/nb_file.h"
 #include "common/wire/connect_messages.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int32_t kWait = 120;
 constexpr int32_t kFileBytes = 100 << 20;
-constexpr int32_t kChunk = 32768;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "attachment_transfer_bench: %s\n", what);
@@ -241,72 +241,13 @@ BENCHMARK(BM_ArchiveDown54)
 
 // ---- the baseline: the bytes over a plain socket into a file
 
-bool CopyToFile(CNBSocket& from, int fd, int32_t count) {
-    std::vector<uint8_t> chunk(kChunk);
-    for (int32_t done = 0; done < count;) {
-        const int32_t want = std::min(count - done, kChunk);
-        if (from.Receive(chunk.data(), want, MSG_WAITALL, kWait) != want ||
-            ::write(fd, chunk.data(), static_cast<size_t>(want)) != want) {
-            return false;
-        }
-        done += want;
+CNBRawFileServer& RawServer() {
+    // Uploads land beside the source, which main removes with its folder.
+    static CNBRawFileServer server(std::filesystem::path(SourceFile()).parent_path().string(),
+                                   SourceFile(), kFileBytes);
+    if (!server.IsStarted()) {
+        Fail("the raw server did not start");
     }
-    return true;
-}
-
-bool SendFile(CNBSocket& to, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<uint8_t> chunk(kChunk);
-    bool ok = fd >= 0;
-    for (ssize_t n = 0; ok && (n = ::read(fd, chunk.data(), chunk.size())) > 0;) {
-        ok = to.Send(chunk.data(), n, 0) == n;
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return ok;
-}
-
-// The child takes 'u' and the bytes into a file, answering one byte, or
-// answers 'd' with the source file's bytes.
-class CRawServer {
-public:
-    CRawServer() : m_strRoot(NBMakeBenchRoot("attach_bench")) {
-        const std::string root = m_strRoot;
-        const std::string source = SourceFile();
-        if (!m_server.Start([=](CNBSocket& connection) {
-                char what = 0;
-                while (connection.Receive(&what, 1, MSG_WAITALL, kWait) == 1) {
-                    if (what == 'u') {
-                        const std::string path = root + "/received";
-                        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                        const bool ok = CopyToFile(connection, fd, kFileBytes);
-                        ::close(fd);
-                        ::unlink(path.c_str());
-                        if (!ok || connection.Send(&what, 1, 0) != 1) {
-                            return;
-                        }
-                    } else if (!SendFile(connection, source)) {
-                        return;
-                    }
-                }
-            })) {
-            Fail("the raw server did not start");
-        }
-    }
-    ~CRawServer() {
-        m_server.Stop();
-        std::filesystem::remove_all(m_strRoot);
-    }
-    int32_t GetPort() const { return m_server.GetPort(); }
-
-private:
-    std::string m_strRoot;
-    CNBForkedServer m_server;
-};
-
-CRawServer& RawServer() {
-    static CRawServer server;
     return server;
 }
 
@@ -318,7 +259,7 @@ void BM_Baseline_RawCopyUp(benchmark::State& state) {
     }
     for (auto _ : state) {
         char what = 'u';
-        if (client.Send(&what, 1, 0) != 1 || !SendFile(client, SourceFile()) ||
+        if (client.Send(&what, 1, 0) != 1 || !NBRawSendFile(client, SourceFile()) ||
             client.Receive(&what, 1, MSG_WAITALL, kWait) != 1) {
             state.SkipWithError("the raw copy failed");
             break;
@@ -336,11 +277,8 @@ void BM_Baseline_RawCopyDown(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        char what = 'd';
         const std::string path = temp + "/received";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const bool ok = client.Send(&what, 1, 0) == 1 && CopyToFile(client, fd, kFileBytes);
-        ::close(fd);
+        const bool ok = NBRawDownload(client, path, kFileBytes);
         ::unlink(path.c_str());
         if (!ok) {
             state.SkipWithError("the raw copy failed");
