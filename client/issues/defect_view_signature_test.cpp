@@ -67,21 +67,8 @@ Reply Answer(CNBRequest& request, const CNBScriptedPeer::Note& note) {
         return NBPeerConnectAnswer(request);
     }
     if (request.GetType() == kMsgTypeLogon) {
-        auto answer = std::make_unique<CNBRequestLogonResp>(request);
-        answer->m_nUserId = 1;
-        nb_lookup_test::NBTestProject project;
-        CNBReqBuffer wire;
-        project.lookup.WriteToReqBuffer(wire);
-        wire.RewindToBody();
-        answer->m_lookup.Make().ReadFromReqBuffer(wire);
-        CNBDbOptions& options = answer->m_options.Make();
-        NBSetSignatureOptions(options, true, true, 2);
-        answer->m_displaySettings.Make();
-        answer->m_deniedCommands.Make(4);
-        answer->m_deniedEvents.Make(4);
-        answer->m_deniedGlobalRights.Make(4);
-        answer->m_fieldSecurity.Make();
-        return NBPeerReply(std::move(answer));
+        return NBPeerTestProjectLogon(
+            request, [](CNBDbOptions& options) { NBSetSignatureOptions(options, true, true, 2); });
     }
     if (request.GetType() == kMsgTypeValidateSignature) {
         return NBPeerSignatureAnswer(request, 2026);

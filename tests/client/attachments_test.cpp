@@ -193,12 +193,15 @@ TEST_F(AttachmentsTest, ASecondOpeningViewsExtractsAndOpensWhatTheServerHolds) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PrivateFiles(), before);
 
-    // Extract, byte for byte.
+    // Extract, byte for byte, behind the progress box.
     const std::string copy = m_files.Path("copy of notes.txt");
     m_desktop.QueueFileName(QString::fromStdString(copy));
+    m_client->m_desktop.m_events.clear();
     Click(view, kIdDefectAttachmentExtract);
     EXPECT_EQ(m_desktop.m_fileDialogs.back(), "Save extracted file as: | All Files (*)");
     EXPECT_EQ(ReadWholeFile(copy), kNotes);
+    EXPECT_EQ(m_client->m_desktop.m_events,
+              (std::vector<std::string>{"progress: Saving file...", "progress closed"}));
     EXPECT_EQ(PermissionBits(copy) & 0111, 0u);
 
     // A target that cannot be written: below a plain file (a read-only
@@ -244,22 +247,8 @@ CNBScriptedPeer::Reply PeerAnswer(CNBRequest& request, const CNBScriptedPeer::No
     switch (request.GetType()) {
         case kMsgTypeConnect:
             return NBPeerConnectAnswer(request);
-        case kMsgTypeLogon: {
-            auto answer = std::make_unique<CNBRequestLogonResp>(request);
-            answer->m_nUserId = 1;
-            nb_lookup_test::NBTestProject project;
-            CNBReqBuffer wire;
-            project.lookup.WriteToReqBuffer(wire);
-            wire.RewindToBody();
-            answer->m_lookup.Make().ReadFromReqBuffer(wire);
-            answer->m_options.Make();
-            answer->m_displaySettings.Make();
-            answer->m_deniedCommands.Make(4);
-            answer->m_deniedEvents.Make(4);
-            answer->m_deniedGlobalRights.Make(4);
-            answer->m_fieldSecurity.Make();
-            return NBPeerReply(std::move(answer));
-        }
+        case kMsgTypeLogon:
+            return NBPeerTestProjectLogon(request);
         case kMsgTypeGetItemToZaziz: {
             auto answer = std::make_unique<CNBRequestGetItemToZazizResp>(request);
             answer->m_nRecordKind = kItemKindDefect;

@@ -1,16 +1,21 @@
 #pragma once
-// For tests whose scripted peer stands in for a project that asks for
-// electronic signatures: the connect answer, the signature options of the
-// logon answer, and the check of a signature's password ("right" passes).
+// For tests whose scripted peer stands in for a project (that may ask for
+// electronic signatures): the connect answer, the test project's logon
+// answer, the signature options of a logon answer, and the check of a
+// signature's password ("right" passes).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "common/req_buffer.h"
 #include "common/time/date_time.h"
 #include "common/wire/connect_messages.h"
 #include "messages/projects/project_messages.h"
+#include "messages/session/logon_messages.h"
 #include "model/items/electronic_signature.h"
+#include "model/lookup/lookup_test_support.h"
 #include "model/options/db_options.h"
 #include "tests/support/scripted_peer.h"
 
@@ -27,6 +32,29 @@ inline CNBScriptedPeer::Reply NBPeerReply(std::unique_ptr<CNBRequest> message) {
 inline CNBScriptedPeer::Reply NBPeerConnectAnswer(CNBRequest& request) {
     auto answer = std::make_unique<CNBRequestConnectResp>(request);
     answer->GetList().AddItemSorted(1, "Default");
+    return NBPeerReply(std::move(answer));
+}
+
+// User 1 on the test project's lookup, nothing denied, no field security;
+// options as the caller sets them.
+inline CNBScriptedPeer::Reply NBPeerTestProjectLogon(
+    CNBRequest& request, const std::function<void(CNBDbOptions&)>& options = {}) {
+    auto answer = std::make_unique<CNBRequestLogonResp>(request);
+    answer->m_nUserId = 1;
+    nb_lookup_test::NBTestProject project;
+    CNBReqBuffer wire;
+    project.lookup.WriteToReqBuffer(wire);
+    wire.RewindToBody();
+    answer->m_lookup.Make().ReadFromReqBuffer(wire);
+    CNBDbOptions& made = answer->m_options.Make();
+    if (options) {
+        options(made);
+    }
+    answer->m_displaySettings.Make();
+    answer->m_deniedCommands.Make(4);
+    answer->m_deniedEvents.Make(4);
+    answer->m_deniedGlobalRights.Make(4);
+    answer->m_fieldSecurity.Make();
     return NBPeerReply(std::move(answer));
 }
 
