@@ -189,10 +189,10 @@ public:
     const CHVDateTime& GetLowerBound() const { return m_lower; }
     const CHVDateTime& GetUpperBound() const { return m_upper; }
 
-protected:
     // The first and last local day of the span of modes 1 to 3 at `now`.
     bool ComputeLocalSpan(time_t now, CHVDate& first, CHVDate& last) const;
 
+protected:
     CHVDate m_from;
     CHVDate m_through;
     int16_t m_nPeriod = kPeriodToday;
