@@ -446,7 +446,7 @@ CFilterDateRangeView::CFilterDateRangeView(QWidget* parent) : CFilterSubView(par
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(kEditorWidth), units.ToPixelsY(112));
     AddIncludeRadios(units, "Meets the following dates:", "Does not meet the following dates:");
-    m_pGroup = AddControl<QGroupBox>(this, -1, units, QRect(0, 26, kEditorWidth, 86));
+    m_pGroup = AddControl<QGroupBox>(this, -1, units, QRect(0, 26, kEditorWidth, 84));
     QGroupBox* group = m_pGroup;
     m_pRange = AddControl<QRadioButton>(group, kIdChoiceRange, units, QRect(6, 12, 30, 10));
     m_pRange->setText(QStringLiteral("From"));

@@ -81,10 +81,10 @@ CFilterRestrictionDlg::CFilterRestrictionDlg(CDBDoc& document, const CRestrictio
     }
     setWindowTitle(QStringLiteral("Restriction"));
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(252), units.ToPixelsY(178));
+    setFixedSize(units.ToPixelsX(252), units.ToPixelsY(186));
     m_pFrame = new QGroupBox(this);
     NBSetControlId(m_pFrame, kIdFrame);
-    m_pFrame->setGeometry(units.ToPixels(QRect(7, 4, 238, 148)));
+    m_pFrame->setGeometry(units.ToPixels(QRect(7, 4, 238, 156)));
     auto* label = new QLabel(QStringLiteral("Restrict by:"), this);
     label->setGeometry(units.ToPixels(QRect(14, 18, 44, 8)));
     m_pField = new CNBDropdownDataMenu(this);
@@ -92,11 +92,11 @@ CFilterRestrictionDlg::CFilterRestrictionDlg(CDBDoc& document, const CRestrictio
     m_pField->setGeometry(units.ToPixels(QRect(60, 16, 178, 12)));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     NBSetControlId(ok, kIdOk);
-    ok->setGeometry(units.ToPixels(QRect(141, 158, 50, 14)));
+    ok->setGeometry(units.ToPixels(QRect(141, 166, 50, 14)));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(units.ToPixels(QRect(195, 158, 50, 14)));
+    cancel->setGeometry(units.ToPixels(QRect(195, 166, 50, 14)));
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pField, &QComboBox::currentIndexChanged, this, [this] { OnFieldChanged(); });
