@@ -8,6 +8,7 @@
 #include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
+#include "client/issues/filter_view.h"
 #include "client/reports/item_report_body.h"
 #include "client/reports/release_notes_dlg.h"
 #include "client/reports/report_missing_stylesheet_dlg.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     NBRegisterIssueListWindow();
     NBRegisterReleaseNotesEntry();
     NBRegisterReportStylesheetDlg();
+    NBRegisterFilterWindows();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

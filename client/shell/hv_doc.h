@@ -228,6 +228,8 @@ public:
     CNBBackendServer* GetServer() const { return m_pServer; }
     CNBCache* GetCache() const { return m_pCache.get(); }
     CWindowManager* GetWindowManager() const { return m_pWindowManager.get(); }
+    // The criteria of the last Advanced Find or find; null before one.
+    const CDefectFilter* GetSearchFilter() const { return m_pFindFilter.get(); }
     CNBLookup* GetLookup() const { return m_pLookup.get(); }
     const CFieldSecurityList* GetFieldSecurity() const { return m_pFieldSecurity.get(); }
     bool IsConnectionLost() const { return m_bConnectionLost; }

@@ -1,0 +1,358 @@
+// The filter window, the filter list and Advanced Find against both servers:
+// client A in the window manager, B on its own connection.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_list_window.h"
+#include "client/issues/filter_grid.h"
+#include "client/issues/filter_list_window.h"
+#include "client/issues/filter_view.h"
+#include "client/shell/commands/dialog_entries.h"
+#include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/grid/grid_cells.h"
+#include "client/widgets/message_box_recorder.h"
+#include "client/windows/lists/test_list_windows.h"
+#include "common/adv_dynamic_array.h"
+#include "common/req_buffer.h"
+#include "model/filters/defect_filter.h"
+#include "model/items/security.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
+#include "tests/client/two_client_window_suite.h"
+
+namespace nb_filters_client_test {
+
+class FiltersTest : public NBTwoClientWindowSuite {
+protected:
+    FiltersTest() : NBTwoClientWindowSuite("flt") {}
+    // After the suite's own seams, so the boxes come here.
+    void SetUp() override {
+        NBTwoClientWindowSuite::SetUp();
+        m_pBoxes = std::make_unique<CNBMessageBoxRecorder>();
+    }
+    void TearDown() override {
+        m_pBoxes.reset();
+        NBTwoClientWindowSuite::TearDown();
+    }
+    void RegisterWindows() override {
+        NBRegisterFilterWindows();
+        NBRegisterIssueListWindow();
+    }
+
+    std::unique_ptr<CFieldRestriction> Restriction(int32_t field, int32_t code, const char* text) {
+        CDefectFilter maker;
+        auto made = maker.CreateRestrictionForField(field, Doc().GetLookup());
+        if (made != nullptr) {
+            made->SetFieldKey(field);
+            made->SetAttribute(code, CNBString(text));
+        }
+        return made;
+    }
+    std::unique_ptr<CFieldRestriction> Status() {
+        return Restriction(6, kRestrictionCodeList, "1");
+    }
+    std::unique_ptr<CFieldRestriction> Priority() {
+        return Restriction(5, kRestrictionCodeList, "3");
+    }
+    std::unique_ptr<CFieldRestriction> SummaryContains(const char* text) {
+        return Restriction(2, kRestrictionCodeContains, text);
+    }
+
+    // A filter window of the kind, opened as the window manager opens one.
+    CFilterViewWindow* OpenWindow(int32_t kind, int32_t mode, const CDefectFilter* filter) {
+        auto* window = new CFilterViewWindow(Doc(), kind);
+        EXPECT_TRUE(window->Open());
+        window->Setup(Doc(), mode, nullptr, 1, false, const_cast<CDefectFilter*>(filter));
+        Doc().GetWindowManager()->AddWindow(window);
+        return window;
+    }
+    static void Click(QWidget* view, int32_t id) {
+        auto* button = qobject_cast<QAbstractButton*>(NBFindControl(view, id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    static bool Enabled(QWidget* view, int32_t id) {
+        QWidget* control = NBFindControl(view, id);
+        return control != nullptr && control->isEnabled();
+    }
+    static std::string Bytes(const CItemToZaziz& record) {
+        CNBReqBuffer buffer;
+        record.WriteMembersToReqBuffer(buffer);
+        return std::string(reinterpret_cast<const char*>(buffer.GetData()),
+                           static_cast<size_t>(buffer.GetLength()));
+    }
+    void Deny(std::initializer_list<int32_t> rights) {
+        CAdvDynamicArray denied(4);
+        for (const int32_t right : rights) {
+            denied.AppendItem(static_cast<ListValue>(right));
+        }
+        Doc().GetSecurity()->SetDeniedCommands(&denied);
+    }
+
+    std::unique_ptr<CNBMessageBoxRecorder> m_pBoxes;
+};
+
+// The three-row filter built through the window's rows and edit row, saved
+// with 63, is stored byte for byte as built, and B lists it.
+TEST_F(FiltersTest, BuiltFilterSavesReopensIdenticalAndBListsIt) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, before)) << m_b.Failure();
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFilter, kItemModeAddOnce, nullptr);
+    CDefectFilterView& view = window->View();
+    view.AddRestriction(Status());
+    view.AddRestriction(Priority());
+    view.AddRestriction(SummaryContains("x"));
+    CFilterGridView& grid = *view.GetGrid();
+    grid.SelectRow(0);
+    grid.OpenPopup()->setCurrentIndex(1);
+    grid.ConnectorPopup()->setCurrentIndex(1);
+    grid.CommitEditRow();
+    grid.SelectRow(1);
+    grid.ClosePopup()->setCurrentIndex(1);
+    grid.CommitEditRow();
+    grid.SelectRow(2);
+    grid.NotCheck()->setChecked(true);
+    grid.CommitEditRow();
+    CNBString expression;
+    view.GetFilter()->BuildExpression(expression);
+    EXPECT_STREQ(expression.GetText(), "([1]|[2])&![3]");
+    // The last row shows no AND/OR.
+    EXPECT_FALSE(grid.Cell(CFilterGridView::kConnector, 2)->isVisible());
+    EXPECT_EQ(grid.Cell(CFilterGridView::kNot, 1)->text(), QString());
+    const std::string name = "Open or high " + m_strLogin;
+    view.NameEdit()->setText(QString::fromStdString(name.substr(0, 32)));
+    // Shared, so that B sees it.
+    ASSERT_TRUE(view.SharePopup()->SelectId(kFilterSharedWithEveryone));
+    view.CollectRecord(view.GetFilter());
+    std::unique_ptr<CItemToZaziz> built = view.GetFilter()->Clone();
+    Click(&view, kIdItemSave);
+    EXPECT_TRUE(m_pBoxes->Boxes().empty()) << m_pBoxes->Boxes().front().text;
+    EXPECT_TRUE(view.IsSaved());
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, after)) << m_b.Failure();
+    const int32_t saved = NewOf(before, after);
+    ASSERT_NE(saved, 0) << "B does not list the new filter";
+    std::unique_ptr<CNBRequest> answer;
+    const auto* stored =
+        dynamic_cast<const CDefectFilter*>(m_b.GetRecord(kItemKindDefectFilter, saved, answer));
+    ASSERT_NE(stored, nullptr) << m_b.Failure();
+    auto* mine = dynamic_cast<CDefectFilter*>(built.get());
+    mine->SetRecordID(saved);
+    CNBString storedExpression;
+    stored->BuildExpression(storedExpression);
+    EXPECT_STREQ(storedExpression.GetText(), "([1]|[2])&![3]");
+    EXPECT_EQ(Bytes(*stored), Bytes(*mine));
+    m_b.UnlockRecord(kItemKindDefectFilter, saved);
+}
+
+// Add and Insert stop at 12 rows; View, Edit and Delete need a selection;
+// Insert puts the new row before the selected one, which stays selected.
+TEST_F(FiltersTest, RestrictionButtonsFollowRowsAndSelection) {
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFilter, kItemModeAdd, nullptr);
+    CDefectFilterView& view = window->View();
+    for (const int32_t id : {kIdFilterView, kIdFilterInsert, kIdFilterEdit, kIdFilterDelete}) {
+        EXPECT_FALSE(Enabled(&view, id)) << id;
+    }
+    EXPECT_TRUE(Enabled(&view, kIdFilterAdd));
+    for (int32_t row = 0; row < 11; ++row) {
+        view.AddRestriction(SummaryContains("long text of the criteria that will not fit"));
+    }
+    view.GetGrid()->SelectRow(0);
+    view.InsertRestriction(Priority());
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 12);
+    EXPECT_EQ(view.GetGrid()->GetSelectedRow(), 1);
+    EXPECT_EQ(view.GetFilter()->GetRow(1)->m_pRestriction->GetFieldKey(), 5);
+    EXPECT_EQ(view.GetFilter()->GetRow(1)->m_nConnector, kFilterConnectorAnd);
+    EXPECT_FALSE(Enabled(&view, kIdFilterAdd));
+    EXPECT_FALSE(Enabled(&view, kIdFilterInsert));
+    for (const int32_t id : {kIdFilterView, kIdFilterEdit, kIdFilterDelete}) {
+        EXPECT_TRUE(Enabled(&view, id)) << id;
+    }
+    // A full refresh cuts the long criteria with ":".
+    EXPECT_TRUE(view.GetGrid()->Cell(CFilterGridView::kCriteria, 5)->text().endsWith(':'));
+    // The scroll position stays on whole rows.
+    CFilterGridView& grid = *view.GetGrid();
+    grid.ScrollTo(grid.GetRowHeight() * 2 + grid.GetRowHeight() / 2);
+    EXPECT_EQ(grid.GetScrollPosition() % grid.GetRowHeight(), 0);
+    Click(&view, kIdFilterDelete);
+    EXPECT_TRUE(m_pBoxes->Boxes().empty());
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 11);
+    EXPECT_TRUE(Enabled(&view, kIdFilterAdd));
+    Click(&view, kIdFilterClear);
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 0);
+    EXPECT_TRUE(m_pBoxes->Boxes().empty());
+    EXPECT_FALSE(Enabled(&view, kIdFilterView));
+}
+
+// Validate's texts, in the order the rows are walked, and the name check.
+TEST_F(FiltersTest, ValidateAndSaveSayWhatIsWrong) {
+    struct Case {
+        int16_t open1, close1, open2, close2;
+        const char* text;
+    } cases[] = {
+        {1, 0, 0, 0, kFilterUnclosedParenthesis},
+        // The totals balance, but the first row closes what is not open.
+        {0, 1, 1, 0, kFilterUnopenedParenthesis},
+        {1, 0, 0, 1, kFilterCriteriaValid},
+    };
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFilter, kItemModeAdd, nullptr);
+    CDefectFilterView& view = window->View();
+    view.AddRestriction(Status());
+    view.AddRestriction(Priority());
+    for (const Case& each : cases) {
+        view.GetFilter()->GetRow(1)->m_nOpenParen = each.open1;
+        view.GetFilter()->GetRow(1)->m_nCloseParen = each.close1;
+        view.GetFilter()->GetRow(2)->m_nOpenParen = each.open2;
+        view.GetFilter()->GetRow(2)->m_nCloseParen = each.close2;
+        view.GetGrid()->RefreshGrid();
+        m_pBoxes->Clear();
+        Click(&view, kIdFilterValidate);
+        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+        EXPECT_EQ(m_pBoxes->Boxes()[0].text, each.text);
+    }
+    view.GetFilter()->GetRow(1)->m_nConnector = 0;
+    m_pBoxes->Clear();
+    EXPECT_FALSE(view.CheckRows(false));
+    EXPECT_EQ(m_pBoxes->Boxes().at(0).text, kFilterMissingConnector);
+    view.GetFilter()->GetRow(1)->m_nConnector = kFilterConnectorAnd;
+    view.GetFilter()->GetRow(2)->m_pRestriction.reset();
+    m_pBoxes->Clear();
+    EXPECT_FALSE(view.CheckRows(false));
+    EXPECT_EQ(m_pBoxes->Boxes().at(0).text, kFilterMissingRestriction);
+    view.GetFilter()->RemoveRow(2);
+    view.GetFilter()->GetRow(1)->m_nOpenParen = 0;
+    view.GetGrid()->RefreshGrid();
+    // A name of blanks is no name; nothing is sent.
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, before));
+    view.NameEdit()->setText(QStringLiteral("   "));
+    m_pBoxes->Clear();
+    Click(&view, kIdItemSave);
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].text, kFilterNameMissing);
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, after));
+    EXPECT_EQ(after.size(), before.size());
+}
+
+// Execute shows the result as "Find Results"; the next Advanced Find starts
+// from those criteria, and while a find window is open it only comes back.
+TEST_F(FiltersTest, AdvancedFindRunsShowsFindResultsAndKeepsOneWindow) {
+    ASSERT_TRUE(static_cast<bool>(NBGetDialogEntries().m_openAdvancedFind));
+    NBOpenAdvancedFind(Doc());
+    auto* windows = dynamic_cast<CNBWindowManager*>(Doc().GetWindowManager());
+    auto* find = dynamic_cast<CFilterViewWindow*>(windows->FindSearchFilterWindow());
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->View().GetFilter()->GetRowCount(), 0);
+    EXPECT_FALSE(find->View().NameEdit()->isVisible());
+    NBOpenAdvancedFind(Doc());
+    EXPECT_EQ(windows->FindSearchFilterWindow(), find);
+    find->View().AddRestriction(SummaryContains("x"));
+    QPointer<CFilterViewWindow> alive(find);
+    Click(&find->View(), kIdItemSave);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(Doc().GetUserDisplaySettings()->GetFilterID(kItemKindDefect), -2);
+    ASSERT_NE(Doc().GetSearchFilter(), nullptr);
+    auto* list = dynamic_cast<CDefectListWindow*>(windows->GetListWindow(kItemKindDefect));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetAppliedFilter(), -2);
+    NBOpenAdvancedFind(Doc());
+    find = dynamic_cast<CFilterViewWindow*>(windows->FindSearchFilterWindow());
+    ASSERT_NE(find, nullptr);
+    ASSERT_EQ(find->View().GetFilter()->GetRowCount(), 1);
+    EXPECT_EQ(find->View().GetFilter()->GetRow(1)->m_pRestriction->GetFieldKey(), 2);
+    EXPECT_EQ(find->View().GetFilter()->GetRecordID(), -1);
+}
+
+TEST_F(FiltersTest, MakeFilterNeedsAddRightAndTurnsFindIntoAdd) {
+    Deny({18});
+    CFilterViewWindow* denied = OpenWindow(kFilterWindowKindFind, kItemModeAdd, nullptr);
+    EXPECT_FALSE(Enabled(&denied->View(), kIdFilterMakeFilter));
+    Deny({});
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFind, kItemModeAdd, nullptr);
+    CDefectFilterView& view = window->View();
+    view.AddRestriction(Status());
+    ASSERT_TRUE(Enabled(&view, kIdFilterMakeFilter));
+    Click(&view, kIdFilterMakeFilter);
+    EXPECT_EQ(view.GetWindowKind(), kFilterWindowKindFilter);
+    EXPECT_EQ(view.GetMode(), kItemModeAddOnce);
+    EXPECT_FALSE(window->IsAdHocFind());
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 1);
+    EXPECT_FALSE(view.NameEdit()->isHidden());
+}
+
+// The filter list keeps only the rows whose bits allow the step.
+TEST_F(FiltersTest, FilterListPermissionsAndMessages) {
+    // Rows 1 (view only), 2 (everything), 3 (view and edit).
+    nb_list_window_test::NBSetTestListData(Doc(), kItemKindDefectFilter, [](CNBRecordList& list) {
+        list.SetRecordType(kItemKindDefectFilter);
+        list.AddColumn(1, kRecordListKindText);
+        const int32_t bits[] = {0x1, 0xF, 0x3};
+        for (int32_t id = 1; id <= 3; ++id) {
+            auto cells = std::make_unique<CNBRecordListCells>();
+            cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("F")));
+            list.AddRow(id, bits[id - 1], std::move(cells), true, 0, 0);
+        }
+    });
+    Doc().GetWindowManager()->CreateListWindow(kItemKindDefectFilter);
+    auto* windows = dynamic_cast<CNBWindowManager*>(Doc().GetWindowManager());
+    auto* list = dynamic_cast<CFilterListWindow*>(windows->GetListWindow(kItemKindDefectFilter));
+    ASSERT_NE(list, nullptr);
+    const auto select = [&](std::initializer_list<int32_t> ids) {
+        CAdvDynamicArray chosen(4);
+        for (const int32_t id : ids) {
+            chosen.AppendItem(static_cast<ListValue>(id));
+        }
+        list->m_view.m_list.SelectRecordIds(&chosen, false);
+        m_pBoxes->Clear();
+    };
+    struct Case {
+        std::initializer_list<int32_t> ids;
+        int32_t step;  // 1 edit, 3 delete, 4 duplicate
+        const char* text;
+    } cases[] = {
+        {{1}, 1, kFilterNoEditOne},        {{1, 1}, 1, kFilterNoEditOne},
+        {{1}, 3, kFilterNoDeleteOne},      {{1, 3}, 3, kFilterNoDeleteAny},
+        {{1}, 4, kFilterNoDuplicateOne},   {{1, 3}, 4, kFilterNoDuplicateAny},
+        {{1, 2}, 4, kFilterDuplicateSome},
+    };
+    for (const Case& each : cases) {
+        select(each.ids);
+        m_pBoxes->QueueAnswer(kIdCancel);
+        if (each.step == 1) {
+            list->EditSelected();
+        } else if (each.step == 3) {
+            list->DeleteSelected();
+        } else {
+            list->DuplicateSelected();
+        }
+        ASSERT_FALSE(m_pBoxes->Boxes().empty()) << each.text;
+        EXPECT_EQ(m_pBoxes->Boxes()[0].text, each.text);
+    }
+    // Three filters, one deletable: the partial question, then only that one.
+    select({1, 2, 3});
+    m_pBoxes->QueueAnswer(kIdCancel);
+    list->DeleteSelected();
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].text, kFilterDeleteSome);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].style & kMbDefButtonMask, kMbDefButton2);
+    CAdvDynamicArray selected(4);
+    list->GetSelectedIds(selected);
+    CAdvDynamicArray kept(4);
+    list->KeepPermitted(selected, kFilterRowDelete, kept);
+    ASSERT_EQ(kept.GetCount(), 1u);
+    EXPECT_EQ(kept.GetValue(1), 2);
+}
+
+}  // namespace nb_filters_client_test
