@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "client/issues/bulk_change_sheet.h"
+#include "client/issues/customer_list_window.h"
 #include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     NBRegisterBulkDialogEntries();
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();
+    NBRegisterCustomerWindows();
     NBRegisterReleaseNotesEntry();
     NBRegisterReportStylesheetDlg();
     NBRegisterFilterWindows();
