@@ -13,6 +13,7 @@
 #include "client/issues/defect_view.h"
 #include "client/shell/hv_doc.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/desktop_services.h"
 #include "model/defects/defect.h"
 #include "model/items/file_attachment.h"
