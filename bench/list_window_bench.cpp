@@ -330,14 +330,7 @@ std::vector<CNBBenchSortKey> BaselineKeys(int32_t field) {
 
 void BM_Baseline_StdSort(benchmark::State& state) {
     const std::vector<CNBBenchSortKey> made = BaselineKeys(SortFieldOf(state));
-    std::vector<CNBBenchSortKey> keys;
-    for (auto _ : state) {
-        state.PauseTiming();
-        keys = made;
-        state.ResumeTiming();
-        std::sort(keys.begin(), keys.end());
-        benchmark::ClobberMemory();
-    }
+    NBRunStdSortOfKeys(state, made);
     ReportRows(state);
 }
 

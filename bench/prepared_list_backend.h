@@ -46,37 +46,34 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// The lookup is borrowed; the server may be none; the columns are width
-// pixels wide, sorted by field 1.
+// The lookup is borrowed; the server may be none; the kind's columns are
+// width pixels wide, sorted by field 1.
 class CPreparedListDocument : public CDBDoc {
 public:
     CPreparedListDocument(CNBLookup& lookup, CNBBackendServer* server,
-                          const std::vector<int32_t>& fields, int32_t width = 90) {
+                          const std::vector<int32_t>& fields, int32_t width = 90,
+                          int32_t kind = kItemKindDefect) {
         m_pLookup.reset(&lookup);
         m_pServer = server;
         m_userID = 1;
         m_pUserSettings = std::make_unique<CUserDisplaySettings>();
-        m_pUserSettings->GetColumnAttributeList(kItemKindDefect)->EmptyListAndDeleteContents();
+        m_pUserSettings->GetColumnAttributeList(kind)->EmptyListAndDeleteContents();
         for (const int32_t field : fields) {
-            m_pUserSettings->AddColumnAttribute(kItemKindDefect,
+            m_pUserSettings->AddColumnAttribute(kind,
                                                 std::make_unique<CColumnAttribute>(field, width));
         }
-        m_pUserSettings->SetPrimarySortField(kItemKindDefect, 1);
-        m_pUserSettings->SetSecondarySortField(kItemKindDefect, -1);
+        m_pUserSettings->SetPrimarySortField(kind, 1);
+        m_pUserSettings->SetSecondarySortField(kind, -1);
     }
     ~CPreparedListDocument() override { (void)m_pLookup.release(); }
 };
 
-// The rows with the ids of a bench record list of fullRows rows, as the
-// server would send them.
-inline std::unique_ptr<CNBReqBuffer> NBPreparedRowsAnswer(int32_t fullRows,
+// The rows of all with the ids, as the server would send them.
+inline std::unique_ptr<CNBReqBuffer> NBPreparedRowsAnswer(const CNBRecordList& all,
                                                           const std::vector<int32_t>& ids) {
-    CNBRequestGetRecordListResp full;
-    FillBenchRecordList(*full.GetOwnedRecordList(), fullRows);
     CNBRequestGetRecordListResp answer;
     CNBRecordList* rows = answer.GetOwnedRecordList();
-    rows->SetRecordType(kItemKindDefect);
-    const CNBRecordList& all = *full.GetRecordList();
+    rows->SetRecordType(all.GetRecordType());
     for (int32_t c = 1; c <= all.GetColumnCount(); ++c) {
         rows->AddColumn(all.GetColumnKey(c), all.GetColumnType(c));
     }
@@ -88,6 +85,14 @@ inline std::unique_ptr<CNBReqBuffer> NBPreparedRowsAnswer(int32_t fullRows,
     std::unique_ptr<CNBReqBuffer> buffer;
     answer.GetReqBuffer(&buffer);
     return buffer;
+}
+
+// The rows with the ids of a bench record list of fullRows rows.
+inline std::unique_ptr<CNBReqBuffer> NBPreparedRowsAnswer(int32_t fullRows,
+                                                          const std::vector<int32_t>& ids) {
+    CNBRequestGetRecordListResp full;
+    FillBenchRecordList(*full.GetOwnedRecordList(), fullRows);
+    return NBPreparedRowsAnswer(*full.GetRecordList(), ids);
 }
 
 class CNBBenchFrame : public CNBTestFrame {

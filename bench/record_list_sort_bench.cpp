@@ -118,14 +118,7 @@ std::vector<CNBBenchSortKey> BaselineKeys(int32_t field) {
 
 void BM_Baseline_StdSort(benchmark::State& state) {
     const std::vector<CNBBenchSortKey> made = BaselineKeys(FieldOf(state));
-    std::vector<CNBBenchSortKey> keys;
-    for (auto _ : state) {
-        state.PauseTiming();
-        keys = made;
-        state.ResumeTiming();
-        std::sort(keys.begin(), keys.end());
-        benchmark::ClobberMemory();
-    }
+    NBRunStdSortOfKeys(state, made);
 }
 
 void Columns(benchmark::internal::Benchmark* b) {

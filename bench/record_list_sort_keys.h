@@ -6,6 +6,9 @@
 //     std::vector<CNBBenchSortKey> keys = NBBenchSortKeys(list, lookup, workflow, 7);
 //     std::sort(keys.begin(), keys.end());
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,4 +71,17 @@ inline std::vector<CNBBenchSortKey> NBBenchSortKeys(const CNBRecordList& list,
         }
     }
     return keys;
+}
+
+// The baseline's loop: std::sort of a fresh copy of the keys made, the copy
+// untimed.
+inline void NBRunStdSortOfKeys(benchmark::State& state, const std::vector<CNBBenchSortKey>& made) {
+    std::vector<CNBBenchSortKey> keys;
+    for (auto _ : state) {
+        state.PauseTiming();
+        keys = made;
+        state.ResumeTiming();
+        std::sort(keys.begin(), keys.end());
+        benchmark::ClobberMemory();
+    }
 }
