@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "client/issues/filter_list_window.h"
+#include "client/issues/filter_restriction_dlg.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
@@ -108,6 +109,17 @@ void BuildFilterView(QWidget& view) {
 template <class T>
 T* FindFilterControl(const QWidget* view, int32_t id) {
     return qobject_cast<T*>(NBFindControl(view, id));
+}
+
+// The dialog's built restriction; a filter row holds only field restrictions.
+std::unique_ptr<CFieldRestriction> TakeFieldRestriction(CFilterRestrictionDlg& dialog) {
+    std::unique_ptr<CRestriction> taken = dialog.TakeRestriction();
+    auto* field = dynamic_cast<CFieldRestriction*>(taken.get());
+    if (field == nullptr) {
+        return nullptr;
+    }
+    taken.release();
+    return std::unique_ptr<CFieldRestriction>(field);
 }
 
 void WriteFilterRestriction(const CFieldRestriction& restriction, CNBReqBuffer& buffer) {
@@ -702,11 +714,43 @@ void CDefectFilterView::OnCancelOrClose() {
 }
 
 void CDefectFilterView::OnAskRestriction(RestrictionAsk ask) {
-    (void)ask;
+    CDBDoc* document = GetDBDoc();
+    CDefectFilter* filter = GetFilter();
+    if (document == nullptr || filter == nullptr) {
+        return;
+    }
+    QPointer<CDefectFilterView> alive(this);
+    CDefectFilterRestrictionDlg dialog(*document, nullptr, false, window(), filter,
+                                       ask == RestrictionAsk::kAdd
+                                           ? CFilterRestrictionDlg::kModeAdd
+                                           : CFilterRestrictionDlg::kModeInsert);
+    if (dialog.DoModal() != CFilterRestrictionDlg::kIdOk || alive.isNull()) {
+        return;
+    }
+    std::unique_ptr<CFieldRestriction> built = TakeFieldRestriction(dialog);
+    if (ask == RestrictionAsk::kAdd) {
+        AddRestriction(std::move(built));
+    } else {
+        InsertRestriction(std::move(built));
+    }
 }
 
 void CDefectFilterView::OnOpenRestrictionMode(bool viewOnly) {
-    (void)viewOnly;
+    CDBDoc* document = GetDBDoc();
+    CDefectFilter* filter = GetFilter();
+    const int32_t selected = m_pGrid != nullptr ? m_pGrid->GetSelectedRow() : -1;
+    const CFilterRow* row = filter != nullptr ? filter->GetRow(selected + 1) : nullptr;
+    if (document == nullptr || row == nullptr) {
+        return;
+    }
+    QPointer<CDefectFilterView> alive(this);
+    CDefectFilterRestrictionDlg dialog(
+        *document, row->m_pRestriction.get(), viewOnly, window(), filter,
+        viewOnly ? CFilterRestrictionDlg::kModeView : CFilterRestrictionDlg::kModeEdit);
+    if (dialog.DoModal() != CFilterRestrictionDlg::kIdOk || alive.isNull() || viewOnly) {
+        return;
+    }
+    ReplaceRestriction(TakeFieldRestriction(dialog));
 }
 
 // ---------------------------------------------------------------- layout
