@@ -227,6 +227,7 @@ QWidget* CDefectFilterView::GetFirstFocusControl() {
 void CDefectFilterView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
                               uint32_t position, bool ownsNavigation, const CItemToZaziz* record) {
     SetDocument(document);
+    m_bHiddenFieldsSaid = false;
     SetRecordKind(kItemKindDefectFilter);
     SetMode(mode);
     if (m_pGrid != nullptr) {
@@ -401,7 +402,9 @@ void CDefectFilterView::DisplayRecord() {
     }
     const CHVDoc* document = GetDocument();
     m_bHiddenFields = document != nullptr && filter->UsesHiddenField(document->GetFieldSecurity());
-    if (m_bHiddenFields) {
+    // The framework shows a record more than once while setting up.
+    if (m_bHiddenFields && !m_bHiddenFieldsSaid) {
+        m_bHiddenFieldsSaid = true;
         QPointer<CDefectFilterView> alive(this);
         NBMessageBox(kFilterHiddenFields, kMbOk | kMbIconExclamation);
         if (alive.isNull()) {

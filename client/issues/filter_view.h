@@ -90,6 +90,7 @@ public:
     void FillDropdowns() override;
     void UpdateControlStates() override;
     void CreateNewRecord() override;
+    void OnRecordShown() override { m_bHiddenFieldsSaid = false; }
     // Printing a filter is not offered yet.
     void PrintRecord() override {}
     void PrintPreviewRecord() override {}
@@ -154,6 +155,8 @@ private:
     CFilterGridView* m_pGrid = nullptr;
     int16_t m_nSharingShown = 3;
     bool m_bHiddenFields = false;
+    // The hidden-fields message is said once per record shown.
+    bool m_bHiddenFieldsSaid = false;
     QLineEdit* m_pName = nullptr;
     QLineEdit* m_pDescription = nullptr;
     CNBDropdownDataMenu* m_pShare = nullptr;

@@ -14,16 +14,22 @@
 #include <vector>
 
 #include "client/issues/defect_list_window.h"
+#include "client/issues/filter_editors.h"
 #include "client/issues/filter_grid.h"
 #include "client/issues/filter_list_window.h"
+#include "client/issues/filter_restriction_dlg.h"
 #include "client/issues/filter_view.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/grid/grid_cells.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "messages/lists/record_list_messages.h"
+#include "model/fields/field_security.h"
 #include "model/filters/defect_filter.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
@@ -97,6 +103,27 @@ protected:
             denied.AppendItem(static_cast<ListValue>(right));
         }
         Doc().GetSecurity()->SetDeniedCommands(&denied);
+    }
+
+    // A runner step: the restriction dialog on Summary contains the text, OK.
+    static CNBScriptedModalRunner::Step SummaryStep(const char* text) {
+        return [text](QDialog& dialog) {
+            auto* fields = qobject_cast<CNBDropdownDataMenu*>(
+                NBFindControl(&dialog, CFilterRestrictionDlg::kIdField));
+            ASSERT_NE(fields, nullptr);
+            ASSERT_TRUE(fields->SelectId(2));
+            auto* edit =
+                qobject_cast<CNBEdit*>(NBFindControl(&dialog, CFilterTextContainsView::kIdText));
+            ASSERT_NE(edit, nullptr);
+            edit->SetText(CNBString(text));
+            Click(&dialog, CFilterRestrictionDlg::kIdOk);
+        };
+    }
+    static std::string RowText(const CDefectFilter& filter, int32_t row) {
+        const CFilterRow* held = filter.GetRow(row);
+        const auto* contains = dynamic_cast<const CStringContainsRestriction*>(
+            held != nullptr ? held->m_pRestriction.get() : nullptr);
+        return contains != nullptr ? contains->GetSearchText().GetText() : "";
     }
 
     std::unique_ptr<CNBMessageBoxRecorder> m_pBoxes;
@@ -290,6 +317,193 @@ TEST_F(FiltersTest, MakeFilterNeedsAddRightAndTurnsFindIntoAdd) {
     EXPECT_FALSE(window->IsAdHocFind());
     EXPECT_EQ(view.GetFilter()->GetRowCount(), 1);
     EXPECT_FALSE(view.NameEdit()->isHidden());
+}
+
+// Add and Insert take the dialog's restriction into the grid and the saved
+// filter, which B's issue list offers; an Edit left unchanged leaves the
+// filter's bytes alone and the window closes without a question, while the
+// grid's double-click edits the row.
+TEST_F(FiltersTest, RowsComeFromTheRestrictionDialogAndAnUnchangedEditChangesNothing) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, before)) << m_b.Failure();
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFilter, kItemModeAddOnce, nullptr);
+    CDefectFilterView& view = window->View();
+    {
+        CNBScriptedModalRunner runner;
+        runner.Queue(SummaryStep("second"));
+        runner.Queue(SummaryStep("first"));
+        Click(&view, kIdFilterAdd);
+        view.GetGrid()->SelectRow(0);
+        Click(&view, kIdFilterInsert);
+        EXPECT_EQ(runner.Titles(), (std::vector<std::string>{"Restriction", "Restriction"}));
+        EXPECT_EQ(runner.LeftOpen(), 0);
+    }
+    ASSERT_EQ(view.GetFilter()->GetRowCount(), 2);
+    EXPECT_EQ(RowText(*view.GetFilter(), 1), "first");
+    EXPECT_EQ(RowText(*view.GetFilter(), 2), "second");
+    EXPECT_EQ(view.GetGrid()->GetSelectedRow(), 1);
+    EXPECT_TRUE(view.GetGrid()->Cell(CFilterGridView::kCriteria, 0)->text().contains("first"));
+    EXPECT_TRUE(view.SummaryLabel()->text().contains(" AND "))
+        << view.SummaryLabel()->text().toStdString();
+    // Cancel adds nothing.
+    {
+        CNBScriptedModalRunner runner;
+        runner.Queue([](QDialog& dialog) { Click(&dialog, CFilterRestrictionDlg::kIdCancel); });
+        Click(&view, kIdFilterAdd);
+    }
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 2);
+    const std::string name = ("Dialog rows " + m_strLogin).substr(0, 32);
+    view.NameEdit()->setText(QString::fromStdString(name));
+    ASSERT_TRUE(view.SharePopup()->SelectId(kFilterSharedWithEveryone));
+    Click(&view, kIdItemSave);
+    EXPECT_TRUE(m_pBoxes->Boxes().empty()) << m_pBoxes->Boxes().front().text;
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, after)) << m_b.Failure();
+    const int32_t saved = NewOf(before, after);
+    ASSERT_NE(saved, 0);
+    {
+        std::unique_ptr<CNBRequest> answer;
+        const auto* stored =
+            dynamic_cast<const CDefectFilter*>(m_b.GetRecord(kItemKindDefectFilter, saved, answer));
+        ASSERT_NE(stored, nullptr) << m_b.Failure();
+        EXPECT_EQ(RowText(*stored, 1), "first");
+        EXPECT_EQ(RowText(*stored, 2), "second");
+        m_b.UnlockRecord(kItemKindDefectFilter, saved);
+    }
+    // B's issue list offers it in its filter choice.
+    {
+        CNBRequestGetRecordList issues;
+        issues.m_nListKind = kItemKindDefect;
+        std::unique_ptr<CNBRequest> answer;
+        ASSERT_TRUE(m_b.Ask(issues, answer, "issue list")) << m_b.Failure();
+        auto* rows = dynamic_cast<CNBRequestGetRecordListResp*>(answer.get());
+        ASSERT_NE(rows, nullptr);
+        CNBString offered;
+        ASSERT_TRUE(rows->m_filters.GetTextForId(saved, offered));
+        EXPECT_EQ(std::string(offered.GetText()), name);
+        CNBDropdownDataMenu choice;
+        choice.LoadDropdownData(&rows->m_filters);
+        EXPECT_TRUE(choice.SelectId(saved));
+    }
+
+    auto* edit = dynamic_cast<CFilterViewWindow*>(Opened([&] {
+        auto* ids = new CAdvDynamicArray(4);
+        ids->AppendItem(static_cast<ListValue>(saved));
+        Doc().OpenItemWindow(kItemKindDefectFilter, kItemModeEdit, ids, 1, true, nullptr);
+    }));
+    ASSERT_NE(edit, nullptr);
+    CDefectFilterView& editing = edit->View();
+    ASSERT_EQ(editing.GetFilter()->GetRowCount(), 2);
+    const std::string shown = Bytes(*editing.GetFilter());
+    editing.GetGrid()->SelectRow(1);
+    {
+        CNBScriptedModalRunner runner;
+        runner.Queue([](QDialog& dialog) { Click(&dialog, CFilterRestrictionDlg::kIdOk); });
+        // View: the field cannot change, and OK builds nothing.
+        runner.Queue([](QDialog& dialog) {
+            EXPECT_FALSE(NBFindControl(&dialog, CFilterRestrictionDlg::kIdField)->isEnabled());
+            Click(&dialog, CFilterRestrictionDlg::kIdOk);
+        });
+        Click(&editing, kIdFilterEdit);
+        Click(&editing, kIdFilterView);
+        EXPECT_EQ(runner.LeftOpen(), 0);
+    }
+    editing.CollectRecord(editing.GetFilter());
+    EXPECT_EQ(Bytes(*editing.GetFilter()), shown);
+    EXPECT_FALSE(editing.IsRecordChanged());
+    // The double-click edits the row; now there is something to ask about.
+    {
+        CNBScriptedModalRunner runner;
+        runner.Queue(SummaryStep("changed"));
+        editing.OnOpenRestriction();
+    }
+    EXPECT_EQ(RowText(*editing.GetFilter(), 2), "changed");
+    EXPECT_TRUE(editing.IsRecordChanged());
+    m_pBoxes->QueueAnswer(kIdNo);
+    QPointer<CFilterViewWindow> alive(edit);
+    Click(&editing, kIdItemCancel);
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].text.rfind("Changes have been made.", 0), 0u)
+        << m_pBoxes->Boxes()[0].text;
+}
+
+// With a row on a field the user may not see, the filter window says so and
+// shows no rows, read-only; a find window drops those rows and is editable.
+TEST_F(FiltersTest, HiddenFieldRowsAreNotShownAndAFindDropsThem) {
+    auto* security = const_cast<CFieldSecurityList*>(Doc().GetFieldSecurity());
+    ASSERT_NE(security, nullptr);
+    security->SetAccessLevel(2, kFieldSecurityEdit, kFieldAccessHidden);
+    CDefectFilter filter;
+    filter.SetName("Hidden");
+    auto row = std::make_unique<CFilterRow>();
+    row->m_pRestriction = SummaryContains("x");
+    filter.InsertRow(1, std::move(row));
+    row = std::make_unique<CFilterRow>();
+    row->m_pRestriction = Status();
+    filter.InsertRow(2, std::move(row));
+
+    CFilterViewWindow* window = OpenWindow(kFilterWindowKindFilter, kItemModeEdit, &filter);
+    CDefectFilterView& view = window->View();
+    EXPECT_EQ(m_pBoxes->Texts(), std::vector<std::string>{kFilterHiddenFields});
+    EXPECT_TRUE(view.HasHiddenFields());
+    EXPECT_EQ(view.GetGrid()->GetFilter(), nullptr);
+    EXPECT_TRUE(view.SummaryLabel()->text().isEmpty());
+    EXPECT_FALSE(view.NameEdit()->isEnabled());
+    EXPECT_FALSE(view.DescriptionEdit()->isEnabled());
+    EXPECT_FALSE(NBFindControl(&view, kIdFilterValidate)->isVisible());
+    for (const int32_t id :
+         {kIdFilterView, kIdFilterAdd, kIdFilterInsert, kIdFilterEdit, kIdFilterDelete}) {
+        EXPECT_FALSE(Enabled(&view, id)) << id;
+    }
+    // The rows stay in the record: nothing was changed.
+    EXPECT_EQ(view.GetFilter()->GetRowCount(), 2);
+    EXPECT_FALSE(view.IsRecordChanged());
+
+    m_pBoxes->Clear();
+    CFilterViewWindow* find = OpenWindow(kFilterWindowKindFind, kItemModeEdit, &filter);
+    EXPECT_EQ(m_pBoxes->Texts(), std::vector<std::string>{kFilterHiddenFields});
+    EXPECT_EQ(find->View().GetFilter()->GetRowCount(), 0);
+    EXPECT_FALSE(find->View().HasHiddenFields());
+    EXPECT_TRUE(Enabled(&find->View(), kIdFilterAdd));
+    security->SetAccessLevel(2, kFieldSecurityEdit, 0);
+}
+
+// The modal twin: Execute hands back the criteria with result 1 and runs no
+// search; Cancel ends with 2 and nothing.
+TEST_F(FiltersTest, TheModalTwinHandsBackTheCriteriaAndSendsNothing) {
+    CDefectFilter filter;
+    auto row = std::make_unique<CFilterRow>();
+    row->m_pRestriction = Status();
+    filter.InsertRow(1, std::move(row));
+    const int32_t applied = Doc().GetUserDisplaySettings()->GetFilterID(kItemKindDefect);
+    for (const bool execute : {true, false}) {
+        SCOPED_TRACE(execute ? "Execute" : "Cancel");
+        CFilterViewDialogWindow dialog(Doc(), kFilterWindowKindFind);
+        dialog.SetOpenParameters(&Doc(), kItemKindDefectFilter, kItemModeEdit, nullptr, 1, false,
+                                 &filter);
+        CNBScriptedModalRunner runner;
+        runner.Queue([this, execute](QDialog& shown) {
+            auto& view = static_cast<CFilterViewDialogWindow&>(shown).View();
+            ASSERT_EQ(view.GetFilter()->GetRowCount(), 1);
+            view.AddRestriction(SummaryContains("y"));
+            Click(&view, execute ? kIdItemSave : kIdItemCancel);
+        });
+        EXPECT_EQ(dialog.DoModal(), execute ? 1 : 2);
+        EXPECT_EQ(dialog.GetResultCode(), execute ? 1 : 2);
+        std::unique_ptr<CItemToZaziz> result = dialog.TakeResultObject();
+        if (execute) {
+            const auto* criteria = dynamic_cast<const CDefectFilter*>(result.get());
+            ASSERT_NE(criteria, nullptr);
+            ASSERT_EQ(criteria->GetRowCount(), 2);
+            EXPECT_EQ(criteria->GetRow(1)->m_pRestriction->GetFieldKey(), 6);
+        } else {
+            EXPECT_EQ(result, nullptr);
+        }
+        EXPECT_EQ(runner.LeftOpen(), 0);
+    }
+    EXPECT_EQ(Doc().GetSearchFilter(), nullptr);
+    EXPECT_EQ(Doc().GetUserDisplaySettings()->GetFilterID(kItemKindDefect), applied);
+    EXPECT_TRUE(m_pBoxes->Boxes().empty());
 }
 
 // The filter list keeps only the rows whose bits allow the step.
