@@ -408,8 +408,6 @@ public:
     static CNBString QuoteDescription(const char* text);
     // The link-details double-click: opens the item in an issue window.
     void OpenLinkedIssue(int32_t issueId, int32_t issueNumber);
-    // The report body of Print and Preview (a CItemReportBody), or null.
-    TWindow* CreateReportBody();
 
     // ---- defect_view_fields.cpp: the fields of the main window and the
     // Detail page, the reported-by records, field security

@@ -14,6 +14,7 @@
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
 #include "client/issues/find_customer_dlg.h"
+#include "client/issues/item_record_print.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/general_prefs.h"
 #include "client/shell/base/local_options.h"
@@ -409,73 +410,21 @@ void CDefectView::OpenLinkedIssue(int32_t issueId, int32_t issueNumber) {
 
 // ---------------------------------------------------------------- printing
 
-TWindow* CDefectView::CreateReportBody() {
-    CHVDoc* document = GetDocument();
-    if (document == nullptr) {
-        return nullptr;
-    }
-    QPointer<CDefectView> alive(this);
-    const CItemToZaziz* cached =
-        document->GetItem(kItemKindDefect, GetRecordId(), kItemModeView, nullptr);
-    if (alive.isNull() || cached == nullptr) {
-        return nullptr;
-    }
-    auto issues = std::make_unique<CDefectList>();
-    issues->SetOwnsItems(true);
-    issues->AddItem(cached->Clone().release());
-    auto data = std::make_unique<CNBItemDetailReportData>();
-    data->SetItemList(issues.release(), true);
-    auto report = std::make_unique<CDetailReport>();
-    report->SetTypeToShow(kReportShowDefects);
-    report->SetBreakAfterItem(false);
-    if (CHVWinAppBase* app = NBGetAppBase()) {
-        report->GetStyleSheet() =
-            app->GetPrefs().GetLocalOptions().GetStyleSheet(CLocalOptions::kDefect);
-    }
-    data->SetReport(std::move(report));
-    TWindow* body = NBGetWindowFactory().CreatePreviewWindow(*document);
-    auto* reportWindow = dynamic_cast<CNBReportWindow*>(body);
-    if (reportWindow == nullptr) {
-        delete body;
-        return nullptr;
-    }
-    reportWindow->SetReportData(std::move(data));
-    return body;
+namespace {
+
+SItemRecordPrint DefectPrint(int32_t id) {
+    return {kItemKindDefect,   id,   kReportShowDefects, CLocalOptions::kDefect,
+            kDefectPrintTitle, false};
 }
 
+}  // namespace
+
 void CDefectView::PrintRecord() {
-    CPrintListWindowDlg ask(window());
-    ask.m_nPrintKind = kDefectPrintChoice;
-    const int32_t answer = ask.DoModal();
-    if (answer == CPrintListWindowDlg::kIdPreview) {
-        PrintPreviewRecord();
-        return;
-    }
-    if (answer != CPrintListWindowDlg::kIdPrint || GetDocument() == nullptr ||
-        NBDesktop().CreateDefaultPrinter() == nullptr) {
-        return;
-    }
-    std::unique_ptr<TWindow> body(CreateReportBody());
-    auto* report = dynamic_cast<CNBReportWindow*>(body.get());
-    if (report == nullptr) {
-        return;
-    }
-    CNBString title(kDefectPrintTitle);
-    ExpandLabelMacros(title);
-    report->SetUpReport(*GetDocument(), title.GetText());
-    report->PrepareReport();
+    NBPrintItemRecord(*this, GetDocument(), DefectPrint(GetRecordId()), kDefectPrintChoice);
 }
 
 void CDefectView::PrintPreviewRecord() {
-    CHVDoc* document = GetDocument();
-    if (document == nullptr) {
-        return;
-    }
-    if (TWindow* body = CreateReportBody()) {
-        CNBString title(kDefectPrintTitle);
-        ExpandLabelMacros(title);
-        document->ShowPrintPreview(body, title.GetText());
-    }
+    NBPreviewItemRecord(*this, GetDocument(), DefectPrint(GetRecordId()));
 }
 
 void CDefectView::FindFoundByCustomer() {

@@ -12,6 +12,7 @@
 
 #include "client/issues/filter_list_window.h"
 #include "client/issues/filter_restriction_dlg.h"
+#include "client/issues/item_record_print.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
@@ -30,6 +31,7 @@
 #include "model/items/security.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/reports/report.h"
 #include "model/users/display_settings.h"
 
 namespace {
@@ -39,6 +41,8 @@ constexpr int32_t kFilterViewIcon = 404;
 constexpr int32_t kFilterNameLimit = 32;
 constexpr int32_t kFilterDescriptionLimit = 255;
 constexpr int32_t kFilterFindResults = -2;
+constexpr int32_t kFilterPrintChoice = 2;
+constexpr char kFilterPrintTitle[] = "Filters";
 
 struct CFilterRestrictionButton {
     int32_t id;
@@ -754,6 +758,25 @@ void CDefectFilterView::OnOpenRestrictionMode(bool viewOnly) {
         return;
     }
     ReplaceRestriction(TakeFieldRestriction(dialog));
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+SItemRecordPrint FilterPrint(int32_t id) {
+    return {kItemKindDefectFilter, id,  kReportShowFilters, CLocalOptions::kFilter,
+            kFilterPrintTitle,     true};
+}
+
+}  // namespace
+
+void CDefectFilterView::PrintRecord() {
+    NBPrintItemRecord(*this, GetDocument(), FilterPrint(GetRecordId()), kFilterPrintChoice);
+}
+
+void CDefectFilterView::PrintPreviewRecord() {
+    NBPreviewItemRecord(*this, GetDocument(), FilterPrint(GetRecordId()));
 }
 
 // ---------------------------------------------------------------- layout

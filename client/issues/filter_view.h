@@ -91,9 +91,10 @@ public:
     void UpdateControlStates() override;
     void CreateNewRecord() override;
     void OnRecordShown() override { m_bHiddenFieldsSaid = false; }
-    // Printing a filter is not offered yet.
-    void PrintRecord() override {}
-    void PrintPreviewRecord() override {}
+    // The filter as stored (a new one prints an empty list), one item in a
+    // detail report.
+    void PrintRecord() override;
+    void PrintPreviewRecord() override;
 
     // ---- the grid's owner
     void UpdateRestrictionButtons() override;

@@ -19,12 +19,16 @@
 #include "client/issues/filter_list_window.h"
 #include "client/issues/filter_restriction_dlg.h"
 #include "client/issues/filter_view.h"
+#include "client/reports/item_report_body.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/grid/grid_cells.h"
+#include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/windows/lists/print_list_dialog.h"
 #include "client/windows/lists/test_list_windows.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
@@ -35,6 +39,7 @@
 #include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
 #include "tests/client/two_client_window_suite.h"
+#include "tests/support/pdf_text.h"
 
 namespace nb_filters_client_test {
 
@@ -504,6 +509,58 @@ TEST_F(FiltersTest, TheModalTwinHandsBackTheCriteriaAndSendsNothing) {
     EXPECT_EQ(Doc().GetSearchFilter(), nullptr);
     EXPECT_EQ(Doc().GetUserDisplaySettings()->GetFilterID(kItemKindDefect), applied);
     EXPECT_TRUE(m_pBoxes->Boxes().empty());
+}
+
+// Print asks the print options with choice 2 and prints the stored filter
+// as a one-item detail report; Preview shows it under "Filters".
+TEST_F(FiltersTest, PrintAndPreviewShowTheStoredFilter) {
+    NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, before)) << m_b.Failure();
+    CFilterViewWindow* adding = OpenWindow(kFilterWindowKindFilter, kItemModeAdd, nullptr);
+    adding->View().AddRestriction(SummaryContains("x"));
+    const std::string name = ("Printed " + m_strLogin).substr(0, 32);
+    adding->View().NameEdit()->setText(QString::fromStdString(name));
+    ASSERT_TRUE(adding->View().SharePopup()->SelectId(kFilterSharedWithEveryone));
+    Click(&adding->View(), kIdItemSave);
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindDefectFilter, after)) << m_b.Failure();
+    const int32_t saved = NewOf(before, after);
+    ASSERT_NE(saved, 0);
+    auto* window = dynamic_cast<CFilterViewWindow*>(Opened([&] {
+        auto* ids = new CAdvDynamicArray(4);
+        ids->AppendItem(static_cast<ListValue>(saved));
+        Doc().OpenItemWindow(kItemKindDefectFilter, kItemModeView, ids, 1, true, nullptr);
+    }));
+    ASSERT_NE(window, nullptr);
+    // An unsaved change is not what prints.
+    window->View().NameEdit()->setText(QStringLiteral("not saved"));
+
+    NBTempFolder folder;
+    CNBDesktopServicesRecorder desktop;
+    const std::string pdf = folder.Path("filter.pdf");
+    desktop.m_strPdfPath = QString::fromStdString(pdf);
+    CNBScriptedModalRunner runner;
+    int32_t choice = -1;
+    runner.Queue([&choice](QDialog& ask) {
+        choice = static_cast<CPrintListWindowDlg&>(ask).m_nPrintKind;
+        ask.done(CPrintListWindowDlg::kIdPrint);
+    });
+    window->View().PrintRecord();
+    EXPECT_EQ(choice, 2);
+    const std::string text = NBPdfText(pdf);
+    // The PDF's text joins "fl" into one glyph: the name is found from its number.
+    EXPECT_NE(text.find(name.substr(std::string("Printed flt").size())), std::string::npos) << text;
+    EXPECT_EQ(text.find("not saved"), std::string::npos);
+
+    runner.Queue([](QDialog& ask) { ask.done(CPrintListWindowDlg::kIdPreview); });
+    QMdiSubWindow* preview = Opened([&] { window->View().PrintRecord(); });
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview [Filters]"));
+    auto* html = qobject_cast<CHtmlCtrl*>(NBFindControl(preview, kIdHtmlPreviewArea));
+    ASSERT_NE(html, nullptr);
+    EXPECT_TRUE(html->toPlainText().contains(QString::fromStdString(name)));
+    EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
 // The filter list keeps only the rows whose bits allow the step.
