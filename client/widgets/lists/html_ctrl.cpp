@@ -1,5 +1,8 @@
 #include "client/widgets/lists/html_ctrl.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -128,21 +131,35 @@ void CHtmlCtrl::doSetSource(const QUrl& name, QTextDocument::ResourceType type) 
 }
 
 bool CHtmlCtrl::IsPictureFile(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "htm" || suffix == "html") {
+        return false;
+    }
+    // Vector and text-based formats (svg, xbm, xpm, pnm) claim files that
+    // begin like pages: only raster formats make a file a picture.
+    const auto raster = [](const QByteArray& format) {
+        static const QByteArray kRaster[] = {"bmp",  "gif", "jpeg", "jpg", "png",
+                                             "tiff", "tif", "webp", "ico"};
+        return std::find(std::begin(kRaster), std::end(kRaster), format) != std::end(kRaster);
+    };
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    if (!reader.format().isEmpty()) {
-        return true;
+    const QByteArray format = reader.format().toLower();
+    if (!format.isEmpty()) {
+        return raster(format);
     }
     // A picture that cannot be read still is no page to show as text.
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+    return raster(suffix) && QImageReader::supportedImageFormats().contains(suffix);
 }
 
 QString CHtmlCtrl::PicturePage(const QString& canonical) {
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
     QImageReader reader(canonical);
     reader.setDecideFormatFromContent(true);
+    // The limit is the process's: the rest of the program keeps its own.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
     m_picture = reader.read();
+    QImageReader::setAllocationLimit(previousLimit);
     m_pictureUrl = QUrl::fromLocalFile(canonical);
     if (m_picture.isNull()) {
         m_pictureUrl.clear();

@@ -4,8 +4,9 @@
 // network: resources from elsewhere, images included, load as nothing.
 // Links: "app:" (any case) goes to OnAppCmd, http and https to the desktop's
 // browser, a file below the folder is shown here; anything else is refused.
-// A file whose content is a picture (or that bears a picture format's ending)
-// shows as a page holding that one picture, empty when it cannot be decoded.
+// A file whose content is a raster picture (or that bears a raster format's
+// ending) shows as a page holding that one picture, empty when it cannot be
+// decoded; a ".htm" or ".html" file is always a page.
 //
 //     auto* view = new CHtmlCtrl;
 //     view->SetAllowedFolder(previewFolder);

@@ -565,6 +565,8 @@ TEST_F(HtmlFixture, APictureThatCannotBeDecodedShowsAnEmptyPage) {
         // 20000 x 20000 RGBA needs 1.6 GB.
         {"preview/huge.png", OversizedPng(20000, 20000)},
     };
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile file(Root() + QLatin1Char('/') + QLatin1String(c.name));
@@ -580,7 +582,35 @@ TEST_F(HtmlFixture, APictureThatCannotBeDecodedShowsAnEmptyPage) {
         nb_widget_input::ShowNow(&m_html);
         EXPECT_FALSE(m_html.grab().isNull());
     }
-    EXPECT_EQ(QImageReader::allocationLimit(), CHtmlCtrl::kPictureAllocationLimitMb);
+    // The process's own limit (here none) is back after each picture.
+    EXPECT_EQ(QImageReader::allocationLimit(), 0);
+    QImageReader::setAllocationLimit(previousLimit);
+}
+
+TEST_F(HtmlFixture, PagesThatPictureReadersWouldClaimShowAsPages) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    // Vector and text picture formats recognise these beginnings; the
+    // defines are a whole one-pixel-high bitmap to the text format.
+    static const char kDefines[] =
+        "#define x_width 8\n#define x_height 1\nstatic char x_bits[] = { 0x00 };\n<p>Shown</p>";
+    const Case cases[] = {
+        {"preview/feed.html", "<?xml version=\"1.0\"?>\n<html><body><p>Shown</p></body></html>"},
+        {"preview/note.htm", "<!-- saved -->\n<html><body><p>Shown</p></body></html>"},
+        {"preview/defs.html", kDefines},
+        {"preview/defs.dat", kDefines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.text);
+        const QString path = Root() + QLatin1Char('/') + QLatin1String(c.name);
+        EXPECT_FALSE(CHtmlCtrl::IsPictureFile(path));
+        m_html.Navigate(Root() + QStringLiteral("/preview/page.html"));
+        m_html.Navigate(path);
+        EXPECT_TRUE(Shown().contains(QStringLiteral("Shown"))) << Shown().toStdString();
+    }
 }
 
 TEST(HtmlCtrl, TakesThePlaceOfItsPlaceholder) {
