@@ -197,25 +197,6 @@ bool CReportBody::RunReport(const char* caption) {
     }
 }
 
-bool CReportBody::PrintAndDeleteFiles(QPrinter* printer) {
-    bool printed = false;
-    if (const CNBString* page = m_htmlFiles.GetAt(1); FileExists(page)) {
-        // The page and its images load from the folder they were fetched to.
-        CHtmlCtrl html;
-        const QString path = NBToQString(*page);
-        html.SetAllowedFolder(QFileInfo(path).absolutePath());
-        html.Navigate(path);
-        if (printer != nullptr) {
-            html.document()->print(printer);
-            printed = true;
-        } else {
-            printed = html.Print();
-        }
-    }
-    DeleteReportFiles();
-    return printed;
-}
-
 bool CReportBody::PrepareReport() {
     return RunAndPrint(nullptr);
 }
@@ -226,10 +207,36 @@ bool CReportBody::RunAndPrint(QPrinter* printer) {
     std::unique_ptr<CNBProgressDialog> progress = CreateProgressDialog(kReportPreparing);
     try {
         RunIntoLists();
-        const bool printed = PrintAndDeleteFiles(printer);
+        const CNBString* page = m_htmlFiles.GetAt(1);
+        bool printed = false;
+        bool failed = false;
+        if (FileExists(page)) {
+            // The page and its images load from the folder they were fetched to.
+            CHtmlCtrl html;
+            if (printer == nullptr) {
+                // The box would stand over the print dialog.
+                progress.reset();
+                printer = html.ChoosePrinter();
+                if (printer != nullptr) {
+                    progress = CreateProgressDialog(kReportPreparing);
+                }
+            }
+            if (printer != nullptr) {
+                const QString path = NBToQString(*page);
+                html.SetAllowedFolder(QFileInfo(path).absolutePath());
+                html.Navigate(path);
+                printed = html.PrintTo(printer);
+                failed = !printed;
+            }
+        }
+        DeleteReportFiles();
         progress.reset();
+        if (failed) {
+            NBMessageBox(kReportPrintFailed, kMbIconExclamation);
+        }
         return printed;
     } catch (const std::exception&) {
+        DeleteReportFiles();
         progress.reset();
         NBMessageBox(kReportPrintFailed, kMbIconExclamation);
         return false;

@@ -19,6 +19,7 @@
 #include "client/reports/html_preview.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/report_run_target.h"
+#include "client/widgets/lists/html_ctrl.h"
 #include "common/string_list.h"
 
 class CDBDoc;
@@ -30,7 +31,7 @@ enum : int32_t {
 
 constexpr char kReportPreparing[] = "Preparing report...";
 constexpr char kReportGenerateFailed[] = "An error occurred while generating the report.";
-constexpr char kReportPrintFailed[] = "An error occurred while attempting to print the report.";
+constexpr const char* kReportPrintFailed = kHtmlPrintFailed;
 constexpr char kReportCopyMissing[] = "An error occurred while copying the files for the report.";
 constexpr char kReportGraphicCopyFailed[] =
     "An error occurred while creating a copy of a graphic file used in the report.";
@@ -80,10 +81,9 @@ protected:
     void RunIntoLists();
     // The MDI window, made once; false without an MDI client.
     bool OpenWindow();
-    // The first page on the printer (null: the one the print dialog
-    // chooses), then every report file deleted. False when nothing printed.
-    bool PrintAndDeleteFiles(QPrinter* printer);
-    // Runs the report and prints it as above behind "Preparing report...".
+    // Runs the report and prints its first page on the printer (null: the
+    // one the print dialog chooses) behind "Preparing report...", then
+    // deletes every report file. False when nothing printed.
     bool RunAndPrint(QPrinter* printer);
     void DeleteReportFiles();
 

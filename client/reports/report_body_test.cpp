@@ -5,6 +5,7 @@
 #include "client/reports/report_body.h"
 
 #include <QMdiArea>
+#include <QPrintDialog>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/lists/html_ctrl.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/scripted_modal_runner.h"
 
 namespace nb_report_body_test {
 
@@ -227,6 +229,51 @@ TEST_F(ReportBodyTest, TheItemBodyPrintsTheFirstPageToTheDefaultPrinterAndDelete
     EXPECT_FALSE(body->PrepareReport());
     EXPECT_TRUE(AllFilesExist());
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(ReportBodyTest, ThePrintDialogRunsWithoutTheBoxAndAFailedPrintIsSaid) {
+    CNBDesktopRecorder seam;
+    CNBScriptedModalRunner runner;
+    std::vector<std::string> atDialog;
+    const auto printTo = [&](const std::string& pdf) {
+        runner.Queue([&atDialog, &seam, pdf](QDialog& dialog) {
+            atDialog = seam.m_events;
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            ASSERT_NE(print, nullptr);
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(QString::fromStdString(pdf));
+            print->done(QDialog::Accepted);
+        });
+    };
+    const std::string pdf = m_folder.Path("printed.pdf");
+    printTo(pdf);
+    std::unique_ptr<CReportBody> body = BodyWithFiles<CReportBody>();
+    ASSERT_TRUE(body->PrepareReport());
+    EXPECT_EQ(atDialog,
+              (std::vector<std::string>{"progress: Preparing report...", "progress closed"}));
+    EXPECT_EQ(seam.m_events,
+              (std::vector<std::string>{"progress: Preparing report...", "progress closed",
+                                        "progress: Preparing report...", "progress closed"}));
+    EXPECT_NE(NBPdfText(pdf).find("First page"), std::string::npos);
+    EXPECT_TRUE(NoFileExists());
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // A PDF that cannot be written, chosen in the dialog or the default
+    // printer's: said, false, the files gone all the same.
+    const std::string unwritable = m_folder.Path("none/printed.pdf");
+    printTo(unwritable);
+    body = BodyWithFiles<CReportBody>();
+    EXPECT_FALSE(body->PrepareReport());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kReportPrintFailed});
+    EXPECT_TRUE(NoFileExists());
+
+    m_boxes.Clear();
+    m_desktop.m_strPdfPath = QString::fromStdString(unwritable);
+    std::unique_ptr<CItemReportBody> item = BodyWithFiles<CItemReportBody>();
+    EXPECT_FALSE(item->PrepareReport());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kReportPrintFailed});
+    EXPECT_TRUE(NoFileExists());
+    EXPECT_FALSE(PathExists(unwritable));
 }
 
 }  // namespace nb_report_body_test

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,15 @@ protected:
     CNBDesktopServicesRecorder m_desktop;
 };
 
+// A body whose run fails after the first chart was fetched.
+class BreakingBody : public CReportBody {
+public:
+    void AddGraphicFile(const CNBString& path) override {
+        CReportBody::AddGraphicFile(path);
+        throw std::runtime_error("no memory left");
+    }
+};
+
 TEST_F(ReportBodyRoadTest, AListReportPrintsToTheDefaultPrinterAndItsFilesGo) {
     const std::string summary = Unique("Crane schedule ");
     AddIssue(summary);
@@ -322,6 +332,14 @@ TEST_F(ReportBodyRoadTest, AStoredChartReportShowsSavesAndPrintsItsChart) {
     cancelled.SetReportData(StoredReportData(id));
     cancelled.SetUpReport(Doc(), "Weekly");
     EXPECT_FALSE(cancelled.PrepareReport());
+    EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
+
+    // A run that breaks off once its page and chart came leaves neither.
+    BreakingBody broken;
+    broken.SetReportData(StoredReportData(id));
+    broken.SetUpReport(Doc(), "Weekly");
+    EXPECT_FALSE(broken.PrepareReport());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kReportPrintFailed});
     EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
 }
 

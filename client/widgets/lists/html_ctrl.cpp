@@ -53,15 +53,31 @@ void CHtmlCtrl::Navigate(const QString& pathOrUrl) {
     setSource(url);
 }
 
-bool CHtmlCtrl::Print() {
+QPrinter* CHtmlCtrl::ChoosePrinter() {
     if (!m_pPrinter) {
         m_pPrinter = std::make_unique<QPrinter>();
     }
     QPrintDialog dialog(m_pPrinter.get(), this);
-    if (NBRunModal(dialog) != kIdOk) {
+    return NBRunModal(dialog) == kIdOk ? m_pPrinter.get() : nullptr;
+}
+
+bool CHtmlCtrl::PrintTo(QPrinter* printer) {
+    if (printer == nullptr || !printer->isValid()) {
         return false;
     }
-    document()->print(m_pPrinter.get());
+    document()->print(printer);
+    return printer->printerState() != QPrinter::Error;
+}
+
+bool CHtmlCtrl::Print() {
+    QPrinter* printer = ChoosePrinter();
+    if (printer == nullptr) {
+        return false;
+    }
+    if (!PrintTo(printer)) {
+        NBMessageBox(kHtmlPrintFailed, kMbIconExclamation);
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,8 @@
 
 #include "common/nb_string.h"
 
+constexpr char kHtmlPrintFailed[] = "An error occurred while attempting to print the report.";
+
 class CHtmlCtrl : public QTextBrowser {
     Q_OBJECT
 
@@ -35,8 +37,12 @@ public:
     // A path or an address, under the link rules.
     void Navigate(const QString& pathOrUrl);
     // The printer's dialog (through the modal runner), then the document;
-    // false when cancelled.
+    // false when cancelled or when printing failed (said in a box).
     bool Print();
+    // The printer's dialog alone: the printer chosen, null when cancelled.
+    QPrinter* ChoosePrinter();
+    // The document on the printer; false when the printer failed.
+    bool PrintTo(QPrinter* printer);
     bool PageSetup();
 
     // Whether a local file lies below the allowed folder.

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QScrollBar>
 
@@ -28,10 +29,12 @@
 #include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/lists/hyperlink_list_ctrl.h"
 #include "client/widgets/lists/sort_dialog.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "model/items/defect_hyperlink.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/workflow/defect_workflow_edit.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -611,6 +614,34 @@ TEST_F(HtmlFixture, PagesThatPictureReadersWouldClaimShowAsPages) {
         m_html.Navigate(path);
         EXPECT_TRUE(Shown().contains(QStringLiteral("Shown"))) << Shown().toStdString();
     }
+}
+
+TEST_F(HtmlFixture, APrinterThatCannotWriteIsAFailureSaid) {
+    CNBMessageBoxRecorder boxes;
+    CNBScriptedModalRunner runner;
+    const auto printTo = [&](const QString& pdf) {
+        runner.Queue([pdf](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            ASSERT_NE(print, nullptr);
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            print->done(QDialog::Accepted);
+        });
+    };
+    printTo(Root() + QStringLiteral("/page.pdf"));
+    EXPECT_TRUE(m_html.Print());
+    EXPECT_TRUE(QFileInfo(Root() + QStringLiteral("/page.pdf")).size() > 0);
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    printTo(Root() + QStringLiteral("/no/such/folder/page.pdf"));
+    EXPECT_FALSE(m_html.Print());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kHtmlPrintFailed});
+
+    // Cancelled: nothing said.
+    boxes.Clear();
+    runner.Queue([](QDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(m_html.Print());
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST(HtmlCtrl, TakesThePlaceOfItsPlaceholder) {
