@@ -1,5 +1,6 @@
 #include "client/issues/attachment_operations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,7 +112,10 @@ bool KernelCopy(int from, int to, bool& failed) {
             continue;
         }
         if (n == 0) {
-            return true;
+            // Some kernels answer 0 across file systems for a file that is
+            // not empty: the blocks then copy it.
+            struct stat status {};
+            return copied || (::fstat(from, &status) == 0 && status.st_size == 0);
         }
         if (errno == EINTR) {
             continue;
@@ -163,19 +167,22 @@ bool CopyDownload(const QString& from, const QString& to) {
 }
 
 // The saved path, empty when nothing was written (the reason shown).
-QString ExtractTo(CHVDoc& doc, CFileAttachment& attachment, const QString& title,
+QString ExtractTo(CHVDoc& doc, const CFileAttachment& attachment, const QString& title,
                   const QString& notFoundText, QWidget* owner) {
     if (attachment.GetArchiveFile().IsEmpty()) {
         return {};
     }
+    // The window, and the attachment with it, can close while the dialog
+    // runs: from here on only the copy is used.
+    CFileAttachment copy(attachment);
     const QString path = NBDesktop().GetSaveFileName(
         owner, title.isEmpty() ? QString::fromLatin1(kAttachmentExtractTitle) : title,
-        DisplayName(attachment), QString::fromLatin1(kAllFilesFilter));
+        DisplayName(copy), QString::fromLatin1(kAllFilesFilter));
     if (path.isEmpty()) {
         return {};
     }
     std::unique_ptr<CNBProgressDialog> progress = CreateProgressDialog(kAttachmentSaving);
-    const QString download = Retrieve(doc, attachment);
+    const QString download = Retrieve(doc, copy);
     if (download.isEmpty()) {
         progress.reset();
         Warn(notFoundText);

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QFileInfo>
 #include <QString>
 
+#include "client/shell/db_doc.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "model/items/file_attachment.h"
 #include "tests/support/temp_folder.h"
@@ -134,6 +138,34 @@ TEST(AttachmentOperationsTest, DownloadNamesAreFreshAndKeepAPlainExtension) {
         EXPECT_NE(made, previous);
         previous = made;
     }
+}
+
+// The window, and the attachment with it, closes while the save dialog runs.
+class ClosingDesktop : public CNBDesktopServicesRecorder {
+public:
+    QString GetSaveFileName(QWidget* owner, const QString& title, const QString& folder,
+                            const QString& filter, const QString& suffix) override {
+        m_attachment.reset();
+        return CNBDesktopServicesRecorder::GetSaveFileName(owner, title, folder, filter, suffix);
+    }
+    std::unique_ptr<CFileAttachment> m_attachment;
+};
+
+TEST(AttachmentOperationsTest, AnExtractOutlivesTheAttachmentClosedDuringItsDialog) {
+    NBTempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    CNBMessageBoxRecorder boxes;
+    ClosingDesktop desktop;
+    desktop.m_attachment = std::make_unique<CFileAttachment>("notes.txt");
+    desktop.m_attachment->SetArchiveFile("A17");
+    desktop.QueueFileName(QString::fromStdString(folder.Path("notes.txt")));
+    CDBDoc doc;
+    // No server: the download is missing, said without touching the record.
+    EXPECT_FALSE(NBExtractAttachment(doc, *desktop.m_attachment, {}, nullptr,
+                                     QStringLiteral("File was not found on the server."), nullptr));
+    EXPECT_EQ(desktop.m_fileDialogs,
+              std::vector<QString>{QStringLiteral("Save extracted file as: | All Files (*)")});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"File was not found on the server."});
 }
 
 }  // namespace nb_attachment_operations_test
