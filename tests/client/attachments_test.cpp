@@ -26,6 +26,7 @@
 #include "client/issues/attachment_operations.h"
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view_window.h"
+#include "client/reports/html_preview.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
@@ -37,6 +38,7 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "messages/files/archive_file_messages.h"
 #include "messages/items/item_messages.h"
@@ -55,6 +57,7 @@ namespace nb_attachments_test {
 constexpr char kNotFound[] = "File was not found on the server.";
 // Bytes a text file may hold, CR LF and Windows-1252 letters included.
 const std::string kNotes = "first line\r\nsecond line: caf\xE9\r\n";
+constexpr QRgb kPhotoColour = 0xFF1E28D2;
 
 // The window's attachments page in front, as a person would turn to it.
 void TurnToAttachments(CDefectView& view) {
@@ -107,8 +110,8 @@ protected:
     }
 
     // An issue B added, to which A's window attached a bitmap and a text
-    // file and saved; its id, 0 on failure.
-    int32_t IssueWithFiles() {
+    // file (and with a picture, a PNG) and saved; its id, 0 on failure.
+    int32_t IssueWithFiles(bool withPicture = false) {
         const int32_t id = AddIssue("With a picture and a log");
         const std::string bitmap = m_files.Path("shot.bmp");
         QImage picture(8, 6, QImage::Format_RGB32);
@@ -117,17 +120,27 @@ protected:
             return 0;
         }
         WriteWholeFile(m_files.Path("notes.txt"), kNotes);
+        std::vector<const char*> names = {"shot.bmp", "notes.txt"};
+        if (withPicture) {
+            QImage photo(120, 90, QImage::Format_RGB32);
+            photo.fill(kPhotoColour);
+            if (!photo.save(QString::fromStdString(m_files.Path("photo.png")), "PNG")) {
+                return 0;
+            }
+            names.push_back("photo.png");
+        }
         CDefectViewWindow* window = Open(kItemModeEdit, id);
         if (window == nullptr) {
             return 0;
         }
         CDefectView& view = window->View();
         TurnToAttachments(view);
-        for (const char* name : {"shot.bmp", "notes.txt"}) {
+        for (const char* name : names) {
             m_desktop.QueueFileName(QString::fromStdString(m_files.Path(name)));
             Click(view, kIdDefectAttach);
         }
-        if (Table(view) == nullptr || Table(view)->GetItemCount() != 2) {
+        if (Table(view) == nullptr ||
+            Table(view)->GetItemCount() != static_cast<int32_t>(names.size())) {
             return 0;
         }
         view.OnDefectSaveButton();
@@ -233,6 +246,37 @@ TEST_F(AttachmentsTest, ASecondOpeningViewsExtractsAndOpensWhatTheServerHolds) {
         EXPECT_EQ(Shown(), c.shown) << c.status;
         m_client->m_boxes.Clear();
     }
+    EXPECT_EQ(PrivateFiles(), before);
+}
+
+TEST_F(AttachmentsTest, APictureViewsInTheHtmlPreviewFromADownloadThatGoes) {
+    const int32_t id = IssueWithFiles(true);
+    ASSERT_NE(id, 0);
+    CDefectViewWindow* window = Open(kItemModeView, id);
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    TurnToAttachments(view);
+    const std::set<std::string> before = PrivateFiles();
+    ASSERT_TRUE(SelectNamed(view, "photo.png"));
+    QMdiSubWindow* preview = Opened([&] { Click(view, kIdDefectAttachmentView); });
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(Shown().empty()) << testing::PrintToString(Shown());
+    auto* html = qobject_cast<CHtmlCtrl*>(NBFindControl(preview, kIdHtmlPreviewArea));
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(PrivateFiles().size(), before.size() + 1);
+    html->resize(300, 240);
+    const QImage shot = html->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int32_t painted = 0;
+    for (int32_t y = 0; y < shot.height(); ++y) {
+        for (int32_t x = 0; x < shot.width(); ++x) {
+            painted += shot.pixel(x, y) == kPhotoColour ? 1 : 0;
+        }
+    }
+    // Nearly the whole picture, at its own size.
+    EXPECT_GT(painted, 110 * 80);
+    EXPECT_LE(painted, 120 * 90);
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PrivateFiles(), before);
 }
 
