@@ -57,3 +57,32 @@ private:
     int64_t m_nLeast = 0;
     uint64_t m_nRange = 0;
 };
+
+// CAdvDynamicArray::FindValue's answer for each row of a long list, without
+// walking the list per row: a 16-bit list holds an id whose low 16 bits it
+// lists, a list of another item size (or none) holds nothing.
+//
+//     const CNBListedIds selected(selection);
+//     listbox.InsertItem(-1, id, selected.Contains(id) ? 1 : 0, name);
+class CNBListedIds {
+public:
+    explicit CNBListedIds(const CAdvDynamicArray* ids)
+        : m_set(ids != nullptr && IsUsable(*ids) ? *ids : None()),
+          m_bShort(ids != nullptr && ids->GetItemSize() == 2) {}
+
+    bool Contains(int32_t id) const {
+        return m_set.Contains(m_bShort ? static_cast<int16_t>(id) : id);
+    }
+
+private:
+    static bool IsUsable(const CAdvDynamicArray& ids) {
+        return ids.GetItemSize() == 2 || ids.GetItemSize() == 4;
+    }
+    static const CAdvDynamicArray& None() {
+        static const CAdvDynamicArray none(4);
+        return none;
+    }
+
+    CNBIdSet m_set;
+    bool m_bShort;
+};

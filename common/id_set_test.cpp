@@ -53,4 +53,34 @@ TEST(IdSet, AnswersAsTheIdsGivenWhetherBitsOrASearchHoldThem) {
     }
 }
 
+TEST(IdSet, ListedIdsAnswerAsTheListsOwnFindValue) {
+    // 16-bit lists match the id cut to 16 bits; size 0 (and no list) holds nothing.
+    const std::vector<int32_t> probes = {0,     1,     2,      7,
+                                         -1,    65535, 65536,  65537,
+                                         65543, 32768, -32768, std::numeric_limits<int32_t>::max()};
+    struct Case {
+        const char* name;
+        uint32_t itemSize;
+        std::vector<int32_t> ids;
+    };
+    const std::vector<Case> cases = {
+        {"32-bit", 4, {1, 7, 65537, -1}},
+        {"16-bit", 2, {1, 7, -1, -32768}},
+        {"no item size", 0, {1, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAdvDynamicArray ids(c.itemSize);
+        for (const int32_t id : c.ids) {
+            ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        const CNBListedIds listed(&ids);
+        for (const int32_t id : probes) {
+            EXPECT_EQ(listed.Contains(id), ids.FindValue(id) != 0) << id;
+        }
+    }
+    const CNBListedIds none(nullptr);
+    EXPECT_FALSE(none.Contains(0));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
+#include "common/id_set.h"
 #include "common/req_buffer.h"
 #include "common/time/date_time.h"
 #include "model/fields/field_definition.h"
@@ -526,9 +527,8 @@ void CHVLookup::FillCustomFieldValueListbox(CNBListboxData& listbox,
                                             const CNBFieldDefinition* definition,
                                             const CAdvDynamicArray* selectedIds,
                                             bool addDoNotChange, bool addNotSet) const {
-    auto kindOf = [selectedIds](int32_t id) -> int16_t {
-        return selectedIds && selectedIds->FindValue(id) ? 1 : 0;
-    };
+    const CNBListedIds selected(selectedIds);
+    auto kindOf = [&selected](int32_t id) -> int16_t { return selected.Contains(id) ? 1 : 0; };
     if (addNotSet) {
         CNBString notSet;
         GetFieldLabel(notSet, kLabelIdNotSet, 0);

@@ -4,6 +4,7 @@
 
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
+#include "common/id_set.h"
 #include "common/nb_string.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
@@ -87,8 +88,9 @@ void CNBLookup::FillItemListbox(CNBListboxData& listbox, int32_t code,
                                 bool includeCustomers) const {
     const bool sorted = IsNamedListCode(code);
     CNBSortedItems sortedItems;
+    const CNBListedIds selected(selection);
     ForEachListItem(code, true, includeCustomers, -1, [&](int32_t id, const CNBString& name) {
-        const int16_t kind = SelectionKind(selection, id);
+        const int16_t kind = selected.Contains(id) ? 1 : 0;
         if (sorted) {
             sortedItems.Add(id, name.GetText(), kind);
         } else {
