@@ -174,6 +174,10 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
         m_items.clear();
         return false;
     }
+    // Nothing to put in leaves the held items as they are.
+    if (m_items.empty()) {
+        return true;
+    }
     // A row is a key and where its item is: held items first (0-based), then
     // the batch. The key is the text upper-cased up to its first NUL, made
     // once: keys compared bytewise order as CompareTextsNoCase does, and they

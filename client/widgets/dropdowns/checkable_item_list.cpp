@@ -74,8 +74,11 @@ public:
         }
         const int first = static_cast<int>(m_entries.size());
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(entries.size()) - 1);
-        for (Entry& entry : entries) {
-            m_entries.push_back(std::move(entry));
+        // Entries copy their texts when they move one by one.
+        if (m_entries.empty()) {
+            m_entries = std::move(entries);
+        } else {
+            m_entries.insert(m_entries.end(), entries.begin(), entries.end());
         }
         endInsertRows();
     }
@@ -249,10 +252,11 @@ std::vector<CCheckableItemList::Entry> CheckListEntries(bool checked, bool addNo
     if (addNotSet) {
         entries.push_back({checked, CNBString(notSetText ? notSetText : "<<not set>>"), 0});
     }
+    // Filled in place: an entry copies its text when it moves.
     for (int64_t i = 1; i <= count; ++i) {
-        CCheckableItemList::Entry entry{checked, CNBString(), 0};
-        if (take(static_cast<int32_t>(i), entry)) {
-            entries.push_back(std::move(entry));
+        entries.push_back({checked, CNBString(), 0});
+        if (!take(static_cast<int32_t>(i), entries.back())) {
+            entries.pop_back();
         }
     }
     return entries;
