@@ -118,11 +118,20 @@ void SetFittedControlText(QWidget* window, int32_t controlId, const char* text,
         const int room = TextRoom(*control);
         const QString tail = NBToQString(alternative);
         if (metrics.horizontalAdvance(shown) > room) {
-            qsizetype keep = shown.size();
-            while (keep > 0 && metrics.horizontalAdvance(shown.left(keep) + tail) > room) {
-                --keep;
+            // The longest start that fits with the alternative, by halving:
+            // a longer start is never narrower, and measuring a long text
+            // once per character cut is what made a grid of them slow.
+            qsizetype fits = 0;
+            qsizetype wide = shown.size();
+            while (wide - fits > 1) {
+                const qsizetype keep = fits + (wide - fits) / 2;
+                if (metrics.horizontalAdvance(shown.left(keep) + tail) > room) {
+                    wide = keep;
+                } else {
+                    fits = keep;
+                }
             }
-            shown = shown.left(keep) + tail;
+            shown = shown.left(fits) + tail;
         }
     }
     control->setProperty("text", shown);

@@ -14,6 +14,7 @@
 
 #include "client/shell/base/app_base_recorder.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/widget_test_input.h"
 #include "tests/support/temp_folder.h"
@@ -158,6 +159,43 @@ TEST(WindowHelpersTest, FittedTextIsCutFromItsEndUntilTheAlternativeFits) {
     EXPECT_EQ(shown(), "kept");
     SetFittedControlTextChecked(&dialog, 2199, "short", "...");
     EXPECT_EQ(shown(), "short");
+}
+
+// The cut by halving gives what cutting one character at a time gave.
+TEST(WindowHelpersTest, FittedTextIsTheLongestStartThatFitsWithTheAlternative) {
+    QWidget dialog;
+    auto* label = new QLabel(&dialog);
+    NBSetControlId(label, 2199);
+    label->setFont(QFont("DejaVu Sans", 9));
+    const QFontMetrics metrics = label->fontMetrics();
+    const auto oneAtATime = [&](const QString& text, const QString& tail) {
+        const int room = label->contentsRect().width();
+        if (metrics.horizontalAdvance(text) <= room) {
+            return text;
+        }
+        qsizetype keep = text.size();
+        while (keep > 0 && metrics.horizontalAdvance(text.left(keep) + tail) > room) {
+            --keep;
+        }
+        return text.left(keep) + tail;
+    };
+    const char* const texts[] = {
+        "Summary contains the string \"crane inspection overdue on the north quay\"",
+        "iiiiiiiiiiiiiiiiiiiiWWWWWWWWWWWWWWWWWWWWiiiiiiiiii",
+        "W",
+        // Windows-1252: accents, the euro sign and the trade mark.
+        "Caf\xe9 na\xefve r\xe9sum\xe9 \x80 12 \x99 of the fields",
+    };
+    for (const char* tail : {":", "...", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}) {
+        for (const char* text : texts) {
+            for (const int width : {0, 1, 9, 23, 57, 120, 240, 900}) {
+                label->resize(width, 20);
+                SetFittedControlText(&dialog, 2199, text, tail);
+                EXPECT_EQ(label->text(), oneAtATime(NBToQString(text), NBToQString(tail)))
+                    << text << " at " << width << " with " << tail;
+            }
+        }
+    }
 }
 
 TEST(WindowHelpersTest, MenuTextsTakeTheLabelsAndASubmenuKeepsItsMenu) {
