@@ -6,6 +6,7 @@
 
 #include "client/issues/bulk_change_sheet.h"
 #include "client/issues/customer_list_window.h"
+#include "client/issues/customer_view_window.h"
 #include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     NBGetWindowFactory().SetReportCreator([](CHVDoc&) -> TWindow* { return new CReportBody; });
     NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
     NBRegisterIssueWindows();
+    NBRegisterCustomerItemWindow();
     NBRegisterBulkDialogEntries();
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();

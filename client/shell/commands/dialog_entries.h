@@ -29,8 +29,10 @@ class CItemToZaziz;
 class CLinkDefinitionList;
 class CLocalOptions;
 class CNBFieldDefinitionListEditObj;
+class CNotifyRulesManager;
 class CReport;
 class CUserBase;
+class QWidget;
 
 // What the find dialog starts with and what it answers.
 struct NBFindDefectQuery {
@@ -109,6 +111,13 @@ struct CNBDialogEntries {
     // The list's four-character code ('type', 'prio' ...).
     std::function<void(CDBDoc&, int32_t)> m_setupItemListDialog;
     std::function<void(CDBDoc&)> m_configureSCCISheet;
+
+    // The event-selection sub-dialog of a user's or customer's Notify page,
+    // made over the parent: the person's notification rules (edited in
+    // place), record id, security group and the mode (2: read-only). Null
+    // when none was made; the page deletes it.
+    std::function<QWidget*(CDBDoc&, QWidget*, CNotifyRulesManager&, int32_t, int32_t, int16_t)>
+        m_ruleEventSelector;
 
     // ---- the person's own
     std::function<void(CDBDoc&, const CUserBase&)> m_setPasswordDialog;
