@@ -628,10 +628,10 @@ void CCustomerView::DisplayRecord() {
     }
     for (int32_t entry = 0; entry < 2; ++entry) {
         CNBString number;
-        customer->GetPhoneNumber(entry + 1, number);
+        customer->GetPhoneNumber(entry, number);
         SetText(m_pPhone[entry], number);
         if (m_pPhoneType[entry] != nullptr &&
-            !m_pPhoneType[entry]->SelectId(customer->GetPhoneType(entry + 1))) {
+            !m_pPhoneType[entry]->SelectId(customer->GetPhoneType(entry))) {
             m_pPhoneType[entry]->setCurrentIndex(-1);
         }
     }
@@ -759,14 +759,14 @@ CItemToZaziz* CCustomerView::CollectRecord(CItemToZaziz* record) {
     // fewer entries than the controls reads back as it came.
     for (int32_t entry = 0; entry < 2; ++entry) {
         CNBString number;
-        customer->GetPhoneNumber(entry + 1, number);
+        customer->GetPhoneNumber(entry, number);
         if (m_pPhone[entry] != nullptr && !TextOf(m_pPhone[entry]).Equals(number)) {
-            customer->SetPhoneNumber(entry + 1, TextOf(m_pPhone[entry]).GetText());
+            customer->SetPhoneNumber(entry, TextOf(m_pPhone[entry]).GetText());
         }
         const int32_t type =
             m_pPhoneType[entry] != nullptr ? m_pPhoneType[entry]->currentIndex() + 1 : 0;
-        if (type > 0 && type != customer->GetPhoneType(entry + 1)) {
-            customer->SetPhoneType(entry + 1, type);
+        if (type > 0 && type != customer->GetPhoneType(entry)) {
+            customer->SetPhoneType(entry, type);
         }
     }
     CNBString address;
@@ -1201,21 +1201,27 @@ void CCustomerView::UpdateDisplaySettingsButtons() {
 
 void CCustomerView::CaptureConfig() {
     const CComputerInfo info(true);
-    const auto put = [this](int32_t field, const char* text) {
+    const auto put = [this](int32_t field, const CNBString& text) {
         for (const SConfigEdit& config : m_configEdits) {
             if (config.field == field && config.edit != nullptr) {
                 config.edit->setText(NBToQString(text));
             }
         }
     };
-    put(6, info.GetOSName(nullptr));
-    put(7, info.GetOSVersionText(nullptr));
-    put(4, info.GetProcessorName(nullptr));
-    put(8, info.GetMemoryText(nullptr));
+    CNBString text;
+    info.GetOSName(&text);
+    put(6, text);
+    info.GetOSVersionText(&text);
+    put(7, text);
+    info.GetProcessorName(&text);
+    put(4, text);
+    info.GetMemoryText(&text);
+    put(8, text);
     if (m_pDevice[CSystem::kPrinter] != nullptr) {
         m_pDevice[CSystem::kPrinter]->setChecked(info.m_bPrinterFound);
     }
-    put(14 + CSystem::kPrinter, info.GetDeviceText(nullptr));
+    info.GetDeviceText(&text);
+    put(14 + CSystem::kPrinter, text);
 }
 
 // ---------------------------------------------------------------- notify

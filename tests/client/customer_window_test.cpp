@@ -174,12 +174,20 @@ TEST_F(CustomerWindowTest, CapturedConfigurationReachesB) {
     CCustomerView& view = window->View();
     Main(view, kIdCustomerFirstName)->setText("Capture");
     Main(view, kIdCustomerLastName)->setText(QString::fromStdString("Config" + m_strLogin));
+    Control<QLineEdit>(view, "Info", kIdCustomerPhone2)->setText("+44 7700 900 415");
+    Control<CNBDropdownDataMenu>(view, "Info", kIdCustomerPhoneType2)->setCurrentIndex(4);
     ShowPage(view, "CPU");
     Control<QAbstractButton>(view, "CPU", kIdCustomerCaptureConfig)->click();
 
     const CComputerInfo here(true);
-    EXPECT_EQ(Control<QLineEdit>(view, "CPU", kIdCustomerOsName)->text(),
-              NBToQString(here.GetOSName(nullptr)));
+    CNBString osName, osVersion, processor, memory;
+    here.GetOSName(&osName);
+    here.GetOSVersionText(&osVersion);
+    here.GetProcessorName(&processor);
+    here.GetMemoryText(&memory);
+    // Linux always names itself, at least through uname.
+    ASSERT_FALSE(osName.IsEmpty());
+    EXPECT_EQ(Control<QLineEdit>(view, "CPU", kIdCustomerOsName)->text(), NBToQString(osName));
     EXPECT_EQ(Control<QCheckBox>(view, "Peripherals", kIdCustomerPrinter)->isChecked(),
               here.m_bPrinterFound);
 
@@ -194,10 +202,12 @@ TEST_F(CustomerWindowTest, CapturedConfigurationReachesB) {
     ASSERT_NE(seen, nullptr) << m_b.Failure();
     ASSERT_NE(seen->GetSystem(), nullptr);
     EXPECT_TRUE(seen->IsCustomer());
-    EXPECT_STREQ(seen->GetSystem()->GetFieldText(6)->GetText(), here.GetOSName(nullptr));
-    EXPECT_STREQ(seen->GetSystem()->GetFieldText(7)->GetText(), here.GetOSVersionText(nullptr));
-    EXPECT_STREQ(seen->GetSystem()->GetFieldText(4)->GetText(), here.GetProcessorName(nullptr));
-    EXPECT_STREQ(seen->GetSystem()->GetFieldText(8)->GetText(), here.GetMemoryText(nullptr));
+    EXPECT_STREQ(seen->GetPhoneNumberText(1), "+44 7700 900 415");
+    EXPECT_EQ(seen->GetPhoneType(1), 5);
+    EXPECT_STREQ(seen->GetSystem()->GetFieldText(6)->GetText(), osName.GetText());
+    EXPECT_STREQ(seen->GetSystem()->GetFieldText(7)->GetText(), osVersion.GetText());
+    EXPECT_STREQ(seen->GetSystem()->GetFieldText(4)->GetText(), processor.GetText());
+    EXPECT_STREQ(seen->GetSystem()->GetFieldText(8)->GetText(), memory.GetText());
     // Mode 0 goes on with a fresh customer.
     EXPECT_TRUE(Main(view, kIdCustomerFirstName)->text().isEmpty());
     EXPECT_EQ(view.GetCustomer()->GetRecordID(), -1);
