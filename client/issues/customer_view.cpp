@@ -1205,6 +1205,8 @@ void CCustomerView::CaptureConfig() {
         for (const SConfigEdit& config : m_configEdits) {
             if (config.field == field && config.edit != nullptr) {
                 config.edit->setText(NBToQString(text));
+                // A long name shows from its start.
+                config.edit->setCursorPosition(0);
             }
         }
     };

@@ -144,22 +144,22 @@ void BuildCpuPage(QWidget& page) {
     };
     static const SRow kRows[] = {
         {"Model:", kIdCustomerModel, 10, 9},
-        {"Brand:", kIdCustomerBrand, 180, 9},
+        {"Brand:", kIdCustomerBrand, 182, 9},
         {"Operating System:", kIdCustomerOsName, 10, 27},
-        {"OS Version:", kIdCustomerOsVersion, 180, 27},
+        {"OS Version:", kIdCustomerOsVersion, 182, 27},
         {"CPU Type:", kIdCustomerCpuType, 10, 45},
-        {"Speed (MHz):", kIdCustomerCpuSpeed, 180, 45},
+        {"Speed (MHz):", kIdCustomerCpuSpeed, 182, 45},
         {"RAM (MB):", kIdCustomerRam, 10, 63},
-        {"ROM (MB):", kIdCustomerRom, 180, 63},
+        {"ROM (MB):", kIdCustomerRom, 182, 63},
         {"Video Controller:", kIdCustomerVideo, 10, 81},
         {"Hard Disk Type:", kIdCustomerDiskType, 10, 99},
-        {"Size (MB):", kIdCustomerDiskSize, 180, 99},
+        {"Size (MB):", kIdCustomerDiskSize, 182, 99},
     };
     for (const SRow& row : kRows) {
         t.Label(0, row.label, QRect(row.x, row.y + 2, 62, 8));
-        t.NBEdit(row.id, QRect(row.x + 64, row.y, 94, 12));
+        t.NBEdit(row.id, QRect(row.x + 64, row.y, 100, 12));
     }
-    t.Check(kIdCustomerMonitors, "Multiple Monitors", QRect(180, 83, 90, 10));
+    t.Check(kIdCustomerMonitors, "Multiple Monitors", QRect(182, 83, 90, 10));
     t.Button(kIdCustomerCaptureConfig, "Capture Config", QRect(10, 125, 70, 14));
 }
 
