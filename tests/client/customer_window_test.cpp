@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,8 @@
 #include "model/fields/column_attribute.h"
 #include "model/items/security.h"
 #include "model/items/tracked_item.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
 #include "tests/client/two_client_window_suite.h"
@@ -499,6 +502,58 @@ TEST_F(CustomerWindowTest, StatisticsLimitsAndMailReason) {
     EXPECT_STREQ(view.GetMailReason().GetText(),
                  "This customer cannot be sent email because the selected email address type "
                  "is 'Other'.");
+}
+
+// The History table reads the cache's list where it lies: its columns found
+// by field whatever their order, the row's issue id behind a double-click,
+// and a divider's double-click fitting the widest visible text plus 6.
+TEST(CustomerHistoryTableTest, ReadsTheListByFieldAndFitsToTheWidestText) {
+    CNBRecordList history;
+    history.SetRecordType(kItemKindDefect);
+    for (const int32_t field : {2, 1, 6, 8, 25}) {
+        history.AddColumn(field, kRecordListKindText);
+    }
+    const char* summaries[] = {"Crane stalls", "Hoist log gaps when the row is full", "Dip"};
+    for (int32_t row = 0; row < 3; ++row) {
+        auto cells = std::make_unique<CNBRecordListCells>();
+        cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>(summaries[row])));
+        cells->push_back(
+            CNBRecordListCell::Own(std::make_unique<CNBString>(std::to_string(40 + row).c_str())));
+        for (const char* text : {"Open", "3/5/2024", "REF-1"}) {
+            cells->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>(text)));
+        }
+        ASSERT_TRUE(history.AddRow(500 + row, 0, std::move(cells), true, 0, 0));
+    }
+    CNBLookup lookup;
+    CCustomerHistoryTable table;
+    table.resize(500, 300);
+    table.show();
+    table.Model().SetList(&history, &lookup);
+    CCustomerHistoryModel& model = table.Model();
+    ASSERT_EQ(model.rowCount(), 3);
+    const QString expected[CCustomerHistoryModel::kColumns] = {
+        QStringLiteral("41"), QStringLiteral("3/5/2024"), QString::fromLatin1(summaries[1]),
+        QStringLiteral("REF-1"), QStringLiteral("Open")};
+    for (int column = 0; column < CCustomerHistoryModel::kColumns; ++column) {
+        EXPECT_EQ(model.CellText(1, column), expected[column]) << column;
+    }
+    EXPECT_EQ(model.GetRecordId(2), 502);
+    EXPECT_EQ(model.GetRecordId(3), 0);
+
+    std::vector<int32_t> opened;
+    QObject::connect(&table, &CCustomerHistoryTable::IssueOpened,
+                     [&opened](int32_t id) { opened.push_back(id); });
+    emit table.doubleClicked(model.index(1, 3));
+    EXPECT_EQ(opened, std::vector<int32_t>{501});
+
+    const QFontMetrics metrics(table.font());
+    table.FitColumn(2);
+    EXPECT_EQ(table.columnWidth(2),
+              metrics.horizontalAdvance(QString::fromLatin1(summaries[1])) + 6);
+
+    // No list: an empty table.
+    model.SetList(nullptr, nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 }  // namespace nb_customer_window_test
