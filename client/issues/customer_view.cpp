@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QRadioButton>
 
+#include "client/issues/defect_pages.h"
+#include "client/issues/defect_view.h"
 #include "client/issues/item_record_print.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/field_labels.h"
@@ -393,9 +395,14 @@ void CCustomerView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+CCustomerPage::CCustomerPage(int32_t templateId, QWidget* parent)
+    : CCustomTabCtrlPage(templateId, parent), m_pAnchors(std::make_unique<CDefectPageAnchors>()) {}
+
+CCustomerPage::~CCustomerPage() = default;
+
 void CCustomerPage::resizeEvent(QResizeEvent* event) {
     CCustomTabCtrlPage::resizeEvent(event);
-    m_anchors.Apply(this);
+    m_pAnchors->Apply(this);
 }
 
 void CCustomerView::ExpandLabels() {
@@ -1258,7 +1265,7 @@ void CCustomerView::CreateRuleEventSelector() {
     }
     auto* placeholder = FindOn<QWidget>(m_pNotifyPage, kIdCustomerNotifyPlaceholder);
     delete m_pRuleEventSelector.data();
-    const int16_t mode = IsReadOnly() ? kItemModeView : GetMode();
+    const int16_t mode = IsReadOnly() ? static_cast<int16_t>(kItemModeView) : GetMode();
     m_pRuleEventSelector =
         creator(*document, placeholder != nullptr ? placeholder : m_pNotifyPage.data(),
                 customer->GetNotifyRules(), customer->GetRecordID(),

@@ -20,7 +20,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "client/issues/defect_pages.h"
 #include "client/widgets/layout/nb_location.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "client/windows/items/display_settings_tab.h"
@@ -29,6 +28,7 @@
 #include "common/nb_string.h"
 
 class CDBDoc;
+class CDefectPageAnchors;
 class CNBDropdownDataListBox;
 class CNBDropdownDataMenu;
 class CNBEdit;
@@ -169,17 +169,17 @@ class CCustomerPage : public CCustomTabCtrlPage {
     Q_OBJECT
 
 public:
-    explicit CCustomerPage(int32_t templateId, QWidget* parent = nullptr)
-        : CCustomTabCtrlPage(templateId, parent) {}
+    explicit CCustomerPage(int32_t templateId, QWidget* parent = nullptr);
+    ~CCustomerPage() override;
 
     // The controls that stretch with the page.
-    CDefectPageAnchors& Anchors() { return m_anchors; }
+    CDefectPageAnchors& Anchors() { return *m_pAnchors; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CDefectPageAnchors m_anchors;
+    std::unique_ptr<CDefectPageAnchors> m_pAnchors;
 };
 
 class CCustomerInfoTab : public CCustomerPage {
