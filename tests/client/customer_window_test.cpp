@@ -347,6 +347,31 @@ TEST_F(CustomerWindowTest, PreviewShowsTheCustomerUnderCustomers) {
     EXPECT_TRUE(html->toPlainText().contains(QString::fromStdString(m_strLogin + "-v")));
 }
 
+TEST_F(CustomerWindowTest, ALoggedOnCustomersSettingsStayAsTheyAre) {
+    const int32_t id = AddCustomer(m_strLogin + "-l", "logged");
+    ASSERT_NE(id, 0) << m_strAddFailure;
+    CCustomerViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CCustomerView& view = window->View();
+    QWidget* page = Page(view, "Display Settings");
+    ShowPage(view, "Display Settings");
+    EXPECT_TRUE(Enabled(On<QWidget>(page, kIdDisplayColumns)));
+    EXPECT_TRUE(On<QLabel>(page, kIdDisplayTitle)->isHidden());
+
+    // The fetch says the customer has a session: the settings are its.
+    auto retrieved = std::make_shared<CNBRetrieveExtra>();
+    retrieved->m_bNotLoggedOn = false;
+    view.SetExtraData(CNBItemExtra(retrieved));
+    view.DisplayRecord();
+    EXPECT_EQ(On<QLabel>(page, kIdDisplayTitle)->text(),
+              QString::fromLatin1(kCustomerSettingsLoggedIn));
+    EXPECT_FALSE(On<QLabel>(page, kIdDisplayTitle)->isHidden());
+    for (const int32_t control : {kIdDisplayColumns, kIdDisplayAvailable, kIdDisplayAdd,
+                                  kIdDisplayRemove, kIdDisplayListWindow}) {
+        EXPECT_FALSE(Enabled(On<QWidget>(page, control))) << control;
+    }
+}
+
 TEST_F(CustomerWindowTest, BadInputIsRefusedWithItsText) {
     CCustomerViewWindow* window = Open(kItemModeAdd);
     ASSERT_NE(window, nullptr);
