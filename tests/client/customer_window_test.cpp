@@ -41,6 +41,7 @@
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "client/windows/items/computer_info.h"
+#include "client/windows/lists/print_list_dialog.h"
 #include "common/adv_dynamic_array.h"
 #include "model/fields/column_attribute.h"
 #include "model/items/security.h"
@@ -51,6 +52,7 @@
 #include "model/users/user.h"
 #include "tests/client/two_client_window_suite.h"
 #include "tests/server/record_road_client.h"
+#include "tests/support/scripted_modal_runner.h"
 
 namespace nb_customer_window_test {
 
@@ -327,13 +329,20 @@ TEST_F(CustomerWindowTest, DisplaySettingsEditsAreSaved) {
     EXPECT_EQ(width, kCustomerAddedColumnWidth);
 }
 
-TEST_F(CustomerWindowTest, PreviewShowsTheCustomerUnderCustomers) {
+TEST_F(CustomerWindowTest, PrintPreviewShowsTheCustomerUnderCustomers) {
     const int32_t id = AddCustomer(m_strLogin + "-v", "preview");
     ASSERT_NE(id, 0) << m_strAddFailure;
     CCustomerViewWindow* window = Open(kItemModeView, {id});
     ASSERT_NE(window, nullptr);
     const QList<QMdiSubWindow*> before = m_pArea->subWindowList();
-    window->View().PrintPreviewRecord();
+    // Print, answered with the print dialog's Preview.
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& dialog) {
+        qobject_cast<QAbstractButton*>(NBFindControl(&dialog, CPrintListWindowDlg::kIdPreview))
+            ->click();
+    });
+    window->View().PrintRecord();
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Print Options"});
     CItemReportBody* preview = nullptr;
     for (QMdiSubWindow* shown : m_pArea->subWindowList()) {
         if (!before.contains(shown)) {
