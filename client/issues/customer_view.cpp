@@ -610,6 +610,10 @@ void CCustomerView::DisplayRecord() {
         m_pLocal->setChecked(!customer->IsGlobal());
     }
     customer->IsGlobal() ? OnGlobal() : OnLocal();
+    // Whatever brought the record (opening, Next, Previous, a save), a
+    // rename is against the name it came with.
+    m_strLoadedLogin = customer->GetLoginName();
+    m_bUsernameChanged = false;
     TakeSnapshot();
     SetText(m_pFirstName, customer->GetFirstName());
     SetText(m_pLastName, customer->GetLastName());
@@ -886,9 +890,7 @@ bool CCustomerView::SaveRecord() {
         if (GetMode() == kItemModeEdit) {
             SetHoldsLock(false);
         }
-        // After an add the shown record is a fresh one.
-        m_strLoadedLogin = GetCustomer() != nullptr ? GetCustomer()->GetLoginName() : CNBString();
-        m_bUsernameChanged = false;
+        // Shown again from the saved (or fresh) record, with its login name.
         SetModified(false);
     }
     SetSaved(saved);
@@ -1285,15 +1287,9 @@ void CCustomerView::OnRecordChanged(const CChangeNotificationList& changes) {
             break;
         }
     }
-    const bool waiting = GetMode() == kItemModeEdit && IsLockedByOther();
-    QPointer<CCustomerView> alive(this);
+    // The framework takes a freed lock and shows the fetched record, with
+    // its login name.
     CItemDlgView::OnRecordChanged(changes);
-    if (alive.isNull()) {
-        return;
-    }
-    if (waiting && IsHoldingLock() && GetCustomer() != nullptr) {
-        m_strLoadedLogin = GetCustomer()->GetLoginName();
-    }
 }
 
 void CCustomerView::OnLookupsChanged(int32_t flags) {
@@ -1306,19 +1302,6 @@ void CCustomerView::OnLookupsChanged(int32_t flags) {
     if ((flags & kLookupMailReason) != 0) {
         RefreshMailReason();
     }
-}
-
-bool CCustomerView::OnCommand(int32_t id) {
-    if (id == kIdItemCancel || id == kIdItemSave || id == kIdItemPrevious || id == kIdItemNext) {
-        if (GetCustomer() != nullptr) {
-            CollectRecord(GetCustomer());
-        }
-    }
-    const bool handled = CItemDlgView::OnCommand(id);
-    if ((id == kIdItemPrevious || id == kIdItemNext) && GetCustomer() != nullptr) {
-        m_strLoadedLogin = GetCustomer()->GetLoginName();
-    }
-    return handled;
 }
 
 void CCustomerView::OpenHistoryIssue(int32_t id) {

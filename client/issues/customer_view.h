@@ -299,7 +299,6 @@ public:
     void SetExtraData(const CNBItemExtra& extra) override;
     void PrintRecord() override;
     void PrintPreviewRecord() override;
-    bool OnCommand(int32_t id) override;
 
     CUser* GetCustomer() const;
     CDBDoc* GetDBDoc() const;

@@ -267,6 +267,26 @@ TEST_F(CustomerWindowTest, RenameAsksOnceKeepsTheFormerNameAndThePassword) {
     customer.LogOff();
 }
 
+TEST_F(CustomerWindowTest, NextTakesTheNextCustomersNameAsTheLoadedOne) {
+    const std::string first = m_strLogin + "-n1";
+    const std::string second = m_strLogin + "-n2";
+    const int32_t firstId = AddCustomer(first, "next");
+    const int32_t secondId = AddCustomer(second, "next");
+    ASSERT_NE(firstId, 0) << m_strAddFailure;
+    ASSERT_NE(secondId, 0) << m_strAddFailure;
+    CCustomerViewWindow* window = Open(kItemModeEdit, {firstId, secondId});
+    ASSERT_NE(window, nullptr);
+    CCustomerView& view = window->View();
+    view.OnNextRecord();
+    ASSERT_EQ(view.GetRecordId(), secondId);
+    EXPECT_EQ(Main(view, kIdCustomerUsername)->text(), QString::fromStdString(second));
+    // The second customer's own name, in other letters, is no rename.
+    Main(view, kIdCustomerUsername)->setText(QString::fromStdString(second).toUpper());
+    view.CollectRecord(view.GetCustomer());
+    EXPECT_FALSE(view.WasUsernameChanged());
+    EXPECT_TRUE(Boxes().Texts().empty());
+}
+
 TEST_F(CustomerWindowTest, ConfirmationAloneIsCheckedAgainstTheStoredPassword) {
     const int32_t id = AddCustomer(m_strLogin + "-p", "secret");
     ASSERT_NE(id, 0) << m_strAddFailure;
