@@ -13,6 +13,7 @@
 #include "client/shell/hv_doc.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/record_list_data.h"
+#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
 #include "common/adv_dynamic_array.h"
