@@ -168,6 +168,12 @@ void CNBSortedItems::Add(int32_t id, const char* text, int16_t kind) {
     m_items.push_back({id, kind, CopyText(text)});
 }
 
+void CNBSortedItems::Take(int32_t id, CNBString& text, int16_t kind) {
+    auto taken = std::make_unique<CNBString>();
+    taken->TakeString(text);
+    m_items.push_back({id, kind, std::move(taken)});
+}
+
 bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString>& texts,
                                 int32_t* selection) {
     if (ids.IsLocked() || texts.IsLocked() || (kinds && kinds->IsLocked())) {
@@ -536,6 +542,21 @@ int32_t CNBListboxData::AddTextItem(int32_t id, int16_t kind, const CNBString* t
     return InsertOwnedText(-1, id, kind, CopyString(text));
 }
 
+int32_t CNBListboxData::TakeTextItem(int32_t id, int16_t kind, CNBString& text) {
+    auto taken = std::make_unique<CNBString>();
+    taken->TakeString(text);
+    return InsertOwnedText(-1, id, kind, std::move(taken));
+}
+
+void CNBListboxData::Reserve(int32_t count) {
+    if (count <= 0) {
+        return;
+    }
+    m_ids.Reserve(static_cast<uint32_t>(count));
+    m_kinds.Reserve(static_cast<uint32_t>(count));
+    m_texts.Reserve(static_cast<uint32_t>(count));
+}
+
 int32_t CNBListboxData::AddItemSorted(int32_t id, int16_t kind, const char* text) {
     return InsertItem(static_cast<int32_t>(SortedTextIndex(m_texts, text)), id, kind, text);
 }
@@ -559,6 +580,11 @@ bool CNBListboxData::GetItem(int32_t index, int32_t* id, int16_t* kind, CNBStrin
         text->AssignString(*m_texts.GetAt(at));
     }
     return true;
+}
+
+const CNBString* CNBListboxData::GetItemTextPtr(int32_t index) const {
+    ArrayIndexT at = CheckedIndex(index, m_texts.GetCount());
+    return at ? m_texts.GetAt(at) : nullptr;
 }
 
 void CNBListboxData::RemoveAll() {

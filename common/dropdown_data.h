@@ -98,6 +98,8 @@ class CNBSortedItems {
 public:
     // Copies the text (empty for null); the kind is for list boxes only.
     void Add(int32_t id, const char* text, int16_t kind = 0);
+    // Takes the text's buffer, leaving it empty.
+    void Take(int32_t id, CNBString& text, int16_t kind = 0);
     size_t GetCount() const { return m_items.size(); }
 
 private:
@@ -205,11 +207,17 @@ public:
     // As for pop-up carriers: -1 appends, a null text is empty.
     int32_t InsertItem(int32_t position, int32_t id, int16_t kind, const char* text);
     int32_t AddTextItem(int32_t id, int16_t kind, const CNBString* text);
+    // Appends, taking the text's buffer and leaving it empty.
+    int32_t TakeTextItem(int32_t id, int16_t kind, CNBString& text);
     int32_t AddItemSorted(int32_t id, int16_t kind, const char* text);
+    // Room for count more items, so appending them does not regrow.
+    void Reserve(int32_t count);
     // As for pop-up carriers.
     bool AddItemsSorted(CNBSortedItems& items);
     // Each output may be null; false when there is no item.
     bool GetItem(int32_t index, int32_t* id, int16_t* kind, CNBString* text) const;
+    // The stored text, not a copy; null when there is no item.
+    const CNBString* GetItemTextPtr(int32_t index) const;
     void RemoveAll();
 
     // With wholeTextOnly only texts equal to the token (case counts) are replaced.

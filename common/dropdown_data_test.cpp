@@ -493,17 +493,26 @@ TEST(CNBListboxDataItems, InsertSortedGetAndRemoveAll) {
     EXPECT_EQ(d.AddTextItem(4, 40, &withNul), 4);
     EXPECT_EQ(d.AddTextItem(5, 50, nullptr), 5);
     EXPECT_EQ(d.InsertItem(1, 0, 0, "front"), 1);
+    // A taken text keeps its bytes and leaves its source empty.
+    d.Reserve(1);
+    CNBString taken("t\0k", 3);
+    EXPECT_EQ(d.TakeTextItem(6, 60, taken), 7);
+    EXPECT_TRUE(taken.IsEmpty());
     EXPECT_EQ(Rows(d), (std::vector<Row>{{0, 0, "front"},
                                          {1, 10, "ALPHA"},
                                          {2, 20, "beta"},
                                          {3, 30, "Beta"},
                                          {4, 40, std::string("g\0h", 3)},
-                                         {5, 50, ""}}));
+                                         {5, 50, ""},
+                                         {6, 60, std::string("t\0k", 3)}}));
+    ASSERT_NE(d.GetItemTextPtr(2), nullptr);
+    EXPECT_STREQ(d.GetItemTextPtr(2)->GetText(), "ALPHA");
+    EXPECT_EQ(d.GetItemTextPtr(8), nullptr);
 
     int16_t kind = 0;
     EXPECT_TRUE(d.GetItem(3, nullptr, &kind, nullptr));
     EXPECT_EQ(kind, 20);
-    for (int32_t index : {0, -1, 7, INT32_MAX}) {
+    for (int32_t index : {0, -1, 8, INT32_MAX}) {
         EXPECT_FALSE(d.GetItem(index, nullptr, &kind, nullptr)) << index;
     }
     d.RemoveAll();
@@ -524,7 +533,13 @@ TEST(CNBListboxDataItems, BatchFillGivesTheOneByOneOrderWithKinds) {
         for (size_t i = 0; i < c.added.size(); ++i) {
             const auto id = 100 + static_cast<int32_t>(i);
             single.AddItemSorted(id, static_cast<int16_t>(id * 3), c.added[i]);
-            items.Add(id, c.added[i], static_cast<int16_t>(id * 3));
+            // Copied and taken texts sort alike.
+            if (i % 2 == 0) {
+                items.Add(id, c.added[i], static_cast<int16_t>(id * 3));
+            } else {
+                CNBString text(c.added[i]);
+                items.Take(id, text, static_cast<int16_t>(id * 3));
+            }
         }
         EXPECT_TRUE(batch.AddItemsSorted(items));
         EXPECT_EQ(Rows(batch), Rows(single));

@@ -89,12 +89,17 @@ void CNBLookup::FillItemListbox(CNBListboxData& listbox, int32_t code,
     const bool sorted = IsNamedListCode(code);
     CNBSortedItems sortedItems;
     const CNBListedIds selected(selection);
-    ForEachListItem(code, true, includeCustomers, -1, [&](int32_t id, const CNBString& name) {
+    if (const CItemToZazizList* list = GetListByCode(code)) {
+        // The list's items and up to two specials.
+        listbox.Reserve(static_cast<int32_t>(list->GetCount()) + 2);
+    }
+    // Each name is built once and its buffer taken, never copied.
+    ForEachListItem(code, true, includeCustomers, -1, [&](int32_t id, CNBString& name) {
         const int16_t kind = selected.Contains(id) ? 1 : 0;
         if (sorted) {
-            sortedItems.Add(id, name.GetText(), kind);
+            sortedItems.Take(id, name, kind);
         } else {
-            listbox.InsertItem(-1, id, kind, name.GetText());
+            listbox.TakeTextItem(id, kind, name);
         }
     });
     listbox.AddItemsSorted(sortedItems);
