@@ -399,7 +399,7 @@ void CFilterItemsView::ClearEditor() {
 void CFilterItemsView::ShowRestriction(CDBDoc* document, int16_t mode,
                                        const CFieldRestriction* restriction) {
     m_pList->DeleteAllItems();
-    m_pList->FillFromListboxData(m_pListData, false, false, nullptr);
+    m_pList->ShowListboxDataInPlace(m_pListData);
     m_pList->show();
     m_pAll->show();
     m_pNone->show();

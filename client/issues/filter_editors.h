@@ -175,7 +175,7 @@ public:
 
     explicit CFilterItemsView(QWidget* parent);
     // The entries the dialog built, checked where their kind is not 0;
-    // ShowRestriction shows them.
+    // ShowRestriction shows them in place, so they outlive the editor.
     void SetListData(const CNBListboxData* data) { m_pListData = data; }
     void SetReadOnly(bool readOnly) override;
     void ClearEditor() override;

@@ -54,7 +54,7 @@ public:
         const Entry& entry = m_entries[static_cast<size_t>(index.row())];
         switch (role) {
             case Qt::DisplayRole:
-                return NBToQString(entry.text);
+                return NBToQString(*entry.text);
             case Qt::CheckStateRole:
                 return entry.checked ? Qt::Checked : Qt::Unchecked;
             case Qt::UserRole:
@@ -74,7 +74,6 @@ public:
         }
         const int first = static_cast<int>(m_entries.size());
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(entries.size()) - 1);
-        // Entries copy their texts when they move one by one.
         if (m_entries.empty()) {
             m_entries = std::move(entries);
         } else {
@@ -83,12 +82,19 @@ public:
         endInsertRows();
     }
     void Clear() {
-        if (m_entries.empty()) {
-            return;
+        if (!m_entries.empty()) {
+            beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_entries.size()) - 1);
+            m_entries.clear();
+            endRemoveRows();
         }
-        beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_entries.size()) - 1);
-        m_entries.clear();
-        endRemoveRows();
+        m_texts.clear();
+    }
+    // A text of the list's own; it stays where it is until Clear.
+    const CNBString* Keep(const CNBString& text) { return &m_texts.emplace_back(text); }
+    CNBString& NewText() { return m_texts.emplace_back(); }
+    // The not-set row's text when asked for, else null.
+    const CNBString* NotSet(bool addNotSet, const char* text) {
+        return addNotSet ? Keep(CNBString(text ? text : "<<not set>>")) : nullptr;
     }
     void ChecksChanged(int first, int last) {
         if (first <= last) {
@@ -97,6 +103,7 @@ public:
     }
 
     std::vector<Entry> m_entries;
+    std::deque<CNBString> m_texts;
 };
 
 // A row: the highlight or window colour, the check mark at the left when
@@ -126,7 +133,7 @@ public:
         painter->drawText(
             textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             QFontMetrics(option.font)
-                .elidedText(NBToQString(entry->text), Qt::ElideRight, textRect.width()));
+                .elidedText(NBToQString(*entry->text), Qt::ElideRight, textRect.width()));
         painter->restore();
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -189,12 +196,12 @@ void CCheckableItemList::Append(std::vector<Entry> entries) {
 }
 
 void CCheckableItemList::AddItem(const CNBString& text, bool checked, int32_t data) {
-    Append({Entry{checked, text, data}});
+    Append({Entry{checked, data, m_pModel->Keep(text)}});
 }
 
 void CCheckableItemList::GetItemText(int32_t index, CNBString& text) const {
     if (const Entry* entry = EntryAt(index)) {
-        text = entry->text;
+        text = *entry->text;
     }
 }
 
@@ -244,17 +251,15 @@ namespace {
 // The not-set row when asked, then an entry for each of the source's items
 // 1..count that take fills in (false leaves the item out).
 template <class Take>
-std::vector<CCheckableItemList::Entry> CheckListEntries(bool checked, bool addNotSet,
-                                                        const char* notSetText, int64_t count,
-                                                        Take take) {
+std::vector<CCheckableItemList::Entry> CheckListEntries(bool checked, const CNBString* notSet,
+                                                        int64_t count, Take take) {
     std::vector<CCheckableItemList::Entry> entries;
     entries.reserve(static_cast<size_t>(count) + 1);
-    if (addNotSet) {
-        entries.push_back({checked, CNBString(notSetText ? notSetText : "<<not set>>"), 0});
+    if (notSet) {
+        entries.push_back({checked, 0, notSet});
     }
-    // Filled in place: an entry copies its text when it moves.
     for (int64_t i = 1; i <= count; ++i) {
-        entries.push_back({checked, CNBString(), 0});
+        entries.push_back({checked, 0, nullptr});
         if (!take(static_cast<int32_t>(i), entries.back())) {
             entries.pop_back();
         }
@@ -268,30 +273,46 @@ void CCheckableItemList::FillFromRecords(const CItemToZazizList* records, bool c
     if (!records) {
         return;
     }
-    Append(CheckListEntries(
-        checked, addNotSet, notSetText, records->GetCount(), [records](int32_t i, Entry& entry) {
-            const CItemToZaziz* record = records->GetItemAt(static_cast<ArrayIndexT>(i));
-            if (!record || record->IsDeleted()) {
-                return false;
-            }
-            record->GetDisplayName(entry.text);
-            entry.data = record->GetRecordID();
-            return true;
-        }));
+    Model* model = m_pModel;
+    Append(CheckListEntries(checked, model->NotSet(addNotSet, notSetText), records->GetCount(),
+                            [records, model](int32_t i, Entry& entry) {
+                                const CItemToZaziz* record =
+                                    records->GetItemAt(static_cast<ArrayIndexT>(i));
+                                if (!record || record->IsDeleted()) {
+                                    return false;
+                                }
+                                CNBString& text = model->NewText();
+                                record->GetDisplayName(text);
+                                entry.text = &text;
+                                entry.data = record->GetRecordID();
+                                return true;
+                            }));
+}
+
+void CCheckableItemList::AppendListbox(const CNBListboxData* data, bool checked, bool addNotSet,
+                                       const char* notSetText, bool inPlace) {
+    if (!data) {
+        return;
+    }
+    Model* model = m_pModel;
+    Append(CheckListEntries(checked, model->NotSet(addNotSet, notSetText), data->GetCount(),
+                            [data, model, inPlace](int32_t i, Entry& entry) {
+                                int16_t kind = 0;
+                                data->GetItem(i, &entry.data, &kind, nullptr);
+                                entry.checked = kind != 0;
+                                const CNBString* text = data->GetItemTextPtr(i);
+                                entry.text = inPlace ? text : model->Keep(*text);
+                                return true;
+                            }));
 }
 
 void CCheckableItemList::FillFromListboxData(const CNBListboxData* data, bool checked,
                                              bool addNotSet, const char* notSetText) {
-    if (!data) {
-        return;
-    }
-    Append(CheckListEntries(checked, addNotSet, notSetText, data->GetCount(),
-                            [data](int32_t i, Entry& entry) {
-                                int16_t kind = 0;
-                                data->GetItem(i, &entry.data, &kind, &entry.text);
-                                entry.checked = kind != 0;
-                                return true;
-                            }));
+    AppendListbox(data, checked, addNotSet, notSetText, false);
+}
+
+void CCheckableItemList::ShowListboxDataInPlace(const CNBListboxData* data) {
+    AppendListbox(data, false, false, nullptr, true);
 }
 
 void CCheckableItemList::FillFromDropdownData(const CNBDropdownData* data, bool checked,
@@ -299,12 +320,11 @@ void CCheckableItemList::FillFromDropdownData(const CNBDropdownData* data, bool 
     if (!data) {
         return;
     }
-    Append(CheckListEntries(checked, addNotSet, notSetText, data->GetCount(),
-                            [data](int32_t i, Entry& entry) {
+    Model* model = m_pModel;
+    Append(CheckListEntries(checked, model->NotSet(addNotSet, notSetText), data->GetCount(),
+                            [data, model](int32_t i, Entry& entry) {
                                 const CNBString* text = data->GetItemTextPtr(i);
-                                if (text) {
-                                    entry.text = *text;
-                                }
+                                entry.text = model->Keep(text ? *text : CNBString());
                                 entry.data = data->GetItemId(i);
                                 return true;
                             }));

@@ -9,6 +9,7 @@
 //     kinds.GetCheckedItems(ids);
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -25,10 +26,11 @@ class CItemToZazizList;
 class CCheckableItemList : public QListView {
     Q_OBJECT
 public:
+    // text is never null: the list's own copy or a carrier's, read in place.
     struct Entry {
         bool checked;
-        CNBString text;
         int32_t data;
+        const CNBString* text;
     };
 
     explicit CCheckableItemList(QWidget* parent = nullptr);
@@ -53,6 +55,9 @@ public:
     // Checked where the item's kind is not 0.
     virtual void FillFromListboxData(const CNBListboxData* data, bool checked, bool addNotSet,
                                      const char* notSetText);
+    // As FillFromListboxData without a not-set row, the texts read where the
+    // carrier keeps them: whoever changes or frees it empties the list first.
+    void ShowListboxDataInPlace(const CNBListboxData* data);
     virtual void FillFromDropdownData(const CNBDropdownData* data, bool checked, bool addNotSet,
                                       const char* notSetText);
     // Rows whose data is listed are ticked, the others cleared.
@@ -79,6 +84,8 @@ private:
     friend class Delegate;
 
     void Append(std::vector<Entry> entries);
+    void AppendListbox(const CNBListboxData* data, bool checked, bool addNotSet,
+                       const char* notSetText, bool inPlace);
     void MarkListed(const LList& values, bool listedState);
     void Collect(LList& values, bool checked) const;
     void RepaintNow();

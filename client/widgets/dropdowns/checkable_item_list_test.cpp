@@ -63,6 +63,9 @@ TEST(CheckableItemListTest, FillsFromEachSource) {
     list.FillFromDropdownData(&dropdown, true, true, nullptr);
     list.FillFromListboxData(&listbox, true, false, nullptr);
     list.FillFromRecords(&users, false, true, "<none>");
+    list.ShowListboxDataInPlace(&listbox);
+    // Copied rows keep their texts; rows shown in place read the carrier's.
+    listbox.ReplaceInTexts("kind zero", "renamed", true);
     EXPECT_EQ(RowsOf(list), (CheckRows{{true, "<<not set>>", 0},
                                        {true, "four", 4},
                                        {true, "two", 2},
@@ -70,12 +73,16 @@ TEST(CheckableItemListTest, FillsFromEachSource) {
                                        {false, "kind zero", 8},
                                        {false, "<none>", 0},
                                        {false, "Ann Smith", 11},
-                                       {false, "Ben Smith", 13}}));
+                                       {false, "Ben Smith", 13},
+                                       {true, "kind one", 7},
+                                       {false, "renamed", 8}}));
 
     // Absent sources add nothing; an empty one with not-set gives that row alone.
     CCheckableItemList empty;
     empty.FillFromDropdownData(nullptr, true, true, nullptr);
     empty.FillFromRecords(nullptr, true, true, nullptr);
+    empty.FillFromListboxData(nullptr, true, true, nullptr);
+    empty.ShowListboxDataInPlace(nullptr);
     EXPECT_EQ(empty.GetItemCount(), 0);
     CNBDropdownData none;
     empty.FillFromDropdownData(&none, false, true, nullptr);
