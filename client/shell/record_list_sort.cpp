@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/codepage.h"
 #include "common/compare.h"
@@ -98,6 +99,7 @@ private:
     CNBRecordListSortKey StatusOnce(const CNBDefectStatusColumn& status);
     CNBRecordListSortKey NoCase(const CNBString* text);
     CNBRecordListSortKey NoCaseOfItemText(const CNBFieldValue& value, int32_t valueKind);
+    CNBRecordListSortKey FullName(const CUserBase& user);
     static CNBRecordListSortKey Natural(const CNBString* text);
     static CNBRecordListSortKey Number(int64_t number) {
         CNBRecordListSortKey key;
@@ -114,9 +116,15 @@ private:
     const CNBRecordList& m_list;
     const CNBLookup& m_lookup;
     std::pmr::monotonic_buffer_resource& m_texts;
-    // Keys that depend on a column's value alone, made once per value (the
-    // lookup is asked once for each), by column and value.
-    std::unordered_map<uint64_t, CNBRecordListSortKey> m_valueKeys;
+    // Keys that depend on a column's value alone, by column and value, kept
+    // while no other value takes their entry: one probe where every value
+    // differs (users by name), the lookup asked once per value where few do.
+    struct SValueKey {
+        uint64_t slot = 0;
+        CNBRecordListSortKey key;
+    };
+    static constexpr int kValueKeyBits = 12;
+    std::vector<SValueKey> m_valueKeys;
     // Status keys by state and assigned users.
     std::unordered_map<std::string, CNBRecordListSortKey> m_statusKeys;
     std::string m_statusBytes;
@@ -146,6 +154,36 @@ CNBRecordListSortKey CKeyBuilder::NoCase(const CNBString* text) {
 CNBRecordListSortKey CKeyBuilder::NoCaseOfItemText(const CNBFieldValue& value, int32_t valueKind) {
     m_lookup.GetItemText(m_text, value, valueKind, false);
     return NoCase(&m_text);
+}
+
+// NoCase of the user's GetFullName text, built from the names in place.
+CNBRecordListSortKey CKeyBuilder::FullName(const CUserBase& user) {
+    const CUserBase::FullNameParts name = user.GetFullNameParts(m_lookup.GetNameFormat());
+    std::string_view parts[] = {name.lead, name.between, name.tail};
+    size_t length = 0;
+    bool ended = false;
+    for (std::string_view& part : parts) {
+        // The joined text ends at its first NUL.
+        if (ended) {
+            part = {};
+        } else if (const size_t nul = part.find('\0'); nul != std::string_view::npos) {
+            part = part.substr(0, nul);
+            ended = true;
+        }
+        length += part.size();
+    }
+    char* copy = static_cast<char*>(m_texts.allocate(length + 1, 1));
+    char* at = copy;
+    for (const std::string_view part : parts) {
+        Cp1252ToUpperBytes(part.data(), part.size(), at);
+        at += part.size();
+    }
+    *at = '\0';
+    CNBRecordListSortKey key;
+    key.mode = CNBRecordListSortKey::kNoCase;
+    key.text = copy;
+    key.length = static_cast<int32_t>(length);
+    return key;
 }
 
 CNBRecordListSortKey CKeyBuilder::Natural(const CNBString* text) {
@@ -230,11 +268,7 @@ CNBRecordListSortKey CKeyBuilder::Custom(const CNBCustomFieldColumn& custom) {
 CNBRecordListSortKey CKeyBuilder::Code(int32_t code, int32_t value) {
     if (code == kItemKindUser) {
         const CUserBase* user = m_lookup.FindUser(value);
-        if (!user) {
-            return NoCase(nullptr);
-        }
-        user->GetFullName(m_text, m_lookup.GetNameFormat());
-        return NoCase(&m_text);
+        return user ? FullName(*user) : NoCase(nullptr);
     }
     if (code == kItemKindSystem) {
         const CSystemBase* config = m_lookup.FindTestConfig(value);
@@ -277,13 +311,18 @@ bool KeyNeedsLookup(int32_t valueKind) {
 CNBRecordListSortKey CKeyBuilder::Build(int32_t column, int32_t valueKind,
                                         const CNBRecordListCell* cell) {
     if (cell && cell->IsValue() && KeyNeedsLookup(valueKind)) {
+        // Columns count from 1, so no slot is 0, the empty entry's.
         const uint64_t slot =
             (static_cast<uint64_t>(column) << 32) | static_cast<uint32_t>(cell->GetValue());
-        const auto found = m_valueKeys.find(slot);
-        if (found != m_valueKeys.end()) {
-            return found->second;
+        if (m_valueKeys.empty()) {
+            m_valueKeys.resize(size_t{1} << kValueKeyBits);
         }
-        return m_valueKeys.emplace(slot, BuildOnce(column, valueKind, cell)).first->second;
+        SValueKey& entry = m_valueKeys[(slot * 0x9E3779B97F4A7C15ULL) >> (64 - kValueKeyBits)];
+        if (entry.slot != slot) {
+            entry.key = BuildOnce(column, valueKind, cell);
+            entry.slot = slot;
+        }
+        return entry.key;
     }
     return BuildOnce(column, valueKind, cell);
 }
@@ -466,10 +505,12 @@ public:
                          ColumnCompares(list.GetRecordType(), list.GetColumnKey(m_primary.position),
                                         m_primary.valueKind)),
           m_bSecondary(m_secondary.position > 0),
-          // A secondary column whose cells never differ leaves the ids to decide.
-          m_bSecondaryKeys(m_bSecondary && ColumnCompares(list.GetRecordType(),
-                                                          list.GetColumnKey(m_secondary.position),
-                                                          m_secondary.valueKind)),
+          // A secondary column whose cells never differ leaves the ids to
+          // decide, as does the primary column again (its keys tied already).
+          m_bSecondaryKeys(m_bSecondary && m_secondary.position != m_primary.position &&
+                           ColumnCompares(list.GetRecordType(),
+                                          list.GetColumnKey(m_secondary.position),
+                                          m_secondary.valueKind)),
           m_bDescending(list.GetSortOrder() == kSortDescending) {}
 
     bool HasSecondary() const { return m_bSecondary; }

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/shell/record_list_test_support.h"
@@ -437,6 +439,105 @@ TEST(RecordListSort, PlacedRowsLandWhereASortOfEveryRowPutsThem) {
         list.RemoveRowsWithIds(all);
         SortRecordList(&list, &project.lookup);
         EXPECT_EQ(list.GetRowCount(), 0);
+    }
+}
+
+// A user whose names may hold any bytes, a NUL among them.
+struct CBytesNamedUser : CUser {
+    CBytesNamedUser(int32_t id, std::string_view first, std::string_view last) {
+        SetRecordID(id);
+        m_strFirstName.AssignBytes(first.data(), static_cast<int32_t>(first.size()));
+        m_strLastName.AssignBytes(last.data(), static_cast<int32_t>(last.size()));
+    }
+};
+
+// Sorts by a user column, without and with the same column as the secondary
+// (the customer list's name), in both name orders and directions, whole and
+// with rows placed after a sorted head; every order must be the one the
+// built full names give: an unknown user first, then
+// CompareStringsNoCase of the GetFullName texts, then the ids.
+TEST(RecordListSort, UserColumnsSortAsTheirBuiltFullNames) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, std::string_view> names[] = {
+        {"Ann", "Berg"},      {"ann", "berg"},     {"Ann Berg", ""},
+        {"", "Ann Berg"},     {"Berg,", "Ann"},    {"", ""},
+        {"Ann", ""},          {"", "Ann"},         {"\xE9mile", "Zola"},
+        {"\xC9MILE", "zola"}, {"Emile", "Zola"},   {"An\0x"sv, "Berg"},
+        {"An", "Berg"},       {"Ann", "B\0erg"sv}, {"Ann", "B"},
+        {"Zed", "Able"}};
+    const int32_t kUsers = 6000;
+    nb_lookup_test::NBTestProject project;
+    auto* users = new CUserList;
+    std::mt19937 random(5);
+    for (int32_t id = 1; id <= kUsers; ++id) {
+        const auto& name = names[random() % std::size(names)];
+        users->AddItem(new CBytesNamedUser(id, name.first, name.second));
+    }
+    project.lookup.SetList(kItemKindUser, users, true);
+    // More distinct users than the key builder keeps, each named by several rows.
+    std::vector<int32_t> values;
+    for (int32_t row = 0; row < 9000; ++row) {
+        values.push_back(row % 50 == 0   ? 0
+                         : row % 70 == 0 ? kUsers + 7
+                                         : static_cast<int32_t>(1 + random() % kUsers));
+    }
+    const auto rank = [&](int32_t value, CNBString& name) {
+        const CUserBase* user = project.lookup.FindUser(value);
+        if (user) {
+            user->GetFullName(name, project.lookup.GetNameFormat());
+        }
+        return user ? 1 : 0;
+    };
+    for (const bool sameColumn : {false, true}) {
+        for (const int16_t format : {kNameOrderFirstLast, kNameOrderLastFirst}) {
+            for (const int16_t order : {int16_t{1}, int16_t{2}}) {
+                SCOPED_TRACE(testing::Message() << "same column " << sameColumn << ", format "
+                                                << format << ", order " << order);
+                project.lookup.SetNameFormat(format);
+                const auto run = [&](bool placed) {
+                    CNBRecordList list;
+                    list.SetRecordType(kItemKindCustomer);
+                    const int32_t field = sameColumn ? 1 : kSortField;
+                    if (!sameColumn) {
+                        list.AddColumn(1, 1);
+                    }
+                    list.AddColumn(field, kItemKindUser);
+                    list.SetPrimarySortField(field);
+                    list.SetSortOrder(order);
+                    const size_t head = placed ? values.size() - 200 : values.size();
+                    const auto add = [&](size_t from, size_t to) {
+                        for (size_t i = from; i < to; ++i) {
+                            const auto id = static_cast<int32_t>(i + 1);
+                            if (sameColumn) {
+                                AddCells(list, id, Value(values[i]));
+                            } else {
+                                AddCells(list, id, Value(id), Value(values[i]));
+                            }
+                        }
+                    };
+                    add(0, head);
+                    SortRecordList(&list, &project.lookup);
+                    add(head, values.size());
+                    SortRecordList(&list, &project.lookup);
+                    return NBRecordListRowIds(list);
+                };
+                std::vector<int32_t> expected(values.size());
+                std::iota(expected.begin(), expected.end(), 1);
+                CNBString a;
+                CNBString b;
+                std::sort(expected.begin(), expected.end(), [&](int32_t x, int32_t y) {
+                    const int32_t rankX = rank(values[static_cast<size_t>(x - 1)], a);
+                    const int32_t rankY = rank(values[static_cast<size_t>(y - 1)], b);
+                    int32_t r = rankX != rankY ? (rankX < rankY ? -1 : 1)
+                                : rankX == 1   ? CompareStringsNoCase(&a, &b)
+                                               : 0;
+                    r = r != 0 ? r : (x > y) - (x < y);
+                    return order == 2 ? r > 0 : r < 0;
+                });
+                EXPECT_EQ(run(false), expected);
+                EXPECT_EQ(run(true), expected);
+            }
+        }
     }
 }
 

@@ -55,20 +55,17 @@ namespace {
 class CFullNameBytes {
 public:
     CFullNameBytes(const CUserBase& user, int16_t order) {
-        const bool firstLast = order == kNameOrderFirstLast;
-        const CNBString& lead = firstLast ? user.GetFirstName() : user.GetLastName();
-        const CNBString& tail = firstLast ? user.GetLastName() : user.GetFirstName();
-        const bool both = !lead.IsEmpty() && !tail.IsEmpty();
-        m_parts[0] = {lead.GetText(), static_cast<size_t>(lead.GetLength())};
-        m_parts[1] = {firstLast ? " " : ", ", both ? (firstLast ? size_t{1} : size_t{2}) : 0};
-        m_parts[2] = {tail.GetText(), static_cast<size_t>(tail.GetLength())};
+        const CUserBase::FullNameParts parts = user.GetFullNameParts(order);
+        m_parts[0] = parts.lead;
+        m_parts[1] = parts.between;
+        m_parts[2] = parts.tail;
     }
 
     unsigned char Next() {
         while (m_nPart < 3) {
-            const Part& part = m_parts[m_nPart];
-            if (m_nAt < part.size) {
-                return static_cast<unsigned char>(part.text[m_nAt++]);
+            const std::string_view part = m_parts[m_nPart];
+            if (m_nAt < part.size()) {
+                return static_cast<unsigned char>(part[m_nAt++]);
             }
             ++m_nPart;
             m_nAt = 0;
@@ -77,16 +74,22 @@ public:
     }
 
 private:
-    struct Part {
-        const char* text = "";
-        size_t size = 0;
-    };
-    Part m_parts[3];
+    std::string_view m_parts[3];
     size_t m_nPart = 0;
     size_t m_nAt = 0;
 };
 
 }  // namespace
+
+CUserBase::FullNameParts CUserBase::GetFullNameParts(int16_t order) const {
+    const bool firstLast = order == kNameOrderFirstLast;
+    const CNBString& lead = firstLast ? m_strFirstName : m_strLastName;
+    const CNBString& tail = firstLast ? m_strLastName : m_strFirstName;
+    const bool both = !lead.IsEmpty() && !tail.IsEmpty();
+    return {std::string_view(lead.GetText(), static_cast<size_t>(lead.GetLength())),
+            both ? std::string_view(firstLast ? " " : ", ") : std::string_view(),
+            std::string_view(tail.GetText(), static_cast<size_t>(tail.GetLength()))};
+}
 
 int32_t CUserBase::CompareFullNames(const CUserBase& a, const CUserBase& b, int16_t order) {
     const unsigned char* upper = Cp1252UpperTable();

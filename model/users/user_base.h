@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "common/nb_string.h"
 #include "model/items/tracked_item.h"
@@ -63,6 +64,14 @@ public:
     void GetFullNameFirstLast(CNBString& text) const;
     // Last name, ", " only when both names are set, first name.
     void GetFullNameLastFirst(CNBString& text) const;
+    // What GetFullName joins, read in place: the leading name, the separator
+    // (empty unless both names are set), the trailing name.
+    struct FullNameParts {
+        std::string_view lead;
+        std::string_view between;
+        std::string_view tail;
+    };
+    FullNameParts GetFullNameParts(int16_t order) const;
     // CompareStringsNoCase of the two GetFullName texts, read in place
     // rather than built: sorting a list of users makes many of these.
     static int32_t CompareFullNames(const CUserBase& a, const CUserBase& b, int16_t order);
