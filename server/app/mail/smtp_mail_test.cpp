@@ -580,9 +580,18 @@ TEST(SmtpMailTest, AFailedHandshakeSendsNothingMoreInClear) {
                   .rfind("Unable to set up TLS with the SMTP host.", 0),
               0u)
         << smtp.GetLastErrorText().GetText();
+    // The client's own TLS hello may reach the peer before the handshake
+    // fails, depending on timing: only a plain command after STARTTLS is a
+    // fault.
     const auto lines = peer.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "STARTTLS");
+    const auto starttls = std::find(lines.begin(), lines.end(), "STARTTLS");
+    ASSERT_NE(starttls, lines.end());
+    for (auto line = starttls + 1; line != lines.end(); ++line) {
+        for (const char* command :
+             {"EHLO", "HELO", "AUTH", "MAIL", "RCPT", "DATA", "RSET", "QUIT"}) {
+            EXPECT_NE(line->rfind(command, 0), 0u) << *line;
+        }
+    }
 }
 
 TEST(SmtpMailTest, CredentialsInClearAreWarnedOncePerStart) {
