@@ -99,7 +99,7 @@ void FillBenchCustomerList(CNBRecordList& list, int32_t rows) {
         list.AddColumn(kFields[c], kinds[c]);
     }
     list.ReserveRows(rows);
-    const char* const companies[] = {"Acme Tools", "Northwind Labs", "Blue Harbor",
+    const char* const companies[] = {"Acme Tools", "Fjordline Labs", "Blue Harbor",
                                      "Kestrel Media"};
     for (int32_t id = 1; id <= rows; ++id) {
         auto cells = std::make_unique<CNBRecordListCells>();

@@ -22,7 +22,7 @@ constexpr int32_t kShotCustomers = 100;
 
 const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Elena", "Farid", "Greta"};
 const char* const kLast[] = {"Okafor", "Lindqvist", "Moreau", "Tanaka", "Silva", "Novak"};
-const char* const kCompanies[] = {"Acme Tools", "Northwind Labs", "Blue Harbor", "Kestrel Media"};
+const char* const kCompanies[] = {"Acme Tools", "Fjordline Labs", "Blue Harbor", "Kestrel Media"};
 
 // Name, company, e-mail address, as a customer list answer carries them.
 void FillShotCustomers(CNBRecordList& list) {

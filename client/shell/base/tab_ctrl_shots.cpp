@@ -61,7 +61,7 @@ void RegisterPages() {
         160,
         {"Reported By", QSize(190, 80), [](QWidget& page) {
              Rows(page,
-                  {{"Name:", "Jane Miller"}, {"Company:", "Northwind Labs"}, {"Version:", "4.2.1"}},
+                  {{"Name:", "Jane Miller"}, {"Company:", "Fjordline Labs"}, {"Version:", "4.2.1"}},
                   1070);
          }});
     NBRegisterTemplate(
