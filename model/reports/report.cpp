@@ -1,5 +1,8 @@
 #include "model/reports/report.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,6 +137,34 @@ int32_t CReport::GetFieldValueKind(int32_t field) {
         default:
             return kValueKindText;
     }
+}
+
+CNBString CReport::GetRecordsPerPageText() const {
+    if (m_nRecPerPg == 0) {
+        return CNBString("<not set>");
+    }
+    return CNBString(std::to_string(m_nRecPerPg).c_str());
+}
+
+void CReport::SetRecordsPerPageText(const char* text) {
+    // A whole number, blanks around it allowed; nothing else is a count.
+    std::string_view digits = text ? std::string_view(text) : std::string_view();
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) {
+        digits.remove_prefix(1);
+    }
+    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) {
+        digits.remove_suffix(1);
+    }
+    int32_t count = 0;
+    const bool whole = !digits.empty() && digits.size() <= 3 &&
+                       std::all_of(digits.begin(), digits.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
+    if (whole) {
+        for (char c : digits) {
+            count = count * 10 + (c - '0');
+        }
+    }
+    m_nRecPerPg = static_cast<int16_t>(count >= 1 && count <= 999 ? count : 0);
 }
 
 int32_t CReport::SetFieldFromImportCode(int32_t code, const CNBString& text) {

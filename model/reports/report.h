@@ -148,6 +148,10 @@ public:
     void SetAccessStat(int16_t access) { m_nAccessStat = access; }
     int16_t GetRecordsPerPage() const { return m_nRecPerPg; }
     void SetRecordsPerPage(int16_t count) { m_nRecPerPg = count; }
+    // The options pages' text: the number, or "<not set>" for 0.
+    CNBString GetRecordsPerPageText() const;
+    // 1 to 999 is stored; an empty text, "<not set>" and anything else 0.
+    void SetRecordsPerPageText(const char* text);
     CStyleSheet& GetStyleSheet() { return m_styleSheet; }
     const CStyleSheet& GetStyleSheet() const { return m_styleSheet; }
 

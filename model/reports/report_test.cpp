@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -847,3 +848,19 @@ TEST(GraphingReport, MoveChartExchangesPositions) {
 }
 
 }  // namespace
+
+TEST(ReportOptions, RecordsPerPageTexts) {
+    const std::pair<const char*, int16_t> cases[] = {
+        {"25", 25}, {"1", 1},     {"999", 999}, {" 7 ", 7}, {"0", 0},    {"1000", 0},
+        {"abc", 0}, {"12abc", 0}, {"", 0},      {"-5", 0},  {"<not set>", 0}};
+    for (const auto& [text, stored] : cases) {
+        CListReport report;
+        report.SetRecordsPerPage(40);
+        report.SetRecordsPerPageText(text);
+        EXPECT_EQ(report.GetRecordsPerPage(), stored) << text;
+    }
+    CTrendReport report;
+    EXPECT_STREQ(report.GetRecordsPerPageText().GetText(), "<not set>");
+    report.SetRecordsPerPage(25);
+    EXPECT_STREQ(report.GetRecordsPerPageText().GetText(), "25");
+}
