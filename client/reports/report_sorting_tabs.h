@@ -55,10 +55,6 @@ public:
     int32_t GetSubject() const { return m_nSubject; }
     void SetSubject(int32_t subject) { m_nSubject = subject; }
 
-protected:
-    // The report being edited, through the view.
-    CReport* GetEditedReport() const;
-
 private:
     CNBDropdownData m_primaryData;
     CNBDropdownData m_secondaryData;

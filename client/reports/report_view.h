@@ -26,9 +26,9 @@
 #include "client/windows/items/item_dlg_view.h"
 #include "common/dropdown_data.h"
 #include "common/nb_string.h"
+#include "model/reports/report.h"
 
 class CDBDoc;
-class CReport;
 class CReportColumnFormatList;
 class CReportTab;
 class CReportView;
@@ -37,14 +37,6 @@ class CNBLookup;
 class QLabel;
 class QLineEdit;
 
-// Report kinds.
-enum : int16_t {
-    kReportKindDetail = 1,
-    kReportKindDistribution = 2,
-    kReportKindList = 3,
-    kReportKindTrend = 4,
-};
-
 // Subjects of detail and list reports: the record type reported on.
 enum : int32_t {
     kReportSubjectIssues = 0,
@@ -52,14 +44,6 @@ enum : int32_t {
     kReportSubjectGroups = 2,
     kReportSubjectTestConfigs = 3,
     kReportSubjectCustomers = 4,
-};
-
-// Sharing values, in the order the "Share:" pop-up lists them.
-enum : int16_t {
-    kReportPrivate = 3,
-    kReportSharedEveryone = 1,
-    kReportSharedUsers = 4,
-    kReportSharedCustomers = 5,
 };
 
 // Templates and control ids of the report window.
@@ -142,8 +126,11 @@ public:
     void NotifyReportOnChanged(int32_t value);
     void NotifyLookupsChanged(int32_t change, CReport* report);
     // The tab control's selection changed to the index: the current page
-    // is asked first; a refusal brings its tab back and answers false.
+    // is asked first (unless the tab control already asked it through
+    // CanLeavePage); a refusal brings its tab back and answers false.
     bool ChangePage(int32_t index);
+    // The current page's Validate and OnLeavePage, once per visit.
+    bool LeaveCurrentPage();
 
     // Appends the page's tab to the item view's tab control and tells the
     // page its view. Null when the item view has no tab control.
@@ -159,11 +146,15 @@ public:
     // The record type of a detail or list report; 0 otherwise.
     int32_t GetCurrentSubject() const { return m_nCurrentSubject; }
     void SetCurrentSubject(int32_t subject) { m_nCurrentSubject = subject; }
-    // The item view that owns this view.
-    CReportView* GetReportView() const;
+    // The item view that owns this view (its parent); null before it has one.
+    CItemDlgView* GetItemView() const;
     // The report the item view is showing (the window's clone); null
-    // before the first report is shown.
-    CReport* GetShownReport() const;
+    // before the first report is shown. ShowReport sets it; the item view
+    // sets it too whenever it replaces its report (a new one after an add).
+    CReport* GetShownReport() const { return m_pShownReport; }
+    void SetShownReport(CReport* report);
+    // The item view destroyed the pages (a change of kind).
+    void ForgetPages();
     // Sets the frame's help topic (the per-kind views in Setup).
     void SetHelpTopic(const char* topic);
 
@@ -173,7 +164,9 @@ private:
     int16_t m_nKind = 0;
     bool m_bLockedByOther = false;
     CReportTab* m_pCurrentPage = nullptr;
+    bool m_bCurrentPageLeft = false;
     int32_t m_nCurrentSubject = 0;
+    CReport* m_pShownReport = nullptr;
     std::vector<CReportTab*> m_pages;
 };
 
@@ -214,6 +207,8 @@ public:
     bool IsReadOnly() const;
     // Makes this the visible tab (before a refusal's message).
     void SelectSelf();
+    // The report being edited, through the view; null before one is shown.
+    CReport* GetEditedReport() const;
 
 private:
     CReportViewBase* m_pView = nullptr;

@@ -156,9 +156,9 @@ void CReport::SetRecordsPerPageText(const char* text) {
         digits.remove_suffix(1);
     }
     int32_t count = 0;
-    const bool whole = !digits.empty() && digits.size() <= 3 &&
-                       std::all_of(digits.begin(), digits.end(),
-                                   [](char c) { return c >= '0' && c <= '9'; });
+    const bool whole =
+        !digits.empty() && digits.size() <= 3 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (whole) {
         for (char c : digits) {
             count = count * 10 + (c - '0');

@@ -851,7 +851,7 @@ TEST(GraphingReport, MoveChartExchangesPositions) {
 
 TEST(ReportOptions, RecordsPerPageTexts) {
     const std::pair<const char*, int16_t> cases[] = {
-        {"25", 25}, {"1", 1},     {"999", 999}, {" 7 ", 7}, {"0", 0},    {"1000", 0},
+        {"25", 25}, {"1", 1},     {"999", 999}, {" 7 ", 7}, {"0", 0},        {"1000", 0},
         {"abc", 0}, {"12abc", 0}, {"", 0},      {"-5", 0},  {"<not set>", 0}};
     for (const auto& [text, stored] : cases) {
         CListReport report;
