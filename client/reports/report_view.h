@@ -292,6 +292,12 @@ private:
 // "Create Report": the kind of a new report, or -1 after Cancel.
 class CReportTypeDlg;
 
+// Each kind's pages' templates and its view's creator.
+void NBRegisterDetailReportView();
+void NBRegisterDistribReportView();
+void NBRegisterListReportView();
+void NBRegisterTrendReportView();
+
 // The 'rprt' list and item creators, the report window's templates and the
 // four kinds' views.
 void NBRegisterReportWindows();
