@@ -17,6 +17,7 @@
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/views/view_windows.h"
 #include "client/widgets/storable_text.h"
 #include "common/codepage.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     NBRegisterBulkDialogEntries();
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();
+    NBRegisterViewWindows();
     NBRegisterCustomerWindows();
     NBRegisterReleaseNotesEntry();
     NBRegisterReportStylesheetDlg();

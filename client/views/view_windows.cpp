@@ -1,0 +1,3 @@
+#include "client/views/view_windows.h"
+
+void NBRegisterViewWindows() {}
