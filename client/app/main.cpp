@@ -14,6 +14,7 @@
 #include "client/reports/item_report_body.h"
 #include "client/reports/release_notes_dlg.h"
 #include "client/reports/report_missing_stylesheet_dlg.h"
+#include "client/reports/report_view.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     NBRegisterReleaseNotesEntry();
     NBRegisterReportStylesheetDlg();
     NBRegisterFilterWindows();
+    NBRegisterReportWindows();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

@@ -17,7 +17,7 @@
 
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_view.h"
-#include "client/issues/item_record_print.h"
+#include "client/reports/item_record_print.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/field_labels.h"
 #include "client/shell/base/local_options.h"

@@ -14,7 +14,7 @@
 #include "client/issues/defect_tables.h"
 #include "client/issues/defect_view.h"
 #include "client/issues/find_customer_dlg.h"
-#include "client/issues/item_record_print.h"
+#include "client/reports/item_record_print.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/general_prefs.h"
 #include "client/shell/base/local_options.h"

@@ -12,7 +12,7 @@
 
 #include "client/issues/filter_list_window.h"
 #include "client/issues/filter_restriction_dlg.h"
-#include "client/issues/item_record_print.h"
+#include "client/reports/item_record_print.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"

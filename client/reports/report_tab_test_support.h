@@ -154,6 +154,7 @@ protected:
         NBRegisterReportWindows();
     }
     void TearDown() override {
+        DeleteWindows();
         CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NBGetWindowFactory().Clear();
@@ -179,6 +180,15 @@ protected:
         }
         window->Setup(document, mode, ids, 1, true, const_cast<CReport*>(report));
         return *window;
+    }
+
+    // Deletes the windows opened so far (before the document they use goes).
+    void DeleteWindows() {
+        for (const QPointer<CReportViewWindow>& window : m_windows) {
+            delete window.data();
+        }
+        m_windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The page of the tab at the index, as its class; null for another class.

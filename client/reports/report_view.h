@@ -34,6 +34,7 @@ class CReportTab;
 class CReportView;
 class CNBDropdownDataMenu;
 class CNBLookup;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -247,7 +248,11 @@ public:
     // File Print in view mode: the definition as "Reports".
     void PrintRecord() override;
     void PrintPreviewRecord() override;
+    bool OnCommand(int32_t id) override;
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
+    // The page the help message opens: view and edit mode have one, the
+    // add modes none (null).
+    const char* GetHelpMessageTopic() const;
 
     // Replaces the per-kind view when the kind differs; NotifyReady always.
     virtual void SetReportKind(int16_t kind);
@@ -263,10 +268,18 @@ public:
     CNBDropdownDataMenu* SharePopup() const { return m_pShare; }
     QLabel* ShareLabel() const { return m_pShareLabel; }
 
+protected:
+    // F1 is the help message.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool HasRight(int32_t right) const;
+    // Destroys the per-kind view and every page with its tab.
+    void DropKindView();
 
     int16_t m_nKind;
+    // Tab changes while pages are added or removed are no visits.
+    bool m_bBuildingKind = false;
     std::unique_ptr<CReportViewBase> m_pKindView;
     int32_t m_idOwner = 0;
     int16_t m_nSharing = kReportPrivate;

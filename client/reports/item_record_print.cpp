@@ -1,4 +1,4 @@
-#include "client/issues/item_record_print.h"
+#include "client/reports/item_record_print.h"
 
 #include <memory>
 
