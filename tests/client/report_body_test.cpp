@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
@@ -29,6 +30,7 @@
 
 #include "client/reports/item_report_body.h"
 #include "client/reports/report_missing_stylesheet_dlg.h"
+#include "client/reports/report_view.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
@@ -39,6 +41,7 @@
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/widget_test_input.h"
+#include "client/windows/lists/print_list_dialog.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
 #include "model/lookup/nb_lookup.h"
@@ -399,6 +402,52 @@ TEST_F(ReportBodyRoadTest, ARunWhoseStyleSheetIsGoneAsksForAnotherAndCancelRunsN
     EXPECT_TRUE(m_pArea->subWindowList().isEmpty());
     EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// The report window's File Print in view mode: the stored definition as a
+// one-item detail report titled "Reports", on the default printer.
+TEST_F(ReportBodyRoadTest, TheReportWindowPrintsItsStoredDefinition) {
+    NBRegisterReportWindows();
+    NBGetWindowFactory().SetPreviewCreator([](CHVDoc&) -> TWindow* { return new CItemReportBody; });
+    const int32_t id = StoreChartReport("Printed definition");
+    ASSERT_NE(id, 0);
+    const auto* stored =
+        dynamic_cast<const CReport*>(Doc().GetItem(kItemKindReport, id, kItemModeView, nullptr));
+    ASSERT_NE(stored, nullptr);
+    const std::string name = stored->GetName().GetText();
+    // As the window manager opens it from the list.
+    auto* window = new CReportViewWindow(Doc(), 0);
+    ASSERT_TRUE(window->Open());
+    auto* ids = new CAdvDynamicArray(4);
+    ids->AppendItem(static_cast<ListValue>(id));
+    window->Setup(Doc(), kItemModeView, ids, 1, true, const_cast<CReport*>(stored));
+    EXPECT_EQ(window->View().NameEdit()->text(), QString::fromStdString(name));
+    // What is typed but not saved does not print.
+    window->View().TitleEdit()->setText(QStringLiteral("not saved"));
+
+    const std::string pdf = m_folder.Path("definition.pdf");
+    m_desktop.m_strPdfPath = QString::fromStdString(pdf);
+    CNBScriptedModalRunner runner;
+    int32_t choice = -1;
+    runner.Queue([&choice](QDialog& ask) {
+        choice = static_cast<CPrintListWindowDlg&>(ask).m_nPrintKind;
+        ask.done(CPrintListWindowDlg::kIdPrint);
+    });
+    window->View().OnCommand(kIdItemPrint);
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    const std::string text = NBPdfText(pdf);
+    EXPECT_NE(text.find("Detail Report"), std::string::npos) << text;
+    EXPECT_NE(text.find(name), std::string::npos) << text;
+    EXPECT_EQ(text.find("not saved"), std::string::npos) << text;
+
+    // Preview instead: the same body under the document's preview.
+    runner.Queue([](QDialog& ask) { ask.done(CPrintListWindowDlg::kIdPreview); });
+    window->View().OnCommand(kIdItemPrint);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    const QList<QMdiSubWindow*> windows = m_pArea->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows.back()->windowTitle(), QStringLiteral("Print Preview [Reports]"));
 }
 
 }  // namespace nb_report_body_road_test
