@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
+#include "client/windows/lists/list_row_permissions.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/security.h"
 #include "model/items/tracked_item.h"
@@ -36,14 +36,6 @@ constexpr CRecordListFieldCommand kFilterColumnCommands[] = {
     {3, 32846},
     {4, 32847},
 };
-
-void AppendFilterId(CAdvDynamicArray& ids, int32_t id) {
-    ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-}
-
-int32_t FilterIdAt(const CAdvDynamicArray& ids, uint32_t index) {
-    return ids.GetValue(static_cast<ArrayIndexT>(index));
-}
 
 }  // namespace
 
@@ -116,51 +108,12 @@ void CFilterListWindow::UpdateCommandButtons() {
 }
 
 int32_t CFilterListWindow::RowBits(int32_t id) const {
-    const CNBRecordList* rows = m_view.m_list.GetRecordList();
-    for (int32_t row = 1; rows != nullptr && row <= rows->GetRowCount(); ++row) {
-        int32_t rowId = 0;
-        int32_t value = 0;
-        if (rows->GetRowInfo(row, &rowId, &value, nullptr, nullptr, nullptr) && rowId == id) {
-            return value;
-        }
-    }
-    return 0;
+    return NBListRowBits(m_view.m_list, id);
 }
 
 void CFilterListWindow::KeepPermitted(const CAdvDynamicArray& ids, int32_t mask,
                                       CAdvDynamicArray& kept) const {
-    // One pass over the rows, then one look-up per id.
-    std::unordered_map<int32_t, int32_t> bits;
-    const CNBRecordList* rows = m_view.m_list.GetRecordList();
-    for (int32_t row = 1; rows != nullptr && row <= rows->GetRowCount(); ++row) {
-        int32_t rowId = 0;
-        int32_t value = 0;
-        if (rows->GetRowInfo(row, &rowId, &value, nullptr, nullptr, nullptr)) {
-            bits[rowId] = value;
-        }
-    }
-    for (uint32_t i = 1; i <= ids.GetCount(); ++i) {
-        const int32_t id = FilterIdAt(ids, i);
-        const auto found = bits.find(id);
-        if (found != bits.end() && (found->second & mask) != 0) {
-            AppendFilterId(kept, id);
-        }
-    }
-}
-
-bool CFilterListWindow::PermittedSelection(int32_t bit, const char* noneOfOne,
-                                           const char* noneOfMany, CAdvDynamicArray& selected,
-                                           CAdvDynamicArray& kept) {
-    GetSelectedIds(selected);
-    if (selected.GetCount() == 0) {
-        return false;
-    }
-    KeepPermitted(selected, bit, kept);
-    if (kept.GetCount() == 0) {
-        NBMessageBox(selected.GetCount() == 1 ? noneOfOne : noneOfMany, kMbOk);
-        return false;
-    }
-    return true;
+    NBKeepPermittedRows(m_view.m_list, ids, mask, kept);
 }
 
 void CFilterListWindow::OpenSelected(int32_t mode) {
@@ -173,38 +126,19 @@ void CFilterListWindow::OpenSelected(int32_t mode) {
         return;
     }
     const bool edit = mode == kItemModeEdit;
-    const int32_t bit = edit ? kFilterRowEdit : kFilterRowView;
-    CAdvDynamicArray selected(4);
-    GetSelectedIds(selected);
-    if (selected.GetCount() == 0) {
-        return;
-    }
     auto ids = std::make_unique<CAdvDynamicArray>(4);
     int32_t position = 1;
-    if (selected.GetCount() == 1) {
-        const int32_t id = FilterIdAt(selected, 1);
-        if ((RowBits(id) & bit) == 0) {
+    const CListOpenTexts texts{edit ? kFilterNoEditAny : kFilterNoViewAny,
+                               edit ? kFilterNoEditSome : kFilterNoViewSome};
+    switch (NBPermittedOpenList(*this, edit ? kFilterRowEdit : kFilterRowView, texts, nullptr, *ids,
+                                position)) {
+        case NBListOpen::kRefusedOne:
             NBMessageBox(edit ? kFilterNoEditOne : kFilterNoViewOne, kMbOk);
             return;
-        }
-        CAdvDynamicArray all(4);
-        m_view.m_list.GetAllIds(all, id, nullptr);
-        KeepPermitted(all, bit, *ids);
-        const ArrayIndexT at = ids->FindValue(id);
-        position = at >= 1 ? static_cast<int32_t>(at) : 1;
-    } else {
-        KeepPermitted(selected, bit, *ids);
-        if (ids->GetCount() == 0) {
-            NBMessageBox(edit ? kFilterNoEditAny : kFilterNoViewAny, kMbOk);
+        case NBListOpen::kStop:
             return;
-        }
-        if (ids->GetCount() < selected.GetCount()) {
-            QPointer<CFilterListWindow> self(this);
-            NBMessageBox(edit ? kFilterNoEditSome : kFilterNoViewSome, kMbOk);
-            if (self == nullptr) {
-                return;
-            }
-        }
+        case NBListOpen::kOpen:
+            break;
     }
     // The item window takes the list over.
     m_pDocument->OpenItemWindow(kItemKindDefectFilter, mode, ids.release(), position, true,
@@ -212,43 +146,15 @@ void CFilterListWindow::OpenSelected(int32_t mode) {
 }
 
 void CFilterListWindow::DeleteSelected() {
-    CAdvDynamicArray selected(4);
-    CAdvDynamicArray kept(4);
-    if (m_pDocument == nullptr || !PermittedSelection(kFilterRowDelete, kFilterNoDeleteOne,
-                                                      kFilterNoDeleteAny, selected, kept)) {
-        return;
-    }
-    QPointer<CFilterListWindow> self(this);
-    const char* question =
-        kept.GetCount() < selected.GetCount() ? kFilterDeleteSome : kFilterDeleteAll;
-    if (LabelMessageBox(question, kMbOkCancel | kMbIconExclamation | kMbDefButton2) != kIdOk ||
-        self == nullptr) {
-        return;
-    }
-    m_pDocument->DeleteRecords(kItemKindDefectFilter, &kept, nullptr);
-    if (self == nullptr) {
-        return;
-    }
-    // The rows go with the server's change list.
-    ClearSelection();
+    NBDeletePermittedRows(
+        *this, kItemKindDefectFilter, kFilterRowDelete,
+        {kFilterNoDeleteOne, kFilterNoDeleteAny, kFilterDeleteSome, kFilterDeleteAll});
 }
 
 void CFilterListWindow::DuplicateSelected() {
-    CAdvDynamicArray selected(4);
-    CAdvDynamicArray kept(4);
-    if (m_pDocument == nullptr || !PermittedSelection(kFilterRowDuplicate, kFilterNoDuplicateOne,
-                                                      kFilterNoDuplicateAny, selected, kept)) {
-        return;
-    }
-    if (kept.GetCount() < selected.GetCount()) {
-        QPointer<CFilterListWindow> self(this);
-        if (LabelMessageBox(kFilterDuplicateSome,
-                            kMbOkCancel | kMbIconExclamation | kMbDefButton2) != kIdOk ||
-            self == nullptr) {
-            return;
-        }
-    }
-    m_pDocument->DuplicateRecords(kItemKindDefectFilter, &kept, nullptr);
+    NBDuplicatePermittedRows(
+        *this, kItemKindDefectFilter, kFilterRowDuplicate,
+        {kFilterNoDuplicateOne, kFilterNoDuplicateAny, kFilterDuplicateSome, nullptr});
 }
 
 void CFilterListWindow::OnViewCommand(int32_t code, int32_t value) {

@@ -106,10 +106,6 @@ public:
 private:
     bool HasRight(int32_t right) const;
     CDBDoc* GetDBDoc() const;
-    // The selected ids that hold the bit; false, after saying why, when none
-    // does or none is selected.
-    bool PermittedSelection(int32_t bit, const char* noneOfOne, const char* noneOfMany,
-                            CAdvDynamicArray& selected, CAdvDynamicArray& kept);
 };
 
 // Template 147 and the list creator of 'dflt'.
