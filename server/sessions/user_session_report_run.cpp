@@ -408,6 +408,12 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetReportDataRequest(
             Refuse(*response, 6);
             return response;
         }
+        // The same owner and sharing rule as its run: another's private
+        // report, or one the run right does not cover, stays on the server.
+        if (!MayRunReport(*cache, *stored)) {
+            Refuse(*response, 5, kInsufficientRightsText);
+            return response;
+        }
         std::unique_ptr<CNBReportData> data = MakeReportDataOfKind(stored->GetReportKind());
         if (data == nullptr) {
             Refuse(*response, 16, kProcessingErrorText);

@@ -469,6 +469,37 @@ TEST_F(ReportRunTest, ReportDataIsACopyOfTheStoredReportWithTheChosenSheet) {
     EXPECT_EQ(session->HandleRequest(get)->GetStatus(), 5);
 }
 
+// The definition leaves the server under the rule of its run: the owner's
+// run right for one's own, the shared right and the sharing for another's.
+TEST_F(ReportRunTest, WhoMayFetchAStoredReportsData) {
+    const int32_t own = StoreReport(*IssueList(Admin(), kReportPrivate));
+    const int32_t annPrivate = StoreReport(*IssueList(Ann(), kReportPrivate));
+    const int32_t annShared = StoreReport(*IssueList(Ann(), kReportSharedWithEveryone));
+    const struct {
+        const char* name;
+        int32_t id;
+        std::vector<int32_t> rights;
+        int32_t status;
+    } cases[] = {
+        {"own with 91", own, {2, 91}, 0},
+        {"own with 26 alone", own, {2, 26}, 5},
+        {"another's shared with 26", annShared, {2, 26}, 0},
+        {"another's shared with 91 alone", annShared, {2, 91}, 5},
+        {"another's private with both", annPrivate, {2, 26, 91}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = LoggedOn(0);
+        GrantOnly(*session, c.rights);
+        CNBRequestGetReportData get;
+        get.SetReportId(c.id);
+        auto answer = Typed<CNBRequestGetReportDataResp>(session->HandleRequest(get));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetStatus(), c.status);
+        EXPECT_EQ(static_cast<bool>(answer->GetReportData()), c.status == 0);
+    }
+}
+
 TEST_F(ReportRunTest, StyleSheetPopupsOfListsAreBuiltOnceAndDetailOnesEachTime) {
     auto add = [&](CStyleSheetList& list, const char* name, int16_t kind) {
         auto sheet = std::make_unique<CStyleSheet>();
