@@ -5,6 +5,8 @@
 
 #include "client/reports/item_record_print.h"
 #include "client/reports/report_view.h"
+
+#include "client/reports/report_list_window.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/view_frame.h"
@@ -445,4 +447,5 @@ void NBRegisterReportWindows() {
     NBGetWindowFactory().SetItemCreator(kItemKindReport, [](CHVDoc& document, int32_t type) {
         return new CReportViewWindow(document, static_cast<int16_t>(type));
     });
+    NBRegisterReportListWindow();
 }
