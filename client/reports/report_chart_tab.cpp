@@ -26,7 +26,6 @@
 #include "client/widgets/dropdowns/multi_select_dropdown_menu.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
-#include "model/lookup/lookup_filler_support.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
 #include "model/reports/report.h"
@@ -96,18 +95,22 @@ void BuildChartPage(QWidget& page) {
     constexpr int32_t kBoxX = 172;
     constexpr int32_t kPopupW = 56;
     const auto row = [](int32_t y) { return y + 2; };
+    // A title box with its size and colour: six controls with ids in a row.
+    const auto titleRow = [&](int32_t firstId, const char* text, int32_t y) {
+        label(firstId, text, QRect(kLabelX, row(y), kLabelW, 8));
+        edit(firstId + 1, QRect(kBoxX, y, 88, 12));
+        label(firstId + 2, "Size:", QRect(264, row(y), 22, 8));
+        popup(firstId + 3, QRect(288, y, kPopupW, 100));
+        label(firstId + 4, "Color:", QRect(348, row(y), 22, 8));
+        popup(firstId + 5, QRect(370, y, 50, 100));
+    };
 
     label(kIdChartTypeLabel, "Type:", QRect(kLabelX, row(6), kLabelW, 8));
     popup(kIdChartType, QRect(kBoxX, 6, 60, 100));
     label(kIdChartDataLabel, "Data to Chart:", QRect(238, row(6), 54, 8));
     place(new CNBMultiSelectDropdownDataMenu(&page), kIdChartData, QRect(294, 6, 126, 100));
 
-    label(kIdChartTitleLabel, "Title:", QRect(kLabelX, row(22), kLabelW, 8));
-    edit(kIdChartTitle, QRect(kBoxX, 22, 88, 12));
-    label(kIdChartTitleSizeLabel, "Size:", QRect(264, row(22), 22, 8));
-    popup(kIdChartTitleSize, QRect(288, 22, kPopupW, 100));
-    label(kIdChartTitleColorLabel, "Color:", QRect(348, row(22), 22, 8));
-    popup(kIdChartTitleColor, QRect(370, 22, 50, 100));
+    titleRow(kIdChartTitleLabel, "Title:", 22);
 
     label(kIdChartHeightLabel, "Height:", QRect(kLabelX, row(38), kLabelW, 8));
     edit(kIdChartHeight, QRect(kBoxX, 38, 30, 12));
@@ -117,18 +120,8 @@ void BuildChartPage(QWidget& page) {
     popup(kIdChartBackground, QRect(370, 38, 50, 100));
 
     // Axis charts.
-    label(kIdChartXTitleLabel, "X Axis Title:", QRect(kLabelX, row(58), kLabelW, 8));
-    edit(kIdChartXTitle, QRect(kBoxX, 58, 88, 12));
-    label(kIdChartXTitleSizeLabel, "Size:", QRect(264, row(58), 22, 8));
-    popup(kIdChartXTitleSize, QRect(288, 58, kPopupW, 100));
-    label(kIdChartXTitleColorLabel, "Color:", QRect(348, row(58), 22, 8));
-    popup(kIdChartXTitleColor, QRect(370, 58, 50, 100));
-    label(kIdChartYTitleLabel, "Y Axis Title:", QRect(kLabelX, row(74), kLabelW, 8));
-    edit(kIdChartYTitle, QRect(kBoxX, 74, 88, 12));
-    label(kIdChartYTitleSizeLabel, "Size:", QRect(264, row(74), 22, 8));
-    popup(kIdChartYTitleSize, QRect(288, 74, kPopupW, 100));
-    label(kIdChartYTitleColorLabel, "Color:", QRect(348, row(74), 22, 8));
-    popup(kIdChartYTitleColor, QRect(370, 74, 50, 100));
+    titleRow(kIdChartXTitleLabel, "X Axis Title:", 58);
+    titleRow(kIdChartYTitleLabel, "Y Axis Title:", 74);
     check(kIdChartAxisLabels, "Show Labels", QRect(kLabelX, 92, 80, 10));
     label(kIdChartXAxisLabel, "X Axis", QRect(kLabelX, row(106), 30, 8));
     label(kIdChartXLabelSizeLabel, "Size:", QRect(146, row(106), 22, 8));
@@ -350,23 +343,8 @@ void CReport_ChartTab::FillDataValues(CNBDropdownData& data, int32_t field, int3
             withTotals, withNotSet);
         return;
     }
-    // The value filler starts from an empty carrier; anything the caller
-    // put in first stays in front.
-    CNBDropdownData values;
-    CNBDropdownData& target = data.GetCount() == 0 ? data : values;
-    lookup->FillFieldValueDropdown(target, field, false);
-    if (withTotals) {
-        CNBLookup::AddTotals(target, true);
-    }
-    if (withNotSet) {
-        target.InsertItem(1, 0, nb_lookup_fill::kTextLiteralNotSet);
-    }
-    if (&target != &data) {
-        for (int32_t i = 1; i <= values.GetCount(); ++i) {
-            data.InsertItemString(-1, values.GetItemId(i), values.GetItemTextPtr(i));
-        }
-    }
-    data.SetSelection(std::max(data.FindIndexById(selectedId), 0));
+    // "<not set>", the totals, then the values: people, groups, lists.
+    lookup->FillDistributionFieldDropdown(data, field, selectedId, withTotals, withNotSet);
 }
 
 void CReport_ChartTab::LoadDataPopup(bool pie) {
