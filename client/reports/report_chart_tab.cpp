@@ -100,15 +100,15 @@ void BuildChartPage(QWidget& page) {
         label(firstId, text, QRect(kLabelX, row(y), kLabelW, 8));
         edit(firstId + 1, QRect(kBoxX, y, 88, 12));
         label(firstId + 2, "Size:", QRect(264, row(y), 22, 8));
-        popup(firstId + 3, QRect(288, y, kPopupW, 100));
+        popup(firstId + 3, QRect(288, y, kPopupW, 12));
         label(firstId + 4, "Color:", QRect(348, row(y), 22, 8));
-        popup(firstId + 5, QRect(370, y, 50, 100));
+        popup(firstId + 5, QRect(370, y, 50, 12));
     };
 
     label(kIdChartTypeLabel, "Type:", QRect(kLabelX, row(6), kLabelW, 8));
-    popup(kIdChartType, QRect(kBoxX, 6, 60, 100));
+    popup(kIdChartType, QRect(kBoxX, 6, 60, 12));
     label(kIdChartDataLabel, "Data to Chart:", QRect(238, row(6), 54, 8));
-    place(new CNBMultiSelectDropdownDataMenu(&page), kIdChartData, QRect(294, 6, 126, 100));
+    place(new CNBMultiSelectDropdownDataMenu(&page), kIdChartData, QRect(294, 6, 126, 12));
 
     titleRow(kIdChartTitleLabel, "Title:", 22);
 
@@ -117,7 +117,7 @@ void BuildChartPage(QWidget& page) {
     label(kIdChartWidthLabel, "Width:", QRect(208, row(38), 26, 8));
     edit(kIdChartWidth, QRect(236, 38, 30, 12));
     label(kIdChartBackgroundLabel, "Background Color:", QRect(290, row(38), 78, 8));
-    popup(kIdChartBackground, QRect(370, 38, 50, 100));
+    popup(kIdChartBackground, QRect(370, 38, 50, 12));
 
     // Axis charts.
     titleRow(kIdChartXTitleLabel, "X Axis Title:", 58);
@@ -125,37 +125,37 @@ void BuildChartPage(QWidget& page) {
     check(kIdChartAxisLabels, "Show Labels", QRect(kLabelX, 92, 80, 10));
     label(kIdChartXAxisLabel, "X Axis", QRect(kLabelX, row(106), 30, 8));
     label(kIdChartXLabelSizeLabel, "Size:", QRect(146, row(106), 22, 8));
-    popup(kIdChartXLabelSize, QRect(kBoxX, 106, kPopupW, 100));
+    popup(kIdChartXLabelSize, QRect(kBoxX, 106, kPopupW, 12));
     label(kIdChartSpacingLabel, "Spacing:", QRect(234, row(106), 34, 8));
     edit(kIdChartSpacing, QRect(270, 106, 24, 12));
     label(kIdChartSpacingUnit, "pixels", QRect(297, row(106), 26, 8));
     label(kIdChartXLabelColorLabel, "Color:", QRect(348, row(106), 22, 8));
-    popup(kIdChartXLabelColor, QRect(370, 106, 50, 100));
+    popup(kIdChartXLabelColor, QRect(370, 106, 50, 12));
     label(kIdChartYAxisLabel, "Y Axis", QRect(kLabelX, row(122), 30, 8));
     label(kIdChartYLabelSizeLabel, "Size:", QRect(146, row(122), 22, 8));
-    popup(kIdChartYLabelSize, QRect(kBoxX, 122, kPopupW, 100));
+    popup(kIdChartYLabelSize, QRect(kBoxX, 122, kPopupW, 12));
     label(kIdChartDensityLabel, "Density:", QRect(234, row(122), 34, 8));
     edit(kIdChartDensity, QRect(270, 122, 24, 12));
     label(kIdChartDensityUnit, "%", QRect(297, row(122), 12, 8));
     label(kIdChartYLabelColorLabel, "Color:", QRect(348, row(122), 22, 8));
-    popup(kIdChartYLabelColor, QRect(370, 122, 50, 100));
+    popup(kIdChartYLabelColor, QRect(370, 122, 50, 12));
     check(kIdChartShowGrid, "Show Grid", QRect(kLabelX, 142, 80, 10));
     label(kIdChartGridColorLabel, "Color:", QRect(196, row(142), 22, 8));
-    popup(kIdChartGridColor, QRect(220, 142, 50, 100));
+    popup(kIdChartGridColor, QRect(220, 142, 50, 12));
     check(kIdChartShowX, "Show X Axis", QRect(kLabelX, 158, 80, 10));
     label(kIdChartXColorLabel, "Color:", QRect(196, row(158), 22, 8));
-    popup(kIdChartXColor, QRect(220, 158, 50, 100));
+    popup(kIdChartXColor, QRect(220, 158, 50, 12));
     check(kIdChartShowY, "Show Y Axis", QRect(kLabelX, 174, 80, 10));
     label(kIdChartYColorLabel, "Color:", QRect(196, row(174), 22, 8));
-    popup(kIdChartYColor, QRect(220, 174, 50, 100));
+    popup(kIdChartYColor, QRect(220, 174, 50, 12));
 
     // Pie charts, in the same place.
     check(kIdChartPieLabels, "Show Labels", QRect(kLabelX, 58, 80, 10));
     check(kIdChartPiePercents, "Show Percents", QRect(196, 58, 80, 10));
     label(kIdChartPieLabelSizeLabel, "Label Size:", QRect(kLabelX, row(74), kLabelW, 8));
-    popup(kIdChartPieLabelSize, QRect(kBoxX, 74, kPopupW, 100));
+    popup(kIdChartPieLabelSize, QRect(kBoxX, 74, kPopupW, 12));
     label(kIdChartPieLabelColorLabel, "Color:", QRect(234, row(74), 22, 8));
-    popup(kIdChartPieLabelColor, QRect(258, 74, 50, 100));
+    popup(kIdChartPieLabelColor, QRect(258, 74, 50, 12));
     label(kIdChartPiePositionLabel, "Label Position:", QRect(kLabelX, row(90), kLabelW, 8));
     edit(kIdChartPiePosition, QRect(kBoxX, 90, 24, 12));
     label(kIdChartPiePositionUnit, "pixels", QRect(199, row(90), 26, 8));

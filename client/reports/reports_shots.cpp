@@ -1,13 +1,15 @@
 // Screenshots of the HTML viewer showing a small report page and a picture,
 // and of the picture viewer showing a bitmap larger than its window, each in
 // an MDI client of its own; the release-notes dialog over the test project
-// and the notes it previews; the Report Stylesheet Error dialog, and a report
-// window with a chart run on the gallery's server.
+// and the notes it previews; the Charting page on a bar and on a pie chart; the Report Stylesheet
+// Error dialog, and a report window with a chart run on the gallery's server.
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <QImage>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include "client/reports/html_preview.h"
 #include "client/reports/release_notes_dlg.h"
 #include "client/reports/report_body.h"
+#include "client/reports/report_chart_tab.h"
 #include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
@@ -27,6 +30,7 @@
 #include "client/shell/manager/window_manager.h"
 #include "client/shell/record_list_data.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/item_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
 #include "common/files/nb_file.h"
 #include "common/req_buffer.h"
@@ -176,6 +180,47 @@ const NBShotRegistrar kReleaseNotesPreview("reports", "CTextPreviewWindow", "rel
         ShowReleaseNotesPreview(std::make_unique<CNBFile>(path.c_str()));
     });
 });
+
+// ---- the Charting page
+
+// A distribution report by assignee with a bar and a pie chart; the page
+// shows the one at the row.
+NBShotWidget ChartTabShot(int row) {
+    NBRegisterReportChartTemplate();
+    static auto* report = [] {
+        auto* made = new CDistribReport;
+        const auto add = [made](const char* title, int32_t type, std::vector<uint32_t> ids) {
+            auto chart = std::make_unique<CReportChart>();
+            chart->SetTitle(CNBString(title));
+            chart->SetChartType(type);
+            chart->SetDataFieldID(9);
+            for (uint32_t id : ids) {
+                chart->GetDataProviderList()->AppendItem(id);
+            }
+            chart->SetPosition(made->GetChartList().CountLiveCharts() + 1);
+            made->GetChartList().AddChart(std::move(chart));
+        };
+        add("Open issues by assignee", kChartTypeBar, {1, 2, 4});
+        add("Share of the work", kChartTypePie, {1});
+        made->GetChartList().GetAt(1)->SetBarXTitle(CNBString("Assigned to"));
+        made->GetChartList().GetAt(1)->SetBarYTitle(CNBString("Issues"));
+        return made;
+    }();
+    auto page = std::make_unique<CReport_ChartTab>();
+    CNBTabCtrl::CreatePage(*page, kReportChartTemplate);
+    page->LoadControls();
+    page->SetDocumentAndMode(&ReleaseNotesDocument(), kItemModeEdit);
+    page->InitControls();
+    page->OnReportOnChanged(9);
+    page->ShowReport(report);
+    page->ChartList()->setCurrentRow(row);
+    return NBShotWidget(std::move(page));
+}
+
+const NBShotRegistrar kChartTabBar("reports", "CReport_ChartTab", "bar",
+                                   [] { return ChartTabShot(0); });
+const NBShotRegistrar kChartTabPie("reports", "CReport_ChartTab", "pie",
+                                   [] { return ChartTabShot(1); });
 
 }  // namespace nb_reports_shots
 
