@@ -55,12 +55,21 @@ public:
     int32_t GetSubject() const { return m_nSubject; }
     void SetSubject(int32_t subject) { m_nSubject = subject; }
 
+protected:
+    // Finds the template's controls (building it when no tab control did).
+    void LoadControls() override;
+    // Both pop-ups loaded from their data.
+    void LoadPopups();
+
 private:
+    bool m_bBound = false;
     CNBDropdownData m_primaryData;
     CNBDropdownData m_secondaryData;
     int32_t m_nSubject = 0;
     CNBDropdownDataMenu* m_pPrimary = nullptr;
     CNBDropdownDataMenu* m_pSecondary = nullptr;
+
+protected:
     QRadioButton* m_pPrimaryAscending = nullptr;
     QRadioButton* m_pPrimaryDescending = nullptr;
     QRadioButton* m_pSecondaryAscending = nullptr;
@@ -83,6 +92,9 @@ public:
     // Refills both lists and keeps the selections.
     virtual void RefillSortValues();
 };
+
+// The sorting template, under its id.
+void NBRegisterReportSortingTemplates();
 
 // Whether the lookup change mask names the list behind the field (the
 // charting and distribution sorting pages refill on it).

@@ -14,6 +14,7 @@
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/release_notes_settings.h"
 #include "client/shell/report_run_target.h"
+#include "client/shell/report_style_sheet_fit.h"
 #include "client/widgets/message_box.h"
 #include "common/files/fs_helpers.h"
 #include "common/files/nb_file.h"
@@ -39,43 +40,9 @@ CNBString FolderPrefix(const std::string& folder) {
 
 constexpr char kGenerating[] = "Generating report...";
 constexpr char kNoStyleSheet[] = "The selected report does not have a specified stylesheet.";
-constexpr char kSheetIsDetail[] =
-    "The stylesheet selected is for a detail report.\nPlease select a stylesheet for a "
-    "non-detail report.\n%s1\n";
-constexpr char kSheetIsNotDetail[] =
-    "The stylesheet selected is for a non-detail report.\nPlease select a stylesheet for a "
-    "detail report.\n%s1\n";
-constexpr char kSheetOtherRecords[] =
-    "The stylesheet selected is for a detail report based on %s2.\nPlease select another "
-    "stylesheet.\n%s1\n";
 constexpr char kSheetGone[] =
     "The stylesheet specified for the selected report is no longer available.\nPlease select "
     "another stylesheet.\n%s1\n";
-
-// The records a detail sheet presents, by its data provider; empty for a
-// provider outside the list.
-const char* RecordsOfProvider(int16_t provider) {
-    switch (provider) {
-        case kStyleProviderDefects:
-            return "%DFUP_L%";
-        case kStyleProviderUsers:
-            return "Users";
-        case kStyleProviderUserGroups:
-            return "Security Groups";
-        case kStyleProviderTestConfigs:
-            return "%TCFG_L%";
-        case kStyleProviderCustomers:
-            return "Customers";
-        case kStyleProviderFilters:
-            return "Filters";
-        case kStyleProviderReports:
-            return "Reports";
-        case kStyleProviderTasks:
-            return "Tasks";
-        default:
-            return "";
-    }
-}
 
 bool IsDetailReport(const CReport& report) {
     return report.GetReportKind() == kReportKindDetail;
@@ -250,20 +217,11 @@ bool CDBDoc::ChooseMissingStyleSheet(CReport& report) {
     CNBString text;
     if (sheet.GetStyleName().IsEmpty()) {
         text = kNoStyleSheet;
-    } else if (!detailReport && IsDetailSheet(sheet)) {
-        text = kSheetIsDetail;
-    } else if (detailReport && !IsDetailSheet(sheet)) {
-        text = kSheetIsNotDetail;
-    } else if (detailReport && sheet.GetDataProvider() != DetailRecordType(report)) {
-        CNBString records(RecordsOfProvider(sheet.GetDataProvider()));
-        ExpandDocFieldLabels(this, records);
-        text = kSheetOtherRecords;
-        text.Replace("%s2", records.GetText());
-    } else {
+    } else if (!NBStyleSheetMisfitText(this, sheet, detailReport, DetailRecordType(report), text)) {
         text = kSheetGone;
+        // The name last, so that nothing in it is taken for a placeholder.
+        text.Replace("%s1", sheet.GetStyleName().GetText());
     }
-    // The name last, so that nothing in it is taken for a placeholder.
-    text.Replace("%s1", sheet.GetStyleName().GetText());
     return entries.m_reportMissingStylesheetDlg(*this, text.GetText(), report.GetReportKind(),
                                                 DetailRecordType(report), report);
 }

@@ -1,5 +1,6 @@
 #include "model/reports/report_column_format.h"
 
+#include <cstdint>
 #include <new>
 
 #include "common/adv_dynamic_array.h"
@@ -170,6 +171,72 @@ void CReportColumnFormat::GetColorText(int32_t value, CNBString& text) {
         return;
     }
     text.Format(16, "%06X", static_cast<unsigned>(value));
+}
+
+void CReportColumnFormat::GetColorEntryText(int32_t value, CNBString& text) {
+    if (value == kReportFormatUnset) {
+        text = kReportUseXslText;
+        return;
+    }
+    GetColorText(value, text);
+}
+
+namespace {
+
+bool IsUnsetText(const CNBString& text) {
+    return text.IsEmpty() || text == kReportUseXslText;
+}
+
+}  // namespace
+
+bool CReportColumnFormat::ReadColorText(const CNBString& text, int32_t& value) {
+    if (IsUnsetText(text)) {
+        value = kReportFormatUnset;
+        return true;
+    }
+    for (const NBReportColor& color : kReportColors) {
+        if (text == color.name) {
+            value = color.value;
+            return true;
+        }
+    }
+    const int32_t length = text.GetLength();
+    if (length < 1 || length > 6) {
+        return false;
+    }
+    int32_t read = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = text.GetText()[i];
+        int32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        read = read * 16 + digit;
+    }
+    value = read;
+    return true;
+}
+
+int64_t CReportColumnFormat::ReadNumberText(const CNBString& text) {
+    if (IsUnsetText(text)) {
+        return kReportFormatUnset;
+    }
+    constexpr int32_t kMostDigits = 18;
+    int64_t value = 0;
+    int32_t digits = 0;
+    for (const char* c = text.GetText(); *c >= '0' && *c <= '9'; ++c) {
+        if (++digits > kMostDigits) {
+            return INT64_MAX;
+        }
+        value = value * 10 + (*c - '0');
+    }
+    return value;
 }
 
 void CReportColumnFormat::GetImportText(int32_t value, CNBString& text) {

@@ -109,6 +109,16 @@ public:
     static bool IsValidFontSize(int32_t size) { return size >= 4 && size <= 96; }
     // The colour's name, else "%06X".
     static void GetColorText(int32_t value, CNBString& text);
+    // What the formatting page shows: "<use xsl>" for unset, else as above.
+    static void GetColorEntryText(int32_t value, CNBString& text);
+    // "<use xsl>" or empty give unset; else one of the sixteen names (exact
+    // spelling) or a text made wholly of 1 to 6 hexadecimal digits. False,
+    // the value untouched, for anything else: "blue" is not a colour.
+    static bool ReadColorText(const CNBString& text, int32_t& value);
+    // "<use xsl>" or empty give unset (-1); else the leading decimal digits,
+    // none read as 0, into 64 bits so that the caller checks the range
+    // before anything narrows it (19 digits or more give INT64_MAX).
+    static int64_t ReadNumberText(const CNBString& text);
     // An attribute as the value lists and import codes enter it: "<use xsl>"
     // for unset, else decimal.
     static void GetImportText(int32_t value, CNBString& text);

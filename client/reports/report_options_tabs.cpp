@@ -1,0 +1,730 @@
+#include "client/reports/report_options_tabs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "client/reports/report_page_controls.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/report_style_sheet_fit.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services.h"
+#include "client/widgets/dialog_units.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/message_box.h"
+#include "client/windows/items/item_tab_ctrl.h"
+#include "model/fields/hv_lookup.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/report_column_format.h"
+
+namespace nb_report_options_tabs {
+
+constexpr int32_t kSmallestFontSize = 4;
+constexpr int32_t kLargestFontSize = 96;
+
+int32_t StyleSheetCodeOfKind(int16_t kind) {
+    switch (kind) {
+        case kReportKindDetail:
+            return kStyleSheetCodeDetail;
+        case kReportKindDistrib:
+            return kStyleSheetCodeDistrib;
+        case kReportKindList:
+            return kStyleSheetCodeList;
+        case kReportKindTrend:
+            return kStyleSheetCodeTrend;
+        default:
+            return 0;
+    }
+}
+
+// The change flag that names the kind's list of sheets.
+int32_t StyleSheetChangeOfKind(int16_t kind) {
+    switch (kind) {
+        case kReportKindDetail:
+            return 0x100000;
+        case kReportKindTrend:
+            return 0x200000;
+        case kReportKindDistrib:
+            return 0x400000;
+        case kReportKindList:
+            return 0x800000;
+        default:
+            return 0;
+    }
+}
+
+void AddUnit(QWidget& page, const CNBDialogUnits& units, int32_t id, int y) {
+    NBAddReportLabel(page, units, id, "pixels", QRect(250, y + 2, 30, 8));
+}
+
+void BuildFormattingPage(QWidget& page) {
+    const CNBDialogUnits units(page.font());
+    NBAddReportListBox(page, units, kIdReportFormatList, QRect(7, 7, 120, 212));
+    // Field settings: one row every 15 units.
+    NBAddReportGroup(page, units, kIdReportFieldSettings, "Field Settings",
+                     QRect(134, 3, 160, 147));
+    constexpr int kLabelX = 140;
+    constexpr int kLabelW = 62;
+    constexpr int kBoxX = 204;
+    int y = 15;
+    auto row = [&](int32_t labelId, const char* label) {
+        NBAddReportLabel(page, units, labelId, label, QRect(kLabelX, y + 2, kLabelW, 8));
+    };
+    row(kIdReportFontLabel, "Font:");
+    NBAddReportDropdown(page, units, kIdReportFont, QRect(kBoxX, y, 84, 96));
+    y += 15;
+    row(kIdReportSizeLabel, "Size:");
+    NBAddReportEdit(page, units, kIdReportSize, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportSizeUnit, y);
+    y += 15;
+    row(kIdReportWeightLabel, "Weight:");
+    NBAddReportDropdown(page, units, kIdReportWeight, QRect(kBoxX, y, 84, 96));
+    y += 15;
+    row(kIdReportColorLabel, "Color:");
+    NBAddReportDropdown(page, units, kIdReportColor, QRect(kBoxX, y, 84, 96), true);
+    y += 15;
+    row(kIdReportBackgroundLabel, "Background Color:");
+    NBAddReportDropdown(page, units, kIdReportBackground, QRect(kBoxX, y, 84, 96), true);
+    y += 15;
+    row(kIdReportHAlignLabel, "Horiz Alignment:");
+    NBAddReportDropdown(page, units, kIdReportHAlign, QRect(kBoxX, y, 84, 96));
+    y += 15;
+    row(kIdReportVAlignLabel, "Vert Alignment:");
+    NBAddReportDropdown(page, units, kIdReportVAlign, QRect(kBoxX, y, 84, 96));
+    y += 15;
+    row(kIdReportHeightLabel, "Height:");
+    NBAddReportEdit(page, units, kIdReportHeight, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportHeightUnit, y);
+    y += 15;
+    row(kIdReportWidthLabel, "Width:");
+    NBAddReportEdit(page, units, kIdReportWidth, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportWidthUnit, y);
+    // Table settings.
+    NBAddReportGroup(page, units, kIdReportTableSettings, "Table Settings",
+                     QRect(134, 155, 160, 72));
+    y = 167;
+    row(kIdReportBorderLabel, "Border Size:");
+    NBAddReportEdit(page, units, kIdReportBorder, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportBorderUnit, y);
+    y += 15;
+    row(kIdReportTableBackgroundLabel, "Background Color:");
+    NBAddReportDropdown(page, units, kIdReportTableBackground, QRect(kBoxX, y, 84, 96), true);
+    y += 15;
+    row(kIdReportPaddingLabel, "Cell Padding:");
+    NBAddReportEdit(page, units, kIdReportPadding, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportPaddingUnit, y);
+    y += 15;
+    row(kIdReportSpacingLabel, "Cell Spacing:");
+    NBAddReportEdit(page, units, kIdReportSpacing, QRect(kBoxX, y, 40, 12));
+    AddUnit(page, units, kIdReportSpacingUnit, y);
+}
+
+// The ids of the controls each group enables, labels included.
+constexpr int32_t kFieldSettingIds[] = {
+    kIdReportFieldSettings,
+    kIdReportFontLabel,
+    kIdReportFont,
+    kIdReportSizeLabel,
+    kIdReportSize,
+    kIdReportSizeUnit,
+    kIdReportWeightLabel,
+    kIdReportWeight,
+    kIdReportColorLabel,
+    kIdReportColor,
+    kIdReportBackgroundLabel,
+    kIdReportBackground,
+    kIdReportHAlignLabel,
+    kIdReportHAlign,
+    kIdReportVAlignLabel,
+    kIdReportVAlign,
+    kIdReportHeightLabel,
+    kIdReportHeight,
+    kIdReportHeightUnit,
+    kIdReportWidthLabel,
+    kIdReportWidth,
+    kIdReportWidthUnit,
+};
+constexpr int32_t kTableSettingIds[] = {
+    kIdReportTableSettings,
+    kIdReportBorderLabel,
+    kIdReportBorder,
+    kIdReportBorderUnit,
+    kIdReportTableBackgroundLabel,
+    kIdReportTableBackground,
+    kIdReportPaddingLabel,
+    kIdReportPadding,
+    kIdReportPaddingUnit,
+    kIdReportSpacingLabel,
+    kIdReportSpacing,
+    kIdReportSpacingUnit,
+};
+
+CNBString TextOf(const QWidget* control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return NBFromQString(edit->text());
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
+        return NBFromQString(combo->currentText());
+    }
+    return {};
+}
+
+void SetNumberText(QWidget* control, int32_t value) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        CNBString text;
+        CReportColumnFormat::GetImportText(value, text);
+        edit->setText(NBToQString(text));
+    }
+}
+
+void SetColorText(QWidget* control, int32_t value) {
+    auto* combo = qobject_cast<CNBDropdownDataMenu*>(control);
+    if (combo == nullptr) {
+        return;
+    }
+    CNBString text;
+    CReportColumnFormat::GetColorEntryText(value, text);
+    const int index = combo->findText(NBToQString(text), Qt::MatchExactly);
+    combo->setCurrentIndex(index);
+    if (index < 0) {
+        combo->setEditText(NBToQString(text));
+    }
+}
+
+void SelectIdOf(QWidget* control, int32_t id) {
+    if (auto* combo = qobject_cast<CNBDropdownDataMenu*>(control)) {
+        combo->SelectId(id);
+    }
+}
+
+int32_t SelectedIdOf(const QWidget* control) {
+    const auto* combo = qobject_cast<const QComboBox*>(control);
+    return combo != nullptr ? CNBDropdownDataMenu::GetSelectedId(combo) : kReportFormatUnset;
+}
+
+int16_t NumberOf(const QWidget* control) {
+    // Validate has checked the range, so nothing is narrowed here.
+    return static_cast<int16_t>(CReportColumnFormat::ReadNumberText(TextOf(control)));
+}
+
+int32_t ColorOf(const QWidget* control, int32_t kept) {
+    int32_t value = kept;
+    CReportColumnFormat::ReadColorText(TextOf(control), value);
+    return value;
+}
+
+}  // namespace nb_report_options_tabs
+
+using namespace nb_report_options_tabs;
+
+// ---------------------------------------------------------------- style sheet
+
+void NBBuildReportStyleSheetControls(QWidget& page, int x, int y) {
+    const CNBDialogUnits units(page.font());
+    NBAddReportLabel(page, units, kIdReportStyleSheetLabel, "Stylesheet:", QRect(x, y + 2, 40, 8));
+    NBAddReportDropdown(page, units, kIdReportStyleSheet, QRect(x + 42, y, 150, 96), true);
+    NBAddReportButton(page, units, kIdReportStyleSheetBrowse, "Browse...",
+                      QRect(x + 198, y - 1, 50, 14));
+}
+
+CReport_OptionsTab::CReport_OptionsTab(int32_t templateId) : CReportTab(templateId) {}
+
+CReport_OptionsTab::~CReport_OptionsTab() = default;
+
+void CReport_OptionsTab::LoadControls() {
+    if (m_bBound) {
+        return;
+    }
+    CNBTabCtrl::CreatePage(*this, GetTemplateId());
+    m_pStyleSheet = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdReportStyleSheet));
+    m_pBrowse = qobject_cast<QPushButton*>(NBFindControl(this, kIdReportStyleSheetBrowse));
+    if (m_pStyleSheet == nullptr) {
+        return;
+    }
+    m_bBound = true;
+    connect(m_pStyleSheet, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { OnStyleSheetChosen(index); });
+    // Only entries of the list or a browsed file can be chosen.
+    if (QLineEdit* edit = m_pStyleSheet->lineEdit()) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { ShowChosenStyleSheet(); });
+    }
+    if (m_pBrowse != nullptr) {
+        connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+    }
+}
+
+int16_t CReport_OptionsTab::GetReportKind() const {
+    if (const CReportViewBase* view = GetReportView(); view != nullptr && view->GetKind() != 0) {
+        return view->GetKind();
+    }
+    const CReport* report = GetEditedReport();
+    return report != nullptr ? report->GetReportKind() : 0;
+}
+
+int32_t CReport_OptionsTab::GetSubjectOfView() const {
+    const CReportViewBase* view = GetReportView();
+    return view != nullptr ? view->GetCurrentSubject() : 0;
+}
+
+const CStyleSheetList* CReport_OptionsTab::SheetsOfKind() const {
+    const CNBLookup* lookup = GetLookup();
+    return lookup != nullptr
+               ? dynamic_cast<const CStyleSheetList*>(lookup->GetStyleSheetList(GetReportKind()))
+               : nullptr;
+}
+
+void CReport_OptionsTab::FillStyleSheets() {
+    LoadControls();
+    m_styleSheetData.RemoveAll();
+    const int16_t kind = GetReportKind();
+    const CNBLookup* lookup = GetLookup();
+    const int32_t code = StyleSheetCodeOfKind(kind);
+    if (lookup != nullptr && code != 0) {
+        lookup->FillItemDropdown(code, m_styleSheetData, -2, true, false, -1);
+    } else {
+        m_styleSheetData.InsertItem(-1, 0, kReportChooseAtRunTime);
+    }
+    if (kind == kReportKindDetail) {
+        const CStyleSheetList* sheets = SheetsOfKind();
+        const int32_t subject = GetSubjectOfView();
+        for (int32_t i = m_styleSheetData.GetCount(); i >= 1; --i) {
+            const int32_t id = m_styleSheetData.GetItemId(i);
+            const CStyleSheet* sheet =
+                sheets != nullptr && id > 0 ? sheets->FindByPosition(id) : nullptr;
+            if (id > 0 && (sheet == nullptr || sheet->GetDataProvider() != subject)) {
+                m_styleSheetData.RemoveItem(i);
+            }
+        }
+    }
+    if (m_pStyleSheet != nullptr) {
+        m_pStyleSheet->setEditText(QString());
+        m_pStyleSheet->LoadDropdownData(&m_styleSheetData);
+    }
+}
+
+void CReport_OptionsTab::ShowChosenStyleSheet() {
+    LoadControls();
+    if (m_pStyleSheet == nullptr) {
+        return;
+    }
+    const QString name = NBToQString(m_styleSheet.GetStyleName());
+    if (m_styleSheet.GetScope() == kStyleScopeWithData) {
+        m_pStyleSheet->setCurrentIndex(-1);
+        m_pStyleSheet->setEditText(name);
+        return;
+    }
+    if (m_styleSheet.GetStyleName().IsEmpty()) {
+        m_pStyleSheet->setCurrentIndex(m_pStyleSheet->count() > 0 ? 0 : -1);
+        return;
+    }
+    const int index = m_pStyleSheet->findText(name, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+    m_pStyleSheet->setCurrentIndex(index);
+    if (index < 0) {
+        // A sheet the list no longer holds still names itself.
+        m_pStyleSheet->setEditText(name);
+    }
+}
+
+void CReport_OptionsTab::OnStyleSheetChosen(int index) {
+    if (m_pStyleSheet == nullptr || index < 0) {
+        return;
+    }
+    const int32_t id = CNBDropdownDataMenu::GetSelectedId(m_pStyleSheet);
+    const CStyleSheetList* sheets = SheetsOfKind();
+    const CStyleSheet* sheet =
+        id > 0 && sheets != nullptr
+            ? sheets->FindByName(NBFromQString(m_pStyleSheet->itemText(index)).GetText())
+            : nullptr;
+    m_styleSheet = sheet != nullptr ? *sheet : CStyleSheet();
+}
+
+void CReport_OptionsTab::OnBrowse() {
+    LoadControls();
+    const QString path = NBDesktop().GetOpenFileName(
+        this, QStringLiteral("Select Report Stylesheet"), QString(),
+        QStringLiteral("Report Stylesheets (*.xslt);;All Files (*)"), QStringLiteral("xslt"));
+    if (path.isEmpty()) {
+        return;
+    }
+    CStyleSheet sheet;
+    sheet.SetStyleName(NBFromQString(path).GetText());
+    sheet.SetScope(kStyleScopeWithData);
+    sheet.DetectFromFile();
+    m_styleSheet = sheet;
+    if (m_pStyleSheet != nullptr) {
+        m_pStyleSheet->setCurrentIndex(-1);
+        m_pStyleSheet->setEditText(path);
+    }
+    CNBString refusal;
+    if (NBStyleSheetMisfitText(GetDocument(), sheet, GetReportKind() == kReportKindDetail,
+                               GetSubjectOfView(), refusal)) {
+        QPointer<CReport_OptionsTab> alive(this);
+        NBMessageBox(refusal, kMbOk | kMbIconExclamation);
+        if (alive.isNull()) {
+            return;
+        }
+        m_styleSheet = CStyleSheet();
+        ShowChosenStyleSheet();
+    }
+}
+
+void CReport_OptionsTab::ClearControls() {
+    LoadControls();
+    m_styleSheet = CStyleSheet();
+    if (m_pStyleSheet != nullptr) {
+        m_pStyleSheet->setCurrentIndex(m_pStyleSheet->count() > 0 ? 0 : -1);
+    }
+}
+
+void CReport_OptionsTab::ShowReport(CReport* report) {
+    FillStyleSheets();
+    if (report == nullptr || report->GetStyleSheet().GetStyleName().IsEmpty()) {
+        m_styleSheet = CStyleSheet();
+    } else {
+        m_styleSheet = report->GetStyleSheet();
+    }
+    ShowChosenStyleSheet();
+}
+
+void CReport_OptionsTab::DropSheetOfOtherRecords() {
+    if (!m_styleSheet.GetStyleName().IsEmpty() &&
+        m_styleSheet.GetDataProvider() != GetSubjectOfView()) {
+        m_styleSheet = CStyleSheet();
+    }
+}
+
+void CReport_OptionsTab::OnReportOnChanged(int32_t value) {
+    (void)value;
+    if (GetReportKind() != kReportKindDetail) {
+        return;
+    }
+    FillStyleSheets();
+    DropSheetOfOtherRecords();
+    ShowChosenStyleSheet();
+}
+
+void CReport_OptionsTab::OnLookupsChanged(int32_t change, CReport* report) {
+    (void)report;
+    const int16_t kind = GetReportKind();
+    if ((change & StyleSheetChangeOfKind(kind)) != 0) {
+        FillStyleSheets();
+        if (kind == kReportKindDetail) {
+            DropSheetOfOtherRecords();
+        }
+    }
+    ShowChosenStyleSheet();
+}
+
+void CReport_OptionsTab::EnableControls() {
+    LoadControls();
+    const bool editable = !IsReadOnly();
+    if (m_pStyleSheet != nullptr) {
+        m_pStyleSheet->setEnabled(editable);
+    }
+    if (m_pBrowse != nullptr) {
+        m_pBrowse->setEnabled(editable);
+    }
+}
+
+int32_t CReport_OptionsTab::CollectReport(CReport* report) {
+    if (report != nullptr) {
+        report->GetStyleSheet().CopyFrom(m_styleSheet);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- formatting
+
+void NBRegisterReportFormattingTemplate() {
+    NBRegisterTemplate(kReportFormattingTemplate, {"", QSize(300, 226), BuildFormattingPage});
+}
+
+CReport_ColumnFormattingTab::CReport_ColumnFormattingTab()
+    : CReportTab(kReportFormattingTemplate) {}
+
+CReport_ColumnFormattingTab::~CReport_ColumnFormattingTab() = default;
+
+void CReport_ColumnFormattingTab::LoadControls() {
+    if (m_bBound) {
+        return;
+    }
+    CNBTabCtrl::CreatePage(*this, kReportFormattingTemplate);
+    m_pFormats = qobject_cast<QListWidget*>(NBFindControl(this, kIdReportFormatList));
+    if (m_pFormats == nullptr) {
+        return;
+    }
+    m_bBound = true;
+    connect(m_pFormats, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_bSelecting) {
+            OnFormatRowChanged();
+        }
+    });
+}
+
+QWidget* CReport_ColumnFormattingTab::Control(int32_t id) const {
+    return NBFindControl(const_cast<CReport_ColumnFormattingTab*>(this), id);
+}
+
+CReportColumnFormatList* CReport_ColumnFormattingTab::GetFormats() const {
+    const CReportViewBase* view = GetReportView();
+    return view != nullptr ? view->GetColumnFormatList() : nullptr;
+}
+
+void CReport_ColumnFormattingTab::InitControls() {
+    LoadControls();
+    auto load = [this](int32_t id, void (*fill)(CNBDropdownData&, int32_t)) {
+        if (auto* combo = qobject_cast<CNBDropdownDataMenu*>(Control(id))) {
+            CNBDropdownData data;
+            fill(data, kLookupNoSelection);
+            combo->LoadDropdownData(&data);
+        }
+    };
+    load(kIdReportFont, CHVLookup::FillFontFamilyDropdown);
+    load(kIdReportWeight, CHVLookup::FillFontWeightDropdown);
+    load(kIdReportColor, CHVLookup::FillStyleColorDropdown);
+    load(kIdReportBackground, CHVLookup::FillStyleColorDropdown);
+    load(kIdReportTableBackground, CHVLookup::FillStyleColorDropdown);
+    load(kIdReportHAlign, CHVLookup::FillAlignmentDropdown);
+    load(kIdReportVAlign, CHVLookup::FillVerticalAlignmentDropdown);
+}
+
+void CReport_ColumnFormattingTab::FillFormatList() {
+    LoadControls();
+    if (m_pFormats == nullptr) {
+        return;
+    }
+    m_bSelecting = true;
+    m_pFormats->clear();
+    m_bSelecting = false;
+    m_pShownFormat = nullptr;
+    const CReportColumnFormatList* formats = GetFormats();
+    if (formats == nullptr) {
+        return;
+    }
+    const CNBLookup* lookup = GetLookup();
+    const int32_t kind = [this] {
+        switch (GetReportView() != nullptr ? GetReportView()->GetCurrentSubject() : 0) {
+            case kReportSubjectUsers:
+                return kItemKindUser;
+            case kReportSubjectGroups:
+                return kItemKindUserGroup;
+            case kReportSubjectTestConfigs:
+                return kItemKindSystem;
+            case kReportSubjectCustomers:
+                return kItemKindCustomer;
+            default:
+                return kItemKindDefect;
+        }
+    }();
+    auto addRow = [this](const CNBString& text, int32_t key) {
+        auto* item = new QListWidgetItem(NBToQString(text));
+        item->setData(Qt::UserRole, key);
+        m_bSelecting = true;
+        m_pFormats->addItem(item);
+        m_bSelecting = false;
+    };
+    for (ArrayIndexT i = 1; i <= formats->GetCount(); ++i) {
+        const CReportColumnFormat* section = formats->GetFormatAt(i);
+        if (section == nullptr || section->GetFormatType() == -1 || section->GetFormatType() == 0) {
+            continue;
+        }
+        CNBString name(CReportColumnFormat::GetSectionName(section->GetFormatType()));
+        addRow(name, section->GetFormatKey());
+        for (ArrayIndexT j = 1; j <= formats->GetCount(); ++j) {
+            const CReportColumnFormat* column = formats->GetFormatAt(j);
+            if (column == nullptr || !column->IsColumnFormat() || column->IsDeleted() ||
+                column->GetParentType() != section->GetFormatType()) {
+                continue;
+            }
+            CNBString field;
+            if (lookup != nullptr) {
+                lookup->GetFieldName(kind, column->GetFieldID(), field, false);
+            }
+            CNBString text("\t");
+            text += field;
+            addRow(text, column->GetFormatKey());
+        }
+    }
+}
+
+void CReport_ColumnFormattingTab::SelectRowOfKey(int32_t key) {
+    if (m_pFormats == nullptr) {
+        return;
+    }
+    for (int row = 0; row < m_pFormats->count(); ++row) {
+        if (m_pFormats->item(row)->data(Qt::UserRole).toInt() == key) {
+            m_bSelecting = true;
+            m_pFormats->setCurrentRow(row);
+            m_bSelecting = false;
+            return;
+        }
+    }
+}
+
+void CReport_ColumnFormattingTab::ShowSelectedFormat() {
+    LoadControls();
+    const CReportColumnFormatList* formats = GetFormats();
+    const QListWidgetItem* item = m_pFormats != nullptr ? m_pFormats->currentItem() : nullptr;
+    m_pShownFormat = formats != nullptr && item != nullptr
+                         ? formats->FindFormat(item->data(Qt::UserRole).toInt())
+                         : nullptr;
+    const CReportColumnFormat* format = m_pShownFormat;
+    if (format == nullptr) {
+        return;
+    }
+    SelectIdOf(Control(kIdReportFont), format->GetFontFamily());
+    SelectIdOf(Control(kIdReportWeight), format->GetFontWeight());
+    SelectIdOf(Control(kIdReportHAlign), format->GetHAlign());
+    SelectIdOf(Control(kIdReportVAlign), format->GetVAlign());
+    SetNumberText(Control(kIdReportSize), format->GetFontSize());
+    SetColorText(Control(kIdReportColor), format->GetFontColor());
+    SetColorText(Control(kIdReportBackground), format->GetBackgroundColor());
+    SetNumberText(Control(kIdReportHeight), format->GetHeight());
+    SetNumberText(Control(kIdReportWidth), format->GetWidth());
+    SetNumberText(Control(kIdReportBorder), format->GetBorderSize());
+    SetColorText(Control(kIdReportTableBackground), format->GetTableBackgroundColor());
+    SetNumberText(Control(kIdReportPadding), format->GetPadding());
+    SetNumberText(Control(kIdReportSpacing), format->GetSpacing());
+}
+
+void CReport_ColumnFormattingTab::CollectSelectedFormat() {
+    CReportColumnFormat* format = m_pShownFormat;
+    if (format == nullptr) {
+        return;
+    }
+    format->SetFontFamily(static_cast<int16_t>(SelectedIdOf(Control(kIdReportFont))));
+    format->SetFontSize(NumberOf(Control(kIdReportSize)));
+    format->SetFontWeight(static_cast<int16_t>(SelectedIdOf(Control(kIdReportWeight))));
+    format->SetFontColor(ColorOf(Control(kIdReportColor), format->GetFontColor()));
+    format->SetBackgroundColor(ColorOf(Control(kIdReportBackground), format->GetBackgroundColor()));
+    format->SetHAlign(static_cast<int16_t>(SelectedIdOf(Control(kIdReportHAlign))));
+    format->SetVAlign(static_cast<int16_t>(SelectedIdOf(Control(kIdReportVAlign))));
+    format->SetHeight(NumberOf(Control(kIdReportHeight)));
+    format->SetWidth(NumberOf(Control(kIdReportWidth)));
+    format->SetBorderSize(NumberOf(Control(kIdReportBorder)));
+    format->SetTableBackgroundColor(
+        ColorOf(Control(kIdReportTableBackground), format->GetTableBackgroundColor()));
+    format->SetPadding(NumberOf(Control(kIdReportPadding)));
+    format->SetSpacing(NumberOf(Control(kIdReportSpacing)));
+}
+
+void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
+    (void)report;
+    FillFormatList();
+    if (m_pFormats != nullptr && m_pFormats->count() > 0) {
+        m_bSelecting = true;
+        m_pFormats->setCurrentRow(0);
+        m_bSelecting = false;
+    }
+    ShowSelectedFormat();
+    EnableControls();
+}
+
+void CReport_ColumnFormattingTab::OnReportOnChanged(int32_t value) {
+    ShowReport(GetEditedReport());
+    (void)value;
+}
+
+int32_t CReport_ColumnFormattingTab::CollectReport(CReport* report) {
+    (void)report;
+    CollectSelectedFormat();
+    return 0;
+}
+
+void CReport_ColumnFormattingTab::OnFormatRowChanged() {
+    if (m_pShownFormat != nullptr && !Validate()) {
+        // Back to the row of the format still shown.
+        SelectRowOfKey(m_pShownFormat->GetFormatKey());
+        return;
+    }
+    CollectSelectedFormat();
+    ShowSelectedFormat();
+    EnableControls();
+}
+
+void CReport_ColumnFormattingTab::EnableControls() {
+    LoadControls();
+    const bool editable = !IsReadOnly();
+    const int16_t type = m_pShownFormat != nullptr ? m_pShownFormat->GetFormatType() : -1;
+    const bool fieldSettings =
+        editable && m_pShownFormat != nullptr && type != kReportSectionDetailTable;
+    const bool tableSettings = editable && m_pShownFormat != nullptr &&
+                               (type == kReportSectionHeader || type == kReportSectionDetailTable ||
+                                type == kReportSectionFooter);
+    for (int32_t id : kFieldSettingIds) {
+        if (QWidget* control = Control(id)) {
+            control->setEnabled(fieldSettings);
+        }
+    }
+    for (int32_t id : kTableSettingIds) {
+        if (QWidget* control = Control(id)) {
+            control->setEnabled(tableSettings);
+        }
+    }
+}
+
+bool CReport_ColumnFormattingTab::Refuse(QWidget* box, const CNBString& text) {
+    SelectSelf();
+    QPointer<QWidget> focus(box);
+    NBMessageBox(text, kMbOk | kMbIconExclamation);
+    if (focus != nullptr) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+bool CReport_ColumnFormattingTab::Validate() {
+    LoadControls();
+    if (m_pShownFormat == nullptr) {
+        return true;
+    }
+    enum class Rule { FontSize, Color, Positive, NonNegative };
+    struct Check {
+        int32_t id;
+        Rule rule;
+    };
+    static constexpr Check kChecks[] = {
+        {kIdReportSize, Rule::FontSize},         {kIdReportColor, Rule::Color},
+        {kIdReportBackground, Rule::Color},      {kIdReportHeight, Rule::Positive},
+        {kIdReportWidth, Rule::Positive},        {kIdReportBorder, Rule::NonNegative},
+        {kIdReportTableBackground, Rule::Color}, {kIdReportPadding, Rule::NonNegative},
+        {kIdReportSpacing, Rule::NonNegative},
+    };
+    for (const Check& check : kChecks) {
+        QWidget* box = Control(check.id);
+        const CNBString text = TextOf(box);
+        CNBString refusal;
+        if (check.rule == Rule::Color) {
+            int32_t value = 0;
+            if (CReportColumnFormat::ReadColorText(text, value)) {
+                continue;
+            }
+            refusal = kReportColorRefused;
+            refusal.Replace("%s", text.GetText());
+            return Refuse(box, refusal);
+        }
+        const int64_t value = CReportColumnFormat::ReadNumberText(text);
+        if (value == kReportFormatUnset) {
+            continue;
+        }
+        if (check.rule == Rule::FontSize) {
+            if (value >= kSmallestFontSize && value <= kLargestFontSize) {
+                continue;
+            }
+            refusal.Format(96, kReportFontSizeRefused, kSmallestFontSize, kLargestFontSize);
+            return Refuse(box, refusal);
+        }
+        // The members are 16 bits: a larger value would wrap when stored.
+        const int64_t lowest = check.rule == Rule::Positive ? 1 : 0;
+        if (value >= lowest && value <= INT16_MAX) {
+            continue;
+        }
+        refusal = kReportValueRefused;
+        refusal.Replace("%s", text.GetText());
+        return Refuse(box, refusal);
+    }
+    return true;
+}
