@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/adv_dynamic_array.h"
@@ -575,6 +577,67 @@ TEST(ReportColumnFormatListWire, EveryCutIsRefused) {
             .LoadInto(buffer);
         EXPECT_FALSE(read.ReadFromReqBuffer(buffer)) << n;
         EXPECT_EQ(read.GetCount(), 0u) << n;
+    }
+}
+
+TEST(ReportColumnFormatTexts, ColorEntriesReadWholeOrNotAtAll) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        int32_t value;
+    };
+    // "blue" and "purple" are not the names' spelling; "blue" is not taken
+    // for the hexadecimal 0xB either.
+    const Case cases[] = {
+        {"ff0000", true, 0xFF0000},
+        {"Red", true, 0xFF0000},
+        {"B", true, 0xB},
+        {"0", true, 0},
+        {"FFFFFF", true, 0xFFFFFF},
+        {"<use xsl>", true, -1},
+        {"", true, -1},
+        {"1000000", false, 0},
+        {"purple", false, 0},
+        {"blue", false, 0},
+        {"12 34", false, 0},
+        {"0x12", false, 0},
+        {"-1", false, 0},
+        {"Purple", true, 0x800080},
+        {"ff00zz", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 12345;
+        EXPECT_EQ(CReportColumnFormat::ReadColorText(CNBString(c.text), value), c.accepted)
+            << c.text;
+        EXPECT_EQ(value, c.accepted ? c.value : 12345) << c.text;
+    }
+    // What is read shows again by name when it has one.
+    int32_t value = 0;
+    ASSERT_TRUE(CReportColumnFormat::ReadColorText(CNBString("ff0000"), value));
+    CNBString text;
+    CReportColumnFormat::GetColorEntryText(value, text);
+    EXPECT_STREQ(text.GetText(), "Red");
+    CReportColumnFormat::GetColorEntryText(0x0000B, text);
+    EXPECT_STREQ(text.GetText(), "00000B");
+    CReportColumnFormat::GetColorEntryText(-1, text);
+    EXPECT_STREQ(text.GetText(), "<use xsl>");
+}
+
+TEST(ReportColumnFormatTexts, NumbersReadFromTheirLeadingDigitsUnnarrowed) {
+    const std::pair<const char*, int64_t> cases[] = {
+        {"<use xsl>", -1},
+        {"", -1},
+        {"12", 12},
+        {"12px", 12},
+        {"abc", 0},
+        {"-5", 0},
+        {" 7", 0},
+        {"65711", 65711},
+        {"999999999999999999", 999999999999999999},
+        {"1234567890123456789", INT64_MAX},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(CReportColumnFormat::ReadNumberText(CNBString(text)), value) << text;
     }
 }
 
