@@ -142,18 +142,26 @@ void CReportMissingStylesheetDlg::ShowChosen() {
     }
 }
 
-void CReportMissingStylesheetDlg::OnBrowse() {
-    const QString path = NBDesktop().GetOpenFileName(
-        this, QStringLiteral("Select Report Stylesheet"), QString(),
-        QStringLiteral("Report Stylesheets (*.xslt)"), QStringLiteral("xslt"));
+bool NBBrowseLocalStyleSheet(QWidget* parent, CStyleSheet& sheet, QString& path) {
+    path = NBDesktop().GetOpenFileName(
+        parent, QStringLiteral("Select Report Stylesheet"), QString(),
+        QStringLiteral("Report Stylesheets (*.xslt);;All Files (*)"), QStringLiteral("xslt"));
     if (path.isEmpty()) {
+        return false;
+    }
+    CStyleSheet chosen;
+    chosen.SetStyleName(NBFromQString(path).GetText());
+    chosen.SetScope(kStyleScopeWithData);
+    chosen.DetectFromFile();
+    sheet = chosen;
+    return true;
+}
+
+void CReportMissingStylesheetDlg::OnBrowse() {
+    QString path;
+    if (!NBBrowseLocalStyleSheet(this, m_chosen, path)) {
         return;
     }
-    CStyleSheet sheet;
-    sheet.SetStyleName(NBFromQString(path).GetText());
-    sheet.SetScope(kStyleScopeWithData);
-    sheet.DetectFromFile();
-    m_chosen = sheet;
     m_pStyleSheets->setCurrentIndex(-1);
     m_pStyleSheets->setEditText(path);
 }

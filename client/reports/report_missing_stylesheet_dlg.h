@@ -66,5 +66,10 @@ private:
     QComboBox* m_pStyleSheets;
 };
 
+// "Select Report Stylesheet": the chosen file as a local sheet (its full
+// path as the name), its kind and records read from the file; false, the
+// sheet untouched, when cancelled.
+bool NBBrowseLocalStyleSheet(QWidget* parent, CStyleSheet& sheet, QString& path);
+
 // Puts the dialog into the document's dialog table.
 void NBRegisterReportStylesheetDlg();

@@ -140,7 +140,7 @@ TEST_F(MissingStylesheetDlgTest, BrowseTakesAFileAndReadsItsKind) {
     Click(*dialog, CReportMissingStylesheetDlg::kIdBrowse);
     EXPECT_EQ(m_desktop.m_fileDialogs,
               (std::vector<QString>(2, QStringLiteral("Select Report Stylesheet | Report "
-                                                      "Stylesheets (*.xslt)"))));
+                                                      "Stylesheets (*.xslt);;All Files (*)"))));
     EXPECT_EQ(m_desktop.m_openSuffixes.back(), QStringLiteral("xslt"));
     const CStyleSheet& chosen = dialog->GetChosenStyleSheet();
     EXPECT_EQ(std::string(chosen.GetStyleName().GetText()), detail);

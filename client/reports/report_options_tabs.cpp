@@ -5,13 +5,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/reports/report_page_controls.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/report_style_sheet_fit.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
-#include "client/widgets/desktop_services.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/message_box.h"
@@ -56,111 +56,83 @@ int32_t StyleSheetChangeOfKind(int16_t kind) {
     }
 }
 
-void AddUnit(QWidget& page, const CNBDialogUnits& units, int32_t id, int y) {
-    NBAddReportLabel(page, units, id, "pixels", QRect(250, y + 2, 30, 8));
+enum class RowKind { Popup, ColorPopup, Pixels };
+
+struct FormattingRow {
+    int32_t labelId;
+    const char* label;
+    int32_t id;
+    RowKind kind;
+    int32_t unitId;  // the "pixels" after a box
+};
+
+constexpr FormattingRow kFieldRows[] = {
+    {kIdReportFontLabel, "Font:", kIdReportFont, RowKind::Popup, 0},
+    {kIdReportSizeLabel, "Size:", kIdReportSize, RowKind::Pixels, kIdReportSizeUnit},
+    {kIdReportWeightLabel, "Weight:", kIdReportWeight, RowKind::Popup, 0},
+    {kIdReportColorLabel, "Color:", kIdReportColor, RowKind::ColorPopup, 0},
+    {kIdReportBackgroundLabel, "Background Color:", kIdReportBackground, RowKind::ColorPopup, 0},
+    {kIdReportHAlignLabel, "Horiz Alignment:", kIdReportHAlign, RowKind::Popup, 0},
+    {kIdReportVAlignLabel, "Vert Alignment:", kIdReportVAlign, RowKind::Popup, 0},
+    {kIdReportHeightLabel, "Height:", kIdReportHeight, RowKind::Pixels, kIdReportHeightUnit},
+    {kIdReportWidthLabel, "Width:", kIdReportWidth, RowKind::Pixels, kIdReportWidthUnit},
+};
+constexpr FormattingRow kTableRows[] = {
+    {kIdReportBorderLabel, "Border Size:", kIdReportBorder, RowKind::Pixels, kIdReportBorderUnit},
+    {kIdReportTableBackgroundLabel, "Background Color:", kIdReportTableBackground,
+     RowKind::ColorPopup, 0},
+    {kIdReportPaddingLabel, "Cell Padding:", kIdReportPadding, RowKind::Pixels,
+     kIdReportPaddingUnit},
+    {kIdReportSpacingLabel, "Cell Spacing:", kIdReportSpacing, RowKind::Pixels,
+     kIdReportSpacingUnit},
+};
+
+// One row every 15 units from y down; answers the y after the last.
+template <size_t N>
+int AddFormattingRows(QWidget& page, const CNBDialogUnits& units, const FormattingRow (&rows)[N],
+                      int y) {
+    constexpr int kLabelX = 140;
+    constexpr int kBoxX = 204;
+    for (const FormattingRow& row : rows) {
+        NBAddReportLabel(page, units, row.labelId, row.label, QRect(kLabelX, y + 2, 62, 8));
+        if (row.kind == RowKind::Pixels) {
+            NBAddReportEdit(page, units, row.id, QRect(kBoxX, y, 40, 12));
+            NBAddReportLabel(page, units, row.unitId, "pixels", QRect(kBoxX + 46, y + 2, 30, 8));
+        } else {
+            NBAddReportDropdown(page, units, row.id, QRect(kBoxX, y, 84, 96),
+                                row.kind == RowKind::ColorPopup);
+        }
+        y += 15;
+    }
+    return y;
 }
 
 void BuildFormattingPage(QWidget& page) {
     const CNBDialogUnits units(page.font());
     NBAddReportListBox(page, units, kIdReportFormatList, QRect(7, 7, 120, 212));
-    // Field settings: one row every 15 units.
     NBAddReportGroup(page, units, kIdReportFieldSettings, "Field Settings",
                      QRect(134, 3, 160, 147));
-    constexpr int kLabelX = 140;
-    constexpr int kLabelW = 62;
-    constexpr int kBoxX = 204;
-    int y = 15;
-    auto row = [&](int32_t labelId, const char* label) {
-        NBAddReportLabel(page, units, labelId, label, QRect(kLabelX, y + 2, kLabelW, 8));
-    };
-    row(kIdReportFontLabel, "Font:");
-    NBAddReportDropdown(page, units, kIdReportFont, QRect(kBoxX, y, 84, 96));
-    y += 15;
-    row(kIdReportSizeLabel, "Size:");
-    NBAddReportEdit(page, units, kIdReportSize, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportSizeUnit, y);
-    y += 15;
-    row(kIdReportWeightLabel, "Weight:");
-    NBAddReportDropdown(page, units, kIdReportWeight, QRect(kBoxX, y, 84, 96));
-    y += 15;
-    row(kIdReportColorLabel, "Color:");
-    NBAddReportDropdown(page, units, kIdReportColor, QRect(kBoxX, y, 84, 96), true);
-    y += 15;
-    row(kIdReportBackgroundLabel, "Background Color:");
-    NBAddReportDropdown(page, units, kIdReportBackground, QRect(kBoxX, y, 84, 96), true);
-    y += 15;
-    row(kIdReportHAlignLabel, "Horiz Alignment:");
-    NBAddReportDropdown(page, units, kIdReportHAlign, QRect(kBoxX, y, 84, 96));
-    y += 15;
-    row(kIdReportVAlignLabel, "Vert Alignment:");
-    NBAddReportDropdown(page, units, kIdReportVAlign, QRect(kBoxX, y, 84, 96));
-    y += 15;
-    row(kIdReportHeightLabel, "Height:");
-    NBAddReportEdit(page, units, kIdReportHeight, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportHeightUnit, y);
-    y += 15;
-    row(kIdReportWidthLabel, "Width:");
-    NBAddReportEdit(page, units, kIdReportWidth, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportWidthUnit, y);
-    // Table settings.
+    AddFormattingRows(page, units, kFieldRows, 15);
     NBAddReportGroup(page, units, kIdReportTableSettings, "Table Settings",
                      QRect(134, 155, 160, 72));
-    y = 167;
-    row(kIdReportBorderLabel, "Border Size:");
-    NBAddReportEdit(page, units, kIdReportBorder, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportBorderUnit, y);
-    y += 15;
-    row(kIdReportTableBackgroundLabel, "Background Color:");
-    NBAddReportDropdown(page, units, kIdReportTableBackground, QRect(kBoxX, y, 84, 96), true);
-    y += 15;
-    row(kIdReportPaddingLabel, "Cell Padding:");
-    NBAddReportEdit(page, units, kIdReportPadding, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportPaddingUnit, y);
-    y += 15;
-    row(kIdReportSpacingLabel, "Cell Spacing:");
-    NBAddReportEdit(page, units, kIdReportSpacing, QRect(kBoxX, y, 40, 12));
-    AddUnit(page, units, kIdReportSpacingUnit, y);
+    AddFormattingRows(page, units, kTableRows, 167);
 }
 
-// The ids of the controls each group enables, labels included.
-constexpr int32_t kFieldSettingIds[] = {
-    kIdReportFieldSettings,
-    kIdReportFontLabel,
-    kIdReportFont,
-    kIdReportSizeLabel,
-    kIdReportSize,
-    kIdReportSizeUnit,
-    kIdReportWeightLabel,
-    kIdReportWeight,
-    kIdReportColorLabel,
-    kIdReportColor,
-    kIdReportBackgroundLabel,
-    kIdReportBackground,
-    kIdReportHAlignLabel,
-    kIdReportHAlign,
-    kIdReportVAlignLabel,
-    kIdReportVAlign,
-    kIdReportHeightLabel,
-    kIdReportHeight,
-    kIdReportHeightUnit,
-    kIdReportWidthLabel,
-    kIdReportWidth,
-    kIdReportWidthUnit,
-};
-constexpr int32_t kTableSettingIds[] = {
-    kIdReportTableSettings,
-    kIdReportBorderLabel,
-    kIdReportBorder,
-    kIdReportBorderUnit,
-    kIdReportTableBackgroundLabel,
-    kIdReportTableBackground,
-    kIdReportPaddingLabel,
-    kIdReportPadding,
-    kIdReportPaddingUnit,
-    kIdReportSpacingLabel,
-    kIdReportSpacing,
-    kIdReportSpacingUnit,
-};
+// A group and every control of its rows, labels included.
+template <size_t N>
+void EnableRows(QWidget& page, int32_t groupId, const FormattingRow (&rows)[N], bool enabled) {
+    auto enable = [&](int32_t id) {
+        if (QWidget* control = id != 0 ? NBFindControl(&page, id) : nullptr) {
+            control->setEnabled(enabled);
+        }
+    };
+    enable(groupId);
+    for (const FormattingRow& row : rows) {
+        enable(row.labelId);
+        enable(row.id);
+        enable(row.unitId);
+    }
+}
 
 CNBString TextOf(const QWidget* control) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
@@ -343,23 +315,16 @@ void CReport_OptionsTab::OnStyleSheetChosen(int index) {
 
 void CReport_OptionsTab::OnBrowse() {
     LoadControls();
-    const QString path = NBDesktop().GetOpenFileName(
-        this, QStringLiteral("Select Report Stylesheet"), QString(),
-        QStringLiteral("Report Stylesheets (*.xslt);;All Files (*)"), QStringLiteral("xslt"));
-    if (path.isEmpty()) {
+    QString path;
+    if (!NBBrowseLocalStyleSheet(this, m_styleSheet, path)) {
         return;
     }
-    CStyleSheet sheet;
-    sheet.SetStyleName(NBFromQString(path).GetText());
-    sheet.SetScope(kStyleScopeWithData);
-    sheet.DetectFromFile();
-    m_styleSheet = sheet;
     if (m_pStyleSheet != nullptr) {
         m_pStyleSheet->setCurrentIndex(-1);
         m_pStyleSheet->setEditText(path);
     }
     CNBString refusal;
-    if (NBStyleSheetMisfitText(GetDocument(), sheet, GetReportKind() == kReportKindDetail,
+    if (NBStyleSheetMisfitText(GetDocument(), m_styleSheet, GetReportKind() == kReportKindDetail,
                                GetSubjectOfView(), refusal)) {
         QPointer<CReport_OptionsTab> alive(this);
         NBMessageBox(refusal, kMbOk | kMbIconExclamation);
@@ -505,20 +470,8 @@ void CReport_ColumnFormattingTab::FillFormatList() {
         return;
     }
     const CNBLookup* lookup = GetLookup();
-    const int32_t kind = [this] {
-        switch (GetReportView() != nullptr ? GetReportView()->GetCurrentSubject() : 0) {
-            case kReportSubjectUsers:
-                return kItemKindUser;
-            case kReportSubjectGroups:
-                return kItemKindUserGroup;
-            case kReportSubjectTestConfigs:
-                return kItemKindSystem;
-            case kReportSubjectCustomers:
-                return kItemKindCustomer;
-            default:
-                return kItemKindDefect;
-        }
-    }();
+    const int32_t subject = GetReportView() != nullptr ? GetReportView()->GetCurrentSubject() : 0;
+    const int32_t kind = NBItemKindOfReportContents(subject);
     auto addRow = [this](const CNBString& text, int32_t key) {
         auto* item = new QListWidgetItem(NBToQString(text));
         item->setData(Qt::UserRole, key);
@@ -654,16 +607,8 @@ void CReport_ColumnFormattingTab::EnableControls() {
     const bool tableSettings = editable && m_pShownFormat != nullptr &&
                                (type == kReportSectionHeader || type == kReportSectionDetailTable ||
                                 type == kReportSectionFooter);
-    for (int32_t id : kFieldSettingIds) {
-        if (QWidget* control = Control(id)) {
-            control->setEnabled(fieldSettings);
-        }
-    }
-    for (int32_t id : kTableSettingIds) {
-        if (QWidget* control = Control(id)) {
-            control->setEnabled(tableSettings);
-        }
-    }
+    EnableRows(*this, kIdReportFieldSettings, kFieldRows, fieldSettings);
+    EnableRows(*this, kIdReportTableSettings, kTableRows, tableSettings);
 }
 
 bool CReport_ColumnFormattingTab::Refuse(QWidget* box, const CNBString& text) {

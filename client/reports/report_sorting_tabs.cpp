@@ -15,6 +15,7 @@
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
+#include "model/reports/report.h"
 #include "model/reports/report_column_format.h"
 #include "model/workflow/workflow.h"
 
@@ -48,25 +49,6 @@ void BuildSortingPage(QWidget& page) {
                      *secondary);
     NBAddReportRadio(page, units, kIdReportSecondaryDescending, "Descending",
                      QRect(200, 90, 80, 10), *secondary);
-}
-
-// The record kind whose fields a report on the record type sorts by; 0 for
-// a type without one.
-int32_t RecordKindOfSubject(int32_t subject) {
-    switch (subject) {
-        case kReportSubjectIssues:
-            return kItemKindDefect;
-        case kReportSubjectUsers:
-            return kItemKindUser;
-        case kReportSubjectGroups:
-            return kItemKindUserGroup;
-        case kReportSubjectTestConfigs:
-            return kItemKindSystem;
-        case kReportSubjectCustomers:
-            return kItemKindCustomer;
-        default:
-            return 0;
-    }
 }
 
 bool ShowsInactive(const CDBDoc* document) {
@@ -137,7 +119,7 @@ void CReport_SortingTab::LoadPopups() {
 }
 
 void CReport_SortingTab::FillSortLists(int32_t subject) {
-    const int32_t kind = RecordKindOfSubject(subject);
+    const int32_t kind = NBItemKindOfReportContents(subject);
     if (kind == 0) {
         return;
     }
