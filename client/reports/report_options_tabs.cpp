@@ -96,8 +96,8 @@ int AddFormattingRows(QWidget& page, const CNBDialogUnits& units, const Formatti
     for (const FormattingRow& row : rows) {
         NBAddReportLabel(page, units, row.labelId, row.label, QRect(kLabelX, y + 2, 62, 8));
         if (row.kind == RowKind::Pixels) {
-            NBAddReportEdit(page, units, row.id, QRect(kBoxX, y, 40, 12));
-            NBAddReportLabel(page, units, row.unitId, "pixels", QRect(kBoxX + 46, y + 2, 30, 8));
+            NBAddReportEdit(page, units, row.id, QRect(kBoxX, y, 46, 12));
+            NBAddReportLabel(page, units, row.unitId, "pixels", QRect(kBoxX + 50, y + 2, 30, 8));
         } else {
             NBAddReportDropdown(page, units, row.id, QRect(kBoxX, y, 84, 96),
                                 row.kind == RowKind::ColorPopup);
