@@ -252,6 +252,66 @@ TEST_F(SortingTabTest, ALookupChangeOfTheFieldsListRefillsKeepingTheChoice) {
     EXPECT_EQ(primary->GetSelectedId(), 2);
 }
 
+// In a real report window: the save asks the page, whose refusal shows
+// its tab; view mode leaves nothing to change.
+class SortingInWindowTest : public nb_report_tab_test::NBReportWindowTest {
+protected:
+    void SetUp() override {
+        NBReportWindowTest::SetUp();
+        NBRegisterReportSortingTemplates();
+    }
+    CReport_SortingTab* OpenSorting(int16_t mode, const CReport& report) {
+        CReportViewWindow& window = Open(m_doc.Doc(), mode, &report);
+        CReportViewBase* kindView = window.View().GetKindView();
+        EXPECT_NE(kindView, nullptr);
+        if (kindView == nullptr) {
+            return nullptr;
+        }
+        // What the "Report On" page tells before the pages show the report.
+        kindView->NotifyReportOnChanged(kReportSubjectUsers);
+        kindView->ShowReport(window.View().GetReport());
+        m_pWindow = &window;
+        return Page<CReport_SortingTab>(window, 1);
+    }
+
+    NBReportTestDocument m_doc;
+    nb_report_tab_test::NBReportKindPages m_pages{
+        kReportKindDetail,
+        std::vector<nb_report_tab_test::NBReportPageMaker>{
+            {"Report On", [] { return std::make_unique<CReportTab>(kReportSortingTemplate); }},
+            {"Sorting", [] { return std::make_unique<CReport_SortingTab>(); }}}};
+    CReportViewWindow* m_pWindow = nullptr;
+};
+
+TEST_F(SortingInWindowTest, SaveRefusesASecondaryKeyAloneOnTheSortingTab) {
+    auto report = NBMakeTestReport(kReportKindDetail, 1);
+    report->GetSorting()->SetSecondaryField(2);
+    CReport_SortingTab* page = OpenSorting(kItemModeEdit, *report);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->SecondaryPopup()->GetSelectedId(), 2);
+    CCustomTabCtrl* tabs = m_pWindow->View().GetTabCtrl();
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_FALSE(m_pWindow->View().ValidateRecord());
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts().back(), kReportSecondaryWithoutPrimary);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
+
+    ASSERT_TRUE(page->PrimaryPopup()->SelectId(1));
+    EXPECT_TRUE(m_pWindow->View().ValidateRecord());
+}
+
+TEST_F(SortingInWindowTest, ViewModeDisablesEveryControl) {
+    auto report = NBMakeTestReport(kReportKindDetail, 1);
+    CReport_SortingTab* page = OpenSorting(kItemModeView, *report);
+    ASSERT_NE(page, nullptr);
+    m_pWindow->View().UpdateControlStates();
+    for (int32_t id :
+         {kIdReportPrimarySort, kIdReportPrimaryAscending, kIdReportPrimaryDescending,
+          kIdReportSecondarySort, kIdReportSecondaryAscending, kIdReportSecondaryDescending}) {
+        EXPECT_FALSE(NBFindControl(page, id)->isEnabled()) << id;
+    }
+}
+
 TEST(ReportFieldListChanged, EachFieldRefillsOnItsListsFlagsOnly) {
     struct Case {
         int32_t field;
