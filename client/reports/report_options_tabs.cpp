@@ -1,5 +1,6 @@
 #include "client/reports/report_options_tabs.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -222,10 +223,24 @@ void CReport_OptionsTab::LoadControls() {
     // Only entries of the list or a browsed file can be chosen.
     if (QLineEdit* edit = m_pStyleSheet->lineEdit()) {
         connect(edit, &QLineEdit::textEdited, this, [this] { ShowChosenStyleSheet(); });
+        edit->installEventFilter(this);
     }
+    m_pStyleSheet->installEventFilter(this);
     if (m_pBrowse != nullptr) {
         connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     }
+}
+
+bool CReport_OptionsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_pStyleSheet != nullptr &&
+        (watched == m_pStyleSheet || watched == m_pStyleSheet->lineEdit())) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            m_pStyleSheet->showPopup();
+            return true;
+        }
+    }
+    return CReportTab::eventFilter(watched, event);
 }
 
 int16_t CReport_OptionsTab::GetReportKind() const {

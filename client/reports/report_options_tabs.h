@@ -108,6 +108,8 @@ protected:
     // Finds the style-sheet controls (building the template when no tab
     // control did) and connects them once.
     void LoadControls() override;
+    // The down-arrow key opens the style-sheet list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The report's kind: the view's, else the report's; 0 before either.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -212,7 +213,7 @@ TEST_F(ReportPageTest, BrowsedSheetIsCheckedForTheReportsKind) {
     EXPECT_EQ(m_desktop.m_openSuffixes.front().toStdString(), "xslt");
 }
 
-TEST_F(ReportPageTest, TypingIntoTheSheetPopupIsUndoneAndViewModeDisablesIt) {
+TEST_F(ReportPageTest, TypingIntoTheSheetPopupIsUndoneDownOpensItAndViewModeDisablesIt) {
     auto report = NBMakeTestReport(kReportKindList, 1);
     auto page = Options(report.get());
     auto* sheets = Sheets(*page);
@@ -222,6 +223,11 @@ TEST_F(ReportPageTest, TypingIntoTheSheetPopupIsUndoneAndViewModeDisablesIt) {
     EXPECT_EQ(sheets->currentText().toStdString(), "List");
     EXPECT_EQ(page->GetChosenStyleSheet().GetStyleName(), "List");
     EXPECT_TRUE(sheets->isEnabled());
+    // The down-arrow key opens the list rather than stepping through it.
+    nb_widget_input::KeyClick(sheets->lineEdit(), Qt::Key_Down);
+    EXPECT_TRUE(sheets->view()->isVisible());
+    EXPECT_EQ(sheets->currentText().toStdString(), "List");
+    sheets->hidePopup();
 
     auto viewed = Options(report.get(), 0, kItemModeView);
     EXPECT_FALSE(Sheets(*viewed)->isEnabled());
