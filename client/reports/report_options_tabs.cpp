@@ -178,9 +178,30 @@ int32_t SelectedIdOf(const QWidget* control) {
     return combo != nullptr ? CNBDropdownDataMenu::GetSelectedId(combo) : kReportFormatUnset;
 }
 
-int16_t NumberOf(const QWidget* control) {
-    // Validate has checked the range, so nothing is narrowed here.
-    return static_cast<int16_t>(CReportColumnFormat::ReadNumberText(TextOf(control)));
+enum class NumberRule { FontSize, Positive, NonNegative };
+
+// Unset, or within the rule and the 16 bits the members hold (a larger
+// value would wrap when stored).
+bool IsAcceptedNumber(int64_t value, NumberRule rule) {
+    if (value == kReportFormatUnset) {
+        return true;
+    }
+    switch (rule) {
+        case NumberRule::FontSize:
+            return value >= kSmallestFontSize && value <= kLargestFontSize;
+        case NumberRule::Positive:
+            return value >= 1 && value <= INT16_MAX;
+        case NumberRule::NonNegative:
+            return value >= 0 && value <= INT16_MAX;
+    }
+    return false;
+}
+
+// What the box holds when the rule accepts it; otherwise the member stays,
+// so that a collect before the check never narrows a refused value.
+int16_t NumberOf(const QWidget* control, NumberRule rule, int16_t kept) {
+    const int64_t value = CReportColumnFormat::ReadNumberText(TextOf(control));
+    return IsAcceptedNumber(value, rule) ? static_cast<int16_t>(value) : kept;
 }
 
 int32_t ColorOf(const QWidget* control, int32_t kept) {
@@ -564,19 +585,24 @@ void CReport_ColumnFormattingTab::CollectSelectedFormat() {
         return;
     }
     format->SetFontFamily(static_cast<int16_t>(SelectedIdOf(Control(kIdReportFont))));
-    format->SetFontSize(NumberOf(Control(kIdReportSize)));
+    format->SetFontSize(
+        NumberOf(Control(kIdReportSize), NumberRule::FontSize, format->GetFontSize()));
     format->SetFontWeight(static_cast<int16_t>(SelectedIdOf(Control(kIdReportWeight))));
     format->SetFontColor(ColorOf(Control(kIdReportColor), format->GetFontColor()));
     format->SetBackgroundColor(ColorOf(Control(kIdReportBackground), format->GetBackgroundColor()));
     format->SetHAlign(static_cast<int16_t>(SelectedIdOf(Control(kIdReportHAlign))));
     format->SetVAlign(static_cast<int16_t>(SelectedIdOf(Control(kIdReportVAlign))));
-    format->SetHeight(NumberOf(Control(kIdReportHeight)));
-    format->SetWidth(NumberOf(Control(kIdReportWidth)));
-    format->SetBorderSize(NumberOf(Control(kIdReportBorder)));
+    format->SetHeight(
+        NumberOf(Control(kIdReportHeight), NumberRule::Positive, format->GetHeight()));
+    format->SetWidth(NumberOf(Control(kIdReportWidth), NumberRule::Positive, format->GetWidth()));
+    format->SetBorderSize(
+        NumberOf(Control(kIdReportBorder), NumberRule::NonNegative, format->GetBorderSize()));
     format->SetTableBackgroundColor(
         ColorOf(Control(kIdReportTableBackground), format->GetTableBackgroundColor()));
-    format->SetPadding(NumberOf(Control(kIdReportPadding)));
-    format->SetSpacing(NumberOf(Control(kIdReportSpacing)));
+    format->SetPadding(
+        NumberOf(Control(kIdReportPadding), NumberRule::NonNegative, format->GetPadding()));
+    format->SetSpacing(
+        NumberOf(Control(kIdReportSpacing), NumberRule::NonNegative, format->GetSpacing()));
 }
 
 void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
@@ -641,23 +667,27 @@ bool CReport_ColumnFormattingTab::Validate() {
     if (m_pShownFormat == nullptr) {
         return true;
     }
-    enum class Rule { FontSize, Color, Positive, NonNegative };
     struct Check {
         int32_t id;
-        Rule rule;
+        bool color;
+        NumberRule rule;
     };
     static constexpr Check kChecks[] = {
-        {kIdReportSize, Rule::FontSize},         {kIdReportColor, Rule::Color},
-        {kIdReportBackground, Rule::Color},      {kIdReportHeight, Rule::Positive},
-        {kIdReportWidth, Rule::Positive},        {kIdReportBorder, Rule::NonNegative},
-        {kIdReportTableBackground, Rule::Color}, {kIdReportPadding, Rule::NonNegative},
-        {kIdReportSpacing, Rule::NonNegative},
+        {kIdReportSize, false, NumberRule::FontSize},
+        {kIdReportColor, true, NumberRule::NonNegative},
+        {kIdReportBackground, true, NumberRule::NonNegative},
+        {kIdReportHeight, false, NumberRule::Positive},
+        {kIdReportWidth, false, NumberRule::Positive},
+        {kIdReportBorder, false, NumberRule::NonNegative},
+        {kIdReportTableBackground, true, NumberRule::NonNegative},
+        {kIdReportPadding, false, NumberRule::NonNegative},
+        {kIdReportSpacing, false, NumberRule::NonNegative},
     };
     for (const Check& check : kChecks) {
         QWidget* box = Control(check.id);
         const CNBString text = TextOf(box);
         CNBString refusal;
-        if (check.rule == Rule::Color) {
+        if (check.color) {
             int32_t value = 0;
             if (CReportColumnFormat::ReadColorText(text, value)) {
                 continue;
@@ -666,24 +696,15 @@ bool CReport_ColumnFormattingTab::Validate() {
             refusal.Replace("%s", text.GetText());
             return Refuse(box, refusal);
         }
-        const int64_t value = CReportColumnFormat::ReadNumberText(text);
-        if (value == kReportFormatUnset) {
+        if (IsAcceptedNumber(CReportColumnFormat::ReadNumberText(text), check.rule)) {
             continue;
         }
-        if (check.rule == Rule::FontSize) {
-            if (value >= kSmallestFontSize && value <= kLargestFontSize) {
-                continue;
-            }
+        if (check.rule == NumberRule::FontSize) {
             refusal.Format(96, kReportFontSizeRefused, kSmallestFontSize, kLargestFontSize);
-            return Refuse(box, refusal);
+        } else {
+            refusal = kReportValueRefused;
+            refusal.Replace("%s", text.GetText());
         }
-        // The members are 16 bits: a larger value would wrap when stored.
-        const int64_t lowest = check.rule == Rule::Positive ? 1 : 0;
-        if (value >= lowest && value <= INT16_MAX) {
-            continue;
-        }
-        refusal = kReportValueRefused;
-        refusal.Replace("%s", text.GetText());
         return Refuse(box, refusal);
     }
     return true;
