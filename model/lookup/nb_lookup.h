@@ -213,6 +213,9 @@ public:
     void FillItemListboxWithSpecials(CNBListboxData& listbox, int32_t code,
                                      const CAdvDynamicArray* selection,
                                      bool includeCustomers) const;
+    // The records of a list code ('user', 'ugrp', 'scfg', 'cust'), none
+    // marked, without specials.
+    void FillListboxDataWithRecords(int32_t code, CNBListboxData& listbox) const;
     // Empties the pop-up first.
     void FillFieldValueDropdown(CNBDropdownData& dropdown, int32_t fieldKey,
                                 bool addNotSet) const override;

@@ -125,6 +125,10 @@ void CNBLookup::FillItemListboxWithSpecials(CNBListboxData& listbox, int32_t cod
     FillItemListbox(listbox, code, selection, true, includeCustomers);
 }
 
+void CNBLookup::FillListboxDataWithRecords(int32_t code, CNBListboxData& listbox) const {
+    FillItemListbox(listbox, code, nullptr, false, false);
+}
+
 // ---------------------------------------------------------------- field values
 
 void CNBLookup::AppendVersions(CNBDropdownData& dropdown) const {
