@@ -493,6 +493,7 @@ void NBRegisterDetailReportView() {
                        {"", QSize(290, 170), nb_detail_report::BuildDetailReportOnPage});
     NBRegisterTemplate(kReportDetailOptionsTemplate,
                        {"", QSize(290, 170), nb_detail_report::BuildDetailOptionsPage});
+    NBRegisterReportSortingTemplates();
     NBRegisterReportKindView(kReportKindDetail,
                              [] { return std::make_unique<CDetailReportView>(); });
 }

@@ -524,12 +524,20 @@ CDistribReport_GraphingTab::CDistribReport_GraphingTab() = default;
 
 CDistribReport_GraphingTab::~CDistribReport_GraphingTab() = default;
 
+void CDistribReport_GraphingTab::SetAllowTotals(bool allow) {
+    m_bTotalsChanging = allow != GetAllowTotals();
+    CReport_ChartTab::SetAllowTotals(allow);
+    m_bTotalsChanging = false;
+}
+
 void CDistribReport_GraphingTab::FillDataDropdown() {
-    // Only a chart of the report being edited is changed; a chart still
-    // shown from the report shown before is not touched.
+    // The shown chart loses its data when the field or the totals changed,
+    // not on every refill: showing the same report again keeps it. A chart
+    // still shown from a report shown before is not touched.
     const auto* report = dynamic_cast<const CGraphingReport*>(GetEditedReport());
     CReportChart* chart = GetShownChart();
-    if (chart != nullptr && report != nullptr && GetChartList() == &report->GetChartList()) {
+    if (chart != nullptr && report != nullptr && GetChartList() == &report->GetChartList() &&
+        (chart->GetDataFieldID() != GetReportDataField() || m_bTotalsChanging)) {
         chart->SetDataFieldID(GetReportDataField());
         chart->EmptyDataProviderList();
     }
@@ -565,6 +573,7 @@ void NBRegisterDistribReportView() {
                        {"", QSize(290, 170), nb_distrib_report::BuildDistribReportOnPage});
     NBRegisterTemplate(kReportDistribOptionsTemplate,
                        {"", QSize(290, 170), nb_distrib_report::BuildDistribOptionsPage});
+    NBRegisterReportSortingTemplates();
     NBRegisterReportChartTemplate();
     NBRegisterReportKindView(kReportKindDistrib,
                              [] { return std::make_unique<CDistribReportView>(); });

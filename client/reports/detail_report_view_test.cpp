@@ -1,0 +1,255 @@
+// The detail report's pages in a real report window over an offline project
+// document: the first subject a user may view, chosen records kept through
+// the wire form, the list rebuilt on a change of subject, the 363 limit,
+// the filter pop-up that only issues show and that outlives a look at
+// another subject, and a shown report collected back byte for byte.
+
+#include <QRadioButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/reports/detail_report_view.h"
+#include "client/reports/report_tab_test_support.h"
+#include "client/widgets/dropdowns/checkable_item_list.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "common/adv_dynamic_array.h"
+#include "common/req_buffer.h"
+#include "model/users/user.h"
+
+namespace nb_detail_report_view_test {
+
+using nb_report_tab_test::NBMakeTestReport;
+using nb_report_tab_test::NBReportTestDocument;
+using nb_report_tab_test::NBReportTestProject;
+
+std::unique_ptr<CDetailReport> AsDetail(std::unique_ptr<CReport> report) {
+    return std::unique_ptr<CDetailReport>(static_cast<CDetailReport*>(report.release()));
+}
+
+std::vector<int32_t> Ids(const LList& list) {
+    std::vector<int32_t> ids;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        ids.push_back(static_cast<int32_t>(list.ValueAt(i)));
+    }
+    return ids;
+}
+
+std::string WireBytes(const CReport& report) {
+    CNBReqBuffer buffer;
+    EXPECT_TRUE(report.WriteMembersToReqBuffer(buffer));
+    return std::string(buffer.GetData(), buffer.GetData() + buffer.GetLength());
+}
+
+class DetailReportViewTest : public nb_report_tab_test::NBReportWindowTest {
+protected:
+    void SetUp() override {
+        NBReportWindowTest::SetUp();
+        NBRegisterDetailReportView();
+    }
+
+    size_t Boxes(const char* text) const {
+        size_t count = 0;
+        for (const auto& box : m_boxes.Boxes()) {
+            count += box.text == text ? 1 : 0;
+        }
+        return count;
+    }
+
+    static CDetailReport_ReportOnTab* ReportOn(CReportViewWindow& window) {
+        return Page<CDetailReport_ReportOnTab>(window, 0);
+    }
+    static CDetailReport_OptionTab* Options(CReportViewWindow& window) {
+        return Page<CDetailReport_OptionTab>(window, 1);
+    }
+    // The user picks the subject in "Report contains:".
+    static void ChooseSubject(CReportViewWindow& window, int32_t subject) {
+        CDetailReport_ReportOnTab* page = ReportOn(window);
+        ASSERT_TRUE(page->SubjectPopup()->SelectId(subject));
+        page->HandleCommand(kDetailCommandSubject);
+    }
+    static void ChooseSelected(CReportViewWindow& window) {
+        auto* radio =
+            qobject_cast<QRadioButton*>(NBFindControl(ReportOn(window), kIdDetailPrintSelected));
+        radio->click();
+    }
+    static void CheckIds(CReportViewWindow& window, const std::vector<int32_t>& ids) {
+        CAdvDynamicArray list(4);
+        for (const int32_t id : ids) {
+            list.AddUnique(id);
+        }
+        ReportOn(window)->ItemList()->CheckListedItems(list);
+    }
+    static std::vector<int32_t> CheckedIds(CReportViewWindow& window) {
+        LList checked;
+        ReportOn(window)->ItemList()->GetCheckedItems(checked);
+        return Ids(checked);
+    }
+    static CDetailReport& Collected(CReportViewWindow& window) {
+        CReport* report = window.View().GetReport();
+        window.View().CollectRecord(report);
+        return *static_cast<CDetailReport*>(report);
+    }
+};
+
+TEST_F(DetailReportViewTest, UserWithoutIssueRightStartsOnTheFirstSubjectLeft) {
+    NBReportTestDocument doc(NBReportTestProject{1, {2}});
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeAdd, nullptr, kReportKindDetail);
+    CNBDropdownDataMenu* subjects = ReportOn(window)->SubjectPopup();
+    ASSERT_EQ(subjects->count(), 4);
+    EXPECT_EQ(subjects->GetSelectedId(), kReportSubjectCustomers);
+    EXPECT_EQ(window.View().GetKindView()->GetCurrentSubject(), kReportSubjectCustomers);
+    EXPECT_TRUE(NBFindControl(ReportOn(window), kIdDetailPrintAll)->isVisibleTo(&window));
+    EXPECT_EQ(Collected(window).GetTypeToShow(), kReportSubjectCustomers);
+    EXPECT_EQ(std::string(window.windowTitle().toStdString()).find("Add Detail Report"), 0u);
+}
+
+TEST_F(DetailReportViewTest, SelectedUsersSurviveTheWireAndShowCheckedAgain) {
+    NBReportTestDocument doc;
+    auto report = NBMakeTestReport(kReportKindDetail, 1);
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeEdit, report.get());
+    ChooseSubject(window, kReportSubjectUsers);
+    auto* selected =
+        qobject_cast<QRadioButton*>(NBFindControl(ReportOn(window), kIdDetailPrintSelected));
+    EXPECT_EQ(selected->text().toStdString(), "Selected Users");
+    EXPECT_FALSE(ReportOn(window)->ItemList()->isVisibleTo(&window));
+    ChooseSelected(window);
+    EXPECT_TRUE(ReportOn(window)->ItemList()->isVisibleTo(&window));
+    // Customers are not users.
+    EXPECT_EQ(ReportOn(window)->ItemList()->GetItemCount(), 3);
+    CheckIds(window, {1, 2, 4});
+
+    CDetailReport& collected = Collected(window);
+    EXPECT_EQ(collected.GetTypeToShow(), kReportSubjectUsers);
+    EXPECT_FALSE(collected.GetPrintAll());
+    EXPECT_EQ(Ids(collected.GetRecordIds()), (std::vector<int32_t>{1, 2, 4}));
+
+    CNBReqBuffer wire;
+    ASSERT_TRUE(collected.WriteMembersToReqBuffer(wire));
+    wire.RewindToBody();
+    auto reopened = std::make_unique<CDetailReport>();
+    ASSERT_TRUE(reopened->ReadMembersFromReqBuffer(wire));
+    CReportViewWindow& again = Open(doc.Doc(), kItemModeEdit, reopened.get());
+    EXPECT_EQ(ReportOn(again)->SubjectPopup()->GetSelectedId(), kReportSubjectUsers);
+    EXPECT_TRUE(ReportOn(again)->ItemList()->isVisibleTo(&again));
+    EXPECT_EQ(CheckedIds(again), (std::vector<int32_t>{1, 2, 4}));
+}
+
+TEST_F(DetailReportViewTest, ChangingTheSubjectRebuildsTheListUnchecked) {
+    NBReportTestDocument doc;
+    auto report = NBMakeTestReport(kReportKindDetail, 1);
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeEdit, report.get());
+    ChooseSubject(window, kReportSubjectUsers);
+    ChooseSelected(window);
+    CheckIds(window, {1, 2});
+    ChooseSubject(window, kReportSubjectTestConfigs);
+    EXPECT_EQ(qobject_cast<QRadioButton*>(NBFindControl(ReportOn(window), kIdDetailPrintAll))
+                  ->text()
+                  .toStdString(),
+              "All Test Configs");
+    EXPECT_EQ(window.View().GetKindView()->GetCurrentSubject(), kReportSubjectTestConfigs);
+    ChooseSubject(window, kReportSubjectUsers);
+    EXPECT_EQ(ReportOn(window)->ItemList()->GetItemCount(), 3);
+    EXPECT_TRUE(CheckedIds(window).empty());
+    // Choosing the shown subject again keeps the checks.
+    CheckIds(window, {2});
+    ChooseSubject(window, kReportSubjectUsers);
+    EXPECT_EQ(CheckedIds(window), (std::vector<int32_t>{2}));
+}
+
+TEST_F(DetailReportViewTest, AtMost363ItemsSave) {
+    NBReportTestDocument doc;
+    auto* users = dynamic_cast<CUserBaseList*>(doc.Lookup().GetListByCode(NBKindCode("user")));
+    ASSERT_NE(users, nullptr);
+    // 363 customers besides the project's own one.
+    for (int32_t id = 1000; id < 1363; ++id) {
+        auto* customer = new CUser;
+        customer->SetRecordID(id);
+        customer->SetFirstName("Client");
+        customer->SetLastName(std::to_string(id).c_str());
+        customer->SetCustomer(true);
+        users->AddItem(customer);
+    }
+    auto report = NBMakeTestReport(kReportKindDetail, 1);
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeEdit, report.get());
+    ChooseSubject(window, kReportSubjectCustomers);
+    ChooseSelected(window);
+    ReportOn(window)->HandleCommand(kDetailCommandAll);
+    ASSERT_EQ(ReportOn(window)->ItemList()->GetItemCount(), 364);
+    Collected(window);
+    EXPECT_FALSE(window.View().ValidateRecord());
+    EXPECT_EQ(Boxes("The maximum number of items that a detail report may contain is 363."), 1u);
+
+    ReportOn(window)->ItemList()->SetItemChecked(1, false);
+    EXPECT_EQ(Collected(window).GetRecordIds().GetCount(), 363u);
+    EXPECT_TRUE(window.View().ValidateRecord());
+    EXPECT_EQ(Boxes("The maximum number of items that a detail report may contain is 363."), 1u);
+}
+
+TEST_F(DetailReportViewTest, FilterShowsOnlyForIssuesAndOutlivesAnotherSubject) {
+    NBReportTestDocument doc;
+    auto report = AsDetail(NBMakeTestReport(kReportKindDetail, 1));
+    report->SetFilterId(1);
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeEdit, report.get());
+    CNBDropdownDataMenu* filter = Options(window)->FilterPopup();
+    EXPECT_EQ(filter->GetSelectedId(), 1);
+    // Bob's "All Closed" is shared; no one else's filter is offered.
+    EXPECT_EQ(filter->count(), 3);
+    EXPECT_TRUE(!filter->isHidden());
+    for (const int32_t subject : {kReportSubjectUsers, kReportSubjectGroups,
+                                  kReportSubjectTestConfigs, kReportSubjectCustomers}) {
+        ChooseSubject(window, subject);
+        EXPECT_FALSE(!filter->isHidden()) << subject;
+        EXPECT_FALSE(!NBFindControl(Options(window), kIdDetailFilterLabel)->isHidden());
+    }
+    // A report on users leaves the filter alone.
+    EXPECT_EQ(Collected(window).GetFilterId(), 1);
+    ChooseSubject(window, kReportSubjectIssues);
+    EXPECT_TRUE(!filter->isHidden());
+    EXPECT_EQ(filter->GetSelectedId(), 1);
+    filter->SelectId(2);
+    EXPECT_EQ(Collected(window).GetFilterId(), 2);
+    EXPECT_EQ(KindView<CDetailReportView>(window)->GetKeptFilterId(), 2);
+}
+
+TEST_F(DetailReportViewTest, ShownReportCollectsBackToTheSameBytes) {
+    NBReportTestDocument doc;
+    for (const int32_t subject :
+         {kReportSubjectIssues, kReportSubjectUsers, kReportSubjectTestConfigs}) {
+        auto report = AsDetail(NBMakeTestReport(kReportKindDetail, 1));
+        report->SetTypeToShow(static_cast<int16_t>(subject));
+        report->SetBreakAfterItem(false);
+        if (subject == kReportSubjectIssues) {
+            report->SetFilterId(2);
+        } else {
+            report->SetPrintAll(false);
+            auto ids = std::make_unique<CAdvDynamicArray>(4);
+            ids->AddUnique(subject == kReportSubjectUsers ? 2 : 1);
+            report->SetShowList(std::move(ids));
+        }
+        CReportViewWindow& window = Open(doc.Doc(), kItemModeEdit, report.get());
+        std::unique_ptr<CReport> clone = report->CloneReport();
+        window.View().CollectRecord(clone.get());
+        EXPECT_EQ(WireBytes(*clone), WireBytes(*report)) << subject;
+        EXPECT_FALSE(window.View().IsRecordChanged()) << subject;
+    }
+}
+
+TEST_F(DetailReportViewTest, ViewModeLocksEveryControl) {
+    NBReportTestDocument doc;
+    auto report = AsDetail(NBMakeTestReport(kReportKindDetail, 1));
+    report->SetTypeToShow(kReportSubjectUsers);
+    report->SetPrintAll(false);
+    CReportViewWindow& window = Open(doc.Doc(), kItemModeView, report.get());
+    for (const int32_t id : {kIdDetailContains, kIdDetailPrintAll, kIdDetailPrintSelected,
+                             kIdDetailAll, kIdDetailNone}) {
+        EXPECT_TRUE(NBFindControl(ReportOn(window), id)->testAttribute(Qt::WA_ForceDisabled)) << id;
+    }
+    EXPECT_EQ(ReportOn(window)->ItemList()->GetToggleOnClick(), 0);
+    EXPECT_TRUE(Options(window)->FilterPopup()->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(
+        NBFindControl(Options(window), kIdDetailPageBreak)->testAttribute(Qt::WA_ForceDisabled));
+}
+
+}  // namespace nb_detail_report_view_test
