@@ -36,8 +36,6 @@ namespace {
 
 const QSize kChartPageSize(425, 196);
 
-constexpr int32_t kStatusField = 6;
-
 // The item data role of the chart list's rows: the chart itself.
 constexpr int kChartRole = Qt::UserRole;
 
@@ -335,7 +333,7 @@ void CReport_ChartTab::FillDataValues(CNBDropdownData& data, int32_t field, int3
     if (lookup == nullptr) {
         return;
     }
-    if (field == kStatusField) {
+    if (field == kReportStatusField) {
         const CDBDoc* document = GetDocument();
         const CNBDbOptions* options = document != nullptr ? document->GetProjectOptions() : nullptr;
         lookup->FillStatusDropdownWithTotals(

@@ -36,7 +36,6 @@ using nb_report_tab_test::NBReportTestDocument;
 // Its values are the test project's four users.
 constexpr int32_t kUserField = 9;
 constexpr int32_t kTypeField = 4;
-constexpr int32_t kStatusField = 6;
 
 std::unique_ptr<CReportChart> MakeChart(const char* title, int32_t type,
                                         std::initializer_list<int32_t> ids,
@@ -420,7 +419,7 @@ TEST_F(ChartTabTest, DataValuesByFieldTypeAndTotals) {
     EXPECT_EQ(DataTexts().front(), "<not set>");
     EXPECT_EQ(DataTexts().at(1), "Ada Lovelace");
     m_page->SetAllowTotals(true);
-    m_page->OnReportOnChanged(kStatusField);
+    m_page->OnReportOnChanged(kReportStatusField);
     EXPECT_EQ(DataTexts(), (std::vector<std::string>{"<not set>", "Row Totals", "Column Totals",
                                                      "Open", "Assigned", "Closed"}));
 }

@@ -26,7 +26,6 @@ constexpr int16_t kAscending = 1;
 constexpr int16_t kDescending = 2;
 // Fields numbered from here belong to workflow events or links.
 constexpr int32_t kFirstOwnedFieldKey = 65536;
-constexpr int32_t kStatusField = 6;
 // Without more than these entries ("<not set>" and one field) a secondary
 // key means nothing.
 constexpr int32_t kFewestSecondaryEntries = 2;
@@ -292,7 +291,7 @@ void CReport_DefectFieldSortingTab::FillSortValues(int32_t field, CNBDropdownDat
         data.InsertItem(-1, 0, kNotSet);
         return;
     }
-    if (field == kStatusField) {
+    if (field == kReportStatusField) {
         lookup->FillStatusDropdownWithTotals(data, selectedId, ShowsInactive(GetDocument()), false,
                                              true);
     } else {

@@ -29,7 +29,6 @@ using nb_report_tab_test::NBReportTestDocument;
 // The field of Assign (event 1) the test project defines.
 constexpr int32_t kAssignCause = MakeFieldKey(1, 301);
 constexpr int32_t kProductField = 3;
-constexpr int32_t kStatusField = 6;
 
 class SortingTabTest : public ::testing::Test {
 protected:
@@ -187,7 +186,7 @@ TEST_F(SortingTabTest, InactiveEventFieldStaysOnlyWhileItIsTheKey) {
 TEST_F(SortingTabTest, DistributionValuesWithoutTotalsAndAOneValueFieldHasNoSecondary) {
     auto report = NBMakeTestReport(kReportKindDistrib, 1);
     auto page = Make<CReport_DefectFieldSortingTab>(report.get());
-    page->OnReportOnChanged(kStatusField);
+    page->OnReportOnChanged(kReportStatusField);
     EXPECT_EQ(Items(*Popup(*page, kIdReportPrimarySort)),
               (std::vector<std::string>{"<not set>", "Open", "Assigned", "Closed"}));
     EXPECT_TRUE(Popup(*page, kIdReportSecondarySort)->isEnabled());
@@ -209,7 +208,7 @@ TEST_F(SortingTabTest, DistributionFieldChangeResetsTheKeysAndTheSameFieldKeepsT
     report->GetSorting()->SetSecondaryOrder(2);
     auto page = Make<CReport_DefectFieldSortingTab>(report.get());
     // The first field told is no change: the report's keys show.
-    page->OnReportOnChanged(kStatusField);
+    page->OnReportOnChanged(kReportStatusField);
     page->ShowReport(report.get());
     auto* primary = Popup(*page, kIdReportPrimarySort);
     auto* secondary = Popup(*page, kIdReportSecondarySort);
@@ -218,7 +217,7 @@ TEST_F(SortingTabTest, DistributionFieldChangeResetsTheKeysAndTheSameFieldKeepsT
 
     // The same field again keeps what the page shows.
     ASSERT_TRUE(primary->SelectId(1));
-    page->OnReportOnChanged(kStatusField);
+    page->OnReportOnChanged(kReportStatusField);
     EXPECT_EQ(primary->GetSelectedId(), 1);
     EXPECT_EQ(secondary->GetSelectedId(), 2);
     EXPECT_TRUE(Radio(*page, kIdReportSecondaryDescending)->isChecked());

@@ -72,6 +72,9 @@ enum : int32_t {
     kIdReportTitle = 1006,
 };
 
+// The issue field "State", whose values are the workflow's states.
+constexpr int32_t kReportStatusField = 6;
+
 // The command right that lets the owner share a report.
 constexpr int32_t kReportRightMarkShared = 87;
 // The name box holds this many characters; both boxes are read up to 255.
