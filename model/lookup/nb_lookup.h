@@ -295,6 +295,14 @@ public:
     void FillDistributionPopupFieldDropdown(CNBDropdownData& dropdown, int32_t selectedKey,
                                             bool allEvents,
                                             const CAdvDynamicArray* chosenEvents = nullptr) const;
+    // By label: the fields a trend report can break down by (as the chart
+    // fields, in use only), the current one always listed and selected.
+    void FillTrendBreakdownFieldDropdown(CNBDropdownData& dropdown, int32_t currentKey,
+                                         bool allEvents) const;
+    // The workflow's events in workflow order (those in use unless every one
+    // is asked for), the given one always listed and selected.
+    void FillWorkflowEventDropdown(CNBDropdownData& dropdown, int32_t selectedEvent,
+                                   bool allEvents) const;
 
     // Report labels. Totals are "Row Totals" 400 and "Column Totals" 401.
     static void AddTotals(CNBDropdownData& dropdown, bool atFront);

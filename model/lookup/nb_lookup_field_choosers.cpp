@@ -492,6 +492,33 @@ void CNBLookup::FillReportColumnDropdown(CNBDropdownData& dropdown, int32_t sele
     SelectId(dropdown, selectedKey);
 }
 
+void CNBLookup::FillTrendBreakdownFieldDropdown(CNBDropdownData& dropdown, int32_t currentKey,
+                                                bool allEvents) const {
+    CAdvDynamicArray chosenEvents(4);
+    if (const int32_t owner = static_cast<int32_t>(static_cast<uint32_t>(currentKey) >> 16);
+        owner >= 1 && owner <= 1000) {
+        chosenEvents.AddUnique(owner);
+    }
+    CNBDropdownData fields;
+    AppendChartFields(fields, true, &chosenEvents, allEvents);
+    if (currentKey != 0 && fields.FindIndexById(currentKey) == 0) {
+        CNBString name;
+        if (GetFieldName(kRecordKindDefect, currentKey, name, false)) {
+            fields.InsertItem(-1, currentKey, name.GetText());
+        }
+    }
+    CNBSortedItems byLabel;
+    for (int32_t i = 1; i <= fields.GetCount(); ++i) {
+        CNBString name;
+        int32_t key = 0;
+        fields.GetItem(i, &key, &name);
+        ReplaceLabelMacros(name);
+        byLabel.Add(key, name.GetText());
+    }
+    dropdown.AddItemsSorted(byLabel);
+    SelectId(dropdown, currentKey);
+}
+
 void CNBLookup::FillDistributionUserFieldDropdown(CNBDropdownData& dropdown, int32_t selectedKey,
                                                   bool allEvents,
                                                   const CAdvDynamicArray* chosenEvents) const {

@@ -873,3 +873,28 @@ TEST_F(LookupFillersTest, PlaceholderAddsTheIssueHyperlink) {
 }
 
 }  // namespace
+
+// A trend report's event and breakdown field stay listed when their event
+// is no longer in use; the fields come by label.
+TEST_F(LookupFillersTest, TrendEventsAndBreakdownFieldsKeepTheReportsValues) {
+    p.workflow.Workflow().GetEventList()->GetAt(1)->SetActive(false);
+    CNBDropdownData events;
+    lookup.FillWorkflowEventDropdown(events, 2, false);
+    EXPECT_EQ(EntriesOf(events), (Entries{{2, "Close"}}));
+    CNBDropdownData kept;
+    lookup.FillWorkflowEventDropdown(kept, 1, false);
+    EXPECT_EQ(EntriesOf(kept), (Entries{{1, "Assign"}, {2, "Close"}}));
+    EXPECT_EQ(SelectedId(kept), 1);
+
+    CNBDropdownData fields;
+    lookup.FillTrendBreakdownFieldDropdown(fields, 4, false);
+    EXPECT_EQ(SelectedId(fields), 4);
+    EXPECT_EQ(fields.FindIndexById(MakeFieldKey(1, 301)), 0);
+    for (int32_t left : {1, 2, 8}) {
+        EXPECT_EQ(fields.FindIndexById(left), 0) << left;
+    }
+    EXPECT_LT(fields.FindIndexById(5), fields.FindIndexById(4));  // "Priority" before "Type"
+    CNBDropdownData keptField;
+    lookup.FillTrendBreakdownFieldDropdown(keptField, MakeFieldKey(1, 301), false);
+    EXPECT_EQ(SelectedId(keptField), MakeFieldKey(1, 301));
+}

@@ -612,6 +612,18 @@ void CNBLookup::FillEventDropdown(CNBDropdownData& dropdown, int32_t stateId,
     }
 }
 
+void CNBLookup::FillWorkflowEventDropdown(CNBDropdownData& dropdown, int32_t selectedEvent,
+                                          bool allEvents) const {
+    const CEventDefinitionList* events = GetWorkflow() ? GetWorkflow()->GetEventList() : nullptr;
+    for (ArrayIndexT i = 1; events && i <= events->GetCount(); ++i) {
+        const CEventDefinition* event = events->GetAt(i);
+        if (event && (allEvents || event->IsActive() || event->GetRecordID() == selectedEvent)) {
+            dropdown.InsertItem(-1, event->GetRecordID(), event->GetName().GetText());
+        }
+    }
+    SelectId(dropdown, selectedEvent);
+}
+
 void CNBLookup::FillStateDropdown(CNBDropdownData& dropdown, int32_t selectedId,
                                   bool allStates) const {
     const CStateDefinitionList* states = GetWorkflow() ? GetWorkflow()->GetStateList() : nullptr;

@@ -323,7 +323,7 @@ public:
     bool AddColumn(int32_t field);
     // False when the field is not a column.
     bool RemoveColumn(int32_t field);
-    // Exchanges the column with its neighbour one place up or down; false
+    // Exchanges the column, and its formats, with its neighbour one place up or down; false
     // (nothing changed) when it is no column or already at that end.
     bool MoveColumn(int32_t field, bool up);
     // No columns, sorting reset, only the section formats for TypeToShow.

@@ -1,7 +1,9 @@
 #include "model/reports/report_column_format.h"
 
 #include <cstdint>
+#include <map>
 #include <new>
+#include <utility>
 
 #include "common/adv_dynamic_array.h"
 #include "common/l_array.h"
@@ -382,6 +384,28 @@ bool CReportColumnFormatList::DeleteFormatsForField(int32_t field) {
         }
     }
     return true;
+}
+
+void CReportColumnFormatList::SwapColumnFormats(int32_t first, int32_t second) {
+    // Section -> where each field's live format stands.
+    std::map<int16_t, std::pair<ArrayIndexT, ArrayIndexT>> places;
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CReportColumnFormat* format = GetFormatAt(i);
+        if (format->IsDeleted() || !format->IsColumnFormat()) {
+            continue;
+        }
+        auto& place = places[format->GetParentType()];
+        if (format->GetFieldID() == first && place.first == 0) {
+            place.first = i;
+        } else if (format->GetFieldID() == second && place.second == 0) {
+            place.second = i;
+        }
+    }
+    for (const auto& [section, place] : places) {
+        if (place.first != 0 && place.second != 0) {
+            Swap(place.first, place.second);
+        }
+    }
 }
 
 void CReportColumnFormatList::GetColumnFormatsOfSection(

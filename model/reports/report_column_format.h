@@ -215,6 +215,9 @@ public:
     bool DeleteFormat(CReportColumnFormat* format);
     // DeleteFormat on every format of the field, last to first; true.
     bool DeleteFormatsForField(int32_t field);
+    // The two fields' live column formats change places section by section,
+    // so each section keeps listing its columns in column order.
+    void SwapColumnFormats(int32_t first, int32_t second);
     // Appends (not owned) the live column formats of a section format's
     // section, in list order; nothing for a column format.
     void GetColumnFormatsOfSection(LList& target, const CReportColumnFormat& sectionFormat) const;

@@ -375,7 +375,9 @@ bool CListReport::MoveColumn(int32_t field, bool up) {
     if (at == 0 || (up && at == 1) || (!up && at == m_pShowList->GetCount())) {
         return false;
     }
-    m_pShowList->Swap(at, up ? at - 1 : at + 1);
+    const ArrayIndexT to = up ? at - 1 : at + 1;
+    m_pFormats->SwapColumnFormats(field, m_pShowList->GetValue(to));
+    m_pShowList->Swap(at, to);
     return true;
 }
 

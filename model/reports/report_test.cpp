@@ -799,6 +799,30 @@ TEST(ListReportColumns, AddRemoveAndResetColumns) {
     EXPECT_EQ(report.GetColumnFormatList()->GetCount(), 8u);
 }
 
+// The formatting page lists a section's columns in list order: a moved
+// column's formats move with it, and the ends refuse.
+TEST(ListReportColumns, MovingAColumnMovesItsFormatsInEverySection) {
+    CListReport report;
+    ASSERT_TRUE(report.SetShowList(Numbers({3, 4, 5})));
+    const auto columnsOf = [&report](int16_t section) {
+        std::vector<int32_t> fields;
+        for (ArrayIndexT i = 1; i <= report.GetColumnFormatList()->GetCount(); ++i) {
+            const CReportColumnFormat* format = report.GetColumnFormatList()->GetFormatAt(i);
+            if (format->IsColumnFormat() && format->GetParentType() == section) {
+                fields.push_back(format->GetFieldID());
+            }
+        }
+        return fields;
+    };
+    EXPECT_TRUE(report.MoveColumn(5, true));
+    EXPECT_FALSE(report.MoveColumn(3, true));
+    EXPECT_FALSE(report.MoveColumn(4, false));
+    EXPECT_EQ(report.GetColumns().GetValue(2), 5);
+    for (const int16_t section : {3000, 5000, 7000}) {
+        EXPECT_EQ(columnsOf(section), (std::vector<int32_t>{3, 5, 4})) << section;
+    }
+}
+
 TEST(ReportDeletion, StoredFormatsAndChartsTravelMarkedUntilSaved) {
     CListReport report;
     report.AddColumn(7);
