@@ -5,13 +5,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
-#include "client/reports/report_page_template.h"
+#include "client/reports/report_filter_choice.h"
+#include "client/reports/report_page_controls.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
-#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/dropdowns/id_text_model.h"
@@ -45,26 +47,31 @@ int32_t LastSelectedRow(const CNBDropdownDataListBox& list, int32_t from, int32_
 }
 
 void BuildListReportOnPage(QWidget& page) {
-    CNBReportTemplate t(page);
-    t.Label(0, "Report contains:", QRect(7, 9, 60, 8));
-    t.Menu(kIdListReportSubject, QRect(70, 7, 120, 80));
-    t.Label(0, "Available Fields:", QRect(7, 27, 110, 8));
-    t.List(kIdListReportAvailable, QRect(7, 37, 120, 130));
-    t.Button(kIdListReportAdd, ">> Add >>", QRect(133, 70, 60, 14));
-    t.Button(kIdListReportRemove, "<< Remove <<", QRect(133, 90, 60, 14));
-    t.Label(0, "Fields in Report:", QRect(199, 27, 110, 8));
-    t.List(kIdListReportShown, QRect(199, 37, 120, 130));
-    t.Button(kIdListReportUp, "Up", QRect(325, 70, 40, 14));
-    t.Button(kIdListReportDown, "Down", QRect(325, 90, 40, 14));
+    const CNBDialogUnits units(page.font());
+    const auto list = [&page, &units](int32_t id, const QRect& rect) {
+        auto* box = new CNBDropdownDataListBox(&page);
+        NBSetControlId(box, id);
+        box->setGeometry(units.ToPixels(rect));
+    };
+    NBAddReportLabel(page, units, 0, "Report contains:", QRect(7, 9, 60, 8));
+    NBAddReportDropdown(page, units, kIdListReportSubject, QRect(70, 7, 120, 80));
+    NBAddReportLabel(page, units, 0, "Available Fields:", QRect(7, 27, 110, 8));
+    list(kIdListReportAvailable, QRect(7, 37, 110, 140));
+    NBAddReportButton(page, units, kIdListReportAdd, ">> Add >>", QRect(123, 80, 60, 14));
+    NBAddReportButton(page, units, kIdListReportRemove, "<< Remove <<", QRect(123, 100, 60, 14));
+    NBAddReportLabel(page, units, 0, "Fields in Report:", QRect(189, 27, 110, 8));
+    list(kIdListReportShown, QRect(189, 37, 110, 140));
+    NBAddReportButton(page, units, kIdListReportUp, "Up", QRect(305, 80, 32, 14));
+    NBAddReportButton(page, units, kIdListReportDown, "Down", QRect(305, 100, 32, 14));
 }
 
 void BuildListOptionsPage(QWidget& page) {
-    CNBReportTemplate t(page);
+    const CNBDialogUnits units(page.font());
     NBBuildReportStyleSheetControls(page, 7, 7);
-    t.Label(kIdListReportFilterLabel, "Filter:", QRect(7, 29, 60, 8));
-    t.Menu(kIdListReportFilter, QRect(70, 27, 160, 80));
-    t.Label(0, "Records per printed page:", QRect(7, 49, 90, 8));
-    t.Edit(kIdListReportRecordsPerPage, QRect(100, 47, 40, 12));
+    NBAddReportLabel(page, units, kIdListReportFilterLabel, "Filter:", QRect(7, 29, 60, 8));
+    NBAddReportDropdown(page, units, kIdListReportFilter, QRect(70, 27, 160, 80));
+    NBAddReportLabel(page, units, 0, "Records per printed page:", QRect(7, 49, 90, 8));
+    NBAddReportEdit(page, units, kIdListReportRecordsPerPage, QRect(100, 47, 40, 12));
 }
 
 }  // namespace
@@ -113,16 +120,16 @@ void CListReport_ReportOnTab::LoadControls() {
     m_pAvailable =
         qobject_cast<CNBDropdownDataListBox*>(NBFindControl(this, kIdListReportAvailable));
     m_pShown = qobject_cast<CNBDropdownDataListBox*>(NBFindControl(this, kIdListReportShown));
-    m_pAdd = qobject_cast<CNBButton*>(NBFindControl(this, kIdListReportAdd));
-    m_pRemove = qobject_cast<CNBButton*>(NBFindControl(this, kIdListReportRemove));
-    m_pUp = qobject_cast<CNBButton*>(NBFindControl(this, kIdListReportUp));
-    m_pDown = qobject_cast<CNBButton*>(NBFindControl(this, kIdListReportDown));
+    m_pAdd = qobject_cast<QPushButton*>(NBFindControl(this, kIdListReportAdd));
+    m_pRemove = qobject_cast<QPushButton*>(NBFindControl(this, kIdListReportRemove));
+    m_pUp = qobject_cast<QPushButton*>(NBFindControl(this, kIdListReportUp));
+    m_pDown = qobject_cast<QPushButton*>(NBFindControl(this, kIdListReportDown));
     if (!m_pSubject || !m_pAvailable || !m_pShown || !m_pAdd || !m_pRemove || !m_pUp || !m_pDown) {
         return;
     }
     connect(m_pSubject, &QComboBox::activated, this,
             [this] { HandleCommand(kListReportSubjectChanged, kIdListReportSubject); });
-    const std::pair<CNBButton*, int32_t> buttons[] = {
+    const std::pair<QPushButton*, int32_t> buttons[] = {
         {m_pAdd, kListReportAddField},
         {m_pRemove, kListReportRemoveField},
         {m_pUp, kListReportFieldUp},
@@ -152,7 +159,7 @@ void CListReport_ReportOnTab::InitControls() {
                                                m_subjects, -2);
     }
     m_pSubject->LoadDropdownData(&m_subjects);
-    for (CNBButton* button : {m_pAdd, m_pRemove, m_pUp, m_pDown}) {
+    for (QPushButton* button : {m_pAdd, m_pRemove, m_pUp, m_pDown}) {
         button->setEnabled(false);
     }
 }
@@ -201,7 +208,7 @@ void CListReport_ReportOnTab::EnableControls() {
         list->setSelectionMode(mode);
     }
     if (readOnly) {
-        for (CNBButton* button : {m_pAdd, m_pRemove, m_pUp, m_pDown}) {
+        for (QPushButton* button : {m_pAdd, m_pRemove, m_pUp, m_pDown}) {
             button->setEnabled(false);
         }
     }
@@ -560,7 +567,9 @@ void CListReport_SortingTab::FillSortValues(int32_t kindOrField, CNBDropdownData
 // ---------------------------------------------------------------- templates
 
 void NBRegisterListReportView() {
-    NBRegisterTemplate(kReportListReportOnTemplate, {"", QSize(372, 180), BuildListReportOnPage});
-    NBRegisterTemplate(kReportListOptionsTemplate, {"", QSize(372, 180), BuildListOptionsPage});
+    NBRegisterTemplate(kReportListReportOnTemplate, {"", QSize(340, 190), BuildListReportOnPage});
+    NBRegisterTemplate(kReportListOptionsTemplate, {"", QSize(340, 190), BuildListOptionsPage});
+    NBRegisterReportSortingTemplates();
+    NBRegisterReportFormattingTemplate();
     NBRegisterReportKindView(kReportKindList, [] { return std::make_unique<CListReportView>(); });
 }

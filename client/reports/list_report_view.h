@@ -13,10 +13,10 @@
 #include "common/adv_dynamic_array.h"
 
 class CListReport;
-class CNBButton;
 class CNBDropdownDataListBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 enum : int32_t {
     kIdListReportSubject = 1180,
@@ -103,10 +103,10 @@ private:
     CNBDropdownDataMenu* m_pSubject = nullptr;
     CNBDropdownDataListBox* m_pAvailable = nullptr;
     CNBDropdownDataListBox* m_pShown = nullptr;
-    CNBButton* m_pAdd = nullptr;
-    CNBButton* m_pRemove = nullptr;
-    CNBButton* m_pUp = nullptr;
-    CNBButton* m_pDown = nullptr;
+    QPushButton* m_pAdd = nullptr;
+    QPushButton* m_pRemove = nullptr;
+    QPushButton* m_pUp = nullptr;
+    QPushButton* m_pDown = nullptr;
 };
 
 class CListReport_OptionTab : public CReport_OptionsTab {

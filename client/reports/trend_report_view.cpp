@@ -2,17 +2,20 @@
 
 #include <memory>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "client/reports/report_page_template.h"
+#include "client/reports/report_filter_choice.h"
+#include "client/reports/report_page_controls.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/dates/date_time_ctrl.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "common/adv_dynamic_array.h"
 #include "model/lookup/nb_lookup.h"
@@ -40,37 +43,53 @@ void SetChecked(QCheckBox* check, bool checked) {
     }
 }
 
+template <class T>
+T* Place(T* control, const CNBDialogUnits& units, int32_t id, const QRect& rect) {
+    NBSetControlId(control, id);
+    control->setGeometry(units.ToPixels(rect));
+    return control;
+}
+
+QCheckBox* AddCheck(QWidget& page, const CNBDialogUnits& units, int32_t id, const char* text,
+                    const QRect& rect) {
+    return Place(new QCheckBox(QString::fromLatin1(text), &page), units, id, rect);
+}
+
 void BuildTrendReportOnPage(QWidget& page) {
-    CNBReportTemplate t(page);
-    t.Radio(kIdTrendReportStatus, "%DFUS_L% %STAT_LL% (Open, Fixed, etc.) in period",
-            QRect(7, 9, 300, 10));
-    t.Check(kIdTrendReportIncludeAll, "Include all %STAT_LL% events for each %DFUS_L%",
-            QRect(19, 23, 290, 10));
-    t.Check(kIdTrendReportShowOpen, "Show number of events open in each period",
-            QRect(19, 36, 290, 10));
-    t.Radio(kIdTrendReportEvent, "%DFUP_L%", QRect(7, 55, 60, 10));
-    t.Menu(kIdTrendReportEvents, QRect(70, 53, 110, 80));
-    t.Label(0, "by", QRect(186, 55, 12, 8));
-    t.Menu(kIdTrendReportBreakdown, QRect(200, 53, 120, 80));
-    t.Radio(kIdTrendReportAge, "%DFUS_L% open age in period", QRect(7, 75, 300, 10));
-    t.Radio(kIdTrendReportHours, "Actual vs. Estimated hours", QRect(7, 91, 300, 10));
+    const CNBDialogUnits units(page.font());
+    auto* modes = new QButtonGroup(&page);
+    NBAddReportRadio(page, units, kIdTrendReportStatus,
+                     "%DFUS_L% %STAT_LL% (Open, Fixed, etc.) in period", QRect(7, 9, 300, 10),
+                     *modes);
+    AddCheck(page, units, kIdTrendReportIncludeAll,
+             "Include all %STAT_LL% events for each %DFUS_L%", QRect(19, 23, 290, 10));
+    AddCheck(page, units, kIdTrendReportShowOpen, "Show number of events open in each period",
+             QRect(19, 36, 290, 10));
+    NBAddReportRadio(page, units, kIdTrendReportEvent, "%DFUP_L%", QRect(7, 55, 60, 10), *modes);
+    NBAddReportDropdown(page, units, kIdTrendReportEvents, QRect(70, 53, 110, 80));
+    NBAddReportLabel(page, units, 0, "by", QRect(186, 55, 12, 8));
+    NBAddReportDropdown(page, units, kIdTrendReportBreakdown, QRect(200, 53, 120, 80));
+    NBAddReportRadio(page, units, kIdTrendReportAge, "%DFUS_L% open age in period",
+                     QRect(7, 75, 300, 10), *modes);
+    NBAddReportRadio(page, units, kIdTrendReportHours, "Actual vs. Estimated hours",
+                     QRect(7, 91, 300, 10), *modes);
 }
 
 void BuildTrendOptionsPage(QWidget& page) {
-    CNBReportTemplate t(page);
-    t.Label(0, "Period:", QRect(7, 9, 40, 8));
-    t.Menu(kIdTrendReportPeriod, QRect(50, 7, 60, 80));
-    t.Label(0, "From:", QRect(118, 9, 22, 8));
-    t.Date(kIdTrendReportFrom, QRect(142, 7, 90, 12));
-    t.Label(0, "through:", QRect(238, 9, 32, 8));
-    t.Date(kIdTrendReportThrough, QRect(272, 7, 90, 12));
-    NBBuildReportStyleSheetControls(page, 7, 27);
-    t.Label(0, "Filter:", QRect(7, 49, 40, 8));
-    t.Menu(kIdTrendReportFilter, QRect(50, 47, 160, 80));
-    t.Check(kIdTrendReportIncludeTotals, "Include totals", QRect(7, 67, 100, 10));
-    t.Check(kIdTrendReportHideEmpty, "Hide empty columns", QRect(7, 81, 100, 10));
-    t.Label(0, "Records per printed page:", QRect(7, 99, 90, 8));
-    t.Edit(kIdTrendReportRecordsPerPage, QRect(100, 97, 40, 12));
+    const CNBDialogUnits units(page.font());
+    NBAddReportLabel(page, units, 0, "Period:", QRect(7, 9, 40, 8));
+    NBAddReportDropdown(page, units, kIdTrendReportPeriod, QRect(50, 7, 60, 80));
+    NBAddReportLabel(page, units, 0, "From:", QRect(7, 27, 40, 8));
+    Place(new CHVDateTimeCtrl(&page), units, kIdTrendReportFrom, QRect(50, 25, 90, 12));
+    NBAddReportLabel(page, units, 0, "through:", QRect(150, 27, 32, 8));
+    Place(new CHVDateTimeCtrl(&page), units, kIdTrendReportThrough, QRect(185, 25, 90, 12));
+    NBBuildReportStyleSheetControls(page, 7, 45);
+    NBAddReportLabel(page, units, 0, "Filter:", QRect(7, 67, 40, 8));
+    NBAddReportDropdown(page, units, kIdTrendReportFilter, QRect(50, 65, 160, 80));
+    AddCheck(page, units, kIdTrendReportIncludeTotals, "Include totals", QRect(7, 85, 100, 10));
+    AddCheck(page, units, kIdTrendReportHideEmpty, "Hide empty columns", QRect(7, 99, 100, 10));
+    NBAddReportLabel(page, units, 0, "Records per printed page:", QRect(7, 117, 90, 8));
+    NBAddReportEdit(page, units, kIdTrendReportRecordsPerPage, QRect(100, 115, 40, 12));
 }
 
 }  // namespace
@@ -489,7 +508,8 @@ void CTrendReport_GraphingTab::FillDataValues(CNBDropdownData& data, int32_t fie
 // ---------------------------------------------------------------- templates
 
 void NBRegisterTrendReportView() {
-    NBRegisterTemplate(kReportTrendReportOnTemplate, {"", QSize(372, 180), BuildTrendReportOnPage});
-    NBRegisterTemplate(kReportTrendOptionsTemplate, {"", QSize(372, 180), BuildTrendOptionsPage});
+    NBRegisterTemplate(kReportTrendReportOnTemplate, {"", QSize(340, 190), BuildTrendReportOnPage});
+    NBRegisterTemplate(kReportTrendOptionsTemplate, {"", QSize(340, 190), BuildTrendOptionsPage});
+    NBRegisterReportChartTemplate();
     NBRegisterReportKindView(kReportKindTrend, [] { return std::make_unique<CTrendReportView>(); });
 }
