@@ -423,6 +423,10 @@ CListReport_OptionTab::~CListReport_OptionTab() = default;
 
 void CListReport_OptionTab::LoadControls() {
     CReport_OptionsTab::LoadControls();
+    // The shared part asks again whenever it needs its controls.
+    if (m_pFilter) {
+        return;
+    }
     m_pFilterLabel = qobject_cast<QLabel*>(NBFindControl(this, kIdListReportFilterLabel));
     m_pFilter = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdListReportFilter));
     m_pRecordsPerPage = qobject_cast<QLineEdit*>(NBFindControl(this, kIdListReportRecordsPerPage));

@@ -320,6 +320,10 @@ CTrendReport_OptionTab::~CTrendReport_OptionTab() = default;
 
 void CTrendReport_OptionTab::LoadControls() {
     CReport_OptionsTab::LoadControls();
+    // The shared part asks again whenever it needs its controls.
+    if (m_pPeriod) {
+        return;
+    }
     m_pPeriod = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportPeriod));
     m_pFrom = qobject_cast<CHVDateTimeCtrl*>(NBFindControl(this, kIdTrendReportFrom));
     m_pThrough = qobject_cast<CHVDateTimeCtrl*>(NBFindControl(this, kIdTrendReportThrough));
