@@ -151,7 +151,7 @@ class NBReportWindowTest : public ::testing::Test, public CNBTestFrame {
 protected:
     void SetUp() override {
         ShowFrame(1100, 900);
-        NBRegisterReportWindows();
+        NBRegisterReportWindowFrame();
     }
     void TearDown() override {
         DeleteWindows();

@@ -168,6 +168,11 @@ void CReportView::CreateNewRecord() {
     m_nSharing = kReportPrivate;
     report->SetOwnerId(m_idOwner);
     report->SetAccessStat(m_nSharing);
+    // A new trend report counts every state event of an issue; stored ones
+    // keep what they were saved with.
+    if (auto* trend = dynamic_cast<CTrendReport*>(report.get())) {
+        trend->SetIncludeAllStates(true);
+    }
     SetRecord(std::move(report));
 }
 
@@ -440,12 +445,20 @@ CReportViewWindow::CReportViewWindow(CHVDoc& document, int16_t kind)
 
 CReportViewWindow::~CReportViewWindow() = default;
 
-void NBRegisterReportWindows() {
+void NBRegisterReportWindowFrame() {
     NBRegisterTemplate(kReportViewTemplate, {"Report", QSize(376, 304), BuildReportView});
     // The per-kind view holds no controls; its pages live on the tab control.
     NBRegisterTemplate(kReportKindViewTemplate, {"", QSize(362, 236), [](QWidget&) {}});
     NBGetWindowFactory().SetItemCreator(kItemKindReport, [](CHVDoc& document, int32_t type) {
         return new CReportViewWindow(document, static_cast<int16_t>(type));
     });
+}
+
+void NBRegisterReportWindows() {
+    NBRegisterReportWindowFrame();
     NBRegisterReportListWindow();
+    NBRegisterDetailReportView();
+    NBRegisterDistribReportView();
+    NBRegisterListReportView();
+    NBRegisterTrendReportView();
 }

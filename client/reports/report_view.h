@@ -314,6 +314,8 @@ void NBRegisterDistribReportView();
 void NBRegisterListReportView();
 void NBRegisterTrendReportView();
 
-// The 'rprt' list and item creators, the report window's templates and the
-// four kinds' views.
+// The report window's own templates and the 'rprt' item creator, without
+// any kind's view (tests register the kinds they need).
+void NBRegisterReportWindowFrame();
+// The frame, the 'rprt' list creator and the four kinds' views.
 void NBRegisterReportWindows();

@@ -75,6 +75,7 @@ TEST_F(TrendReportViewTest, NewReportStartsInTheFirstModeWithItsDefaults) {
         EXPECT_FALSE(m_pReportOn->ModeButton(mode)->isChecked()) << mode;
     }
     EXPECT_TRUE(m_pReportOn->IncludeAllCheck()->isEnabled());
+    EXPECT_TRUE(m_pReportOn->IncludeAllCheck()->isChecked());
     EXPECT_FALSE(m_pReportOn->ShowOpenCheck()->isChecked());
     EXPECT_EQ(m_pReportOn->EventPopup()->GetSelectedId(), 1);
     EXPECT_EQ(m_pReportOn->BreakdownPopup()->GetSelectedId(), 4);
