@@ -872,6 +872,8 @@ private:
     // A new record (id -1) by the kind's add right; one's own user record
     // needs none.
     bool MayEditRecord(int32_t kind, const CItemToZaziz& item);
+    // Another user's record, and this session lacks the right to see logins.
+    bool WithholdsLoginOf(const CItemToZaziz& user) const;
     // Issue fields 1, 8, 2, 25 and 6 of the issues the user found, as texts.
     void BuildReportedIssuesTable(CNBRecordList& table, int32_t userRecordId);
 

@@ -56,6 +56,13 @@ void KeepProtectedUserFields(CUser& user, const CUser& stored) {
     user.SetLdapServerId(stored.GetLdapServerId());
 }
 
+void KeepLoginFields(CUser& user, const CUser& stored) {
+    user.SetLoginName(stored.GetLoginName().GetText());
+    user.SetPassword(stored.GetPassword().GetText());
+    user.GetOldUserNames().DeleteAll();
+    user.GetOldUserNames().AddAll(stored.GetOldUserNames());
+}
+
 }  // namespace nb_user_session
 
 using namespace nb_user_session;
@@ -165,6 +172,10 @@ bool CNBUserSession::MayEditRecord(int32_t kind, const CItemToZaziz& item) {
     return HasSecurityRight(rights.edit);
 }
 
+bool CNBUserSession::WithholdsLoginOf(const CItemToZaziz& user) const {
+    return user.GetRecordID() != GetUserRecordID() && !HasSecurityRight(kRightViewUserLogin);
+}
+
 // ------------------------------------------------------------ 62
 
 std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetItemToZazizRequest(
@@ -213,7 +224,14 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleGetItemToZazizRequest(
             }
         }
         response->m_nRecordKind = kind;
-        response->m_item.Lend(item);
+        if ((kind == kItemKindUser || kind == kItemKindCustomer) && WithholdsLoginOf(*item)) {
+            std::unique_ptr<CUser> shown = static_cast<const CUser&>(*item).CreateCopy();
+            shown->SetLoginName("");
+            shown->GetOldUserNames().DeleteAll();
+            response->m_item.Own(std::move(shown));
+        } else {
+            response->m_item.Lend(item);
+        }
         CNimbraDbCache* cache = GetNimbraDbCache();
         if (kind == kItemKindCustomer) {
             response->m_pRecordList = std::make_unique<CNBRecordList>();
@@ -526,6 +544,15 @@ int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int3
         // One's own record without the right: the rest of it only.
         KeepProtectedUserFields(*user, *stored);
     }
+    // The client hides these fields without the rights; the server keeps
+    // them so that a hand-made request cannot change them either.
+    if (!HasSecurityRight(kRightEditUserGroup)) {
+        user->SetGroupId(stored != nullptr ? stored->GetGroupId() : 0);
+    }
+    const bool keepLogin = stored != nullptr && WithholdsLoginOf(*stored);
+    if (keepLogin) {
+        KeepLoginFields(*user, *stored);
+    }
     CNBString message;
     if (!user->Validate(message, 0, 0, 0)) {
         Refuse(response, 11, message.GetText());
@@ -539,10 +566,11 @@ int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int3
                                       user->GetRecordID(), m_nDatabaseId, true, true, true) == 0;
     }
     std::unique_ptr<CUser> before = stored != nullptr ? stored->CreateCopy() : nullptr;
-    const uint8_t status = StoreUserRecord(
-        *user, before.get(),
-        save.m_strFormerLoginName.IsEmpty() ? nullptr : save.m_strFormerLoginName.GetText(), alone,
-        message);
+    const uint8_t status = StoreUserRecord(*user, before.get(),
+                                           keepLogin || save.m_strFormerLoginName.IsEmpty()
+                                               ? nullptr
+                                               : save.m_strFormerLoginName.GetText(),
+                                           alone, message);
     if (status != 0) {
         Refuse(response, status, message.GetText());
         return 0;

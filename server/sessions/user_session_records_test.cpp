@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/wire/message_test_support.h"
 #include "messages/items/item_messages.h"
 #include "messages/session/session_messages.h"
@@ -183,6 +185,122 @@ TEST_F(RecordsTest, OnesOwnUserRecordKeepsItsGroupRightsAndPasswordWithoutTheRig
     EXPECT_EQ(cached->GetGroupId(), group);
     EXPECT_STREQ(cached->GetLoginName().GetText(), "ann");
     EXPECT_STREQ(cached->GetPassword().GetText(), "s3cret!") << "the placeholder keeps it";
+}
+
+}  // namespace nb_user_session_test
+
+namespace nb_user_session_test {
+
+// The session edits another user under its lock, holding all rights but the
+// given ones.
+class ProtectedUserFieldsTest : public RecordsTest {
+protected:
+    std::unique_ptr<CNBUserSession> EditorWithout(std::initializer_list<int32_t> missing,
+                                                  int32_t lockedUser) {
+        auto session = LoggedOn(0);
+        std::vector<int32_t> rights;
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (std::find(missing.begin(), missing.end(), number) == missing.end()) {
+                rights.push_back(number);
+            }
+        }
+        GrantOnly(*session, rights);
+        EXPECT_TRUE(m_db.m_cache.GetRecordLockForUserSession(
+            lockedUser, kItemKindUser, m_project.Users()[0], session->GetSessionID(), nullptr));
+        return session;
+    }
+    CUser* Stored(int32_t id) {
+        return static_cast<CUser*>(m_db.m_cache.GetUserList().FindItemByRecordID(id));
+    }
+    // A second group, stored once.
+    int32_t OtherGroup() {
+        if (m_nOtherGroup == 0) {
+            CUserGroup group;
+            group.SetRecordID(-1);
+            group.SetName("Testers");
+            EXPECT_EQ(m_db.m_cache.SaveUserGroupRecord(group, 0, &m_nOtherGroup), 0);
+        }
+        return m_nOtherGroup;
+    }
+    int32_t m_nOtherGroup = 0;
+};
+
+TEST_F(ProtectedUserFieldsTest, WithoutTheGroupRightASaveKeepsTheStoredGroupAndANewUserGetsNone) {
+    const int32_t ann = m_project.Users()[1];
+    const int32_t group = Stored(m_project.Users()[0])->GetGroupId();
+    Stored(ann)->SetGroupId(group);
+    for (const bool withRight : {false, true}) {
+        SCOPED_TRACE(withRight ? "with right 122" : "without right 122");
+        auto session = withRight ? EditorWithout({}, ann) : EditorWithout({122}, ann);
+        std::unique_ptr<CUser> edited = Stored(ann)->CreateCopy();
+        edited->SetFirstName(withRight ? "Anna" : "Annette");
+        edited->SetGroupId(OtherGroup());
+        auto saved = SaveUserAsClient(*session, *edited);
+        ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+        EXPECT_STREQ(Stored(ann)->GetFirstName().GetText(), withRight ? "Anna" : "Annette");
+        EXPECT_EQ(Stored(ann)->GetGroupId(), withRight ? OtherGroup() : group);
+        Stored(ann)->SetGroupId(group);
+        EXPECT_EQ(Unlock(*session, 0, 0)->GetStatus(), 0);
+    }
+
+    auto session = EditorWithout({122}, ann);
+    CUser added;
+    added.SetRecordID(-1);
+    added.SetLastName("Newcomer");
+    added.SetGroupId(group);
+    auto saved = SaveUserAsClient(*session, added);
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    CUserList& users = m_db.m_cache.GetUserList();
+    const CUser* stored = nullptr;
+    for (ArrayIndexT i = 1; i <= users.GetCount(); ++i) {
+        const CUser* user = users.GetUserAt(i);
+        stored = std::string(user->GetLastName().GetText()) == "Newcomer" ? user : stored;
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetGroupId(), 0);
+}
+
+TEST_F(ProtectedUserFieldsTest, WithoutTheLoginRightAnotherUsersLoginIsNeitherShownNorChanged) {
+    const int32_t ann = m_project.Users()[1];
+    CUser* stored = Stored(ann);
+    stored->SetPassword("s3cret!");
+    stored->AddOldUsername("annie");
+    auto session = EditorWithout({38}, ann);
+
+    auto fetched = Fetch(*session, kItemKindUser, ann, false);
+    ASSERT_EQ(fetched->GetStatus(), 0);
+    const NBBytes bytes = WireBytes(*fetched);
+    const std::string wire(bytes.begin(), bytes.end());
+    EXPECT_EQ(wire.find("annie"), std::string::npos);
+    CNBRequestGetItemToZazizResp back;
+    CNBReqBuffer buffer;
+    Load(buffer, bytes);
+    ASSERT_EQ(back.ReadFromBuffer(buffer), 0);
+    const auto* shown = dynamic_cast<const CUser*>(back.m_item.Get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetLoginName().IsEmpty());
+    EXPECT_EQ(shown->GetOldUserNames().GetCount(), 0u);
+    EXPECT_STREQ(Stored(ann)->GetLoginName().GetText(), "ann") << "the stored record stays";
+
+    // The record as the client got it, saved with a login and password typed in.
+    std::unique_ptr<CUser> edited = shown->CreateCopy();
+    edited->SetFirstName("Annette");
+    edited->SetLoginName("mallory");
+    edited->SetPassword("typed");
+    auto saved = SaveUserAsClient(*session, *edited, "ann");
+    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
+    stored = Stored(ann);
+    EXPECT_STREQ(stored->GetFirstName().GetText(), "Annette");
+    EXPECT_STREQ(stored->GetLoginName().GetText(), "ann");
+    EXPECT_STREQ(stored->GetPassword().GetText(), "s3cret!");
+    EXPECT_TRUE(stored->HasOldUsername("annie"));
+
+    // One's own record is never withheld.
+    auto own = LoggedOn(0, 1, 0x2222);
+    GrantOnly(*own, {6});
+    auto mine = Fetch(*own, kItemKindUser, ann, false);
+    ASSERT_EQ(mine->GetStatus(), 0);
+    EXPECT_STREQ(static_cast<const CUser*>(mine->m_item.Get())->GetLoginName().GetText(), "ann");
 }
 
 }  // namespace nb_user_session_test

@@ -69,6 +69,13 @@ std::unique_ptr<CDefectFilter> NewPrivateFilter(int32_t ownerId);
 // What a user may not change in a user record without the right to edit
 // users: the group, the rights text, the flags, the login and LDAP id.
 void KeepProtectedUserFields(CUser& user, const CUser& stored);
+// The stored login name, password and former login names, for a session
+// that may not see another user's login.
+void KeepLoginFields(CUser& user, const CUser& stored);
+
+// The rights that guard a user record's group and login.
+constexpr int32_t kRightViewUserLogin = 38;
+constexpr int32_t kRightEditUserGroup = 122;
 
 // The file the connection stored for the request; a path the peer named is
 // never one.
