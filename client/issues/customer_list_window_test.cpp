@@ -7,6 +7,8 @@
 
 #include "client/issues/customer_list_window.h"
 
+#include "client/issues/person_list_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -39,17 +41,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace nb_customer_list_window_test {
-
-class ListTestApp : public CHVWinAppBase {
-public:
-    explicit ListTestApp(const std::string& folder)
-        : CHVWinAppBase("Nimbra", CNBKeyStore(NBRegHive::kUser, folder),
-                        GetProgramKeyPath(NBProgram::kClient)) {}
-    CWindowManager* CreateWindowManager(CHVDoc& document) override {
-        return new CNBWindowManager(&document);
-    }
-    void ForceLogoff() override {}
-};
 
 // A customer window that notes what it was opened with.
 class CNavigationRecorder : public TWindow, public CNBItemWindow {
@@ -90,109 +81,12 @@ private:
     CEmptyView m_view;
 };
 
-// A cached customer and its list row; the row value follows the flags.
-struct Customer {
-    int32_t id;
-    bool active = true;
-    bool global = false;
-    bool enabled = true;
-};
+using nb_person_list_test::Rights;
+using Customer = nb_person_list_test::Person;
 
-struct Rights {
-    std::vector<int32_t> denied;
-    bool global = true;
-    bool doubleClickEdits = true;
-};
-
-class CustomerListWindowTest : public ::testing::Test, public CNBTestFrame {
+class CustomerListWindowTest : public nb_person_list_test::NBPersonListTest<CCustomerListWindow> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_registry.Ok());
-        ShowFrame(1000, 800);
-        NBGetWindowFactory().Clear();
-        NBRegisterCustomerWindows();
-    }
-    void TearDown() override {
-        m_document.reset();
-        NBGetWindowFactory().Clear();
-        PutBackHost();
-        NBClearTemplates();
-        CloseWindows();
-    }
-
-    CCustomerListWindow* Open(const std::vector<Customer>& customers,
-                              const Rights& rights = Rights()) {
-        m_document = std::make_unique<CDBDoc>();
-        CNBRequestLogonResp logon;
-        logon.m_nUserId = 4;
-        CNBLookup& lookup = logon.m_lookup.Make();
-        lookup.SetLabels(CFieldDisplayNameList::CreateDefaults().release(), true);
-        auto* users = new CUserList;
-        for (const Customer& c : customers) {
-            CUser* user = nb_lookup_test::AddTestUser(*users, c.id, "First", "Last", "", 0, true);
-            user->SetActive(c.active);
-            user->SetGlobal(c.global);
-            user->SetEnabled(c.enabled);
-        }
-        lookup.SetList(NBKindCode("user"), users, true);
-        logon.m_options.Make();
-        CUserDisplaySettings& settings = logon.m_displaySettings.Make();
-        settings.SetDoubleClickEdits(rights.doubleClickEdits);
-        nb_list_window_test::NBSetTestColumns(settings, kItemKindCustomer, {1, 2});
-        CAdvDynamicArray& denied = logon.m_deniedCommands.Make(4);
-        for (const int32_t right : rights.denied) {
-            denied.AddUnique(right);
-        }
-        logon.m_deniedEvents.Make(4);
-        CAdvDynamicArray& deniedGlobal = logon.m_deniedGlobalRights.Make(4);
-        if (!rights.global) {
-            deniedGlobal.AddUnique(1);
-            deniedGlobal.AddUnique(2);
-        }
-        EXPECT_TRUE(m_document->OpenDocument(1, logon, nullptr));
-        nb_list_window_test::NBSetTestListData(
-            *m_document, kItemKindCustomer, [&customers](CNBRecordList& list) {
-                list.SetRecordType(kItemKindCustomer);
-                list.AddColumn(1, 0);
-                for (const Customer& c : customers) {
-                    auto cells = std::make_unique<CNBRecordListCells>();
-                    cells->push_back(CNBRecordListCell::FromValue(c.id));
-                    list.AddRow(c.id, c.active && c.enabled ? 0 : kCustomerRowInactive,
-                                std::move(cells), true, 0, 0);
-                }
-            });
-        auto& manager = dynamic_cast<CNBWindowManager&>(*m_document->GetWindowManager());
-        manager.CreateListWindow(kItemKindCustomer);
-        auto* window = dynamic_cast<CCustomerListWindow*>(manager.GetListWindow(kItemKindCustomer));
-        if (window != nullptr) {
-            window->resize(800, 600);
-        }
-        QApplication::processEvents();
-        return window;
-    }
-    static void Select(CCustomerListWindow& window, const std::vector<int32_t>& ids) {
-        CAdvDynamicArray array(4);
-        for (const int32_t id : ids) {
-            array.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-        }
-        window.m_view.m_list.SelectRecordIds(&array, false);
-        QApplication::processEvents();
-    }
-    static bool Enabled(CCustomerListWindow& window, int32_t command) {
-        CNBCommandRule rule;
-        EXPECT_TRUE(window.OnUpdateCommand(command, rule)) << command;
-        return rule.bEnabled;
-    }
-    static bool ButtonEnabled(CCustomerListWindow& window, int32_t id) {
-        QWidget* button = NBFindControl(&window.m_view, id);
-        EXPECT_NE(button, nullptr) << id;
-        return button != nullptr && button->isEnabled();
-    }
-
-    NBTempFolder m_registry;
-    NBScopedEnv m_user{kNBRegistryUserEnv, m_registry.Root()};
-    ListTestApp m_app{m_registry.Root()};
-    std::unique_ptr<CDBDoc> m_document;
+    CustomerListWindowTest() : NBPersonListTest(kItemKindCustomer, NBRegisterCustomerWindows) {}
 };
 
 const std::vector<Customer> kMixed = {

@@ -1,3 +1,7 @@
 #include "client/views/view_windows.h"
 
-void NBRegisterViewWindows() {}
+#include "client/views/users/user_list_window.h"
+
+void NBRegisterViewWindows() {
+    NBRegisterUserWindows();
+}

@@ -11,6 +11,21 @@ enum : int32_t {
     kStringModeAdd = 23700,
     kStringModeEdit = 23701,
     kStringModeView = 23702,
+    // The user windows.
+    kStringMakeUserCustomer = 106,
+    kStringUsers = 20525,
+    kStringDuplicateUsers = 20532,
+    kStringTransferToCustomers = 20537,
+    kStringActivateUsers = 20539,
+    kStringInactivateUsers = 20541,
+    kStringUser = 23705,
+    kStringViewUser = 23902,
+    kStringDeleteUser = 24002,
+    kStringEditUser = 24102,
+    kStringDuplicateUser = 24802,
+    kStringInactivateUsersQuestion = 32978,
+    kStringDeleteLocalUsersQuestion = 32982,
+    kStringDeleteGlobalUsersQuestion = 32986,
 };
 
 // Null when the program has no string with the id.
