@@ -1,5 +1,6 @@
-// The customer window's view: binding, rules, validation, saving, the
-// Display Settings page's work, Capture Config and the History page.
+// A person's window view, customer or user: binding, rules, validation,
+// saving, the Display Settings page's work, Capture Config and the History
+// page.
 
 #include "client/issues/customer_view.h"
 
@@ -146,41 +147,41 @@ CNBString NBCustomerReportedText(int32_t reported, int32_t total) {
     return CNBString(text);
 }
 
-CCustomerView::CCustomerView() {
-    SetRecordKind(kItemKindCustomer);
+CPersonView::CPersonView(const SPersonViewKind& kind) : m_kind(kind) {
+    SetRecordKind(kind.kind);
 }
 
-CCustomerView::~CCustomerView() {
+CPersonView::~CPersonView() {
     delete m_pRuleEventSelector.data();
 }
 
-CUser* CCustomerView::GetCustomer() const {
+CUser* CPersonView::GetCustomer() const {
     return dynamic_cast<CUser*>(GetRecord());
 }
 
-CDBDoc* CCustomerView::GetDBDoc() const {
+CDBDoc* CPersonView::GetDBDoc() const {
     return dynamic_cast<CDBDoc*>(GetDocument());
 }
 
-bool CCustomerView::HasRight(int32_t right) const {
+bool CPersonView::HasRight(int32_t right) const {
     CDBDoc* document = GetDBDoc();
     return document != nullptr && document->GetSecurity() != nullptr &&
            document->GetSecurity()->IsCommandEnabled(right) != 0;
 }
 
-bool CCustomerView::HasGlobalUserRight() const {
+bool CPersonView::HasGlobalUserRight() const {
     CDBDoc* document = GetDBDoc();
     return document != nullptr && document->GetSecurity() != nullptr &&
            document->GetSecurity()->HasAnyGlobalUserRight();
 }
 
-QWidget* CCustomerView::GetFirstFocusControl() {
+QWidget* CPersonView::GetFirstFocusControl() {
     return m_pFirstName;
 }
 
 // ---------------------------------------------------------------- building
 
-void CCustomerView::InitializeView() {
+void CPersonView::InitializeView() {
     CItemDlgView::InitializeView();
     CreatePages();
     BindControls();
@@ -189,7 +190,7 @@ void CCustomerView::InitializeView() {
     SelectTab(0);
 }
 
-void CCustomerView::CreatePages() {
+void CPersonView::CreatePages() {
     auto* tabs = qobject_cast<CNBTabCtrl*>(GetTabCtrl());
     if (tabs == nullptr) {
         return;
@@ -207,17 +208,20 @@ void CCustomerView::CreatePages() {
     if (HasRight(kCustomerRightNotifyPage) && NBGetDialogEntries().m_ruleEventSelector) {
         m_pNotifyPage = add(new CCustomerNotifyTab, kCustomerNotifyTemplate, "Notify");
     }
-    m_pAddressPage = add(new CCustomerAddressTab, kCustomerAddressTemplate, "Address");
+    m_pAddressPage =
+        add(new CCustomerPage(m_kind.addressTemplate), m_kind.addressTemplate, "Address");
     m_pNotesPage = add(new CCustomerNotesTab, kCustomerNotesTemplate, "Notes");
     m_pCpuPage = add(new CCustomerCPUTab, kCustomerCpuTemplate, "CPU");
     m_pPeripheralPage = add(new CCustomerPeripheralTab, kCustomerPeripheralTemplate, "Peripherals");
     m_displayPage.SetOwnerView(this);
     CNBTabCtrl::AddPage(tabs, kDisplaySettingsTemplate, "Display Settings", &m_displayPage);
-    m_pStatisticsPage = CNBTabCtrl::AddPage(tabs, kCustomerStatisticsTemplate, "Statistics");
-    m_pHistoryPage = add(new CCustomerHistoryTab, kCustomerHistoryTemplate, "History");
+    m_pStatisticsPage = CNBTabCtrl::AddPage(tabs, m_kind.statisticsTemplate, "Statistics");
+    if (m_kind.history) {
+        m_pHistoryPage = add(new CCustomerHistoryTab, kCustomerHistoryTemplate, "History");
+    }
 }
 
-void CCustomerView::BindControls() {
+void CPersonView::BindControls() {
     m_pFirstName = FindOn<QLineEdit>(this, kIdCustomerFirstName);
     m_pLastName = FindOn<QLineEdit>(this, kIdCustomerLastName);
     m_pUsername = FindOn<QLineEdit>(this, kIdCustomerUsername);
@@ -264,9 +268,10 @@ void CCustomerView::BindControls() {
     }
     m_pOtherHardware = FindOn<CNBSpellEdit>(m_pPeripheralPage, kIdCustomerOtherHardware);
 
-    m_pLastLogin = FindOn<QLabel>(m_pStatisticsPage, kIdCustomerLastLogin);
-    m_pReported = FindOn<QLabel>(m_pStatisticsPage, kIdCustomerReported);
-    m_pLastReported = FindOn<QLabel>(m_pStatisticsPage, kIdCustomerLastReported);
+    m_statistics.clear();
+    for (const SPersonStatRow& row : m_kind.statistics) {
+        m_statistics.push_back(FindOn<QLabel>(m_pStatisticsPage, row.valueId));
+    }
     m_pHistory = FindOn<CCustomerHistoryTable>(m_pHistoryPage, kIdCustomerHistory);
     m_pMailReason = FindOn<QLabel>(m_pNotifyPage, kIdCustomerMailReason);
 
@@ -276,7 +281,7 @@ void CCustomerView::BindControls() {
     m_pColumns = FindOn<CNBDropdownDataListBox>(&m_displayPage, kIdDisplayColumns);
 }
 
-void CCustomerView::SetTextLimits() {
+void CPersonView::SetTextLimits() {
     for (QLineEdit* edit : {m_pFirstName, m_pLastName, m_pUsername, m_pPhone[0], m_pPhone[1],
                             m_pPassword, m_pConfirm}) {
         if (edit != nullptr) {
@@ -314,7 +319,7 @@ void CCustomerView::SetTextLimits() {
     }
 }
 
-void CCustomerView::ConnectControls() {
+void CPersonView::ConnectControls() {
     if (m_pLocal != nullptr) {
         connect(m_pLocal, &QRadioButton::clicked, this, [this] { OnLocal(); });
     }
@@ -348,7 +353,7 @@ void CCustomerView::ConnectControls() {
     }
 }
 
-void CCustomerView::AttachControlAnchors() {
+void CPersonView::AttachControlAnchors() {
     const auto attach = [](QWidget* page, QWidget* control, const CNBLocationRule& rule) {
         if (auto* customerPage = qobject_cast<CCustomerPage*>(page)) {
             customerPage->Anchors().Attach(control, rule);
@@ -379,7 +384,7 @@ void CCustomerView::AttachControlAnchors() {
     m_nLaidOutHeight = height();
 }
 
-void CCustomerView::resizeEvent(QResizeEvent* event) {
+void CPersonView::resizeEvent(QResizeEvent* event) {
     CItemDlgView::resizeEvent(event);
     if (m_nLaidOutWidth == 0) {
         return;
@@ -405,7 +410,7 @@ void CCustomerPage::resizeEvent(QResizeEvent* event) {
     m_pAnchors->Apply(this);
 }
 
-void CCustomerView::ExpandLabels() {
+void CPersonView::ExpandLabels() {
     const auto expand = [this](QWidget* page, int32_t id, const char* text) {
         if (auto* label = FindOn<QLabel>(page, id)) {
             CNBString expanded(text);
@@ -414,16 +419,18 @@ void CCustomerView::ExpandLabels() {
         }
     };
     expand(m_pPeripheralPage, kIdCustomerOtherHardwareLabel, "%HWSW_L%:");
-    expand(m_pStatisticsPage, kIdCustomerReportedLabel, "%DFUP_L% reported by customer:");
-    expand(m_pStatisticsPage, kIdCustomerLastReportedLabel, "Last reported a %DFLS_L%:");
-    expand(m_pStatisticsPage, kIdCustomerPercentNote,
-           "(Percentages represent % of total %DFLP_L% in project file.)");
+    for (const SPersonStatRow& row : m_kind.statistics) {
+        if (row.labelId != 0) {
+            expand(m_pStatisticsPage, row.labelId, row.label);
+        }
+    }
+    expand(m_pStatisticsPage, m_kind.percentNoteId, kPersonPercentNote);
 }
 
 // ---------------------------------------------------------------- opening
 
-void CCustomerView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
-                          uint32_t position, bool ownsNavigation, const CItemToZaziz* record) {
+void CPersonView::Setup(CHVDoc* document, int16_t mode, const LList* navigation, uint32_t position,
+                        bool ownsNavigation, const CItemToZaziz* record) {
     if (document != nullptr) {
         SetDocument(document);
     }
@@ -436,7 +443,7 @@ void CCustomerView::Setup(CHVDoc* document, int16_t mode, const LList* navigatio
     }
     m_strLoadedLogin = GetCustomer() != nullptr ? GetCustomer()->GetLoginName() : CNBString();
     m_strHelpTopic =
-        adding ? kCustomerHelpAdd : (mode == kItemModeEdit ? kCustomerHelpEdit : kCustomerHelpView);
+        adding ? m_kind.helpAdd : (mode == kItemModeEdit ? m_kind.helpEdit : m_kind.helpView);
     if (GetHost() != nullptr && GetHost()->GetHostFrame() != nullptr) {
         GetHost()->GetHostFrame()->SetHelpTopic(m_strHelpTopic.GetText());
     }
@@ -475,27 +482,29 @@ void CCustomerView::Setup(CHVDoc* document, int16_t mode, const LList* navigatio
     RefreshMailReason();
 }
 
-void CCustomerView::GetModeText(int16_t mode, CNBString& text) const {
+void CPersonView::GetModeText(int16_t mode, CNBString& text) const {
     CItemDlgView::GetModeText(mode, text);
-    text.Append(kCustomerTitle);
+    text.Append(m_kind.title);
 }
 
-void CCustomerView::SetExtraData(const CNBItemExtra& extra) {
+void CPersonView::SetExtraData(const CNBItemExtra& extra) {
     CItemDlgView::SetExtraData(extra);
     const CNBRetrieveExtra* retrieved = extra.GetRetrieved();
     // A customer who is logged on keeps the settings of the session.
     m_bMayChangeSettings = retrieved == nullptr || retrieved->m_bNotLoggedOn;
 }
 
-void CCustomerView::CreateNewRecord() {
+void CPersonView::CreateNewRecord() {
     auto customer = std::make_unique<CUser>();
-    customer->SetCustomer(true);
+    customer->SetCustomer(m_kind.customer);
+    // A user is global exactly when the logged-on user may make global users.
+    customer->SetGlobal(!m_kind.customer && HasGlobalUserRight());
     customer->SetGroupId(0);
     SetRecord(std::move(customer));
     m_bMayChangeSettings = true;
 }
 
-void CCustomerView::FillDropdowns() {
+void CPersonView::FillDropdowns() {
     CNBDropdownData phones;
     for (int32_t type = 1; type <= kPhoneTypeCount; ++type) {
         phones.InsertItem(-1, type, CPhoneNumber::GetTypeName(type));
@@ -532,14 +541,14 @@ void CCustomerView::FillDropdowns() {
     }
 }
 
-void CCustomerView::ResetControls() {
+void CPersonView::ResetControls() {
     if (m_pGroup != nullptr && m_pGroup->count() > 0) {
         m_pGroup->setCurrentIndex(0);
     }
     ClearControls();
 }
 
-void CCustomerView::ClearControls() {
+void CPersonView::ClearControls() {
     for (QLineEdit* edit : {m_pFirstName, m_pLastName, m_pUsername, m_pPhone[0], m_pPhone[1],
                             m_pEmail, m_pPassword, m_pConfirm, m_pCompany}) {
         if (edit != nullptr) {
@@ -581,15 +590,7 @@ void CCustomerView::ClearControls() {
     for (CNBDropdownDataListBox* list : {m_pAvailable, m_pColumns}) {
         EmptyList(list);
     }
-    if (m_pLastLogin != nullptr) {
-        m_pLastLogin->setText(QString::fromLatin1(kCustomerNever));
-    }
-    if (m_pReported != nullptr) {
-        m_pReported->setText(NBToQString(NBCustomerReportedText(0, 0)));
-    }
-    if (m_pLastReported != nullptr) {
-        m_pLastReported->setText(QString::fromLatin1(kCustomerNever));
-    }
+    ShowStatistics(CUserStats());
     if (m_pHistory != nullptr) {
         m_pHistory->Model().SetList(nullptr, nullptr);
     }
@@ -600,7 +601,7 @@ void CCustomerView::ClearControls() {
 
 // ---------------------------------------------------------------- record and controls
 
-void CCustomerView::DisplayRecord() {
+void CPersonView::DisplayRecord() {
     CUser* customer = GetCustomer();
     if (customer == nullptr) {
         return;
@@ -663,7 +664,7 @@ void CCustomerView::DisplayRecord() {
         m_pBetaSite->setChecked(customer->IsBetaSite());
     }
     ShowConfiguration(*customer);
-    ShowStatistics(*customer);
+    ShowStatistics(customer->GetStats());
     ShowHistory();
     if (GetMode() != kItemModeView && m_pFirstName != nullptr) {
         m_pFirstName->setFocus();
@@ -675,7 +676,7 @@ void CCustomerView::DisplayRecord() {
     NoteShownTexts();
 }
 
-void CCustomerView::ShowConfiguration(const CUser& customer) {
+void CPersonView::ShowConfiguration(const CUser& customer) {
     const CSystem* system = customer.GetSystem();
     if (system == nullptr) {
         return;
@@ -698,31 +699,41 @@ void CCustomerView::ShowConfiguration(const CUser& customer) {
     }
 }
 
-void CCustomerView::ShowStatistics(const CUser& customer) {
-    const CUserStats& stats = customer.GetStats();
-    CNBString text;
-    if (m_pLastLogin != nullptr) {
-        if (!stats.m_lastLogin.IsSet() ||
-            !stats.m_lastLogin.FormatLocalDateTime(text, false, false)) {
-            text = kCustomerNever;
+void CPersonView::ShowStatistics(const CUserStats& stats) {
+    for (size_t i = 0; i < m_kind.statistics.size() && i < m_statistics.size(); ++i) {
+        QLabel* value = m_statistics[i];
+        if (value == nullptr) {
+            continue;
         }
-        m_pLastLogin->setText(NBToQString(text));
-    }
-    if (m_pReported != nullptr) {
-        m_pReported->setText(
-            NBToQString(NBCustomerReportedText(stats.m_nReported, stats.m_nTotal)));
-    }
-    if (m_pLastReported != nullptr) {
-        text.Empty();
-        if (!stats.m_lastReported.IsSet() ||
-            !stats.m_lastReported.FormatForDisplay(text, true, false, false, false, false)) {
-            text = kCustomerNever;
+        CNBString text;
+        switch (m_kind.statistics[i].stat) {
+            case EPersonStat::kLastLogin:
+                if (!stats.m_lastLogin.IsSet() ||
+                    !stats.m_lastLogin.FormatLocalDateTime(text, false, false)) {
+                    text = kCustomerNever;
+                }
+                break;
+            case EPersonStat::kLastReported:
+                if (!stats.m_lastReported.IsSet() || !stats.m_lastReported.FormatForDisplay(
+                                                         text, true, false, false, false, false)) {
+                    text = kCustomerNever;
+                }
+                break;
+            case EPersonStat::kReported:
+                text = NBCustomerReportedText(stats.m_nReported, stats.m_nTotal);
+                break;
+            case EPersonStat::kAssigned:
+                text = NBCustomerReportedText(stats.m_nAssigned, stats.m_nTotal);
+                break;
+            case EPersonStat::kClosed:
+                text = NBCustomerReportedText(stats.m_nClosed, stats.m_nTotal);
+                break;
         }
-        m_pLastReported->setText(NBToQString(text));
+        value->setText(NBToQString(text));
     }
 }
 
-void CCustomerView::ShowHistory() {
+void CPersonView::ShowHistory() {
     if (m_pHistory == nullptr) {
         return;
     }
@@ -733,12 +744,12 @@ void CCustomerView::ShowHistory() {
     m_pHistory->Model().SetList(history, document != nullptr ? document->GetLookup() : nullptr);
 }
 
-CItemToZaziz* CCustomerView::CollectRecord(CItemToZaziz* record) {
+CItemToZaziz* CPersonView::CollectRecord(CItemToZaziz* record) {
     auto* customer = dynamic_cast<CUser*>(record);
     if (customer == nullptr) {
         return record;
     }
-    customer->SetCustomer(true);
+    customer->SetCustomer(m_kind.customer);
     customer->SetFirstName(TextOf(m_pFirstName).GetText());
     customer->SetLastName(TextOf(m_pLastName).GetText());
     const CNBString login = TextOf(m_pUsername);
@@ -831,7 +842,7 @@ CItemToZaziz* CCustomerView::CollectRecord(CItemToZaziz* record) {
     return record;
 }
 
-bool CCustomerView::ValidateRecord() {
+bool CPersonView::ValidateRecord() {
     CUser* customer = GetCustomer();
     if (customer == nullptr) {
         return false;
@@ -861,11 +872,11 @@ bool CCustomerView::ValidateRecord() {
     return true;
 }
 
-bool CCustomerView::IsRecordChanged() {
+bool CPersonView::IsRecordChanged() {
     return DiffersFromSnapshot() || (m_pConfirm != nullptr && !m_pConfirm->text().isEmpty());
 }
 
-bool CCustomerView::SaveRecord() {
+bool CPersonView::SaveRecord() {
     CDBDoc* document = GetDBDoc();
     CUser* customer = GetCustomer();
     if (document == nullptr || customer == nullptr) {
@@ -875,9 +886,9 @@ bool CCustomerView::SaveRecord() {
     if (!ValidateRecord()) {
         return false;
     }
-    QPointer<CCustomerView> alive(this);
+    QPointer<CPersonView> alive(this);
     const bool saved =
-        document->SaveItem(kItemKindCustomer, customer, false, m_bMayChangeSettings,
+        document->SaveItem(m_kind.kind, customer, false, m_bMayChangeSettings,
                            m_bUsernameChanged ? m_strLoadedLogin.GetText() : nullptr);
     if (alive.isNull()) {
         return saved;
@@ -897,13 +908,13 @@ bool CCustomerView::SaveRecord() {
     return saved;
 }
 
-void CCustomerView::OnRecordAdded() {
+void CPersonView::OnRecordAdded() {
     CreateNewRecord();
 }
 
 // ---------------------------------------------------------------- rules
 
-void CCustomerView::OnLocal() {
+void CPersonView::OnLocal() {
     for (QLineEdit* edit : {m_pUsername, m_pPassword, m_pConfirm}) {
         if (edit != nullptr) {
             edit->del();
@@ -912,13 +923,13 @@ void CCustomerView::OnLocal() {
     }
 }
 
-void CCustomerView::OnGlobal() {
+void CPersonView::OnGlobal() {
     for (QLineEdit* edit : {m_pUsername, m_pPassword, m_pConfirm}) {
         Enable(edit, true);
     }
 }
 
-void CCustomerView::SetContactFieldsEnabled(bool enabled) {
+void CPersonView::SetContactFieldsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_pUsername, m_pPassword, m_pConfirm, m_pFirstName, m_pLastName, m_pPhone[0],
              m_pPhone[1], m_pPhoneType[0], m_pPhoneType[1], m_pEmailType, m_pEmail, m_pCompany}) {
@@ -927,7 +938,7 @@ void CCustomerView::SetContactFieldsEnabled(bool enabled) {
     SetReadOnly(m_pAddress, !enabled);
 }
 
-void CCustomerView::UpdateControlStates() {
+void CPersonView::UpdateControlStates() {
     const CUser* customer = GetCustomer();
     const bool readOnly = IsReadOnly();
     const bool stored = customer != nullptr && customer->GetRecordID() != -1;
@@ -953,7 +964,7 @@ void CCustomerView::UpdateControlStates() {
         }
         SetReadOnly(m_pAddress, readOnly);
     }
-    if (stored) {
+    if (stored && !(m_bMayRename && GetMode() == kItemModeEdit && !readOnly)) {
         Enable(m_pUsername, false);
     }
     Enable(m_pBetaSite, !readOnly);
@@ -986,7 +997,7 @@ void CCustomerView::UpdateControlStates() {
 
 // ---------------------------------------------------------------- pages
 
-void CCustomerView::OnPageNotify(int32_t code, int32_t* result) {
+void CPersonView::OnPageNotify(int32_t code, int32_t* result) {
     // The CPU page's button comes without a context value.
     if (result == nullptr) {
         if (code == kCustomerNotifyCaptureConfig) {
@@ -1044,11 +1055,11 @@ void CCustomerView::OnPageNotify(int32_t code, int32_t* result) {
     UpdateDisplaySettingsButtons();
 }
 
-int32_t CCustomerView::ChosenListWindow() const {
+int32_t CPersonView::ChosenListWindow() const {
     return m_pListWindow != nullptr ? m_pListWindow->GetSelectedId() : -1;
 }
 
-CColumnAttributeList* CCustomerView::ChosenColumns() const {
+CColumnAttributeList* CPersonView::ChosenColumns() const {
     CUser* customer = GetCustomer();
     const int32_t kind = ChosenListWindow();
     return customer != nullptr && kind != -1
@@ -1056,13 +1067,13 @@ CColumnAttributeList* CCustomerView::ChosenColumns() const {
                : nullptr;
 }
 
-const CUserGroup* CCustomerView::FetchGroup(int32_t groupId) {
+const CUserGroup* CPersonView::FetchGroup(int32_t groupId) {
     m_pSettingsGroupRecord.reset();
     CHVDoc* document = GetDocument();
     if (document == nullptr || groupId <= 0) {
         return nullptr;
     }
-    QPointer<CCustomerView> alive(this);
+    QPointer<CPersonView> alive(this);
     const auto* group = dynamic_cast<const CUserGroup*>(
         document->GetItem(kItemKindUserGroup, groupId, kItemModeView, nullptr));
     if (alive.isNull() || group == nullptr) {
@@ -1072,7 +1083,7 @@ const CUserGroup* CCustomerView::FetchGroup(int32_t groupId) {
     return m_pSettingsGroupRecord.get();
 }
 
-void CCustomerView::FillDisplayedColumns(int32_t selectRow) {
+void CPersonView::FillDisplayedColumns(int32_t selectRow) {
     if (m_pColumns == nullptr) {
         return;
     }
@@ -1088,7 +1099,7 @@ void CCustomerView::FillDisplayedColumns(int32_t selectRow) {
     }
 }
 
-void CCustomerView::FillDisplaySettings(bool forced, bool keepListWindow) {
+void CPersonView::FillDisplaySettings(bool forced, bool keepListWindow) {
     CUser* customer = GetCustomer();
     const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
     if (customer == nullptr || lookup == nullptr ||
@@ -1143,7 +1154,7 @@ void CCustomerView::FillDisplaySettings(bool forced, bool keepListWindow) {
     if (issues && refillChoices && m_pFilter != nullptr) {
         m_filters.RemoveAll();
         lookup->FillFilterDropdownWithSelection(
-            m_filters, customer->GetRecordID(), true,
+            m_filters, customer->GetRecordID(), m_kind.customer,
             customer->GetDisplaySettings().GetFilterID(kItemKindDefect), false);
         m_pFilter->LoadDropdownData(&m_filters);
         if (!m_pFilter->SelectId(customer->GetDisplaySettings().GetFilterID(kItemKindDefect)) &&
@@ -1155,7 +1166,7 @@ void CCustomerView::FillDisplaySettings(bool forced, bool keepListWindow) {
     ShowControl(FindOn<QWidget>(&m_displayPage, kIdDisplayFilterLabel), issues);
 }
 
-void CCustomerView::UpdateDisplaySettingsState() {
+void CPersonView::UpdateDisplaySettingsState() {
     const bool readOnly = IsReadOnly();
     const CUser* customer = GetCustomer();
     auto* warning = FindOn<QLabel>(&m_displayPage, kIdDisplayTitle);
@@ -1186,7 +1197,7 @@ void CCustomerView::UpdateDisplaySettingsState() {
         if (hidden) {
             text = kCustomerSettingsHidden;
         } else if (!readOnly && !m_bMayChangeSettings) {
-            text = kCustomerSettingsLoggedIn;
+            text = m_kind.settingsLoggedIn;
         }
         warning->setText(text != nullptr ? QString::fromLatin1(text) : QString());
         warning->setVisible(text != nullptr);
@@ -1195,7 +1206,7 @@ void CCustomerView::UpdateDisplaySettingsState() {
     UpdateDisplaySettingsButtons();
 }
 
-void CCustomerView::UpdateDisplaySettingsButtons() {
+void CPersonView::UpdateDisplaySettingsButtons() {
     const bool available = SelectedRow(m_pAvailable) >= 0;
     const int row = SelectedRow(m_pColumns);
     const int count = m_pColumns != nullptr ? m_pColumns->GetCount() : 0;
@@ -1208,7 +1219,7 @@ void CCustomerView::UpdateDisplaySettingsButtons() {
     set(kIdDisplayDown, row >= 0 && row < count - 1);
 }
 
-void CCustomerView::CaptureConfig() {
+void CPersonView::CaptureConfig() {
     const CComputerInfo info(true);
     const auto put = [this](int32_t field, const CNBString& text) {
         for (const SConfigEdit& config : m_configEdits) {
@@ -1237,7 +1248,7 @@ void CCustomerView::CaptureConfig() {
 
 // ---------------------------------------------------------------- notify
 
-CNBString CCustomerView::GetMailReason() {
+CNBString CPersonView::GetMailReason() {
     CNBString text;
     const CUser* customer = GetCustomer();
     CDBDoc* document = GetDBDoc();
@@ -1252,13 +1263,13 @@ CNBString CCustomerView::GetMailReason() {
     return text;
 }
 
-void CCustomerView::RefreshMailReason() {
+void CPersonView::RefreshMailReason() {
     if (m_pMailReason != nullptr) {
         m_pMailReason->setText(NBToQString(GetMailReason()));
     }
 }
 
-void CCustomerView::CreateRuleEventSelector() {
+void CPersonView::CreateRuleEventSelector() {
     CDBDoc* document = GetDBDoc();
     CUser* customer = GetCustomer();
     const auto& creator = NBGetDialogEntries().m_ruleEventSelector;
@@ -1279,7 +1290,7 @@ void CCustomerView::CreateRuleEventSelector() {
 
 // ---------------------------------------------------------------- notices
 
-void CCustomerView::OnRecordChanged(const CChangeNotificationList& changes) {
+void CPersonView::OnRecordChanged(const CChangeNotificationList& changes) {
     for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
         const CChangeNotification* change = changes.GetAt(i);
         if (change != nullptr && change->GetRecordKind() == kItemKindOptions) {
@@ -1292,7 +1303,7 @@ void CCustomerView::OnRecordChanged(const CChangeNotificationList& changes) {
     CItemDlgView::OnRecordChanged(changes);
 }
 
-void CCustomerView::OnLookupsChanged(int32_t flags) {
+void CPersonView::OnLookupsChanged(int32_t flags) {
     if ((flags & kLookupGroups) != 0) {
         FillDropdowns();
         if (GetCustomer() != nullptr && m_pGroup != nullptr) {
@@ -1304,7 +1315,7 @@ void CCustomerView::OnLookupsChanged(int32_t flags) {
     }
 }
 
-void CCustomerView::OpenHistoryIssue(int32_t id) {
+void CPersonView::OpenHistoryIssue(int32_t id) {
     CHVDoc* document = GetDocument();
     if (document == nullptr || id <= 0) {
         return;
@@ -1321,22 +1332,55 @@ void CCustomerView::OpenHistoryIssue(int32_t id) {
 
 namespace {
 
-// The title of a printed customer (text 20520).
-constexpr char kCustomerPrintTitle[] = "Customers";
-
-SItemRecordPrint CustomerPrint(int32_t id) {
-    return {kItemKindCustomer,   id,   kReportShowCustomers, CLocalOptions::kCustomer,
-            kCustomerPrintTitle, false};
+SItemRecordPrint PersonPrint(const SPersonViewKind& kind, int32_t id) {
+    return {kind.kind, id, kind.printShows, kind.printStyle, kind.printTitle, false};
 }
 
 }  // namespace
 
-void CCustomerView::PrintRecord() {
-    // One customer prints in detail.
-    NBPrintItemRecord(*this, GetDocument(), CustomerPrint(GetRecordId()),
+void CPersonView::PrintRecord() {
+    // One person prints in detail.
+    NBPrintItemRecord(*this, GetDocument(), PersonPrint(m_kind, GetRecordId()),
                       CPrintListWindowDlg::kDetail);
 }
 
-void CCustomerView::PrintPreviewRecord() {
-    NBPreviewItemRecord(*this, GetDocument(), CustomerPrint(GetRecordId()));
+void CPersonView::PrintPreviewRecord() {
+    NBPreviewItemRecord(*this, GetDocument(), PersonPrint(m_kind, GetRecordId()));
 }
+
+// ---------------------------------------------------------------- customers
+
+namespace {
+
+// The title of a printed customer (text 20520).
+constexpr char kCustomerPrintTitle[] = "Customers";
+
+constexpr SPersonStatRow kCustomerStatistics[] = {
+    {0, "Last logged in:", kIdCustomerLastLogin, EPersonStat::kLastLogin},
+    {kIdCustomerReportedLabel, "%DFUP_L% reported by customer:", kIdCustomerReported,
+     EPersonStat::kReported},
+    {kIdCustomerLastReportedLabel, "Last reported a %DFLS_L%:", kIdCustomerLastReported,
+     EPersonStat::kLastReported},
+};
+
+}  // namespace
+
+const SPersonViewKind kCustomerViewKind = {
+    kItemKindCustomer,
+    true,
+    kCustomerTitle,
+    kCustomerHelpAdd,
+    kCustomerHelpEdit,
+    kCustomerHelpView,
+    kCustomerAddressTemplate,
+    kCustomerStatisticsTemplate,
+    kCustomerStatistics,
+    kIdCustomerPercentNote,
+    true,
+    kCustomerSettingsLoggedIn,
+    kReportShowCustomers,
+    CLocalOptions::kCustomer,
+    kCustomerPrintTitle,
+};
+
+CCustomerView::CCustomerView() : CPersonView(kCustomerViewKind) {}

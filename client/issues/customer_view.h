@@ -1,9 +1,11 @@
 #pragma once
-// CCustomerView: the view of the customer window (template 262). It holds a
-// private copy of the customer, shows it in the main area and on the pages
+// CPersonView: the view of a person's window, customer or user. It holds a
+// private copy of the person, shows it in the main area and on the pages
 // (Info, Notify, Address, Notes, CPU, Peripherals, Display Settings,
-// Statistics, History), reads them back and saves through the document. The
-// pages only carry their templates' controls; the view binds them by id.
+// Statistics and, for customers, History), reads them back and saves through
+// the document. The pages only carry their templates' controls; the view
+// binds them by id. What differs between the two lists is an SPersonViewKind.
+// CCustomerView is the customer window's (template 262).
 //
 //     auto* window = new CCustomerViewWindow(document);
 //     window->Open();
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "client/shell/base/local_options.h"
 #include "client/widgets/layout/nb_location.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "client/windows/items/display_settings_tab.h"
@@ -38,6 +42,7 @@ class CNBSpellEdit;
 class CNBStatic;
 class CUser;
 class CUserGroup;
+class CUserStats;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
@@ -157,8 +162,53 @@ constexpr char kCustomerRenameQuestion[] =
     "the rename is completed. \nAre you sure you want to rename the username?";
 constexpr char kCustomerSettingsHidden[] =
     "You do not have sufficient field level security permissions to view this information.";
+constexpr char kPersonPercentNote[] =
+    "(Percentages represent % of total %DFLP_L% in project file.)";
 constexpr char kCustomerSettingsLoggedIn[] =
     "This customer is logged in to Nimbra Pro. Display settings cannot be modified.";
+
+// A value of the Statistics page.
+enum class EPersonStat : int8_t { kLastLogin, kReported, kAssigned, kClosed, kLastReported };
+struct SPersonStatRow {
+    int32_t labelId;
+    // Field-label macros are expanded when the window opens.
+    const char* label;
+    int32_t valueId;
+    EPersonStat stat;
+};
+
+// What a customer's window and a user's differ in.
+struct SPersonViewKind {
+    int32_t kind;
+    bool customer;
+    // The mode text's word ("Add Customer").
+    const char* title;
+    const char* helpAdd;
+    const char* helpEdit;
+    const char* helpView;
+    int32_t addressTemplate;
+    int32_t statisticsTemplate;
+    std::span<const SPersonStatRow> statistics;
+    int32_t percentNoteId;
+    bool history;
+    const char* settingsLoggedIn;
+    int16_t printShows;
+    CLocalOptions::EStyleSheet printStyle;
+    const char* printTitle;
+};
+
+extern const SPersonViewKind kCustomerViewKind;
+
+// The Statistics page of a kind: its rows and the percentage note.
+void NBBuildPersonStatisticsPage(QWidget& page, const SPersonViewKind& kind);
+// The main area of a person's window (names, Username, Local and Global,
+// the pages and the item buttons).
+void NBBuildPersonViewHeader(QWidget& view);
+// The Address page, with the beta-site check box for customers.
+void NBBuildPersonAddressPage(QWidget& page, bool betaSite);
+// The pages both windows share: Info, Notify, Notes, CPU, Peripherals and
+// Display Settings.
+void NBRegisterPersonPageTemplates();
 
 // Statistics texts: "%ld (%ld%%)" of the reported issues against the total,
 // and a date or "Never".
@@ -265,12 +315,12 @@ private:
     CCustomerHistoryModel m_model;
 };
 
-class CCustomerView : public CItemDlgView {
+class CPersonView : public CItemDlgView {
     Q_OBJECT
 
 public:
-    CCustomerView();
-    ~CCustomerView() override;
+    explicit CPersonView(const SPersonViewKind& kind);
+    ~CPersonView() override;
 
     // The window hands its document over before InitializeView builds the
     // pages, whose presence depends on rights.
@@ -301,6 +351,10 @@ public:
     void PrintPreviewRecord() override;
 
     CUser* GetCustomer() const;
+    const SPersonViewKind& GetKind() const { return m_kind; }
+    // In edit mode a stored login name is editable only with this flag,
+    // which nothing in the client sets yet.
+    void SetMayRename(bool mayRename) { m_bMayRename = mayRename; }
     CDBDoc* GetDBDoc() const;
     // The Notify page's text: why the customer as the controls show it
     // cannot be mailed, empty when it can.
@@ -327,14 +381,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+protected:
     bool HasRight(int32_t right) const;
     bool HasGlobalUserRight() const;
+
+private:
     void CreatePages();
     void BindControls();
     void SetTextLimits();
     void ExpandLabels();
-    void ShowStatistics(const CUser& customer);
+    void ShowStatistics(const CUserStats& stats);
     void ShowHistory();
     void ShowConfiguration(const CUser& customer);
     void SetContactFieldsEnabled(bool enabled);
@@ -391,9 +447,8 @@ private:
     QAbstractButton* m_pCaptureConfig = nullptr;
     CNBSpellEdit* m_pOtherHardware = nullptr;
     // Statistics.
-    QLabel* m_pLastLogin = nullptr;
-    QLabel* m_pReported = nullptr;
-    QLabel* m_pLastReported = nullptr;
+    // The Statistics values, one per row of the kind.
+    std::vector<QLabel*> m_statistics;
     // History.
     CCustomerHistoryTable* m_pHistory = nullptr;
     QLabel* m_pMailReason = nullptr;
@@ -407,9 +462,11 @@ private:
     CNBDropdownData m_available;
     CNBDropdownData m_displayed;
 
+    const SPersonViewKind& m_kind;
     CNBString m_strLoadedLogin;
     CNBString m_strHelpTopic;
     bool m_bUsernameChanged = false;
+    bool m_bMayRename = false;
     bool m_bMayChangeSettings = true;
     bool m_bSettingsEditable = false;
     int32_t m_nSettingsGroup = -1;
@@ -421,6 +478,13 @@ private:
     std::vector<std::pair<QPointer<QWidget>, QSize>> m_pageSizes;
     int32_t m_nLaidOutWidth = 0;
     int32_t m_nLaidOutHeight = 0;
+};
+
+class CCustomerView : public CPersonView {
+    Q_OBJECT
+
+public:
+    CCustomerView();
 };
 
 // The templates of the window and its pages.

@@ -71,7 +71,9 @@ private:
     CNBDialogUnits m_units;
 };
 
-void BuildCustomerView(QWidget& view) {
+}  // namespace
+
+void NBBuildPersonViewHeader(QWidget& view) {
     CCustomerTemplate t(view);
     t.Label(kIdCustomerFirstNameLabel, "First Name:", QRect(7, 7, 43, 8));
     t.Edit(kIdCustomerFirstName, QRect(52, 5, 109, 13));
@@ -90,6 +92,8 @@ void BuildCustomerView(QWidget& view) {
     t.Button(kIdItemSave, "Add", QRect(263, 261, 50, 14))->setDefault(true);
     t.Button(kIdItemCancel, "Close", QRect(319, 261, 50, 14));
 }
+
+namespace {
 
 void BuildInfoPage(QWidget& page) {
     CCustomerTemplate t(page);
@@ -117,14 +121,20 @@ void BuildNotifyPage(QWidget& page) {
     t.Label(kIdCustomerMailReason, "", QRect(7, 162, 335, 16))->setWordWrap(true);
 }
 
-void BuildAddressPage(QWidget& page) {
+}  // namespace
+
+void NBBuildPersonAddressPage(QWidget& page, bool betaSite) {
     CCustomerTemplate t(page);
     t.Label(0, "Company:", QRect(10, 9, 40, 8));
     t.Edit(kIdCustomerCompany, QRect(55, 7, 200, 12));
-    t.Check(kIdCustomerBetaSite, "Beta Test Site", QRect(265, 8, 70, 10));
+    if (betaSite) {
+        t.Check(kIdCustomerBetaSite, "Beta Test Site", QRect(265, 8, 70, 10));
+    }
     t.Label(0, "Address:", QRect(10, 27, 40, 8));
     t.MultiLine(kIdCustomerAddress, QRect(55, 25, 280, 80));
 }
+
+namespace {
 
 void BuildNotesPage(QWidget& page) {
     CCustomerTemplate t(page);
@@ -186,17 +196,22 @@ void BuildPeripheralPage(QWidget& page) {
     t.MultiLine(kIdCustomerOtherHardware, QRect(10, 93, 327, 60));
 }
 
-void BuildStatisticsPage(QWidget& page) {
+}  // namespace
+
+void NBBuildPersonStatisticsPage(QWidget& page, const SPersonViewKind& kind) {
     CCustomerTemplate t(page);
-    t.Label(0, "Last logged in:", QRect(10, 12, 110, 8));
-    t.Label(kIdCustomerLastLogin, kCustomerNever, QRect(125, 12, 150, 8));
-    t.Label(kIdCustomerReportedLabel, "%DFUP_L% reported by customer:", QRect(10, 28, 110, 8));
-    t.Label(kIdCustomerReported, "0 (0%)", QRect(125, 28, 150, 8));
-    t.Label(kIdCustomerLastReportedLabel, "Last reported a %DFLS_L%:", QRect(10, 44, 110, 8));
-    t.Label(kIdCustomerLastReported, kCustomerNever, QRect(125, 44, 150, 8));
-    t.Label(kIdCustomerPercentNote, "(Percentages represent % of total %DFLP_L% in project file.)",
-            QRect(10, 66, 320, 8));
+    int32_t y = 12;
+    for (const SPersonStatRow& row : kind.statistics) {
+        t.Label(row.labelId, row.label, QRect(10, y, 130, 8));
+        const bool date =
+            row.stat == EPersonStat::kLastLogin || row.stat == EPersonStat::kLastReported;
+        t.Label(row.valueId, date ? kCustomerNever : "0 (0%)", QRect(145, y, 150, 8));
+        y += 16;
+    }
+    t.Label(kind.percentNoteId, kPersonPercentNote, QRect(10, y + 6, 320, 8));
 }
+
+namespace {
 
 void BuildHistoryPage(QWidget& page) {
     CCustomerTemplate t(page);
@@ -363,14 +378,24 @@ void CCustomerHistoryTable::FitColumn(int column) {
 }
 
 void NBRegisterCustomerViewTemplates() {
-    NBRegisterTemplate(kCustomerViewTemplate, {"Customer", QSize(376, 280), BuildCustomerView});
+    NBRegisterTemplate(kCustomerViewTemplate,
+                       {"Customer", QSize(376, 280), NBBuildPersonViewHeader});
+    NBRegisterPersonPageTemplates();
+    NBRegisterTemplate(kCustomerAddressTemplate, {"", QSize(348, 190), [](QWidget& page) {
+                                                      NBBuildPersonAddressPage(page, true);
+                                                  }});
+    NBRegisterTemplate(kCustomerStatisticsTemplate, {"", QSize(348, 190), [](QWidget& page) {
+                                                         NBBuildPersonStatisticsPage(
+                                                             page, kCustomerViewKind);
+                                                     }});
+    NBRegisterTemplate(kCustomerHistoryTemplate, {"", QSize(348, 190), BuildHistoryPage});
+}
+
+void NBRegisterPersonPageTemplates() {
     NBRegisterTemplate(kCustomerInfoTemplate, {"", QSize(348, 190), BuildInfoPage});
     NBRegisterTemplate(kCustomerNotifyTemplate, {"", QSize(348, 190), BuildNotifyPage});
-    NBRegisterTemplate(kCustomerAddressTemplate, {"", QSize(348, 190), BuildAddressPage});
     NBRegisterTemplate(kCustomerNotesTemplate, {"", QSize(348, 190), BuildNotesPage});
     NBRegisterTemplate(kCustomerCpuTemplate, {"", QSize(348, 190), BuildCpuPage});
     NBRegisterTemplate(kCustomerPeripheralTemplate, {"", QSize(348, 190), BuildPeripheralPage});
-    NBRegisterTemplate(kCustomerStatisticsTemplate, {"", QSize(348, 190), BuildStatisticsPage});
-    NBRegisterTemplate(kCustomerHistoryTemplate, {"", QSize(348, 190), BuildHistoryPage});
     NBRegisterDisplaySettingsTemplate();
 }

@@ -5,6 +5,7 @@
 #include "client/shell/base/string_table.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/views/users/user_view.h"
 #include "client/widgets/message_box.h"
 
 namespace nb_user_list_window {
@@ -111,4 +112,5 @@ void NBRegisterUserWindows() {
                        CNBTemplate{"", QSize(349, 49), nul::BuildUserListViewControls});
     NBGetWindowFactory().SetListCreator(kItemKindUser,
                                         [](CHVDoc&) -> TWindow* { return new CUserListWindow; });
+    NBRegisterUserItemWindow();
 }

@@ -65,5 +65,5 @@ public:
     CUserListCtrlView m_view;
 };
 
-// Template 142 and the list creator of 'user'.
+// Template 142, the list creator of 'user' and the user window.
 void NBRegisterUserWindows();
