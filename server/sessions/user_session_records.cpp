@@ -63,6 +63,20 @@ void KeepLoginFields(CUser& user, const CUser& stored) {
     user.GetOldUserNames().AddAll(stored.GetOldUserNames());
 }
 
+void KeepProtectedGroupFields(CUserGroup& group, const CUserGroup* stored) {
+    const CUserGroup fresh;
+    const CUserGroup& kept = stored != nullptr ? *stored : fresh;
+    auto commands = std::make_unique<CAdvDynamicArray>(4);
+    commands->CopyFrom(kept.GetDeniedCommands());
+    group.SetDeniedCommands(std::move(commands));
+    auto events = std::make_unique<CAdvDynamicArray>(4);
+    events->CopyFrom(kept.GetDeniedEvents());
+    group.SetDeniedEvents(std::move(events));
+    group.SetFieldSecurityList(kept.GetFieldSecurityList().Clone());
+    group.SetDefaultFilterId(kept.GetDefaultFilterId());
+    group.SetOnlyMyAdded(kept.IsOnlyMyAdded());
+}
+
 }  // namespace nb_user_session
 
 using namespace nb_user_session;
@@ -501,6 +515,10 @@ int32_t CNBUserSession::SaveOtherItemToZaziz(CNBRequestSaveItemToZaziz& save, in
             if (group == nullptr) {
                 Refuse(response, 11, kInvalidParametersText);
                 return 0;
+            }
+            if (!HasSecurityRight(13)) {
+                // Only the security pages change these, and they need the right.
+                KeepProtectedGroupFields(*group, static_cast<const CUserGroup*>(stored));
             }
             UnlockDbCache();
             const int32_t result =

@@ -15,6 +15,7 @@ class CItemToZaziz;
 class CNBFile;
 class CNBFileTransferData;
 class CUser;
+class CUserGroup;
 class CNBUserSession;
 
 namespace nb_user_session {
@@ -76,6 +77,12 @@ void KeepLoginFields(CUser& user, const CUser& stored);
 // The rights that guard a user record's group and login.
 constexpr int32_t kRightViewUserLogin = 38;
 constexpr int32_t kRightEditUserGroup = 122;
+
+// What a group save from a session without right 13 cannot change: the
+// denied commands and events, the field security, the default filter and
+// the only-reported flag, kept from the stored group (a new group's from a
+// new CUserGroup).
+void KeepProtectedGroupFields(CUserGroup& group, const CUserGroup* stored);
 
 // The file the connection stored for the request; a path the peer named is
 // never one.
