@@ -20,6 +20,7 @@
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/template_placer.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "client/windows/lists/record_list_model.h"
 #include "model/lookup/nb_lookup.h"
@@ -27,49 +28,7 @@
 
 namespace {
 
-// Places a template's controls in dialog units.
-class CCustomerTemplate {
-public:
-    explicit CCustomerTemplate(QWidget& page) : m_page(page), m_units(page.font()) {}
-
-    template <class T>
-    T* Place(T* control, int32_t id, QRect rect) {
-        if (id != 0) {
-            NBSetControlId(control, id);
-        }
-        control->setGeometry(m_units.ToPixels(rect));
-        return control;
-    }
-    QLabel* Label(int32_t id, const char* text, QRect rect) {
-        auto* label = Place(new CNBStatic(&m_page), id, rect);
-        label->setText(QString::fromLatin1(text));
-        return label;
-    }
-    QLineEdit* Edit(int32_t id, QRect rect) { return Place(new QLineEdit(&m_page), id, rect); }
-    CNBEdit* NBEdit(int32_t id, QRect rect) { return Place(new CNBEdit(&m_page), id, rect); }
-    CNBSpellEdit* MultiLine(int32_t id, QRect rect) {
-        return Place(new CNBSpellEdit(&m_page), id, rect);
-    }
-    CNBDropdownDataMenu* Menu(int32_t id, QRect rect) {
-        auto* menu = Place(new CNBDropdownDataMenu(&m_page), id, rect);
-        // The closed box keeps its own height.
-        menu->resize(menu->width(), menu->sizeHint().height());
-        return menu;
-    }
-    QCheckBox* Check(int32_t id, const char* text, QRect rect) {
-        auto* check = Place(new QCheckBox(QString::fromLatin1(text), &m_page), id, rect);
-        return check;
-    }
-    CNBButton* Button(int32_t id, const char* text, QRect rect) {
-        auto* button = Place(new CNBButton(&m_page), id, rect);
-        button->setText(QString::fromLatin1(text));
-        return button;
-    }
-
-private:
-    QWidget& m_page;
-    CNBDialogUnits m_units;
-};
+using CCustomerTemplate = CNBTemplatePlacer;
 
 }  // namespace
 

@@ -1041,3 +1041,30 @@ void CRecordListView::setSelectionModel(QItemSelectionModel* selectionModel) {
     m_nSelectedCount = -1;
     QTableView::setSelectionModel(selectionModel);
 }
+
+std::unique_ptr<QMenu> CRecordListView::CreateCommandMenu(const char* title,
+                                                          const std::vector<int32_t>& commands) {
+    auto menu = std::make_unique<QMenu>(QString::fromLatin1(title));
+    CRecordToZazizBaseWindow* window = GetOwningWindow();
+    for (const int32_t command : commands) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        CNBCommandRule rule;
+        rule.bEnabled = false;
+        if (window != nullptr) {
+            window->OnUpdateCommand(command, rule);
+        }
+        QAction* action = menu->addAction(NBToQString(rule.strText.c_str()));
+        action->setProperty(kNBCommandProperty, command);
+        action->setEnabled(rule.bEnabled);
+        QPointer<CRecordToZazizBaseWindow> target(window);
+        connect(action, &QAction::triggered, this, [target, command] {
+            if (target != nullptr) {
+                target->OnCommand(command);
+            }
+        });
+    }
+    return menu;
+}

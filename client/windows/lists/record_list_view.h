@@ -173,6 +173,11 @@ public:
     }
     // The field id of a column-menu command, 0 when none.
     virtual int32_t GetColumnFieldId(int32_t commandId) const;
+    // A row menu of the owning window's commands (0: a separator), each
+    // with the text and state the window's update gives it; a chosen one
+    // goes to the window while it lives.
+    std::unique_ptr<QMenu> CreateCommandMenu(const char* title,
+                                             const std::vector<int32_t>& commands);
     virtual bool FindColumnField(int32_t commandId, int32_t* fieldId) const;
     // Every command entry of the menu and its sub-menus that the field map
     // knows gets the field's name for the kind.
