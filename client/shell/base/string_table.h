@@ -26,6 +26,16 @@ enum : int32_t {
     kStringInactivateUsersQuestion = 32978,
     kStringDeleteLocalUsersQuestion = 32982,
     kStringDeleteGlobalUsersQuestion = 32986,
+    // Security groups: the list, the window's title word, the twelve rights
+    // categories (23800 + category - 1) and the list's commands.
+    kStringGroupListTitle = 20526,
+    kStringGroupDuplicatePrompt = 20533,
+    kStringGroupTitle = 23706,
+    kStringRightsCategoryFirst = 23800,
+    kStringGroupViewCommand = 23903,
+    kStringGroupDeleteCommand = 24003,
+    kStringGroupEditCommand = 24103,
+    kStringGroupDuplicateCommand = 24803,
 };
 
 // Null when the program has no string with the id.
