@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/views/groups/group_windows.h"
+#include "client/views/groups/user_group_list_window.h"
 #include "client/views/groups/user_group_view_window.h"
 #include "client/views/users/set_password_dialog.h"
 #include "client/widgets/control_id.h"
@@ -31,7 +33,9 @@
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
 #include "messages/session/session_messages.h"
+#include "model/items/security.h"
 #include "model/items/tracked_item.h"
+#include "model/users/display_settings.h"
 #include "model/users/user_group.h"
 #include "tests/client/two_client_window_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -116,7 +120,190 @@ protected:
     }
 
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
+
+    // A's session holds exactly the rights given, here in the client.
+    void GrantOnly(const std::vector<int32_t>& rights) {
+        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (std::find(rights.begin(), rights.end(), number) == rights.end()) {
+                denied->AppendItem(static_cast<ListValue>(number));
+            }
+        }
+        Doc().SetUserSecurity(std::move(denied), std::make_unique<CAdvDynamicArray>(4),
+                              std::make_unique<CAdvDynamicArray>(4));
+    }
+    static std::vector<int32_t> AllRightsBut(const std::vector<int32_t>& but) {
+        std::vector<int32_t> rights;
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (std::find(but.begin(), but.end(), number) == but.end()) {
+                rights.push_back(number);
+            }
+        }
+        return rights;
+    }
+    CUserGroupListWindow* OpenList() {
+        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+        manager.CreateListWindow(kItemKindUserGroup);
+        return dynamic_cast<CUserGroupListWindow*>(manager.GetListWindow(kItemKindUserGroup));
+    }
+    static void Select(CUserGroupListWindow& window, const std::vector<int32_t>& ids) {
+        CAdvDynamicArray array(4);
+        for (const int32_t id : ids) {
+            array.AppendItem(static_cast<ListValue>(id));
+        }
+        window.m_view.m_list.SelectRecordIds(&array, false);
+        QApplication::processEvents();
+    }
+    // Three groups of B's; their ids.
+    std::vector<int32_t> AddGroups(int count) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i) {
+            auto group = std::make_unique<CUserGroup>();
+            group->SetRecordID(-1);
+            group->SetName((m_strLogin + "-" + std::to_string(i)).c_str());
+            ids.push_back(AddGroup(std::move(group)));
+        }
+        return ids;
+    }
 };
+
+TEST_F(GroupWindowTest, TheListEnablesWhatTheRightsAllow) {
+    const std::vector<int32_t> groups = AddGroups(1);
+    ASSERT_NE(groups[0], 0) << m_b.Failure();
+    CUserGroupListWindow* window = OpenList();
+    ASSERT_NE(window, nullptr);
+    using W = CRecordToZazizBaseWindow;
+    struct Case {
+        std::vector<int32_t> rights;
+        bool selected;
+        int32_t command;
+        bool enabled;
+    } const cases[] = {
+        {{9}, true, W::kCmdViewItem, false},
+        {{9}, true, W::kCmdEditItem, false},
+        {{9}, true, W::kCmdDeleteItem, false},
+        {AllRightsBut({}), false, W::kCmdViewItem, false},
+        {AllRightsBut({}), true, W::kCmdViewItem, true},
+        {AllRightsBut({10}), true, W::kCmdViewItem, false},
+        {AllRightsBut({}), true, W::kCmdEditItem, true},
+        {AllRightsBut({11}), true, W::kCmdEditItem, false},
+        {AllRightsBut({}), true, W::kCmdDeleteItem, true},
+        {AllRightsBut({12}), true, W::kCmdDeleteItem, false},
+        {AllRightsBut({}), true, W::kCmdDuplicate, true},
+        {AllRightsBut({51}), true, W::kCmdDuplicate, false},
+        {AllRightsBut({}), false, W::kCmdPrint, true},
+        {AllRightsBut({26}), false, W::kCmdPrint, false},
+        {AllRightsBut({10, 11}), false, W::kCmdPrint, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.command << " with " << c.rights.size() << " rights"
+                                          << (c.selected ? ", selected" : ""));
+        GrantOnly(c.rights);
+        if (c.selected) {
+            Select(*window, groups);
+        } else {
+            window->ClearSelection();
+        }
+        CNBCommandRule rule;
+        ASSERT_TRUE(window->OnUpdateCommand(c.command, rule));
+        EXPECT_EQ(rule.bEnabled, c.enabled);
+    }
+    // The buttons: with only right 9, Add alone, whatever is selected.
+    GrantOnly({9});
+    Select(*window, groups);
+    window->UpdateCommandButtons();
+    const auto enabled = [&](int32_t id) {
+        return NBFindControl(&window->m_view, id)->isEnabled();
+    };
+    EXPECT_TRUE(enabled(CRecordToZazizBaseView::kIdAdd));
+    EXPECT_FALSE(enabled(CRecordToZazizBaseView::kIdView));
+    EXPECT_FALSE(enabled(CRecordToZazizBaseView::kIdEdit));
+    EXPECT_FALSE(enabled(CRecordToZazizBaseView::kIdDelete));
+}
+
+TEST_F(GroupWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
+    const std::vector<int32_t> groups = AddGroups(3);
+    ASSERT_EQ(std::count(groups.begin(), groups.end(), 0), 0) << m_b.Failure();
+    CUserGroupListWindow* window = OpenList();
+    ASSERT_NE(window, nullptr);
+    auto* settings = const_cast<CUserDisplaySettings*>(Doc().GetUserDisplaySettings());
+    ASSERT_NE(settings, nullptr);
+    struct Case {
+        std::vector<int32_t> rights;
+        bool doubleClickEdits;
+        int32_t mode;  // -1: nothing opens
+    } const cases[] = {
+        {AllRightsBut({}), true, kItemModeEdit},
+        {AllRightsBut({}), false, kItemModeView},
+        {AllRightsBut({11}), true, kItemModeView},
+        {AllRightsBut({10, 11}), true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GrantOnly(c.rights);
+        settings->SetDoubleClickEdits(c.doubleClickEdits);
+        Select(*window, groups);
+        auto* opened = dynamic_cast<CUserGroupViewWindow*>(
+            Opened([&] { window->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0); }));
+        if (c.mode == -1) {
+            EXPECT_EQ(opened, nullptr);
+            continue;
+        }
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->View().GetMode(), c.mode);
+        // Three selected rows are the navigation list, from the first.
+        const LList* navigation = opened->View().GetNavigationList();
+        ASSERT_NE(navigation, nullptr);
+        std::vector<int32_t> ids;
+        for (ArrayIndexT i = 1; i <= navigation->GetCount(); ++i) {
+            ids.push_back(static_cast<int32_t>(navigation->ValueAt(i)));
+        }
+        std::vector<int32_t> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, groups);
+        EXPECT_EQ(opened->View().GetPosition(), 1u);
+        opened->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A cancelled delete keeps the rows and the selection.
+    GrantOnly(AllRightsBut({}));
+    Select(*window, groups);
+    Boxes().QueueAnswer(kIdCancel);
+    window->DeleteSelected();
+    EXPECT_EQ(window->GetSelectedCount(), 3);
+    std::vector<int32_t> listed;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindUserGroup, listed)) << m_b.Failure();
+    for (const int32_t id : groups) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end());
+    }
+}
+
+TEST_F(GroupWindowTest, WithoutRight13TheSecurityPagesAreAbsentAndTheRightsKept) {
+    auto seed = std::make_unique<CUserGroup>();
+    seed->SetRecordID(-1);
+    seed->SetName(("Kept " + m_strLogin).c_str());
+    seed->DenyCommand(75);
+    seed->SetOnlyMyAdded(true);
+    const int32_t id = AddGroup(std::move(seed));
+    ASSERT_NE(id, 0) << m_b.Failure();
+    GrantOnly(AllRightsBut({13}));
+    CUserGroupViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CUserGroupView& view = window->View();
+    EXPECT_EQ(view.GetTabCtrl()->GetItemCount(), 2);
+    EXPECT_NE(view.GetPage(kGroupUsersTemplate), nullptr);
+    EXPECT_NE(view.GetPage(kGroupNotesTemplate), nullptr);
+    EXPECT_EQ(view.GetPage(kGroupCommandsTemplate), nullptr);
+    qobject_cast<QLineEdit*>(NBFindControl(&view, kIdGroupDescription))->setText("described");
+    view.OnSaveButton();
+    ASSERT_TRUE(view.IsSaved());
+    std::unique_ptr<CUserGroup> stored = StoredGroup(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->GetDescription().GetText(), "described");
+    EXPECT_EQ(Ids(stored->GetDeniedCommands()), std::vector<int32_t>{75});
+    EXPECT_TRUE(stored->IsOnlyMyAdded());
+}
 
 TEST_F(GroupWindowTest, ARightTakenInTheWindowIsGoneFromAMembersNextLogon) {
     CUserGroupViewWindow* window = Open(kItemModeAdd);
