@@ -606,3 +606,24 @@ TEST_F(SetPasswordTest, CancelAtAnyStepReleasesTheLock) {
 }
 
 }  // namespace nb_group_window_test
+
+namespace nb_group_window_test {
+
+TEST_F(GroupWindowTest, TheFieldNameColumnFollowsHalfTheGrowthWithinItsBounds) {
+    CUserGroupViewWindow* window = Open(kItemModeAdd);
+    ASSERT_NE(window, nullptr);
+    CUserGroupView& view = window->View();
+    auto* list = Control<CNBListCtrl>(view, kGroupFieldsTemplate, kIdGroupAddFields);
+    ASSERT_NE(list, nullptr);
+    window->showNormal();
+    QApplication::processEvents();
+    const QSize base = view.size();
+    for (const auto& [dx, width] : {std::pair{0, 126}, {60, 156}, {400, 180}}) {
+        SCOPED_TRACE(dx);
+        view.resize(base + QSize(dx, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(list->GetColumnWidth(0), width);
+    }
+}
+
+}  // namespace nb_group_window_test

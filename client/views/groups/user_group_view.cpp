@@ -158,6 +158,8 @@ void CUserGroupView::InitializeView() {
     CreatePages();
     BindControls();
     SelectTab(0);
+    // The base anchored before the pages were there.
+    AttachControlAnchors();
 }
 
 void CUserGroupView::CreatePages() {
@@ -213,11 +215,11 @@ void CUserGroupView::BindControls() {
     m_pPreviousFields = FindOn<CNBButton>(m_pFieldsPage, kIdGroupPreviousFields);
     m_pNextFields = FindOn<CNBButton>(m_pFieldsPage, kIdGroupNextFields);
     if (m_pPreviousFields != nullptr) {
-        m_pPreviousFields->setIcon(NBLoadIcon(kIconItemPrevious));
+        m_pPreviousFields->SetIcon(NBLoadIcon(kIconItemPrevious));
         m_pPreviousFields->setEnabled(false);
     }
     if (m_pNextFields != nullptr) {
-        m_pNextFields->setIcon(NBLoadIcon(kIconItemNext));
+        m_pNextFields->SetIcon(NBLoadIcon(kIconItemNext));
     }
     for (CNBListCtrl* list : {m_pAddFields, m_pEditFields}) {
         if (list != nullptr && list->GetColumnCount() == 0) {
