@@ -4,6 +4,8 @@
 #include "client/views/groups/user_group_view.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QCheckBox>
@@ -72,16 +74,26 @@ void SetChecked(QCheckBox* check, bool on) {
     }
 }
 
-// The selected rows of a list box, 0-based, last first.
+// The selected rows of a list box, 0-based, last first. Read from the
+// selection's ranges: asking row by row is quadratic in the ranges.
 std::vector<int> SelectedRowsBottomUp(const QAbstractItemView* list) {
     std::vector<int> rows;
     if (list == nullptr || list->selectionModel() == nullptr) {
         return rows;
     }
-    for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+    std::vector<bool> seen(static_cast<size_t>(list->model()->rowCount()), false);
+    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (row >= 0 && static_cast<size_t>(row) < seen.size()) {
+                seen[static_cast<size_t>(row)] = true;
+            }
+        }
     }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row = static_cast<int>(seen.size()) - 1; row >= 0; --row) {
+        if (seen[static_cast<size_t>(row)]) {
+            rows.push_back(row);
+        }
+    }
     return rows;
 }
 
@@ -617,36 +629,44 @@ void CUserGroupView::ShowMembers() {
         m_pMembers->GetItemModel() == nullptr || m_pAvailable->GetItemModel() == nullptr) {
         return;
     }
+    // Every active, enabled user and customer, in the lookup's order.
+    CNBDropdownData people;
+    const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
+    if (lookup != nullptr) {
+        lookup->FillUserDropdown(people, true, true, false, -1, false, false, false);
+    }
+    std::unordered_map<int32_t, int32_t> offered;
+    offered.reserve(static_cast<size_t>(people.GetCount()));
+    for (int32_t i = 1; i <= people.GetCount(); ++i) {
+        offered.emplace(people.GetItemId(i), i);
+    }
     const CAdvDynamicArray& ids = group->GetMemberIds();
     std::vector<CNBIdTextModel::Row> members;
     members.reserve(ids.GetCount());
     std::unordered_set<int32_t> memberIds;
+    memberIds.reserve(ids.GetCount());
     for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
         const int32_t id = ids.GetValue(i);
         if (id == -1) {
             continue;
         }
-        members.push_back({id, NBToQString(UserText(id))});
+        const auto found = offered.find(id);
+        const CNBString* text =
+            found != offered.end() ? people.GetItemTextPtr(found->second) : nullptr;
+        members.push_back({id, text != nullptr ? NBToQString(*text) : NBToQString(UserText(id))});
         memberIds.insert(id);
     }
     SortRows(members);
     m_pMembers->GetItemModel()->Assign(std::move(members));
-    // Every active, enabled user and customer but the members.
     std::vector<CNBIdTextModel::Row> available;
-    const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr;
-    if (lookup != nullptr) {
-        CNBDropdownData people;
-        lookup->FillUserDropdown(people, true, true, false, -1, false, false, false);
-        available.reserve(static_cast<size_t>(people.GetCount()));
-        for (int32_t i = 1; i <= people.GetCount(); ++i) {
-            const int32_t id = people.GetItemId(i);
+    available.reserve(static_cast<size_t>(people.GetCount()));
+    for (int32_t i = 1; i <= people.GetCount(); ++i) {
+        const int32_t id = people.GetItemId(i);
+        if (memberIds.count(id) == 0) {
             const CNBString* text = people.GetItemTextPtr(i);
-            if (memberIds.count(id) == 0) {
-                available.push_back({id, text != nullptr ? NBToQString(*text) : QString()});
-            }
+            available.push_back({id, text != nullptr ? NBToQString(*text) : QString()});
         }
     }
-    SortRows(available);
     m_pAvailable->GetItemModel()->Assign(std::move(available));
 }
 
@@ -678,14 +698,26 @@ void CUserGroupView::AddSelectedUsers() {
     CNBIdTextModel& from = *m_pAvailable->GetItemModel();
     auto ids = std::make_unique<CAdvDynamicArray>(4);
     ids->CopyFrom(group->GetMemberIds());
-    std::vector<CNBIdTextModel::Row> members = RowsOf(*m_pMembers->GetItemModel());
+    std::vector<CNBIdTextModel::Row> added;
+    added.reserve(selected.size());
     std::vector<bool> moved(static_cast<size_t>(from.Count()), false);
     for (const int row : selected) {
         const CNBIdTextModel::Row entry = from.RowAt(row);
         ids->AppendItem(static_cast<ListValue>(entry.id));
-        members.push_back(entry);
+        added.push_back(entry);
         moved[static_cast<size_t>(row)] = true;
     }
+    // The available rows are in text order, so the added ones are too once
+    // turned round: one merge keeps the members sorted.
+    std::reverse(added.begin(), added.end());
+    SortRows(added);
+    const std::vector<CNBIdTextModel::Row> kept = RowsOf(*m_pMembers->GetItemModel());
+    std::vector<CNBIdTextModel::Row> members;
+    members.reserve(kept.size() + added.size());
+    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(members),
+               [](const CNBIdTextModel::Row& a, const CNBIdTextModel::Row& b) {
+                   return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+               });
     std::vector<CNBIdTextModel::Row> left;
     left.reserve(moved.size() - selected.size());
     for (int row = 0; row < from.Count(); ++row) {
@@ -694,7 +726,6 @@ void CUserGroupView::AddSelectedUsers() {
         }
     }
     group->SetMemberIds(std::move(ids));
-    SortRows(members);
     m_pMembers->GetItemModel()->Assign(std::move(members));
     from.Assign(std::move(left));
     Enable(m_pAdd, false);

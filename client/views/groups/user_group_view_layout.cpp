@@ -37,6 +37,8 @@ void BuildGroupView(QWidget& view) {
 CNBDropdownDataListBox* UserList(CNBTemplatePlacer& t, QWidget& page, int32_t id, QRect rect) {
     auto* list = t.Place(new CNBDropdownDataListBox(&page), id, rect);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One line a row: ten thousand users lay out without measuring each.
+    list->setUniformItemSizes(true);
     return list;
 }
 
