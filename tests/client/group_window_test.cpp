@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/views/groups/group_windows.h"
 #include "client/views/groups/user_group_list_window.h"
@@ -602,6 +603,20 @@ TEST_F(SetPasswordTest, CancelAtAnyStepReleasesTheLock) {
         EXPECT_TRUE(m_b.LockRecord(kItemKindUser, Doc().GetUserID())) << "B can edit the user";
         m_b.UnlockRecord(kItemKindUser, Doc().GetUserID());
     }
+    // Tools -> Change Password reaches the dialog through its entry.
+    const CUserBase* me = Doc().GetLookup()->FindUser(Doc().GetUserID());
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(NBGetDialogEntries().m_setPasswordDialog);
+    CNBScriptedModalRunner runner;
+    std::string title;
+    runner.Queue([&title](QDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        dialog.reject();
+    });
+    NBGetDialogEntries().m_setPasswordDialog(Doc(), *me);
+    EXPECT_EQ(title, "Change Password");
+    EXPECT_TRUE(m_b.LockRecord(kItemKindUser, Doc().GetUserID()));
+    m_b.UnlockRecord(kItemKindUser, Doc().GetUserID());
     EXPECT_TRUE(LogsOn(original, original));
 }
 
@@ -624,6 +639,49 @@ TEST_F(GroupWindowTest, TheFieldNameColumnFollowsHalfTheGrowthWithinItsBounds) {
         QApplication::processEvents();
         EXPECT_EQ(list->GetColumnWidth(0), width);
     }
+}
+
+}  // namespace nb_group_window_test
+
+namespace nb_group_window_test {
+
+TEST_F(GroupWindowTest, EnableAllThenCancelChangesNothingAndPrintIsForViewing) {
+    auto seed = std::make_unique<CUserGroup>();
+    seed->SetRecordID(-1);
+    seed->SetName(("Untouched " + m_strLogin).c_str());
+    seed->DenyCommand(30);
+    const int32_t id = AddGroup(std::move(seed));
+    ASSERT_NE(id, 0) << m_b.Failure();
+
+    CUserGroupViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CUserGroupView& view = window->View();
+    CNBCommandRule print;
+    ASSERT_TRUE(view.OnUpdateCommand(kIdItemPrint, print));
+    EXPECT_FALSE(print.bEnabled);
+    ShowCategory(view, 2);
+    view.OnTabCommand(kGroupTabEnableAll, 0);
+    Boxes().QueueAnswer(kIdNo);
+    view.OnCancelButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(Boxes().Texts().empty());
+    EXPECT_EQ(Boxes().Texts().back(), kItemSaveQuestion);
+    std::unique_ptr<CUserGroup> stored = StoredGroup(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Ids(stored->GetDeniedCommands()), std::vector<int32_t>{30});
+    EXPECT_TRUE(m_b.LockRecord(kItemKindUserGroup, id)) << "the cancel gave the lock back";
+    m_b.UnlockRecord(kItemKindUserGroup, id);
+
+    CUserGroupViewWindow* viewer = Open(kItemModeView, {id});
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->View().OnUpdateCommand(kIdItemPrint, print));
+    EXPECT_TRUE(print.bEnabled);
+    // A viewer still browses the field groups.
+    EXPECT_TRUE(
+        Control<CNBDropdownDataMenu>(viewer->View(), kGroupFieldsTemplate, kIdGroupFieldGroup)
+            ->isEnabledTo(viewer->View().GetPage(kGroupFieldsTemplate)));
+    EXPECT_FALSE(Control<CNBButton>(viewer->View(), kGroupFieldsTemplate, kIdGroupAddHidden)
+                     ->isEnabledTo(viewer->View().GetPage(kGroupFieldsTemplate)));
 }
 
 }  // namespace nb_group_window_test
