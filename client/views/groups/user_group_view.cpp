@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "client/issues/item_record_print.h"
+#include "client/reports/item_record_print.h"
 #include "client/shell/base/field_labels.h"
 #include "client/shell/base/local_options.h"
 #include "client/shell/base/string_table.h"
