@@ -249,7 +249,10 @@ bool CNBSortedItems::PutInOrder(LList& ids, LList* kinds, CNBOwnedList<CNBString
     };
     const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(held);
     if (std::is_sorted(rows.begin(), middle, before)) {
-        std::sort(middle, rows.end(), beforeOrEarlier);
+        // A batch gathered from a list kept in name order is in order already.
+        if (!std::is_sorted(middle, rows.end(), before)) {
+            std::sort(middle, rows.end(), beforeOrEarlier);
+        }
         std::inplace_merge(rows.begin(), middle, rows.end(), before);
     } else {
         for (auto next = middle; next != rows.end(); ++next) {

@@ -142,6 +142,9 @@ public:
     // would give them, held items being in that order; the selected item
     // stays selected. False (and the items dropped) when the lists are locked.
     bool AddItemsSorted(CNBSortedItems& items);
+    // Moves the other carrier's items, texts and all, to the end of this one,
+    // leaving it empty; the selection stays on its item.
+    void TakeItems(CNBDropdownData& other);
     // A selection on the item becomes -1; one after it moves with its item.
     void RemoveItem(int32_t index);
     void RemoveAll();
@@ -176,8 +179,6 @@ public:
 
 private:
     int32_t InsertOwnedText(int32_t position, int32_t id, std::unique_ptr<CNBString> text);
-    // Moves the other carrier's items to the end of this one.
-    void TakeItems(CNBDropdownData& other);
 
     int32_t m_nSelection = -1;
     LList m_ids{4, 0};

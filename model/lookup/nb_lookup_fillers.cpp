@@ -55,9 +55,10 @@ void CNBLookup::FillItemDropdown(int32_t code, CNBDropdownData& dropdown, int32_
     const bool sorted = IsNamedListCode(code);
     CNBSortedItems sortedItems;
     ForEachListItem(code, false, code == kCodeCustomers, styleKind,
-                    [&dropdown, &sortedItems, sorted](int32_t id, const CNBString& name) {
+                    [&dropdown, &sortedItems, sorted](int32_t id, CNBString& name) {
                         if (sorted) {
-                            sortedItems.Add(id, name.GetText());
+                            // Each name is built once and its buffer taken, never copied.
+                            sortedItems.Take(id, name);
                         } else {
                             dropdown.InsertItem(-1, id, name.GetText());
                         }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "common/adv_dynamic_array.h"
@@ -287,10 +288,15 @@ void CNBLookup::ForEachDistributionValue(int32_t fieldKey, bool includeInactive,
                                          const CAdvDynamicArray* selection, AddFn add) const {
     const int32_t owner = FieldKeyOwner(fieldKey);
     const int32_t fieldId = FieldKeyFieldId(fieldKey);
-    auto addDropdown = [&add](const CNBDropdownData& values) {
-        for (int32_t i = 1; i <= values.GetCount(); ++i) {
-            const CNBString* text = values.GetItemTextPtr(i);
-            add(values.GetItemId(i), text ? text->GetText() : "");
+    auto addDropdown = [&add](CNBDropdownData& values) {
+        if constexpr (std::is_invocable_v<AddFn&, CNBDropdownData&>) {
+            // A pop-up takes the made items as they are, not a copy of each.
+            add(values);
+        } else {
+            for (int32_t i = 1; i <= values.GetCount(); ++i) {
+                const CNBString* text = values.GetItemTextPtr(i);
+                add(values.GetItemId(i), text ? text->GetText() : "");
+            }
         }
     };
     auto addPeople = [&]() {
@@ -380,9 +386,12 @@ void CNBLookup::FillDistributionFieldDropdown(CNBDropdownData& dropdown, int32_t
     if (addTotals) {
         AddTotals(dropdown, false);
     }
-    ForEachDistributionValue(fieldKey, true, nullptr, [&dropdown](int32_t id, const char* text) {
-        dropdown.InsertItem(-1, id, text);
-    });
+    struct SAppend {
+        CNBDropdownData& dropdown;
+        void operator()(int32_t id, const char* text) const { dropdown.InsertItem(-1, id, text); }
+        void operator()(CNBDropdownData& values) const { dropdown.TakeItems(values); }
+    };
+    ForEachDistributionValue(fieldKey, true, nullptr, SAppend{dropdown});
     SelectId(dropdown, selectedId);
 }
 

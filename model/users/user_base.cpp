@@ -1,6 +1,7 @@
 #include "model/users/user_base.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "common/codepage.h"
 #include "common/compare.h"
@@ -33,19 +34,11 @@ void CUserBase::ResetUserBaseMembers() {
 }
 
 void CUserBase::GetFullNameFirstLast(CNBString& text) const {
-    text.AssignString(m_strFirstName);
-    if (!m_strFirstName.IsEmpty() && !m_strLastName.IsEmpty()) {
-        text.AppendChar(' ');
-    }
-    text.AppendString(m_strLastName);
+    GetFullName(text, kNameOrderFirstLast);
 }
 
 void CUserBase::GetFullNameLastFirst(CNBString& text) const {
-    text.AssignString(m_strLastName);
-    if (!m_strFirstName.IsEmpty() && !m_strLastName.IsEmpty()) {
-        text.Append(", ");
-    }
-    text.AppendString(m_strFirstName);
+    GetFullName(text, kNameOrderLastFirst);
 }
 
 namespace {
@@ -108,10 +101,11 @@ int32_t CUserBase::CompareFullNames(const CUserBase& a, const CUserBase& b, int1
 }
 
 void CUserBase::GetFullName(CNBString& text, int16_t order) const {
-    if (order == kNameOrderFirstLast) {
-        GetFullNameFirstLast(text);
-    } else {
-        GetFullNameLastFirst(text);
+    const FullNameParts parts = GetFullNameParts(order);
+    // One block of the whole name's size: long people pop-ups build one per person.
+    text.Clear(static_cast<int32_t>(parts.lead.size() + parts.between.size() + parts.tail.size()));
+    for (const std::string_view part : {parts.lead, parts.between, parts.tail}) {
+        text.AppendText(part.data(), static_cast<int32_t>(part.size()));
     }
 }
 
