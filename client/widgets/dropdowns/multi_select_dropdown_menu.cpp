@@ -1,9 +1,7 @@
 #include "client/widgets/dropdowns/multi_select_dropdown_menu.h"
 
 #include <functional>
-#include <memory>
-#include <unordered_map>
-#include <vector>
+#include <utility>
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
@@ -67,16 +65,16 @@ public:
         : QAbstractListModel(owner), m_pOwner(owner) {}
 
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_pOwner->m_entries.GetCount());
+        return parent.isValid() ? 0 : static_cast<int>(m_pOwner->m_entries.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        const CNBMultiSelectData* entry = m_pOwner->EntryAt(index.row());
+        const SEntry* entry = m_pOwner->EntryAt(index.row());
         if (!index.isValid() || !entry) {
             return {};
         }
         switch (role) {
             case Qt::DisplayRole:
-                return NBToQString(entry->m_strText);
+                return NBToQString(m_pOwner->TextOf(*entry));
             case Qt::CheckStateRole:
                 return entry->m_bChecked ? Qt::Checked : Qt::Unchecked;
             case Qt::UserRole:
@@ -113,7 +111,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const CNBMultiSelectData* entry = m_pOwner->EntryAt(index.row());
+        const SEntry* entry = m_pOwner->EntryAt(index.row());
         QRect textRect = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
@@ -178,12 +176,40 @@ CNBMultiSelectDropdownDataMenu::~CNBMultiSelectDropdownDataMenu() {
     }
 }
 
-CNBMultiSelectData* CNBMultiSelectDropdownDataMenu::EntryAt(int index) const {
-    return index < 0 ? nullptr : m_entries.GetAt(static_cast<ArrayIndexT>(index) + 1);
+const CNBMultiSelectDropdownDataMenu::SEntry* CNBMultiSelectDropdownDataMenu::EntryAt(
+    int index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_entries.size()
+               ? &m_entries[static_cast<size_t>(index)]
+               : nullptr;
+}
+
+CNBMultiSelectDropdownDataMenu::SEntry* CNBMultiSelectDropdownDataMenu::EntryAt(int index) {
+    return const_cast<SEntry*>(std::as_const(*this).EntryAt(index));
+}
+
+CNBMultiSelectDropdownDataMenu::SEntry* CNBMultiSelectDropdownDataMenu::LastEntryWithId(
+    int32_t id) {
+    if (!m_bIdIndexValid) {
+        m_lastOfId.Clear();
+        m_lastOfId.Reserve(m_entries.size());
+        for (size_t row = 0; row < m_entries.size(); ++row) {
+            SEntry& entry = m_entries[row];
+            const SEntry* previous = m_lastOfId.Find(entry.m_nId);
+            entry.m_nPreviousSameId =
+                previous ? static_cast<int32_t>(previous - m_entries.data()) : -1;
+            m_lastOfId.Assign(entry.m_nId, &entry);
+        }
+        m_bIdIndexValid = true;
+    }
+    return m_lastOfId.Find(id);
 }
 
 void CNBMultiSelectDropdownDataMenu::ResetContent() {
-    m_pModel->Reset([this] { m_entries.DeleteAll(); });
+    m_pModel->Reset([this] {
+        m_entries.clear();
+        m_texts.clear();
+        m_bIdIndexValid = false;
+    });
     SummaryChanged();
 }
 
@@ -192,25 +218,36 @@ void CNBMultiSelectDropdownDataMenu::LoadDropdownData(const CNBDropdownData* dat
         return;
     }
     m_pModel->Reset([this, data] {
-        m_entries.DeleteAll();
-        m_entries.Reserve(static_cast<uint32_t>(data->GetCount()));
+        m_entries.clear();
+        m_texts.clear();
+        m_bIdIndexValid = false;
+        const auto count = static_cast<size_t>(data->GetCount());
+        size_t textBytes = 0;
         for (int32_t i = 1; i <= data->GetCount(); ++i) {
             const CNBString* text = data->GetItemTextPtr(i);
-            m_entries.Append(std::make_unique<CNBMultiSelectData>(text ? *text : CNBString(),
-                                                                  data->GetItemId(i), false));
+            textBytes += static_cast<size_t>(text ? text->GetLength() : 0) + 1;
+        }
+        m_entries.reserve(count);
+        m_texts.reserve(textBytes);
+        for (int32_t i = 1; i <= data->GetCount(); ++i) {
+            const CNBString* text = data->GetItemTextPtr(i);
+            const int32_t length = text ? text->GetLength() : 0;
+            m_entries.push_back({m_texts.size(), length, data->GetItemId(i), -1, false});
+            m_texts.append(text ? text->GetText() : "", static_cast<size_t>(length));
+            m_texts.push_back('\0');
         }
     });
     SummaryChanged();
 }
 
 int CNBMultiSelectDropdownDataMenu::SetCheck(int index, bool checked) {
-    CNBMultiSelectData* entry = EntryAt(index);
+    SEntry* entry = EntryAt(index);
     if (!entry) {
         return -1;
     }
     if (!m_bMultiple) {
-        for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-            m_entries.GetAt(i)->m_bChecked = false;
+        for (SEntry& other : m_entries) {
+            other.m_bChecked = false;
         }
     }
     entry->m_bChecked = checked;
@@ -219,37 +256,36 @@ int CNBMultiSelectDropdownDataMenu::SetCheck(int index, bool checked) {
 }
 
 bool CNBMultiSelectDropdownDataMenu::IsChecked(int index) const {
-    const CNBMultiSelectData* entry = EntryAt(index);
+    const SEntry* entry = EntryAt(index);
     return entry && entry->m_bChecked;
 }
 
 int32_t CNBMultiSelectDropdownDataMenu::GetCheckedIdAt(int index) const {
-    const CNBMultiSelectData* entry = EntryAt(index);
+    const SEntry* entry = EntryAt(index);
     return entry && entry->m_bChecked ? entry->m_nId : 0;
 }
 
 int CNBMultiSelectDropdownDataMenu::CountChecked() const {
     int checked = 0;
-    for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-        checked += m_entries.GetAt(i)->m_bChecked ? 1 : 0;
+    for (const SEntry& entry : m_entries) {
+        checked += entry.m_bChecked ? 1 : 0;
     }
     return checked;
 }
 
 int32_t CNBMultiSelectDropdownDataMenu::GetCheckedIds(LList& ids) const {
-    for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-        if (m_entries.GetAt(i)->m_bChecked) {
-            NBAppendId(ids, m_entries.GetAt(i)->m_nId);
+    for (const SEntry& entry : m_entries) {
+        if (entry.m_bChecked) {
+            NBAppendId(ids, entry.m_nId);
         }
     }
     return static_cast<int32_t>(ids.GetCount());
 }
 
 void CNBMultiSelectDropdownDataMenu::SetAllChecks(bool checked) {
-    const ArrayIndexT count = m_entries.GetCount();
-    for (ArrayIndexT i = 1; i <= count; ++i) {
+    for (size_t row = 0; row < m_entries.size(); ++row) {
         // One at a time in single mode leaves only the last item checked.
-        m_entries.GetAt(i)->m_bChecked = checked && (m_bMultiple || i == count);
+        m_entries[row].m_bChecked = checked && (m_bMultiple || row + 1 == m_entries.size());
     }
     SummaryChanged();
 }
@@ -265,31 +301,29 @@ void CNBMultiSelectDropdownDataMenu::SetChecksByIds(const LList& ids, bool check
     if (clearFirst) {
         SetAllChecks(false);
     }
-    std::unordered_map<int32_t, std::vector<ArrayIndexT>> itemsOfId;
-    itemsOfId.reserve(m_entries.GetCount());
-    for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-        itemsOfId[m_entries.GetAt(i)->m_nId].push_back(i);
-    }
-    ArrayIndexT lastSet = 0;
+    const SEntry* lastSet = nullptr;
     for (ArrayIndexT n = 1; n <= ids.GetCount(); ++n) {
-        auto it = itemsOfId.find(NBIdAt(ids, n));
-        if (it == itemsOfId.end()) {
+        SEntry* last = LastEntryWithId(NBIdAt(ids, n));
+        if (last == nullptr) {
             continue;
         }
-        for (ArrayIndexT item : it->second) {
-            if (m_bMultiple) {
-                m_entries.GetAt(item)->m_bChecked = checked;
+        if (m_bMultiple) {
+            for (SEntry* entry = last; entry != nullptr;
+                 entry = entry->m_nPreviousSameId < 0
+                             ? nullptr
+                             : &m_entries[static_cast<size_t>(entry->m_nPreviousSameId)]) {
+                entry->m_bChecked = checked;
             }
-            lastSet = item;
         }
+        lastSet = last;
     }
-    if (lastSet == 0) {
+    if (lastSet == nullptr) {
         return;
     }
     if (!m_bMultiple) {
         // Each check in single mode clears the others first: the last one counts.
-        for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-            m_entries.GetAt(i)->m_bChecked = checked && i == lastSet;
+        for (SEntry& entry : m_entries) {
+            entry.m_bChecked = checked && &entry == lastSet;
         }
     }
     SummaryChanged();
@@ -300,8 +334,8 @@ void CNBMultiSelectDropdownDataMenu::SetMultiSelect(bool multiple) {
         return;
     }
     if (!multiple && CountChecked() > 1) {
-        for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-            m_entries.GetAt(i)->m_bChecked = false;
+        for (SEntry& entry : m_entries) {
+            entry.m_bChecked = false;
         }
         setCurrentIndex(count() > 0 ? 0 : -1);
         SummaryChanged();
@@ -320,15 +354,14 @@ const CNBString& CNBMultiSelectDropdownDataMenu::GetWindowText() const {
         const CNBString separator = NBSummarySeparator();
         CNBString summary;
         bool any = false;
-        for (ArrayIndexT i = 1; i <= m_entries.GetCount(); ++i) {
-            const CNBMultiSelectData* entry = m_entries.GetAt(i);
-            if (!entry->m_bChecked) {
+        for (const SEntry& entry : m_entries) {
+            if (!entry.m_bChecked) {
                 continue;
             }
             if (any) {
                 summary += separator;
             }
-            summary += entry->m_strText;
+            summary.AppendText(TextOf(entry), entry.m_nTextLength);
             any = true;
         }
         if (!any && m_bShowNotSet) {

@@ -9,6 +9,8 @@
 // list emits selectionChanged(), as the parent's CBN_SELCHANGE.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QComboBox>
 
@@ -16,20 +18,9 @@
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
 #include "common/nb_string.h"
+#include "common/pointer_index.h"
 
 class QAbstractListModel;
-
-// One item's entry.
-class CNBMultiSelectData {
-public:
-    CNBMultiSelectData(const CNBString& text, int32_t id, bool checked)
-        : m_strText(text), m_nId(id), m_bChecked(checked) {}
-    virtual ~CNBMultiSelectData() = default;
-
-    CNBString m_strText;
-    int32_t m_nId;
-    bool m_bChecked;
-};
 
 // The list separator of the summaries: the shell sets it from the client's
 // settings value "ListSeparator". Until then it follows the system locale
@@ -96,12 +87,31 @@ private:
     friend class Model;
     friend class Delegate;
 
-    CNBMultiSelectData* EntryAt(int index) const;
+    // One item: its text lies in m_texts, NUL-ended, so a long list costs
+    // two blocks and not one per item.
+    struct SEntry {
+        size_t m_nTextAt;
+        int32_t m_nTextLength;
+        int32_t m_nId;
+        // The entry before it with the same id; -1 for none.
+        int32_t m_nPreviousSameId;
+        bool m_bChecked;
+    };
+
+    const SEntry* EntryAt(int index) const;
+    SEntry* EntryAt(int index);
+    const char* TextOf(const SEntry& entry) const { return m_texts.data() + entry.m_nTextAt; }
+    // The last entry with the id; null when none has it.
+    SEntry* LastEntryWithId(int32_t id);
     void SummaryChanged();
     void ToggleFromList(int index);
 
     Model* m_pModel;
-    CNBOwnedList<CNBMultiSelectData> m_entries;
+    std::vector<SEntry> m_entries;
+    std::string m_texts;
+    // Each id's last entry, made when first asked after the items changed.
+    CPointerIndex<int32_t, SEntry> m_lastOfId;
+    bool m_bIdIndexValid = false;
     mutable CNBString m_strSummary;
     mutable bool m_bSummaryValid = false;
     bool m_bMouseWheelEnabled = true;

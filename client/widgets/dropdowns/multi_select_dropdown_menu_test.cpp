@@ -199,6 +199,23 @@ TEST_F(MultiSelectDropdownTest, ChecksByIdsMatchOneCallPerId) {
     }
 }
 
+// Ids are found through an index of the items: new items must not be
+// checked through the old ones' places.
+TEST_F(MultiSelectDropdownTest, ChecksByIdFollowNewItems) {
+    menu.SetCheckById(30, true);
+    CNBDropdownData other;
+    other.InsertItem(-1, 30, "C");
+    other.InsertItem(-1, 40, "D");
+    menu.LoadDropdownData(&other);
+    menu.SetCheckById(40, true);
+    menu.SetCheckById(30, true);
+    EXPECT_EQ(Checked(), (std::vector<int>{0, 1}));
+    menu.ResetContent();
+    menu.SetCheckById(30, true);
+    EXPECT_EQ(menu.count(), 0);
+    EXPECT_EQ(menu.CountChecked(), 0);
+}
+
 TEST_F(MultiSelectDropdownTest, ClicksInTheOpenListToggleAndKeepItOpen) {
     int notified = 0;
     QObject::connect(&menu, &CNBMultiSelectDropdownDataMenu::selectionChanged,
