@@ -279,6 +279,17 @@ void CReport_ChartTab::FindControls() {
     find(m_pShowY, kIdChartShowY);
     find(m_pPieLabels, kIdChartPieLabels);
     find(m_pPiePercents, kIdChartPiePercents);
+    // Shown and hidden on every chart shown: found once, not searched for each time.
+    for (int32_t id : kPieControls) {
+        if (QWidget* control = NBFindControl(this, id)) {
+            m_pieControls.push_back(control);
+        }
+    }
+    for (int32_t id = kFirstAxisControl; id <= kLastAxisControl; ++id) {
+        if (QWidget* control = NBFindControl(this, id)) {
+            m_axisControls.push_back(control);
+        }
+    }
     ConnectControls();
 }
 
@@ -519,15 +530,11 @@ void CReport_ChartTab::ShowControlsForType() {
         return;
     }
     const bool pie = IsPieTypeSelected();
-    for (int32_t id : kPieControls) {
-        if (QWidget* control = NBFindControl(this, id)) {
-            control->setVisible(pie);
-        }
+    for (QWidget* control : m_pieControls) {
+        control->setVisible(pie);
     }
-    for (int32_t id = kFirstAxisControl; id <= kLastAxisControl; ++id) {
-        if (QWidget* control = NBFindControl(this, id)) {
-            control->setVisible(!pie);
-        }
+    for (QWidget* control : m_axisControls) {
+        control->setVisible(!pie);
     }
 }
 

@@ -11,6 +11,7 @@
 //     };
 
 #include <cstdint>
+#include <vector>
 
 #include "client/reports/report_view.h"
 #include "common/dropdown_data.h"
@@ -262,4 +263,6 @@ private:
     QCheckBox* m_pShowY = nullptr;
     QCheckBox* m_pPieLabels = nullptr;
     QCheckBox* m_pPiePercents = nullptr;
+    std::vector<QWidget*> m_pieControls;
+    std::vector<QWidget*> m_axisControls;
 };
