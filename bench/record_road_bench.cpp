@@ -26,6 +26,7 @@
 
 #include "bench/bench_ratio.h"
 #include "bench/io_counts.h"
+#include "bench/raw_ping_pong.h"
 #include "common/wire/socket.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_servers.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int kMaxClients = 64;
 constexpr int kSeededIssues = 200;
-constexpr int32_t kWait = 60;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "record_road_bench: %s\n", what.c_str());
@@ -158,31 +158,8 @@ void BM_IssueList(benchmark::State& state) {
 }
 BENCHMARK(BM_IssueList)->Threads(1)->Threads(kMaxClients)->UseRealTime();
 
-// Ping-pongs of the given frame sizes, one round of them an iteration.
-void RunRawPingPongs(benchmark::State& state, const std::vector<const CNBTestRawServer*>& servers,
-                     const std::vector<NBExchangeBytes>& frames) {
-    std::vector<CNBSocket> clients(servers.size());
-    int64_t largest = 0;
-    for (size_t i = 0; i < servers.size(); ++i) {
-        if (!clients[i].Open("127.0.0.1", servers[i]->GetPort())) {
-            state.SkipWithError("no raw server");
-            return;
-        }
-        largest = std::max({largest, frames[i].request, frames[i].response});
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(largest));
-    for (auto _ : state) {
-        for (size_t i = 0; i < servers.size(); ++i) {
-            clients[i].Send(bytes.data(), frames[i].request, 0);
-            clients[i].Receive(bytes.data(), static_cast<int32_t>(frames[i].response), MSG_WAITALL,
-                               kWait);
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_Baseline_RawListPingPong(benchmark::State& state) {
-    RunRawPingPongs(state, {g_pRun->rawList.get()}, g_pRun->listFrames);
+    NBRunRawPingPongs(state, {g_pRun->rawList.get()}, g_pRun->listFrames);
 }
 BENCHMARK(BM_Baseline_RawListPingPong)->Threads(1)->Threads(kMaxClients)->UseRealTime();
 
@@ -218,7 +195,7 @@ void BM_Baseline_RawSavePingPong(benchmark::State& state) {
     for (const auto& raw : g_pRun->rawSave) {
         servers.push_back(raw.get());
     }
-    RunRawPingPongs(state, servers, g_pRun->saveFrames);
+    NBRunRawPingPongs(state, servers, g_pRun->saveFrames);
 }
 BENCHMARK(BM_Baseline_RawSavePingPong)
     ->Threads(1)
