@@ -157,6 +157,45 @@ TEST_F(DistribReportViewTest, EachModeTellsItsSubjectToSortingAndCharting) {
     EXPECT_EQ(Collected(window).GetUserAction(), 101);
 }
 
+TEST_F(DistribReportViewTest, AFreshCloneIsChartedWithoutReadingTheDeletedReport) {
+    // Refresh and a freed lock delete the shown report for a fresh clone;
+    // the Options page refills the Charting page's data before the Charting
+    // page shows the clone, and the State field's values read the chart.
+    struct Case {
+        const char* name;
+        int16_t mode;
+        int32_t field;
+        int32_t value;
+    };
+    const Case cases[] = {{"user field", 1, 9, 9}, {"State", 4, kReportStatusField, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NBReportTestDocument doc;
+        auto report = ChartedReport();
+        report->SetReportOn(c.mode);
+        report->SetXAxisField(c.field);
+        report->SetYAxisField(c.field);
+        CReportChart* saved = report->GetChartList().GetAt(1);
+        saved->SetDataFieldID(c.field);
+        saved->EmptyDataProviderList();
+        saved->GetDataProviderList()->AddUnique(c.value);
+        doc.Doc().StoreCachedItem(kItemKindReport, report->Clone());
+        CReportViewWindow& window = Open(doc.Doc(), kItemModeView, report.get());
+        ASSERT_EQ(Charting(window)->GetReportDataField(), c.field);
+        const auto expectShown = [&] {
+            auto* shown = static_cast<CDistribReport*>(window.View().GetReport());
+            EXPECT_EQ(Charting(window)->GetChartList(), &shown->GetChartList());
+            EXPECT_EQ(Charting(window)->GetShownChart(), shown->GetChartList().GetAt(1));
+            EXPECT_EQ(Charting(window)->DataPopup()->CountChecked(), 1);
+        };
+        window.View().ReloadViewedRecord();
+        expectShown();
+        window.View().SetRecord(report->Clone());
+        window.View().DisplayRecord();
+        expectShown();
+    }
+}
+
 TEST_F(DistribReportViewTest, TheTwoHourFieldsCannotBeCountedTogether) {
     NBReportTestDocument doc;
     auto report = AsDistrib(NBMakeTestReport(kReportKindDistrib, 1));

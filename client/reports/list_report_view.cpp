@@ -97,6 +97,11 @@ void CListReportView::ShowReport(CReport* report) {
     CReportViewBase::ShowReport(report);
 }
 
+void CListReportView::ReplaceShownReport(CReport* report) {
+    m_pFormats = report != nullptr ? report->GetColumnFormatList() : nullptr;
+    CReportViewBase::ReplaceShownReport(report);
+}
+
 void CListReportView::ClearControls() {
     SetCurrentSubject(kReportSubjectIssues);
     CReportViewBase::ClearControls();

@@ -53,6 +53,7 @@ public:
     void Setup(CDBDoc* document, int16_t mode, bool lockedByOther, int16_t kind) override;
     void ShowReport(CReport* report) override;
     void ClearControls() override;
+    void ReplaceShownReport(CReport* report) override;
     CReportColumnFormatList* GetColumnFormatList() const override;
 
 private:
@@ -74,6 +75,7 @@ public:
     int32_t CollectReport(CReport* report) override;
     bool Validate() override;
     void OnReportOnChanged(int32_t value) override;
+    void ForgetReport() override { m_pReport = nullptr; }
 
     void HandleCommand(int32_t command, int32_t control);
 

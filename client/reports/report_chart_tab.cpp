@@ -441,6 +441,16 @@ void CReport_ChartTab::ShowReport(CReport* report) {
     m_bLoading = wasLoading;
 }
 
+void CReport_ChartTab::ForgetReport() {
+    m_pShownChart = nullptr;
+    m_pCharts = nullptr;
+    // The rows carry pointers to the charts too.
+    if (m_pList != nullptr) {
+        const QSignalBlocker blocker(m_pList);
+        m_pList->clear();
+    }
+}
+
 void CReport_ChartTab::ClearChartControls() {
     const bool wasLoading = std::exchange(m_bLoading, true);
     for (QComboBox* popup : findChildren<CNBDropdownDataMenu*>()) {

@@ -159,6 +159,7 @@ public:
     void InitControls() override;
     void OnReportOnChanged(int32_t value) override;
     void OnEnterPage() override;
+    void ForgetReport() override;
     // Finds and connects the controls the template built.
     void LoadControls() override;
 

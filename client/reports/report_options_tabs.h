@@ -146,6 +146,7 @@ public:
     bool Validate() override;
     void InitControls() override;
     void OnReportOnChanged(int32_t value) override;
+    void ForgetReport() override { m_pShownFormat = nullptr; }
 
     void FillFormatList();
     void ShowSelectedFormat();

@@ -260,6 +260,9 @@ void CReportView::DisplayRecord() {
     if (report == nullptr || m_pName == nullptr) {
         return;
     }
+    if (m_pKindView != nullptr) {
+        m_pKindView->ReplaceShownReport(report);
+    }
     QPointer<CReportView> alive(this);
     SetReportKind(report->GetReportKind());
     if (alive.isNull() || (report = GetReport()) == nullptr) {
@@ -360,7 +363,7 @@ void CReportView::OnRecordAdded() {
     CreateNewRecord();
     // The framework clears and shows it after the save.
     if (m_pKindView != nullptr) {
-        m_pKindView->SetShownReport(GetReport());
+        m_pKindView->ReplaceShownReport(GetReport());
     }
 }
 

@@ -154,9 +154,16 @@ public:
     CItemDlgView* GetItemView() const;
     // The report the item view is showing (the window's clone); null
     // before the first report is shown. ShowReport sets it; the item view
-    // sets it too whenever it replaces its report (a new one after an add).
+    // sets it through ReplaceShownReport whenever its report may have been
+    // replaced.
     CReport* GetShownReport() const { return m_pShownReport; }
     void SetShownReport(CReport* report);
+    // The item view is about to show or clear its report, which may be
+    // another object than the one shown so far (a fresh clone after a
+    // refresh, a freed lock, Next or an add): makes it the shown report and
+    // has every page forget what points into the old one (ForgetReport)
+    // before any page reads it. The list view drops its formats too.
+    virtual void ReplaceShownReport(CReport* report);
     // The item view destroyed the pages (a change of kind).
     void ForgetPages();
     // Sets the frame's help topic (the per-kind views in Setup).
@@ -199,6 +206,10 @@ public:
     virtual void OnReportOnChanged(int32_t value) { (void)value; }
     virtual void OnLeavePage() {}
     virtual void OnEnterPage() {}
+    // The report shown so far may be deleted: the page drops every pointer
+    // into it (charts, formats, the report itself) and collects nothing.
+    // ShowReport or ClearControls follows.
+    virtual void ForgetReport() {}
 
     // The tab control asks before another tab is chosen.
     bool CanLeavePage() override;

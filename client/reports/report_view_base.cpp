@@ -74,6 +74,14 @@ void CReportViewBase::SetShownReport(CReport* report) {
     m_pShownReport = report;
 }
 
+void CReportViewBase::ReplaceShownReport(CReport* report) {
+    m_pShownReport = report;
+    // Always: a new clone may sit where the deleted one was.
+    for (CReportTab* page : m_pages) {
+        page->ForgetReport();
+    }
+}
+
 void CReportViewBase::ShowReport(CReport* report) {
     m_pShownReport = report;
     for (CReportTab* page : m_pages) {
