@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "client/reports/detail_report_view.h"
+#include "client/reports/report_sorting_tabs.h"
 #include "client/reports/report_tab_test_support.h"
+#include "client/reports/trend_report_view.h"
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "model/reports/report_column_format.h"
 #include "model/users/user.h"
 
 namespace nb_detail_report_view_test {
@@ -250,6 +253,33 @@ TEST_F(DetailReportViewTest, ViewModeLocksEveryControl) {
     EXPECT_TRUE(Options(window)->FilterPopup()->testAttribute(Qt::WA_ForceDisabled));
     EXPECT_TRUE(
         NBFindControl(Options(window), kIdDetailPageBreak)->testAttribute(Qt::WA_ForceDisabled));
+}
+
+TEST_F(DetailReportViewTest, NextReadsOnlyTheReportItMovedTo) {
+    // Next deletes the shown report and clears the pages before it shows
+    // the next one: clearing tells the Sorting page the subject, and it
+    // reads the sort keys of the report shown.
+    NBRegisterTrendReportView();
+    NBReportTestDocument doc;
+    auto first = AsDetail(NBMakeTestReport(kReportKindDetail, 1, 7, "first", "First"));
+    auto second = AsDetail(NBMakeTestReport(kReportKindDetail, 1, 8, "second", "Second"));
+    second->GetSorting()->SetPrimaryField(3);
+    const auto trend = NBMakeTestReport(kReportKindTrend, 1, 9, "trend", "Trend");
+    CReportViewWindow& window =
+        OpenList(doc.Doc(), kItemModeView, {first.get(), second.get(), trend.get()}, 1);
+    CReportView& view = window.View();
+    view.OnNextRecord();
+    ASSERT_EQ(view.GetRecordId(), 8);
+    EXPECT_EQ(view.NameEdit()->text().toStdString(), "second");
+    auto* sorting = Page<CReport_SortingTab>(window, 2);
+    ASSERT_NE(sorting, nullptr);
+    EXPECT_EQ(sorting->PrimaryPopup()->GetSelectedId(), 3);
+    view.OnNextRecord();
+    ASSERT_EQ(view.GetRecordId(), 9);
+    EXPECT_EQ(view.GetKindView()->GetKind(), kReportKindTrend);
+    EXPECT_EQ(view.GetKindView()->GetShownReport(), view.GetReport());
+    view.OnPreviousRecord();
+    EXPECT_EQ(view.NameEdit()->text().toStdString(), "second");
 }
 
 }  // namespace nb_detail_report_view_test

@@ -182,6 +182,24 @@ protected:
         return *window;
     }
 
+    // A report window on the reports at the position, Next and Previous
+    // moving through them all; the reports are cached in the document as a
+    // report list leaves them, so a move finds them without a server.
+    CReportViewWindow& OpenList(CDBDoc& document, int16_t mode,
+                                const std::vector<const CReport*>& reports, uint32_t position) {
+        const CReport* shown = reports.at(position - 1);
+        auto* window = new CReportViewWindow(document, shown->GetReportKind());
+        m_windows.emplace_back(window);
+        EXPECT_TRUE(window->Open());
+        auto* ids = new CAdvDynamicArray(4);
+        for (const CReport* report : reports) {
+            ids->AppendItem(static_cast<ListValue>(report->GetRecordID()));
+            document.StoreCachedItem(kItemKindReport, report->Clone());
+        }
+        window->Setup(document, mode, ids, position, true, const_cast<CReport*>(shown));
+        return *window;
+    }
+
     // Deletes the windows opened so far (before the document they use goes).
     void DeleteWindows() {
         for (const QPointer<CReportViewWindow>& window : m_windows) {

@@ -351,6 +351,9 @@ void CReportView::ClearControls() {
     m_pTitle->clear();
     m_pShare->SelectId(m_nSharing);
     if (m_pKindView != nullptr) {
+        // Next has replaced the report already: the pages must not read the
+        // deleted one while they clear.
+        m_pKindView->ReplaceShownReport(GetReport());
         m_pKindView->ClearControls();
     }
     m_pName->setFocus();
