@@ -6,6 +6,7 @@
 
 #include <QRadioButton>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,13 @@
 #include "client/reports/report_sorting_tabs.h"
 #include "client/reports/report_tab_test_support.h"
 #include "client/reports/trend_report_view.h"
+#include "client/shell/client_cache.h"
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
+#include "model/items/change_notification.h"
+#include "model/items/record_lock.h"
 #include "model/reports/report_column_format.h"
 #include "model/users/user.h"
 
@@ -280,6 +284,71 @@ TEST_F(DetailReportViewTest, NextReadsOnlyTheReportItMovedTo) {
     EXPECT_EQ(view.GetKindView()->GetShownReport(), view.GetReport());
     view.OnPreviousRecord();
     EXPECT_EQ(view.NameEdit()->text().toStdString(), "second");
+}
+
+// Disabled by the page itself, not only by a tab not shown.
+bool Disabled(const QWidget* control) {
+    return control->testAttribute(Qt::WA_ForceDisabled);
+}
+
+// Answers a fetch of a served report as the server would, lock granted
+// unless another user's lock is in the cache; every other fetch fails.
+class CServingDoc : public CDBDoc {
+public:
+    void RetrieveItem(int32_t kind, int32_t id, int32_t mode, CNBRetrieveExtra* extra) override {
+        (void)mode, (void)extra;
+        if (const auto found = m_served.find(id);
+            kind == kItemKindReport && found != m_served.end()) {
+            StoreCachedItem(kind, found->second->Clone());
+        }
+    }
+    void LockByOther(int32_t id) {
+        GetCache()->GetRecordLockList().Append(
+            std::make_unique<CRecordLock>(id, kItemKindReport, 5, 4711));
+    }
+
+    std::map<int32_t, const CReport*> m_served;
+};
+
+TEST_F(DetailReportViewTest, PagesFollowTheLockAfterTheWindowOpened) {
+    auto made = std::make_unique<CServingDoc>();
+    CServingDoc& served = *made;
+    NBReportTestDocument doc({}, std::move(made));
+    auto first = AsDetail(NBMakeTestReport(kReportKindDetail, 1, 7, "first", "First"));
+    auto second = AsDetail(NBMakeTestReport(kReportKindDetail, 1, 8, "second", "Second"));
+    served.m_served = {{7, first.get()}, {8, second.get()}};
+    served.LockByOther(8);
+    CReportViewWindow& window = OpenList(doc.Doc(), kItemModeEdit, {first.get(), second.get()}, 1);
+    CReportView& view = window.View();
+    const auto pagesReadOnly = [&](bool readOnly) {
+        EXPECT_EQ(view.IsReadOnly(), readOnly);
+        EXPECT_EQ(Disabled(view.NameEdit()), readOnly);
+        EXPECT_EQ(Disabled(ReportOn(window)->SubjectPopup()), readOnly);
+        EXPECT_EQ(Disabled(Options(window)->FilterPopup()), readOnly);
+        EXPECT_EQ(Disabled(Page<CReport_SortingTab>(window, 2)->PrimaryPopup()), readOnly);
+    };
+    pagesReadOnly(false);
+
+    // Next to a report another user is editing.
+    view.OnNextRecord();
+    ASSERT_EQ(view.GetRecordId(), 8);
+    ASSERT_TRUE(view.IsLockedByOther());
+    pagesReadOnly(true);
+
+    // The other user lets it go.
+    doc.Doc().ForgetLock(8, kItemKindReport);
+    CChangeNotificationList changes;
+    changes.AddNotification(8, kItemKindReport, 2);
+    view.OnRecordChanged(changes);
+    ASSERT_FALSE(view.IsLockedByOther());
+    pagesReadOnly(false);
+
+    // A move whose report cannot be fetched, nor the old one again, loses
+    // the lock.
+    served.m_served.clear();
+    view.OnPreviousRecord();
+    ASSERT_EQ(view.GetRecordId(), 8);
+    pagesReadOnly(true);
 }
 
 }  // namespace nb_detail_report_view_test

@@ -53,8 +53,13 @@ struct NBReportTestProject {
 // A project document as a logon answer opens it, without a server.
 class NBReportTestDocument {
 public:
-    explicit NBReportTestDocument(const NBReportTestProject& project = {}) {
-        m_document = std::make_unique<CDBDoc>();
+    // The document may be a test's own CDBDoc (one that answers fetches).
+    explicit NBReportTestDocument(const NBReportTestProject& project = {},
+                                  std::unique_ptr<CDBDoc> document = nullptr)
+        : m_document(std::move(document)) {
+        if (m_document == nullptr) {
+            m_document = std::make_unique<CDBDoc>();
+        }
         CNBRequestLogonResp logon;
         logon.m_nUserId = project.userId;
         // The lookup goes over the wire form, as a logon answer carries it.

@@ -116,7 +116,9 @@ public:
     // Every page in tab order, stopping at the first that refuses.
     virtual bool Validate();
     virtual void InitializeTabs();
-    virtual bool IsLockedByOther() const { return m_bLockedByOther; }
+    // Both ask the item view once it has one: its lock state changes
+    // without a new Setup.
+    virtual bool IsLockedByOther() const;
     virtual void EnableControls();
     virtual int16_t GetKind() const { return m_nKind; }
     virtual void SetKind(int16_t kind) { m_nKind = kind; }
@@ -146,6 +148,7 @@ public:
     CDBDoc* GetDocument() const { return m_pDocument; }
     CNBLookup* GetLookup() const;
     int16_t GetMode() const { return m_nMode; }
+    // View mode, or edit mode without the lock.
     bool IsReadOnly() const;
     // The record type of a detail or list report; 0 otherwise.
     int32_t GetCurrentSubject() const { return m_nCurrentSubject; }
@@ -218,7 +221,8 @@ public:
     CDBDoc* GetDocument() const { return m_pDocument; }
     int16_t GetMode() const { return m_nMode; }
     CNBLookup* GetLookup() const;
-    // View mode, or edit mode while another user holds the lock.
+    // The view's answer; without a view, view mode or edit mode while
+    // another user holds the lock.
     bool IsReadOnly() const;
     // Makes this the visible tab (before a refusal's message).
     void SelectSelf();

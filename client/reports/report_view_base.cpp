@@ -210,7 +210,17 @@ CNBLookup* CReportViewBase::GetLookup() const {
     return m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr;
 }
 
+bool CReportViewBase::IsLockedByOther() const {
+    const CItemDlgView* itemView = GetItemView();
+    return itemView != nullptr ? itemView->IsLockedByOther() : m_bLockedByOther;
+}
+
 bool CReportViewBase::IsReadOnly() const {
+    // The item view follows the lock past Setup: freed by another user,
+    // taken on Next, lost on a failed move.
+    if (const CItemDlgView* itemView = GetItemView()) {
+        return itemView->IsReadOnly();
+    }
     return m_nMode == 2 || (m_nMode == 1 && IsLockedByOther());
 }
 
@@ -250,6 +260,9 @@ CNBLookup* CReportTab::GetLookup() const {
 }
 
 bool CReportTab::IsReadOnly() const {
+    if (m_pView != nullptr && m_pView->GetItemView() != nullptr) {
+        return m_pView->IsReadOnly();
+    }
     return m_nMode == 2 || (m_nMode == 1 && m_pView != nullptr && m_pView->IsLockedByOther());
 }
 
