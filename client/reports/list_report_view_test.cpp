@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "client/reports/list_report_view.h"
+#include "client/reports/report_options_tabs.h"
 #include "client/reports/report_tab_test_support.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
@@ -176,6 +178,62 @@ TEST_F(ListReportViewTest, UpAndDownMoveOneFieldOnePlacePerClick) {
     EXPECT_EQ(Columns(report), (std::vector<int32_t>{4, 3, 5, 24}));
     EXPECT_EQ(Ids(shown), Columns(report));
     EXPECT_EQ(DataCellFormats(report), Columns(report));
+}
+
+TEST_F(ListReportViewTest, FormatTypedBeforeAColumnMovesIsKeptAndStaysShown) {
+    auto stored = NBMakeTestReport(kReportKindList, m_doc.Doc().GetUserID());
+    auto* list = dynamic_cast<CListReport*>(stored.get());
+    ASSERT_TRUE(list->SetShowList(nullptr));
+    for (int32_t field : {4, 5, 3}) {
+        ASSERT_TRUE(list->AddColumn(field));
+    }
+    CReportViewWindow& window = OpenList(list);
+    auto* formatting = Page<CReport_ColumnFormattingTab>(window, 3);
+    ASSERT_NE(formatting, nullptr);
+    auto* size = qobject_cast<QLineEdit*>(NBFindControl(formatting, kIdReportSize));
+    ASSERT_NE(size, nullptr);
+    CNBDropdownDataListBox& available = *m_pReportOn->AvailableList();
+    CNBDropdownDataListBox& shown = *m_pReportOn->ShownList();
+    const auto headerSize = [&] {
+        const CReportColumnFormatList& formats = *Shown(window).GetColumnFormatList();
+        for (ArrayIndexT i = 1; i <= formats.GetCount(); ++i) {
+            const CReportColumnFormat* format = formats.GetFormatAt(i);
+            if (!format->IsColumnFormat() && format->GetFormatType() == kReportSectionHeader) {
+                return static_cast<int32_t>(format->GetFontSize());
+            }
+        }
+        return -1;
+    };
+    struct Case {
+        const char* button;
+        CNBDropdownDataListBox* list;
+        int32_t row;
+        int32_t id;
+        const char* typed;
+    };
+    const Case cases[] = {{"Add", &available, 0, kIdListReportAdd, "12"},
+                          {"Remove", &shown, 0, kIdListReportRemove, "14"},
+                          {"Up", &shown, 1, kIdListReportUp, "16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        window.View().SelectTab(3);
+        const QList<QListWidgetItem*> header =
+            formatting->FormatList()->findItems(QStringLiteral("Report Header"), Qt::MatchExactly);
+        ASSERT_EQ(header.size(), 1);
+        formatting->FormatList()->setCurrentItem(header.front());
+        size->setText(QString::fromLatin1(c.typed));
+        window.View().SelectTab(0);
+        available.ClearSelection();
+        shown.ClearSelection();
+        ClickRow(*c.list, c.row);
+        Click(c.id);
+        // The header stays the row shown, with what was typed.
+        ASSERT_NE(formatting->FormatList()->currentItem(), nullptr);
+        EXPECT_EQ(formatting->FormatList()->currentItem()->text().toStdString(), "Report Header");
+        EXPECT_EQ(size->text().toStdString(), c.typed);
+        window.View().CollectRecord(window.View().GetReport());
+        EXPECT_EQ(headerSize(), std::stoi(c.typed));
+    }
 }
 
 TEST_F(ListReportViewTest, SortChoicesFollowTheColumnsAndARemovedKeyIsNotSet) {

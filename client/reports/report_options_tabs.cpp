@@ -607,8 +607,15 @@ void CReport_ColumnFormattingTab::CollectSelectedFormat() {
 
 void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
     (void)report;
+    FillAndShowRow(std::nullopt);
+}
+
+void CReport_ColumnFormattingTab::FillAndShowRow(std::optional<int32_t> key) {
     FillFormatList();
-    if (m_pFormats != nullptr && m_pFormats->count() > 0) {
+    if (key.has_value()) {
+        SelectRowOfKey(*key);
+    }
+    if (m_pFormats != nullptr && m_pFormats->currentItem() == nullptr && m_pFormats->count() > 0) {
         m_bSelecting = true;
         m_pFormats->setCurrentRow(0);
         m_bSelecting = false;
@@ -618,8 +625,16 @@ void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
 }
 
 void CReport_ColumnFormattingTab::OnReportOnChanged(int32_t value) {
-    ShowReport(GetEditedReport());
     (void)value;
+    // The row's key, not the shown format: a change of subject has deleted
+    // the formats, so nothing is collected here (OnLeavePage did).
+    const QListWidgetItem* item = m_pFormats != nullptr ? m_pFormats->currentItem() : nullptr;
+    FillAndShowRow(item != nullptr ? std::optional<int32_t>(item->data(Qt::UserRole).toInt())
+                                   : std::nullopt);
+}
+
+void CReport_ColumnFormattingTab::OnLeavePage() {
+    CollectSelectedFormat();
 }
 
 int32_t CReport_ColumnFormattingTab::CollectReport(CReport* report) {

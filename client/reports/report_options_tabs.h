@@ -15,6 +15,7 @@
 //     NBBuildReportStyleSheetControls(page, 7, 7);
 
 #include <cstdint>
+#include <optional>
 
 #include "client/reports/report_view.h"
 #include "model/reports/style_sheet.h"
@@ -145,7 +146,11 @@ public:
     int32_t CollectReport(CReport* report) override;
     bool Validate() override;
     void InitControls() override;
+    // Rebuilds the list (the columns changed), the row shown before kept
+    // when its format still exists.
     void OnReportOnChanged(int32_t value) override;
+    // What was typed is kept before another page changes the formats.
+    void OnLeavePage() override;
     void ForgetReport() override { m_pShownFormat = nullptr; }
 
     void FillFormatList();
@@ -162,6 +167,8 @@ private:
     CReportColumnFormatList* GetFormats() const;
     // The user picked another row: validate, collect, show; or go back.
     void OnFormatRowChanged();
+    // Rebuilds the list and shows the row of the key, else the first.
+    void FillAndShowRow(std::optional<int32_t> key);
     // Selects the row whose item data is the key, without reacting to it.
     void SelectRowOfKey(int32_t key);
     // Refuses with the text, focusing the box.
