@@ -524,23 +524,8 @@ CDistribReport_GraphingTab::CDistribReport_GraphingTab() = default;
 
 CDistribReport_GraphingTab::~CDistribReport_GraphingTab() = default;
 
-void CDistribReport_GraphingTab::SetAllowTotals(bool allow) {
-    m_bTotalsChanging = allow != GetAllowTotals();
-    CReport_ChartTab::SetAllowTotals(allow);
-    m_bTotalsChanging = false;
-}
-
 void CDistribReport_GraphingTab::FillDataDropdown() {
-    // The shown chart loses its data when the field or the totals changed,
-    // not on every refill: showing the same report again keeps it. A chart
-    // still shown from a report shown before is not touched.
-    const auto* report = dynamic_cast<const CGraphingReport*>(GetEditedReport());
-    CReportChart* chart = GetShownChart();
-    if (chart != nullptr && report != nullptr && GetChartList() == &report->GetChartList() &&
-        (chart->GetDataFieldID() != GetReportDataField() || m_bTotalsChanging)) {
-        chart->SetDataFieldID(GetReportDataField());
-        chart->EmptyDataProviderList();
-    }
+    DropShownChartDataOnChange();
     if (nb_distrib_report::FindPage<CDistribReport_ReportOnTab>(GetReportView()) != nullptr) {
         CReport_ChartTab::FillDataDropdown();
     }

@@ -165,12 +165,7 @@ public:
     CDistribReport_GraphingTab();
     ~CDistribReport_GraphingTab() override;
 
-    void SetAllowTotals(bool allow) override;
     void FillDataDropdown() override;
     void FillDataValues(CNBDropdownData& data, int32_t field, int32_t selectedId, bool withTotals,
                         bool withNotSet) override;
-
-private:
-    // Set while a change of "Include totals" refills the data pop-up.
-    bool m_bTotalsChanging = false;
 };

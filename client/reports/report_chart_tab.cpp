@@ -384,8 +384,20 @@ void CReport_ChartTab::FillDataDropdown() {
 }
 
 void CReport_ChartTab::SetAllowTotals(bool allow) {
+    m_bTotalsChanging = allow != m_bAllowTotals;
     m_bAllowTotals = allow;
     FillDataDropdown();
+    m_bTotalsChanging = false;
+}
+
+void CReport_ChartTab::DropShownChartDataOnChange() {
+    const auto* report = dynamic_cast<const CGraphingReport*>(GetEditedReport());
+    CReportChart* chart = m_pShownChart;
+    if (chart != nullptr && report != nullptr && m_pCharts == &report->GetChartList() &&
+        (chart->GetDataFieldID() != m_nDataField || m_bTotalsChanging)) {
+        chart->SetDataFieldID(m_nDataField);
+        chart->EmptyDataProviderList();
+    }
 }
 
 // ---------------------------------------------------------------- showing

@@ -190,6 +190,13 @@ public:
     void OnDeleteChart();
     void OnMoveChart(int32_t step);
 
+protected:
+    // Before a refill of the data pop-up: the shown chart, when it is one
+    // of the report shown, takes the data field and loses its data if the
+    // field or "Include totals" changed; a refill for any other reason (the
+    // same report shown again, another user's lookups) keeps its data.
+    void DropShownChartDataOnChange();
+
 private:
     // The five numbers of a chart, read wide.
     struct Numbers {
@@ -221,6 +228,8 @@ private:
     bool m_bLoading = false;
     int32_t m_nDataField = 0;
     bool m_bAllowTotals = true;
+    // Set while a change of "Include totals" refills the data pop-up.
+    bool m_bTotalsChanging = false;
 
     CNBDropdownData m_typeData;
     CNBDropdownData m_sizeData;

@@ -481,14 +481,7 @@ CTrendReport_ReportOnTab* CTrendReport_GraphingTab::FindReportOnPage() const {
 }
 
 void CTrendReport_GraphingTab::FillDataDropdown() {
-    // Only a chart of the report shown is touched: the page may still point
-    // at a chart of the report shown before.
-    CReportChart* chart = GetShownChart();
-    const auto* trend = dynamic_cast<const CTrendReport*>(GetEditedReport());
-    if (chart && trend && trend->GetChartList().IndexOfItem(chart) != 0) {
-        chart->SetDataFieldID(GetReportDataField());
-        chart->GetDataProviderList()->RemoveAllItems();
-    }
+    DropShownChartDataOnChange();
     if (!FindReportOnPage()) {
         return;
     }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +17,11 @@
 #include "client/reports/trend_report_view.h"
 #include "client/widgets/dates/date_time_ctrl.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/dropdowns/multi_select_dropdown_menu.h"
+#include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
+#include "model/reports/report_chart.h"
 
 namespace nb_trend_report_view_test {
 
@@ -37,6 +42,26 @@ std::vector<uint8_t> Written(const CReport& report) {
     CNBReqBuffer buffer;
     EXPECT_TRUE(report.WriteMembersToReqBuffer(buffer));
     return NBBodyBytes(buffer);
+}
+
+// A bar chart of the field with the values checked.
+std::unique_ptr<CReportChart> ChartOf(int32_t field, std::initializer_list<int32_t> values) {
+    auto chart = std::make_unique<CReportChart>();
+    chart->SetPosition(1);
+    chart->SetTitle(CNBString("Chart_1"));
+    chart->SetDataFieldID(field);
+    for (const int32_t value : values) {
+        chart->GetDataProviderList()->AddUnique(value);
+    }
+    return chart;
+}
+
+std::vector<int32_t> Values(const CReportChart& chart) {
+    std::vector<int32_t> values;
+    for (ArrayIndexT i = 1; i <= chart.GetDataProviderList()->GetCount(); ++i) {
+        values.push_back(chart.GetDataProviderList()->GetValue(i));
+    }
+    return values;
 }
 
 class TrendReportViewTest : public nb_report_tab_test::NBReportWindowTest {
@@ -158,6 +183,26 @@ TEST_F(TrendReportViewTest, ChartingOffersOpenAsFoundAndOpenAtStartWhenOpenEvent
         m_pChart->FillDataValues(data, kTrendSubjectState, 0, c.totals, false);
         EXPECT_EQ(ListedEntries(data), c.expected) << c.totals;
     }
+}
+
+TEST_F(TrendReportViewTest, ChartDataSurvivesALookupChangeButNotATotalsChange) {
+    // Another user's change of the users refills the pop-up of a user field.
+    constexpr int32_t kUsersChanged = 0x4;
+    std::unique_ptr<CTrendReport> stored = Stored();
+    stored->SetReportOn(2);
+    stored->SetSecondField(9);
+    stored->GetChartList().AddChart(ChartOf(9, {1}));
+    CReportViewWindow& window = OpenTrend(stored.get());
+    ASSERT_EQ(m_pChart->GetReportDataField(), 9);
+    CReportChart* chart = m_pChart->GetShownChart();
+    ASSERT_NE(chart, nullptr);
+    window.View().OnLookupsChanged(kUsersChanged);
+    EXPECT_EQ(Values(*chart), (std::vector<int32_t>{1}));
+    EXPECT_EQ(m_pChart->DataPopup()->CountChecked(), 1);
+
+    window.View().SelectTab(1);
+    m_pOptions->IncludeTotalsCheck()->click();
+    EXPECT_TRUE(Values(*chart).empty());
 }
 
 TEST_F(TrendReportViewTest, IncludeTotalsTellsTheChartingPageAtOnce) {
