@@ -1,6 +1,7 @@
 #include "client/reports/trend_report_view.h"
 
 #include <memory>
+#include <vector>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,6 +126,16 @@ void CTrendReport_ReportOnTab::LoadControls() {
     }
     m_pIncludeAll = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportIncludeAll));
     m_pShowOpen = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportShowOpen));
+    if (m_pShowOpen) {
+        connect(m_pShowOpen, &QCheckBox::clicked, this, [this](bool counted) {
+            CReportViewBase* view = GetReportView();
+            for (CReportTab* page : view ? view->GetPages() : std::vector<CReportTab*>{}) {
+                if (auto* chart = dynamic_cast<CTrendReport_GraphingTab*>(page)) {
+                    chart->OnOpenCountChanged(counted);
+                }
+            }
+        });
+    }
     m_pEvents = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportEvents));
     m_pBreakdown = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportBreakdown));
     if (m_pBreakdown) {
@@ -486,6 +497,24 @@ void CTrendReport_GraphingTab::FillDataDropdown() {
         return;
     }
     CReport_ChartTab::FillDataDropdown();
+}
+
+void CTrendReport_GraphingTab::OnOpenCountChanged(bool counted) {
+    // A value no longer offered must not stay saved unseen.
+    if (auto* trend = dynamic_cast<CTrendReport*>(GetEditedReport()); trend && !counted) {
+        const CReportChartList& charts = trend->GetChartList();
+        for (ArrayIndexT i = 1; i <= charts.GetCount(); ++i) {
+            CReportChart* chart = charts.GetAt(i);
+            CAdvDynamicArray* ids = chart ? chart->GetDataProviderList() : nullptr;
+            const ArrayIndexT at = ids && chart->GetDataFieldID() == GetReportDataField()
+                                       ? ids->FindValue(kTrendOpenAtStart)
+                                       : 0;
+            if (at != 0) {
+                ids->RemoveItems(1, at);
+            }
+        }
+    }
+    FillDataDropdown();
 }
 
 void CTrendReport_GraphingTab::FillDataValues(CNBDropdownData& data, int32_t field,

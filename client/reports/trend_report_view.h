@@ -137,6 +137,10 @@ public:
     void FillDataDropdown() override;
     void FillDataValues(CNBDropdownData& data, int32_t field, int32_t selectedId, bool withTotals,
                         bool withNotSet) override;
+    // "Show number of events open in each period" was clicked: "Open at
+    // Start" is offered or, once unchecked, also dropped from the data of
+    // the report's charts of the charted field.
+    void OnOpenCountChanged(bool counted);
 
 private:
     CTrendReport_ReportOnTab* FindReportOnPage() const;

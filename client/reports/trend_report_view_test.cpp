@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <initializer_list>
 #include <memory>
@@ -42,6 +43,16 @@ std::vector<uint8_t> Written(const CReport& report) {
     CNBReqBuffer buffer;
     EXPECT_TRUE(report.WriteMembersToReqBuffer(buffer));
     return NBBodyBytes(buffer);
+}
+
+// The id of the pop-up's entry at the index (from 0); the checks are lost.
+int32_t IdAt(CNBMultiSelectDropdownDataMenu& popup, int index) {
+    const QSignalBlocker blocker(&popup);
+    popup.SetAllChecks(false);
+    popup.SetCheck(index, true);
+    CAdvDynamicArray checked(4);
+    popup.GetCheckedIds(checked);
+    return checked.GetCount() == 1 ? checked.GetValue(1) : -1;
 }
 
 // A bar chart of the field with the values checked.
@@ -182,6 +193,31 @@ TEST_F(TrendReportViewTest, ChartingOffersOpenAsFoundAndOpenAtStartWhenOpenEvent
         CNBDropdownData data;
         m_pChart->FillDataValues(data, kTrendSubjectState, 0, c.totals, false);
         EXPECT_EQ(ListedEntries(data), c.expected) << c.totals;
+    }
+}
+
+TEST_F(TrendReportViewTest, ShowNumberOpenRefillsTheChartingPageAndUncheckedDropsOpenAtStart) {
+    for (const bool totals : {false, true}) {
+        SCOPED_TRACE(totals);
+        std::unique_ptr<CTrendReport> stored = Stored();
+        stored->SetIncludeTotals(totals);
+        stored->GetChartList().AddChart(ChartOf(kTrendSubjectState, {2}));
+        OpenTrend(stored.get());
+        ASSERT_NE(m_pChart->GetShownChart(), nullptr);
+        CNBMultiSelectDropdownDataMenu& data = *m_pChart->DataPopup();
+        const int at = totals ? 2 : 0;
+        ASSERT_NE(IdAt(data, at), kTrendOpenAtStart);
+
+        m_pReportOn->ShowOpenCheck()->click();
+        EXPECT_EQ(data.CountChecked(), 1);
+        EXPECT_EQ(IdAt(data, at), kTrendOpenAtStart);
+
+        // Charted, then no longer counted: it leaves the chart's data.
+        m_pChart->GetShownChart()->GetDataProviderList()->AddUnique(kTrendOpenAtStart);
+        m_pReportOn->ShowOpenCheck()->click();
+        EXPECT_EQ(Values(*m_pChart->GetShownChart()), (std::vector<int32_t>{2}));
+        EXPECT_EQ(data.CountChecked(), 1);
+        EXPECT_NE(IdAt(data, at), kTrendOpenAtStart);
     }
 }
 
