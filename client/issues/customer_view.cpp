@@ -620,7 +620,9 @@ void CPersonView::DisplayRecord() {
     SetText(m_pLastName, customer->GetLastName());
     SetText(m_pUsername, customer->GetLoginName());
     // A stored password never reaches the window: the placeholder stands in.
-    SetText(m_pPassword, GetMode() == kItemModeAdd ? customer->GetPassword() : PasswordPlaceholder);
+    // A new record, in either add mode, has none to stand in for.
+    const bool adding = GetMode() == kItemModeAdd || GetMode() == kItemModeAddOnce;
+    SetText(m_pPassword, adding ? customer->GetPassword() : PasswordPlaceholder);
     if (m_pConfirm != nullptr) {
         m_pConfirm->clear();
     }
@@ -924,9 +926,13 @@ void CPersonView::OnLocal() {
 }
 
 void CPersonView::OnGlobal() {
-    for (QLineEdit* edit : {m_pUsername, m_pPassword, m_pConfirm}) {
-        Enable(edit, true);
+    // Fields hidden without right 38 stay off, and a stored login name
+    // needs the rename permission.
+    const bool login = HasRight(kCustomerRightViewLogin);
+    for (QLineEdit* edit : {m_pPassword, m_pConfirm}) {
+        Enable(edit, login);
     }
+    Enable(m_pUsername, login && (GetMode() != kItemModeEdit || m_bMayRename));
 }
 
 void CPersonView::SetContactFieldsEnabled(bool enabled) {
@@ -1220,7 +1226,12 @@ void CPersonView::UpdateDisplaySettingsButtons() {
 }
 
 void CPersonView::CaptureConfig() {
-    const CComputerInfo info(true);
+    CaptureConfig(CComputerFacts::ReadThisComputer());
+}
+
+void CPersonView::CaptureConfig(const CComputerFacts& facts) {
+    CComputerInfo info;
+    info.Capture(facts);
     const auto put = [this](int32_t field, const CNBString& text) {
         for (const SConfigEdit& config : m_configEdits) {
             if (config.field == field && config.edit != nullptr) {

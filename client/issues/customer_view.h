@@ -32,6 +32,7 @@
 #include "common/nb_string.h"
 
 class CDBDoc;
+struct CComputerFacts;
 class CDefectPageAnchors;
 class CNBDropdownDataListBox;
 class CNBDropdownDataMenu;
@@ -361,8 +362,9 @@ public:
     CNBString GetMailReason();
     void RefreshMailReason();
     // Capture Config: this computer's configuration into the CPU and
-    // Peripherals pages.
+    // Peripherals pages; the second takes the facts as read elsewhere.
     void CaptureConfig();
+    void CaptureConfig(const CComputerFacts& facts);
     // The Display Settings page filled from the shown record's settings.
     void FillDisplaySettings(bool forced, bool keepListWindow);
     void UpdateDisplaySettingsState();

@@ -322,7 +322,9 @@ void CHVDoc::OpenItemWindow(int32_t kind, int32_t mode, const CAdvDynamicArray* 
     if ((mode == kItemModeEdit || mode == kItemModeView) && ids != nullptr) {
         record = GetItem(kind, ids->GetValue(position), mode, extra);
     }
-    if (mode != kItemModeAdd && record == nullptr) {
+    // Both add modes start from a new record; only a fetch can fail.
+    const bool adding = mode == kItemModeAdd || mode == kItemModeAddOnce;
+    if (!adding && record == nullptr) {
         // No window takes the list the caller handed over.
         if (ownsIds) {
             delete ids;

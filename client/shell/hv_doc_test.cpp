@@ -366,16 +366,21 @@ TEST_F(DocumentTest, ItemWindowsOpenWithTheirRecordOrSayItCouldNotBeFetched) {
     ASSERT_TRUE(Open([](CNBRequest& request, const Note&) {
         return Answer(Plain(request, 0, 5));  // every fetch fails
     }));
-    Doc().OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr, 0, false, nullptr);
+    // Add and add-and-close alike need no record.
+    for (const int32_t mode : {kItemModeAdd, kItemModeAddOnce}) {
+        Doc().OpenItemWindow(kItemKindDefect, mode, nullptr, 0, false, nullptr);
+    }
     EXPECT_TRUE(Sent().empty());
-    ASSERT_EQ(m_client->GetWindows()->m_openedItems.size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(m_client->GetWindows()->m_openedItems.size(), 2u);
     EXPECT_EQ(m_client->GetWindows()->m_openedItems[0].m_pRecord, nullptr);
+    EXPECT_EQ(m_client->GetWindows()->m_openedItems[1].m_nMode, kItemModeAddOnce);
 
     CAdvDynamicArray ids(4);
     ids.AppendItem(12);
     m_client->m_boxes.Clear();
     Doc().OpenItemWindow(kItemKindDefect, kItemModeView, &ids, 1, false, nullptr);
-    EXPECT_EQ(m_client->GetWindows()->m_openedItems.size(), 1u);
+    EXPECT_EQ(m_client->GetWindows()->m_openedItems.size(), 2u);
     ASSERT_EQ(Boxes().size(), 2u);  // the failure, then the window's text
     EXPECT_EQ(Boxes()[1], "Could not retrieve item from server");
 }

@@ -218,6 +218,15 @@ TEST_F(CustomerWindowTest, CapturedConfigurationReachesB) {
     EXPECT_EQ(view.GetCustomer()->GetRecordID(), -1);
 }
 
+TEST_F(CustomerWindowTest, AddAndCloseOpensANewCustomer) {
+    CCustomerViewWindow* window = Open(kItemModeAddOnce);
+    ASSERT_NE(window, nullptr) << testing::PrintToString(Boxes().Texts());
+    EXPECT_TRUE(Boxes().Texts().empty());
+    EXPECT_EQ(window->View().GetMode(), kItemModeAddOnce);
+    EXPECT_EQ(window->View().GetCustomer()->GetRecordID(), -1);
+    EXPECT_TRUE(window->View().GetCustomer()->IsCustomer());
+}
+
 TEST_F(CustomerWindowTest, RenameAsksOnceKeepsTheFormerNameAndThePassword) {
     const std::string login = m_strLogin + "-c";
     // A global customer: the account server checks its logons.

@@ -3,16 +3,20 @@
 // and B's; inactivated it is refused at logon, and Transfer To Customer List
 // takes it out of both lists. A local user added through the window is
 // promoted global. The user window's own rules (a new user's scope, the
-// may-rename flag, its statistics and settings texts) are driven on it.
+// may-rename flag, the password checks, the rights that hide the login,
+// a directory user, its statistics, settings and Capture Config) are driven
+// on it, and both person windows open in add-and-close mode.
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -29,11 +33,15 @@
 #include "client/views/users/user_list_window.h"
 #include "client/views/users/user_view.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "client/windows/items/computer_info.h"
 #include "common/adv_dynamic_array.h"
+#include "model/items/security.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/reports/record_list.h"
@@ -296,6 +304,316 @@ TEST_F(UserWindowTest, AStoredLoginNameIsEditableOnlyWithTheRenameFlag) {
         window->close();
         QApplication::processEvents();
     }
+}
+
+TEST_F(UserWindowTest, AddAndCloseOpensANewUserAndClosesOnItsSave) {
+    std::vector<int32_t> before;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindUser, before)) << m_b.Failure();
+    CUserViewWindow* window = Open(kItemModeAddOnce);
+    ASSERT_NE(window, nullptr) << testing::PrintToString(Boxes().Texts());
+    EXPECT_TRUE(Boxes().Texts().empty());
+    CUserView& view = window->View();
+    EXPECT_EQ(view.GetMode(), kItemModeAddOnce);
+    EXPECT_EQ(view.GetCustomer()->GetRecordID(), -1);
+    // A new user has no password for the placeholder to stand in for.
+    EXPECT_TRUE(Info(view, kIdCustomerPassword)->text().isEmpty());
+    const QPointer<QMdiSubWindow> frame(window);
+    const std::string login = Unique("ac");
+    Main(view, kIdCustomerLastName)->setText(QString::fromStdString(login));
+    Main(view, kIdCustomerUsername)->setText(QString::fromStdString(login));
+    Info(view, kIdCustomerPassword)->setText("ac-pass");
+    Info(view, kIdCustomerConfirmPassword)->setText("ac-pass");
+    On<CNBDropdownDataMenu>(Page(view, "Info"), kIdCustomerGroup)
+        ->SelectId(Doc().GetLookup()->FindUser(Doc().GetUserID())->GetGroupId());
+    view.OnSaveButton();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull() || frame->isHidden());
+    EXPECT_TRUE(Boxes().Texts().empty()) << testing::PrintToString(Boxes().Texts());
+    std::vector<int32_t> after;
+    ASSERT_TRUE(m_b.ListRecords(kItemKindUser, after)) << m_b.Failure();
+    EXPECT_NE(NewOf(before, after), 0);
+    CClient added;
+    EXPECT_TRUE(added.ConnectAndLogOn(Port(), login, "ac-pass")) << added.Failure();
+}
+
+TEST_F(UserWindowTest, ANewUsersScopeFollowsTheGlobalUserRight) {
+    CSecurity& rights = *Doc().GetSecurity();
+    CAdvDynamicArray none(4);
+    for (const bool globalRight : {false, true}) {
+        rights.SetDeniedGlobalUserRights(globalRight ? &none : nullptr);
+        CUserViewWindow* window = Open(kItemModeAdd);
+        ASSERT_NE(window, nullptr);
+        CUserView& view = window->View();
+        EXPECT_EQ(On<QRadioButton>(&view, kIdCustomerGlobal)->isChecked(), globalRight);
+        EXPECT_EQ(On<QRadioButton>(&view, kIdCustomerLocal)->isChecked(), !globalRight);
+        for (const int32_t radio : {kIdCustomerLocal, kIdCustomerGlobal}) {
+            EXPECT_EQ(On<QWidget>(&view, radio)->isEnabled(), globalRight) << globalRight;
+        }
+        for (QLineEdit* login : {Main(view, kIdCustomerUsername), Info(view, kIdCustomerPassword),
+                                 Info(view, kIdCustomerConfirmPassword)}) {
+            EXPECT_EQ(login->isEnabledTo(login->window()), globalRight) << globalRight;
+            EXPECT_TRUE(login->text().isEmpty()) << globalRight;
+        }
+        if (!globalRight) {
+            // A local user needs only a name.
+            std::vector<int32_t> before;
+            ASSERT_TRUE(m_b.ListRecords(kItemKindUser, before)) << m_b.Failure();
+            Main(view, kIdCustomerLastName)->setText(QString::fromStdString(Unique("nl")));
+            EXPECT_TRUE(view.SaveRecord()) << testing::PrintToString(Boxes().Texts());
+            std::vector<int32_t> after;
+            ASSERT_TRUE(m_b.ListRecords(kItemKindUser, after)) << m_b.Failure();
+            const int32_t id = NewOf(before, after);
+            ASSERT_NE(id, 0);
+            TickUntil([&] { return Doc().GetLookup()->FindUser(id) != nullptr; });
+            ASSERT_NE(Doc().GetLookup()->FindUser(id), nullptr);
+            EXPECT_FALSE(Doc().GetLookup()->FindUser(id)->IsGlobal());
+        } else {
+            // A login name needs a group; the new user has none.
+            Main(view, kIdCustomerLastName)->setText("Grouped");
+            Main(view, kIdCustomerUsername)->setText(QString::fromStdString(Unique("ng")));
+            EXPECT_FALSE(view.SaveRecord());
+            EXPECT_EQ(Boxes().Texts(),
+                      std::vector<std::string>{"You must select a security group for this user."});
+        }
+        window->close();
+        QApplication::processEvents();
+    }
+    rights.SetDeniedGlobalUserRights(&none);
+}
+
+TEST_F(UserWindowTest, PasswordsAreCheckedAgainstTheWorkingCopy) {
+    const std::string login = Unique("pw");
+    const int32_t id = AddThroughWindow(login, "first-pass", true);
+    ASSERT_NE(id, 0) << testing::PrintToString(Boxes().Texts());
+    CUserViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    QLineEdit* password = Info(view, kIdCustomerPassword);
+    QLineEdit* confirm = Info(view, kIdCustomerConfirmPassword);
+    EXPECT_EQ(password->text(), QStringLiteral("********"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(confirm->text().isEmpty());
+    EXPECT_FALSE(view.IsRecordChanged());
+    // Typing only the confirmation is a change to save.
+    confirm->setText("x");
+    EXPECT_TRUE(view.IsRecordChanged());
+
+    struct SCase {
+        const char* password;
+        const char* confirm;
+        const char* refusal;
+    };
+    const SCase cases[] = {
+        {"********", "", nullptr},
+        {"new-pass", "other-pass",
+         "The entered password is not the same as the confirmed password.\r\n"
+         "Make sure you have typed in the correct password to confirm the password."},
+        {"********", "********",
+         "The entered password is a reserved password and cannot be used.\r\n"
+         "Please enter a new password."},
+        {"********", "first-pass",
+         "You must retype and confirm the password for security purposes."},
+    };
+    for (const SCase& c : cases) {
+        Boxes().Clear();
+        password->setText(c.password);
+        confirm->setText(c.confirm);
+        view.CollectRecord(view.GetCustomer());
+        EXPECT_EQ(view.ValidateRecord(), c.refusal == nullptr) << c.password << "/" << c.confirm;
+        EXPECT_EQ(Boxes().Texts(), c.refusal != nullptr ? std::vector<std::string>{c.refusal}
+                                                        : std::vector<std::string>{})
+            << c.password << "/" << c.confirm;
+    }
+
+    // A new password typed twice is saved and the next logon takes it.
+    Boxes().Clear();
+    password->setText("second-pass");
+    confirm->setText("second-pass");
+    EXPECT_TRUE(view.SaveRecord()) << testing::PrintToString(Boxes().Texts());
+    CClient old;
+    EXPECT_FALSE(old.ConnectAndLogOn(Port(), login, "first-pass"));
+    CClient fresh;
+    EXPECT_TRUE(fresh.ConnectAndLogOn(Port(), login, "second-pass")) << fresh.Failure();
+}
+
+TEST_F(UserWindowTest, ALetterCaseRenameSavesWithoutTheQuestion) {
+    const std::string login = Unique("lc");
+    const int32_t id = AddThroughWindow(login, "lc-pass", true);
+    ASSERT_NE(id, 0) << testing::PrintToString(Boxes().Texts());
+    CUserViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    view.SetMayRename(true);
+    view.UpdateControlStates();
+    ASSERT_TRUE(Main(view, kIdCustomerUsername)->isEnabled());
+    const QString upper = QString::fromStdString(login).toUpper();
+    Main(view, kIdCustomerUsername)->setText(upper);
+    EXPECT_TRUE(view.SaveRecord());
+    EXPECT_TRUE(Boxes().Texts().empty()) << testing::PrintToString(Boxes().Texts());
+    EXPECT_FALSE(view.WasUsernameChanged());
+}
+
+TEST_F(UserWindowTest, LoginAndGroupRightsHideWhatNoRecordShowsAgain) {
+    const int32_t id = AddThroughWindow(Unique("rt"), "rt-pass", true);
+    ASSERT_NE(id, 0) << testing::PrintToString(Boxes().Texts());
+    CSecurity& rights = *Doc().GetSecurity();
+    CAdvDynamicArray none(4);
+    struct SCase {
+        int32_t denied;
+        int16_t mode;
+    };
+    for (const SCase c : {SCase{38, kItemModeAdd}, SCase{38, kItemModeEdit},
+                          SCase{122, kItemModeAdd}, SCase{122, kItemModeEdit}}) {
+        CAdvDynamicArray denied(4);
+        denied.AppendItem(static_cast<ListValue>(c.denied));
+        rights.SetDeniedCommands(&denied);
+        CUserViewWindow* window =
+            c.mode == kItemModeAdd ? Open(kItemModeAdd) : Open(kItemModeEdit, {id});
+        ASSERT_NE(window, nullptr) << c.denied;
+        CUserView& view = window->View();
+        // Whatever shows a record or a scope again.
+        view.DisplayRecord();
+        if (c.mode == kItemModeAdd) {
+            On<QRadioButton>(&view, kIdCustomerLocal)->click();
+            On<QRadioButton>(&view, kIdCustomerGlobal)->click();
+        }
+        const bool login = c.denied != 38;
+        QWidget* fields[] = {Main(view, kIdCustomerUsername), Info(view, kIdCustomerPassword),
+                             Info(view, kIdCustomerConfirmPassword),
+                             On<QWidget>(Page(view, "Notes"), kIdCustomerOldNames)};
+        for (QWidget* field : fields) {
+            EXPECT_EQ(!field->isHidden(), login) << c.denied << " " << c.mode;
+            if (!login) {
+                EXPECT_FALSE(field->isEnabled()) << c.denied << " " << c.mode;
+            }
+        }
+        EXPECT_EQ(!On<QWidget>(&view, kIdCustomerUsernameLabel)->isHidden(), login);
+        auto* group = On<QWidget>(Page(view, "Info"), kIdCustomerGroup);
+        EXPECT_FALSE(group->isEnabledTo(group->window())) << c.denied << " " << c.mode;
+        EXPECT_EQ(!group->isHidden(), c.denied != 122) << c.denied << " " << c.mode;
+        EXPECT_EQ(!On<QWidget>(Page(view, "Info"), kIdCustomerGroupLabel)->isHidden(),
+                  c.denied != 122);
+        window->close();
+        QApplication::processEvents();
+    }
+    rights.SetDeniedCommands(&none);
+}
+
+TEST_F(UserWindowTest, ADirectoryUsersAccountFieldsAreAllDisabled) {
+    CUserViewWindow* window = Open(kItemModeAdd);
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    for (const int32_t directory : {-1, 2}) {
+        auto user = std::make_unique<CUser>();
+        user->SetRecordID(11);
+        user->SetGlobal(true);
+        user->SetLoginName("dir-user");
+        user->SetLdapServerId(directory);
+        user->SetFirstName("Dir");
+        view.SetRecord(std::move(user));
+        view.DisplayRecord();
+        const bool local = directory == -1;
+        QWidget* info = Page(view, "Info");
+        for (const int32_t id : {kIdCustomerPassword, kIdCustomerConfirmPassword, kIdCustomerEmail,
+                                 kIdCustomerEmailType, kIdCustomerPhone1, kIdCustomerPhoneType2}) {
+            auto* field = On<QWidget>(info, id);
+            EXPECT_EQ(field->isEnabledTo(field->window()), local) << directory << " " << id;
+        }
+        for (const int32_t id : {kIdCustomerFirstName, kIdCustomerLastName, kIdCustomerUsername}) {
+            // A stored login name is never editable without the rename flag.
+            EXPECT_EQ(Main(view, id)->isEnabled(), local && id != kIdCustomerUsername)
+                << directory << " " << id;
+        }
+        EXPECT_EQ(On<CNBSpellEdit>(Page(view, "Address"), kIdCustomerAddress)->isReadOnly(),
+                  !local);
+        // Beyond the account the user stays this project's to edit.
+        EXPECT_FALSE(On<CNBSpellEdit>(Page(view, "Notes"), kIdCustomerNotes)->isReadOnly());
+        auto* group = On<QWidget>(info, kIdCustomerGroup);
+        EXPECT_TRUE(group->isEnabledTo(group->window())) << directory;
+    }
+}
+
+TEST_F(UserWindowTest, DisplaySettingsFollowTheModeAndTheUsersSession) {
+    const int32_t id = AddThroughWindow(Unique("ds"), "ds-pass", true);
+    ASSERT_NE(id, 0) << testing::PrintToString(Boxes().Texts());
+    struct SCase {
+        int16_t mode;
+        bool loggedIn;
+        bool note;
+        bool editable;
+    };
+    for (const SCase c :
+         {SCase{kItemModeEdit, false, false, true}, SCase{kItemModeEdit, true, true, false},
+          SCase{kItemModeView, true, false, false}}) {
+        CUserViewWindow* window = Open(c.mode, {id});
+        ASSERT_NE(window, nullptr);
+        CUserView& view = window->View();
+        auto retrieved = std::make_shared<CNBRetrieveExtra>();
+        retrieved->m_bNotLoggedOn = !c.loggedIn;
+        view.SetExtraData(CNBItemExtra(retrieved));
+        view.DisplayRecord();
+        QWidget* page = Page(view, "Display Settings");
+        for (int32_t i = 0; i < view.GetTabCtrl()->GetItemCount(); ++i) {
+            if (view.GetTabCtrl()->GetPage(i) == page) {
+                view.SelectTab(i);
+            }
+        }
+        const std::string name = std::to_string(c.mode) + (c.loggedIn ? " logged in" : "");
+        auto* note = On<QLabel>(page, kIdDisplayTitle);
+        EXPECT_EQ(note->isHidden(), !c.note) << name;
+        EXPECT_EQ(note->text(), c.note ? QString::fromLatin1(kUserSettingsLoggedIn) : QString())
+            << name;
+        // The lists show whatever may be changed.
+        auto* columns = On<CNBDropdownDataListBox>(page, kIdDisplayColumns);
+        EXPECT_FALSE(columns->isHidden()) << name;
+        EXPECT_GT(columns->GetCount(), 0) << name;
+        EXPECT_FALSE(On<QWidget>(page, kIdDisplayAvailable)->isHidden()) << name;
+        for (const int32_t control : {kIdDisplayFilter, kIdDisplayAdd, kIdDisplayRemove}) {
+            EXPECT_EQ(On<QWidget>(page, control)->isEnabled(), c.editable)
+                << name << " " << control;
+        }
+        EXPECT_FALSE(On<QWidget>(page, kIdDisplayUp)->isEnabled()) << name;
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(UserWindowTest, CaptureConfigTakesTheFactsAndClearsAMissingPrinter) {
+    CUserViewWindow* window = Open(kItemModeAdd);
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    QWidget* cpu = Page(view, "CPU");
+    QWidget* peripherals = Page(view, "Peripherals");
+    auto* printer = On<QCheckBox>(peripherals, kIdCustomerPrinter);
+    auto* printerModel = On<QLineEdit>(peripherals, kIdCustomerPrinterModel);
+    auto* scannerModel = On<QLineEdit>(peripherals, kIdCustomerScannerModel);
+    printer->setChecked(true);
+    printerModel->setText("Old Laser");
+    scannerModel->setText("Flatbed");
+    On<QLineEdit>(cpu, kIdCustomerBrand)->setText("Own Brand");
+
+    CComputerFacts facts;
+    facts.m_strOSRelease =
+        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
+    facts.m_strCpuInfo = "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\n";
+    facts.m_strSysName = "Linux";
+    facts.m_strRelease = "6.1.0-18-amd64";
+    facts.m_strMachine = "x86_64";
+    facts.m_nTotalMemory = 8ull << 30;
+    // No default printer.
+    view.CaptureConfig(facts);
+
+    EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerOsName)->text(),
+              QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerOsVersion)->text(), QStringLiteral("6.1"));
+    EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerCpuType)->text(), QStringLiteral("Test CPU @ 2.00GHz"));
+    EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerRam)->text(), QStringLiteral("8192"));
+    EXPECT_FALSE(printer->isChecked());
+    EXPECT_TRUE(printerModel->text().isEmpty());
+    // Nothing else changes.
+    EXPECT_EQ(scannerModel->text(), QStringLiteral("Flatbed"));
+    EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerBrand)->text(), QStringLiteral("Own Brand"));
 }
 
 }  // namespace nb_user_window_test
