@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
-#include "bench/bench_support.h"
 #include "bench/offscreen_bench_main.h"
+#include "bench/person_list_bench_support.h"
 #include "bench/prepared_list_backend.h"
 #include "bench/record_list_sort_keys.h"
 #include "client/issues/customer_list_window.h"
@@ -73,16 +73,6 @@ int32_t ChangedId(int32_t i) {
     return 1 + i * (kRows / kChanged);
 }
 
-std::unique_ptr<CPhoneNumber> Phone(int32_t id, int32_t entry) {
-    auto phone = std::make_unique<CPhoneNumber>();
-    phone->SetUserId(id);
-    phone->SetType(entry + 1);
-    CNBString number;
-    number.Format(32, "+1 555 %04d %d", id % 10000, entry);
-    phone->SetText(number.GetText());
-    return phone;
-}
-
 CNBRecordListCell Text(const char* text) {
     return CNBRecordListCell::Own(std::make_unique<CNBString>(text));
 }
@@ -106,8 +96,8 @@ void FillBenchCustomerList(CNBRecordList& list, int32_t rows) {
         cells->reserve(std::size(kFields));
         cells->push_back(CNBRecordListCell::FromValue(id));
         cells->push_back(CNBRecordListCell::FromValue(1 + id % 3));
-        cells->push_back(CNBRecordListCell::Own(Phone(id, 0)));
-        cells->push_back(CNBRecordListCell::Own(Phone(id, 1)));
+        cells->push_back(CNBRecordListCell::Own(NBBenchPhone(id, 0)));
+        cells->push_back(CNBRecordListCell::Own(NBBenchPhone(id, 1)));
         cells->push_back(Text(companies[id % std::size(companies)]));
         CNBString text;
         text.Format(96, "%d Harbour Street, Suite %d", id % 500, id % 40);
@@ -122,20 +112,6 @@ void FillBenchCustomerList(CNBRecordList& list, int32_t rows) {
         cells->push_back(CNBRecordListCell::FromValue(id % 11 == 0 ? 1 : 0));
         list.AddRow(id, inactive ? kCustomerRowInactive : 0, std::move(cells), true, 0, 0);
     }
-}
-
-// 40,000 customers of name-like first and last names, in the project's
-// lookup.
-void AddBenchCustomers(CNBLookup& lookup) {
-    auto* users = new CUserList;
-    std::mt19937 rng(11);
-    for (int32_t id = 1; id <= kRows; ++id) {
-        const std::string first = NBBenchNameWord(rng);
-        const std::string last = NBBenchNameWord(rng);
-        nb_lookup_test::AddTestUser(*users, id, first.c_str(), last.c_str(), "", 1 + id % 3, true)
-            ->SetActive(id % 7 != 0);
-    }
-    lookup.SetList(kItemKindUser, users, true);
 }
 
 std::unique_ptr<CNBReqBuffer> PreparedAnswer() {
@@ -159,7 +135,7 @@ struct SCustomerBench {
     std::vector<uint32_t> idOrder;
 
     SCustomerBench() {
-        AddBenchCustomers(project.lookup);
+        NBAddBenchPeople(project.lookup, kRows, 11, true);
         backend = std::make_unique<CPreparedListBackend>(PreparedAnswer());
         document = std::make_unique<CPreparedListDocument>(
             project.lookup, backend.get(),
@@ -274,27 +250,14 @@ void BM_CustomerListChangeList(benchmark::State& state) {
     ReportRows(state);
 }
 
-// The name column's sort keys in the fixture's order.
-std::vector<CNBBenchSortKey> NameKeys() {
-    const CNBLookup& lookup = Bench().project.lookup;
-    std::vector<CNBBenchSortKey> keys;
-    keys.reserve(kRows);
-    CNBString name;
-    for (int32_t id = 1; id <= kRows; ++id) {
-        lookup.FindUser(id)->GetFullName(name, lookup.GetNameFormat());
-        keys.emplace_back(0, NBBenchUpperText(name), static_cast<uint32_t>(id));
-    }
-    return keys;
-}
-
 void BM_Baseline_StdSort(benchmark::State& state) {
-    const std::vector<CNBBenchSortKey> made = NameKeys();
+    const std::vector<CNBBenchSortKey> made = NBBenchNameKeys(Bench().project.lookup, kRows);
     NBRunStdSortOfKeys(state, made);
     ReportRows(state);
 }
 
 void BM_Baseline_MapAndSort(benchmark::State& state) {
-    const std::vector<CNBBenchSortKey> made = NameKeys();
+    const std::vector<CNBBenchSortKey> made = NBBenchNameKeys(Bench().project.lookup, kRows);
     std::unordered_map<int32_t, int32_t> rows;
     for (int32_t id = 1; id <= kRows; ++id) {
         rows.emplace(id, id);
