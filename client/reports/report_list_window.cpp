@@ -29,6 +29,7 @@
 #include "client/widgets/resources.h"
 #include "client/windows/lists/list_row_permissions.h"
 #include "common/adv_dynamic_array.h"
+#include "messages/items/item_messages.h"
 #include "model/items/security.h"
 #include "model/items/tracked_item.h"
 #include "model/links/link.h"
@@ -265,11 +266,26 @@ void CReportListWindow::UpdateCommandButtons() {
 
 std::string CReportListWindow::OneRowRefusal(int32_t mode, int32_t id) {
     std::string text = mode == kItemModeEdit ? kReportNoEditOne : kReportNoViewOne;
-    // Only to name the kind: fetched for viewing, which takes no lock.
+    if (m_pDocument == nullptr) {
+        return text + "report.";
+    }
+    // Only to name the kind: fetched for viewing, which takes no lock, and
+    // quietly, since a report the user may not view is refused by the
+    // server too and the refusal below says all there is to say.
     QPointer<CReportListWindow> self(this);
-    const auto* report = dynamic_cast<const CReport*>(
-        m_pDocument != nullptr ? m_pDocument->GetItem(kItemKindReport, id, kItemModeView, nullptr)
-                               : nullptr);
+    const auto* report =
+        dynamic_cast<const CReport*>(m_pDocument->FindCachedItem(kItemKindReport, id));
+    CNBRequestGetItemToZaziz request;
+    std::unique_ptr<CNBRequest> response;
+    if (report == nullptr) {
+        request.SetRecordKind(kItemKindReport);
+        request.SetRecordId(id);
+        request.SetLock(false);
+        const bool fetched = m_pDocument->SendRequest(&request, response, {}, 0, true);
+        const auto* answer = dynamic_cast<const CNBRequestGetItemToZazizResp*>(response.get());
+        report = fetched && answer != nullptr ? dynamic_cast<const CReport*>(answer->m_item.Get())
+                                              : nullptr;
+    }
     if (self == nullptr || report == nullptr) {
         return text + "report.";
     }

@@ -26,6 +26,7 @@
 #include "model/users/user.h"
 #include "model/users/user_group.h"
 #include "tests/support/dialog_entry_fakes.h"
+#include "tests/support/group_user.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
@@ -76,58 +77,18 @@ protected:
     // the project.
     void LogOnAs(const Person& person) {
         ASSERT_TRUE(LogOnAsAdministrator()) << m_client->Failure();
-        const auto* me = dynamic_cast<const CUser*>(
-            Doc().GetItem(kItemKindUser, Doc().GetUserID(), kItemModeView, nullptr));
-        ASSERT_NE(me, nullptr);
-        const std::unique_ptr<CUser> admin = me->CreateCopy();
-        const auto* mine = dynamic_cast<const CUserGroup*>(
-            Doc().GetItem(kItemKindUserGroup, admin->GetGroupId(), kItemModeView, nullptr));
-        ASSERT_NE(mine, nullptr);
-        std::unique_ptr<CUserGroup> group = mine->CreateCopy();
-        const std::string groupName = Unique("rights");
-        group->SetRecordID(-1);
-        group->SetName(groupName.c_str());
-        group->ClearUserIDs();
-        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        std::set<int32_t> denied;
         std::set<int16_t> granted(person.granted.begin(), person.granted.end());
         // Without it nobody logs on with this client.
         granted.insert(kRightWindowsLogon);
         for (int32_t right = 1; right <= CSecurity::kCommandCount; ++right) {
             if (granted.count(static_cast<int16_t>(right)) == 0) {
-                denied->AddUnique(right);
+                denied.insert(right);
             }
         }
-        group->SetDeniedCommands(std::move(denied));
-        for (const int32_t field : person.hiddenFields) {
-            group->GetFieldSecurityList().SetAccessLevel(field, kFieldSecurityEdit,
-                                                         kFieldAccessHidden);
-        }
-        ASSERT_TRUE(Doc().SaveItem(kItemKindUserGroup, group.release(), true, false, nullptr));
-        Doc().RefreshLookups(false, 0);
-        int32_t groupId = 0;
-        const CItemToZazizList* groups = Doc().GetLookup()->GetListInSlot(CNBLookup::kListGroups);
-        for (ArrayIndexT i = 1; groups != nullptr && i <= groups->GetCount(); ++i) {
-            const auto* each = groups->GetPtrAt<CUserGroupBase>(i);
-            if (each != nullptr && groupName == each->GetName().GetText()) {
-                groupId = each->GetRecordID();
-            }
-        }
-        ASSERT_NE(groupId, 0) << "the new group is in the lookup";
-
         const std::string login = Unique("rights-user");
-        std::unique_ptr<CUser> user = admin->CreateCopy();
-        user->SetRecordID(-1);
-        user->SetLoginName(login.c_str());
-        user->SetFirstName("Rights");
-        user->SetLastName(login.c_str());
-        user->SetPassword("rights-pass");
-        user->SetGroupId(groupId);
-        // Every account that logs on is the account server's.
-        user->SetGlobal(true);
-        user->SetCanChangePassword(true);
-        user->SetActive(true);
-        user->SetEnabled(true);
-        ASSERT_TRUE(Doc().SaveItem(kItemKindUser, user.release(), true, false, nullptr));
+        ASSERT_TRUE(NBAddUserOfNewGroup(Doc(), Unique("rights"), denied, person.hiddenFields, login,
+                                        "rights-pass"));
         ASSERT_TRUE(m_client->CloseProject());
         m_client->m_boxes.Clear();
         ASSERT_TRUE(m_client->ConnectAndLogOn(Port(), login, "rights-pass")) << m_client->Failure();

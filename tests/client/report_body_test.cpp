@@ -49,6 +49,7 @@
 #include "model/reports/record_list.h"
 #include "model/reports/report.h"
 #include "model/reports/report_chart.h"
+#include "tests/support/chart_pixels.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/run_helper_suite.h"
@@ -146,36 +147,6 @@ protected:
         CDistribReport stored;
         stored.SetRecordID(id);
         return Doc().GetReportData(stored);
-    }
-    // The most frequent strongly coloured pixel of a picture: a bar's fill.
-    static QRgb BarColour(const QImage& picture) {
-        std::map<QRgb, int> counts;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor colour = picture.pixelColor(x, y);
-                if (colour.hsvSaturation() > 120 && colour.value() > 60) {
-                    ++counts[colour.rgb()];
-                }
-            }
-        }
-        QRgb best = 0;
-        int most = 0;
-        for (const auto& [rgb, count] : counts) {
-            if (count > most) {
-                best = rgb;
-                most = count;
-            }
-        }
-        return best;
-    }
-    static int CountPixels(const QImage& picture, QRgb rgb) {
-        int count = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                count += picture.pixel(x, y) == rgb ? 1 : 0;
-            }
-        }
-        return count;
     }
     static std::vector<std::string> FilesOf(const CReportBody& body) {
         std::vector<std::string> paths;
@@ -278,14 +249,14 @@ TEST_F(ReportBodyRoadTest, AStoredChartReportShowsSavesAndPrintsItsChart) {
     const std::string chartPath = report->GetGraphicFiles().GetAt(1)->GetText();
     const QImage chart(QString::fromStdString(chartPath));
     ASSERT_FALSE(chart.isNull()) << chartPath;
-    const QRgb bar = BarColour(chart);
+    const QRgb bar = NBBarColour(chart);
     ASSERT_NE(bar, 0u);
     // The page shows the chart: the bar's colour is on the screen.
     auto* html = qobject_cast<CHtmlCtrl*>(NBFindControl(report, kIdHtmlPreviewArea));
     ASSERT_NE(html, nullptr);
     html->resize(900, 1400);
     const QImage shown = html->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_GT(CountPixels(shown, bar), 100);
+    EXPECT_GT(NBCountPixels(shown, bar), 100);
 
     // Save As: the page and its chart under the chosen name, the page
     // naming the copy; the window's own files stay.
@@ -320,13 +291,7 @@ TEST_F(ReportBodyRoadTest, AStoredChartReportShowsSavesAndPrintsItsChart) {
     EXPECT_EQ(runner.Titles().size(), 1u);
     EXPECT_EQ(runner.LeftOpen(), 0);
     EXPECT_NE(NBPdfText(pdf).find("Weekly"), std::string::npos) << NBPdfText(pdf);
-    const std::string bytes = ReadWholeFile(pdf);
-    size_t images = 0;
-    for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos;
-         at = bytes.find("/Subtype /Image", at + 1)) {
-        ++images;
-    }
-    EXPECT_EQ(images, 1u);
+    EXPECT_EQ(NBPdfImageCount(ReadWholeFile(pdf)), 1u);
     EXPECT_EQ(ListTree(Doc().GetTempFolder()), before);
 
     // Cancelled, nothing is printed and the files still go.
