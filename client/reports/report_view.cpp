@@ -351,9 +351,13 @@ void CReportView::ClearControls() {
     m_pTitle->clear();
     m_pShare->SelectId(m_nSharing);
     if (m_pKindView != nullptr) {
-        // Next has replaced the report already: the pages must not read the
-        // deleted one while they clear.
-        m_pKindView->ReplaceShownReport(GetReport());
+        // A move to another record has freed the one the pages showed; a
+        // report of another kind is not theirs to read before the display
+        // replaces them.
+        CReport* report = GetReport();
+        m_pKindView->ReplaceShownReport(
+            report != nullptr && report->GetReportKind() == m_pKindView->GetKind() ? report
+                                                                                   : nullptr);
         m_pKindView->ClearControls();
     }
     m_pName->setFocus();

@@ -97,34 +97,6 @@ protected:
         return stem + std::to_string(getpid()) + "x" + std::to_string(++s_nNames);
     }
 
-    // A saves a customer through the document; its id from A's lookup.
-    int32_t AddCustomer(const std::string& login) {
-        const auto* me = dynamic_cast<const CUser*>(
-            Doc().GetItem(kItemKindUser, Doc().GetUserID(), kItemModeView, nullptr));
-        if (me == nullptr) {
-            return -1;
-        }
-        std::unique_ptr<CUser> customer = me->CreateCopy();
-        customer->SetRecordID(-1);
-        customer->SetLoginName(login.c_str());
-        customer->SetFirstName("Cora");
-        customer->SetLastName(login.c_str());
-        customer->SetPassword("cust-pass");
-        customer->SetGlobal(false);
-        customer->SetCustomer(true);
-        customer->SetActive(true);
-        customer->SetEnabled(true);
-        if (!Doc().SaveItem(kItemKindCustomer, customer.release(), true, false, nullptr)) {
-            return -1;
-        }
-        Doc().CheckForChanges();
-        const auto* users = dynamic_cast<const CUserBaseList*>(
-            Doc().GetLookup()->GetListInSlot(CNBLookup::kListUsers));
-        const CUserBase* made =
-            users != nullptr ? users->FindUserByLoginName(login.c_str()) : nullptr;
-        return made != nullptr ? made->GetRecordID() : -1;
-    }
-
     // B's customer list: each row's id and value.
     std::vector<std::pair<int32_t, int32_t>> BRows() {
         CNBRequestGetRecordList list;

@@ -111,9 +111,9 @@ protected:
     }
     // A's own report, saved through A's document.
     int32_t StoredByA(std::unique_ptr<CReport> report) {
-        std::vector<int32_t> before = Listed(true);
+        std::vector<int32_t> before = ListedByA(kItemKindReport);
         EXPECT_TRUE(Doc().SaveItem(kItemKindReport, report.release(), true, false, nullptr));
-        return NewOf(before, Listed(true));
+        return NewOf(before, ListedByA(kItemKindReport));
     }
 
     // A becomes a user of a group like the Administrator's without the
@@ -135,19 +135,6 @@ protected:
         return windows != nullptr
                    ? dynamic_cast<CReportListWindow*>(windows->GetListWindow(kItemKindReport))
                    : nullptr;
-    }
-    // The ids A's document lists, fetched again when asked.
-    std::vector<int32_t> Listed(bool refresh) {
-        CNBRecordListData* data = Doc().RefreshRecordList(kItemKindReport, nullptr, refresh, false);
-        std::vector<int32_t> ids;
-        for (int32_t row = 1; data != nullptr && data->GetRecordList() != nullptr &&
-                              row <= data->GetRecordList()->GetRowCount();
-             ++row) {
-            int32_t id = 0;
-            data->GetRecordList()->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
-            ids.push_back(id);
-        }
-        return ids;
     }
     static std::vector<int32_t> Rows(const CReportListWindow& list) {
         CAdvDynamicArray all(4);

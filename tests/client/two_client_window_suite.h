@@ -33,9 +33,13 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/locked_dlg.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/shell/record_list_data.h"
 #include "client/widgets/control_id.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/record_list.h"
+#include "model/users/user.h"
 #include "tests/server/record_road_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -111,6 +115,48 @@ protected:
             return 0;
         }
         return NewId(before);
+    }
+
+    // A saves a customer through the document; its id from A's lookup, -1
+    // when none came.
+    int32_t AddCustomer(const std::string& login) {
+        const auto* me = dynamic_cast<const CUser*>(
+            Doc().GetItem(kItemKindUser, Doc().GetUserID(), kItemModeView, nullptr));
+        if (me == nullptr) {
+            return -1;
+        }
+        std::unique_ptr<CUser> customer = me->CreateCopy();
+        customer->SetRecordID(-1);
+        customer->SetLoginName(login.c_str());
+        customer->SetFirstName("Cora");
+        customer->SetLastName(login.c_str());
+        customer->SetPassword("cust-pass");
+        customer->SetGlobal(false);
+        customer->SetCustomer(true);
+        customer->SetActive(true);
+        customer->SetEnabled(true);
+        if (!Doc().SaveItem(kItemKindCustomer, customer.release(), true, false, nullptr)) {
+            return -1;
+        }
+        Doc().CheckForChanges();
+        const auto* users = dynamic_cast<const CUserBaseList*>(
+            Doc().GetLookup()->GetListInSlot(CNBLookup::kListUsers));
+        const CUserBase* made =
+            users != nullptr ? users->FindUserByLoginName(login.c_str()) : nullptr;
+        return made != nullptr ? made->GetRecordID() : -1;
+    }
+    // The ids of the kind A's document lists, fetched again.
+    std::vector<int32_t> ListedByA(int32_t kind) {
+        CNBRecordListData* data = Doc().RefreshRecordList(kind, nullptr, true, false);
+        std::vector<int32_t> ids;
+        for (int32_t row = 1; data != nullptr && data->GetRecordList() != nullptr &&
+                              row <= data->GetRecordList()->GetRowCount();
+             ++row) {
+            int32_t id = 0;
+            data->GetRecordList()->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+            ids.push_back(id);
+        }
+        return ids;
     }
 
     // The MDI window the call opened, null when none did.
