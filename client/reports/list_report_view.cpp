@@ -1,5 +1,6 @@
 #include "client/reports/list_report_view.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QItemSelectionModel>
@@ -38,12 +39,15 @@ int32_t EventOfFieldKey(int32_t key) {
 
 // The bottom-most selected row at or above the row; -1 when none.
 int32_t LastSelectedRow(const CNBDropdownDataListBox& list, int32_t from, int32_t to) {
-    for (int32_t row = from; row >= to; --row) {
-        if (list.IsItemSelected(row + 1)) {
-            return row;
+    // From the selection's rows, not a question per row: a click must not
+    // cost the length of the list.
+    int32_t last = -1;
+    for (const QModelIndex& index : list.selectionModel()->selectedRows()) {
+        if (index.row() <= from && index.row() >= to) {
+            last = std::max(last, index.row());
         }
     }
-    return -1;
+    return last;
 }
 
 void BuildListReportOnPage(QWidget& page) {
@@ -376,8 +380,27 @@ void CListReport_ReportOnTab::RemoveField() {
     if (row < 0) {
         return;
     }
-    m_pReport->RemoveColumn(m_pShown->GetItemId(row));
-    FillLists();
+    const int32_t id = m_pShown->GetItemId(row);
+    const CNBString text = m_pShown->GetItemText(row);
+    m_pReport->RemoveColumn(id);
+    m_pShown->GetItemModel()->RemoveRowAt(row);
+    // Back to its place among the available fields: they are the offered
+    // ones in the offered order, less the shown and hidden ones.
+    // A column no longer offered does not come back.
+    int32_t place = 0;
+    bool offeredToo = false;
+    const int32_t count = m_pAvailable->GetCount();
+    for (int32_t at = m_pAvailable->GetSkipFirst() ? 2 : 1;
+         at <= m_available.GetCount() && !offeredToo; ++at) {
+        const int32_t offered = m_available.GetItemId(at);
+        offeredToo = offered == id;
+        if (!offeredToo && place < count && m_pAvailable->GetItemId(place) == offered) {
+            ++place;
+        }
+    }
+    if (offeredToo) {
+        m_pAvailable->InsertItem(place, id, text);
+    }
     m_pRemove->setEnabled(false);
     NotifySubject();
 }
@@ -522,6 +545,45 @@ CListReport_SortingTab::CListReport_SortingTab() = default;
 CListReport_SortingTab::~CListReport_SortingTab() = default;
 
 void CListReport_SortingTab::OnReportOnChanged(int32_t value) {
+    // Each Add or Remove on "Report On" changes the columns; a hidden page
+    // offers them again once, when it is next used.
+    const CReportViewBase* view = GetReportView();
+    if (m_bFilled && view != nullptr && view->GetCurrentPage() != this && value == GetSubject()) {
+        m_bStale = true;
+        return;
+    }
+    RefillKeys(value);
+}
+
+void CListReport_SortingTab::ShowReport(CReport* report) {
+    m_bStale = false;
+    CReport_SortingTab::ShowReport(report);
+}
+
+void CListReport_SortingTab::OnEnterPage() {
+    if (m_bStale) {
+        RefillKeys(GetSubject());
+    }
+    CReport_SortingTab::OnEnterPage();
+}
+
+int32_t CListReport_SortingTab::CollectReport(CReport* report) {
+    if (m_bStale) {
+        RefillKeys(GetSubject());
+    }
+    return CReport_SortingTab::CollectReport(report);
+}
+
+bool CListReport_SortingTab::Validate() {
+    if (m_bStale) {
+        RefillKeys(GetSubject());
+    }
+    return CReport_SortingTab::Validate();
+}
+
+void CListReport_SortingTab::RefillKeys(int32_t value) {
+    m_bStale = false;
+    m_bFilled = true;
     CNBDropdownDataMenu* primary = PrimaryPopup();
     CNBDropdownDataMenu* secondary = SecondaryPopup();
     if (!primary || !secondary) {

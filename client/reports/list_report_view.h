@@ -152,4 +152,17 @@ public:
     void OnReportOnChanged(int32_t value) override;
     void FillSortLists(int32_t subject) override;
     void FillSortValues(int32_t kindOrField, CNBDropdownData& data, int32_t selectedId) override;
+    // A change of the columns while another page showed is caught up here.
+    void ShowReport(CReport* report) override;
+    void OnEnterPage() override;
+    int32_t CollectReport(CReport* report) override;
+    bool Validate() override;
+
+private:
+    // The keys offered again from the columns, a key gone showing "<not set>".
+    void RefillKeys(int32_t value);
+
+    bool m_bStale = false;
+    // The first offer is made at once: it is what the page shows.
+    bool m_bFilled = false;
 };

@@ -253,9 +253,14 @@ TEST_F(ListReportViewTest, SortChoicesFollowTheColumnsAndARemovedKeyIsNotSet) {
     CNBDropdownDataListBox& shown = *m_pReportOn->ShownList();
     ClickRow(shown, 1);
     Click(kIdListReportRemove);
+    // Saved before the page is looked at, the key is gone too.
+    std::unique_ptr<CReport> collected = Shown(window).CloneReport();
+    window.View().GetKindView()->CollectReport(collected.get());
+    EXPECT_EQ(collected->GetSorting()->GetPrimaryField(), 0);
+    // As the page shows it next.
+    window.View().GetKindView()->ChangePage(2);
     EXPECT_EQ(primary.GetSelectedId(), 0);
     EXPECT_EQ(primary.count(), 2);
-    (void)window;
 }
 
 TEST_F(ListReportViewTest, AnotherSubjectResetsTheFieldsTheFormatsAndHidesTheFilter) {

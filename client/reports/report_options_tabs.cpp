@@ -611,6 +611,7 @@ void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
 }
 
 void CReport_ColumnFormattingTab::FillAndShowRow(std::optional<int32_t> key) {
+    m_bStale = false;
     FillFormatList();
     if (key.has_value()) {
         SelectRowOfKey(*key);
@@ -627,10 +628,28 @@ void CReport_ColumnFormattingTab::FillAndShowRow(std::optional<int32_t> key) {
 void CReport_ColumnFormattingTab::OnReportOnChanged(int32_t value) {
     (void)value;
     // The row's key, not the shown format: a change of subject has deleted
-    // the formats, so nothing is collected here (OnLeavePage did).
+    // the formats, so nothing is collected here (OnLeavePage did). Each Add
+    // or Remove on "Report On" changes the formats; a hidden page refills
+    // once, when it is entered.
+    const CReportViewBase* view = GetReportView();
+    if (view != nullptr && view->GetCurrentPage() != this) {
+        m_pShownFormat = nullptr;
+        m_bStale = true;
+        return;
+    }
+    FillAndShowRow(CurrentRowKey());
+}
+
+void CReport_ColumnFormattingTab::OnEnterPage() {
+    if (m_bStale) {
+        FillAndShowRow(CurrentRowKey());
+    }
+}
+
+std::optional<int32_t> CReport_ColumnFormattingTab::CurrentRowKey() const {
     const QListWidgetItem* item = m_pFormats != nullptr ? m_pFormats->currentItem() : nullptr;
-    FillAndShowRow(item != nullptr ? std::optional<int32_t>(item->data(Qt::UserRole).toInt())
-                                   : std::nullopt);
+    return item != nullptr ? std::optional<int32_t>(item->data(Qt::UserRole).toInt())
+                           : std::nullopt;
 }
 
 void CReport_ColumnFormattingTab::OnLeavePage() {

@@ -152,6 +152,8 @@ public:
     // What was typed is kept before another page changes the formats.
     void OnLeavePage() override;
     void ForgetReport() override { m_pShownFormat = nullptr; }
+    // Refills when the formats changed while another page showed.
+    void OnEnterPage() override;
 
     void FillFormatList();
     void ShowSelectedFormat();
@@ -171,6 +173,8 @@ private:
     void FillAndShowRow(std::optional<int32_t> key);
     // Selects the row whose item data is the key, without reacting to it.
     void SelectRowOfKey(int32_t key);
+    // The key of the list's current row, none without one.
+    std::optional<int32_t> CurrentRowKey() const;
     // Refuses with the text, focusing the box.
     bool Refuse(QWidget* box, const CNBString& text);
     QWidget* Control(int32_t id) const;
@@ -179,4 +183,5 @@ private:
     QListWidget* m_pFormats = nullptr;
     bool m_bBound = false;
     bool m_bSelecting = false;
+    bool m_bStale = false;
 };
