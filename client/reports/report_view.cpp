@@ -48,15 +48,15 @@ void BuildReportView(QWidget& view) {
     label(kIdReportNameLabel, "Name:", QRect(7, 9, 30, 8));
     place(new QLineEdit(&view), kIdReportName, QRect(40, 7, 150, 12));
     label(kIdReportShareLabel, "Share:", QRect(200, 9, 24, 8));
-    place(new CNBDropdownDataMenu(&view), kIdReportShare, QRect(226, 7, 143, 12));
+    place(new CNBDropdownDataMenu(&view), kIdReportShare, QRect(226, 7, 217, 12));
     label(kIdReportTitleLabel, "Title:", QRect(7, 25, 30, 8));
-    place(new QLineEdit(&view), kIdReportTitle, QRect(40, 23, 329, 12));
-    place(new CNBTabCtrl(&view), kIdItemTabs, QRect(7, 42, 362, 236));
-    button(kIdItemPrevious, "", QRect(7, 284, 14, 14));
-    button(kIdItemNext, "", QRect(23, 284, 14, 14));
-    button(kIdItemLockedBy, "", QRect(239, 284, 14, 14));
-    button(kIdItemSave, "OK", QRect(257, 284, 54, 14))->setDefault(true);
-    button(kIdItemCancel, "Cancel", QRect(315, 284, 54, 14));
+    place(new QLineEdit(&view), kIdReportTitle, QRect(40, 23, 403, 12));
+    place(new CNBTabCtrl(&view), kIdItemTabs, QRect(7, 42, 436, 250));
+    button(kIdItemPrevious, "", QRect(7, 298, 14, 14));
+    button(kIdItemNext, "", QRect(23, 298, 14, 14));
+    button(kIdItemLockedBy, "", QRect(313, 298, 14, 14));
+    button(kIdItemSave, "OK", QRect(331, 298, 54, 14))->setDefault(true);
+    button(kIdItemCancel, "Cancel", QRect(389, 298, 54, 14));
 }
 
 SItemRecordPrint ReportPrint(int32_t id) {
@@ -350,15 +350,16 @@ void CReportView::ClearControls() {
     m_pName->clear();
     m_pTitle->clear();
     m_pShare->SelectId(m_nSharing);
-    if (m_pKindView != nullptr) {
-        // A move to another record has freed the one the pages showed; a
-        // report of another kind is not theirs to read before the display
-        // replaces them.
-        CReport* report = GetReport();
-        m_pKindView->ReplaceShownReport(
-            report != nullptr && report->GetReportKind() == m_pKindView->GetKind() ? report
-                                                                                   : nullptr);
+    // A move to another record has freed the one the pages showed. Pages
+    // of another kind are not cleared, nor may they read a report not
+    // theirs: the display replaces them.
+    CReport* report = GetReport();
+    if (m_pKindView != nullptr && report != nullptr &&
+        report->GetReportKind() == m_pKindView->GetKind()) {
+        m_pKindView->ReplaceShownReport(report);
         m_pKindView->ClearControls();
+    } else if (m_pKindView != nullptr) {
+        m_pKindView->ReplaceShownReport(nullptr);
     }
     m_pName->setFocus();
 }
@@ -456,9 +457,9 @@ CReportViewWindow::CReportViewWindow(CHVDoc& document, int16_t kind)
 CReportViewWindow::~CReportViewWindow() = default;
 
 void NBRegisterReportWindowFrame() {
-    NBRegisterTemplate(kReportViewTemplate, {"Report", QSize(376, 304), BuildReportView});
+    NBRegisterTemplate(kReportViewTemplate, {"Report", QSize(450, 318), BuildReportView});
     // The per-kind view holds no controls; its pages live on the tab control.
-    NBRegisterTemplate(kReportKindViewTemplate, {"", QSize(362, 236), [](QWidget&) {}});
+    NBRegisterTemplate(kReportKindViewTemplate, {"", QSize(436, 250), [](QWidget&) {}});
     NBGetWindowFactory().SetItemCreator(kItemKindReport, [](CHVDoc& document, int32_t type) {
         return new CReportViewWindow(document, static_cast<int16_t>(type));
     });
