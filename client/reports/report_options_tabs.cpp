@@ -440,7 +440,7 @@ int32_t CReport_OptionsTab::CollectReport(CReport* report) {
 // ---------------------------------------------------------------- formatting
 
 void NBRegisterReportFormattingTemplate() {
-    NBRegisterTemplate(kReportFormattingTemplate, {"", QSize(300, 226), BuildFormattingPage});
+    NBRegisterTemplate(kReportFormattingTemplate, {"", QSize(300, 230), BuildFormattingPage});
 }
 
 CReport_ColumnFormattingTab::CReport_ColumnFormattingTab()
