@@ -7,8 +7,9 @@
 //   filled with the same texts, the available ones after a
 //   std::unordered_set filter (goal: within 2x).
 // - BM_AddUsers: 5,000 selected available users added to an empty group.
-//   Baseline BM_Baseline_AddIds: a vector append of the 5,000 ids and their
-//   erase from a hash set of the 10,000 (within 2x).
+//   Baseline BM_Baseline_AddIds: the same 5,000 rows (id and text) each
+//   appended to the group's ids and the members and erased from a hash set
+//   of the 10,000 offered rows (within 2x).
 // - BM_CollectCompare: the group collected from the controls and compared
 //   with the snapshot. Baseline BM_Baseline_Memcmp: memcmp of two buffers of
 //   the group's bytes (within 2x).
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -242,20 +244,35 @@ void BM_AddUsers(benchmark::State& state) {
 BENCHMARK(BM_AddUsers)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_AddIds(benchmark::State& state) {
+    // The rows a click moves, id and text: each id appended to the group's
+    // ids, its row to the members and erased from the offered rows.
+    struct SRow {
+        int32_t id;
+        QString text;
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        std::unordered_set<int32_t> offered;
+        std::unordered_map<int32_t, QString> offered;
+        offered.reserve(kUsers);
         for (int32_t id = 1; id <= kUsers; ++id) {
-            offered.insert(id);
+            offered.emplace(id, QString::fromStdString("Bench " + UserName(id)));
         }
-        std::vector<int32_t> members;
+        std::vector<int32_t> ids;
+        std::vector<SRow> members;
         state.ResumeTiming();
         for (int32_t id = kUsers - 1; id >= 1; id -= 2) {
-            members.push_back(id);
-            offered.erase(id);
+            const auto found = offered.find(id);
+            ids.push_back(id);
+            members.push_back({id, std::move(found->second)});
+            offered.erase(found);
         }
+        benchmark::DoNotOptimize(ids.data());
         benchmark::DoNotOptimize(members.data());
         benchmark::DoNotOptimize(offered.size());
+        state.PauseTiming();
+        members.clear();
+        offered.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Baseline_AddIds)->Unit(benchmark::kMillisecond);

@@ -74,43 +74,63 @@ void SetChecked(QCheckBox* check, bool on) {
     }
 }
 
-// The selected rows of a list box, 0-based, last first. Read from the
+// The selected rows of a list box, one flag a 0-based row. Read from the
 // selection's ranges: asking row by row is quadratic in the ranges.
-std::vector<int> SelectedRowsBottomUp(const QAbstractItemView* list) {
-    std::vector<int> rows;
+std::vector<bool> SelectedRowFlags(const QAbstractItemView* list) {
+    std::vector<bool> selected;
     if (list == nullptr || list->selectionModel() == nullptr) {
-        return rows;
+        return selected;
     }
-    std::vector<bool> seen(static_cast<size_t>(list->model()->rowCount()), false);
+    selected.assign(static_cast<size_t>(list->model()->rowCount()), false);
     for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            if (row >= 0 && static_cast<size_t>(row) < seen.size()) {
-                seen[static_cast<size_t>(row)] = true;
+            if (row >= 0 && static_cast<size_t>(row) < selected.size()) {
+                selected[static_cast<size_t>(row)] = true;
             }
         }
     }
-    for (int row = static_cast<int>(seen.size()) - 1; row >= 0; --row) {
-        if (seen[static_cast<size_t>(row)]) {
+    return selected;
+}
+
+// The selected rows, 0-based, last first.
+std::vector<int> SelectedRowsBottomUp(const QAbstractItemView* list) {
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    std::vector<int> rows;
+    for (int row = static_cast<int>(selected.size()) - 1; row >= 0; --row) {
+        if (selected[static_cast<size_t>(row)]) {
             rows.push_back(row);
         }
     }
     return rows;
 }
 
-// The rows in text order, as a sorted list box keeps them.
-void SortRows(std::vector<CNBIdTextModel::Row>& rows) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const CNBIdTextModel::Row& a, const CNBIdTextModel::Row& b) {
-                         return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
-                     });
+bool TextBefore(const CNBIdTextModel::Row& a, const CNBIdTextModel::Row& b) {
+    return NBTextBeforeIgnoringCase(a.text, b.text);
 }
 
-std::vector<CNBIdTextModel::Row> RowsOf(const CNBIdTextModel& model) {
-    std::vector<CNBIdTextModel::Row> rows;
-    rows.reserve(static_cast<size_t>(model.Count()));
-    for (int row = 0; row < model.Count(); ++row) {
-        rows.push_back(model.RowAt(row));
+// The rows in text order, as a sorted list box keeps them. Rows mostly
+// arrive in order already, which one pass sees.
+void SortRows(std::vector<CNBIdTextModel::Row>& rows) {
+    if (!std::is_sorted(rows.begin(), rows.end(), TextBefore)) {
+        std::stable_sort(rows.begin(), rows.end(), TextBefore);
     }
+}
+
+// kept and added as one list in text order, kept first among equal texts:
+// one merge while kept is in order, rather than a sort of the whole list.
+std::vector<CNBIdTextModel::Row> MergeRows(std::vector<CNBIdTextModel::Row> kept,
+                                           std::vector<CNBIdTextModel::Row> added) {
+    SortRows(added);
+    if (!std::is_sorted(kept.begin(), kept.end(), TextBefore)) {
+        std::move(added.begin(), added.end(), std::back_inserter(kept));
+        std::stable_sort(kept.begin(), kept.end(), TextBefore);
+        return kept;
+    }
+    std::vector<CNBIdTextModel::Row> rows;
+    rows.reserve(kept.size() + added.size());
+    std::merge(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+               std::back_inserter(rows), TextBefore);
     return rows;
 }
 
@@ -693,41 +713,18 @@ void CUserGroupView::AddSelectedUsers() {
         m_pAvailable->GetItemModel() == nullptr || m_pMembers->GetItemModel() == nullptr) {
         return;
     }
+    const std::vector<bool> selected = SelectedRowFlags(m_pAvailable);
+    std::vector<CNBIdTextModel::Row> added = m_pAvailable->GetItemModel()->TakeRows(&selected);
     // Bottom-up, as the rows go: the ids reach the members in that order.
-    const std::vector<int> selected = SelectedRowsBottomUp(m_pAvailable);
-    CNBIdTextModel& from = *m_pAvailable->GetItemModel();
     auto ids = std::make_unique<CAdvDynamicArray>(4);
     ids->CopyFrom(group->GetMemberIds());
-    std::vector<CNBIdTextModel::Row> added;
-    added.reserve(selected.size());
-    std::vector<bool> moved(static_cast<size_t>(from.Count()), false);
-    for (const int row : selected) {
-        const CNBIdTextModel::Row entry = from.RowAt(row);
-        ids->AppendItem(static_cast<ListValue>(entry.id));
-        added.push_back(entry);
-        moved[static_cast<size_t>(row)] = true;
-    }
-    // The available rows are in text order, so the added ones are too once
-    // turned round: one merge keeps the members sorted.
-    std::reverse(added.begin(), added.end());
-    SortRows(added);
-    const std::vector<CNBIdTextModel::Row> kept = RowsOf(*m_pMembers->GetItemModel());
-    std::vector<CNBIdTextModel::Row> members;
-    members.reserve(kept.size() + added.size());
-    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(members),
-               [](const CNBIdTextModel::Row& a, const CNBIdTextModel::Row& b) {
-                   return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
-               });
-    std::vector<CNBIdTextModel::Row> left;
-    left.reserve(moved.size() - selected.size());
-    for (int row = 0; row < from.Count(); ++row) {
-        if (!moved[static_cast<size_t>(row)]) {
-            left.push_back(from.RowAt(row));
-        }
+    ids->Reserve(static_cast<uint32_t>(added.size()));
+    for (auto row = added.rbegin(); row != added.rend(); ++row) {
+        ids->AppendItem(static_cast<ListValue>(row->id));
     }
     group->SetMemberIds(std::move(ids));
-    m_pMembers->GetItemModel()->Assign(std::move(members));
-    from.Assign(std::move(left));
+    CNBIdTextModel& members = *m_pMembers->GetItemModel();
+    members.Assign(MergeRows(members.TakeRows(), std::move(added)));
     Enable(m_pAdd, false);
 }
 
@@ -737,31 +734,32 @@ void CUserGroupView::RemoveSelectedMembers() {
         m_pAvailable->GetItemModel() == nullptr || m_pMembers->GetItemModel() == nullptr) {
         return;
     }
-    const std::vector<int> selected = SelectedRowsBottomUp(m_pMembers);
-    CNBIdTextModel& from = *m_pMembers->GetItemModel();
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    ids->CopyFrom(group->GetMemberIds());
-    std::vector<CNBIdTextModel::Row> available = RowsOf(*m_pAvailable->GetItemModel());
-    std::vector<bool> moved(static_cast<size_t>(from.Count()), false);
-    for (const int row : selected) {
-        const CNBIdTextModel::Row entry = from.RowAt(row);
-        const ArrayIndexT at = ids->FindValue(entry.id);
-        if (at >= 1) {
-            ids->RemoveItems(1, at);
-        }
-        available.push_back({entry.id, NBToQString(UserText(entry.id))});
-        moved[static_cast<size_t>(row)] = true;
+    const std::vector<bool> selected = SelectedRowFlags(m_pMembers);
+    const std::vector<CNBIdTextModel::Row> removed =
+        m_pMembers->GetItemModel()->TakeRows(&selected);
+    // Each removed row takes the first occurrence of its id out of the
+    // members, in one pass rather than a search for each.
+    std::unordered_map<int32_t, int32_t> drop;
+    std::vector<CNBIdTextModel::Row> back;
+    back.reserve(removed.size());
+    for (const CNBIdTextModel::Row& row : removed) {
+        ++drop[row.id];
+        back.push_back({row.id, NBToQString(UserText(row.id))});
     }
-    std::vector<CNBIdTextModel::Row> left;
-    for (int row = 0; row < from.Count(); ++row) {
-        if (!moved[static_cast<size_t>(row)]) {
-            left.push_back(from.RowAt(row));
+    const CAdvDynamicArray& stored = group->GetMemberIds();
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    for (ArrayIndexT i = 1; i <= stored.GetCount(); ++i) {
+        const int32_t id = stored.GetValue(i);
+        const auto found = drop.find(id);
+        if (found != drop.end() && found->second > 0) {
+            --found->second;
+            continue;
         }
+        ids->AppendItem(static_cast<ListValue>(id));
     }
     group->SetMemberIds(std::move(ids));
-    SortRows(available);
-    m_pAvailable->GetItemModel()->Assign(std::move(available));
-    from.Assign(std::move(left));
+    CNBIdTextModel& available = *m_pAvailable->GetItemModel();
+    available.Assign(MergeRows(available.TakeRows(), std::move(back)));
     Enable(m_pRemove, false);
 }
 

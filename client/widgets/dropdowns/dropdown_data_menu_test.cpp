@@ -149,6 +149,58 @@ TEST(DropdownDataMenuTest, BorrowedListActsAsTheCarrierCopiedFromIt) {
     }
 }
 
+TEST(DropdownDataMenuTest, TakeRowsMovesTheMarkedOutInOrderAndKeepsTheRest) {
+    CFieldItemNameList list(0, 0);
+    list.AddNewItem("three", 1, 3);
+    list.AddNewItem("four", 2, 4);
+    CNBDropdownDataMenu menu;
+    menu.LoadBorrowedItems({{1, QStringLiteral("one")}, {2, QStringLiteral("two")}}, &list);
+    ASSERT_EQ(menu.GetItemModel()->FirstRowOfId(4), 3);
+    // Marks past the rows and a short mark list leave those rows alone.
+    const std::vector<bool> marked = {false, true, false, true, true};
+    const std::vector<CNBIdTextModel::Row> taken = menu.GetItemModel()->TakeRows(&marked);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].id, 2);
+    EXPECT_EQ(taken[1].text, QStringLiteral("four"));
+    EXPECT_EQ(RowsOf(menu), (Rows{{1, "one"}, {3, "three"}}));
+    EXPECT_EQ(menu.GetItemModel()->FirstRowOfId(3), 1) << "the id index follows the rows";
+    EXPECT_EQ(menu.GetItemModel()->FirstRowOfId(4), -1);
+    EXPECT_EQ(list.GetCount(), 2) << "the borrowed list is copied, not edited";
+
+    const std::vector<CNBIdTextModel::Row> rest = menu.GetItemModel()->TakeRows();
+    EXPECT_EQ(rest.size(), 2u);
+    EXPECT_EQ(menu.count(), 0);
+}
+
+TEST(DropdownDataMenuTest, CaseBlindOrderIsQtsOrder) {
+    const std::pair<const char16_t*, const char16_t*> pairs[] = {
+        {u"", u""},
+        {u"", u"a"},
+        {u"abc", u"ABC"},
+        {u"abc", u"abd"},
+        {u"Abc", u"abD"},
+        {u"ab", u"abc"},
+        {u"a_b", u"aZb"},
+        {u"[", u"a"},
+        {u"Z", u"a"},
+        {u"Zoe", u"\u00c9mile"},
+        {u"e\u0301", u"E"},
+        {u"caf\u00e9", u"CAF\u00c9"},
+        {u"caf\u00e9", u"cafz"},
+        {u"\u00dfa", u"ssa"},
+        {u"x\U0001F600", u"X\U0001F601"},
+        {u"\u0130", u"i"},
+    };
+    for (const auto& [left, right] : pairs) {
+        const QString a = QString::fromUtf16(left);
+        const QString b = QString::fromUtf16(right);
+        EXPECT_EQ(NBTextBeforeIgnoringCase(a, b), a.compare(b, Qt::CaseInsensitive) < 0)
+            << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(NBTextBeforeIgnoringCase(b, a), b.compare(a, Qt::CaseInsensitive) < 0)
+            << b.toStdString() << " / " << a.toStdString();
+    }
+}
+
 TEST(DropdownDataMenuTest, TypingSelectsByPrefixWithoutCase) {
     CNBDropdownData data;
     FillCarrier(data, {{1, "Apple"}, {2, "banana"}, {3, "Blueberry"}}, 1);

@@ -1,6 +1,9 @@
 #include "client/widgets/dropdowns/id_text_model.h"
 
+#include <algorithm>
 #include <utility>
+
+#include <QStringView>
 
 #include "client/widgets/control_text.h"
 #include "model/fields/field_item_name.h"
@@ -121,6 +124,26 @@ void CNBIdTextModel::AssignBorrowed(std::vector<Row> lead, const CFieldItemNameL
     endResetModel();
 }
 
+std::vector<CNBIdTextModel::Row> CNBIdTextModel::TakeRows(const std::vector<bool>* marked) {
+    beginResetModel();
+    Own();
+    std::vector<Row> taken;
+    if (marked == nullptr) {
+        taken.swap(m_rows);
+    } else {
+        std::vector<Row> kept;
+        kept.reserve(m_rows.size());
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            const bool take = row < marked->size() && (*marked)[row];
+            (take ? taken : kept).push_back(std::move(m_rows[row]));
+        }
+        m_rows = std::move(kept);
+    }
+    Changed();
+    endResetModel();
+    return taken;
+}
+
 int CNBIdTextModel::BorrowedCount() const {
     return m_pBorrowed != nullptr ? static_cast<int>(m_pBorrowed->GetCount()) : 0;
 }
@@ -231,4 +254,23 @@ std::vector<CNBIdTextModel::Row> NBDropdownRows(const CNBDropdownData& data, int
         rows.push_back({id, text ? NBToQString(*text) : QString()});
     }
     return rows;
+}
+
+bool NBTextBeforeIgnoringCase(const QString& a, const QString& b) {
+    const qsizetype shorter = std::min(a.size(), b.size());
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < shorter; ++i) {
+        char16_t cx = x[i].unicode();
+        char16_t cy = y[i].unicode();
+        if (cx >= 0x80 || cy >= 0x80) {
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive) < 0;
+        }
+        cx = cx >= u'A' && cx <= u'Z' ? static_cast<char16_t>(cx + (u'a' - u'A')) : cx;
+        cy = cy >= u'A' && cy <= u'Z' ? static_cast<char16_t>(cy + (u'a' - u'A')) : cy;
+        if (cx != cy) {
+            return cx < cy;
+        }
+    }
+    return a.size() < b.size();
 }

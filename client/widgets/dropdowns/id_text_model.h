@@ -53,6 +53,10 @@ public:
     bool InsertRowAt(int row, int32_t id, const QString& text);
     void RemoveRowAt(int row);
     void Clear() { Assign({}); }
+    // The rows marked (one flag a 0-based row) taken out in order, the
+    // others kept in order, in one reset and without copying a text; every
+    // row when marked is null.
+    std::vector<Row> TakeRows(const std::vector<bool>* marked = nullptr);
 
     int Count() const { return static_cast<int>(m_rows.size()) + BorrowedCount(); }
     // 0 for a row outside the model.
@@ -83,3 +87,8 @@ void NBAppendId(LList& ids, int32_t id);
 // those whose id is in excluded (when given).
 std::vector<CNBIdTextModel::Row> NBDropdownRows(const CNBDropdownData& data, int32_t first,
                                                 const std::unordered_set<int32_t>* excluded);
+
+// a before b in QString::compare's case-blind order. Names are mostly ASCII:
+// their ASCII lead is compared here, a few times faster than Qt's folding,
+// and Qt compares the rest from the first other character on.
+bool NBTextBeforeIgnoringCase(const QString& a, const QString& b);
