@@ -19,7 +19,9 @@ class CTestPart {
 public:
     virtual ~CTestPart() = default;
     virtual int32_t Kind() const { return 1; }
-    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const { return NBWriteMembers(*this, buffer); }
+    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {
+        return NBWriteMembers(*this, buffer);
+    }
     bool ReadMembersFromReqBuffer(CNBReqBuffer& buffer) { return NBReadMembers(*this, buffer); }
     template <class Ar>
     void Members(Ar& ar) {
@@ -107,6 +109,19 @@ TEST(ArchiveHeldMembers, FlagsOfEachWidthThenTheObjectOrItsClientForm) {
     EXPECT_EQ(read.m_client->m_nValue, 3) << "read as any object";
 }
 
+TEST(ArchiveHeldMembers, MembersMatchComparesHeldObjectsAsTheWriterWritesThem) {
+    CTestPart lent;
+    lent.m_nValue = 5;
+    CTestHolder holder;
+    EXPECT_EQ(NBMembersMatchMisses(holder), "") << "nothing held";
+    holder.m_second.Lend(&lent);
+    holder.m_nKind = 2;
+    holder.m_chosen.Make<CTestOtherPart>().m_nValue = 9;
+    holder.m_strPassword = "pw";
+    holder.m_client.Make();
+    EXPECT_EQ(NBMembersMatchMisses(holder), "") << "every kind of member held";
+}
+
 TEST(ArchiveHeldMembers, ReaderRefusesBadFlagsAndKindsWithoutAClass) {
     struct Case {
         const char* name;
@@ -115,7 +130,8 @@ TEST(ArchiveHeldMembers, ReaderRefusesBadFlagsAndKindsWithoutAClass) {
     Case cases[] = {
         {"presence byte 2", NBWireBuilder().Byte(2)},
         {"presence int16 256", NBWireBuilder().Byte(0).Short(256)},
-        {"kind without a class after a set flag", NBWireBuilder().Byte(0).Short(0).Long(3).Byte(1).Long(4)},
+        {"kind without a class after a set flag",
+         NBWireBuilder().Byte(0).Short(0).Long(3).Byte(1).Long(4)},
     };
     for (Case& c : cases) {
         CTestHolder read;
@@ -132,12 +148,14 @@ TEST(ArchiveHeldMembers, ReaderRefusesBadFlagsAndKindsWithoutAClass) {
 
 TEST(ArchiveHeldMembers, SignatureDumpAndPopulator) {
     CTestHolder holder;
-    EXPECT_EQ(NBMessageSignature(holder), "flag record flag16 record int32 flag object text flag record");
+    EXPECT_EQ(NBMessageSignature(holder),
+              "flag record flag16 record int32 flag object text flag record");
     holder.m_strPassword = "secret";
     holder.m_first.Make().m_nValue = 4;
     EXPECT_EQ(NBDumpMembers(holder),
               "flag 1, { int32 4 }, flag16 0, int32 0, flag 0, text ***, flag 0");
-    EXPECT_EQ(NBDumpMembers(holder, true), "flag 1, record, flag16 0, int32 0, flag 0, text ***, flag 0");
+    EXPECT_EQ(NBDumpMembers(holder, true),
+              "flag 1, record, flag16 0, int32 0, flag 0, text ***, flag 0");
 
     // Every flag set and every object filled; the variant picks the kind.
     CTestHolder filled;

@@ -19,8 +19,10 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/archive.h"
+#include "common/archive_compare.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
 
@@ -132,3 +134,36 @@ private:
     int m_nDepth = 0;
     CNBReqBuffer m_scratch;
 };
+
+// Whether NBMembersMatch sees the item's own write as equal and every other
+// body as different: each byte changed in turn, one byte short and one more.
+// Empty when it does; else what it got wrong.
+template <class T>
+std::string NBMembersMatchMisses(const T& item) {
+    CNBReqBuffer written;
+    NBWriteMembers(item, written);
+    CNBReqBuffer scratch;
+    if (!NBMembersMatch(item, written, scratch)) {
+        return "its own write does not match";
+    }
+    const std::vector<uint8_t> body(written.GetData() + CNBReqBuffer::kHeaderSize,
+                                    written.GetData() + written.GetLength());
+    const auto matches = [&](const std::vector<uint8_t>& bytes) {
+        CNBReqBuffer other;
+        other.AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return NBMembersMatch(item, other, scratch);
+    };
+    for (size_t i = 0; i < body.size(); ++i) {
+        std::vector<uint8_t> changed = body;
+        changed[i] ^= 0x01;
+        if (matches(changed)) {
+            return "byte " + std::to_string(i) + " changed still matches";
+        }
+    }
+    if (!body.empty() && matches(std::vector<uint8_t>(body.begin(), body.end() - 1))) {
+        return "one byte short still matches";
+    }
+    std::vector<uint8_t> longer = body;
+    longer.push_back(0);
+    return matches(longer) ? "one byte more still matches" : "";
+}

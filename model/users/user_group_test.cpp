@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_test_support.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/wire_test_builder.h"
@@ -88,6 +89,23 @@ TEST(UserGroupTest, ReadsTheWireLayoutIntoFreshObjects) {
     CNBReqBuffer again;
     copy->WriteMembersToReqBuffer(again);
     EXPECT_EQ(NBBodyBytes(again), FullGroupBytes().Bytes());
+}
+
+TEST(UserGroupTest, MembersMatchFindsEveryChangedByte) {
+    std::unique_ptr<CUserGroup> group = FullGroup();
+    EXPECT_EQ(NBMembersMatchMisses(*group), "");
+    EXPECT_EQ(NBMembersMatchMisses(CUserGroup()), "") << "a new group";
+
+    // The same ids in 16-bit items are other bytes.
+    CNBReqBuffer written;
+    group->WriteMembersToReqBuffer(written);
+    auto narrow = std::make_unique<CAdvDynamicArray>(2);
+    narrow->AppendItem(static_cast<ListValue>(31));
+    narrow->AppendItem(static_cast<ListValue>(30));
+    group->SetMemberIds(std::move(narrow));
+    CNBReqBuffer scratch;
+    EXPECT_FALSE(NBMembersMatch(*group, written, scratch));
+    EXPECT_EQ(NBMembersMatchMisses(*group), "");
 }
 
 TEST(UserGroupTest, NoGroupIsShorterThanTheListsAssume) {

@@ -34,6 +34,7 @@
 #include "client/windows/items/item_tab_ctrl.h"
 #include "client/windows/lists/print_list_dialog.h"
 #include "common/adv_dynamic_array.h"
+#include "common/archive_compare.h"
 #include "common/dropdown_data.h"
 #include "model/fields/field_security.h"
 #include "model/items/security.h"
@@ -135,6 +136,15 @@ std::vector<CNBIdTextModel::Row> MergeRows(std::vector<CNBIdTextModel::Row> kept
 }
 
 }  // namespace
+
+const CNBString& CUserGroupView::SConvertedText::Of(const QString& text) {
+    if (!bValid || text != shown) {
+        shown = text;
+        converted = NBFromQString(text);
+        bValid = true;
+    }
+    return converted;
+}
 
 int32_t CSelectList::PopNext() {
     if (m_nRead >= m_values.size()) {
@@ -448,10 +458,10 @@ CItemToZaziz* CUserGroupView::CollectRecord(CItemToZaziz* record) {
         return record;
     }
     if (m_pName != nullptr) {
-        group->SetName(NBFromQString(m_pName->text()).GetText());
+        group->SetName(m_nameText.Of(m_pName->text()).GetText());
     }
     if (m_pDescription != nullptr) {
-        group->SetDescription(NBFromQString(m_pDescription->text()).GetText());
+        group->SetDescription(m_descriptionText.Of(m_pDescription->text()).GetText());
     }
     if (m_pNotes != nullptr) {
         group->SetNotes(m_pNotes->GetText().GetText());
@@ -466,13 +476,26 @@ CItemToZaziz* CUserGroupView::CollectRecord(CItemToZaziz* record) {
         return record;
     }
     SaveCategoryChecks();
-    auto denied = std::make_unique<CAdvDynamicArray>(4);
-    for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+    // The change check collects again and again: an array already holding
+    // the denied rights in order stays.
+    const CAdvDynamicArray& stored = group->GetDeniedCommands();
+    bool same = stored.GetItemSize() == 4;
+    ArrayIndexT at = 1;
+    for (int32_t number = 1; same && number <= CSecurity::kCommandCount; ++number) {
         if (m_rights[number] == 0) {
-            denied->AppendItem(static_cast<ListValue>(number));
+            same = at <= stored.GetCount() && stored.GetValue(at) == number;
+            ++at;
         }
     }
-    group->SetDeniedCommands(std::move(denied));
+    if (!same || at != stored.GetCount() + 1) {
+        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (m_rights[number] == 0) {
+                denied->AppendItem(static_cast<ListValue>(number));
+            }
+        }
+        group->SetDeniedCommands(std::move(denied));
+    }
     for (const auto& event : m_events) {
         if (event->m_bAllowed != 0) {
             group->AllowEvent(event->m_nEventId);
@@ -492,6 +515,12 @@ CItemToZaziz* CUserGroupView::CollectRecord(CItemToZaziz* record) {
         }
     }
     return record;
+}
+
+bool CUserGroupView::IsRecordChanged() {
+    // Most of a large group is its member ids: compared where they lie.
+    const CUserGroup* group = GetGroup();
+    return group != nullptr && !NBMembersMatch(*group, GetSnapshot(), GetCompareBuffer());
 }
 
 void CUserGroupView::ClearControls() {

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QString>
 
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "client/windows/items/item_dlg_view.h"
@@ -193,7 +194,7 @@ public:
     void ResetControls() override { ClearControls(); }
     void ClearControls() override;
     bool ValidateRecord() override { return true; }
-    bool IsRecordChanged() override { return DiffersFromSnapshot(); }
+    bool IsRecordChanged() override;
     void OnRecordAdded() override;
     void FillDropdowns() override;
     void UpdateControlStates() override;
@@ -278,6 +279,17 @@ private:
     CNBButton* m_pAccess[6] = {};
     CNBButton* m_pPreviousFields = nullptr;
     CNBButton* m_pNextFields = nullptr;
+
+    // A control's text in the record's code page, converted again only
+    // when it changed: the change check collects on every call.
+    struct SConvertedText {
+        const CNBString& Of(const QString& text);
+        QString shown;
+        CNBString converted;
+        bool bValid = false;
+    };
+    SConvertedText m_nameText;
+    SConvertedText m_descriptionText;
 
     int16_t m_nCategory = 1;
     std::vector<SCommandRow> m_rows;

@@ -253,6 +253,10 @@ protected:
     // The record's bytes as the snapshot, and the compare against it.
     void TakeSnapshot();
     bool DiffersFromSnapshot() const;
+    // For a view that compares its record with the snapshot in place
+    // (common/archive_compare.h), the compare buffer as its scratch.
+    const CNBReqBuffer& GetSnapshot() const { return m_snapshot; }
+    CNBReqBuffer& GetCompareBuffer() const { return m_compare; }
     // What the controls show, against which the typed texts are found; the
     // snapshot takes it too.
     void NoteShownTexts() { m_shownTexts.Take(*this); }
