@@ -11,30 +11,34 @@
 // and build again only when they differ. So it cannot answer from a list that
 // is gone or changed, whoever changed it.
 //
-// T is the record class the list holds pointers to. Finds may come from
+// T is the record class the list holds pointers to; Found the class a find
+// answers, cast from T once per record when the index is built (a record of
+// another class answers null, as a cast of the walk's answer would), so a
+// find costs no cast. Finds may come from
 // several threads that read the same list (a lookup shared under a read
 // lock): the index guards itself, and a find that cannot take that guard in
 // time walks the list instead, as slow as before and as right.
 //
-//     CRecordIdIndex<CItemToZaziz> index;
-//     CItemToZaziz* user = index.Find(&users, 12);
+//     CRecordIdIndex<CItemToZaziz, CUserBase> index;
+//     CUserBase* user = index.Find(&users, 12);
 
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "common/db_record.h"
 #include "common/l_array.h"
 
-template <class T>
+template <class T, class Found = T>
 class CRecordIdIndex {
 public:
     // Null without a list.
-    T* Find(const LList* list, int32_t id) {
+    Found* Find(const LList* list, int32_t id) {
         if (!list) {
             return nullptr;
         }
@@ -45,7 +49,7 @@ public:
                 return Walk(*list, id);
             }
             if (IsUnchanged(*list)) {
-                return Lookup(*list, id);
+                return Lookup(id);
             }
         }
         std::unique_lock<std::shared_timed_mutex> writing(m_mutex, std::defer_lock);
@@ -55,21 +59,29 @@ public:
         if (!IsCurrent(*list)) {
             Build(*list);
         }
-        return Lookup(*list, id);
+        return Lookup(id);
     }
 
 private:
     static constexpr std::chrono::milliseconds kLockTimeout{1000};
 
-    T* Lookup(const LList& list, int32_t id) const {
+    Found* Lookup(int32_t id) const {
         const auto found = m_firstById.find(id);
-        return found == m_firstById.end() ? nullptr : list.PtrAt<T>(found->second);
+        return found == m_firstById.end() ? nullptr : found->second;
     }
 
-    static T* Walk(const LList& list, int32_t id) {
+    static Found* Cast(T* record) {
+        if constexpr (std::is_base_of_v<Found, T>) {
+            return record;
+        } else {
+            return dynamic_cast<Found*>(record);
+        }
+    }
+
+    static Found* Walk(const LList& list, int32_t id) {
         for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
             if (IdAt(list, i) == id) {
-                return list.PtrAt<T>(i);
+                return Cast(list.PtrAt<T>(i));
             }
         }
         return nullptr;
@@ -127,7 +139,7 @@ private:
             m_ids[i - 1] = IdAt(list, i);
             if (m_ids[i - 1] != kNoRecord) {
                 // emplace keeps the first of equal ids.
-                m_firstById.emplace(static_cast<int32_t>(m_ids[i - 1]), i);
+                m_firstById.emplace(static_cast<int32_t>(m_ids[i - 1]), Cast(list.PtrAt<T>(i)));
             }
         }
     }
@@ -139,5 +151,5 @@ private:
     uint64_t m_nRecordIdEpoch = 0;
     // The ids the index was built from, in list order.
     std::vector<int64_t> m_ids;
-    std::unordered_map<int32_t, ArrayIndexT> m_firstById;
+    std::unordered_map<int32_t, Found*> m_firstById;
 };

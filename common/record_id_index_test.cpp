@@ -176,4 +176,26 @@ TEST(RecordIdIndexTest, FindsFromSeveralThreadsStayRight) {
     EXPECT_EQ(wrong[1], 0);
 }
 
+// A record of a narrower class, for an index that answers that class.
+class CNamedRecord : public CItemWithDBRecordId {};
+
+TEST(RecordIdIndexTest, ATypedIndexAnswersOnlyRecordsOfItsClass) {
+    CItemWithDBRecordIdList list;
+    auto* named = new CNamedRecord;
+    named->SetRecordID(1);
+    list.AddItem(named);
+    Fill(list, {2, 1});
+    auto* later = new CNamedRecord;
+    later->SetRecordID(2);
+    list.AddItem(later);
+    CRecordIdIndex<CItemWithDBRecordId, CNamedRecord> index;
+    EXPECT_EQ(index.Find(&list, 1), named);
+    // The first record of the id decides, as a cast of the walk's answer.
+    EXPECT_EQ(index.Find(&list, 2), nullptr);
+    RemoveAt(list, 2);
+    EXPECT_EQ(index.Find(&list, 2), later);
+    RemoveAt(list, 1);
+    EXPECT_EQ(index.Find(&list, 1), nullptr);
+}
+
 }  // namespace

@@ -243,6 +243,11 @@ constexpr NumberText kVerticalAlignmentTexts[] = {
 
 struct CNBLookup::CIdIndexes {
     CRecordIdIndex<CItemToZaziz> m_lists[kListCount];
+    // The record lists' finds answer their own class, cast once per build.
+    CRecordIdIndex<CItemToZaziz, CUserBase> m_users;
+    CRecordIdIndex<CItemToZaziz, CUserGroupBase> m_groups;
+    CRecordIdIndex<CItemToZaziz, CSystemBase> m_testConfigs;
+    CRecordIdIndex<CItemToZaziz, CFilterBase> m_filters;
     CRecordIdIndex<CItemWithDBRecordId> m_linkDefinitions;
 };
 
@@ -425,19 +430,19 @@ CItemToZaziz* CNBLookup::FindInSlot(int32_t slot, int32_t recordId) const {
 }
 
 CUserBase* CNBLookup::FindUser(int32_t recordId) const {
-    return dynamic_cast<CUserBase*>(FindInSlot(kListUsers, recordId));
+    return m_pIdIndexes->m_users.Find(m_pLists[kListUsers], recordId);
 }
 
 CUserGroupBase* CNBLookup::FindUserGroup(int32_t recordId) const {
-    return dynamic_cast<CUserGroupBase*>(FindInSlot(kListGroups, recordId));
+    return m_pIdIndexes->m_groups.Find(m_pLists[kListGroups], recordId);
 }
 
 CSystemBase* CNBLookup::FindTestConfig(int32_t recordId) const {
-    return dynamic_cast<CSystemBase*>(FindInSlot(kListTestConfigs, recordId));
+    return m_pIdIndexes->m_testConfigs.Find(m_pLists[kListTestConfigs], recordId);
 }
 
 CFilterBase* CNBLookup::FindFilter(int32_t recordId) const {
-    return dynamic_cast<CFilterBase*>(FindInSlot(kListFilters, recordId));
+    return m_pIdIndexes->m_filters.Find(m_pLists[kListFilters], recordId);
 }
 
 CLinkDefinition* CNBLookup::FindLinkDefinition(int32_t recordId) const {
