@@ -44,16 +44,17 @@ public:
         }
         {
             // Readers of a current index share it.
-            std::shared_lock<std::shared_timed_mutex> reading(m_mutex, std::defer_lock);
-            if (!reading.try_lock_for(kLockTimeout)) {
+            // An untimed try first: the timed one reads the clock.
+            std::shared_lock<std::shared_timed_mutex> reading(m_mutex, std::try_to_lock);
+            if (!reading.owns_lock() && !reading.try_lock_for(kLockTimeout)) {
                 return Walk(*list, id);
             }
             if (IsUnchanged(*list)) {
                 return Lookup(id);
             }
         }
-        std::unique_lock<std::shared_timed_mutex> writing(m_mutex, std::defer_lock);
-        if (!writing.try_lock_for(kLockTimeout)) {
+        std::unique_lock<std::shared_timed_mutex> writing(m_mutex, std::try_to_lock);
+        if (!writing.owns_lock() && !writing.try_lock_for(kLockTimeout)) {
             return Walk(*list, id);
         }
         if (!IsCurrent(*list)) {

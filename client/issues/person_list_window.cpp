@@ -480,17 +480,21 @@ void CPersonListWindow::ChangeSelectedActivation(bool activate) {
          self == nullptr)) {
         return;
     }
-    // People already so both here and globally drop out.
+    // People already so both here and globally drop out, in one pass.
     bool global = false;
-    for (ArrayIndexT i = ids.GetCount(); i >= 1; --i) {
-        const CUserBase* person = lookup->FindUser(npl::IdAt(ids, i));
+    CAdvDynamicArray changing(4);
+    changing.Reserve(ids.GetCount());
+    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
+        const int32_t id = npl::IdAt(ids, i);
+        const CUserBase* person = lookup->FindUser(id);
         if (person == nullptr ||
             (person->IsActive() == activate && person->IsEnabled() == activate)) {
-            ids.RemoveItems(1, i);
             continue;
         }
+        npl::AppendId(changing, id);
         global = global || person->IsGlobal();
     }
+    ids.TakeFrom(changing);
     int32_t action =
         activate ? CInactivateUserDialog::kActivateHere : CInactivateUserDialog::kInactivateHere;
     if (global) {
