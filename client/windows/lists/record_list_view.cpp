@@ -845,7 +845,9 @@ void CRecordListView::ReselectIds(const CAdvDynamicArray& ids) {
 
 void CRecordListView::GetSelectedIds(CAdvDynamicArray& ids) const {
     ids.RemoveAllItems();
-    for (const int row : SelectedRows()) {
+    const auto rows = SelectedRows();
+    ids.Reserve(static_cast<uint32_t>(rows.size()));
+    for (const int row : rows) {
         int32_t id = 0;
         if (RowInfo(row + 1, &id, nullptr) && id != 0) {
             ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
