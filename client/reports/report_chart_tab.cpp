@@ -236,8 +236,9 @@ void CReport_ChartTab::FindControls() {
     if (m_pList != nullptr) {
         return;
     }
-    const auto find = [this]<class T>(T*& member, int32_t id) {
-        member = qobject_cast<T*>(NBFindControl(this, id));
+    const CNBControlIndex controls(this);
+    const auto find = [&controls]<class T>(T*& member, int32_t id) {
+        member = qobject_cast<T*>(controls.Find(id));
     };
     find(m_pList, kIdChartList);
     if (m_pList == nullptr) {
@@ -281,12 +282,12 @@ void CReport_ChartTab::FindControls() {
     find(m_pPiePercents, kIdChartPiePercents);
     // Shown and hidden on every chart shown: found once, not searched for each time.
     for (int32_t id : kPieControls) {
-        if (QWidget* control = NBFindControl(this, id)) {
+        if (QWidget* control = controls.Find(id)) {
             m_pieControls.push_back(control);
         }
     }
     for (int32_t id = kFirstAxisControl; id <= kLastAxisControl; ++id) {
-        if (QWidget* control = NBFindControl(this, id)) {
+        if (QWidget* control = controls.Find(id)) {
             m_axisControls.push_back(control);
         }
     }

@@ -121,9 +121,10 @@ void BuildFormattingPage(QWidget& page) {
 
 // A group and every control of its rows, labels included.
 template <size_t N>
-void EnableRows(QWidget& page, int32_t groupId, const FormattingRow (&rows)[N], bool enabled) {
+void EnableRows(const CNBControlIndex& controls, int32_t groupId, const FormattingRow (&rows)[N],
+                bool enabled) {
     auto enable = [&](int32_t id) {
-        if (QWidget* control = id != 0 ? NBFindControl(&page, id) : nullptr) {
+        if (QWidget* control = id != 0 ? controls.Find(id) : nullptr) {
             control->setEnabled(enabled);
         }
     };
@@ -453,7 +454,8 @@ void CReport_ColumnFormattingTab::LoadControls() {
         return;
     }
     CNBTabCtrl::CreatePage(*this, kReportFormattingTemplate);
-    m_pFormats = qobject_cast<QListWidget*>(NBFindControl(this, kIdReportFormatList));
+    m_controls.emplace(this);
+    m_pFormats = qobject_cast<QListWidget*>(m_controls->Find(kIdReportFormatList));
     if (m_pFormats == nullptr) {
         return;
     }
@@ -466,7 +468,7 @@ void CReport_ColumnFormattingTab::LoadControls() {
 }
 
 QWidget* CReport_ColumnFormattingTab::Control(int32_t id) const {
-    return NBFindControl(const_cast<CReport_ColumnFormattingTab*>(this), id);
+    return m_controls.has_value() ? m_controls->Find(id) : nullptr;
 }
 
 CReportColumnFormatList* CReport_ColumnFormattingTab::GetFormats() const {
@@ -682,8 +684,11 @@ void CReport_ColumnFormattingTab::EnableControls() {
     const bool tableSettings = editable && m_pShownFormat != nullptr &&
                                (type == kReportSectionHeader || type == kReportSectionDetailTable ||
                                 type == kReportSectionFooter);
-    EnableRows(*this, kIdReportFieldSettings, kFieldRows, fieldSettings);
-    EnableRows(*this, kIdReportTableSettings, kTableRows, tableSettings);
+    if (!m_controls.has_value()) {
+        return;
+    }
+    EnableRows(*m_controls, kIdReportFieldSettings, kFieldRows, fieldSettings);
+    EnableRows(*m_controls, kIdReportTableSettings, kTableRows, tableSettings);
 }
 
 bool CReport_ColumnFormattingTab::Refuse(QWidget* box, const CNBString& text) {

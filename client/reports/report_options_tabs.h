@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "client/reports/report_view.h"
+#include "client/widgets/control_id.h"
 #include "model/reports/style_sheet.h"
 
 class CNBDropdownDataMenu;
@@ -179,6 +180,8 @@ private:
     bool Refuse(QWidget* box, const CNBString& text);
     QWidget* Control(int32_t id) const;
 
+    // Each row shown and each enabling reads a dozen controls.
+    std::optional<CNBControlIndex> m_controls;
     CReportColumnFormat* m_pShownFormat = nullptr;
     QListWidget* m_pFormats = nullptr;
     bool m_bBound = false;

@@ -94,16 +94,14 @@ void CReport_SortingTab::LoadControls() {
         return;
     }
     CNBTabCtrl::CreatePage(*this, kReportSortingTemplate);
-    m_pPrimary = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdReportPrimarySort));
-    m_pSecondary = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdReportSecondarySort));
-    m_pPrimaryAscending =
-        qobject_cast<QRadioButton*>(NBFindControl(this, kIdReportPrimaryAscending));
-    m_pPrimaryDescending =
-        qobject_cast<QRadioButton*>(NBFindControl(this, kIdReportPrimaryDescending));
-    m_pSecondaryAscending =
-        qobject_cast<QRadioButton*>(NBFindControl(this, kIdReportSecondaryAscending));
+    const CNBControlIndex controls(this);
+    m_pPrimary = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdReportPrimarySort));
+    m_pSecondary = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdReportSecondarySort));
+    m_pPrimaryAscending = qobject_cast<QRadioButton*>(controls.Find(kIdReportPrimaryAscending));
+    m_pPrimaryDescending = qobject_cast<QRadioButton*>(controls.Find(kIdReportPrimaryDescending));
+    m_pSecondaryAscending = qobject_cast<QRadioButton*>(controls.Find(kIdReportSecondaryAscending));
     m_pSecondaryDescending =
-        qobject_cast<QRadioButton*>(NBFindControl(this, kIdReportSecondaryDescending));
+        qobject_cast<QRadioButton*>(controls.Find(kIdReportSecondaryDescending));
     m_bBound = m_pPrimary != nullptr;
 }
 

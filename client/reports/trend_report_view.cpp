@@ -118,14 +118,15 @@ CTrendReport_ReportOnTab::~CTrendReport_ReportOnTab() = default;
 
 void CTrendReport_ReportOnTab::LoadControls() {
     CReportTab::LoadControls();
+    const CNBControlIndex controls(this);
     for (int i = 0; i < 4; ++i) {
-        m_pModes[i] = qobject_cast<QRadioButton*>(NBFindControl(this, kTrendModeIds[i]));
+        m_pModes[i] = qobject_cast<QRadioButton*>(controls.Find(kTrendModeIds[i]));
         if (m_pModes[i]) {
             connect(m_pModes[i], &QRadioButton::clicked, this, [this] { UpdateSubject(); });
         }
     }
-    m_pIncludeAll = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportIncludeAll));
-    m_pShowOpen = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportShowOpen));
+    m_pIncludeAll = qobject_cast<QCheckBox*>(controls.Find(kIdTrendReportIncludeAll));
+    m_pShowOpen = qobject_cast<QCheckBox*>(controls.Find(kIdTrendReportShowOpen));
     if (m_pShowOpen) {
         connect(m_pShowOpen, &QCheckBox::clicked, this, [this](bool counted) {
             CReportViewBase* view = GetReportView();
@@ -136,8 +137,8 @@ void CTrendReport_ReportOnTab::LoadControls() {
             }
         });
     }
-    m_pEvents = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportEvents));
-    m_pBreakdown = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportBreakdown));
+    m_pEvents = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdTrendReportEvents));
+    m_pBreakdown = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdTrendReportBreakdown));
     if (m_pBreakdown) {
         connect(m_pBreakdown, &QComboBox::activated, this, [this] { UpdateSubject(); });
     }
@@ -171,8 +172,10 @@ void CTrendReport_ReportOnTab::InitControls() {
         }
     }
     const auto* trend = dynamic_cast<const CTrendReport*>(GetEditedReport());
-    FillPopups(trend ? trend->GetDefiningState() : kTrendDefaultEvent,
-               trend ? trend->GetSecondField() : kTrendDefaultField);
+    const int32_t eventId = trend ? trend->GetDefiningState() : kTrendDefaultEvent;
+    const int32_t fieldId = trend ? trend->GetSecondField() : kTrendDefaultField;
+    FillPopups(eventId, fieldId);
+    m_initialFill.emplace(eventId, fieldId);
 }
 
 void CTrendReport_ReportOnTab::FillPopups(int32_t eventId, int32_t fieldId) {
@@ -262,7 +265,11 @@ void CTrendReport_ReportOnTab::ShowReport(CReport* report) {
         return;
     }
     // Another report of the kind may hold values the lists left out.
-    FillPopups(trend->GetDefiningState(), trend->GetSecondField());
+    const std::pair<int32_t, int32_t> wanted(trend->GetDefiningState(), trend->GetSecondField());
+    if (m_initialFill != wanted) {
+        FillPopups(wanted.first, wanted.second);
+    }
+    m_initialFill.reset();
     m_pEvents->SelectId(trend->GetDefiningState());
     m_pBreakdown->SelectId(trend->GetSecondField());
     for (int32_t mode = 1; mode <= 4; ++mode) {
@@ -335,13 +342,14 @@ void CTrendReport_OptionTab::LoadControls() {
     if (m_pPeriod) {
         return;
     }
-    m_pPeriod = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportPeriod));
-    m_pFrom = qobject_cast<CHVDateTimeCtrl*>(NBFindControl(this, kIdTrendReportFrom));
-    m_pThrough = qobject_cast<CHVDateTimeCtrl*>(NBFindControl(this, kIdTrendReportThrough));
-    m_pFilter = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(this, kIdTrendReportFilter));
-    m_pIncludeTotals = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportIncludeTotals));
-    m_pHideEmpty = qobject_cast<QCheckBox*>(NBFindControl(this, kIdTrendReportHideEmpty));
-    m_pRecordsPerPage = qobject_cast<QLineEdit*>(NBFindControl(this, kIdTrendReportRecordsPerPage));
+    const CNBControlIndex controls(this);
+    m_pPeriod = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdTrendReportPeriod));
+    m_pFrom = qobject_cast<CHVDateTimeCtrl*>(controls.Find(kIdTrendReportFrom));
+    m_pThrough = qobject_cast<CHVDateTimeCtrl*>(controls.Find(kIdTrendReportThrough));
+    m_pFilter = qobject_cast<CNBDropdownDataMenu*>(controls.Find(kIdTrendReportFilter));
+    m_pIncludeTotals = qobject_cast<QCheckBox*>(controls.Find(kIdTrendReportIncludeTotals));
+    m_pHideEmpty = qobject_cast<QCheckBox*>(controls.Find(kIdTrendReportHideEmpty));
+    m_pRecordsPerPage = qobject_cast<QLineEdit*>(controls.Find(kIdTrendReportRecordsPerPage));
     for (CHVDateTimeCtrl* date : {m_pFrom, m_pThrough}) {
         if (date) {
             date->SetFormatMode(CHVDateTimeCtrl::kModeDate);

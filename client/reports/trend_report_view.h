@@ -5,6 +5,8 @@
 // are charted.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "client/reports/report_chart_tab.h"
 #include "client/reports/report_options_tabs.h"
@@ -83,6 +85,9 @@ private:
 
     CNBDropdownData m_events;
     CNBDropdownData m_fields;
+    // What the set-up filled the pop-ups for, until the first report is
+    // shown: the same fill again would give the same lists.
+    std::optional<std::pair<int32_t, int32_t>> m_initialFill;
     QRadioButton* m_pModes[4] = {};
     QCheckBox* m_pIncludeAll = nullptr;
     QCheckBox* m_pShowOpen = nullptr;

@@ -37,3 +37,19 @@ QWidget* NBFindControl(const QWidget* parent, int32_t id) {
     }
     return nullptr;
 }
+
+CNBControlIndex::CNBControlIndex(const QWidget* parent) {
+    if (parent == nullptr) {
+        return;
+    }
+    for (QWidget* child : parent->findChildren<QWidget*>()) {
+        if (const int32_t id = NBGetControlId(child); id != 0) {
+            m_controls.try_emplace(id, child);
+        }
+    }
+}
+
+QWidget* CNBControlIndex::Find(int32_t id) const {
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : nullptr;
+}

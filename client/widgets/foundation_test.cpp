@@ -40,6 +40,23 @@ TEST(ControlIdTest, AControlIsFoundByItsIdBelowItsParent) {
     EXPECT_EQ(NBFindControl(nullptr, 1018), nullptr);
 }
 
+TEST(ControlIdTest, AnIndexFindsWhatTheSearchFinds) {
+    // Two controls may share an id (a page reusing one of its window's):
+    // the first in the search's order wins in both.
+    QDialog dialog;
+    auto* group = new QWidget(&dialog);
+    auto* first = new QLineEdit(group);
+    auto* second = new QLineEdit(&dialog);
+    NBSetControlId(first, 1018);
+    NBSetControlId(second, 1018);
+    NBSetControlId(new QLineEdit(group), 1020);
+    const CNBControlIndex index(&dialog);
+    for (const int32_t id : {1018, 1019, 1020}) {
+        EXPECT_EQ(index.Find(id), NBFindControl(&dialog, id)) << id;
+    }
+    EXPECT_EQ(CNBControlIndex(nullptr).Find(1018), nullptr);
+}
+
 TEST(DialogUnitsTest, UnitsFollowTheFontsAverageLetterAndHeight) {
     const QFont font(QStringLiteral("DejaVu Sans"), 9);
     const CNBDialogUnits units(font);
