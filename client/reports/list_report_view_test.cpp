@@ -236,6 +236,42 @@ TEST_F(ListReportViewTest, FormatTypedBeforeAColumnMovesIsKeptAndStaysShown) {
     }
 }
 
+TEST_F(ListReportViewTest, FormattingHiddenWhileAnotherReportIsShownShowsItsFirstRowWhenEntered) {
+    const auto listOf = [this](std::vector<int32_t> fields, const char* name) {
+        auto report = NBMakeTestReport(kReportKindList, m_doc.Doc().GetUserID(), 11, name, name);
+        auto* list = dynamic_cast<CListReport*>(report.get());
+        EXPECT_TRUE(list->SetShowList(nullptr));
+        for (int32_t field : fields) {
+            EXPECT_TRUE(list->AddColumn(field));
+        }
+        return report;
+    };
+    const auto first = listOf({4, 5}, "first");
+    CReportViewWindow& window = OpenList(dynamic_cast<CListReport*>(first.get()));
+    auto* formatting = Page<CReport_ColumnFormattingTab>(window, 3);
+    ASSERT_NE(formatting, nullptr);
+    window.View().SelectTab(3);
+    ASSERT_EQ(formatting->FormatList()->count(), 9);
+    formatting->FormatList()->setCurrentRow(7);
+    window.View().SelectTab(0);
+
+    const auto second = listOf({3}, "second");
+    window.View().SetRecord(second->Clone());
+    window.View().DisplayRecord();
+    // Saved unseen, the formats are the stored ones.
+    std::unique_ptr<CReport> collected = Shown(window).CloneReport();
+    window.View().GetKindView()->CollectReport(collected.get());
+    EXPECT_EQ(Written(*collected), Written(*second));
+
+    window.View().SelectTab(3);
+    ASSERT_EQ(formatting->FormatList()->count(), 7);
+    EXPECT_EQ(formatting->FormatList()->currentRow(), 0);
+    const CReportColumnFormat* header = formatting->GetShownFormat();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetFormatType(), kReportSectionHeader);
+    EXPECT_EQ(Shown(window).GetColumnFormatList()->FindFormat(header->GetFormatKey()), header);
+}
+
 TEST_F(ListReportViewTest, SortChoicesFollowTheColumnsAndARemovedKeyIsNotSet) {
     auto stored = NBMakeTestReport(kReportKindList, m_doc.Doc().GetUserID());
     auto* list = dynamic_cast<CListReport*>(stored.get());

@@ -609,11 +609,22 @@ void CReport_ColumnFormattingTab::CollectSelectedFormat() {
 
 void CReport_ColumnFormattingTab::ShowReport(CReport* report) {
     (void)report;
+    // Hidden behind another page, it fills with the report's first row
+    // when entered: a list report's hundreds of columns cost the opening
+    // nothing.
+    const CReportViewBase* view = GetReportView();
+    if (view != nullptr && view->GetCurrentPage() != nullptr && view->GetCurrentPage() != this) {
+        m_pShownFormat = nullptr;
+        m_bStale = true;
+        m_bShowFirstRow = true;
+        return;
+    }
     FillAndShowRow(std::nullopt);
 }
 
 void CReport_ColumnFormattingTab::FillAndShowRow(std::optional<int32_t> key) {
     m_bStale = false;
+    m_bShowFirstRow = false;
     FillFormatList();
     if (key.has_value()) {
         SelectRowOfKey(*key);
@@ -644,7 +655,8 @@ void CReport_ColumnFormattingTab::OnReportOnChanged(int32_t value) {
 
 void CReport_ColumnFormattingTab::OnEnterPage() {
     if (m_bStale) {
-        FillAndShowRow(CurrentRowKey());
+        // The rows left are another report's after a deferred show.
+        FillAndShowRow(m_bShowFirstRow ? std::nullopt : CurrentRowKey());
     }
 }
 

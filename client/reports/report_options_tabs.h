@@ -187,4 +187,5 @@ private:
     bool m_bBound = false;
     bool m_bSelecting = false;
     bool m_bStale = false;
+    bool m_bShowFirstRow = false;
 };
