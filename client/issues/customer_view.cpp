@@ -521,23 +521,28 @@ void CPersonView::FillDropdowns() {
     if (m_pEmailType != nullptr) {
         m_pEmailType->LoadDropdownData(&mails);
     }
-    if (m_pGroup != nullptr) {
-        const int32_t selected = m_pGroup->GetSelectedId();
-        CNBDropdownData groups;
-        if (const CNBLookup* lookup =
-                GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr) {
-            lookup->FillItemDropdown(kItemKindUserGroup, groups, selected, false, false, -1);
-        }
-        m_pGroup->LoadDropdownData(&groups);
-        if (selected != -1) {
-            m_pGroup->SelectId(selected);
-        }
-    }
+    FillGroupDropdown();
     if (m_pLocal != nullptr && m_pGlobal != nullptr) {
         m_pLocal->setChecked(true);
         const bool global = HasGlobalUserRight();
         m_pLocal->setEnabled(global);
         m_pGlobal->setEnabled(global);
+    }
+}
+
+void CPersonView::FillGroupDropdown() {
+    if (m_pGroup == nullptr) {
+        return;
+    }
+    // The group picked on screen survives a refill, saved or not.
+    const int32_t selected = m_pGroup->GetSelectedId();
+    CNBDropdownData groups;
+    if (const CNBLookup* lookup = GetDocument() != nullptr ? GetDocument()->GetLookup() : nullptr) {
+        lookup->FillItemDropdown(kItemKindUserGroup, groups, selected, false, false, -1);
+    }
+    m_pGroup->LoadDropdownData(&groups);
+    if (selected != -1) {
+        m_pGroup->SelectId(selected);
     }
 }
 
@@ -1316,10 +1321,9 @@ void CPersonView::OnRecordChanged(const CChangeNotificationList& changes) {
 
 void CPersonView::OnLookupsChanged(int32_t flags) {
     if ((flags & kLookupGroups) != 0) {
-        FillDropdowns();
-        if (GetCustomer() != nullptr && m_pGroup != nullptr) {
-            m_pGroup->SelectId(GetCustomer()->GetGroupId());
-        }
+        // Only the groups changed: the scope radios and the picked group stay
+        // as the user left them.
+        FillGroupDropdown();
     }
     if ((flags & kLookupMailReason) != 0) {
         RefreshMailReason();

@@ -361,6 +361,7 @@ public:
     // cannot be mailed, empty when it can.
     CNBString GetMailReason();
     void RefreshMailReason();
+    void FillGroupDropdown();
     // Capture Config: this computer's configuration into the CPU and
     // Peripherals pages; the second takes the facts as read elsewhere.
     void CaptureConfig();

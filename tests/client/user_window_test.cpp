@@ -336,6 +336,34 @@ TEST_F(UserWindowTest, AddAndCloseOpensANewUserAndClosesOnItsSave) {
     EXPECT_TRUE(added.ConnectAndLogOn(Port(), login, "ac-pass")) << added.Failure();
 }
 
+TEST_F(UserWindowTest, AGroupsNoticeLeavesAStoredGlobalUserGlobal) {
+    const int32_t id = AddThroughWindow(Unique("gn"), "gn-pass", true);
+    ASSERT_NE(id, 0) << testing::PrintToString(Boxes().Texts());
+    CUserViewWindow* window = Open(kItemModeEdit, {id});
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    view.OnLookupsChanged(0x2);
+    EXPECT_TRUE(On<QRadioButton>(&view, kIdCustomerGlobal)->isChecked());
+    for (const int32_t radio : {kIdCustomerLocal, kIdCustomerGlobal}) {
+        EXPECT_FALSE(On<QWidget>(&view, radio)->isEnabled()) << radio;
+    }
+    Main(view, kIdCustomerFirstName)->setText("Ulla");
+    std::unique_ptr<CUser> collected = view.GetCustomer()->CreateCopy();
+    view.CollectRecord(collected.get());
+    EXPECT_TRUE(collected->IsGlobal());
+    ASSERT_TRUE(view.SaveRecord()) << testing::PrintToString(Boxes().Texts());
+    TickUntil([&] {
+        const CUserBase* user = Doc().GetLookup()->FindUser(id);
+        return user != nullptr && std::string(user->GetFirstName().GetText()) == "Ulla";
+    });
+    const CUserBase* saved = Doc().GetLookup()->FindUser(id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_STREQ(saved->GetFirstName().GetText(), "Ulla");
+    EXPECT_TRUE(saved->IsGlobal());
+    window->close();
+    QApplication::processEvents();
+}
+
 TEST_F(UserWindowTest, ANewUsersScopeFollowsTheGlobalUserRight) {
     CSecurity& rights = *Doc().GetSecurity();
     CAdvDynamicArray none(4);
