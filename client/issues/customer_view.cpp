@@ -924,7 +924,7 @@ void CPersonView::OnRecordAdded() {
 void CPersonView::OnLocal() {
     for (QLineEdit* edit : {m_pUsername, m_pPassword, m_pConfirm}) {
         if (edit != nullptr) {
-            edit->del();
+            edit->clear();
             edit->setEnabled(false);
         }
     }

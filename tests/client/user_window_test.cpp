@@ -364,6 +364,30 @@ TEST_F(UserWindowTest, AGroupsNoticeLeavesAStoredGlobalUserGlobal) {
     QApplication::processEvents();
 }
 
+TEST_F(UserWindowTest, ChoosingLocalEmptiesTheLoginFields) {
+    CUserViewWindow* window = Open(kItemModeAdd);
+    ASSERT_NE(window, nullptr);
+    CUserView& view = window->View();
+    QLineEdit* fields[] = {Main(view, kIdCustomerUsername), Info(view, kIdCustomerPassword),
+                           Info(view, kIdCustomerConfirmPassword)};
+    Main(view, kIdCustomerLastName)->setText("Local");
+    fields[0]->setText("local-login");
+    fields[1]->setText("local-pass");
+    fields[2]->setText("local-pass");
+    On<QRadioButton>(&view, kIdCustomerLocal)->click();
+    for (QLineEdit* field : fields) {
+        EXPECT_TRUE(field->text().isEmpty()) << NBGetControlId(field);
+        EXPECT_FALSE(field->isEnabled()) << NBGetControlId(field);
+    }
+    std::unique_ptr<CUser> collected = view.GetCustomer()->CreateCopy();
+    view.CollectRecord(collected.get());
+    EXPECT_FALSE(collected->IsGlobal());
+    EXPECT_TRUE(collected->GetLoginName().IsEmpty());
+    EXPECT_TRUE(collected->GetPassword().IsEmpty());
+    window->close();
+    QApplication::processEvents();
+}
+
 TEST_F(UserWindowTest, ANewUsersScopeFollowsTheGlobalUserRight) {
     CSecurity& rights = *Doc().GetSecurity();
     CAdvDynamicArray none(4);
