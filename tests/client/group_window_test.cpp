@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/locked_dlg.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/views/groups/group_windows.h"
 #include "client/views/groups/user_group_list_window.h"
@@ -618,6 +619,24 @@ TEST_F(SetPasswordTest, CancelAtAnyStepReleasesTheLock) {
     EXPECT_TRUE(m_b.LockRecord(kItemKindUser, Doc().GetUserID()));
     m_b.UnlockRecord(kItemKindUser, Doc().GetUserID());
     EXPECT_TRUE(LogsOn(original, original));
+}
+
+TEST_F(SetPasswordTest, AnotherSessionsLockIsShownAndNothingElse) {
+    ASSERT_TRUE(m_b.LockRecord(kItemKindUser, Doc().GetUserID())) << m_b.Failure();
+    CNBScriptedModalRunner runner;
+    std::vector<std::string> shown;
+    runner.Queue([&shown](QDialog& dialog) {
+        shown.push_back(dynamic_cast<CLockedDlg*>(&dialog) != nullptr ? "lock" : "other");
+        dialog.reject();
+    });
+    runner.Queue([&shown](QDialog& dialog) {
+        shown.push_back("second");
+        dialog.reject();
+    });
+    CSetPasswordDialog dialog(Doc(), Doc().GetUserID(), CNBString("Administrator"));
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(shown, std::vector<std::string>{"lock"});
+    m_b.UnlockRecord(kItemKindUser, Doc().GetUserID());
 }
 
 }  // namespace nb_group_window_test

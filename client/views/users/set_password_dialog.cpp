@@ -9,8 +9,11 @@
 #include <QShortcut>
 
 #include "client/shell/base/app_base.h"
+#include "client/shell/client_cache.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/locked_dlg.h"
+#include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
@@ -18,6 +21,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 #include "messages/projects/project_messages.h"
+#include "model/items/record_lock.h"
 #include "model/items/tracked_item.h"
 #include "model/users/user.h"
 
@@ -82,6 +86,17 @@ int32_t CSetPasswordDialog::DoModal() {
     if (m_pUser == nullptr) {
         return kIdCancel;
     }
+    // Another session's lock: the fetch handed the record without it.
+    const CNBCache* cache = m_document.GetCache();
+    if (const CRecordLock* lock =
+            cache != nullptr ? cache->FindRecordLock(kItemKindUser, m_nUserId) : nullptr;
+        lock != nullptr && !(lock->GetUserId() == m_document.GetUserID() &&
+                             lock->GetSessionId() == m_document.GetSessionID())) {
+        m_pUser = nullptr;
+        CLockedDlg dialog(&m_document, lock, m_document.GetUserID(), parentWidget());
+        NBRunModal(dialog);
+        return kIdCancel;
+    }
     QPointer<CSetPasswordDialog> self(this);
     int32_t result = NBRunModal(*this);
     if (self == nullptr) {
@@ -97,14 +112,16 @@ int32_t CSetPasswordDialog::DoModal() {
     }
     m_strNewPassword.Empty();
     m_pUser = nullptr;
-    if (result != kIdOk && !NBIsLogoffForced()) {
-        m_document.UnlockItem(kItemKindUser, m_nUserId);
-    }
     if (m_bLogoffForced) {
-        // Rejects what is still open; the logoff runs from the main loop.
+        // The server ends the session: no unlock goes out on it. The logoff
+        // rejects what is still open and runs from the main loop.
+        CElectronicSignatureDialog::ShowAttemptsExceeded();
+        m_document.MarkLoggingOff();
         if (CHVWinAppBase* app = NBGetAppBase()) {
             app->ForceLogoff();
         }
+    } else if (result != kIdOk && !NBIsLogoffForced()) {
+        m_document.UnlockItem(kItemKindUser, m_nUserId);
     }
     return result;
 }
