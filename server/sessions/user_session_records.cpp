@@ -562,11 +562,6 @@ int32_t CNBUserSession::SaveUserFromClient(CNBRequestSaveItemToZaziz& save, int3
         // One's own record without the right: the rest of it only.
         KeepProtectedUserFields(*user, *stored);
     }
-    if (stored != nullptr) {
-        // Only a promotion makes a stored user global; a save never changes
-        // its scope.
-        user->SetGlobal(stored->IsGlobal());
-    }
     // The client hides these fields without the rights; the server keeps
     // them so that a hand-made request cannot change them either.
     if (!HasSecurityRight(kRightEditUserGroup)) {

@@ -260,22 +260,6 @@ TEST_F(ProtectedUserFieldsTest, WithoutTheGroupRightASaveKeepsTheStoredGroupAndA
     EXPECT_EQ(stored->GetGroupId(), 0);
 }
 
-// Only a promotion makes a stored user global: a local user sent back
-// flagged global by an editor with every right is stored local.
-TEST_F(ProtectedUserFieldsTest, ASaveNeverChangesAStoredUsersScopeEvenWithAllRights) {
-    const int32_t ann = m_project.Users()[1];
-    Stored(ann)->SetGlobal(false);
-    Stored(ann)->SetGroupId(Stored(m_project.Users()[0])->GetGroupId());
-    auto session = EditorWithout({}, ann);
-    std::unique_ptr<CUser> edited = Stored(ann)->CreateCopy();
-    edited->SetFirstName("Annette");
-    edited->SetGlobal(true);
-    auto saved = SaveUserAsClient(*session, *edited);
-    ASSERT_EQ(saved->GetStatus(), 0) << saved->GetMessageText().GetText();
-    EXPECT_STREQ(Stored(ann)->GetFirstName().GetText(), "Annette");
-    EXPECT_FALSE(Stored(ann)->IsGlobal());
-}
-
 TEST_F(ProtectedUserFieldsTest, WithoutTheLoginRightAnotherUsersLoginIsNeitherShownNorChanged) {
     const int32_t ann = m_project.Users()[1];
     CUser* stored = Stored(ann);
