@@ -1,9 +1,11 @@
 #include "client/views/view_windows.h"
 
 #include "client/views/groups/group_windows.h"
+#include "client/views/links/link_windows.h"
 #include "client/views/users/user_list_window.h"
 
 void NBRegisterViewWindows() {
     NBRegisterUserWindows();
     NBRegisterGroupWindows();
+    NBRegisterLinkWindows();
 }

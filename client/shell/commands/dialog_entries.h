@@ -21,12 +21,15 @@
 
 class CAdvDynamicArray;
 class CDBDoc;
+class CDefectFilter;
 class CDefectHyperlinkList;
 class CDefectWorkflowEditObj;
 class CFieldItemNameEditObjList;
 class CFilterRulesManager;
 class CItemToZaziz;
+class CLink;
 class CLinkDefinitionList;
+class CLinkedItemInfoList;
 class CLocalOptions;
 class CNBFieldDefinitionListEditObj;
 class CNotifyRulesManager;
@@ -68,6 +71,9 @@ struct CNBDialogEntries {
     // In and out: the number.
     std::function<bool(CDBDoc&, int32_t&)> m_gotoDefectNumberDlg;
     std::function<bool(CDBDoc&, NBFindDefectQuery&)> m_findDefectDlg;
+    // The filter window run modally on the filter (the caller makes an
+    // empty one when it has none); on OK the filter is the window's.
+    std::function<bool(CDBDoc&, std::unique_ptr<CDefectFilter>&)> m_filterViewDialog;
     // The server's message text of a bulk change that did not go through
     // whole.
     std::function<void(CDBDoc&, const char*)> m_bulkChangeMessages;
@@ -80,6 +86,12 @@ struct CNBDialogEntries {
 
     // ---- links: the record, null for a new link without items
     std::function<void(CDBDoc&, CItemToZaziz*)> m_linkViewDlg;
+    // One link with the index of its items: the mode (0 add, 1 edit, 2
+    // view), and whether the note that changes are saved at once shows.
+    // True when the link was saved.
+    std::function<bool(CDBDoc&, int32_t, std::unique_ptr<CLink>,
+                       std::unique_ptr<CLinkedItemInfoList>, bool)>
+        m_linkDlg;
     // Whether the definitions may be edited, deleted or inactivated.
     std::function<bool(CDBDoc&, bool, CLinkDefinitionList&)> m_configLinkDefinitionDlg;
     std::function<void(CDBDoc&, CDefectHyperlinkList&)> m_editHyperlinkListDlg;
