@@ -167,7 +167,8 @@ void CConfigLinkDefinitionDlg::OnEdit() {
     }
     int32_t mode = m_nMode;
     if (m_nMode == kModeRestricted) {
-        mode = chosen->IsNew() ? CEditLinkDefinitionDlg::kModeEdit : CEditLinkDefinitionDlg::kModeView;
+        mode =
+            chosen->IsNew() ? CEditLinkDefinitionDlg::kModeEdit : CEditLinkDefinitionDlg::kModeView;
     }
     CEditLinkDefinitionDlg dialog(this);
     dialog.SetData(mode, m_pList, static_cast<ArrayIndexT>(m_pDefinitions->GetItemData(row)),
