@@ -1,7 +1,9 @@
 #include "client/widgets/controls/windows_theme.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPalette>
 #include <QString>
 #include <QStyle>
 #include <QStyleOption>
@@ -103,6 +105,65 @@ bool DrawComboPart(const QWidget* widget, QPainter* painter, int32_t part, int32
     return true;
 }
 
+bool HasPart(const CHVThemeData& data, int32_t part) {
+    switch (data.GetKind()) {
+        case CHVThemeData::Kind::kButton:
+            return part == kNBButtonPartPush || part == kNBButtonPartCheckBox;
+        case CHVThemeData::Kind::kHeader:
+            return part == kNBHeaderPartItem;
+        case CHVThemeData::Kind::kComboBox:
+            return part == kNBComboPartDropDownButton || part == kNBComboPartBorder;
+        case CHVThemeData::Kind::kNone:
+            break;
+    }
+    return false;
+}
+
+bool ColourRole(int32_t property, QPalette::ColorRole& role) {
+    switch (property) {
+        case kNBThemeColourBorder:
+            role = QPalette::Mid;
+            return true;
+        case kNBThemeColourFill:
+            role = QPalette::Button;
+            return true;
+        case kNBThemeColourText:
+            role = QPalette::ButtonText;
+            return true;
+        case kNBThemeColourEdgeLight:
+            role = QPalette::Midlight;
+            return true;
+        case kNBThemeColourEdgeHighlight:
+            role = QPalette::Light;
+            return true;
+        case kNBThemeColourEdgeShadow:
+            role = QPalette::Dark;
+            return true;
+        case kNBThemeColourEdgeDarkShadow:
+            role = QPalette::Shadow;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One line of an edge: its top-left and bottom-right colour properties.
+struct EdgeLine {
+    uint32_t nBit;
+    int32_t nTopLeft;
+    int32_t nBottomRight;
+};
+
+// Outer line first: each line drawn moves the rest one pixel in.
+constexpr EdgeLine kOuterLines[] = {
+    {kNBEdgeRaisedOuter, kNBThemeColourEdgeLight, kNBThemeColourEdgeDarkShadow},
+    {kNBEdgeSunkenOuter, kNBThemeColourEdgeShadow, kNBThemeColourEdgeHighlight},
+};
+constexpr EdgeLine kInnerLines[] = {
+    {kNBEdgeRaisedInner, kNBThemeColourEdgeHighlight, kNBThemeColourEdgeShadow},
+    {kNBEdgeSunkenInner, kNBThemeColourEdgeDarkShadow, kNBThemeColourEdgeLight},
+};
+
 }  // namespace nb_windows_theme
 
 CHVThemeData CHVWindowsTheme::OpenThemeData(const QWidget* widget, const char* classList) const {
@@ -174,5 +235,81 @@ bool CHVWindowsTheme::DrawThemeText(const CHVThemeData& data, QPainter* painter,
     }
     widget->style()->drawItemText(painter, rect, alignment, palette, enabled, shown,
                                   QPalette::ButtonText);
+    return true;
+}
+
+bool CHVWindowsTheme::GetThemeColor(const CHVThemeData& data, int32_t part, int32_t state,
+                                    int32_t property, QColor& colour) const {
+    QPalette::ColorRole role = QPalette::NoRole;
+    if (!data.IsOpen() || !nb_windows_theme::HasPart(data, part) ||
+        !nb_windows_theme::ColourRole(property, role)) {
+        return false;
+    }
+    const QPalette::ColorGroup group = nb_windows_theme::IsDisabledState(data, part, state)
+                                           ? QPalette::Disabled
+                                           : QPalette::Active;
+    colour = data.GetWidget()->palette().color(group, role);
+    return true;
+}
+
+bool CHVWindowsTheme::DrawThemeEdge(const CHVThemeData& data, QPainter* painter, int32_t part,
+                                    int32_t state, const QRect& rect, uint32_t edge, uint32_t flags,
+                                    QRect* content) const {
+    if (content != nullptr) {
+        *content = rect;
+    }
+    QColor probe;
+    if (painter == nullptr || !GetThemeColor(data, part, state, kNBThemeColourFill, probe)) {
+        return false;
+    }
+    QRect inside = rect;
+    auto drawLine = [&](const nb_windows_theme::EdgeLine& line) {
+        if ((edge & line.nBit) == 0 || inside.width() <= 0 || inside.height() <= 0) {
+            return;
+        }
+        QColor topLeft;
+        QColor bottomRight;
+        GetThemeColor(data, part, state, line.nTopLeft, topLeft);
+        GetThemeColor(data, part, state, line.nBottomRight, bottomRight);
+        // Right and bottom last: their colour takes the top-right and
+        // bottom-left corners, as the classic edge has it.
+        if ((flags & kNBEdgeLeft) != 0) {
+            painter->fillRect(QRect(inside.left(), inside.top(), 1, inside.height()), topLeft);
+        }
+        if ((flags & kNBEdgeTop) != 0) {
+            painter->fillRect(QRect(inside.left(), inside.top(), inside.width(), 1), topLeft);
+        }
+        if ((flags & kNBEdgeRight) != 0) {
+            painter->fillRect(QRect(inside.right(), inside.top(), 1, inside.height()), bottomRight);
+        }
+        if ((flags & kNBEdgeBottom) != 0) {
+            painter->fillRect(QRect(inside.left(), inside.bottom(), inside.width(), 1),
+                              bottomRight);
+        }
+        inside.adjust((flags & kNBEdgeLeft) != 0 ? 1 : 0, (flags & kNBEdgeTop) != 0 ? 1 : 0,
+                      (flags & kNBEdgeRight) != 0 ? -1 : 0, (flags & kNBEdgeBottom) != 0 ? -1 : 0);
+    };
+    for (const nb_windows_theme::EdgeLine& line : nb_windows_theme::kOuterLines) {
+        drawLine(line);
+    }
+    for (const nb_windows_theme::EdgeLine& line : nb_windows_theme::kInnerLines) {
+        drawLine(line);
+    }
+    if (content != nullptr) {
+        *content = inside;
+    }
+    return true;
+}
+
+bool CHVWindowsTheme::EnableThemeDialogTexture(QWidget* widget, uint32_t flags) const {
+    if (widget == nullptr) {
+        return false;
+    }
+    const bool tabTexture =
+        (flags & kNBDialogTextureDisable) == 0 && (flags & kNBDialogTextureUseTab) != 0;
+    if (!tabTexture) {
+        widget->setBackgroundRole(QPalette::Window);
+    }
+    widget->setAutoFillBackground(!tabTexture);
     return true;
 }

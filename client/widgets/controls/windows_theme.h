@@ -13,11 +13,20 @@
 //     }
 //
 // Parts and states keep the numbers the drawing code is written against.
+// Colours, edges and the dialog texture come from the widget's palette:
+//
+//     QColor fill;
+//     theme.GetThemeColor(data, kNBHeaderPartItem, kNBThemeStateNormal, kNBThemeColourFill, fill);
+//     QRect content;
+//     theme.DrawThemeEdge(data, &painter, kNBHeaderPartItem, kNBThemeStateNormal, rect(),
+//                         kNBEdgeSunken, kNBEdgeRect | kNBEdgeAdjust, &content);
+//     theme.EnableThemeDialogTexture(page, kNBDialogTextureTab);
 
 #include <cstdint>
 
 #include <QPointer>
 
+class QColor;
 class QPainter;
 class QRect;
 class QString;
@@ -47,6 +56,36 @@ constexpr int32_t kNBThemeStateNormal = 1;
 constexpr int32_t kNBThemeStateHot = 2;
 constexpr int32_t kNBThemeStatePressed = 3;
 constexpr int32_t kNBThemeStateDisabled = 4;
+
+// Colour properties: the border, the fill, the text and the four colours of
+// a three-dimensional edge.
+constexpr int32_t kNBThemeColourBorder = 3801;
+constexpr int32_t kNBThemeColourFill = 3802;
+constexpr int32_t kNBThemeColourText = 3803;
+constexpr int32_t kNBThemeColourEdgeLight = 3804;
+constexpr int32_t kNBThemeColourEdgeHighlight = 3805;
+constexpr int32_t kNBThemeColourEdgeShadow = 3806;
+constexpr int32_t kNBThemeColourEdgeDarkShadow = 3807;
+// Edges: an outer and an inner line, each raised or sunken.
+constexpr uint32_t kNBEdgeRaisedOuter = 0x1;
+constexpr uint32_t kNBEdgeSunkenOuter = 0x2;
+constexpr uint32_t kNBEdgeRaisedInner = 0x4;
+constexpr uint32_t kNBEdgeSunkenInner = 0x8;
+constexpr uint32_t kNBEdgeRaised = kNBEdgeRaisedOuter | kNBEdgeRaisedInner;
+constexpr uint32_t kNBEdgeSunken = kNBEdgeSunkenOuter | kNBEdgeSunkenInner;
+// The sides an edge is drawn on; with none nothing is drawn.
+constexpr uint32_t kNBEdgeLeft = 0x1;
+constexpr uint32_t kNBEdgeTop = 0x2;
+constexpr uint32_t kNBEdgeRight = 0x4;
+constexpr uint32_t kNBEdgeBottom = 0x8;
+constexpr uint32_t kNBEdgeRect = 0xF;
+constexpr uint32_t kNBEdgeAdjust = 0x2000;
+// The dialog texture: off (the window's plain background), on, and on with
+// the tab page's background.
+constexpr uint32_t kNBDialogTextureDisable = 0x1;
+constexpr uint32_t kNBDialogTextureEnable = 0x2;
+constexpr uint32_t kNBDialogTextureUseTab = 0x4;
+constexpr uint32_t kNBDialogTextureTab = kNBDialogTextureEnable | kNBDialogTextureUseTab;
 
 // Theme data of one window class for one widget; not open for an unknown class.
 class CHVThemeData {
@@ -84,6 +123,20 @@ public:
     // False for a closed theme or a part the class does not have.
     bool DrawThemeBackground(const CHVThemeData& data, QPainter* painter, int32_t part,
                              int32_t state, const QRect& rect) const;
+    // The palette's colour for the property, in the disabled group for a
+    // disabled state; false for a closed theme, a part the class does not
+    // have or an unknown property (the colour stays).
+    bool GetThemeColor(const CHVThemeData& data, int32_t part, int32_t state, int32_t property,
+                       QColor& colour) const;
+    // The edge's lines on the sides the flags name, in the part's edge
+    // colours; content (when given) gets the rectangle inside the lines
+    // drawn. False, and content the rectangle, as GetThemeColor.
+    bool DrawThemeEdge(const CHVThemeData& data, QPainter* painter, int32_t part, int32_t state,
+                       const QRect& rect, uint32_t edge, uint32_t flags, QRect* content) const;
+    // With the tab texture the window draws nothing behind its children,
+    // so the tab control's page shows; disabled (or enabled without the tab
+    // texture) it fills itself with the window colour. False without a window.
+    bool EnableThemeDialogTexture(QWidget* widget, uint32_t flags) const;
     // alignment is Qt's; single-line text is cut with an ellipsis at the end.
     bool DrawThemeText(const CHVThemeData& data, QPainter* painter, int32_t part, int32_t state,
                        const QString& text, int alignment, const QRect& rect) const;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStyleOptionHeader>
 
+#include "client/widgets/controls/windows_theme.h"
 #include "client/widgets/message_box.h"
 
 namespace {
@@ -84,7 +85,14 @@ void CCustomHdrCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
     option.sortIndicator = QStyleOptionHeader::None;
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
 
-    const QRect textRect = rect.adjusted(2, 0, -4, 0);
+    // The inner edge names no side: it only hands back the rectangle the
+    // text is placed in.
+    const CHVWindowsTheme theme;
+    const CHVThemeData data = theme.OpenThemeData(this, "Header");
+    QRect content = rect;
+    theme.DrawThemeEdge(data, painter, kNBHeaderPartItem, kNBThemeStateNormal, rect,
+                        kNBEdgeSunkenInner, kNBEdgeAdjust, &content);
+    const QRect textRect = content.adjusted(2, 0, -4, 0);
     const QString text =
         fontMetrics().elidedText(ItemText(logicalIndex), Qt::ElideRight, textRect.width());
     painter->save();

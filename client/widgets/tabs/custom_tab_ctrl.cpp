@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "client/widgets/control_text.h"
+#include "client/widgets/controls/windows_theme.h"
 #include "client/widgets/resources.h"
 
 namespace {
@@ -113,6 +114,10 @@ CCustomTabCtrl::CCustomTabCtrl(QWidget* parent) : QWidget(parent), m_pStrip(new 
     m_pStrip->setIconSize(QSize(kImageSize, kImageSize));
     m_pStrip->setGeometry(0, 0, width(), StripHeight());
     connect(m_pStrip, &QTabBar::currentChanged, this, &CCustomTabCtrl::OnSelChange);
+    const CHVWindowsTheme theme;
+    if (theme.IsAppThemed()) {
+        theme.EnableThemeDialogTexture(this, kNBDialogTextureTab);
+    }
 }
 
 CCustomTabCtrl::~CCustomTabCtrl() {
@@ -129,6 +134,9 @@ QWidget* CCustomTabCtrl::AddPage(int32_t templateId, const char* title, QWidget*
         page = new CCustomTabCtrlPage(templateId);
     }
     page->setParent(this);
+    if (const CHVWindowsTheme theme; theme.IsAppThemed()) {
+        theme.EnableThemeDialogTexture(page, kNBDialogTextureTab);
+    }
     {
         // The first tab becomes current on its own; that is no change of page.
         const QSignalBlocker blocker(m_pStrip);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -19,8 +20,10 @@ namespace nb_custom_tab_ctrl_test {
 
 class RecordingPage : public CCustomTabCtrlPage {
 public:
-    explicit RecordingPage(int32_t templateId) : CCustomTabCtrlPage(templateId) {
-        setAutoFillBackground(true);
+    explicit RecordingPage(int32_t templateId) : CCustomTabCtrlPage(templateId) {}
+    // Painted, not filled: the control gives its pages the tab's background.
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
     }
     void OnPageShown() override { ++m_nShown; }
     bool CanLeavePage() override {

@@ -381,12 +381,13 @@ void CItemDlgView::RecordInitialLayout() {
 }
 
 void CItemDlgView::ApplyTabTheme() {
+    const CHVWindowsTheme theme;
     if (m_pTabs == nullptr || (m_pHost != nullptr && m_pHost->IsModalHost()) ||
-        !CHVWindowsTheme().IsAppThemed()) {
+        !theme.IsAppThemed()) {
         return;
     }
     // Pages draw over the tab's own themed background.
-    m_pTabs->setAutoFillBackground(false);
+    theme.EnableThemeDialogTexture(m_pTabs, kNBDialogTextureTab);
 }
 
 void CItemDlgView::OnFrameActivate(bool active) {
