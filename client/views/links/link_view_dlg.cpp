@@ -11,6 +11,7 @@
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/locked_dlg.h"
+#include "client/views/links/edit_link_definition_dlg.h"
 #include "client/views/links/link_view_pages.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
@@ -269,7 +270,9 @@ void CLinkViewDlg::OnViewDefinition() {
     if (definition == nullptr) {
         return;
     }
-    // VIEWDEF: the definition dialog comes with the definitions' commit.
+    CEditLinkDefinitionDlg dialog(this);
+    dialog.SetViewData(CEditLinkDefinitionDlg::kModeView, definition, m_pDocument);
+    dialog.DoModal();
 }
 
 void CLinkViewDlg::OnLockButton() {

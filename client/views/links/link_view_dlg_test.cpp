@@ -123,6 +123,16 @@ TEST_F(LinkViewDlgTest, AddingKeepsOkOffWithTheDefinitionsReasonUntilTheLinkFits
     EXPECT_TRUE(Find<QLabel>(*dialog, CLinkViewDlg::kIdWarning)->isVisibleTo(dialog.get()));
     EXPECT_FALSE(Enabled(*dialog, CLinkViewDlg::kIdOk));
     EXPECT_TRUE(Enabled(*dialog, CLinkViewDlg::kIdViewDefinition));
+    {
+        CNBScriptedModalRunner runner;
+        std::string title;
+        runner.Queue([&title](QDialog& shown) {
+            title = shown.windowTitle().toStdString();
+            shown.reject();
+        });
+        Find(*dialog, CLinkViewDlg::kIdViewDefinition)->click();
+        EXPECT_EQ(title, "View Link Definition");
+    }
 
     CLinkedItemPage& page = *dialog->GetLinkedItemPage();
     ClickChild(page, 0);
