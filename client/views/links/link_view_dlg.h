@@ -87,6 +87,8 @@ public:
     CCustomTabCtrl* GetTabs() const { return m_pTabs; }
     // The help topic of the mode.
     const char* GetHelpTopic() const;
+    // The link as it stands, comment included, against the snapshot.
+    bool IsLinkChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,8 +99,6 @@ private:
     void ComputeLockState();
     void EnableViewDefinition();
     const CLinkDefinition* FindDefinition() const;
-    // The link as it stands, comment included, against the snapshot.
-    bool IsLinkChanged();
     // The lock goes back only where this dialog took it.
     void ReleaseLock();
     void Snapshot();
