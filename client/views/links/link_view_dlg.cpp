@@ -33,7 +33,7 @@
 namespace {
 
 // Template 512 in dialog units.
-constexpr int kLinkDlgWidth = 300;
+constexpr int kLinkDlgWidth = 340;
 constexpr int kLinkDlgHeight = 246;
 constexpr int kLinkDlgLabelW = 58;
 constexpr int kLinkDlgFieldX = 68;
@@ -212,6 +212,12 @@ void CLinkViewDlg::OnInitDialog() {
     }
     EnableViewDefinition();
     m_pNote->setVisible(m_bShowNote);
+    if (m_nMode == kLinkDlgView) {
+        // Nothing to save: one button closes.
+        m_pOk->hide();
+        m_pCancel->setText(QStringLiteral("OK"));
+        m_pCancel->setDefault(true);
+    }
     m_pWarning->AttachControl(m_pWarning);
     UpdateOkState();
 

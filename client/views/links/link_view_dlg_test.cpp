@@ -305,6 +305,8 @@ TEST_F(LinkViewDlgTest, HistoryNamesFollowTheNameOrder) {
         EXPECT_EQ(std::string(history->GetItemText(0, 1).GetText()), c.who);
         EXPECT_EQ(std::string(history->GetItemText(0, 2).GetText()), "Link created");
         EXPECT_EQ(std::string(history->GetItemText(0, 0).GetText()), "") << "no date";
+        EXPECT_FALSE(Find(*dialog, CLinkViewDlg::kIdOk)->isVisibleTo(dialog.get()));
+        EXPECT_EQ(Find(*dialog, CLinkViewDlg::kIdCancel)->text().toStdString(), "OK");
         // View: OK closes as Cancel, asking nothing.
         CNBMessageBoxRecorder boxes;
         dialog->accept();
