@@ -241,12 +241,15 @@ void CLinkViewDlg::EnableViewDefinition() {
                                   security->IsCommandEnabled(kRightViewDefinitions) != 0);
 }
 
+bool CLinkViewDlg::ValidateLink(CNBString& reason) const {
+    const CLinkDefinition* definition = FindDefinition();
+    return definition != nullptr && m_pIndex != nullptr &&
+           definition->ValidateLink(*m_pLink, *m_pIndex, reason);
+}
+
 void CLinkViewDlg::UpdateOkState() {
     CNBString reason;
-    const CLinkDefinition* definition = FindDefinition();
-    const bool valid = definition != nullptr && m_pIndex != nullptr &&
-                       definition->ValidateLink(*m_pLink, *m_pIndex, reason);
-    if (valid) {
+    if (ValidateLink(reason)) {
         m_pWarning->hide();
         m_pOk->setEnabled(m_bEditable);
         return;
@@ -315,14 +318,18 @@ void CLinkViewDlg::ReleaseLock() {
     }
 }
 
+void CLinkViewDlg::CloseWithoutSaving() {
+    ReleaseLock();
+    QDialog::reject();
+}
+
 void CLinkViewDlg::accept() {
     if (m_nMode == kLinkDlgView || !m_bEditable || m_pLink == nullptr) {
         QDialog::reject();
         return;
     }
     if (!IsLinkChanged()) {
-        ReleaseLock();
-        QDialog::reject();
+        CloseWithoutSaving();
         return;
     }
     if (m_pDocument != nullptr &&
@@ -337,17 +344,14 @@ void CLinkViewDlg::reject() {
         return;
     }
     if (!IsLinkChanged()) {
-        ReleaseLock();
-        QDialog::reject();
+        CloseWithoutSaving();
         return;
     }
     const int32_t answer =
         NBMessageBox(kSaveQuestion, kMbYesNoCancel | kMbIconQuestion | kMbDefButton3);
     if (answer == kIdYes) {
         CNBString reason;
-        const CLinkDefinition* definition = FindDefinition();
-        if (definition == nullptr || m_pIndex == nullptr ||
-            !definition->ValidateLink(*m_pLink, *m_pIndex, reason)) {
+        if (!ValidateLink(reason)) {
             NBMessageBox(reason, kMbOk | kMbIconExclamation);
             return;
         }
@@ -355,7 +359,6 @@ void CLinkViewDlg::reject() {
         return;
     }
     if (answer == kIdNo) {
-        ReleaseLock();
-        QDialog::reject();
+        CloseWithoutSaving();
     }
 }

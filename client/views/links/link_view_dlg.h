@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include "common/nb_string.h"
 #include "common/req_buffer.h"
 
 class CDBDoc;
@@ -99,8 +100,11 @@ private:
     void ComputeLockState();
     void EnableViewDefinition();
     const CLinkDefinition* FindDefinition() const;
+    // A missing document, lookup or definition is invalid, without reason.
+    bool ValidateLink(CNBString& reason) const;
     // The lock goes back only where this dialog took it.
     void ReleaseLock();
+    void CloseWithoutSaving();
     void Snapshot();
 
     int32_t m_nMode = kLinkDlgView;
