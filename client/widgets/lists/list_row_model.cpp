@@ -1,6 +1,7 @@
 #include "client/widgets/lists/list_row_model.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -175,6 +176,34 @@ bool CNBListRowModel::SetRowData(int32_t row, ListValue data) {
     return true;
 }
 
+void CNBListRowModel::StableSortRows(const std::function<bool(ListValue, ListValue)>& less) {
+    if (m_rows.size() < 2) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int32_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this, &less](int32_t a, int32_t b) {
+        return less(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data);
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int32_t> newRowOf(m_rows.size());
+    for (size_t at = 0; at < order.size(); ++at) {
+        newRowOf[static_cast<size_t>(order[at])] = static_cast<int32_t>(at);
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[at])]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from) {
+        to.append(index(newRowOf[static_cast<size_t>(old.row())], old.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 CNBReportView::CNBReportView(QWidget* parent) : QTreeView(parent) {
     setModel(&m_model);
     setRootIsDecorated(false);
@@ -236,6 +265,10 @@ bool CNBReportView::SetItemData(int32_t row, ListValue data) {
 
 ListValue CNBReportView::GetItemData(int32_t row) const {
     return m_model.RowData(row);
+}
+
+void CNBReportView::SortItemsStable(const std::function<bool(ListValue, ListValue)>& less) {
+    m_model.StableSortRows(less);
 }
 
 int32_t CNBReportView::GetTopIndex() const {

@@ -8,6 +8,7 @@
 //     const int32_t row = list.InsertItem(list.GetItemCount(), "Open");
 //     list.SetItemData(row, reinterpret_cast<ListValue>(state));
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -54,6 +55,10 @@ public:
     void SetColumnFormat(int32_t column, int32_t format);
     ListValue RowData(int32_t row) const;
     bool SetRowData(int32_t row, ListValue data);
+    // Reorders the rows by their data, stably, in one layout change: less
+    // answers whether the first row goes before the second. The selection
+    // and the current row follow their rows.
+    void StableSortRows(const std::function<bool(ListValue, ListValue)>& less);
 
 private:
     struct Row {
@@ -95,6 +100,8 @@ public:
     bool SetItemData(int32_t row, ListValue data);
     // 0 for a row that is not there.
     ListValue GetItemData(int32_t row) const;
+    // The model's StableSortRows.
+    void SortItemsStable(const std::function<bool(ListValue, ListValue)>& less);
     // The row above which the view's first visible row starts, -1 on an
     // empty list.
     int32_t GetTopIndex() const;
