@@ -212,6 +212,19 @@ CLinkedItem* CLink::AddChild(std::unique_ptr<CLinkedItem> item) {
     return added;
 }
 
+void CLink::AppendNewChildren(std::vector<std::unique_ptr<CLinkedItem>> items) {
+    for (std::unique_ptr<CLinkedItem>& item : items) {
+        if (item == nullptr) {
+            continue;
+        }
+        item->SetLinkId(GetRecordID());
+        if (m_children.AddItem(item.get())) {
+            item.release();
+        }
+    }
+    m_children.Renumber();
+}
+
 void CLink::DemoteParent() {
     if (m_pParent) {
         AddChild(std::move(m_pParent));

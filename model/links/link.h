@@ -189,6 +189,9 @@ public:
     // The child already held for the same item (the new one is dropped), or the
     // new child, appended with the link id, the children renumbered.
     CLinkedItem* AddChild(std::unique_ptr<CLinkedItem> item);
+    // Many children at once, in order, renumbered once: only items the link
+    // does not hold yet (the caller checked, as AddChild would for each).
+    void AppendNewChildren(std::vector<std::unique_ptr<CLinkedItem>> items);
     // The parent becomes the last child.
     void DemoteParent();
     // The child for the same item, out of the list; null when none.
