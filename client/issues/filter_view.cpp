@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -953,6 +954,25 @@ void NBOpenAdvancedFind(CDBDoc& document) {
     window->PlaceWindow();
 }
 
+bool NBRunFilterViewDialog(CDBDoc& document, std::unique_ptr<CDefectFilter>& filter) {
+    // Above whichever dialog asked, so it is not hidden behind it.
+    CFilterViewDialogWindow dialog(document, kFilterWindowKindFind,
+                                   QApplication::activeModalWidget());
+    dialog.SetOpenParameters(&document, kItemKindDefectFilter, kItemModeEdit, nullptr, 1, false,
+                             filter.get());
+    if (dialog.DoModal() != kIdOk) {
+        return false;
+    }
+    std::unique_ptr<CItemToZaziz> result = dialog.TakeResultObject();
+    auto* criteria = dynamic_cast<CDefectFilter*>(result.get());
+    if (criteria == nullptr) {
+        return false;
+    }
+    (void)result.release();
+    filter.reset(criteria);
+    return true;
+}
+
 void NBRegisterFilterWindows() {
     NBRegisterFilterListWindow();
     NBRegisterTemplate(kFilterViewTemplate, {"Filter", QSize(331, 258), BuildFilterView});
@@ -962,4 +982,5 @@ void NBRegisterFilterWindows() {
     NBGetDialogEntries().m_openAdvancedFind = [](CDBDoc& document) {
         NBOpenAdvancedFind(document);
     };
+    NBGetDialogEntries().m_filterViewDialog = &NBRunFilterViewDialog;
 }

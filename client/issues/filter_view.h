@@ -204,5 +204,8 @@ private:
 // The find window: an open one comes to the front; else one starts from the
 // issue list's filter (the last criteria while it shows "Find Results").
 void NBOpenAdvancedFind(CDBDoc& document);
+// The modal twin on the filter (which the caller makes, empty when it has
+// none) for a search of its own; on OK the filter is the window's criteria.
+bool NBRunFilterViewDialog(CDBDoc& document, std::unique_ptr<CDefectFilter>& filter);
 // The filter list and window, their templates and the Advanced Find entry.
 void NBRegisterFilterWindows();

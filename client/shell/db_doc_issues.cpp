@@ -13,6 +13,7 @@
 #include "client/shell/doc_request_parts.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/shell/quick_find.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/message_box.h"
@@ -58,29 +59,6 @@ constexpr char kLoadingFenlark[] = "Loading Fenlark files...";
 constexpr char kFenlarkTitle[] = "Fenlark Files to Import";
 constexpr char kFenlarkFilters[] = "Fenlark Files (*.flk *.FLK);;All Files (*)";
 
-const char* QuickFindReason(int32_t code) {
-    switch (code) {
-        case kPrependRefused:
-            return "This cannot be applied to the current filter since the filter contains "
-                   "hidden fields.";
-        case kPrependFilterFull:
-            return "This cannot be applied to the current filter since it contains the maximum "
-                   "number of restrictions.";
-        case kPrependTooDeep:
-            return "This cannot be applied to the current filter since parentheses need to be "
-                   "added, resulting in an invalid filter.";
-        default:
-            return "";
-    }
-}
-
-int32_t QuickFindField(int32_t choice) {
-    if (choice == 1) {
-        return kQuickFindDescription;
-    }
-    return choice > 1 ? kQuickFindNotes : kQuickFindSummary;
-}
-
 // Kept for the process, as the find dialog last answered.
 struct CQuickFindMemory {
     CNBString strText;
@@ -104,6 +82,47 @@ uint8_t StatusOf(const std::unique_ptr<CNBRequest>& response, uint8_t none) {
 }
 
 }  // namespace
+
+int32_t NBQuickFindField(int32_t choice) {
+    if (choice == 1) {
+        return kQuickFindDescription;
+    }
+    return choice > 1 ? kQuickFindNotes : kQuickFindSummary;
+}
+
+const char* NBQuickFindReason(int32_t code) {
+    switch (code) {
+        case kPrependRefused:
+            return "This cannot be applied to the current filter since the filter contains "
+                   "hidden fields.";
+        case kPrependFilterFull:
+            return "This cannot be applied to the current filter since it contains the maximum "
+                   "number of restrictions.";
+        case kPrependTooDeep:
+            return "This cannot be applied to the current filter since parentheses need to be "
+                   "added, resulting in an invalid filter.";
+        default:
+            return "";
+    }
+}
+
+int32_t NBCheckQuickFind(const CDefectFilter& filter, int32_t fieldChoice, bool& wrap) {
+    CDefectStringContainsRestriction probe;
+    probe.SetFieldKey(NBQuickFindField(fieldChoice));
+    int32_t code = kPrependRefused;
+    filter.CheckPrependRestriction(probe, code, wrap);
+    return code;
+}
+
+void NBPrependQuickFind(CDefectFilter& filter, const NBFindDefectQuery& query, bool wrap) {
+    auto restriction = std::make_unique<CDefectStringContainsRestriction>();
+    restriction->SetFieldKey(NBQuickFindField(query.nFieldChoice));
+    restriction->SetAttribute(kRestrictionCodeContains, query.strText);
+    filter.PrependRestriction(std::move(restriction), wrap);
+    if (CFilterRow* row = filter.GetRow(1); row != nullptr && filter.GetRowCount() > 1) {
+        row->m_nConnector = query.nConnector;
+    }
+}
 
 uint8_t CDBDoc::MergeDefects(const CAdvDynamicArray* ids, int32_t* mergedId,
                              const CElectronicSignature* signature) {
@@ -298,14 +317,11 @@ void CDBDoc::QuickFind() {
     // The field does not change whether the row fits in front.
     bool wrap = false;
     if (current != nullptr) {
-        int32_t code = kPrependRefused;
-        if (!current->UsesHiddenField(GetFieldSecurity())) {
-            CDefectStringContainsRestriction probe;
-            probe.SetFieldKey(QuickFindField(memory.nFieldChoice));
-            current->CheckPrependRestriction(probe, code, wrap);
-        }
+        const int32_t code = current->UsesHiddenField(GetFieldSecurity())
+                                 ? kPrependRefused
+                                 : NBCheckQuickFind(*current, memory.nFieldChoice, wrap);
         query.bCanBaseOnFilter = code == 0;
-        query.strReason = QuickFindReason(code);
+        query.strReason = NBQuickFindReason(code);
     }
     if (!findDialog(*this, query)) {
         return;
@@ -318,13 +334,7 @@ void CDBDoc::QuickFind() {
     }
     memory.strText = query.strText;
     memory.nFieldChoice = query.nFieldChoice;
-    auto restriction = std::make_unique<CDefectStringContainsRestriction>();
-    restriction->SetFieldKey(QuickFindField(query.nFieldChoice));
-    restriction->SetAttribute(kRestrictionCodeContains, query.strText);
-    filter->PrependRestriction(std::move(restriction), based && wrap);
-    if (CFilterRow* row = filter->GetRow(1); row != nullptr && filter->GetRowCount() > 1) {
-        row->m_nConnector = query.nConnector;
-    }
+    NBPrependQuickFind(*filter, query, based && wrap);
     RunAdvancedFind(*filter);
 }
 
