@@ -51,7 +51,8 @@ public:
     // Neither is owned; both must outlive the dialog.
     void SetData(CDBDoc* document, CLink* link, CLinkedItemInfoList* index);
 
-    // The filter of the last search: a saved one's id, or -1 for the custom filter.
+    // The filter of the last search: a saved one's id, or for the custom
+    // filter -1 (the server answers its ad-hoc id, -3).
     int32_t GetFilterId() const { return m_nFilterId; }
     const CDefectFilter* GetCustomFilter() const { return m_pCustomFilter.get(); }
     CLinkItemInfoListCtrl& Results() const { return *m_pResults; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/views/links/link_item_list_ctrl.h"
 #include "client/views/links/select_items_test_support.h"
 #include "client/widgets/control_id.h"
@@ -24,6 +26,7 @@
 #include "model/filters/defect_filter.h"
 #include "model/links/link.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_select_items_for_link_dlg_test {
@@ -282,6 +285,51 @@ TEST_F(SelectItemsForLinkDlgTest, AdvancedFindRunsTheWindowsCriteria) {
     dialog->OnAdvancedFind();
     EXPECT_EQ(m_backend.Searches(), (std::vector<Search>{{-1, 1, 6, kRestrictionStringContains}}));
     EXPECT_EQ(dialog->GetFilterId(), kLinkFilterAdHoc);
+}
+
+// Run as its callers run it: Tab walks the reading order past the hidden
+// and the disabled buttons; Enter adds only with a row selected, Escape
+// cancels.
+TEST_F(SelectItemsForLinkDlgTest, Keyboard) {
+    {
+        std::unique_ptr<Dlg> dialog = Open();
+        QApplication::setActiveWindow(dialog.get());
+        NBFindControl(dialog.get(), Dlg::kIdFind)->setFocus();
+        EXPECT_EQ(nb_focus_walk::TabWalk(6),
+                  (std::vector<int32_t>{Dlg::kIdFind, Dlg::kIdGoTo, Dlg::kIdFilter, Dlg::kIdResults,
+                                        Dlg::kIdCancel, Dlg::kIdFind}));
+    }
+    struct Case {
+        const char* what;
+        bool selected;
+        int key;
+        int32_t result;
+        std::vector<int32_t> children;
+    } const cases[] = {
+        {"Enter adds the selected row", true, Qt::Key_Return, 1, {13}},
+        {"Enter without a selection does nothing", false, Qt::Key_Return, 0, {}},
+        {"Escape cancels", true, Qt::Key_Escape, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLink link;
+        CLinkedItemInfoList index;
+        Dlg dialog;
+        dialog.SetData(&m_document, &link, &index);
+        CNBScriptedModalRunner runner;
+        runner.Queue([&](QDialog&) {
+            if (c.selected) {
+                SelectIds(dialog, {13});
+            }
+            dialog.Results().setFocus();
+            nb_widget_input::KeyClick(&dialog.Results(), c.key);
+            if (c.result == 0) {
+                EXPECT_TRUE(dialog.isVisible());
+            }
+        });
+        EXPECT_EQ(NBRunModal(dialog), c.result == 0 ? 2 : c.result);
+        EXPECT_EQ(ChildIds(link), c.children);
+    }
 }
 
 }  // namespace nb_select_items_for_link_dlg_test
