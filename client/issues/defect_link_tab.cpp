@@ -1,8 +1,8 @@
 // The issue window's Links page: its template, its two lists, and the
 // view's side of it: filling the lists from the held link manager, the
-// enabling of the page's buttons, Delete Link, Diagram Links, opening a
-// linked issue, and
-// the refill when the server reports that the issue's links changed.
+// enabling of the page's buttons, Add, View, Edit and Delete Link, Diagram
+// Links, opening a linked issue, and the refill when the server reports
+// that the issue's links changed.
 
 #include "client/issues/defect_link_tab.h"
 
@@ -20,6 +20,7 @@
 #include "client/issues/defect_view.h"
 #include "client/issues/diagram_link_dlg.h"
 #include "client/shell/base/template_registry.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/anchored_controls.h"
@@ -30,10 +31,12 @@
 #include "client/widgets/resources.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
+#include "model/defects/defect.h"
 #include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/links/link_manager.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
 
 namespace {
 
@@ -215,6 +218,8 @@ void CDefectLinkTab::ConnectControls() {
     if (links != nullptr) {
         connect(links->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 forward(&CDefectView::OnLinkSelected));
+        connect(links, &QAbstractItemView::doubleClicked, this,
+                forward(&CDefectView::OnLinkDblClk));
     }
     if (details != nullptr) {
         connect(details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -223,6 +228,9 @@ void CDefectLinkTab::ConnectControls() {
                 forward(&CDefectView::OnLinkedItemDblClk));
     }
     const std::pair<int32_t, void (CDefectView::*)()> buttons[] = {
+        {kIdDefectAddLink, &CDefectView::OnAddLink},
+        {kIdDefectViewLink, &CDefectView::OnViewLink},
+        {kIdDefectEditLink, &CDefectView::OnEditLink},
         {kIdDefectDeleteLink, &CDefectView::OnDeleteLink},
         {kIdDefectDiagramLinks, &CDefectView::OnDiagramLinks},
         {kIdDefectViewLinkedIssue, &CDefectView::OnViewLinkedItem},
@@ -259,10 +267,12 @@ CDefectLinkTab* CDefectView::CreateLinksPage(CNBTabCtrl& tabs) {
     for (int32_t i = 0; i < kDefectLinkButtonCount; ++i) {
         m_pLinkButtons[i] = qobject_cast<CNBButton*>(NBFindControl(page, kDefectLinkButtonIds[i]));
     }
-    // The link dialog comes later; until then its buttons are not offered.
-    for (int32_t i : {kDefectLinkButtonAdd, kDefectLinkButtonView, kDefectLinkButtonEdit}) {
-        if (m_pLinkButtons[i] != nullptr) {
-            m_pLinkButtons[i]->hide();
+    // Without the link dialog in the program its buttons are not offered.
+    if (!NBGetDialogEntries().m_linkDlg) {
+        for (int32_t i : {kDefectLinkButtonAdd, kDefectLinkButtonView, kDefectLinkButtonEdit}) {
+            if (m_pLinkButtons[i] != nullptr) {
+                m_pLinkButtons[i]->hide();
+            }
         }
     }
     page->ConnectControls();
@@ -507,10 +517,99 @@ void CDefectView::OnLinkedItemDblClk() {
     }
 }
 
+namespace {
+
+// Modes of the link dialog.
+enum : int32_t {
+    kDefectLinkDlgAdd = 0,
+    kDefectLinkDlgEdit = 1,
+    kDefectLinkDlgView = 2,
+};
+
+const CLink* DefectSelectedLink(const CDefectLinksListCtrl* links) {
+    return links != nullptr ? links->GetLinkAt(links->GetSelectedIndex()) : nullptr;
+}
+
+// The link dialog with the note that changes are saved at once; true when
+// it saved the link.
+bool DefectRunLinkDlg(CDBDoc& document, int32_t mode, std::unique_ptr<CLink> link,
+                      std::unique_ptr<CLinkedItemInfoList> index) {
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    if (!entries.m_linkDlg || link == nullptr) {
+        return false;
+    }
+    if (index == nullptr) {
+        index = std::make_unique<CLinkedItemInfoList>();
+    }
+    return entries.m_linkDlg(document, mode, std::move(link), std::move(index), true);
+}
+
+}  // namespace
+
+void CDefectView::OnAddLink() {
+    CDBDoc* document = GetDBDoc();
+    const CDefect* issue = GetDefect();
+    if (document == nullptr || issue == nullptr || GetRecordId() == -1 ||
+        !HasRight(kDefectRightAddLink)) {
+        return;
+    }
+    auto index = std::make_unique<CLinkedItemInfoList>();
+    auto entry = std::make_unique<CLinkedItemInfo>();
+    issue->GetLinkedItemInfo(*entry, document->GetLookup());
+    index->Append(std::move(entry));
+    auto link = std::make_unique<CLink>(*index);
+    // The new link reaches the page through the server's change list.
+    DefectRunLinkDlg(*document, kDefectLinkDlgAdd, std::move(link), std::move(index));
+}
+
+void CDefectView::OnViewLink() {
+    CDBDoc* document = GetDBDoc();
+    const CLink* link = DefectSelectedLink(m_pLinksList);
+    if (document == nullptr || link == nullptr || m_pLinkManager == nullptr ||
+        !HasRight(kDefectRightViewLink)) {
+        return;
+    }
+    // Copies: a change list may replace the manager while the dialog is up.
+    DefectRunLinkDlg(*document, kDefectLinkDlgView, link->CloneLink(),
+                     m_pLinkManager->GetItemsOfLink(link->GetRecordID()));
+}
+
+void CDefectView::OnEditLink() {
+    CDBDoc* document = GetDBDoc();
+    const CLink* link = DefectSelectedLink(m_pLinksList);
+    // No lock is taken that no dialog would give back.
+    if (document == nullptr || link == nullptr || !HasRight(kDefectRightEditLink) ||
+        !NBGetDialogEntries().m_linkDlg) {
+        return;
+    }
+    // The server's copy with the lock when no one else holds it; the dialog
+    // asks the cache whether someone does.
+    CNBRetrieveExtra extra;
+    const auto* stored = dynamic_cast<const CLink*>(
+        document->GetItem(kItemKindLink, link->GetRecordID(), kItemModeEdit, &extra));
+    if (stored == nullptr) {
+        return;
+    }
+    DefectRunLinkDlg(*document, kDefectLinkDlgEdit, stored->CloneLink(),
+                     std::move(extra.m_pLinkedItems));
+}
+
+void CDefectView::OnLinkDblClk() {
+    const CLink* link = DefectSelectedLink(m_pLinksList);
+    const CUserDisplaySettings* settings =
+        GetDocument() != nullptr ? GetDocument()->GetUserDisplaySettings() : nullptr;
+    if (link == nullptr) {
+        return;
+    }
+    if (settings != nullptr && settings->GetDoubleClickEdits() && HasRight(kDefectRightEditLink)) {
+        OnEditLink();
+    } else if (HasRight(kDefectRightViewLink)) {
+        OnViewLink();
+    }
+}
+
 void CDefectView::OnDeleteLink() {
-    const CLink* link = m_pLinksList != nullptr
-                            ? m_pLinksList->GetLinkAt(m_pLinksList->GetSelectedIndex())
-                            : nullptr;
+    const CLink* link = DefectSelectedLink(m_pLinksList);
     if (link == nullptr || GetDocument() == nullptr || !HasRight(kDefectRightDeleteLink)) {
         return;
     }

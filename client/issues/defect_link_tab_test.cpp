@@ -22,6 +22,7 @@
 #include "client/issues/defect_view.h"
 #include "client/issues/defect_view_window.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/hv_doc.h"
 #include "client/widgets/control_id.h"
@@ -44,6 +45,43 @@ namespace nb_defect_link_tab_test {
 
 using namespace nb_defect_links_test;
 
+// Stands in for the server's answer to a link fetch: the link as the three
+// links' manager holds it, with the entries of its items.
+class CLinkFetchDoc : public CDBDoc {
+public:
+    struct Fetch {
+        int32_t kind, id, mode;
+        bool operator==(const Fetch&) const = default;
+    };
+    void RetrieveItem(int32_t kind, int32_t id, int32_t mode, CNBRetrieveExtra* extra) override {
+        if (kind != kItemKindLink) {
+            CDBDoc::RetrieveItem(kind, id, mode, extra);
+            return;
+        }
+        m_fetches.push_back({kind, id, mode});
+        if (const CLink* link = m_stored->FindLink(id)) {
+            StoreCachedItem(kind, link->CloneLink());
+            if (extra != nullptr) {
+                extra->m_pLinkedItems = m_stored->GetItemsOfLink(id);
+            }
+        }
+    }
+    std::vector<Fetch> m_fetches;
+    std::unique_ptr<CLinkManager> m_stored = ThreeLinks();
+};
+
+// What the link dialog was handed.
+struct LinkDlgCall {
+    int32_t mode = -1;
+    int32_t linkId = 0;
+    int32_t parent = -1;
+    std::vector<int32_t> children;
+    std::vector<int32_t> entries;
+    std::vector<int32_t> numbers;
+    bool note = false;
+    const CLink* link = nullptr;
+};
+
 class DefectLinkTabTest : public ::testing::Test, public CNBTestFrame {
 protected:
     void SetUp() override {
@@ -53,13 +91,42 @@ protected:
     void TearDown() override {
         CloseWindows();
         PutBackHost();
+        NBGetDialogEntries().m_linkDlg = nullptr;
+    }
+
+    // The link dialog entry records each call and answers not saved.
+    void FillLinkDlg() {
+        NBGetDialogEntries().m_linkDlg = [this](CDBDoc&, int32_t mode, std::unique_ptr<CLink> link,
+                                                std::unique_ptr<CLinkedItemInfoList> index,
+                                                bool note) {
+            LinkDlgCall call;
+            call.mode = mode;
+            call.note = note;
+            call.link = link.get();
+            if (link != nullptr) {
+                call.linkId = link->GetRecordID();
+                call.parent = link->GetParent() != nullptr ? link->GetParent()->GetItemID() : -1;
+                for (ArrayIndexT i = 1; i <= link->GetChildren().GetCount(); ++i) {
+                    call.children.push_back(link->GetChildren().GetLinkedItemAt(i)->GetItemID());
+                }
+            }
+            for (int32_t i = 1; index != nullptr && i <= index->GetEntryCount(); ++i) {
+                call.entries.push_back(index->GetEntryAt(i)->GetItemID());
+                call.numbers.push_back(index->GetEntryAt(i)->GetNumber());
+            }
+            m_calls.push_back(std::move(call));
+            return false;
+        };
     }
 
     // The issue opened in a view window with the three links.
     CDefectView& Open(const std::set<int32_t>& denied = {},
                       std::unique_ptr<CLinkManager> manager = ThreeLinks(),
-                      const std::vector<int32_t>& after = {}) {
-        m_document = LinkProject(denied);
+                      const std::vector<int32_t>& after = {}, bool doubleClickEdits = true) {
+        std::unique_ptr<CLinkFetchDoc> document =
+            LinkProject<CLinkFetchDoc>(denied, doubleClickEdits);
+        m_pFetching = document.get();
+        m_document = std::move(document);
         EXPECT_NE(m_document, nullptr);
         auto issue = std::make_unique<CDefect>();
         issue->SetRecordID(kShownId);
@@ -112,7 +179,9 @@ protected:
     CNBHeadlessClient m_app{m_prefs.Root()};
     CNBMessageBoxRecorder m_boxes;
     std::unique_ptr<CDBDoc> m_document;
+    CLinkFetchDoc* m_pFetching = nullptr;
     std::unique_ptr<CAdvDynamicArray> m_ids;
+    std::vector<LinkDlgCall> m_calls;
 };
 
 TEST_F(DefectLinkTabTest, TheListsShowTheKnownLinksAndTheItemsOfTheSelectedOne) {
@@ -327,28 +396,126 @@ TEST_F(DefectLinkTabTest, ThePageAndWhatItOffers) {
     struct Case {
         const char* what;
         std::set<int32_t> denied;
+        bool dialog;
         bool page;
     };
     const Case cases[] = {
-        {"every right", {}, true},
-        {"without the page's right", {142}, false},
-        {"without any link right", {138, 139, 140, 141}, false},
-        {"delete alone", {138, 139, 140}, true},
+        {"every right", {}, true, true},
+        {"without the link dialog", {}, false, true},
+        {"without the page's right", {142}, true, false},
+        {"without any link right", {138, 139, 140, 141}, true, false},
+        {"delete alone", {138, 139, 140}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        NBGetDialogEntries().m_linkDlg = nullptr;
+        if (c.dialog) {
+            FillLinkDlg();
+        }
         CDefectView& view = Open(c.denied);
         EXPECT_EQ(view.GetLinksPage() != nullptr, c.page);
         if (view.GetLinksPage() != nullptr) {
-            // The link dialog comes later.
+            // Only a program with the link dialog offers its buttons.
             for (int32_t id : {kIdDefectAddLink, kIdDefectViewLink, kIdDefectEditLink}) {
-                EXPECT_TRUE(Button(view, id)->isHidden()) << id;
+                EXPECT_EQ(Button(view, id)->isHidden(), !c.dialog) << id;
             }
             for (int32_t id : {kIdDefectDeleteLink, kIdDefectDiagramLinks, kIdDefectViewLinkedIssue,
                                kIdDefectEditLinkedIssue}) {
                 EXPECT_FALSE(Button(view, id)->isHidden()) << id;
             }
         }
+        CloseWindows();
+    }
+}
+
+TEST_F(DefectLinkTabTest, TheLinkButtonsHandTheirLinkToTheDialog) {
+    FillLinkDlg();
+    CDefectView& view = Open();
+    // Add: a new peer link of this issue alone, its entry from the issue.
+    ASSERT_TRUE(Button(view, kIdDefectAddLink)->isEnabled());
+    Button(view, kIdDefectAddLink)->click();
+    // View: a copy of the peer link with its items' entries.
+    Button(view, kIdDefectViewLink)->click();
+    // Edit: the parent link fetched with its lock, and a copy of that.
+    Links(view).clearSelection();
+    Links(view).SelectItem(1);
+    ASSERT_TRUE(Button(view, kIdDefectViewLink)->isEnabled());
+    Button(view, kIdDefectViewLink)->click();
+    m_pFetching->m_fetches.clear();
+    // The unnumbered item disables Edit Link; the handler itself has no such rule.
+    view.OnEditLink();
+    EXPECT_EQ(m_pFetching->m_fetches,
+              (std::vector<CLinkFetchDoc::Fetch>{{kItemKindLink, kParentLink, kItemModeEdit}}));
+
+    ASSERT_EQ(m_calls.size(), 4u);
+    struct Expected {
+        int32_t mode, linkId, parent;
+        std::vector<int32_t> children, entries, numbers;
+    };
+    const Expected expected[] = {
+        {0, -1, -1, {kShownId}, {kShownId}, {5}},
+        {2, kPeerLink, -1, {kShownId, kOtherId}, {kShownId, kOtherId}, {5, 6}},
+        {2,
+         kParentLink,
+         kShownId,
+         {kUnnumberedId, kMissingId},
+         {kShownId, kUnnumberedId, kMissingId},
+         {5, kLinkedItemNoNumber, kLinkedItemNotFound}},
+        {1,
+         kParentLink,
+         kShownId,
+         {kUnnumberedId, kMissingId},
+         {kShownId, kUnnumberedId, kMissingId},
+         {5, kLinkedItemNoNumber, kLinkedItemNotFound}},
+    };
+    const CLinkManager* shown = view.GetLinkManager();
+    for (size_t i = 0; i < m_calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const LinkDlgCall& call = m_calls[i];
+        EXPECT_EQ(call.mode, expected[i].mode);
+        EXPECT_EQ(call.linkId, expected[i].linkId);
+        EXPECT_EQ(call.parent, expected[i].parent);
+        EXPECT_EQ(call.children, expected[i].children);
+        EXPECT_EQ(call.entries, expected[i].entries);
+        EXPECT_EQ(call.numbers, expected[i].numbers);
+        EXPECT_TRUE(call.note);
+        // The dialog owns what it got: never the page's own link.
+        EXPECT_NE(call.link, shown->FindLink(call.linkId));
+    }
+    // Nothing saved: the page is as it was.
+    EXPECT_EQ(view.GetLinkManager(), shown);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(DefectLinkTabTest, ALinkDoubleClickEditsOrViewsByPreferenceAndRights) {
+    struct Case {
+        const char* what;
+        bool doubleClickEdits;
+        std::set<int32_t> denied;
+        int32_t mode;  // -1: no dialog
+    };
+    const Case cases[] = {
+        {"edit preferred", true, {}, 1},         {"edit preferred without 140", true, {140}, 2},
+        {"view preferred", false, {}, 2},        {"view preferred without 139", false, {139}, -1},
+        {"neither right", true, {139, 140}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillLinkDlg();
+        m_calls.clear();
+        CDefectView& view = Open(c.denied, ThreeLinks(), {}, c.doubleClickEdits);
+        const QRect row = Links(view).visualRect(Links(view).Model().index(0, 1));
+        // The view takes a double click only on the row its press chose.
+        QTest::mousePress(Links(view).viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(Links(view).viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(Links(view).viewport(), Qt::LeftButton, {}, row.center());
+        ASSERT_EQ(m_calls.size(), c.mode == -1 ? 0u : 1u);
+        if (c.mode != -1) {
+            EXPECT_EQ(m_calls[0].mode, c.mode);
+            EXPECT_EQ(m_calls[0].linkId, kPeerLink);
+        }
+        // Only an edit fetches the link, with its lock.
+        EXPECT_EQ(m_pFetching->m_fetches.size(), c.mode == 1 ? 1u : 0u);
         CloseWindows();
     }
 }

@@ -4,6 +4,7 @@
 // an issue with three links.
 //
 //     std::unique_ptr<CDBDoc> document = nb_defect_links_test::LinkProject({141});
+//     auto fetching = nb_defect_links_test::LinkProject<CMyDoc>({}, false);
 //     CNBRetrieveExtra extra;
 //     extra.m_pLinkManager = nb_defect_links_test::ThreeLinks();
 
@@ -77,9 +78,13 @@ inline std::unique_ptr<CLinkManager> ThreeLinks() {
 }
 
 // A project document without a server: labels, the two link definitions,
-// and every right but those denied; null when it does not open.
-inline std::unique_ptr<CDBDoc> LinkProject(const std::set<int32_t>& denied) {
-    auto document = std::make_unique<CDBDoc>();
+// every right but those denied, and whether a double click opens the edit
+// dialog; null when it does not open. Document may stand in for the
+// server's fetches.
+template <class Document = CDBDoc>
+inline std::unique_ptr<Document> LinkProject(const std::set<int32_t>& denied,
+                                             bool doubleClickEdits = true) {
+    auto document = std::make_unique<Document>();
     CNBRequestLogonResp logon;
     logon.m_nUserId = 1;
     CNBLookup& lookup = logon.m_lookup.Make();
@@ -92,7 +97,7 @@ inline std::unique_ptr<CDBDoc> LinkProject(const std::set<int32_t>& denied) {
     nb_link_test::AddDefinition(*definitions, kFamilyDefinition, "Parts", true, {});
     lookup.SetLinkDefinitions(definitions, true);
     logon.m_options.Make();
-    logon.m_displaySettings.Make();
+    logon.m_displaySettings.Make().SetDoubleClickEdits(doubleClickEdits);
     CAdvDynamicArray& rights = logon.m_deniedCommands.Make(4);
     for (const int32_t right : denied) {
         rights.AddUnique(right);

@@ -1,6 +1,6 @@
 // The issue list's commands on its selection: merge, numbers, renumber,
-// bulk change, reply to the submitters, the link diagram and one event on
-// many issues.
+// bulk change, reply to the submitters, a new link, the link diagram and
+// one event on many issues.
 
 #include <algorithm>
 
@@ -13,6 +13,7 @@
 #include "client/issues/diagram_link_dlg.h"
 #include "client/issues/renumber_dlg.h"
 #include "client/shell/base/app_base.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/send_mail_dialog.h"
 #include "client/widgets/message_box.h"
@@ -21,6 +22,7 @@
 #include "model/items/electronic_signature.h"
 #include "model/items/reported_by.h"
 #include "model/items/tracked_item.h"
+#include "model/links/link.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user_base.h"
 #include "model/workflow/defect_workflow.h"
@@ -129,6 +131,27 @@ void CDefectListWindow::OnRenumber() {
         return;
     }
     document->RenumberDefects(&ids, start, true, &signature);
+}
+
+void CDefectListWindow::OnAddLink() {
+    CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
+    const CNBDialogEntries& entries = NBGetDialogEntries();
+    if (document == nullptr || !entries.m_linkDlg) {
+        return;
+    }
+    CAdvDynamicArray ids(4);
+    GetSelectedIds(ids);
+    CLinkedItemInfoList wanted;
+    for (uint32_t i = 1; i <= ids.GetCount(); ++i) {
+        wanted.Append(std::make_unique<CLinkedItemInfo>(kItemKindDefect, IdAt(ids, i)));
+    }
+    std::unique_ptr<CLinkedItemInfoList> index = document->RetrieveLinkedItemInfo(&wanted);
+    if (index == nullptr) {
+        return;
+    }
+    auto link = std::make_unique<CLink>(*index);
+    // The list learns of the new link through the server's change list.
+    entries.m_linkDlg(*document, 0, std::move(link), std::move(index), false);
 }
 
 void CDefectListWindow::OnDiagramLinks() {

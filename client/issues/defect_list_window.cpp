@@ -29,6 +29,7 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/client_cache.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
@@ -1394,8 +1395,7 @@ bool CDefectListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
             rule.bEnabled = project && selected && HasRight(130);
             return true;
         case kCmdAddLink:
-            // The link dialog comes with its own window; until then it stays off.
-            rule.bEnabled = false;
+            rule.bEnabled = project && HasRight(138) && NBGetDialogEntries().m_linkDlg != nullptr;
             return true;
         case kCmdDiagramLinks:
             rule.bEnabled = project && HasRight(139) && HasRight(2) && GetSelectedCount() == 1 &&
@@ -1449,12 +1449,14 @@ bool CDefectListWindow::OnCommand(int32_t id) {
         case kCmdReplyToSubmitter:
             OnReplyToSubmitter();
             return true;
+        case kCmdAddLink:
+            OnAddLink();
+            return true;
         case kCmdDiagramLinks:
             OnDiagramLinks();
             return true;
         case kCmdCopy:
         case kCmdPaste:
-        case kCmdAddLink:
             return true;
         default:
             return CRecordToZazizBaseWindow::OnCommand(id);

@@ -200,6 +200,8 @@ public:
     void OnRenumber();
     void OnBulkChange();
     void OnReplyToSubmitter();
+    // The link dialog on a new link of the selected issues.
+    void OnAddLink();
     // Exactly one selected issue: its link diagram; otherwise nothing.
     void OnDiagramLinks();
     void OnEventCommand(int32_t id);

@@ -27,6 +27,7 @@
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/client_cache.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
@@ -47,6 +48,7 @@
 #include "model/items/change_notification.h"
 #include "model/items/electronic_signature.h"
 #include "model/items/reported_by.h"
+#include "model/links/link.h"
 #include "model/links/link_definition.h"
 #include "model/lookup/lookup_test_support.h"
 #include "model/lookup/nb_lookup.h"
@@ -311,6 +313,40 @@ TEST_F(DefectListWindowTest, DiagramLinksWantsOneLinkedRowAndBothRights) {
             << c.selected.size();
         m_document.reset();
     }
+}
+
+// Add Link wants right 138 and the link dialog in the program, whatever
+// is selected.
+TEST_F(DefectListWindowTest, AddLinkWantsItsRightAndTheLinkDialog) {
+    struct Case {
+        std::vector<int32_t> denied;
+        bool dialog;
+        bool select;
+        bool enabled;
+    } const cases[] = {
+        {{}, true, true, true},
+        {{}, true, false, true},
+        {{138}, true, true, false},
+        {{}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        NBGetDialogEntries().m_linkDlg = nullptr;
+        if (c.dialog) {
+            NBGetDialogEntries().m_linkDlg = [](CDBDoc&, int32_t, std::unique_ptr<CLink>,
+                                                std::unique_ptr<CLinkedItemInfoList>,
+                                                bool) { return false; };
+        }
+        OpenDocument(c.denied);
+        CDefectListWindow* window = Open({{1, kIssueRowAssigned}, {2, kIssueRowAssigned}});
+        ASSERT_NE(window, nullptr);
+        if (c.select) {
+            Select(*window, {1});
+        }
+        EXPECT_EQ(Enabled(*window, CDefectListWindow::kCmdAddLink), c.enabled)
+            << c.denied.size() << c.dialog << c.select;
+        m_document.reset();
+    }
+    NBGetDialogEntries().m_linkDlg = nullptr;
 }
 
 // Without 117 every selected issue must be assigned to the user, without 39

@@ -543,6 +543,15 @@ public:
     void OnLinkSelected();
     void OnLinkedItemSelected();
     void OnLinkedItemDblClk();
+    // The link dialog on a new link of this issue, on a copy of the selected
+    // link, or on the selected link fetched with its edit lock; the page
+    // follows the server's change list after a save.
+    void OnAddLink();
+    void OnViewLink();
+    void OnEditLink();
+    // Edits when the person's double-click opens the edit dialog and the
+    // right allows, else views.
+    void OnLinkDblClk();
     void OnDeleteLink();
     // The shown issue's link diagram; a new issue has none.
     void OnDiagramLinks();
