@@ -14,7 +14,9 @@
 #include "messages/files/report_file_messages.h"
 #include "messages/find/filter_messages.h"
 #include "messages/hyperlinks/hyperlink_messages.h"
+#include "messages/items/item_messages.h"
 #include "messages/links/link_messages.h"
+#include "messages/lists/record_maintenance_messages.h"
 #include "messages/reports/report_messages.h"
 #include "model/filters/defect_filter.h"
 #include "model/filters/field_restrictions.h"
@@ -362,6 +364,43 @@ TEST_F(LinkSessionTest, ANewLinkIsReorderedTrimmedAndSavedIntoTheCache) {
     auto manager = Typed<CNBRequestRetrieveLinkManagerResp>(session->HandleRequest(links));
     ASSERT_TRUE(manager->m_object.IsHeld());
     EXPECT_EQ(manager->m_object->GetLinkCount(), 1);
+}
+
+TEST_F(LinkSessionTest, AStoredLinkIsSavedOnlyWithTheEditRightAndDeletedOnlyWithTheDeleteRight) {
+    auto session = LoggedOn(0);
+    const int32_t linkId = m_project.LinkId();
+    const auto stored = [&] { return Cache().GetProjectLinkManager().FindLink(linkId); };
+    const auto save = [&](const char* comment) {
+        CNBRequestSaveItemToZaziz request;
+        request.m_nRecordKind = kItemKindLink;
+        std::unique_ptr<CLink> link = stored()->CloneLink();
+        link->SetComment(comment);
+        request.m_item.Own(std::move(link));
+        return session->HandleRequest(request)->GetStatus();
+    };
+    const auto remove = [&] {
+        CNBRequestDeleteRecords request;
+        request.SetKind(kItemKindLink);
+        request.GetIds().AppendItem(static_cast<uint32_t>(linkId));
+        return session->HandleRequest(request)->GetStatus();
+    };
+    ASSERT_NE(stored(), nullptr);
+    const std::string before = stored()->GetComment().GetText();
+
+    // Adding, viewing and deleting links is not editing one.
+    GrantOnly(*session, {137, 138, 139, 141, 142});
+    EXPECT_EQ(save("refused"), 5);
+    EXPECT_EQ(stored()->GetComment().GetText(), before);
+    // Nor does editing them allow deleting one.
+    GrantOnly(*session, {137, 138, 139, 140, 142});
+    EXPECT_EQ(remove(), 5);
+    ASSERT_NE(stored(), nullptr);
+
+    EXPECT_EQ(save("saved"), 0);
+    EXPECT_STREQ(stored()->GetComment().GetText(), "saved");
+    GrantOnly(*session, {141});
+    EXPECT_EQ(remove(), 0);
+    EXPECT_EQ(stored(), nullptr);
 }
 
 TEST_F(LinkSessionTest, ItemsTheGroupMayNotSeeAreHidden) {

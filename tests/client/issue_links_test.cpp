@@ -29,6 +29,8 @@
 #include "client/reports/html_preview.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/client_cache.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
@@ -55,6 +57,11 @@ constexpr char kRelated[] = "Related Defects";
 class IssueLinksTest : public NBTwoClientWindowSuite {
 protected:
     IssueLinksTest() : NBTwoClientWindowSuite("links") {}
+    void TearDown() override {
+        // A scripted entry may hold a finished test's locals.
+        NBGetDialogEntries().m_linkDlg = nullptr;
+        NBTwoClientWindowSuite::TearDown();
+    }
     void RegisterWindows() override {
         NBRegisterIssueWindows();
         NBRegisterIssueListWindow();
@@ -334,6 +341,120 @@ TEST_F(IssueLinksTest, DiagramLinksFromThePageAndTheListShowsTheDrawnPicture) {
         SCOPED_TRACE("the issue list");
         expectDrawn(diagram, runner);
     }
+}
+
+// What the link dialog was handed, and what the cache said of the link's
+// lock then.
+struct HandedLink {
+    int32_t mode = -1;
+    int32_t linkId = 0;
+    std::vector<int32_t> children;
+    std::vector<int32_t> entries;
+    std::vector<std::string> titles;
+    bool note = false;
+    bool lockedByOther = false;
+};
+
+void RecordLinkDlg(std::vector<HandedLink>& calls) {
+    NBGetDialogEntries().m_linkDlg = [&calls](CDBDoc& document, int32_t mode,
+                                              std::unique_ptr<CLink> link,
+                                              std::unique_ptr<CLinkedItemInfoList> index,
+                                              bool note) {
+        HandedLink call;
+        call.mode = mode;
+        call.note = note;
+        call.linkId = link->GetRecordID();
+        for (ArrayIndexT i = 1; i <= link->GetChildren().GetCount(); ++i) {
+            call.children.push_back(link->GetChildren().GetLinkedItemAt(i)->GetItemID());
+        }
+        for (int32_t i = 1; i <= index->GetEntryCount(); ++i) {
+            call.entries.push_back(index->GetEntryAt(i)->GetItemID());
+            call.titles.emplace_back(index->GetEntryAt(i)->GetTitle().GetText());
+        }
+        call.lockedByOther = document.GetCache()->IsLockedByOther(
+                                 kItemKindLink, call.linkId, document.GetSessionID()) != nullptr;
+        calls.push_back(std::move(call));
+        return false;
+    };
+}
+
+TEST_F(IssueLinksTest, TheIssueListsAddLinkHandsTheDialogBothSelectedIssues) {
+    const int32_t first = AddIssue(Tag("list first "));
+    const int32_t second = AddIssue(Tag("list second "));
+    ASSERT_NE(first * second, 0) << m_b.Failure();
+    std::vector<HandedLink> calls;
+    RecordLinkDlg(calls);
+
+    auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+    manager.CreateListWindow(kItemKindDefect);
+    auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+    ASSERT_NE(list, nullptr);
+    list->Refresh();
+    QApplication::processEvents();
+    CAdvDynamicArray select(4);
+    for (const int32_t id : {first, second}) {
+        select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+    }
+    list->m_view.m_list.SelectRecordIds(&select, false);
+    QApplication::processEvents();
+    CNBCommandRule rule;
+    ASSERT_TRUE(list->OnUpdateCommand(CDefectListWindow::kCmdAddLink, rule));
+    ASSERT_TRUE(rule.bEnabled);
+    EXPECT_TRUE(list->OnCommand(CDefectListWindow::kCmdAddLink));
+    NBGetDialogEntries().m_linkDlg = nullptr;
+
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mode, 0);
+    EXPECT_EQ(calls[0].linkId, -1);
+    EXPECT_FALSE(calls[0].note);
+    // The server's entries, in the list's order, and the new link of both.
+    std::vector<int32_t> entries = calls[0].entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<int32_t>{std::min(first, second), std::max(first, second)}));
+    EXPECT_EQ(calls[0].children, calls[0].entries);
+    for (size_t i = 0; i < calls[0].entries.size(); ++i) {
+        EXPECT_EQ(calls[0].titles[i],
+                  Tag(calls[0].entries[i] == first ? "list first " : "list second "));
+    }
+    EXPECT_TRUE(Boxes().Texts().empty());
+}
+
+TEST_F(IssueLinksTest, EditLinkOfALinkBHoldsFetchesItWithBsLockShown) {
+    const int32_t shown = AddIssue(Tag("held shown "));
+    const int32_t other = AddIssue(Tag("held other "));
+    ASSERT_NE(shown * other, 0) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, other}, kRelated)) << m_b.Failure();
+    std::vector<HandedLink> calls;
+    RecordLinkDlg(calls);
+
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    const int32_t link = SelectedLinkId(*view);
+    ASSERT_NE(link, -1);
+    auto* edit =
+        qobject_cast<QAbstractButton*>(NBFindControl(view->GetLinksPage(), kIdDefectEditLink));
+    ASSERT_FALSE(edit->isHidden());
+    ASSERT_TRUE(edit->isEnabled());
+
+    // A alone: the link comes with A's lock.
+    edit->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mode, 1);
+    EXPECT_EQ(calls[0].linkId, link);
+    EXPECT_FALSE(calls[0].lockedByOther);
+    std::vector<int32_t> entries = calls[0].entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<int32_t>{std::min(shown, other), std::max(shown, other)}));
+    Doc().UnlockItem(kItemKindLink, link);
+
+    // B holds it: A's copy comes without the lock, and the cache names B.
+    ASSERT_TRUE(m_b.LockRecord(kItemKindLink, link)) << m_b.Failure();
+    edit->click();
+    NBGetDialogEntries().m_linkDlg = nullptr;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].mode, 1);
+    EXPECT_TRUE(calls[1].lockedByOther);
+    EXPECT_TRUE(Boxes().Texts().empty());
 }
 
 }  // namespace nb_issue_links_test
