@@ -18,11 +18,13 @@
 #include "client/issues/find_customer_dlg.h"
 #include "client/reports/html_preview.h"
 #include "client/shell/bases/test_frame_host.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "model/defects/defect.h"
+#include "model/links/link.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user.h"
 
@@ -79,8 +81,8 @@ private:
     CNBMessageBoxSeam* m_pPrevious;
 };
 
-// An issue in a view window with its three links, the Links page in front,
-// the first link selected: its closed issue dimmed.
+// An issue in a view window with its three links, the Links page in front
+// with every button, the first link selected: its closed issue dimmed.
 const NBShotRegistrar kLinksPage("issues", "CDefectViewWindow", "links", [] {
     auto main = std::make_unique<QMainWindow>();
     auto* area = new QMdiArea;
@@ -107,14 +109,22 @@ const NBShotRegistrar kLinksPage("issues", "CDefectViewWindow", "links", [] {
         issue.SetRecordID(nb_defect_links_test::kShownId);
         issue.SetDefectNum(5);
         issue.SetSummary("Crane stalls");
+        // The program's link dialog makes the page offer every button; the
+        // shot opens no dialog.
+        CNBDialogEntries& entries = NBGetDialogEntries();
+        const auto kept = entries.m_linkDlg;
+        entries.m_linkDlg = [](CDBDoc&, int32_t, std::unique_ptr<CLink>,
+                               std::unique_ptr<CLinkedItemInfoList>, bool) { return false; };
         auto* window = new CDefectViewWindow(*document);
         if (!window->Open()) {
+            entries.m_linkDlg = kept;
             return;
         }
         CNBRetrieveExtra extra;
         extra.m_pLinkManager = nb_defect_links_test::ThreeLinks();
         window->SetExtraData(&extra);
         window->Setup(*document, kItemModeView, ids, 1, false, &issue);
+        entries.m_linkDlg = kept;
         window->PlaceWindow();
         CDefectView& view = window->View();
         auto* tabs = qobject_cast<CNBTabCtrl*>(view.GetTabCtrl());

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -368,9 +369,30 @@ TEST_F(LinkSessionTest, ANewLinkIsReorderedTrimmedAndSavedIntoTheCache) {
 
 TEST_F(LinkSessionTest, AStoredLinkIsSavedOnlyWithTheEditRightAndDeletedOnlyWithTheDeleteRight) {
     auto session = LoggedOn(0);
-    const int32_t linkId = m_project.LinkId();
+    // A link of the test's own: the suite's stored project keeps its seeded one.
+    const CLinkList& links = Cache().GetProjectLinkManager().GetLinks();
+    std::vector<int32_t> seeded;
+    for (ArrayIndexT i = 1; i <= links.GetCount(); ++i) {
+        seeded.push_back(links.GetLinkAt(i)->GetRecordID());
+    }
+    ASSERT_EQ(LoadLink(*session, kLinkEditNew, -1, {IssueId(2), IssueId(3)})->GetStatus(), 0);
+    ASSERT_EQ(Update(*session, kLinkItemUp, IssueId(2), SeededDefinition())->GetStatus(), 0);
+    CNBRequestSaveEditLink store;
+    ASSERT_EQ(session->HandleRequest(store)->GetStatus(), 0);
+    int32_t linkId = -1;
+    for (ArrayIndexT i = 1; i <= links.GetCount(); ++i) {
+        const int32_t id = links.GetLinkAt(i)->GetRecordID();
+        linkId = std::find(seeded.begin(), seeded.end(), id) == seeded.end() ? id : linkId;
+    }
+    ASSERT_NE(linkId, -1);
     const auto stored = [&] { return Cache().GetProjectLinkManager().FindLink(linkId); };
     const auto save = [&](const char* comment) {
+        // Fetched for editing first, as the link dialog's caller does.
+        CNBRequestGetItemToZaziz lock;
+        lock.SetRecordKind(kItemKindLink);
+        lock.SetRecordId(linkId);
+        lock.SetLock(true);
+        session->HandleRequest(lock);
         CNBRequestSaveItemToZaziz request;
         request.m_nRecordKind = kItemKindLink;
         std::unique_ptr<CLink> link = stored()->CloneLink();

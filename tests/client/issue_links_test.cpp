@@ -2,8 +2,11 @@
 // them: an issue with two links opened as a list opens it, a link that a
 // second client adds reaching the page through the change list with both
 // selections kept, Delete Link from the page removing the link on the
-// server, the page following at the next change list, and Diagram Links from
-// the page and from the issue list showing the drawn picture.
+// server, the page following at the next change list, Diagram Links from
+// the page and from the issue list showing the drawn picture, and the link
+// dialog from the page (Add Link through the item selection and the find
+// dialog, Edit Link on a link another client holds) and from the issue
+// list.
 
 #include <unistd.h>
 
@@ -17,29 +20,41 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/issues/bulk_change_sheet.h"
 #include "client/issues/defect_link_tab.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view.h"
 #include "client/issues/defect_view_window.h"
 #include "client/issues/diagram_link_dlg.h"
+#include "client/issues/find_defect_dlg.h"
 #include "client/reports/html_preview.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/bases/test_frame_host.h"
-#include "client/shell/client_cache.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
+#include "client/views/links/link_item_list_ctrl.h"
+#include "client/views/links/link_view_dlg.h"
+#include "client/views/links/link_view_pages.h"
+#include "client/views/links/link_windows.h"
+#include "client/views/links/select_items_for_link_dlg.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/lists/html_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/windows/items/item_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
+#include "messages/items/item_messages.h"
+#include "messages/links/link_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/links/link.h"
 #include "model/links/link_manager.h"
 #include "tests/client/two_client_window_suite.h"
@@ -58,8 +73,8 @@ class IssueLinksTest : public NBTwoClientWindowSuite {
 protected:
     IssueLinksTest() : NBTwoClientWindowSuite("links") {}
     void TearDown() override {
-        // A scripted entry may hold a finished test's locals.
-        NBGetDialogEntries().m_linkDlg = nullptr;
+        // The dialogs a test put into the table leave with it.
+        NBGetDialogEntries() = CNBDialogEntries();
         NBTwoClientWindowSuite::TearDown();
     }
     void RegisterWindows() override {
@@ -343,48 +358,183 @@ TEST_F(IssueLinksTest, DiagramLinksFromThePageAndTheListShowsTheDrawnPicture) {
     }
 }
 
-// What the link dialog was handed, and what the cache said of the link's
-// lock then.
-struct HandedLink {
-    int32_t mode = -1;
-    int32_t linkId = 0;
-    std::vector<int32_t> children;
-    std::vector<int32_t> entries;
-    std::vector<std::string> titles;
-    bool note = false;
-    bool lockedByOther = false;
-};
-
-void RecordLinkDlg(std::vector<HandedLink>& calls) {
-    NBGetDialogEntries().m_linkDlg = [&calls](CDBDoc& document, int32_t mode,
-                                              std::unique_ptr<CLink> link,
-                                              std::unique_ptr<CLinkedItemInfoList> index,
-                                              bool note) {
-        HandedLink call;
-        call.mode = mode;
-        call.note = note;
-        call.linkId = link->GetRecordID();
-        for (ArrayIndexT i = 1; i <= link->GetChildren().GetCount(); ++i) {
-            call.children.push_back(link->GetChildren().GetLinkedItemAt(i)->GetItemID());
-        }
-        for (int32_t i = 1; i <= index->GetEntryCount(); ++i) {
-            call.entries.push_back(index->GetEntryAt(i)->GetItemID());
-            call.titles.emplace_back(index->GetEntryAt(i)->GetTitle().GetText());
-        }
-        call.lockedByOther = document.GetCache()->IsLockedByOther(
-                                 kItemKindLink, call.linkId, document.GetSessionID()) != nullptr;
-        calls.push_back(std::move(call));
-        return false;
-    };
+// The link dialog's children as its list shows them.
+std::vector<int32_t> ShownChildren(const CLinkViewDlg& dialog) {
+    std::vector<int32_t> ids;
+    const CLinkItemInfoListCtrl* children = dialog.GetLinkedItemPage()->GetChildrenList();
+    for (int32_t row = 0; row < children->GetItemCount(); ++row) {
+        ids.push_back(children->GetEntryAt(row)->GetItemID());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
-TEST_F(IssueLinksTest, TheIssueListsAddLinkHandsTheDialogBothSelectedIssues) {
+std::vector<int32_t> Sorted(std::vector<int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QAbstractButton* DialogButton(QWidget& dialog, int32_t id) {
+    return qobject_cast<QAbstractButton*>(NBFindControl(&dialog, id));
+}
+
+TEST_F(IssueLinksTest, AddLinkFromTheIssueWindowFindsTwoIssuesAndSavesTheLinkEveryoneSees) {
+    const std::string key = "linkpick" + std::to_string(getpid());
+    const int32_t shown = AddIssue(Tag("add shown "));
+    const int32_t first = AddIssue(key + " one");
+    const int32_t second = AddIssue(key + " two");
+    ASSERT_NE(shown * first * second, 0) << m_b.Failure();
+    NBRegisterLinkWindows();
+    NBRegisterBulkDialogEntries();
+    // A second window of A's on one of the issues to be linked.
+    CDefectView* other = OpenView(first);
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(LinkIds(*view).empty());
+    auto* add = DialogButton(*view->GetLinksPage(), kIdDefectAddLink);
+    ASSERT_FALSE(add->isHidden());
+    ASSERT_TRUE(add->isEnabled());
+
+    CNBScriptedModalRunner runner;
+    std::vector<int32_t> found;
+    std::vector<int32_t> before;
+    std::vector<int32_t> after;
+    bool okBefore = true;
+    runner.Queue([&](QDialog& shownDialog) {
+        auto& dialog = dynamic_cast<CLinkViewDlg&>(shownDialog);
+        before = ShownChildren(dialog);
+        auto* select = DialogButton(*dialog.GetLinkedItemPage(), CLinkedItemPage::kIdSelect);
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(select->text(), QStringLiteral("Select Defects to add"));
+        select->click();
+        after = ShownChildren(dialog);
+        // The definition is the person's to choose; until then OK waits.
+        okBefore = DialogButton(dialog, CLinkViewDlg::kIdOk)->isEnabled();
+        auto* definitions =
+            qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&dialog, CLinkViewDlg::kIdDefinition));
+        const int32_t row = definitions->findText(QString::fromLatin1(kRelated));
+        ASSERT_GE(row, 0);
+        definitions->setCurrentIndex(row);
+        emit definitions->activated(row);
+        ASSERT_TRUE(DialogButton(dialog, CLinkViewDlg::kIdOk)->isEnabled());
+        DialogButton(dialog, CLinkViewDlg::kIdOk)->click();
+    });
+    runner.Queue([&](QDialog& dialog) {
+        auto& selectDialog = dynamic_cast<CSelectItemsForLinkDlg&>(dialog);
+        DialogButton(dialog, CSelectItemsForLinkDlg::kIdFind)->click();
+        CLinkItemInfoListCtrl& results = selectDialog.Results();
+        for (int32_t row = 0; row < results.GetItemCount(); ++row) {
+            found.push_back(results.GetEntryAt(row)->GetItemID());
+        }
+        results.selectAll();
+        ASSERT_TRUE(DialogButton(dialog, CSelectItemsForLinkDlg::kIdAdd)->isEnabled());
+        DialogButton(dialog, CSelectItemsForLinkDlg::kIdAdd)->click();
+    });
+    runner.Queue([&](QDialog& find) {
+        qobject_cast<CNBEdit*>(NBFindControl(&find, CFindDefectDlg::kIdSearchText))
+            ->SetText(key.c_str());
+        DialogButton(find, CFindDefectDlg::kIdFind)->click();
+    });
+    add->click();
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Add Link", "Select Defects to Add", "Find Defects"}));
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_TRUE(runner.AllStepsTaken());
+    EXPECT_EQ(before, std::vector<int32_t>{shown});
+    EXPECT_EQ(Sorted(found), Sorted({first, second}));
+    EXPECT_EQ(after, Sorted({shown, first, second}));
+    EXPECT_FALSE(okBefore);
+    EXPECT_TRUE(Boxes().Texts().empty());
+
+    // Both of A's pages follow the change list; B reads the same link.
+    TickUntil([&] { return LinkIds(*view).size() == 1 && LinkIds(*other).size() == 1; });
+    ASSERT_EQ(LinkIds(*view).size(), 1u);
+    ASSERT_EQ(LinkIds(*other), LinkIds(*view));
+    EXPECT_EQ(view->GetLinkDetailsList()->GetItemCount(), 3);
+    CNBRequestRetrieveLinkManager request;
+    request.m_item = CHalvornRecordIdentifier(kItemKindDefect, second);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_EQ(m_b.Send(request, answer), 0);
+    auto* links = dynamic_cast<CNBRequestRetrieveLinkManagerResp*>(answer.get());
+    ASSERT_NE(links, nullptr);
+    std::unique_ptr<CLinkManager> seen = links->Take();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen->FindLink(LinkIds(*view)[0]), nullptr);
+}
+
+TEST_F(IssueLinksTest, EditLinkWhileBHoldsTheLinkOpensReadOnlyAndCancelGivesBackNothing) {
+    const int32_t shown = AddIssue(Tag("held shown "));
+    const int32_t other = AddIssue(Tag("held other "));
+    ASSERT_NE(shown * other, 0) << m_b.Failure();
+    ASSERT_TRUE(m_b.AddLink({shown, other}, kRelated)) << m_b.Failure();
+    NBRegisterLinkWindows();
+    CDefectView* view = OpenView(shown);
+    ASSERT_NE(view, nullptr);
+    const int32_t link = SelectedLinkId(*view);
+    ASSERT_NE(link, -1);
+    auto* edit = DialogButton(*view->GetLinksPage(), kIdDefectEditLink);
+    ASSERT_FALSE(edit->isHidden());
+    ASSERT_TRUE(edit->isEnabled());
+    std::map<int32_t, int32_t> sent;
+    Doc().SetRequestWatcher([&sent](int32_t type) { ++sent[type]; });
+
+    struct Seen {
+        int32_t mode = -1;
+        bool editable = false, lockedByOther = false, lockShown = false, ok = false;
+        std::vector<int32_t> children;
+    };
+    const auto look = [](Seen& seen) {
+        return [&seen](QDialog& shownDialog) {
+            auto& dialog = dynamic_cast<CLinkViewDlg&>(shownDialog);
+            seen.mode = dialog.GetMode();
+            seen.editable = dialog.IsEditable();
+            seen.lockedByOther = dialog.IsLockedByOther();
+            seen.lockShown = DialogButton(dialog, CLinkViewDlg::kIdLock)->isVisibleTo(&dialog);
+            seen.ok = DialogButton(dialog, CLinkViewDlg::kIdOk)->isEnabled();
+            seen.children = ShownChildren(dialog);
+            DialogButton(dialog, CLinkViewDlg::kIdCancel)->click();
+        };
+    };
+
+    // A alone edits it; Cancel without a change gives A's lock back.
+    CNBScriptedModalRunner runner;
+    Seen alone;
+    runner.Queue(look(alone));
+    edit->click();
+    EXPECT_EQ(alone.mode, 1);
+    EXPECT_TRUE(alone.editable);
+    EXPECT_FALSE(alone.lockedByOther);
+    EXPECT_FALSE(alone.lockShown);
+    EXPECT_TRUE(alone.ok);
+    EXPECT_EQ(alone.children, Sorted({shown, other}));
+    EXPECT_EQ(sent[kMsgTypeUnlockItemToZaziz], 1);
+
+    // B edits it now: A sees it read-only with B's lock, and Cancel sends no
+    // release of a lock A never took.
+    ASSERT_TRUE(m_b.LockRecord(kItemKindLink, link)) << m_b.Failure();
+    sent.clear();
+    Seen held;
+    runner.Queue(look(held));
+    edit->click();
+    EXPECT_EQ(held.mode, 1);
+    EXPECT_FALSE(held.editable);
+    EXPECT_TRUE(held.lockedByOther);
+    EXPECT_TRUE(held.lockShown);
+    EXPECT_FALSE(held.ok);
+    EXPECT_EQ(held.children, Sorted({shown, other}));
+    EXPECT_EQ(sent[kMsgTypeGetItemToZaziz], 1);
+    EXPECT_EQ(sent[kMsgTypeUnlockItemToZaziz], 0);
+    EXPECT_EQ(runner.Titles(), (std::vector<std::string>{"Edit Link", "Edit Link"}));
+    Doc().SetRequestWatcher({});
+    EXPECT_TRUE(Boxes().Texts().empty());
+}
+
+TEST_F(IssueLinksTest, TheIssueListsAddLinkOpensTheDialogHoldingBothSelectedIssues) {
     const int32_t first = AddIssue(Tag("list first "));
     const int32_t second = AddIssue(Tag("list second "));
     ASSERT_NE(first * second, 0) << m_b.Failure();
-    std::vector<HandedLink> calls;
-    RecordLinkDlg(calls);
-
+    NBRegisterLinkWindows();
     auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
     manager.CreateListWindow(kItemKindDefect);
     auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
@@ -400,60 +550,20 @@ TEST_F(IssueLinksTest, TheIssueListsAddLinkHandsTheDialogBothSelectedIssues) {
     CNBCommandRule rule;
     ASSERT_TRUE(list->OnUpdateCommand(CDefectListWindow::kCmdAddLink, rule));
     ASSERT_TRUE(rule.bEnabled);
+
+    CNBScriptedModalRunner runner;
+    std::vector<int32_t> children;
+    bool note = true;
+    runner.Queue([&](QDialog& shownDialog) {
+        auto& dialog = dynamic_cast<CLinkViewDlg&>(shownDialog);
+        children = ShownChildren(dialog);
+        note = NBFindControl(&dialog, CLinkViewDlg::kIdNote)->isVisibleTo(&dialog);
+        dialog.reject();
+    });
     EXPECT_TRUE(list->OnCommand(CDefectListWindow::kCmdAddLink));
-    NBGetDialogEntries().m_linkDlg = nullptr;
-
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].mode, 0);
-    EXPECT_EQ(calls[0].linkId, -1);
-    EXPECT_FALSE(calls[0].note);
-    // The server's entries, in the list's order, and the new link of both.
-    std::vector<int32_t> entries = calls[0].entries;
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<int32_t>{std::min(first, second), std::max(first, second)}));
-    EXPECT_EQ(calls[0].children, calls[0].entries);
-    for (size_t i = 0; i < calls[0].entries.size(); ++i) {
-        EXPECT_EQ(calls[0].titles[i],
-                  Tag(calls[0].entries[i] == first ? "list first " : "list second "));
-    }
-    EXPECT_TRUE(Boxes().Texts().empty());
-}
-
-TEST_F(IssueLinksTest, EditLinkOfALinkBHoldsFetchesItWithBsLockShown) {
-    const int32_t shown = AddIssue(Tag("held shown "));
-    const int32_t other = AddIssue(Tag("held other "));
-    ASSERT_NE(shown * other, 0) << m_b.Failure();
-    ASSERT_TRUE(m_b.AddLink({shown, other}, kRelated)) << m_b.Failure();
-    std::vector<HandedLink> calls;
-    RecordLinkDlg(calls);
-
-    CDefectView* view = OpenView(shown);
-    ASSERT_NE(view, nullptr);
-    const int32_t link = SelectedLinkId(*view);
-    ASSERT_NE(link, -1);
-    auto* edit =
-        qobject_cast<QAbstractButton*>(NBFindControl(view->GetLinksPage(), kIdDefectEditLink));
-    ASSERT_FALSE(edit->isHidden());
-    ASSERT_TRUE(edit->isEnabled());
-
-    // A alone: the link comes with A's lock.
-    edit->click();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].mode, 1);
-    EXPECT_EQ(calls[0].linkId, link);
-    EXPECT_FALSE(calls[0].lockedByOther);
-    std::vector<int32_t> entries = calls[0].entries;
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<int32_t>{std::min(shown, other), std::max(shown, other)}));
-    Doc().UnlockItem(kItemKindLink, link);
-
-    // B holds it: A's copy comes without the lock, and the cache names B.
-    ASSERT_TRUE(m_b.LockRecord(kItemKindLink, link)) << m_b.Failure();
-    edit->click();
-    NBGetDialogEntries().m_linkDlg = nullptr;
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].mode, 1);
-    EXPECT_TRUE(calls[1].lockedByOther);
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Add Link"});
+    EXPECT_EQ(children, Sorted({first, second}));
+    EXPECT_FALSE(note);
     EXPECT_TRUE(Boxes().Texts().empty());
 }
 
