@@ -112,6 +112,25 @@ protected:
         return nullptr;
     }
 
+    // A's issue list, read again, with the issues selected.
+    CDefectListWindow* ListSelecting(const std::vector<int32_t>& ids) {
+        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+        manager.CreateListWindow(kItemKindDefect);
+        auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+        if (list == nullptr) {
+            return nullptr;
+        }
+        list->Refresh();
+        QApplication::processEvents();
+        CAdvDynamicArray select(4);
+        for (const int32_t id : ids) {
+            select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+        }
+        list->m_view.m_list.SelectRecordIds(&select, false);
+        QApplication::processEvents();
+        return list;
+    }
+
     // A's timer until the change list came (a few turns at most).
     void TickUntil(const std::function<bool()>& done) {
         NBTwoClientWindowSuite::TickUntil(done, 40);
@@ -334,16 +353,8 @@ TEST_F(IssueLinksTest, DiagramLinksFromThePageAndTheListShowsTheDrawnPicture) {
     }
 
     // The issue list, link-based, on the one selected linked issue.
-    auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
-    manager.CreateListWindow(kItemKindDefect);
-    auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+    CDefectListWindow* list = ListSelecting({shown});
     ASSERT_NE(list, nullptr);
-    list->Refresh();
-    QApplication::processEvents();
-    CAdvDynamicArray select(4);
-    select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(shown)));
-    list->m_view.m_list.SelectRecordIds(&select, false);
-    QApplication::processEvents();
     CNBCommandRule rule;
     ASSERT_TRUE(list->OnUpdateCommand(CDefectListWindow::kCmdDiagramLinks, rule));
     ASSERT_TRUE(rule.bEnabled);
@@ -535,18 +546,8 @@ TEST_F(IssueLinksTest, TheIssueListsAddLinkOpensTheDialogHoldingBothSelectedIssu
     const int32_t second = AddIssue(Tag("list second "));
     ASSERT_NE(first * second, 0) << m_b.Failure();
     NBRegisterLinkWindows();
-    auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
-    manager.CreateListWindow(kItemKindDefect);
-    auto* list = dynamic_cast<CDefectListWindow*>(manager.GetListWindow(kItemKindDefect));
+    CDefectListWindow* list = ListSelecting({first, second});
     ASSERT_NE(list, nullptr);
-    list->Refresh();
-    QApplication::processEvents();
-    CAdvDynamicArray select(4);
-    for (const int32_t id : {first, second}) {
-        select.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
-    }
-    list->m_view.m_list.SelectRecordIds(&select, false);
-    QApplication::processEvents();
     CNBCommandRule rule;
     ASSERT_TRUE(list->OnUpdateCommand(CDefectListWindow::kCmdAddLink, rule));
     ASSERT_TRUE(rule.bEnabled);
