@@ -57,7 +57,6 @@ namespace {
 
 // Limits in Windows-1252 bytes.
 constexpr int32_t kLimitName = 32;
-constexpr int32_t kLimitShort = 32;
 constexpr int32_t kLimitMedium = 63;
 constexpr int32_t kLimitLong = 255;
 constexpr int32_t kLimitNotes = 4000;
@@ -245,28 +244,7 @@ void CPersonView::BindControls() {
     m_pNotes = FindOn<CNBSpellEdit>(m_pNotesPage, kIdCustomerNotes);
     m_pOldNames = FindOn<CNBEdit>(m_pNotesPage, kIdCustomerOldNames);
 
-    m_configEdits.clear();
-    static const std::pair<int32_t, int32_t> kCpuFields[] = {
-        {kIdCustomerModel, 3},     {kIdCustomerBrand, 2},    {kIdCustomerOsName, 6},
-        {kIdCustomerOsVersion, 7}, {kIdCustomerCpuType, 4},  {kIdCustomerCpuSpeed, 5},
-        {kIdCustomerRam, 8},       {kIdCustomerRom, 9},      {kIdCustomerVideo, 12},
-        {kIdCustomerDiskType, 10}, {kIdCustomerDiskSize, 11}};
-    for (const auto& [id, field] : kCpuFields) {
-        m_configEdits.push_back({field, FindOn<QLineEdit>(m_pCpuPage, id)});
-    }
-    m_pMonitors = FindOn<QCheckBox>(m_pCpuPage, kIdCustomerMonitors);
-    m_pCaptureConfig = FindOn<QAbstractButton>(m_pCpuPage, kIdCustomerCaptureConfig);
-    static const int32_t kDeviceChecks[CSystem::kDeviceCount] = {
-        kIdCustomerCdRom, kIdCustomerScanner, kIdCustomerModem, kIdCustomerPrinter};
-    static const int32_t kDeviceModels[CSystem::kDeviceCount] = {
-        kIdCustomerCdRomModel, kIdCustomerScannerModel, kIdCustomerModemModel,
-        kIdCustomerPrinterModel};
-    for (int32_t d = 0; d < CSystem::kDeviceCount; ++d) {
-        m_pDevice[d] = FindOn<QCheckBox>(m_pPeripheralPage, kDeviceChecks[d]);
-        // The device models sit among the configuration's texts: fields 14-17.
-        m_configEdits.push_back({14 + d, FindOn<QLineEdit>(m_pPeripheralPage, kDeviceModels[d])});
-    }
-    m_pOtherHardware = FindOn<CNBSpellEdit>(m_pPeripheralPage, kIdCustomerOtherHardware);
+    m_config.Bind(m_pCpuPage, m_pPeripheralPage);
 
     m_statistics.clear();
     for (const SPersonStatRow& row : m_kind.statistics) {
@@ -296,23 +274,8 @@ void CPersonView::SetTextLimits() {
     if (m_pOldNames != nullptr) {
         NBLimitTextBytes(m_pOldNames, kLimitOldNames);
     }
-    for (const SConfigEdit& config : m_configEdits) {
-        if (config.edit == nullptr) {
-            continue;
-        }
-        int32_t limit = kLimitShort;
-        if (config.field == 2 || config.field == 3 || config.field == 10) {
-            limit = kLimitLong;
-        } else if (config.field == 6 || config.field == 12 || config.field >= 14) {
-            limit = kLimitMedium;
-        }
-        NBLimitTextBytes(config.edit, limit);
-    }
     if (m_pAddress != nullptr) {
         m_pAddress->SetLimitText(kLimitLong);
-    }
-    if (m_pOtherHardware != nullptr) {
-        m_pOtherHardware->SetLimitText(kLimitLong);
     }
     if (m_pNotes != nullptr) {
         m_pNotes->SetLimitText(kLimitNotes);
@@ -332,8 +295,8 @@ void CPersonView::ConnectControls() {
     if (m_pEmail != nullptr) {
         connect(m_pEmail, &QLineEdit::textEdited, this, [this] { RefreshMailReason(); });
     }
-    if (m_pCaptureConfig != nullptr) {
-        connect(m_pCaptureConfig, &QAbstractButton::clicked, this,
+    if (QAbstractButton* capture = m_config.GetCaptureButton()) {
+        connect(capture, &QAbstractButton::clicked, this,
                 [this] { OnPageNotify(kCustomerNotifyCaptureConfig, nullptr); });
     }
     if (m_pHistory != nullptr) {
@@ -368,7 +331,7 @@ void CPersonView::AttachControlAnchors() {
     attach(m_pNotesPage, m_pNotes, kDefectStretch);
     attach(m_pNotesPage, FindOn<QWidget>(m_pNotesPage, kIdCustomerOldNamesLabel), kDefectMoveY);
     attach(m_pNotesPage, m_pOldNames, kDefectMoveYStretchX);
-    attach(m_pPeripheralPage, m_pOtherHardware, kDefectStretch);
+    attach(m_pPeripheralPage, m_config.GetOtherHardware(), kDefectStretch);
     attach(m_pHistoryPage, m_pHistory, kDefectStretch);
     attach(m_pNotifyPage, FindOn<QWidget>(m_pNotifyPage, kIdCustomerNotifyPlaceholder),
            kDefectStretch);
@@ -418,7 +381,7 @@ void CPersonView::ExpandLabels() {
             label->setText(NBToQString(expanded));
         }
     };
-    expand(m_pPeripheralPage, kIdCustomerOtherHardwareLabel, "%HWSW_L%:");
+    expand(m_pPeripheralPage, kIdCustomerOtherHardwareLabel, kComputerOtherHardwareLabel);
     for (const SPersonStatRow& row : m_kind.statistics) {
         if (row.labelId != 0) {
             expand(m_pStatisticsPage, row.labelId, row.label);
@@ -560,7 +523,7 @@ void CPersonView::ClearControls() {
             edit->clear();
         }
     }
-    for (CNBSpellEdit* edit : {m_pAddress, m_pNotes, m_pOtherHardware}) {
+    for (CNBSpellEdit* edit : {m_pAddress, m_pNotes}) {
         if (edit != nullptr) {
             edit->SetText(CNBString());
         }
@@ -576,16 +539,9 @@ void CPersonView::ClearControls() {
     if (m_pEmailType != nullptr) {
         m_pEmailType->setCurrentIndex(0);
     }
-    for (const SConfigEdit& config : m_configEdits) {
-        if (config.edit != nullptr) {
-            config.edit->clear();
-        }
-    }
-    for (QCheckBox* check :
-         {m_pMonitors, m_pDevice[0], m_pDevice[1], m_pDevice[2], m_pDevice[3], m_pBetaSite}) {
-        if (check != nullptr) {
-            check->setChecked(false);
-        }
+    m_config.Clear();
+    if (m_pBetaSite != nullptr) {
+        m_pBetaSite->setChecked(false);
     }
     for (CNBDropdownDataMenu* menu : {m_pListWindow, m_pFilter}) {
         if (menu != nullptr) {
@@ -684,25 +640,8 @@ void CPersonView::DisplayRecord() {
 }
 
 void CPersonView::ShowConfiguration(const CUser& customer) {
-    const CSystem* system = customer.GetSystem();
-    if (system == nullptr) {
-        return;
-    }
-    for (const SConfigEdit& config : m_configEdits) {
-        if (const CNBString* text = system->GetFieldText(config.field)) {
-            SetText(config.edit, *text);
-        }
-    }
-    if (m_pMonitors != nullptr) {
-        m_pMonitors->setChecked(system->HasMultipleMonitors());
-    }
-    for (int32_t d = 0; d < CSystem::kDeviceCount; ++d) {
-        if (m_pDevice[d] != nullptr) {
-            m_pDevice[d]->setChecked(system->HasDevice(static_cast<CSystem::Device>(d)));
-        }
-    }
-    if (m_pOtherHardware != nullptr) {
-        m_pOtherHardware->SetText(system->GetOtherHardware());
+    if (const CSystem* system = customer.GetSystem()) {
+        m_config.Show(*system);
     }
 }
 
@@ -825,23 +764,7 @@ CItemToZaziz* CPersonView::CollectRecord(CItemToZaziz* record) {
         }
     }
     if (CSystem* system = customer->GetSystem()) {
-        for (const SConfigEdit& config : m_configEdits) {
-            if (CNBString* text = system->GetFieldText(config.field);
-                text != nullptr && config.edit) {
-                *text = TextOf(config.edit);
-            }
-        }
-        if (m_pMonitors != nullptr) {
-            system->SetMultipleMonitors(m_pMonitors->isChecked());
-        }
-        for (int32_t d = 0; d < CSystem::kDeviceCount; ++d) {
-            if (m_pDevice[d] != nullptr) {
-                system->SetHasDevice(static_cast<CSystem::Device>(d), m_pDevice[d]->isChecked());
-            }
-        }
-        if (m_pOtherHardware != nullptr) {
-            system->SetOtherHardware(m_pOtherHardware->GetText().GetText());
-        }
+        m_config.Collect(*system);
     }
     if (m_pGlobal != nullptr) {
         customer->SetGlobal(m_pGlobal->isChecked());
@@ -983,15 +906,7 @@ void CPersonView::UpdateControlStates() {
         Enable(m_pGroup, !readOnly);
     }
     SetReadOnly(m_pNotes, readOnly);
-    for (const SConfigEdit& config : m_configEdits) {
-        Enable(config.edit, !readOnly);
-    }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_pMonitors, m_pDevice[0], m_pDevice[1], m_pDevice[2],
-                                         m_pDevice[3], m_pCaptureConfig}) {
-        Enable(control, !readOnly);
-    }
-    SetReadOnly(m_pOtherHardware, readOnly);
+    m_config.SetReadOnly(readOnly, CComputerConfigControls::EReadOnlyEdits::kDisabled);
     UpdateDisplaySettingsState();
     // A directory server keeps the contact data of its customers.
     if (customer != nullptr && customer->GetLdapServerId() != -1) {
@@ -1235,31 +1150,7 @@ void CPersonView::CaptureConfig() {
 }
 
 void CPersonView::CaptureConfig(const CComputerFacts& facts) {
-    CComputerInfo info;
-    info.Capture(facts);
-    const auto put = [this](int32_t field, const CNBString& text) {
-        for (const SConfigEdit& config : m_configEdits) {
-            if (config.field == field && config.edit != nullptr) {
-                config.edit->setText(NBToQString(text));
-                // A long name shows from its start.
-                config.edit->setCursorPosition(0);
-            }
-        }
-    };
-    CNBString text;
-    info.GetOSName(&text);
-    put(6, text);
-    info.GetOSVersionText(&text);
-    put(7, text);
-    info.GetProcessorName(&text);
-    put(4, text);
-    info.GetMemoryText(&text);
-    put(8, text);
-    if (m_pDevice[CSystem::kPrinter] != nullptr) {
-        m_pDevice[CSystem::kPrinter]->setChecked(info.m_bPrinterFound);
-    }
-    info.GetDeviceText(&text);
-    put(14 + CSystem::kPrinter, text);
+    m_config.Capture(facts);
 }
 
 // ---------------------------------------------------------------- notify

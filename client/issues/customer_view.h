@@ -26,6 +26,7 @@
 #include "client/shell/base/local_options.h"
 #include "client/widgets/layout/nb_location.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "client/windows/items/computer_config_pages.h"
 #include "client/windows/items/display_settings_tab.h"
 #include "client/windows/items/item_dlg_view.h"
 #include "common/dropdown_data.h"
@@ -55,8 +56,8 @@ enum : int32_t {
     kCustomerViewTemplate = 262,
     kCustomerInfoTemplate = 149,
     kCustomerNotesTemplate = 151,
-    kCustomerCpuTemplate = 203,
-    kCustomerPeripheralTemplate = 204,
+    kCustomerCpuTemplate = kComputerCpuTemplate,
+    kCustomerPeripheralTemplate = kComputerPeripheralTemplate,
     kCustomerHistoryTemplate = 265,
     kCustomerStatisticsTemplate = 268,
     kCustomerAddressTemplate = 273,
@@ -100,31 +101,30 @@ enum : int32_t {
     kIdCustomerNotes = 1055,
     kIdCustomerOldNames = 1629,
     kIdCustomerOldNamesLabel = 1630,
-    // CPU (203)
-    kIdCustomerModel = 1154,
-    kIdCustomerBrand = 1155,
-    kIdCustomerOsName = 1156,
-    kIdCustomerOsVersion = 1157,
-    kIdCustomerCpuType = 1146,
-    kIdCustomerCpuSpeed = 1147,
-    kIdCustomerRam = 1148,
-    kIdCustomerRom = 1149,
-    kIdCustomerVideo = 1150,
-    kIdCustomerDiskType = 1151,
-    kIdCustomerDiskSize = 1152,
-    kIdCustomerMonitors = 1158,
-    kIdCustomerCaptureConfig = 1153,
-    // Peripherals (204)
-    kIdCustomerCdRom = 1144,
-    kIdCustomerCdRomModel = 1137,
-    kIdCustomerModem = 1145,
-    kIdCustomerModemModel = 1138,
-    kIdCustomerPrinter = 1139,
-    kIdCustomerPrinterModel = 1141,
-    kIdCustomerScanner = 1140,
-    kIdCustomerScannerModel = 1142,
-    kIdCustomerOtherHardware = 1143,
-    kIdCustomerOtherHardwareLabel = 2226,
+    // CPU and Peripherals (203, 204): the shared pages'.
+    kIdCustomerModel = kIdComputerModel,
+    kIdCustomerBrand = kIdComputerBrand,
+    kIdCustomerOsName = kIdComputerOsName,
+    kIdCustomerOsVersion = kIdComputerOsVersion,
+    kIdCustomerCpuType = kIdComputerCpuType,
+    kIdCustomerCpuSpeed = kIdComputerCpuSpeed,
+    kIdCustomerRam = kIdComputerRam,
+    kIdCustomerRom = kIdComputerRom,
+    kIdCustomerVideo = kIdComputerVideo,
+    kIdCustomerDiskType = kIdComputerDiskType,
+    kIdCustomerDiskSize = kIdComputerDiskSize,
+    kIdCustomerMonitors = kIdComputerMonitors,
+    kIdCustomerCaptureConfig = kIdComputerCaptureConfig,
+    kIdCustomerCdRom = kIdComputerCdRom,
+    kIdCustomerCdRomModel = kIdComputerCdRomModel,
+    kIdCustomerModem = kIdComputerModem,
+    kIdCustomerModemModel = kIdComputerModemModel,
+    kIdCustomerPrinter = kIdComputerPrinter,
+    kIdCustomerPrinterModel = kIdComputerPrinterModel,
+    kIdCustomerScanner = kIdComputerScanner,
+    kIdCustomerScannerModel = kIdComputerScannerModel,
+    kIdCustomerOtherHardware = kIdComputerOtherHardware,
+    kIdCustomerOtherHardwareLabel = kIdComputerOtherHardwareLabel,
     // Statistics (268)
     kIdCustomerLastLogin = 1056,
     kIdCustomerReported = 1374,
@@ -439,16 +439,8 @@ private:
     // Notes.
     CNBSpellEdit* m_pNotes = nullptr;
     CNBEdit* m_pOldNames = nullptr;
-    // CPU and Peripherals: the configuration's text fields by field number.
-    struct SConfigEdit {
-        int32_t field;
-        QLineEdit* edit;
-    };
-    std::vector<SConfigEdit> m_configEdits;
-    QCheckBox* m_pMonitors = nullptr;
-    QCheckBox* m_pDevice[4] = {};
-    QAbstractButton* m_pCaptureConfig = nullptr;
-    CNBSpellEdit* m_pOtherHardware = nullptr;
+    // CPU and Peripherals.
+    CComputerConfigControls m_config;
     // Statistics.
     // The Statistics values, one per row of the kind.
     std::vector<QLabel*> m_statistics;

@@ -103,58 +103,6 @@ void BuildNotesPage(QWidget& page) {
     t.NBEdit(kIdCustomerOldNames, QRect(72, 142, 268, 12))->setReadOnly(true);
 }
 
-void BuildCpuPage(QWidget& page) {
-    CCustomerTemplate t(page);
-    struct SRow {
-        const char* label;
-        int32_t id;
-        int32_t x;
-        int32_t y;
-    };
-    static const SRow kRows[] = {
-        {"Model:", kIdCustomerModel, 10, 9},
-        {"Brand:", kIdCustomerBrand, 182, 9},
-        {"Operating System:", kIdCustomerOsName, 10, 27},
-        {"OS Version:", kIdCustomerOsVersion, 182, 27},
-        {"CPU Type:", kIdCustomerCpuType, 10, 45},
-        {"Speed (MHz):", kIdCustomerCpuSpeed, 182, 45},
-        {"RAM (MB):", kIdCustomerRam, 10, 63},
-        {"ROM (MB):", kIdCustomerRom, 182, 63},
-        {"Video Controller:", kIdCustomerVideo, 10, 81},
-        {"Hard Disk Type:", kIdCustomerDiskType, 10, 99},
-        {"Size (MB):", kIdCustomerDiskSize, 182, 99},
-    };
-    for (const SRow& row : kRows) {
-        t.Label(0, row.label, QRect(row.x, row.y + 2, 62, 8));
-        t.NBEdit(row.id, QRect(row.x + 64, row.y, 100, 12));
-    }
-    t.Check(kIdCustomerMonitors, "Multiple Monitors", QRect(182, 83, 90, 10));
-    t.Button(kIdCustomerCaptureConfig, "Capture Config", QRect(10, 125, 70, 14));
-}
-
-void BuildPeripheralPage(QWidget& page) {
-    CCustomerTemplate t(page);
-    struct SRow {
-        const char* label;
-        int32_t check;
-        int32_t model;
-        int32_t y;
-    };
-    static const SRow kRows[] = {
-        {"CD-ROM", kIdCustomerCdRom, kIdCustomerCdRomModel, 9},
-        {"Modem", kIdCustomerModem, kIdCustomerModemModel, 27},
-        {"Printer", kIdCustomerPrinter, kIdCustomerPrinterModel, 45},
-        {"Scanner", kIdCustomerScanner, kIdCustomerScannerModel, 63},
-    };
-    for (const SRow& row : kRows) {
-        t.Check(row.check, row.label, QRect(10, row.y + 1, 60, 10));
-        t.Label(0, "Model:", QRect(75, row.y + 2, 30, 8));
-        t.Edit(row.model, QRect(107, row.y, 230, 12));
-    }
-    t.Label(kIdCustomerOtherHardwareLabel, "%HWSW_L%:", QRect(10, 83, 200, 8));
-    t.MultiLine(kIdCustomerOtherHardware, QRect(10, 93, 327, 60));
-}
-
 }  // namespace
 
 void NBBuildPersonStatisticsPage(QWidget& page, const SPersonViewKind& kind) {
@@ -354,7 +302,6 @@ void NBRegisterPersonPageTemplates() {
     NBRegisterTemplate(kCustomerInfoTemplate, {"", QSize(348, 190), BuildInfoPage});
     NBRegisterTemplate(kCustomerNotifyTemplate, {"", QSize(348, 190), BuildNotifyPage});
     NBRegisterTemplate(kCustomerNotesTemplate, {"", QSize(348, 190), BuildNotesPage});
-    NBRegisterTemplate(kCustomerCpuTemplate, {"", QSize(348, 190), BuildCpuPage});
-    NBRegisterTemplate(kCustomerPeripheralTemplate, {"", QSize(348, 190), BuildPeripheralPage});
+    NBRegisterComputerConfigTemplates();
     NBRegisterDisplaySettingsTemplate();
 }
