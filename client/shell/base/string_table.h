@@ -36,6 +36,17 @@ enum : int32_t {
     kStringGroupDeleteCommand = 24003,
     kStringGroupEditCommand = 24103,
     kStringGroupDuplicateCommand = 24803,
+    // Test configurations: the list, the window's title word and the list's
+    // commands.
+    kStringTestConfigListTitle = 20524,
+    kStringTestConfigDuplicatePrompt = 20534,
+    kStringTestConfigTitle = 23707,
+    kStringTestConfigViewCommand = 23904,
+    kStringTestConfigDeleteCommand = 24004,
+    kStringTestConfigEditCommand = 24104,
+    kStringTestConfigDuplicateCommand = 24804,
+    // The delete question of the lists without one of their own.
+    kStringDeleteItemsQuestion = 22917,
 };
 
 // Null when the program has no string with the id.

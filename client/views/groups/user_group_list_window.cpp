@@ -28,8 +28,6 @@ namespace {
 constexpr char kGroupListPosition[] = "UserGroupListPos";
 constexpr char kGroupListHelp[] = "About_groups.html";
 constexpr int32_t kGroupListIcon = 405;
-constexpr char kGroupDeleteQuestion[] =
-    "Are you sure you want to delete the selected item(s)? There is no undo available.";
 
 // The column menu's commands of the four fields.
 constexpr CRecordListFieldCommand kGroupColumnCommands[] = {
@@ -54,27 +52,10 @@ CUserGroupListView::CUserGroupListView(QWidget* parent) : CRecordListView(parent
 }
 
 std::unique_ptr<QMenu> CUserGroupListView::CreateContextMenu() {
-    std::unique_ptr<QMenu> menu = CreateCommandMenu(
+    return CreateActionMenu(
         "Security Group Actions",
         {CRecordToZazizBaseWindow::kCmdViewItem, CRecordToZazizBaseWindow::kCmdEditItem,
          CRecordToZazizBaseWindow::kCmdDeleteItem, 0, CRecordToZazizBaseWindow::kCmdDuplicate});
-    const CRecordToZazizBaseWindow* window = GetOwningWindow();
-    const CHVDoc* document = GetDocument();
-    const CUserDisplaySettings* settings =
-        document != nullptr ? document->GetUserDisplaySettings() : nullptr;
-    int32_t preferred = 0;
-    if (window != nullptr && window->CanEdit() && settings != nullptr &&
-        settings->GetDoubleClickEdits()) {
-        preferred = CRecordToZazizBaseWindow::kCmdEditItem;
-    } else if (window != nullptr && window->CanView()) {
-        preferred = CRecordToZazizBaseWindow::kCmdViewItem;
-    }
-    for (QAction* action : menu->actions()) {
-        if (preferred != 0 && action->property(kNBCommandProperty).toInt() == preferred) {
-            menu->setDefaultAction(action);
-        }
-    }
-    return menu;
 }
 
 void CUserGroupListView::contextMenuEvent(QContextMenuEvent* event) {
@@ -132,31 +113,7 @@ void CUserGroupListWindow::UpdateCommandButtons() {
 }
 
 void CUserGroupListWindow::OpenItem(int32_t mode) {
-    if (m_pDocument == nullptr) {
-        return;
-    }
-    if (mode == kItemModeAdd) {
-        m_pDocument->OpenItemWindow(kItemKindUserGroup, kItemModeAdd, nullptr, 1, false, nullptr);
-        return;
-    }
-    CAdvDynamicArray selected(4);
-    GetSelectedIds(selected);
-    if (selected.GetCount() == 0) {
-        return;
-    }
-    auto ids = std::make_unique<CAdvDynamicArray>(4);
-    int32_t position = 1;
-    if (selected.GetCount() == 1) {
-        // One row: Next and Previous walk the whole list from it.
-        const int32_t id = selected.GetValue(1);
-        m_view.m_list.GetAllIds(*ids, id, nullptr);
-        const ArrayIndexT at = ids->FindValue(id);
-        position = at >= 1 ? static_cast<int32_t>(at) : 1;
-    } else {
-        ids->CopyFrom(selected);
-    }
-    // The item window takes the list over.
-    m_pDocument->OpenItemWindow(kItemKindUserGroup, mode, ids.release(), position, true, nullptr);
+    OpenSelectedItems(mode);
 }
 
 void CUserGroupListWindow::DeleteSelected() {
@@ -166,8 +123,8 @@ void CUserGroupListWindow::DeleteSelected() {
         return;
     }
     QPointer<CUserGroupListWindow> self(this);
-    if (LabelMessageBox(kGroupDeleteQuestion, kMbOkCancel | kMbIconExclamation | kMbDefButton2) !=
-            kIdOk ||
+    if (LabelMessageBox(GroupString(kStringDeleteItemsQuestion),
+                        kMbOkCancel | kMbIconExclamation | kMbDefButton2) != kIdOk ||
         self == nullptr) {
         return;
     }
@@ -205,16 +162,11 @@ void CUserGroupListWindow::OnViewCommand(int32_t code, int32_t value) {
         case kCodeDelete:
             DeleteSelected();
             return;
-        case kCodeOpen: {
-            const CUserDisplaySettings* settings = m_pDocument->GetUserDisplaySettings();
-            if (CanEdit()) {
-                OpenItem(settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
-                                                                                : kItemModeView);
-            } else if (CanView()) {
-                OpenItem(kItemModeView);
+        case kCodeOpen:
+            if (const int32_t mode = GetOpenSelectionMode(); mode != -1) {
+                OpenItem(mode);
             }
             return;
-        }
         default:
             CRecordToZazizBaseWindow::OnViewCommand(code, value);
     }

@@ -1070,3 +1070,19 @@ std::unique_ptr<QMenu> CRecordListView::CreateCommandMenu(const char* title,
     }
     return menu;
 }
+
+std::unique_ptr<QMenu> CRecordListView::CreateActionMenu(const char* title,
+                                                         const std::vector<int32_t>& commands) {
+    std::unique_ptr<QMenu> menu = CreateCommandMenu(title, commands);
+    const CRecordToZazizBaseWindow* window = GetOwningWindow();
+    const int32_t mode = window != nullptr ? window->GetOpenSelectionMode() : -1;
+    const int32_t preferred = mode == kItemModeEdit   ? CRecordToZazizBaseWindow::kCmdEditItem
+                              : mode == kItemModeView ? CRecordToZazizBaseWindow::kCmdViewItem
+                                                      : 0;
+    for (QAction* action : menu->actions()) {
+        if (preferred != 0 && action->property(kNBCommandProperty).toInt() == preferred) {
+            menu->setDefaultAction(action);
+        }
+    }
+    return menu;
+}

@@ -178,6 +178,10 @@ public:
     // goes to the window while it lives.
     std::unique_ptr<QMenu> CreateCommandMenu(const char* title,
                                              const std::vector<int32_t>& commands);
+    // The same, its default item the command Enter runs: Edit when the
+    // window opens the selection for edit, else View.
+    std::unique_ptr<QMenu> CreateActionMenu(const char* title,
+                                            const std::vector<int32_t>& commands);
     virtual bool FindColumnField(int32_t commandId, int32_t* fieldId) const;
     // Every command entry of the menu and its sub-menus that the field map
     // knows gets the field's name for the kind.

@@ -1,5 +1,6 @@
 #include "client/windows/lists/record_list_window.h"
 
+#include <memory>
 #include <unordered_set>
 
 #include <QPointer>
@@ -344,6 +345,44 @@ void CRecordToZazizBaseWindow::ShowDefaultOpenAction(int32_t right, int32_t othe
     const bool edits = hasRight && settings != nullptr && settings->GetDoubleClickEdits();
     m_pViewButton->setFont(ButtonFont(!edits));
     m_pEditButton->setFont(ButtonFont(edits));
+}
+
+void CRecordToZazizBaseWindow::OpenSelectedItems(int32_t mode) {
+    CRecordListView* list = GetListControl();
+    if (m_pDocument == nullptr || list == nullptr) {
+        return;
+    }
+    if (mode == kItemModeAdd) {
+        m_pDocument->OpenItemWindow(m_nRecordKind, kItemModeAdd, nullptr, 1, false, nullptr);
+        return;
+    }
+    CAdvDynamicArray selected(4);
+    GetSelectedIds(selected);
+    if (selected.GetCount() == 0) {
+        return;
+    }
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    int32_t position = 1;
+    if (selected.GetCount() == 1) {
+        const int32_t id = selected.GetValue(1);
+        list->GetAllIds(*ids, id, nullptr);
+        const ArrayIndexT at = ids->FindValue(id);
+        position = at >= 1 ? static_cast<int32_t>(at) : 1;
+    } else {
+        ids->CopyFrom(selected);
+    }
+    // The item window takes the list over.
+    m_pDocument->OpenItemWindow(m_nRecordKind, mode, ids.release(), position, true, nullptr);
+}
+
+int32_t CRecordToZazizBaseWindow::GetOpenSelectionMode() const {
+    const CUserDisplaySettings* settings =
+        m_pDocument != nullptr ? m_pDocument->GetUserDisplaySettings() : nullptr;
+    if (CanEdit()) {
+        return settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
+                                                                      : kItemModeView;
+    }
+    return CanView() ? kItemModeView : -1;
 }
 
 int32_t CRecordToZazizBaseWindow::GetSelectedCount() const {
