@@ -69,16 +69,6 @@ T* On(const QWidget* parent, int32_t id) {
     return nullptr;
 }
 
-// Types the text into the control key by key, as a person would.
-void TypeInto(QWidget* control, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(control, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(control, &release);
-    }
-}
-
 class CustomerWindowTest : public NBTwoClientWindowSuite {
 protected:
     CustomerWindowTest() : NBTwoClientWindowSuite("cust") {}
@@ -544,7 +534,7 @@ TEST_F(CustomerWindowTest, StatisticsLimitsAndMailReason) {
     for (const SLimit& limit : limits) {
         ShowPage(view, limit.page);
         limit.edit->setFocus();
-        TypeInto(limit.edit, typed);
+        TypeKeys(limit.edit, typed);
         QString text;
         if (auto* line = qobject_cast<QLineEdit*>(limit.edit)) {
             text = line->text();

@@ -123,26 +123,6 @@ protected:
 
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
-    // A's session holds exactly the rights given, here in the client.
-    void GrantOnly(const std::vector<int32_t>& rights) {
-        auto denied = std::make_unique<CAdvDynamicArray>(4);
-        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
-            if (std::find(rights.begin(), rights.end(), number) == rights.end()) {
-                denied->AppendItem(static_cast<ListValue>(number));
-            }
-        }
-        Doc().SetUserSecurity(std::move(denied), std::make_unique<CAdvDynamicArray>(4),
-                              std::make_unique<CAdvDynamicArray>(4));
-    }
-    static std::vector<int32_t> AllRightsBut(const std::vector<int32_t>& but) {
-        std::vector<int32_t> rights;
-        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
-            if (std::find(but.begin(), but.end(), number) == but.end()) {
-                rights.push_back(number);
-            }
-        }
-        return rights;
-    }
     CUserGroupListWindow* OpenList() {
         auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
         manager.CreateListWindow(kItemKindUserGroup);

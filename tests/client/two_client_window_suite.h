@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +38,7 @@
 #include "client/widgets/control_id.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
+#include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/reports/record_list.h"
 #include "model/users/user.h"
@@ -199,6 +201,37 @@ protected:
             Doc().CheckForChanges();
             QApplication::processEvents();
             usleep(50 * 1000);
+        }
+    }
+
+    // A's session holds exactly the rights given, here in the client.
+    void GrantOnly(const std::vector<int32_t>& rights) {
+        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (std::find(rights.begin(), rights.end(), number) == rights.end()) {
+                denied->AppendItem(static_cast<ListValue>(number));
+            }
+        }
+        Doc().SetUserSecurity(std::move(denied), std::make_unique<CAdvDynamicArray>(4),
+                              std::make_unique<CAdvDynamicArray>(4));
+    }
+    static std::vector<int32_t> AllRightsBut(const std::vector<int32_t>& but) {
+        std::vector<int32_t> rights;
+        for (int32_t number = 1; number <= CSecurity::kCommandCount; ++number) {
+            if (std::find(but.begin(), but.end(), number) == but.end()) {
+                rights.push_back(number);
+            }
+        }
+        return rights;
+    }
+
+    // Types the text into the control key by key, as a person would.
+    static void TypeKeys(QWidget* control, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(control, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(control, &release);
         }
     }
 

@@ -88,7 +88,6 @@ void CSystemView::InitializeView() {
         NBLimitTextBytes(m_pName, kSystemNameLimit);
     }
     m_config.Bind(m_pCpuPage, m_pPeripheralPage);
-    SetModified(false);
     SelectTab(0);
     // The base anchored before the pages were there.
     AttachControlAnchors();
@@ -169,7 +168,6 @@ void CSystemView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
     if (GetMode() != kItemModeView && m_pName != nullptr) {
         m_pName->setFocus();
     }
-    SetModified(false);
 }
 
 void CSystemView::GetModeText(int16_t mode, CNBString& text) const {
@@ -212,7 +210,6 @@ void CSystemView::DisplayRecord() {
     CollectRecord(system);
     TakeSnapshot();
     NoteShownTexts();
-    SetModified(false);
 }
 
 CItemToZaziz* CSystemView::CollectRecord(CItemToZaziz* record) {
@@ -235,7 +232,6 @@ void CSystemView::ClearControls() {
     if (GetMode() == kItemModeView && m_pName != nullptr) {
         m_pName->setFocus();
     }
-    SetModified(false);
 }
 
 bool CSystemView::ValidateRecord() {
