@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/commands/command_handler.h"
+#include "client/shell/frame/command_table.h"
 #include "client/shell/manager/nb_window_manager.h"
 #include "client/views/test_configs/system_list_window.h"
 #include "client/views/test_configs/system_view_window.h"
@@ -126,6 +128,27 @@ protected:
         return qobject_cast<QLineEdit*>(NBFindControl(&view, kIdSystemName));
     }
 };
+
+TEST_F(TestConfigWindowTest, ViewTestConfigsOpensTheListAndNewTestConfigTheWindow) {
+    CNimbraCommandHandler handler;
+    handler.SetDocument(&Doc());
+    handler.SetSecurity(Doc().GetSecurity());
+    for (const int32_t command : {kCmdTestConfigList, kCmdNewTestConfig}) {
+        CNBCommandRule rule;
+        ASSERT_TRUE(handler.OnUpdateCommand(command, rule));
+        EXPECT_TRUE(rule.bEnabled) << command;
+    }
+    auto* list = dynamic_cast<CSystemListWindow*>(
+        Opened([&] { handler.OnCommand(kCmdTestConfigList); }));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->windowTitle().startsWith(QStringLiteral("Test Configs")))
+        << list->windowTitle().toStdString();
+    auto* window = dynamic_cast<CSystemViewWindow*>(
+        Opened([&] { handler.OnCommand(kCmdNewTestConfig); }));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->View().GetMode(), kItemModeAdd);
+    handler.SetDocument(nullptr);
+}
 
 TEST_F(TestConfigWindowTest, TheListEnablesWhatTheRightsAllow) {
     const std::vector<int32_t> systems = AddSystems({"Bench"});
