@@ -114,7 +114,7 @@ NBShotWidget SystemShot(QSize size, std::function<void(CDBDoc&)> open) {
 }
 
 NBShotWidget PageShot(int32_t page) {
-    return SystemShot(QSize(640, 480), [page](CDBDoc& document) {
+    return SystemShot(QSize(820, 620), [page](CDBDoc& document) {
         const int32_t id = SeedSystems(document);
         if (id == 0) {
             return;
