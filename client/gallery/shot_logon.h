@@ -8,18 +8,25 @@
 //     NBShotApp().m_pArea = area;             // the MDI client record windows open in
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+#include "client/gallery/shot_registry.h"
 #include "client/shell/base/app_base.h"
+#include "client/shell/bases/frame_host.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/nb_window_manager.h"
+#include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
 #include "messages/session/logon_messages.h"
@@ -108,4 +115,29 @@ inline void NBShotEndSession() {
     std::unique_ptr<CNBRequest> answer;
     app.GetBackend().TransactDefault(&logoff, answer);
     app.GetBackend().Disconnect();
+}
+
+// A main window of the size whose MDI client the shot's record windows
+// open in: once it shows, the windows are registered and opened on the
+// project, any message box answered unseen. Null without a server.
+inline NBShotWidget NBShotMdiFrame(QSize size, std::function<void()> registerWindows,
+                                   std::function<void(CDBDoc&)> open) {
+    CDBDoc* document = NBShotProject();
+    if (document == nullptr) {
+        return NBShotWidget(nullptr);
+    }
+    auto main = std::make_unique<QMainWindow>();
+    auto* area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->resize(size);
+    NBShotWidget shot(std::move(main));
+    shot.afterShow = [area, document, registerWindows, open](QWidget&) {
+        NBShotApp().m_pArea = area;
+        NBSetFrameHost(&NBShotApp());
+        registerWindows();
+        CNBMessageBoxRecorder quiet;
+        open(*document);
+        QApplication::processEvents();
+    };
+    return shot;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -77,26 +78,8 @@ int32_t SeedGroups(CDBDoc& document) {
     return s_nShown;
 }
 
-// A frame with an MDI client the shot's windows open in.
 NBShotWidget GroupShot(QSize size, std::function<void(CDBDoc&)> open) {
-    CDBDoc* document = NBShotProject();
-    if (document == nullptr) {
-        return NBShotWidget(nullptr);
-    }
-    auto main = std::make_unique<QMainWindow>();
-    auto* area = new QMdiArea;
-    main->setCentralWidget(area);
-    main->resize(size);
-    NBShotWidget shot(std::move(main));
-    shot.afterShow = [area, document, open](QWidget&) {
-        NBShotApp().m_pArea = area;
-        NBSetFrameHost(&NBShotApp());
-        NBRegisterGroupWindows();
-        CNBMessageBoxRecorder quiet;
-        open(*document);
-        QApplication::processEvents();
-    };
-    return shot;
+    return NBShotMdiFrame(size, NBRegisterGroupWindows, std::move(open));
 }
 
 NBShotWidget PageShot(int32_t page, std::function<void(CUserGroupView&)> after = {}) {

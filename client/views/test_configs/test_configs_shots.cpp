@@ -3,9 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
-#include <QApplication>
-#include <QMainWindow>
 #include <QMdiArea>
 
 #include "client/gallery/shot_logon.h"
@@ -14,7 +13,6 @@
 #include "client/shell/record_list_data.h"
 #include "client/views/test_configs/system_view_window.h"
 #include "client/views/test_configs/test_config_windows.h"
-#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "model/reports/record_list.h"
 #include "model/users/system.h"
@@ -91,26 +89,8 @@ int32_t SeedSystems(CDBDoc& document) {
     return s_nShown;
 }
 
-// A frame with an MDI client the shot's windows open in.
 NBShotWidget SystemShot(QSize size, std::function<void(CDBDoc&)> open) {
-    CDBDoc* document = NBShotProject();
-    if (document == nullptr) {
-        return NBShotWidget(nullptr);
-    }
-    auto main = std::make_unique<QMainWindow>();
-    auto* area = new QMdiArea;
-    main->setCentralWidget(area);
-    main->resize(size);
-    NBShotWidget shot(std::move(main));
-    shot.afterShow = [area, document, open](QWidget&) {
-        NBShotApp().m_pArea = area;
-        NBSetFrameHost(&NBShotApp());
-        NBRegisterTestConfigWindows();
-        CNBMessageBoxRecorder quiet;
-        open(*document);
-        QApplication::processEvents();
-    };
-    return shot;
+    return NBShotMdiFrame(size, NBRegisterTestConfigWindows, std::move(open));
 }
 
 NBShotWidget PageShot(int32_t page) {
