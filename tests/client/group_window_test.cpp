@@ -124,17 +124,7 @@ protected:
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
     CUserGroupListWindow* OpenList() {
-        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
-        manager.CreateListWindow(kItemKindUserGroup);
-        return dynamic_cast<CUserGroupListWindow*>(manager.GetListWindow(kItemKindUserGroup));
-    }
-    static void Select(CUserGroupListWindow& window, const std::vector<int32_t>& ids) {
-        CAdvDynamicArray array(4);
-        for (const int32_t id : ids) {
-            array.AppendItem(static_cast<ListValue>(id));
-        }
-        window.m_view.m_list.SelectRecordIds(&array, false);
-        QApplication::processEvents();
+        return OpenListWindow<CUserGroupListWindow>(kItemKindUserGroup);
     }
     // Three groups of B's; their ids.
     std::vector<int32_t> AddGroups(int count) {
@@ -182,7 +172,7 @@ TEST_F(GroupWindowTest, TheListEnablesWhatTheRightsAllow) {
                                           << (c.selected ? ", selected" : ""));
         GrantOnly(c.rights);
         if (c.selected) {
-            Select(*window, groups);
+            SelectIds(*window, groups);
         } else {
             window->ClearSelection();
         }
@@ -192,7 +182,7 @@ TEST_F(GroupWindowTest, TheListEnablesWhatTheRightsAllow) {
     }
     // The buttons: with only right 9, Add alone, whatever is selected.
     GrantOnly({9});
-    Select(*window, groups);
+    SelectIds(*window, groups);
     window->UpdateCommandButtons();
     const auto enabled = [&](int32_t id) {
         return NBFindControl(&window->m_view, id)->isEnabled();
@@ -224,7 +214,7 @@ TEST_F(GroupWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
         SCOPED_TRACE(c.mode);
         GrantOnly(c.rights);
         settings->SetDoubleClickEdits(c.doubleClickEdits);
-        Select(*window, groups);
+        SelectIds(*window, groups);
         auto* opened = dynamic_cast<CUserGroupViewWindow*>(
             Opened([&] { window->OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0); }));
         if (c.mode == -1) {
@@ -250,7 +240,7 @@ TEST_F(GroupWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
 
     // A cancelled delete keeps the rows and the selection.
     GrantOnly(AllRightsBut({}));
-    Select(*window, groups);
+    SelectIds(*window, groups);
     Boxes().QueueAnswer(kIdCancel);
     window->DeleteSelected();
     EXPECT_EQ(window->GetSelectedCount(), 3);

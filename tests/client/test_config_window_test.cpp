@@ -20,7 +20,6 @@
 
 #include "client/shell/commands/command_handler.h"
 #include "client/shell/frame/command_table.h"
-#include "client/shell/manager/nb_window_manager.h"
 #include "client/views/test_configs/system_list_window.h"
 #include "client/views/test_configs/system_view_window.h"
 #include "client/views/test_configs/test_config_windows.h"
@@ -86,11 +85,7 @@ protected:
         return copy;
     }
 
-    CSystemListWindow* OpenList() {
-        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
-        manager.CreateListWindow(kItemKindSystem);
-        return dynamic_cast<CSystemListWindow*>(manager.GetListWindow(kItemKindSystem));
-    }
+    CSystemListWindow* OpenList() { return OpenListWindow<CSystemListWindow>(kItemKindSystem); }
     CSystemViewWindow* Open(int32_t mode, const std::vector<int32_t>& ids = {}) {
         return dynamic_cast<CSystemViewWindow*>(Opened([&] {
             CAdvDynamicArray* list = nullptr;
@@ -102,14 +97,6 @@ protected:
             }
             Doc().OpenItemWindow(kItemKindSystem, mode, list, 1, list != nullptr, nullptr);
         }));
-    }
-    static void Select(CSystemListWindow& window, const std::vector<int32_t>& ids) {
-        CAdvDynamicArray array(4);
-        for (const int32_t id : ids) {
-            array.AppendItem(static_cast<ListValue>(id));
-        }
-        window.m_view.m_list.SelectRecordIds(&array, false);
-        QApplication::processEvents();
     }
     static void CloseNow(QMdiSubWindow* window) {
         window->close();
@@ -138,13 +125,13 @@ TEST_F(TestConfigWindowTest, ViewTestConfigsOpensTheListAndNewTestConfigTheWindo
         ASSERT_TRUE(handler.OnUpdateCommand(command, rule));
         EXPECT_TRUE(rule.bEnabled) << command;
     }
-    auto* list = dynamic_cast<CSystemListWindow*>(
-        Opened([&] { handler.OnCommand(kCmdTestConfigList); }));
+    auto* list =
+        dynamic_cast<CSystemListWindow*>(Opened([&] { handler.OnCommand(kCmdTestConfigList); }));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->windowTitle().startsWith(QStringLiteral("Test Configs")))
         << list->windowTitle().toStdString();
-    auto* window = dynamic_cast<CSystemViewWindow*>(
-        Opened([&] { handler.OnCommand(kCmdNewTestConfig); }));
+    auto* window =
+        dynamic_cast<CSystemViewWindow*>(Opened([&] { handler.OnCommand(kCmdNewTestConfig); }));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->View().GetMode(), kItemModeAdd);
     handler.SetDocument(nullptr);
@@ -182,7 +169,7 @@ TEST_F(TestConfigWindowTest, TheListEnablesWhatTheRightsAllow) {
                                           << " rights" << (c.selected ? ", selected" : ""));
         GrantOnly(c.rights);
         if (c.selected) {
-            Select(*window, systems);
+            SelectIds(*window, systems);
         } else {
             window->ClearSelection();
         }
@@ -226,7 +213,7 @@ TEST_F(TestConfigWindowTest, TheListEnablesWhatTheRightsAllow) {
     for (const Buttons& b : buttons) {
         GrantOnly(b.rights);
         if (b.selected) {
-            Select(*window, systems);
+            SelectIds(*window, systems);
         } else {
             window->ClearSelection();
         }
@@ -266,7 +253,7 @@ TEST_F(TestConfigWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
         SCOPED_TRACE(::testing::Message() << c.code << " for mode " << c.mode);
         GrantOnly(c.rights);
         settings->SetDoubleClickEdits(c.doubleClickEdits);
-        Select(*window, {systems[1]});
+        SelectIds(*window, {systems[1]});
         auto* opened =
             dynamic_cast<CSystemViewWindow*>(Opened([&] { window->OnViewCommand(c.code, 0); }));
         if (c.mode == -1) {
@@ -287,7 +274,7 @@ TEST_F(TestConfigWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
         all.push_back(listed.GetValue(i));
     }
     ASSERT_GE(all.size(), 3u);
-    Select(*window, {systems[1]});
+    SelectIds(*window, {systems[1]});
     auto* one =
         dynamic_cast<CSystemViewWindow*>(Opened([&] { window->OnViewCommand(W::kCodeView, 0); }));
     ASSERT_NE(one, nullptr);
@@ -303,7 +290,7 @@ TEST_F(TestConfigWindowTest, OpeningFollowsRightsPreferenceAndSelection) {
     CloseNow(one);
 
     // Several: the selection alone, from its first.
-    Select(*window, {systems[0], systems[2]});
+    SelectIds(*window, {systems[0], systems[2]});
     auto* several =
         dynamic_cast<CSystemViewWindow*>(Opened([&] { window->OnViewCommand(W::kCodeView, 0); }));
     ASSERT_NE(several, nullptr);
@@ -392,7 +379,7 @@ TEST_F(TestConfigWindowTest, ConfigurationsAreAddedEditedAndDeletedAndBFollows) 
     EXPECT_TRUE(listsB());
 
     // Delete from the list: asked first, then gone from B's list.
-    Select(*list, {id});
+    SelectIds(*list, {id});
     Boxes().QueueAnswer(kIdOk);
     const size_t asked = Boxes().Boxes().size();
     list->DeleteSelected();
@@ -494,16 +481,7 @@ TEST_F(TestConfigWindowTest, CaptureConfigChangesSixControlsAndTheRecordOnlyAtSa
     Peripheral<QLineEdit>(view, kIdComputerScannerModel)->setText("Flatbed");
     ASSERT_TRUE(Peripheral<QCheckBox>(view, kIdComputerPrinter)->isChecked());
 
-    CComputerFacts facts;
-    facts.m_strOSRelease =
-        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
-    facts.m_strCpuInfo = "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\n";
-    facts.m_strSysName = "Linux";
-    facts.m_strRelease = "6.1.0-18-amd64";
-    facts.m_strMachine = "x86_64";
-    facts.m_nTotalMemory = 8ull << 30;
-    // No default printer.
-    view.CaptureConfig(facts);
+    view.CaptureConfig(PrinterlessComputer());
 
     EXPECT_EQ(Cpu<QLineEdit>(view, kIdComputerOsName)->text(),
               QStringLiteral("Debian GNU/Linux 12 (bookworm)"));

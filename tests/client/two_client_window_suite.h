@@ -33,9 +33,13 @@
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/locked_dlg.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/record_list_data.h"
 #include "client/widgets/control_id.h"
+#include "client/windows/items/computer_info.h"
+#include "client/windows/lists/record_list_view.h"
+#include "client/windows/lists/record_list_window.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
 #include "model/items/security.h"
@@ -223,6 +227,37 @@ protected:
             }
         }
         return rights;
+    }
+
+    // The list window of the kind A's window manager opens, as the type.
+    template <class TList>
+    TList* OpenListWindow(int32_t kind) {
+        auto& manager = dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager());
+        manager.CreateListWindow(kind);
+        return dynamic_cast<TList*>(manager.GetListWindow(kind));
+    }
+    // Selects exactly the rows of the ids in the list window.
+    static void SelectIds(CRecordToZazizBaseWindow& window, const std::vector<int32_t>& ids) {
+        CAdvDynamicArray array(4);
+        for (const int32_t id : ids) {
+            array.AppendItem(static_cast<ListValue>(id));
+        }
+        if (CRecordListView* list = window.GetListControl()) {
+            list->SelectRecordIds(&array, false);
+        }
+        QApplication::processEvents();
+    }
+    // A Linux computer of 8 GiB without a default printer, for Capture Config.
+    static CComputerFacts PrinterlessComputer() {
+        CComputerFacts facts;
+        facts.m_strOSRelease =
+            "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
+        facts.m_strCpuInfo = "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\n";
+        facts.m_strSysName = "Linux";
+        facts.m_strRelease = "6.1.0-18-amd64";
+        facts.m_strMachine = "x86_64";
+        facts.m_nTotalMemory = 8ull << 30;
+        return facts;
     }
 
     // Types the text into the control key by key, as a person would.

@@ -645,16 +645,7 @@ TEST_F(UserWindowTest, CaptureConfigTakesTheFactsAndClearsAMissingPrinter) {
     scannerModel->setText("Flatbed");
     On<QLineEdit>(cpu, kIdCustomerBrand)->setText("Own Brand");
 
-    CComputerFacts facts;
-    facts.m_strOSRelease =
-        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
-    facts.m_strCpuInfo = "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\n";
-    facts.m_strSysName = "Linux";
-    facts.m_strRelease = "6.1.0-18-amd64";
-    facts.m_strMachine = "x86_64";
-    facts.m_nTotalMemory = 8ull << 30;
-    // No default printer.
-    view.CaptureConfig(facts);
+    view.CaptureConfig(PrinterlessComputer());
 
     EXPECT_EQ(On<QLineEdit>(cpu, kIdCustomerOsName)->text(),
               QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
