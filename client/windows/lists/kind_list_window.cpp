@@ -131,7 +131,7 @@ void CKindListWindow::OnViewCommand(int32_t code, int32_t value) {
             DeleteSelected();
             return;
         case kCodeOpen:
-            if (const int32_t mode = GetOpenSelectionMode(); mode != -1) {
+            if (const int32_t mode = GetDefaultOpenMode(); mode != -1) {
                 OpenItem(mode);
             }
             return;

@@ -1075,7 +1075,7 @@ std::unique_ptr<QMenu> CRecordListView::CreateActionMenu(const char* title,
                                                          const std::vector<int32_t>& commands) {
     std::unique_ptr<QMenu> menu = CreateCommandMenu(title, commands);
     const CRecordToZazizBaseWindow* window = GetOwningWindow();
-    const int32_t mode = window != nullptr ? window->GetOpenSelectionMode() : -1;
+    const int32_t mode = window != nullptr ? window->GetDefaultOpenMode() : -1;
     const int32_t preferred = mode == kItemModeEdit   ? CRecordToZazizBaseWindow::kCmdEditItem
                               : mode == kItemModeView ? CRecordToZazizBaseWindow::kCmdViewItem
                                                       : 0;

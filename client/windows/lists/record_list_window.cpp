@@ -315,6 +315,16 @@ void CRecordToZazizBaseWindow::DuplicateSelected() {
     }
 }
 
+int32_t CRecordToZazizBaseWindow::GetDefaultOpenMode() const {
+    const CUserDisplaySettings* settings =
+        m_pDocument != nullptr ? m_pDocument->GetUserDisplaySettings() : nullptr;
+    if (CanEdit()) {
+        return settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
+                                                                      : kItemModeView;
+    }
+    return CanView() ? kItemModeView : -1;
+}
+
 void CRecordToZazizBaseWindow::ShowDefaultOpenAction(int32_t right) {
     m_nDefaultOpenRight = right;
     m_nDefaultOpenOtherRight = -1;
@@ -373,16 +383,6 @@ void CRecordToZazizBaseWindow::OpenSelectedItems(int32_t mode) {
     }
     // The item window takes the list over.
     m_pDocument->OpenItemWindow(m_nRecordKind, mode, ids.release(), position, true, nullptr);
-}
-
-int32_t CRecordToZazizBaseWindow::GetOpenSelectionMode() const {
-    const CUserDisplaySettings* settings =
-        m_pDocument != nullptr ? m_pDocument->GetUserDisplaySettings() : nullptr;
-    if (CanEdit()) {
-        return settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
-                                                                      : kItemModeView;
-    }
-    return CanView() ? kItemModeView : -1;
 }
 
 int32_t CRecordToZazizBaseWindow::GetSelectedCount() const {

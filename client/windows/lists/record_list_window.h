@@ -129,14 +129,14 @@ public:
     // What other windows ask of a list window.
     virtual bool CanEdit() const { return false; }
     virtual bool CanView() const { return false; }
+    // What Enter and a double-click open: edit mode when the user may edit
+    // and double-clicking edits, else view mode when the user may view; -1
+    // for neither.
+    int32_t GetDefaultOpenMode() const;
     // Mode 0 opens the kind's add window. Edit and view open the selection:
     // one row with every id of the list, so that Next and Previous walk the
     // whole list from it; several rows with the selection, from its first.
     void OpenSelectedItems(int32_t mode);
-    // What Enter and a double-click open: edit with CanEdit when "Opens
-    // edit dialog box" is chosen, else view with CanEdit or CanView; -1 for
-    // nothing.
-    int32_t GetOpenSelectionMode() const;
     int32_t GetSelectedCount() const;
     // Deselects every row, tells the window once and updates the title.
     void ClearSelection();
