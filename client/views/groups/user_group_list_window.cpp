@@ -3,20 +3,10 @@
 #include <iterator>
 #include <vector>
 
-#include "client/shell/base/app_base.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/base/template_registry.h"
-#include "client/shell/db_doc.h"
-#include "client/shell/frame/command_table.h"
-#include "client/shell/hv_doc.h"
 #include "client/shell/manager/window_factory.h"
-#include "client/widgets/controls/nb_button.h"
-#include "client/widgets/message_box.h"
-#include "client/widgets/resources.h"
-#include "common/adv_dynamic_array.h"
-#include "model/items/security.h"
 #include "model/items/tracked_item.h"
-#include "model/users/display_settings.h"
 
 namespace {
 
