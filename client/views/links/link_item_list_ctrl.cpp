@@ -1,6 +1,9 @@
 #include "client/views/links/link_item_list_ctrl.h"
 
+#include <vector>
+
 #include "client/shell/hv_doc.h"
+#include "client/widgets/control_text.h"
 #include "model/links/link.h"
 #include "model/lookup/nb_lookup.h"
 
@@ -59,6 +62,8 @@ void CLinkItemInfoListCtrl::ShowItems(const CLinkedItemList* items,
     m_pItems = items;
     m_pIndex = index;
     if (items != nullptr && index != nullptr) {
+        std::vector<CNBListRowModel::Row> rows;
+        rows.reserve(static_cast<size_t>(items->GetCount()));
         CNBString number;
         for (ArrayIndexT i = 1; i <= items->GetCount(); ++i) {
             const CLinkedItem* item = items->GetLinkedItemAt(i);
@@ -68,11 +73,11 @@ void CLinkItemInfoListCtrl::ShowItems(const CLinkedItemList* items,
                 continue;
             }
             entry->FormatNumber(number);
-            const int32_t row = InsertItem(GetItemCount(), number.GetText());
-            SetItemText(row, 1, entry->GetTitle().GetText());
-            SetItemText(row, 2, entry->GetStatusText().GetText());
-            SetItemData(row, reinterpret_cast<ListValue>(entry));
+            rows.push_back({reinterpret_cast<ListValue>(entry),
+                            {NBToQString(number), NBToQString(entry->GetTitle()),
+                             NBToQString(entry->GetStatusText())}});
         }
+        Model().AssignRows(std::move(rows));
     }
     setUpdatesEnabled(true);
     viewport()->repaint();

@@ -305,9 +305,10 @@ bool CLinkViewDlg::IsLinkChanged() {
     if (m_pComment->isEnabled()) {
         m_pLink->SetComment(NBFromQString(m_pComment->text()).GetText());
     }
-    CNBReqBuffer now;
-    m_pLink->WriteMembersToReqBuffer(now);
-    return !now.IsEqual(m_snapshot);
+    // One buffer for every compare: a large link is written without regrowing.
+    m_compare.Reset();
+    m_pLink->WriteMembersToReqBuffer(m_compare);
+    return !m_compare.IsEqual(m_snapshot);
 }
 
 void CLinkViewDlg::ReleaseLock() {

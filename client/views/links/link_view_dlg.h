@@ -112,6 +112,7 @@ private:
     std::unique_ptr<CLinkedItemInfoList> m_pIndex;
     CDBDoc* m_pDocument = nullptr;
     CNBReqBuffer m_snapshot;
+    CNBReqBuffer m_compare;
     bool m_bShowNote = false;
     bool m_bEditable = false;
     bool m_bLockedByOther = false;

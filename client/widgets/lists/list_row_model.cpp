@@ -110,6 +110,12 @@ bool CNBListRowModel::RemoveRow(int32_t row) {
     return true;
 }
 
+void CNBListRowModel::AssignRows(std::vector<Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
 void CNBListRowModel::RemoveAllRows() {
     beginResetModel();
     m_rows.clear();

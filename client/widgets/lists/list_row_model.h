@@ -60,12 +60,15 @@ public:
     // and the current row follow their rows.
     void StableSortRows(const std::function<bool(ListValue, ListValue)>& less);
 
-private:
     struct Row {
         ListValue data = 0;
         std::vector<QString> cells;
     };
+    // Every row at once, in one reset: a long list fills without a signal
+    // per row and cell.
+    void AssignRows(std::vector<Row> rows);
 
+private:
     bool IsRow(int32_t row) const { return row >= 0 && row < GetRowCount(); }
     bool IsColumn(int32_t column) const { return column >= 0 && column < GetColumnCount(); }
 
