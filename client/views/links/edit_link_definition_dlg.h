@@ -19,6 +19,7 @@
 
 #include "common/req_buffer.h"
 #include "common/sorted_list.h"
+#include "messages/message_texts.h"
 
 class CDBDoc;
 class CLinkDefinition;
@@ -56,12 +57,9 @@ public:
     static constexpr char kHelpAdd[] = "AddLinkDefine.html";
     static constexpr char kNoDefinition[] =
         "The link definition you are trying to configure was not retrieved or created";
-    static constexpr char kParentRuleMissing[] =
-        "Choosing 'Parent restricts workflow' requires selecting at least one workflow "
-        "restriction.";
-    static constexpr char kChildRuleMissing[] =
-        "Choosing 'Child restricts workflow' requires selecting at least one workflow "
-        "restriction.";
+    static constexpr const char* kParentRuleMissing =
+        nb_link_texts::kParentRestrictsNeedsRestriction;
+    static constexpr const char* kChildRuleMissing = nb_link_texts::kChildRestrictsNeedsRestriction;
     static constexpr char kNameMissing[] = "The link definition must have a name.";
     static constexpr char kNameNotUnique[] = "The name of the link definition is not unique.";
     static constexpr char kChangesQuestion[] =
