@@ -15,6 +15,7 @@
 
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/views/links/config_link_definition_dlg.h"
 #include "client/views/links/edit_link_definition_dlg.h"
 #include "client/views/links/link_definition_list_ctrl.h"
@@ -33,6 +34,8 @@ namespace nb_link_definition_dlgs_test {
 
 using Config = CConfigLinkDefinitionDlg;
 using Edit = CEditLinkDefinitionDlg;
+using nb_focus_walk::FocusId;
+using nb_focus_walk::TabWalk;
 using nb_widget_input::KeyClick;
 using nb_widget_input::KeyClicks;
 
@@ -294,6 +297,12 @@ TEST_F(LinkDefinitionDlgsTest, OkOrCancelWithoutAChangeEndsWithCancelAndAskNothi
                   kIdCancel);
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
+    // A document without a project's lookup shows nothing.
+    CDBDoc closed;
+    Config none;
+    none.SetData(&closed, Config::kModeFull, &m_list);
+    EXPECT_EQ(none.DoModal(), kIdCancel);
+    EXPECT_EQ(m_runner.Titles().size(), 2u);
     // Yes to the question runs OK, which saves the change.
     m_boxes.QueueAnswer(kIdYes);
     EXPECT_EQ(RunConfig(Config::kModeRestricted,
@@ -392,6 +401,21 @@ TEST_F(LinkDefinitionDlgsTest, AnUnsavedRuleClearedAgainIsRemovedSoCancelCompare
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{Edit::kNameMissing});
     EXPECT_EQ(Bytes(*duplicate), before);
     EXPECT_EQ(duplicate->GetBehaviors().GetList(kLinkRelationChildOrder)->GetEntryCount(), 1);
+
+    // A real change: No to the question puts the stored definition back.
+    m_runner.Queue([this](QDialog& edit) {
+        Type(&edit, Edit::kIdDescription, "Reported twice");
+        Click(&edit, Edit::kIdHasParent);
+        Click(&edit, Edit::kIdChildRestricts);
+        Click(&edit, Edit::kIdChildNotClosedWhileParentOpen);
+        m_boxes.QueueAnswer(kIdNo);
+        Click(&edit, kIdCancel);
+    });
+    Edit again;
+    again.SetData(Edit::kModeEdit, &m_list, 1, m_document.get());
+    EXPECT_EQ(again.DoModal(), kIdCancel);
+    EXPECT_EQ(m_boxes.Texts().back(), Edit::kChangesQuestion);
+    EXPECT_EQ(Bytes(*duplicate), before);
 }
 
 TEST_F(LinkDefinitionDlgsTest, RuleBoxesFollowHasParentAndTheRadios) {
@@ -482,6 +506,58 @@ TEST_F(LinkDefinitionDlgsTest, ViewDataShowsWithoutListOrSnapshotAndChangesNothi
     EXPECT_EQ(missing.DoModal(), kIdCancel);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{Edit::kNoDefinition});
     EXPECT_EQ(m_runner.Titles().size(), 1u);
+}
+
+TEST_F(LinkDefinitionDlgsTest, Keyboard) {
+    // The definition: the name has the focus, Tab leaves the disabled
+    // workflow choices out, F1 opens the mode's page, Enter is OK.
+    m_runner.Queue([&](QDialog& add) {
+        EXPECT_EQ(FocusId(), Edit::kIdName);
+        EXPECT_EQ(TabWalk(8),
+                  (std::vector<int32_t>{Edit::kIdName, Edit::kIdDescription, Edit::kIdHasParent,
+                                        Edit::kIdClosedInOrder, Edit::kIdReopenedInInverseOrder,
+                                        kIdOk, kIdCancel, Edit::kIdName}));
+        KeyClick(QApplication::focusWidget(), Qt::Key_F1);
+        NBFindControl(&add, Edit::kIdName)->setFocus();
+        KeyClicks(QApplication::focusWidget(), "Brace");
+        KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(add.isVisible());
+    });
+    Edit add;
+    add.SetData(Edit::kModeAdd, &m_list, 0, m_document.get());
+    EXPECT_EQ(add.DoModal(), kIdOk);
+    EXPECT_EQ(m_list.GetDefinitionAt(4)->GetName().GetText(), std::string("Brace"));
+    // Viewing: Enter closes through the one button left.
+    m_runner.Queue([](QDialog& view) {
+        KeyClick(&view, Qt::Key_Return);
+        EXPECT_FALSE(view.isVisible());
+    });
+    Edit view;
+    view.SetData(Edit::kModeView, &m_list, 1, m_document.get());
+    EXPECT_EQ(view.DoModal(), kIdCancel);
+
+    // The list: Escape after a change asks, Enter without one is Cancel.
+    const std::string added = Bytes(m_list);
+    EXPECT_EQ(RunConfig(Config::kModeFull,
+                        [&](QDialog& dialog) {
+                            List(&dialog)->setFocus();
+                            KeyClick(QApplication::focusWidget(), Qt::Key_F1);
+                            SelectRow(&dialog, 1);
+                            Click(&dialog, Config::kIdActivate);
+                            m_boxes.QueueAnswer(kIdNo);
+                            KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                        }),
+              kIdCancel);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{Config::kChangesQuestion});
+    EXPECT_EQ(Bytes(m_list), added);
+    EXPECT_EQ(RunConfig(Config::kModeFull,
+                        [](QDialog& dialog) {
+                            List(&dialog)->setFocus();
+                            KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+                            EXPECT_FALSE(dialog.isVisible());
+                        }),
+              kIdCancel);
+    EXPECT_EQ(m_app.m_helpPages, (std::vector<std::string>{Edit::kHelpAdd, Config::kHelpTopic}));
 }
 
 }  // namespace nb_link_definition_dlgs_test
