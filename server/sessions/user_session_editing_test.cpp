@@ -119,8 +119,9 @@ TEST_F(UserSessionEditingTest, TheOptionsAreCopiedUnderALockOfTheirOwn) {
     elsewhere->SetLoggedOnUser(kProjectId + 1, m_project.Users()[0], "login", "name");
     nb_log_test::LogCapture log;
     EXPECT_FALSE(elsewhere->GetNBDbOptionsCopyFromCache(copy));
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"2 Unable to get a read lock on the database "
-                                                    "cache in method GetNBDbOptionsCopyFromCache."});
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"2 Unable to get a read lock on the database "
+                                       "cache in method GetNBDbOptionsCopyFromCache."});
 }
 
 TEST_F(UserSessionEditingTest, AnInactiveUserIsLoadedWithoutItsLock) {
@@ -460,6 +461,42 @@ TEST_F(UserSessionEditingTest, CurrentListsFollowTheKindAndTheUser) {
     EXPECT_FALSE(ann->HasIssueTask(999999));
     admin->UnlockDbCache();
     ann->UnlockDbCache();
+}
+
+// The user's own tasks are listed whatever their type; tasks of another
+// user are not.
+TEST_F(UserSessionEditingTest, TheToDoListHoldsTheUsersTasksOfEveryType) {
+    const int16_t types[] = {CTask::kTypeNone, CTask::kTypeIssue, CTask::kTypeReminder,
+                             CTask::kTypeNotification};
+    int32_t id = 9200;
+    for (const int16_t type : types) {
+        for (const int32_t user : {0, 1}) {
+            auto* task = new CTask();
+            task->SetRecordID(++id);
+            task->SetType(type);
+            task->SetSummary("own task");
+            task->SetAssignedToUserID(User(user)->GetRecordID());
+            Cache().GetTaskList().AddItem(task);
+        }
+    }
+    auto admin = LoggedOn(0, 0x33);
+    ASSERT_TRUE(admin->RebuildCurrentList(kItemKindTask, nullptr));
+    CItemToZazizList* todo = admin->GetCurrentList(kItemKindTask);
+    ASSERT_NE(todo, nullptr);
+    int32_t own = 0;
+    for (ArrayIndexT i = 1; i <= todo->GetCount(); ++i) {
+        const auto* task = static_cast<const CTask*>(todo->GetItemAt(i));
+        if (task->GetRecordID() > 9200 && task->GetRecordID() <= id) {
+            EXPECT_EQ(task->GetAssignedToUserID(), User(0)->GetRecordID());
+            ++own;
+        }
+    }
+    EXPECT_EQ(own, 4);
+    admin->UnlockDbCache();
+    // The suite shares the cache: the others find no tasks of these.
+    for (int32_t gone = 9201; gone <= id; ++gone) {
+        Cache().GetTaskList().FindItemByRecordID(gone)->SetDeleted(true);
+    }
 }
 
 TEST_F(UserSessionEditingTest, LinkedIssuesTheGroupMayNotSeeAreHidden) {

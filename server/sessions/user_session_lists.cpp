@@ -198,7 +198,10 @@ bool CNBUserSession::BuildKindList(int32_t kind, const CAdvDynamicArray* ids) {
             }
             case kItemKindTask: {
                 const auto& task = static_cast<const CTask&>(record);
-                return task.GetLinkedIssueID() <= 0 && task.GetType() == 3 &&
+                // The link code is 3 for every task not made for an issue
+                // (it is not stored); the type is the user's choice.
+                return task.GetLinkedIssueID() <= 0 &&
+                       task.GetLinkCode() == CTask::kDefaultLinkCode &&
                        task.GetAssignedToUserID() == userId;
             }
             default:

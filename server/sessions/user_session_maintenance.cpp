@@ -464,7 +464,7 @@ void CNBUserSession::DuplicateRecords(CNBRequestDuplicateRecords& duplicate,
     static constexpr Right kRights[] = {
         {kItemKindUser, 50, 50},         {kItemKindCustomer, 55, 55},  {kItemKindDefect, 49, 49},
         {kItemKindDefectFilter, 86, 53}, {kItemKindReport, 92, 54},    {kItemKindSystem, 52, 52},
-        {kItemKindTask, -1, -1},         {kItemKindUserGroup, 51, 51},
+        {kItemKindTask, 42, 42},         {kItemKindUserGroup, 51, 51},
     };
     const Right* right = nullptr;
     for (const Right& r : kRights) {

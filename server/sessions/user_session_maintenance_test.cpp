@@ -8,6 +8,7 @@
 #include "model/defects/defect.h"
 #include "model/defects/defect_list.h"
 #include "model/filters/defect_filter.h"
+#include "model/tasks/task.h"
 #include "model/users/user.h"
 #include "server/sessions/user_session_test_support.h"
 #include "serverbase/app/user_session_mgr.h"
@@ -230,6 +231,29 @@ TEST_F(MaintenanceTest, DuplicatingIssuesReportsProgressAndStopsForALostClient) 
             EXPECT_EQ(progress.size(), 1u);
             EXPECT_TRUE(session->HasFlag(CNBSession::kFlagEndsWithConnection));
         }
+    }
+}
+
+// Tasks are duplicated only with right 42, "Add Tasks".
+TEST_F(MaintenanceTest, DuplicatingATaskNeedsTheAddTasksRight) {
+    const int32_t admin = m_project.Users()[0];
+    auto* task = new CTask();
+    task->SetRecordID(9101);
+    task->SetSummary("Call back");
+    task->SetAssignedToUserID(admin);
+    m_db.m_cache.GetTaskList().AddItem(task);
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        auto session = LoggedOn(0);
+        GrantOnly(*session,
+                  granted ? std::vector<int32_t>{42, 43, 44} : std::vector<int32_t>{43, 44, 45});
+        CNBRequestDuplicateRecords duplicate;
+        duplicate.SetKind(kItemKindTask);
+        AddIds(duplicate, {9101});
+        const ArrayIndexT before = m_db.m_cache.GetTaskList().GetCount();
+        auto copied = session->HandleRequest(duplicate);
+        EXPECT_EQ(copied->GetStatus(), granted ? 0 : 5) << copied->GetMessageText().GetText();
+        EXPECT_EQ(m_db.m_cache.GetTaskList().GetCount(), before + (granted ? 1 : 0));
     }
 }
 
