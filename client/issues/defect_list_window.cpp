@@ -41,6 +41,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/message_box.h"
+#include "client/windows/lists/list_row_icons.h"
 #include "client/windows/lists/record_list_model.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
@@ -171,54 +172,6 @@ void AppendId(CAdvDynamicArray& ids, int32_t id) {
 
 int32_t IdAt(const CAdvDynamicArray& ids, int32_t index) {
     return ids.GetValue(static_cast<ArrayIndexT>(index));
-}
-
-// The fixed column's four pictures, drawn once: 12 pixels square.
-QIcon DrawRowIcon(int32_t id) {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    switch (id) {
-        case 164:  // added since the reference date: a star-like dot
-            painter.setBrush(QColor(0, 150, 0));
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QRectF(2, 2, 8, 8));
-            break;
-        case 245:  // changed: a pencil stroke
-            painter.setPen(QPen(QColor(0, 90, 200), 2));
-            painter.drawLine(2, 10, 10, 2);
-            break;
-        case 187:  // closed: a check mark
-            painter.setPen(QPen(QColor(90, 90, 90), 2));
-            painter.drawLine(2, 6, 5, 9);
-            painter.drawLine(5, 9, 10, 2);
-            break;
-        default:  // 150, assigned to the user: a small figure
-            painter.setBrush(QColor(200, 120, 0));
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QRectF(4, 1, 4, 4));
-            painter.drawRoundedRect(QRectF(2, 6, 8, 5), 2, 2);
-            break;
-    }
-    return QIcon(pixmap);
-}
-
-const QIcon& RowIcon(int32_t id) {
-    static const QIcon added = DrawRowIcon(164);
-    static const QIcon changed = DrawRowIcon(245);
-    static const QIcon closed = DrawRowIcon(187);
-    static const QIcon assigned = DrawRowIcon(150);
-    switch (id) {
-        case 164:
-            return added;
-        case 245:
-            return changed;
-        case 187:
-            return closed;
-        default:
-            return assigned;
-    }
 }
 
 bool IsClosedRow(int32_t flags) {
@@ -382,17 +335,17 @@ int32_t CDefectListView::RowFlags(int32_t row) const {
 QIcon CDefectListView::GetFirstIcon(int32_t row) const {
     const int32_t flags = RowFlags(row);
     if ((flags & kIssueRowIconAdded) != 0) {
-        return RowIcon(164);
+        return NBListRowIcon(164);
     }
-    return (flags & kIssueRowIconChanged) != 0 ? RowIcon(245) : QIcon();
+    return (flags & kIssueRowIconChanged) != 0 ? NBListRowIcon(245) : QIcon();
 }
 
 QIcon CDefectListView::GetSecondIcon(int32_t row) const {
     const int32_t flags = RowFlags(row);
     if (IsClosedRow(flags)) {
-        return RowIcon(187);
+        return NBListRowIcon(187);
     }
-    return (flags & kIssueRowAssigned) != 0 ? RowIcon(150) : QIcon();
+    return (flags & kIssueRowAssigned) != 0 ? NBListRowIcon(150) : QIcon();
 }
 
 bool CDefectListView::IsRowGreyed(int32_t row, bool selected) const {
