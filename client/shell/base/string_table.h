@@ -47,6 +47,17 @@ enum : int32_t {
     kStringTestConfigDuplicateCommand = 24804,
     // The delete question of the lists without one of their own.
     kStringDeleteItemsQuestion = 22917,
+    // The workbook and the task window: the title, the task types' words
+    // (1 issue assignment, 2 task, 3 notification) and the list's commands.
+    kStringWorkbook = 20527,
+    kStringDuplicateTasks = 20530,
+    kStringTaskTypeAssignment = 23714,
+    kStringTaskTypeTask = 23715,
+    kStringTaskTypeNotification = 23716,
+    kStringViewTaskCommand = 23909,
+    kStringDeleteTaskCommand = 24009,
+    kStringEditTaskCommand = 24109,
+    kStringDuplicateTaskCommand = 24809,
 };
 
 // Null when the program has no string with the id.

@@ -211,14 +211,14 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
     CAdvDynamicArray fetch(4);
     for (int32_t i = 1; i <= changes.GetEntryCount(); ++i) {
         const CChangeNotification* change = changes.GetAt(i);
-        if (change == nullptr || change->GetRecordKind() != m_nRecordKind) {
+        int32_t id = 0;
+        if (change == nullptr || !GetChangeRowId(*change, &id)) {
             continue;
         }
         const int16_t code = change->GetChangeType();
         if (code != kChangeAdded && code != kChangeChanged && code != kChangeDeleted) {
             continue;
         }
-        const int32_t id = change->GetRecordId();
         if (removed.insert(id).second) {
             AppendId(removeIds, id);
         }
@@ -255,6 +255,15 @@ void CRecordToZazizBaseWindow::ApplyChangeList(const CChangeNotificationList& ch
         list->SelectRecordIds(&selected, false);
         UpdateTitle();
     }
+}
+
+bool CRecordToZazizBaseWindow::GetChangeRowId(const CChangeNotification& change,
+                                              int32_t* rowId) const {
+    if (change.GetRecordKind() != m_nRecordKind) {
+        return false;
+    }
+    *rowId = change.GetRecordId();
+    return true;
 }
 
 void CRecordToZazizBaseWindow::RefreshDisplay(int32_t flags) {

@@ -38,6 +38,7 @@
 #include "client/shell/manager/window_factory.h"
 
 class CAdvDynamicArray;
+class CChangeNotification;
 class CHalvornRecordIdentifierList;
 class CHVDoc;
 class CNBButton;
@@ -108,6 +109,9 @@ public:
     virtual void ExportXML();
     virtual void OnSelectionChanged();
     void ApplyChangeList(const CChangeNotificationList& changes) override;
+    // The row a change entry names: the record's id for an entry of the
+    // window's kind; false for an entry the window does not list.
+    virtual bool GetChangeRowId(const CChangeNotification& change, int32_t* rowId) const;
     void RefreshDisplay(int32_t flags) override;
     // Fetches the kind's list again; the shown rows stay when that fails.
     virtual void Refresh();

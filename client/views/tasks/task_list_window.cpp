@@ -1,0 +1,547 @@
+// The workbook list window: its rows of tasks and issues, the commands that
+// open, delete and duplicate them by kind, and its change lists.
+
+#include "client/views/tasks/task_list_window.h"
+
+#include <iterator>
+#include <vector>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/string_table.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/frame/command_table.h"
+#include "client/shell/hv_doc.h"
+#include "client/shell/manager/window_factory.h"
+#include "client/views/tasks/task_view_window.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/message_box.h"
+#include "client/widgets/resources.h"
+#include "client/windows/lists/list_row_icons.h"
+#include "client/windows/lists/record_list_model.h"
+#include "common/adv_dynamic_array.h"
+#include "model/items/change_notification.h"
+#include "model/items/record_identifier.h"
+#include "model/items/security.h"
+#include "model/items/tracked_item.h"
+#include "model/reports/record_list.h"
+#include "model/users/display_settings.h"
+
+namespace {
+
+constexpr char kTaskListPosition[] = "TaskListPos";
+constexpr char kTaskListHelp[] = "About_Workbook.html";
+constexpr int32_t kTaskFieldStatus = 1;
+constexpr int32_t kTaskFieldType = 2;
+constexpr int32_t kTaskFieldPriority = 3;
+constexpr int32_t kTaskFieldAssignedTo = 8;
+constexpr int32_t kTaskTypeIssue = 1;
+constexpr int32_t kTaskTypeTask = 2;
+constexpr int32_t kTaskIconSize = 12;
+
+constexpr char kTaskNoIssueRights[] =
+    "Items can not be viewed/edited because they are %DFLP_L%, and you don't have permission to "
+    "view/edit them.";
+constexpr char kTaskIssuesNotDeleted[] =
+    "You cannot delete %DFLP_L% from the workbook. %DFUP_L% can only be deleted from the "
+    "%DFUP_L% list window.";
+constexpr char kTaskSomeNotDeleted[] =
+    "One or more tasks will not be deleted because they are %DFLP_L%. You must delete %DFLP_L% "
+    "from the %DFLS_L% list window.";
+// Two blanks after the first sentence, as the message has always had.
+constexpr char kTaskSomeNotDuplicated[] =
+    "One or more tasks will not be duplicated because they are %DFLP_L%.  You must duplicate "
+    "%DFLP_L% from the %DFLS_L% list window.";
+
+// The column menu's commands of the eight fields.
+constexpr CRecordListFieldCommand kTaskColumnCommands[] = {
+    {1, 32844}, {2, 32845}, {3, 32846}, {4, 32847}, {5, 32848}, {6, 32849}, {7, 32850}, {8, 32851},
+};
+
+const char* TaskString(int32_t id) {
+    const char* text = NBFindStringResource(id);
+    return text != nullptr ? text : "";
+}
+
+// The id a row of the workbook gives for a kind: issue rows hold the issue
+// id negated. 0 for a row of the other kind.
+int32_t TaskRowIdOfKind(int32_t rowId, int32_t kind) {
+    if (kind == kItemKindDefect && rowId < 0) {
+        return -rowId;
+    }
+    return kind == kItemKindTask && rowId > 0 ? rowId : 0;
+}
+
+void AppendTaskId(CAdvDynamicArray& ids, int32_t id) {
+    ids.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(id)));
+}
+
+// Grey flagged rows, icon 187 in the fixed column and the type icons in the
+// Type column; the other cells as every list draws them.
+class CTaskRowDelegate : public QStyledItemDelegate {
+public:
+    CTaskRowDelegate(CTaskListView& list, QObject* parent)
+        : QStyledItemDelegate(parent), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const CRecordListModel* model = m_list.GetModel();
+        if (model == nullptr || !model->RowHasCells(index.row())) {
+            return;
+        }
+        QStyleOptionViewItem shown(option);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const int32_t row = index.row() + 1;
+        if (m_list.IsRowGreyed(row, selected)) {
+            const QColor grey = option.palette.color(QPalette::Disabled, QPalette::Text);
+            shown.palette.setColor(QPalette::Text, grey);
+            shown.palette.setColor(QPalette::WindowText, grey);
+        }
+        const std::vector<CRecordListColumn>& columns = m_list.GetColumns();
+        const int32_t key = index.column() >= 0 && index.column() < static_cast<int>(columns.size())
+                                ? columns[static_cast<size_t>(index.column())].m_nFieldKey
+                                : 0;
+        if (key != -1 && key != kTaskFieldType) {
+            QStyledItemDelegate::paint(painter, shown, index);
+            return;
+        }
+        // The background and focus as any cell, then the one icon.
+        QStyleOptionViewItem empty(shown);
+        initStyleOption(&empty, index);
+        empty.text.clear();
+        empty.icon = QIcon();
+        empty.features &= ~QStyleOptionViewItem::HasDecoration;
+        QStyle* style = empty.widget != nullptr ? empty.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &empty, painter, empty.widget);
+        QIcon icon;
+        if (key == -1) {
+            if ((m_list.RowFlags(row) & CTaskListView::kTaskRowClosed) != 0) {
+                icon = NBListRowIcon(CTaskListView::kIconClosed);
+            }
+        } else {
+            const int32_t type = m_list.RowType(row);
+            icon = type == kTaskTypeIssue  ? NBLoadIcon(CTaskListView::kIconIssueType)
+                   : type == kTaskTypeTask ? NBLoadIcon(CTaskListView::kIconTaskType)
+                                           : QIcon();
+        }
+        if (!icon.isNull()) {
+            const int y = option.rect.top() + (option.rect.height() - kTaskIconSize) / 2;
+            icon.paint(painter, QRect(option.rect.left() + 2, y, kTaskIconSize, kTaskIconSize));
+        }
+    }
+
+private:
+    CTaskListView& m_list;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list control
+
+CTaskListView::CTaskListView(QWidget* parent) : CRecordListView(parent) {
+    SetRecordKind(kItemKindTask);
+    SetColumnMenu(kColumnMenuResource);
+    SetFieldCommandMap(std::vector<CRecordListFieldCommand>(std::begin(kTaskColumnCommands),
+                                                            std::end(kTaskColumnCommands)));
+    setItemDelegate(new CTaskRowDelegate(*this, this));
+}
+
+void CTaskListView::GetSelectedIdsOfKind(CAdvDynamicArray& ids, int32_t kind) const {
+    CAdvDynamicArray rows(4);
+    GetSelectedIds(rows);
+    ids.RemoveAllItems();
+    for (ArrayIndexT at = 1; at <= rows.GetCount(); ++at) {
+        if (const int32_t id = TaskRowIdOfKind(rows.GetValue(at), kind); id != 0) {
+            AppendTaskId(ids, id);
+        }
+    }
+}
+
+void CTaskListView::GetAllIdsOfKind(CAdvDynamicArray& ids, int32_t kind, int32_t rowId,
+                                    int32_t* position) const {
+    ids.RemoveAllItems();
+    if (position != nullptr) {
+        *position = 0;
+    }
+    const CNBRecordList* list = GetRecordList();
+    const int32_t rows = list != nullptr ? std::min(GetRowCount(), list->GetRowCount()) : 0;
+    // The rows themselves: the base's walk skips id -1, which here is issue 1.
+    for (int32_t row = 1; row <= rows; ++row) {
+        int32_t id = 0;
+        list->GetRowInfo(row, &id, nullptr, nullptr, nullptr, nullptr);
+        const int32_t ofKind = TaskRowIdOfKind(id, kind);
+        if (ofKind == 0) {
+            continue;
+        }
+        AppendTaskId(ids, ofKind);
+        if (id == rowId && position != nullptr) {
+            *position = static_cast<int32_t>(ids.GetCount());
+        }
+    }
+}
+
+void CTaskListView::GetNavigationListOfKind(CHalvornRecordIdentifierList& records, int32_t kind,
+                                            int32_t rowId, int32_t* position) const {
+    records.EmptyListAndDeleteContents();
+    CAdvDynamicArray ids(4);
+    GetAllIdsOfKind(ids, kind, rowId, position);
+    for (ArrayIndexT at = 1; at <= ids.GetCount(); ++at) {
+        records.AddIdentifier(new CHalvornRecordIdentifier(kind, ids.GetValue(at)));
+    }
+}
+
+void CTaskListView::GetSelectedRecordsOfKind(CHalvornRecordIdentifierList& records,
+                                             int32_t kind) const {
+    records.EmptyListAndDeleteContents();
+    if (kind != kItemKindDefect) {
+        return;
+    }
+    CAdvDynamicArray ids(4);
+    GetSelectedIdsOfKind(ids, kItemKindDefect);
+    for (ArrayIndexT at = 1; at <= ids.GetCount(); ++at) {
+        records.FindOrAddIdentifier(kItemKindDefect, ids.GetValue(at));
+    }
+}
+
+void CTaskListView::GetSelectedRecords(CHalvornRecordIdentifierList& records) const {
+    GetSelectedRecordsOfKind(records, kItemKindDefect);
+}
+
+void CTaskListView::RefreshDisplay(int32_t changeFlags) {
+    if ((changeFlags & kLookupRefill) != 0) {
+        FillRows();
+        return;
+    }
+    bool repaint = false;
+    for (const CRecordListColumn& column : GetColumns()) {
+        const int32_t field = column.m_nFieldKey;
+        repaint = repaint || (field == kTaskFieldStatus && (changeFlags & kLookupStatus) != 0) ||
+                  (field == kTaskFieldPriority && (changeFlags & kLookupPriorities) != 0) ||
+                  (field == kTaskFieldAssignedTo && (changeFlags & kLookupUsers) != 0);
+    }
+    if (repaint) {
+        CRecordListView::RefreshDisplay(changeFlags);
+    }
+}
+
+int32_t CTaskListView::RowFlags(int32_t row) const {
+    const CNBRecordList* list = GetRecordList();
+    int32_t flags = 0;
+    if (list == nullptr || !list->GetRowInfo(row, nullptr, &flags, nullptr, nullptr, nullptr)) {
+        return 0;
+    }
+    return flags;
+}
+
+int32_t CTaskListView::RowType(int32_t row) const {
+    const CNBRecordList* list = GetRecordList();
+    if (list == nullptr) {
+        return 0;
+    }
+    for (int32_t column = 1; column <= list->GetColumnCount(); ++column) {
+        if (list->GetColumnKey(column) != kTaskFieldType) {
+            continue;
+        }
+        const CNBRecordListCell* cell = nullptr;
+        int32_t valueKind = 0;
+        return list->GetCell(row, column, &cell, &valueKind) && cell->IsValue() ? cell->GetValue()
+                                                                                : 0;
+    }
+    return 0;
+}
+
+bool CTaskListView::IsRowGreyed(int32_t row, bool selected) const {
+    if (selected) {
+        return false;
+    }
+    const CHVDoc* document = GetDocument();
+    const CUserDisplaySettings* settings =
+        document != nullptr ? document->GetUserDisplaySettings() : nullptr;
+    return settings != nullptr && settings->GetGreyClosed() &&
+           (RowFlags(row) & kTaskRowClosed) != 0;
+}
+
+std::unique_ptr<QMenu> CTaskListView::CreateContextMenu() {
+    std::unique_ptr<QMenu> menu = CreateCommandMenu(
+        "Workbook Actions",
+        {CRecordToZazizBaseWindow::kCmdViewItem, CRecordToZazizBaseWindow::kCmdEditItem,
+         CRecordToZazizBaseWindow::kCmdDeleteItem, 0, CRecordToZazizBaseWindow::kCmdDuplicate});
+    const CRecordToZazizBaseWindow* window = GetOwningWindow();
+    const CHVDoc* document = GetDocument();
+    const CUserDisplaySettings* settings =
+        document != nullptr ? document->GetUserDisplaySettings() : nullptr;
+    int32_t preferred = 0;
+    if (window != nullptr && window->CanEdit() && settings != nullptr &&
+        settings->GetDoubleClickEdits()) {
+        preferred = CRecordToZazizBaseWindow::kCmdEditItem;
+    } else if (window != nullptr && window->CanView()) {
+        preferred = CRecordToZazizBaseWindow::kCmdViewItem;
+    }
+    for (QAction* action : menu->actions()) {
+        if (preferred != 0 && action->property(kNBCommandProperty).toInt() == preferred) {
+            menu->setDefaultAction(action);
+        }
+    }
+    return menu;
+}
+
+void CTaskListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A command may close the window while the menu runs: only this
+    // pointer deletes the menu.
+    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+}
+
+CTaskListCtrlView::CTaskListCtrlView() {
+    SetToolTipTexts("Add Task", "View Task/%DFUS_L%", "Edit Task/%DFUS_L%", "Delete Task/%DFUS_L%");
+}
+
+// ---------------------------------------------------------------- the window
+
+CTaskListWindow::CTaskListWindow() {
+    SetPositionValueName(kTaskListPosition);
+    SetViewTemplateId(CTaskListCtrlView::kTemplateId);
+    SetIcon(NBLoadIcon(kIconWorkbook));
+}
+
+CTaskListWindow::~CTaskListWindow() = default;
+
+CDBDoc* CTaskListWindow::GetDBDoc() const {
+    return dynamic_cast<CDBDoc*>(m_pDocument);
+}
+
+bool CTaskListWindow::HasRight(int32_t right) const {
+    const CDBDoc* document = GetDBDoc();
+    const CSecurity* security = document != nullptr ? document->GetSecurity() : nullptr;
+    return security != nullptr && security->IsCommandEnabled(right) != 0;
+}
+
+void CTaskListWindow::InitListWindow(CHVDoc& document) {
+    SetRecordKind(kItemKindTask);
+    SetBaseTitle(TaskString(kStringWorkbook));
+    SetHelpTopic(kTaskListHelp);
+    QPointer<CTaskListWindow> self(this);
+    document.RefreshRecordList(kItemKindTask, nullptr, false, false);
+    if (self == nullptr || !OpenListWindow(document)) {
+        return;
+    }
+    ShowDefaultOpenAction(kTaskRightEdit);
+}
+
+void CTaskListWindow::UpdateCommandButtons() {
+    if (m_pAddButton == nullptr || m_pViewButton == nullptr || m_pEditButton == nullptr ||
+        m_pDeleteButton == nullptr) {
+        return;
+    }
+    const bool selected = m_view.m_list.HasSelection();
+    m_pAddButton->setEnabled(HasRight(kTaskRightAdd));
+    m_pViewButton->setEnabled(selected && HasRight(kTaskRightView));
+    m_pEditButton->setEnabled(selected && HasRight(kTaskRightEdit));
+    m_pDeleteButton->setEnabled(selected && HasRight(kTaskRightDelete));
+}
+
+void CTaskListWindow::GetSelectedRecords(CHalvornRecordIdentifierList& records) const {
+    m_view.m_list.GetSelectedRecords(records);
+}
+
+bool CTaskListWindow::GetChangeRowId(const CChangeNotification& change, int32_t* rowId) const {
+    if (change.GetRecordKind() == kItemKindTask) {
+        *rowId = change.GetRecordId();
+        return true;
+    }
+    if (change.GetRecordKind() == kItemKindDefect) {
+        *rowId = -change.GetRecordId();
+        return true;
+    }
+    return false;
+}
+
+void CTaskListWindow::OpenSelectedOfKind(int32_t kind, int32_t mode,
+                                         const CAdvDynamicArray& selected, int32_t selectedRows) {
+    // The item window owns the list it is handed.
+    auto ids = std::make_unique<CAdvDynamicArray>(4);
+    int32_t position = 1;
+    if (selectedRows == 1) {
+        const int32_t id = selected.GetValue(1);
+        m_view.m_list.GetAllIdsOfKind(*ids, kind, kind == kItemKindDefect ? -id : id, &position);
+        position = position >= 1 ? position : 1;
+    } else {
+        ids->CopyFrom(selected);
+    }
+    m_pDocument->OpenItemWindow(kind, mode, ids.release(), position, true, nullptr);
+}
+
+void CTaskListWindow::OpenItem(int32_t mode) {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    if (mode == kItemModeAdd) {
+        m_pDocument->OpenItemWindow(kItemKindTask, kItemModeAdd, nullptr, 1, false, nullptr);
+        return;
+    }
+    const int32_t rows = m_view.m_list.GetSelectedCount();
+    if (rows == 0) {
+        return;
+    }
+    CAdvDynamicArray issues(4);
+    CAdvDynamicArray tasks(4);
+    m_view.m_list.GetSelectedIdsOfKind(issues, kItemKindDefect);
+    m_view.m_list.GetSelectedIdsOfKind(tasks, kItemKindTask);
+    QPointer<CTaskListWindow> self(this);
+    if (issues.GetCount() > 0) {
+        int32_t issueMode = -1;
+        if ((mode == kItemModeEdit && HasRight(kTaskRightEditIssues)) ||
+            (mode == kItemModeView && HasRight(kTaskRightViewIssues))) {
+            issueMode = mode;
+        } else if (mode == kItemModeEdit && HasRight(kTaskRightViewIssues)) {
+            issueMode = kItemModeView;
+        }
+        if (issueMode >= 0) {
+            OpenSelectedOfKind(kItemKindDefect, issueMode, issues, rows);
+        } else {
+            LabelMessageBox(kTaskNoIssueRights, kMbOk | kMbIconExclamation);
+        }
+        if (self == nullptr) {
+            return;
+        }
+    }
+    if (tasks.GetCount() > 0) {
+        OpenSelectedOfKind(kItemKindTask, mode, tasks, rows);
+    }
+}
+
+void CTaskListWindow::DeleteSelected() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    CAdvDynamicArray issues(4);
+    CAdvDynamicArray tasks(4);
+    m_view.m_list.GetSelectedIdsOfKind(issues, kItemKindDefect);
+    m_view.m_list.GetSelectedIdsOfKind(tasks, kItemKindTask);
+    QPointer<CTaskListWindow> self(this);
+    if (issues.GetCount() > 0 && tasks.GetCount() == 0) {
+        LabelMessageBox(kTaskIssuesNotDeleted, kMbOk | kMbIconExclamation);
+        return;
+    }
+    if (tasks.GetCount() > 0) {
+        if (issues.GetCount() > 0) {
+            LabelMessageBox(kTaskSomeNotDeleted, kMbOk | kMbIconExclamation);
+            if (self == nullptr) {
+                return;
+            }
+        }
+        if (LabelMessageBox(TaskString(kStringDeleteItemsQuestion),
+                            kMbOkCancel | kMbIconExclamation | kMbDefButton2) != kIdOk ||
+            self == nullptr) {
+            return;
+        }
+        m_pDocument->DeleteRecords(kItemKindTask, &tasks, nullptr);
+        if (self == nullptr) {
+            return;
+        }
+    }
+    // The rows go with the server's change list.
+    ClearSelection();
+}
+
+void CTaskListWindow::DuplicateSelected() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    CAdvDynamicArray issues(4);
+    CAdvDynamicArray tasks(4);
+    m_view.m_list.GetSelectedIdsOfKind(issues, kItemKindDefect);
+    m_view.m_list.GetSelectedIdsOfKind(tasks, kItemKindTask);
+    QPointer<CTaskListWindow> self(this);
+    if (issues.GetCount() > 0) {
+        LabelMessageBox(kTaskSomeNotDuplicated, kMbOk | kMbIconExclamation);
+        if (self == nullptr) {
+            return;
+        }
+    }
+    if (tasks.GetCount() > 0) {
+        m_pDocument->DuplicateRecords(kItemKindTask, &tasks, nullptr);
+    }
+}
+
+void CTaskListWindow::OnViewCommand(int32_t code, int32_t value) {
+    if (GetDBDoc() == nullptr) {
+        return;
+    }
+    switch (code) {
+        case kCodeAdd:
+            OpenItem(kItemModeAdd);
+            return;
+        case kCodeView:
+            OpenItem(kItemModeView);
+            return;
+        case kCodeEdit:
+            OpenItem(kItemModeEdit);
+            return;
+        case kCodeDelete:
+            DeleteSelected();
+            return;
+        case kCodeOpen: {
+            const CUserDisplaySettings* settings = m_pDocument->GetUserDisplaySettings();
+            if (CanEdit()) {
+                OpenItem(settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
+                                                                                : kItemModeView);
+            } else if (CanView()) {
+                OpenItem(kItemModeView);
+            }
+            return;
+        }
+        default:
+            CRecordToZazizBaseWindow::OnViewCommand(code, value);
+    }
+}
+
+bool CTaskListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
+    const bool selected = GetSelectedCount() > 0;
+    switch (id) {
+        case kCmdViewItem:
+            rule.bEnabled = selected && CanView();
+            rule.strText = TaskString(kStringViewTaskCommand);
+            return true;
+        case kCmdEditItem:
+            rule.bEnabled = selected && CanEdit();
+            rule.strText = TaskString(kStringEditTaskCommand);
+            return true;
+        case kCmdDeleteItem:
+            rule.bEnabled = selected && HasRight(kTaskRightDelete);
+            rule.strText = TaskString(kStringDeleteTaskCommand);
+            return true;
+        case kCmdDuplicate: {
+            // Only tasks are duplicated, by those who may add them.
+            CAdvDynamicArray tasks(4);
+            if (selected) {
+                m_view.m_list.GetSelectedIdsOfKind(tasks, kItemKindTask);
+            }
+            rule.bEnabled = tasks.GetCount() > 0 && HasRight(kTaskRightAdd);
+            rule.strText = TaskString(kStringDuplicateTaskCommand);
+            rule.strPrompt = TaskString(kStringDuplicateTasks);
+            return true;
+        }
+        case kCmdPrint:
+            rule.bEnabled = (CanView() || CanEdit() || HasRight(kTaskRightViewIssues) ||
+                             HasRight(kTaskRightEditIssues)) &&
+                            HasRight(kTaskRightRunReports);
+            return true;
+        default:
+            return CRecordToZazizBaseWindow::OnUpdateCommand(id, rule);
+    }
+}
+
+void NBRegisterTaskWindows() {
+    NBRegisterTemplate(CTaskListCtrlView::kTemplateId,
+                       NBRecordListViewTemplate(TaskString(kStringWorkbook)));
+    NBGetWindowFactory().SetListCreator(kItemKindTask,
+                                        [](CHVDoc&) -> TWindow* { return new CTaskListWindow; });
+    NBRegisterTaskItemWindow();
+}
