@@ -43,6 +43,7 @@
 #include "client/widgets/message_box.h"
 #include "client/windows/lists/list_row_icons.h"
 #include "client/windows/lists/record_list_model.h"
+#include "client/windows/lists/record_row_delegate.h"
 #include "common/adv_dynamic_array.h"
 #include "common/dropdown_data.h"
 #include "model/fields/field_definition.h"
@@ -180,10 +181,10 @@ bool IsClosedRow(int32_t flags) {
 
 // Grey closed rows through the palette, and the two icons of the fixed
 // column; the rest as every list draws it.
-class CDefectRowDelegate : public QStyledItemDelegate {
+class CDefectRowDelegate : public CRecordRowDelegate {
 public:
     CDefectRowDelegate(CDefectListView& list, QObject* parent)
-        : QStyledItemDelegate(parent), m_list(list) {}
+        : CRecordRowDelegate(parent), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -191,14 +192,10 @@ public:
         if (model == nullptr || !model->RowHasCells(index.row())) {
             return;
         }
-        QStyleOptionViewItem shown(option);
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const int32_t row = index.row() + 1;
-        if (m_list.IsRowGreyed(row, selected)) {
-            const QColor grey = option.palette.color(QPalette::Disabled, QPalette::Text);
-            shown.palette.setColor(QPalette::Text, grey);
-            shown.palette.setColor(QPalette::WindowText, grey);
-        }
+        const QStyleOptionViewItem shown =
+            m_list.IsRowGreyed(row, selected) ? GreyedOption(option) : option;
         const std::vector<CRecordListColumn>& columns = m_list.GetColumns();
         const bool fixed = index.column() >= 0 &&
                            index.column() < static_cast<int>(columns.size()) &&
@@ -207,23 +204,9 @@ public:
             QStyledItemDelegate::paint(painter, shown, index);
             return;
         }
-        // The background and focus as any cell, then the two icons.
-        QStyleOptionViewItem empty(shown);
-        initStyleOption(&empty, index);
-        empty.text.clear();
-        empty.icon = QIcon();
-        empty.features &= ~QStyleOptionViewItem::HasDecoration;
-        QStyle* style = empty.widget != nullptr ? empty.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &empty, painter, empty.widget);
-        const int y = option.rect.top() + (option.rect.height() - 12) / 2;
-        const QIcon first = m_list.GetFirstIcon(row);
-        if (!first.isNull()) {
-            first.paint(painter, QRect(option.rect.left() + 2, y, 12, 12));
-        }
-        const QIcon second = m_list.GetSecondIcon(row);
-        if (!second.isNull()) {
-            second.paint(painter, QRect(option.rect.left() + 14, y, 12, 12));
-        }
+        PaintEmptyCell(painter, shown, index);
+        PaintCellIcon(painter, option.rect, 2, m_list.GetFirstIcon(row));
+        PaintCellIcon(painter, option.rect, 14, m_list.GetSecondIcon(row));
     }
 
 private:

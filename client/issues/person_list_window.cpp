@@ -26,6 +26,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box.h"
 #include "client/windows/lists/record_list_model.h"
+#include "client/windows/lists/record_row_delegate.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/security.h"
@@ -49,10 +50,10 @@ int32_t IdAt(const CAdvDynamicArray& ids, ArrayIndexT index) {
 }
 
 // Inactive rows in the palette's disabled text; the rest as every list.
-class CPersonRowDelegate : public QStyledItemDelegate {
+class CPersonRowDelegate : public CRecordRowDelegate {
 public:
     CPersonRowDelegate(CPersonListView& list, QObject* parent)
-        : QStyledItemDelegate(parent), m_list(list) {}
+        : CRecordRowDelegate(parent), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -60,14 +61,10 @@ public:
         if (model == nullptr || !model->RowHasCells(index.row())) {
             return;
         }
-        QStyleOptionViewItem shown(option);
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        if (m_list.IsRowGreyed(index.row() + 1, selected)) {
-            const QColor grey = option.palette.color(QPalette::Disabled, QPalette::Text);
-            shown.palette.setColor(QPalette::Text, grey);
-            shown.palette.setColor(QPalette::WindowText, grey);
-        }
-        QStyledItemDelegate::paint(painter, shown, index);
+        QStyledItemDelegate::paint(
+            painter, m_list.IsRowGreyed(index.row() + 1, selected) ? GreyedOption(option) : option,
+            index);
     }
 
 private:

@@ -6,11 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/string_table.h"
@@ -25,6 +23,7 @@
 #include "client/widgets/resources.h"
 #include "client/windows/lists/list_row_icons.h"
 #include "client/windows/lists/record_list_model.h"
+#include "client/windows/lists/record_row_delegate.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/record_identifier.h"
@@ -43,7 +42,6 @@ constexpr int32_t kTaskFieldPriority = 3;
 constexpr int32_t kTaskFieldAssignedTo = 8;
 constexpr int32_t kTaskTypeIssue = 1;
 constexpr int32_t kTaskTypeTask = 2;
-constexpr int32_t kTaskIconSize = 12;
 
 constexpr char kTaskNoIssueRights[] =
     "Items can not be viewed/edited because they are %DFLP_L%, and you don't have permission to "
@@ -84,10 +82,10 @@ void AppendTaskId(CAdvDynamicArray& ids, int32_t id) {
 
 // Grey flagged rows, icon 187 in the fixed column and the type icons in the
 // Type column; the other cells as every list draws them.
-class CTaskRowDelegate : public QStyledItemDelegate {
+class CTaskRowDelegate : public CRecordRowDelegate {
 public:
     CTaskRowDelegate(CTaskListView& list, QObject* parent)
-        : QStyledItemDelegate(parent), m_list(list) {}
+        : CRecordRowDelegate(parent), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -95,14 +93,10 @@ public:
         if (model == nullptr || !model->RowHasCells(index.row())) {
             return;
         }
-        QStyleOptionViewItem shown(option);
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const int32_t row = index.row() + 1;
-        if (m_list.IsRowGreyed(row, selected)) {
-            const QColor grey = option.palette.color(QPalette::Disabled, QPalette::Text);
-            shown.palette.setColor(QPalette::Text, grey);
-            shown.palette.setColor(QPalette::WindowText, grey);
-        }
+        const QStyleOptionViewItem shown =
+            m_list.IsRowGreyed(row, selected) ? GreyedOption(option) : option;
         const std::vector<CRecordListColumn>& columns = m_list.GetColumns();
         const int32_t key = index.column() >= 0 && index.column() < static_cast<int>(columns.size())
                                 ? columns[static_cast<size_t>(index.column())].m_nFieldKey
@@ -111,29 +105,18 @@ public:
             QStyledItemDelegate::paint(painter, shown, index);
             return;
         }
-        // The background and focus as any cell, then the one icon.
-        QStyleOptionViewItem empty(shown);
-        initStyleOption(&empty, index);
-        empty.text.clear();
-        empty.icon = QIcon();
-        empty.features &= ~QStyleOptionViewItem::HasDecoration;
-        QStyle* style = empty.widget != nullptr ? empty.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &empty, painter, empty.widget);
+        PaintEmptyCell(painter, shown, index);
         QIcon icon;
         if (key == -1) {
             if ((m_list.RowFlags(row) & CTaskListView::kTaskRowClosed) != 0) {
                 icon = NBListRowIcon(CTaskListView::kIconClosed);
             }
-        } else {
-            const int32_t type = m_list.RowType(row);
-            icon = type == kTaskTypeIssue  ? NBLoadIcon(CTaskListView::kIconIssueType)
-                   : type == kTaskTypeTask ? NBLoadIcon(CTaskListView::kIconTaskType)
-                                           : QIcon();
+        } else if (const int32_t type = m_list.RowType(row); type == kTaskTypeIssue) {
+            icon = NBLoadIcon(CTaskListView::kIconIssueType);
+        } else if (type == kTaskTypeTask) {
+            icon = NBLoadIcon(CTaskListView::kIconTaskType);
         }
-        if (!icon.isNull()) {
-            const int y = option.rect.top() + (option.rect.height() - kTaskIconSize) / 2;
-            icon.paint(painter, QRect(option.rect.left() + 2, y, kTaskIconSize, kTaskIconSize));
-        }
+        PaintCellIcon(painter, option.rect, 2, icon);
     }
 
 private:
@@ -273,16 +256,10 @@ std::unique_ptr<QMenu> CTaskListView::CreateContextMenu() {
         {CRecordToZazizBaseWindow::kCmdViewItem, CRecordToZazizBaseWindow::kCmdEditItem,
          CRecordToZazizBaseWindow::kCmdDeleteItem, 0, CRecordToZazizBaseWindow::kCmdDuplicate});
     const CRecordToZazizBaseWindow* window = GetOwningWindow();
-    const CHVDoc* document = GetDocument();
-    const CUserDisplaySettings* settings =
-        document != nullptr ? document->GetUserDisplaySettings() : nullptr;
-    int32_t preferred = 0;
-    if (window != nullptr && window->CanEdit() && settings != nullptr &&
-        settings->GetDoubleClickEdits()) {
-        preferred = CRecordToZazizBaseWindow::kCmdEditItem;
-    } else if (window != nullptr && window->CanView()) {
-        preferred = CRecordToZazizBaseWindow::kCmdViewItem;
-    }
+    const int32_t mode = window != nullptr ? window->GetDefaultOpenMode() : -1;
+    const int32_t preferred = mode == kItemModeEdit   ? CRecordToZazizBaseWindow::kCmdEditItem
+                              : mode == kItemModeView ? CRecordToZazizBaseWindow::kCmdViewItem
+                                                      : 0;
     for (QAction* action : menu->actions()) {
         if (preferred != 0 && action->property(kNBCommandProperty).toInt() == preferred) {
             menu->setDefaultAction(action);
@@ -487,16 +464,11 @@ void CTaskListWindow::OnViewCommand(int32_t code, int32_t value) {
         case kCodeDelete:
             DeleteSelected();
             return;
-        case kCodeOpen: {
-            const CUserDisplaySettings* settings = m_pDocument->GetUserDisplaySettings();
-            if (CanEdit()) {
-                OpenItem(settings != nullptr && settings->GetDoubleClickEdits() ? kItemModeEdit
-                                                                                : kItemModeView);
-            } else if (CanView()) {
-                OpenItem(kItemModeView);
+        case kCodeOpen:
+            if (const int32_t mode = GetDefaultOpenMode(); mode != -1) {
+                OpenItem(mode);
             }
             return;
-        }
         default:
             CRecordToZazizBaseWindow::OnViewCommand(code, value);
     }

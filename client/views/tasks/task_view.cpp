@@ -51,9 +51,9 @@ void BuildTaskView(QWidget& view) {
     t.Label(0, "Date:", QRect(166, 26, 22, 8));
     t.Place(new CHVDateTimeCtrl(&view), kIdTaskDate, QRect(190, 24, 103, 12));
     t.Check(kIdTaskDone, "Done", QRect(52, 41, 60, 10));
-    t.Label(0, "Need by date:", QRect(7, 58, 44, 8));
-    t.Place(new CHVDateTimeCtrl(&view), kIdTaskNeedByDate, QRect(52, 56, 100, 12));
-    t.Label(0, "or by version:", QRect(158, 58, 46, 8));
+    t.Label(0, "Need by date:", QRect(7, 58, 50, 8));
+    t.Place(new CHVDateTimeCtrl(&view), kIdTaskNeedByDate, QRect(58, 56, 96, 12));
+    t.Label(0, "or by version:", QRect(160, 58, 46, 8));
     t.Edit(kIdTaskNeedByVersion, QRect(206, 56, 87, 12));
     t.Label(0, "Description:", QRect(7, 74, 60, 8));
     t.MultiLine(kIdTaskDescription, QRect(7, 84, 286, 92));
