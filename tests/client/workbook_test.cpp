@@ -25,6 +25,7 @@
 #include "client/views/tasks/task_view_window.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dates/date_time_ctrl.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
@@ -320,6 +321,31 @@ TEST_F(WorkbookTest, DoneStoresItsStatusAndAnUnsetDateStaysUnset) {
         EXPECT_STREQ(stored->GetVersionDue().GetText(), "2.1");
         CloseWindows();
     }
+}
+
+// The priority drop-down keeps its choice when the priorities change, and
+// an assigned-user list that starts with -1 gets the logged-on user.
+TEST_F(WorkbookTest, PrioritiesRefillKeepingTheChoiceAndAnUnnamedAssigneeIsTheUser) {
+    CTaskViewWindow* window = OpenTask(kItemModeAdd, 0);
+    ASSERT_NE(window, nullptr);
+    auto* priority = Control<CNBDropdownDataMenu>(*window, kIdTaskPriority);
+    ASSERT_NE(priority, nullptr);
+    ASSERT_GE(priority->count(), 2) << "the project's priorities";
+    priority->setCurrentIndex(priority->count() - 1);
+    const int32_t chosen = priority->GetSelectedId();
+    window->View().OnLookupsChanged(CTaskView::kLookupPriorities);
+    EXPECT_EQ(priority->GetSelectedId(), chosen);
+
+    CTask task;
+    CAdvDynamicArray users(4);
+    users.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(-1)));
+    users.AppendItem(static_cast<ListValue>(5));
+    task.SetAssignedUsers(users);
+    window->View().CollectRecord(&task);
+    ASSERT_EQ(task.GetAssignedUsers().GetCount(), 2u);
+    EXPECT_EQ(task.GetAssignedUsers().GetValue(1), Doc().GetUserID());
+    EXPECT_EQ(task.GetAssignedUsers().GetValue(2), 5);
+    EXPECT_EQ(task.GetPriorityID(), chosen);
 }
 
 // Duplicate needs a task row and the Add Tasks right; issue rows are left
