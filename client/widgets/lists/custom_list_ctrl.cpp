@@ -221,11 +221,20 @@ ListValue CCustomListCtrl::GetSelectedData(ListValue defaultData) const {
 }
 
 uint32_t CCustomListCtrl::GetSelectedItemData(LList& list) const {
+    // From the selection's ranges: selectedRows() tests every row against
+    // every range, which is quadratic in a scattered selection.
     std::vector<int32_t> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.parent().isValid()) {
+            continue;
+        }
+        for (int32_t row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
     }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    list.Reserve(static_cast<uint32_t>(rows.size()));
     for (const int32_t row : rows) {
         const ListValue data = GetItemData(row);
         list.InsertItems(1, kArrayLastIndex, &data);
