@@ -232,11 +232,17 @@ void COrderedItemWithDBRecordIDList::DeleteAllItems() {
 
 void COrderedItemWithDBRecordIDList::Renumber() {
     int32_t next = 1;
+    // Deleted records (order 0) only ahead of the others: already in order,
+    // and the sort would move nothing.
+    bool ordered = true;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         COrderedItemWithDBRecordID* item = GetOrderedAt(i);
+        ordered = ordered && !(item->IsDeleted() && next > 1);
         item->SetOrder(item->IsDeleted() ? 0 : next++);
     }
-    Sort();
+    if (!ordered) {
+        Sort();
+    }
 }
 
 COrderedItemWithDBRecordID* COrderedItemWithDBRecordIDList::FindByOrder(int32_t order) const {
