@@ -11,6 +11,10 @@ std::unique_ptr<CLinkedItem> CLinkedItem::Clone() const {
     return NBCopyThroughWire(*this);
 }
 
+std::unique_ptr<CLinkedItem> CLinkedItem::Clone(CNBReqBuffer& scratch) const {
+    return NBCopyThroughWire(*this, scratch);
+}
+
 CItemWithDBRecordId* CLinkedItemList::CreateItem() const {
     return new (std::nothrow) CLinkedItem;
 }
@@ -358,14 +362,9 @@ bool CLinkedItemInfo::ReadFromReqBuffer(CNBReqBuffer& buffer) {
 }
 
 std::unique_ptr<CLinkedItemInfo> CLinkedItemInfo::Clone() const {
-    auto copy = std::make_unique<CLinkedItemInfo>();
-    CNBReqBuffer buffer;
-    WriteToReqBuffer(buffer);
-    buffer.RewindToBody();
-    if (!copy->CLinkedItemInfo::ReadFromReqBuffer(buffer)) {
-        return nullptr;
-    }
-    return copy;
+    // Every member travels on the wire, so the plain copy (of this class's
+    // part) is what a peer would read; it spares a buffer per entry.
+    return std::make_unique<CLinkedItemInfo>(*this);
 }
 
 void CLinkedItemInfo::SetNotFound() {
