@@ -8,11 +8,9 @@
 #include "model/users/user_base.h"
 
 std::unique_ptr<CLinkedItem> CLinkedItem::Clone() const {
-    return NBCopyThroughWire(*this);
-}
-
-std::unique_ptr<CLinkedItem> CLinkedItem::Clone(CNBReqBuffer& scratch) const {
-    return NBCopyThroughWire(*this, scratch);
+    // Every member travels on the wire, so the plain copy (of this class's
+    // part) is what a peer would read; it spares a buffer per item.
+    return std::make_unique<CLinkedItem>(*this);
 }
 
 CItemWithDBRecordId* CLinkedItemList::CreateItem() const {

@@ -64,8 +64,6 @@ public:
     }
 
     [[nodiscard]] std::unique_ptr<CLinkedItem> Clone() const;
-    // Through the caller's buffer, for many copies in a row.
-    [[nodiscard]] std::unique_ptr<CLinkedItem> Clone(CNBReqBuffer& scratch) const;
     bool IsItem(int32_t itemType, int32_t itemId) const {
         return m_nItemType == itemType && m_nItemId == itemId;
     }
