@@ -21,6 +21,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "common/dropdown_data.h"
+#include "common/req_buffer.h"
 #include "model/filters/defect_filter.h"
 #include "model/links/link.h"
 #include "model/lookup/nb_lookup.h"
@@ -50,10 +51,6 @@ constexpr int32_t kSelectItemsNumberField = 1;
 uint64_t SelectItemsKey(int32_t itemType, int32_t itemId) {
     return static_cast<uint64_t>(static_cast<uint32_t>(itemType)) << 32 |
            static_cast<uint32_t>(itemId);
-}
-
-int32_t SelectItemsCompareText(const CNBString& a, const CNBString& b) {
-    return std::strcmp(a.GetText(), b.GetText());
 }
 
 }  // namespace
@@ -268,33 +265,39 @@ void CSelectItemsForLinkDlg::OnGoTo() {
     RunSearch();
 }
 
-int32_t CSelectItemsForLinkDlg::CompareRows(uintptr_t a, uintptr_t b, int32_t column) {
-    const auto* first = reinterpret_cast<const CLinkedItemInfo*>(a);
-    const auto* second = reinterpret_cast<const CLinkedItemInfo*>(b);
-    if (first == nullptr || second == nullptr) {
-        return 0;
-    }
-    switch (column) {
-        case 0:
-            return first->GetNumber() < second->GetNumber()
-                       ? -1
-                       : (first->GetNumber() > second->GetNumber() ? 1 : 0);
-        case 1:
-            return SelectItemsCompareText(first->GetTitle(), second->GetTitle());
-        case 2:
-            return SelectItemsCompareText(first->GetStatusText(), second->GetStatusText());
-        default:
-            return 0;
-    }
-}
-
 void CSelectItemsForLinkDlg::OnColumnClick(int32_t column) {
     const int32_t direction = column == m_nSortColumn ? m_nSortDirection : kSortAscending;
-    // Descending reverses the comparison, so equal rows keep their order.
-    m_pResults->SortItemsStable([column, direction](ListValue a, ListValue b) {
-        const int32_t order = CompareRows(a, b, column);
-        return direction == kSortAscending ? order < 0 : order > 0;
-    });
+    const bool ascending = direction == kSortAscending;
+    // The keys once per sort, by the rows' positions before it. Descending
+    // reverses the comparison, so equal rows keep their order.
+    const auto rows = static_cast<size_t>(m_pResults->GetItemCount());
+    if (column == 0) {
+        std::vector<int32_t> numbers(rows);
+        for (size_t row = 0; row < rows; ++row) {
+            const CLinkedItemInfo* entry = m_pResults->GetEntryAt(static_cast<int32_t>(row));
+            numbers[row] = entry != nullptr ? entry->GetNumber() : 0;
+        }
+        m_pResults->SortItemsStable([&numbers, ascending](int32_t a, int32_t b) {
+            const int32_t first = numbers[static_cast<size_t>(a)];
+            const int32_t second = numbers[static_cast<size_t>(b)];
+            return ascending ? first < second : second < first;
+        });
+    } else if (column == 1 || column == 2) {
+        std::vector<const char*> texts(rows);
+        for (size_t row = 0; row < rows; ++row) {
+            const CLinkedItemInfo* entry = m_pResults->GetEntryAt(static_cast<int32_t>(row));
+            texts[row] = entry == nullptr ? ""
+                         : column == 1    ? entry->GetTitle().GetText()
+                                          : entry->GetStatusText().GetText();
+        }
+        // strcmp orders by unsigned bytes: case-sensitive, Windows-1252 as it is.
+        m_pResults->SortItemsStable([&texts, ascending](int32_t a, int32_t b) {
+            const int order =
+                std::strcmp(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
+            return ascending ? order < 0 : order > 0;
+        });
+    }
+    // Any other column compares equal: the rows keep their order.
     m_nSortColumn = column;
     m_nSortDirection = direction == kSortAscending ? kSortDescending : kSortAscending;
     m_pResults->Header().m_nSortColumn = static_cast<int16_t>(column);
@@ -326,6 +329,8 @@ void CSelectItemsForLinkDlg::OnAdd() {
         held.insert(SelectItemsKey(child->GetItemType(), child->GetItemID()));
     }
     std::vector<std::unique_ptr<CLinkedItem>> added;
+    // One buffer for every copy: a buffer per copy costs more than the copy.
+    CNBReqBuffer scratch;
     for (ArrayIndexT i = 1; i <= selected.GetCount(); ++i) {
         const auto* entry = selected.PtrAt<const CLinkedItemInfo>(i);
         if (entry == nullptr) {
@@ -336,7 +341,7 @@ void CSelectItemsForLinkDlg::OnAdd() {
         if (found == m_resultByItem.end() || !held.insert(key).second) {
             continue;
         }
-        added.push_back(found->second->Clone());
+        added.push_back(found->second->Clone(scratch));
         if (m_pIndex->FindItem(entry->GetItemType(), entry->GetItemID()) == nullptr) {
             m_pIndex->Append(entry->Clone());
         }

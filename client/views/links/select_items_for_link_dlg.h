@@ -80,8 +80,6 @@ private:
     void OnInitDialog();
     void FillFilterDropdown();
     void ClearResults();
-    // Negative, 0 or positive as the entries of the rows compare on the column.
-    static int32_t CompareRows(uintptr_t a, uintptr_t b, int32_t column);
 
     CDBDoc* m_pDocument = nullptr;
     CLink* m_pLink = nullptr;

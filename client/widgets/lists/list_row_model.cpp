@@ -182,16 +182,14 @@ bool CNBListRowModel::SetRowData(int32_t row, ListValue data) {
     return true;
 }
 
-void CNBListRowModel::StableSortRows(const std::function<bool(ListValue, ListValue)>& less) {
+void CNBListRowModel::StableSortRows(const std::function<bool(int32_t, int32_t)>& less) {
     if (m_rows.size() < 2) {
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int32_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this, &less](int32_t a, int32_t b) {
-        return less(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data);
-    });
+    std::stable_sort(order.begin(), order.end(), less);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int32_t> newRowOf(m_rows.size());
@@ -273,7 +271,7 @@ ListValue CNBReportView::GetItemData(int32_t row) const {
     return m_model.RowData(row);
 }
 
-void CNBReportView::SortItemsStable(const std::function<bool(ListValue, ListValue)>& less) {
+void CNBReportView::SortItemsStable(const std::function<bool(int32_t, int32_t)>& less) {
     m_model.StableSortRows(less);
 }
 

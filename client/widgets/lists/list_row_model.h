@@ -55,10 +55,11 @@ public:
     void SetColumnFormat(int32_t column, int32_t format);
     ListValue RowData(int32_t row) const;
     bool SetRowData(int32_t row, ListValue data);
-    // Reorders the rows by their data, stably, in one layout change: less
-    // answers whether the first row goes before the second. The selection
-    // and the current row follow their rows.
-    void StableSortRows(const std::function<bool(ListValue, ListValue)>& less);
+    // Reorders the rows stably in one layout change: less answers whether
+    // the row at the first position (as they stand before the sort) goes
+    // before the one at the second, so a caller compares keys it built once
+    // per row. The selection and the current row follow their rows.
+    void StableSortRows(const std::function<bool(int32_t, int32_t)>& less);
 
     struct Row {
         ListValue data = 0;
@@ -104,7 +105,7 @@ public:
     // 0 for a row that is not there.
     ListValue GetItemData(int32_t row) const;
     // The model's StableSortRows.
-    void SortItemsStable(const std::function<bool(ListValue, ListValue)>& less);
+    void SortItemsStable(const std::function<bool(int32_t, int32_t)>& less);
     // The row above which the view's first visible row starts, -1 on an
     // empty list.
     int32_t GetTopIndex() const;
