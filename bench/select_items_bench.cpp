@@ -6,12 +6,11 @@
 //   BM_Baseline_SortKeysAndModel: std::stable_sort of the same 40,000 keys
 //   precomputed (summary, then number twice) and a QStandardItemModel
 //   filled with the same three texts per row.
-// - BM_AddSelected: Add of 10,000 selected rows (every fourth, a tenth of
-//   them already children) into a link of 1,000 children, the link and the
-//   index put back between rounds untimed; floor BM_Baseline_MembershipLoop:
-//   a std::unordered_set of the 1,000 children, then for each selected item
-//   its membership, and for a new one the same two copies (item and entry)
-//   into vectors.
+// - BM_AddSelected: Add of 10,000 selected rows (the first 10,000, as a
+//   Shift-click selects them; a tenth of them already children) into a link of 1,000 children, the
+//   link and the index put back between rounds untimed; floor BM_Baseline_MembershipLoop: a
+//   std::unordered_set of the 1,000 children, then for each selected item its membership, and for a
+//   new one the same two copies (item and entry) into vectors.
 // Goals: each at most twice its floor.
 
 #include <benchmark/benchmark.h>
@@ -39,7 +38,7 @@ namespace {
 
 constexpr int32_t kIssues = 40000;
 constexpr int32_t kChildren = 1000;
-constexpr int32_t kSelectEvery = 4;
+constexpr int32_t kSelected = 10000;
 
 const char* const kStatuses[] = {"Open", "Assigned", "Fixed", "Closed", "Verified"};
 
@@ -135,15 +134,15 @@ void BM_Baseline_SortKeysAndModel(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_SortKeysAndModel)->Unit(benchmark::kMillisecond);
 
-// The link's 1,000 children: issues 1, 17, 33 ..., each one of the selected
-// rows (every fourth from the top), so a tenth of the selection is held.
+// The link's 1,000 children: issues 1, 11, 21 ..., each one of the selected
+// rows, so a tenth of the selection is held.
 void ResetLink(CLink& link, CLinkedItemInfoList& index) {
     link.GetChildren().DeleteAllItems();
     index.DeleteAll();
     std::vector<std::unique_ptr<CLinkedItem>> children;
     for (int32_t i = 0; i < kChildren; ++i) {
-        children.push_back(std::make_unique<CLinkedItem>(kItemKindDefect, 1 + i * 16));
-        index.Append(std::make_unique<CLinkedItemInfo>(kItemKindDefect, 1 + i * 16));
+        children.push_back(std::make_unique<CLinkedItem>(kItemKindDefect, 1 + i * 10));
+        index.Append(std::make_unique<CLinkedItemInfo>(kItemKindDefect, 1 + i * 10));
     }
     link.AppendNewChildren(std::move(children));
 }
@@ -153,11 +152,9 @@ void BM_AddSelected(benchmark::State& state) {
     CSelectItemsForLinkDlg& dialog = *world.dialog;
     dialog.RunSearch();
     CLinkItemInfoListCtrl& rows = dialog.Results();
-    QItemSelection selection;
-    for (int32_t row = 0; row < rows.GetItemCount(); row += kSelectEvery) {
-        selection.select(rows.Model().index(row, 0), rows.Model().index(row, 2));
-    }
-    rows.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    rows.selectionModel()->select(
+        QItemSelection(rows.Model().index(0, 0), rows.Model().index(kSelected - 1, 2)),
+        QItemSelectionModel::ClearAndSelect);
     for (auto _ : state) {
         ResetLink(world.link, world.index);
         const auto start = std::chrono::steady_clock::now();
@@ -172,7 +169,7 @@ BENCHMARK(BM_AddSelected)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_Baseline_MembershipLoop(benchmark::State& state) {
     SSelectBenchWorld& world = World();
     std::vector<CLinkedItemInfo> selected;
-    for (int32_t i = 0; i < kIssues; i += kSelectEvery) {
+    for (int32_t i = 0; i < kSelected; ++i) {
         const SSelectItemsIssue& issue = world.issues[static_cast<size_t>(i)];
         CLinkedItemInfo entry;
         entry.SetFromIssue(issue.id, issue.number, issue.summary.c_str(), issue.status.c_str(),
@@ -185,7 +182,7 @@ void BM_Baseline_MembershipLoop(benchmark::State& state) {
         std::unordered_set<uint64_t> held;
         held.reserve(kChildren + selected.size());
         for (int32_t i = 0; i < kChildren; ++i) {
-            held.insert(static_cast<uint64_t>(kItemKindDefect) << 32 | (1 + i * 16));
+            held.insert(static_cast<uint64_t>(kItemKindDefect) << 32 | (1 + i * 10));
         }
         std::vector<std::unique_ptr<CLinkedItem>> items;
         std::vector<std::unique_ptr<CLinkedItemInfo>> entries;
@@ -218,8 +215,9 @@ int main(int argc, char** argv) {
             WorldSlot().reset();
             runs.Ratio("select_items_bench", "show_and_sort", runs.RealSeconds("BM_ShowAndSort"),
                        runs.RealSeconds("BM_Baseline_SortKeysAndModel"), "<=", 2);
-            runs.Ratio("select_items_bench", "add_selected", runs.RealSeconds("BM_AddSelected"),
-                       runs.RealSeconds("BM_Baseline_MembershipLoop"), "<=", 2);
+            runs.Ratio("select_items_bench", "add_selected",
+                       runs.RealSeconds("BM_AddSelected/manual_time"),
+                       runs.RealSeconds("BM_Baseline_MembershipLoop/manual_time"), "<=", 2);
         },
         &runs);
 }

@@ -7,6 +7,8 @@
 
 #include "client/gallery/shot_logon.h"
 #include "client/gallery/shot_registry.h"
+#include "client/issues/filter_view.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/views/links/link_item_list_ctrl.h"
 #include "client/views/links/select_items_for_link_dlg.h"
 #include "client/views/links/select_items_test_support.h"
@@ -39,6 +41,8 @@ const NBShotRegistrar kResults("views", "CSelectItemsForLinkDlg", "results", [] 
     if (project == nullptr || project->GetLookup() == nullptr) {
         return NBShotWidget(nullptr);
     }
+    // As main() fills it, so Advanced Find shows.
+    NBGetDialogEntries().m_filterViewDialog = &NBRunFilterViewDialog;
     auto data = std::make_unique<SSelectItemsShotData>();
     data->backend.SetAnswer({
         {101, 12, "Crash when saving a report with an empty title", "Open"},
