@@ -21,7 +21,6 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "common/dropdown_data.h"
-#include "common/req_buffer.h"
 #include "model/filters/defect_filter.h"
 #include "model/links/link.h"
 #include "model/lookup/nb_lookup.h"
@@ -329,8 +328,6 @@ void CSelectItemsForLinkDlg::OnAdd() {
         held.insert(SelectItemsKey(child->GetItemType(), child->GetItemID()));
     }
     std::vector<std::unique_ptr<CLinkedItem>> added;
-    // One buffer for every copy: a buffer per copy costs more than the copy.
-    CNBReqBuffer scratch;
     for (ArrayIndexT i = 1; i <= selected.GetCount(); ++i) {
         const auto* entry = selected.PtrAt<const CLinkedItemInfo>(i);
         if (entry == nullptr) {
@@ -341,7 +338,7 @@ void CSelectItemsForLinkDlg::OnAdd() {
         if (found == m_resultByItem.end() || !held.insert(key).second) {
             continue;
         }
-        added.push_back(found->second->Clone(scratch));
+        added.push_back(found->second->Clone());
         if (m_pIndex->FindItem(entry->GetItemType(), entry->GetItemID()) == nullptr) {
             m_pIndex->Append(entry->Clone());
         }
