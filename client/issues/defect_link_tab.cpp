@@ -359,6 +359,29 @@ void CDefectView::RefillLinksPage() {
     m_nKeptItemId = -1;
 }
 
+bool CDefectView::CanEditLink(const CLink& link) const {
+    if (!HasRight(kDefectRightEditLink) || m_pLinkManager == nullptr) {
+        return false;
+    }
+    // An item without a number is one the user may not see: editing the link
+    // would hand it to the dialog.
+    const CLinkedItemInfoList& index = m_pLinkManager->GetIndex();
+    const auto unnumbered = [&index](const CLinkedItem* item) {
+        const CLinkedItemInfo* entry =
+            item != nullptr ? index.FindItem(item->GetItemType(), item->GetItemID()) : nullptr;
+        return entry != nullptr && entry->GetNumber() == kLinkedItemNoNumber;
+    };
+    if (unnumbered(link.GetParent())) {
+        return false;
+    }
+    for (ArrayIndexT i = 1; i <= link.GetChildren().GetCount(); ++i) {
+        if (unnumbered(link.GetChildren().GetLinkedItemAt(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CDefectView::UpdateLinkButtons() {
     const auto enable = [this](int32_t button, bool on) {
         if (m_pLinkButtons[button] != nullptr) {
@@ -414,12 +437,7 @@ void CDefectView::OnLinkSelected() {
             items.emplace_back(child, parentChild ? "Child" : "Peer");
         }
     }
-    bool unnumbered = false;
-    for (const auto& [item, relation] : items) {
-        const CLinkedItemInfo* entry = index.FindItem(item->GetItemType(), item->GetItemID());
-        unnumbered = unnumbered || (entry != nullptr && entry->GetNumber() == kLinkedItemNoNumber);
-    }
-    enable(kDefectLinkButtonEdit, HasRight(kDefectRightEditLink) && !unnumbered);
+    enable(kDefectLinkButtonEdit, CanEditLink(*link));
     if (!HasRight(kDefectRightViewLink) && !HasRight(kDefectRightEditLink)) {
         return;
     }
@@ -530,10 +548,10 @@ const CLink* DefectSelectedLink(const CDefectLinksListCtrl* links) {
     return links != nullptr ? links->GetLinkAt(links->GetSelectedIndex()) : nullptr;
 }
 
-// The link dialog with the note that changes are saved at once; true when
-// it saved the link.
+// The link dialog, with the note that changes are saved at once where it
+// can change the link; true when it saved the link.
 bool DefectRunLinkDlg(CDBDoc& document, int32_t mode, std::unique_ptr<CLink> link,
-                      std::unique_ptr<CLinkedItemInfoList> index) {
+                      std::unique_ptr<CLinkedItemInfoList> index, bool showNote) {
     const CNBDialogEntries& entries = NBGetDialogEntries();
     if (!entries.m_linkDlg || link == nullptr) {
         return false;
@@ -541,7 +559,7 @@ bool DefectRunLinkDlg(CDBDoc& document, int32_t mode, std::unique_ptr<CLink> lin
     if (index == nullptr) {
         index = std::make_unique<CLinkedItemInfoList>();
     }
-    return entries.m_linkDlg(document, mode, std::move(link), std::move(index), true);
+    return entries.m_linkDlg(document, mode, std::move(link), std::move(index), showNote);
 }
 
 }  // namespace
@@ -559,7 +577,7 @@ void CDefectView::OnAddLink() {
     index->Append(std::move(entry));
     auto link = std::make_unique<CLink>(*index);
     // The new link reaches the page through the server's change list.
-    DefectRunLinkDlg(*document, kDefectLinkDlgAdd, std::move(link), std::move(index));
+    DefectRunLinkDlg(*document, kDefectLinkDlgAdd, std::move(link), std::move(index), true);
 }
 
 void CDefectView::OnViewLink() {
@@ -571,14 +589,14 @@ void CDefectView::OnViewLink() {
     }
     // Copies: a change list may replace the manager while the dialog is up.
     DefectRunLinkDlg(*document, kDefectLinkDlgView, link->CloneLink(),
-                     m_pLinkManager->GetItemsOfLink(link->GetRecordID()));
+                     m_pLinkManager->GetItemsOfLink(link->GetRecordID()), false);
 }
 
 void CDefectView::OnEditLink() {
     CDBDoc* document = GetDBDoc();
     const CLink* link = DefectSelectedLink(m_pLinksList);
     // No lock is taken that no dialog would give back.
-    if (document == nullptr || link == nullptr || !HasRight(kDefectRightEditLink) ||
+    if (document == nullptr || link == nullptr || !CanEditLink(*link) ||
         !NBGetDialogEntries().m_linkDlg) {
         return;
     }
@@ -591,7 +609,7 @@ void CDefectView::OnEditLink() {
         return;
     }
     DefectRunLinkDlg(*document, kDefectLinkDlgEdit, stored->CloneLink(),
-                     std::move(extra.m_pLinkedItems));
+                     std::move(extra.m_pLinkedItems), true);
 }
 
 void CDefectView::OnLinkDblClk() {
@@ -601,7 +619,7 @@ void CDefectView::OnLinkDblClk() {
     if (link == nullptr) {
         return;
     }
-    if (settings != nullptr && settings->GetDoubleClickEdits() && HasRight(kDefectRightEditLink)) {
+    if (settings != nullptr && settings->GetDoubleClickEdits() && CanEditLink(*link)) {
         OnEditLink();
     } else if (HasRight(kDefectRightViewLink)) {
         OnViewLink();

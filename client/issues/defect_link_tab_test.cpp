@@ -436,16 +436,22 @@ TEST_F(DefectLinkTabTest, TheLinkButtonsHandTheirLinkToTheDialog) {
     Button(view, kIdDefectAddLink)->click();
     // View: a copy of the peer link with its items' entries.
     Button(view, kIdDefectViewLink)->click();
-    // Edit: the parent link fetched with its lock, and a copy of that.
+    // Edit: the peer link fetched with its lock, and a copy of that.
+    m_pFetching->m_fetches.clear();
+    ASSERT_TRUE(Button(view, kIdDefectEditLink)->isEnabled());
+    Button(view, kIdDefectEditLink)->click();
+    EXPECT_EQ(m_pFetching->m_fetches,
+              (std::vector<CLinkFetchDoc::Fetch>{{kItemKindLink, kPeerLink, kItemModeEdit}}));
     Links(view).clearSelection();
     Links(view).SelectItem(1);
     ASSERT_TRUE(Button(view, kIdDefectViewLink)->isEnabled());
     Button(view, kIdDefectViewLink)->click();
+    // The parent link holds an item without a number: neither Edit Link nor
+    // its handler edits it, and no lock is taken.
     m_pFetching->m_fetches.clear();
-    // The unnumbered item disables Edit Link; the handler itself has no such rule.
+    EXPECT_FALSE(Button(view, kIdDefectEditLink)->isEnabled());
     view.OnEditLink();
-    EXPECT_EQ(m_pFetching->m_fetches,
-              (std::vector<CLinkFetchDoc::Fetch>{{kItemKindLink, kParentLink, kItemModeEdit}}));
+    EXPECT_TRUE(m_pFetching->m_fetches.empty());
 
     ASSERT_EQ(m_calls.size(), 4u);
     struct Expected {
@@ -455,13 +461,8 @@ TEST_F(DefectLinkTabTest, TheLinkButtonsHandTheirLinkToTheDialog) {
     const Expected expected[] = {
         {0, -1, -1, {kShownId}, {kShownId}, {5}},
         {2, kPeerLink, -1, {kShownId, kOtherId}, {kShownId, kOtherId}, {5, 6}},
+        {1, kPeerLink, -1, {kShownId, kOtherId}, {kShownId, kOtherId}, {5, 6}},
         {2,
-         kParentLink,
-         kShownId,
-         {kUnnumberedId, kMissingId},
-         {kShownId, kUnnumberedId, kMissingId},
-         {5, kLinkedItemNoNumber, kLinkedItemNotFound}},
-        {1,
          kParentLink,
          kShownId,
          {kUnnumberedId, kMissingId},
@@ -478,7 +479,8 @@ TEST_F(DefectLinkTabTest, TheLinkButtonsHandTheirLinkToTheDialog) {
         EXPECT_EQ(call.children, expected[i].children);
         EXPECT_EQ(call.entries, expected[i].entries);
         EXPECT_EQ(call.numbers, expected[i].numbers);
-        EXPECT_TRUE(call.note);
+        // Only a dialog that can change the link says it saves at once.
+        EXPECT_EQ(call.note, call.mode != 2);
         // The dialog owns what it got: never the page's own link.
         EXPECT_NE(call.link, shown->FindLink(call.linkId));
     }
@@ -492,19 +494,25 @@ TEST_F(DefectLinkTabTest, ALinkDoubleClickEditsOrViewsByPreferenceAndRights) {
         const char* what;
         bool doubleClickEdits;
         std::set<int32_t> denied;
+        int32_t row;
         int32_t mode;  // -1: no dialog
     };
     const Case cases[] = {
-        {"edit preferred", true, {}, 1},         {"edit preferred without 140", true, {140}, 2},
-        {"view preferred", false, {}, 2},        {"view preferred without 139", false, {139}, -1},
-        {"neither right", true, {139, 140}, -1},
+        {"edit preferred", true, {}, 0, 1},
+        {"edit preferred without 140", true, {140}, 0, 2},
+        {"view preferred", false, {}, 0, 2},
+        {"view preferred without 139", false, {139}, 0, -1},
+        {"neither right", true, {139, 140}, 0, -1},
+        // Edit Link is off for a link with an item the user cannot see.
+        {"edit preferred, an unnumbered item", true, {}, 1, 2},
+        {"an unnumbered item without 139", true, {139}, 1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FillLinkDlg();
         m_calls.clear();
         CDefectView& view = Open(c.denied, ThreeLinks(), {}, c.doubleClickEdits);
-        const QRect row = Links(view).visualRect(Links(view).Model().index(0, 1));
+        const QRect row = Links(view).visualRect(Links(view).Model().index(c.row, 1));
         // The view takes a double click only on the row its press chose.
         QTest::mousePress(Links(view).viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseRelease(Links(view).viewport(), Qt::LeftButton, {}, row.center());
@@ -512,7 +520,7 @@ TEST_F(DefectLinkTabTest, ALinkDoubleClickEditsOrViewsByPreferenceAndRights) {
         ASSERT_EQ(m_calls.size(), c.mode == -1 ? 0u : 1u);
         if (c.mode != -1) {
             EXPECT_EQ(m_calls[0].mode, c.mode);
-            EXPECT_EQ(m_calls[0].linkId, kPeerLink);
+            EXPECT_EQ(m_calls[0].linkId, c.row == 0 ? kPeerLink : kParentLink);
         }
         // Only an edit fetches the link, with its lock.
         EXPECT_EQ(m_pFetching->m_fetches.size(), c.mode == 1 ? 1u : 0u);

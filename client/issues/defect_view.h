@@ -43,6 +43,7 @@ class CHVDateTimeCtrl;
 class CHVCustDateTimeCtrl;
 class CHVEvent;
 class CHistoryTab;
+class CLink;
 class CLinkManager;
 class CNBComboBox;
 class CNBDropdownDataListBox;
@@ -540,6 +541,8 @@ public:
     void EmptyLinksPage(bool keep);
     // The buttons' enabling before a link is selected.
     void UpdateLinkButtons();
+    // Right 140, and every item of the link one the user can see.
+    bool CanEditLink(const CLink& link) const;
     void OnLinkSelected();
     void OnLinkedItemSelected();
     void OnLinkedItemDblClk();
@@ -549,8 +552,8 @@ public:
     void OnAddLink();
     void OnViewLink();
     void OnEditLink();
-    // Edits when the person's double-click opens the edit dialog and the
-    // right allows, else views.
+    // Edits when the person's double-click opens the edit dialog and Edit
+    // Link would, else views.
     void OnLinkDblClk();
     void OnDeleteLink();
     // The shown issue's link diagram; a new issue has none.
