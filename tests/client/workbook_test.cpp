@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,10 +254,16 @@ TEST_F(WorkbookTest, IssueRowsOpenByTheIssueRightsAndAreNotDeleted) {
                        "have permission to view/edit them."));
     EXPECT_EQ(Boxes().Texts().back().find('%'), std::string::npos) << "labels expanded";
 
-    // Deleting only issue rows: the message, no question, nothing deleted.
+    // Deleting only issue rows: the message, no question, nothing sent, the
+    // selection kept.
     DenyOnly({});
     SelectRowIds(*workbook, {-first, -second});
+    std::map<int32_t, int32_t> sent;
+    Doc().SetRequestWatcher([&sent](int32_t type) { ++sent[type]; });
     workbook->DeleteSelected();
+    Doc().SetRequestWatcher({});
+    EXPECT_TRUE(sent.empty()) << sent.begin()->first;
+    EXPECT_EQ(workbook->GetSelectedCount(), 2);
     ASSERT_EQ(Boxes().Boxes().size(), boxes + 2);
     EXPECT_EQ(Boxes().Texts().back(),
               Expanded("You cannot delete %DFLP_L% from the workbook. %DFUP_L% can only be "
@@ -278,6 +285,7 @@ TEST_F(WorkbookTest, IssueRowsOpenByTheIssueRightsAndAreNotDeleted) {
     EXPECT_EQ(Boxes().Texts()[boxes + 3],
               "Are you sure you want to delete the selected item(s)? There is no undo "
               "available.");
+    EXPECT_EQ(workbook->GetSelectedCount(), 0) << "cleared whatever the answer";
     EXPECT_TRUE(Has(ListedByA(kItemKindTask), task));
 }
 

@@ -413,17 +413,20 @@ void CTaskListWindow::DeleteSelected() {
                 return;
             }
         }
-        if (LabelMessageBox(TaskString(kStringDeleteItemsQuestion),
-                            kMbOkCancel | kMbIconExclamation | kMbDefButton2) != kIdOk ||
-            self == nullptr) {
-            return;
-        }
-        m_pDocument->DeleteRecords(kItemKindTask, &tasks, nullptr);
+        const bool confirmed =
+            LabelMessageBox(TaskString(kStringDeleteItemsQuestion),
+                            kMbOkCancel | kMbIconExclamation | kMbDefButton2) == kIdOk;
         if (self == nullptr) {
             return;
         }
+        if (confirmed) {
+            m_pDocument->DeleteRecords(kItemKindTask, &tasks, nullptr);
+            if (self == nullptr) {
+                return;
+            }
+        }
     }
-    // The rows go with the server's change list.
+    // Whatever the answer; the rows go with the server's change list.
     ClearSelection();
 }
 
