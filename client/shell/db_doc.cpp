@@ -314,6 +314,7 @@ void CDBDoc::SetUserSecurity(std::unique_ptr<CAdvDynamicArray> deniedCommands,
 std::unique_ptr<CItemToZaziz> CDBDoc::CreateNewItem(int32_t kind) {
     if (kind == kItemKindTask) {
         auto task = std::make_unique<CTask>();
+        task->SetType(CTask::kTypeReminder);
         task->SetStatus(kTaskStatusAssigned);
         task->SetAssignedByID(m_userID);
         task->SetAssignedToUserID(m_userID);

@@ -34,6 +34,7 @@
 #include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
 #include "model/spelling/lexicon.h"
+#include "model/tasks/task.h"
 #include "model/users/display_settings.h"
 #include "model/users/user.h"
 #include "model/users/user_group.h"
@@ -523,9 +524,22 @@ TEST_F(DocumentTest, ANewIssueIsReportedByTheUserWithTheFirstContactTheUserHas) 
     ASSERT_NE(issue, nullptr);
     ASSERT_EQ(issue->GetReportedByList().GetEntryCount(), 1);
     EXPECT_STREQ(issue->GetReportedByList().GetAt(1)->GetContact().GetText(), "555-0102");
-    EXPECT_NE(Doc().CreateNewItem(kItemKindTask), nullptr);
     EXPECT_EQ(Doc().CreateNewItem(kItemKindUser), nullptr);
     EXPECT_EQ(Doc().CreateNewItem(kItemKindReport), nullptr);
+}
+
+TEST_F(DocumentTest, ANewTaskIsTheUsersOwnOfTheTaskTypeAssignedToday) {
+    ASSERT_TRUE(Open(DefaultReply));
+    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindTask);
+    const auto* task = dynamic_cast<const CTask*>(made.get());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetType(), CTask::kTypeReminder);
+    EXPECT_EQ(task->GetStatus(), 2);
+    EXPECT_EQ(task->GetAssignedToUserID(), kUserId);
+    EXPECT_EQ(task->GetAssignedByID(), kUserId);
+    CHVDate today;
+    today.SetToday();
+    EXPECT_TRUE(task->GetAssignedDate().IsSameDay(today));
 }
 
 TEST_F(DocumentTest, ChangedDisplaySettingsTellTheWindowsWhatTheLookupMirrors) {

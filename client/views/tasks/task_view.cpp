@@ -216,10 +216,6 @@ void CTaskView::CreateNewRecord() {
     } else {
         task = std::make_unique<CTask>();
     }
-    // A task the user adds is of the task type, whatever the document left.
-    if (task->GetType() == CTask::kTypeNone) {
-        task->SetType(CTask::kTypeReminder);
-    }
     task->SetRecordID(-1);
     SetRecordId(-1);
     SetRecord(std::move(task));
