@@ -117,8 +117,6 @@ private:
     bool m_bEditable = false;
     bool m_bLockedByOther = false;
     bool m_bInitialised = false;
-    int32_t m_nInitialWidth = 0;
-    int32_t m_nInitialHeight = 0;
 
     CNBDropdownDataMenu* m_pDefinition;
     CNBEdit* m_pComment;
