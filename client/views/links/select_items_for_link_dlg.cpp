@@ -177,6 +177,10 @@ void CSelectItemsForLinkDlg::ClearResults() {
 
 void CSelectItemsForLinkDlg::RunSearch() {
     ClearResults();
+    // The new rows come in the server's order; the next click's direction
+    // still follows the stored sort.
+    m_pResults->Header().m_nSortColumn = -1;
+    m_pResults->Header().viewport()->update();
     if (m_pDocument != nullptr && (m_nFilterId != -1 || m_pCustomFilter != nullptr)) {
         m_pResultIndex =
             m_pDocument->RetrieveLinkedItemInfoForFilter(m_nFilterId, &m_pCustomFilter);

@@ -159,6 +159,40 @@ TEST_F(SelectItemsForLinkDlgTest, HeadingClicksSortStablyByteByByteTheFirstNumbe
         ASSERT_EQ(dialog->Results().GetSelectedIndex(),
                   static_cast<int32_t>(std::find(c.ids.begin(), c.ids.end(), 12) - c.ids.begin()));
     }
+
+    // A new search shows the server's order without a mark; the stored
+    // direction still decides the next click on the same heading.
+    {
+        std::unique_ptr<Dlg> dialog = Open();
+        dialog->OnColumnClick(2);
+        dialog->RunSearch();
+        EXPECT_EQ(RowIds(*dialog), (std::vector<int32_t>{10, 11, 12, 13, 14}));
+        EXPECT_EQ(dialog->Results().Header().m_nSortColumn, -1);
+        dialog->OnColumnClick(2);
+        EXPECT_EQ(RowIds(*dialog), (std::vector<int32_t>{10, 11, 14, 12, 13}));
+        EXPECT_EQ(dialog->Results().Header().m_nSortColumn, 2);
+    }
+
+    // Numbers compare as numbers, not as their text: 100 > 10 > 9 > -1, and
+    // the two 10s keep their order both ways.
+    m_backend.SetAnswer({{20, 9, "a", "Open"},
+                         {21, 100, "b", "Open"},
+                         {22, -1, "c", "Open"},
+                         {23, 10, "d", "Open"},
+                         {24, 10, "e", "Open"}});
+    const Case numbers[] = {
+        {{0}, {21, 23, 24, 20, 22}},
+        {{0, 0}, {22, 20, 23, 24, 21}},
+        // Number after another heading: ascending, the 10s as shown.
+        {{1, 1, 0}, {22, 20, 24, 23, 21}},
+    };
+    for (const Case& c : numbers) {
+        std::unique_ptr<Dlg> dialog = Open();
+        for (const int32_t column : c.clicks) {
+            dialog->OnColumnClick(column);
+        }
+        EXPECT_EQ(RowIds(*dialog), c.ids) << ::testing::PrintToString(c.clicks);
+    }
 }
 
 TEST_F(SelectItemsForLinkDlgTest, AddAppendsTheMissingItemsInTheListsOrder) {
