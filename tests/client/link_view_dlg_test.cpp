@@ -1,7 +1,8 @@
 // The link dialog against both servers as make run starts them: a link
-// fetched for editing gives its lock back once on Cancel or an unchanged OK
-// and is saved by a changed OK, while a link a second client holds opens
-// read-only and sends no unlock for a lock it never took.
+// fetched for editing gives its lock back once on Cancel, on No to the save
+// question after a change, or on an unchanged OK, and is saved by a changed
+// OK, while a link a second client holds opens read-only and sends no unlock
+// for a lock it never took.
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "client/views/links/link_view_dlg.h"
 #include "client/views/links/link_windows.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/message_box_recorder.h"
 #include "messages/items/item_messages.h"
 #include "messages/session/session_messages.h"
 #include "model/links/link.h"
@@ -102,28 +104,35 @@ TEST_F(LinkViewDlgLoopbackTest, AnEditGivesItsOwnLockBackOnceOrSavesTheChange) {
     struct Case {
         const char* what;
         int32_t button;
-        bool change;
+        const char* comment;  // nullptr: unchanged
+        int32_t answer;       // to the save question, 0: none asked
         bool saved;
         int32_t unlocks;
         int32_t saves;
     };
     const Case cases[] = {
-        {"Cancel unchanged", CLinkViewDlg::kIdCancel, false, false, 1, 0},
-        {"OK unchanged", CLinkViewDlg::kIdOk, false, false, 1, 0},
-        {"OK with a new comment", CLinkViewDlg::kIdOk, true, true, 0, 1},
+        {"Cancel unchanged", CLinkViewDlg::kIdCancel, nullptr, 0, false, 1, 0},
+        {"OK unchanged", CLinkViewDlg::kIdOk, nullptr, 0, false, 1, 0},
+        {"OK with a new comment", CLinkViewDlg::kIdOk, "Seen together", 0, true, 0, 1},
+        {"Cancel a change, No", CLinkViewDlg::kIdCancel, "Not kept", kIdNo, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const size_t boxes = m_client->m_boxes.Boxes().size();
+        if (c.answer != 0) {
+            m_client->m_boxes.QueueAnswer(c.answer);
+        }
         const bool saved = RunEdit(linkId, [&c](CLinkViewDlg& dialog) {
             EXPECT_TRUE(dialog.IsEditable());
             EXPECT_FALSE(dialog.IsLockedByOther());
             EXPECT_FALSE(NBFindControl(&dialog, CLinkViewDlg::kIdLock)->isVisibleTo(&dialog));
-            if (c.change) {
+            if (c.comment != nullptr) {
                 qobject_cast<QLineEdit*>(NBFindControl(&dialog, CLinkViewDlg::kIdComment))
-                    ->setText(QStringLiteral("Seen together"));
+                    ->setText(QString::fromUtf8(c.comment));
             }
             Click(dialog, c.button);
         });
+        EXPECT_EQ(m_client->m_boxes.Boxes().size(), boxes + (c.answer != 0 ? 1 : 0));
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), c.unlocks);
         EXPECT_EQ(Sent(kMsgTypeSaveItemToZaziz), c.saves);
