@@ -3,22 +3,18 @@
 
 #include "client/views/tasks/task_list_window.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPointer>
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/string_table.h"
 #include "client/shell/base/template_registry.h"
-#include "client/shell/db_doc.h"
-#include "client/shell/frame/command_table.h"
 #include "client/shell/hv_doc.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/views/tasks/task_view_window.h"
-#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/resources.h"
 #include "client/windows/lists/list_row_icons.h"
@@ -27,15 +23,32 @@
 #include "common/adv_dynamic_array.h"
 #include "model/items/change_notification.h"
 #include "model/items/record_identifier.h"
-#include "model/items/security.h"
 #include "model/items/tracked_item.h"
 #include "model/reports/record_list.h"
 #include "model/users/display_settings.h"
 
 namespace {
 
-constexpr char kTaskListPosition[] = "TaskListPos";
-constexpr char kTaskListHelp[] = "About_Workbook.html";
+const SKindListWindowSpec kTaskListKind = {
+    kItemKindTask,
+    CTaskListCtrlView::kTemplateId,
+    CTaskListWindow::kIconWorkbook,
+    "TaskListPos",
+    "About_Workbook.html",
+    kStringWorkbook,
+    kStringViewTaskCommand,
+    kStringEditTaskCommand,
+    kStringDeleteTaskCommand,
+    kStringDuplicateTaskCommand,
+    kStringDuplicateTasks,
+    kTaskRightAdd,
+    kTaskRightView,
+    kTaskRightEdit,
+    kTaskRightDelete,
+    kTaskRightAdd,
+    kTaskRightRunReports,
+};
+
 constexpr int32_t kTaskFieldStatus = 1;
 constexpr int32_t kTaskFieldType = 2;
 constexpr int32_t kTaskFieldPriority = 3;
@@ -127,11 +140,11 @@ private:
 
 // ---------------------------------------------------------------- the list control
 
-CTaskListView::CTaskListView(QWidget* parent) : CRecordListView(parent) {
-    SetRecordKind(kItemKindTask);
-    SetColumnMenu(kColumnMenuResource);
-    SetFieldCommandMap(std::vector<CRecordListFieldCommand>(std::begin(kTaskColumnCommands),
-                                                            std::end(kTaskColumnCommands)));
+CTaskListView::CTaskListView(QWidget* parent)
+    : CKindListView(kItemKindTask, kColumnMenuResource,
+                    std::vector<CRecordListFieldCommand>(std::begin(kTaskColumnCommands),
+                                                         std::end(kTaskColumnCommands)),
+                    "Workbook Actions", parent) {
     setItemDelegate(new CTaskRowDelegate(*this, this));
 }
 
@@ -250,78 +263,15 @@ bool CTaskListView::IsRowGreyed(int32_t row, bool selected) const {
            (RowFlags(row) & kTaskRowClosed) != 0;
 }
 
-std::unique_ptr<QMenu> CTaskListView::CreateContextMenu() {
-    std::unique_ptr<QMenu> menu = CreateCommandMenu(
-        "Workbook Actions",
-        {CRecordToZazizBaseWindow::kCmdViewItem, CRecordToZazizBaseWindow::kCmdEditItem,
-         CRecordToZazizBaseWindow::kCmdDeleteItem, 0, CRecordToZazizBaseWindow::kCmdDuplicate});
-    const CRecordToZazizBaseWindow* window = GetOwningWindow();
-    const int32_t mode = window != nullptr ? window->GetDefaultOpenMode() : -1;
-    const int32_t preferred = mode == kItemModeEdit   ? CRecordToZazizBaseWindow::kCmdEditItem
-                              : mode == kItemModeView ? CRecordToZazizBaseWindow::kCmdViewItem
-                                                      : 0;
-    for (QAction* action : menu->actions()) {
-        if (preferred != 0 && action->property(kNBCommandProperty).toInt() == preferred) {
-            menu->setDefaultAction(action);
-        }
-    }
-    return menu;
-}
-
-void CTaskListView::contextMenuEvent(QContextMenuEvent* event) {
-    // A command may close the window while the menu runs: only this
-    // pointer deletes the menu.
-    std::unique_ptr<QMenu> menu = CreateContextMenu();
-    menu->exec(event->globalPos());
-}
-
 CTaskListCtrlView::CTaskListCtrlView() {
     SetToolTipTexts("Add Task", "View Task/%DFUS_L%", "Edit Task/%DFUS_L%", "Delete Task/%DFUS_L%");
 }
 
 // ---------------------------------------------------------------- the window
 
-CTaskListWindow::CTaskListWindow() {
-    SetPositionValueName(kTaskListPosition);
-    SetViewTemplateId(CTaskListCtrlView::kTemplateId);
-    SetIcon(NBLoadIcon(kIconWorkbook));
-}
+CTaskListWindow::CTaskListWindow() : CKindListWindow(kTaskListKind) {}
 
 CTaskListWindow::~CTaskListWindow() = default;
-
-CDBDoc* CTaskListWindow::GetDBDoc() const {
-    return dynamic_cast<CDBDoc*>(m_pDocument);
-}
-
-bool CTaskListWindow::HasRight(int32_t right) const {
-    const CDBDoc* document = GetDBDoc();
-    const CSecurity* security = document != nullptr ? document->GetSecurity() : nullptr;
-    return security != nullptr && security->IsCommandEnabled(right) != 0;
-}
-
-void CTaskListWindow::InitListWindow(CHVDoc& document) {
-    SetRecordKind(kItemKindTask);
-    SetBaseTitle(TaskString(kStringWorkbook));
-    SetHelpTopic(kTaskListHelp);
-    QPointer<CTaskListWindow> self(this);
-    document.RefreshRecordList(kItemKindTask, nullptr, false, false);
-    if (self == nullptr || !OpenListWindow(document)) {
-        return;
-    }
-    ShowDefaultOpenAction(kTaskRightEdit);
-}
-
-void CTaskListWindow::UpdateCommandButtons() {
-    if (m_pAddButton == nullptr || m_pViewButton == nullptr || m_pEditButton == nullptr ||
-        m_pDeleteButton == nullptr) {
-        return;
-    }
-    const bool selected = m_view.m_list.HasSelection();
-    m_pAddButton->setEnabled(HasRight(kTaskRightAdd));
-    m_pViewButton->setEnabled(selected && HasRight(kTaskRightView));
-    m_pEditButton->setEnabled(selected && HasRight(kTaskRightEdit));
-    m_pDeleteButton->setEnabled(selected && HasRight(kTaskRightDelete));
-}
 
 void CTaskListWindow::GetSelectedRecords(CHalvornRecordIdentifierList& records) const {
     m_view.m_list.GetSelectedRecords(records);
@@ -450,57 +400,16 @@ void CTaskListWindow::DuplicateSelected() {
     }
 }
 
-void CTaskListWindow::OnViewCommand(int32_t code, int32_t value) {
-    if (GetDBDoc() == nullptr) {
-        return;
-    }
-    switch (code) {
-        case kCodeAdd:
-            OpenItem(kItemModeAdd);
-            return;
-        case kCodeView:
-            OpenItem(kItemModeView);
-            return;
-        case kCodeEdit:
-            OpenItem(kItemModeEdit);
-            return;
-        case kCodeDelete:
-            DeleteSelected();
-            return;
-        case kCodeOpen:
-            if (const int32_t mode = GetDefaultOpenMode(); mode != -1) {
-                OpenItem(mode);
-            }
-            return;
-        default:
-            CRecordToZazizBaseWindow::OnViewCommand(code, value);
-    }
-}
-
 bool CTaskListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
-    const bool selected = GetSelectedCount() > 0;
     switch (id) {
-        case kCmdViewItem:
-            rule.bEnabled = selected && CanView();
-            rule.strText = TaskString(kStringViewTaskCommand);
-            return true;
-        case kCmdEditItem:
-            rule.bEnabled = selected && CanEdit();
-            rule.strText = TaskString(kStringEditTaskCommand);
-            return true;
-        case kCmdDeleteItem:
-            rule.bEnabled = selected && HasRight(kTaskRightDelete);
-            rule.strText = TaskString(kStringDeleteTaskCommand);
-            return true;
         case kCmdDuplicate: {
-            // Only tasks are duplicated, by those who may add them.
+            CKindListWindow::OnUpdateCommand(id, rule);
+            // Only tasks are duplicated.
             CAdvDynamicArray tasks(4);
-            if (selected) {
+            if (rule.bEnabled) {
                 m_view.m_list.GetSelectedIdsOfKind(tasks, kItemKindTask);
             }
-            rule.bEnabled = tasks.GetCount() > 0 && HasRight(kTaskRightAdd);
-            rule.strText = TaskString(kStringDuplicateTaskCommand);
-            rule.strPrompt = TaskString(kStringDuplicateTasks);
+            rule.bEnabled = tasks.GetCount() > 0;
             return true;
         }
         case kCmdPrint:
@@ -509,7 +418,7 @@ bool CTaskListWindow::OnUpdateCommand(int32_t id, CNBCommandRule& rule) {
                             HasRight(kTaskRightRunReports);
             return true;
         default:
-            return CRecordToZazizBaseWindow::OnUpdateCommand(id, rule);
+            return CKindListWindow::OnUpdateCommand(id, rule);
     }
 }
 

@@ -11,11 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/windows/lists/kind_list_window.h"
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/record_list_window.h"
-
-class CDBDoc;
-class QMenu;
 
 // Rights the workbook reads.
 enum : int32_t {
@@ -28,7 +26,7 @@ enum : int32_t {
     kTaskRightDelete = 45,
 };
 
-class CTaskListView : public CRecordListView {
+class CTaskListView : public CKindListView {
     Q_OBJECT
 
 public:
@@ -71,12 +69,6 @@ public:
     int32_t RowType(int32_t row) const;
     // Unselected flagged rows when the user greys closed items out.
     bool IsRowGreyed(int32_t row, bool selected) const;
-    // "Workbook Actions" with the window's states; its default item is what
-    // Enter does.
-    std::unique_ptr<QMenu> CreateContextMenu();
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 class CTaskListCtrlView : public CRecordToZazizBaseView {
@@ -89,38 +81,31 @@ public:
     CTaskListView m_list;
 };
 
-class CTaskListWindow : public CRecordToZazizBaseWindow {
+// Rights and texts through the kind list's table; what differs is by kind:
+// issue rows open by the issue rights, are neither deleted nor duplicated,
+// and change lists of issues reach their negated rows.
+class CTaskListWindow : public CKindListWindow {
 public:
     static constexpr int32_t kIconWorkbook = 409;
 
     CTaskListWindow();
     ~CTaskListWindow() override;
 
-    void InitListWindow(CHVDoc& document) override;
     TView* GetView() override { return &m_view; }
-    int32_t GetWorkspaceValue() const override { return CTaskListCtrlView::kTemplateId; }
-    void UpdateCommandButtons() override;
-    void ViewSelected() override { OpenItem(2); }
-    void EditSelected() override { OpenItem(1); }
     void DeleteSelected() override;
     void DuplicateSelected() override;
     void GetSelectedRecords(CHalvornRecordIdentifierList& records) const override;
     bool GetChangeRowId(const CChangeNotification& change, int32_t* rowId) const override;
-    bool CanEdit() const override { return HasRight(kTaskRightEdit); }
-    bool CanView() const override { return HasRight(kTaskRightView); }
 
     bool OnUpdateCommand(int32_t id, CNBCommandRule& rule) override;
-    void OnViewCommand(int32_t code, int32_t value) override;
 
     // Mode 0 add, 1 edit, 2 view: issue rows open issue windows, task rows a
     // task window.
-    void OpenItem(int32_t mode);
-    bool HasRight(int32_t right) const;
+    void OpenItem(int32_t mode) override;
 
     CTaskListCtrlView m_view;
 
 private:
-    CDBDoc* GetDBDoc() const;
     // Opens the selected ids of one kind: with one row selected in all the
     // navigation list is every row of the kind, else the selection.
     void OpenSelectedOfKind(int32_t kind, int32_t mode, const CAdvDynamicArray& selected,

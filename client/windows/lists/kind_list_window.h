@@ -1,6 +1,7 @@
 #pragma once
 // CKindListWindow: the list window of a record kind whose rows only open,
-// delete and duplicate (security groups, test configurations). Four rights
+// delete and duplicate (security groups, test configurations; the workbook
+// overrides what it does by the row's kind). Four rights
 // gate add, view, edit and delete, one more duplicate; print needs view or
 // edit and the reports right. A concrete window names them with its texts
 // and holds its view:
@@ -81,7 +82,7 @@ public:
     void OnViewCommand(int32_t code, int32_t value) override;
 
     // Mode 0 add, 1 edit, 2 view.
-    void OpenItem(int32_t mode) { OpenSelectedItems(mode); }
+    virtual void OpenItem(int32_t mode) { OpenSelectedItems(mode); }
 
 protected:
     bool HasRight(int32_t right) const;
