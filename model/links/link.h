@@ -83,6 +83,9 @@ private:
 
 class CLinkedItemList : public COrderedItemWithDBRecordIDList {
 public:
+    // What CreateItem makes, for comparing the records in place.
+    using Item = CLinkedItem;
+
     CItemWithDBRecordId* CreateItem() const override;
     int32_t GetMinItemWireBytes() const override { return CLinkedItem::kMinWireBytes; }
 
@@ -145,6 +148,8 @@ private:
 
 class CLinkHistoryItemList : public COrderedItemWithDBRecordIDList {
 public:
+    using Item = CLinkHistoryItem;
+
     CItemWithDBRecordId* CreateItem() const override;
     int32_t GetMinItemWireBytes() const override { return CLinkHistoryItem::kMinWireBytes; }
     CLinkHistoryItem* GetHistoryItemAt(ArrayIndexT index) const {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "common/archive_compare.h"
+#include "common/archive_test_support.h"
 #include "common/req_buffer.h"
 #include "common/test_support.h"
 #include "common/wire_test_builder.h"
@@ -188,6 +190,74 @@ TEST(LinkBehaviour, RemoveChildHandsTheItemBack) {
     EXPECT_EQ(taken->GetItemID(), 20);
     EXPECT_EQ(link->GetChildren().GetLinkedItemAt(1)->GetOrder(), 1);
     EXPECT_EQ(link->RemoveChild(CLinkedItem(kLinkDfct, 99)), nullptr);
+}
+
+// A child of a class its list does not name, with a member of its own.
+class CNotedLinkedItem : public CLinkedItem {
+public:
+    CNotedLinkedItem(int32_t itemId, int32_t note)
+        : CLinkedItem(kLinkDfct, itemId), m_nNote(note) {}
+    bool WriteMembersToReqBuffer(CNBReqBuffer& buffer) const override {
+        CLinkedItem::WriteMembersToReqBuffer(buffer);
+        buffer.WriteLong(m_nNote);
+        return true;
+    }
+    int32_t m_nNote;
+};
+
+// MakeLink with history and a noted child 40.
+std::unique_ptr<CLink> MakeComparedLink() {
+    std::unique_ptr<CLink> link = MakeLink();
+    link->AddChild(std::make_unique<CNotedLinkedItem>(40, 1));
+    auto history = std::make_unique<CLinkHistoryItem>();
+    history->SetRecordID(5);
+    history->SetFirstName("Ann");
+    history->SetInfo("Initial Creation");
+    link->AddHistoryItem(std::move(history));
+    return link;
+}
+
+TEST(LinkCompare, InPlaceCompareGivesTheAnswerOfASecondWrite) {
+    std::unique_ptr<CLink> original = MakeComparedLink();
+    EXPECT_EQ(NBMembersMatchMisses(*original), "");
+    CNBReqBuffer snapshot;
+    original->WriteMembersToReqBuffer(snapshot);
+
+    struct Case {
+        const char* name;
+        std::function<void(CLink&)> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"untouched", [](CLink&) {}, false},
+        {"the same comment again", [](CLink& l) { l.SetComment("c"); }, false},
+        {"comment", [](CLink& l) { l.SetComment("d"); }, true},
+        {"comment emptied", [](CLink& l) { l.SetComment(""); }, true},
+        {"definition", [](CLink& l) { l.SetDefinitionID(2002); }, true},
+        {"children reordered", [](CLink& l) { l.GetChildren().MoveDown(1); }, true},
+        {"child added", [](CLink& l) { l.AddChild(Item(50)); }, true},
+        {"child removed", [](CLink& l) { l.RemoveChild(CLinkedItem(kLinkDfct, 30)); }, true},
+        {"child marked deleted", [](CLink& l) { l.MarkItemDeleted(kLinkDfct, 20); }, true},
+        {"noted child's own member",
+         [](CLink& l) {
+             static_cast<CNotedLinkedItem*>(l.GetChildren().FindItem(kLinkDfct, 40))->m_nNote = 2;
+         },
+         true},
+        {"parent replaced", [](CLink& l) { l.SetParent(Item(11, 101)); }, true},
+        {"parent cleared", [](CLink& l) { l.SetParent(nullptr); }, true},
+        {"history info",
+         [](CLink& l) { l.GetHistory().GetHistoryItemAt(1)->SetInfo("Item Added"); }, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CLink> link = MakeComparedLink();
+        c.change(*link);
+        CNBReqBuffer written;
+        link->WriteMembersToReqBuffer(written);
+        CNBReqBuffer scratch;
+        const bool same = NBMembersMatch(*link, snapshot, scratch);
+        EXPECT_EQ(same, written.IsEqual(snapshot)) << c.name;
+        EXPECT_EQ(same, !c.changed) << c.name;
+    }
 }
 
 TEST(LinkedItemInfoWire, GoldenBytesKeepTheFlagOrder) {

@@ -23,6 +23,7 @@
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "common/archive_compare.h"
 #include "common/dropdown_data.h"
 #include "model/items/record_lock.h"
 #include "model/items/security.h"
@@ -305,10 +306,8 @@ bool CLinkViewDlg::IsLinkChanged() {
     if (m_pComment->isEnabled()) {
         m_pLink->SetComment(NBFromQString(m_pComment->text()).GetText());
     }
-    // One buffer for every compare: a large link is written without regrowing.
-    m_compare.Reset();
-    m_pLink->WriteMembersToReqBuffer(m_compare);
-    return !m_compare.IsEqual(m_snapshot);
+    // Compared where it lies: a large link is mostly its children.
+    return !NBMembersMatch(*m_pLink, m_snapshot, m_compare);
 }
 
 void CLinkViewDlg::ReleaseLock() {
